@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test.
+#   ./test.sh             release build and tests, then the sanitizer build, its tests and the fuzz smoke run
+#   ./test.sh --release   only the release build and its tests
+#   ./test.sh --sanitize  only the clang AddressSanitizer+UBSan build, its tests and the fuzz smoke run
+# Extra arguments after -- go to ctest (e.g. ./test.sh --release -- -R String).
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+
+release=1 sanitize=1 ctest_args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --release) sanitize=0 ;;
+    --sanitize) release=0 ;;
+    --) shift; ctest_args=("$@"); break ;;
+    *) echo "test.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+tools/install-deps.sh
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+jobs=$(nproc)
+times=()
+now() { date +%s%3N; }
+stamp() { local ms=$(( $3 - $2 )); times+=("$(printf '%-20s %5d.%01d s' "$1" $((ms / 1000)) $((ms % 1000 / 100)))"); }
+
+if [ $release -eq 1 ]; then
+  t0=$(now)
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build/release
+  t1=$(now); stamp "release build" "$t0" "$t1"
+  ctest --test-dir build/release -j "$jobs" --output-on-failure --no-tests=error "${ctest_args[@]}"
+  t2=$(now); stamp "release tests" "$t1" "$t2"
+fi
+
+if [ $sanitize -eq 1 ]; then
+  t0=$(now)
+  cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DQL_SANITIZE=ON -DQL_FUZZ=ON -DQL_BENCH=OFF >/dev/null
+  cmake --build build/asan
+  t1=$(now); stamp "sanitizer build" "$t0" "$t1"
+  ctest --test-dir build/asan -j "$jobs" --output-on-failure --no-tests=error -LE fuzz "${ctest_args[@]}"
+  t2=$(now); stamp "sanitizer tests" "$t1" "$t2"
+  if [ ${#ctest_args[@]} -eq 0 ]; then
+    ctest --test-dir build/asan -j "$jobs" --output-on-failure -L fuzz
+    t3=$(now); stamp "fuzz smoke run" "$t2" "$t3"
+  fi
+fi
+
+echo
+echo "== wall times"
+printf '%s\n' "${times[@]}"

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs. Quick and silent when everything is there;
+# runs one `apt-get update` only when something is missing. Needs root (or sudo) to install.
+set -euo pipefail
+
+packages=(
+  # tool chain
+  g++ clang cmake ninja-build ccache python3 pkg-config
+  # tests, benchmarks, fuzzing
+  libgtest-dev libgmock-dev libbenchmark-dev libfuzzer-14-dev libclang-rt-14-dev
+  # libraries the engine calls
+  zlib1g-dev libssl-dev libzstd-dev lzma-dev nlohmann-json3-dev libcurl4-openssl-dev libasio-dev
+  # reference libraries the benchmarks compare against
+  libprotobuf-dev rapidjson-dev libsimdjson-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "install-deps: installing ${missing[*]}"
+run_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@";
+  elif command -v sudo >/dev/null; then sudo "$@";
+  else echo "install-deps: need root to install ${missing[*]}" >&2; exit 1; fi
+}
+export DEBIAN_FRONTEND=noninteractive
+run_root apt-get update -q
+run_root apt-get install -y -q --no-install-recommends "${missing[@]}"
