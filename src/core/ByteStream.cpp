@@ -1,0 +1,618 @@
+#include "core/ByteStream.h"
+
+#include <algorithm>
+
+#include "core/DataReference.h"
+#include "core/Log.h"
+
+namespace ql {
+
+namespace {
+
+// Stored log texts of the byte stream.
+namespace texts {
+constexpr const char* kStringTooLongFormat = "ByteStream: a string of %d bytes is too long; written as null";
+constexpr const char* kNullString = "ByteStream: a string is null or has a negative length";
+constexpr const char* kNegativeStringLengthFormat = "ByteStream: a string has the negative length %d";
+constexpr const char* kNegativeStringLengthNamedFormat = "ByteStream: string field %s has the negative length %d";
+constexpr const char* kStringOverMaxFormat = "ByteStream: a string is longer than the maximum %d";
+constexpr const char* kStringOverMaxLengthFormat = "ByteStream: a string of %d bytes is longer than the maximum %d";
+constexpr const char* kStringOverMaxNamedFormat = "ByteStream: a string of %d bytes is longer than the maximum %d in field %s";
+constexpr const char* kNegativeBytesLength = "ByteStream: a byte array has a negative length";
+constexpr const char* kBytesOverMaxFormat = "ByteStream: a byte array is longer than the maximum %d";
+constexpr const char* kWriteNegativeLengthFormat = "ByteStream: a byte array of negative length %d cannot be written";
+constexpr const char* kPastEndFormat = "ByteStream: read past the end of the data (position %d of %d)";
+constexpr const char* kVarIntTooLong = "ByteStream: a variable-length integer is longer than its type allows";
+constexpr const char* kBadGlobalIdFormat = "ByteStream: table %d, row %d is not a data reference";
+constexpr const char* kNoResolverRead = "ByteStream: no data reference resolver installed; a data reference reads as null";
+constexpr const char* kCannotGrowFormat = "ByteStream: cannot grow a stream of %d bytes by %lld bytes";
+constexpr const char* kBadSeekFormat = "ByteStream: cannot seek to position %d (bit %d, separate bit %d at %d) in %d bytes";
+constexpr const char* kSkipBeforeStartFormat = "ByteStream: cannot skip %d bytes from position %d";
+constexpr const char* kBadBufferFormat = "ByteStream: a buffer of length %d was handed in without bytes";
+} // namespace texts
+
+enum class Decoded { Ok, PastEnd, TooLong };
+
+// Varint decoders over `available` bytes; kChecked = false when at least the longest form is available.
+template <bool kChecked>
+Decoded decodeVarInt(const uint8_t* in, int32_t available, int32_t& value, int32_t& used) {
+    if (kChecked && available < 1) {
+        return Decoded::PastEnd;
+    }
+    uint32_t byte = in[0];
+    const bool negative = (byte & 0x40u) != 0;
+    uint32_t bits = byte & 0x3Fu;
+    int32_t count = 1;
+    int filled = 6;
+    while ((byte & 0x80u) != 0) {
+        if (kChecked && available <= count) {
+            return Decoded::PastEnd;
+        }
+        byte = in[count];
+        if (count == 4) { // the fifth byte is always the last and gives bits 31-27
+            if ((byte & 0x80u) != 0) {
+                return Decoded::TooLong;
+            }
+            bits |= (byte & 0x1Fu) << 27;
+            filled = 32;
+            count = 5;
+            break;
+        }
+        bits |= (byte & 0x7Fu) << filled;
+        filled += 7;
+        ++count;
+    }
+    if (negative) {
+        bits |= filled < 32 ? (~0u << filled) : 0x80000000u;
+    }
+    value = static_cast<int32_t>(bits);
+    used = count;
+    return Decoded::Ok;
+}
+
+template <bool kChecked>
+Decoded decodeVarLong(const uint8_t* in, int32_t available, int64_t& value, int32_t& used) {
+    if (kChecked && available < 1) {
+        return Decoded::PastEnd;
+    }
+    uint32_t byte = in[0];
+    const bool negative = (byte & 0x40u) != 0;
+    uint64_t bits = byte & 0x3Fu;
+    int32_t count = 1;
+    int filled = 6;
+    while ((byte & 0x80u) != 0) {
+        if (kChecked && available <= count) {
+            return Decoded::PastEnd;
+        }
+        byte = in[count];
+        if (count == 9) { // the tenth byte is always the last and gives bits 63-62
+            if ((byte & 0x80u) != 0) {
+                return Decoded::TooLong;
+            }
+            bits |= uint64_t{byte & 0x03u} << 62;
+            filled = 64;
+            count = 10;
+            break;
+        }
+        bits |= uint64_t{byte & 0x7Fu} << filled;
+        filled += 7;
+        ++count;
+    }
+    if (negative) {
+        bits |= filled < 64 ? (~uint64_t{0} << filled) : (uint64_t{1} << 63);
+    }
+    value = static_cast<int64_t>(bits);
+    used = count;
+    return Decoded::Ok;
+}
+
+} // namespace
+
+// --- construction ---
+
+ByteStream::ByteStream(int32_t capacity) {
+    if (capacity > 0) {
+        owned_ = new char[static_cast<size_t>(capacity)];
+        data_ = owned_;
+        capacity_ = capacity;
+    }
+}
+
+ByteStream::ByteStream(const void* data, int32_t length) {
+    if (data != nullptr && length > 0) {
+        owned_ = new char[static_cast<size_t>(length)];
+        std::memcpy(owned_, data, static_cast<size_t>(length));
+        data_ = owned_;
+        capacity_ = length;
+        length_ = length;
+        limit_ = length;
+    }
+}
+
+ByteStream::~ByteStream() {
+    delete[] owned_;
+}
+
+void ByteStream::reset() {
+    ChecksumSink::reset();
+    position_ = 0;
+    length_ = 0;
+    bitIndex_ = 0;
+    separateBitIndex_ = 0;
+    separateByteOffset_ = 0;
+    capacity_ = 0;
+    extent_ = 0;
+    limit_ = 0;
+    failed_ = false;
+    data_ = nullptr; // the owned allocation stays until the next growth
+}
+
+// --- buffer management ---
+
+void ByteStream::ensureCapacity(int32_t n) {
+    reserve(n > 0 ? n : 0);
+}
+
+bool ByteStream::grow(int64_t n) {
+    const int64_t needed = static_cast<int64_t>(position_) + n;
+    if (n < 0 || needed > kMaxCapacity) {
+        reportError(String::format(texts::kCannotGrowFormat, position_, static_cast<long long>(n)).c_str(), true);
+        failed_ = true;
+        return false;
+    }
+    // The old capacity plus the request plus 100 bytes of slack, and at least double: a long run of small
+    // writes then copies each byte a bounded number of times.
+    int64_t newCapacity = std::max({static_cast<int64_t>(capacity_) + n + 100, static_cast<int64_t>(capacity_) * 2, needed});
+    newCapacity = std::min(newCapacity, kMaxCapacity);
+    char* fresh = new char[static_cast<size_t>(newCapacity)];
+    const int32_t kept = std::min(position_, capacity_);
+    if (kept > 0) {
+        std::memcpy(fresh, data_, static_cast<size_t>(kept));
+    }
+    if (position_ > kept) { // a position kept after releaseBuffer: no stale bytes, zeros
+        std::memset(fresh + kept, 0, static_cast<size_t>(position_ - kept));
+    }
+    delete[] owned_;
+    owned_ = fresh;
+    data_ = fresh;
+    capacity_ = static_cast<int32_t>(newCapacity);
+    return true;
+}
+
+void ByteStream::setBuffer(char* data, int32_t length) {
+    if (length < 0 || (data == nullptr && length > 0)) {
+        reportError(String::format(texts::kBadBufferFormat, length).c_str(), true);
+        length = 0;
+    }
+    if (data != data_) {
+        delete[] owned_;
+        owned_ = data;
+        data_ = data;
+    }
+    position_ = 0;
+    length_ = length;
+    capacity_ = length;
+    bitIndex_ = 0;
+    separateBitIndex_ = 0;
+    separateByteOffset_ = 0;
+    extent_ = 0;
+    limit_ = length;
+    failed_ = false;
+}
+
+std::unique_ptr<char[]> ByteStream::releaseBuffer() {
+    std::unique_ptr<char[]> buffer(owned_);
+    owned_ = nullptr;
+    data_ = nullptr;
+    capacity_ = 0;
+    limit_ = 0;
+    bitIndex_ = 0;
+    separateBitIndex_ = 0;
+    separateByteOffset_ = 0;
+    return buffer;
+}
+
+void ByteStream::setStringTransformer(std::unique_ptr<IStringTransformer> transformer) {
+    transformer_ = std::move(transformer);
+}
+
+// --- position ---
+
+void ByteStream::resetRead() {
+    noteExtent();
+    position_ = 0;
+    bitIndex_ = 0;
+    separateBitIndex_ = 0;
+    separateByteOffset_ = 0;
+    limit_ = readableEnd();
+}
+
+void ByteStream::rewindForReading() {
+    noteExtent();
+    length_ = std::max(position_, length_);
+    resetRead();
+}
+
+void ByteStream::skip(int32_t n) {
+    noteExtent();
+    limit_ = readableEnd();
+    bitIndex_ = 0;
+    separateBitIndex_ = 0;
+    separateByteOffset_ = 0;
+    const int64_t target = static_cast<int64_t>(position_) + n;
+    if (target < 0) {
+        failMalformed(String::format(texts::kSkipBeforeStartFormat, n, position_).c_str());
+        return;
+    }
+    if (target <= limit_) {
+        position_ = static_cast<int32_t>(target);
+        return;
+    }
+    if (length_ > 0) { // reading: the data ends before the target
+        failPastEnd();
+        return;
+    }
+    // Writing: the skipped bytes are reserved and zeroed.
+    if (!reserve(target - position_)) {
+        return;
+    }
+    const int32_t from = std::max(position_, limit_);
+    std::memset(data_ + from, 0, static_cast<size_t>(target - from));
+    position_ = static_cast<int32_t>(target);
+}
+
+void ByteStream::seek(int32_t position, int32_t bitIndex, int32_t separateBitIndex, int32_t separateByteOffset) {
+    noteExtent();
+    const int32_t end = readableEnd();
+    const bool valid = position >= 0 && position <= end && bitIndex >= 0 && bitIndex <= 7 && (bitIndex == 0 || position >= 1) &&
+                       separateBitIndex >= 0 && separateBitIndex <= 7 &&
+                       (separateBitIndex == 0 || (separateByteOffset >= 0 && separateByteOffset < end));
+    if (!valid) {
+        reportError(String::format(texts::kBadSeekFormat, position, bitIndex, separateBitIndex, separateByteOffset, end).c_str(), true);
+        failed_ = true;
+        return;
+    }
+    position_ = position;
+    bitIndex_ = bitIndex;
+    separateBitIndex_ = separateBitIndex;
+    separateByteOffset_ = separateBitIndex != 0 ? separateByteOffset : 0;
+    limit_ = end;
+}
+
+// --- failure ---
+
+void ByteStream::markFailed() {
+    failed_ = true;
+    if (position_ < limit_) {
+        position_ = limit_;
+    }
+    bitIndex_ = 0;
+    separateBitIndex_ = 0;
+    separateByteOffset_ = 0;
+}
+
+void ByteStream::failPastEnd() {
+    if (!failed_) {
+        debugLog(String::format(texts::kPastEndFormat, position_, limit_));
+    }
+    markFailed();
+}
+
+void ByteStream::failMalformed(const char* text) {
+    debugLog(text);
+    markFailed();
+}
+
+// --- strings ---
+
+void ByteStream::encodeString(const char* bytes, int32_t length) {
+    if (length > kMaxStringLength) {
+        debugLog(String::format(texts::kStringTooLongFormat, length));
+        writeIntRaw(-1);
+        return;
+    }
+    bitIndex_ = 0;
+    if (!reserve(static_cast<int64_t>(length) + 4)) {
+        return;
+    }
+    storeBigEndian32(bytesAt(position_), static_cast<uint32_t>(length));
+    if (length > 0) {
+        std::memcpy(data_ + position_ + 4, bytes, static_cast<size_t>(length));
+    }
+    position_ += 4 + length;
+}
+
+// The slow side of writeString / writeStringReference: growth first, long texts, over-long texts.
+void ByteStream::writeTextFolded(const String& text, bool reference) {
+    const int32_t length = text.length();
+    bitIndex_ = 0;
+    if (length <= kCopyScanLimit && reserve(length + 4)) {
+        writeShortText(text, reference ? checksum_mix::kStringReference : checksum_mix::kString);
+        return;
+    }
+    if (reference) {
+        foldStringReference(&text);
+    } else {
+        foldString(text);
+    }
+    encodeString(text.c_str(), length);
+}
+
+void ByteStream::writeStringTransformed(const String& text) {
+    if (transformer_ != nullptr) {
+        writeString(transformer_->transform(text));
+    } else {
+        writeString(text);
+    }
+}
+
+void ByteStream::writeStringTransformedNullable(const String* text) {
+    if (transformer_ != nullptr && text != nullptr) {
+        const String transformed = transformer_->transform(*text);
+        writeStringReference(&transformed);
+    } else {
+        writeStringReference(text);
+    }
+}
+
+String ByteStream::readString(int32_t maxLength) {
+    const int32_t length = readIntRaw();
+    if (failed_) {
+        return String();
+    }
+    if (length < 0) {
+        debugLog(texts::kNullString);
+        if (length != -1) {
+            markFailed();
+        }
+        return String();
+    }
+    const int32_t limit = std::min(maxLength, kMaxStringLength);
+    if (length > limit) {
+        failMalformed(String::format(texts::kStringOverMaxFormat, limit).c_str());
+        return String();
+    }
+    if (length > limit_ - position_) {
+        failPastEnd();
+        return String();
+    }
+    String text = String::fromBytes(data_ + position_, length, -1);
+    position_ += length;
+    return text;
+}
+
+std::unique_ptr<String> ByteStream::readStringPointerImpl(const String* fieldName, int32_t maxLength) {
+    const int32_t length = readIntRaw();
+    if (failed_ || length == -1) {
+        return nullptr;
+    }
+    if (length < 0) {
+        if (fieldName != nullptr) {
+            failMalformed(String::format(texts::kNegativeStringLengthNamedFormat, fieldName->c_str(), length).c_str());
+        } else {
+            failMalformed(String::format(texts::kNegativeStringLengthFormat, length).c_str());
+        }
+        return nullptr;
+    }
+    const int32_t limit = std::min(maxLength, kMaxStringLength);
+    if (length > limit) {
+        if (fieldName != nullptr) {
+            failMalformed(String::format(texts::kStringOverMaxNamedFormat, length, limit, fieldName->c_str()).c_str());
+        } else {
+            failMalformed(String::format(texts::kStringOverMaxLengthFormat, length, limit).c_str());
+        }
+        return nullptr;
+    }
+    if (length > limit_ - position_) {
+        failPastEnd();
+        return nullptr;
+    }
+    auto text = std::make_unique<String>(String::fromBytes(data_ + position_, length, -1));
+    position_ += length;
+    return text;
+}
+
+std::unique_ptr<String> ByteStream::readStringPointer(int32_t maxLength) {
+    return readStringPointerImpl(nullptr, maxLength);
+}
+
+std::unique_ptr<String> ByteStream::readStringPointerNamed(const String& fieldName, int32_t maxLength) {
+    return readStringPointerImpl(&fieldName, maxLength);
+}
+
+std::unique_ptr<String> ByteStream::readStringTransformed(const String& fieldName, int32_t maxLength) {
+    std::unique_ptr<String> text = readStringPointerNamed(fieldName, maxLength);
+    if (text != nullptr && transformer_ != nullptr) {
+        String transformed = transformer_->transform(*text);
+        text->swap(transformed);
+    }
+    return text;
+}
+
+String ByteStream::readStringTransformedValue(int32_t maxLength) {
+    String text = readString(maxLength);
+    if (transformer_ != nullptr && !failed_) {
+        String transformed = transformer_->transform(text);
+        text.swap(transformed);
+    }
+    return text;
+}
+
+// --- byte arrays ---
+
+void ByteStream::writeBytes(const char* data, int32_t length) {
+    foldBytes(data, length);
+    if (data == nullptr) {
+        writeIntRaw(-1);
+        return;
+    }
+    if (length < 0) {
+        reportError(String::format(texts::kWriteNegativeLengthFormat, length).c_str(), true);
+        writeIntRaw(-1);
+        return;
+    }
+    bitIndex_ = 0;
+    if (!reserve(static_cast<int64_t>(length) + 4)) {
+        return;
+    }
+    storeBigEndian32(bytesAt(position_), static_cast<uint32_t>(length));
+    if (length > 0) {
+        std::memcpy(data_ + position_ + 4, data, static_cast<size_t>(length));
+    }
+    position_ += 4 + length;
+}
+
+void ByteStream::writeBytesRaw(const char* data, int32_t length) {
+    foldBytes(data, length);
+    if (data == nullptr || length == 0) {
+        return;
+    }
+    if (length < 0) {
+        reportError(String::format(texts::kWriteNegativeLengthFormat, length).c_str(), true);
+        return;
+    }
+    if (!reserve(length)) {
+        return;
+    }
+    std::memcpy(data_ + position_, data, static_cast<size_t>(length));
+    position_ += length;
+}
+
+std::unique_ptr<char[]> ByteStream::readBytes(int32_t length, int32_t maxLength) {
+    if (failed_ || length == -1) {
+        return nullptr;
+    }
+    if (length < 0) {
+        failMalformed(texts::kNegativeBytesLength);
+        return nullptr;
+    }
+    if (length > maxLength) {
+        failMalformed(String::format(texts::kBytesOverMaxFormat, maxLength).c_str());
+        return nullptr;
+    }
+    if (length > limit_ - position_) {
+        failPastEnd();
+        return nullptr;
+    }
+    auto bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(length));
+    if (length > 0) {
+        std::memcpy(bytes.get(), data_ + position_, static_cast<size_t>(length));
+    }
+    position_ += length;
+    return bytes;
+}
+
+// --- booleans, varints, ids ---
+
+bool ByteStream::readBooleanSeparate() {
+    bitIndex_ = 0;
+    if (separateBitIndex_ == 0) {
+        if (!hasBytes(1)) {
+            failPastEnd();
+            return false;
+        }
+        separateByteOffset_ = position_++;
+    }
+    const bool value = ((bytesAt(separateByteOffset_)[0] >> separateBitIndex_) & 1u) != 0;
+    separateBitIndex_ = (separateBitIndex_ + 1) & 7;
+    return value;
+}
+
+int32_t ByteStream::readVarIntLong() {
+    const int32_t available = limit_ - position_;
+    int32_t value = 0;
+    int32_t used = 0;
+    const Decoded result = available >= 5 ? decodeVarInt<false>(bytesAt(position_), available, value, used)
+                                          : decodeVarInt<true>(bytesAt(position_), available, value, used);
+    if (result != Decoded::Ok) [[unlikely]] {
+        if (result == Decoded::PastEnd) {
+            failPastEnd();
+        } else {
+            failMalformed(texts::kVarIntTooLong);
+        }
+        return 0;
+    }
+    position_ += used;
+    return value;
+}
+
+int64_t ByteStream::readVarLong() {
+    bitIndex_ = 0;
+    const int32_t available = limit_ - position_;
+    int64_t value = 0;
+    int32_t used = 0;
+    const Decoded result = available >= 10 ? decodeVarLong<false>(bytesAt(position_), available, value, used)
+                                           : decodeVarLong<true>(bytesAt(position_), available, value, used);
+    if (result != Decoded::Ok) [[unlikely]] {
+        if (result == Decoded::PastEnd) {
+            failPastEnd();
+        } else {
+            failMalformed(texts::kVarIntTooLong);
+        }
+        return 0;
+    }
+    position_ += used;
+    return value;
+}
+
+std::unique_ptr<LongId> ByteStream::readLongIdBoxed() {
+    auto id = std::make_unique<LongId>();
+    readLongId(*id);
+    return id;
+}
+
+LongId& ByteStream::readLongId(LongId& out) {
+    zeroEightBytes(out);
+    out.high = readInt();
+    out.low = readInt();
+    return out;
+}
+
+void ByteStream::readIntPair(LongId& out) {
+    out.high = readVarInt();
+    out.low = readVarInt();
+}
+
+int32_t ByteStream::readGlobalId() {
+    const int32_t table = readVarInt();
+    if (table == 0) {
+        return 0;
+    }
+    const int32_t row = readVarInt();
+    if (failed_) {
+        return 0;
+    }
+    if (!isValidDataTable(table) || !isValidDataRowIndex(row)) {
+        failMalformed(String::format(texts::kBadGlobalIdFormat, table, row).c_str());
+        return 0;
+    }
+    return table * kGlobalIdTableFactor + row;
+}
+
+const GameData* ByteStream::readDataReference() {
+    const int32_t id = readGlobalId();
+    if (id == 0) {
+        return nullptr;
+    }
+    const IDataReferenceResolver* resolver = getDataReferenceResolver();
+    if (resolver == nullptr) {
+        reportError(texts::kNoResolverRead, true);
+        return nullptr;
+    }
+    return resolver->getRowByGlobalId(id);
+}
+
+const GameData* ByteStream::readDataReferenceOfTable(int32_t table) {
+    const int32_t id = readGlobalId();
+    if (id == 0) {
+        return nullptr;
+    }
+    const IDataReferenceResolver* resolver = getDataReferenceResolver();
+    if (resolver == nullptr) {
+        reportError(texts::kNoResolverRead, true);
+        return nullptr;
+    }
+    return resolver->getRowByGlobalIdInTable(id, table);
+}
+
+} // namespace ql

@@ -1,0 +1,583 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "core/ChecksumSink.h"
+#include "core/LongId.h"
+#include "core/String.h"
+
+namespace ql {
+
+class GameData;
+
+// Rewrites texts on their way in and out of a stream (installed with ByteStream::setStringTransformer).
+class IStringTransformer {
+public:
+    virtual ~IStringTransformer() = default;
+    virtual String transform(const String& text) = 0;
+};
+
+// Number of bytes (1 to 5) that writeVarInt uses for value.
+constexpr int varIntSize(int32_t value) {
+    const uint32_t bits = static_cast<uint32_t>(value);
+    const uint32_t magnitude = value < 0 ? 0u - bits : bits;
+    return magnitude < (1u << 6) ? 1 : magnitude < (1u << 13) ? 2 : magnitude < (1u << 20) ? 3 : magnitude < (1u << 27) ? 4 : 5;
+}
+
+// The wire encoder and decoder: a growable byte buffer with a position, written and read in the order of
+// the fields of a message.
+//
+// Encoding: fixed-width ints big-endian; varints whose first byte holds a continuation bit (7), a sign bit
+// (6) and the low 6 bits, then 7 bits a byte (at most 5 bytes for 32 bits, 10 for 64); booleans packed
+// eight to a byte from bit 0, and a separate run of packed booleans whose byte sits where the first of them
+// was written; strings and byte arrays behind a 4-byte length (-1 for null; strings at most
+// kMaxStringLength bytes); longs as two 4-byte halves; floats as their bit pattern. Every write also folds
+// its value into the running checksum of ChecksumSink.
+//
+// Reading outside data: no read ever touches bytes outside the buffer. A read that runs past the readable
+// data, a malformed length (negative other than -1, above the caller's maximum or above what remains), an
+// over-long varint or an impossible GlobalId gives 0 / false / empty / null, moves the position to the end
+// of the data and sets a sticky failure (hasFailed) that the decoder of a message tests to drop the whole
+// message. The failure is cleared only by new data (setBuffer) or reset.
+//
+// Not thread-safe; not copyable. The stream owns its buffer and its string transformer.
+class ByteStream : public ChecksumSink {
+public:
+    // An empty stream for writing, with a buffer of exactly capacity bytes (0 is allowed).
+    explicit ByteStream(int32_t capacity = 0);
+    // A stream for reading a copy of length bytes.
+    ByteStream(const void* data, int32_t length);
+    ~ByteStream() override;
+
+    // Empties the stream and restarts the checksum; the old allocation is freed at the next growth.
+    void reset() override;
+    bool isChecksumOnly() const final { return false; }
+    bool isByteStream() const final { return true; }
+
+    // --- writes (each folds its value into the checksum) ---
+    // A text over kMaxStringLength bytes is logged and written as null.
+    void writeString(const String& text) final {
+        if (!writeShortText(text, checksum_mix::kString)) {
+            writeTextFolded(text, false);
+        }
+    }
+    void writeStringTransformed(const String& text) final;             // through the transformer, if any
+    void writeStringTransformedNullable(const String* text) final;
+    void writeStringReference(const String* text) final { // null as length -1
+        if (text == nullptr) {
+            foldStringReference(nullptr);
+            writeIntRaw(-1);
+        } else if (!writeShortText(*text, checksum_mix::kStringReference)) {
+            writeTextFolded(*text, true);
+        }
+    }
+    void writeBoolean(bool value) final {
+        foldBoolean(value);
+        const int32_t bit = bitIndex_;
+        if (bit == 0) { // a new byte, bit 0
+            uint8_t* out = claim(1);
+            if (out != nullptr) [[likely]] {
+                out[0] = value ? 1 : 0;
+                bitIndex_ = 1;
+            }
+            return;
+        }
+        bitIndex_ = (bit + 1) & 7;
+        if (value) {
+            uint8_t* last = bytesAt(position_ - 1);
+            last[0] = static_cast<uint8_t>(last[0] | (1u << bit));
+        }
+    }
+    void writeBooleanSeparate(bool value) final {
+        foldBoolean(value);
+        bitIndex_ = 0;
+        const int32_t bit = separateBitIndex_;
+        if (bit == 0) { // a new flag byte where this boolean is written
+            const int32_t offset = position_;
+            uint8_t* out = claim(1);
+            if (out != nullptr) [[likely]] {
+                out[0] = value ? 1 : 0;
+                separateByteOffset_ = offset;
+                separateBitIndex_ = 1;
+            }
+            return;
+        }
+        separateBitIndex_ = (bit + 1) & 7;
+        if (value) {
+            uint8_t* flags = bytesAt(separateByteOffset_);
+            flags[0] = static_cast<uint8_t>(flags[0] | (1u << bit));
+        }
+    }
+    void writeInt(int32_t value) final {
+        foldInt(value);
+        writeIntRaw(value);
+    }
+    void writeInt8(int32_t value) final {
+        foldInt8(value);
+        putByte(value);
+    }
+    void writeInt16(int32_t value) final {
+        foldInt16(value);
+        putShort(value);
+    }
+    void writeInt24(int32_t value) final {
+        foldInt24(value);
+        bitIndex_ = 0;
+        uint8_t* out = claim(3);
+        if (out == nullptr) [[unlikely]] {
+            return;
+        }
+        out[0] = static_cast<uint8_t>(value >> 16);
+        out[1] = static_cast<uint8_t>(value >> 8);
+        out[2] = static_cast<uint8_t>(value);
+    }
+    void writeBytes(const char* data, int32_t length) final;           // null as length -1
+    void writeByte(int32_t value) final {
+        foldByte(value);
+        putByte(value);
+    }
+    void writeShort(int32_t value) final {
+        foldShort(value);
+        putShort(value);
+    }
+    void writeVarInt(int32_t value) final {
+        foldVarInt(value);
+        bitIndex_ = 0;
+        const int32_t position = position_;
+        if (capacity_ - position < 5) [[unlikely]] {
+            if (!grow(5)) {
+                return;
+            }
+        }
+        // The size first (its branches are well predicted field by field), so that the position is
+        // stored before the bytes and is not reloaded after them.
+        const int size = varIntSize(value);
+        position_ = position + size;
+        encodeVarIntOfSize(bytesAt(position), value, size);
+    }
+    void writeVarLong(int64_t value) final {
+        foldVarLong(value);
+        bitIndex_ = 0;
+        if (!reserve(10)) [[unlikely]] {
+            return;
+        }
+        position_ += encodeVarLong(bytesAt(position_), value);
+    }
+    void writeFloat(float value) final {
+        foldFloat(value);
+        writeIntRaw(static_cast<int32_t>(std::bit_cast<uint32_t>(value)));
+    }
+    void writeLong(int64_t value) final {
+        foldLong(value);
+        bitIndex_ = 0;
+        uint8_t* out = claim(8);
+        if (out == nullptr) [[unlikely]] {
+            return;
+        }
+        storeBigEndian32(out, static_cast<uint32_t>(static_cast<uint64_t>(value) >> 32));
+        storeBigEndian32(out + 4, static_cast<uint32_t>(value));
+    }
+    // Bytes without a length prefix (folded like writeBytes); the boolean bit index is left as it is.
+    void writeBytesRaw(const char* data, int32_t length);
+    // 4 bytes big-endian without a checksum fold (length prefixes, halves of longs, float bits).
+    void writeIntRaw(int32_t value) {
+        bitIndex_ = 0;
+        uint8_t* out = claim(4);
+        if (out != nullptr) [[likely]] {
+            storeBigEndian32(out, static_cast<uint32_t>(value));
+        }
+    }
+
+    // --- reads (each decodes what the write of the same kind produced) ---
+    String readString(int32_t maxLength);                             // empty on null or failure
+    std::unique_ptr<String> readStringPointer(int32_t maxLength);      // null for -1 or failure
+    std::unique_ptr<String> readStringPointerNamed(const String& fieldName, int32_t maxLength);
+    std::unique_ptr<String> readStringTransformed(const String& fieldName, int32_t maxLength);
+    String readStringTransformedValue(int32_t maxLength);
+    bool readBoolean() {
+        if (bitIndex_ == 0) {
+            if (!hasBytes(1)) [[unlikely]] {
+                failPastEnd();
+                return false;
+            }
+            ++position_;
+        }
+        const bool value = ((bytesAt(position_ - 1)[0] >> bitIndex_) & 1u) != 0;
+        bitIndex_ = (bitIndex_ + 1) & 7;
+        return value;
+    }
+    bool readBooleanSeparate();
+    int32_t readInt() { return readIntRaw(); }
+    int32_t readIntRaw() {
+        bitIndex_ = 0;
+        if (!hasBytes(4)) [[unlikely]] {
+            failPastEnd();
+            return 0;
+        }
+        const uint32_t value = loadBigEndian32(bytesAt(position_));
+        position_ += 4;
+        return static_cast<int32_t>(value);
+    }
+    int32_t readInt8() { return readByte(); }
+    int32_t readByte() { return static_cast<int8_t>(readUnsignedByte()); } // sign-extended
+    uint8_t readUnsignedByte() {
+        bitIndex_ = 0;
+        if (!hasBytes(1)) [[unlikely]] {
+            failPastEnd();
+            return 0;
+        }
+        return bytesAt(position_++)[0];
+    }
+    int32_t readShort() { return static_cast<int16_t>(readUnsignedShort()); } // sign-extended
+    int32_t readUnsignedShort() {
+        bitIndex_ = 0;
+        if (!hasBytes(2)) [[unlikely]] {
+            failPastEnd();
+            return 0;
+        }
+        const uint8_t* in = bytesAt(position_);
+        position_ += 2;
+        return (in[0] << 8) | in[1];
+    }
+    int32_t readInt24() {
+        bitIndex_ = 0;
+        if (!hasBytes(3)) [[unlikely]] {
+            failPastEnd();
+            return 0;
+        }
+        const uint8_t* in = bytesAt(position_);
+        position_ += 3;
+        const uint32_t bits = (uint32_t{in[0]} << 24) | (uint32_t{in[1]} << 16) | (uint32_t{in[2]} << 8);
+        return static_cast<int32_t>(bits) >> 8; // sign-extends from bit 23
+    }
+    int32_t readVarInt() {
+        bitIndex_ = 0;
+        const int32_t position = position_;
+        if (limit_ - position >= 5) [[likely]] { // the longest form fits: no further bound checks
+            const uint8_t* in = bytesAt(position);
+            uint32_t byte = in[0];
+            uint32_t bits = byte & 0x3Fu;
+            const uint32_t sign = (byte & 0x40u) != 0 ? ~0u : 0u; // fills the bits above the last one read
+            if ((byte & 0x80u) == 0) {
+                position_ = position + 1;
+                return static_cast<int32_t>(bits | (sign << 6));
+            }
+            byte = in[1];
+            bits |= (byte & 0x7Fu) << 6;
+            if ((byte & 0x80u) == 0) {
+                position_ = position + 2;
+                return static_cast<int32_t>(bits | (sign << 13));
+            }
+            byte = in[2];
+            bits |= (byte & 0x7Fu) << 13;
+            if ((byte & 0x80u) == 0) {
+                position_ = position + 3;
+                return static_cast<int32_t>(bits | (sign << 20));
+            }
+            byte = in[3];
+            bits |= (byte & 0x7Fu) << 20;
+            if ((byte & 0x80u) == 0) {
+                position_ = position + 4;
+                return static_cast<int32_t>(bits | (sign << 27));
+            }
+            byte = in[4];
+            if ((byte & 0x80u) == 0) { // a fifth byte is the last: bits 31-27
+                position_ = position + 5;
+                return static_cast<int32_t>(bits | ((byte & 0x1Fu) << 27) | (sign & 0x80000000u));
+            }
+        }
+        return readVarIntLong(); // near the end of the data, or malformed
+    }
+    int64_t readVarLong();
+    int64_t readLong() {
+        const uint32_t high = static_cast<uint32_t>(readIntRaw());
+        const uint32_t low = static_cast<uint32_t>(readIntRaw());
+        return static_cast<int64_t>((uint64_t{high} << 32) | low);
+    }
+    float readFloat() { return std::bit_cast<float>(readIntRaw()); }
+    std::unique_ptr<LongId> readLongIdBoxed();             // two 4-byte ints
+    LongId& readLongId(LongId& out);                       // the same into out
+    void readIntPair(LongId& out);                         // two varints, high then low
+    // The length prefix of a byte array, then its body: null for -1 (silently) or failure; a new array of
+    // exactly length bytes otherwise. readBytes leaves the boolean bit index as it is.
+    int32_t readBytesLength() { return readIntRaw(); }
+    std::unique_ptr<char[]> readBytes(int32_t length, int32_t maxLength);
+
+    // A GlobalId: varint table (0 gives 0), then varint row. A table outside 1..76 or a row outside
+    // 0..999,999 is malformed: 0 and a failure.
+    int32_t readGlobalId();
+    // The row of a GlobalId through the installed IDataReferenceResolver; null for 0, for an id without a
+    // row, and (reported) when no resolver is installed.
+    const GameData* readDataReference();
+    const GameData* readDataReferenceOfTable(int32_t table);
+
+    // --- failure ---
+    // True once a read ran past the data or met malformed data, a write could not get room or a seek was
+    // refused.
+    bool hasFailed() const { return failed_; }
+
+    // --- buffer and position ---
+    // Makes room for n more bytes at the position: nothing when they fit, else the capacity grows by at
+    // least n + 100 bytes (and at least doubles, so that long runs of small writes copy linearly).
+    void ensureCapacity(int32_t n);
+    // Takes over data (allocated with new[]) for reading length bytes from position 0; frees the previous
+    // buffer. Clears the failure.
+    void setBuffer(char* data, int32_t length);
+    void setBuffer(std::unique_ptr<char[]> data, int32_t length) { setBuffer(data.release(), length); }
+    // Hands out the owned buffer (the caller frees it). Position and length are kept so that getLength
+    // still tells the size of what was written; a later write starts a new buffer.
+    std::unique_ptr<char[]> releaseBuffer();
+    void setStringTransformer(std::unique_ptr<IStringTransformer> transformer);
+    IStringTransformer* getStringTransformer() const { return transformer_.get(); }
+
+    // Position, both bit indices and the separate byte offset 0 (reads start again from the beginning).
+    void resetRead();
+    // Length becomes the larger of position and length, then as resetRead: reads back what was written.
+    void rewindForReading();
+    // Moves the position by n and clears both bit indices. On a stream being written, skipping past the
+    // end reserves zero bytes; on a stream being read it is a failure.
+    void skip(int32_t n);
+    // Restores a state saved with getPosition / getBitIndex / getSeparateBitIndex / getSeparateByteOffset
+    // (to patch a value written earlier). A state outside the written data is reported and ignored.
+    void seek(int32_t position, int32_t bitIndex, int32_t separateBitIndex, int32_t separateByteOffset);
+
+    int32_t getPosition() const { return position_; }
+    int32_t getBitIndex() const { return bitIndex_; }
+    int32_t getSeparateBitIndex() const { return separateBitIndex_; }
+    int32_t getSeparateByteOffset() const { return separateByteOffset_; }
+    int32_t getCapacity() const { return capacity_; }
+    const char* getData() const { return data_; }
+    char* getData() { return data_; }
+    // The larger of position and length: the size of the encoded data of a written stream.
+    int32_t getLength() const { return position_ > length_ ? position_ : length_; }
+    bool isAtEnd() const { return position_ >= length_; }
+    // Bytes that reads may still take from the position.
+    int32_t getRemainingBytes() const { return limit_ > position_ ? limit_ - position_ : 0; }
+
+    // The varint coders on raw memory: each writes 1 to 5 (10) bytes and returns their number.
+    static int encodeVarInt(uint8_t* out, int32_t value) {
+        const int size = varIntSize(value);
+        encodeVarIntOfSize(out, value, size);
+        return size;
+    }
+    // size is varIntSize(value).
+    static void encodeVarIntOfSize(uint8_t* out, int32_t value, int size) {
+        const uint32_t bits = static_cast<uint32_t>(value);
+        out[0] = static_cast<uint8_t>((size > 1 ? 0x80u : 0u) | (value < 0 ? 0x40u : 0u) | (bits & 0x3Fu));
+        if (size == 1) {
+            return;
+        }
+        out[1] = static_cast<uint8_t>((size > 2 ? 0x80u : 0u) | ((bits >> 6) & 0x7Fu));
+        if (size == 2) {
+            return;
+        }
+        out[2] = static_cast<uint8_t>((size > 3 ? 0x80u : 0u) | ((bits >> 13) & 0x7Fu));
+        if (size == 3) {
+            return;
+        }
+        out[3] = static_cast<uint8_t>((size > 4 ? 0x80u : 0u) | ((bits >> 20) & 0x7Fu));
+        if (size == 4) {
+            return;
+        }
+        out[4] = static_cast<uint8_t>((bits >> 27) & 0x0Fu); // bit 31 travels as the sign bit
+    }
+    static int encodeVarLong(uint8_t* out, int64_t value) {
+        const uint64_t bits = static_cast<uint64_t>(value);
+        const uint64_t magnitude = value < 0 ? 0u - bits : bits;
+        int count = 1;
+        for (int k = 6; count < 10 && magnitude >= (uint64_t{1} << k); k += 7) {
+            ++count;
+        }
+        out[0] = static_cast<uint8_t>((count > 1 ? 0x80u : 0u) | (value < 0 ? 0x40u : 0u) | (bits & 0x3Fu));
+        for (int i = 1; i < count; ++i) {
+            // Arithmetic shift: a 10-byte value's last byte carries bits 63-62 and, when negative, ones above.
+            const uint32_t part = static_cast<uint32_t>(value >> (6 + 7 * (i - 1))) & 0x7Fu;
+            out[i] = static_cast<uint8_t>(i < count - 1 ? (part | 0x80u) : part);
+        }
+        return count;
+    }
+
+private:
+    static constexpr int64_t kMaxCapacity = INT32_MAX;
+
+    uint8_t* bytesAt(int32_t offset) const { return reinterpret_cast<uint8_t*>(data_) + offset; }
+    static void storeBigEndian32(uint8_t* out, uint32_t value) {
+        out[0] = static_cast<uint8_t>(value >> 24);
+        out[1] = static_cast<uint8_t>(value >> 16);
+        out[2] = static_cast<uint8_t>(value >> 8);
+        out[3] = static_cast<uint8_t>(value);
+    }
+    static uint32_t loadBigEndian32(const uint8_t* in) {
+        return (uint32_t{in[0]} << 24) | (uint32_t{in[1]} << 16) | (uint32_t{in[2]} << 8) | uint32_t{in[3]};
+    }
+    bool hasBytes(int32_t n) const { return limit_ - position_ >= n; }
+    // Room for n more bytes at the position; false (reported, failure set) when the stream cannot grow.
+    bool reserve(int64_t n) {
+        if (static_cast<int64_t>(capacity_) - position_ >= n) [[likely]] {
+            return true;
+        }
+        return grow(n);
+    }
+    bool grow(int64_t n);
+    // Room for n more bytes (n small): the position moves past them before they are stored, so that the
+    // stores do not make the compiler reload it. Null when the stream cannot grow.
+    uint8_t* claim(int32_t n) {
+        const int32_t position = position_;
+        if (capacity_ - position < n) [[unlikely]] {
+            if (!grow(n)) {
+                return nullptr;
+            }
+        }
+        position_ = position + n;
+        return bytesAt(position);
+    }
+    void putByte(int32_t value) {
+        bitIndex_ = 0;
+        uint8_t* out = claim(1);
+        if (out != nullptr) [[likely]] {
+            out[0] = static_cast<uint8_t>(value);
+        }
+    }
+    void putShort(int32_t value) {
+        bitIndex_ = 0;
+        uint8_t* out = claim(2);
+        if (out != nullptr) [[likely]] {
+            out[0] = static_cast<uint8_t>(value >> 8);
+            out[1] = static_cast<uint8_t>(value);
+        }
+    }
+    void encodeString(const char* bytes, int32_t length);
+    void writeTextFolded(const String& text, bool reference);
+
+    // Texts up to this many bytes are copied and checked for ASCII in one pass; longer ones use memcpy.
+    static constexpr int32_t kCopyScanLimit = 256;
+    // The common case of a string write: a short text that fits the buffer. The fold goes after the bytes
+    // here; it does not depend on them, so the checksum is the same. False when nothing was done.
+    bool writeShortText(const String& text, uint32_t foldConstant) {
+        const int32_t length = text.length();
+        const int32_t position = position_;
+        if (length > kCopyScanLimit || capacity_ - position < length + 4) [[unlikely]] {
+            return false;
+        }
+        bitIndex_ = 0;
+        position_ = position + 4 + length;
+        uint8_t* out = bytesAt(position);
+        storeBigEndian32(out, static_cast<uint32_t>(length));
+        const bool ascii = copyCheckingAscii(out + 4, text.c_str(), length);
+        fold(ascii ? static_cast<uint32_t>(length) : static_cast<uint32_t>(text.utf16Length()), foldConstant);
+        return true;
+    }
+    // Copies n bytes and tells whether they are all ASCII, with word loads (wire texts are short).
+    static bool copyCheckingAscii(uint8_t* out, const char* in, int32_t n) {
+        uint64_t highBits = 0;
+        if (n >= 8) {
+            int32_t i = 0;
+            for (; i + 8 <= n; i += 8) {
+                uint64_t word;
+                std::memcpy(&word, in + i, 8);
+                std::memcpy(out + i, &word, 8);
+                highBits |= word;
+            }
+            if (i < n) { // the last, overlapping word
+                uint64_t word;
+                std::memcpy(&word, in + n - 8, 8);
+                std::memcpy(out + n - 8, &word, 8);
+                highBits |= word;
+            }
+        } else if (n >= 4) {
+            uint32_t head;
+            uint32_t tail;
+            std::memcpy(&head, in, 4);
+            std::memcpy(&tail, in + n - 4, 4);
+            std::memcpy(out, &head, 4);
+            std::memcpy(out + n - 4, &tail, 4);
+            highBits = head | tail;
+        } else {
+            for (int32_t i = 0; i < n; ++i) {
+                out[i] = static_cast<uint8_t>(in[i]);
+                highBits |= out[i];
+            }
+        }
+        return (highBits & 0x8080808080808080u) == 0;
+    }
+    int32_t readVarIntLong();
+    std::unique_ptr<String> readStringPointerImpl(const String* fieldName, int32_t maxLength);
+
+    // The furthest byte written so far (folded in whenever the position moves other than by a write).
+    void noteExtent() {
+        if (position_ > extent_) {
+            extent_ = position_;
+        }
+    }
+    int32_t readableEnd() const {
+        const int32_t end = length_ > extent_ ? length_ : extent_;
+        return end < capacity_ ? end : capacity_;
+    }
+    [[gnu::cold]] void failPastEnd();
+    [[gnu::cold]] void failMalformed(const char* text);
+    void markFailed();
+
+    int32_t position_ = 0;
+    int32_t length_ = 0;
+    int32_t bitIndex_ = 0;
+    int32_t separateBitIndex_ = 0;
+    int32_t separateByteOffset_ = 0;
+    int32_t capacity_ = 0;
+    int32_t extent_ = 0; // furthest written byte seen at the last non-write move of the position
+    int32_t limit_ = 0;  // reads never pass this offset (at most capacity_)
+    bool failed_ = false;
+    char* owned_ = nullptr;
+    char* data_ = nullptr;
+    std::unique_ptr<IStringTransformer> transformer_;
+};
+
+// A bare big-endian reader over bytes it does not own: no checksum, no virtual calls. Its reads decode as
+// the ByteStream reads of the same names and, like them, never pass the end (0 and a sticky failure).
+// Nothing in the program reads through it at present.
+struct PlainByteReader {
+    int32_t position = 0;
+    int32_t bitIndex = 0;
+    const uint8_t* data = nullptr;
+    int32_t length = 0;
+    bool failed = false;
+
+    PlainByteReader() = default;
+    PlainByteReader(const void* bytes, int32_t byteLength)
+        : data(static_cast<const uint8_t*>(bytes)), length(bytes != nullptr && byteLength > 0 ? byteLength : 0) {}
+
+    uint8_t readUnsignedByte() {
+        const uint8_t* in = take(1);
+        return in != nullptr ? in[0] : 0;
+    }
+    int32_t readUnsignedShort() {
+        const uint8_t* in = take(2);
+        return in != nullptr ? (in[0] << 8) | in[1] : 0;
+    }
+    int32_t readShort() { return static_cast<int16_t>(readUnsignedShort()); }
+    int32_t readInt24() {
+        const uint8_t* in = take(3);
+        if (in == nullptr) {
+            return 0;
+        }
+        return static_cast<int32_t>((uint32_t{in[0]} << 24) | (uint32_t{in[1]} << 16) | (uint32_t{in[2]} << 8)) >> 8;
+    }
+    bool hasFailed() const { return failed; }
+
+private:
+    const uint8_t* take(int32_t n) {
+        bitIndex = 0;
+        if (position < 0 || length - position < n) {
+            failed = true;
+            position = length;
+            return nullptr;
+        }
+        const uint8_t* in = data + position;
+        position += n;
+        return in;
+    }
+};
+
+} // namespace ql

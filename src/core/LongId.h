@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace ql {
+
+// A 64-bit identifier (players, clans, battles, ...) held as two signed 32-bit halves, high then low.
+// It travels on the wire as two 4-byte ints (ByteStream::writeLongId) or as two varints
+// (ChecksumSink::writeIntPair). A plain value: copy it freely.
+class LongId {
+public:
+    int32_t high = 0;
+    int32_t low = 0;
+
+    constexpr LongId() = default;
+    constexpr LongId(int32_t highHalf, int32_t lowHalf) : high(highHalf), low(lowHalf) {}
+
+    constexpr int32_t getHigh() const { return high; }
+    constexpr int32_t getLow() const { return low; }
+    constexpr bool isZero() const { return high == 0 && low == 0; }
+
+    // high * 31 + low in wrapping 32-bit arithmetic.
+    constexpr int32_t hashCode() const {
+        return static_cast<int32_t>(static_cast<uint32_t>(high) * 31u + static_cast<uint32_t>(low));
+    }
+
+    // Both halves equal; false for null.
+    bool equals(const LongId* other) const { return other != nullptr && *this == *other; }
+    constexpr bool operator==(const LongId& other) const { return high == other.high && low == other.low; }
+
+    // A heap copy owned by the caller.
+    std::unique_ptr<LongId> clone() const { return std::make_unique<LongId>(high, low); }
+
+    // Compares the LongIds that two pointer slots point to. A missing slot or LongId never equals anything.
+    static bool equalsIndirect(const LongId* const* a, const LongId* const* b);
+};
+
+static_assert(sizeof(LongId) == 8, "LongId is exactly its two halves");
+
+// Sets id to {0, 0} and returns it (readers clear a LongId before filling it).
+inline LongId& zeroEightBytes(LongId& id) {
+    id.high = 0;
+    id.low = 0;
+    return id;
+}
+
+struct LongIdHash {
+    size_t operator()(const LongId& id) const { return static_cast<size_t>(static_cast<uint32_t>(id.hashCode())); }
+};
+
+} // namespace ql
