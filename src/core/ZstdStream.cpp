@@ -1,0 +1,203 @@
+#include "core/ZstdStream.h"
+
+#include <zstd.h>
+
+#include <cstdio>
+#include <mutex>
+#include <new>
+
+namespace ql {
+
+namespace {
+
+// Stored texts of ZstdStream.
+constexpr const char* kNoSource = "ZstdStream: no content to read";
+constexpr const char* kNoContext = "ZstdStream: cannot create the decompression context";
+constexpr const char* kBadWindowLimitFormat = "ZstdStream: window limit 2^%d refused: %s";
+constexpr const char* kDecodeErrorFormat = "ZstdStream: corrupt content at byte %zu: %s";
+constexpr const char* kTruncated = "ZstdStream: compressed content ends inside a frame";
+constexpr const char* kNoProgress = "ZstdStream: the decoder made no progress";
+constexpr const char* kBeyondSize = "ZstdStream: content larger than its declared or allowed size";
+constexpr const char* kSizeMismatch = "content size differs from the frame header";
+constexpr const char* kNoMemory = "ZstdStream: no memory for the decoded frame";
+
+// Decompression contexts kept for the next stream, so that loading many files does not build a context
+// and its buffers for each one. Contexts whose buffers grew large (a big window) are freed instead.
+class ContextPool {
+public:
+    static constexpr int kMaxKept = 4;
+    static constexpr size_t kMaxKeptBytes = 16u << 20;
+
+    ZSTD_DCtx* acquire() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (count_ > 0) {
+                return kept_[--count_];
+            }
+        }
+        return ZSTD_createDCtx();
+    }
+
+    void release(ZSTD_DCtx* context) {
+        if (context == nullptr) {
+            return;
+        }
+        ZSTD_DCtx_reset(context, ZSTD_reset_session_and_parameters);
+        if (ZSTD_sizeof_DCtx(context) <= kMaxKeptBytes) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (count_ < kMaxKept) {
+                kept_[count_++] = context;
+                return;
+            }
+        }
+        ZSTD_freeDCtx(context);
+    }
+
+private:
+    std::mutex mutex_;
+    ZSTD_DCtx* kept_[kMaxKept] = {};
+    int count_ = 0;
+};
+
+// Never destroyed: streams may be released during static destruction.
+ContextPool& contextPool() {
+    static ContextPool* pool = new ContextPool();
+    return *pool;
+}
+
+} // namespace
+
+ZstdStream::ZstdStream(const MappedBuffer& source, int maxWindowLog, bool logFailures) : source_(source) {
+    setFailureLogging(logFailures);
+    if (source_.data() == nullptr || source_.length() == 0) {
+        contentLimit_ = 0;
+        fail(kNoSource);
+        return;
+    }
+    context_ = contextPool().acquire();
+    if (context_ == nullptr) {
+        contentLimit_ = 0;
+        fail(kNoContext);
+        return;
+    }
+    const size_t set = ZSTD_DCtx_setParameter(context_, ZSTD_d_windowLogMax, maxWindowLog);
+    if (ZSTD_isError(set)) {
+        char text[160];
+        std::snprintf(text, sizeof text, kBadWindowLimitFormat, maxWindowLog, ZSTD_getErrorName(set));
+        contentLimit_ = 0;
+        fail(text);
+        return;
+    }
+    const unsigned long long declared = ZSTD_getFrameContentSize(source_.data(), source_.length());
+    if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != ZSTD_CONTENTSIZE_ERROR &&
+        ZSTD_findFrameCompressedSize(source_.data(), source_.length()) == source_.length()) {
+        contentLimit_ = declared < kMaxContentSize ? declared : kMaxContentSize;
+        if (declared > 0 && declared <= kWholeFrameMaxSize && declared <= (uint64_t{1} << maxWindowLog)) {
+            wholeFrameSize_ = declared;
+            return; // no window: the whole frame is decoded at the first read
+        }
+    }
+    window_.reset(new (std::nothrow) uint8_t[kWindowSize]);
+    if (window_ == nullptr) {
+        contentLimit_ = 0;
+        fail(kNoContext);
+    }
+}
+
+bool ZstdStream::decodeWholeFrame() {
+    wholeFrame_.reset(new (std::nothrow) uint8_t[wholeFrameSize_]);
+    if (wholeFrame_ == nullptr) {
+        fail(kNoMemory);
+        return false;
+    }
+    const size_t result = ZSTD_decompressDCtx(context_, wholeFrame_.get(), static_cast<size_t>(wholeFrameSize_),
+                                              source_.data(), static_cast<size_t>(source_.length()));
+    inputPosition_ = static_cast<size_t>(source_.length());
+    if (ZSTD_isError(result) || result != wholeFrameSize_) {
+        char text[200];
+        std::snprintf(text, sizeof text, kDecodeErrorFormat, size_t{0},
+                      ZSTD_isError(result) ? ZSTD_getErrorName(result) : kSizeMismatch);
+        fail(text);
+        return false;
+    }
+    decoded_ = wholeFrameSize_;
+    setWindow(wholeFrame_.get(), static_cast<int32_t>(wholeFrameSize_));
+    return true;
+}
+
+ZstdStream::~ZstdStream() {
+    contextPool().release(context_);
+    clearWindow();
+    source_ = MappedBuffer();
+}
+
+int64_t ZstdStream::getUncompressedSize() const {
+    if (source_.data() == nullptr) {
+        return -1;
+    }
+    const unsigned long long declared = ZSTD_getFrameContentSize(source_.data(), source_.length());
+    if (declared == ZSTD_CONTENTSIZE_UNKNOWN || declared == ZSTD_CONTENTSIZE_ERROR || declared > INT64_MAX) {
+        return -1;
+    }
+    return static_cast<int64_t>(declared);
+}
+
+bool ZstdStream::decodeNextWindow() {
+    if (wholeFrameSize_ > 0) {
+        return decoded_ == 0 && context_ != nullptr && decodeWholeFrame();
+    }
+    if (window_ == nullptr) {
+        return false;
+    }
+    const size_t produced = decodeInto(window_.get(), static_cast<size_t>(kWindowSize));
+    if (produced == 0) {
+        return false;
+    }
+    setWindow(window_.get(), static_cast<int32_t>(produced));
+    return true;
+}
+
+uint64_t ZstdStream::decodeDirect(uint8_t* out, uint64_t n) {
+    return decodeInto(out, static_cast<size_t>(n));
+}
+
+size_t ZstdStream::decodeInto(uint8_t* out, size_t capacity) {
+    if (context_ == nullptr || (inputPosition_ >= source_.length() && !frameOpen_)) {
+        return 0; // no decoder, or every frame is complete: the end of the content
+    }
+    ZSTD_inBuffer input{source_.data(), static_cast<size_t>(source_.length()), inputPosition_};
+    ZSTD_outBuffer output{out, capacity, 0};
+    for (;;) {
+        const size_t before = input.pos;
+        const size_t result = ZSTD_decompressStream(context_, &output, &input);
+        inputPosition_ = input.pos;
+        if (ZSTD_isError(result)) {
+            char text[200];
+            std::snprintf(text, sizeof text, kDecodeErrorFormat, before, ZSTD_getErrorName(result));
+            fail(text);
+            return 0;
+        }
+        frameOpen_ = result != 0;
+        if (output.pos > 0) {
+            break;
+        }
+        if (input.pos == input.size) {
+            if (frameOpen_) {
+                fail(kTruncated);
+            }
+            return 0;
+        }
+        if (input.pos == before) {
+            fail(kNoProgress);
+            return 0;
+        }
+    }
+    decoded_ += output.pos;
+    if (decoded_ > contentLimit_) {
+        fail(kBeyondSize);
+        return 0;
+    }
+    return output.pos;
+}
+
+} // namespace ql

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "core/DecompressingReader.h"
+#include "core/MappedBuffer.h"
+
+struct ZSTD_DCtx_s;
+
+// Reader of Zstandard-compressed content (one frame or several back to back), decoded into a 256 KiB
+// window as it is read. A source that is one frame declaring a size of at most kWholeFrameMaxSize (and
+// within the window limit) is decoded in one pass at the first read into a buffer of that size instead:
+// the library's single-pass decoder is markedly faster than its streaming one, and for such frames the
+// streaming decoder would hold a buffer of the same size anyway.
+//
+// Every library result is checked: a truncated or corrupt frame fails the reader (see DecompressingReader
+// for what reads give then). The content's size is taken from the frame header when the source is a
+// single frame that declares it, otherwise it is unknown; either way it is capped at kMaxContentSize,
+// which bounds the reads. The decoder refuses frames whose window would exceed 2^maxWindowLog bytes.
+//
+// Decompression contexts come from a small process-wide pool and go back to it (reset) when the stream
+// is destroyed. Streams are not thread-safe; different streams may be used on different threads.
+
+namespace ql {
+
+class ZstdStream final : public DecompressingReader {
+public:
+    static constexpr int32_t kWindowSize = 262144;
+    static constexpr uint64_t kMaxContentSize = 0x20000000u;
+    static constexpr int kDefaultMaxWindowLog = 27;
+    static constexpr uint64_t kWholeFrameMaxSize = 8u << 20;
+
+    // Shares the source's bytes and creates the decompression context. A source without bytes, or a
+    // context that cannot be made, leaves the stream failed. With logFailures, failures write a debug line.
+    explicit ZstdStream(const MappedBuffer& source, int maxWindowLog = kDefaultMaxWindowLog, bool logFailures = true);
+    ~ZstdStream() override;
+
+    // The content size that the first frame's header declares; -1 when it declares none or is not a frame.
+    int64_t getUncompressedSize() const override;
+
+    const MappedBuffer& source() const { return source_; }
+    // Bytes decoded so far.
+    uint64_t decodedBytes() const { return decoded_; }
+
+protected:
+    uint64_t undecodedBytes() const override { return decoded_ < contentLimit_ ? contentLimit_ - decoded_ : 0; }
+    bool decodeNextWindow() override;
+    bool decodesDirectly() const override { return context_ != nullptr && wholeFrameSize_ == 0; }
+    uint64_t decodeDirect(uint8_t* out, uint64_t n) override;
+
+private:
+    // One or more library calls until some output is produced into [out, out + capacity); 0 at the end of
+    // the content or after a failure.
+    size_t decodeInto(uint8_t* out, size_t capacity);
+    // The single-pass decoding of a whole small frame into wholeFrame_.
+    bool decodeWholeFrame();
+
+    MappedBuffer source_;
+    ZSTD_DCtx_s* context_ = nullptr;
+    std::unique_ptr<uint8_t[]> window_;
+    std::unique_ptr<uint8_t[]> wholeFrame_;
+    uint64_t wholeFrameSize_ = 0; // non-zero: the source is one frame of this size, decoded in one pass
+    size_t inputPosition_ = 0;
+    uint64_t decoded_ = 0;
+    uint64_t contentLimit_ = kMaxContentSize; // the declared size when known, capped
+    bool frameOpen_ = false;                  // a frame has started and not been completed
+};
+
+} // namespace ql
