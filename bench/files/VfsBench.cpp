@@ -1,0 +1,121 @@
+// Opening and reading a 1 MB file through the virtual file system, against plain open/read/close.
+//
+//   cmake --build build/release --target vfs_bench && build/release/bench/vfs_bench
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "../../tests/assets/stream/PackBuilder.h"
+#include "assets/stream/OpenStream.h"
+#include "files/ArchiveMount.h"
+#include "files/VirtualFileSystem.h"
+
+namespace {
+
+constexpr size_t kFileSize = 1 << 20;
+constexpr const char* kVirtualPath = "data/level.bin";
+
+// A scratch folder with the bundle holding the 1 MB file, 49 more folders and 49 packs.
+struct Fixture {
+    std::string root;
+    std::string bundle;
+    std::string filePath;
+
+    Fixture() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ql-vfs-bench-XXXXXX").string();
+        root = ::mkdtemp(pattern.data());
+        bundle = root + "/bundle";
+        std::filesystem::create_directories(bundle + "/data");
+        filePath = bundle + "/" + kVirtualPath;
+        std::string bytes(kFileSize, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<char>(i * 31 + 7);
+        }
+        write(filePath, bytes);
+        for (int i = 0; i < 49; ++i) {
+            std::filesystem::create_directories(root + "/dir" + std::to_string(i) + "/other");
+            write(root + "/dir" + std::to_string(i) + "/other/file.txt", "x");
+            write(root + "/pack" + std::to_string(i) + ".qlp",
+                  ql::test::buildPack({{"other/entry" + std::to_string(i) + ".txt", "entry"}}));
+        }
+    }
+    ~Fixture() {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    static void write(const std::string& path, const std::string& bytes) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+            std::abort();
+        }
+        ::close(fd);
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void BM_DirectOpenRead(benchmark::State& state) {
+    std::vector<char> buffer(kFileSize);
+    const std::string& path = fixture().filePath;
+    for (auto _ : state) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        size_t total = 0;
+        while (total < kFileSize) {
+            ssize_t got = ::read(fd, buffer.data() + total, kFileSize - total);
+            if (got <= 0) {
+                break;
+            }
+            total += static_cast<size_t>(got);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer.data());
+        if (total != kFileSize) {
+            state.SkipWithError("short read");
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileSize);
+}
+
+// range(0): mounts in the list besides the primary (0 or 49); range(1): 0 folder mounts, 1 pack mounts.
+void BM_VfsOpenRead(benchmark::State& state) {
+    Fixture& f = fixture();
+    ql::VirtualFileSystem vfs;
+    vfs.setPrimary(f.bundle);
+    for (int i = 0; i < state.range(0); ++i) {
+        if (state.range(1) == 0) {
+            vfs.addDirectory(f.root + "/dir" + std::to_string(i), "dir" + std::to_string(i));
+        } else {
+            ql::StreamPtr pack(ql::openPlainFile(0, (f.root + "/pack" + std::to_string(i) + ".qlp").c_str(),
+                                                 ql::StreamMode::kWritableMapping, 0));
+            if (!vfs.mountArchiveStream(pack, vfs.primary())) {
+                state.SkipWithError("pack not mounted");
+                return;
+            }
+        }
+    }
+    std::vector<char> buffer(kFileSize);
+    for (auto _ : state) {
+        ql::StreamPtr stream(vfs.open(kVirtualPath, 0));
+        uint64_t got = stream ? stream->read(buffer.data(), kFileSize) : 0;
+        benchmark::DoNotOptimize(buffer.data());
+        if (got != kFileSize) {
+            state.SkipWithError("short read");
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileSize);
+}
+
+} // namespace
+
+BENCHMARK(BM_DirectOpenRead);
+BENCHMARK(BM_VfsOpenRead)->Args({0, 0})->Args({49, 0})->Args({49, 1})->ArgNames({"mounts", "packs"});

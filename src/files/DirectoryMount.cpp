@@ -1,0 +1,231 @@
+#include "files/DirectoryMount.h"
+
+#include <dirent.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "assets/stream/OpenStream.h"
+#include "assets/stream/PackReader.h"
+#include "files/DirectoryListing.h"
+#include "files/FileTexts.h"
+#include "files/Paths.h"
+#include "files/StandardDirectories.h"
+
+namespace ql {
+
+namespace {
+
+// Manifests larger than this are refused unread.
+constexpr uint64_t kMaxManifestBytes = 16u << 20;
+
+// A relative normalised path that climbs out of the folder it is relative to.
+bool climbsOut(const std::string& normalized) {
+    return normalized == ".." || normalized.compare(0, 3, "../") == 0;
+}
+
+} // namespace
+
+bool MountManifest::containsKey(const char* key) const { return key && entries.count(key) != 0; }
+
+std::string MountManifest::entryText(const char* key) const {
+    if (!key) {
+        return std::string();
+    }
+    auto it = entries.find(key);
+    return it == entries.end() ? std::string() : it->second;
+}
+
+bool parseManifest(MountManifest& manifest, Stream* stream) {
+    manifest.entries.clear();
+    manifest.version.clear();
+    manifest.text.clear();
+    if (!stream || !stream->isOpen() || stream->size() > kMaxManifestBytes) {
+        return false;
+    }
+    const MappedBuffer& bytes = stream->contents();
+    const char* begin = reinterpret_cast<const char*>(bytes.data());
+    nlohmann::json document =
+        nlohmann::json::parse(begin, begin + bytes.length(), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
+    if (!document.is_object()) {
+        return false;
+    }
+    auto version = document.find(filetexts::kManifestVersionMember);
+    auto text = document.find(filetexts::kManifestTextMember);
+    auto list = document.find(filetexts::kManifestEntriesMember);
+    if (version == document.end() || text == document.end() || list == document.end()) {
+        return false;
+    }
+    if (!version->is_string() || !text->is_string() || !(list->is_array() || list->is_object())) {
+        return false;
+    }
+
+    std::map<std::string, std::string> entries;
+    std::set<std::string> flagged;
+    for (const nlohmann::json& element : *list) {
+        if (!element.is_object()) {
+            return false;
+        }
+        auto key = element.find(filetexts::kManifestKeyMember);
+        auto value = element.find(filetexts::kManifestTextMember);
+        if (key == element.end() || value == element.end()) {
+            continue;
+        }
+        if (!key->is_string() || !value->is_string()) {
+            return false;
+        }
+        const std::string& keyText = key->get_ref<const std::string&>();
+        if (!isSafeRelativeName(keyText)) {
+            return false;
+        }
+        entries.emplace(keyText, value->get<std::string>());
+        auto flag = element.find(filetexts::kManifestFlagMember);
+        if (flag != element.end()) {
+            if (!flag->is_boolean()) {
+                return false;
+            }
+            if (flag->get<bool>()) {
+                flagged.insert(keyText);
+            }
+        }
+    }
+    manifest.version = version->get<std::string>();
+    manifest.text = text->get<std::string>();
+    manifest.entries = std::move(entries);
+    manifest.flagged.insert(flagged.begin(), flagged.end());
+    return true;
+}
+
+DirectoryMount::DirectoryMount(const char* directory, VirtualFileSystem* owner, const char* name, int flag)
+    : IMount(makeAbsolutePath(normalizedPath(directory ? directory : "")), name ? name : "", owner), flag_(flag),
+      startDirectory_(currentDirectory()) {}
+
+DirectoryMount::~DirectoryMount() = default;
+
+bool DirectoryMount::answers(const char* path, std::string& normalized) const {
+    normalized.assign(path ? path : "");
+    normalizePath(normalized);
+    if (isAbsolutePath(normalized)) {
+        return pathStartsWith(normalized, mountPoint_);
+    }
+    return !climbsOut(normalized);
+}
+
+bool DirectoryMount::exists(const char* path) const {
+    std::string p;
+    if (!answers(path, p)) {
+        return false;
+    }
+    return pathIsFileOrDirectory(realPath(p));
+}
+
+Stream* DirectoryMount::open(const char* path, unsigned mode) {
+    std::string p;
+    if (!answers(path, p)) {
+        return nullptr;
+    }
+    std::string real = realPath(p);
+    if (mode & StreamMode::kWrite) {
+        // Opening for writing would create the file: only files that are there are opened.
+        if (!pathIsFileOrDirectory(real)) {
+            return nullptr;
+        }
+        return openPlainFile(0, real.c_str(), mode, 0);
+    }
+    // A missing file (or a folder) gives a closed stream, which is no answer.
+    Stream* stream = openPlainFile(0, real.c_str(), mode, 0);
+    if (stream && !stream->isOpen()) {
+        delete stream;
+        return nullptr;
+    }
+    return stream;
+}
+
+void DirectoryMount::remove(const char* path) {
+    std::string p;
+    if (!answers(path, p)) {
+        return;
+    }
+    ::unlink(realPath(p).c_str());
+}
+
+std::string DirectoryMount::realPath(const std::string& path) const {
+    if (isAbsolutePath(path)) {
+        return path;
+    }
+    std::string rel = relativePath(mountPoint_, startDirectory_);
+    // A path that already names the mount's folder relative to the start folder (by whole components).
+    const bool namesMountFolder = path.compare(0, rel.size(), rel) == 0 &&
+                                  (path.size() == rel.size() || path[rel.size()] == '/' || rel.back() == '/');
+    if (rel.empty() || namesMountFolder) {
+        return appendPath(startDirectory_, path);
+    }
+    return makeAbsolutePath(appendPath(mountPoint_, path));
+}
+
+std::vector<std::string> DirectoryMount::list(const char* prefix) const {
+    std::vector<std::string> all = listFilesRecursive(mountPoint_);
+    if (!prefix || !*prefix) {
+        return all;
+    }
+    std::string p = appendPathNormalized(mountPoint_, prefix);
+    std::vector<std::string> selected;
+    for (std::string& file : all) {
+        if (file.compare(0, p.size(), p) == 0) {
+            selected.push_back(std::move(file));
+        }
+    }
+    return selected;
+}
+
+void DirectoryMount::enumerate(const EnumerateCallback& callback, const char* path, SeenSet* seen) const {
+    if (path && *path) {
+        std::string virtualDirectory = normalizedPath(path);
+        if (!isAbsolutePath(virtualDirectory) && climbsOut(virtualDirectory)) {
+            return;
+        }
+        walkDirectory(appendPathNormalized(mountPoint_, path), virtualDirectory, callback, seen);
+    } else {
+        walkDirectory(mountPoint_, std::string(), callback, seen);
+    }
+}
+
+bool DirectoryMount::loadManifest() {
+    if (!manifest_) {
+        manifest_ = std::make_unique<MountManifest>();
+    }
+    StreamPtr stream = openOwned(filetexts::kMountManifestName, 0);
+    if (!stream) {
+        return false;
+    }
+    return parseManifest(*manifest_, stream.get());
+}
+
+void walkDirectory(const std::string& realDirectory, const std::string& virtualDirectory,
+                   const IMount::EnumerateCallback& callback, IMount::SeenSet* seen) {
+    DIR* dir = ::opendir(realDirectory.c_str());
+    if (!dir) {
+        return;
+    }
+    std::vector<std::pair<std::string, std::string>> subdirectories;
+    while (struct dirent* entry = ::readdir(dir)) {
+        int kind = directoryEntryKind(realDirectory, entry->d_name, entry->d_type);
+        if (kind == 8) {
+            std::string real = appendPathNormalized(realDirectory, entry->d_name);
+            std::string virtualPath = appendPathNormalized(virtualDirectory, entry->d_name);
+            if (!seen) {
+                callback(real, virtualPath);
+            } else if (seen->insert(real).second) {
+                callback(real, virtualPath);
+            }
+        } else if (kind == 4 && entry->d_name[0] != '.') {
+            subdirectories.emplace_back(appendPath(realDirectory, entry->d_name),
+                                        appendPath(virtualDirectory, entry->d_name));
+        }
+    }
+    ::closedir(dir);
+    for (const auto& [real, virtualPath] : subdirectories) {
+        walkDirectory(real, virtualPath, callback, seen);
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "files/IMount.h"
+
+namespace ql {
+
+// The manifest of a directory mount: a JSON document in the mount's folder (kMountManifestName) with a
+// version text, a second text and a list of entries {key, text, optional flag}:
+//   {"version": "12", "text": "...", "entries": [{"key": "a/b.png", "text": "...", "flagged": true}, ...]}
+// Entry keys are paths inside the mount and must be safe relative names.
+struct MountManifest {
+    std::string version;
+    std::string text;
+    std::map<std::string, std::string> entries; // key -> text; of two entries with one key the first stays
+    std::set<std::string> flagged;
+
+    bool containsKey(const char* key) const;
+    // Empty when absent.
+    std::string entryText(const char* key) const;
+};
+
+// Reads a manifest from a stream. The whole manifest is refused (false; entries and texts emptied, the
+// flagged set kept) when the stream is not open, is not a JSON object, lacks one of the three members or
+// has one that is null or of the wrong type, or holds an entry that is not an object, whose key or text is
+// not a string, whose flag is not a boolean or whose key is not a safe relative path. Entries without key
+// or text are skipped.
+bool parseManifest(MountManifest& manifest, Stream* stream);
+
+// A real folder. The mount point is the folder normalised and made absolute; relative paths are looked up
+// in it, absolute paths only when they begin with the mount point. A relative path that climbs out of the
+// folder ("../x" after normalisation) is refused.
+class DirectoryMount : public IMount {
+public:
+    // `flag` is 1 for the primary default mount, 0 otherwise (kept, not consulted).
+    DirectoryMount(const char* directory, VirtualFileSystem* owner, const char* name, int flag);
+    ~DirectoryMount() override;
+
+    bool isValid() const override { return true; }
+    bool hasVersion() const override { return manifest_ && !manifest_->version.empty(); }
+    std::string version() const override { return manifest_ ? manifest_->version : std::string(); }
+    std::vector<std::string> list(const char* prefix) const override;
+    void enumerate(const EnumerateCallback& callback, const char* path, SeenSet* seen) const override;
+    // A file or a folder.
+    bool exists(const char* path) const override;
+    // openPlainFile(0, real path, mode, 0) when it gives an open stream, else null (nothing is created).
+    Stream* open(const char* path, unsigned mode) override;
+    // unlink of the real path; the result is not reported.
+    void remove(const char* path) override;
+    std::string realPath(const std::string& path) const override;
+
+    // Reads the mount's manifest file; false when it is absent or refused.
+    bool loadManifest();
+    const MountManifest* manifest() const { return manifest_.get(); }
+    int flag() const { return flag_; }
+    const std::string& startDirectory() const { return startDirectory_; }
+
+private:
+    // The normalised path when the mount answers for it, else false.
+    bool answers(const char* path, std::string& normalized) const;
+
+    int flag_ = 0;
+    std::string startDirectory_;
+    std::unique_ptr<MountManifest> manifest_;
+};
+
+// Calls the callback (real path, virtual path) for each regular file of a real folder, then walks its
+// sub-folders whose names do not begin with '.', in the order met. With a seen-set, a real path already in
+// it is skipped and each reported one is added.
+void walkDirectory(const std::string& realDirectory, const std::string& virtualDirectory,
+                   const IMount::EnumerateCallback& callback, IMount::SeenSet* seen);
+
+} // namespace ql

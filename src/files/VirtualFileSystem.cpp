@@ -1,0 +1,623 @@
+#include "files/VirtualFileSystem.h"
+
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <unordered_set>
+
+#include "assets/stream/OpenStream.h"
+#include "assets/stream/PackReader.h"
+#include "core/Log.h"
+#include "files/ArchiveMount.h"
+#include "files/DirectoryMount.h"
+#include "files/FileTexts.h"
+#include "files/ForwardingMount.h"
+#include "files/Paths.h"
+#include "files/StandardDirectories.h"
+
+namespace ql {
+
+namespace {
+
+// Side files larger than this are refused unread.
+constexpr uint64_t kMaxSideFileBytes = 64u * 1024;
+
+// openStream's way into the process-wide file system.
+class VirtualFileSystemSource final : public IStreamSource {
+public:
+    Stream* openVirtual(const char* path, unsigned mode) override { return VirtualFileSystem::instance()->open(path, mode); }
+    std::string realPathOf(const char* path) override {
+        return VirtualFileSystem::instance()->getRealPath(path ? path : "");
+    }
+};
+
+VirtualFileSystemSource gSource;
+VirtualFileSystem* gInstance = nullptr;
+
+bool endsWith(const std::string& text, const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+bool decodeHex(const std::string& text, size_t digits, uint8_t* out) {
+    if (text.size() != digits) {
+        return false;
+    }
+    for (size_t i = 0; i < digits; i += 2) {
+        int high = hexValue(text[i]);
+        int low = hexValue(text[i + 1]);
+        if (high < 0 || low < 0) {
+            return false;
+        }
+        out[i / 2] = static_cast<uint8_t>((high << 4) | low);
+    }
+    return true;
+}
+
+} // namespace
+
+bool hexKeyRecord(const std::string& keyText, const std::string& nonceText, DigestRecordStore::Record& record) {
+    record.fill(0);
+    if (!decodeHex(keyText, filetexts::kSideFileKeyDigits, record.data()) ||
+        !decodeHex(nonceText, filetexts::kSideFileNonceDigits, record.data() + filetexts::kSideFileKeyDigits / 2)) {
+        record.fill(0);
+        return false;
+    }
+    return true;
+}
+
+VirtualFileSystem* VirtualFileSystem::instance() {
+    static std::unique_ptr<VirtualFileSystem> instance = [] {
+        auto created = std::make_unique<VirtualFileSystem>();
+        gInstance = created.get();
+        setStreamSource(&gSource);
+        return created;
+    }();
+    return instance.get();
+}
+
+VirtualFileSystem::VirtualFileSystem() = default;
+
+VirtualFileSystem::~VirtualFileSystem() {
+    if (gInstance == this) {
+        // The process-wide instance goes at exit: later opens fall back to plain files.
+        setStreamSource(nullptr);
+        gInstance = nullptr;
+    }
+}
+
+void VirtualFileSystem::reset() {
+    listeners_.clear();
+    primary_.reset();
+    secondary_.reset();
+    std::vector<std::shared_ptr<IMount>> released;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released.swap(mounts_);
+    }
+    openedArchives_.clear();
+}
+
+void VirtualFileSystem::setPrimary(const std::string& directory) {
+    primary_ = std::make_shared<DirectoryMount>(directory.c_str(), this, filetexts::kPrimaryMountName, 1);
+}
+
+void VirtualFileSystem::setSecondary(const std::string& directory) {
+    secondary_ = std::make_shared<DirectoryMount>(directory.c_str(), this, filetexts::kSecondaryMountName, 0);
+}
+
+void VirtualFileSystem::addNamedDirectory(const std::string& directory, const std::string& key) {
+    auto mount = std::make_shared<DirectoryMount>(directory.c_str(), this, key.c_str(), 0);
+    std::lock_guard<std::mutex> lock(mutex_);
+    namedMounts_.emplace(key, std::move(mount));
+}
+
+void VirtualFileSystem::addOverlay(const std::string& first, const std::string& second, const std::string& key) {
+    auto a = std::make_shared<DirectoryMount>(first.c_str(), this, key.c_str(), 0);
+    auto b = std::make_shared<DirectoryMount>(second.c_str(), this, key.c_str(), 0);
+    auto overlay = std::make_shared<ForwardingMount>(std::move(a), std::move(b));
+    std::lock_guard<std::mutex> lock(mutex_);
+    namedMounts_.emplace(key, std::move(overlay));
+}
+
+void VirtualFileSystem::addDirectory(const std::string& directory, const std::string& name) {
+    mount(std::make_shared<DirectoryMount>(directory.c_str(), this, name.c_str(), 0));
+}
+
+void VirtualFileSystem::removeNamed(const std::string& key) {
+    std::shared_ptr<IMount> released;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = namedMounts_.find(key);
+    if (it != namedMounts_.end()) {
+        released = std::move(it->second);
+        namedMounts_.erase(it);
+    }
+}
+
+void VirtualFileSystem::mount(const std::shared_ptr<IMount>& mount) {
+    if (!mount) {
+        return;
+    }
+    std::shared_ptr<IMount> replaced;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const std::string name = mount->name();
+        for (auto it = mounts_.begin(); it != mounts_.end(); ++it) {
+            if ((*it)->name() == name) {
+                replaced = std::move(*it);
+                mounts_.erase(it);
+                break;
+            }
+        }
+        mounts_.push_back(mount);
+    }
+    notifyMounted(mount);
+}
+
+void VirtualFileSystem::addListener(MountListener* listener) { listeners_.push_back(listener); }
+
+void VirtualFileSystem::notifyMounted(const std::shared_ptr<IMount>& mount) {
+    const std::string point = mount->mountPoint();
+    forEachListener([&](MountListener* listener) { listener->onMounted(point.c_str()); });
+}
+
+void VirtualFileSystem::notifyUnmounted(const std::shared_ptr<IMount>& mount) {
+    const std::string point = mount->mountPoint();
+    forEachListener([&](MountListener* listener) { listener->onUnmounted(point.c_str()); });
+}
+
+bool VirtualFileSystem::skipped(const IMount& mount) const {
+    return excludeSecondary.load(std::memory_order_relaxed) && mount.parent().lock() == secondary_;
+}
+
+size_t VirtualFileSystem::mountCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mounts_.size();
+}
+
+std::string VirtualFileSystem::workingDirectory() const { return primary_ ? primary_->mountPoint() : std::string(); }
+
+Stream* VirtualFileSystem::openInMount(IMount& mount, const std::string& path, unsigned mode) {
+    const std::string& point = mount.mountPoint();
+    const bool mountAbsolute = isAbsolutePath(point);
+    const bool pathAbsolute = isAbsolutePath(path);
+    if (mountAbsolute && !pathAbsolute && !path.empty()) {
+        // Joined to the mount point, the path starts with it and comes back out unchanged.
+        return mount.open(path.c_str(), mode);
+    }
+    std::string mp = point;
+    std::string p = path;
+    if (mountAbsolute != pathAbsolute) {
+        if (!mountAbsolute) {
+            mp = appendPath(normalizedPath(workingDirectory()), mp);
+        } else {
+            p = appendPath(mp, p);
+        }
+    }
+    if (!pathStartsWith(p, mp)) {
+        return nullptr;
+    }
+    return mount.open(relativePath(p, mp).c_str(), mode);
+}
+
+Stream* VirtualFileSystem::open(const char* path, unsigned mode) {
+    if (!path) {
+        return nullptr;
+    }
+    auto plainFile = [&]() -> Stream* {
+        Stream* stream = openPlainFile(0, path, mode, 0);
+        if (stream && !stream->isOpen()) {
+            delete stream;
+            return nullptr;
+        }
+        return stream;
+    };
+    std::shared_ptr<IMount> primary = primary_;
+    if (!primary) {
+        return plainFile();
+    }
+    const std::string p = normalizedPath(path);
+    if (isArchivePath(p)) {
+        if (std::shared_ptr<IMount> named = findArchive(p)) {
+            return named->open(pathInArchive(p).c_str(), mode);
+        }
+    }
+    const bool exclude = excludeSecondary.load(std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
+            std::shared_ptr<IMount> mount = *it;
+            if (skipped(*mount)) {
+                continue;
+            }
+            if (Stream* stream = openInMount(*mount, p, mode)) {
+                return stream;
+            }
+        }
+    }
+    std::shared_ptr<IMount> secondary = secondary_;
+    if (!exclude && secondary) {
+        if (Stream* stream = openInMount(*secondary, p, mode)) {
+            return stream;
+        }
+    }
+    if (Stream* stream = openInMount(*primary, p, mode)) {
+        if (stream->isOpen()) {
+            return stream;
+        }
+        delete stream;
+    }
+    return plainFile();
+}
+
+bool VirtualFileSystem::exists(const char* path) {
+    if (!path) {
+        return false;
+    }
+    const std::string p = normalizedPath(path);
+    if (isArchivePath(p)) {
+        if (std::shared_ptr<IMount> named = findArchive(p)) {
+            return named->exists(pathInArchive(p).c_str());
+        }
+    }
+    if (isAbsolutePath(p)) {
+        return pathIsFileOrDirectory(path);
+    }
+    if (std::shared_ptr<IMount> primary = primary_; primary && primary->exists(path)) {
+        return true;
+    }
+    if (std::shared_ptr<IMount> secondary = secondary_;
+        !excludeSecondary.load(std::memory_order_relaxed) && secondary && secondary->exists(path)) {
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::shared_ptr<IMount>& mount : mounts_) {
+        if (!skipped(*mount) && mount->exists(path)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string VirtualFileSystem::getRealPath(const std::string& path) {
+    const std::string p = normalizedPath(path);
+    if (isArchivePath(p)) {
+        if (std::shared_ptr<IMount> named = findArchive(p)) {
+            return named->realPath(pathInArchive(p));
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const std::shared_ptr<IMount>& mount : mounts_) {
+            if (!skipped(*mount) && mount->exists(p.c_str())) {
+                return mount->realPath(p);
+            }
+        }
+    }
+    std::shared_ptr<IMount> secondary = secondary_;
+    if (!excludeSecondary.load(std::memory_order_relaxed) && secondary && secondary->exists(p.c_str())) {
+        return secondary->realPath(p);
+    }
+    std::shared_ptr<IMount> primary = primary_;
+    if (primary && primary->exists(p.c_str())) {
+        return primary->realPath(p);
+    }
+    return path;
+}
+
+std::shared_ptr<IMount> VirtualFileSystem::findArchive(const std::string& path) {
+    if (!isArchivePath(path)) {
+        return nullptr;
+    }
+    const std::string key = archiveKey(path);
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto named = namedMounts_.find(key);
+    if (named != namedMounts_.end()) {
+        return named->second;
+    }
+    if (primary_ && primary_->name() == key) {
+        return primary_;
+    }
+    if (!excludeSecondary.load(std::memory_order_relaxed) && secondary_ && secondary_->name() == key) {
+        return secondary_;
+    }
+    for (const std::shared_ptr<IMount>& mount : mounts_) {
+        if (!skipped(*mount) && mount->name() == key) {
+            return mount;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> VirtualFileSystem::list(const char* path) {
+    const std::string p = normalizedPath(path ? path : "");
+    if (isArchivePath(p)) {
+        if (std::shared_ptr<IMount> named = findArchive(p)) {
+            return named->list(pathInArchive(p).c_str());
+        }
+    }
+    std::unordered_set<std::string> all;
+    auto collect = [&](const IMount& mount) {
+        for (std::string& file : mount.list(path)) {
+            all.insert(std::move(file));
+        }
+    };
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
+            std::shared_ptr<IMount> mount = *it;
+            if (!skipped(*mount)) {
+                collect(*mount);
+            }
+        }
+    }
+    if (std::shared_ptr<IMount> secondary = secondary_; !excludeSecondary.load(std::memory_order_relaxed) && secondary) {
+        collect(*secondary);
+    }
+    if (std::shared_ptr<IMount> primary = primary_) {
+        collect(*primary);
+    }
+    return std::vector<std::string>(all.begin(), all.end());
+}
+
+void VirtualFileSystem::enumerate(const IMount::EnumerateCallback& callback, const char* path) {
+    const std::string p = normalizedPath(path ? path : "");
+    if (isArchivePath(p)) {
+        if (std::shared_ptr<IMount> named = findArchive(p)) {
+            named->enumerate(callback, pathInArchive(p).c_str(), nullptr);
+            return;
+        }
+    }
+    IMount::SeenSet seen;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
+            std::shared_ptr<IMount> mount = *it;
+            if (!skipped(*mount)) {
+                mount->enumerate(callback, path, &seen);
+            }
+        }
+    }
+    if (std::shared_ptr<IMount> secondary = secondary_; !excludeSecondary.load(std::memory_order_relaxed) && secondary) {
+        secondary->enumerate(callback, path, &seen);
+    }
+    if (std::shared_ptr<IMount> primary = primary_) {
+        primary->enumerate(callback, path, &seen);
+    }
+}
+
+std::vector<std::string> VirtualFileSystem::listArchive(const std::string& archivePath) {
+    std::shared_ptr<IMount> mount = findArchive(archivePath);
+    if (!mount) {
+        return {};
+    }
+    std::string inside = pathInArchive(archivePath);
+    if (!inside.empty() && inside.back() == '/') {
+        inside.pop_back();
+    }
+    return mount->list(inside.c_str());
+}
+
+bool VirtualFileSystem::isArchiveOpened(const std::string& virtualPath) {
+    return openedArchives_.count(getRealPath(virtualPath)) != 0;
+}
+
+bool VirtualFileSystem::anyMountHas(const char* path, bool skipSecondary) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::shared_ptr<IMount>& mount : mounts_) {
+        if (!mount->isArchive()) {
+            continue;
+        }
+        if (skipSecondary && mount->parent().lock() == secondary_) {
+            continue;
+        }
+        if (mount->exists(path)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string VirtualFileSystem::contentVersion() const {
+    if (!excludeSecondary.load(std::memory_order_relaxed) && secondary_ && secondary_->hasVersion()) {
+        return secondary_->version();
+    }
+    if (primary_ && primary_->hasVersion()) {
+        return primary_->version();
+    }
+    return std::string();
+}
+
+bool VirtualFileSystem::mountArchiveAs(const StreamPtr& stream, const std::string& mountPoint) {
+    if (!Stream::isOpen(stream)) {
+        return false;
+    }
+    auto mount = std::make_shared<ArchiveMount>(stream, normalizedPath(mountPoint), this);
+    if (!mount->isValid()) {
+        return false;
+    }
+    this->mount(mount);
+    return true;
+}
+
+bool VirtualFileSystem::mountArchive(const StreamPtr& stream) {
+    if (!Stream::isOpen(stream)) {
+        return false;
+    }
+    std::string point = withTrailingSlash(
+        removeExtension(appendPathNormalized(normalizedPath(workingDirectory()), stream->path())));
+    return mountArchiveAs(stream, point);
+}
+
+bool VirtualFileSystem::mountArchiveStream(const StreamPtr& stream, const std::shared_ptr<IMount>& parent) {
+    if (!Stream::isOpen(stream)) {
+        return false;
+    }
+    const std::string base = normalizedPath(workingDirectory());
+    const std::string target = normalizedPath(stream->path());
+    const std::string rel = parent ? relativePath(target, parent->mountPoint()) : target;
+    const std::string point = withTrailingSlash(removeExtension(appendPath(base, rel)));
+    auto mount = std::make_shared<ArchiveMount>(stream, point, this);
+    if (!mount->isValid()) {
+        return false;
+    }
+    mount->setParent(parent);
+    this->mount(mount);
+    return true;
+}
+
+bool VirtualFileSystem::openArchive(const StreamPtr& stream, DigestRecordStore* keyReceiver,
+                                    const std::shared_ptr<IMount>& parent) {
+    if (!isPackFile(stream)) {
+        return false;
+    }
+    if (packNeedsKey(stream)) {
+        const std::string side = std::string(stream->path()) + filetexts::kPackSideFileSuffix;
+        if (!exists(side.c_str())) {
+            debugLog(String::format("pack %s needs a key and has no key file", stream->path()));
+            return false;
+        }
+        StreamPtr sideStream = openOwned(side.c_str(), 0);
+        if (!Stream::isOpen(sideStream) || sideStream->size() > kMaxSideFileBytes) {
+            reportError(String::format("cannot read the key file of pack %s", stream->path()).c_str(), false);
+            return false;
+        }
+        const MappedBuffer& bytes = sideStream->contents();
+        const char* begin = reinterpret_cast<const char*>(bytes.data());
+        nlohmann::json document = nlohmann::json::parse(begin, begin + bytes.length(), nullptr, false, false);
+        auto key = document.is_object() ? document.find(filetexts::kSideFileKeyMember) : document.end();
+        auto nonce = document.is_object() ? document.find(filetexts::kSideFileNonceMember) : document.end();
+        DigestRecordStore::Record record{};
+        if (!document.is_object() || key == document.end() || nonce == document.end() || !key->is_string() ||
+            !nonce->is_string() ||
+            !hexKeyRecord(key->get_ref<const std::string&>(), nonce->get_ref<const std::string&>(), record)) {
+            reportError(String::format("the key file of pack %s is malformed", stream->path()).c_str(), false);
+            return false;
+        }
+        DigestRecordStore* receiver = keyReceiver ? keyReceiver : DigestRecordStore::defaultStore().get();
+        receiver->insert(record.data());
+        record.fill(0);
+    }
+    return mountArchiveStream(stream, parent);
+}
+
+void VirtualFileSystem::mountArchivesInDefaults(DigestRecordStore* keyReceiver) {
+    auto mountPacksOf = [&](const std::shared_ptr<IMount>& holder) {
+        for (const std::string& entry : holder->list(nullptr)) {
+            if (!endsWith(entry, filetexts::kPackExtension)) {
+                continue;
+            }
+            const std::string rel = relativePath(normalizedPath(entry), holder->mountPoint());
+            const std::string id = appendPath(normalizedPath(holder->name()), rel);
+            if (isArchiveOpened(id)) {
+                continue;
+            }
+            StreamPtr stream = holder->openOwned(rel.c_str(), StreamMode::kWritableMapping);
+            if (openArchive(stream, keyReceiver, holder)) {
+                openedArchives_.insert(getRealPath(id));
+            } else {
+                debugLog(String::format("pack %s was not mounted", entry.c_str()));
+            }
+        }
+    };
+    if (std::shared_ptr<IMount> primary = primary_) {
+        mountPacksOf(primary);
+    }
+    if (std::shared_ptr<IMount> secondary = secondary_; !excludeSecondary.load(std::memory_order_relaxed) && secondary) {
+        mountPacksOf(secondary);
+    }
+}
+
+void VirtualFileSystem::mountArchivesUnder(const std::string& archivePath, DigestRecordStore* keyReceiver) {
+    std::shared_ptr<IMount> holder = findArchive(archivePath);
+    if (!holder) {
+        return;
+    }
+    const std::string key = normalizedPath(archiveKey(archivePath));
+    for (const std::string& entry : listArchive(archivePath)) {
+        if (!endsWith(entry, filetexts::kPackExtension)) {
+            continue;
+        }
+        const std::string rel = relativePath(normalizedPath(entry), holder->mountPoint());
+        const std::string id = appendPath(key, rel);
+        if (isArchiveOpened(id)) {
+            continue;
+        }
+        StreamPtr stream = holder->openOwned(rel.c_str(), StreamMode::kWritableMapping);
+        if (openArchive(stream, keyReceiver, holder)) {
+            openedArchives_.insert(getRealPath(id));
+        } else {
+            debugLog(String::format("pack %s was not mounted", entry.c_str()));
+        }
+    }
+}
+
+void VirtualFileSystem::unmountArchive(const std::string& virtualPath) {
+    const std::string real = getRealPath(virtualPath);
+    auto opened = openedArchives_.find(real);
+    if (opened == openedArchives_.end()) {
+        return;
+    }
+    openedArchives_.erase(opened);
+    std::shared_ptr<IMount> removed;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = mounts_.begin(); it != mounts_.end(); ++it) {
+        if ((*it)->isArchive() && static_cast<const ArchiveMount&>(**it).archivePath() == real) {
+            removed = std::move(*it);
+            mounts_.erase(it);
+            break;
+        }
+    }
+}
+
+bool fileExists(const String& path, bool useDocuments) {
+    if (path.isEmpty()) {
+        debugLog("fileExists: empty path");
+        return false;
+    }
+    if (VirtualFileSystem::instance()->anyMountHas(path.c_str(), !useDocuments)) {
+        return true;
+    }
+    return pathIsFileOrDirectory(useDocuments ? resolveDocumentsPath(path) : resolveVirtualPath(path));
+}
+
+bool fileExists(const char* path) { return VirtualFileSystem::instance()->exists(path); }
+
+bool checkFileExistsReported(const String& path) {
+    if (fileExists(path, false)) {
+        return true;
+    }
+    reportError(String::format("missing file: %s", path.c_str()).c_str(), false);
+    return false;
+}
+
+bool realFileExists(const char* path) {
+    return pathIsFileOrDirectory(VirtualFileSystem::instance()->getRealPath(path ? path : ""));
+}
+
+bool realFileExists(const std::string& path) { return realFileExists(path.c_str()); }
+
+void createDirectoryFor(const std::string& virtualPath) {
+    createDirectory(VirtualFileSystem::instance()->getRealPath(virtualPath));
+}
+
+void createDirectoryForNormalized(const std::string& virtualPath) { createDirectoryFor(normalizedPath(virtualPath)); }
+
+void setUseDownloadedContent(bool use) {
+    setUseDownloadedContentFlag(use);
+    VirtualFileSystem::instance()->excludeSecondary = !use;
+}
+
+} // namespace ql

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "assets/stream/Stream.h"
+#include "core/DigestRecordStore.h"
+#include "core/String.h"
+#include "files/IMount.h"
+
+// The one place through which the game opens, tests, lists and locates files by virtual path.
+//
+// Behind it stand mounts: a primary and a secondary default mount (the bundle's data folder and the
+// documents folder), named folder mounts reached by archive paths ("caches:/a/b"), and one mount per
+// opened pack file. A path either names a mount directly (an archive path) or is offered to the mounts:
+// `open` asks the mount list from the last added to the first, then the secondary and the primary mount,
+// then the plain file system.
+//
+// Threads: one non-recursive mutex guards the mount list and the named-mount map; it is held while a
+// listed mount is asked, so mounts and enumerate callbacks must not call back into an operation that takes
+// it. The default-mount pointers, the listeners and the set of opened packs are changed only on the main
+// thread (start-up and content update); `excludeSecondary` may be flipped at any time.
+
+namespace ql {
+
+// Told of mounts added to and removed from a file system.
+class MountListener {
+public:
+    virtual ~MountListener() = default;
+    virtual void onMounted(const char* mountPoint) = 0;
+    virtual void onUnmounted(const char* mountPoint) = 0;
+};
+
+class VirtualFileSystem {
+public:
+    // The process-wide instance, created on first use; it also becomes the source of openStream.
+    static VirtualFileSystem* instance();
+
+    VirtualFileSystem();
+    VirtualFileSystem(const VirtualFileSystem&) = delete;
+    VirtualFileSystem& operator=(const VirtualFileSystem&) = delete;
+    virtual ~VirtualFileSystem();
+
+    // Set-up (the shell, at start-up).
+    // Forgets the listeners, both default mounts, every listed mount and the opened packs (named mounts stay).
+    void reset();
+    void setPrimary(const std::string& directory);
+    void setSecondary(const std::string& directory);
+    // A folder mount under a key such as "caches:"; an existing key keeps its mount.
+    void addNamedDirectory(const std::string& directory, const std::string& key);
+    // Two folders seen as one under a key, the second over the first; an existing key keeps its mount.
+    void addOverlay(const std::string& first, const std::string& second, const std::string& key);
+    // A folder mount added to the mount list.
+    void addDirectory(const std::string& directory, const std::string& name);
+    void removeNamed(const std::string& key);
+
+    // Hides the secondary mount and every pack mounted from it.
+    std::atomic<bool> excludeSecondary{false};
+
+    // Mounting. A mount of the same name as a listed one replaces it (and moves to the end).
+    void mount(const std::shared_ptr<IMount>& mount);
+    void addListener(MountListener* listener);
+    void notifyMounted(const std::shared_ptr<IMount>& mount);
+    void notifyUnmounted(const std::shared_ptr<IMount>& mount);
+    template <class Function>
+    void forEachListener(Function&& function) {
+        for (MountListener* listener : listeners_) {
+            function(listener);
+        }
+    }
+
+    // Pack files. Each returns whether the pack was accepted and mounted; a refused pack changes nothing.
+    bool mountArchiveAs(const StreamPtr& stream, const std::string& mountPoint);
+    bool mountArchive(const StreamPtr& stream);
+    bool mountArchiveStream(const StreamPtr& stream, const std::shared_ptr<IMount>& parent);
+    // Checks the pack header; for an enciphered pack reads the key from the side file next to it (the
+    // pack's path + kPackSideFileSuffix, a JSON object with the key and nonce as exactly 64 and 32
+    // hexadecimal digits) and hands the key context to `keyReceiver` (the default key store when null);
+    // then mountArchiveStream.
+    bool openArchive(const StreamPtr& stream, DigestRecordStore* keyReceiver, const std::shared_ptr<IMount>& parent);
+    // Opens and mounts every pack file (kPackExtension) of the primary and (unless excluded) the secondary mount.
+    void mountArchivesInDefaults(DigestRecordStore* keyReceiver);
+    // The same for the packs listed under an archive path.
+    void mountArchivesUnder(const std::string& archivePath, DigestRecordStore* keyReceiver);
+    // Forgets an opened pack and removes its mount (listeners are not told).
+    void unmountArchive(const std::string& virtualPath);
+
+    // Access.
+    Stream* open(const char* path, unsigned mode);
+    Stream* open(const std::string& path, unsigned mode) { return open(path.c_str(), mode); }
+    StreamPtr openOwned(const char* path, unsigned mode) { return StreamPtr(open(path, mode)); }
+    bool exists(const char* path);
+    bool exists(const std::string& path) { return exists(path.c_str()); }
+    // The real path behind a virtual path, or the path unchanged when no mount has it.
+    std::string getRealPath(const std::string& path);
+    std::shared_ptr<IMount> findArchive(const std::string& path);
+    std::vector<std::string> list(const char* path);
+    void enumerate(const IMount::EnumerateCallback& callback, const char* path);
+    template <class Function>
+    void forEachFile(Function&& function, const char* path) {
+        enumerate([&](const std::string& real, const std::string& relative) { function(real, relative); }, path);
+    }
+    std::vector<std::string> listArchive(const std::string& archivePath);
+    bool isArchiveOpened(const std::string& virtualPath);
+    // The primary mount's mount point (empty without one).
+    std::string workingDirectory() const;
+    // Whether a pack mount of the list holds the path (folder and default mounts are not asked).
+    bool anyMountHas(const char* path, bool skipSecondary);
+    // The version of a default mount's manifest (secondary first unless excluded).
+    std::string contentVersion() const;
+
+    // Offers a path to one mount: relative paths go to mounts with an absolute mount point, relative to it.
+    Stream* openInMount(IMount& mount, const std::string& path, unsigned mode);
+
+    const std::shared_ptr<IMount>& primary() const { return primary_; }
+    const std::shared_ptr<IMount>& secondary() const { return secondary_; }
+    size_t mountCount() const;
+
+private:
+    // Whether a listed mount is hidden by excludeSecondary (call with the mutex held).
+    bool skipped(const IMount& mount) const;
+
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<IMount>> mounts_;
+    std::map<std::string, std::shared_ptr<IMount>> namedMounts_;
+    std::vector<MountListener*> listeners_;
+    std::set<std::string> openedArchives_;
+    std::shared_ptr<IMount> primary_;
+    std::shared_ptr<IMount> secondary_;
+};
+
+// Whether a file exists: a pack mount holds the path (packs mounted from the secondary mount only when
+// useDocuments is set), else the path resolved by the documents search order (useDocuments) or the
+// writable root names a file or folder. An empty path writes a debug line and gives false.
+bool fileExists(const String& path, bool useDocuments);
+// VirtualFileSystem::instance()->exists(path).
+bool fileExists(const char* path);
+// fileExists(path, false); false is reported.
+bool checkFileExistsReported(const String& path);
+// A file or folder at the real path of a virtual path.
+bool realFileExists(const char* path);
+bool realFileExists(const std::string& path);
+// createDirectory of the real path of a virtual folder path; the second form normalises it first.
+void createDirectoryFor(const std::string& virtualPath);
+void createDirectoryForNormalized(const std::string& virtualPath);
+// Sets useDownloadedContent and the file system's excludeSecondary to the opposite value.
+void setUseDownloadedContent(bool use);
+
+// The 56-byte key context of a pack from its key and nonce texts: exactly 64 and 32 hexadecimal digits
+// (either case) into bytes 0-31 and 32-47, bytes 48-55 zero. False, with the record zeroed, for any other text.
+bool hexKeyRecord(const std::string& keyText, const std::string& nonceText, DigestRecordStore::Record& record);
+
+} // namespace ql

@@ -1,0 +1,227 @@
+#include "assets/stream/FileStream.h"
+#include "assets/stream/MappedFileStream.h"
+#include "assets/stream/MemoryStream.h"
+#include "assets/stream/OpenStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+#include "TestSupport.h"
+#include "core/Log.h"
+
+namespace ql {
+namespace {
+
+using test::TempDir;
+
+template <typename F>
+int errorsDuring(F&& f) {
+    const int before = getErrorCount();
+    ::testing::internal::CaptureStdout();
+    f();
+    ::testing::internal::GetCapturedStdout();
+    return getErrorCount() - before;
+}
+
+std::string readAll(Stream& stream) {
+    std::string out(stream.size(), '\0');
+    out.resize(stream.read(out.data(), out.size()));
+    return out;
+}
+
+TEST(MappedFileStream, ServesTheFileAndClampsSeeks) {
+    TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("a.bin"), "0123456789"));
+    MappedFileStream stream(dir.file("a.bin").c_str(), 0, 0);
+    ASSERT_TRUE(stream.isOpen());
+    EXPECT_TRUE(stream.isInMemory());
+    EXPECT_EQ(stream.size(), 10u);
+    EXPECT_STREQ(stream.path(), dir.file("a.bin").c_str());
+    char buffer[4];
+    EXPECT_EQ(stream.read(buffer, 4), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "0123");
+    EXPECT_EQ(stream.seek(100), 10u);
+    EXPECT_TRUE(stream.atEnd());
+    EXPECT_EQ(stream.read(buffer, 4), 0u);
+    EXPECT_EQ(stream.seekFrom(4, 2), 6u); // back from the end
+    EXPECT_EQ(stream.readChar(), '6');
+    EXPECT_TRUE(stream.contents().isReadOnly());
+}
+
+TEST(MappedFileStream, ContentsOutliveTheStream) {
+    TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("a.bin"), "payload"));
+    MappedBuffer kept;
+    {
+        StreamPtr stream(openPlainFile(0, dir.file("a.bin").c_str(), 0, 0));
+        kept = stream->contents();
+    }
+    ASSERT_EQ(kept.length(), 7u);
+    EXPECT_EQ(std::memcmp(kept.data(), "payload", 7), 0);
+}
+
+TEST(MappedFileStream, MissingFileIsClosedAndNotReported) {
+    TempDir dir;
+    int errors = errorsDuring([&] {
+        MappedFileStream stream(dir.file("missing").c_str(), 0, 0);
+        EXPECT_FALSE(stream.isOpen());
+        EXPECT_EQ(stream.contents().data(), nullptr);
+    });
+    EXPECT_EQ(errors, 0);
+}
+
+TEST(MappedFileStream, EmptyFileIsOpenWithNoBytes) {
+    TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("empty"), ""));
+    MappedFileStream stream(dir.file("empty").c_str(), 0, 0);
+    EXPECT_TRUE(stream.isOpen());
+    EXPECT_EQ(stream.size(), 0u);
+    EXPECT_TRUE(stream.atEnd());
+    EXPECT_EQ(stream.readChar(), -1);
+}
+
+TEST(MappedFileStream, FolderIsClosed) {
+    TempDir dir;
+    MappedFileStream stream(dir.path().c_str(), 0, 0);
+    EXPECT_FALSE(stream.isOpen());
+}
+
+TEST(MappedFileStream, WriteModeCreatesAFileOfTheGivenLength) {
+    TempDir dir;
+    std::string path = dir.file("out.bin");
+    {
+        MappedFileStream stream(path.c_str(), StreamMode::kWrite, 6);
+        ASSERT_TRUE(stream.isOpen());
+        EXPECT_TRUE(stream.isWritable());
+        EXPECT_EQ(stream.write("abcdefgh", 8), 6u); // never past the length
+    }
+    EXPECT_EQ(test::readFile(path), "abcdef");
+}
+
+TEST(MappedFileStream, ReadOnlyMappingTakesNoWritesAndPrivateCopyLeavesTheFile) {
+    TempDir dir;
+    std::string path = dir.file("a.bin");
+    ASSERT_TRUE(test::writeFile(path, "abcd"));
+    MappedFileStream readOnly(path.c_str(), 0, 0);
+    EXPECT_EQ(readOnly.write("xy", 2), 0u);
+
+    MappedFileStream privateCopy(path.c_str(), StreamMode::kWritableMapping, 0);
+    EXPECT_EQ(privateCopy.write("xy", 2), 2u);
+    EXPECT_EQ(std::memcmp(privateCopy.contents().data(), "xycd", 4), 0);
+    EXPECT_EQ(test::readFile(path), "abcd");
+}
+
+TEST(FileStream, WriteModeStartsEmptyAndContentsReadOnce) {
+    TempDir dir;
+    std::string path = dir.file("f.txt");
+    {
+        StreamPtr stream;
+        EXPECT_EQ(openStreamInto(stream, path.c_str(), StreamMode::kWrite, 0), 0);
+        ASSERT_TRUE(Stream::isOpen(stream));
+        EXPECT_EQ(stream->size(), 0u);
+        EXPECT_TRUE(stream->atEnd());
+        EXPECT_EQ(stream->write("hello", 5), 5u);
+    }
+    FileStream reader(path.c_str(), 0);
+    ASSERT_TRUE(reader.isOpen());
+    EXPECT_FALSE(reader.isInMemory());
+    reader.seek(2);
+    const MappedBuffer& contents = reader.contents();
+    ASSERT_EQ(contents.length(), 5u);
+    EXPECT_EQ(std::memcmp(contents.data(), "hello", 5), 0);
+    EXPECT_EQ(reader.position(), 2u); // the position is kept
+    EXPECT_EQ(&reader.contents(), &contents);
+}
+
+TEST(FileStream, MissingFileIsReportedAndClosed) {
+    TempDir dir;
+    int errors = errorsDuring([&] { EXPECT_FALSE(FileStream(dir.file("none").c_str(), 0).isOpen()); });
+    EXPECT_EQ(errors, 1);
+}
+
+TEST(MemoryStream, SeekIsNotClampedAndWritesStayInside) {
+    MappedBuffer buffer = MappedBuffer::createAnonymous(4);
+    MemoryStream stream(buffer);
+    EXPECT_STREQ(stream.path(), MemoryStream::kMemoryStreamPath);
+    EXPECT_TRUE(stream.isWritable());
+    EXPECT_EQ(stream.write("abcdef", 6), 4u);
+    EXPECT_EQ(std::memcmp(buffer.data(), "abcd", 4), 0); // the caller's bytes are shared
+    EXPECT_EQ(stream.seek(9), 9u);
+    char c;
+    EXPECT_EQ(stream.read(&c, 1), 0u);
+    EXPECT_TRUE(stream.atEnd());
+    EXPECT_EQ(stream.seek(1), 1u);
+    EXPECT_EQ(stream.readUint16LE(), ('c' << 8) | 'b');
+}
+
+TEST(MemoryStream, ReadOnlyBufferTakesNoWrites) {
+    TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("a"), "abcd"));
+    StreamPtr file(openPlainFile(0, dir.file("a").c_str(), 0, 0));
+    MemoryStream stream(file->contents());
+    EXPECT_EQ(stream.write("x", 1), 0u);
+}
+
+TEST(Stream, ReadLineCases) {
+    struct Case {
+        int n;
+        std::vector<std::string> lines; // successive results, terminator included as '\0'
+    };
+    const Case cases[] = {
+        {8, {std::string("ab\n\0", 4), std::string("cd\0", 3), std::string("\0", 1)}},
+        {2, {std::string("ab", 2), std::string("\n\0", 2)}},
+    };
+    for (const Case& c : cases) {
+        StreamPtr stream;
+        makeMemoryStream(stream, copyToMappedBuffer("ab\ncd", 5));
+        for (const std::string& expected : c.lines) {
+            std::string buffer(static_cast<size_t>(c.n), '#');
+            ASSERT_EQ(stream->readLine(buffer.data(), c.n), buffer.data());
+            EXPECT_EQ(buffer.substr(0, expected.size()), expected) << "n = " << c.n;
+        }
+    }
+    char one;
+    StreamPtr stream;
+    makeMemoryStream(stream, copyToMappedBuffer("a", 1));
+    EXPECT_EQ(stream->readLine(&one, 0), nullptr);
+}
+
+TEST(Stream, LittleEndianReadsAndTerminatedRead) {
+    StreamPtr stream;
+    makeMemoryStream(stream, copyToMappedBuffer("\x01\x02\x03\x04xyz", 7));
+    EXPECT_EQ(stream->readUint32LE(), 0x04030201u);
+    char text[8];
+    EXPECT_EQ(stream->readTerminated(text, 5), 3u);
+    EXPECT_STREQ(text, "xyz");
+    EXPECT_EQ(stream->readUint8(), 0); // nothing left
+    EXPECT_TRUE(Stream::isEndOrClosed(stream));
+    EXPECT_TRUE(Stream::isEndOrClosed(StreamPtr()));
+}
+
+TEST(OpenStream, PlainFilesWithoutASourceAndEmptyHandleWhenMissing) {
+    TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("a.txt"), "abc"));
+    ASSERT_EQ(streamSource(), nullptr);
+    StreamPtr stream = openStream(dir.file("a.txt"));
+    ASSERT_TRUE(Stream::isOpen(stream));
+    EXPECT_EQ(readAll(*stream), "abc");
+    EXPECT_FALSE(openStream(dir.file("missing.txt")));
+    EXPECT_EQ(openPlainFile(2, dir.file("a.txt").c_str(), 0, 0), nullptr);
+}
+
+TEST(OpenStream, WriteModeWithASizeMapsExactlyThatSize) {
+    TempDir dir;
+    StreamPtr stream;
+    EXPECT_EQ(openStreamInto(stream, dir.file("m.bin").c_str(), StreamMode::kWrite, 3), 0);
+    ASSERT_TRUE(Stream::isOpen(stream));
+    EXPECT_TRUE(stream->isInMemory());
+    EXPECT_EQ(stream->write("xyz", 3), 3u);
+    stream.reset();
+    EXPECT_EQ(test::readFile(dir.file("m.bin")), "xyz");
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+#include "TestSupport.h"
+#include "core/Log.h"
+#include "files/StandardDirectories.h"
+#include "files/VirtualFileSystem.h"
+
+namespace ql::test {
+
+// Points every standard folder (and the temporary area) at a scratch folder for one test, and puts the
+// path settings and the process-wide file system back afterwards.
+class ScratchDirectories {
+public:
+    ScratchDirectories() {
+        resources = scratch.file("content");
+        documents = scratch.file("data/documents");
+        secondary = scratch.file("data/secondary");
+        caches = scratch.file("cache");
+        temporaryBase = scratch.file("tmp");
+        ::mkdir(resources.c_str(), 0700);
+        ::mkdir(temporaryBase.c_str(), 0700);
+        resetStandardDirectories();
+        overrideStandardDirectory(StandardDirectoryKind::kResources, String(resources.c_str()));
+        overrideStandardDirectory(StandardDirectoryKind::kDocuments, String(documents.c_str()));
+        overrideStandardDirectory(StandardDirectoryKind::kSecondaryDocuments, String(secondary.c_str()));
+        overrideStandardDirectory(StandardDirectoryKind::kCaches, String(caches.c_str()));
+        const char* old = std::getenv("TMPDIR");
+        hadTmpdir = old != nullptr;
+        oldTmpdir = old ? old : "";
+        ::setenv("TMPDIR", temporaryBase.c_str(), 1);
+    }
+    ~ScratchDirectories() {
+        resetStandardDirectories();
+        setWritableRoot(String());
+        setContentSearchDirectoryPath(String());
+        setUseDownloadedContentFlag(true);
+        setRequireDocumentsManifest(false);
+        VirtualFileSystem::instance()->reset();
+        VirtualFileSystem::instance()->excludeSecondary = false;
+        if (hadTmpdir) {
+            ::setenv("TMPDIR", oldTmpdir.c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+
+    TempDir scratch;
+    std::string resources, documents, secondary, caches, temporaryBase;
+
+private:
+    bool hadTmpdir = false;
+    std::string oldTmpdir;
+};
+
+// Runs f and returns how many errors it reported; their printed lines are swallowed.
+template <typename F>
+int errorsDuring(F&& f) {
+    const int before = getErrorCount();
+    ::testing::internal::CaptureStdout();
+    f();
+    ::testing::internal::GetCapturedStdout();
+    return getErrorCount() - before;
+}
+
+// Creates the parent folders and writes the file.
+inline void putFile(const std::string& path, const std::string& bytes) {
+    std::string partial;
+    for (size_t at = 1; (at = path.find('/', at)) != std::string::npos; ++at) {
+        ::mkdir(path.substr(0, at).c_str(), 0700);
+    }
+    writeFile(path, bytes);
+}
+
+} // namespace ql::test
