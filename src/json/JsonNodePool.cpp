@@ -1,0 +1,220 @@
+#include "json/JsonNodePool.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QL_JSON_POOL_DISABLED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QL_JSON_POOL_DISABLED 1
+#endif
+#endif
+
+namespace ql::json_pool {
+
+#if defined(QL_JSON_POOL_DISABLED)
+
+void* allocate(size_t size) {
+    return ::operator new(size);
+}
+
+void release(void* block, size_t) noexcept {
+    ::operator delete(block);
+}
+
+#else
+
+namespace {
+
+constexpr size_t kGranule = 8;
+constexpr int kClassCount = static_cast<int>(kLargestPooledSize / kGranule); // 8, 16, ..., 64 bytes
+constexpr size_t kSlabBytes = 64 * 1024;
+constexpr uint32_t kRefillCount = 256;     // blocks moved from the shared list at a time
+constexpr uint32_t kLocalLimit = 8192;     // a thread keeps at most this many free blocks of a size
+constexpr uint32_t kReturnCount = 4096;    // blocks handed back when the limit is passed
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+int classOf(size_t size) {
+    return static_cast<int>((size + kGranule - 1) / kGranule) - 1;
+}
+
+size_t blockSize(int sizeClass) {
+    return static_cast<size_t>(sizeClass + 1) * kGranule;
+}
+
+// The shared free lists; never destroyed, so that nodes deleted during static destruction still work.
+struct SharedLists {
+    std::mutex mutex;
+    FreeBlock* heads[kClassCount] = {};
+};
+
+SharedLists& shared() {
+    static SharedLists* lists = new SharedLists();
+    return *lists;
+}
+
+// Trivially destructible, so that it stays usable until the thread's storage goes away; `retired` is set
+// by the retirer below once the lists have been handed back.
+struct LocalLists {
+    FreeBlock* heads[kClassCount];
+    uint32_t counts[kClassCount];
+    bool registered;
+    bool retired;
+};
+
+thread_local LocalLists local;
+
+void pushChain(FreeBlock*& head, FreeBlock* first, FreeBlock* last) {
+    last->next = head;
+    head = first;
+}
+
+void returnAll(int sizeClass) {
+    FreeBlock* first = local.heads[sizeClass];
+    if (first == nullptr) {
+        return;
+    }
+    FreeBlock* last = first;
+    while (last->next != nullptr) {
+        last = last->next;
+    }
+    SharedLists& lists = shared();
+    std::lock_guard<std::mutex> lock(lists.mutex);
+    pushChain(lists.heads[sizeClass], first, last);
+    local.heads[sizeClass] = nullptr;
+    local.counts[sizeClass] = 0;
+}
+
+struct Retirer {
+    ~Retirer() {
+        for (int c = 0; c < kClassCount; ++c) {
+            returnAll(c);
+        }
+        local.retired = true;
+    }
+};
+
+thread_local Retirer retirer;
+
+void registerThread() {
+    local.registered = true;
+    static_cast<void>(&retirer); // constructs the thread's retirer, which runs at thread exit
+}
+
+// Fills the thread's list of a size class from the shared list, or from a new slab.
+bool refill(int sizeClass) {
+    SharedLists& lists = shared();
+    {
+        std::lock_guard<std::mutex> lock(lists.mutex);
+        FreeBlock* head = lists.heads[sizeClass];
+        if (head != nullptr) {
+            FreeBlock* last = head;
+            uint32_t n = 1;
+            while (n < kRefillCount && last->next != nullptr) {
+                last = last->next;
+                ++n;
+            }
+            lists.heads[sizeClass] = last->next;
+            last->next = local.heads[sizeClass];
+            local.heads[sizeClass] = head;
+            local.counts[sizeClass] += n;
+            return true;
+        }
+    }
+    const size_t size = blockSize(sizeClass);
+    char* slab = static_cast<char*>(std::malloc(kSlabBytes));
+    if (slab == nullptr) {
+        return false;
+    }
+    const size_t n = kSlabBytes / size;
+    for (size_t i = n; i > 0; --i) {
+        auto* block = reinterpret_cast<FreeBlock*>(slab + (i - 1) * size);
+        block->next = local.heads[sizeClass];
+        local.heads[sizeClass] = block;
+    }
+    local.counts[sizeClass] += static_cast<uint32_t>(n);
+    return true;
+}
+
+} // namespace
+
+void* allocate(size_t size) {
+    if (size == 0 || size > kLargestPooledSize) {
+        return ::operator new(size);
+    }
+    const int sizeClass = classOf(size);
+    if (!local.registered) {
+        registerThread();
+    }
+    if (local.retired) {
+        // The thread is ending: take from the shared list directly.
+        SharedLists& lists = shared();
+        std::lock_guard<std::mutex> lock(lists.mutex);
+        if (FreeBlock* block = lists.heads[sizeClass]) {
+            lists.heads[sizeClass] = block->next;
+            return block;
+        }
+        return ::operator new(blockSize(sizeClass)); // joins the pool's lists when released
+    }
+    FreeBlock* block = local.heads[sizeClass];
+    if (block == nullptr) {
+        if (!refill(sizeClass)) {
+            return ::operator new(blockSize(sizeClass)); // no slab: the general heap's failure handling
+        }
+        block = local.heads[sizeClass];
+    }
+    local.heads[sizeClass] = block->next;
+    --local.counts[sizeClass];
+    return block;
+}
+
+void release(void* pointer, size_t size) noexcept {
+    if (pointer == nullptr) {
+        return;
+    }
+    if (size == 0 || size > kLargestPooledSize) {
+        ::operator delete(pointer);
+        return;
+    }
+    const int sizeClass = classOf(size);
+    auto* block = static_cast<FreeBlock*>(pointer);
+    if (!local.registered) {
+        registerThread();
+    }
+    if (local.retired) {
+        SharedLists& lists = shared();
+        std::lock_guard<std::mutex> lock(lists.mutex);
+        block->next = lists.heads[sizeClass];
+        lists.heads[sizeClass] = block;
+        return;
+    }
+    block->next = local.heads[sizeClass];
+    local.heads[sizeClass] = block;
+    if (++local.counts[sizeClass] > kLocalLimit) {
+        // Hand the older part of the list back so that one thread does not keep every block.
+        FreeBlock* keepLast = local.heads[sizeClass];
+        for (uint32_t i = 1; i < local.counts[sizeClass] - kReturnCount; ++i) {
+            keepLast = keepLast->next;
+        }
+        FreeBlock* first = keepLast->next;
+        FreeBlock* last = first;
+        while (last->next != nullptr) {
+            last = last->next;
+        }
+        keepLast->next = nullptr;
+        local.counts[sizeClass] -= kReturnCount;
+        SharedLists& lists = shared();
+        std::lock_guard<std::mutex> lock(lists.mutex);
+        pushChain(lists.heads[sizeClass], first, last);
+    }
+}
+
+#endif
+
+} // namespace ql::json_pool

@@ -1,0 +1,801 @@
+#include "json/JsonParser.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include "core/Log.h"
+#include "core/StringBuilder.h"
+#include "json/JsonNode.h"
+#include "json/JsonTexts.h"
+#include "json/JsonUtf8.h"
+
+namespace ql {
+
+namespace texts = json_texts;
+
+std::atomic<bool> jsonQuietErrors{false};
+
+void jsonReportError(int pos, const char* message, JsonErrorListener* listener) {
+    if (listener != nullptr) {
+        listener->onError(String::format(texts::kListenerFormat, message, pos));
+    } else if (!jsonQuietErrors.load(std::memory_order_relaxed)) {
+        debugLog(String::format(texts::kDebugLogFormat, message, pos));
+    }
+}
+
+namespace {
+
+// Bytes that separate tokens: every byte up to 32 and 0x80 to 0xFE (0xFF reads like the end of the text).
+struct WhitespaceTable {
+    bool isSpace[256];
+    constexpr WhitespaceTable() : isSpace() {
+        for (int c = 0; c < 256; ++c) {
+            isSpace[c] = c <= 32 || (c >= 0x80 && c != 0xFF);
+        }
+    }
+};
+constexpr WhitespaceTable kWhitespace;
+
+int hexValue(uint8_t c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+bool isDigit(uint8_t c) {
+    return c >= '0' && c <= '9';
+}
+
+// The float of a number text that std::from_chars found out of range (it leaves no value): the decimal
+// magnitude (integer digits plus the exponent) tells an overflow from an underflow.
+float outOfRangeFloat(const char* first, const char* last, bool negative) {
+    const char* p = first;
+    if (p < last && *p == '-') {
+        ++p;
+    }
+    long long magnitude = 0;
+    bool seenNonZero = false;
+    bool inFraction = false;
+    for (; p < last && (isDigit(static_cast<uint8_t>(*p)) || *p == '.'); ++p) {
+        if (*p == '.') {
+            inFraction = true;
+            continue;
+        }
+        if (!inFraction) {
+            if (seenNonZero || *p != '0') {
+                seenNonZero = true;
+                ++magnitude;
+            }
+        } else if (!seenNonZero) {
+            if (*p != '0') {
+                seenNonZero = true;
+            } else {
+                --magnitude;
+            }
+        }
+    }
+    long long exponent = 0;
+    if (p < last && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool exponentNegative = false;
+        if (p < last && (*p == '+' || *p == '-')) {
+            exponentNegative = *p == '-';
+            ++p;
+        }
+        for (; p < last && isDigit(static_cast<uint8_t>(*p)); ++p) {
+            if (exponent < 100000000) {
+                exponent = exponent * 10 + (*p - '0');
+            }
+        }
+        if (exponentNegative) {
+            exponent = -exponent;
+        }
+    }
+    const bool overflow = seenNonZero && magnitude + exponent > 0;
+    const float value = overflow ? INFINITY : 0.0f;
+    return negative ? -value : value;
+}
+
+// Exact powers of ten as doubles (10^22 is the largest exact one).
+constexpr double kExactPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common number shapes (-?digits(.digits)?([eE][+-]?digits)?, at most 19 significant digits, decimal
+// exponent within +-22) without a second scan by std::from_chars: the significand and the power of ten are
+// exact doubles, so their product or quotient is rounded once; narrowing it to float rounds correctly
+// unless the double lies exactly halfway between two floats, which is left to std::from_chars.
+bool fastFloat(const char* first, const char* last, float& out) {
+    const char* q = first;
+    const bool negative = q < last && *q == '-';
+    if (negative) {
+        ++q;
+    }
+    uint64_t significand = 0;
+    int significantDigits = 0;
+    int exponent = 0;
+    const char* digitsStart = q;
+    for (; q < last && isDigit(static_cast<uint8_t>(*q)); ++q) {
+        significand = significand * 10 + static_cast<uint64_t>(*q - '0');
+        significantDigits += significand != 0 ? 1 : 0;
+    }
+    if (q == digitsStart) {
+        return false;
+    }
+    if (q < last && *q == '.') {
+        ++q;
+        const char* fractionStart = q;
+        for (; q < last && isDigit(static_cast<uint8_t>(*q)); ++q) {
+            significand = significand * 10 + static_cast<uint64_t>(*q - '0');
+            significantDigits += significand != 0 ? 1 : 0;
+            --exponent;
+        }
+        if (q == fractionStart) {
+            return false;
+        }
+    }
+    if (significantDigits > 19) {
+        return false;
+    }
+    if (q < last && (*q == 'e' || *q == 'E')) {
+        ++q;
+        bool exponentNegative = false;
+        if (q < last && (*q == '+' || *q == '-')) {
+            exponentNegative = *q == '-';
+            ++q;
+        }
+        const char* exponentStart = q;
+        int written = 0;
+        for (; q < last && isDigit(static_cast<uint8_t>(*q)); ++q) {
+            if (written < 10000) {
+                written = written * 10 + (*q - '0');
+            }
+        }
+        if (q == exponentStart) {
+            return false;
+        }
+        exponent += exponentNegative ? -written : written;
+    }
+    if (q != last) {
+        return false;
+    }
+    if (significand == 0) {
+        out = negative ? -0.0f : 0.0f;
+        return true;
+    }
+    if (significand > (uint64_t{1} << 53) || exponent < -22 || exponent > 22) {
+        return false;
+    }
+    double value = static_cast<double>(significand);
+    value = exponent < 0 ? value / kExactPowersOfTen[-exponent] : value * kExactPowersOfTen[exponent];
+    if ((std::bit_cast<uint64_t>(value) & 0x1FFFFFFFull) == 0x10000000ull) {
+        return false; // halfway between two floats: maybe only after the first rounding
+    }
+    const float narrowed = static_cast<float>(value); // |value| < 2^53 x 10^22, inside the float range
+    out = negative ? -narrowed : narrowed;
+    return true;
+}
+
+} // namespace
+
+// One parse over a byte range. Errors are reported at the cursor's offset from `begin`.
+struct JsonReader {
+    JsonReader(const char* textBegin, const char* cursor, const char* textEnd, JsonErrorListener* errorListener)
+        : begin(textBegin), p(cursor), end(textEnd), listener(errorListener) {}
+
+    const char* begin;
+    const char* p;
+    const char* end;
+    JsonErrorListener* listener;
+    int depth = 0;
+
+    void report(const char* message) const {
+        jsonReportError(static_cast<int>(p - begin), message, listener);
+    }
+
+    // A message that quotes the start of the whole text.
+    void reportWithText(const char* format) const {
+        const int shown = static_cast<int>(end - begin < 200 ? end - begin : 200);
+        const String quoted = String::fromBytes(begin, shown, -1);
+        report(String::format(format, quoted.c_str()).c_str());
+    }
+
+    void skipWhitespace() {
+        while (p < end && kWhitespace.isSpace[static_cast<uint8_t>(*p)]) {
+            ++p;
+        }
+    }
+
+    // The next byte, or -1 at the end (0xFF reads like the end).
+    int peek() const {
+        if (p >= end) {
+            return -1;
+        }
+        const int c = static_cast<uint8_t>(*p);
+        return c == 0xFF ? -1 : c;
+    }
+
+    JsonNode* parseValue() {
+        skipWhitespace();
+        switch (peek()) {
+        case '"':
+            return parseStringNode();
+        case '-':
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+            return parseNumber();
+        case '[':
+            return parseArray();
+        case 'f':
+        case 't':
+            return parseBool();
+        case 'n':
+            return parseNull();
+        case '{':
+            return parseObject();
+        default:
+            reportWithText(texts::kValueError);
+            return nullptr;
+        }
+    }
+
+    // Children of the containers being read, innermost last: each container takes its own from the top when
+    // it closes, so it is allocated once at its final size.
+    std::vector<JsonNode*> pendingValues;
+    std::vector<String> pendingKeys;
+
+    void dropPending(size_t valueBase, size_t keyBase) {
+        for (size_t i = valueBase; i < pendingValues.size(); ++i) {
+            delete pendingValues[i];
+        }
+        pendingValues.resize(valueBase);
+        pendingKeys.resize(keyBase);
+    }
+
+    JsonObject* parseObject() {
+        skipWhitespace();
+        if (peek() != '{') {
+            report(texts::kObjectError);
+            return nullptr;
+        }
+        if (depth >= kJsonMaxDepth) {
+            report(texts::kDepthError);
+            return nullptr;
+        }
+        ++p;
+        skipWhitespace();
+        if (peek() == '}') {
+            ++p;
+            return new JsonObject();
+        }
+        if (p >= end) {
+            report(texts::kObjectError);
+            return nullptr;
+        }
+        const size_t valueBase = pendingValues.size();
+        const size_t keyBase = pendingKeys.size();
+        ++depth;
+        for (;;) {
+            pendingKeys.emplace_back();
+            if (!parseString(pendingKeys.back())) {
+                break;
+            }
+            skipWhitespace();
+            if (peek() != ':') {
+                report(texts::kObjectError);
+                break;
+            }
+            ++p;
+            JsonNode* value = parseValue();
+            if (value == nullptr) {
+                break;
+            }
+            pendingValues.push_back(value);
+            skipWhitespace();
+            const int c = peek();
+            if (c == ',') {
+                ++p;
+                continue;
+            }
+            if (c == '}') {
+                ++p;
+                --depth;
+                const int n = static_cast<int>(pendingValues.size() - valueBase);
+                auto* object = new JsonObject(n);
+                const int duplicates = object->adoptMembers(pendingKeys.data() + keyBase, pendingValues.data() + valueBase, n);
+                pendingValues.resize(valueBase);
+                pendingKeys.resize(keyBase);
+                if (duplicates > 0) {
+                    // Kept (lookups give the first); reported once per object through the reader, as a
+                    // fault of the text.
+                    report(String::format(texts::kDuplicateKeyInText, duplicates).c_str());
+                }
+                return object;
+            }
+            report(texts::kObjectError);
+            break;
+        }
+        --depth;
+        dropPending(valueBase, keyBase);
+        return nullptr;
+    }
+
+    JsonArray* parseArray() {
+        skipWhitespace();
+        if (peek() != '[') {
+            report(texts::kArrayError);
+            return nullptr;
+        }
+        if (depth >= kJsonMaxDepth) {
+            report(texts::kDepthError);
+            return nullptr;
+        }
+        ++p;
+        skipWhitespace();
+        if (peek() == ']') {
+            ++p;
+            return new JsonArray(0);
+        }
+        if (p >= end) {
+            report(texts::kArrayError);
+            return nullptr;
+        }
+        const size_t valueBase = pendingValues.size();
+        ++depth;
+        for (;;) {
+            JsonNode* element = parseValue();
+            if (element == nullptr) {
+                break;
+            }
+            pendingValues.push_back(element);
+            skipWhitespace();
+            const int c = peek();
+            if (c == ',') {
+                ++p;
+                continue;
+            }
+            if (c == ']') {
+                ++p;
+                --depth;
+                const int n = static_cast<int>(pendingValues.size() - valueBase);
+                auto* array = new JsonArray(n);
+                for (int i = 0; i < n; ++i) {
+                    array->addOwned(pendingValues[valueBase + static_cast<size_t>(i)]);
+                }
+                pendingValues.resize(valueBase);
+                return array;
+            }
+            break;
+        }
+        report(texts::kArrayError);
+        --depth;
+        dropPending(valueBase, pendingKeys.size());
+        return nullptr;
+    }
+
+    JsonString* parseStringNode() {
+        String value;
+        if (!parseString(value)) {
+            return nullptr;
+        }
+        return new JsonString(std::move(value));
+    }
+
+    // Reads a string literal into out. Strings without escapes and with valid UTF-8 are copied once.
+    bool parseString(String& out) {
+        skipWhitespace();
+        if (peek() != '"') {
+            reportWithText(texts::kStringTextError);
+            report(texts::kStringError);
+            return false;
+        }
+        ++p;
+        const char* const start = p;
+        bool ascii = true;
+        for (;;) {
+            while (end - p >= 8 && !json_utf8::hasSpecialByte(p)) {
+                p += 8;
+            }
+            if (p >= end) {
+                reportWithText(texts::kStringTextError);
+                report(texts::kStringError);
+                return false;
+            }
+            const uint8_t c = static_cast<uint8_t>(*p);
+            if (c == '"') {
+                const int length = static_cast<int>(p - start);
+                out = String::fromBytes(start, length, ascii ? length : -1);
+                ++p;
+                return true;
+            }
+            if (c == '\\') {
+                return parseEscapedString(start, out);
+            }
+            if (c < 0x80) {
+                ++p;
+                continue;
+            }
+            int consumed = 0;
+            const int32_t codePoint = json_utf8::decode(reinterpret_cast<const uint8_t*>(p),
+                                                        reinterpret_cast<const uint8_t*>(end), consumed);
+            if (codePoint == utf8::kReplacementCharacter &&
+                !(consumed == 3 && std::memcmp(p, json_utf8::kReplacementBytes, 3) == 0)) {
+                return parseEscapedString(start, out); // malformed UTF-8: the slow path replaces it
+            }
+            ascii = false;
+            p += consumed;
+        }
+    }
+
+    // Reads four hex digits after "\u"; -1 when any is missing or not a hex digit.
+    int readHex4() {
+        if (end - p < 4) {
+            return -1;
+        }
+        int value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int digit = hexValue(static_cast<uint8_t>(p[i]));
+            if (digit < 0) {
+                return -1;
+            }
+            value = value * 16 + digit;
+        }
+        p += 4;
+        return value;
+    }
+
+    // Continues a string from the first byte that needs more than a copy; start is just after the
+    // opening quote.
+    bool parseEscapedString(const char* start, String& out) {
+        StringBuilder builder(static_cast<int>(p - start) + 32);
+        builder.append(start, static_cast<int>(p - start));
+        for (;;) {
+            if (p >= end) {
+                report(texts::kStringError);
+                return false;
+            }
+            const uint8_t c = static_cast<uint8_t>(*p);
+            if (c == '"') {
+                ++p;
+                out = builder.toString();
+                return true;
+            }
+            if (c == '\\') {
+                ++p;
+                if (p >= end) {
+                    report(texts::kStringError);
+                    return false;
+                }
+                const uint8_t e = static_cast<uint8_t>(*p++);
+                switch (e) {
+                case '"':
+                case '/':
+                case '\\':
+                    builder.appendChar(static_cast<char>(e));
+                    break;
+                case 'b': builder.appendChar('\b'); break;
+                case 'f': builder.appendChar('\f'); break;
+                case 'n': builder.appendChar('\n'); break;
+                case 'r': builder.appendChar('\r'); break;
+                case 't': builder.appendChar('\t'); break;
+                case 'u': {
+                    int codePoint = readHex4();
+                    if (codePoint < 0) {
+                        report(texts::kEscapeError);
+                        return false;
+                    }
+                    if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
+                        // A high surrogate joins the low surrogate of a following \u escape.
+                        int low = -1;
+                        if (end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
+                            const char* saved = p;
+                            p += 2;
+                            low = readHex4();
+                            if (low < 0xDC00 || low > 0xDFFF) {
+                                p = saved; // not a low surrogate: read it on its own
+                                low = -1;
+                            }
+                        }
+                        codePoint = low >= 0 ? 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00)
+                                             : utf8::kReplacementCharacter;
+                    } else if (codePoint >= 0xDC00 && codePoint <= 0xDFFF) {
+                        codePoint = utf8::kReplacementCharacter;
+                    }
+                    if (codePoint == 0) {
+                        builder.append("\0", 1); // appendCodePoint writes nothing for 0
+                    } else {
+                        builder.appendCodePoint(codePoint);
+                    }
+                    break;
+                }
+                default:
+                    report(texts::kEscapeError);
+                    return false;
+                }
+                continue;
+            }
+            if (c < 0x80) {
+                const char* run = p;
+                while (p < end && *p != '"' && *p != '\\' && static_cast<uint8_t>(*p) < 0x80) {
+                    ++p;
+                }
+                builder.append(run, static_cast<int>(p - run));
+                continue;
+            }
+            int consumed = 0;
+            const int32_t codePoint = json_utf8::decode(reinterpret_cast<const uint8_t*>(p),
+                                                        reinterpret_cast<const uint8_t*>(end), consumed);
+            if (codePoint == utf8::kReplacementCharacter) {
+                builder.append(json_utf8::kReplacementBytes, 3);
+            } else {
+                builder.append(p, consumed);
+            }
+            p += consumed;
+        }
+    }
+
+    JsonNumber* parseNumber() {
+        skipWhitespace();
+        const char* const start = p;
+        bool negative = false;
+        if (p < end && *p == '-') {
+            negative = true;
+            ++p;
+        }
+        uint64_t magnitude = 0;
+        bool tooLong = false;
+        bool isFloat = false;
+        while (p < end) {
+            const uint8_t c = static_cast<uint8_t>(*p);
+            if (isDigit(c)) {
+                const uint64_t digit = c - '0';
+                if (magnitude > (UINT64_MAX - digit) / 10) {
+                    tooLong = true;
+                } else {
+                    magnitude = magnitude * 10 + digit;
+                }
+                ++p;
+            } else if (c == '.') {
+                isFloat = true;
+                ++p;
+            } else if (c == 'e' || c == 'E') {
+                isFloat = true;
+                ++p;
+                if (p < end && (*p == '+' || *p == '-')) {
+                    ++p;
+                }
+            } else {
+                break;
+            }
+        }
+        if (!isFloat) {
+            const uint64_t limit = negative ? (uint64_t{1} << 63) : static_cast<uint64_t>(INT64_MAX);
+            if (!tooLong && magnitude <= limit) {
+                const int64_t value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+                return new JsonNumber(static_cast<long long>(value));
+            }
+            report(texts::kIntegerOverflow);
+        }
+        return new JsonNumber(parseFloat(start, p, negative));
+    }
+
+    // The float of the number text [first, last), read independently of the locale.
+    float parseFloat(const char* first, const char* last, bool negative) const {
+        float value = 0.0f;
+        if (fastFloat(first, last, value)) {
+            return value;
+        }
+        const std::from_chars_result result = std::from_chars(first, last, value, std::chars_format::general);
+        if (result.ec == std::errc()) {
+            return value;
+        }
+        if (result.ec == std::errc::result_out_of_range) {
+            value = outOfRangeFloat(first, last, negative);
+            if (std::isinf(value)) {
+                report(texts::kFloatOverflow);
+            }
+            return value;
+        }
+        return 0.0f; // no digits ("-.", "1" cut to "."): nothing to convert
+    }
+
+    JsonBoolean* parseBool() {
+        skipWhitespace();
+        static constexpr char kTrue[] = "true";
+        static constexpr char kFalse[] = "false";
+        const bool isTrue = peek() == 't';
+        const char* word = isTrue ? kTrue : kFalse;
+        const int length = isTrue ? 4 : 5;
+        for (int i = 0; i < length; ++i) {
+            if (p >= end || *p != word[i]) {
+                report(texts::kBooleanError);
+                return nullptr;
+            }
+            ++p;
+        }
+        return new JsonBoolean(isTrue);
+    }
+
+    JsonNull* parseNull() {
+        skipWhitespace();
+        static constexpr char kWord[] = "null";
+        for (int i = 0; i < 4; ++i) {
+            if (p >= end || *p != kWord[i]) {
+                report(texts::kNullError);
+                return nullptr;
+            }
+            ++p;
+        }
+        return new JsonNull();
+    }
+};
+
+namespace {
+
+// A reader over the text with the cursor at pos (clamped to the text).
+JsonReader readerAt(const String& text, int pos, JsonErrorListener* listener) {
+    const char* begin = text.c_str();
+    const int clamped = pos < 0 ? 0 : (pos > text.length() ? text.length() : pos);
+    return JsonReader(begin, begin + clamped, begin + text.length(), listener);
+}
+
+template <typename Step>
+auto runStep(const String& text, int& pos, JsonErrorListener* listener, Step step) {
+    JsonReader reader = readerAt(text, pos, listener);
+    auto* result = step(reader);
+    pos = static_cast<int>(reader.p - reader.begin);
+    return result;
+}
+
+JsonNode* parseRange(const char* data, size_t length, JsonErrorListener* listener) {
+    JsonReader reader(data, data, data + length, listener);
+    // A byte-order mark (U+FEFF in UTF-8) is skipped.
+    if (length >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        reader.p += 3;
+    }
+    return reader.parseValue();
+}
+
+} // namespace
+
+JsonNode* parseJsonBytes(const char* data, size_t length, JsonErrorListener* listener) {
+    if (data == nullptr || length == 0) {
+        return nullptr;
+    }
+    if (length > static_cast<size_t>(INT32_MAX)) {
+        jsonReportError(0, texts::kStringError, listener);
+        return nullptr;
+    }
+    return parseRange(data, length, listener);
+}
+
+JsonNode* jsonParseText(const String& text, JsonErrorListener* listener) {
+    return parseRange(text.c_str(), static_cast<size_t>(text.length()), listener);
+}
+
+JsonNode* parseJson(const String& text, JsonErrorListener* listener) {
+    if (text.isEmpty()) {
+        return nullptr;
+    }
+    return jsonParseText(text, listener);
+}
+
+JsonNode* parseJsonDocument(const String* text, JsonErrorListener* listener) {
+    if (text == nullptr) {
+        return nullptr;
+    }
+    return parseJson(*text, listener);
+}
+
+JsonObject* parseJsonObject(const String& text, JsonErrorListener* listener) {
+    JsonNode* node = parseJson(text, listener);
+    if (node != nullptr && !node->isObject()) {
+        delete node;
+        return nullptr;
+    }
+    return static_cast<JsonObject*>(node);
+}
+
+JsonObject* parseJsonObject(const String* text, JsonErrorListener* listener) {
+    return text != nullptr ? parseJsonObject(*text, listener) : nullptr;
+}
+
+JsonNode* jsonParseValue(const String& text, int& pos, JsonErrorListener* listener) {
+    return runStep(text, pos, listener, [](JsonReader& r) { return r.parseValue(); });
+}
+
+JsonObject* jsonParseObject(const String& text, int& pos, JsonErrorListener* listener) {
+    return runStep(text, pos, listener, [](JsonReader& r) { return r.parseObject(); });
+}
+
+JsonArray* jsonParseArray(const String& text, int& pos, JsonErrorListener* listener) {
+    return runStep(text, pos, listener, [](JsonReader& r) { return r.parseArray(); });
+}
+
+JsonString* jsonParseStringNode(const String& text, int& pos, JsonErrorListener* listener) {
+    return runStep(text, pos, listener, [](JsonReader& r) { return r.parseStringNode(); });
+}
+
+String* jsonParseString(const String& text, int& pos, JsonErrorListener* listener) {
+    return runStep(text, pos, listener, [](JsonReader& r) -> String* {
+        String value;
+        return r.parseString(value) ? new String(std::move(value)) : nullptr;
+    });
+}
+
+JsonNumber* jsonParseNumber(const String& text, int& pos, JsonErrorListener* listener) {
+    return runStep(text, pos, listener, [](JsonReader& r) { return r.parseNumber(); });
+}
+
+JsonBoolean* jsonParseBool(const String& text, int& pos, JsonErrorListener* listener) {
+    return runStep(text, pos, listener, [](JsonReader& r) -> JsonBoolean* {
+        r.skipWhitespace();
+        const int c = r.peek();
+        if (c != 't' && c != 'f') {
+            r.report(texts::kBooleanError);
+            return nullptr;
+        }
+        return r.parseBool();
+    });
+}
+
+JsonNull* jsonParseNull(const String& text, int& pos, JsonErrorListener* listener) {
+    return runStep(text, pos, listener, [](JsonReader& r) { return r.parseNull(); });
+}
+
+int jsonReadByte(const String& text, int& pos) {
+    if (pos < 0) {
+        return ' ';
+    }
+    if (pos >= text.length()) {
+        return -1;
+    }
+    return static_cast<int8_t>(text.c_str()[pos++]);
+}
+
+int jsonPeekByte(const String& text, int pos) {
+    return jsonReadByte(text, pos);
+}
+
+int jsonReadCodePoint(const String& text, int& pos) {
+    if (pos < 0) {
+        return ' ';
+    }
+    if (pos >= text.length()) {
+        return -1;
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.c_str());
+    int consumed = 0;
+    const int32_t codePoint = json_utf8::decode(bytes + pos, bytes + text.length(), consumed);
+    pos += consumed;
+    return codePoint;
+}
+
+void jsonSkipWhitespace(const String& text, int& pos) {
+    if (pos < 0) {
+        pos = 0;
+    }
+    while (pos < text.length() && kWhitespace.isSpace[static_cast<uint8_t>(text.c_str()[pos])]) {
+        ++pos;
+    }
+}
+
+} // namespace ql

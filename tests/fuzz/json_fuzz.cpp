@@ -1,0 +1,88 @@
+// Reads the input as a JSON text. When it parses, the compact text, the formatted text and the containers'
+// indented text must each read back into a tree equal to the first, and the compact text of that tree must
+// be the same text again. Trees holding a non-finite float are only parsed: such floats are written as
+// null by design.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "core/StringBuilder.h"
+#include "json/JsonFormatter.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
+
+namespace {
+
+using namespace ql;
+
+class CountingListener : public JsonErrorListener {
+public:
+    void onError(const String&) override { ++count; }
+    int count = 0;
+};
+
+bool hasNonFiniteFloat(const JsonNode* node) {
+    if (const JsonNumber* number = node->asNumber()) {
+        return number->isFloat() && !std::isfinite(number->getFloat());
+    }
+    if (const JsonArray* array = node->asArray()) {
+        for (int i = 0; i < array->size(); ++i) {
+            if (hasNonFiniteFloat(array->get(i))) {
+                return true;
+            }
+        }
+    }
+    if (const JsonObject* object = node->asObject()) {
+        for (int i = 0; i < object->size(); ++i) {
+            if (hasNonFiniteFloat(object->childAt(i))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<JsonNode> reparse(const StringBuilder& text) {
+    CountingListener listener;
+    return std::unique_ptr<JsonNode>(parseJsonBytes(text.c_str(), static_cast<size_t>(text.length()), &listener));
+}
+
+void check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CountingListener listener;
+    std::unique_ptr<JsonNode> first(parseJsonBytes(reinterpret_cast<const char*>(data), size, &listener));
+    if (first == nullptr || hasNonFiniteFloat(first.get())) {
+        return 0;
+    }
+    StringBuilder compact;
+    first->writeTo(compact);
+    std::unique_ptr<JsonNode> second = reparse(compact);
+    check(second != nullptr && first->equals(second.get()) && second->equals(first.get()));
+    StringBuilder again;
+    second->writeTo(again);
+    check(again.length() == compact.length() && std::string_view(again.c_str()) == std::string_view(compact.c_str()));
+
+    StringBuilder formatted;
+    writeJsonFormatted(first.get(), formatted, String());
+    std::unique_ptr<JsonNode> third = reparse(formatted);
+    check(third != nullptr && first->equals(third.get()));
+
+    StringBuilder indented;
+    first->writePretty(indented, String("  "));
+    std::unique_ptr<JsonNode> fourth = reparse(indented);
+    check(fourth != nullptr && first->equals(fourth.get()));
+
+    std::unique_ptr<JsonNode> copy(first->clone());
+    check(copy->equals(first.get()));
+    return 0;
+}

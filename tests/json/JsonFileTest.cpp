@@ -1,0 +1,67 @@
+#include "json/JsonFile.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/Log.h"
+#include "files/FileTexts.h"
+#include "files/StandardDirectories.h"
+#include "json/JsonNode.h"
+#include "TestSupport.h"
+
+namespace ql {
+namespace {
+
+template <typename F>
+int errorsDuring(F&& f) {
+    const int before = getErrorCount();
+    ::testing::internal::CaptureStdout();
+    f();
+    ::testing::internal::GetCapturedStdout();
+    return getErrorCount() - before;
+}
+
+TEST(JsonFileTest, SaveAndLoadAnObjectDocument) {
+    test::TempDir dir;
+    JsonObject object;
+    object.addString("name", String("caf\xC3\xA9"));
+    object.addFloat("scale", 0.5f);
+    const String path(dir.file("saved.json").c_str());
+    ASSERT_TRUE(saveJsonFile(&object, path));
+    EXPECT_EQ(test::readFile(dir.file("saved.json")), "{\"name\":\"caf\xC3\xA9\",\"scale\":0.5}");
+
+    JsonObjectRef loaded = JsonObjectRef::load(path);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->equals(&object));
+}
+
+TEST(JsonFileTest, FailuresAreReportedAndLeaveTheOldFile) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("old.json"), "{\"v\":1}"));
+    JsonObject object;
+    // A folder that does not exist: nothing is written, the failure is reported.
+    EXPECT_GE(errorsDuring([&] { EXPECT_FALSE(saveJsonFile(&object, String(dir.file("none/x.json").c_str()))); }), 1);
+
+    JsonObjectRef missing(nullptr);
+    EXPECT_GE(errorsDuring([&] { missing = JsonObjectRef::load(String(dir.file("absent.json").c_str())); }), 1);
+    EXPECT_FALSE(missing);
+    ASSERT_TRUE(test::writeFile(dir.file("array.json"), "[1]"));
+    EXPECT_GE(errorsDuring([&] { missing = JsonObjectRef::load(String(dir.file("array.json").c_str())); }), 1);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(test::readFile(dir.file("old.json")), "{\"v\":1}");
+}
+
+TEST(JsonFileTest, ManifestGoesToTheDocumentsFolder) {
+    test::TempDir dir;
+    overrideStandardDirectory(StandardDirectoryKind::kDocuments, String(dir.path().c_str()));
+    JsonObject manifest;
+    manifest.addString("version", String("\xE2\x82\xAC" "1"));
+    EXPECT_TRUE(writeDocumentsManifest(&manifest));
+    EXPECT_EQ(test::readFile(dir.file(filetexts::kContentManifestName)), "{\"version\":\"\xE2\x82\xAC" "1\"}");
+    resetStandardDirectories();
+}
+
+} // namespace
+} // namespace ql
