@@ -1,0 +1,491 @@
+#include "json/TomlParser.h"
+
+#include "core/Log.h"
+#include "core/StringBuilder.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
+#include "json/TomlWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace ql {
+namespace {
+
+// Keeps every error message of a parse.
+class Errors : public JsonErrorListener {
+public:
+    void onError(const String& message) override { messages.emplace_back(message.c_str(), static_cast<size_t>(message.length())); }
+    std::vector<std::string> messages;
+};
+
+String text(const std::string& s) { return String::fromBytes(s.data(), static_cast<int>(s.size()), -1); }
+
+std::unique_ptr<JsonObject> readToml(const std::string& source, Errors* errors = nullptr) {
+    Errors local;
+    return std::unique_ptr<JsonObject>(parseTomlDocument(text(source), errors != nullptr ? errors : &local));
+}
+
+std::string writeToml(const JsonObject& root) {
+    std::unique_ptr<String> out(toTomlText(&root));
+    return std::string(out->c_str(), static_cast<size_t>(out->length()));
+}
+
+std::string compactJson(const JsonNode* node) {
+    const String out = JsonNode::toText(node);
+    return std::string(out.c_str(), static_cast<size_t>(out.length()));
+}
+
+std::unique_ptr<JsonObject> readJson(const std::string& source) {
+    const String s = text(source);
+    return std::unique_ptr<JsonObject>(parseJsonObject(s));
+}
+
+// Runs f and returns how many errors it reported; their printed lines and backtraces are swallowed.
+template <typename F>
+int errorsDuring(F&& f) {
+    const int before = getErrorCount();
+    ::testing::internal::CaptureStdout();
+    f();
+    ::testing::internal::GetCapturedStdout();
+    return getErrorCount() - before;
+}
+
+struct ReadCase {
+    const char* name;
+    const char* toml;
+    const char* json; // compact JSON text of the tree
+};
+
+const ReadCase kReadCases[] = {
+    {"key values", "a = 1\nb = \"two\"\nc = true\nd = false\n", R"({"a":1,"b":"two","c":true,"d":false})"},
+    {"comments and blank lines", "# head\n\n  a = 1 # tail\n\t\n# end", R"({"a":1})"},
+    {"crlf line ends", "a = 1\r\nb = 2\r\n", R"({"a":1,"b":2})"},
+    {"byte order mark", "\xEF\xBB\xBF" "a = 1\n", R"({"a":1})"},
+    {"dotted keys make nested tables", "a.b.c = 1\na.b.d = 2\n", R"({"a":{"b":{"c":1,"d":2}}})"},
+    {"spaces around dots", "a . b = 1", R"({"a":{"b":1}})"},
+    {"header reopens a dotted table", "a.b = 1\n[a]\nc = 2\n", R"({"a":{"b":1,"c":2}})"},
+    {"a table defined twice merges", "[x]\na = 1\n[y]\n[x]\nb = 2\n", R"({"x":{"a":1,"b":2},"y":{}})"},
+    {"nested headers", "[a.b]\nc = 1\n[ a . d ]\ne = 2\n", R"({"a":{"b":{"c":1},"d":{"e":2}}})"},
+    {"arrays of tables", "[[items]]\nn = 1\n[[items]]\nn = 2\n[items.sub]\nk = 3\n",
+     R"({"items":[{"n":1},{"n":2,"sub":{"k":3}}]})"},
+    {"nested arrays of tables", "[[a]]\n[[a.b]]\nx = 1\n[[a.b]]\nx = 2\n[[a]]\n", R"({"a":[{"b":[{"x":1},{"x":2}]},{}]})"},
+    {"mixed inline array with trailing comma", "k = [1, \"two\", [3], {x = 4},]\n", R"({"k":[1,"two",[3],{"x":4}]})"},
+    {"array over lines with comments", "k = [\n  1, # one\n  2\n  ,3\n]\n", R"({"k":[1,2,3]})"},
+    {"empty containers", "a = []\nb = {}\nc = [[], {}]\n", R"({"a":[],"b":{},"c":[[],{}]})"},
+    {"inline table with trailing comma", "t = {a = 1,}\n", R"({"t":{"a":1}})"},
+    {"inline table with dotted keys", "t = {a.b = 1, a.c = \"x\"}\n", R"({"t":{"a":{"b":1,"c":"x"}}})"},
+    {"quoted keys", "\"a.b\" = 1\n'c d' = 2\n\"e\\tf\" = 3\n", R"({"a.b":1,"c d":2,"e\tf":3})"},
+    {"empty quoted key", "\"\" = 1\n", R"({"":1})"},
+    {"basic string escapes", R"(s = "a\tb\n\"q\" \\ \u00C9\u00e9\U0001F600")", "{\"s\":\"a\\tb\\n\\\"q\\\" \\\\ \xC3\x89\xC3\xA9\xF0\x9F\x98\x80\"}"},
+    {"escaped NUL", R"(s = "a\u0000b")", "{\"s\":\"a\\u0000b\"}"},
+    {"literal string keeps backslashes", R"(p = 'C:\dir\n')", R"({"p":"C:\\dir\\n"})"},
+    {"multi-line basic drops the first line feed", "s = \"\"\"\nline1\nline2\"\"\"\n", R"({"s":"line1\nline2"})"},
+    {"line-ending backslash", "s = \"\"\"\\\n   a \\  \n\n   b\"\"\"\n", R"({"s":"a b"})"},
+    {"quotes inside multi-line strings", "s = \"\"\"say \"hi\" \"\"twice\"\" \\\"\"\"\"\"\n", R"({"s":"say \"hi\" \"\"twice\"\" \"\""})"},
+    {"multi-line literal", "s = '''\nit's\n  raw \\n'''\n", R"({"s":"it's\n  raw \\n"})"},
+    {"literal with closing quotes in content", "s = '''a'''''\n", R"({"s":"a''"})"},
+    {"empty strings", "a = ''\nb = \"\"\nc = ''''''\nd = \"\"\"\"\"\"\n", R"({"a":"","b":"","c":"","d":""})"},
+    {"integers", "a = 0\nb = -0\nc = +17\nd = 1_000\ne = 0x1F\nf = 0o17\ng = 0b101\nh = 0xdead_BEEF\n",
+     R"({"a":0,"b":0,"c":17,"d":1000,"e":31,"f":15,"g":5,"h":3735928559})"},
+    {"64-bit limits", "a = 9223372036854775807\nb = -9223372036854775808\nc = 0x7FFFFFFFFFFFFFFF\n",
+     R"({"a":9223372036854775807,"b":-9223372036854775808,"c":9223372036854775807})"},
+    {"floats", "a = 1.5\nb = -2.5e-3\nc = 1e3\nd = 6.25E+2\ne = 1_0.2_5\nf = 0.0\n",
+     R"({"a":1.5,"b":-0.0025,"c":1000,"d":625,"e":10.25,"f":0})"},
+    {"dates and times stay text", "d = 2024-01-31\nt = 07:30:00\ndt = 1979-05-27T07:32:00.5-07:00\nsp = 1979-05-27 07:32:00 # c\n",
+     R"({"d":"2024-01-31","t":"07:30:00","dt":"1979-05-27T07:32:00.5-07:00","sp":"1979-05-27 07:32:00"})"},
+    {"booleans in any case", "a = TRUE\nb = False\n", R"({"a":true,"b":false})"},
+    {"the null text", "a = \"null\"\nb = 'null'\nc = [\"null\"]\n", R"({"a":null,"b":null,"c":[null]})"},
+    {"an escaped null text stays a string", R"(a = "\u006Eull")", R"({"a":"null"})"},
+    {"ten header keys", "[a.b.c.d.e.f.g.h.i.j]\nk = 1\n", R"({"a":{"b":{"c":{"d":{"e":{"f":{"g":{"h":{"i":{"j":{"k":1}}}}}}}}}}})"},
+    {"a header after key values", "a = 1\n[t]\nb = 2\n[[u]]\nc = 3", R"({"a":1,"t":{"b":2},"u":[{"c":3}]})"},
+};
+
+TEST(TomlReadTest, ReadsTheDocumentsOfTheTable) {
+    for (const ReadCase& c : kReadCases) {
+        SCOPED_TRACE(c.name);
+        Errors errors;
+        std::unique_ptr<JsonObject> root = readToml(c.toml, &errors);
+        ASSERT_NE(root, nullptr) << (errors.messages.empty() ? "" : errors.messages[0]);
+        EXPECT_TRUE(errors.messages.empty());
+        EXPECT_EQ(compactJson(root.get()), c.json);
+    }
+}
+
+TEST(TomlReadTest, NumberKindsFollowTheText) {
+    std::unique_ptr<JsonObject> root = readToml("i = 3\nf = 3.0\ne = 1e3\nn = -inf\nq = nan\np = +inf\nm = -nan\n");
+    ASSERT_NE(root, nullptr);
+    EXPECT_FALSE(root->getNumber("i")->isFloat());
+    EXPECT_TRUE(root->getNumber("f")->isFloat());
+    EXPECT_TRUE(root->getNumber("e")->isFloat());
+    EXPECT_EQ(root->getNumber("e")->getFloat(), 1000.0f);
+    EXPECT_EQ(root->getNumber("n")->getFloat(), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(root->getNumber("p")->getFloat(), std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(root->getNumber("q")->getFloat()));
+    EXPECT_TRUE(std::isnan(root->getNumber("m")->getFloat()));
+}
+
+TEST(TomlReadTest, FloatsOutsideTheDoubleRangeSaturate) {
+    std::unique_ptr<JsonObject> root = readToml("big = 1e400\nneg = -1e400\ntiny = 1e-400\nwide = 0.00001e-320\n");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getNumber("big")->getFloat(), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(root->getNumber("neg")->getFloat(), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(root->getNumber("tiny")->getFloat(), 0.0f);
+    EXPECT_EQ(root->getNumber("wide")->getFloat(), 0.0f);
+}
+
+TEST(TomlReadTest, WithoutAListenerErrorsGoToTheDebugLogUnlessQuiet) {
+    const int before = getDebugLogCount();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(parseTomlDocument(text("a = ?")), nullptr);
+    tomlQuietErrors = true;
+    EXPECT_EQ(parseTomlDocument(text("a = ?")), nullptr);
+    tomlQuietErrors = false;
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(getDebugLogCount() - before, 1);
+    EXPECT_NE(printed.find("line 1"), std::string::npos);
+}
+
+struct ErrorCase {
+    const char* name;
+    const char* toml;
+    int line;
+    const char* fragment; // part of the message
+};
+
+const ErrorCase kErrorCases[] = {
+    {"key defined twice", "a = 1\na = 2\n", 2, "already defined"},
+    {"value reused as a table", "a = 1\n[a]\n", 2, "as a value"},
+    {"value reused by a dotted key", "a.b = 1\na.b.c = 2\n", 2, "as a value"},
+    {"array of tables reused as a table", "[[a]]\n[a]\n", 2, "already defined"},
+    {"table reused as an array of tables", "[a]\n[[a]]\n", 2, "already defined"},
+    {"empty array in a header path", "a = []\n[a.b]\n", 2, "empty array"},
+    {"bad value", "\na = nothing\n", 2, "no value"},
+    {"bad boolean", "a = tru\n", 1, "boolean"},
+    {"missing equals", "a 1\n", 1, "'='"},
+    {"missing key", "= 1\n", 1, "unexpected"},
+    {"text after a value", "a = 1 2\n", 1, "after a value"},
+    {"text after a header", "[a] b\n", 1, "after a table header"},
+    {"space inside the double bracket", "[ [items]]\n", 1, "expected a key"},
+    {"unclosed array-of-tables header", "[[a] ]\n", 1, "']]'"},
+    {"eleven header keys", "[a.b.c.d.e.f.g.h.i.j.k]\n", 1, "more than 10"},
+    {"empty header", "[]\n", 1, "expected a key"},
+    {"bad bare key", "a+b = 1\n", 1, "bare key"},
+    {"bad character", "a = 1\n@ = 2\n", 2, "unexpected character"},
+    {"line end in an inline table", "t = {a = 1,\n b = 2}\n", 1, "inline table"},
+    {"unterminated inline table", "t = {a = 1", 1, "inline table"},
+    {"unterminated array", "a = [1, 2\n\n", 3, "expected ']'"},
+    {"unterminated basic string", "a = \"abc\nb = 1\n", 1, "unterminated string"},
+    {"unterminated literal", "\na = 'abc\n", 2, "unterminated literal"},
+    {"unterminated multi-line string", "a = \"\"\"abc\n\"\"\n", 1, "unterminated multi-line string"},
+    {"unterminated multi-line literal", "a = '''abc''\n", 1, "unterminated multi-line literal"},
+    {"bad escape", "a = \"x\\qy\"\n", 1, "bad escape"},
+    {"bad hex digit", "\n\na = \"\\u00G0\"\n", 3, "hexadecimal"},
+    {"too few hex digits", "a = \"\\u12\"\n", 1, "hexadecimal"},
+    {"surrogate escape", "a = \"\\uD800\"\n", 1, "scalar"},
+    {"escape beyond Unicode", "a = \"\\U00110000\"\n", 1, "scalar"},
+    {"escape error on a later line of a multi-line string", "a = \"\"\"\nfirst\n\\q\"\"\"\n", 3, "bad escape"},
+    {"backslash followed by text", "a = \"\"\"x\\  y\"\"\"\n", 1, "end the line"},
+    {"raw control character", "a = \"x\x01y\"\n", 1, "control character"},
+    {"raw line feed in an escaped key", "\"a\\nb\" = 1\n\"a\nb\" = 2\n", 2, "unterminated string"},
+    {"hex without digits", "a = 0x\n", 1, "malformed number"},
+    {"double underscore", "a = 1__0\n", 1, "malformed number"},
+    {"trailing underscore", "a = 10_\n", 1, "malformed number"},
+    {"leading zero", "a = 012\n", 1, "malformed number"},
+    {"signed hex", "a = -0x10\n", 1, "malformed number"},
+    {"fraction without digits", "a = 1.\n", 1, "malformed number"},
+    {"exponent without digits", "a = 1e\n", 1, "malformed number"},
+    {"integer above 64 bits", "a = 9223372036854775808\n", 1, "64 bits"},
+    {"integer below 64 bits", "a = -9223372036854775809\n", 1, "64 bits"},
+    {"hex above 64 bits", "a = 0x8000000000000000\n", 1, "64 bits"},
+};
+
+TEST(TomlReadTest, ErrorsFailTheParseWithTheirLine) {
+    for (const ErrorCase& c : kErrorCases) {
+        SCOPED_TRACE(c.name);
+        Errors errors;
+        EXPECT_EQ(readToml(c.toml, &errors), nullptr);
+        ASSERT_EQ(errors.messages.size(), 1u);
+        const std::string& message = errors.messages[0];
+        EXPECT_EQ(message.rfind("line " + std::to_string(c.line) + ":", 0), 0u) << message;
+        EXPECT_NE(message.find(c.fragment), std::string::npos) << message;
+    }
+}
+
+TEST(TomlReadTest, TruncatedInputsFailCleanly) {
+    const std::string document = "[[a.'b']]\nk = \"\"\"x\\u00E9\"\"\"\nl = '''y'''\nt = {m = [1, {n = 2}]}\n";
+    for (size_t cut = 0; cut < document.size(); ++cut) {
+        // An exact copy on the heap, so that a read past the end is caught by the sanitizers.
+        const std::string prefix = document.substr(0, cut);
+        Errors errors;
+        std::unique_ptr<JsonObject> root = readToml(prefix, &errors);
+        EXPECT_EQ(root == nullptr, !errors.messages.empty()) << prefix;
+    }
+}
+
+TEST(TomlReadTest, NestingIsCapped) {
+    const auto nestedArrays = [](int depth) {
+        return "a = " + std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+    };
+    const auto nestedInlineTables = [](int depth) {
+        std::string s = "a = ";
+        for (int i = 0; i < depth; ++i) {
+            s += "{b = ";
+        }
+        s += "1";
+        for (int i = 0; i < depth; ++i) {
+            s += "}";
+        }
+        return s;
+    };
+    const auto dottedKey = [](int segments) {
+        std::string s = "k";
+        for (int i = 1; i < segments; ++i) {
+            s += ".k";
+        }
+        return s + " = 1";
+    };
+    // The root table counts as one container.
+    EXPECT_NE(readToml(nestedArrays(kTomlMaxDepth - 1)), nullptr);
+    EXPECT_NE(readToml(nestedInlineTables(kTomlMaxDepth - 1)), nullptr);
+    EXPECT_NE(readToml(dottedKey(kTomlMaxDepth)), nullptr); // the last segment is the value's key
+    for (const std::string& deep : {nestedArrays(kTomlMaxDepth), nestedInlineTables(kTomlMaxDepth),
+                                    dottedKey(kTomlMaxDepth + 1), nestedArrays(100000)}) {
+        Errors errors;
+        EXPECT_EQ(readToml(deep, &errors), nullptr);
+        ASSERT_EQ(errors.messages.size(), 1u);
+        EXPECT_NE(errors.messages[0].find("deeper"), std::string::npos);
+    }
+}
+
+TEST(TomlReadTest, UnquoteAndScanPieces) {
+    String out;
+    Errors errors;
+    EXPECT_TRUE(tomlUnquote("'''\r\nx'''", 1, &errors, out));
+    EXPECT_EQ(out, String("x"));
+    EXPECT_FALSE(tomlUnquote("'x\"", 1, &errors, out));
+    EXPECT_FALSE(tomlUnquote("\"", 1, &errors, out));
+    EXPECT_EQ(errors.messages.size(), 2u);
+
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    EXPECT_EQ(tomlScanDate("x=2024-02-29", 2, &year, &month, &day), 0);
+    EXPECT_EQ(year * 10000 + month * 100 + day, 20240229);
+    EXPECT_EQ(tomlScanDate("2024-02-2", 0, &year), -1);
+    EXPECT_EQ(year, -1);
+    EXPECT_EQ(tomlScanTime("23:59:60", 0), 0);
+    EXPECT_EQ(tomlScanTime("23:5:600", 0), -1);
+
+    EXPECT_TRUE(isTomlFileName(String("config/game.toml")));
+    EXPECT_FALSE(isTomlFileName(String("config/game.json")));
+}
+
+// --- writer ---
+
+TEST(TomlWriteTest, PlainMembersThenSections) {
+    std::unique_ptr<JsonObject> root = readJson(R"({"a":1,"n":null,"t":{"b":true,"u":{"c":"x"}},"f":[]})");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(writeToml(*root), "a=1\nn='null'\nt={b=true,u={c='x'}}\nf=[]\n");
+    std::unique_ptr<JsonObject> sections = readJson(R"({"a":1,"n":null,"t":{"b":true,"u":{"c":"x"}}})");
+    EXPECT_EQ(writeToml(*sections), "a=1\nn='null'\n\n[t]\n b=true\n\n [t.u]\n  c='x'\n");
+}
+
+TEST(TomlWriteTest, ArraysOfTablesBecomeSections) {
+    std::unique_ptr<JsonObject> root = readJson(R"({"x":0,"items":[{"n":1},{"n":2,"sub":{"k":3}}],"mixed":[{"a":1},2]})");
+    ASSERT_NE(root, nullptr);
+    // "mixed" is a plain member after "items", so "items" goes inline to keep the member order.
+    EXPECT_EQ(writeToml(*root), "x=0\nitems=[{n=1},{n=2,sub={k=3}}]\nmixed=[{a=1},2]\n");
+    root = readJson(R"({"x":0,"items":[{"n":1},{"n":2,"sub":{"k":3}}]})");
+    EXPECT_EQ(writeToml(*root), "x=0\n\n[[items]]\n n=1\n\n[[items]]\n n=2\n\n [items.sub]\n  k=3\n");
+}
+
+TEST(TomlWriteTest, KeyAndStringForms) {
+    JsonObject root;
+    root.addInt("bare_key-1", 1);
+    root.addInt("with space", 2);
+    root.addInt("it's", 3);
+    root.addInt("", 4);
+    root.addInt("a.b", 5);
+    root.addString("tab", String("a\tb"));
+    root.addString("ctl", String("a\x01" "b\x7F"));
+    root.addString("nul", String::fromBytes("a\0b", 3, -1));
+    root.addString("quote", String("say \"hi\" \\"));
+    root.addString("null", String("null"));
+    root.addString("empty", String(""));
+    root.addString("utf8", String("\xC3\xA9"));
+    EXPECT_EQ(writeToml(root),
+              "bare_key-1=1\n'with space'=2\n\"it's\"=3\n\"\"=4\n'a.b'=5\ntab=\"a\\tb\"\nctl=\"a\\u0001b\\u007F\"\n"
+              "nul=\"a\\u0000b\"\nquote='say \"hi\" \\'\nnull=\"\\u006Eull\"\nempty=''\nutf8='\xC3\xA9'\n");
+    EXPECT_EQ(tomlStringForm("abc", true), 1);
+    EXPECT_EQ(tomlStringForm("abc", false), 3);
+    EXPECT_EQ(tomlStringForm("a'b", false), 2);
+}
+
+TEST(TomlWriteTest, FloatsKeepTheirKind) {
+    JsonObject root;
+    root.addFloat("whole", 100.0f);
+    root.addFloat("half", 0.5f);
+    root.addFloat("small", 1e-20f);
+    root.addFloat("big", 3e30f);
+    root.addFloat("zero", -0.0f);
+    root.addFloat("inf", std::numeric_limits<float>::infinity());
+    root.addFloat("ninf", -std::numeric_limits<float>::infinity());
+    root.addFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    root.addInt64("min", std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(writeToml(root),
+              "whole=100.0\nhalf=0.5\nsmall=1e-20\nbig=3e30\nzero=0.0\ninf=inf\nninf=-inf\nnan=nan\nmin=-9223372036854775808\n");
+}
+
+TEST(TomlWriteTest, RandomFloatsReadBackBitForBit) {
+    std::mt19937 random(12345);
+    JsonObject root;
+    JsonArray* values = new JsonArray();
+    for (int i = 0; i < 20000; ++i) {
+        const uint32_t bits = random();
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        values->addFloat(value);
+    }
+    root.add("v", values);
+    std::unique_ptr<JsonObject> back = readToml(writeToml(root));
+    ASSERT_NE(back, nullptr);
+    const JsonArray* read = back->getArray("v");
+    ASSERT_EQ(read->size(), values->size());
+    for (int i = 0; i < values->size(); ++i) {
+        const float expected = values->getNumber(i)->getFloat();
+        const JsonNumber* number = read->getNumber(i);
+        ASSERT_TRUE(number->isFloat());
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(number->getFloat()));
+        } else if (expected == 0.0f) {
+            EXPECT_EQ(number->getFloat(), 0.0f);
+        } else {
+            EXPECT_EQ(number->getFloat(), expected) << i;
+        }
+    }
+}
+
+TEST(TomlWriteTest, LongArraysWrapAlignedUnderTheBracket) {
+    JsonArray* numbers = new JsonArray();
+    for (int i = 0; i < 40; ++i) {
+        numbers->addInt(1000 + i);
+    }
+    JsonObject root;
+    root.add("numbers", numbers);
+    const std::string out = writeToml(root);
+    // "numbers=[" is 9 characters; continuation rows start with 9 spaces, so the elements line up.
+    const std::string firstRow = "numbers=[1000,1001,1002,1003,1004,1005,1006,1007,1008,1009,1010,1011,1012,1013,1014,1015,";
+    ASSERT_EQ(out.rfind(firstRow + "\n         1016,", 0), 0u) << out;
+    std::unique_ptr<JsonObject> back = readToml(out);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->equals(&root));
+
+    // After a line feed the count includes the line feed: one column further right.
+    JsonObject second;
+    second.addInt("a", 1);
+    second.add("numbers", numbers->clone());
+    const std::string out2 = writeToml(second);
+    EXPECT_NE(out2.find(",\n          1016,"), std::string::npos) << out2;
+}
+
+TEST(TomlWriteTest, DeepTablesGoInlinePastTheHeaderLimit) {
+    std::string json = R"({"x":)";
+    for (int i = 0; i < 12; ++i) {
+        json += R"({"v":1,"k":)";
+    }
+    json += "{}";
+    for (int i = 0; i < 12; ++i) {
+        json += "}";
+    }
+    json += "}";
+    std::unique_ptr<JsonObject> root = readJson(json);
+    ASSERT_NE(root, nullptr);
+    const std::string out = writeToml(*root);
+    EXPECT_NE(out.find("[x.k.k.k.k.k.k.k.k.k]"), std::string::npos);
+    EXPECT_EQ(out.find("[x.k.k.k.k.k.k.k.k.k.k]"), std::string::npos);
+    std::unique_ptr<JsonObject> back = readToml(out);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->equals(root.get()));
+}
+
+TEST(TomlWriteTest, WhatCannotBeWrittenIsReportedAndLeftOut) {
+    JsonObject root;
+    root.addInt("a", 1);
+    JsonArray* top = new JsonArray();
+    JsonArray* cur = top;
+    for (int i = 0; i < kTomlMaxDepth; ++i) {
+        cur = cur->addNewArray();
+    }
+    root.add("deep", top);
+    root.addInt("b", 2);
+    int errors = errorsDuring([&] { root.add("a", new JsonNumber(3)); });
+    EXPECT_EQ(errors, 1); // the tree reports the duplicate as it is added
+    std::string out;
+    errors = errorsDuring([&] { out = writeToml(root); });
+    EXPECT_EQ(errors, 2);
+    EXPECT_EQ(out, "a=1\nb=2\n");
+}
+
+// --- round trips ---
+
+const char* const kRoundTripToml[] = {
+    "a = 1\nb = 'x'\n[t]\nc = [1, 2.5, \"s\"]\n[[arr]]\nd = {e = [{f = 1}]}\n[[arr]]\n",
+    "t.u = 1\nv = 2\nw = {x = {y = [[]]}}\nz = [{}, []]\n",
+    "[a]\n[a.b]\n[[a.c]]\n[[a.c]]\nk = 1\n[a.c.d]\n",
+    "\"\" = 1\n\"a b\" = 2\n\"it's\" = 3\n'x.y' = {\"\\u0001\" = \"\\u007F\"}\n\"\\n\" = \"\"\"\nmulti\nline\"\"\"\n",
+    "n = \"null\"\ns = \"\\u006Eull\"\nl = ['null', \"\\u006Eull\", '']\n",
+    "f = [1.5, -0.0, 1e30, 1e-30, inf, -inf, 100.0, 16777217.0]\ni = [0, -1, 9223372036854775807, -9223372036854775808]\n",
+    "d = 2024-01-31\nt = 07:30:00\ndt = 1979-05-27T07:32:00Z\n",
+    "s = '''\\no escapes\\'''\nb = \"tab\\there\\u00E9\"\nlong = [\"aaaaaaaaaaaaaaaaaaaa\", \"bbbbbbbbbbbbbbbbbbbb\", \"cccccccccccccccccccc\", \"dddddddddddddddddddd\", \"e\"]\n",
+    "[a.b.c.d.e.f.g.h.i.j]\nk = {l = {m = 1}}\n",
+    "x = [[{a = 1}, {b = 2}], [{c = 3}]]\n[[y]]\nz = [{q = 1}]\n",
+};
+
+TEST(TomlRoundTripTest, ReadWriteReadGivesAnEqualTree) {
+    for (const char* source : kRoundTripToml) {
+        SCOPED_TRACE(source);
+        Errors errors;
+        std::unique_ptr<JsonObject> first = readToml(source, &errors);
+        ASSERT_NE(first, nullptr) << (errors.messages.empty() ? "" : errors.messages[0]);
+        const std::string written = writeToml(*first);
+        std::unique_ptr<JsonObject> second = readToml(written, &errors);
+        ASSERT_NE(second, nullptr) << written << (errors.messages.empty() ? "" : errors.messages[0]);
+        EXPECT_TRUE(second->equals(first.get())) << written << "\n" << compactJson(first.get()) << "\n"
+                                                 << compactJson(second.get());
+        EXPECT_EQ(writeToml(*second), written);
+    }
+}
+
+const char* const kRoundTripJson[] = {
+    R"({})",
+    R"({"t":{"a":1},"b":2,"u":{"c":3}})",
+    R"({"":{"":[{"":""}]},"a/b":{"~":null},"x y":[{"k":1},{"k":2}],"last":true})",
+    R"({"s":"line\nbreak\ttab\u0000nul\u001fctl\u007fdel\"quote\\slash'apos","q":"'"})",
+    R"({"nested":[[[[1]]],[],{},[{}],{"a":[{"b":{}}]}],"aot":[{"x":[{"y":[{"z":1}]}]}]})",
+    R"({"n":null,"nn":[null,"null"],"o":{"null":"null"}})",
+    R"({"nums":[0,-0,1.0,-1.5,3.4028235e38,1.4e-45,123456789,12345678848]})",
+};
+
+TEST(TomlRoundTripTest, JsonTreesSurviveTomlText) {
+    for (const char* source : kRoundTripJson) {
+        SCOPED_TRACE(source);
+        std::unique_ptr<JsonObject> tree = readJson(source);
+        ASSERT_NE(tree, nullptr);
+        const std::string written = writeToml(*tree);
+        Errors errors;
+        std::unique_ptr<JsonObject> back = readToml(written, &errors);
+        ASSERT_NE(back, nullptr) << written << (errors.messages.empty() ? "" : errors.messages[0]);
+        EXPECT_TRUE(back->equals(tree.get())) << written << "\n" << compactJson(back.get());
+    }
+}
+
+} // namespace
+} // namespace ql
