@@ -49,6 +49,21 @@ constexpr uint32_t fnv1a32AddByte(uint32_t h, uint8_t byte) {
     return (h ^ byte) * kFnv1a32Prime;
 }
 
+// The published 32-bit FNV-1a over `length` bytes taken unsigned, no terminator: start at the offset
+// basis, for each byte XOR then multiply by the prime (mod 2^32). Zero bytes give the offset basis.
+// Differs from fnv1a32 above (sign-extended bytes, terminator included); each keeps its own callers.
+constexpr uint32_t hashBytesFnv1a(const uint8_t* bytes, size_t length) {
+    uint32_t h = kFnv1a32OffsetBasis;
+    for (size_t i = 0; i < length; ++i) {
+        h = (h ^ bytes[i]) * kFnv1a32Prime;
+    }
+    return h;
+}
+
+inline uint32_t hashBytesFnv1a(const void* bytes, size_t length) {
+    return hashBytesFnv1a(static_cast<const uint8_t*>(bytes), length);
+}
+
 constexpr uint64_t fnv1a64AddByte(uint64_t h, uint8_t byte) {
     return (h ^ byte) * kFnv1a64Prime;
 }

@@ -1,5 +1,11 @@
-// The headless game client: for now it reports its version and what this build can do.
+// The headless game client: for now it reports its version and what this build can do, and loads the
+// game data tables of a data set.
 #include "core/BuildInfo.h"
+#include "core/String.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/ResourceLoader.h"
+#include "data/ResourceRegistry.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +17,9 @@
 namespace {
 
 void printUsage() {
-    std::printf("usage: client [--content DIR] [--version] [--help]\n"
-                "  --content DIR   the content folder (default: $QL_CONTENT_DIR, else ./content)\n");
+    std::printf("usage: client [--content DIR] [--data DIR] [--version] [--help]\n"
+                "  --content DIR   the content folder (default: $QL_CONTENT_DIR, else ./content)\n"
+                "  --data DIR      the data set whose tables are loaded (default: the content folder)\n");
 }
 
 bool isDirectory(const std::string& path) {
@@ -20,10 +27,55 @@ bool isDirectory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Loads every data table of the data set and prints one line per file; 0 when it loaded cleanly.
+int loadData(const std::string& dataDir, bool explicitlyChosen) {
+    const ql::String folder(dataDir.c_str());
+    if (!ql::hasDataSet(folder)) {
+        if (explicitlyChosen) {
+            std::fprintf(stderr, "client: no data set in %s\n", dataDir.c_str());
+            return 1;
+        }
+        std::printf("  data:       no data set in %s yet\n", dataDir.c_str());
+        return 0;
+    }
+    const int workers = ql::ResourceLoader::defaultWorkerCount();
+    const ql::DataSetSummary summary = ql::loadDataSet(folder, workers);
+    std::printf("  data:       %s\n", dataDir.c_str());
+    for (const ql::DataTableSummary& file : summary.files) {
+        char label[32];
+        if (file.tableIndex > 0) {
+            std::snprintf(label, sizeof label, "table %2d", file.tableIndex);
+        } else {
+            std::snprintf(label, sizeof label, "texts");
+        }
+        if (!file.loaded) {
+            std::printf("    %-9s %-24s missing or broken\n", label, file.fileName.c_str());
+            continue;
+        }
+        std::printf("    %-9s %-24s %6d rows %4d columns %6d references resolved", label, file.fileName.c_str(),
+                    file.rows, file.columns, file.referencesResolved);
+        if (file.referencesMissing > 0) {
+            std::printf(", %d missing", file.referencesMissing);
+        }
+        std::printf("\n");
+    }
+    std::printf("  cached:     %d of %d fixed rows found\n", summary.cachedRowsFound, ql::kCachedRowCount);
+    std::printf("  loaded in:  %.1f ms with %d worker threads\n", summary.loadMilliseconds, workers);
+    const bool ok = summary.ok();
+    if (!ok) {
+        std::fprintf(stderr, "client: the data set in %s is incomplete or broken: %d files not loaded, %d errors reported\n",
+                     dataDir.c_str(), summary.failedFiles, summary.errorsReported);
+    }
+    ql::DataTables::unloadAll();
+    ql::ResourceRegistry::instance().shutdown();
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string contentDir;
+    std::string dataDir;
     if (const char* env = std::getenv("QL_CONTENT_DIR"); env && *env) contentDir = env;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
@@ -33,6 +85,10 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--version")) {
             std::printf("client %s\n", ql::buildInfo().version);
             return 0;
+        }
+        if (!std::strcmp(argv[i], "--data") && i + 1 < argc) {
+            dataDir = argv[++i];
+            continue;
         }
         if (!std::strcmp(argv[i], "--content") && i + 1 < argc) {
             contentDir = argv[++i];
@@ -49,5 +105,6 @@ int main(int argc, char** argv) {
     std::printf("  build:      %s, %s%s\n", info.buildType, info.compiler, info.sanitizers ? ", sanitizers" : "");
     std::printf("  threads:    %u hardware threads\n", std::thread::hardware_concurrency());
     std::printf("  content:    %s%s\n", contentDir.c_str(), isDirectory(contentDir) ? "" : " (missing)");
-    return 0;
+    const bool explicitData = !dataDir.empty();
+    return loadData(explicitData ? dataDir : contentDir, explicitData);
 }

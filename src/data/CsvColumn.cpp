@@ -1,0 +1,588 @@
+#include "data/CsvColumn.h"
+
+#include <cstring>
+
+#include "core/Log.h"
+#include "data/CsvTable.h"
+#include "data/CsvTexts.h"
+
+namespace ql {
+
+namespace {
+
+const String& sharedEmptyText() {
+    static const String empty;
+    return empty;
+}
+
+bool isKnownType(CsvColumnType type) {
+    switch (type) {
+    case CsvColumnType::Text:
+    case CsvColumnType::Int:
+    case CsvColumnType::Bool:
+    case CsvColumnType::Float:
+    case CsvColumnType::Invalid:
+        return true;
+    }
+    return false;
+}
+
+bool isText(CsvColumnType type) {
+    return type == CsvColumnType::Text || type == CsvColumnType::Invalid;
+}
+
+bool sameStorage(CsvColumnType a, CsvColumnType b) {
+    return a == b || (isText(a) && isText(b));
+}
+
+// Float equality as floats compare (the empty value FLT_MAX equals itself).
+bool floatEquals(float a, float b) {
+    return a == b;
+}
+
+template <typename T>
+void insertValue(Array<T>& values, int line, const T& value) {
+    values.insert(line, value);
+}
+
+} // namespace
+
+CsvColumn::CsvColumn(CsvColumnType type, int capacity, uint8_t keywordFlag) : type_(type), keywordFlag_(keywordFlag) {
+    if (!isKnownType(type)) {
+        reportError(String::format(csv_texts::kBadColumnType, static_cast<int>(type)));
+        hasStorage_ = false;
+        return;
+    }
+    reserve(capacity);
+}
+
+void CsvColumn::reserve(int n) {
+    if (n <= 0 || !hasStorage_) {
+        return;
+    }
+    switch (type_) {
+    case CsvColumnType::Int:
+        ints_.reserve(n);
+        break;
+    case CsvColumnType::Bool:
+        bools_.reserve(n);
+        break;
+    case CsvColumnType::Float:
+        floats_.reserve(n);
+        break;
+    default:
+        texts_.reserve(n);
+        break;
+    }
+}
+
+bool CsvColumn::checkLine(int line) const {
+    if (line >= 0 && line < count_) {
+        return true;
+    }
+    if (owner_ != nullptr) {
+        int index = -1;
+        for (int i = 0; i < owner_->getTypedColumnCount(); ++i) {
+            if (owner_->getColumn(i) == this) {
+                index = i;
+                break;
+            }
+        }
+        const String& name = index >= 0 && index < owner_->getColumnCount() ? owner_->getColumnName(index) : sharedEmptyText();
+        reportError(String::format(csv_texts::kLineOutOfRange, line, count_, name.c_str(), owner_->getFileName().c_str()));
+    } else {
+        reportError(String::format(csv_texts::kLineOutOfRange, line, count_, "", ""));
+    }
+    return false;
+}
+
+bool CsvColumn::checkSetLine(int line, CsvColumnType valueType) {
+    if (!hasStorage_) {
+        return false;
+    }
+    if (!sameStorage(type_, valueType)) {
+        static const char* const kNames[] = {"text", "int", "bool", "float"};
+        const int index = static_cast<int>(valueType);
+        reportError(String::format(csv_texts::kWrongTypeWrite, index >= 0 && index < 4 ? kNames[index] : "text",
+                                   static_cast<int>(type_)));
+        return false;
+    }
+    if (line == count_) {
+        return true;
+    }
+    return checkLine(line);
+}
+
+// ---- building ----
+
+void CsvColumn::appendEmpty() {
+    if (!hasStorage_) {
+        return;
+    }
+    switch (type_) {
+    case CsvColumnType::Int:
+        ints_.add(kCsvEmptyInt);
+        break;
+    case CsvColumnType::Bool:
+        bools_.add(kCsvEmptyBool);
+        break;
+    case CsvColumnType::Float:
+        floats_.add(kCsvEmptyFloat);
+        break;
+    default:
+        texts_.add(String());
+        break;
+    }
+    ++count_;
+    changed();
+}
+
+void CsvColumn::appendText(const String& text) {
+    if (!checkSetLine(count_, CsvColumnType::Text)) {
+        appendEmpty();
+        return;
+    }
+    texts_.add(text);
+    ++count_;
+    changed();
+}
+
+void CsvColumn::appendText(String&& text) {
+    if (!checkSetLine(count_, CsvColumnType::Text)) {
+        appendEmpty();
+        return;
+    }
+    texts_.add(std::move(text));
+    ++count_;
+    changed();
+}
+
+void CsvColumn::appendInt(int32_t value) {
+    if (!checkSetLine(count_, CsvColumnType::Int)) {
+        appendEmpty();
+        return;
+    }
+    ints_.add(value);
+    ++count_;
+    changed();
+}
+
+void CsvColumn::appendBool(bool value) {
+    if (!checkSetLine(count_, CsvColumnType::Bool)) {
+        appendEmpty();
+        return;
+    }
+    bools_.add(value ? 1 : 0);
+    ++count_;
+    changed();
+}
+
+void CsvColumn::appendFloat(float value) {
+    if (!checkSetLine(count_, CsvColumnType::Float)) {
+        appendEmpty();
+        return;
+    }
+    floats_.add(value);
+    ++count_;
+    changed();
+}
+
+// ---- reading ----
+
+const String& CsvColumn::getText(int line) const {
+    if (!checkLine(line) || !isText(type_)) {
+        return sharedEmptyText();
+    }
+    return texts_.data()[line];
+}
+
+int32_t CsvColumn::getInt(int line) const {
+    const int32_t value = getStoredInt(line);
+    return value == kCsvEmptyInt ? 0 : value;
+}
+
+bool CsvColumn::getBool(int line) const {
+    return getStoredBool(line) == 1;
+}
+
+float CsvColumn::getFloat(int line) const {
+    const float value = getStoredFloat(line);
+    return value == kCsvEmptyFloat ? 0.0f : value;
+}
+
+int32_t CsvColumn::getStoredInt(int line) const {
+    if (!checkLine(line) || type_ != CsvColumnType::Int) {
+        return kCsvEmptyInt;
+    }
+    return ints_.data()[line];
+}
+
+uint8_t CsvColumn::getStoredBool(int line) const {
+    if (!checkLine(line) || type_ != CsvColumnType::Bool) {
+        return kCsvEmptyBool;
+    }
+    return bools_.data()[line];
+}
+
+float CsvColumn::getStoredFloat(int line) const {
+    if (!checkLine(line) || type_ != CsvColumnType::Float) {
+        return kCsvEmptyFloat;
+    }
+    return floats_.data()[line];
+}
+
+bool CsvColumn::isEmptyAt(int line) const {
+    if (line < 0 || line >= count_) {
+        return true;
+    }
+    switch (type_) {
+    case CsvColumnType::Int:
+        return ints_.data()[line] == kCsvEmptyInt;
+    case CsvColumnType::Bool:
+        return bools_.data()[line] == kCsvEmptyBool;
+    case CsvColumnType::Float:
+        return floats_.data()[line] == kCsvEmptyFloat;
+    default:
+        return texts_.data()[line].isEmpty();
+    }
+}
+
+int CsvColumn::countValues(int first, int end) const {
+    if (first < 0) {
+        first = 0;
+    }
+    if (end > count_) {
+        end = count_;
+    }
+    while (end > first && isEmptyAt(end - 1)) {
+        --end;
+    }
+    return end > first ? end - first : 0;
+}
+
+bool CsvColumn::equals(const CsvColumn& other) const {
+    if (type_ != other.type_ || count_ != other.count_) {
+        return false;
+    }
+    for (int i = 0; i < count_; ++i) {
+        switch (type_) {
+        case CsvColumnType::Int:
+            if (ints_.data()[i] != other.ints_.data()[i]) {
+                return false;
+            }
+            break;
+        case CsvColumnType::Bool:
+            if (bools_.data()[i] != other.bools_.data()[i]) {
+                return false;
+            }
+            break;
+        case CsvColumnType::Float:
+            if (!floatEquals(floats_.data()[i], other.floats_.data()[i])) {
+                return false;
+            }
+            break;
+        default:
+            if (!(texts_.data()[i] == other.texts_.data()[i])) {
+                return false;
+            }
+            break;
+        }
+    }
+    return true;
+}
+
+// ---- editing ----
+
+void CsvColumn::setText(int line, const String& text) {
+    if (!checkSetLine(line, CsvColumnType::Text)) {
+        return;
+    }
+    if (line == count_) {
+        appendText(text);
+        return;
+    }
+    texts_.data()[line] = text;
+    changed();
+}
+
+void CsvColumn::setInt(int line, int32_t value) {
+    if (!checkSetLine(line, CsvColumnType::Int)) {
+        return;
+    }
+    if (line == count_) {
+        appendInt(value);
+        return;
+    }
+    ints_.data()[line] = value;
+    changed();
+}
+
+void CsvColumn::setBool(int line, bool value) {
+    if (!checkSetLine(line, CsvColumnType::Bool)) {
+        return;
+    }
+    if (line == count_) {
+        appendBool(value);
+        return;
+    }
+    bools_.data()[line] = value ? 1 : 0;
+    changed();
+}
+
+void CsvColumn::setFloat(int line, float value) {
+    if (!checkSetLine(line, CsvColumnType::Float)) {
+        return;
+    }
+    if (line == count_) {
+        appendFloat(value);
+        return;
+    }
+    floats_.data()[line] = value;
+    changed();
+}
+
+void CsvColumn::setEmpty(int line) {
+    if (!hasStorage_) {
+        return;
+    }
+    if (line == count_) {
+        appendEmpty();
+        return;
+    }
+    if (!checkLine(line)) {
+        return;
+    }
+    switch (type_) {
+    case CsvColumnType::Int:
+        ints_.data()[line] = kCsvEmptyInt;
+        break;
+    case CsvColumnType::Bool:
+        bools_.data()[line] = kCsvEmptyBool;
+        break;
+    case CsvColumnType::Float:
+        floats_.data()[line] = kCsvEmptyFloat;
+        break;
+    default:
+        texts_.data()[line] = String();
+        break;
+    }
+    changed();
+}
+
+void CsvColumn::insertText(int line, const String& text) {
+    if (!checkSetLine(line, CsvColumnType::Text)) {
+        return;
+    }
+    insertValue(texts_, line, text);
+    ++count_;
+    changed();
+}
+
+void CsvColumn::insertInt(int line, int32_t value) {
+    if (!checkSetLine(line, CsvColumnType::Int)) {
+        return;
+    }
+    insertValue(ints_, line, value);
+    ++count_;
+    changed();
+}
+
+void CsvColumn::insertBool(int line, bool value) {
+    if (!checkSetLine(line, CsvColumnType::Bool)) {
+        return;
+    }
+    insertValue(bools_, line, static_cast<uint8_t>(value ? 1 : 0));
+    ++count_;
+    changed();
+}
+
+void CsvColumn::insertFloat(int line, float value) {
+    if (!checkSetLine(line, CsvColumnType::Float)) {
+        return;
+    }
+    insertValue(floats_, line, value);
+    ++count_;
+    changed();
+}
+
+void CsvColumn::insertEmpty(int line) {
+    if (!hasStorage_) {
+        return;
+    }
+    if (line != count_ && !checkLine(line)) {
+        return;
+    }
+    switch (type_) {
+    case CsvColumnType::Int:
+        insertValue(ints_, line, kCsvEmptyInt);
+        break;
+    case CsvColumnType::Bool:
+        insertValue(bools_, line, kCsvEmptyBool);
+        break;
+    case CsvColumnType::Float:
+        insertValue(floats_, line, kCsvEmptyFloat);
+        break;
+    default:
+        insertValue(texts_, line, String());
+        break;
+    }
+    ++count_;
+    changed();
+}
+
+void CsvColumn::removeAt(int line) {
+    if (!hasStorage_ || !checkLine(line)) {
+        return;
+    }
+    removeRange(line, 1);
+}
+
+void CsvColumn::removeRange(int first, int count) {
+    if (!hasStorage_) {
+        return;
+    }
+    if (first < 0) {
+        count += first;
+        first = 0;
+    }
+    if (count > count_ - first) {
+        count = count_ - first;
+    }
+    if (count <= 0) {
+        return;
+    }
+    const int end = first + count;
+    switch (type_) {
+    case CsvColumnType::Int:
+        std::memmove(ints_.data() + first, ints_.data() + end, sizeof(int32_t) * static_cast<size_t>(count_ - end));
+        ints_.resize(count_ - count);
+        break;
+    case CsvColumnType::Bool:
+        std::memmove(bools_.data() + first, bools_.data() + end, static_cast<size_t>(count_ - end));
+        bools_.resize(count_ - count);
+        break;
+    case CsvColumnType::Float:
+        std::memmove(floats_.data() + first, floats_.data() + end, sizeof(float) * static_cast<size_t>(count_ - end));
+        floats_.resize(count_ - count);
+        break;
+    default: {
+        String* texts = texts_.data();
+        for (int i = first; i + count < count_; ++i) {
+            texts[i] = std::move(texts[i + count]);
+        }
+        texts_.resize(count_ - count);
+        break;
+    }
+    }
+    count_ -= count;
+    changed();
+}
+
+void CsvColumn::shiftUp(int first, int count) {
+    if (!hasStorage_ || first < 0 || first >= count_) {
+        return;
+    }
+    if (count > count_ - 1 - first) {
+        count = count_ - 1 - first;
+    }
+    if (count < 0) {
+        count = 0;
+    }
+    switch (type_) {
+    case CsvColumnType::Int:
+        std::memmove(ints_.data() + first, ints_.data() + first + 1, sizeof(int32_t) * static_cast<size_t>(count));
+        ints_.data()[first + count] = kCsvEmptyInt;
+        break;
+    case CsvColumnType::Bool:
+        std::memmove(bools_.data() + first, bools_.data() + first + 1, static_cast<size_t>(count));
+        bools_.data()[first + count] = kCsvEmptyBool;
+        break;
+    case CsvColumnType::Float:
+        std::memmove(floats_.data() + first, floats_.data() + first + 1, sizeof(float) * static_cast<size_t>(count));
+        floats_.data()[first + count] = kCsvEmptyFloat;
+        break;
+    default: {
+        String* texts = texts_.data();
+        for (int i = first; i < first + count; ++i) {
+            texts[i] = std::move(texts[i + 1]);
+        }
+        texts[first + count] = String();
+        break;
+    }
+    }
+    changed();
+}
+
+void CsvColumn::copyValue(int line, const CsvColumn& fromColumn, int fromLine) {
+    if (!hasStorage_) {
+        reportError(String::format(csv_texts::kCopyBadType, static_cast<int>(type_)));
+        return;
+    }
+    if (!fromColumn.hasStorage_) {
+        reportError(String::format(csv_texts::kCopyBadType, static_cast<int>(fromColumn.type_)));
+        setEmpty(line);
+        return;
+    }
+    if (fromColumn.type_ != type_) {
+        reportError(String::format(csv_texts::kCopyTypeMismatch, static_cast<int>(fromColumn.type_), static_cast<int>(type_)));
+        if (!sameStorage(fromColumn.type_, type_)) {
+            setEmpty(line);
+            return;
+        }
+    }
+    if (!fromColumn.checkLine(fromLine)) {
+        setEmpty(line);
+        return;
+    }
+    if (line != count_ && !checkLine(line)) {
+        return;
+    }
+    switch (type_) {
+    case CsvColumnType::Int:
+        if (line == count_) {
+            ints_.add(fromColumn.ints_.data()[fromLine]);
+            ++count_;
+        } else {
+            ints_.data()[line] = fromColumn.ints_.data()[fromLine];
+        }
+        break;
+    case CsvColumnType::Bool:
+        if (line == count_) {
+            bools_.add(fromColumn.bools_.data()[fromLine]);
+            ++count_;
+        } else {
+            bools_.data()[line] = fromColumn.bools_.data()[fromLine];
+        }
+        break;
+    case CsvColumnType::Float:
+        if (line == count_) {
+            floats_.add(fromColumn.floats_.data()[fromLine]);
+            ++count_;
+        } else {
+            floats_.data()[line] = fromColumn.floats_.data()[fromLine];
+        }
+        break;
+    default:
+        if (line == count_) {
+            texts_.add(fromColumn.texts_.data()[fromLine]);
+            ++count_;
+        } else {
+            texts_.data()[line] = fromColumn.texts_.data()[fromLine];
+        }
+        break;
+    }
+    changed();
+}
+
+CsvColumn* CsvColumn::clone() const {
+    CsvColumn* copy = new CsvColumn(type_, 0, keywordFlag_);
+    copy->hasStorage_ = hasStorage_;
+    copy->texts_ = texts_;
+    copy->ints_ = ints_;
+    copy->bools_ = bools_;
+    copy->floats_ = floats_;
+    copy->count_ = count_;
+    return copy;
+}
+
+} // namespace ql

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cfloat>
+#include <climits>
+#include <cstdint>
+
+#include "core/Array.h"
+#include "core/String.h"
+
+namespace ql {
+
+class CsvTable;
+
+// Type of a CSV column, from the file's type line. Invalid is a type-line cell that is no keyword; such a
+// column is stored and read like Text.
+enum class CsvColumnType : int {
+    Text = 0,
+    Int = 1,
+    Bool = 2,
+    Float = 3,
+    Invalid = 255,
+};
+
+// The stored empty values: an empty cell keeps these, and the readers turn them into 0, false and 0.
+constexpr int32_t kCsvEmptyInt = INT_MAX;
+constexpr uint8_t kCsvEmptyBool = 2;
+constexpr float kCsvEmptyFloat = FLT_MAX;
+
+// One column of a CsvTable: its values, one per line of the table, in a flat array of the column's type
+// (Text and Invalid: String; Int: int32; Bool: a byte 0, 1 or 2 for empty; Float: float).
+//
+// Every line index is checked: a read outside the values is reported and gives the type's default (the
+// shared empty String, 0, false, 0.0); a write outside them is reported and changes nothing. A column
+// built with a type outside 0..3 and 255 is reported and has no value storage (its value count stays 0).
+// Reading the value of another type than the column's (getInt on a Text column) silently gives that
+// type's default. Not thread-safe; reading from several threads is fine once nothing writes.
+class CsvColumn {
+public:
+    CsvColumn(CsvColumnType type, int capacity, uint8_t keywordFlag = 0);
+    CsvColumn(const CsvColumn&) = delete;
+    CsvColumn& operator=(const CsvColumn&) = delete;
+
+    CsvColumnType getType() const { return type_; }
+    bool isTextType() const { return type_ == CsvColumnType::Text || type_ == CsvColumnType::Invalid; }
+    bool hasStorage() const { return hasStorage_; }
+    // 1 when the type line used the second accepted form of the keyword.
+    uint8_t getKeywordFlag() const { return keywordFlag_; }
+    int getValueCount() const { return count_; }
+    // Room for n values in all (growth past it stays amortised linear).
+    void reserve(int n);
+    // Bumped by every change of a value or of the value count (lets tables keep indexes over a column).
+    uint32_t getVersion() const { return version_; }
+    // The table that holds the column (set by the table; null for a free column); messages name the
+    // column and the file through it.
+    void setOwner(const CsvTable* table) { owner_ = table; }
+    const CsvTable* getOwner() const { return owner_; }
+
+    // ---- building ----
+    void appendEmpty();
+    // Appends a value of the column's type; a value of another type is reported and an empty value is
+    // appended instead, so that the column keeps one value per line.
+    void appendText(const String& text);
+    void appendText(String&& text);
+    void appendInt(int32_t value);
+    void appendBool(bool value);
+    void appendFloat(float value);
+
+    // ---- reading ----
+    const String& getText(int line) const;
+    int32_t getInt(int line) const;    // the empty value reads 0
+    bool getBool(int line) const;      // true only for the stored value 1
+    float getFloat(int line) const;    // the empty value reads 0
+    // The stored values, empty values included (kCsvEmptyInt, kCsvEmptyBool, kCsvEmptyFloat).
+    int32_t getStoredInt(int line) const;
+    uint8_t getStoredBool(int line) const;
+    float getStoredFloat(int line) const;
+    bool isEmptyAt(int line) const; // a line outside the values counts as empty (not reported)
+    // Number of values in [first, end) after dropping trailing empty ones (the range is clipped to the values).
+    int countValues(int first, int end) const;
+    // Same type, same value count, every stored value equal.
+    bool equals(const CsvColumn& other) const;
+
+    // ---- editing ----
+    // Store at line: append when line equals the value count, overwrite below it; a line past the count
+    // is reported and nothing changes. Setters of another type than the column's report and do nothing.
+    void setText(int line, const String& text);
+    void setInt(int line, int32_t value);
+    void setBool(int line, bool value);
+    void setFloat(int line, float value);
+    void setEmpty(int line);
+    // Insert at line (0 to value count), the later values moving down one line.
+    void insertText(int line, const String& text);
+    void insertInt(int line, int32_t value);
+    void insertBool(int line, bool value);
+    void insertFloat(int line, float value);
+    void insertEmpty(int line);
+    // Removes the value of a line (the later ones move up).
+    void removeAt(int line);
+    // Removes `count` values from line `first` on (clipped to the values).
+    void removeRange(int first, int count);
+    // Moves the values of lines first + 1 .. first + count up by one line and stores the empty value on
+    // line first + count; the value count does not change (the range is clipped to the values).
+    void shiftUp(int first, int count);
+    // Stores (set semantics) at `line` the stored value of fromColumn at fromLine, empty values included.
+    // Different types are reported; the value is then converted by the target's type as far as it can be
+    // (Text and Invalid share their storage; any other pair stores the target's empty value).
+    void copyValue(int line, const CsvColumn& fromColumn, int fromLine);
+    // A new column with the same type, flag and values.
+    CsvColumn* clone() const;
+
+private:
+    bool checkLine(int line) const;                          // reports a line outside the values
+    bool checkSetLine(int line, CsvColumnType valueType);     // line <= count and the right type
+    void changed() { ++version_; }
+
+    CsvColumnType type_;
+    bool hasStorage_ = true;
+    uint8_t keywordFlag_ = 0;
+    uint32_t version_ = 0;
+    int count_ = 0;
+    const CsvTable* owner_ = nullptr;
+    Array<String> texts_;
+    Array<int32_t> ints_;
+    Array<uint8_t> bools_;
+    Array<float> floats_;
+};
+
+} // namespace ql

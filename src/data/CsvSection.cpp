@@ -1,0 +1,457 @@
+#include "data/CsvSection.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+#include "core/Log.h"
+#include "data/CsvReporting.h"
+#include "data/CsvTable.h"
+#include "data/CsvTexts.h"
+#include "data/CsvWriter.h"
+
+namespace ql {
+
+namespace {
+
+// One cell of a line: a byte range of the line.
+struct CellSlice {
+    int start = 0;
+    int length = 0;
+};
+
+const char* findByte(const char* data, int from, int length, char c) {
+    if (from >= length) {
+        return nullptr;
+    }
+    return static_cast<const char*>(std::memchr(data + from, c, static_cast<size_t>(length - from)));
+}
+
+// Splits a line into cells. A cell that starts with a double quote runs to the next quote-comma pair
+// (csv_texts::kQuoteTerminator) and the next cell starts after that pair; without one it runs to the end
+// of the line, where a closing quote is dropped. Any other cell runs to the next comma. A comma that ends
+// the line opens no further cell.
+void splitCells(const char* data, int length, std::vector<CellSlice>& cells) {
+    cells.clear();
+    int p = 0;
+    while (p < length) {
+        if (data[p] == '"') {
+            const int contentStart = p + 1;
+            int terminator = -1;
+            for (const char* quote = findByte(data, contentStart, length, '"'); quote != nullptr;
+                 quote = findByte(data, static_cast<int>(quote - data) + 1, length, '"')) {
+                const int q = static_cast<int>(quote - data);
+                if (q + 1 < length && data[q + 1] == csv_texts::kQuoteTerminator[1]) {
+                    terminator = q;
+                    break;
+                }
+            }
+            if (terminator >= 0) {
+                cells.push_back(CellSlice{contentStart, terminator - contentStart});
+                p = terminator + 2;
+            } else {
+                int end = length;
+                if (end - 1 > p && data[end - 1] == '"') {
+                    --end;
+                }
+                cells.push_back(CellSlice{contentStart, end - contentStart});
+                p = length;
+            }
+        } else {
+            const char* comma = findByte(data, p, length, ',');
+            if (comma == nullptr) {
+                cells.push_back(CellSlice{p, length - p});
+                p = length;
+            } else {
+                const int c = static_cast<int>(comma - data);
+                cells.push_back(CellSlice{p, c - p});
+                p = c + 1;
+            }
+        }
+    }
+}
+
+bool startsWith(const CsvLineSlice& line, const char* prefix) {
+    const size_t n = std::strlen(prefix);
+    return static_cast<size_t>(line.length) >= n && std::memcmp(line.data, prefix, n) == 0;
+}
+
+bool equalsIgnoreCaseBytes(const char* bytes, int length, const char* word) {
+    const size_t n = std::strlen(word);
+    return static_cast<size_t>(length) == n && strncasecmp(bytes, word, n) == 0;
+}
+
+} // namespace
+
+// The walk over the lines of one file (root-only parse state lives here).
+class CsvSectionParser {
+public:
+    CsvSectionParser(CsvSection* root, const CsvLineSlice* lines, int lineCount, int64_t byteCount)
+        : root_(root), lines_(lines), lineCount_(lineCount),
+          valueBudget_(byteCount * CsvSection::kMaxValuesPerByte + CsvSection::kMinValueBudget) {}
+
+    void run() {
+        parseLines(root_, 0, 0, 0);
+        if (failed_) {
+            reportError(String::format(csv_texts::kTooLarge, root_->getFileName().c_str()));
+            root_->table_.reset();
+            for (CsvSection* child : root_->children_) {
+                delete child;
+            }
+            root_->children_.clear();
+            root_->failed_ = true;
+            root_->state_ = CsvParseState::Finished;
+        }
+    }
+
+private:
+    int parseLines(CsvSection* section, int start, int minColumn, int depth);
+    // The line's first non-empty cell when the line does not belong to the section's table; empty
+    // when it does (or holds nothing).
+    String parseLine(CsvSection* section, const CsvLineSlice& line, int& firstCol, int& lastCol, int remaining);
+    void parseTypeLine(CsvTable& table, const CsvLineSlice& line, int firstCol, int lastCol);
+    void parseDataLine(CsvTable& table, const CsvLineSlice& line, int firstCol, int lastCol);
+    String cellText(const CsvLineSlice& line, int cell) const {
+        const CellSlice& slice = cells_[cell];
+        return String::fromBytes(line.data + slice.start, slice.length, -1);
+    }
+    bool cellEmpty(int cell) const { return cells_[cell].length == 0; }
+
+    CsvSection* root_;
+    const CsvLineSlice* lines_;
+    int lineCount_;
+    int64_t valueBudget_;
+    int64_t valuesUsed_ = 0;
+    bool failed_ = false;
+    bool endReached_ = false;
+
+    // Parse scratch of the root: a name handed up to an enclosing section, the first non-empty cell of
+    // the line parsed last, whether that line looked like a header, where its table starts.
+    String pending_;
+    bool hasPending_ = false;
+    int lastFirstCell_ = -1;
+    bool headerLikeLine_ = false;
+    int headerColumn_ = -1;
+    std::vector<CellSlice> cells_;
+};
+
+int CsvSectionParser::parseLines(CsvSection* section, int start, int minColumn, int depth) {
+    int firstCol = -1;
+    int lastCol = INT_MAX;
+    int i = start;
+    while (i < lineCount_ && !endReached_ && !failed_) {
+        String name;
+        if (hasPending_) {
+            name = std::move(pending_);
+            pending_ = String();
+            hasPending_ = false;
+        } else {
+            const CsvLineSlice& line = lines_[i];
+            if (startsWith(line, csv_texts::kEndMarker1) || startsWith(line, csv_texts::kEndMarker2)) {
+                endReached_ = true;
+                break;
+            }
+            const bool hadTable = section->getTable() != nullptr;
+            name = parseLine(section, line, firstCol, lastCol, lineCount_ - i);
+            if (!hadTable && section->getTable() != nullptr) {
+                firstCol = headerColumn_;
+                lastCol = firstCol + section->getTable()->getColumnCount() - 1;
+            }
+        }
+        if (!name.isEmpty()) {
+            const int h = lastFirstCell_;
+            if (h < minColumn) {
+                if (headerLikeLine_) {
+                    headerLikeLine_ = false; // the enclosing section parses the line itself
+                } else {
+                    pending_ = std::move(name);
+                    hasPending_ = true;
+                }
+                section->state_ = CsvParseState::Finished;
+                return i;
+            }
+            if (section->getTable() == nullptr) {
+                if (depth >= CsvSection::kMaxDepth) {
+                    csv_detail::reportCsvError(
+                        String::format(csv_texts::kTooDeep, CsvSection::kMaxDepth, root_->getFileName().c_str(), i));
+                    ++i;
+                    continue;
+                }
+                CsvSection* child = new CsvSection(name, section);
+                const int next = parseLines(child, i + 1, h + 1, depth + 1);
+                section->addChild(child);
+                i = next;
+                continue;
+            }
+            // A line of the section that is not part of its table: skipped.
+        }
+        ++i;
+    }
+    pending_ = String();
+    hasPending_ = false;
+    lastFirstCell_ = -1;
+    section->state_ = CsvParseState::Finished;
+    return i;
+}
+
+String CsvSectionParser::parseLine(CsvSection* section, const CsvLineSlice& line, int& firstCol, int& lastCol, int remaining) {
+    splitCells(line.data, line.length, cells_);
+    headerLikeLine_ = false;
+    const int cellCount = static_cast<int>(cells_.size());
+    int firstNonEmpty = -1;
+    for (int c = 0; c < cellCount; ++c) {
+        if (!cellEmpty(c)) {
+            firstNonEmpty = c;
+            break;
+        }
+    }
+    if (firstNonEmpty >= 0) {
+        lastFirstCell_ = firstNonEmpty;
+    }
+
+    CsvTable* table = section->getTable();
+    if (table == nullptr) {
+        int headerStart = -1;
+        for (int c = firstNonEmpty + 1; firstNonEmpty >= 0 && c < cellCount; ++c) {
+            if (!cellEmpty(c) && !cellEmpty(c - 1)) {
+                headerStart = c - 1;
+                break;
+            }
+        }
+        if (headerStart < 0) {
+            return firstNonEmpty >= 0 ? cellText(line, firstNonEmpty) : String();
+        }
+        int names = 0;
+        for (int c = headerStart; c < cellCount; ++c) {
+            names += cellEmpty(c) ? 0 : 1;
+        }
+        // New columns reserve the remaining line count, as far as the value budget of the file allows.
+        int64_t capacity = remaining > 2 ? remaining - 2 : 0;
+        capacity = std::min<int64_t>(capacity, (valueBudget_ - valuesUsed_) / names);
+        table = new CsvTable(section, static_cast<int>(std::max<int64_t>(capacity, 0)));
+        section->setTable(table);
+        for (int c = headerStart; c < cellCount; ++c) {
+            if (!cellEmpty(c)) {
+                table->addColumnName(cellText(line, c));
+            }
+        }
+        headerColumn_ = headerStart;
+        section->state_ = CsvParseState::TypeLineExpected;
+        table->reserveColumns();
+        return String();
+    }
+
+    const bool belongs = firstCol >= 0 && (firstNonEmpty < 0 || firstNonEmpty >= firstCol);
+    if (!belongs) {
+        for (int c = 1; c < cellCount; ++c) {
+            if (!cellEmpty(c) && !cellEmpty(c - 1)) {
+                headerLikeLine_ = true;
+                break;
+            }
+        }
+        return firstNonEmpty >= 0 ? cellText(line, firstNonEmpty) : String();
+    }
+    if (section->state_ == CsvParseState::TypeLineExpected) {
+        parseTypeLine(*table, line, firstCol, lastCol);
+        section->state_ = CsvParseState::DataLines;
+        table->checkColumnCounts();
+    } else if (section->state_ == CsvParseState::DataLines) {
+        parseDataLine(*table, line, firstCol, lastCol);
+    }
+    return String();
+}
+
+void CsvSectionParser::parseTypeLine(CsvTable& table, const CsvLineSlice& line, int firstCol, int lastCol) {
+    const int end = std::min(lastCol, static_cast<int>(cells_.size()) - 1);
+    for (int c = firstCol; c <= end; ++c) {
+        const CellSlice& slice = cells_[c];
+        const char* text = line.data + slice.start;
+        CsvColumnType type = CsvColumnType::Invalid;
+        uint8_t flag = 0;
+        for (int t = 0; t < 4 && type == CsvColumnType::Invalid; ++t) {
+            for (int form = 0; form < 2; ++form) {
+                if (equalsIgnoreCaseBytes(text, slice.length, csv_texts::kTypeWords[t][form])) {
+                    type = static_cast<CsvColumnType>(t);
+                    flag = static_cast<uint8_t>(form);
+                    break;
+                }
+            }
+        }
+        if (type == CsvColumnType::Invalid) {
+            const String& columnName = table.getColumnName(c - firstCol);
+            if (slice.length == 0) {
+                csv_detail::reportCsvError(String::format(csv_texts::kMissingType, columnName.c_str(), root_->getFileName().c_str()));
+            } else {
+                csv_detail::reportCsvError(String::format(csv_texts::kUnknownType, cellText(line, c).c_str(), columnName.c_str(),
+                                                          root_->getFileName().c_str()));
+            }
+        }
+        table.addTypedColumn(type, flag);
+    }
+}
+
+void CsvSectionParser::parseDataLine(CsvTable& table, const CsvLineSlice& line, int firstCol, int lastCol) {
+    const int typed = table.getTypedColumnCount();
+    valuesUsed_ += typed;
+    if (valuesUsed_ > valueBudget_) {
+        failed_ = true;
+        return;
+    }
+    const int cellCount = static_cast<int>(cells_.size());
+    if (firstCol < cellCount && !cellEmpty(firstCol)) {
+        table.addRow();
+    }
+    for (int c = 0; c < typed; ++c) {
+        const int cell = firstCol + c;
+        if (cell <= lastCol && cell < cellCount) {
+            const CellSlice& slice = cells_[cell];
+            table.appendCell(line.data + slice.start, slice.length, c);
+        } else {
+            table.getColumn(c)->appendEmpty();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// CsvSection
+
+namespace {
+
+void parseInto(CsvSection* root, const CsvLineSlice* lines, int count, int64_t byteCount) {
+    csv_detail::CsvReportScope scope(root->getFileName(), CsvSection::kMaxReportsPerFile);
+    CsvSectionParser parser(root, lines, count, byteCount);
+    parser.run();
+}
+
+} // namespace
+
+CsvSection::CsvSection(const char* bytes, int length, const String& fileName) : root_(this), fileName_(fileName) {
+    if (bytes == nullptr || length <= 0) {
+        state_ = CsvParseState::Finished;
+        return;
+    }
+    int lineFeeds = 0;
+    for (const char* p = bytes; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(bytes + length - p)))) != nullptr;
+         ++p) {
+        ++lineFeeds;
+    }
+    Array<CsvLineSlice> lines(lineFeeds + 1);
+    int start = 0;
+    while (start < length) {
+        const char* feed = static_cast<const char*>(std::memchr(bytes + start, '\n', static_cast<size_t>(length - start)));
+        int end = feed != nullptr ? static_cast<int>(feed - bytes) : length;
+        const int next = end + 1;
+        if (feed != nullptr && end > start && bytes[end - 1] == '\r') {
+            --end;
+        }
+        if (end > start) {
+            lines.add(CsvLineSlice{bytes + start, end - start});
+        }
+        start = next;
+    }
+    parseInto(this, lines.data(), lines.count(), length);
+}
+
+CsvSection::CsvSection(const Array<CsvLineSlice>& lines, const String& fileName) : root_(this), fileName_(fileName) {
+    int64_t bytes = 0;
+    for (const CsvLineSlice& line : lines) {
+        bytes += line.length > 0 ? line.length + 1 : 1;
+    }
+    // Empty and null slices are dropped as empty lines are.
+    Array<CsvLineSlice> kept(lines.count());
+    for (const CsvLineSlice& line : lines) {
+        if (line.data != nullptr && line.length > 0) {
+            kept.add(line);
+        }
+    }
+    parseInto(this, kept.data(), kept.count(), bytes);
+}
+
+CsvSection::CsvSection(const String& fileName) : root_(this), fileName_(fileName) {}
+
+CsvSection::CsvSection(const String& name, CsvSection* parent) : root_(parent->root_), parent_(parent), name_(name) {}
+
+CsvSection::~CsvSection() {
+    for (CsvSection* child : children_) {
+        delete child;
+    }
+}
+
+void CsvSection::setTable(CsvTable* table) {
+    if (table_ != nullptr && table_.get() != table) {
+        reportError(String::format(csv_texts::kSecondTable, name_.c_str(), getFileName().c_str()));
+    }
+    if (table_.get() != table) {
+        table_.reset(table);
+    }
+    if (table != nullptr) {
+        table->setSection(this);
+    }
+}
+
+CsvTable* CsvSection::releaseTable() {
+    CsvTable* table = table_.release();
+    if (table != nullptr) {
+        table->setSection(nullptr);
+    }
+    return table;
+}
+
+CsvSection* CsvSection::getChild(int i) const {
+    if (i >= 0 && i < children_.count()) {
+        return children_.data()[i];
+    }
+    reportError(String::format(csv_texts::kBadRowIndex, i, children_.count(), getFileName().c_str()));
+    return nullptr;
+}
+
+CsvSection* CsvSection::findChild(const String& name) const {
+    for (CsvSection* child : children_) {
+        if (child->name_ == name) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+void CsvSection::setRootRecursive(CsvSection* root) {
+    root_ = root;
+    for (CsvSection* child : children_) {
+        child->setRootRecursive(root);
+    }
+}
+
+void CsvSection::addChild(CsvSection* child) {
+    if (child == nullptr || child == this) {
+        return;
+    }
+    child->parent_ = this;
+    child->setRootRecursive(root_);
+    children_.add(child);
+}
+
+CsvSection* CsvSection::clone() const {
+    CsvSection* copy = new CsvSection(fileName_);
+    copy->name_ = name_;
+    copy->state_ = state_;
+    copy->failed_ = failed_;
+    copy->copied_ = true;
+    if (table_ != nullptr) {
+        copy->table_.reset(table_->clone(copy));
+    }
+    for (const CsvSection* child : children_) {
+        CsvSection* childCopy = child->clone();
+        childCopy->fileName_ = String();
+        copy->addChild(childCopy);
+    }
+    return copy;
+}
+
+bool CsvSection::save(const String& path) const {
+    CsvWriter writer;
+    return writer.save(*this, path);
+}
+
+} // namespace ql

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <memory>
+
+#include "core/Array.h"
+#include "core/String.h"
+
+namespace ql {
+
+class CsvTable;
+
+// Parse state of a section: header expected, type line expected, data lines, finished.
+enum class CsvParseState : int {
+    HeaderExpected = 0,
+    TypeLineExpected = 1,
+    DataLines = 2,
+    Finished = -1,
+};
+
+// A slice of a text line: bytes without the line end (not owned).
+struct CsvLineSlice {
+    const char* data = nullptr;
+    int length = 0;
+};
+
+// One section of a CSV file: the root section stands for the whole file, and a line holding a single
+// name above a header opens a named child section. Each section may hold one CsvTable.
+//
+// The file format: lines end at a line feed (a carriage return right before it is dropped); empty lines
+// are skipped. Cells are separated by commas; a cell that starts with a double quote runs to the next
+// quote-comma pair (commas inside it belong to it) or, without one, to the end of the line, where a
+// closing quote is dropped. A table starts at the first line holding two adjacent non-empty cells (the
+// header: column names), followed by a type line (one type keyword per column) and the data lines. A data
+// line whose first table cell is non-empty starts a new record; one whose first cell is empty adds array
+// elements to the record above. A line starting with an end marker ends the data.
+//
+// Bytes from outside are trusted for nothing: the parse reads only inside the given bytes, takes linear
+// time, nests sections at most kMaxDepth deep and stops a file whose table would hold more values than
+// kMaxValuesPerByte per byte of the file (plus kMinValueBudget): such a file is reported, its sections
+// and tables are dropped and hasFailed() is true. Problems in cells (bad keywords, bad numbers) are
+// reported and parsing goes on; after kMaxReportsPerFile reports of one file the rest are only counted
+// and summed up in one report at the end.
+//
+// The tree owns its child sections and tables. Not thread-safe; the parse runs on the loading thread.
+class CsvSection {
+public:
+    static constexpr int kMaxDepth = 32;
+    static constexpr int kMaxValuesPerByte = 16;
+    static constexpr int kMinValueBudget = 1 << 18;
+    static constexpr int kMaxReportsPerFile = 64;
+
+    // Splits the bytes into lines and parses them; the bytes are not kept.
+    CsvSection(const char* bytes, int length, const String& fileName);
+    // Parses prepared line slices (line ends removed); the bytes are not kept.
+    CsvSection(const Array<CsvLineSlice>& lines, const String& fileName);
+    // An empty root section.
+    explicit CsvSection(const String& fileName);
+    ~CsvSection();
+    CsvSection(const CsvSection&) = delete;
+    CsvSection& operator=(const CsvSection&) = delete;
+
+    CsvTable* getTable() const { return table_.get(); }
+    // Takes ownership. A section that already has a table reports an error naming the file and the
+    // section, then destroys the old table.
+    void setTable(CsvTable* table);
+    // Hands the table to the caller (the section keeps none).
+    CsvTable* releaseTable();
+
+    const String& getName() const { return name_; }
+    void setName(const String& name) { name_ = name; }
+    // The root's file name (every section answers with it).
+    const String& getFileName() const { return root_->fileName_; }
+    CsvSection* getRoot() const { return root_; }
+    CsvSection* getParent() const { return parent_; }
+    int getChildCount() const { return children_.count(); }
+    CsvSection* getChild(int i) const; // null for a bad index (reported)
+    // The first child of that name; null when none.
+    CsvSection* findChild(const String& name) const;
+    // Takes ownership; sets the child's root (for its whole subtree) and parent.
+    void addChild(CsvSection* child);
+
+    CsvParseState getState() const { return state_; }
+    bool isCopied() const { return copied_; }
+    // True when the bytes broke a size limit; the tree is then empty.
+    bool hasFailed() const { return failed_; }
+
+    // Deep copy (sections, tables, rows); every section of the copy is marked copied.
+    CsvSection* clone() const;
+    // Writes the tree as CSV text (CsvWriter, padded and quoted) to path, atomically: a temporary file
+    // in the same folder is written, flushed and renamed over the target. False (reported) when anything
+    // fails; the previous file then stays as it was.
+    bool save(const String& path) const;
+
+private:
+    friend class CsvSectionParser;
+
+    CsvSection(const String& name, CsvSection* parent);
+    void setRootRecursive(CsvSection* root);
+
+    std::unique_ptr<CsvTable> table_;
+    Array<CsvSection*> children_;
+    CsvSection* root_;
+    CsvSection* parent_ = nullptr;
+    String name_;
+    String fileName_;
+    CsvParseState state_ = CsvParseState::HeaderExpected;
+    bool copied_ = false;
+    bool failed_ = false;
+};
+
+} // namespace ql

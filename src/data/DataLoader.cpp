@@ -1,0 +1,339 @@
+#include "data/DataLoader.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "core/Log.h"
+#include "core/Time.h"
+#include "data/CsvSection.h"
+#include "data/CsvTable.h"
+#include "data/DataPatch.h"
+#include "data/DataTables.h"
+#include "data/DataTablesTexts.h"
+#include "data/ResourceFactory.h"
+#include "data/ResourceLoadBatch.h"
+#include "data/ResourceLoader.h"
+#include "data/ResourceRegistry.h"
+#include "files/StandardDirectories.h"
+#include "files/VirtualFileSystem.h"
+
+namespace ql {
+
+namespace {
+
+// The load order of the data tables.
+constexpr int kTableOrder[] = {1,  3,  5,  6,  14, 15, 12, 2,  4,  7,  10, 11, 9,  13, 16, 17, 18,
+                               19, 20, 21, 22, 23, 24, 30, 25, 8,  26, 27, 28, 44, 29, 36, 39, 40,
+                               41, 43, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59,
+                               60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76};
+constexpr int kTableCount = static_cast<int>(sizeof(kTableOrder) / sizeof(kTableOrder[0]));
+static_assert(kTableCount == 68, "every table with a data file is in the list once");
+constexpr int kListCapacity = 81;
+
+DataLoader* gGlobalLoader = nullptr;
+ITextTableLoader* gTextTableLoader = nullptr;
+
+std::string pathOf(const String& text) {
+    return std::string(text.view());
+}
+
+} // namespace
+
+void DataFileEntry::reset() {
+    stamp = 0;
+    id = 0;
+    kind = 0;
+    name.clearToEmpty();
+}
+
+void PatchFile::reset() {
+    name.clearToEmpty();
+    targetId = 0;
+}
+
+Array<DataFileEntry*>* buildDataFileList() {
+    auto* list = new Array<DataFileEntry*>(kListCapacity);
+    for (int table : kTableOrder) {
+        list->add(new DataFileEntry(String(data_texts::kDataFileNames[table]), table, DataFileKind::kTable));
+    }
+    list->add(new DataFileEntry(String(data_texts::kTextFileName), 0, DataFileKind::kText));
+    return list;
+}
+
+DataLoader::DataLoader() : DataLoader(buildDataFileList()) {}
+
+DataLoader::DataLoader(Array<DataFileEntry*>* files) {
+    if (files != nullptr) {
+        files_.swap(*files);
+        delete files;
+    }
+}
+
+DataLoader::~DataLoader() {
+    mergedFiles_.clear();
+    for (DataFileEntry* entry : files_) {
+        entry->reset();
+        delete entry;
+    }
+    files_.clear();
+    for (PatchFile* patch : patches_) {
+        patch->reset();
+        delete patch;
+    }
+    patches_.clear();
+    if (gGlobalLoader == this) {
+        gGlobalLoader = nullptr;
+    }
+}
+
+DataLoader* DataLoader::getGlobal() {
+    return gGlobalLoader;
+}
+
+void DataLoader::setGlobal(DataLoader* loader) {
+    gGlobalLoader = loader;
+}
+
+void DataLoader::setTextTableLoader(ITextTableLoader* loader) {
+    gTextTableLoader = loader;
+}
+
+ITextTableLoader* DataLoader::getTextTableLoader() {
+    return gTextTableLoader;
+}
+
+void DataLoader::addPatch(const String& name, int targetId) {
+    auto* patch = new PatchFile();
+    patch->name = name;
+    patch->targetId = targetId;
+    patches_.add(patch);
+}
+
+void DataLoader::queueFiles(ResourceLoadBatch& batch) const {
+    for (const DataFileEntry* entry : files_) {
+        batch.addPath(entry->name);
+    }
+    for (const PatchFile* patch : patches_) {
+        batch.addPath(patch->name);
+    }
+}
+
+bool DataLoader::loadNow() {
+    bool complete = true;
+    {
+        // The text files go first: they are the largest, and on worker threads the load takes about as
+        // long as the largest file when it starts early. The tables are still made in list order.
+        ResourceLoadBatch batch;
+        for (const DataFileEntry* entry : files_) {
+            if (entry->kind == DataFileKind::kText) {
+                batch.addPath(entry->name);
+            }
+        }
+        queueFiles(batch);
+        complete = batch.startAndWait();
+        complete = batch.countFailed() == 0 && complete;
+    }
+    if (DataTables::isReady()) {
+        return complete;
+    }
+    return loadAll(false) && complete;
+}
+
+void DataLoader::ensureLoaded() {
+    if (!DataTables::isReady()) {
+        loadAll(false);
+    }
+}
+
+bool DataLoader::loadAll(bool reloading) {
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    // Tables hold their own references to the patched copies they read.
+    mergedFiles_.clear();
+    bool complete = true;
+    for (int i = 0; i < files_.count(); ++i) {
+        const DataFileEntry* entry = files_.data()[i];
+        std::shared_ptr<CsvPayload> payload = registry.getCsvPayload(pathOf(entry->name));
+        if (!payload) {
+            reportError(String::format(data_texts::kNoFileLoaded, entry->name.c_str()));
+            complete = false;
+        }
+        CsvSection* section = payload ? payload->section() : nullptr;
+        std::shared_ptr<ResourcePayload> source = payload;
+        std::shared_ptr<CsvPayload> copy;
+        for (const PatchFile* patch : patches_) {
+            if (entry->kind != DataFileKind::kTable || patch->targetId != entry->id || section == nullptr) {
+                continue;
+            }
+            std::shared_ptr<CsvPayload> patchPayload = registry.getCsvPayload(pathOf(patch->name));
+            CsvTable* patchTable = patchPayload ? patchPayload->section()->getTable() : nullptr;
+            if (patchTable == nullptr) {
+                reportError(String::format(data_texts::kPatchTargetMissing, patch->name.c_str()));
+                continue;
+            }
+            if (!copy) {
+                copy = std::make_shared<CsvPayload>(std::unique_ptr<CsvSection>(section->clone()));
+            }
+            if (CsvTable* target = copy->section()->getTable()) {
+                applyPatch(*target, *patchTable);
+            }
+        }
+        if (copy) {
+            mergedFiles_.push_back(copy);
+            section = copy->section();
+            source = copy;
+        }
+        onFileLoaded(i, section, source, reloading);
+    }
+    return complete;
+}
+
+void DataLoader::onFileLoaded(int fileIndex, CsvSection* section, const std::shared_ptr<ResourcePayload>& source,
+                              bool reloading) {
+    if (!reloading && fileIndex == 0) {
+        DataTables::unloadAll();
+    }
+    if (fileIndex < 0 || fileIndex >= files_.count()) {
+        return;
+    }
+    const DataFileEntry* entry = files_.data()[fileIndex];
+    CsvTable* table = section != nullptr ? section->getTable() : nullptr;
+    if (entry->kind == DataFileKind::kText) {
+        if (gTextTableLoader != nullptr && table != nullptr) {
+            gTextTableLoader->onTextFile(table, source);
+        }
+    } else if (entry->kind == DataFileKind::kTable) {
+        if (entry->id == 1 && gTextTableLoader != nullptr && table != nullptr) {
+            gTextTableLoader->onLanguageTable(table, source);
+        }
+        DataTables::createTable(section, entry->id, source, entry->name);
+    } else {
+        reportError(String::format(data_texts::kBadFileKind, entry->name.c_str(), entry->kind));
+    }
+    if (fileIndex == files_.count() - 1) {
+        DataTables::resolveReferences();
+    }
+}
+
+bool DataLoader::reloadAll() {
+    bool complete = true;
+    {
+        ResourceLoadBatch batch;
+        for (const DataFileEntry* entry : files_) {
+            batch.addPath(entry->name);
+            unloadResource(pathOf(entry->name));
+        }
+        for (const PatchFile* patch : patches_) {
+            batch.addPath(patch->name);
+            unloadResource(pathOf(patch->name));
+        }
+        complete = batch.startAndWait();
+        complete = batch.countFailed() == 0 && complete;
+    }
+    complete = loadAll(true) && complete;
+    if (gTextTableLoader != nullptr) {
+        gTextTableLoader->onReloaded();
+    }
+    reloaded_ = true;
+    return complete;
+}
+
+bool DataLoader::hasFileChanged(int fileIndex) {
+    if (fileIndex < 0 || fileIndex >= files_.count()) {
+        return false;
+    }
+    DataFileEntry* entry = files_.data()[fileIndex];
+    const std::string real = VirtualFileSystem::instance()->getRealPath(pathOf(entry->name));
+    struct stat st{};
+    const int64_t time = ::stat(real.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_mtime) : 0;
+    if (time == entry->stamp) {
+        return false;
+    }
+    const int64_t old = entry->stamp;
+    entry->stamp = time;
+    return old != 0;
+}
+
+bool DataLoader::loadGlobalNow() {
+    return gGlobalLoader != nullptr && gGlobalLoader->loadNow();
+}
+
+void DataLoader::ensureGlobalLoaded() {
+    if (gGlobalLoader != nullptr) {
+        gGlobalLoader->ensureLoaded();
+    }
+}
+
+// ---- loading a data set from a folder ----
+
+bool hasDataSet(const String& folder) {
+    if (folder.isEmpty() || !pathIsFileOrDirectory(folder)) {
+        return false;
+    }
+    if (pathIsFileOrDirectory(joinPath(folder, String(data_texts::kTextFileName)))) {
+        return true;
+    }
+    for (int table : kTableOrder) {
+        if (pathIsFileOrDirectory(joinPath(folder, String(data_texts::kDataFileNames[table])))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+DataSetSummary loadDataSet(const String& folder, int workers) {
+    DataSetSummary summary;
+    const int errorsBefore = getErrorCount();
+    char* resolved = ::realpath(folder.c_str(), nullptr);
+    const std::string root = resolved != nullptr ? std::string(resolved) : std::string();
+    std::free(resolved);
+
+    DataLoader loader;
+    ResourceLoader::instance().setWorkerCount(workers);
+    if (!root.empty()) {
+        VirtualFileSystem::instance()->setPrimary(root);
+    }
+    // Tables and files of an earlier data set must be read again from this folder.
+    DataTables::unloadAll();
+    for (const DataFileEntry* entry : loader.getFiles()) {
+        unloadResource(pathOf(entry->name));
+    }
+    const int64_t start = getTimeTicks();
+    if (root.empty()) {
+        reportError(String::format(data_texts::kNoDataSetFolder, folder.c_str()));
+    } else {
+        loader.loadNow();
+    }
+    summary.loadMilliseconds = elapsedMilliseconds(start, getTimeTicks());
+
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    for (const DataFileEntry* entry : loader.getFiles()) {
+        DataTableSummary line;
+        line.tableIndex = entry->id;
+        line.fileName = entry->name;
+        CsvSection* section = registry.getSection(pathOf(entry->name));
+        line.loaded = section != nullptr && section->getTable() != nullptr;
+        if (entry->kind == DataFileKind::kTable) {
+            if (DataTable* table = DataTables::getTable(entry->id)) {
+                line.rows = table->rowCount();
+                line.columns = table->getCsvTable() != nullptr ? table->getCsvTable()->getColumnCount() : 0;
+                line.referencesResolved = table->getReferencesResolved();
+                line.referencesMissing = table->getReferencesMissing();
+            }
+        } else if (line.loaded) {
+            line.rows = section->getTable()->getRowCount();
+            line.columns = section->getTable()->getColumnCount();
+        }
+        if (!line.loaded) {
+            ++summary.failedFiles;
+        }
+        summary.files.push_back(line);
+    }
+    for (int n = 1; n <= kCachedRowCount; ++n) {
+        summary.cachedRowsFound += DataTables::getCachedRow(n) != nullptr ? 1 : 0;
+    }
+    summary.ready = DataTables::isReady();
+    summary.errorsReported = getErrorCount() - errorsBefore;
+    return summary;
+}
+
+} // namespace ql

@@ -1,0 +1,260 @@
+#include "data/DataTable.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string_view>
+
+#include "core/Log.h"
+#include "data/CsvColumn.h"
+#include "data/CsvRow.h"
+#include "data/CsvTable.h"
+#include "data/DataTablesTexts.h"
+#include "data/GameData.h"
+#include "data/GlobalId.h"
+#include "data/ResourceEntry.h"
+#include "data/RowFactory.h"
+
+namespace ql {
+
+namespace {
+
+uint32_t hashName(const String& name) {
+    const size_t h = std::hash<std::string_view>{}(name.view());
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+} // namespace
+
+DataTable::DataTable(CsvTable* csvTable, int tableIndex, std::shared_ptr<ResourcePayload> source,
+                     const String& fileName)
+    : tableIndex_(tableIndex), csvTable_(csvTable), source_(std::move(source)), fileName_(fileName) {
+    rowClassId_ = RowFactory::getRowClassId(tableIndex);
+    if (csvTable_ != nullptr) {
+        rows_.reserve(std::min(csvTable_->getRowCount(), kMaxRows));
+        addRows(0, csvTable_->getRowCount());
+    }
+}
+
+DataTable::~DataTable() {
+    // Normally unloadRows ran first; a table destroyed without it still frees its rows.
+    for (int i = rows_.count() - 1; i >= 0; --i) {
+        GameData* row = rows_.data()[i];
+        row->reset();
+        delete row;
+    }
+    rows_.clear();
+}
+
+void DataTable::addRows(int first, int end) {
+    if (end > kMaxRows) {
+        reportError(String::format(data_texts::kTooManyRows, getFileName().c_str(), kMaxRows));
+        end = kMaxRows;
+    }
+    for (int i = first; i < end; ++i) {
+        CsvRow* record = csvTable_->getRow(i);
+        GameData* row = createDataRow(*this, record);
+        if (row == nullptr) {
+            break;
+        }
+        row->attachRow(record, recordSpan(record));
+        rows_.add(row);
+    }
+    activeCount_ = rows_.count();
+    invalidateNameIndex();
+}
+
+int DataTable::recordSpan(const CsvRow* row) const {
+    return csvTable_ != nullptr ? csvTable_->getRowLineCount(row) : 0;
+}
+
+void DataTable::unloadRows() {
+    for (int i = rows_.count() - 1; i >= 0; --i) {
+        GameData* row = rows_.data()[i];
+        row->reset();
+        delete row;
+    }
+    rows_.clear();
+    activeCount_ = 0;
+    csvTable_ = nullptr;
+    tableIndex_ = -1;
+    source_.reset();
+    retainedSources_.clear();
+    invalidateNameIndex();
+}
+
+String DataTable::getFileName() const {
+    return csvTable_ != nullptr ? csvTable_->getFileName() : fileName_;
+}
+
+int DataTable::rowCount() const {
+    return activeCount_;
+}
+
+GameData* DataTable::rowAt(int i) const {
+    return static_cast<unsigned>(i) < static_cast<unsigned>(activeCount_) ? rows_.data()[i] : nullptr;
+}
+
+GameData* DataTable::findByName(const String& name, const GameData* requester) {
+    if (name.isEmpty()) {
+        return nullptr;
+    }
+    GameData* row = findByNameSilent(name);
+    if (requester != nullptr) {
+        if (DataTable* requesting = requester->getTable()) {
+            requesting->countReference(row != nullptr);
+        }
+        if (row == nullptr) {
+            reportError(String::format(data_texts::kMissingReference, name.c_str(), getFileName().c_str(),
+                                       requester->describe().c_str()));
+        }
+    }
+    return row;
+}
+
+bool DataTable::nameIndexCurrent() const {
+    if (!nameIndexValid_ || indexedCsvTable_ != csvTable_ || indexedActiveCount_ != activeCount_) {
+        return false;
+    }
+    if (csvTable_ == nullptr) {
+        return true;
+    }
+    const CsvColumn* first = csvTable_->getTypedColumnCount() > 0 ? csvTable_->getColumn(0) : nullptr;
+    return first == indexedColumn_ && (first == nullptr || first->getVersion() == indexedColumnVersion_) &&
+           csvTable_->getRowsVersion() == indexedRowsVersion_;
+}
+
+void DataTable::buildNameIndex() {
+    size_t capacity = 8;
+    while (capacity < static_cast<size_t>(activeCount_) * 2) {
+        capacity *= 2;
+    }
+    nameSlots_.assign(capacity, NameSlot{});
+    const size_t mask = capacity - 1;
+    GameData* const* rows = rows_.data();
+    for (int i = 0; i < activeCount_; ++i) {
+        const String& name = rows[i]->getName();
+        if (name.isEmpty()) {
+            continue;
+        }
+        const uint32_t hash = hashName(name);
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            NameSlot& s = nameSlots_[slot];
+            if (s.row == 0) {
+                s = NameSlot{hash, i + 1, name.c_str(), name.length()};
+                break;
+            }
+            if (s.hash == hash && rows[s.row - 1]->getName() == name) {
+                break; // the first row of a name stays
+            }
+        }
+    }
+    indexedCsvTable_ = csvTable_;
+    indexedActiveCount_ = activeCount_;
+    const CsvColumn* first =
+        csvTable_ != nullptr && csvTable_->getTypedColumnCount() > 0 ? csvTable_->getColumn(0) : nullptr;
+    indexedColumn_ = first;
+    indexedColumnVersion_ = first != nullptr ? first->getVersion() : 0;
+    indexedRowsVersion_ = csvTable_ != nullptr ? csvTable_->getRowsVersion() : 0;
+    nameIndexValid_ = true;
+}
+
+GameData* DataTable::findByNameSilent(const String& name) {
+    if (name.isEmpty() || activeCount_ == 0) {
+        return nullptr;
+    }
+    if (!nameIndexCurrent()) {
+        buildNameIndex();
+    }
+    const uint32_t hash = hashName(name);
+    const size_t mask = nameSlots_.size() - 1;
+    GameData* const* rows = rows_.data();
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const NameSlot& s = nameSlots_[slot];
+        if (s.row == 0) {
+            return nullptr;
+        }
+        if (s.hash == hash && s.length == name.length() &&
+            std::memcmp(s.name, name.c_str(), static_cast<size_t>(s.length)) == 0) {
+            GameData* row = rows[s.row - 1];
+            row->markReferenced();
+            return row;
+        }
+    }
+}
+
+void DataTable::prepareRows() {
+    invalidateNameIndex();
+    GameData* const* rows = rows_.data();
+    for (int i = 0; i < activeCount_; ++i) {
+        rows[i]->clearReferenced();
+        rows[i]->prepare();
+    }
+}
+
+void DataTable::createReferences() {
+    for (int i = 0; i < activeCount_; ++i) {
+        rows_.data()[i]->createReferences();
+    }
+}
+
+void DataTable::finishRows() {
+    for (int i = 0; i < activeCount_; ++i) {
+        rows_.data()[i]->finishReferences();
+    }
+}
+
+GameData* DataTable::getRowByGlobalId(int32_t id) const {
+    if (id == GlobalId::kNone) {
+        return nullptr;
+    }
+    if (GlobalId::getTable(id) != tableIndex_ && !acceptsOtherTableIds()) {
+        return nullptr;
+    }
+    const int row = GlobalId::getRowIndex(id);
+    if (static_cast<unsigned>(row) < static_cast<unsigned>(activeCount_)) {
+        return rows_.data()[row];
+    }
+    debugLog(String::format(data_texts::kRowOutsideTable, row, activeCount_, getFileName().c_str()));
+    return nullptr;
+}
+
+GameData* DataTable::lookupRowByGlobalId(int32_t id) const {
+    return DataTable::getRowByGlobalId(id);
+}
+
+void DataTable::reload(CsvTable* csvTable, std::shared_ptr<ResourcePayload> source) {
+    if (csvTable == nullptr) {
+        return;
+    }
+    csvTable_ = csvTable;
+    const int records = csvTable->getRowCount();
+    const int newCount = std::min(records, kMaxRows);
+    if (records > kMaxRows) {
+        reportError(String::format(data_texts::kTooManyRows, getFileName().c_str(), kMaxRows));
+    }
+    if (newCount < activeCount_) {
+        reportError(String::format(data_texts::kReloadFewerRows, getFileName().c_str(), newCount, activeCount_));
+        // The rows that leave the view keep reading the file they are attached to.
+        if (source_) {
+            retainedSources_.push_back(source_);
+        }
+    }
+    const int created = rows_.count();
+    const int kept = std::min(created, newCount);
+    for (int i = 0; i < kept; ++i) {
+        CsvRow* record = csvTable->getRow(i);
+        rows_.data()[i]->attachRow(record, recordSpan(record));
+    }
+    source_ = std::move(source);
+    if (newCount > created) {
+        addRows(created, newCount);
+    }
+    activeCount_ = std::min(newCount, rows_.count());
+    if (activeCount_ == rows_.count()) {
+        retainedSources_.clear();
+    }
+    invalidateNameIndex();
+}
+
+} // namespace ql

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/Array.h"
+#include "core/String.h"
+
+// One data table: the row objects made from the CsvTable of one data file.
+//
+// Row i is the row with row index i (its GlobalId is tableIndex * 1,000,000 + i, fixed when it is made).
+// The table owns its rows and keeps the file they read from alive (the payload of the file is held by a
+// shared pointer, so unloading the file from the resource registry never frees data a row points into).
+//
+// Reloads keep row objects: rows 0 .. n-1 are attached again to the new file's records, further records
+// get new rows. When the new file has fewer records, the rows beyond them stay allocated (pointers to them
+// stay valid and keep reading the old file, which the table keeps alive) but leave the table's view:
+// rowCount, rowAt, name and GlobalId lookups and the resolution passes see only the rows of the current
+// file, exactly as after a fresh load. A later reload with more records attaches them again.
+//
+// Lookups by index or GlobalId are bounds-checked and give null outside the rows. Name lookups keep the
+// first row of a name and use a hash index built on first use after any change (O(1) per lookup).
+//
+// Main thread only (the name index is built lazily).
+
+namespace ql {
+
+class CsvRow;
+class CsvSection;
+class CsvTable;
+class GameData;
+class ResourcePayload;
+
+class DataTable {
+public:
+    // Makes one row per record of csvTable (which may be null: no rows). `source` keeps the table's file
+    // alive; `fileName` names the file in messages when there is no csvTable.
+    DataTable(CsvTable* csvTable, int tableIndex, std::shared_ptr<ResourcePayload> source = {},
+              const String& fileName = String());
+    // Frees the row list; the rows themselves are freed by unloadRows (which the registry calls first).
+    virtual ~DataTable();
+    DataTable(const DataTable&) = delete;
+    DataTable& operator=(const DataTable&) = delete;
+
+    // Every row object, last to first: reset, then deleted. Row count 0, no file, table index -1.
+    virtual void unloadRows();
+    virtual String getFileName() const;
+    virtual int rowCount() const;
+    // Row i; null outside [0, rowCount).
+    virtual GameData* rowAt(int i) const;
+    // findByNameSilent; a miss with a requester is reported (missing name, this file, the requester). An
+    // empty name gives null without a report.
+    virtual GameData* findByName(const String& name, const GameData* requester);
+    // The first row whose name equals `name` byte for byte; null for an empty name or no match. A found
+    // row is marked referenced.
+    virtual GameData* findByNameSilent(const String& name);
+    // For each row in order: clearReferenced, then prepare.
+    virtual void prepareRows();
+    virtual void createReferences();
+    virtual void finishRows();
+    // The row of a GlobalId: null for 0 and for an id of another table (unless acceptsOtherTableIds);
+    // a row index outside the rows writes a debug line and gives null.
+    virtual GameData* getRowByGlobalId(int32_t id) const;
+    virtual GameData* lookupRowByGlobalId(int32_t id) const;
+    virtual bool acceptsOtherTableIds() const { return false; }
+
+    // Attaches the rows to a new file's table (see above). A null csvTable changes nothing.
+    void reload(CsvTable* csvTable, std::shared_ptr<ResourcePayload> source);
+
+    int getTableIndex() const { return tableIndex_; }
+    CsvTable* getCsvTable() const { return csvTable_; }
+    // Row objects made so far, including those a shrinking reload left outside the table's view; a new
+    // row's index (and so its GlobalId) is this count.
+    int getCreatedRowCount() const { return rows_.count(); }
+    // The class the factory made this table's rows with (rowClassId<GameData>() for plain rows).
+    const void* getRowClassId() const { return rowClassId_; }
+    // Name lookups rebuild their index before the next lookup.
+    void invalidateNameIndex() { nameIndexValid_ = false; }
+
+    // Lookups by name and references found or missed with this table's rows as requesters, counted since
+    // the last DataTables::resolveReferences.
+    int getReferencesResolved() const { return referencesResolved_; }
+    int getReferencesMissing() const { return referencesMissing_; }
+    void countReference(bool found) { found ? ++referencesResolved_ : ++referencesMissing_; }
+    void resetReferenceCounts() { referencesResolved_ = referencesMissing_ = 0; }
+
+    // At most this many rows (row indices must fit a GlobalId).
+    static constexpr int kMaxRows = 1000000;
+
+protected:
+    // Makes, attaches and appends rows for the records [first, end) of the current file.
+    void addRows(int first, int end);
+    int recordSpan(const CsvRow* row) const;
+    void buildNameIndex();
+    bool nameIndexCurrent() const;
+
+    Array<GameData*> rows_;
+    int activeCount_ = 0;
+    int tableIndex_;
+    CsvTable* csvTable_;
+    std::shared_ptr<ResourcePayload> source_;
+    // Earlier files still read by rows outside the view.
+    std::vector<std::shared_ptr<ResourcePayload>> retainedSources_;
+    String fileName_;
+    const void* rowClassId_ = nullptr;
+    int referencesResolved_ = 0;
+    int referencesMissing_ = 0;
+
+private:
+    // Open-addressed slots keyed by the hash of a row's name; the first row of a name is the only one
+    // entered. row is the row index + 1 (0 = empty slot); name and length point at the name's bytes in the
+    // CSV column, which stay where they are until the column changes (and every change makes the index
+    // be rebuilt before the next lookup).
+    struct NameSlot {
+        uint32_t hash = 0;
+        int32_t row = 0;
+        const char* name = nullptr;
+        int32_t length = 0;
+    };
+    std::vector<NameSlot> nameSlots_;
+    bool nameIndexValid_ = false;
+    const CsvTable* indexedCsvTable_ = nullptr;
+    const void* indexedColumn_ = nullptr;
+    uint32_t indexedColumnVersion_ = 0;
+    uint32_t indexedRowsVersion_ = 0;
+    int indexedActiveCount_ = 0;
+};
+
+} // namespace ql

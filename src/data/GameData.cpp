@@ -1,0 +1,237 @@
+#include "data/GameData.h"
+
+#include "core/Log.h"
+#include "data/CsvColumn.h"
+#include "data/CsvRow.h"
+#include "data/CsvTable.h"
+#include "data/DataTable.h"
+#include "data/DataTablesTexts.h"
+#include "data/GlobalId.h"
+
+namespace ql {
+
+namespace {
+
+const String& emptyString() {
+    static const String empty;
+    return empty;
+}
+
+const String& placeholderName() {
+    static const String placeholder(data_texts::kRowNamePlaceholder);
+    return placeholder;
+}
+
+void reportMissingColumnIndex() {
+    reportError("", true);
+}
+
+} // namespace
+
+GameData::GameData(DataTable* table) {
+    reset();
+    table_ = table;
+    if (table != nullptr) {
+        globalId_ = GlobalId::make(table->getTableIndex(), table->getCreatedRowCount());
+    }
+}
+
+GameData::~GameData() = default;
+
+void GameData::reset() {
+    clipFileName_.clearToEmpty();
+    exportName_.clearToEmpty();
+    nameIsPlaceholder_ = false;
+    csvRow_ = nullptr;
+    table_ = nullptr;
+    globalId_ = 0;
+    textKeyColumn_ = -1;
+    lineSpan_ = 0;
+    referenced_ = false;
+}
+
+void GameData::prepare() {}
+
+void GameData::createReferences() {
+    textKeyColumn_ = -1;
+    if (csvRow_ != nullptr) {
+        textKeyColumn_ = static_cast<int16_t>(csvRow_->getColumnIndex(data_texts::kTextKeyColumnName));
+    }
+}
+
+void GameData::finishReferences() {}
+
+String GameData::getNameString() const {
+    return getName();
+}
+
+void GameData::setName(const String& text) {
+    if (csvRow_ == nullptr) {
+        return;
+    }
+    csvRow_->setName(text);
+    if (table_ != nullptr) {
+        table_->invalidateNameIndex();
+    }
+}
+
+void GameData::attachRow(CsvRow* csvRow, int lineSpan) {
+    csvRow_ = csvRow;
+    lineSpan_ = lineSpan;
+    if (csvRow == nullptr) {
+        clipFileName_.clearToEmpty();
+        exportName_.clearToEmpty();
+        nameIsPlaceholder_ = false;
+        return;
+    }
+    clipFileName_ = csvRow->getStringByName(data_texts::kClipFileColumn, 0);
+    exportName_ = csvRow->getStringByName(data_texts::kExportNameColumn, 0);
+    const CsvTable* csvTable = csvRow->getTable();
+    const CsvColumn* first = csvTable != nullptr && csvTable->getTypedColumnCount() > 0 ? csvTable->getColumn(0) : nullptr;
+    nameIsPlaceholder_ = first == nullptr || !first->isTextType();
+}
+
+CsvTable* GameData::getCsvTable() const {
+    return csvRow_ != nullptr ? csvRow_->getTable() : nullptr;
+}
+
+const String& GameData::getName() const {
+    return csvRow_ != nullptr ? csvRow_->getName() : emptyString();
+}
+
+const String& GameData::getNameText() const {
+    return nameIsPlaceholder_ ? placeholderName() : getName();
+}
+
+int GameData::getTableId() const {
+    return table_ != nullptr ? table_->getTableIndex() : 0;
+}
+
+const String& GameData::getTextKey() const {
+    if (textKeyColumn_ < 0 || csvRow_ == nullptr) {
+        return emptyString();
+    }
+    return csvRow_->getString(textKeyColumn_);
+}
+
+String GameData::describe() const {
+    const String fileName = table_ != nullptr ? table_->getFileName() : String();
+    return String::format(data_texts::kDescribeRow, getName().c_str(), globalId_, fileName.c_str());
+}
+
+// ---- cell readers ----
+
+int32_t GameData::getIntColumn(int column) const {
+    if (column == -1) {
+        reportMissingColumnIndex();
+    }
+    return csvRow_ != nullptr ? csvRow_->getInt(column) : 0;
+}
+
+const String& GameData::getStringColumn(int column) const {
+    if (column == -1) {
+        reportMissingColumnIndex();
+    }
+    return csvRow_ != nullptr ? csvRow_->getString(column) : emptyString();
+}
+
+bool GameData::getBoolColumn(int column) const {
+    if (column == -1) {
+        reportMissingColumnIndex();
+    }
+    return csvRow_ != nullptr && csvRow_->getBool(column);
+}
+
+int GameData::findColumn(const String& name) const {
+    const int index = csvRow_ != nullptr ? csvRow_->getColumnIndex(name) : -1;
+    if (index == -1) {
+        const String fileName = table_ != nullptr ? table_->getFileName() : String();
+        debugLog(String::format(data_texts::kMissingColumn, name.c_str(), fileName.c_str()));
+    }
+    return index;
+}
+
+int32_t GameData::getIntByColumnName(const String& name) const {
+    return getIntColumn(findColumn(name));
+}
+
+const String& GameData::getStringByColumnName(const String& name) const {
+    return getStringColumn(findColumn(name));
+}
+
+bool GameData::getBoolByColumnName(const String& name) const {
+    return getBoolColumn(findColumn(name));
+}
+
+void GameData::checkArrayIndex(int i) const {
+    if (i < 0 || i >= lineSpan_) {
+        reportError(String::format(data_texts::kArrayIndexOutside, i, lineSpan_));
+    }
+}
+
+const String& GameData::getStringAtColumn(int column, int i) const {
+    checkArrayIndex(i);
+    if (column == -1) {
+        reportMissingColumnIndex();
+    }
+    if (csvRow_ == nullptr || i < 0 || i >= lineSpan_) {
+        return emptyString();
+    }
+    return csvRow_->getStringAt(column, i);
+}
+
+int32_t GameData::getIntAtColumn(int column, int i) const {
+    checkArrayIndex(i);
+    if (column == -1) {
+        reportMissingColumnIndex();
+    }
+    if (csvRow_ == nullptr || i < 0 || i >= lineSpan_) {
+        return 0;
+    }
+    return csvRow_->getIntAt(column, i);
+}
+
+const String& GameData::getStringAtByColumnName(const String& name, int i) const {
+    checkArrayIndex(i);
+    const int column = findColumn(name);
+    if (column == -1) {
+        reportMissingColumnIndex();
+    }
+    if (csvRow_ == nullptr || i < 0 || i >= lineSpan_) {
+        return emptyString();
+    }
+    return csvRow_->getStringAt(column, i);
+}
+
+int32_t GameData::getIntAtByColumnName(const String& name, int i) const {
+    checkArrayIndex(i);
+    const int column = findColumn(name);
+    if (column == -1) {
+        reportMissingColumnIndex();
+    }
+    if (csvRow_ == nullptr || i < 0 || i >= lineSpan_) {
+        return 0;
+    }
+    return csvRow_->getIntAt(column, i);
+}
+
+bool GameData::getBoolAtByColumnName(const String& name, int i) const {
+    checkArrayIndex(i);
+    const int column = findColumn(name);
+    if (column == -1) {
+        reportMissingColumnIndex();
+    }
+    if (csvRow_ == nullptr || i < 0 || i >= lineSpan_) {
+        return false;
+    }
+    return csvRow_->getBoolAt(column, i);
+}
+
+bool GameData::hasTextKeyColumn() {
+    if (textKeyColumn_ == -1 && csvRow_ != nullptr) {
+        textKeyColumn_ = static_cast<int16_t>(csvRow_->getColumnIndex(data_texts::kTextKeyColumnName));
+    }
+    return textKeyColumn_ != -1;
+}
+
+} // namespace ql

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/String.h"
+#include "data/GlobalId.h"
+
+// The base class of every data row and the reference protocol that row classes follow.
+//
+// A row object keeps a CsvRow handle into its file's CsvTable and reads most cells through it on
+// demand, with column indices its class looks up once per loaded file (loadColumns). Cells that name
+// rows of other tables are turned into pointers once per load, in createReferences, which the registry
+// runs for every row after every table exists (DataTables::resolveReferences):
+//   1. call GameData::createReferences first;
+//   2. when the row's CsvRow starts on line 0, run the class's static loadColumns on the row's CsvTable
+//      (once per loaded file, before any other row of that file reads a column);
+//   3. read the scalar cells kept as members;
+//   4. resolve each reference cell with DataTables::findInTable (name, table, this): a miss is reported
+//      naming this row and leaves the member null; an empty cell gives null without a report;
+//   5. run the class's checks and report what fails (reportError), never stopping the load;
+//   6. overwrite everything resolved before (lists are cleared before they are filled).
+// prepare runs before createReferences on every load and reload: a row class clears there every member
+// that createReferences or finishReferences fills, so that a reload ends in the same state as a fresh load.
+//
+// Rows never own other rows. Created, attached, prepared and resolved on the loading (main) thread; read
+// only afterwards. Not thread-safe.
+
+namespace ql {
+
+class CsvRow;
+class CsvTable;
+class DataTable;
+
+class GameData {
+public:
+    explicit GameData(DataTable* table);
+    virtual ~GameData();
+    GameData(const GameData&) = delete;
+    GameData& operator=(const GameData&) = delete;
+
+    // ---- the row protocol ----
+    // Back to the state before construction: no row, no table, id 0, text-key column -1. Called by
+    // DataTable::unloadRows before deletion.
+    virtual void reset();
+    // Before every resolution (after `referenced` was cleared): clear derived members. Nothing here.
+    virtual void prepare();
+    // Looks up the text-key column; row classes override it and call this first.
+    virtual void createReferences();
+    // After every row of every table resolved its references. Nothing here.
+    virtual void finishReferences();
+
+    // A new String holding the row's name.
+    virtual String getNameString() const;
+    virtual int getClassFlag() const { return 0; }
+    virtual bool isCharacterData() const { return false; }
+    virtual bool isProjectileData() const { return false; }
+    virtual bool isTable17Data() const { return false; }
+    virtual bool isTable18Data() const { return false; }
+    // Writes column 0 of the row's first line (nothing for a detached row).
+    virtual void setName(const String& text);
+
+    // ---- attachment ----
+    // Attaches the row to its record: the graphic names are read, the name form is chosen.
+    void attachRow(CsvRow* csvRow, int lineSpan);
+    CsvRow* getCsvRow() const { return csvRow_; }
+    CsvTable* getCsvTable() const;
+    DataTable* getTable() const { return table_; }
+    int getLineSpan() const { return lineSpan_; }
+
+    // ---- identity ----
+    // The column-0 text on the row's first line (the shared empty String for a detached row).
+    const String& getName() const;
+    // The name for messages and lists: getName, or the placeholder when column 0 is not a text column.
+    const String& getNameText() const;
+    int32_t getGlobalId() const { return globalId_; }
+    int getRowIndex() const { return GlobalId::getRowIndex(globalId_); }
+    int getTableId() const;
+    // The text of the text-key column on the first line; the shared empty String without that column.
+    const String& getTextKey() const;
+    const String& getClipFileName() const { return clipFileName_; }
+    const String& getExportName() const { return exportName_; }
+    // The row's name, GlobalId and file name, for messages.
+    String describe() const;
+    void markReferenced() { referenced_ = true; }
+    void clearReferenced() { referenced_ = false; }
+    bool isReferenced() const { return referenced_; }
+
+    // ---- cell readers ----
+    // None stops the caller: after a report the read goes on and gives the default (0, false, the shared
+    // empty String). "Reported" is an error report with an empty text.
+    // Value on the first line; a column of -1 is reported.
+    int32_t getIntColumn(int column) const;
+    const String& getStringColumn(int column) const;
+    bool getBoolColumn(int column) const;
+    // The index of a column of the row's table; a miss writes a debug line naming column and file, -1.
+    int findColumn(const String& name) const;
+    int32_t getIntByColumnName(const String& name) const;
+    const String& getStringByColumnName(const String& name) const;
+    bool getBoolByColumnName(const String& name) const;
+    // Reports an array index outside [0, lineSpan).
+    void checkArrayIndex(int i) const;
+    // Element i of the row's array in the column. An index outside the row's lines is reported and reads
+    // the default (it would otherwise read the next row's lines); a column of -1 is reported.
+    const String& getStringAtColumn(int column, int i) const;
+    int32_t getIntAtColumn(int column, int i) const;
+    const String& getStringAtByColumnName(const String& name, int i) const;
+    int32_t getIntAtByColumnName(const String& name, int i) const;
+    bool getBoolAtByColumnName(const String& name, int i) const;
+    // Whether the row's table has the text-key column (looked up again while unknown).
+    bool hasTextKeyColumn();
+
+private:
+    CsvRow* csvRow_ = nullptr;
+    DataTable* table_ = nullptr;
+    int32_t globalId_ = 0;
+    int16_t textKeyColumn_ = -1;
+    bool nameIsPlaceholder_ = false;
+    bool referenced_ = false;
+    int32_t lineSpan_ = 0;
+    String clipFileName_;
+    String exportName_;
+};
+
+} // namespace ql

@@ -1,0 +1,88 @@
+#include "data/ResourceEntry.h"
+
+namespace ql {
+
+ResourceEntry::ResourceEntry(std::string path, uint8_t flags) : path_(std::move(path)), flags_(flags) {}
+
+ResourceEntry::~ResourceEntry() = default;
+
+void ResourceEntry::load() {
+    if (loadStarted_.exchange(true, std::memory_order_acq_rel)) {
+        // Someone else loads (or loaded) it: wait for that load, whoever we are.
+        std::unique_lock<std::mutex> lock(mutex_);
+        loadedSignal_.wait(lock, [this] { return loaded_.load(std::memory_order_acquire); });
+        return;
+    }
+    String message;
+    std::shared_ptr<ResourcePayload> result = loadPayload(message);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        payload_ = std::move(result);
+        if (!payload_ || !message.isEmpty()) {
+            failed_ = true;
+            failure_ = message.isEmpty() ? String("no data") : message;
+            payload_.reset();
+        }
+    }
+    markLoaded();
+}
+
+void ResourceEntry::fail(const String& message) {
+    if (loadStarted_.exchange(true, std::memory_order_acq_rel)) {
+        return; // a load is under way or done; it finishes the entry itself
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failed_ = true;
+        failure_ = message;
+        payload_.reset();
+    }
+    markLoaded();
+}
+
+void ResourceEntry::markLoaded() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loaded_.store(true, std::memory_order_release);
+    loadedSignal_.notify_all();
+}
+
+String ResourceEntry::complete() {
+    load();
+    if (completing_.exchange(true, std::memory_order_acq_rel)) {
+        return String();
+    }
+    String message;
+    if (failed_) {
+        message = failure_;
+    } else {
+        message = finishLoad();
+        if (!message.isEmpty()) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            failed_ = true;
+            failure_ = message;
+            payload_.reset();
+        }
+    }
+    completed_.store(true, std::memory_order_release);
+    return message;
+}
+
+void ResourceEntry::waitUntilLoaded() const {
+    if (isLoaded() || !needsWait()) {
+        return;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    loadedSignal_.wait(lock, [this] { return loaded_.load(std::memory_order_acquire); });
+}
+
+std::shared_ptr<ResourcePayload> ResourceEntry::payload() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return payload_;
+}
+
+std::shared_ptr<ResourcePayload> ResourceEntry::detachPayload() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::move(payload_);
+}
+
+} // namespace ql

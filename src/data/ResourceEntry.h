@@ -1,0 +1,122 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/String.h"
+
+// A loaded file of the client and the unit in which loads are asked for.
+//
+// Every file loaded as a whole (data tables, text files, configuration files, and later fonts, sounds,
+// models) is a ResourceEntry in the ResourceRegistry, created by the ResourceFactory according to the kind
+// of file. An entry is loaded once: on a worker thread of the ResourceLoader when it can load in the
+// background, else on the thread that pumps finished loads. What the load produced is its payload.
+
+namespace ql {
+
+// The object a load produced (for a CSV file the root CsvSection, see ResourceFactory.h). Held by shared
+// pointers: the registry's entry holds one, and every reader that must keep the file's data alive after
+// the entry is unloaded (the data tables do) holds another.
+class ResourcePayload {
+public:
+    virtual ~ResourcePayload() = default;
+    // The kind of payload (ResourcePayloadKind); lets readers tell payloads apart without type information.
+    virtual int payloadKind() const = 0;
+};
+
+namespace ResourcePayloadKind {
+constexpr int kCsv = 1;   // CsvPayload
+constexpr int kBytes = 2; // BytesPayload
+} // namespace ResourcePayloadKind
+
+// One path asked for in a batch or a direct load: the path, four options (-1 when unset) and a flag byte
+// that the factory copies into the new entry.
+struct ResourcePathRecord {
+    std::string path;
+    int32_t options[4] = {-1, -1, -1, -1};
+    uint8_t flags = 0;
+
+    ResourcePathRecord() = default;
+    explicit ResourcePathRecord(std::string p) : path(std::move(p)) {}
+    ResourcePathRecord(std::string p, int32_t a, int32_t b, int32_t c, int32_t d, uint8_t f)
+        : path(std::move(p)), options{a, b, c, d}, flags(f) {}
+};
+
+// The base of every kind of loaded file.
+//
+// Threads: load() runs once, on a worker or on the thread that completes the entry; complete() runs on
+// the thread that pumps (the main thread in practice). `loaded` is set (release) when the load has
+// finished, successfully or not, and wakes every waitUntilLoaded; isLoaded reads it with acquire, after
+// which payload() and failure() are safe to read from any thread.
+class ResourceEntry {
+public:
+    ResourceEntry(std::string path, uint8_t flags);
+    virtual ~ResourceEntry();
+    ResourceEntry(const ResourceEntry&) = delete;
+    ResourceEntry& operator=(const ResourceEntry&) = delete;
+
+    const std::string& path() const { return path_; }
+    uint8_t flags() const { return flags_; }
+
+    // Whether the load may run on a worker thread.
+    virtual bool canLoadInBackground() const { return true; }
+    // Whether waitUntilLoaded has something to wait for: only an entry handed to a worker is loaded by
+    // another thread; an entry loaded by the thread that pumps would wait for itself.
+    bool needsWait() const { return queuedToWorker_.load(std::memory_order_acquire); }
+    void setQueuedToWorker() { queuedToWorker_.store(true, std::memory_order_release); }
+
+    // Loads the file unless that was done already (the first caller loads, later ones return at once),
+    // then sets `loaded`. Any thread.
+    void load();
+    // Finishes the load on the calling thread: loads first when nobody has, then runs the kind's finishing
+    // step once. Gives the failure message (empty when the load succeeded); only the first completion
+    // gives it (later and concurrent calls give an empty text).
+    String complete();
+    // Marks a load that cannot happen (an unknown kind, a cancelled worker task) as finished and failed.
+    void fail(const String& message);
+
+    bool isLoaded() const { return loaded_.load(std::memory_order_acquire); }
+    // Whether complete() has run: the load is finished and its failure (if any) was handed out. Batches
+    // count a path as loaded only then, so that every failure is reported before a batch is done.
+    bool isCompleted() const { return completed_.load(std::memory_order_acquire); }
+    bool hasFailed() const { return isLoaded() && failed_; }
+    // The failure message once loaded (empty when it succeeded).
+    const String& failure() const { return failure_; }
+
+    // Returns at once when loaded or when nothing else will load the entry (needsWait false); otherwise
+    // sleeps until `loaded` is set.
+    void waitUntilLoaded() const;
+
+    // The payload; null before the load finished or when it failed.
+    std::shared_ptr<ResourcePayload> payload() const;
+    // Gives up the payload (the entry keeps none afterwards).
+    std::shared_ptr<ResourcePayload> detachPayload();
+
+protected:
+    // Reads and decodes the file; on failure sets `failure` (non-empty) and returns null.
+    virtual std::shared_ptr<ResourcePayload> loadPayload(String& failure) = 0;
+    // The kind's main-thread step after the load (nothing by default); gives a failure message or empty.
+    virtual String finishLoad() { return String(); }
+
+private:
+    void markLoaded();
+
+    const std::string path_;
+    const uint8_t flags_;
+    std::atomic<bool> loaded_{false};
+    std::atomic<bool> loadStarted_{false};
+    std::atomic<bool> queuedToWorker_{false};
+    std::atomic<bool> completing_{false};
+    std::atomic<bool> completed_{false};
+    bool failed_ = false;    // written before `loaded` is released
+    String failure_;
+    std::shared_ptr<ResourcePayload> payload_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable loadedSignal_;
+};
+
+} // namespace ql

@@ -1,0 +1,164 @@
+#include "data/ResourceFactory.h"
+
+#include <climits>
+
+#include "assets/stream/OpenStream.h"
+#include "assets/stream/Stream.h"
+#include "core/Log.h"
+#include "data/CsvSection.h"
+#include "data/ResourceRegistryTexts.h"
+
+namespace ql {
+
+namespace {
+
+std::string lowerAscii(const char* text) {
+    std::string out(text ? text : "");
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+bool endsWithIgnoringCase(const std::string& text, const std::string& lowerSuffix) {
+    if (lowerSuffix.size() > text.size()) {
+        return false;
+    }
+    const size_t offset = text.size() - lowerSuffix.size();
+    for (size_t i = 0; i < lowerSuffix.size(); ++i) {
+        char c = text[offset + i];
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+        if (c != lowerSuffix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class Entry>
+std::shared_ptr<ResourceEntry> makeEntry(const ResourcePathRecord& record) {
+    return std::make_shared<Entry>(record.path, record.flags);
+}
+
+} // namespace
+
+CsvPayload::CsvPayload(std::unique_ptr<CsvSection> section) : section_(std::move(section)) {}
+
+CsvPayload::~CsvPayload() = default;
+
+bool readResourceFile(const std::string& path, MappedBuffer& out, String& failure) {
+    StreamPtr stream = openStream(path);
+    if (!Stream::isOpen(stream)) {
+        failure = resource_texts::kCannotOpen;
+        return false;
+    }
+    const uint64_t size = stream->size();
+    if (size > kMaxResourceFileBytes) {
+        failure = String::format(resource_texts::kTooLarge, static_cast<unsigned long long>(kMaxResourceFileBytes));
+        return false;
+    }
+    MappedBuffer bytes = stream->contents();
+    if (bytes.length() != size) {
+        failure = resource_texts::kReadShort;
+        return false;
+    }
+    out = std::move(bytes);
+    return true;
+}
+
+std::shared_ptr<ResourcePayload> CsvResourceEntry::loadPayload(String& failure) {
+    MappedBuffer bytes;
+    if (!readResourceFile(path(), bytes, failure)) {
+        return nullptr;
+    }
+    if (bytes.length() > static_cast<uint64_t>(INT_MAX)) {
+        failure = resource_texts::kCsvTooLarge;
+        return nullptr;
+    }
+    auto section = std::make_unique<CsvSection>(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<int>(bytes.length()), String(path().c_str()));
+    if (section->hasFailed()) {
+        failure = resource_texts::kCsvBroken;
+        return nullptr;
+    }
+    return std::make_shared<CsvPayload>(std::move(section));
+}
+
+std::shared_ptr<ResourcePayload> BytesResourceEntry::loadPayload(String& failure) {
+    MappedBuffer bytes;
+    if (!readResourceFile(path(), bytes, failure)) {
+        return nullptr;
+    }
+    return std::make_shared<BytesPayload>(std::move(bytes));
+}
+
+ResourceFactory& ResourceFactory::instance() {
+    static ResourceFactory factory;
+    return factory;
+}
+
+ResourceFactory::ResourceFactory() {
+    registerBuiltIns();
+}
+
+void ResourceFactory::registerBuiltIns() {
+    kinds_.push_back({resource_texts::kCsvSuffix, &makeEntry<CsvResourceEntry>});
+    kinds_.push_back({resource_texts::kJsonSuffix, &makeEntry<BytesResourceEntry>});
+    kinds_.push_back({resource_texts::kTextSuffix, &makeEntry<BytesResourceEntry>});
+}
+
+bool ResourceFactory::registerKind(const char* suffix, ResourceEntryCreator creator) {
+    const std::string lower = lowerAscii(suffix);
+    if (lower.empty() || creator == nullptr) {
+        reportError(String::format(resource_texts::kBadSuffix, lower.c_str()).c_str(), true);
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const Kind& kind : kinds_) {
+        if (kind.suffix == lower) {
+            reportError(String::format(resource_texts::kSuffixTaken, lower.c_str()).c_str(), true);
+            return false;
+        }
+    }
+    kinds_.push_back({lower, creator});
+    return true;
+}
+
+bool ResourceFactory::unregisterKind(const char* suffix) {
+    const std::string lower = lowerAscii(suffix);
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = kinds_.begin(); it != kinds_.end(); ++it) {
+        if (it->suffix == lower) {
+            kinds_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ResourceFactory::resetKinds() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    kinds_.clear();
+    registerBuiltIns();
+}
+
+std::shared_ptr<ResourceEntry> ResourceFactory::createEntry(const ResourcePathRecord& record) const {
+    ResourceEntryCreator creator = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        size_t best = 0;
+        for (const Kind& kind : kinds_) {
+            if (kind.suffix.size() > best && endsWithIgnoringCase(record.path, kind.suffix)) {
+                best = kind.suffix.size();
+                creator = kind.creator;
+            }
+        }
+    }
+    return creator ? creator(record) : nullptr;
+}
+
+} // namespace ql

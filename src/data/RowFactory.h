@@ -1,0 +1,71 @@
+#pragma once
+
+#include <memory>
+
+#include "core/String.h"
+
+// The row factory: which class the rows of each data table are made of, and which class a table itself is.
+//
+// Row classes are registered by table index, one class per table (a second registration for an index is
+// refused and reported), so that the row classes plug in without touching the registry:
+//
+//     RowFactory::registerRowClass<Table04Data>(4, "Table04Data");
+//
+// Tables with a data file but no registered class get plain GameData rows. Indices without a data file
+// (0, 31-35, 37, 38, 42, above 76) take no registration and make no rows. Special table classes (the
+// tables 3 and 9) register a table creator the same way. Registrations happen at start-up on the main
+// thread, before the tables load; they are not thread-safe.
+
+namespace ql {
+
+class CsvRow;
+class CsvTable;
+class DataTable;
+class GameData;
+class ResourcePayload;
+
+// A unique address per class, standing in for type information: rowClassId<T>() differs for every T.
+template <class T>
+inline constexpr char kRowClassTag = 0;
+template <class T>
+constexpr const void* rowClassId() {
+    return &kRowClassTag<T>;
+}
+
+// Makes one row (the CsvRow is attached afterwards).
+using RowCreator = GameData* (*)(DataTable& table);
+// Makes one table object with its rows (csvTable is null for a data file without a table: no rows).
+using TableCreator = DataTable* (*)(CsvTable* csvTable, int tableIndex, std::shared_ptr<ResourcePayload> source,
+                                    const String& fileName);
+
+class RowFactory {
+public:
+    static constexpr int kSlotCount = 77;
+
+    // Whether the table index has a data file (1 to 76 except 31-35, 37, 38 and 42).
+    static bool hasDataFile(int tableIndex);
+
+    // False (reported) for an index without a data file, a null creator or an index that has a class.
+    static bool registerRowClass(int tableIndex, RowCreator creator, const void* classId, const char* className);
+    template <class Row>
+    static bool registerRowClass(int tableIndex, const char* className) {
+        return registerRowClass(
+            tableIndex, [](DataTable& table) -> GameData* { return new Row(&table); }, rowClassId<Row>(), className);
+    }
+    static bool registerTableClass(int tableIndex, TableCreator creator, const char* className);
+    // Forgets every registration (tests).
+    static void clearRegistrations();
+
+    // The class of a table's rows: the registered one, else rowClassId<GameData>().
+    static const void* getRowClassId(int tableIndex);
+    // The registered table creator, or null for a plain DataTable.
+    static TableCreator getTableCreator(int tableIndex);
+    // The registered row creator, or null for plain GameData rows.
+    static RowCreator getRowCreator(int tableIndex);
+};
+
+// A new row for the table, of the class registered for its index (GameData when none). An index without
+// a data file is reported and gives null.
+GameData* createDataRow(DataTable& table, CsvRow* csvRow);
+
+} // namespace ql

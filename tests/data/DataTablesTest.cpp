@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "TablesTestSupport.h"
+#include "core/ByteStream.h"
+#include "data/DataTables.h"
+#include "data/GlobalId.h"
+
+namespace ql::test {
+namespace {
+
+class DataTablesTest : public TablesTest {
+protected:
+    // Makes table n from CSV text; the payload is kept only by the table.
+    static DataTable* makeTable(int n, const std::string& text) {
+        std::shared_ptr<CsvPayload> payload = parseCsv(text, (numbered("t", n) + ".csv").c_str());
+        DataTables::createTable(payload->section(), n, payload);
+        return DataTables::getTable(n);
+    }
+};
+
+constexpr const char kItems[] = "Name,Value\nString,Int\nsword,1\nshield,2\nsword,3\n";
+
+TEST(GlobalIdTest, ComposesOnlyValidIds) {
+    struct Case {
+        int table;
+        int row;
+        int32_t id;
+    };
+    const Case cases[] = {
+        {16, 3, 16000003},  {1, 0, 1000000},   {76, 999999, 76999999}, {0, 1, 0},     {77, 0, 0},
+        {-1, 5, 0},         {5, 1000000, 0},   {5, -1, 0},             {INT_MAX, INT_MAX, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GlobalId::make(c.table, c.row), c.id) << c.table << "/" << c.row;
+    }
+    EXPECT_EQ(GlobalId::getTable(16000003), 16);
+    EXPECT_EQ(GlobalId::getRowIndex(16000003), 3);
+    EXPECT_EQ(GlobalId::getTable(GlobalId::kNone), 0);
+}
+
+TEST_F(DataTablesTest, RowsGetTheirGlobalIdsAndLookupsAreBoundsChecked) {
+    DataTable* table = makeTable(16, kItems);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 3);
+    GameData* shield = DataTables::getRow(16, 1);
+    ASSERT_NE(shield, nullptr);
+    EXPECT_EQ(shield->getGlobalId(), 16000001);
+    EXPECT_EQ(shield->getRowIndex(), 1);
+    EXPECT_EQ(shield->getTableId(), 16);
+    EXPECT_EQ(DataTables::getRowByGlobalId(16000001), shield);
+    EXPECT_EQ(DataTables::findRowByGlobalId(16000001), shield);
+    EXPECT_EQ(DataTables::getRowByGlobalIdOfTable(16000001, 16), shield);
+
+    // Every way in from outside gives null outside the rows and tables, without touching memory.
+    const int32_t misses[] = {0, 16000003, 16999999, 31000000, 5000000, -16000001, INT_MIN, INT_MAX, 999999};
+    for (int32_t id : misses) {
+        EXPECT_EQ(DataTables::getRowByGlobalId(id), nullptr) << id;
+        EXPECT_EQ(DataTables::findRowByGlobalId(id), nullptr) << id;
+    }
+    const int rowMisses[] = {-1, 3, INT_MAX, INT_MIN};
+    for (int row : rowMisses) {
+        EXPECT_EQ(DataTables::getRow(16, row), nullptr) << row;
+        EXPECT_EQ(table->rowAt(row), nullptr) << row;
+    }
+    const int tableMisses[] = {0, -1, 77, 1000, 31};
+    for (int n : tableMisses) {
+        EXPECT_EQ(DataTables::getTable(n), nullptr) << n;
+        EXPECT_EQ(DataTables::getRow(n, 0), nullptr) << n;
+    }
+}
+
+TEST_F(DataTablesTest, GlobalIdOfAnotherTableIsNoRowOfThisOne) {
+    makeTable(5, kItems);
+    DataTable* table16 = makeTable(16, kItems);
+    // Row 1 of table 5 asked of table 16: null, although table 16 has a row 1.
+    EXPECT_EQ(DataTables::getRowByGlobalIdOfTable(5000001, 16), nullptr);
+    EXPECT_EQ(table16->getRowByGlobalId(5000001), nullptr);
+    EXPECT_EQ(DataTables::getRowByGlobalIdOfTable(16000001, 5), nullptr);
+    EXPECT_NE(DataTables::getRowByGlobalIdOfTable(5000001, 5), nullptr);
+    EXPECT_EQ(DataTables::getRowByGlobalIdOfTable(5000001, 31), nullptr);
+}
+
+TEST_F(DataTablesTest, ByteStreamResolvesDataReferencesThroughTheTables) {
+    makeTable(16, kItems);
+    GameData* shield = DataTables::getRow(16, 1);
+    ByteStream stream;
+    stream.writeDataReference(shield);
+    stream.writeDataReference(nullptr);
+    stream.writeVarInt(16); // a row index past the table's rows
+    stream.writeVarInt(7);
+    stream.rewindForReading();
+    EXPECT_EQ(stream.readDataReference(), shield);
+    EXPECT_EQ(stream.readDataReference(), nullptr);
+    EXPECT_EQ(stream.readDataReference(), nullptr);
+    EXPECT_FALSE(stream.hasFailed());
+}
+
+TEST_F(DataTablesTest, FindByNameKeepsTheFirstOfANameAndReportsMissesOfRequesters) {
+    DataTable* items = makeTable(5, kItems);
+    DataTable* other = makeTable(16, kItems);
+    GameData* requester = other->rowAt(0);
+
+    GameData* sword = items->findByNameSilent(String("sword"));
+    ASSERT_NE(sword, nullptr);
+    EXPECT_EQ(sword->getRowIndex(), 0);
+    EXPECT_TRUE(sword->isReferenced());
+    EXPECT_FALSE(items->rowAt(2)->isReferenced());
+
+    ErrorCounter errors;
+    EXPECT_EQ(items->findByName(String(""), requester), nullptr);
+    EXPECT_EQ(items->findByName(String("axe"), nullptr), nullptr);
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_EQ(DataTables::findInTable(String("axe"), 5, requester), nullptr);
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(DataTables::findInTable(String("shield"), 5, requester), items->rowAt(1));
+    EXPECT_EQ(other->getReferencesResolved(), 1);
+    EXPECT_EQ(other->getReferencesMissing(), 1);
+    EXPECT_EQ(DataTables::findInTable(String("sword"), 42, requester), nullptr);
+}
+
+TEST_F(DataTablesTest, NameLookupsFollowRenamedRows) {
+    DataTable* items = makeTable(5, kItems);
+    GameData* shield = items->rowAt(1);
+    ASSERT_EQ(items->findByNameSilent(String("shield")), shield);
+    shield->setName(String("buckler"));
+    EXPECT_EQ(items->findByNameSilent(String("shield")), nullptr);
+    EXPECT_EQ(items->findByNameSilent(String("buckler")), shield);
+    // Renaming the first "sword" lets the second one answer for the name.
+    items->rowAt(0)->setName(String("dagger"));
+    EXPECT_EQ(items->findByNameSilent(String("sword")), items->rowAt(2));
+}
+
+TEST_F(DataTablesTest, CreateTableRefusesBadIndicesAndReportsSectionsWithoutTables) {
+    ErrorCounter errors;
+    std::shared_ptr<CsvPayload> payload = parseCsv(kItems);
+    DataTables::createTable(payload->section(), 77, payload);
+    DataTables::createTable(payload->section(), 0, payload);
+    EXPECT_EQ(errors.count(), 2);
+
+    std::shared_ptr<CsvPayload> empty = parseCsv("just one cell\n");
+    DataTables::createTable(empty->section(), 8, empty);
+    EXPECT_EQ(errors.count(), 3);
+    ASSERT_NE(DataTables::getTable(8), nullptr);
+    EXPECT_EQ(DataTables::getTable(8)->rowCount(), 0);
+    EXPECT_EQ(DataTables::getTable(8)->findByNameSilent(String("x")), nullptr);
+
+    // An existing table keeps its rows when its new file has no table.
+    makeTable(5, kItems);
+    DataTables::createTable(empty->section(), 5, empty);
+    EXPECT_EQ(DataTables::getTable(5)->rowCount(), 3);
+}
+
+TEST_F(DataTablesTest, ReloadWithMoreRowsKeepsObjectsAndAppends) {
+    DataTable* items = makeTable(5, kItems);
+    GameData* first = items->rowAt(0);
+    std::shared_ptr<CsvPayload> grown = parseCsv(std::string(kItems) + "bow,4\naxe,5\n");
+    DataTables::createTable(grown->section(), 5, grown);
+    ASSERT_EQ(items->rowCount(), 5);
+    EXPECT_EQ(items->rowAt(0), first);
+    EXPECT_EQ(items->rowAt(4)->getGlobalId(), 5000004);
+    EXPECT_EQ(items->rowAt(4)->getName(), "axe");
+    EXPECT_EQ(first->getCsvRow()->getTable(), grown->section()->getTable());
+}
+
+TEST_F(DataTablesTest, ReloadWithFewerRowsKeepsTheSurplusRowsAliveButOutOfView) {
+    DataTable* items = makeTable(5, kItems);
+    GameData* last = items->rowAt(2);
+    ErrorCounter errors;
+    {
+        std::shared_ptr<CsvPayload> shrunk = parseCsv("Name,Value\nString,Int\nsword,10\n");
+        DataTables::createTable(shrunk->section(), 5, shrunk);
+    }
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(items->rowCount(), 1);
+    EXPECT_EQ(items->rowAt(0)->getCsvRow()->getInt(1), 10);
+    // The surplus row no longer answers lookups, like a row that a fresh load would not have made...
+    EXPECT_EQ(DataTables::getRowByGlobalId(5000002), nullptr);
+    EXPECT_EQ(items->findByNameSilent(String("shield")), nullptr);
+    // ...but pointers to it stay valid and read the file it came from, which the table keeps alive.
+    EXPECT_EQ(last->getName(), "sword");
+    EXPECT_EQ(last->getCsvRow()->getInt(1), 3);
+
+    // Growing again attaches the same objects to the new records.
+    std::shared_ptr<CsvPayload> regrown = parseCsv(std::string(kItems) + "bow,4\n");
+    DataTables::createTable(regrown->section(), 5, regrown);
+    EXPECT_EQ(items->rowCount(), 4);
+    EXPECT_EQ(items->rowAt(2), last);
+    EXPECT_EQ(DataTables::getRowByGlobalId(5000002), last);
+    EXPECT_EQ(items->rowAt(3)->getGlobalId(), 5000003);
+}
+
+TEST_F(DataTablesTest, ColumnZeroOfAnotherTypeNamesRowsByThePlaceholder) {
+    DataTable* numbers = makeTable(8, "Id,Label\nInt,String\n7,seven\n8,eight\n");
+    GameData* row = numbers->rowAt(0);
+    EXPECT_EQ(row->getNameText(), data_texts::kRowNamePlaceholder);
+    EXPECT_TRUE(row->getName().isEmpty());
+    EXPECT_EQ(numbers->findByNameSilent(String("7")), nullptr);
+}
+
+TEST_F(DataTablesTest, GraphicNamesAndTextKeyComeFromTheirColumns) {
+    DataTable* table = makeTable(7,
+                                 std::string("Name,") + data_texts::kClipFileColumn + "," +
+                                     data_texts::kExportNameColumn + "," + data_texts::kTextKeyColumnName +
+                                     "\nString,String,String,String\nspark,fx.qc,spark_anim,FX_SPARK\n");
+    DataTable* plain = makeTable(5, kItems);
+    DataTables::resolveReferences();
+    GameData* spark = table->rowAt(0);
+    EXPECT_EQ(spark->getClipFileName(), "fx.qc");
+    EXPECT_EQ(spark->getExportName(), "spark_anim");
+    EXPECT_EQ(spark->getTextKey(), "FX_SPARK");
+    EXPECT_TRUE(spark->hasTextKeyColumn());
+    GameData* sword = plain->rowAt(0);
+    EXPECT_TRUE(sword->getClipFileName().isEmpty());
+    EXPECT_TRUE(sword->getTextKey().isEmpty());
+    EXPECT_FALSE(sword->hasTextKeyColumn());
+    EXPECT_EQ(sword->describe(), "'sword' (id 5000000) of t5.csv");
+}
+
+TEST_F(DataTablesTest, CellReadersReportBadColumnsAndArrayIndices) {
+    DataTable* table = makeTable(5, "Name,Tags,Count\nString,String,Int\na,x,1\n,y,2\nb,z,3\n");
+    GameData* a = table->rowAt(0);
+    ASSERT_EQ(a->getLineSpan(), 2);
+    ErrorCounter errors;
+    EXPECT_EQ(a->getStringAtColumn(1, 1), "y");
+    EXPECT_EQ(a->getIntAtByColumnName(String("Count"), 1), 2);
+    EXPECT_EQ(errors.count(), 0);
+
+    // Element 2 of a's arrays would be b's first line: reported, and the default instead of b's cell.
+    EXPECT_TRUE(a->getStringAtColumn(1, 2).isEmpty());
+    EXPECT_EQ(a->getIntAtColumn(2, -1), 0);
+    EXPECT_EQ(errors.count(), 2);
+    EXPECT_EQ(a->getIntColumn(-1), 0);
+    EXPECT_EQ(a->getIntByColumnName(String("Missing")), 0);
+    EXPECT_EQ(errors.count(), 4);
+    EXPECT_EQ(a->findColumn(String("Missing")), -1); // a debug line only
+    EXPECT_EQ(errors.count(), 4);
+    EXPECT_EQ(a->getStringByColumnName(String("Tags")), "x");
+}
+
+TEST_F(DataTablesTest, UnloadAllResetsAndFreesEverything) {
+    makeTable(5, kItems);
+    DataTables::resolveReferences();
+    EXPECT_TRUE(DataTables::isReady());
+    DataTables::unloadAll();
+    EXPECT_FALSE(DataTables::isReady());
+    EXPECT_EQ(DataTables::getTable(5), nullptr);
+    EXPECT_EQ(DataTables::getRowByGlobalId(5000000), nullptr);
+    EXPECT_EQ(DataTables::getKeyedRowsOfTable4(), nullptr);
+}
+
+TEST_F(DataTablesTest, ResetRowHasNoIdentity) {
+    DataTable* table = makeTable(5, kItems);
+    GameData row(table);
+    EXPECT_EQ(row.getGlobalId(), 5000003);
+    row.reset();
+    EXPECT_EQ(row.getGlobalId(), 0);
+    EXPECT_EQ(row.getTable(), nullptr);
+    EXPECT_TRUE(row.getName().isEmpty());
+}
+
+TEST_F(DataTablesTest, RowFactoryTakesOneClassPerTableWithADataFile) {
+    ErrorCounter errors;
+    EXPECT_TRUE(RowFactory::registerRowClass<FixtureEffect>(7, "FixtureEffect"));
+    EXPECT_FALSE(RowFactory::registerRowClass<FixtureProjectile>(7, "FixtureProjectile"));
+    const int noFile[] = {0, 31, 35, 37, 38, 42, 77, -3};
+    for (int n : noFile) {
+        EXPECT_FALSE(RowFactory::registerRowClass<FixtureEffect>(n, "FixtureEffect")) << n;
+        EXPECT_FALSE(RowFactory::hasDataFile(n)) << n;
+    }
+    EXPECT_EQ(errors.count(), 1 + 8);
+    EXPECT_EQ(RowFactory::getRowClassId(7), rowClassId<FixtureEffect>());
+    EXPECT_EQ(RowFactory::getRowClassId(8), rowClassId<GameData>());
+
+    DataTable* effects = makeTable(7, "Name,Sound\nString,String\nspark,\n");
+    EXPECT_EQ(effects->getRowClassId(), rowClassId<FixtureEffect>());
+    DataTable* plain = makeTable(8, kItems);
+    EXPECT_NE(DataTables::findInTableAs<FixtureEffect>(String("spark"), 7, nullptr), nullptr);
+    // Typed lookups refuse a table whose rows are of another class.
+    const int before = errors.count();
+    EXPECT_EQ(DataTables::findInTableAs<FixtureEffect>(String("sword"), 8, nullptr), nullptr);
+    EXPECT_EQ(DataTables::getRowAs<FixtureEffect>(8, 0), nullptr);
+    EXPECT_EQ(errors.count(), before + 2);
+    EXPECT_NE(plain->rowAt(0), nullptr);
+}
+
+TEST_F(DataTablesTest, ReferencesResolvedAgainAfterAReloadMatchAFreshLoad) {
+    registerFixtureRowClasses();
+    makeTable(4, "Name,Key\nString,String\nhit,\n");
+    makeTable(7, "Name,Sound\nString,String\nspark,hit\nblast,hit\n");
+    makeTable(6, "Name,HitEffect\nString,String\narrow,spark\n");
+    makeTable(16, "Name,Projectile,Effects\nString,String,String\narcher,arrow,spark\n,,blast\n");
+    DataTables::resolveReferences();
+    auto* archer = static_cast<FixtureCharacter*>(DataTables::getRow(16, 0));
+    ASSERT_EQ(archer->effects.count(), 2);
+    ASSERT_NE(archer->projectile, nullptr);
+    EXPECT_EQ(archer->projectile->hitEffect, DataTables::getRow(7, 0));
+
+    // Reload table 16 with a different record and resolve again: the members are rebuilt, not appended to.
+    std::shared_ptr<CsvPayload> changed =
+        parseCsv("Name,Projectile,Effects\nString,String,String\narcher,,blast\n", "t16.csv");
+    DataTables::createTable(changed->section(), 16, changed);
+    DataTables::resolveReferences();
+    EXPECT_EQ(DataTables::getRow(16, 0), archer);
+    EXPECT_EQ(archer->projectile, nullptr);
+    ASSERT_EQ(archer->effects.count(), 1);
+    EXPECT_EQ(archer->effects[0], DataTables::getRow(7, 1));
+    EXPECT_EQ(DataTables::getTable(16)->getReferencesResolved(), 1);
+}
+
+TEST_F(DataTablesTest, MissingReferenceIsReportedOnceAndLoadingGoesOn) {
+    registerFixtureRowClasses();
+    makeTable(7, "Name,Sound\nString,String\nspark,\n");
+    makeTable(6, "Name,HitEffect\nString,String\narrow,nothing\nbolt,spark\n");
+    ErrorCounter errors;
+    DataTables::resolveReferences();
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_TRUE(DataTables::isReady());
+    EXPECT_EQ(static_cast<FixtureProjectile*>(DataTables::getRow(6, 0))->hitEffect, nullptr);
+    EXPECT_NE(static_cast<FixtureProjectile*>(DataTables::getRow(6, 1))->hitEffect, nullptr);
+    EXPECT_EQ(DataTables::getTable(6)->getReferencesMissing(), 1);
+}
+
+TEST_F(DataTablesTest, CachedRowsAndDerivedRows) {
+    ErrorCounter errors;
+    makeTable(7, "Name,Sound\nString,String\ncached_003,\n");
+    makeTable(73, "Name,Threshold\nString,Int\nbronze,10\nsilver,50\ngold,50\niron,5\n");
+    makeTable(4, std::string("Name,") + data_texts::kTable4KeyColumn +
+                     "\nString,String\nclick,ui\nnone,\nhit,impact\nhit2,impact\n");
+    EXPECT_EQ(DataTables::getCachedRow3(), nullptr);
+    DataTables::resolveReferences();
+    EXPECT_EQ(errors.count(), 0); // missing cached rows are not reported here
+    ASSERT_NE(DataTables::getCachedRow3(), nullptr);
+    EXPECT_EQ(DataTables::getCachedRow3()->getName(), "cached_003");
+    EXPECT_EQ(DataTables::getCachedRow(4), nullptr);
+    EXPECT_EQ(DataTables::getCachedRow(0), nullptr);
+    EXPECT_EQ(DataTables::getCachedRow(124), nullptr);
+    EXPECT_TRUE(DataTables::getCachedRow3()->isReferenced());
+    // Equal largest values: the later row.
+    ASSERT_NE(DataTables::getHighestRankedRow(), nullptr);
+    EXPECT_EQ(DataTables::getHighestRankedRow()->getName(), "gold");
+    ASSERT_NE(DataTables::getKeyedRowsOfTable4(), nullptr);
+    EXPECT_EQ(DataTables::getKeyedRowsOfTable4()->count(), 3);
+    EXPECT_EQ(DataTables::findTable4RowByKey(String("impact"))->getName(), "hit2");
+    EXPECT_EQ(DataTables::findTable4RowByKey(String("missing")), nullptr);
+
+    // A resolution after the table lost its row forgets the cached pointer.
+    std::shared_ptr<CsvPayload> renamed = parseCsv("Name,Sound\nString,String\nother,\n");
+    DataTables::createTable(renamed->section(), 7, renamed);
+    DataTables::resolveReferences();
+    EXPECT_EQ(DataTables::getCachedRow3(), nullptr);
+    DataTables::unloadAll();
+    EXPECT_EQ(DataTables::getHighestRankedRow(), nullptr);
+}
+
+} // namespace
+} // namespace ql::test
