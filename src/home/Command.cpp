@@ -1,0 +1,79 @@
+#include "home/Command.h"
+
+#include "core/ByteStream.h"
+#include "core/ChecksumSink.h"
+#include "core/Log.h"
+#include "core/String.h"
+#include "home/CommandTexts.h"
+#include "json/JsonNode.h"
+
+namespace ql {
+
+namespace texts = command_texts;
+
+Command::~Command() {
+    playerId_ = LongId();
+}
+
+void Command::reset() {
+    decodeFailed_ = false;
+    executeTick_ = -1;
+    queuedTick_ = -1;
+    playerId_ = LongId();
+}
+
+void Command::encode(ChecksumSink& stream) const {
+    stream.writeVarInt(queuedTick_);
+    stream.writeVarInt(executeTick_);
+    stream.writeVarInt(playerId_.high);
+    stream.writeVarInt(playerId_.low);
+}
+
+void Command::decode(ByteStream& stream) {
+    queuedTick_ = stream.readVarInt();
+    executeTick_ = stream.readVarInt();
+    playerId_.high = stream.readVarInt();
+    playerId_.low = stream.readVarInt();
+    if (queuedTick_ == -1 && !stream.hasFailed() && !isServerCommandType(getType())) {
+        debugLog(String::format(texts::kUnstampedCommand, getType()));
+    }
+}
+
+std::unique_ptr<JsonObject> Command::toJson() const {
+    auto object = std::make_unique<JsonObject>(4);
+    object->add(texts::kQueuedTickKey, new JsonNumber(queuedTick_));
+    object->add(texts::kExecuteTickKey, new JsonNumber(executeTick_));
+    object->add(texts::kPlayerIdHighKey, new JsonNumber(playerId_.high));
+    object->add(texts::kPlayerIdLowKey, new JsonNumber(playerId_.low));
+    return object;
+}
+
+void Command::fromJson(const JsonObject& payload) {
+    // All four are looked up before any is stored, so that every missing one is reported.
+    const JsonNumber* queuedTick = payload.getNumber(texts::kQueuedTickKey, true);
+    const JsonNumber* executeTick = payload.getNumber(texts::kExecuteTickKey, true);
+    const JsonNumber* high = payload.getNumber(texts::kPlayerIdHighKey, true);
+    const JsonNumber* low = payload.getNumber(texts::kPlayerIdLowKey, true);
+    if (queuedTick != nullptr) {
+        queuedTick_ = queuedTick->getInt();
+    } else {
+        reportError(texts::kMissingQueuedTick, true);
+    }
+    if (executeTick != nullptr) {
+        executeTick_ = executeTick->getInt();
+    } else {
+        reportError(texts::kMissingExecuteTick, true);
+    }
+    if (high != nullptr) {
+        playerId_.high = high->getInt();
+    } else {
+        reportError(texts::kMissingPlayerIdHigh, true);
+    }
+    if (low != nullptr) {
+        playerId_.low = low->getInt();
+    } else {
+        reportError(texts::kMissingPlayerIdLow, true);
+    }
+}
+
+} // namespace ql

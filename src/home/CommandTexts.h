@@ -1,0 +1,46 @@
+#pragma once
+
+// The fixed texts of the home commands: JSON member names and report texts, kept in one place.
+
+namespace ql::command_texts {
+
+// JSON envelope of one command: the type id and the command's own JSON form.
+inline constexpr const char kTypeKey[] = "type";
+inline constexpr const char kBodyKey[] = "body";
+
+// Base JSON form of every command, in this order (the order of Command::encode).
+inline constexpr const char kQueuedTickKey[] = "tick";
+inline constexpr const char kExecuteTickKey[] = "executeTick";
+inline constexpr const char kPlayerIdHighKey[] = "playerIdHigh";
+inline constexpr const char kPlayerIdLowKey[] = "playerIdLow";
+
+// The delivery command's member after the base form.
+inline constexpr const char kDeliveryKindKey[] = "deliveryKind";
+
+// Missing members of a command's JSON form (reportError, one per member).
+inline constexpr const char kMissingQueuedTick[] = "Command JSON: missing member 'tick'";
+inline constexpr const char kMissingExecuteTick[] = "Command JSON: missing member 'executeTick'";
+inline constexpr const char kMissingPlayerIdHigh[] = "Command JSON: missing member 'playerIdHigh'";
+inline constexpr const char kMissingPlayerIdLow[] = "Command JSON: missing member 'playerIdLow'";
+inline constexpr const char kMissingDeliveryKind[] = "Command JSON: missing member 'deliveryKind'";
+
+// Envelope reading.
+inline constexpr const char kMissingType[] = "Command JSON: the envelope has no numeric type id";
+inline constexpr const char kBadType[] = "Command JSON: type id %lld is not a 32-bit integer";
+
+// Factory.
+inline constexpr const char kUnknownType[] = "CommandFactory: no command type %d";
+inline constexpr const char kDeliveryNotCreated[] = "CommandFactory: the delivery command (type 1000) is not created by type id";
+inline constexpr const char kTypeOutOfRange[] = "CommandFactory: type id %d outside 0..%d cannot be registered";
+inline constexpr const char kDuplicateType[] = "CommandFactory: type id %d is already registered";
+inline constexpr const char kNullCreator[] = "CommandFactory: type id %d registered without a creator";
+inline constexpr const char kCreatorTypeMismatch[] = "CommandFactory: the creator registered for type id %d makes commands of type %d";
+inline constexpr const char kDecodeFailed[] = "CommandFactory: command of type %d could not be decoded";
+
+// Decoding.
+inline constexpr const char kUnstampedCommand[] = "Command: decoded command of type %d has no tick";
+
+// Delivery command.
+inline constexpr const char kDeliveryWithoutHandler[] = "DeliveryCommand: delivery kind %d has no handler";
+
+} // namespace ql::command_texts

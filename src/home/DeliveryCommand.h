@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/String.h"
+#include "home/Command.h"
+
+namespace ql {
+
+class GameData;
+
+// The home command of type 1000: one delivery from the server (a delivery kind, an amount, a text and up
+// to two data rows). CommandFactory never creates it by type id.
+//
+// Byte form after the base fields: varint delivery kind, varint amount, the text (int32 length and bytes,
+// at most kMaxStringLength on reading), then the two rows as data references (0 for none).
+// JSON form: the base form plus the delivery kind under its own key.
+//
+// The data rows belong to the data tables; the command only points at them.
+class DeliveryCommand final : public Command {
+public:
+    DeliveryCommand() = default;                 // delivery kind -1
+    explicit DeliveryCommand(int deliveryKind);
+    ~DeliveryCommand() override;
+
+    // Base reset, then delivery kind -1, amount 0, empty text, no rows.
+    void reset() override;
+    // 1 for a negative delivery kind; 0 (nothing done) when mode lacks kExecuteDeliveries; otherwise the
+    // delivery is applied by its kind.
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    int getType() const override { return kDeliveryCommandType; }
+
+    void encode(ChecksumSink& stream) const override;
+    void decode(ByteStream& stream) override;
+
+    std::unique_ptr<JsonObject> toJson() const override;
+    void fromJson(const JsonObject& payload) override;
+
+    // The bit of execute's mode without which a delivery is not applied.
+    static constexpr int kExecuteDeliveries = 2;
+
+    int getDeliveryKind() const { return deliveryKind_; }
+    void setDeliveryKind(int kind) { deliveryKind_ = kind; }
+    int getAmount() const { return amount_; }
+    void setAmount(int amount) { amount_ = amount; }
+    const String& getText() const { return text_; }
+    void setText(const String& text) { text_ = text; }
+    const GameData* getRowA() const { return rowA_; }
+    void setRowA(const GameData* row) { rowA_ = row; }
+    const GameData* getRowB() const { return rowB_; }
+    void setRowB(const GameData* row) { rowB_ = row; }
+
+private:
+    int32_t deliveryKind_ = -1;
+    int32_t amount_ = 0;
+    String text_;
+    const GameData* rowA_ = nullptr;
+    const GameData* rowB_ = nullptr;
+};
+
+} // namespace ql
