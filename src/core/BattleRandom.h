@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+// The battle's deterministic random generator and its integer angle functions: the same seed gives the
+// same sequence on every device and compiler. Reused wherever a reproducible sequence is needed (seeded
+// grid bumps). No floating point; safe on any thread as long as each state word has one user.
+
+namespace ql {
+
+// A 32-bit xorshift generator (shifts 13, arithmetic 17, 5).
+class BattleRandom {
+public:
+    BattleRandom() = default;
+    explicit BattleRandom(int32_t seed) : state(seed) {}
+
+    // Advances the state and returns a value in 0 .. n - 1: the magnitude of the new state (taken as
+    // unsigned, so -2^31 gives 2^31) modulo n. A zero state is first replaced by -1. n <= 0 gives 0 and
+    // leaves the state unchanged; n = 1 gives 0 but advances.
+    int32_t next(int32_t n) { return next(state, n); }
+
+    // The same step on any state word held elsewhere.
+    static int32_t next(int32_t& state, int32_t n);
+
+    int32_t state = 0;
+};
+
+// Direction of the vector (x, y) in whole degrees 0 .. 359, from the positive x axis towards the positive
+// y axis, from a 129-entry arctangent table; (0, 0) gives 0.
+int32_t fixedAtan2(int32_t x, int32_t y);
+
+// Absolute difference of two directions in whole degrees, 0 .. 180: (a - b) mod 360 brought into
+// -180 .. 179, then its magnitude. Any integers are accepted.
+int32_t angleDifference(int32_t a, int32_t b);
+
+} // namespace ql
