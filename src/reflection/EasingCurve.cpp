@@ -1,0 +1,8 @@
+#include "reflection/EasingCurve.h"
+
+namespace ql {
+
+EasingCurve::~EasingCurve() = default;
+VectorEasingCurve::~VectorEasingCurve() = default;
+
+} // namespace ql

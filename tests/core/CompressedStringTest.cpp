@@ -1,0 +1,137 @@
+#include "core/CompressedString.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace ql {
+namespace {
+
+String makeText(int n) {
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        bytes.push_back(static_cast<char>('a' + (i * 7 + i / 13) % 26));
+    }
+    return String::fromBytes(bytes.data(), n, -1);
+}
+
+// A block built from raw parts, for the malformed cases.
+CompressedString blockOf(const std::string& bytes) {
+    CompressedString block;
+    std::unique_ptr<char[]> copy(new char[bytes.size() + 1]);
+    std::memcpy(copy.get(), bytes.data(), bytes.size());
+    block.adoptBlock(std::move(copy), static_cast<int32_t>(bytes.size()));
+    return block;
+}
+
+std::string bytesOf(const CompressedString& block) {
+    return std::string(block.getData(), static_cast<size_t>(block.getLength()));
+}
+
+TEST(CompressedStringTest, RoundTripsTextsOfManySizes) {
+    for (const int n : {0, 1, 300, 16'384, 70'000, CompressedString::kMaxTextLength}) {
+        const String text = makeText(n);
+        const CompressedString block(text);
+        ASSERT_TRUE(block.hasBlock()) << n;
+        String back;
+        ASSERT_TRUE(block.toString(back)) << n;
+        EXPECT_EQ(back, text) << n;
+        EXPECT_EQ(CompressedString::statedLength(block.getData(), block.getLength()), n);
+    }
+}
+
+TEST(CompressedStringTest, PrefixIsLittleEndianLengthAndEncodingIsStable) {
+    const CompressedString block(makeText(300));
+    const std::string bytes = bytesOf(block);
+    ASSERT_GE(bytes.size(), 6u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x2C\x01\x00\x00", 4));
+    EXPECT_EQ(static_cast<unsigned char>(bytes[4]), 0x78u); // zlib header, default level
+    EXPECT_EQ(bytesOf(CompressedString(makeText(300))), bytes);
+}
+
+TEST(CompressedStringTest, EmptyTextIsZeroPrefixAndEmptyZlibStream) {
+    const CompressedString block{String()};
+    const std::string bytes = bytesOf(block);
+    // 4 zero bytes, then the zlib stream of no bytes: header 78 9C, empty fixed block 03 00, adler-32 of nothing.
+    EXPECT_EQ(bytes, std::string("\0\0\0\0\x78\x9C\x03\x00\x00\x00\x00\x01", 12));
+}
+
+TEST(CompressedStringTest, NullPointerLeavesTheBlockAsItWas) {
+    CompressedString block(makeText(10));
+    const std::string before = bytesOf(block);
+    block.setFromString(nullptr);
+    EXPECT_EQ(bytesOf(block), before);
+}
+
+TEST(CompressedStringTest, TextOverTheLimitIsRefused) {
+    const CompressedString block(makeText(CompressedString::kMaxTextLength + 1));
+    EXPECT_FALSE(block.hasBlock());
+    EXPECT_EQ(block.getLength(), -1);
+    String out("x");
+    EXPECT_FALSE(block.toString(out));
+    EXPECT_TRUE(out.isEmpty());
+}
+
+TEST(CompressedStringTest, MalformedBlocksDecodeToNothing) {
+    const std::string good = bytesOf(CompressedString(makeText(300)));
+    std::string lengthTooSmall = good;
+    lengthTooSmall[0] = static_cast<char>(299 & 0xFF);
+    std::string lengthTooLarge = good;
+    lengthTooLarge[0] = static_cast<char>(301 & 0xFF);
+    std::string overLimit = good;
+    overLimit.replace(0, 4, std::string("\xA1\xBB\x0D\x00", 4)); // 900,001
+    std::string corrupt = good;
+    corrupt[good.size() / 2] = static_cast<char>(corrupt[good.size() / 2] ^ 0x55);
+    std::string trailing = good + "x";
+    // A small stream stating a huge length must not allocate that length: 2^30 - 1.
+    std::string hugeStated = good;
+    hugeStated.replace(0, 4, std::string("\xFF\xFF\xFF\x3F", 4));
+
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", std::string()},
+        {"prefix only", good.substr(0, 4)},
+        {"short prefix", good.substr(0, 3)},
+        {"truncated stream", good.substr(0, good.size() - 1)},
+        {"length too small", lengthTooSmall},
+        {"length too large", lengthTooLarge},
+        {"over the limit", overLimit},
+        {"huge stated length", hugeStated},
+        {"corrupt stream", corrupt},
+        {"trailing bytes", trailing},
+    };
+    for (const auto& c : cases) {
+        String out("left over");
+        EXPECT_FALSE(blockOf(c.bytes).toString(out)) << c.name;
+        EXPECT_TRUE(out.isEmpty()) << c.name;
+    }
+    String out;
+    EXPECT_TRUE(blockOf(good).toString(out));
+}
+
+TEST(CompressedStringTest, EveryTruncationFails) {
+    const std::string good = bytesOf(CompressedString(makeText(2000)));
+    for (size_t cut = 0; cut < good.size(); ++cut) {
+        String out;
+        EXPECT_FALSE(blockOf(good.substr(0, cut)).toString(out)) << cut;
+    }
+}
+
+TEST(CompressedStringTest, CopiesAndMovesKeepTheBlock) {
+    CompressedString block(makeText(100));
+    CompressedString copy(block);
+    EXPECT_EQ(bytesOf(copy), bytesOf(block));
+    CompressedString moved(std::move(copy));
+    EXPECT_EQ(bytesOf(moved), bytesOf(block));
+    EXPECT_EQ(copy.getLength(), -1); // NOLINT(bugprone-use-after-move): moved-from state is specified
+    String out;
+    EXPECT_TRUE(moved.toString(out));
+    EXPECT_EQ(out, makeText(100));
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,84 @@
+// Reads the input as a CSV file and checks the storage's invariants on every table of the tree: each
+// typed column holds one value per line, rows start in ascending order inside the table, and reading any
+// cell of any record stays inside the values. Then the tree is written as CSV text (both layouts) and the
+// text is read again under the same checks.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "core/Log.h"
+#include "core/String.h"
+#include "data/CsvRow.h"
+#include "data/CsvSection.h"
+#include "data/CsvTable.h"
+#include "data/CsvWriter.h"
+
+namespace {
+
+using namespace ql;
+
+void check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+void checkTable(const CsvTable& table) {
+    const int lines = table.getLineCount();
+    for (int c = 0; c < table.getTypedColumnCount(); ++c) {
+        check(table.getColumn(c)->getValueCount() == lines);
+    }
+    int previous = -1;
+    for (int r = 0; r < table.getRowCount(); ++r) {
+        const CsvRow& row = *table.getRow(r);
+        check(row.getFirstLine() >= previous && row.getFirstLine() <= lines);
+        check(table.indexOfRow(&row) == r);
+        previous = row.getFirstLine();
+        const int span = row.getSpan();
+        check(span >= 0 && row.getFirstLine() + span <= lines);
+        for (int c = 0; c < table.getTypedColumnCount(); ++c) {
+            const int size = row.getArraySize(c);
+            check(size >= 0 && size <= span);
+            for (int i = 0; i < size; ++i) {
+                (void)row.getStringAt(c, i).length();
+                (void)row.getIntAt(c, i);
+                (void)row.getFloatAt(c, i);
+                (void)row.getBoolAt(c, i);
+            }
+            (void)row.getIntAtClamped(c, size + 3);
+        }
+        (void)table.findRowByName(row.getName());
+    }
+}
+
+void checkTree(const CsvSection& section, int depth) {
+    check(depth <= CsvSection::kMaxDepth);
+    if (const CsvTable* table = section.getTable()) {
+        checkTable(*table);
+    }
+    for (int i = 0; i < section.getChildCount(); ++i) {
+        check(section.getChild(i)->getParent() == &section);
+        checkTree(*section.getChild(i), depth + 1);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (1u << 20)) {
+        return 0;
+    }
+    CsvSection root(reinterpret_cast<const char*>(data), static_cast<int>(size), String("fuzz.csv"));
+    checkTree(root, 0);
+    for (bool padAndQuote : {false, true}) {
+        CsvWriter writer;
+        const String text = writer.toText(root, padAndQuote);
+        CsvSection again(text.c_str(), text.length(), String("again.csv"));
+        checkTree(again, 0);
+    }
+    std::unique_ptr<CsvSection> copy(root.clone());
+    checkTree(*copy, 0);
+    return 0;
+}

@@ -1,0 +1,618 @@
+// Described records through JSON trees: JsonRecordWriter and JsonRecordReader, and the record codecs.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_set>
+
+#include "RecordTestTypes.h"
+#include "core/ByteStream.h"
+#include "core/Log.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
+#include "reflection/AssetIdRef.h"
+#include "reflection/FieldWalker.h"
+#include "reflection/JsonRecordReader.h"
+#include "reflection/JsonRecordWriter.h"
+#include "reflection/JsonSettings.h"
+#include "reflection/RecordCodec.h"
+
+namespace ql {
+namespace {
+
+using namespace record_test;
+
+std::unique_ptr<JsonNode> parse(const char* text) {
+    return std::unique_ptr<JsonNode>(parseJson(String(text)));
+}
+
+String textOf(const JsonNode* node) {
+    return JsonNode::toText(node);
+}
+
+// Reads a record from JSON text; the result tells whether the read succeeded.
+bool readRecord(const char* text, TestRecord& record, IdResolver* resolver = nullptr) {
+    const std::unique_ptr<JsonNode> root = parse(text);
+    return root != nullptr && readRecordFromJson(record, root.get(), resolver);
+}
+
+class JsonRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override { registerShapes(); }
+};
+
+TEST_F(JsonRecordTest, FullRecordRoundTripsThroughJsonText) {
+    TestRecord original;
+    fillTestRecord(original);
+    const String text = original.toJsonText();
+
+    Circle friendObject;
+    MapResolver resolver;
+    resolver.objects[700'042] = &friendObject;
+    TestRecord copy;
+    ASSERT_TRUE(readRecord(text.c_str(), copy, &resolver)) << text.c_str();
+    EXPECT_TRUE(copy.equals(original)) << text.c_str();
+    EXPECT_EQ(copy.friendRef.target, &friendObject);
+    EXPECT_EQ(copy.toJsonText(), text);
+    // The indented text reads back the same.
+    TestRecord fromPretty;
+    ASSERT_TRUE(readRecord(original.toPrettyJsonText().c_str(), fromPretty));
+    EXPECT_TRUE(fromPretty.equals(original));
+}
+
+TEST_F(JsonRecordTest, ChosenFormsOfTheMembers) {
+    TestRecord record;
+    record.owner = LongId(1, 2);
+    const char bytes[] = {0x0A, static_cast<char>(0xFF)};
+    record.blob.copyFrom(bytes, 2);
+    auto box = std::make_unique<Box>();
+    box->width = 2;
+    record.shapes.push_back(std::move(box));
+    record.shapes.push_back(nullptr);
+    const std::unique_ptr<JsonObject> json(record.toJsonObject());
+    // Both words of the LongId: one 64-bit number, high word above.
+    EXPECT_EQ(json->getInt64("owner", 0), (int64_t{1} << 32) | 2);
+    EXPECT_EQ(json->getStringOr("blob", String()), "0AFF");
+    EXPECT_EQ(textOf(json->find("shapes")), "[{\"typeId\":7102,\"width\":2},null]");
+}
+
+TEST_F(JsonRecordTest, DefaultRecordWritesAnEmptyObject) {
+    TestRecord record;
+    // Nested objects, the fixed-size array and the one-element favourite list are always written; nothing else.
+    const std::unique_ptr<JsonObject> json(record.toJsonObject());
+    EXPECT_STREQ(textOf(json.get()).c_str(), "{\"stats\":{\"position\":{}},\"fixed\":[0,0,0],\"favourite\":[null]}");
+    const ObjectCodec codec(Item::getTypeDescriptor());
+    Item item;
+    EXPECT_EQ(codec.toJsonString(&item), "{}");
+    item.count = 5;
+    EXPECT_EQ(codec.toJsonString(&item), "{\"count\":5}");
+}
+
+TEST_F(JsonRecordTest, AbsentMembersKeepTheDefaults) {
+    TestRecord record;
+    ASSERT_TRUE(readRecord("{}", record));
+    EXPECT_TRUE(record.equals(TestRecord()));
+    // Members of another kind are passed over the same way.
+    ASSERT_TRUE(readRecord("{\"level\":\"ten\",\"name\":5,\"items\":{},\"numbers\":[]}", record));
+    EXPECT_EQ(record.level, 0);
+    EXPECT_TRUE(record.name.isEmpty());
+    EXPECT_TRUE(record.items.empty());
+}
+
+TEST_F(JsonRecordTest, WriterModes) {
+    Item item;
+    item.count = 3;
+    struct Case {
+        int32_t mode;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "{\"count\":3}"},
+        {1, "{\"count\":3,\"label.default\":\"\",\"weight.default\":0}"},
+        {2, "{\"count\":3,\"label\":\"\",\"weight\":0}"},
+    };
+    for (const Case& c : cases) {
+        JsonObject object;
+        JsonRecordWriter writer(&object);
+        writer.setMode(c.mode);
+        FieldWalker(Item::getTypeDescriptor()).walk(&item, writer);
+        EXPECT_EQ(textOf(&object), c.text) << c.mode;
+    }
+}
+
+TEST_F(JsonRecordTest, HexBytes) {
+    struct Case {
+        const char* text;
+        std::string bytes;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"{\"blob\":\"0aFF\"}", std::string("\x0A\xFF", 2), true},
+        {"{\"blob\":\"0aF\"}", std::string("\x0A", 1), true}, // an odd last digit is ignored
+        {"{\"blob\":\"\"}", std::string(), true},
+        {"{\"blob\":\"zz01\"}", std::string("\x00\x01", 2), false}, // not hex: read as 0, the read fails
+    };
+    for (const Case& c : cases) {
+        TestRecord record;
+        EXPECT_EQ(readRecord(c.text, record), c.ok) << c.text;
+        EXPECT_EQ(std::string(record.blob.data() != nullptr ? record.blob.data() : "", static_cast<size_t>(record.blob.length())),
+                  c.bytes)
+            << c.text;
+    }
+}
+
+TEST_F(JsonRecordTest, FixedArraysReadWhatIsThereAndFillTheRest) {
+    struct Case {
+        const char* text;
+        int32_t expected[3];
+    };
+    const Case cases[] = {
+        {"{\"fixed\":[4,5,6]}", {4, 5, 6}},
+        {"{\"fixed\":[4,5]}", {4, 5, 0}},
+        {"{\"fixed\":[4,5,6,7]}", {4, 5, 6}},
+        {"{\"fixed\":[]}", {0, 0, 0}},
+        {"{}", {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        TestRecord record;
+        record.fixed[0] = record.fixed[1] = record.fixed[2] = 9;
+        EXPECT_TRUE(readRecord(c.text, record)) << c.text;
+        EXPECT_EQ(record.fixed[0], c.expected[0]) << c.text;
+        EXPECT_EQ(record.fixed[1], c.expected[1]) << c.text;
+        EXPECT_EQ(record.fixed[2], c.expected[2]) << c.text;
+    }
+}
+
+TEST_F(JsonRecordTest, PolymorphicElements) {
+    TestRecord record;
+    auto circle = std::make_unique<Circle>();
+    Circle* kept = circle.get();
+    record.shapes.push_back(std::move(circle));
+    record.shapes.push_back(std::make_unique<Box>());
+    // A matching type reuses the object; another type replaces it; null deletes it.
+    ASSERT_TRUE(readRecord("{\"shapes\":[{\"typeId\":7101,\"radius\":2},null,{\"typeId\":7102,\"height\":1}]}", record));
+    ASSERT_EQ(record.shapes.size(), 3u);
+    EXPECT_EQ(record.shapes[0].get(), kept);
+    EXPECT_EQ(kept->radius, 2.0f);
+    EXPECT_EQ(record.shapes[1], nullptr);
+    ASSERT_NE(record.shapes[2], nullptr);
+    EXPECT_EQ(record.shapes[2]->getTypeId(), kBoxTypeId);
+
+    TestRecord unknown;
+    EXPECT_FALSE(readRecord("{\"shapes\":[{\"typeId\":7199}]}", unknown));
+    EXPECT_FALSE(readRecord("{\"shapes\":[{}]}", unknown)); // no type id at all
+}
+
+TEST_F(JsonRecordTest, OptionalObjectHoldingNullReadsNothing) {
+    struct Holder {
+        bool present = false;
+        Item item;
+        void walk(FieldVisitor& v) {
+            present = v.beginOptionalObject("item", present);
+            if (present) {
+                FieldWalker(Item::getTypeDescriptor()).walk(&item, v);
+                v.endObject();
+            }
+        }
+    };
+    for (const char* text : {"{\"item\":null}", "{}"}) {
+        Holder holder;
+        holder.present = true;
+        const std::unique_ptr<JsonNode> root = parse(text);
+        JsonRecordReader reader(root.get());
+        holder.walk(reader);
+        EXPECT_FALSE(holder.present) << text;
+        EXPECT_EQ(reader.openContainers(), 0);
+    }
+    Holder holder;
+    const std::unique_ptr<JsonNode> root = parse("{\"item\":{\"count\":4}}");
+    JsonRecordReader reader(root.get());
+    holder.walk(reader);
+    EXPECT_TRUE(holder.present);
+    EXPECT_EQ(holder.item.count, 4);
+}
+
+TEST_F(JsonRecordTest, ReferencesAreCheckedQueuedAndResolvedLater) {
+    const std::unique_ptr<JsonNode> root = parse("{\"friend\":700005}");
+    JsonRecordReader reader(root.get());
+    TestRecord record;
+    visitVersioned(reader, record);
+    MapResolver resolver;
+    reader.resolveRefs(resolver);
+    EXPECT_EQ(record.friendRef.target, nullptr);
+    EXPECT_EQ(reader.pendingRefs().pendingCount(), 1);
+    Circle later;
+    resolver.objects[700'005] = &later;
+    reader.resolveRefs(resolver);
+    EXPECT_EQ(record.friendRef.target, &later);
+    EXPECT_EQ(reader.pendingRefs().pendingCount(), 0);
+    EXPECT_FALSE(reader.hasFailed());
+
+    // An id of another kind is refused (and never resolved to the other kind's object).
+    TestRecord wrongKind;
+    MapResolver all;
+    all.objects[300'001] = &later;
+    EXPECT_FALSE(readRecord("{\"friend\":300001}", wrongKind, &all));
+    EXPECT_EQ(wrongKind.friendRef.target, nullptr);
+    EXPECT_FALSE(readRecord("{\"friend\":-700005}", wrongKind, &all));
+    EXPECT_FALSE(readRecord("{\"friend\":3000000000}", wrongKind, &all));
+}
+
+TEST_F(JsonRecordTest, IdArraysResolvePairwise) {
+    struct Holder {
+        Array<int64_t> ids;
+        Array<void*> targets;
+    };
+    Holder holder;
+    const std::unique_ptr<JsonNode> root = parse("{\"members\":[700001,0,700002]}");
+    JsonRecordReader reader(root.get());
+    reader.visitIdRefArray(holder.ids, holder.targets, "members", kFriendKind);
+    Circle a;
+    Circle b;
+    MapResolver resolver;
+    resolver.objects[700'001] = &a;
+    reader.resolveRefs(resolver);
+    EXPECT_EQ(reader.pendingRefs().pendingCount(), 1); // 700002 is not known yet
+    resolver.objects[700'002] = &b;
+    reader.resolveRefs(resolver);
+    ASSERT_EQ(holder.targets.count(), 3);
+    EXPECT_EQ(holder.targets[0], &a);
+    EXPECT_EQ(holder.targets[1], nullptr);
+    EXPECT_EQ(holder.targets[2], &b);
+    EXPECT_EQ(reader.pendingRefs().pendingCount(), 0);
+}
+
+TEST_F(JsonRecordTest, DeepNestingIsRefused) {
+    std::string text = "{\"shapes\":[";
+    for (int i = 0; i < kMaxRecordDepth + 5; ++i) {
+        text += "{\"typeId\":7103,\"children\":[";
+    }
+    for (int i = 0; i < kMaxRecordDepth + 5; ++i) {
+        text += "]}";
+    }
+    text += "]}";
+    TestRecord record;
+    EXPECT_FALSE(readRecord(text.c_str(), record));
+}
+
+TEST_F(JsonRecordTest, UnsupportedRootIsReportedAndReadsNothing) {
+    const int errors = getErrorCount();
+    const std::unique_ptr<JsonNode> root = parse("5");
+    TestRecord record;
+    EXPECT_FALSE(readRecordFromJson(record, root.get()));
+    EXPECT_GT(getErrorCount(), errors);
+}
+
+TEST_F(JsonRecordTest, UnbalancedResetIsReported) {
+    JsonObject object;
+    JsonRecordWriter writer(&object);
+    writer.beginObject("open", nullptr);
+    const int errors = getErrorCount();
+    writer.reset();
+    EXPECT_EQ(getErrorCount(), errors + 1);
+}
+
+// A record in two versions: version 1 stored "hp"; version 2 calls it "health".
+class VersionedRecord : public SerializableRecord {
+public:
+    int32_t health = 0;
+    int32_t getRecordVersion() const override { return 2; }
+    void describe(FieldVisitor& v) override { health = v.visitInt(health, "health", 0); }
+    void describeVersion(FieldVisitor& v, int32_t stored) override {
+        if (stored < 2) {
+            health = v.visitInt(health, "hp", 0);
+        } else {
+            describe(v);
+        }
+    }
+};
+
+TEST_F(JsonRecordTest, VersionTravelsAndOlderRecordsReadTheirOwnWay) {
+    VersionedRecord record;
+    record.health = 12;
+    EXPECT_EQ(record.toJsonText(), "{\"version\":2,\"health\":12}");
+    VersionedRecord back;
+    const std::unique_ptr<JsonNode> current = parse("{\"version\":2,\"health\":12}");
+    ASSERT_TRUE(back.readJson(*current));
+    EXPECT_EQ(back.health, 12);
+    const std::unique_ptr<JsonNode> old = parse("{\"version\":1,\"hp\":7}");
+    ASSERT_TRUE(back.readJson(*old));
+    EXPECT_EQ(back.health, 7);
+    // The compact form carries the version too.
+    ByteStream stream(8);
+    record.encode(stream);
+    stream.rewindForReading();
+    VersionedRecord decoded;
+    ASSERT_TRUE(decoded.decode(stream));
+    EXPECT_EQ(decoded.health, 12);
+}
+
+// Two classes sharing the field "count".
+class CountA : public SerializableRecord {
+public:
+    int32_t count = 0;
+    int32_t onlyA = 0;
+    void describe(FieldVisitor& v) override {
+        count = v.visitInt(count, "count", 0);
+        onlyA = v.visitInt(onlyA, "onlyA", 0);
+    }
+};
+class CountB : public SerializableRecord {
+public:
+    int32_t count = 0;
+    int32_t onlyB = 0;
+    const SerializableRecord* convertedFrom = nullptr;
+    void describe(FieldVisitor& v) override {
+        count = v.visitInt(count, "count", 0);
+        onlyB = v.visitInt(onlyB, "onlyB", 0);
+    }
+    void onConvertedFrom(const SerializableRecord& from) override { convertedFrom = &from; }
+};
+
+TEST_F(JsonRecordTest, ConvertThroughJsonCopiesSharedFieldsDefaultsIncluded) {
+    CountA from;
+    from.count = 0; // the default: it must still overwrite the target's value
+    from.onlyA = 3;
+    CountB to;
+    to.count = 8;
+    to.onlyB = 9;
+    ASSERT_TRUE(convertThroughJson(from, to));
+    EXPECT_EQ(to.count, 0);
+    EXPECT_EQ(to.onlyB, 9);
+    EXPECT_EQ(to.convertedFrom, &from);
+}
+
+TEST_F(JsonRecordTest, CopyDescribedObjectOverwritesEveryField) {
+    Stats source;
+    source.health = 0;
+    source.elite = true;
+    Stats target;
+    target.health = 50;
+    target.experience = 99;
+    target.position = Vec3{1.0f, 2.0f, 3.0f};
+    ASSERT_TRUE(copyDescribedObject(source, target));
+    EXPECT_EQ(target, source);
+}
+
+TEST_F(JsonRecordTest, ObjectCodecTextsAndCompactForm) {
+    const ObjectCodec codec(Stats::getTypeDescriptor());
+    Stats stats;
+    stats.health = 4;
+    stats.position.y = 1.5f;
+    EXPECT_EQ(codec.toJsonString(&stats), "{\"health\":4,\"position\":{\"y\":1.5}}");
+    const String pretty = codec.toPrettyJsonString(&stats);
+    Stats fromPretty;
+    const std::unique_ptr<JsonNode> tree(parseJson(pretty));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(codec.readJson(&fromPretty, *tree));
+    EXPECT_EQ(fromPretty, stats);
+
+    ByteStream stream(8);
+    codec.writePlain(&stats, stream);
+    stream.rewindForReading();
+    Stats decoded;
+    ASSERT_TRUE(codec.readPlain(&decoded, stream));
+    EXPECT_EQ(decoded, stats);
+}
+
+TEST_F(JsonRecordTest, VersionedDescribedObjects) {
+    // Version 1 of Item had only a count: read with Stats' neighbour type for the test, converted forward.
+    struct ItemV1 {
+        int32_t count = 0;
+        static const TypeDescriptor* getTypeDescriptor() { return describeType<ItemV1>("RecordTest.ItemV1"); }
+        static void describeFields(FieldListBuilder<ItemV1>& fields) { fields.add("count", &ItemV1::count); }
+    };
+    const std::vector<TypeVersion> versions = {
+        {1, ItemV1::getTypeDescriptor(), nullptr,
+         [](const void* from, void* to) {
+             static_cast<Item*>(to)->count = static_cast<const ItemV1*>(from)->count * 10;
+             static_cast<Item*>(to)->label = "converted";
+         }},
+        {3, Item::getTypeDescriptor(), nullptr, nullptr},
+    };
+    const std::unique_ptr<JsonNode> json = parse("{\"count\":4,\"label\":\"x\"}");
+    struct Case {
+        int32_t stored;
+        bool ok;
+        int32_t count;
+        const char* label;
+    };
+    const Case cases[] = {
+        {3, true, 4, "x"},         // current: read directly
+        {1, true, 40, "converted"}, // old: read as version 1 and converted
+        {2, false, 0, ""},         // between 1 and 3 without an alternative descriptor
+        {4, false, 0, ""},         // newer than every version
+    };
+    for (const Case& c : cases) {
+        Item item;
+        JsonRecordReader reader(json.get());
+        EXPECT_EQ(readVersionedObject(versions, reader, c.stored, &item), c.ok) << c.stored;
+        EXPECT_EQ(item.count, c.count) << c.stored;
+        EXPECT_EQ(item.label, c.label) << c.stored;
+    }
+}
+
+TEST_F(JsonRecordTest, SharedPolymorphicObjectChosenByName) {
+    SharedDescribedObject holder;
+    holder.type = Item::getTypeDescriptor();
+    holder.object = std::make_shared<Item>();
+    static_cast<Item*>(holder.object.get())->count = 6;
+    JsonObject json;
+    {
+        JsonRecordWriter writer(&json);
+        visitPolymorphicShared(writer, holder);
+    }
+    EXPECT_EQ(textOf(&json), "{\"typeName\":\"RecordTest.Item\",\"count\":6}");
+    SharedDescribedObject back;
+    JsonRecordReader reader(&json);
+    visitPolymorphicShared(reader, back);
+    ASSERT_EQ(back.type, Item::getTypeDescriptor());
+    EXPECT_EQ(static_cast<Item*>(back.object.get())->count, 6);
+
+    const std::unique_ptr<JsonNode> unknown = parse("{\"typeName\":\"No.Such.Type\"}");
+    SharedDescribedObject none;
+    JsonRecordReader unknownReader(unknown.get());
+    visitPolymorphicShared(unknownReader, none);
+    EXPECT_EQ(none.object, nullptr);
+}
+
+TEST_F(JsonRecordTest, AssetReferenceText) {
+    AssetIdRef ref;
+    ASSERT_TRUE(ref.setIdFromText(String("01234567-89AB-cdef-0123-456789abcdef")));
+    EXPECT_EQ(assetRefText(ref), "01234567-89ab-cdef-0123-456789abcdef");
+    ref.name = "hero";
+    EXPECT_EQ(assetRefText(ref), "hero|01234567-89ab-cdef-0123-456789abcdef");
+    AssetIdRef back;
+    setAssetRefFromText(back, assetRefText(ref));
+    EXPECT_EQ(back, ref);
+    setAssetRefFromText(back, String("01234567-89ab-cdef-0123-456789abcdef"));
+    EXPECT_EQ(back.idText(), ref.idText());
+    setAssetRefFromText(back, String("unknown name")); // no resolver installed: nothing found
+    EXPECT_TRUE(back.isNull());
+    EXPECT_EQ(assetRefText(AssetIdRef()), "");
+}
+
+TEST_F(JsonRecordTest, JsonSettingsReplaceMovesToTheEnd) {
+    JsonSettings settings;
+    settings.setInt(String("a"), 1);
+    settings.setFloat(String("b"), 0.5f);
+    settings.setInt(String("a"), 2);
+    EXPECT_EQ(textOf(&settings.values()), "{\"b\":0.5,\"a\":2}");
+    settings.remove(String("b"));
+    settings.remove(String("missing"));
+    EXPECT_EQ(textOf(&settings.values()), "{\"a\":2}");
+}
+
+TEST_F(JsonRecordTest, SmallJsonRecords) {
+    const std::unique_ptr<Array<int64_t>> fromSet(sortedIds(std::set<int64_t>{5, -1, 3}));
+    const std::unique_ptr<Array<int64_t>> fromHash(sortedIds(std::unordered_set<int64_t>{9, 2, 7}));
+    EXPECT_EQ(fromSet->count(), 3);
+    EXPECT_EQ((*fromSet)[0], -1);
+    EXPECT_EQ((*fromSet)[2], 5);
+    EXPECT_EQ((*fromHash)[0], 2);
+    EXPECT_EQ((*fromHash)[2], 9);
+    Array<int32_t> ints;
+    ints.add(3);
+    ints.add(-4);
+    const std::unique_ptr<JsonObject> list(buildIntListJson(ints));
+    EXPECT_EQ(textOf(list.get()), "{\"ints\":[3,-4]}");
+}
+
+TEST_F(JsonRecordTest, EasingCurveForms) {
+    struct Case {
+        EasingCurveValues curve;
+        const char* text;
+        int32_t kind;
+    };
+    EasingCurveValues constantZero;
+    EasingCurveValues linear;
+    linear.end = 1.0f;
+    EasingCurveValues constant;
+    constant.start = constant.end = 2.5f;
+    EasingCurveValues eased;
+    eased.x1 = 0.25f;
+    eased.end = 1.0f;
+    EasingCurveValues classified;
+    classified.kind = 2;
+    classified.start = classified.end = 1.0f; // already linear: stays linear
+    Case cases[] = {
+        {constantZero, "{}", 1},
+        {linear, "{\"c\":[0,1]}", 2},
+        {constant, "{\"c\":2.5}", 1},
+        {eased, "{\"c\":[0.25,0.33333334,0.6666667,0.6666667,0,1]}", 3},
+        {classified, "{\"c\":[1,1]}", 2},
+    };
+    for (Case& c : cases) {
+        JsonObject object;
+        writeEasingCurveJson(c.curve, object, "c");
+        EXPECT_EQ(textOf(&object), c.text);
+        EXPECT_EQ(c.curve.kind, c.kind);
+    }
+    // A constant written where a number member is already present sets it in place.
+    JsonObject object;
+    object.addFloat("c", 1.0f);
+    object.addInt("after", 1);
+    writeEasingCurveJson(constant, object, "c");
+    EXPECT_EQ(textOf(&object), "{\"c\":2.5,\"after\":1}");
+    EasingCurveValues bad;
+    bad.kind = 9;
+    const int errors = getErrorCount();
+    writeEasingCurveJson(bad, object, "c");
+    EXPECT_EQ(getErrorCount(), errors + 1);
+}
+
+TEST_F(JsonRecordTest, VectorCurveForms) {
+    VectorCurveValues zero;
+    VectorCurveValues constant;
+    constant.start[0] = constant.end[0] = 1.0f;
+    VectorCurveValues linear;
+    linear.end[2] = 2.0f;
+    VectorCurveValues eased;
+    eased.controls[3] = 1.0f;
+    const struct {
+        VectorCurveValues* curve;
+        const char* text;
+        int32_t form;
+    } cases[] = {
+        {&zero, "{}", 1},
+        {&constant, "{\"v\":[1,0,0]}", 1},
+        {&linear, "{\"v\":[[0,0,0],[0,0,2]]}", 2},
+        {&eased, "{\"v\":[0.33333334,0.33333334,0.6666667,1,[0,0,0],[0,0,0]]}", 3},
+    };
+    for (const auto& c : cases) {
+        JsonObject object;
+        writeVectorCurveJson(*c.curve, object, "v");
+        EXPECT_EQ(textOf(&object), c.text);
+        EXPECT_EQ(c.curve->form, c.form);
+    }
+}
+
+TEST_F(JsonRecordTest, ShortFixedArrayKeepsTheDefaultAndTheReaderInPlace) {
+    const std::unique_ptr<JsonNode> root = parse("{\"pair\":[7],\"after\":3}");
+    JsonRecordReader reader(root.get());
+    int32_t pair[2] = {1, 2};
+    const int32_t defaults[2] = {-1, -2};
+    reader.visitIntPair(pair, "pair", defaults);
+    EXPECT_EQ(pair[0], -1);
+    EXPECT_EQ(pair[1], -2);
+    EXPECT_EQ(reader.openContainers(), 0);
+    EXPECT_EQ(reader.visitInt(0, "after", 0), 3);
+}
+
+TEST_F(JsonRecordTest, ReferencesInGrowingListsAreResolvedAtOnce) {
+    constexpr int kCount = 2000;
+    std::string text = "{\"items\":[";
+    for (int i = 0; i < kCount; ++i) {
+        text += (i > 0 ? ",{\"ref\":" : "{\"ref\":") + std::to_string(700'000 + i) + "}";
+    }
+    text += "]}";
+    struct RefItem {
+        IdRef ref;
+    };
+    std::vector<Circle> objects(kCount);
+    MapResolver resolver;
+    for (int i = 0; i < kCount; ++i) {
+        resolver.objects[700'000 + i] = &objects[static_cast<size_t>(i)];
+    }
+    const std::unique_ptr<JsonNode> root = parse(text.c_str());
+    JsonRecordReader reader(root.get(), &resolver);
+    std::vector<RefItem> items;
+    static const VectorOps<RefItem> ops;
+    visitContainerElements(reader, ops, &items, "items", [&](int32_t i) {
+        if (reader.beginElementObject()) {
+            reader.visitIdRef(items[static_cast<size_t>(i)].ref, "ref", kFriendKind);
+            reader.endObject();
+        }
+    });
+    reader.resolveRefs(resolver);
+    ASSERT_EQ(items.size(), static_cast<size_t>(kCount));
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(items[static_cast<size_t>(i)].ref.target, &objects[static_cast<size_t>(i)]) << i;
+    }
+    EXPECT_EQ(reader.pendingRefs().pendingCount(), 0);
+}
+
+} // namespace
+} // namespace ql
