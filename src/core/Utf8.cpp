@@ -255,16 +255,8 @@ int Utf8View::byteOffsetOf(int targetIndex, int knownIndex, int knownOffset) con
 }
 
 int hexDigitValue(uint32_t c) {
-    if (c >= '0' && c <= '9') {
-        return static_cast<int>(c - '0');
-    }
-    if (c >= 'a' && c <= 'f') {
-        return static_cast<int>(c - 'a' + 10);
-    }
-    if (c >= 'A' && c <= 'F') {
-        return static_cast<int>(c - 'A' + 10);
-    }
-    return 0;
+    const int value = parseHexDigit(c);
+    return value < 0 ? 0 : value;
 }
 
 bool isDecimalDigit(uint32_t c) {

@@ -87,6 +87,14 @@ private:
     int32_t cachedOffset_ = 0;
 };
 
+// 0..9 for '0'..'9', 10..15 for 'a'..'f' and 'A'..'F'; -1 for anything else.
+constexpr int parseHexDigit(uint32_t c) {
+    return c >= '0' && c <= '9'   ? static_cast<int>(c - '0')
+           : c >= 'a' && c <= 'f' ? static_cast<int>(c - 'a' + 10)
+           : c >= 'A' && c <= 'F' ? static_cast<int>(c - 'A' + 10)
+                                  : -1;
+}
+
 // 0..9 for '0'..'9', 10..15 for 'a'..'f' and 'A'..'F'; 0 for anything else.
 int hexDigitValue(uint32_t c);
 bool isDecimalDigit(uint32_t c);

@@ -7,6 +7,7 @@
 #include "assets/stream/OpenStream.h"
 #include "assets/stream/PackReader.h"
 #include "core/Log.h"
+#include "core/Utf8.h"
 #include "files/ArchiveMount.h"
 #include "files/DirectoryMount.h"
 #include "files/FileTexts.h"
@@ -38,26 +39,14 @@ bool endsWith(const std::string& text, const char* suffix) {
     return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 bool decodeHex(const std::string& text, size_t digits, uint8_t* out) {
     if (text.size() != digits) {
         return false;
     }
     for (size_t i = 0; i < digits; i += 2) {
-        int high = hexValue(text[i]);
-        int low = hexValue(text[i + 1]);
+        int high = parseHexDigit(static_cast<unsigned char>(text[i]));
+        int low = parseHexDigit(static_cast<unsigned char>(text[i + 1]));
         if (high < 0 || low < 0) {
             return false;
         }

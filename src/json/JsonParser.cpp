@@ -9,6 +9,7 @@
 
 #include "core/Log.h"
 #include "core/StringBuilder.h"
+#include "core/Utf8.h"
 #include "json/JsonNode.h"
 #include "json/JsonTexts.h"
 #include "json/JsonUtf8.h"
@@ -40,18 +41,6 @@ struct WhitespaceTable {
 };
 constexpr WhitespaceTable kWhitespace;
 
-int hexValue(uint8_t c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 bool isDigit(uint8_t c) {
     return c >= '0' && c <= '9';
@@ -452,7 +441,7 @@ struct JsonReader {
         }
         int value = 0;
         for (int i = 0; i < 4; ++i) {
-            const int digit = hexValue(static_cast<uint8_t>(p[i]));
+            const int digit = parseHexDigit(static_cast<uint8_t>(p[i]));
             if (digit < 0) {
                 return -1;
             }

@@ -8,6 +8,7 @@
 
 #include "core/Log.h"
 #include "core/StringBuilder.h"
+#include "core/Utf8.h"
 #include "json/JsonNode.h"
 #include "json/TomlTexts.h"
 
@@ -21,18 +22,6 @@ namespace tt = toml_texts;
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
-int hexValue(int c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
 
 bool equalsIgnoreAsciiCase(std::string_view text, const char* word) {
     size_t i = 0;
@@ -102,15 +91,15 @@ int scanDigits(std::string_view text, size_t& i, int base) {
     bool lastWasDigit = false;
     while (i < text.size()) {
         const int c = static_cast<unsigned char>(text[i]);
-        const int v = hexValue(c);
+        const int v = parseHexDigit(c);
         if (v >= 0 && v < base) {
             ++digits;
             lastWasDigit = true;
             ++i;
             continue;
         }
-        if (c == '_' && lastWasDigit && i + 1 < text.size() && hexValue(static_cast<unsigned char>(text[i + 1])) >= 0 &&
-            hexValue(static_cast<unsigned char>(text[i + 1])) < base) {
+        if (c == '_' && lastWasDigit && i + 1 < text.size() && parseHexDigit(static_cast<unsigned char>(text[i + 1])) >= 0 &&
+            parseHexDigit(static_cast<unsigned char>(text[i + 1])) < base) {
             lastWasDigit = false;
             ++i;
             continue;
@@ -261,7 +250,7 @@ bool tomlUnescape(std::string_view text, bool multiLine, int line, JsonErrorList
             }
             uint32_t cp = 0;
             for (size_t k = 0; k < digits; ++k) {
-                const int v = hexValue(static_cast<unsigned char>(text[i + 2 + k]));
+                const int v = parseHexDigit(static_cast<unsigned char>(text[i + 2 + k]));
                 if (v < 0) {
                     return reportf(line, listener, tt::kHexDigitsExpected, e, static_cast<int>(digits));
                 }
@@ -393,7 +382,7 @@ JsonNode* tomlParseNumber(std::string_view raw, int line, JsonErrorListener* lis
             if (rest[j] == '_') {
                 continue;
             }
-            const uint64_t digit = static_cast<uint64_t>(hexValue(static_cast<unsigned char>(rest[j])));
+            const uint64_t digit = static_cast<uint64_t>(parseHexDigit(static_cast<unsigned char>(rest[j])));
             if (value > (static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - digit) / static_cast<uint64_t>(base)) {
                 return outOfRange();
             }

@@ -1,4 +1,5 @@
 #include "reflection/AssetIdRef.h"
+#include "core/Utf8.h"
 
 #include <atomic>
 
@@ -10,18 +11,6 @@ namespace {
 constexpr int kDigitPositions[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
 constexpr int kDashPositions[4] = {8, 13, 18, 23};
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 std::atomic<AssetPathResolver*> gResolver{nullptr};
 
@@ -70,8 +59,8 @@ bool AssetIdRef::setIdFromText(const String& text) {
     }
     std::array<uint8_t, 16> parsed{};
     for (int i = 0; i < 16; ++i) {
-        const int high = hexValue(bytes[kDigitPositions[i]]);
-        const int low = hexValue(bytes[kDigitPositions[i] + 1]);
+        const int high = parseHexDigit(static_cast<unsigned char>(bytes[kDigitPositions[i]]));
+        const int low = parseHexDigit(static_cast<unsigned char>(bytes[kDigitPositions[i] + 1]));
         if (high < 0 || low < 0) {
             return false;
         }

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/LongId.h"
 #include "core/StringBuilder.h"
+#include "core/Utf8.h"
 #include "json/JsonNode.h"
 #include "reflection/AssetIdRef.h"
 #include "reflection/EasingCurve.h"
@@ -24,18 +25,6 @@ const char* nameOrEmpty(const char* name) {
 }
 
 // The value of a hex digit, -1 for any other character.
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -320,8 +309,8 @@ void JsonRecordReader::visitBytes(ByteArray& value, const char* name) {
     const char* digits = hex.c_str();
     bool clean = true;
     for (int32_t i = 0; i < length; ++i) {
-        int high = hexValue(digits[2 * i]);
-        int low = hexValue(digits[2 * i + 1]);
+        int high = parseHexDigit(static_cast<unsigned char>(digits[2 * i]));
+        int low = parseHexDigit(static_cast<unsigned char>(digits[2 * i + 1]));
         if (high < 0 || low < 0) {
             clean = false;
             high = high < 0 ? 0 : high;

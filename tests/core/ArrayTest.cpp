@@ -7,19 +7,12 @@
 
 #include <string>
 #include <vector>
+#include "LogCapture.h"
 
 namespace ql {
 namespace {
 
-// Runs f and returns how many errors it reported; their printed lines and backtraces are swallowed.
-template <typename F>
-int errorsDuring(F&& f) {
-    const int before = getErrorCount();
-    ::testing::internal::CaptureStdout();
-    f();
-    ::testing::internal::GetCapturedStdout();
-    return getErrorCount() - before;
-}
+using test::errorsDuring;
 
 std::vector<std::string> texts(const StringArray& array) {
     std::vector<std::string> out;

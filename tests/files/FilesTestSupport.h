@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "files/StandardDirectories.h"
 #include "files/VirtualFileSystem.h"
+#include "LogCapture.h"
 
 namespace ql::test {
 
@@ -55,16 +56,6 @@ private:
     bool hadTmpdir = false;
     std::string oldTmpdir;
 };
-
-// Runs f and returns how many errors it reported; their printed lines are swallowed.
-template <typename F>
-int errorsDuring(F&& f) {
-    const int before = getErrorCount();
-    ::testing::internal::CaptureStdout();
-    f();
-    ::testing::internal::GetCapturedStdout();
-    return getErrorCount() - before;
-}
 
 // Creates the parent folders and writes the file.
 inline void putFile(const std::string& path, const std::string& bytes) {

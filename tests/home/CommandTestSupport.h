@@ -8,6 +8,7 @@
 
 #include "core/ByteStream.h"
 #include "core/Log.h"
+#include "LogCapture.h"
 
 namespace ql::test {
 
@@ -33,16 +34,6 @@ inline std::string hex(const Bytes& bytes) {
 
 inline ByteStream readerOf(const Bytes& bytes) {
     return ByteStream(bytes.data(), static_cast<int32_t>(bytes.size()));
-}
-
-// Runs f and returns how many errors it reported (their printed lines are swallowed).
-template <typename F>
-int errorsDuring(F&& f) {
-    const int before = getErrorCount();
-    ::testing::internal::CaptureStdout();
-    f();
-    ::testing::internal::GetCapturedStdout();
-    return getErrorCount() - before;
 }
 
 } // namespace ql::test

@@ -10,18 +10,12 @@
 #include "files/StandardDirectories.h"
 #include "json/JsonNode.h"
 #include "TestSupport.h"
+#include "LogCapture.h"
 
 namespace ql {
 namespace {
 
-template <typename F>
-int errorsDuring(F&& f) {
-    const int before = getErrorCount();
-    ::testing::internal::CaptureStdout();
-    f();
-    ::testing::internal::GetCapturedStdout();
-    return getErrorCount() - before;
-}
+using test::errorsDuring;
 
 TEST(JsonFileTest, SaveAndLoadAnObjectDocument) {
     test::TempDir dir;

@@ -13,19 +13,12 @@
 #include "core/LongId.h"
 #include "core/StringBuilder.h"
 #include "json/JsonParser.h"
+#include "LogCapture.h"
 
 namespace ql {
 namespace {
 
-// Runs f and returns how many errors it reported (their printed lines are swallowed).
-template <typename F>
-int errorsDuring(F&& f) {
-    const int before = getErrorCount();
-    ::testing::internal::CaptureStdout();
-    f();
-    ::testing::internal::GetCapturedStdout();
-    return getErrorCount() - before;
-}
+using test::errorsDuring;
 
 // Runs f and returns how many debug-log lines it wrote.
 template <typename F>

@@ -9,9 +9,12 @@
 
 #include <memory>
 #include <string>
+#include "LogCapture.h"
 
 namespace ql {
 namespace {
+
+using test::errorsDuring;
 
 std::unique_ptr<JsonNode> json(const char* text) {
     const String source(text);
@@ -41,15 +44,6 @@ std::unique_ptr<JsonArray> array(const char* text) {
 std::string compact(const JsonNode* node) {
     const String text = JsonNode::toText(node);
     return std::string(text.c_str(), static_cast<size_t>(text.length()));
-}
-
-template <typename F>
-int errorsDuring(F&& f) {
-    const int before = getErrorCount();
-    ::testing::internal::CaptureStdout();
-    f();
-    ::testing::internal::GetCapturedStdout();
-    return getErrorCount() - before;
 }
 
 // Applies a patch and says whether it succeeded and whether it reported anything.

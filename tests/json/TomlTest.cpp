@@ -15,9 +15,12 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "LogCapture.h"
 
 namespace ql {
 namespace {
+
+using test::errorsDuring;
 
 // Keeps every error message of a parse.
 class Errors : public JsonErrorListener {
@@ -46,16 +49,6 @@ std::string compactJson(const JsonNode* node) {
 std::unique_ptr<JsonObject> readJson(const std::string& source) {
     const String s = text(source);
     return std::unique_ptr<JsonObject>(parseJsonObject(s));
-}
-
-// Runs f and returns how many errors it reported; their printed lines and backtraces are swallowed.
-template <typename F>
-int errorsDuring(F&& f) {
-    const int before = getErrorCount();
-    ::testing::internal::CaptureStdout();
-    f();
-    ::testing::internal::GetCapturedStdout();
-    return getErrorCount() - before;
 }
 
 struct ReadCase {

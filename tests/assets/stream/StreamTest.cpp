@@ -11,20 +11,14 @@
 
 #include "TestSupport.h"
 #include "core/Log.h"
+#include "LogCapture.h"
 
 namespace ql {
 namespace {
 
-using test::TempDir;
+using test::errorsDuring;
 
-template <typename F>
-int errorsDuring(F&& f) {
-    const int before = getErrorCount();
-    ::testing::internal::CaptureStdout();
-    f();
-    ::testing::internal::GetCapturedStdout();
-    return getErrorCount() - before;
-}
+using test::TempDir;
 
 std::string readAll(Stream& stream) {
     std::string out(stream.size(), '\0');
