@@ -1,0 +1,46 @@
+#include "port/device/FixedDeviceInfo.h"
+
+namespace ql {
+
+std::string FixedDeviceInfo::modelIdentifier() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    ++modelReads_;
+    return model_;
+}
+
+int64_t FixedDeviceInfo::memoryMiB() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return memory_;
+}
+
+std::string FixedDeviceInfo::rendererName() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return renderer_;
+}
+
+std::string FixedDeviceInfo::preferredLanguage() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return language_;
+}
+
+void FixedDeviceInfo::setModelIdentifier(const std::string& model) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    model_ = model;
+}
+
+void FixedDeviceInfo::setMemoryMiB(int64_t mib) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    memory_ = mib;
+}
+
+void FixedDeviceInfo::setRendererName(const std::string& name) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    renderer_ = name;
+}
+
+void FixedDeviceInfo::setPreferredLanguage(const std::string& code) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    language_ = code;
+}
+
+} // namespace ql

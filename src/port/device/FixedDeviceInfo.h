@@ -1,0 +1,35 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "port/device/DeviceInfo.h"
+
+namespace ql {
+
+// Device facts set by hand (tests, tools).
+class FixedDeviceInfo : public IDeviceInfo {
+public:
+    std::string modelIdentifier() override;
+    int64_t memoryMiB() override;
+    std::string rendererName() override;
+    std::string preferredLanguage() override;
+
+    void setModelIdentifier(const std::string& model);
+    void setMemoryMiB(int64_t mib);
+    void setRendererName(const std::string& name);
+    void setPreferredLanguage(const std::string& code);
+    // Number of modelIdentifier calls so far.
+    int modelReads() const { return modelReads_.load(); }
+
+private:
+    std::mutex mutex_;
+    std::string model_;
+    int64_t memory_ = 0;
+    std::string renderer_;
+    std::string language_;
+    std::atomic<int> modelReads_{0};
+};
+
+} // namespace ql

@@ -1,0 +1,282 @@
+#include "port/http/HttpClient.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+namespace ql {
+
+namespace {
+
+constexpr const char* kTemporarySuffix = ".part-XXXXXX";
+constexpr const char kHexDigits[] = "0123456789abcdef";
+
+bool writeAll(int fd, const uint8_t* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t written = ::write(fd, bytes, length);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+std::string errnoText(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
+
+} // namespace
+
+// What the owner's thread sees of the slot.
+struct HttpClient::SlotState {
+    int status = kIdle;
+    int code = 0;
+    bool hasTask = false;
+    std::string message;
+};
+
+// One download in flight: the response sink on the transport's thread.
+class HttpClient::Job final : public IHttpResponseSink {
+public:
+    Job(std::shared_ptr<SlotState> state, Poster poster, StoredHook storedHook, std::string destination,
+        std::string temporary, int fd, std::string expectedDigest, uint64_t maxBytes)
+        : state_(std::move(state)), poster_(std::move(poster)), storedHook_(std::move(storedHook)),
+          destination_(std::move(destination)), temporary_(std::move(temporary)), fd_(fd),
+          expectedDigest_(std::move(expectedDigest)), maxBytes_(maxBytes), sha_(EVP_MD_CTX_new()) {
+        if (!sha_ || EVP_DigestInit_ex(sha_, EVP_sha1(), nullptr) != 1) {
+            digestBroken_ = true;
+        }
+    }
+
+    ~Job() override {
+        closeFile();
+        if (!temporary_.empty()) {
+            ::unlink(temporary_.c_str());
+        }
+        EVP_MD_CTX_free(sha_);
+    }
+
+    bool onResponseStart(int httpStatus, int64_t contentLength) override {
+        accepting_ = httpStatus >= 200 && httpStatus <= 299;
+        if (accepting_ && contentLength > 0 && static_cast<uint64_t>(contentLength) > maxBytes_) {
+            tooLarge_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    bool onResponseBytes(const uint8_t* data, size_t size) override {
+        if (!accepting_) {
+            return true; // the body of an error response is not kept
+        }
+        if (size > maxBytes_ - received_) {
+            tooLarge_ = true;
+            return false;
+        }
+        received_ += size;
+        if (!digestBroken_ && EVP_DigestUpdate(sha_, data, size) != 1) {
+            digestBroken_ = true;
+        }
+        if (!writeAll(fd_, data, size)) {
+            writeError_ = errno;
+            return false;
+        }
+        return true;
+    }
+
+    void onTransferEnd(const HttpTransferResult& result) override {
+        int status = kFailed;
+        int code = result.httpStatus;
+        std::string message;
+        if (tooLarge_) {
+            code = kTransportError;
+            message = "the body exceeds its size limit of " + std::to_string(maxBytes_) + " bytes";
+        } else if (writeError_ != 0) {
+            code = kMoveFailed;
+            message = errnoText("cannot write the downloaded file", writeError_);
+        } else if (result.failed) {
+            code = kTransportError;
+            message = result.errorText;
+        } else if (code >= 200 && code <= 299) {
+            std::string computed;
+            if (!expectedDigest_.empty()) {
+                unsigned char digest[EVP_MAX_MD_SIZE];
+                unsigned int length = 0;
+                if (!digestBroken_ && EVP_DigestFinal_ex(sha_, digest, &length) == 1 && length == 20) {
+                    computed = sha1DigestHex(digest);
+                }
+            }
+            if (!expectedDigest_.empty() && !digestsEqual(computed, expectedDigest_)) {
+                code = kDigestMismatch;
+                message = "digest mismatch: expected " + expectedDigest_ + ", computed " +
+                          (computed.empty() ? std::string("none") : computed);
+            } else if (!store(message)) {
+                code = kMoveFailed;
+            } else {
+                status = kDone;
+                if (storedHook_) {
+                    storedHook_(destination_);
+                }
+            }
+        } else {
+            message = "HTTP status " + std::to_string(code);
+        }
+        closeFile();
+        if (!temporary_.empty()) {
+            ::unlink(temporary_.c_str());
+            temporary_.clear();
+        }
+        publish(poster_, state_, status, code, std::move(message));
+    }
+
+    static void publish(const Poster& poster, const std::shared_ptr<SlotState>& state, int status, int code,
+                        std::string message) {
+        std::shared_ptr<SlotState> target = state;
+        poster([target, status, code, message = std::move(message)]() mutable {
+            target->status = status;
+            target->code = code;
+            target->message = std::move(message);
+            target->hasTask = false;
+        });
+    }
+
+private:
+    void closeFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+    // Flushes the temporary file and renames it over the destination.
+    bool store(std::string& message) {
+        if (::fsync(fd_) != 0) {
+            message = errnoText("cannot flush the downloaded file", errno);
+            return false;
+        }
+        const int closed = ::close(fd_);
+        fd_ = -1;
+        if (closed != 0) {
+            message = errnoText("cannot close the downloaded file", errno);
+            return false;
+        }
+        if (::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+            message = errnoText(("cannot move the download to " + destination_).c_str(), errno);
+            return false;
+        }
+        temporary_.clear();
+        return true;
+    }
+
+    std::shared_ptr<SlotState> state_;
+    Poster poster_;
+    StoredHook storedHook_;
+    std::string destination_;
+    std::string temporary_;
+    int fd_ = -1;
+    std::string expectedDigest_;
+    uint64_t maxBytes_ = 0;
+    uint64_t received_ = 0;
+    EVP_MD_CTX* sha_ = nullptr;
+    bool accepting_ = false;
+    bool tooLarge_ = false;
+    bool digestBroken_ = false;
+    int writeError_ = 0;
+};
+
+HttpClient::HttpClient(Poster poster, std::unique_ptr<IHttpTransport> transport)
+    : poster_(std::move(poster)), transport_(transport ? std::move(transport) : createHttpTransport()),
+      state_(std::make_shared<SlotState>()) {}
+
+HttpClient::~HttpClient() { transport_.reset(); }
+
+bool HttpClient::download(const std::string& url, const std::string& destination, const std::string& expectedDigest,
+                          uint64_t maxBytes) {
+    if (state_->hasTask) {
+        return false;
+    }
+    state_->hasTask = true;
+    state_->status = kRunning;
+    state_->code = 0;
+    state_->message.clear();
+
+    std::string temporary = destination + kTemporarySuffix;
+    const int fd = destination.empty() ? -1 : ::mkstemp(temporary.data());
+    if (fd < 0) {
+        const int error = destination.empty() ? ENOENT : errno;
+        Job::publish(poster_, state_, kFailed, kMoveFailed,
+                     errnoText(("cannot create a file next to " + destination).c_str(), error));
+        return true;
+    }
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    auto job = std::make_shared<Job>(state_, poster_, storedHook_, destination, temporary, fd, expectedDigest, maxBytes);
+    if (!transport_->start(url, job)) {
+        // Not https, or the transport is still finishing: the job's destructor removes the file.
+        job.reset();
+        Job::publish(poster_, state_, kFailed, kTransportError,
+                     isHttpsUrl(url) ? "the transport is busy" : "refused address (https only): " + url);
+    }
+    return true;
+}
+
+float HttpClient::getProgress() const {
+    if (!state_->hasTask) {
+        return 1.0f;
+    }
+    const HttpTransferProgress progress = transport_->progress();
+    if (progress.expected == 0) {
+        return 0.0f;
+    }
+    if (progress.expected < 0) {
+        return 0.5f;
+    }
+    const double ratio = static_cast<double>(progress.received) / static_cast<double>(progress.expected);
+    return ratio >= 1.0 ? 1.0f : static_cast<float>(ratio);
+}
+
+int HttpClient::getStatus() const { return state_->status; }
+
+int HttpClient::getStatusCode() const { return state_->code; }
+
+const std::string& HttpClient::getMessage() const { return state_->message; }
+
+bool HttpClient::hasTask() const { return state_->hasTask; }
+
+void HttpClient::setIdle() { state_->status = kIdle; }
+
+std::string sha1DigestHex(const unsigned char* digest20) {
+    std::string hex(40, '0');
+    for (int i = 0; i < 20; ++i) {
+        hex[static_cast<size_t>(i) * 2] = kHexDigits[digest20[i] >> 4];
+        hex[static_cast<size_t>(i) * 2 + 1] = kHexDigits[digest20[i] & 15];
+    }
+    return hex;
+}
+
+bool digestsEqual(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z') {
+            x = static_cast<char>(x - 'A' + 'a');
+        }
+        if (y >= 'A' && y <= 'Z') {
+            y = static_cast<char>(y - 'A' + 'a');
+        }
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace ql

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "port/http/HttpTransport.h"
+
+// One download slot: fetches an https address into a file, checks the file's SHA-1 while it arrives and
+// moves it over its destination in one step. The outcome is published to the slot through the owner's
+// poster (a queue that the owner's thread drains), so the owner sees a slot either running or finished,
+// never half-way.
+//
+// The body goes to a new temporary file next to the destination; on success it is flushed and renamed over
+// the destination (readers see the old file or the new one, never a mixture; a failed rename keeps the old
+// file). On any failure the temporary file is removed and the destination is left as it was.
+//
+// Threads: every member function belongs to the owner's thread (the one that drains the poster's queue).
+// The completion runs on the transport's thread and touches only the files and the poster.
+
+namespace ql {
+
+class HttpClient {
+public:
+    // Slot states.
+    static constexpr int kIdle = 0;
+    static constexpr int kRunning = 1;
+    static constexpr int kDone = 2;
+    static constexpr int kFailed = 3;
+    // Result codes besides the HTTP status.
+    static constexpr int kTransportError = 701; // no complete response (also: a body over its size limit)
+    static constexpr int kMoveFailed = 703;     // the file could not be written or moved to its destination
+    static constexpr int kDigestMismatch = 704;
+
+    // Runs a completion on the owner's thread; called from the transport's thread.
+    using Poster = std::function<void(std::function<void()>)>;
+    // Told of a file that reached its destination, on the transport's thread, before the slot is done.
+    using StoredHook = std::function<void(const std::string& destination)>;
+
+    // A slot over a transport of its own; null: createHttpTransport().
+    HttpClient(Poster poster, std::unique_ptr<IHttpTransport> transport = nullptr);
+    // Stops a running download and waits for its thread; a completion already posted stays harmless.
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Starts a download: status running, code 0. False, changing nothing, while the slot has a task.
+    // expectedDigest: 40 hexadecimal digits in either case, or empty for no check. maxBytes caps the body:
+    // a larger Content-Length or body stops the transfer (code 701). A destination whose temporary file
+    // cannot be created fails at once with code 703 (published like any other result).
+    bool download(const std::string& url, const std::string& destination, const std::string& expectedDigest,
+                  uint64_t maxBytes);
+
+    // 1 without a task; else 0 before the response, 0.5 while its length is unknown, received / expected.
+    float getProgress() const;
+    int getStatus() const;
+    int getStatusCode() const;
+    // Why the last download failed (empty after a success).
+    const std::string& getMessage() const;
+    bool hasTask() const;
+    void setIdle();
+
+    void setStoredHook(StoredHook hook) { storedHook_ = std::move(hook); }
+
+    struct SlotState;
+    class Job;
+
+private:
+    Poster poster_;
+    StoredHook storedHook_;
+    std::unique_ptr<IHttpTransport> transport_;
+    std::shared_ptr<SlotState> state_;
+};
+
+// The 40 lower-case hexadecimal digits of a 20-byte SHA-1.
+std::string sha1DigestHex(const unsigned char* digest20);
+
+// Two digests equal ignoring the case of letters.
+bool digestsEqual(const std::string& a, const std::string& b);
+
+} // namespace ql

@@ -1,0 +1,232 @@
+#include "port/http/CurlHttpTransport.h"
+#include "port/http/HttpClient.h"
+#include "port/http/HttpTransport.h"
+#include "port/http/RecordingHttpTransport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "LoopbackHttpsServer.h"
+#include "TestSupport.h"
+
+namespace ql {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Collects one transfer on the transport's thread and lets the test wait for its end.
+class CollectingSink : public IHttpResponseSink {
+public:
+    bool onResponseStart(int httpStatus, int64_t contentLength) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        status = httpStatus;
+        length = contentLength;
+        return true;
+    }
+    bool onResponseBytes(const uint8_t* data, size_t size) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        body.append(reinterpret_cast<const char*>(data), size);
+        return true;
+    }
+    void onTransferEnd(const HttpTransferResult& r) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        result = r;
+        ended = true;
+        endedSignal.notify_all();
+    }
+    bool waitForEnd() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return endedSignal.wait_for(lock, 20s, [this] { return ended; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable endedSignal;
+    int status = 0;
+    int64_t length = 0;
+    std::string body;
+    HttpTransferResult result;
+    bool ended = false;
+};
+
+// Stands in for the owner's queue: completions wait here until the test drains them.
+class Mailbox {
+public:
+    HttpClient::Poster poster() {
+        return [this](std::function<void()> work) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            pending_.push_back(std::move(work));
+            signal_.notify_all();
+        };
+    }
+    // Waits for one completion and runs it.
+    bool runOne() {
+        std::function<void()> work;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!signal_.wait_for(lock, 20s, [this] { return !pending_.empty(); })) {
+                return false;
+            }
+            work = std::move(pending_.front());
+            pending_.pop_front();
+        }
+        work();
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable signal_;
+    std::deque<std::function<void()>> pending_;
+};
+
+class HttpTransportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.isRunning()) << server.error();
+        HttpTransportSettings settings;
+        settings.caFile = server.caFile();
+        settings.connectTimeoutMs = 5000;
+        settings.lowSpeedTimeSeconds = 10;
+        setHttpTransportSettings(settings);
+    }
+    void TearDown() override { setHttpTransportSettings(HttpTransportSettings()); }
+
+    test::LoopbackHttpsServer server;
+    test::TempDir scratch;
+};
+
+TEST_F(HttpTransportTest, StreamsTheBodyWithStatusAndLength) {
+    std::string bytes(100000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i * 7 + 3);
+    }
+    server.serveFile("/data.bin", bytes);
+    CurlHttpTransport transport;
+    auto sink = std::make_shared<CollectingSink>();
+    ASSERT_TRUE(transport.start(server.url("/data.bin"), sink));
+    ASSERT_TRUE(sink->waitForEnd());
+    EXPECT_FALSE(sink->result.failed) << sink->result.errorText;
+    EXPECT_EQ(sink->result.httpStatus, 200);
+    EXPECT_EQ(sink->status, 200);
+    EXPECT_EQ(sink->length, 100000);
+    EXPECT_EQ(sink->body, bytes);
+    EXPECT_EQ(transport.progress().received, 100000);
+}
+
+// Certificates are always checked: a peer that the trust store does not vouch for, or an address that the
+// certificate does not name, gets no request at all.
+TEST_F(HttpTransportTest, RefusesPeersThatFailVerification) {
+    server.serveFile("/a", "secret");
+    struct Case {
+        const char* what;
+        bool trustServer;
+        std::string url;
+    } cases[] = {
+        {"system trust store only", false, server.url("/a")},
+        {"host name not in the certificate", true, "https://localhost:" + std::to_string(server.port()) + "/a"},
+    };
+    for (const Case& c : cases) {
+        HttpTransportSettings settings = getHttpTransportSettings();
+        settings.caFile = c.trustServer ? server.caFile() : std::string();
+        setHttpTransportSettings(settings);
+        CurlHttpTransport transport;
+        auto sink = std::make_shared<CollectingSink>();
+        ASSERT_TRUE(transport.start(c.url, sink)) << c.what;
+        ASSERT_TRUE(sink->waitForEnd()) << c.what;
+        EXPECT_TRUE(sink->result.failed) << c.what;
+        EXPECT_TRUE(sink->body.empty()) << c.what;
+    }
+    EXPECT_EQ(server.requestCount("/a"), 0);
+}
+
+TEST_F(HttpTransportTest, StartsOnlyHttpsAddresses) {
+    const char* refused[] = {"http://127.0.0.1/a", "ftp://127.0.0.1/a", "file:///etc/passwd", "https://", "https:///a",
+                             "127.0.0.1/a", ""};
+    CurlHttpTransport transport;
+    RecordingHttpTransport recording;
+    for (const char* url : refused) {
+        auto sink = std::make_shared<CollectingSink>();
+        EXPECT_FALSE(transport.start(url, sink)) << url;
+        EXPECT_FALSE(recording.start(url, sink)) << url;
+        EXPECT_FALSE(sink->ended) << url;
+    }
+    EXPECT_TRUE(isHttpsUrl("HTTPS://example.org/x"));
+}
+
+// The slot changes only when its owner runs the posted completion; an unknown length reads as half-way.
+TEST_F(HttpTransportTest, SlotChangesOnlyThroughTheOwnersQueue) {
+    test::HttpResponseScript slow;
+    slow.body = std::string(50000, 'x');
+    slow.sendContentLength = false;
+    slow.pauseAfterBytes = 1000;
+    server.setResponse("/slow", slow);
+    Mailbox mailbox;
+    HttpClient client(mailbox.poster());
+    EXPECT_FLOAT_EQ(client.getProgress(), 1.0f);
+    const std::string destination = scratch.file("slow.bin");
+    ASSERT_TRUE(client.download(server.url("/slow"), destination, "", 1 << 20));
+    EXPECT_FALSE(client.download(server.url("/slow"), destination, "", 1 << 20)); // one task at a time
+    EXPECT_EQ(client.getStatus(), HttpClient::kRunning);
+    for (int i = 0; i < 400 && client.getProgress() != 0.5f; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_FLOAT_EQ(client.getProgress(), 0.5f);
+    server.releasePaused();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(client.getStatus(), HttpClient::kRunning); // finished or not, nothing changed yet
+    ASSERT_TRUE(mailbox.runOne());
+    EXPECT_EQ(client.getStatus(), HttpClient::kDone);
+    EXPECT_EQ(client.getStatusCode(), 200);
+    EXPECT_FLOAT_EQ(client.getProgress(), 1.0f);
+    EXPECT_EQ(test::readFile(destination), slow.body);
+}
+
+TEST_F(HttpTransportTest, DestroyingARunningSlotStopsItPromptly) {
+    test::HttpResponseScript stalled;
+    stalled.body = std::string(10000, 'y');
+    stalled.pauseAfterBytes = 100;
+    server.setResponse("/stalled", stalled);
+    Mailbox mailbox;
+    const std::string destination = scratch.file("stalled.bin");
+    const auto begin = std::chrono::steady_clock::now();
+    {
+        HttpClient client(mailbox.poster());
+        ASSERT_TRUE(client.download(server.url("/stalled"), destination, "", 1 << 20));
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s);
+    EXPECT_TRUE(mailbox.runOne()); // the cancelled download still posts its end, harmlessly
+    EXPECT_TRUE(test::readFile(destination).empty());
+}
+
+TEST(RecordingHttpTransportTest, RecordsStartsAndAnswersWhenTold) {
+    auto log = std::make_shared<RecordingHttpLog>();
+    setHttpTransportFactory(RecordingHttpLog::factory(log));
+    Mailbox mailbox;
+    test::TempDir scratch;
+    {
+        HttpClient client(mailbox.poster());
+        ASSERT_TRUE(client.download("https://example.invalid/a", scratch.file("a"), "", 100));
+        ASSERT_EQ(log->startedUrls().size(), 1u);
+        RecordingHttpTransport* transport = log->runningFor("https://example.invalid/a");
+        ASSERT_NE(transport, nullptr);
+        transport->setProgress(1, 4);
+        EXPECT_FLOAT_EQ(client.getProgress(), 0.25f);
+        transport->respond(404, "missing");
+        ASSERT_TRUE(mailbox.runOne());
+        EXPECT_EQ(client.getStatus(), HttpClient::kFailed);
+        EXPECT_EQ(client.getStatusCode(), 404);
+    }
+    setHttpTransportFactory(nullptr);
+    EXPECT_TRUE(log->transports().empty());
+}
+
+} // namespace
+} // namespace ql
