@@ -28,6 +28,7 @@ public:
     int getFirstLine() const { return firstLine_; }
     // Position of the row in its table's row list (-1 for a row outside a table).
     int getIndex() const { return index_; }
+    int getRowIndex() const { return index_; }
     int getSpan() const;                               // lines of the record (CsvTable::getRowLineCount)
     int getColumnIndex(const char* name) const;
     int getColumnIndex(const String& name) const;

@@ -42,6 +42,11 @@ public:
                             const String& fileName = String());
     // Table n, or null (n outside 1..76 or not made).
     static DataTable* getTable(int n);
+    // Tables 3 and 9 (null until made).
+    static DataTable* getTable3() { return getTable(3); }
+    static DataTable* getTable9() { return getTable(9); }
+    // The row of table 4 of that name (findByName without a requester), or null.
+    static GameData* findInTable4(const String& name) { return findInTable(name, 4, nullptr); }
     // Row rowIndex of table tableIndex, or null.
     static GameData* getRow(int tableIndex, int rowIndex);
     // The row of a GlobalId, or null.

@@ -1,0 +1,413 @@
+#include "json/gltf/GltfMaterialBuilder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cfloat>
+#include <cstring>
+#include <mutex>
+
+#include "assets/stream/PackReader.h"
+#include "core/Log.h"
+#include "json/gltf/GltfJson.h"
+#include "json/gltf/GltfReport.h"
+#include "json/gltf/GltfTexts.h"
+
+namespace ql {
+
+namespace texts = gltf_texts;
+
+namespace {
+
+using Json = GltfJson;
+
+std::atomic<MaterialFactory*> gMaterialFactory{nullptr};
+
+std::mutex& prefixMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<std::string>& prefixList() {
+    static std::vector<std::string> prefixes;
+    return prefixes;
+}
+
+String toString(const std::string& text) {
+    return String::fromBytes(text.data(), static_cast<int>(text.size()), -1);
+}
+
+// The members of MaterialProperties that the fixed parameters set, in the order of kMaterialPropertyNames.
+enum class FixedKind { Colour, Texture, Scalar, Vector };
+struct FixedParameter {
+    FixedKind kind;
+    uint32_t MaterialProperties::*colour;
+    String MaterialProperties::*texture;
+    float MaterialProperties::*scalar;
+};
+using M = MaterialProperties;
+constexpr FixedParameter colourOf(uint32_t M::*member) { return {FixedKind::Colour, member, nullptr, nullptr}; }
+constexpr FixedParameter textureOf(String M::*member) { return {FixedKind::Texture, nullptr, member, nullptr}; }
+constexpr FixedParameter scalarOf(float M::*member) { return {FixedKind::Scalar, nullptr, nullptr, member}; }
+
+const FixedParameter kFixedParameters[kPropertyNameCount] = {
+    colourOf(&M::colour1),    colourOf(&M::colour4),    textureOf(&M::texture5), colourOf(&M::colour2),
+    textureOf(&M::texture1),  colourOf(&M::colour5),    textureOf(&M::texture6), textureOf(&M::texture9),
+    textureOf(&M::texture8),  scalarOf(&M::scalar1),    textureOf(&M::texture7), colourOf(&M::colour3),
+    textureOf(&M::texture2),  textureOf(&M::texture4),  textureOf(&M::texture3), scalarOf(&M::scalar2),
+    {FixedKind::Vector, nullptr, nullptr, nullptr},
+};
+
+// Numbers and booleans count as numbers (1 / 0); floats beyond the float range saturate.
+bool numberValue(const Json& value, float& out) {
+    if (value.is_boolean()) {
+        out = value.get<bool>() ? 1.0f : 0.0f;
+        return true;
+    }
+    if (!value.is_number()) {
+        return false;
+    }
+    const double d = value.get<double>();
+    out = d > FLT_MAX ? FLT_MAX : d < -FLT_MAX ? -FLT_MAX : static_cast<float>(d);
+    return true;
+}
+
+int32_t intValue(const Json& value) {
+    if (value.is_number_integer()) {
+        return static_cast<int32_t>(static_cast<uint32_t>(value.get<uint64_t>()));
+    }
+    float f = 0.0f;
+    numberValue(value, f);
+    if (!(f == f)) {
+        return 0;
+    }
+    return f >= 2147483647.0f ? INT32_MAX : f <= -2147483648.0f ? INT32_MIN : static_cast<int32_t>(f);
+}
+
+class Builder {
+public:
+    Builder(ModelResource* resource, const GltfDocument& document, const GltfMaterial& material,
+            const std::string& baseDirectory, std::set<std::string>& texturePaths, const std::string& modelName)
+        : resource_(resource), document_(document), material_(material), baseDirectory_(baseDirectory),
+          texturePaths_(texturePaths), modelName_(modelName) {}
+
+    std::unique_ptr<EngineMaterial> build() {
+        const Json* description = findDescription();
+        if (description == nullptr) {
+            return nullptr;
+        }
+        // Header.
+        std::string kind = texts::kDefaultMaterialKind;
+        int32_t mode = texts::kDefaultMaterialMode;
+        std::string name;
+        if (const Json* member = find(*description, texts::kMaterialKindKey)) {
+            if (!member->is_string()) {
+                return reject(texts::kMaterialBadKind);
+            }
+            kind = member->get_ref<const std::string&>();
+        }
+        if (const Json* member = find(*description, texts::kMaterialModeKey)) {
+            if (member->is_number()) {
+                mode = intValue(*member);
+            } else if (member->is_string()) {
+                mode = modeOfText(member->get_ref<const std::string&>());
+            } else {
+                return reject(texts::kMaterialBadMode);
+            }
+        }
+        if (const Json* member = find(*description, texts::kMaterialNameKey)) {
+            if (!member->is_string()) {
+                return reject(texts::kMaterialBadName);
+            }
+            name = member->get_ref<const std::string&>();
+        }
+        materialName_ = name;
+
+        // The material.
+        const String kindText = toString(kind);
+        MaterialFactory* factory = getMaterialFactory();
+        std::unique_ptr<EngineMaterial> result;
+        if (factory != nullptr) {
+            result = factory->createMaterial(resource_, kindText);
+        }
+        if (result == nullptr) {
+            result = std::make_unique<EngineMaterial>(resource_);
+        }
+        result->kindPath = toString(std::string(texts::kMaterialKindPathPrefix) + kind + texts::kMaterialKindPathSuffix);
+        result->mode = mode;
+        result->name = toString(name);
+
+        // Flags.
+        uint32_t flags = texts::kDefaultMaterialFlags;
+        if (const Json* member = find(*description, texts::kMaterialFlagsKey)) {
+            for (const Json& element : *member) {
+                if (factory != nullptr) {
+                    if (!element.is_string()) {
+                        return reject(texts::kMaterialBadFlag);
+                    }
+                    flags |= factory->flagBits(toString(element.get_ref<const std::string&>()));
+                } else if (element.is_string()) {
+                    flags |= flagOfText(element.get_ref<const std::string&>());
+                }
+            }
+        }
+        result->setFlags(flags);
+
+        // Parameters.
+        const Json* parameters = find(*description, texts::kMaterialParametersKey);
+        if (parameters == nullptr || !parameters->is_object()) {
+            return nullptr;
+        }
+        for (auto it = parameters->begin(); it != parameters->end(); ++it) {
+            if (!applyParameter(*result, it.key(), it.value())) {
+                return nullptr;
+            }
+        }
+        return result;
+    }
+
+private:
+    static const Json* find(const Json& object, const char* key) {
+        if (!object.is_object()) {
+            return nullptr;
+        }
+        const auto it = object.find(key);
+        return it != object.end() ? &*it : nullptr;
+    }
+
+    const Json* findDescription() const {
+        const Json* kept = gltfJsonOf(material_.extensionsAndExtras);
+        if (kept == nullptr) {
+            return nullptr;
+        }
+        const Json* container = find(*kept, texts::kMaterialContainer);
+        if (container == nullptr) {
+            return nullptr;
+        }
+        const Json* description = find(*container, texts::kMaterialDescriptionKey);
+        return description != nullptr && description->is_object() ? description : nullptr;
+    }
+
+    std::unique_ptr<EngineMaterial> reject(const std::string& reason) {
+        reportError(gltfFormat(texts::kMaterialRejected, modelName_.c_str(), material_.name.c_str(), reason.c_str())
+                        .c_str(),
+                    false);
+        return nullptr;
+    }
+
+    static int32_t modeOfText(const std::string& text) {
+        for (int i = 0; i < texts::kMaterialModeCount; ++i) {
+            if (text == texts::kMaterialModeTexts[i]) {
+                return i;
+            }
+        }
+        return texts::kDefaultMaterialMode;
+    }
+
+    static uint32_t flagOfText(const std::string& text) {
+        for (const texts::MaterialFlagText& flag : texts::kMaterialFlagTexts) {
+            if (text == flag.text) {
+                return flag.bit;
+            }
+        }
+        return 0;
+    }
+
+    // The first `count` elements of an array as floats; false (reported) when it is shorter or one of them
+    // is not a number.
+    bool floats(const std::string& key, const Json& value, size_t count, float* out) {
+        if (!value.is_array() || value.size() < count) {
+            reject(gltfFormat(texts::kMaterialBadNumbers, key.c_str(), static_cast<int>(count)));
+            return false;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            if (!numberValue(value[i], out[i])) {
+                reject(gltfFormat(texts::kMaterialBadNumbers, key.c_str(), static_cast<int>(count)));
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The path of a texture member ({"index": n}); false (reported) when the index is not a number. A
+    // member without index gives an empty path.
+    bool texturePath(const std::string& key, const Json& value, std::string& path) {
+        path.clear();
+        const Json* index = find(value, texts::kMaterialTextureIndexKey);
+        if (index == nullptr) {
+            return true;
+        }
+        if (!index->is_number() && !index->is_boolean()) {
+            reject(gltfFormat(texts::kMaterialBadIndex, key.c_str()));
+            return false;
+        }
+        path = textureUriForIndex(intValue(*index), document_, baseDirectory_, modelName_, materialName_);
+        if (!path.empty()) {
+            texturePaths_.insert(path);
+        }
+        return true;
+    }
+
+    bool applyParameter(EngineMaterial& material, const std::string& key, const Json& value) {
+        for (int i = 0; i < kPropertyNameCount; ++i) {
+            if (key != kMaterialPropertyNames[i]) {
+                continue;
+            }
+            const FixedParameter& fixed = kFixedParameters[i];
+            switch (fixed.kind) {
+            case FixedKind::Colour:
+                if (value.is_array()) {
+                    float c[4];
+                    if (!floats(key, value, 4, c)) {
+                        return false;
+                    }
+                    // Components are clamped to 0..1 so that none spills into its neighbours.
+                    for (float& component : c) {
+                        component = std::clamp(component, 0.0f, 1.0f);
+                    }
+                    material.*fixed.colour = packColour(c[0], c[1], c[2], c[3]);
+                    return true;
+                }
+                break;
+            case FixedKind::Texture:
+                if (value.is_object()) {
+                    std::string path;
+                    if (!texturePath(key, value, path)) {
+                        return false;
+                    }
+                    material.*fixed.texture = toString(path);
+                    return true;
+                }
+                break;
+            case FixedKind::Scalar: {
+                float scalar = 0.0f;
+                if (value.is_number() && numberValue(value, scalar)) {
+                    material.*fixed.scalar = scalar;
+                } else if (value.is_array() && !value.empty() && value[0].is_number() &&
+                           numberValue(value[0], scalar)) {
+                    material.*fixed.scalar = scalar;
+                }
+                return true;
+            }
+            case FixedKind::Vector:
+                if (value.is_array()) {
+                    return floats(key, value, 4, material.vector.data());
+                }
+                break;
+            }
+            break; // a fixed key with another kind is a named parameter
+        }
+        const String name = toString(key);
+        if (value.is_object()) {
+            if (find(value, texts::kMaterialTextureIndexKey) == nullptr) {
+                return true;
+            }
+            std::string path;
+            if (!texturePath(key, value, path)) {
+                return false;
+            }
+            material.setTextureParameter(name, toString(path));
+        } else if (value.is_array()) {
+            std::vector<float> list(value.size());
+            if (!floats(key, value, value.size(), list.data())) {
+                return false;
+            }
+            material.setFloatArrayParameter(name, list.data(), static_cast<int>(list.size()));
+        } else if (value.is_number()) {
+            float number = 0.0f;
+            numberValue(value, number);
+            material.setFloatParameter(name, number);
+        } else if (value.is_boolean()) {
+            material.setBoolParameter(name, value.get<bool>());
+        }
+        return true;
+    }
+
+    ModelResource* resource_;
+    const GltfDocument& document_;
+    const GltfMaterial& material_;
+    const std::string& baseDirectory_;
+    std::set<std::string>& texturePaths_;
+    const std::string& modelName_;
+    std::string materialName_;
+};
+
+// The uri may become part of a texture path: relative, no "..", no backslash, no scheme.
+bool isSafeImageUri(const std::string& uri) {
+    if (!isSafeRelativeName(uri)) {
+        return false;
+    }
+    const std::string_view first = std::string_view(uri).substr(0, uri.find('/'));
+    return first.find(':') == std::string_view::npos;
+}
+
+} // namespace
+
+void setMaterialFactory(MaterialFactory* factory) {
+    gMaterialFactory.store(factory);
+}
+
+MaterialFactory* getMaterialFactory() {
+    return gMaterialFactory.load();
+}
+
+void setTextureNamePrefixes(std::vector<std::string> prefixes) {
+    std::lock_guard<std::mutex> lock(prefixMutex());
+    prefixList() = std::move(prefixes);
+}
+
+std::vector<std::string> textureNamePrefixes() {
+    std::lock_guard<std::mutex> lock(prefixMutex());
+    return prefixList();
+}
+
+std::string textureUriForIndex(int32_t index, const GltfDocument& document, const std::string& baseDirectory,
+                               const std::string& modelName, const std::string& materialName) {
+    if (index < 0 || static_cast<size_t>(index) >= document.textures.size()) {
+        return std::string();
+    }
+    const int32_t source = document.textures[static_cast<size_t>(index)].source;
+    if (source < 0) {
+        return std::string();
+    }
+    if (static_cast<size_t>(source) >= document.images.size()) {
+        reportError(gltfFormat(texts::kTextureImageMissing, modelName.c_str(), materialName.c_str(), index, source)
+                        .c_str(),
+                    false);
+        return std::string();
+    }
+    const std::string& uri = document.images[static_cast<size_t>(source)].uri;
+    if (uri.empty()) {
+        return std::string();
+    }
+    if (uri == texts::kNoTextureUri) {
+        return uri;
+    }
+    if (!isSafeImageUri(uri)) {
+        reportError(gltfFormat(texts::kTextureUnsafeUri, modelName.c_str(), materialName.c_str(), uri.c_str()).c_str(),
+                    false);
+        return std::string();
+    }
+    const size_t slash = uri.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::string path = uri;
+    for (const std::string& prefix : textureNamePrefixes()) {
+        if (!prefix.empty() && path.compare(nameStart, prefix.size(), prefix) == 0) {
+            path.erase(nameStart, prefix.size());
+        }
+    }
+    if (path.find(texts::kTextureOptionMarker) == std::string::npos) {
+        path += texts::kTexturePathSuffix;
+    }
+    if (slash == std::string::npos) {
+        path.insert(0, baseDirectory);
+    }
+    return path;
+}
+
+std::unique_ptr<EngineMaterial> buildModelMaterial(ModelResource* resource, const GltfDocument& document,
+                                                   const GltfMaterial& material, const std::string& baseDirectory,
+                                                   std::set<std::string>& texturePaths, const std::string& modelName) {
+    return Builder(resource, document, material, baseDirectory, texturePaths, modelName).build();
+}
+
+} // namespace ql
