@@ -4,8 +4,10 @@
 #include "core/String.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
+#include "data/LanguageSelection.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
+#include "data/TextTable.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +41,7 @@ int loadData(const std::string& dataDir, bool explicitlyChosen) {
         return 0;
     }
     const int workers = ql::ResourceLoader::defaultWorkerCount();
+    ql::installTextTableLoader(); // table 1 builds the global text table
     const ql::DataSetSummary summary = ql::loadDataSet(folder, workers);
     std::printf("  data:       %s\n", dataDir.c_str());
     for (const ql::DataTableSummary& file : summary.files) {
@@ -58,6 +61,18 @@ int loadData(const std::string& dataDir, bool explicitlyChosen) {
             std::printf(", %d missing", file.referencesMissing);
         }
         std::printf("\n");
+    }
+    // The language chosen as at start-up (stored, device or default) and the size of the text table.
+    if (ql::TextTable* texts = ql::TextTable::getGlobal()) {
+        ql::chooseStartupLanguage();
+        const int language = ql::getCurrentLanguageIndex();
+        const ql::LanguageTexts* own = texts->getLanguageTexts(language);
+        std::printf("  language:   %s of %d languages\n",
+                    language >= 0 ? texts->getLanguageName(language).c_str() : "none (no language matches)",
+                    texts->getLanguageCount());
+        std::printf("  texts:      %d common keys, %d keys of the language's own file, %.1f KiB of indexes\n",
+                    texts->getCommonTexts().keyCount(), own != nullptr ? own->keyCount() : 0,
+                    static_cast<double>(texts->getMemoryUsage()) / 1024.0);
     }
     std::printf("  cached:     %d of %d fixed rows found\n", summary.cachedRowsFound, ql::kCachedRowCount);
     std::printf("  loaded in:  %.1f ms with %d worker threads\n", summary.loadMilliseconds, workers);

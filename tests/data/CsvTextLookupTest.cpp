@@ -18,8 +18,8 @@ using test::str;
 // Files by path; `pending` ones are known to the fake but not registered until loadCsvNow.
 class FakeFiles : public ICsvFileSource {
 public:
-    FakeFiles() { setCsvFileSource(this); }
-    ~FakeFiles() override { setCsvFileSource(nullptr); }
+    FakeFiles() : previous_(getCsvFileSource()) { setCsvFileSource(this); }
+    ~FakeFiles() override { setCsvFileSource(previous_); }
 
     void add(const char* path, const char* text, bool registered = true) {
         (registered ? files : pending)[path] = parseCsv(text, path);
@@ -43,6 +43,9 @@ public:
     std::map<std::string, std::unique_ptr<CsvSection>> files;
     std::map<std::string, std::unique_ptr<CsvSection>> pending;
     int loadsNow = 0;
+
+private:
+    ICsvFileSource* previous_;
 };
 
 TEST(CsvTextLookupTest, UnescapeText) {

@@ -1,0 +1,138 @@
+#include "text/Font.h"
+
+#include <cmath>
+
+#include "core/Log.h"
+#include "files/StandardDirectories.h"
+
+namespace ql {
+
+namespace {
+
+IFontSource* gFontSource = nullptr;
+
+constexpr const char kOutlineTooWide[] = "Font %s: outline extents %u, %u, %u, %u exceed %u";
+
+// The file name without folders and suffix.
+String baseNameOf(const String& path) {
+    const int slash = path.lastIndexOf("/");
+    String name = slash >= 0 ? path.substring(slash + 1) : path;
+    const int dot = name.lastIndexOf(".");
+    return dot > 0 ? name.substring(0, dot) : name;
+}
+
+} // namespace
+
+// ---- sources ----
+
+FontFaceRef FontCatalog::findByName(const String& name, int) {
+    for (auto it = faces_.rbegin(); it != faces_.rend(); ++it) {
+        if ((*it)->familyName == name) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+FontFaceRef FontCatalog::loadFile(const String& path) {
+    if (path.isEmpty() || !pathIsFileOrDirectory(path)) {
+        return nullptr;
+    }
+    for (const FontFaceRef& face : faces_) {
+        if (face->path == path) {
+            return face;
+        }
+    }
+    auto face = std::make_shared<FontFace>(FontFace{baseNameOf(path), path});
+    faces_.push_back(face);
+    return face;
+}
+
+void FontCatalog::addFamily(const String& name) {
+    if (findByName(name, 0) == nullptr) {
+        faces_.push_back(std::make_shared<FontFace>(FontFace{name, String()}));
+    }
+}
+
+void FontCatalog::clear() {
+    faces_.clear();
+}
+
+FontCatalog& getDefaultFontCatalog() {
+    static FontCatalog catalog;
+    return catalog;
+}
+
+void setFontSource(IFontSource* source) {
+    gFontSource = source;
+}
+
+IFontSource& getFontSource() {
+    return gFontSource != nullptr ? *gFontSource : getDefaultFontCatalog();
+}
+
+FontFallbackList& FontFallbackList::instance() {
+    static FontFallbackList list;
+    return list;
+}
+
+void FontFallbackList::add(FontFaceRef face) {
+    if (face) {
+        faces_.push_back(std::move(face));
+    }
+}
+
+void FontFallbackList::clear() {
+    faces_.clear();
+}
+
+// ---- Font ----
+
+Font::Font(FontFaceRef face, const String& requestedName, int style, float size)
+    : face_(std::move(face)), requestedName_(requestedName), style_(style), size_(size) {}
+
+Font::~Font() = default;
+
+Font* Font::createByName(const String& name, int style, float size) {
+    FontFaceRef face = getFontSource().findByName(name, style);
+    if (!face) {
+        return nullptr;
+    }
+    auto* font = new Font(std::move(face), name, style, size);
+    font->cascade_ = FontFallbackList::instance().faces();
+    return font;
+}
+
+Font* Font::createFromFile(const String& path, float size) {
+    FontFaceRef face = getFontSource().loadFile(path);
+    if (!face) {
+        return nullptr;
+    }
+    return new Font(face, face->familyName, 0, size);
+}
+
+const String& Font::getFamilyName() const {
+    return face_->familyName;
+}
+
+void Font::setOutline(uint32_t e1, uint32_t e2, uint32_t e3, uint32_t e4, int32_t referenceSize) {
+    if (e1 > kMaxOutlineExtent || e2 > kMaxOutlineExtent || e3 > kMaxOutlineExtent || e4 > kMaxOutlineExtent) {
+        reportError(String::format(kOutlineTooWide, requestedName_.c_str(), e1, e2, e3, e4, kMaxOutlineExtent));
+    }
+    outlineExtents_[0] = e1;
+    outlineExtents_[1] = e2;
+    outlineExtents_[2] = e3;
+    outlineExtents_[3] = e4;
+    outlineReferenceSize_ = referenceSize;
+}
+
+uint32_t Font::scaledOutlineExtent(int i, float drawSize) const {
+    const uint32_t extent = getOutlineExtent(i);
+    if (extent == 0 || outlineReferenceSize_ <= 0 || drawSize <= 0.0f) {
+        return 0;
+    }
+    const double scaled = std::ceil(static_cast<double>(extent) * drawSize / outlineReferenceSize_);
+    return scaled > 1e6 ? 1000000u : static_cast<uint32_t>(scaled);
+}
+
+} // namespace ql

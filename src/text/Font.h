@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/String.h"
+
+// A font of the text system: a face found by name or loaded from a file, at a size and in a style, with
+// the fallback (cascade) faces that supply glyphs it lacks and the outline values that widen its glyphs.
+//
+// Faces come from the installed IFontSource. Until the FreeType-backed source exists, the default source
+// is a FontCatalog: it knows the family names registered with it and the fonts loaded from files (a file's
+// family is its file name without folder and suffix).
+//
+// Main thread only.
+
+namespace ql {
+
+// A face as the platform knows it: its family name and, for a face from a file, the file.
+struct FontFace {
+    String familyName;
+    String path;
+};
+
+using FontFaceRef = std::shared_ptr<const FontFace>;
+
+// Where fonts come from.
+class IFontSource {
+public:
+    virtual ~IFontSource() = default;
+    // The face of a font name in a style; null when the platform has none.
+    virtual FontFaceRef findByName(const String& name, int style) = 0;
+    // The face of a font file; null when the file is no font.
+    virtual FontFaceRef loadFile(const String& path) = 0;
+};
+
+// The default source: registered family names, and files that exist (their family is their base name).
+class FontCatalog : public IFontSource {
+public:
+    FontFaceRef findByName(const String& name, int style) override;
+    FontFaceRef loadFile(const String& path) override;
+    void addFamily(const String& name);
+    void clear();
+
+private:
+    std::vector<FontFaceRef> faces_;
+};
+
+// The installed source (not owned; null restores the process-wide FontCatalog).
+void setFontSource(IFontSource* source);
+IFontSource& getFontSource();
+FontCatalog& getDefaultFontCatalog();
+
+// The fallback faces that every font created by name gets as its cascade list, in insertion order.
+class FontFallbackList {
+public:
+    static FontFallbackList& instance();
+    void add(FontFaceRef face);
+    void clear();
+    int count() const { return static_cast<int>(faces_.size()); }
+    const std::vector<FontFaceRef>& faces() const { return faces_; }
+
+private:
+    std::vector<FontFaceRef> faces_;
+};
+
+class Font {
+public:
+    static constexpr uint32_t kMaxOutlineExtent = 16;
+
+    Font(FontFaceRef face, const String& requestedName, int style, float size);
+    virtual ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    // A font of the name, style and size with the current fallback list as its cascade; null when the
+    // source knows no such font.
+    static Font* createByName(const String& name, int style, float size);
+    // A font from a file; null when the file gives none.
+    static Font* createFromFile(const String& path, float size);
+
+    // 1 for every font of this class.
+    virtual int getKind() const { return 1; }
+    virtual const String& getFamilyName() const;
+    // The point size without its fraction.
+    virtual int getSizeInt() const { return static_cast<int>(size_); }
+    const String& getRequestedName() const { return requestedName_; }
+    int getStyle() const { return style_; }
+    float getSize() const { return size_; }
+    const std::vector<FontFaceRef>& getCascade() const { return cascade_; }
+
+    // Stores the four outline extents (pixels at referenceSize) and the reference size; an extent above
+    // kMaxOutlineExtent is reported (and stored all the same).
+    void setOutline(uint32_t e1, uint32_t e2, uint32_t e3, uint32_t e4, int32_t referenceSize);
+    uint32_t getOutlineExtent(int i) const { return i >= 0 && i < 4 ? outlineExtents_[i] : 0; }
+    int32_t getOutlineReferenceSize() const { return outlineReferenceSize_; }
+    // Extent i for a glyph drawn at drawSize: ceil(e * drawSize / referenceSize); 0 when e or the
+    // reference size is 0.
+    uint32_t scaledOutlineExtent(int i, float drawSize) const;
+
+private:
+    FontFaceRef face_;
+    String requestedName_;
+    int style_;
+    float size_;
+    std::vector<FontFaceRef> cascade_;
+    uint32_t outlineExtents_[4] = {0, 0, 0, 0};
+    int32_t outlineReferenceSize_ = 0;
+};
+
+} // namespace ql

@@ -1,0 +1,77 @@
+#include "text/StartupFontSetup.h"
+
+#include "text/Font.h"
+#include "text/FontManager.h"
+
+namespace ql {
+
+namespace {
+
+GlyphPostProcess gGlyphPostProcess = nullptr;
+
+} // namespace
+
+void setGlyphPostProcess(GlyphPostProcess callback) {
+    gGlyphPostProcess = callback;
+}
+
+GlyphPostProcess getGlyphPostProcess() {
+    return gGlyphPostProcess;
+}
+
+void StartupFontSetup::initRenderer(int atlasWidth, int atlasHeight) {
+    atlasWidth_ = atlasWidth;
+    atlasHeight_ = atlasHeight;
+}
+
+void StartupFontSetup::setFileFontName(const String& name) {
+    if (FontManager* manager = FontManager::get()) {
+        manager->setFileFontName(name);
+    }
+}
+
+bool StartupFontSetup::loadFontFile(const String& path) {
+    FontManager* manager = FontManager::get();
+    if (manager == nullptr) {
+        return false;
+    }
+    Font* font = Font::createFromFile(path, kFileFontSize);
+    if (font == nullptr) {
+        return false;
+    }
+    const String& name = manager->getFileFontName();
+    manager->registerFont(font, name.isEmpty() ? font->getFamilyName() : name);
+    return true;
+}
+
+bool StartupFontSetup::addFallbackFontFile(const String& path, float) {
+    FontFaceRef face = getFontSource().loadFile(path);
+    if (!face) {
+        return false;
+    }
+    FontFallbackList::instance().add(std::move(face));
+    return true;
+}
+
+bool StartupFontSetup::addFallbackFontName(const String& name, float) {
+    FontFaceRef face = getFontSource().findByName(name, 0);
+    if (!face) {
+        return false;
+    }
+    FontFallbackList::instance().add(std::move(face));
+    return true;
+}
+
+void StartupFontSetup::clearFallbackFonts() {
+    FontFallbackList::instance().clear();
+}
+
+int StartupFontSetup::getFallbackFontCount() {
+    return FontFallbackList::instance().count();
+}
+
+void StartupFontSetup::replaceLanguageFonts(const String& name) {
+    FontManager::replaceLanguageFonts(name);
+}
+
+} // namespace ql

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CsvTestSupport.h"
+#include "LanguageTestSupport.h"
+#include "data/DataTable09.h"
+#include "data/LanguageSettingsTexts.h"
+#include "data/ResourceRegistry.h"
+
+namespace ql::test {
+namespace {
+
+// Records what the start-up font steps ask of the text system.
+class RecordingFonts : public IStartupFonts {
+public:
+    bool isRendererReady() override { return ready; }
+    void initRenderer(int width, int height) override {
+        ready = true;
+        calls.push_back("atlas " + std::to_string(width) + "x" + std::to_string(height));
+    }
+    void setFileFontName(const String& name) override { calls.push_back("file font name " + str(name)); }
+    bool loadFontFile(const String& path) override {
+        calls.push_back("load " + str(path));
+        return true;
+    }
+    bool addFallbackFontFile(const String& path, float) override {
+        fallback.push_back("file " + str(path));
+        return true;
+    }
+    bool addFallbackFontName(const String& name, float) override {
+        fallback.push_back("name " + str(name));
+        return true;
+    }
+    void clearFallbackFonts() override { fallback.clear(); }
+    int getFallbackFontCount() override { return static_cast<int>(fallback.size()); }
+    void replaceLanguageFonts(const String& name) override { calls.push_back("replace " + str(name)); }
+
+    bool ready = false;
+    std::vector<std::string> calls;
+    std::vector<std::string> fallback;
+};
+
+std::string receivedCode;
+void receiveCode(const String& code) {
+    receivedCode = str(code);
+}
+
+class LanguageSelectionTest : public LanguageTest {
+protected:
+    std::string stored() { return str(readLanguageSetting()); }
+};
+
+TEST(LanguageCodeTest, DeviceCodesMapToLanguageNames) {
+    struct Case {
+        const char* code;
+        const char* language;
+    };
+    const Case cases[] = {
+        {"en", "EN"},         {"en_US", "EN"},       {"de-AT", "DE"},       {"ja", "JP"},
+        {"jp", "JP"},         {"ko_KR", "KR"},       {"fr_CA", "FR"},       {"es", "ES"},
+        {"zh-TW", "TW"},      {"zh_hk", "TW"},       {"zh-Hant-MO", "TW"},  {"zh-Hans-CN", "CN"},
+        {"zh", "CN"},         {"pt_BR", "PT"},       {"nl", "NL"},          {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(str(normalizeLanguageCode(String(c.code))), c.language) << c.code;
+    }
+}
+
+TEST_F(LanguageSelectionTest, StoredLanguageIsFoundIgnoringCaseAndNotStoredAgain) {
+    ASSERT_TRUE(loadTables());
+    writeKeychainEntry(String(language_texts::kLanguageSettingKey), String("de"));
+    const int writes = keychain.writeCount();
+    chooseStartupLanguage();
+    EXPECT_EQ(getCurrentLanguageIndex(), languageIndex("DE"));
+    EXPECT_EQ(getCurrentLanguage(), findLanguage(String("DE")));
+    EXPECT_EQ(keychain.writeCount(), writes);
+    EXPECT_TRUE(isLanguageChosen());
+    EXPECT_EQ(textOf("ONLY_DE"), "nur auf Deutsch");
+}
+
+TEST_F(LanguageSelectionTest, DeviceLanguageThenDefaultAreChosenAndStored) {
+    ASSERT_TRUE(loadTables());
+    device.setPreferredLanguage("fr_CA");
+    chooseStartupLanguage();
+    // FR has no text file of its own: its texts are all in the common file.
+    EXPECT_EQ(getCurrentLanguageName(), "FR");
+    EXPECT_EQ(textOf("HELLO"), "Bonjour");
+    EXPECT_EQ(stored(), "FR");
+
+    resetLanguageSelection();
+    keychain.clear();
+    device.setPreferredLanguage("nl_NL");
+    chooseStartupLanguage();
+    EXPECT_EQ(getCurrentLanguageIndex(), languageIndex("EN"));
+    EXPECT_EQ(stored(), "EN");
+    EXPECT_EQ(textOf("HELLO"), "Hello");
+}
+
+TEST_F(LanguageSelectionTest, SwitchingUnloadsThePreviousFileUnlessTextsAreKept) {
+    ASSERT_TRUE(loadTables());
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    const int en = languageIndex("EN");
+    const int de = languageIndex("DE");
+    selectLanguage(en, true);
+    EXPECT_EQ(stored(), "EN");
+    EXPECT_TRUE(registry.hasFile("texts/en.csv"));
+    selectLanguage(de, false);
+    EXPECT_FALSE(registry.hasFile("texts/en.csv"));
+    EXPECT_FALSE(texts().hasLanguageTexts(en));
+    EXPECT_EQ(texts().getLoadedLanguageCount(), 1);
+    selectLanguage(en, false);
+    EXPECT_TRUE(registry.hasFile("texts/en.csv"));
+    EXPECT_EQ(textOf("ONLY_EN"), "only in English");
+    EXPECT_EQ(stored(), "EN");
+
+    setKeepPreviousTexts(true);
+    selectLanguage(de, false);
+    EXPECT_TRUE(texts().hasLanguageTexts(en));
+    EXPECT_TRUE(registry.hasFile("texts/en.csv"));
+    EXPECT_EQ(texts().getLoadedLanguageCount(), 2);
+    EXPECT_EQ(getCurrentLanguage(), findLanguage(String("DE")));
+}
+
+TEST_F(LanguageSelectionTest, InitLanguageSelectsStoresAndPassesTheCodeOn) {
+    ASSERT_TRUE(loadTables());
+    setLanguageCodeReceiver(&receiveCode);
+    device.setPreferredLanguage("de_DE");
+    initLanguage();
+    EXPECT_EQ(getCurrentLanguage(), findLanguage(String("DE")));
+    EXPECT_EQ(getCurrentLanguageIndex(), languageIndex("DE"));
+    EXPECT_EQ(stored(), "DE");
+    EXPECT_EQ(receivedCode, "DE");
+    EXPECT_FALSE(isCurrentLanguageMarked());
+    EXPECT_TRUE(getTextRendererSwitch());
+    EXPECT_EQ(textOf("BOTH"), "gemeinsamer Text");
+}
+
+TEST_F(LanguageSelectionTest, ADisabledStoredLanguageGivesWayToTheDefaultEverywhere) {
+    ASSERT_TRUE(loadTables());
+    storeLanguageSetting(String("JP"));
+    initLanguage();
+    EXPECT_EQ(getCurrentLanguage(), findLanguage(String("EN")));
+    EXPECT_EQ(getCurrentLanguageIndex(), languageIndex("EN"));
+    EXPECT_EQ(stored(), "EN");
+}
+
+TEST_F(LanguageSelectionTest, WithoutLanguagesTheDefaultCodeIsReported) {
+    TempDir dir;
+    writeLanguageDataSet(
+        dir, {{"data/table01.csv", "Name,TextFile,Text1,Enabled\nString,String,String,Boolean\nXX,,,TRUE\n"}});
+    useDataSet(dir.path());
+    loadTables();
+    setLanguageCodeReceiver(&receiveCode);
+    ErrorCounter errors;
+    initLanguage();
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(receivedCode, "EN");
+    EXPECT_EQ(getCurrentLanguageIndex(), -1);
+}
+
+TEST_F(LanguageSelectionTest, TheMarkedLanguageIsRecognised) {
+    TempDir dir;
+    std::string table = readFile(languageFixture() + "/data/table01.csv");
+    table.replace(table.find("JP,,JP Text1,FALSE,FALSE"), 24, "JP,texts/en.csv,JP Text1,TRUE,TRUE");
+    writeLanguageDataSet(dir, {{"data/table01.csv", table}});
+    useDataSet(dir.path());
+    ASSERT_TRUE(loadTables());
+    storeLanguageSetting(String("JP"));
+    initLanguage();
+    EXPECT_TRUE(isCurrentLanguageMarked());
+}
+
+TEST_F(LanguageSelectionTest, PreloadSkipsSkippedAndLinkedLanguages) {
+    ASSERT_TRUE(loadTables());
+    selectLanguage(languageIndex("DE"), false);
+    // DE links EN: nothing else has a file to load.
+    preloadAllLanguageTexts();
+    EXPECT_FALSE(texts().hasLanguageTexts(languageIndex("EN")));
+    selectLanguage(languageIndex("FR"), false);
+    preloadAllLanguageTexts();
+    EXPECT_TRUE(texts().hasLanguageTexts(languageIndex("EN")));
+    EXPECT_TRUE(texts().hasLanguageTexts(languageIndex("DE")));
+}
+
+TEST_F(LanguageSelectionTest, StartupLanguageFileLookups) {
+    EXPECT_EQ(str(getStartupLanguageTextFile(String("DE"))), "texts/de.csv");
+    EXPECT_EQ(str(getStartupLanguageFontName(String("JP"))), "JpFont");
+    EXPECT_EQ(str(getStartupLanguageFontName(String("XX"))), "");
+    EXPECT_TRUE(isStartupLanguageEnabled(String("DE")));
+    EXPECT_FALSE(isStartupLanguageEnabled(String("JP")));
+    EXPECT_FALSE(isStartupLanguageEnabled(String("XX")));
+    setUseAlternateColumns(true);
+    EXPECT_FALSE(isStartupLanguageEnabled(String("DE")));
+}
+
+TEST_F(LanguageSelectionTest, StartupFontsForALanguageWithItsOwnFont) {
+    RecordingFonts fonts;
+    setStartupFonts(&fonts);
+    loadResourceFileNow(data_texts::kDataFileNames[9]);
+    storeLanguageSetting(String("DE"));
+    setupStartupFonts(0, 0);
+    const std::vector<std::string> expected = {"atlas 512x2048", "file font name DeFont", "load fonts/de.ttf",
+                                               "replace DeFallback"};
+    EXPECT_EQ(fonts.calls, expected);
+    // B is empty; the language's font name comes first, then A (a file that does not exist is skipped).
+    EXPECT_EQ(fonts.fallback, std::vector<std::string>{"name DeFallback"});
+}
+
+TEST_F(LanguageSelectionTest, StartupFontsWithoutAFontFileLoadTheDefaults) {
+    RecordingFonts fonts;
+    fonts.ready = true;
+    setStartupFonts(&fonts);
+    device.setPreferredLanguage("en");
+    setupStartupFonts(1024, 768);
+    const std::vector<std::string> expected = {"load fonts/default_regular.ttf", "load fonts/default_bold.ttf",
+                                               "replace Interface"};
+    EXPECT_EQ(fonts.calls, expected);
+    // The font-list file is not loaded: only the language's font name is in the list.
+    EXPECT_EQ(fonts.fallback, std::vector<std::string>{"name Interface"});
+    // A second set-up keeps the list it has.
+    setupStartupFonts(1024, 768);
+    EXPECT_EQ(fonts.fallback.size(), 1u);
+}
+
+TEST_F(LanguageSelectionTest, AppFallbackFontIsAddedOnce) {
+    RecordingFonts fonts;
+    setStartupFonts(&fonts);
+    TempDir dir;
+    writeLanguageDataSet(dir, {{"fonts/app_fallback.ttf", "font"}});
+    useDataSet(dir.path());
+    addAppFallbackFont();
+    addAppFallbackFont();
+    ASSERT_EQ(fonts.fallback.size(), 1u);
+    EXPECT_NE(fonts.fallback[0].find("app_fallback.ttf"), std::string::npos);
+}
+
+} // namespace
+} // namespace ql::test

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "CsvTestSupport.h"
+#include "LanguageTestSupport.h"
+#include "data/CsvTable.h"
+#include "data/Table01Data.h"
+
+namespace ql::test {
+namespace {
+
+class LanguageTableTest : public LanguageTest {
+protected:
+    Table01Data* language(const char* name) { return findLanguage(String(name)); }
+};
+
+TEST_F(LanguageTableTest, LoadsTheLanguageRowsWithTheirMembers) {
+    ErrorCounter errors;
+    ASSERT_TRUE(loadTables());
+    EXPECT_EQ(errors.count(), 0);
+    Table01Data* en = language("EN");
+    Table01Data* de = language("DE");
+    ASSERT_NE(en, nullptr);
+    ASSERT_NE(de, nullptr);
+    EXPECT_EQ(en->textFile, "texts/en.csv");
+    EXPECT_EQ(en->text1, "EN Text1");
+    EXPECT_TRUE(en->isEnabled());
+    EXPECT_TRUE(en->groupDigits);
+    EXPECT_TRUE(en->replaceMarkup);
+    EXPECT_FALSE(en->swapSides);
+    EXPECT_EQ(en->fontName, "Interface");
+    EXPECT_EQ(en->int1, 7);
+    EXPECT_EQ(de->int1, 0); // empty cell
+    EXPECT_EQ(en->text2, "EN Text2");
+    EXPECT_EQ(en->linkUrl1, "https://example.com/en/linkurl1");
+    EXPECT_EQ(en->linkUrl6, "https://example.com/en/linkurl6");
+    EXPECT_TRUE(de->swapSides);
+    EXPECT_FALSE(de->replaceMarkup);
+    EXPECT_EQ(de->fileFontName, "DeFont");
+    EXPECT_FALSE(language("JP")->isEnabled());
+    EXPECT_TRUE(language("FR")->skipPreload);
+    EXPECT_EQ(language("Klingon"), nullptr);
+}
+
+TEST_F(LanguageTableTest, LanguageCodeIsTheNameOnlyWithATextFile) {
+    ASSERT_TRUE(loadTables());
+    EXPECT_EQ(language("DE")->getLanguageCode(), "DE");
+    EXPECT_EQ(language("FR")->getLanguageCode(), "EN"); // no TextFile: the default code
+}
+
+TEST_F(LanguageTableTest, LinkedLanguagesKeepFoundNamesInOrderAndDuplicates) {
+    ASSERT_TRUE(loadTables());
+    Table01Data* en = language("EN");
+    Table01Data* de = language("DE");
+    // DE lists EN, an unknown name and EN again over three lines: the unknown one is left out silently.
+    ASSERT_EQ(de->linkedLanguages.count(), 2);
+    EXPECT_EQ(de->linkedLanguages[0], en);
+    EXPECT_EQ(de->linkedLanguages[1], en);
+    EXPECT_TRUE(de->hasLinkedLanguage(en));
+    EXPECT_FALSE(de->hasLinkedLanguage(de));
+    EXPECT_TRUE(en->hasLinkedLanguage(language("FR")));
+}
+
+TEST_F(LanguageTableTest, LoaderColumnsReadPrimaryOrAlternateColumns) {
+    ASSERT_TRUE(loadTables());
+    Table01Data* en = language("EN");
+    struct Case {
+        const String& (Table01Data::*get)() const;
+        const char* primary;
+        const char* alternate; // with the switch set
+    };
+    const Case cases[] = {
+        {&Table01Data::getText4, "EN Text4", "EN Text5"},   {&Table01Data::getText8, "EN Text8", "EN Text9"},
+        {&Table01Data::getText12, "EN Text12", "EN Text13"}, {&Table01Data::getText16, "EN Text16", "EN Text17"},
+        {&Table01Data::getText21, "EN Text21", "EN Text22"}, {&Table01Data::getText23, "EN Text23", "EN Text24"},
+        {&Table01Data::getText45, "EN Text45", "EN Text46"}, {&Table01Data::getText29, "EN Text29", ""},
+        {&Table01Data::getText30, "EN Text30", ""},          {&Table01Data::getText33, "EN Text33", ""},
+        {&Table01Data::getText34, "EN Text34", ""},          {&Table01Data::getText47, "EN Text47", "EN Text47"},
+        {&Table01Data::getText37, "EN Text37", "EN Text38"}, {&Table01Data::getText41, "EN Text41", "EN Text42"},
+    };
+    for (const Case& c : cases) {
+        setUseAlternateColumns(false);
+        EXPECT_EQ((en->*c.get)(), c.primary);
+        setUseAlternateColumns(true);
+        EXPECT_EQ((en->*c.get)(), c.alternate) << c.primary;
+    }
+    setUseAlternateColumns(false);
+    EXPECT_FALSE(en->getFlag4());
+    EXPECT_TRUE(en->getFlag6());
+    setUseAlternateColumns(true);
+    EXPECT_TRUE(en->getFlag4());
+    EXPECT_FALSE(en->getFlag6());
+}
+
+TEST_F(LanguageTableTest, EmptyAlternateCellFallsBackToThePrimary) {
+    TempDir dir;
+    std::string table = readFile(languageFixture() + "/data/table01.csv");
+    const std::string cell = "EN Text38";
+    table.replace(table.find(cell), cell.size(), "");
+    writeLanguageDataSet(dir, {{"data/table01.csv", table}});
+    useDataSet(dir.path());
+    ASSERT_TRUE(loadTables());
+    setUseAlternateColumns(true);
+    EXPECT_EQ(language("EN")->getText37(), "EN Text37");
+    EXPECT_EQ(language("EN")->getText41(), "EN Text42");
+}
+
+TEST_F(LanguageTableTest, MissingColumnsAreReportedAndReadAsEmpty) {
+    TempDir dir;
+    // Only the three read-through columns and one loader column of the wrong type.
+    writeLanguageDataSet(dir, {{"data/table01.csv",
+                                "Name,TextFile,Enabled,Text4\nString,String,Boolean,Int\nEN,texts/en.csv,TRUE,5\n"
+                                "DE,,FALSE,6\n"}});
+    useDataSet(dir.path());
+    ErrorCounter errors;
+    CsvLogCapture log;
+    loadTables();
+    // Text1 once per row (2), and each of the 48 loader columns once (Text4 for its type).
+    EXPECT_EQ(errors.count(), 2 + Table01Data::kLoaderColumnCount);
+    EXPECT_TRUE(log.debugContains("Text1"));
+    Table01Data* en = language("EN");
+    ASSERT_NE(en, nullptr);
+    EXPECT_EQ(en->text1, "");
+    // Without ReplaceMarkup and ShrinkToFit the silent reads give false, not the defaults.
+    EXPECT_FALSE(en->replaceMarkup);
+    EXPECT_FALSE(en->shrinkToFit);
+    EXPECT_EQ(Table01Data::loaderColumnIndex(Table01Data::kText8), -1);
+    EXPECT_EQ(en->getText8(), "");
+    EXPECT_FALSE(en->getFlag4());
+}
+
+TEST_F(LanguageTableTest, LinkedLanguagesAreLookedUpOnEveryLineOfTheRecord) {
+    TempDir dir;
+    writeLanguageDataSet(
+        dir, {{"data/table01.csv",
+               "Name,TextFile,Text1,Enabled,LinkedLanguages,Other\nString,String,String,Boolean,String,Int\n"
+               "EN,,,TRUE,DE,1\n,,,,FR,2\n,,,,DE,3\n,,,,,4\n,,,,,5\nDE,,,TRUE,,\nFR,,,TRUE,,\n"}});
+    useDataSet(dir.path());
+    loadTables();
+    Table01Data* en = language("EN");
+    ASSERT_NE(en, nullptr);
+    ASSERT_EQ(en->linkedLanguages.count(), 3);
+    EXPECT_EQ(en->linkedLanguages[0], language("DE"));
+    EXPECT_EQ(en->linkedLanguages[1], language("FR"));
+    EXPECT_EQ(en->linkedLanguages[2], language("DE"));
+}
+
+TEST_F(LanguageTableTest, TheCurrentLanguageNeverOutlivesItsRow) {
+    ASSERT_TRUE(loadTables());
+    setCurrentLanguage(language("DE"));
+    EXPECT_EQ(getCurrentLanguage(), language("DE"));
+    DataTables::unloadAll();
+    EXPECT_EQ(getCurrentLanguage(), nullptr);
+}
+
+} // namespace
+} // namespace ql::test

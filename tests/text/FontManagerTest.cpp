@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestSupport.h"
+#include "core/Log.h"
+#include "core/String.h"
+#include "text/Font.h"
+#include "text/FontManager.h"
+#include "text/StartupFontSetup.h"
+
+namespace ql {
+namespace {
+
+// Every test starts with a fresh manager and a catalog that knows a few families.
+class FontManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        getDefaultFontCatalog().clear();
+        for (const char* family : {"Interface", "Headline", "LangFont", "OtherFont"}) {
+            getDefaultFontCatalog().addFamily(String(family));
+        }
+        FontFallbackList::instance().clear();
+        manager = FontManager::create();
+    }
+    void TearDown() override {
+        FontManager::destroy();
+        FontFallbackList::instance().clear();
+        getDefaultFontCatalog().clear();
+    }
+    void registerFamily(const char* family) {
+        manager->registerFont(Font::createByName(String(family), 0, 20.0f), String(family));
+    }
+
+    FontManager* manager = nullptr;
+};
+
+TEST_F(FontManagerTest, SetOutlineReportsExtentsAboveSixteenAndStoresThem) {
+    Font* font = Font::createByName(String("Interface"), 0, 24.5f);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->getSizeInt(), 24);
+    EXPECT_EQ(font->getKind(), 1);
+    const int before = getErrorCount();
+    font->setOutline(16, 0, 16, 1, 30);
+    EXPECT_EQ(getErrorCount(), before);
+    font->setOutline(1, 17, 1, 1, 30);
+    EXPECT_EQ(getErrorCount(), before + 1);
+    EXPECT_EQ(font->getOutlineExtent(1), 17u);
+    EXPECT_EQ(font->getOutlineReferenceSize(), 30);
+    delete font;
+}
+
+TEST_F(FontManagerTest, OutlineExtentsScaleWithTheDrawSizeRoundingUp) {
+    Font* font = Font::createByName(String("Interface"), 0, 30.0f);
+    font->setOutline(1, 0, 4, 1, 30);
+    EXPECT_EQ(font->scaledOutlineExtent(0, 30.0f), 1u);
+    EXPECT_EQ(font->scaledOutlineExtent(2, 15.0f), 2u);
+    EXPECT_EQ(font->scaledOutlineExtent(2, 16.0f), 3u); // 4 * 16 / 30 = 2.13
+    EXPECT_EQ(font->scaledOutlineExtent(1, 60.0f), 0u);
+    font->setOutline(1, 1, 1, 1, 0);
+    EXPECT_EQ(font->scaledOutlineExtent(0, 30.0f), 0u);
+    delete font;
+}
+
+TEST_F(FontManagerTest, ReplaceLanguageFontsReplacesEveryFamilyWithOnePairOfFonts) {
+    registerFamily("Interface");
+    registerFamily("Headline");
+    FontManager::replaceLanguageFonts(String("LangFont"));
+    ASSERT_EQ(manager->getReplacements().count(), 2);
+    EXPECT_EQ(manager->getReplacements()[0].fromName, "Interface");
+    EXPECT_EQ(manager->getReplacements()[1].fromName, "Headline");
+    EXPECT_EQ(manager->getReplacements()[1].toName, "LangFont");
+    ASSERT_EQ(manager->getReplacementFonts().size(), 1u);
+    ASSERT_EQ(manager->getReplacementFontsStyle1().size(), 1u);
+    const Font* replacing = manager->getReplacementFonts()[0];
+    EXPECT_EQ(replacing->getRequestedName(), "LangFont");
+    EXPECT_EQ(replacing->getSizeInt(), 30);
+    EXPECT_EQ(replacing->getOutlineExtent(2), 4u);
+    EXPECT_EQ(manager->getReplacementFontsStyle1()[0]->getStyle(), 1);
+    // The registered fonts got the outline values too.
+    EXPECT_EQ(manager->getFont(0)->getOutlineExtent(2), 4u);
+    EXPECT_EQ(manager->getFont(0)->getOutlineReferenceSize(), 30);
+    EXPECT_EQ(manager->findReplacementFont(String("Headline"), 0), replacing);
+    EXPECT_EQ(manager->findReplacementFont(String("Headline"), 1), manager->getReplacementFontsStyle1()[0]);
+    EXPECT_EQ(manager->findReplacementFont(String("Body"), 0), nullptr);
+
+    // The same name again changes nothing.
+    FontManager::replaceLanguageFonts(String("LangFont"));
+    EXPECT_EQ(manager->getReplacements().count(), 2);
+    EXPECT_EQ(manager->getReplacementFonts().size(), 1u);
+    EXPECT_EQ(manager->getReplacementFonts()[0], replacing);
+}
+
+TEST_F(FontManagerTest, AnotherNameReplacesThePairsAndTheFonts) {
+    registerFamily("Interface");
+    registerFamily("Headline");
+    FontManager::replaceLanguageFonts(String("LangFont"));
+    FontManager::replaceLanguageFonts(String("OtherFont"));
+    ASSERT_EQ(manager->getReplacements().count(), 2);
+    for (const FontReplacement& pair : manager->getReplacements()) {
+        EXPECT_EQ(pair.toName, "OtherFont");
+    }
+    ASSERT_EQ(manager->getReplacementFonts().size(), 1u);
+    EXPECT_EQ(manager->getReplacementFonts()[0]->getRequestedName(), "OtherFont");
+    EXPECT_EQ(manager->getReplacementFontsStyle1().size(), 1u);
+}
+
+TEST_F(FontManagerTest, AnEmptyNameOnlyRemovesAndAnUnknownNameKeepsThePairWithoutFonts) {
+    registerFamily("Interface");
+    FontManager::replaceLanguageFonts(String("LangFont"));
+    FontManager::replaceLanguageFonts(String());
+    EXPECT_EQ(manager->getReplacements().count(), 0);
+    EXPECT_TRUE(manager->getReplacementFonts().empty());
+
+    FontManager::replaceLanguageFonts(String("NoSuchFont"));
+    ASSERT_EQ(manager->getReplacements().count(), 1);
+    EXPECT_TRUE(manager->getReplacementFonts().empty());
+    EXPECT_EQ(manager->findReplacementFont(String("Interface"), 0), nullptr);
+}
+
+TEST_F(FontManagerTest, NothingHappensWithoutFontsOrWithoutAManager) {
+    FontManager::replaceLanguageFonts(String("LangFont"));
+    EXPECT_EQ(manager->getReplacements().count(), 0);
+    FontManager::destroy();
+    FontManager::replaceLanguageFonts(String("LangFont"));
+    EXPECT_EQ(FontManager::get(), nullptr);
+}
+
+TEST_F(FontManagerTest, FontsMadeByNameCarryTheFallbackList) {
+    StartupFontSetup setup;
+    EXPECT_TRUE(setup.addFallbackFontName(String("Headline"), 12.0f));
+    EXPECT_FALSE(setup.addFallbackFontName(String("Missing"), 12.0f));
+    EXPECT_EQ(setup.getFallbackFontCount(), 1);
+    Font* font = Font::createByName(String("Interface"), 0, 20.0f);
+    ASSERT_EQ(font->getCascade().size(), 1u);
+    EXPECT_EQ(font->getCascade()[0]->familyName, "Headline");
+    delete font;
+    setup.clearFallbackFonts();
+    EXPECT_EQ(setup.getFallbackFontCount(), 0);
+}
+
+TEST_F(FontManagerTest, StartupSetupLoadsFontFilesUnderTheFileFontName) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("Noto Sans.ttf"), "font bytes"));
+    StartupFontSetup setup;
+    EXPECT_FALSE(setup.isRendererReady());
+    setup.initRenderer(512, 2048);
+    EXPECT_TRUE(setup.isRendererReady());
+    EXPECT_EQ(setup.getAtlasWidth(), 512);
+
+    setup.setFileFontName(String("LanguageFile"));
+    EXPECT_TRUE(setup.loadFontFile(String(dir.file("Noto Sans.ttf").c_str())));
+    EXPECT_FALSE(setup.loadFontFile(String(dir.file("missing.ttf").c_str())));
+    ASSERT_EQ(manager->getFontCount(), 1);
+    EXPECT_EQ(manager->getFontName(0), "LanguageFile");
+    EXPECT_EQ(manager->getFont(0)->getFamilyName(), "Noto Sans");
+
+    EXPECT_TRUE(setup.addFallbackFontFile(String(dir.file("Noto Sans.ttf").c_str()), 12.0f));
+    EXPECT_EQ(setup.getFallbackFontCount(), 1);
+    // A family loaded from a file can be asked for by name afterwards.
+    setup.replaceLanguageFonts(String("Noto Sans"));
+    ASSERT_EQ(manager->getReplacementFonts().size(), 1u);
+    EXPECT_EQ(manager->findReplacementFont(String("Noto Sans"), 0)->getRequestedName(), "Noto Sans");
+}
+
+} // namespace
+} // namespace ql
