@@ -1,0 +1,143 @@
+#include "data/ProjectileLaunch.h"
+
+#include <climits>
+
+#include "core/BattleRandom.h"
+#include "core/BitUtils.h"
+#include "data/CharacterData.h"
+#include "data/ProjectileData.h"
+#include "data/Table17Data.h"
+
+namespace ql {
+
+namespace {
+
+constexpr int32_t kLauncherOffset = 200;
+constexpr int32_t kLauncherHeight = 300;
+constexpr int32_t kHighShooterHeight = 700;
+
+int32_t saturate(int64_t value) {
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int32_t>(value);
+}
+
+} // namespace
+
+int32_t shooterLaunchOffset() {
+    return kShooterLaunchOffset;
+}
+
+void setUpProjectileLaunch(const ProjectileData& row, const ProjectileLaunchRequest& request,
+                           ProjectileLaunchState& state) {
+    const LaunchObjectView& launcher = request.launcher;
+
+    // 1, 2. How far from the launcher the projectile starts.
+    int64_t offset = launcher.objectType == kProjectileObjectType ? 0 : kLauncherOffset;
+    const CharacterData* shooterRow = nullptr;
+    if (request.shooterIsLauncher) {
+        shooterRow = request.shooterRow;
+        offset = shooterLaunchOffset();
+    }
+
+    // 3.
+    state.launchValue = request.launchValue;
+
+    // 4. The start: offset units from the launcher toward the target, or the given point.
+    int64_t fromX = request.fromX;
+    int64_t fromY = request.fromY;
+    if (request.fromX == -1) {
+        int64_t dx = static_cast<int64_t>(request.targetX) - launcher.x;
+        int64_t dy = static_cast<int64_t>(request.targetY) - launcher.y;
+        const int64_t d = flightLength(dx, dy);
+        if (d != 0) {
+            dx = dx * offset / d;
+            dy = dy * offset / d;
+        }
+        fromX = launcher.x + dx;
+        fromY = launcher.y + dy;
+    }
+
+    // 5. The height.
+    int64_t height = launcher.height;
+    if (shooterRow != nullptr) {
+        height += shooterRow->getInt21();
+        const int32_t type = shooterRow->getTypeCode();
+        if ((type == 1 || type == 16) && row.getFlag20()) {
+            height += kHighShooterHeight;
+        }
+    } else if (launcher.objectType != kProjectileObjectType) {
+        height += kLauncherHeight;
+    }
+    const int32_t startHeight = saturate(height);
+
+    // 6. The start is kept inside the map.
+    const int32_t sx = clamp(saturate(fromX), 1, saturate(static_cast<int64_t>(request.mapWidthUnits) - 2));
+    const int32_t sy = clamp(saturate(fromY), 1, saturate(static_cast<int64_t>(request.mapHeightUnits) - 2));
+
+    // 7.
+    state.amount1 = request.amount1;
+    state.amount2 = request.amount2;
+    state.flight.startTick = request.startTick;
+
+    // 8, 9. The flight time: int47 when set, else from the distance (clamped start to unclamped target).
+    int64_t flightTicks = row.getInt47();
+    if (flightTicks < 1) {
+        const int32_t distance =
+            flightLength(static_cast<int64_t>(request.targetX) - sx, static_cast<int64_t>(request.targetY) - sy);
+        const int32_t speed = saturate(static_cast<int64_t>(row.getInt1()) - request.speedReduction);
+        flightTicks = row.flightDuration(distance, speed);
+    }
+    int64_t endTick = static_cast<int64_t>(request.startTick) + flightTicks;
+    if (row.getKindCode() == kFlightKindDelayed) {
+        endTick += row.getDelayTicks();
+    }
+    state.flight.endTick = saturate(endTick);
+
+    // 10.
+    const int64_t span = static_cast<int64_t>(state.flight.endTick) - state.flight.startTick;
+    state.progressPerTick = span != 0 ? saturate(1000 / span) : 0;
+
+    // 11, 12.
+    state.playerIndex = launcher.playerIndex;
+    state.sideValue = launcher.sideValue;
+    state.flight.targetX = request.targetX;
+    state.flight.targetY = request.targetY;
+    state.aimX = request.targetX;
+    state.aimY = request.targetY;
+
+    // 13, 14. The object's position, start and base height.
+    state.positionX = sx;
+    state.positionY = sy;
+    state.positionHeight = startHeight;
+    state.previousStartX = state.startX;
+    state.previousStartY = state.startY;
+    state.startX = sx;
+    state.startY = sy;
+    state.flight.baseHeight = startHeight;
+
+    // 15. The flight starts at the object's position; its direction.
+    state.flight.startX = state.positionX;
+    state.flight.startY = state.positionY;
+    int64_t ax = static_cast<int64_t>(request.targetX) - state.flight.startX;
+    int64_t ay = static_cast<int64_t>(request.targetY) - state.flight.startY;
+    while (ax > INT_MAX || ax < -INT_MAX || ay > INT_MAX || ay < -INT_MAX) {
+        ax /= 2;
+        ay /= 2;
+    }
+    state.angle = fixedAtan2(static_cast<int32_t>(ax), static_cast<int32_t>(ay));
+
+    // 16. The delayed event (int3 is in milliseconds).
+    if (row.getInt3() != 0) {
+        state.eventTick = saturate(static_cast<int64_t>(request.startTick) + row.getInt3() / kMillisecondsPerTick);
+    }
+
+    // 17. The secondary object the projectile carries.
+    if (const Table17Data* secondary = row.getTable17Row3()) {
+        state.secondaryRow = secondary;
+        state.secondaryAmount1 = request.amount1;
+        state.secondaryAmount2 = request.amount2;
+        state.secondaryValue = request.launchValue;
+        state.secondaryCounter = 0;
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,662 @@
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "core/Array.h"
+#include "core/String.h"
+#include "data/CsvColumn.h"
+#include "data/GameData.h"
+#include "data/RowFactory.h"
+
+// Column tables: how a row class describes its columns in one table instead of a hand-written loader per
+// column. One ColumnSpec per column says what the column is (its CSV type and how it is checked), where
+// its cell goes (a member, converted or not, or nowhere: a cell read on demand), and whether a template
+// row supplies it. A ColumnTable holds the specs, the column names and the column indices, which are
+// static to the row class and looked up once per loaded file (the loadColumns step of GameData.h).
+//
+// Writing a row class with it:
+//
+//   // MyRowTexts.h: the stored texts in one place. The column list gives each column an id and its name;
+//   // the data dictionary is read from here.
+//   #define QL_MY_ROW_COLUMNS(X) X(Speed, "Speed") X(HitMs, "HitMs") X(Kind, "Kind") X(Effect, "Effect")
+//   namespace my_row_texts {
+//   enum Column : int { QL_MY_ROW_COLUMNS(QL_COLUMN_ID) kColumnCount };         // kSpeed, kHitMs, ...
+//   inline constexpr const char* const kColumnNames[] = {QL_MY_ROW_COLUMNS(QL_COLUMN_TEXT)};
+//   inline constexpr KeywordEntry kKindWords[] = {{"Fast", 1}, {"Slow", 2}};
+//   inline constexpr KeywordList kKinds = keywordList(kKindWords, KeywordCase::Exact, KeywordMiss::Error, "kind");
+//   }
+//
+//   // MyRow.h
+//   class MyRow : public GameData {
+//       ...
+//       void prepare() override { GameData::prepare(); sColumns.resetMembers(*this); }
+//       void createReferences() override {
+//           GameData::createReferences();
+//           sColumns.beginRow(*this);       // loadColumns when this row starts its file
+//           sColumns.readMembers(*this);    // every member column, template first
+//       }
+//       int32_t speed = 0, hitTicks = 0, kind = 0;
+//       RowRef<Table07Data> effect;        // Table07Data may stay forward-declared
+//       static const ColumnSpec<MyRow> kColumnSpecs[my_row_texts::kColumnCount];
+//       static ColumnTable<MyRow, my_row_texts::kColumnCount> sColumns;
+//   };
+//
+//   // MyRow.cpp (the initialiser is in class scope, so private members may be named)
+//   const ColumnSpec<MyRow> MyRow::kColumnSpecs[] = {
+//       valueColumn<&MyRow::speed>(kSpeed).inherited(),
+//       ticksColumn<&MyRow::hitTicks>(kHitMs),
+//       keywordColumn<&MyRow::kind>(kKind, kKinds),
+//       referenceColumn<&MyRow::effect>(kEffect, 7),
+//   };
+//   ColumnTable<MyRow, kColumnCount> MyRow::sColumns(MyRow::kColumnSpecs, kColumnNames);
+//
+// Specs must be listed in id order (checked and reported by loadColumns); the order is the order in which
+// readMembers reads them (the template column first). Every factory is constexpr and the tables are
+// constant-initialised: no start-up code, no allocation. The kinds of columns:
+//   - ColumnSpec<Row>::cell(id, type): looked up and checked only; accessors read the cell on demand
+//     (cellInt / cellBool / cellFloat / cellText, or GameData::getIntColumn with operator[]).
+//   - valueColumn<&Row::m>(id): the cell copied into m; the CSV type follows m's type: int32_t (Int), bool
+//     (Bool), float (Float; an Int column is converted), String (Text), and the arrays Array<int32_t>,
+//     Array<bool>, Array<float>, Array<String> (one element per line of the record, trailing empty elements
+//     dropped: the continuation lines of CsvRow).
+//   - ticksColumn<&Row::m>(id): milliseconds to 50 ms battle ticks, integer division truncating toward 0.
+//   - keywordColumn<&Row::m>(id, list): the text compared with a fixed word list (KeywordList) giving a
+//     small code; a miss is reported as the list says and stores the column's reset value.
+//   - convertedColumn<&Row::m, convert>(id, type): m = convert(cell) for anything else (scaled values,
+//     hexadecimal numbers, ...); convert is a function `Value (*)(const CellReader&)`.
+//   - referenceColumn<&Row::m>(id, table): the text names a row of table `table` (DataTables::findInTable
+//     with the row as the requester: a miss is reported naming the row, an empty cell gives none). m is a
+//     RowRef<T> or, for an array column, a RowRefList<T> (empty elements skipped; .keepEmpty() keeps a
+//     null in their place so that positions match other columns).
+//   - templateColumn<&Row::m>(id): m is a RowRef<Row> naming a row of the row's own table; it is resolved
+//     before every other column. Columns marked .inherited() are then read from the template row (see
+//     TemplateMode).
+// Modifiers: .inherited() (read through the template), .presenceOnly() (report only a missing column, not
+// its type), .unchecked() (no report at all), .ofType(t), .resetTo(int) / .resetToFloat(f) (the value that
+// prepare and reset give the member, and that a keyword miss stores), .silentMiss() (a reference miss is
+// not reported), .keepEmpty() (reference lists keep positions).
+//
+// Reload: prepare calls resetMembers, which gives every member of the table its reset value (lists are
+// emptied, keeping their capacity), so a reload after which a cell is empty or a keyword unknown ends in
+// the same state as a fresh load. Members read by readMembers on a missing column get the defaults (0,
+// false, 0.0, the empty text, none) without a further report: the column was reported once, by
+// loadColumns.
+//
+// Main thread only, like the rows (the indices are written by loadColumns).
+
+namespace ql {
+
+class CsvTable;
+
+// ---- column lists ----
+
+// Helpers for the X-lists of a texts header: X(Id, "Name") gives the enumerator kId and the text "Name".
+#define QL_COLUMN_ID(id, text) k##id,
+#define QL_COLUMN_TEXT(id, text) text,
+
+// Battle data gives durations in milliseconds; the battle counts 50 ms ticks.
+inline constexpr int32_t kMillisecondsPerTick = 50;
+
+namespace row_columns {
+// Empties an array, keeping its capacity.
+template <class T>
+void truncate(Array<T>& array) {
+    while (array.count() > 0) {
+        array.removeAt(array.count() - 1);
+    }
+}
+} // namespace row_columns
+
+// ---- typed references ----
+
+// The row as its class T, which may be incomplete here (declared elsewhere). Only called for a row known to
+// be of class T. Row classes derive from GameData alone (single, non-virtual inheritance), so the GameData
+// part starts the object and the address is the same (isRowCastExact checks it for a class).
+template <class T>
+T* rowCast(GameData* row) {
+    return reinterpret_cast<T*>(row);
+}
+// Whether a row class keeps its GameData part at its start (true for every row class that derives from
+// GameData alone); T must be complete here.
+template <class T>
+bool isRowCastExact(T& object) {
+    return static_cast<const void*>(static_cast<GameData*>(&object)) == static_cast<const void*>(&object);
+}
+
+// A reference to a row of another (or the same) table. It holds the row as GameData and knows whether the
+// referenced table's rows are of class T (checked when it is set, through the RowFactory's class ids);
+// T may stay forward-declared wherever the reference is held or read, so a row class can hold references
+// to classes declared elsewhere.
+//
+// get() is null when nothing is referenced and also while the referenced table's rows are plain GameData
+// rows (their class not registered yet); row() still gives the row found by name.
+template <class T>
+class RowRef {
+public:
+    T* get() const { return typed_ ? rowCast<T>(row_) : nullptr; }
+    operator T*() const { return get(); }
+    T* operator->() const { return get(); }
+    explicit operator bool() const { return typed_ && row_ != nullptr; }
+
+    GameData* row() const { return row_; }
+    bool isSet() const { return row_ != nullptr; }
+    void set(GameData* row, bool typed) {
+        row_ = row;
+        typed_ = row != nullptr && typed;
+    }
+    void clear() { set(nullptr, false); }
+
+private:
+    GameData* row_ = nullptr;
+    bool typed_ = false;
+};
+
+// A list of references from the elements of an array column.
+template <class T>
+class RowRefList {
+public:
+    int count() const { return rows_.count(); }
+    bool isEmpty() const { return rows_.isEmpty(); }
+    // Element i typed as T; null outside the list, for a kept empty element, or for untyped rows.
+    T* at(int i) const { return typed_ ? rowCast<T>(rowAt(i)) : nullptr; }
+    GameData* rowAt(int i) const { return i >= 0 && i < rows_.count() ? rows_.data()[i] : nullptr; }
+    bool isTyped() const { return typed_; }
+
+    void add(GameData* row, bool typed) {
+        rows_.add(row);
+        if (row != nullptr) {
+            typed_ = typed;
+        }
+    }
+    // Empties the list, keeping its capacity.
+    void clear() {
+        row_columns::truncate(rows_);
+        typed_ = false;
+    }
+
+private:
+    Array<GameData*> rows_;
+    bool typed_ = false;
+};
+
+// ---- keywords ----
+
+struct KeywordEntry {
+    const char* word;
+    int32_t code;
+};
+
+enum class KeywordCase : uint8_t {
+    Exact,      // byte for byte
+    IgnoreCase, // ignoring ASCII case
+};
+
+// What a text that matches no word does (besides storing the column's reset value).
+enum class KeywordMiss : uint8_t {
+    Silent,
+    Debug, // debugLog naming the list, the text, the row and the file
+    Error, // reportError with the same message
+};
+
+// A fixed word list giving small integer codes; the first matching word wins (linear: the lists are short
+// and are read once per row and load).
+struct KeywordList {
+    const KeywordEntry* entries = nullptr;
+    int count = 0;
+    KeywordCase match = KeywordCase::Exact;
+    KeywordMiss onMiss = KeywordMiss::Silent;
+    // Whether an empty cell is a miss too (reported as above); otherwise it silently stores the reset value.
+    bool emptyIsMiss = false;
+    // The list's name in messages.
+    const char* what = "";
+
+    // The code of the first word equal to text; false (code unchanged) when none is.
+    bool find(const String& text, int32_t& code) const;
+    bool find(const char* text, int32_t& code) const;
+};
+
+template <int N>
+constexpr KeywordList keywordList(const KeywordEntry (&entries)[N], KeywordCase match, KeywordMiss onMiss,
+                                  const char* what, bool emptyIsMiss = false) {
+    return KeywordList{entries, N, match, onMiss, emptyIsMiss, what};
+}
+
+// ---- column specs ----
+
+// What loadColumns checks of a column.
+enum class ColumnCheck : uint8_t {
+    None,     // looked up without a report (a missing column reads the defaults)
+    Presence, // a missing column is reported
+    Type,     // a missing column, or one of another type, is reported
+};
+
+// Where a column is read from when the row names a template row.
+enum class CellSource : uint8_t {
+    Own,
+    Template,
+};
+
+// How a template row supplies the columns marked inherited.
+enum class TemplateMode : uint8_t {
+    WholeValue, // the template's cell replaces the row's own, filled or not
+    EmptyCells, // the template's cell is used where the row's own cell is empty
+};
+
+enum class ColumnRole : uint8_t {
+    Cell,     // looked up only
+    Member,   // read into a member by readMembers
+    Template, // the template reference, read first
+};
+
+// The non-template part of a spec (what the readers see).
+struct ColumnInfo {
+    int32_t id = 0;
+    CsvColumnType type = CsvColumnType::Text;
+    ColumnCheck check = ColumnCheck::Type;
+    CellSource source = CellSource::Own;
+    ColumnRole role = ColumnRole::Cell;
+    bool silentMiss = false; // references: looked up without a requester
+    bool keepEmpty = false;  // reference lists: a null for an empty or unknown element
+    int16_t table = 0;       // references: the target table (0: the row's own table)
+    int32_t resetInt = 0;    // ints, bools, keyword codes: the reset value
+    float resetFloat = 0.0f; // floats: the reset value
+    const KeywordList* keywords = nullptr;
+};
+
+// One cell being read: the column of a source row (the row itself, or its template), for a row.
+class CellReader {
+public:
+    CellReader(GameData& row, const GameData* source, int column, const char* columnName, const ColumnInfo& info)
+        : row_(row), source_(source), column_(column), columnName_(columnName), info_(info) {}
+
+    GameData& row() const { return row_; }
+    const GameData* source() const { return source_; }
+    int column() const { return column_; }
+    const char* columnName() const { return columnName_; }
+    const ColumnInfo& info() const { return info_; }
+
+    // The value on the source row's first line: the defaults (0, false, 0.0, the empty text) for a missing
+    // column or a detached row. asFloat converts an Int column.
+    bool isEmpty() const;
+    int32_t asInt() const;
+    bool asBool() const;
+    float asFloat() const;
+    const String& asText() const;
+    // Elements of the source row's array in the column (trailing empty ones dropped), and element i.
+    int arraySize() const;
+    int32_t intAt(int i) const;
+    bool boolAt(int i) const;
+    float floatAt(int i) const;
+    const String& textAt(int i) const;
+
+    // The code of a text in the column's keyword list; a miss is reported as the list says and gives the
+    // spec's reset value.
+    int32_t keywordCode(const String& text) const;
+    int32_t keywordCode() const { return keywordCode(asText()); }
+    // The row named `name` in the column's target table, with the row as the requester (none with
+    // silentMiss). typed tells whether that table's rows are of the class classId. A found row of a table
+    // whose rows are of another registered class is reported and gives null.
+    GameData* findRow(const String& name, const void* classId, bool& typed) const;
+
+private:
+    GameData& row_;
+    const GameData* source_;
+    int column_;
+    const char* columnName_;
+    const ColumnInfo& info_;
+};
+
+template <class Row>
+struct ColumnSpec {
+    using ReadFunction = void (*)(Row& row, const CellReader& cell);
+    using ResetFunction = void (*)(Row& row, const ColumnInfo& info);
+    using TemplateFunction = const GameData* (*)(const Row& row);
+
+    ColumnInfo info;
+    ReadFunction read = nullptr;
+    ResetFunction reset = nullptr;
+    TemplateFunction templateOf = nullptr;
+
+    // A column that is only looked up and checked.
+    static constexpr ColumnSpec cell(int id, CsvColumnType type) {
+        ColumnSpec spec;
+        spec.info.id = id;
+        spec.info.type = type;
+        return spec;
+    }
+
+    constexpr ColumnSpec inherited() const { return with([](ColumnInfo& i) { i.source = CellSource::Template; }); }
+    constexpr ColumnSpec presenceOnly() const { return with([](ColumnInfo& i) { i.check = ColumnCheck::Presence; }); }
+    constexpr ColumnSpec unchecked() const { return with([](ColumnInfo& i) { i.check = ColumnCheck::None; }); }
+    constexpr ColumnSpec silentMiss() const { return with([](ColumnInfo& i) { i.silentMiss = true; }); }
+    constexpr ColumnSpec keepEmpty() const { return with([](ColumnInfo& i) { i.keepEmpty = true; }); }
+    constexpr ColumnSpec ofType(CsvColumnType type) const {
+        ColumnSpec spec = *this;
+        spec.info.type = type;
+        return spec;
+    }
+    constexpr ColumnSpec resetTo(int32_t value) const {
+        ColumnSpec spec = *this;
+        spec.info.resetInt = value;
+        return spec;
+    }
+    constexpr ColumnSpec resetToFloat(float value) const {
+        ColumnSpec spec = *this;
+        spec.info.resetFloat = value;
+        return spec;
+    }
+
+private:
+    template <class Change>
+    constexpr ColumnSpec with(Change change) const {
+        ColumnSpec spec = *this;
+        change(spec.info);
+        return spec;
+    }
+};
+
+// ---- the table ----
+
+namespace row_columns {
+// Looks one column up in the table as its ColumnSpec says (reports per ColumnCheck); its index or -1.
+int lookUpColumn(const CsvTable& table, const char* name, const ColumnInfo& info);
+// Reported once per load when a spec list is out of id order (a programming error).
+void reportSpecOrder(const char* firstName, int position, int id);
+bool startsFile(const GameData& row);
+bool isCellEmpty(const GameData& row, int column);
+int32_t readInt(const GameData& row, int column);
+bool readBool(const GameData& row, int column);
+float readFloat(const GameData& row, int column);
+const String& readText(const GameData& row, int column);
+} // namespace row_columns
+
+template <class Row, int N>
+class ColumnTable {
+public:
+    constexpr ColumnTable(const ColumnSpec<Row> (&specs)[N], const char* const (&names)[N],
+                          TemplateMode mode = TemplateMode::WholeValue)
+        : specs_(specs), names_(names), mode_(mode) {
+        for (int i = 0; i < N; ++i) {
+            index_[i] = -1;
+        }
+    }
+
+    static constexpr int count() { return N; }
+    const char* name(int id) const { return id >= 0 && id < N ? names_[id] : ""; }
+    const ColumnSpec<Row>& spec(int id) const { return specs_[id]; }
+    TemplateMode templateMode() const { return mode_; }
+
+    // The column's index in the loaded file; -1 when it is missing (or id is no column).
+    int operator[](int id) const { return id >= 0 && id < N ? index_[id] : -1; }
+
+    // loadColumns when the row's record starts on line 0 (the first row of a newly loaded file).
+    void beginRow(const Row& row) {
+        if (row_columns::startsFile(row)) {
+            loadColumns(*row.getCsvTable());
+        }
+    }
+
+    // Looks every column up by name and checks it as its spec says.
+    void loadColumns(const CsvTable& table) {
+        bool orderReported = false;
+        for (int i = 0; i < N; ++i) {
+            if (specs_[i].info.id != i && !orderReported) {
+                row_columns::reportSpecOrder(names_[0], i, specs_[i].info.id);
+                orderReported = true;
+            }
+            index_[i] = row_columns::lookUpColumn(table, names_[i], specs_[i].info);
+        }
+    }
+
+    // Every member of the table back to its reset value.
+    void resetMembers(Row& row) const {
+        for (int i = 0; i < N; ++i) {
+            if (specs_[i].reset != nullptr) {
+                specs_[i].reset(row, specs_[i].info);
+            }
+        }
+    }
+
+    // Reads every member column of the row: the template column first, then the others in id order,
+    // those marked inherited from the template row when there is one.
+    void readMembers(Row& row) const {
+        const GameData* templateRow = nullptr;
+        for (int i = 0; i < N; ++i) {
+            const ColumnSpec<Row>& s = specs_[i];
+            if (s.info.role == ColumnRole::Template && s.read != nullptr) {
+                s.read(row, CellReader(row, &row, index_[i], names_[i], s.info));
+                templateRow = s.templateOf(row);
+            }
+        }
+        for (int i = 0; i < N; ++i) {
+            const ColumnSpec<Row>& s = specs_[i];
+            if (s.read == nullptr || s.info.role == ColumnRole::Template) {
+                continue;
+            }
+            const GameData* source = &row;
+            if (s.info.source == CellSource::Template && templateRow != nullptr &&
+                (mode_ == TemplateMode::WholeValue || row_columns::isCellEmpty(row, index_[i]))) {
+                source = templateRow;
+            }
+            s.read(row, CellReader(row, source, index_[i], names_[i], s.info));
+        }
+    }
+
+    // The cell of a column on the row's first line, without a report (defaults for a missing column).
+    int32_t cellInt(const GameData& row, int id) const { return row_columns::readInt(row, (*this)[id]); }
+    bool cellBool(const GameData& row, int id) const { return row_columns::readBool(row, (*this)[id]); }
+    float cellFloat(const GameData& row, int id) const { return row_columns::readFloat(row, (*this)[id]); }
+    const String& cellText(const GameData& row, int id) const { return row_columns::readText(row, (*this)[id]); }
+
+private:
+    const ColumnSpec<Row>* specs_;
+    const char* const* names_;
+    TemplateMode mode_;
+    int32_t index_[N];
+};
+
+// ---- factories ----
+
+namespace row_columns {
+
+template <class M>
+struct MemberOf;
+template <class C, class V>
+struct MemberOf<V C::*> {
+    using Class = C;
+    using Value = V;
+};
+
+template <class T>
+struct RefTraits {
+    static constexpr bool kSingle = false;
+    static constexpr bool kList = false;
+};
+template <class T>
+struct RefTraits<RowRef<T>> {
+    using Target = T;
+    static constexpr bool kSingle = true;
+    static constexpr bool kList = false;
+};
+template <class T>
+struct RefTraits<RowRefList<T>> {
+    using Target = T;
+    static constexpr bool kSingle = false;
+    static constexpr bool kList = true;
+};
+
+template <class>
+inline constexpr bool kUnsupported = false;
+
+template <class V>
+constexpr CsvColumnType typeOfValue() {
+    if constexpr (std::is_same_v<V, int32_t> || std::is_same_v<V, Array<int32_t>>) {
+        return CsvColumnType::Int;
+    } else if constexpr (std::is_same_v<V, bool> || std::is_same_v<V, Array<bool>>) {
+        return CsvColumnType::Bool;
+    } else if constexpr (std::is_same_v<V, float> || std::is_same_v<V, Array<float>>) {
+        return CsvColumnType::Float;
+    } else if constexpr (std::is_same_v<V, String> || std::is_same_v<V, Array<String>>) {
+        return CsvColumnType::Text;
+    } else {
+        static_assert(kUnsupported<V>, "valueColumn: member type without a CSV type");
+        return CsvColumnType::Text;
+    }
+}
+
+template <auto M>
+void readValue(typename MemberOf<decltype(M)>::Class& row, const CellReader& cell) {
+    using V = typename MemberOf<decltype(M)>::Value;
+    V& member = row.*M;
+    if constexpr (std::is_same_v<V, int32_t>) {
+        member = cell.asInt();
+    } else if constexpr (std::is_same_v<V, bool>) {
+        member = cell.asBool();
+    } else if constexpr (std::is_same_v<V, float>) {
+        member = cell.asFloat();
+    } else if constexpr (std::is_same_v<V, String>) {
+        member = cell.asText();
+    } else {
+        const int n = cell.arraySize();
+        truncate(member);
+        if (n > 0) {
+            member.reserve(n);
+        }
+        for (int i = 0; i < n; ++i) {
+            if constexpr (std::is_same_v<V, Array<int32_t>>) {
+                member.add(cell.intAt(i));
+            } else if constexpr (std::is_same_v<V, Array<bool>>) {
+                member.add(cell.boolAt(i));
+            } else if constexpr (std::is_same_v<V, Array<float>>) {
+                member.add(cell.floatAt(i));
+            } else {
+                member.add(cell.textAt(i));
+            }
+        }
+    }
+}
+
+template <auto M>
+void resetValue(typename MemberOf<decltype(M)>::Class& row, const ColumnInfo& info) {
+    using V = typename MemberOf<decltype(M)>::Value;
+    V& member = row.*M;
+    if constexpr (std::is_same_v<V, int32_t>) {
+        member = info.resetInt;
+    } else if constexpr (std::is_same_v<V, bool>) {
+        member = info.resetInt != 0;
+    } else if constexpr (std::is_same_v<V, float>) {
+        member = info.resetFloat;
+    } else if constexpr (std::is_same_v<V, String>) {
+        member.clearToEmpty();
+    } else if constexpr (RefTraits<V>::kSingle || RefTraits<V>::kList) {
+        member.clear();
+    } else {
+        truncate(member);
+    }
+}
+
+template <auto M>
+void readTicks(typename MemberOf<decltype(M)>::Class& row, const CellReader& cell) {
+    row.*M = cell.asInt() / kMillisecondsPerTick;
+}
+
+template <auto M>
+void readKeyword(typename MemberOf<decltype(M)>::Class& row, const CellReader& cell) {
+    row.*M = cell.keywordCode();
+}
+
+template <auto M, auto Convert>
+void readConverted(typename MemberOf<decltype(M)>::Class& row, const CellReader& cell) {
+    row.*M = Convert(cell);
+}
+
+template <auto M>
+void readReference(typename MemberOf<decltype(M)>::Class& row, const CellReader& cell) {
+    using V = typename MemberOf<decltype(M)>::Value;
+    using T = typename RefTraits<V>::Target;
+    V& member = row.*M;
+    bool typed = false;
+    if constexpr (RefTraits<V>::kSingle) {
+        GameData* found = cell.findRow(cell.asText(), rowClassId<T>(), typed);
+        member.set(found, typed);
+    } else {
+        member.clear();
+        const int n = cell.arraySize();
+        for (int i = 0; i < n; ++i) {
+            GameData* found = cell.findRow(cell.textAt(i), rowClassId<T>(), typed);
+            if (found != nullptr || cell.info().keepEmpty) {
+                member.add(found, typed);
+            }
+        }
+    }
+}
+
+template <auto M>
+const GameData* templateOf(const typename MemberOf<decltype(M)>::Class& row) {
+    return (row.*M).row();
+}
+
+template <auto M>
+constexpr ColumnSpec<typename MemberOf<decltype(M)>::Class> memberSpec(int id, CsvColumnType type,
+                                                                        void (*read)(typename MemberOf<decltype(M)>::Class&,
+                                                                                     const CellReader&)) {
+    ColumnSpec<typename MemberOf<decltype(M)>::Class> spec;
+    spec.info.id = id;
+    spec.info.type = type;
+    spec.info.role = ColumnRole::Member;
+    spec.read = read;
+    spec.reset = &resetValue<M>;
+    return spec;
+}
+
+} // namespace row_columns
+
+template <auto M>
+constexpr auto valueColumn(int id) {
+    using V = typename row_columns::MemberOf<decltype(M)>::Value;
+    return row_columns::memberSpec<M>(id, row_columns::typeOfValue<V>(), &row_columns::readValue<M>);
+}
+
+template <auto M>
+constexpr auto ticksColumn(int id) {
+    static_assert(std::is_same_v<typename row_columns::MemberOf<decltype(M)>::Value, int32_t>);
+    return row_columns::memberSpec<M>(id, CsvColumnType::Int, &row_columns::readTicks<M>);
+}
+
+template <auto M>
+constexpr auto keywordColumn(int id, const KeywordList& list) {
+    static_assert(std::is_same_v<typename row_columns::MemberOf<decltype(M)>::Value, int32_t>);
+    auto spec = row_columns::memberSpec<M>(id, CsvColumnType::Text, &row_columns::readKeyword<M>);
+    spec.info.keywords = &list;
+    return spec;
+}
+
+template <auto M, auto Convert>
+constexpr auto convertedColumn(int id, CsvColumnType type) {
+    return row_columns::memberSpec<M>(id, type, &row_columns::readConverted<M, Convert>);
+}
+
+template <auto M>
+constexpr auto referenceColumn(int id, int table) {
+    using V = typename row_columns::MemberOf<decltype(M)>::Value;
+    static_assert(row_columns::RefTraits<V>::kSingle || row_columns::RefTraits<V>::kList,
+                  "referenceColumn: the member must be a RowRef<T> or a RowRefList<T>");
+    auto spec = row_columns::memberSpec<M>(id, CsvColumnType::Text, &row_columns::readReference<M>);
+    spec.info.table = static_cast<int16_t>(table);
+    return spec;
+}
+
+template <auto M>
+constexpr auto templateColumn(int id) {
+    using Row = typename row_columns::MemberOf<decltype(M)>::Class;
+    static_assert(std::is_same_v<typename row_columns::MemberOf<decltype(M)>::Value, RowRef<Row>>,
+                  "templateColumn: the member must be a RowRef to the row's own class");
+    auto spec = row_columns::memberSpec<M>(id, CsvColumnType::Text, &row_columns::readReference<M>);
+    spec.info.role = ColumnRole::Template;
+    spec.info.table = 0;
+    spec.templateOf = &row_columns::templateOf<M>;
+    return spec;
+}
+
+} // namespace ql

@@ -1,0 +1,56 @@
+#include "data/StringToInt.h"
+
+#include "core/Log.h"
+#include "core/TextConstants.h"
+#include "data/StringToIntTexts.h"
+
+namespace ql {
+
+namespace {
+
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+} // namespace
+
+int32_t stringToInt(const String& text) {
+    if (text.isEmpty()) {
+        return 0;
+    }
+    if (!text.isHexNumber()) {
+        reportError(String::format(string_to_int_texts::kNotHexadecimal, text.c_str()));
+        return 0;
+    }
+    const char* digits = text.c_str();
+    int length = text.length();
+    if (text.startsWith(text_constants::kHexPrefixLower) || text.startsWith(text_constants::kHexPrefixUpper)) {
+        digits += 2;
+        length -= 2;
+    }
+    uint32_t value = 0;
+    int significant = 0;
+    for (int i = 0; i < length; ++i) {
+        const int digit = hexDigitValue(digits[i]);
+        if (significant == 0 && digit == 0) {
+            continue; // leading zeros
+        }
+        if (++significant > 8) {
+            reportError(String::format(string_to_int_texts::kHexadecimalTooLong, text.c_str()));
+            return 0;
+        }
+        value = (value << 4) | static_cast<uint32_t>(digit);
+    }
+    return static_cast<int32_t>(value);
+}
+
+} // namespace ql

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "data/RowColumns.h"
+
+// The columns of table 53 (Table53Data.h). Table52Row names a row of table 52.
+#define QL_TABLE53_COLUMNS(X) X(Flag1, "Flag1") X(Flag2, "Flag2") X(Table52Row, "Table52Row")
+
+namespace ql::table53_texts {
+
+enum Column : int { QL_TABLE53_COLUMNS(QL_COLUMN_ID) kColumnCount };
+inline constexpr const char* const kColumnNames[] = {QL_TABLE53_COLUMNS(QL_COLUMN_TEXT)};
+
+} // namespace ql::table53_texts

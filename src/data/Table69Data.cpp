@@ -1,0 +1,46 @@
+#include "data/Table69Data.h"
+
+#include "core/Log.h"
+
+namespace ql {
+
+using namespace table69_texts;
+
+using Row = Table69Data;
+
+namespace {
+
+void readCodes(Table69Data& row, const CellReader& cell) {
+    const int n = cell.arraySize();
+    row.codes.resize(n);
+    for (int i = 0; i < n; ++i) {
+        int32_t code = 0;
+        kCodeList.find(cell.textAt(i), code);
+        row.codes[i] = code;
+    }
+}
+
+} // namespace
+
+const ColumnSpec<Row> Row::kColumnSpecs[] = {
+    boolCell<Row>(kFlag1),
+    textCell<Row>(kText1),
+    textCell<Row>(kText2),
+    textCell<Row>(kText3),
+    customColumn<&Row::codes>(kCodes, CsvColumnType::Text, &readCodes),
+    textCell<Row>(kTexts4),
+    textCell<Row>(kTexts5),
+};
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+
+void Table69Data::readDerived() {
+    const int n = codes.count();
+    if (cellArraySize(kTexts4) != n) {
+        reportError("", true);
+    }
+    if (cellArraySize(kTexts5) != n) {
+        reportError("", true);
+    }
+}
+
+} // namespace ql

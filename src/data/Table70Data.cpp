@@ -1,0 +1,44 @@
+#include "data/Table70Data.h"
+
+#include "core/Log.h"
+
+namespace ql {
+
+using namespace table70_texts;
+
+using Row = Table70Data;
+
+namespace {
+
+void readCodes(Table70Data& row, const CellReader& cell) {
+    const int n = cell.arraySize();
+    row.codes.resize(n);
+    for (int i = 0; i < n; ++i) {
+        int32_t code = 0;
+        kCodeList.find(cell.textAt(i), code);
+        row.codes[i] = code;
+    }
+}
+
+} // namespace
+
+const ColumnSpec<Row> Row::kColumnSpecs[] = {
+    boolCell<Row>(kFlag1),
+    boolCell<Row>(kFlag2),
+    customColumn<&Row::codes>(kCodes, CsvColumnType::Text, &readCodes),
+    textCell<Row>(kText1),
+    textCell<Row>(kText2),
+    textCell<Row>(kText3),
+};
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+
+void Table70Data::readDerived() {
+    if (codes.indexOf(kCodeA) < 0) {
+        reportError("", true);
+    }
+    if (codes.indexOf(kCodeB) < 0) {
+        reportError("", true);
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,15 @@
+#include "data/Table76Data.h"
+
+namespace ql {
+
+using namespace table76_texts;
+
+using Row = Table76Data;
+
+const ColumnSpec<Row> Row::kColumnSpecs[] = {
+    textCell<Row>(kTextKey),
+    referenceColumn<&Row::linkedTable46Row>(kTable46Row, 46),
+};
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+
+} // namespace ql

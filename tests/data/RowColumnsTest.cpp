@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include "TablesTestSupport.h"
+#include "data/DataTables.h"
+#include "data/RowColumns.h"
+
+namespace ql::test {
+namespace {
+
+// ---- a small row class using every kind of column ----
+
+#define QL_SAMPLE_COLUMNS(X)                                                                                  \
+    X(Count, "Count") X(Active, "Active") X(Scale, "Scale") X(Weight, "Weight") X(Label, "Label")             \
+    X(DelayMs, "DelayMs") X(Kind, "Kind") X(Mood, "Mood") X(Steps, "Steps") X(Tags, "Tags")                   \
+    X(Template, "Template") X(Partner, "Partner") X(Friends, "Friends") X(Slots, "Slots") X(Sound, "Sound")  \
+    X(Effect, "Effect") X(Percent, "Percent") X(Note, "Note") X(Quiet, "Quiet")
+
+enum SampleColumn : int { QL_SAMPLE_COLUMNS(QL_COLUMN_ID) kSampleColumnCount };
+constexpr const char* const kSampleNames[] = {QL_SAMPLE_COLUMNS(QL_COLUMN_TEXT)};
+
+constexpr KeywordEntry kKindWords[] = {{"Melee", 1}, {"Ranged", 2}, {"Ranged", 3}, {"Siege", 7}};
+constexpr KeywordList kKinds = keywordList(kKindWords, KeywordCase::Exact, KeywordMiss::Error, "kind", true);
+constexpr KeywordEntry kMoodWords[] = {{"calm", 0}, {"angry", 4}};
+constexpr KeywordList kMoods = keywordList(kMoodWords, KeywordCase::IgnoreCase, KeywordMiss::Debug, "mood");
+
+// Table 7 rows: a class of their own, so that references to them are typed.
+class EffectRow : public GameData {
+public:
+    explicit EffectRow(DataTable* table) : GameData(table) {}
+};
+
+float percentOf(const CellReader& cell) {
+    return static_cast<float>(cell.asInt()) / 100.0f;
+}
+
+template <TemplateMode Mode>
+class SampleRow : public GameData {
+public:
+    explicit SampleRow(DataTable* table) : GameData(table) { sColumns.resetMembers(*this); }
+    void reset() override {
+        GameData::reset();
+        sColumns.resetMembers(*this);
+    }
+    void prepare() override {
+        GameData::prepare();
+        sColumns.resetMembers(*this);
+    }
+    void createReferences() override {
+        GameData::createReferences();
+        sColumns.beginRow(*this);
+        sColumns.readMembers(*this);
+    }
+    int32_t note() const { return sColumns.cellInt(*this, kNote); }
+
+    int32_t count = 0;
+    bool active = false;
+    float scale = 0.0f;
+    float weight = 0.0f;
+    String label;
+    int32_t delayTicks = 0;
+    int32_t kind = 0;
+    int32_t mood = 0;
+    Array<int32_t> steps;
+    Array<String> tags;
+    RowRef<SampleRow> templateRow;
+    RowRef<SampleRow> partner;
+    RowRefList<SampleRow> friends;
+    RowRefList<SampleRow> slots;
+    RowRef<EffectRow> sound; // table 4 keeps plain rows: found, but untyped
+    RowRef<EffectRow> effect;
+    float percent = 0.0f;
+    RowRef<SampleRow> quiet;
+
+    static const ColumnSpec<SampleRow> kSpecs[kSampleColumnCount];
+    static ColumnTable<SampleRow, kSampleColumnCount> sColumns;
+};
+
+template <TemplateMode Mode>
+const ColumnSpec<SampleRow<Mode>> SampleRow<Mode>::kSpecs[] = {
+    valueColumn<&SampleRow::count>(kCount).inherited().resetTo(-1),
+    valueColumn<&SampleRow::active>(kActive).inherited(),
+    valueColumn<&SampleRow::scale>(kScale).resetToFloat(1.0f),
+    valueColumn<&SampleRow::weight>(kWeight).ofType(CsvColumnType::Int),
+    valueColumn<&SampleRow::label>(kLabel).inherited(),
+    ticksColumn<&SampleRow::delayTicks>(kDelayMs).inherited(),
+    keywordColumn<&SampleRow::kind>(kKind, kKinds).inherited().resetTo(-1),
+    keywordColumn<&SampleRow::mood>(kMood, kMoods),
+    valueColumn<&SampleRow::steps>(kSteps),
+    valueColumn<&SampleRow::tags>(kTags).presenceOnly(),
+    templateColumn<&SampleRow::templateRow>(kTemplate),
+    referenceColumn<&SampleRow::partner>(kPartner, 6),
+    referenceColumn<&SampleRow::friends>(kFriends, 6),
+    referenceColumn<&SampleRow::slots>(kSlots, 6).keepEmpty(),
+    referenceColumn<&SampleRow::sound>(kSound, 4),
+    referenceColumn<&SampleRow::effect>(kEffect, 7),
+    convertedColumn<&SampleRow::percent, &percentOf>(kPercent, CsvColumnType::Int),
+    ColumnSpec<SampleRow>::cell(kNote, CsvColumnType::Int).unchecked(),
+    referenceColumn<&SampleRow::quiet>(kQuiet, 6).silentMiss(),
+};
+
+template <TemplateMode Mode>
+ColumnTable<SampleRow<Mode>, kSampleColumnCount> SampleRow<Mode>::sColumns(SampleRow<Mode>::kSpecs, kSampleNames,
+                                                                             Mode);
+
+using WholeRow = SampleRow<TemplateMode::WholeValue>;
+using FillRow = SampleRow<TemplateMode::EmptyCells>;
+
+constexpr const char kHeader[] =
+    "Name,Count,Active,Scale,Weight,Label,DelayMs,Kind,Mood,Steps,Tags,Template,Partner,Friends,Slots,Sound,"
+    "Effect,Percent,Note,Quiet\n"
+    "String,Int,Boolean,Float,Int,String,Int,String,String,Int,String,String,String,String,String,String,"
+    "String,Int,Int,String\n";
+
+// base: a full row. copy: names base as its template and fills some inherited cells of its own.
+// lists: arrays over three lines. odd: unknown keywords and names.
+const std::string kSample = std::string(kHeader) +
+                            "base,5,TRUE,2.5,7,hello,125,Ranged,ANGRY,1,a,,copy,copy,base,hit,glow,150,9,\n"
+                            "copy,,,,,,-125,,,,,base,,,,,,,,\n"
+                            "lists,3,FALSE,,,,,Siege,calm,10,x,,,base,base,,,,,\n"
+                            ",,,,,,,,,,,,,,,,,,,\n"
+                            ",,,,,,,,,30,z,,,copy,ghost,,,,,\n"
+                            "odd,1,TRUE,,,,99,melee,sulky,,,nobody,nobody,,,,,,,nobody\n";
+
+class RowColumnsTest : public TablesTest {
+protected:
+    static void load(int n, const std::string& text) {
+        std::shared_ptr<CsvPayload> payload = parseCsv(text, (numbered("table", n) + ".csv").c_str());
+        DataTables::createTable(payload->section(), n, payload);
+    }
+    template <class Row>
+    static void loadSample(const std::string& sample) {
+        RowFactory::registerRowClass<Row>(6, "SampleRow");
+        RowFactory::registerRowClass<EffectRow>(7, "EffectRow");
+        load(4, "Name,Volume\nString,Int\nhit,3\n");
+        load(7, "Name,Size\nString,Int\nglow,1\n");
+        load(6, sample);
+        DataTables::resolveReferences();
+    }
+    template <class Row>
+    static Row* row(const char* name) {
+        return DataTables::findInTableAs<Row>(String(name), 6, nullptr);
+    }
+};
+
+TEST_F(RowColumnsTest, ReadsEveryKindOfColumnIntoItsMember) {
+    ErrorCounter errors;
+    loadSample<WholeRow>(kSample);
+    WholeRow* base = row<WholeRow>("base");
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->count, 5);
+    EXPECT_TRUE(base->active);
+    EXPECT_FLOAT_EQ(base->scale, 2.5f);
+    EXPECT_FLOAT_EQ(base->weight, 7.0f);
+    EXPECT_EQ(base->label, "hello");
+    EXPECT_EQ(base->delayTicks, 2); // 125 ms
+    EXPECT_EQ(base->kind, 2);       // the first of two equal words wins
+    EXPECT_EQ(base->mood, 4);       // ignoring case
+    EXPECT_FLOAT_EQ(base->percent, 1.5f);
+    EXPECT_EQ(base->note(), 9);
+    EXPECT_EQ(base->partner.get(), row<WholeRow>("copy"));
+    ASSERT_EQ(base->friends.count(), 1);
+    EXPECT_EQ(base->friends.at(0), row<WholeRow>("copy"));
+    // Table 4 holds plain rows: the reference is found by name but has no typed pointer.
+    ASSERT_NE(base->sound.row(), nullptr);
+    EXPECT_EQ(base->sound.row()->getName(), "hit");
+    EXPECT_EQ(base->sound.get(), nullptr);
+    EXPECT_FALSE(base->sound);
+    ASSERT_NE(base->effect.get(), nullptr);
+    EXPECT_EQ(base->effect->getName(), "glow");
+    // odd: unknown kind, unknown template, unknown partner; lists: unknown slot.
+    EXPECT_EQ(errors.count(), 4);
+
+    WholeRow* lists = row<WholeRow>("lists");
+    ASSERT_NE(lists, nullptr);
+    ASSERT_EQ(lists->steps.count(), 3);
+    EXPECT_EQ(lists->steps[0], 10);
+    EXPECT_EQ(lists->steps[1], 0); // an empty element inside the array reads 0
+    EXPECT_EQ(lists->steps[2], 30);
+    ASSERT_EQ(lists->tags.count(), 3);
+    EXPECT_EQ(lists->tags[2], "z");
+    EXPECT_EQ(lists->kind, 7);
+    EXPECT_EQ(lists->mood, 0);
+    // friends skips the empty element; slots keeps its place, and keeps a null for the unknown name.
+    ASSERT_EQ(lists->friends.count(), 2);
+    EXPECT_EQ(lists->friends.at(1)->getName(), "copy");
+    ASSERT_EQ(lists->slots.count(), 3);
+    EXPECT_EQ(lists->slots.at(0), base);
+    EXPECT_EQ(lists->slots.at(1), nullptr);
+    EXPECT_EQ(lists->slots.at(2), nullptr);
+    EXPECT_FLOAT_EQ(lists->scale, 0.0f); // an empty Float cell reads 0
+}
+
+TEST_F(RowColumnsTest, MissesAreReportedAndStoreTheNeutralValue) {
+    ErrorCounter errors;
+    loadSample<WholeRow>(kSample);
+    WholeRow* odd = row<WholeRow>("odd");
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->kind, -1);  // "melee" is not "Melee": reported, reset value
+    EXPECT_EQ(odd->mood, 0);   // debug-logged only
+    EXPECT_EQ(odd->templateRow.row(), nullptr);
+    EXPECT_EQ(odd->partner.row(), nullptr);
+    EXPECT_EQ(odd->quiet.row(), nullptr); // silent: not counted below
+    EXPECT_EQ(odd->count, 1);             // no template: its own cells
+    EXPECT_EQ(odd->delayTicks, 1);        // 99 ms
+    EXPECT_EQ(errors.count(), 4); // with the unknown slot of lists
+    // The references with a requester are counted for the table; the silent one is not.
+    EXPECT_EQ(DataTables::getTable(6)->getReferencesMissing(), 3);
+}
+
+TEST_F(RowColumnsTest, TemplateRowSuppliesTheWholeValueOfInheritedColumns) {
+    loadSample<WholeRow>(kSample);
+    WholeRow* copy = row<WholeRow>("copy");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->templateRow.get(), row<WholeRow>("base"));
+    EXPECT_EQ(copy->count, 5);
+    EXPECT_TRUE(copy->active);
+    EXPECT_EQ(copy->label, "hello");
+    EXPECT_EQ(copy->kind, 2);
+    EXPECT_EQ(copy->delayTicks, 2); // its own -125 is ignored: the template's 125
+    EXPECT_FLOAT_EQ(copy->scale, 0.0f); // not inherited
+    EXPECT_EQ(copy->partner.row(), nullptr);
+}
+
+TEST_F(RowColumnsTest, TemplateRowCanFillOnlyTheEmptyCells) {
+    loadSample<FillRow>(kSample);
+    FillRow* copy = row<FillRow>("copy");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->count, 5);
+    EXPECT_EQ(copy->label, "hello");
+    EXPECT_EQ(copy->delayTicks, -2); // its own -125 ms, truncated toward zero
+}
+
+TEST_F(RowColumnsTest, MissingAndMistypedColumnsAreReportedOncePerLoad) {
+    // Count is Text instead of Int, Tags (presence only) is missing, Note (unchecked) is missing; the other
+    // checked columns are missing too.
+    const std::string text = "Name,Count,Kind\nString,String,String\none,5,Melee\ntwo,6,Siege\n";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ErrorCounter errors;
+        if (round == 0) {
+            loadSample<WholeRow>(text);
+        } else {
+            load(6, text);
+            DataTables::resolveReferences();
+        }
+        // 17 columns checked by type (Count mistyped, 15 missing, Kind fine) + Tags missing.
+        EXPECT_EQ(errors.count(), 16 + 1);
+        WholeRow* two = row<WholeRow>("two");
+        ASSERT_NE(two, nullptr);
+        EXPECT_EQ(two->count, 0); // a Text column read as Int gives 0
+        EXPECT_EQ(two->kind, 7);
+        EXPECT_EQ(two->note(), 0);
+        EXPECT_TRUE(two->tags.isEmpty());
+    }
+}
+
+TEST_F(RowColumnsTest, ReloadResetsEveryDerivedMember) {
+    loadSample<WholeRow>(kSample);
+    WholeRow* base = row<WholeRow>("base");
+    ASSERT_NE(base, nullptr);
+    ASSERT_EQ(base->kind, 2);
+    // The same rows after a reload whose cells are empty or unknown: nothing of the first load remains.
+    ErrorCounter errors;
+    load(6, std::string(kHeader) + "base,,,,,,,Trebuchet,,,,,,,,,,,,\ncopy,,,,,,,Melee,,,,,,,,,,,,\n" +
+                "lists,,,,,,,,,,,,,,,,,,,\n");
+    DataTables::resolveReferences();
+    ASSERT_EQ(row<WholeRow>("base"), base);
+    EXPECT_EQ(base->kind, -1);
+    EXPECT_EQ(base->mood, 0);
+    EXPECT_EQ(base->count, 0);
+    EXPECT_EQ(base->partner.row(), nullptr);
+    EXPECT_EQ(base->friends.count(), 0);
+    EXPECT_EQ(base->sound.row(), nullptr);
+    EXPECT_EQ(base->label, "");
+    WholeRow* lists = row<WholeRow>("lists");
+    ASSERT_NE(lists, nullptr);
+    EXPECT_TRUE(lists->steps.isEmpty());
+    EXPECT_EQ(lists->slots.count(), 0);
+    EXPECT_EQ(lists->kind, -1); // empty is a miss for this list: reported
+    EXPECT_EQ(errors.count(), 2 + 1); // Trebuchet, lists' empty kind, and the shrink of the table
+}
+
+TEST_F(RowColumnsTest, ReferenceToATableOfAnotherClassIsReported) {
+    // Effect names table 7 as EffectRow; here table 7 holds SampleRows (registered for 7 instead).
+    RowFactory::registerRowClass<WholeRow>(7, "SampleRow");
+    RowFactory::registerRowClass<WholeRow>(6, "SampleRow");
+    load(7, std::string(kHeader) + "glow,,,,,,,Melee,,,,,,,,,,,,\n");
+    load(6, std::string(kHeader) + "one,,,,,,,Melee,,,,,,,,,glow,,,\n");
+    ErrorCounter errors;
+    DataTables::resolveReferences();
+    WholeRow* one = row<WholeRow>("one");
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->effect.row(), nullptr);
+    EXPECT_GE(errors.count(), 1);
+}
+
+// Specs out of id order are a programming error, reported when the columns are loaded.
+class MisorderedRow : public GameData {
+public:
+    explicit MisorderedRow(DataTable* table) : GameData(table) {}
+    void createReferences() override {
+        GameData::createReferences();
+        sColumns.beginRow(*this);
+        sColumns.readMembers(*this);
+    }
+    int32_t a = 0;
+    int32_t b = 0;
+    static const ColumnSpec<MisorderedRow> kSpecs[2];
+    static ColumnTable<MisorderedRow, 2> sColumns;
+};
+constexpr const char* const kMisorderedNames[] = {"A", "B"};
+const ColumnSpec<MisorderedRow> MisorderedRow::kSpecs[] = {valueColumn<&MisorderedRow::b>(1),
+                                                           valueColumn<&MisorderedRow::a>(0)};
+ColumnTable<MisorderedRow, 2> MisorderedRow::sColumns(MisorderedRow::kSpecs, kMisorderedNames);
+
+TEST_F(RowColumnsTest, SpecsOutOfOrderAreReported) {
+    RowFactory::registerRowClass<MisorderedRow>(6, "MisorderedRow");
+    load(6, "Name,A,B\nString,Int,Int\nx,1,2\n");
+    ErrorCounter errors;
+    DataTables::resolveReferences();
+    EXPECT_EQ(errors.count(), 1);
+}
+
+TEST(KeywordListTest, FindsTheFirstMatchAsTheListCompares) {
+    int32_t code = 99;
+    EXPECT_TRUE(kKinds.find("Siege", code));
+    EXPECT_EQ(code, 7);
+    code = 99;
+    EXPECT_FALSE(kKinds.find("siege", code));
+    EXPECT_EQ(code, 99);
+    EXPECT_FALSE(kKinds.find("", code));
+    EXPECT_TRUE(kMoods.find("CALM", code));
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(kMoods.find("calm ", code));
+}
+
+} // namespace
+} // namespace ql::test

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "BattleRowsTestSupport.h"
+#include "data/Table17Data.h"
+#include "data/Table18Data.h"
+
+namespace ql::test {
+namespace {
+
+class Table18DataTest : public BattleRowsTest {
+protected:
+    static Table18Data* row(const char* name) { return find<Table18Data>(18, name); }
+};
+
+TEST(Table18NamesTest, TheNameListGivesEveryCodeItShould) {
+    using table18_texts::kTypeNames;
+    std::set<int> codes;
+    std::set<std::string> names;
+    int prefixes = 0;
+    for (const auto& entry : kTypeNames) {
+        codes.insert(entry.code);
+        if (entry.name == nullptr) {
+            ++prefixes;
+            EXPECT_EQ(entry.code, 30);
+        } else {
+            EXPECT_TRUE(names.insert(entry.name).second) << entry.name;
+        }
+    }
+    EXPECT_EQ(prefixes, 1);
+    EXPECT_EQ(codes.size(), 51u); // 0 to 50
+    EXPECT_EQ(*codes.rbegin(), 50);
+    EXPECT_EQ(kTypeNames[7].code, 25);
+    EXPECT_EQ(kTypeNames[46].code, 25);
+    EXPECT_EQ(kTypeNames[38].name, nullptr);
+}
+
+TEST_F(Table18DataTest, TypeCodesComeFromNamesAndTemplateNames) {
+    loadFixtures();
+    const struct {
+        const char* name;
+        int32_t typeCode;
+    } cases[] = {
+        {"Gate", 1},          // its own name
+        {"Tower", 2},
+        {"my_gate", 1},       // its template's name
+        {"Deco_tree", 30},    // the prefix of its own name
+        {"SpawnerLarge", 2},  // test 47 by its own name, but its template Tower is tested earlier
+        {"Barrier_x", 25},    // its template's name, the second name giving 25
+        {"mystery", 0},       // no match: debug log only
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(row(c.name), nullptr) << c.name;
+        EXPECT_EQ(row(c.name)->getTypeCode(), c.typeCode) << c.name;
+    }
+    EXPECT_TRUE(row("my_gate")->matchesName("Gate"));
+    EXPECT_TRUE(row("my_gate")->matchesName("my_gate"));
+    EXPECT_FALSE(row("my_gate")->matchesName("gate"));
+}
+
+TEST_F(Table18DataTest, TemplateSuppliesInheritedValues) {
+    loadFixtures();
+    const Table18Data* gate = row("Gate");
+    const Table18Data* mine = row("my_gate");
+    EXPECT_EQ(mine->getTemplateRow(), gate);
+    EXPECT_EQ(mine->getTemplateName(), "Gate");
+    EXPECT_EQ(mine->getInt2(), 4); // own 40 ignored
+    EXPECT_EQ(mine->getInt3(), 9);
+    EXPECT_TRUE(mine->getFlag1());
+    EXPECT_EQ(mine->getInt5(), 9); // not inherited
+    EXPECT_EQ(mine->getText1(), "Mine");
+    EXPECT_EQ(mine->getTable17Row(), nullptr); // by-name references are the row's own
+    EXPECT_EQ(nameOf(gate->getTable17Row()), "smoke");
+    EXPECT_EQ(nameOf(gate->getTable07RowA().row()), "spark");
+}
+
+TEST_F(Table18DataTest, KeywordsIgnoreCase) {
+    loadFixtures();
+    EXPECT_EQ(row("Gate")->getKeywordCode(), 3);    // "OVER"
+    EXPECT_EQ(row("Tower")->getKeywordCode(), 4);   // "sky"
+    EXPECT_EQ(row("my_gate")->getKeywordCode(), 4); // "Sky"
+    EXPECT_EQ(row("Deco_tree")->getKeywordCode(), 0); // "middle": debug log only
+}
+
+TEST_F(Table18DataTest, ReloadResetsTheCodes) {
+    loadFixtures();
+    Table18Data* gate = row("Gate");
+    ASSERT_EQ(gate->getTypeCode(), 1);
+    std::string text = battleFixture("table18.csv");
+    text.replace(text.find("Gate,Gate"), 9, "Gone,Gate");
+    text.replace(text.find("OVER"), 4, "WAY");
+    loadText(18, text, "table18.csv");
+    DataTables::resolveReferences();
+    ASSERT_EQ(row("Gone"), gate);
+    EXPECT_EQ(gate->getTypeCode(), 0);
+    EXPECT_EQ(gate->getKeywordCode(), 0);
+}
+
+} // namespace
+} // namespace ql::test

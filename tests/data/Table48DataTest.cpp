@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "EntryRowsTestSupport.h"
+#include "data/Table15Data.h"
+#include "data/Table45Data.h"
+#include "data/Table47Data.h"
+#include "data/Table48Data.h"
+
+namespace ql::test {
+namespace {
+
+class Table48DataTest : public EntryRowsTest {};
+
+TEST_F(Table48DataTest, RowsResolveTheirReferencesAndReadTheirCells) {
+    ErrorCounter errors;
+    loadAndResolve({51, 54, 48});
+    EXPECT_EQ(errors.count(), 0);
+    const Table48Data* entry = getTable48Row(0);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->getName(), "entry_0");
+    EXPECT_EQ(nameOf(entry->getRef1().row()), "duel");
+    EXPECT_EQ(nameOf(entry->getRef2().row()), "meadow");
+    EXPECT_EQ(nameOf(entry->getRef3().row()), "desert");
+    EXPECT_EQ(entry->getInt1(), 0);
+    EXPECT_EQ(entry->getString1(), "tile");
+    EXPECT_EQ(entry->getString2(), "third");
+    EXPECT_EQ(entry->getString3(), "second");
+    EXPECT_EQ(entry->getText4(), "t4");
+    EXPECT_EQ(entry->getText13(), "t13");
+    EXPECT_EQ(entry->getText17(), "t17");
+    EXPECT_EQ(entry->getText23(), "t23");
+    EXPECT_TRUE(entry->hasClip());
+    EXPECT_TRUE(entry->hasClip2());
+    EXPECT_EQ(entry->getClipExport2(), "mode_0_alt");
+    EXPECT_TRUE(entry->getFlag1());
+    EXPECT_EQ(entry->getInt2(), 6);
+
+    EXPECT_FALSE(getTable48Row(1)->hasClip()); // a file without an export
+    EXPECT_FALSE(getTable48Row(2)->hasClip());
+    EXPECT_EQ(getTable48Row(2)->getRef2().row(), nullptr);
+    EXPECT_EQ(getTable48Row(3), nullptr);
+    EXPECT_EQ(getTable48Row(-1), nullptr);
+    EXPECT_EQ(findInTable48(String("entry_1"), nullptr), getTable48Row(1));
+
+    EXPECT_EQ(getTable48ExportName(0), "export_0");
+    EXPECT_EQ(getTable48ExportName(1), table48_texts::kDefaultExportName);
+    EXPECT_EQ(getTable48ExportName(7), table48_texts::kDefaultExportName);
+}
+
+TEST_F(Table48DataTest, AWrongIndexAndUnknownNamesAreReportedOnce) {
+    std::string text = readFile(entryFixture(48));
+    const size_t last = text.find("entry_2,2,");
+    text.replace(last, 10, "entry_2,3,");
+    text += "entry_3,3,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,nowhere,\n";
+    loadFixtures({51, 54});
+    loadText(48, text);
+    ErrorCounter errors;
+    DataTables::resolveReferences();
+    EXPECT_EQ(errors.count(), 2); // Index 3 on row 2; "nowhere" in table 51
+    EXPECT_EQ(nameOf(getTable48Row(2)), "entry_2"); // the row keeps its position
+    EXPECT_EQ(getTable48Row(3)->getRef2().row(), nullptr);
+
+    // A reload that empties the references clears them.
+    loadText(48, "Name,Index,Ref1,Ref2,Ref3\nString,Int,String,String,String\nentry_0,0,,,\n");
+    DataTables::resolveReferences();
+    EXPECT_EQ(getTable48Row(0)->getRef1().row(), nullptr);
+    EXPECT_EQ(getTable48Row(0)->getRef2().row(), nullptr);
+}
+
+// ---- table 15 ----
+
+class Table15DataTest : public EntryRowsTest {
+protected:
+    void SetUp() override {
+        EntryRowsTest::SetUp();
+        RowFactory::registerRowClass<Table47Data>(47, "Table47Data");
+        loadText(47, csvFor(Table47Data::sColumns, {{"arena", {{"Text2", "arena.clip"}, {"Text3", "arena_export"}}}}));
+        loadFixtures({51, 54, 48, 15});
+    }
+    static const Table15Data* entry(const char* name) { return findInTable15(String(name), nullptr); }
+};
+
+TEST_F(Table15DataTest, TheClipComesFromTheFirstCompletePairOfTheChain) {
+    ErrorCounter errors;
+    DataTables::resolveReferences();
+    EXPECT_EQ(errors.count(), 0);
+    struct Case {
+        const char* entry;
+        const char* file;
+        const char* exportName;
+        int index;
+    };
+    const Case cases[] = {
+        {"own", "own.clip", "own_export", 0},           // both own cells
+        {"half_own", "mode.clip", "mode_0", 0},         // an own file alone does not count: table 48's clip
+        {"fallback", "arena.clip", "arena_export", 1},  // table 48's clip lacks its export: table 47's clip
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const Table15Data* row = entry(c.entry);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->getClipFile(), c.file);
+        EXPECT_EQ(row->getClipExport(), c.exportName);
+        EXPECT_EQ(row->getReferencedTable48Int(), c.index);
+    }
+    const Table15Data* own = entry("own");
+    EXPECT_TRUE(own->hasOwnClip());
+    EXPECT_FALSE(entry("half_own")->hasOwnClip());
+    EXPECT_EQ(own->getStringCopy(), "label");
+    EXPECT_EQ(own->getText2(), "second");
+    EXPECT_TRUE(own->getFlag1());
+    EXPECT_TRUE(own->getFlag4());
+    EXPECT_EQ(nameOf(own->getRef1().row()), "arena");
+}
+
+TEST_F(Table15DataTest, AChainEndingAtAMissingRowGivesEmptyTexts) {
+    loadText(15, "Name,Text1,Ref1,Flag1,ClipFile,ClipExport,Flag2,Text2,Ref2,Flag3,Flag4\n"
+                 "String,String,String,Boolean,String,String,Boolean,String,String,Boolean,Boolean\n"
+                 "bare,,,,,,,,,,\nlost,,nowhere,,,,,,entry_2,,\n");
+    ErrorCounter errors;
+    DataTables::resolveReferences();
+    EXPECT_EQ(errors.count(), 1); // "nowhere" in table 47
+    for (const char* name : {"bare", "lost"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(entry(name)->getClipFile(), "");
+        EXPECT_EQ(entry(name)->getClipExport(), "");
+    }
+    EXPECT_EQ(entry("bare")->getReferencedTable48Int(), -1);
+    EXPECT_EQ(entry("lost")->getReferencedTable48Int(), 2);
+}
+
+// ---- table 45 ----
+
+TEST_F(Table48DataTest, Table45ExportsFollowTheContextTable) {
+    loadAndResolve({45});
+    const Table45Data* coins = findTable45RowById(1);
+    ASSERT_NE(coins, nullptr);
+    struct Case {
+        int context;
+        bool alternate;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {2, false, "t6"},   {3, false, "t4"},   {3, true, "t5"},    {5, false, "t31"},  {8, true, "t34"},
+        {9, false, "t30"},  {10, false, "t11"}, {10, true, "t15"},  {16, true, "t16"},  {17, false, "t13"},
+        {17, true, "t17"},  {18, false, "t9"},  {20, true, "t7"},   {21, false, "t8"},  {22, false, "t20"},
+        {23, false, "t21"}, {24, false, "t24"}, {26, false, "t26"}, {27, false, "t29"}, {29, false, "t14"},
+        {29, true, "t18"},  {30, false, "t3"},  {31, true, "t3"},   {34, false, "t22"}, {35, false, "t23"},
+        {0, false, ""},     {1, true, ""},      {4, false, ""},     {11, false, ""},    {15, true, ""},
+        {28, false, ""},    {32, false, ""},    {33, true, ""},     {36, false, ""},    {-1, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        EXPECT_EQ(Table45Data::getExportForContext(coins, c.context, c.alternate), c.expected);
+        EXPECT_EQ(Table45Data::getExportForContext(nullptr, c.context, c.alternate), "");
+    }
+    EXPECT_TRUE(coins->getFlag4());
+    EXPECT_FALSE(coins->getFlag5());
+    EXPECT_EQ(coins->getText2(), "t2");
+    EXPECT_EQ(coins->getText34(), "t34");
+    EXPECT_EQ(coins->cellInt(table45_texts::kInt4), 4);
+
+    EXPECT_EQ(nameOf(findTable45RowById(4)), "items"); // the first of two
+    EXPECT_EQ(findTable45RowById(2), nullptr);
+    EXPECT_EQ(findInTable45(String("items_again"), nullptr)->getId(), 4);
+}
+
+} // namespace
+} // namespace ql::test
