@@ -1,0 +1,112 @@
+#include "scene3d/Matrix4.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace ql {
+
+namespace {
+
+constexpr float kRadiansPerDegree = 0.017453292f;
+constexpr float kAngleThreshold = 0.0001f;
+
+bool isSignificantAngle(float degrees) {
+    return degrees > kAngleThreshold || degrees < -kAngleThreshold;
+}
+
+} // namespace
+
+Matrix4& Matrix4::setIdentity() {
+    *this = Matrix4{};
+    return *this;
+}
+
+Matrix4& Matrix4::multiply(const Matrix4& right) {
+    float product[16];
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k) {
+                sum += m[4 * k + row] * right.m[4 * column + k];
+            }
+            product[4 * column + row] = sum;
+        }
+    }
+    std::memcpy(m, product, sizeof(m));
+    return *this;
+}
+
+Matrix4 Matrix4::rotationRadians(const Vector3& axis, float radians) {
+    const float s = std::sin(radians);
+    const float c = std::cos(radians);
+    const float t = 1.0f - c;
+    const float x = axis.x;
+    const float y = axis.y;
+    const float z = axis.z;
+    Matrix4 r;
+    // Column 0.
+    r.m[0] = c + t * x * x;
+    r.m[1] = t * x * y + s * z;
+    r.m[2] = t * x * z - s * y;
+    r.m[3] = 0.0f;
+    // Column 1.
+    r.m[4] = t * x * y - s * z;
+    r.m[5] = c + t * y * y;
+    r.m[6] = t * y * z + s * x;
+    r.m[7] = 0.0f;
+    // Column 2.
+    r.m[8] = t * x * z + s * y;
+    r.m[9] = t * y * z - s * x;
+    r.m[10] = c + t * z * z;
+    r.m[11] = 0.0f;
+    // Column 3.
+    r.m[12] = 0.0f;
+    r.m[13] = 0.0f;
+    r.m[14] = 0.0f;
+    r.m[15] = 1.0f;
+    return r;
+}
+
+Matrix4 Matrix4::rotationDegrees(const Vector3& axis, float degrees) {
+    return rotationRadians(axis, degrees * kRadiansPerDegree);
+}
+
+Matrix4& Matrix4::setEulerDegrees(float ax, float ay, float az) {
+    setIdentity();
+    if (isSignificantAngle(az)) {
+        multiply(rotationRadians(Vector3{0.0f, 0.0f, 1.0f}, az * kRadiansPerDegree));
+    }
+    if (isSignificantAngle(ax)) {
+        multiply(rotationRadians(Vector3{1.0f, 0.0f, 0.0f}, ax * kRadiansPerDegree));
+    }
+    if (isSignificantAngle(ay)) {
+        multiply(rotationRadians(Vector3{0.0f, -1.0f, 0.0f}, ay * kRadiansPerDegree));
+    }
+    return *this;
+}
+
+Vector3 Matrix4::transformPoint(const Vector3& v) const {
+    return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12], m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
+            m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14]};
+}
+
+Vector3 Matrix4::transformDirection(const Vector3& v) const {
+    return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
+            m[2] * v.x + m[6] * v.y + m[10] * v.z};
+}
+
+void transformPoints2D(const Matrix4& m, int count, int sourceStride, const void* source, int destinationStride,
+                       void* destination) {
+    const auto* in = static_cast<const unsigned char*>(source);
+    auto* out = static_cast<unsigned char*>(destination);
+    for (int i = 0; i < count; ++i) {
+        float point[2];
+        std::memcpy(point, in + static_cast<std::ptrdiff_t>(i) * sourceStride, sizeof(point));
+        const float transformed[2] = {m.m[0] * point[0] + m.m[4] * point[1] + m.m[12],
+                                      m.m[1] * point[0] + m.m[5] * point[1] + m.m[13]};
+        std::memcpy(out + static_cast<std::ptrdiff_t>(i) * destinationStride, transformed, sizeof(transformed));
+    }
+}
+
+} // namespace ql
