@@ -1,0 +1,56 @@
+#pragma once
+
+// The fixed texts of the clip-file reader and of making clips from exports, kept in one place.
+
+namespace ql::clip_texts {
+
+// Header of a clip file.
+inline constexpr const char kMagic[] = "QL";
+inline constexpr int kVersionRedirect = 4;
+inline constexpr int kVersionStored = 2;
+inline constexpr int kVersionZstd = 3;
+inline constexpr int kMaxHashLength = 128;
+
+// A leading resource scheme that findClipFile skips (7 characters).
+inline constexpr const char kResourceScheme[] = "data://";
+inline constexpr int kResourceSchemeLength = 7;
+
+// Reader failures (the load reports them with the path).
+inline constexpr const char kTruncated[] = "the clip file ends inside %s";
+inline constexpr const char kBadTagLength[] = "tag %d has a body length of %d bytes, but %d remain";
+inline constexpr const char kHashTooLong[] = "the content hash of %u bytes is longer than allowed";
+inline constexpr const char kUnsupportedBody[] = "the body encoding of version %u is not read";
+inline constexpr const char kHeaderless[] = "the file does not start with a clip-file header";
+inline constexpr const char kZstdBroken[] = "the compressed body cannot be decoded";
+inline constexpr const char kTooManyElements[] = "timeline %u declares %d frame elements";
+inline constexpr const char kTooManyMarkers[] = "more mask markers than the %d announced";
+inline constexpr const char kReadFailed[] = "Clips: %s cannot be read: %s";
+inline constexpr const char kUnknownTag[] = "Clips: unknown tag %d in %s";
+inline constexpr const char kOldTimelineTag[] = "Clips: timeline %u in %s uses the old form (tag %d)";
+
+// What the reader is inside, for kTruncated.
+inline constexpr const char kWhereHeader[] = "its header";
+inline constexpr const char kWhereCounts[] = "its counts";
+inline constexpr const char kWhereExports[] = "its export table";
+inline constexpr const char kWhereTag[] = "a tag record";
+
+// Lookups and instantiation.
+inline constexpr const char kNotLoaded[] = "Clips: the clip file %s is not loaded";
+inline constexpr const char kNotLoadedFor[] = "Clips: the clip file %s is not loaded (asked for %s)";
+inline constexpr const char kNoDefinition[] = "Clips: no definition %u in %s";
+inline constexpr const char kNoDefinitionFor[] = "Clips: no definition %u in %s (asked for %s)";
+inline constexpr const char kNotATimeline[] = "Clips: export %s of %s is not a timeline";
+inline constexpr const char kTooDeep[] = "Clips: the definitions of %s nest deeper than %d levels";
+inline constexpr const char kTooMany[] = "Clips: one instance of %s would need more than %d objects";
+inline constexpr const char nullExportNameText[] = "Clips: an export without a name was asked of ";
+inline constexpr const char exportNotFoundFormat[] = "Clips: no export %s in %s";
+inline constexpr const char exportFallbackLogFormat[] = "Clips: no export %s in %s; showing the placeholder";
+inline constexpr const char exportFallbackTextFormat[] = "%s\n%s";
+inline constexpr const char kFallbackMissing[] = "Clips: the placeholder export %s is missing from %s";
+// The text field of the placeholder export that names what is missing.
+inline constexpr const char missingExportTextField[] = "missing";
+
+// The writer.
+inline constexpr const char kWriteFailed[] = "Clips: the clip file %s could not be written";
+
+} // namespace ql::clip_texts

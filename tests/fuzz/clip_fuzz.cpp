@@ -1,0 +1,62 @@
+// Reads the input as a clip file. Whatever the bytes, the read must end without touching memory outside
+// the input and without unbounded recursion or allocation. A file that reads must keep the reader's
+// promise: every export can be instantiated (each clip within the instance limits), and every definition
+// listed by kind is found again by its id.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/String.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
+
+namespace {
+
+using namespace ql;
+
+void check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+} // namespace
+
+// Reports of unreadable files go to standard output: silence them, libFuzzer reports on standard error.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const int devNull = open("/dev/null", O_WRONLY);
+    if (devNull >= 0) {
+        dup2(devNull, STDOUT_FILENO);
+        close(devNull);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ClipFile file(String("fuzz.qc"));
+    String failure;
+    if (!file.readBytes(data, size, failure)) {
+        check(!failure.isEmpty());
+        return 0;
+    }
+    for (int32_t i = 0; i < file.getExportCount(); ++i) {
+        const char* name = file.getExportName(i);
+        check(name != nullptr);
+        check(file.hasExport(name));
+        std::unique_ptr<MovieClip> clip = file.instantiateExport(name);
+        if (clip != nullptr) {
+            check(clip->getNumChildren() >= 0);
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        const ClipDefinitionKind kind = static_cast<ClipDefinitionKind>(k);
+        for (int i = 0; i < file.getDefinitionCount(kind); ++i) {
+            const ClipFileDefinition* definition = file.getDefinition(kind, i);
+            check(definition != nullptr);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "TestSupport.h"
+#include "data/ResourceFactory.h"
+#include "data/ResourceLoader.h"
+#include "data/ResourceRegistry.h"
+#include "files/VirtualFileSystem.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/MovieClip.h"
+
+namespace ql::test {
+namespace {
+
+// A small library: a shape, a text field, a button timeline holding both and a panel holding the button.
+ClipFileWriter sampleWriter() {
+    ClipFileWriter writer;
+    writer.addShape(1);
+    writer.addTextField(2, "Hello");
+    writer.addTimeline(3, {{1, ""}, {2, "label"}});
+    writer.addTimeline(4, {{3, "button"}}, 12, 30);
+    writer.addMaskMarker(5, 39);
+    writer.addExport("panel", 4);
+    writer.addExport("button", 3);
+    writer.addExport("twice", 3);
+    writer.addExport("twice", 4);
+    return writer;
+}
+
+std::unique_ptr<ClipFile> readClip(const std::vector<uint8_t>& bytes, const char* path = "sample.qc") {
+    return ClipFile::fromBytes(bytes.data(), bytes.size(), String(path));
+}
+
+class ClipFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+
+    static void reset() {
+        setClipExportFallback(String(), String());
+        ResourceRegistry::instance().shutdown();
+        ResourceLoader::instance().setWorkerCount(0);
+        ResourceFactory::instance().resetKinds();
+        VirtualFileSystem::instance()->reset();
+    }
+
+    // Writes the files into a scratch folder that becomes the data folder, and loads them.
+    void load(const std::vector<std::pair<std::string, ClipFileWriter>>& files) {
+        VirtualFileSystem::instance()->setPrimary(dir.path());
+        registerClipFileKind();
+        for (const auto& [name, writer] : files) {
+            ASSERT_TRUE(writer.writeToFile(String(dir.file(name).c_str())));
+            ASSERT_TRUE(loadNowAndWait(name));
+        }
+    }
+
+    TempDir dir;
+};
+
+TEST_F(ClipFileTest, ReadsExportsAndBuildsTheirDisplayTrees) {
+    std::unique_ptr<ClipFile> file = readClip(sampleWriter().write());
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->getExportCount(), 4);
+    EXPECT_STREQ(file->getExportName(0), "panel");
+    EXPECT_EQ(file->getExportName(4), nullptr);
+    EXPECT_TRUE(file->hasExport("button"));
+    EXPECT_FALSE(file->hasExport("butto"));
+    EXPECT_EQ(file->getDefinitionCount(ClipDefinitionKind::MaskMarker), 1);
+
+    std::unique_ptr<MovieClip> panel = file->instantiateExport("panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getExportName(), String("panel"));
+    EXPECT_EQ(panel->getFrameCount(), 12);
+    EXPECT_FLOAT_EQ(panel->getSecondsPerFrame(), 1.0f / 30.0f);
+    ASSERT_EQ(panel->getNumChildren(), 1);
+    MovieClip* button = panel->findMovieClip("button");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getParent(), panel.get());
+    ASSERT_EQ(button->getNumChildren(), 2);
+    EXPECT_TRUE(button->getChildAt(0)->isShape());
+    EXPECT_EQ(button->getInstanceName(0), String(""));
+    ASSERT_NE(button->findTextField("label"), nullptr);
+    EXPECT_EQ(button->findTextField("label")->getText(), String("Hello"));
+    EXPECT_EQ(button->findMovieClip("label"), nullptr); // the wrong kind
+
+    button->setTextFieldText("label", String("Bye"));
+    EXPECT_EQ(button->findTextField("label")->getText(), String("Bye"));
+}
+
+TEST_F(ClipFileTest, TwoExportsOfOneNameGiveTheLowerIndex) {
+    std::unique_ptr<ClipFile> file = readClip(sampleWriter().write());
+    ASSERT_NE(file, nullptr);
+    std::unique_ptr<MovieClip> clip = file->instantiateExport("twice");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->getDefinition().getId(), 3);
+}
+
+TEST_F(ClipFileTest, NullAndMissingNamesAreReportedWithoutFallback) {
+    std::unique_ptr<ClipFile> file = readClip(sampleWriter().write());
+    ASSERT_NE(file, nullptr);
+    bool has = true;
+    EXPECT_EQ(errorsDuring([&] { has = file->hasExport(static_cast<const char*>(nullptr)); }), 1);
+    EXPECT_FALSE(has);
+    std::unique_ptr<MovieClip> clip;
+    EXPECT_EQ(errorsDuring([&] { clip = file->instantiateExport(static_cast<const char*>(nullptr)); }), 1);
+    EXPECT_EQ(clip, nullptr);
+    EXPECT_EQ(errorsDuring([&] { clip = file->instantiateExport("nothing"); }), 1);
+    EXPECT_EQ(clip, nullptr);
+}
+
+TEST_F(ClipFileTest, MissingChildDefinitionLeavesItsSlotEmpty) {
+    ClipFileWriter writer;
+    writer.addShape(1);
+    writer.addTimeline(2, {{99, "ghost"}, {1, "real"}});
+    writer.addExport("clip", 2);
+    std::unique_ptr<ClipFile> file = readClip(writer.write());
+    ASSERT_NE(file, nullptr);
+    std::unique_ptr<MovieClip> clip;
+    EXPECT_EQ(errorsDuring([&] { clip = file->instantiateExport("clip"); }), 1);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->getInstance(0), nullptr);
+    EXPECT_EQ(clip->getChildByName("ghost"), nullptr);
+    EXPECT_NE(clip->getChildByName("real"), nullptr);
+    EXPECT_EQ(clip->getNumChildren(), 1);
+}
+
+TEST_F(ClipFileTest, SelfNestingAndExplodingDefinitionsAreRefused) {
+    ClipFileWriter selfNesting;
+    selfNesting.addTimeline(1, {{1, "me"}});
+    selfNesting.addExport("loop", 1);
+    std::unique_ptr<ClipFile> file = readClip(selfNesting.write());
+    ASSERT_NE(file, nullptr);
+    std::unique_ptr<MovieClip> clip;
+    EXPECT_EQ(errorsDuring([&] { clip = file->instantiateExport("loop"); }), 1);
+    EXPECT_EQ(clip, nullptr);
+
+    // 400 x 400 x 400 instances from a file of a few kilobytes.
+    ClipFileWriter wide;
+    std::vector<ClipFileChild> ofShape(400, ClipFileChild{1, String()});
+    std::vector<ClipFileChild> ofMiddle(400, ClipFileChild{2, String()});
+    std::vector<ClipFileChild> ofTop(400, ClipFileChild{3, String()});
+    wide.addShape(1);
+    wide.addTimeline(2, ofShape);
+    wide.addTimeline(3, ofMiddle);
+    wide.addTimeline(4, ofTop);
+    wide.addExport("wide", 4);
+    file = readClip(wide.write());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(errorsDuring([&] { clip = file->instantiateExport("wide"); }), 1);
+    EXPECT_EQ(clip, nullptr);
+}
+
+// Writes value as a little-endian 32-bit field at offset.
+void patch32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[offset + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+TEST_F(ClipFileTest, BrokenFilesFailWholeAndReported) {
+    const std::vector<uint8_t> good = sampleWriter().write();
+    // Header: "QL", version (4), hash length (4); body counts: 6 x u16, 5 unused, export count at 27.
+    constexpr size_t kBody = 10;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    {
+        auto bytes = good;
+        bytes[0] = 'X';
+        cases.push_back({"no magic", bytes});
+    }
+    {
+        auto bytes = good;
+        bytes[5] = 101;
+        cases.push_back({"version above 100", bytes});
+    }
+    {
+        auto bytes = good;
+        bytes[5] = 5;
+        cases.push_back({"compressed body", bytes});
+    }
+    {
+        auto bytes = good;
+        bytes[9] = 129;
+        cases.push_back({"hash too long", bytes});
+    }
+    {
+        auto bytes = good;
+        bytes[kBody + 17] = 0xFF;
+        bytes[kBody + 18] = 0xFF;
+        cases.push_back({"export count beyond the file", bytes});
+    }
+    {
+        ClipFileWriter writer;
+        writer.addShape(1);
+        auto bytes = writer.write();
+        patch32(bytes, kBody + 19 + 1, 0x7FFFFFFF); // the shape tag's length
+        cases.push_back({"tag longer than the file", bytes});
+    }
+    {
+        ClipFileWriter writer;
+        writer.addTimeline(1, {});
+        auto bytes = writer.write();
+        patch32(bytes, kBody + 19 + 5 + 5, 0x10000000); // the element count
+        cases.push_back({"element count beyond the tag", bytes});
+    }
+    {
+        ClipFileWriter writer;
+        writer.addMaskMarker(1, 38);
+        auto bytes = writer.write();
+        bytes[kBody + 19 + 5] = 0; // announce no marker
+        cases.push_back({"marker not announced", bytes});
+    }
+    for (const Case& c : cases) {
+        std::unique_ptr<ClipFile> file;
+        EXPECT_GE(errorsDuring([&] { file = readClip(c.bytes); }), 1) << c.what;
+        EXPECT_EQ(file, nullptr) << c.what;
+    }
+}
+
+TEST_F(ClipFileTest, EveryTruncationFails) {
+    const std::vector<uint8_t> good = sampleWriter().write();
+    for (size_t length = 0; length < good.size(); ++length) {
+        const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
+        std::unique_ptr<ClipFile> file;
+        errorsDuring([&] { file = readClip(cut); });
+        EXPECT_EQ(file, nullptr) << length;
+    }
+}
+
+TEST_F(ClipFileTest, VersionRedirectIsFollowed) {
+    std::vector<uint8_t> bytes = sampleWriter().write();
+    // "QL", 4, then the real version 2.
+    bytes.insert(bytes.begin() + 2, {0, 0, 0, 4});
+    std::unique_ptr<ClipFile> file = readClip(bytes);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->getExportCount(), 4);
+}
+
+TEST_F(ClipFileTest, LoadedFilesAreFoundWithOrWithoutScheme) {
+    load({{"menu.qc", sampleWriter()}});
+    ClipFile* plain = findClipFile("menu.qc");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(findClipFile(String("data://menu.qc")), plain);
+    EXPECT_EQ(plain->getPath(), String("menu.qc"));
+
+    ClipFile* missing = plain;
+    EXPECT_EQ(errorsDuring([&] { missing = findClipFile("other.qc", "button"); }), 1);
+    EXPECT_EQ(missing, nullptr);
+
+    std::unique_ptr<MovieClip> clip = createExportedClip(String("data://menu.qc"), "button");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(&clip->getClipFile(), plain);
+    EXPECT_EQ(errorsDuring([&] { clip = createExportedClip("other.qc", "button"); }), 1);
+    EXPECT_EQ(clip, nullptr);
+}
+
+TEST_F(ClipFileTest, AllClipFilesInPathOrderWhileRegistered) {
+    load({{"b.qc", sampleWriter()}, {"a.qc", sampleWriter()}});
+    std::vector<std::shared_ptr<ClipFile>> files = getAllClipFiles();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0]->getPath(), String("a.qc"));
+    EXPECT_EQ(files[1]->getPath(), String("b.qc"));
+    files.clear();
+
+    unloadResource("a.qc");
+    files = getAllClipFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0]->getPath(), String("b.qc"));
+}
+
+TEST_F(ClipFileTest, MissingExportShowsThePlaceholderOnceNamed) {
+    ClipFileWriter placeholder;
+    placeholder.addTextField(1, "");
+    placeholder.addTimeline(2, {{1, "missing"}});
+    placeholder.addExport("placeholder", 2);
+    load({{"menu.qc", sampleWriter()}, {"fallback.qc", placeholder}});
+    ClipFile* menu = findClipFile("menu.qc");
+    ASSERT_NE(menu, nullptr);
+
+    setClipExportFallback(String("data://fallback.qc"), String("placeholder"));
+    std::unique_ptr<MovieClip> clip;
+    EXPECT_EQ(errorsDuring([&] { clip = menu->instantiateExport("nothing"); }), 0);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->getExportName(), String("placeholder"));
+    ASSERT_NE(clip->findTextField("missing"), nullptr);
+    EXPECT_TRUE(clip->findTextField("missing")->getText().contains("menu.qc"));
+    EXPECT_TRUE(clip->findTextField("missing")->getText().contains("nothing"));
+
+    // The placeholder missing from its own file: reported once, no endless fallback.
+    setClipExportFallback(String("fallback.qc"), String("gone"));
+    EXPECT_EQ(errorsDuring([&] { clip = menu->instantiateExport("nothing"); }), 1);
+    EXPECT_EQ(clip, nullptr);
+
+    // The fallback file not registered: none, only the debug line.
+    setClipExportFallback(String("unknown.qc"), String("placeholder"));
+    EXPECT_EQ(errorsDuring([&] { clip = menu->instantiateExport("nothing"); }), 0);
+    EXPECT_EQ(clip, nullptr);
+}
+
+TEST_F(ClipFileTest, ScriptWritesWhatTheWriterWrites) {
+    if (std::system("python3 --version > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "python3 is not available";
+    }
+    const std::string description = dir.file("clip.json");
+    ASSERT_TRUE(writeFile(description, R"({
+        "shapes": [1],
+        "textFields": [{"id": 2, "text": "Hello"}],
+        "timelines": [{"id": 3, "children": [{"id": 1}, {"id": 2, "name": "label"}]},
+                      {"id": 4, "frames": 12, "frameRate": 30, "children": [{"id": 3, "name": "button"}]}],
+        "markers": [{"id": 5, "code": 39}],
+        "exports": [{"name": "panel", "id": 4}, {"name": "button", "id": 3},
+                    {"name": "twice", "id": 3}, {"name": "twice", "id": 4}]
+    })"));
+    const std::string out = dir.file("clip.qc");
+    const std::string command =
+        "python3 '" + sourcePath("tools/make-clip-file.py") + "' '" + description + "' '" + out + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<uint8_t> expected = sampleWriter().write();
+    EXPECT_EQ(readFile(out), std::string(expected.begin(), expected.end()));
+}
+
+} // namespace
+} // namespace ql::test
