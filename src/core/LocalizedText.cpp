@@ -36,7 +36,15 @@ const String* failWith(const String& message) {
     return &emptyText();
 }
 
-// keyString, when given, is key as a String already (saves building another one).
+// Makes the shared miss result a copy of the key, reusing its buffer (concatBytes copies a key that
+// points into the String itself first).
+const String* rememberMiss(std::string_view key) {
+    String& missed = lastMissedKey();
+    missed.concatBytes(key.data(), static_cast<int>(key.size()), nullptr, 0, false);
+    return &missed;
+}
+
+// keyString, when given, is key as a String already (its length is known).
 const String* lookUp(const char* key, const String* keyString) {
     lookupFailed = false;
     if (key == nullptr) {
@@ -54,12 +62,8 @@ const String* lookUp(const char* key, const String* keyString) {
         languageIndex = found;
     }
 
-    String built;
-    if (keyString == nullptr) {
-        built = key;
-        keyString = &built;
-    }
-    ITextTable::Lookup hit = table->find(*keyString, languageIndex);
+    const std::string_view keyView = keyString != nullptr ? keyString->view() : std::string_view(key);
+    ITextTable::Lookup hit = table->find(keyView, languageIndex);
     if (hit.row != nullptr && hit.column >= 0) {
         if (hit.column == 0) {
             reportError(String::format(kKeyColumnFormat, key));
@@ -69,9 +73,7 @@ const String* lookUp(const char* key, const String* keyString) {
     if (hit.row != nullptr || hit.column != -1) {
         reportError(String::format(kInconsistentFormat, key));
     }
-    String& missed = lastMissedKey();
-    missed = *keyString;
-    return &missed;
+    return rememberMiss(keyView);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace ql {
 
 class String;
@@ -23,8 +25,9 @@ public:
     // The last language (searching from the end) whose name equals name ignoring ASCII case; -1 when none.
     virtual int findLanguageIndex(const String& name) const = 0;
 
-    // The row holding key for the language and the cell of its text in that row.
-    virtual Lookup find(const String& key, int languageIndex) = 0;
+    // The row holding key for the language and the cell of its text in that row. The key is only read
+    // during the call (lookups build no String for it).
+    virtual Lookup find(std::string_view key, int languageIndex) = 0;
 
     // The text of a cell of a row from find, with the table's escape texts replaced; the replaced text is
     // kept in the cell, so each cell is converted once. The reference stays valid while the table lives.

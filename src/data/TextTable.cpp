@@ -345,7 +345,7 @@ TextTable::Located TextTable::locate(const String& key, int i) const {
     return found;
 }
 
-ITextTable::Lookup TextTable::find(const String& key, int i) {
+ITextTable::Lookup TextTable::find(std::string_view key, int i) {
     if (!validLanguage(i)) {
         if (!languageIndexReported_) {
             languageIndexReported_ = true;
@@ -354,17 +354,16 @@ ITextTable::Lookup TextTable::find(const String& key, int i) {
         return Lookup();
     }
     const size_t language = static_cast<size_t>(i);
-    const std::string_view view = key.view();
-    const size_t hash = RowIndex::hashOf(view);
+    const size_t hash = RowIndex::hashOf(key);
     uint8_t& reported = languageReported_[language];
-    const int commonLine = commonTexts_.findLine(view, hash);
+    const int commonLine = commonTexts_.findLine(key, hash);
     if (commonLine >= 0) {
         if (const CsvColumn* column = commonTextColumns_[language]) {
             return Lookup{const_cast<String*>(&column->getText(commonLine)), commonColumns_[language]};
         }
     }
     const LanguageTexts& own = *languageTexts_[language];
-    const int line = own.findLine(view, hash);
+    const int line = own.findLine(key, hash);
     if (line >= 0) {
         if (const CsvColumn* column = own.getLastTextColumn()) {
             return Lookup{const_cast<String*>(&column->getText(line)), own.getLastColumnIndex()};
@@ -372,7 +371,7 @@ ITextTable::Lookup TextTable::find(const String& key, int i) {
         // A language file without a text column: its key is all it could show.
         if ((reported & 2) == 0) {
             reported |= 2;
-            reportError(String::format(lt::kKeyColumnAsText, key.c_str(), getTextFilePath(i).c_str()));
+            reportError(String::format(lt::kKeyColumnAsText, std::string(key).c_str(), getTextFilePath(i).c_str()));
         }
         return Lookup();
     }
@@ -384,8 +383,8 @@ ITextTable::Lookup TextTable::find(const String& key, int i) {
     return Lookup();
 }
 
-void TextTable::noteMissingKey(const String& key, int i) {
-    if (missingKeysCapped_ || missingKeys_.count(key) != 0) {
+void TextTable::noteMissingKey(std::string_view key, int i) {
+    if (missingKeysCapped_ || missingKeys_.find(key) != missingKeys_.end()) {
         return;
     }
     if (static_cast<int>(missingKeys_.size()) >= kMaxMissingKeysLogged) {
@@ -393,8 +392,8 @@ void TextTable::noteMissingKey(const String& key, int i) {
         debugLog(lt::kTooManyMissingTexts);
         return;
     }
-    missingKeys_.insert(key);
-    debugLog(String::format(lt::kMissingText, key.c_str(), getLanguageName(i).c_str()));
+    const std::string& kept = *missingKeys_.emplace(key).first;
+    debugLog(String::format(lt::kMissingText, kept.c_str(), getLanguageName(i).c_str()));
 }
 
 const String& TextTable::getUnescapedString(void* row, int) {
@@ -553,8 +552,8 @@ size_t TextTable::getMemoryUsage() const {
     for (const auto& texts : languageTexts_) {
         bytes += texts->memoryBytes();
     }
-    for (const String& key : missingKeys_) {
-        bytes += sizeof(String) + 2 * sizeof(void*) + static_cast<size_t>(key.length());
+    for (const std::string& key : missingKeys_) {
+        bytes += sizeof(std::string) + 2 * sizeof(void*) + key.capacity();
     }
     return bytes;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -147,7 +148,9 @@ public:
     // ITextTable: where the key's text for language i is (the handle is the text cell itself) and the
     // column of its text; {null, -1} when the key has no text (logged once per key) or the language
     // cannot show it (reported once).
-    Lookup find(const String& key, int i) override;
+    // The key is read during the call only; nothing is allocated unless the miss is logged.
+    Lookup find(std::string_view key, int i) override;
+    Lookup find(const String& key, int i) { return find(key.view(), i); }
     // The text of the key in language i, unescaped; the key itself (in a shared String overwritten by the
     // next miss) when there is none.
     const String& getText(const String& key, int i);
@@ -196,7 +199,7 @@ private:
     Located locate(const String& key, int i) const;
     void clearTexts();
     void recountLoaded();
-    void noteMissingKey(const String& key, int i);
+    void noteMissingKey(std::string_view key, int i);
 
     CsvTable* languages_ = nullptr;
     std::shared_ptr<ResourcePayload> languagesSource_;
@@ -214,7 +217,12 @@ private:
     // What was reported already, so that a lookup made every frame reports once.
     std::vector<uint8_t> languageReported_;
     bool languageIndexReported_ = false;
-    std::unordered_set<String> missingKeys_;
+    // Keys looked up without a text, found by a key view without building a string.
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    std::unordered_set<std::string, KeyHash, std::equal_to<>> missingKeys_;
     bool missingKeysCapped_ = false;
     String missResult_;
 };

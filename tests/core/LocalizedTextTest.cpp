@@ -50,12 +50,12 @@ public:
         return -1;
     }
 
-    Lookup find(const String& key, int languageIndex) override {
+    Lookup find(std::string_view key, int languageIndex) override {
         lastFindLanguage = languageIndex;
         if (forceLookup) {
             return forcedLookup;
         }
-        auto it = rows.find(std::string(key.c_str(), static_cast<size_t>(key.length())));
+        auto it = rows.find(std::string(key));
         if (it == rows.end()) {
             return {};
         }

@@ -75,8 +75,8 @@ public:
     explicit RangeTextTable(const char* text) : cell_(text) {}
     int getLoadedCount() const override { return 1; }
     int findLanguageIndex(const String&) const override { return 0; }
-    Lookup find(const String& key, int) override {
-        return key == String("TID_NUMBER_RANGE") ? Lookup{&cell_, 0} : Lookup{};
+    Lookup find(std::string_view key, int) override {
+        return key == "TID_NUMBER_RANGE" ? Lookup{&cell_, 0} : Lookup{};
     }
     const String& getUnescapedString(void*, int) override { return cell_; }
 

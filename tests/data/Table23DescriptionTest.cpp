@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 #include "EntryRowsTestSupport.h"
 #include "core/LocalizedText.h"
@@ -28,8 +29,8 @@ public:
     }
     int getLoadedCount() const override { return 1; }
     int findLanguageIndex(const String&) const override { return 0; }
-    Lookup find(const String& key, int) override {
-        auto found = texts_.find(key.c_str());
+    Lookup find(std::string_view key, int) override {
+        auto found = texts_.find(std::string(key));
         return found != texts_.end() ? Lookup{&found->second, 1} : Lookup{}; // column 0 holds the keys
     }
     const String& getUnescapedString(void* row, int) override { return *static_cast<String*>(row); }

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "data/RewardEntry.h"
+
+// The result of a battle: message type 23456 of service 27. The server sends it after an online battle;
+// the device builds one itself with createRewardResultMessage. This class holds the fields that the
+// device-built result sets; the values it was built from are kept as given.
+//
+// Main thread only; one owner.
+
+namespace ql {
+
+class BattleResultMessage {
+public:
+    static constexpr int32_t kMessageType = 23456;
+    static constexpr int32_t kServiceId = 27;
+
+    // The codes of a result of 0 and of any other result.
+    static constexpr int32_t kZeroResultCodes[2] = {1, 3};
+    static constexpr int32_t kOtherResultCodes[2] = {2, 4};
+    // rewardFlags of a result that carries a reward.
+    static constexpr int32_t kRewardFlags = 12;
+
+    BattleResultMessage(int32_t sourceValue, int32_t extraValue) : sourceValue(sourceValue), extraValue(extraValue) {}
+    virtual ~BattleResultMessage() = default;
+    BattleResultMessage(const BattleResultMessage&) = delete;
+    BattleResultMessage& operator=(const BattleResultMessage&) = delete;
+
+    int32_t getMessageType() const { return kMessageType; }
+    int32_t getServiceId() const { return kServiceId; }
+
+    // What the message was made for.
+    int32_t sourceValue = 0;
+    int32_t extraValue = 0;
+
+    int32_t resultValue = 0;
+    int32_t resultCodes[2] = {0, 0};
+    int32_t rewardFlags = 0;
+    std::unique_ptr<RewardEntry> reward; // none when the result carries no reward
+    int32_t rewardCount = 0;
+    uint8_t flagValue = 0;
+    uint8_t extraBytes[3] = {0, 0, 0};
+    int32_t extraInt = 0;
+};
+
+// Reward types whose reward is {type, 100, no row, 0}.
+bool isFixedValueRewardType(int32_t rewardType);
+
+// A result built on the device (the caller owns it): resultValue = result, resultCodes {1, 3} for a
+// result of 0 and {2, 4} otherwise, flagValue = flag, the other small fields 0. Without withReward there
+// is no reward and rewardFlags and rewardCount are 0. With it, rewardFlags is 12, rewardCount is count
+// and the reward depends on rewardType:
+// - 1, 12, 16, 17, 28, 38, 39, 41: {type, 100, none, 0};
+// - 3: {3, 1, the table-16 row kRewardCharacterName, 0};
+// - 19: {19, 1, none, row index of the table-52 row kRewardTable52Name};
+// - 24: {24, 1, the table-16 row kRewardCharacterName24, row index of the table-29 row kRewardItemName};
+// - any other: no reward.
+// Rows are looked up silently; a missing row gives no row, and a missing row index -1.
+std::unique_ptr<BattleResultMessage> createRewardResultMessage(int32_t result, bool withReward, int32_t sourceValue,
+                                                               int32_t rewardType, int32_t count, bool flag,
+                                                               int32_t extraValue);
+
+} // namespace ql
