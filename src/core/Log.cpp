@@ -28,6 +28,7 @@ std::atomic<int> debugCount{0};
 std::atomic<int> warningCount{0};
 std::atomic<IDebugLogListener*> listener{nullptr};
 std::atomic<bool> flushEachLine{false};
+std::atomic<bool> errorBacktraces{true};
 std::atomic<ErrorHook> installedErrorHook{nullptr};
 
 const char* orEmpty(const char* text) {
@@ -48,7 +49,9 @@ void reportError(const char* text, bool callHook) {
     addBreadcrumb(String(text), String(kErrorBreadcrumbCategory), kErrorBreadcrumbLevel);
     printLogLine(kErrorTag, text, kLineEnd, kErrorLogColour);
     passToListener(text, kErrorLogColour);
-    printBacktrace();
+    if (errorBacktraces.load(std::memory_order_relaxed)) {
+        printBacktrace();
+    }
     if (callHook) {
         if (ErrorHook hook = installedErrorHook.load(std::memory_order_acquire)) {
             hook(text);
@@ -83,6 +86,10 @@ void printLogLine(const char* tag, const char* message, const char* lineEnd, uin
     if (flushEachLine.load(std::memory_order_relaxed)) {
         std::fflush(stdout);
     }
+}
+
+void setErrorBacktraces(bool enabled) {
+    errorBacktraces.store(enabled, std::memory_order_relaxed);
 }
 
 void printBacktrace() {

@@ -43,6 +43,9 @@ void printLogLine(const char* tag, const char* message, const char* lineEnd, uin
 
 // Writes the calling thread's call stack, symbolised, one frame a line, to standard output.
 void printBacktrace();
+// Whether reportError prints a backtrace after its line (true at start); command-line tools whose users
+// read the lines turn it off.
+void setErrorBacktraces(bool enabled);
 
 // The listener (not owned; null removes it).
 void setDebugLogListener(IDebugLogListener* listener);

@@ -291,11 +291,25 @@ DataSetSummary loadDataSet(const String& folder, int workers) {
     ResourceLoader::instance().setWorkerCount(workers);
     if (!root.empty()) {
         VirtualFileSystem::instance()->setPrimary(root);
+        // Patch files beside their tables change them as they load.
+        for (const DataFileEntry* entry : loader.getFiles()) {
+            if (entry->kind != DataFileKind::kTable) {
+                continue;
+            }
+            const String patch = String::format(data_texts::kPatchFileFormat, entry->id);
+            if (pathIsFileOrDirectory(joinPath(folder, patch))) {
+                loader.addPatch(patch, entry->id);
+                ++summary.patchesApplied;
+            }
+        }
     }
     // Tables and files of an earlier data set must be read again from this folder.
     DataTables::unloadAll();
     for (const DataFileEntry* entry : loader.getFiles()) {
         unloadResource(pathOf(entry->name));
+    }
+    for (const PatchFile* patch : loader.getPatches()) {
+        unloadResource(pathOf(patch->name));
     }
     const int64_t start = getTimeTicks();
     if (root.empty()) {

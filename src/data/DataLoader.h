@@ -146,6 +146,7 @@ struct DataTableSummary {
 struct DataSetSummary {
     std::vector<DataTableSummary> files; // in list order
     int failedFiles = 0;
+    int patchesApplied = 0;              // patch files found beside their tables
     int errorsReported = 0; // error reports during the load
     int cachedRowsFound = 0; // of the kCachedRowCount fixed rows
     double loadMilliseconds = 0;
@@ -157,7 +158,8 @@ struct DataSetSummary {
 // Whether the folder holds a data set (its text file or any data file of the list).
 bool hasDataSet(const String& folder);
 // Loads the data set in the folder (mounted as the virtual file system's primary mount) with the
-// standard list; the tables stay loaded. workers: the resource loader's worker threads (0: single-threaded).
+// standard list and the patch files found beside their tables (kPatchFileFormat); the tables stay
+// loaded. workers: the resource loader's worker threads (0: single-threaded).
 DataSetSummary loadDataSet(const String& folder, int workers);
 
 } // namespace ql

@@ -90,6 +90,8 @@ inline constexpr const char* const kDataFileNames[77] = {
 };
 // The common text file, loaded last (kind 1). The same name as csv_texts::kTextFile.
 inline constexpr const char kTextFileName[] = "data/common_texts.csv";
+// The patch file of table NN that a data set may hold beside the table (data/tableNN.patch.csv).
+inline constexpr const char kPatchFileFormat[] = "data/table%02d.patch.csv";
 
 // ---- Row base class (GameData) ----
 

@@ -1,13 +1,19 @@
 // The headless game client: for now it reports its version and what this build can do, and loads the
 // game data tables of a data set.
 #include "core/BuildInfo.h"
+#include "core/Log.h"
 #include "core/String.h"
+#include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
+#include "data/KeychainFlags.h"
 #include "data/LanguageSelection.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
+#include "data/StartupChecks.h"
 #include "data/TextTable.h"
+#include "main/CheckData.h"
+#include "files/VirtualFileSystem.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +25,12 @@
 namespace {
 
 void printUsage() {
-    std::printf("usage: client [--content DIR] [--data DIR] [--version] [--help]\n"
+    std::printf("usage: client [--content DIR] [--data DIR] [--check-data [DIR]] [--version] [--help]\n"
                 "  --content DIR   the content folder (default: $QL_CONTENT_DIR, else ./content)\n"
-                "  --data DIR      the data set whose tables are loaded (default: the content folder)\n");
+                "  --data DIR      the data set whose tables are loaded (default: the content folder)\n"
+                "  --check-data [DIR]  checks the data set in DIR (default: the --data folder, else the\n"
+                "                  content folder) and prints what is inconsistent; exit status 1 on findings\n"
+                "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
 }
 
 bool isDirectory(const std::string& path) {
@@ -40,8 +49,20 @@ int loadData(const std::string& dataDir, bool explicitlyChosen) {
         std::printf("  data:       no data set in %s yet\n", dataDir.c_str());
         return 0;
     }
+    // Start-up order: the keychain (it holds the stored language), every row and table class (the
+    // settings classes first: the device check reads table 9), the device check and the start-up fonts
+    // over the data set's folder, then the tables, then the language. Errors of every step count.
+    const int errorsBefore = ql::getErrorCount();
+    ql::installProgramKeychain();
+    ql::registerAllDataClasses();
+    if (char* root = ::realpath(dataDir.c_str(), nullptr)) {
+        ql::VirtualFileSystem::instance()->setPrimary(root);
+        std::free(root);
+    }
+    ql::DeviceCheckOwner deviceCheck;
+    ql::runDeviceCheck(deviceCheck);
+    ql::setupStartupFonts(0, 0);
     const int workers = ql::ResourceLoader::defaultWorkerCount();
-    ql::installTextTableLoader(); // table 1 builds the global text table
     const ql::DataSetSummary summary = ql::loadDataSet(folder, workers);
     std::printf("  data:       %s\n", dataDir.c_str());
     for (const ql::DataTableSummary& file : summary.files) {
@@ -64,7 +85,7 @@ int loadData(const std::string& dataDir, bool explicitlyChosen) {
     }
     // The language chosen as at start-up (stored, device or default) and the size of the text table.
     if (ql::TextTable* texts = ql::TextTable::getGlobal()) {
-        ql::chooseStartupLanguage();
+        ql::initLanguage();
         const int language = ql::getCurrentLanguageIndex();
         const ql::LanguageTexts* own = texts->getLanguageTexts(language);
         std::printf("  language:   %s of %d languages\n",
@@ -74,12 +95,15 @@ int loadData(const std::string& dataDir, bool explicitlyChosen) {
                     texts->getCommonTexts().keyCount(), own != nullptr ? own->keyCount() : 0,
                     static_cast<double>(texts->getMemoryUsage()) / 1024.0);
     }
+    std::printf("  device:     %s\n", ql::isLowCapabilityDevice() ? "below what the game needs" : "capable");
     std::printf("  cached:     %d of %d fixed rows found\n", summary.cachedRowsFound, ql::kCachedRowCount);
+    std::printf("  patches:    %d applied\n", summary.patchesApplied);
     std::printf("  loaded in:  %.1f ms with %d worker threads\n", summary.loadMilliseconds, workers);
-    const bool ok = summary.ok();
+    const int errors = ql::getErrorCount() - errorsBefore;
+    const bool ok = summary.ready && summary.failedFiles == 0 && errors == 0;
     if (!ok) {
         std::fprintf(stderr, "client: the data set in %s is incomplete or broken: %d files not loaded, %d errors reported\n",
-                     dataDir.c_str(), summary.failedFiles, summary.errorsReported);
+                     dataDir.c_str(), summary.failedFiles, errors);
     }
     ql::DataTables::unloadAll();
     ql::ResourceRegistry::instance().shutdown();
@@ -91,7 +115,11 @@ int loadData(const std::string& dataDir, bool explicitlyChosen) {
 int main(int argc, char** argv) {
     std::string contentDir;
     std::string dataDir;
+    std::string checkDir;
+    bool checkData = false;
     if (const char* env = std::getenv("QL_CONTENT_DIR"); env && *env) contentDir = env;
+    const char* backtraces = std::getenv("QL_ERROR_BACKTRACES");
+    ql::setErrorBacktraces(backtraces != nullptr && std::strcmp(backtraces, "1") == 0);
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             printUsage();
@@ -105,6 +133,13 @@ int main(int argc, char** argv) {
             dataDir = argv[++i];
             continue;
         }
+        if (!std::strcmp(argv[i], "--check-data")) {
+            checkData = true;
+            if (i + 1 < argc && argv[i + 1][0] != '-') {
+                checkDir = argv[++i];
+            }
+            continue;
+        }
         if (!std::strcmp(argv[i], "--content") && i + 1 < argc) {
             contentDir = argv[++i];
             continue;
@@ -114,6 +149,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (contentDir.empty()) contentDir = "content";
+    if (checkData) {
+        return runCheckData(!checkDir.empty() ? checkDir : !dataDir.empty() ? dataDir : contentDir);
+    }
 
     const ql::BuildInfo& info = ql::buildInfo();
     std::printf("client %s\n", info.version);

@@ -1,0 +1,639 @@
+#!/usr/bin/env python3
+"""Writes the sample data set of content/ (content/README.md describes it).
+
+Column names and types come from the row classes' texts headers (schema.py); the rows below name only
+the cells they fill. A list value fills one line of the record per element (an array column). Run it
+after a column list or a row below changes, then check the result:
+
+    python3 content/tools/make_content.py
+    build/release/src/main/client --content content          # loads cleanly, exit status 0
+    build/release/src/main/client --check-data content       # the data checker finds nothing
+"""
+import json
+import os
+import struct
+import subprocess
+import sys
+
+sys.dont_write_bytecode = True  # no cache folders inside the data set
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import csvfile  # noqa: E402
+import schema  # noqa: E402
+
+CONTENT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+CLIP_TOOL = os.path.join(schema.ROOT, "tools", "make-clip-file.py")
+S, I, B = schema.TEXT, schema.INT, schema.BOOL
+
+# ---------------------------------------------------------------------------------------------------
+# Texts: every text key used by a row, with its English and German text. Keys start with TID_.
+# ---------------------------------------------------------------------------------------------------
+
+# EN and DE have text files of their own; FR has its texts in the common text file only.
+LANGUAGES = ["EN", "DE", "FR"]
+TEXTS = {}
+
+
+def text(key, en, de, fr):
+    TEXTS[key] = (en, de, fr)
+    return key
+
+
+# Keys the code asks for by name (StatTextTexts.h, Table23DescriptionTexts.h).
+text("TID_UNIT_PERCENT", "%", "%", "%")
+text("TID_UNIT_SECONDS", "s", "s", "s")
+text("TID_ENTRY_EXTRA_DESC", "Lasts <VALUE> seconds longer.", "Hält <VALUE> Sekunden länger.", "Dure <VALUE> secondes de plus.")
+
+# ---------------------------------------------------------------------------------------------------
+# The one clip file (ui/main.qc, built from its twin ui/main.json) and its exports. Rows name the file
+# and an export; export() records the export so that the file has it.
+# ---------------------------------------------------------------------------------------------------
+
+MAIN_CLIP = "ui/main.qc"
+EXPORTS = ["missing_export"]  # the export the data checker asks the main clip file for
+
+
+def export(name):
+    if name not in EXPORTS:
+        EXPORTS.append(name)
+    return name
+
+
+# ---------------------------------------------------------------------------------------------------
+# Fixed row names: the cached rows (src/data/DataTablesTexts.h, kCachedRowNames).
+# ---------------------------------------------------------------------------------------------------
+
+
+def cached(first, last):
+    return [f"cached_{n:03d}" for n in range(first, last + 1)]
+
+
+# ---------------------------------------------------------------------------------------------------
+# The tables. TABLES[n] = (extra columns, rows); extra columns are added after the class's own.
+# ---------------------------------------------------------------------------------------------------
+
+TABLES = {}
+
+
+def table(n, rows, extra=()):
+    TABLES[n] = (list(extra), rows)
+
+
+TEXT_KEY = ("TextKey", S)
+
+# ---- table 1: languages ----
+table(1, [
+    ("EN", {"TextFile": "texts/en.csv", "Text1": "English", "Enabled": True, "EnabledAlt": True,
+            "GroupDigits": True, "FontName": "Interface", "Text2": "English", "Text3": "EN", "Int1": 1}),
+    ("DE", {"TextFile": "texts/de.csv", "Text1": "Deutsch", "Enabled": True, "EnabledAlt": True,
+            "GroupDigits": True, "FontName": "Interface", "Text2": "German", "Text3": "DE", "Int1": 2,
+            "LinkedLanguages": ["EN", "FR"]}),
+    ("FR", {"Text1": "Français", "Enabled": True, "EnabledAlt": True, "FontName": "Interface", "Text2": "French",
+            "Text3": "FR", "Int1": 3}),
+])
+
+# ---- table 3: constants (every name of kTable3ConstantNames) ----
+# The first six are values of the size of a view window in sub-tiles (three reaches, three slacks), which
+# the battle's tile map is expected to take from the first constants; the others are plain numbers.
+VIEW_WINDOW = [43, 30, 30, 6, 6, 6]
+CONSTANTS = []
+for i in range(1, 43):
+    name = f"Constant{i:02d}"
+    if i == 34:  # the text constant
+        CONSTANTS.append((name, {"TextValue": "sample"}))
+    elif i <= len(VIEW_WINDOW):
+        CONSTANTS.append((name, {"IntValue": VIEW_WINDOW[i - 1]}))
+    else:
+        CONSTANTS.append((name, {"BoolValue": False, "IntValue": 10 * i}))
+# A row with lists (the list columns of the settings rows).
+CONSTANTS.append(("ListValues", {"IntValues": [1, 2, 3], "IntValues2": [4, 5], "TextValues": ["a", "b"],
+                                 "TextValues2": ["c"]}))
+table(3, CONSTANTS)
+
+# ---- table 9: settings (every setting of DataTable09Settings.h) ----
+SETTINGS = []
+
+
+def setting_rows():
+    import re
+    header = open(os.path.join(schema.SRC, "DataTable09Settings.h"), encoding="utf-8").read()
+    specs = re.findall(r'\{"(\w+)", Table09SettingKind::(\w+), (true|false), (-?\d+), (-?\d+), (true|false)\}',
+                       header)
+    seen = set()
+    rows = []
+    values = {
+        "MinimumMemoryMiB": {"IntValue": 512},
+        "DeviceModelPatterns": {"TextValues": ["LowEnd.*", "Sample-Model-[0-9]"]},
+        "RendererPatterns": {"TextValues": ["SoftRenderer.*"]},
+        "PairedTexts": {"TextValues": ["first", "second"], "TextValues2": ["erste", "zweite"]},
+        "LanguageFeature": {"BoolValue": False},
+        "TextRendererSwitch": {"BoolValue": False},
+        "AppFallbackFont": {"BoolValue": False},
+        "WebPageOption": {"BoolValue": False},
+    }
+    for name, kind, required, initial, missing, after in specs:
+        if name in seen:
+            continue
+        seen.add(name)
+        if name in values:
+            cells = values[name]
+        elif kind == "Int":
+            cells = {"IntValue": 100 + len(rows)}
+        elif kind == "Bool":
+            cells = {"BoolValue": initial == "1"}
+        elif kind == "Text":
+            cells = {"TextValue": name.lower()}
+        elif kind in ("TextList", "TextListRef"):
+            cells = {"TextValues": [name.lower() + "_a", name.lower() + "_b"]}
+        elif kind == "TextList2":
+            cells = {"TextValues2": [name.lower() + "_a"]}
+        elif kind == "IntList":
+            cells = {"IntValues": [1, 2, 3]}
+        else:
+            raise ValueError(kind)
+        rows.append((name, cells))
+    # A platform override: this platform reads IntSetting01 from here.
+    rows.append(("IntSetting01_linux", {"IntValue": 42}))
+    return rows
+
+
+table(9, setting_rows())
+
+# ---- table 4: sounds ----
+SOUND_FILE = "sounds/click.wav"
+SOUNDS = [(name, {}) for name in ["cached_002"] + cached(84, 88)]
+SOUNDS += [
+    ("click", {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [80], "MaxVolume": [100],
+               "MinPitch": [100], "MaxPitch": [100], "Priority": [1], "MaxInstances": [2], "Key": "sounds/button"}),
+    ("hit", {"Files": [SOUND_FILE, SOUND_FILE], "Optional": [False, False], "MinVolume": [60, 60],
+             "MaxVolume": [90, 90], "MinPitch": [90, 95], "MaxPitch": [110, 105], "Priority": [3, 3],
+             "MaxInstances": [4, 4], "Sequential": True, "BlockTime": 50}),
+]
+table(4, SOUNDS)
+
+# ---- table 5: counted entries ----
+COUNTED = [("cached_001", {"Text1": "currency", "Int1": 1})]
+COUNTED += [(name, {"Text1": "counter", "Int1": 0}) for name in cached(65, 83)]
+COUNTED += [
+    ("gold", {"Text1": "gold", "Flag1": True, "Int1": 1, "Int2": 100, "Int3": 0, "Required": 0}),
+    ("gems", {"Text1": "gems", "Int1": 2, "Int2": 10, "Required": 1, "Flag2": True}),
+]
+table(5, COUNTED)
+
+# ---- table 6: projectiles ----
+table(6, [
+    ("arrow", {"Int1": 300, "Text1": "arrow", "Int2": 7, "FlightParam": 0, "Table07Row1": "hit_spark",
+               "Character": "archer", "Int18Ms": 100, "Int19Ms": 150, "Percent1": 100, "Int5": 50}),
+    ("arrow_volley", {"Template": "arrow", "Int1": 300, "Int2": 5, "RepeatCount": 3, "Arc": 20,
+                      "Keyword": "Pierce", "Text1": "volley"}),
+    ("bolt", {"Int1": 450, "Text1": "bolt", "Int2": 9, "Table07Row1": "hit_spark", "Character": "tower",
+              "Percent1": 100, "Int18Ms": 50}),
+])
+
+# ---- table 7: effects ----
+EFFECTS = [(name, {"Duration": 250}) for name in cached(3, 32) + cached(36, 37) + cached(90, 111)]
+EFFECTS += [
+    ("hit_spark", {"Duration": 300, "Height": 150, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
+                   "ChildLayer": ["Over"], "ChildStartTime": [0], "ChildScale": [100]}),
+    ("glow", {"Duration": 500, "Looping": True}),
+    ("spawn_glow", {"Duration": 800, "ChildKind": ["Effect", "Effect"], "ChildEffect": ["glow", "hit_spark"],
+                    "ChildLayer": ["Ground", "Over"], "ChildStartTime": [0, 200], "ChildSound": ["click", ""]}),
+]
+table(7, EFFECTS)
+
+# ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----
+table(8, [("plain_a", {"Text1": "first"}), ("plain_b", {"Text1": "second"})])
+table(11, [("panel_a", {"Text1": "one", "Text2": "two"}), ("panel_b", {"Text1": "three", "Text7": "seven"})])
+table(13, [("value_a", {"Value": 1}), ("value_b", {"Value": 2})], extra=[("Value", I)])
+table(19, [("value_a", {"Value": 3}), ("value_b", {"Value": 4})], extra=[("Value", I)])
+table(26, [("stage_a", {"Int1": 1, "Text1": "first", "Flag1": True}), ("stage_b", {"Int1": 2, "Text1": "second"})])
+table(30, [("pair_a", {"Text1": "left", "Text2": "right"}), ("pair_b", {"Text1": "up", "Text2": "down"})])
+table(40, [("notice_a", {"Kind": 1, "Text1": "first", "Int1": 1}), ("notice_b", {"Kind": 2, "Text1": "second"})])
+table(57, [(name, {"Text1": name, "Flag1": False}) for name in cached(112, 116)] + [
+    ("level_entry_a", {"Text1": "first entry"}),
+    ("level_entry_b", {"Text1": "second entry", "Text3": export("level_entry")}),
+    ("level_unlock_a", {"Text1": "unlock a"}),
+    ("level_unlock_b", {"Text1": "unlock b"}),
+    ("level_unlock_c", {"Text1": "unlock c"}),
+])
+table(60, [("option_a", {"Flag1": True, "Int1": 1}), ("option_b", {"Int1": 2, "Text1": "two"})])
+table(61, [("pair_1", {"Int1": 1, "Int2": 10}), ("pair_2", {"Int1": 2, "Int2": 20})])
+table(63, [("cached_122", {"Int1": 16, "Text1": "first"}), ("cached_123", {"Int1": 17, "Text1": "second"})])
+table(67, [("line_a", {"Text1": "one", "Int1": 1}), ("line_b", {"Text1": "two", "Int1": 2})])
+table(72, [("step_a", {"Int1": 1, "Int2": 2}), ("step_b", {"Int1": 3, "Int2": 4})])
+
+# ---- table 10: numeric entries (Ref1 defaults to the row itself) ----
+table(10, [
+    ("numbers_a", {"Int1": 1, "Int2": 2, "Text1": ["first", "second"], "Text2": ["a", "b", "c"], "Ref1": "numbers_b"}),
+    ("numbers_b", {"Int1": 3, "Int2": 4, "Text1": ["third"]}),
+])
+
+# ---- table 12: music ----
+MUSIC = [(name, {"VolumePercent": 100}) for name in cached(59, 64)]
+MUSIC += [("theme", {"TrackFiles": [SOUND_FILE, SOUND_FILE], "OptionalTrack": [False, False], "VolumePercent": 80,
+                     "Loop": True, "FadeSeconds": 2})]
+table(12, MUSIC)
+
+# ---- table 14, 25, 46, 58, 64, 71, 75: value members ----
+table(14, [("value_1", {"Int1": 1, "Text1": "one", "Enabled": True}), ("value_2", {"Int1": 2, "Enabled": False})])
+table(25, [("switches_a", {"Int1": 1, "Flag1": True, "Int2": 2}), ("switches_b", {"Int1": 3, "Flag6": True})])
+table(46, [("colours", {"HexValues": ["FF0000", "00FF00", "0000FF"], "Int1": 3}),
+           ("greys", {"HexValues": ["808080"], "Int1": 1})])
+table(58, [
+    ("rank_1", {"Ordinal": 1, "Text1": "first", "HexValue": "A0", "TextKey": text("TID_RANK_1", "Rookie", "Neuling", "Recrue")}),
+    ("rank_2", {"Ordinal": 2, "Text1": "second", "HexValue": "B0", "TextKey": text("TID_RANK_2", "Veteran", "Veteran", "Vétéran")}),
+], extra=[TEXT_KEY])
+table(64, [
+    ("tier_1", {"Ordinal": 1, "HexValue": "10", "TextKey": text("TID_TIER_1", "Bronze", "Bronze", "Bronze")}),
+    ("tier_2", {"Ordinal": 2, "HexValue": "20", "TextKey": text("TID_TIER_2", "Silver", "Silber", "Argent")}),
+], extra=[TEXT_KEY])
+table(71, [("group_open", {"Int1": 1, "Flag1": False, "HexValue": "FF"}),
+           ("group_closed", {"Int1": 2, "Flag1": True, "HexValue": "0F"})])
+table(75, [("steps_1", {"Int1": 0, "Int2": 1, "Int3": 1}), ("steps_2", {"Int1": 1, "Int2": 2, "Int3": 3}),
+           ("steps_3", {"Int1": 1, "Int2": 3, "Int3": 3})])
+
+# ---- table 15: map rows ----
+table(15, [
+    ("cached_089", {"Text1": "meadow map", "Ref1": "meadow", "Ref2": "duel"}),
+    ("meadow_map", {"Text1": "meadow", "Ref1": "meadow", "Ref2": "duel"}),
+])
+
+# ---- table 16: characters ----
+table(16, [
+    ("archer", {"Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
+                "Table20Row1": "volley", "Table04Row1": "hit", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
+                "Text1": "archer", "Table74Row": "archer_card",
+                "TextKey": text("TID_ARCHER", "Archer", "Bogenschützin", "Archère")}),
+    ("knight", {"Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
+                "Table20Row1": "charge", "Table04Row1": "hit", "Int1": 1, "Int2": 300, "Text1": "knight",
+                "Table74Row": "knight_card",
+                "TextKey": text("TID_KNIGHT", "Knight", "Ritter", "Chevalier")}),
+    ("tower", {"Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
+               "Text1": "tower", "Flag2": True}),
+], extra=[TEXT_KEY])
+text("TID_ARCHER_DESC", "Shoots arrows from afar.", "Schießt Pfeile aus der Ferne.", "Tire des flèches de loin.")
+text("TID_KNIGHT_DESC", "Charges into battle.", "Stürmt in den Kampf.", "Charge dans la bataille.")
+
+# ---- table 17, 18: battle objects ----
+table(17, [
+    ("cached_033", {"TypeKeyword": "Decoration", "Layer": "Ground", "Int1": 1}),
+    ("cached_034", {"TypeKeyword": "Obstacle", "Layer": "Ground", "Int1": 2}),
+    ("cached_035", {"TypeKeyword": "Pickup", "Layer": "Over", "Int1": 3}),
+    ("barrel", {"TypeKeyword": "Obstacle", "Layer": "Ground", "Int1": 10, "Table18Row": "Barrier"}),
+    ("big_barrel", {"Template": "barrel", "TypeKeyword": "Obstacle", "Layer": "Ground", "Int1": 20}),
+])
+table(18, [
+    ("Barrier", {"Text1": "barrier", "Int1": 1, "Keyword": "Ground"}),
+    ("Gate", {"Text1": "gate", "Int1": 2, "Keyword": "Over", "Table17Row": "barrel"}),
+    ("Deco_flowers", {"Text1": "flowers", "Template": "Barrier", "Keyword": "Ground"}),
+])
+
+# ---- table 20: abilities ----
+table(20, [
+    ("volley", {"Kind": "Kind1", "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
+                "Effect1": "hit_spark", "Sound": "hit"}),
+    ("charge", {"Kind": "Kind2", "Int1": 1, "Int2": 1500, "Character": "knight", "Effect1": "spawn_glow"}),
+    ("charge_long", {"Kind": "Kind2", "Int1": 2, "Int2": 2000, "Character": "knight", "Table20Row1": "charge"}),
+])
+
+# ---- table 21, 22: lists of characters and amounts ----
+table(21, [
+    ("starter_pack", {"Characters1": "archer|knight", "Int1": 1, "Character": "archer",
+                      "Amounts": "gold;100;gems;5"}),
+    ("small_pack", {"Characters1": "knight", "Int1": 2, "Amounts": "gold;50"}),
+])
+table(22, [
+    ("offer_a", {"Text1": "offer", "Int1": 1, "Character": "archer", "Table05Amounts": "gold;100;gems;5"}),
+    ("offer_b", {"Text1": "offer", "Int1": 2, "Table05Amounts": "gold;25"}),
+])
+
+# ---- table 23: character entries ----
+table(23, [
+    ("archer_base", {"Character": "archer", "Kind": "Base", "Keyword1": "Common", "Int1": 1, "Int2": 2,
+                     "TextKey": text("TID_ENTRY_ARCHER", "Archer training", "Bogentraining", "Entraînement à l'arc")}),
+    ("knight_base", {"Character": "knight", "Kind": "Base", "Keyword1": "Rare", "Int1": 1, "Int2": 2,
+                     "TextKey": text("TID_ENTRY_KNIGHT", "Knight training", "Rittertraining", "Entraînement du chevalier")}),
+    ("archer_volley", {"Character": "archer", "Kind": "Kind030", "Keyword1": "Common", "Target": "volley",
+                       "Param": 1, "Amount": 3, "TextKey": text("TID_ENTRY_VOLLEY", "Volley", "Salve", "Salve")}),
+    ("knight_charge", {"Character": "knight", "Kind": "Kind030", "Keyword1": "Rare", "Target": "charge",
+                       "Param": 4, "Int4": 2, "Amount": 1,
+                       "TextKey": text("TID_ENTRY_CHARGE", "Charge", "Ansturm", "Charge")}),
+], extra=[TEXT_KEY])
+text("TID_ENTRY_ARCHER_DESC", "Raises damage by <VALUE1>.", "Erhöht den Schaden um <VALUE1>.", "Augmente les dégâts de <VALUE1>.")
+text("TID_ENTRY_KNIGHT_DESC", "Raises health by <VALUE1>.", "Erhöht die Gesundheit um <VALUE1>.", "Augmente la santé de <VALUE1>.")
+text("TID_ENTRY_VOLLEY_DESC", "Fires <VALUE1> arrows.", "Schießt <VALUE1> Pfeile.", "Tire <VALUE1> flèches.")
+text("TID_ENTRY_CHARGE_DESC", "Charges <VALUE1> times.", "Stürmt <VALUE1> Mal.", "Charge <VALUE1> fois.")
+
+# ---- table 24: clip play settings ----
+table(24, [
+    ("idle", {"Start": 0, "End": 30, "Percent": 100, "Time1": 0, "Markers": "10;hit:20"}),
+    ("attack", {"Start": 31, "End": 60, "Percent": 100, "Time1": 100, "Flag1": True, "Markers": "45"}),
+])
+
+# ---- table 27: tile kinds (the map layouts name them by their symbol) ----
+TILE_KINDS = [
+    ("cached_038", ".", "Ground", {}),                                  # plain ground, and unknown symbols
+    ("cached_039", "#", "Wall", {"Flag1": True, "Flag2": True}),
+    ("cached_040", "w", "Water", {"Flag1": True}),
+    ("cached_041", "b", "Bush", {"Flag3": True}),
+    ("cached_042", "x", "Crate", {"Flag1": True, "Flag2": True, "Flag4": True, "Int2": 10}),
+    ("cached_043", "1", "SpawnTeam0", {}),
+    ("cached_044", "2", "SpawnTeam1", {}),
+    ("cached_045", "0", "ObjectPoint", {}),
+    ("cached_046", "4", "ObjectPoint2", {}),
+    ("cached_047", "c", "TeleportC", {}),
+    ("cached_048", "d", "TeleportD", {}),
+    ("cached_049", "F", "Fence", {"Flag1": True}),
+    ("cached_050", "v", "Vine", {"Flag3": True}),
+    ("cached_051", "8", "NoBuild", {}),
+    ("cached_052", "5", "NoBuild2", {}),
+    ("cached_053", "h", "Hazard", {"Int4": 1}),
+    ("cached_054", "r", "Rock", {"Flag1": True, "Flag2": True}),
+    ("cached_055", "s", "Sand", {}),
+    ("cached_056", "t", "Tree", {"Flag1": True, "Flag2": True}),
+    ("cached_057", "g", "Grass", {}),
+    ("cached_058", "m", "Mud", {"Int1": 1}),
+]
+table(27, [(name, dict({"Symbol": symbol, "KindName": kind}, **cells)) for name, symbol, kind, cells in TILE_KINDS])
+
+# ---- table 28: ordered character entries ----
+table(28, [
+    ("order_archer", {"Int1": 1, "Character": "archer", "Order": 1, "Flag1": True}),
+    ("order_knight", {"Int1": 2, "Character": "knight", "Order": 2, "Flag1": True}),
+])
+
+# ---- table 29, 44: items and their partner rows ----
+table(44, [
+    ("bow", {"Text1": "bow", "Keyword": "Primary", "Projectile1": "arrow", "Table07Row1": "hit_spark",
+             "Table04Row1": "hit", "Int1": 1}),
+    ("sword", {"Text1": "sword", "Keyword": "Secondary", "Int1": 2}),
+])
+table(29, [
+    ("bow", {"Text1": "bow", "Ref1": "bow", "Int6": 0, "Keywords": "Attack|Range",
+             "Ref5": ["level_entry_a", "level_entry_b"]}),
+    ("sword", {"Text1": "sword", "Ref1": "sword", "Int6": 0, "Keywords": "Attack", "Ref5": ["level_entry_a"]}),
+], extra=[("Text5", S)])
+
+# ---- table 36, 41, 43, 59, 65, 76: single references ----
+table(36, [("hero_archer", {"Flag1": True, "Int1": 1, "Character": "archer"}),
+           ("hero_knight", {"Int1": 2, "Character": "knight"})])
+table(41, [("scene_a", {"Text3": "scene", "Int1": 1, "Music": "theme"}),
+           ("scene_b", {"Text3": "scene", "Int1": 2, "Music": "theme"})])
+table(43, [("link_archer", {"Text1": "archer", "Character": "archer", "Int1": 1, "Table46Row": "colours"}),
+           ("link_knight", {"Text1": "knight", "Character": "knight", "Int1": 2, "Table46Row": "greys"})])
+table(59, [("cached_089", {"Flag1": True}), ("meadow_map", {"Flag1": False})])
+table(65, [("bundle_a", {"Item1": "bow", "Item2": "sword", "Int1": 1}),
+           ("bundle_b", {"Item1": "sword", "Int1": 2})])
+table(76, [
+    ("badge_red", {"TextKey": text("TID_TITLE_RED", "Red badge", "Rotes Abzeichen", "Insigne rouge"), "Table46Row": "colours"}),
+    ("badge_grey", {"TextKey": text("TID_TITLE_GREY", "Grey badge", "Graues Abzeichen", "Insigne gris"), "Table46Row": "greys"}),
+])
+
+# ---- table 2: purchase offers (FlagA, FlagB, Category2 are read by name) ----
+table(2, [
+    ("offer_gems", {"Flag1": False, "Amount": 2, "PurchaseValue": 99, "Int4": 17, "Category": 4, "OptionalInt": 4,
+                    "Disabled": False, "NotReleased": True, "Category2": 0, "Text1": "gems"}),
+    ("offer_gold", {"Flag1": False, "Amount": 100, "PurchaseValue": 199, "Category": 0, "Disabled": True,
+                    "NotReleased": False, "Category2": 1, "Text1": "gold"}),
+], extra=[("Disabled", B), ("NotReleased", B), ("Category2", I)])
+
+# ---- table 39: reward rows (two reward slots: type, value, extra, row name) ----
+table(39, [
+    ("reward_gold", {"Int1": 1, "Int2": 1, "Reward1Type": 1, "Reward1Value": 100, "Int9": -1}),
+    ("reward_gems", {"Int1": 1, "Int2": 2, "Reward1Type": 1, "Reward1Value": 5, "Reward2Type": 2,
+                     "Reward2Value": 1, "Int9": -1}),
+])
+
+# ---- table 45: clip exports by reward type ----
+table(45, [
+    ("reward_views", {"Id": 1, "Int1": 1, "Int3": 0, "Int4": 0}),
+    ("reward_views_2", {"Id": 2, "Int1": 2, "Int3": 1, "Int4": 2}),
+])
+
+# ---- table 47: arena maps; table 55: their tile layouts ----
+LAYOUT_W, LAYOUT_H = 21, 33
+
+
+def meadow_layout():
+    rows = []
+    for r in range(LAYOUT_H):
+        line = ["."] * LAYOUT_W
+        line[0] = line[-1] = "#"
+        if r in (0, LAYOUT_H - 1):
+            line = ["#"] * LAYOUT_W
+        rows.append(line)
+    # Spawn markers: team 0 ('1') at the bottom, the other team ('2') at the top.
+    for c in (6, 10, 14):
+        rows[2][c] = "2"
+        rows[LAYOUT_H - 3][c] = "1"
+    # Object points, cover and a pair of teleporters.
+    rows[16][10] = "0"
+    for c in (4, 5, 15, 16):
+        rows[12][c] = "b"
+        rows[20][c] = "b"
+    for c in (8, 9, 11, 12):
+        rows[16][c] = "x"
+    rows[8][3] = "c"
+    rows[24][17] = "c"
+    for r in (14, 15, 17, 18):
+        rows[r][2] = "w"
+        rows[r][18] = "w"
+    return ["".join(line) for line in rows]
+
+
+table(55, [("meadow_layout", {"Layout": meadow_layout()}),
+           ("meadow_layout_small", {"Layout": ["#####", "#1.2#", "#####"]})], extra=[("Layout", S)])
+
+table(47, [
+    ("meadow", dict({"Text2": MAIN_CLIP, "Text3": export("map_meadow"), "Flag2": True, "Music": "theme",
+                     "Text5": "meadow", "Width": LAYOUT_W, "Height": LAYOUT_H, "Text39": "meadow_a",
+                     "Text40": "meadow_b", "Text41": "meadow_c", "Names1": ["grass", "flowers"],
+                     "List1Value": [1], "Properties": "wind=0;night=0"},
+                    **{f"List{n}Text1": [MAIN_CLIP] for n in range(1, 8)})),
+    ("meadow_night", {"Flag1": True, "Text2": MAIN_CLIP, "Text3": export("map_meadow_night"), "Music": "theme",
+                      "Width": LAYOUT_W, "Height": LAYOUT_H, "Properties": "night=1"}),
+])
+
+# ---- table 48: modes (Index is the row's position); table 54: mode-map pairings ----
+table(48, [
+    ("duel", {"Index": 0, "Text1": export("mode_duel"), "Text2": "duel", "Text3": "duel mode", "Ref1": "standard_pairing", "Int1": 0}),
+    ("team_battle", {"Index": 1, "Text1": export("mode_team"), "Text2": "team", "Text3": "team battle", "Ref1": "standard_pairing", "Int1": 1}),
+])
+table(54, [
+    ("standard_pairing", {"Flag1": False, "Table48Rows": ["duel", "team_battle"], "Table47Rows": ["meadow", "meadow"],
+                          "Texts1": ["meadow_layout", "meadow_layout"]}),
+    ("night_pairing", {"Flag1": True, "Table48Rows": ["team_battle"], "Table47Rows": ["meadow_night"],
+                       "Texts1": ["meadow_layout"]}),
+])
+
+# ---- table 49, 51: entries with texts, and their lists ----
+table(51, [("list_a", {"Int1": 1, "Texts": ["one", "two"]}), ("list_b", {"Int1": 2, "Texts": ["three"]})])
+table(49, [
+    ("card_a", {"Id": 1, "Text1": MAIN_CLIP, "Text4": export("card_a"), "Text2": "first", "Texts1": ["a", "b"], "Table51Row1": "list_a", "Item": "bow"}),
+    ("card_b", {"Id": 2, "Text1": MAIN_CLIP, "Text4": export("card_b"), "Text2": "second", "Texts1": ["c"], "Table51Row1": "list_b"}),
+])
+
+# ---- table 50: ability values ----
+table(50, [
+    ("stats", {"Text1": "stats", "Int1": 1, "Int5": 5, "TargetName": "arrow", "Table17Name1": "barrel"}),
+    ("stats_2", {"Text1": "stats", "Int1": 2, "Int5": 3}),
+])
+
+# ---- table 52, 53, 68: clip rows with characters and items ----
+table(52, [
+    ("category_archer", {"Character": "archer", "Keyword1": "Common", "Keyword2": "Common", "Keyword3": "Small",
+                         "Table53Rows": ["main_archer", "entry_plain"], "Sound": "click", "Clip": MAIN_CLIP,
+                         "ClipExport": export("category_archer")}),
+    ("category_plain", {"Keyword1": "None", "Keyword2": "None", "Keyword3": "None", "Clip": MAIN_CLIP,
+                        "ClipExport": export("category_plain")}),
+])
+table(53, [("main_archer", {"Flag1": True, "Table52Row": "category_archer"}),
+           ("entry_plain", {"Table52Row": "category_plain"})])
+table(68, [("pose_archer", {"Character": "archer", "Int1": 1, "Keyword1": "Front"}),
+           ("pose_knight", {"Character": "knight", "Item": "sword", "Int1": 2, "Keyword1": "Left"})])
+
+# ---- table 56: level rows; table 62: groups of characters; tables 66, 69, 70 ----
+table(56, [
+    ("level_1", {"Int1": 1, "Table57Rows": ["level_entry_a"], "Characters": ["archer"], "Table53Row": "main_archer"}),
+    ("level_2", {"Int1": 2, "Table57Rows": ["level_entry_a", "level_unlock_a", "level_unlock_b"],
+                 "Characters": ["archer", "knight"]}),
+    ("level_3", {"Int1": 3, "Table57Rows": ["level_entry_b", "level_unlock_c"], "Characters": ["knight"]}),
+])
+table(62, [(name, {"Table71Row": "group_open", "Characters": ["archer", "knight"], "Ordinal": i, "Keyword": "Primary"})
+           for i, name in enumerate(cached(117, 121))])
+table(66, [("side_north", {"Keyword": "North", "Table47Row": "meadow", "SplitText": "a;b;c", "Int1": 1}),
+           ("side_south", {"Keyword": "South", "Table47Row": "meadow", "SplitText": "d", "Int1": 2})])
+table(69, [("codes_a", {"Text1": MAIN_CLIP, "Text2": export("codes_a"), "Codes": ["Attack", "Defense"], "Texts4": ["a", "d"], "Texts5": ["attack", "defense"]}),
+           ("codes_b", {"Text1": MAIN_CLIP, "Text2": export("codes_b"), "Codes": ["Speed"], "Texts4": ["s"], "Texts5": ["speed"]})])
+table(70, [("sides_a", {"Codes": ["Left", "Right"]}), ("sides_b", {"Codes": ["Right", "Left", "Left"]})])
+
+# ---- table 73: level rows with seven slots ----
+table(73, [
+    ("level_row_1", {"Int1": 1, "Threshold": 0, "Int2": 0}),
+    ("level_row_2", {"Int1": 2, "Threshold": 100, "Value1": 50, "Kind1": "Gold", "Value2": 5, "Kind2": "Gems",
+                     "Value3": 1, "Kind3": "Tokens", "Value4": 1, "Kind4": "Chest", "Value5": 1,
+                     "Kind5": "Character", "Value6": 1, "Kind6": "Item", "Value7": 1, "Kind7": "Boost",
+                     "Int2": 1, "NumberText": "2"}),
+    ("level_row_3", {"Int1": 3, "Threshold": 250, "Value1": 80, "Kind1": "Gold", "Value2": 8, "Kind2": "Gems",
+                     "Value3": 2, "Kind3": "Tokens", "Value4": 1, "Kind4": "Chest", "Value5": 1,
+                     "Kind5": "Character", "Value6": 1, "Kind6": "Title", "Value7": 2, "Kind7": "Boost",
+                     "Int2": 1, "NumberText": "3"}),
+])
+
+# ---- table 74: character cards ----
+table(74, [
+    ("archer_card", {"Table52Rows": ["category_archer"], "Table28Rows": ["order_archer", "order_knight"],
+                     "Table76Rows": ["badge_red", "badge_grey"],
+                     "Clip": MAIN_CLIP, "ClipExport": export("card_archer")}),
+    ("knight_card", {"Table28Rows": ["order_knight"], "Table76Rows": ["badge_grey"], "Clip": MAIN_CLIP,
+                     "ClipExport": export("card_knight")}),
+])
+
+# ---------------------------------------------------------------------------------------------------
+# Writing
+# ---------------------------------------------------------------------------------------------------
+
+
+def data_file(n):
+    return os.path.join(CONTENT, "data", f"table{n:02d}.csv")
+
+
+def write_tables():
+    for n in sorted(TABLES):
+        extra, rows = TABLES[n]
+        columns = [("Name", S)] + schema.columns(n) + extra
+        csvfile.write_table(data_file(n), columns, rows)
+    missing = [n for n in schema.TABLE_IDS if n not in TABLES]
+    if missing:
+        raise SystemExit(f"tables without rows: {missing}")
+
+
+def used_text_keys():
+    keys = set()
+    for n, (_, rows) in TABLES.items():
+        for _, cells in rows:
+            if cells.get("TextKey"):
+                keys.add(cells["TextKey"])
+    return keys
+
+
+def write_texts():
+    unknown = used_text_keys() - set(TEXTS)
+    if unknown:
+        raise SystemExit(f"text keys without texts: {sorted(unknown)}")
+    keys = sorted(TEXTS)
+    # The common text file: one column per language.
+    common = [("Key", S)] + [(lang, S) for lang in LANGUAGES]
+    csvfile.write_table(os.path.join(CONTENT, "data", "common_texts.csv"), common,
+                        [(k, dict(zip(LANGUAGES, TEXTS[k]))) for k in keys])
+    # Each language's own file: the texts that differ by language only there.
+    own = {
+        "EN": [("TID_WELCOME", "Welcome to the arena!"), ("TID_PLAY", "Play")],
+        "DE": [("TID_WELCOME", "Willkommen in der Arena!"), ("TID_PLAY", "Spielen")],
+    }
+    for lang, file_name in (("EN", "en.csv"), ("DE", "de.csv")):
+        csvfile.write_table(os.path.join(CONTENT, "texts", file_name), [("Key", S), ("Text", S)],
+                            [(k, {"Text": v}) for k, v in own[lang]])
+    # The default text file (the text lookups' fallback): English texts of every key.
+    csvfile.write_table(os.path.join(CONTENT, "data", "texts.csv"), [("Key", S), ("Text", S)],
+                        [(k, {"Text": TEXTS[k][0]}) for k in keys] + [(k, {"Text": v}) for k, v in own["EN"]])
+
+
+def write_startup_files():
+    # The start-up copy of the language table: the same languages, the columns read before the tables exist.
+    columns = [("Name", S), ("TextFile", S), ("Enabled", B), ("EnabledAlt", B), ("FontName", S),
+               ("FileFontName", S), ("FontFile", S)]
+    _, languages = TABLES[1]
+    rows = [(name, {c: cells.get(c) for c, _ in columns[1:] if c in cells}) for name, cells in languages]
+    csvfile.write_table(os.path.join(CONTENT, "data", "startup_languages.csv"), columns, rows)
+    csvfile.write_table(os.path.join(CONTENT, "data", "startup_settings.csv"),
+                        [("Name", S), ("BoolValue", B), ("IntValue", I), ("TextValue", S)],
+                        [("LanguageFeature", {"BoolValue": False}), ("StartupScreenSeconds", {"IntValue": 2}),
+                         ("StartupTitle", {"TextValue": "Sample arena"})])
+
+
+def write_patch():
+    # A patch of table 12 (src/data/DataPatch.h): the command column says where each line goes.
+    columns = [("PatchCommand", S), ("Name", S)] + schema.columns(12)
+    rows = [("replace:cached_059", {"Name": "cached_059", "VolumePercent": 90}),
+            ("append", {"Name": "theme_quiet", "VolumePercent": 40, "Loop": True})]
+    lines = csvfile.table_lines(columns, [(r[0], r[1]) for r in rows], "table12.patch.csv")
+    csvfile.write_lines(os.path.join(CONTENT, "data", "table12.patch.csv"), lines)
+
+
+def write_clip_file():
+    # One shape, and one timeline showing it per export.
+    description = {
+        "shapes": [1],
+        "timelines": [{"id": 100 + i, "frames": 1, "frameRate": 24, "children": [{"id": 1}]}
+                      for i in range(len(EXPORTS))],
+        "exports": [{"name": name, "id": 100 + i} for i, name in enumerate(EXPORTS)],
+    }
+    source = os.path.join(CONTENT, "ui", "main.json")
+    os.makedirs(os.path.dirname(source), exist_ok=True)
+    with open(source, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(description, f, indent=1)
+        f.write("\n")
+    subprocess.run([sys.executable, "-B", CLIP_TOOL, source, os.path.join(CONTENT, MAIN_CLIP)], check=True)
+
+
+def write_sound():
+    # A tenth of a second of silence: 8 kHz, 8-bit mono PCM.
+    samples = bytes([128]) * 800
+    header = b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVE"
+    header += b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, 8000, 8000, 1, 8)
+    header += b"data" + struct.pack("<I", len(samples))
+    path = os.path.join(CONTENT, SOUND_FILE)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(header + samples)
+
+
+if __name__ == "__main__":
+    write_tables()
+    write_texts()
+    write_startup_files()
+    write_patch()
+    write_sound()
+    write_clip_file()
+    print(f"wrote {len(TABLES)} tables and {len(TEXTS)} text keys to {CONTENT}")
