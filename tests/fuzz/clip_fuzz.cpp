@@ -6,9 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
+#include "FuzzSupport.h"
 #include "core/String.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
@@ -27,11 +26,7 @@ void check(bool condition) {
 
 // Reports of unreadable files go to standard output: silence them, libFuzzer reports on standard error.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const int devNull = open("/dev/null", O_WRONLY);
-    if (devNull >= 0) {
-        dup2(devNull, STDOUT_FILENO);
-        close(devNull);
-    }
+    ql::fuzz::silenceStandardOutput();
     return 0;
 }
 

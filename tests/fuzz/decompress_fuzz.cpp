@@ -4,9 +4,6 @@
 // bytesLeft never grows, a failed reader gives zeros, readAvailable stops only at the end or on a failure,
 // refused counts give null, and the job's bytes agree with the reader's whenever both succeed.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -17,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "core/BytePipe.h"
 #include "core/CompressedStream.h"
 #include "core/LzmaDecodeJob.h"
@@ -139,11 +137,7 @@ MappedBuffer copyOf(const std::vector<uint8_t>& bytes) {
 // Failure lines (and the backtraces of the LZHAM error) go to standard output: silence them, libFuzzer
 // reports on standard error.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const int devNull = open("/dev/null", O_WRONLY);
-    if (devNull >= 0) {
-        dup2(devNull, STDOUT_FILENO);
-        close(devNull);
-    }
+    ql::fuzz::silenceStandardOutput();
     return 0;
 }
 

@@ -55,10 +55,6 @@ int checkOptionalFiles(DataChecker& checker, const GameData& row, const String& 
     return required;
 }
 
-bool isExistingFile(const String& path) {
-    return !path.isEmpty() && fileExists(path, false);
-}
-
 // A row's music row must exist and be enabled.
 void checkMusicOf(DataChecker& checker, const GameData& row, const RowRef<Table12Data>& music, const String& label) {
     if (const GameData* named = music.row()) {
@@ -105,7 +101,7 @@ void checkMapFileItems(DataChecker& checker, const Table47Data& row, const Strin
         const bool uiFile = item.startsWith(checker_texts::kUiFolder) && clipSuffix;
         if (!uiFile) {
             addFormatted(checker, &row, kNotUiFileFormat, item.c_str(), column.c_str(), label.c_str());
-        } else if (!isExistingFile(item)) {
+        } else if (!dataFileExists(item)) {
             addFormatted(checker, &row, kMissingUiFileFormat, item.c_str(), column.c_str(), label.c_str());
         }
     }
@@ -260,7 +256,7 @@ void checkTable41Row(DataChecker& checker, const Table41Data& row) {
     if (row.getFlag1()) {
         const String& file = row.getText1();
         const String& exportName = row.getText2();
-        if (enabledClips.count(clipKey(file, exportName)) == 0 && isExistingFile(file) &&
+        if (enabledClips.count(clipKey(file, exportName)) == 0 && dataFileExists(file) &&
             clipHasExport(checker, file, exportName)) {
             addFormatted(checker, nullptr, kTable41DisabledExportFormat, row.getName().c_str(), exportName.c_str(),
                          file.c_str());
