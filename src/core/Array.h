@@ -149,7 +149,7 @@ public:
             reportArrayError("resize", n, count_);
             return false;
         }
-        if (n <= count_) {
+        if (n <= count_ || n == 0) { // n == 0 spelled out: resize(0) then never reaches the allocation
             for (int i = n; i < count_; ++i) {
                 items_[i] = T();
             }

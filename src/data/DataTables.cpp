@@ -85,6 +85,18 @@ GameData* DataTables::getRow(int tableIndex, int rowIndex) {
     return table != nullptr ? table->rowAt(rowIndex) : nullptr;
 }
 
+void DataTables::addAllRowsOfTable(Array<GameData*>& out, int tableIndex) {
+    const DataTable* table = tableAt(tableIndex);
+    if (table == nullptr) {
+        return;
+    }
+    const int count = table->rowCount();
+    out.reserve(out.count() + count);
+    for (int i = 0; i < count; ++i) {
+        out.add(table->rowAt(i));
+    }
+}
+
 GameData* DataTables::getRowByGlobalId(int32_t id) {
     DataTable* table = tableAt(GlobalId::getTable(id));
     return table != nullptr ? table->lookupRowByGlobalId(id) : nullptr;

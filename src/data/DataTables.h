@@ -49,6 +49,8 @@ public:
     static GameData* findInTable4(const String& name) { return findInTable(name, 4, nullptr); }
     // Row rowIndex of table tableIndex, or null.
     static GameData* getRow(int tableIndex, int rowIndex);
+    // Appends every row of table tableIndex to out, in row order (nothing when the table is missing).
+    static void addAllRowsOfTable(Array<GameData*>& out, int tableIndex);
     // The row of a GlobalId, or null.
     static GameData* getRowByGlobalId(int32_t id);
     // The same (the form the byte stream's data references use).

@@ -2,11 +2,13 @@
 
 #include "core/Log.h"
 #include "files/DirectoryListing.h"
+#include "files/ResourceReloader.h"
 #include "files/StandardDirectories.h"
 #include "files/VirtualFileSystem.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
 #include "data/ResourceRegistryTexts.h"
+#include "data/Table04Data.h"
 
 namespace ql {
 
@@ -61,6 +63,17 @@ bool ResourceLoadBatch::addPath(const String& path, int32_t a, int32_t b, int32_
 
 bool ResourceLoadBatch::addWithFlags(const String& path, int32_t a, int32_t b, bool c, bool d) {
     return addPath(path, a, b, c ? 1 : -1, d ? 1 : -1);
+}
+
+int ResourceLoadBatch::addRowTexts(const Table04Data* row) {
+    const int before = getPathCount();
+    Table04Data::queueFiles(row, *this);
+    return getPathCount() - before;
+}
+
+bool ResourceLoadBatch::addResolvedPath(const String& name) {
+    const ResourceReloader* reloader = ResourceReloader::instance();
+    return addPath(reloader != nullptr ? reloader->resolveVariantName(name) : name, -1, -1, -1, -1, 0);
 }
 
 int ResourceLoadBatch::addNumbered() {

@@ -22,6 +22,8 @@
 
 namespace ql {
 
+class Table04Data;
+
 class ResourceLoadBatch {
 public:
     static constexpr int kCreated = 0;
@@ -43,6 +45,11 @@ public:
     // addPath with options a, b, then 1 for each of c and d that is true (else -1).
     bool addWithFlags(const String& path, int32_t a, int32_t b, bool c, bool d);
     bool contains(const std::string& path) const;
+    // addPath of every non-empty sound file name of a sound row (nothing for null); the number of paths added.
+    int addRowTexts(const Table04Data* row);
+    // addPath of the name as the content update resolves it (ResourceReloader::resolveVariantName: the
+    // high-resolution variant where one is in use and exists; the name itself without a content update).
+    bool addResolvedPath(const String& name);
 
     // Numbered files prefix + n + suffix for n = 0, 1, 2, ... while the file exists (fileExists), at most
     // resource_texts::kMaxNumberedFiles; the number added. The default names are stored texts.

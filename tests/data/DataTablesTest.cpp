@@ -71,6 +71,21 @@ TEST_F(DataTablesTest, RowsGetTheirGlobalIdsAndLookupsAreBoundsChecked) {
     }
 }
 
+TEST_F(DataTablesTest, AddAllRowsOfTableAppendsInRowOrder) {
+    makeTable(16, kItems);
+    Array<GameData*> rows;
+    rows.add(nullptr); // what was there stays in front
+    DataTables::addAllRowsOfTable(rows, 16);
+    ASSERT_EQ(rows.count(), 4);
+    EXPECT_EQ(rows[0], nullptr);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i + 1], DataTables::getRow(16, i));
+    }
+    DataTables::addAllRowsOfTable(rows, 24); // no such table
+    DataTables::addAllRowsOfTable(rows, 99);
+    EXPECT_EQ(rows.count(), 4);
+}
+
 TEST_F(DataTablesTest, GlobalIdOfAnotherTableIsNoRowOfThisOne) {
     makeTable(5, kItems);
     DataTable* table16 = makeTable(16, kItems);

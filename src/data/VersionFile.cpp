@@ -1,0 +1,164 @@
+#include "data/VersionFile.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "core/Log.h"
+#include "core/Time.h"
+#include "data/ResourceEntry.h"
+#include "data/ResourceFactory.h"
+#include "data/ResourceRegistry.h"
+#include "data/ResourceStartupTexts.h"
+#include "files/DownloadedData.h"
+#include "files/StandardDirectories.h"
+#include "files/VirtualFileSystem.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
+
+namespace ql {
+
+namespace {
+
+constexpr int kVersionParts = 3;
+constexpr int kVersionPartBits = 21;
+constexpr int64_t kVersionPartMax = (int64_t{1} << kVersionPartBits) - 1;
+
+int64_t refuseVersion(const String& text) {
+    debugLog(String::format(startup_texts::kBadVersion, text.c_str()));
+    return -1;
+}
+
+// The version text of a loaded version document; empty when it is unreadable or has none.
+String versionTextOf(const std::shared_ptr<ResourcePayload>& payload, bool& readable) {
+    readable = false;
+    if (!payload || payload->payloadKind() != ResourcePayloadKind::kBytes) {
+        return String();
+    }
+    const MappedBuffer& bytes = static_cast<const BytesPayload&>(*payload).bytes();
+    JsonQuietErrorsScope quiet;
+    std::unique_ptr<JsonNode> document(
+        parseJsonBytes(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(bytes.length())));
+    if (!document || !document->isObject()) {
+        return String();
+    }
+    readable = true;
+    return static_cast<const JsonObject&>(*document).getStringRef(startup_texts::kVersionKey);
+}
+
+// Loads the path again under the current search order.
+void reload(const std::string& path) {
+    unloadResource(path);
+    loadNowAndWait(path);
+}
+
+} // namespace
+
+int64_t parseVersion(const String& text) {
+    const std::string_view view = text.view();
+    if (view.empty()) {
+        return refuseVersion(text);
+    }
+    const std::string_view separator(startup_texts::kVersionSeparator);
+    int64_t result = 0;
+    size_t start = 0;
+    for (int part = 0; part < kVersionParts; ++part) {
+        const size_t end = std::min(view.find(separator, start), view.size());
+        if (end == start) {
+            return refuseVersion(text);
+        }
+        int64_t value = 0;
+        for (size_t i = start; i < end; ++i) {
+            const char c = view[i];
+            if (c < '0' || c > '9') {
+                return refuseVersion(text);
+            }
+            value = value * 10 + (c - '0');
+            if (value > kVersionPartMax) {
+                return refuseVersion(text);
+            }
+        }
+        result |= value << (kVersionPartBits * (kVersionParts - 1 - part));
+        if (end == view.size()) {
+            break;
+        }
+        start = end + separator.size();
+    }
+    return result;
+}
+
+VersionFileResult refreshVersionFile() {
+    const std::string path(startup_texts::versionFile);
+    const bool wasDownloadedFirst = useDownloadedContent();
+    VirtualFileSystem* files = VirtualFileSystem::instance();
+
+    // 1. The application's own copy first.
+    setUseDownloadedContent(false);
+    if (!files->exists(path)) {
+        setUseDownloadedContent(wasDownloadedFirst);
+        return VersionFileResult::Missing;
+    }
+    unloadResource(path);
+    loadNowAndWait(path);
+    const std::string ownPath = files->getRealPath(path);
+    const std::string downloadedPath = downloadedCopyPath(path);
+    if (downloadedPath.empty() || downloadedPath == ownPath) {
+        setUseDownloadedContent(wasDownloadedFirst);
+        return VersionFileResult::OwnOnly;
+    }
+
+    // 2. Keep the own document and load the downloaded copy in its place.
+    setUseDownloadedContent(true);
+    std::shared_ptr<ResourcePayload> own;
+    if (std::shared_ptr<ResourceEntry> entry = ResourceRegistry::instance().find(path)) {
+        entry->waitUntilLoaded();
+        own = entry->detachPayload();
+    }
+    reload(path);
+
+    // 3. Compare.
+    VersionFileResult result = VersionFileResult::DownloadedKept;
+    bool ownReadable = false;
+    const String ownText = versionTextOf(own, ownReadable);
+    const int64_t ownVersion = ownText.isEmpty() ? -1 : parseVersion(ownText);
+    if (ownVersion < 0) {
+        result = VersionFileResult::NoOwnVersion;
+    } else {
+        bool downloadedReadable = false;
+        const String downloadedText = versionTextOf(ResourceRegistry::instance().getPayload(path), downloadedReadable);
+        if (!downloadedReadable) {
+            debugLog(String::format(startup_texts::kDiscarded, path.c_str(), startup_texts::kUnreadable));
+            discardDownloadedFile(path);
+            result = VersionFileResult::Discarded;
+        } else if (parseVersion(downloadedText) < ownVersion) {
+            bool merged = false;
+            if (isMergeDownloadedDataEnabled()) {
+                const MappedBuffer& bytes = static_cast<const BytesPayload&>(*own).bytes();
+                const int64_t start = getTimeTicks();
+                merged = mergeDownloadedDocument(path, reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<size_t>(bytes.length()));
+                debugLog(String::format(startup_texts::kMerged, path.c_str(),
+                                        static_cast<double>(elapsedMillisecondsF(start, getTimeTicks())),
+                                        merged ? startup_texts::kMergeOk : startup_texts::kMergeFailed));
+            }
+            if (merged) {
+                result = VersionFileResult::Merged;
+            } else {
+                debugLog(String::format(startup_texts::kDiscarded, path.c_str(), startup_texts::kOlder));
+                discardDownloadedFile(path);
+                result = VersionFileResult::Discarded;
+            }
+        }
+    }
+
+    // 4. Back to the caller's search order, with the registry holding what that order sees.
+    own.reset();
+    setUseDownloadedContent(wasDownloadedFirst);
+    const bool changed = result == VersionFileResult::Merged || result == VersionFileResult::Discarded;
+    if (changed || !wasDownloadedFirst) {
+        reload(path);
+    }
+    return result;
+}
+
+} // namespace ql
