@@ -144,6 +144,8 @@ public:
     // ---- members ----
     int32_t getTypeCode() const { return typeCode_; }
     bool isTypeCode0() const { return typeCode_ == 0; }
+    // The player model's test of the row's type code for 0 (the same test as isTypeCode0).
+    bool isIntFieldZero() const { return typeCode_ == 0; }
     bool isTypeCode7() const { return typeCode_ == 7; }
     bool isTypeCode13() const { return typeCode_ == 13; }
     bool isTypeCode15() const { return isTypeCode15_; }

@@ -274,6 +274,22 @@ const Array<int32_t>& DataTable09::getIntList(Table09Setting id) const {
     return value != nullptr ? value->ints : emptyInts();
 }
 
+// ---- tests on table 9 of the registry ----
+
+bool table9IntListContains(Table09Setting id, int32_t value) {
+    const DataTable09* table = DataTable09::getRegistered();
+    return table != nullptr && table->intListContains(id, value);
+}
+
+bool isTable9FlagClear(Table09Setting id) {
+    if (const DataTable09* table = DataTable09::getRegistered()) {
+        return table->isFlagClear(id);
+    }
+    const int i = static_cast<int>(id);
+    return i < 0 || i >= kTable09SettingCount || kTable09SettingSpecs[i].kind != Table09SettingKind::Bool ||
+           kTable09SettingSpecs[i].initialValue == 0;
+}
+
 // ---- settings before the registry ----
 
 int32_t getStartupIntSetting(const String& name, int32_t defaultValue) {

@@ -70,6 +70,10 @@ public:
     // TextList, TextList2 and TextListRef settings; an empty list when none.
     const StringArray& getTextList(Table09Setting id) const;
     const Array<int32_t>& getIntList(Table09Setting id) const;
+    // Whether value is in an IntList setting (false for a setting of another kind).
+    bool intListContains(Table09Setting id, int32_t value) const { return getIntList(id).indexOf(value) >= 0; }
+    // Whether a Bool setting is false (true also for a setting of another kind, which reads as false).
+    bool isFlagClear(Table09Setting id) const { return !getBool(id); }
 
     // Settings that code reads by role.
     int32_t minimumMemoryMiB() const { return getInt(Table09Setting::MinimumMemoryMiB); }
@@ -96,6 +100,11 @@ private:
     Value values_[kTable09SettingCount];
     bool settingsRead_ = false;
 };
+
+// The tests that other code runs on table 9 of the registry. Without table 9 the list holds nothing and a
+// flag is clear unless its initial value is true.
+bool table9IntListContains(Table09Setting id, int32_t value);
+bool isTable9FlagClear(Table09Setting id);
 
 // The IntValue of a setting: from table 9 when the tables are ready, else readStartupIntSetting.
 int32_t getStartupIntSetting(const String& name, int32_t defaultValue);

@@ -135,7 +135,9 @@ TEST_F(CharacterDataTest, KindAndTypeTests) {
     EXPECT_TRUE(golem->isKind2Or7());
     EXPECT_FALSE(archer->isKind2Or7());
     EXPECT_TRUE(knight->isTypeCode0());
+    EXPECT_TRUE(knight->isIntFieldZero());
     EXPECT_TRUE(golem->isTypeCode7());
+    EXPECT_FALSE(golem->isIntFieldZero());
 }
 
 TEST_F(CharacterDataTest, ItemDependentValuesWithoutAnItem) {

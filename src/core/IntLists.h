@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/Array.h"
+
+// Appending to lists of ints that code keeps as members or as process-wide lists: entries of two or three
+// ints, grid cell entries, whole-list copies and a list that passes new values on to its parent's.
+
+namespace ql {
+
+// Appends both values, or neither when the list cannot grow (false).
+bool appendInts(Array<int32_t>& list, int32_t a, int32_t b);
+bool appendInts(Array<int32_t>& list, int32_t a, int32_t b, int32_t c);
+
+// The index of cell (x, y) of a grid width cells wide: x + y * width. False (reported) when it does not fit
+// in 32 bits, and out is left as it was.
+bool cellIndex(int32_t x, int32_t y, int32_t width, int32_t& out);
+
+// Appends the cell index of (x, y) and value, or the cell index and both values. A cell index that does
+// not fit is reported and nothing is appended (false).
+bool appendCell(Array<int32_t>& list, int32_t x, int32_t y, int32_t width, int32_t value);
+bool appendCell(Array<int32_t>& list, int32_t x, int32_t y, int32_t width, int32_t value1, int32_t value2);
+
+// to becomes a copy of from, keeping to's room; copying a list onto itself changes nothing.
+bool copyIntList(Array<int32_t>& to, const Array<int32_t>& from);
+
+// A list of distinct ints in a tree of lists: a value added to a node is also added to its parent, its
+// parent's parent and so on, up to the first list that already holds it. Parents are not owned.
+class IntListNode {
+public:
+    explicit IntListNode(IntListNode* parent = nullptr) : parent_(parent) {}
+
+    // Adds value here and upward as described; false when this list already held it. Stops in a cycle of
+    // parents, since every list of the cycle then holds the value.
+    bool addUpward(int32_t value);
+    bool contains(int32_t value) const { return values_.indexOf(value) >= 0; }
+
+    const Array<int32_t>& values() const { return values_; }
+    IntListNode* getParent() const { return parent_; }
+    void setParent(IntListNode* parent) { parent_ = parent; }
+
+private:
+    Array<int32_t> values_;
+    IntListNode* parent_ = nullptr;
+};
+
+} // namespace ql

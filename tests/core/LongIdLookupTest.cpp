@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/CachedLongId.h"
+#include "core/LongIdLookup.h"
+
+namespace ql {
+namespace {
+
+struct Entry {
+    int kind = 0;
+    std::unique_ptr<LongId> id; // none for some entries
+    Array<Entry*> children;
+};
+
+const LongId* idOf(const Entry& entry) {
+    return entry.id.get();
+}
+
+const Array<Entry*>* childrenOfKind2(const Entry& entry) {
+    return entry.kind == 2 ? &entry.children : nullptr;
+}
+
+class LongIdLookupTest : public ::testing::Test {
+protected:
+    LongIdLookupTest() {
+        a.id = std::make_unique<LongId>(0, 1);
+        noId.id = nullptr;
+        group.kind = 2;
+        group.id = std::make_unique<LongId>(0, 2);
+        inGroup.id = std::make_unique<LongId>(0, 3);
+        deep.id = std::make_unique<LongId>(0, 4);
+        nested.kind = 2;
+        nested.children.add(&deep);
+        group.children.add(&inGroup);
+        group.children.add(&nested);
+        notAGroup.kind = 3;
+        notAGroup.children.add(&hidden);
+        hidden.id = std::make_unique<LongId>(0, 5);
+        duplicate.id = std::make_unique<LongId>(0, 3);
+        list.add(nullptr);
+        list.add(&noId);
+        list.add(&a);
+        list.add(&notAGroup);
+        list.add(&group);
+        list.add(&duplicate);
+    }
+
+    Entry a, noId, group, inGroup, nested, deep, notAGroup, hidden, duplicate;
+    Array<Entry*> list;
+};
+
+TEST_F(LongIdLookupTest, Searches) {
+    const LongId id1(0, 1), id2(0, 2), id3(0, 3), id4(0, 4), id5(0, 5), other(1, 1);
+    const struct {
+        const LongId* id;
+        Entry* oneLevel;
+        Entry* twoLevels;
+    } cases[] = {
+        {&id1, &a, &a},
+        {&id2, &group, &group},
+        {&id3, &duplicate, &inGroup}, // the group comes first and is looked into
+        {&id4, nullptr, nullptr},     // only two levels
+        {&id5, nullptr, nullptr},     // inside an element that is not of kind 2
+        {&other, nullptr, nullptr},
+        {nullptr, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(findByLongId(list, c.id, idOf), c.oneLevel);
+        EXPECT_EQ(findByLongIdTwoLevel(list, c.id, idOf, childrenOfKind2), c.twoLevels);
+    }
+    EXPECT_EQ(findByLongId(Array<Entry*>(), &id1, idOf), nullptr);
+}
+
+TEST(CachedLongId, PendingIdIsShownForAWhileThenDropped) {
+    CachedLongId cache;
+    EXPECT_EQ(cache.get(), nullptr);
+
+    const LongId first(7, 8);
+    cache.setPending(&first);
+    cache.setCountdown(3.0f); // not yet below 2: the pending id waits
+    EXPECT_EQ(cache.get(), nullptr);
+    cache.advance(1.5f);
+    const LongId* shown = cache.get();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(*shown, first);
+    EXPECT_EQ(cache.getPending(), nullptr);
+    EXPECT_EQ(cache.getCountdown(), CachedLongId::kShowSeconds);
+
+    // A newer id waits until the countdown falls below 2 again.
+    const LongId second(9, 10);
+    cache.setPending(&second);
+    cache.advance(2.5f); // 2.5
+    EXPECT_EQ(*cache.get(), first);
+    cache.advance(1.0f); // 1.5
+    EXPECT_EQ(*cache.get(), second);
+
+    // Nothing pending: kept while the countdown is not negative, dropped after.
+    cache.advance(5.0f); // 0
+    EXPECT_NE(cache.get(), nullptr);
+    cache.advance(0.5f);
+    EXPECT_EQ(cache.get(), nullptr);
+}
+
+} // namespace
+} // namespace ql
