@@ -12,6 +12,7 @@
 #include "assets/stream/OpenStream.h"
 #include "assets/stream/PackReader.h"
 #include "core/Log.h"
+#include "core/PosixIo.h"
 #include "files/FileTexts.h"
 #include "files/Paths.h"
 #include "files/StandardDirectories.h"
@@ -24,21 +25,6 @@ constexpr const char* kTemporaryWritePattern = ".ql-write-XXXXXX";
 
 void reportWriteFailure(const char* what, const char* path, int error) {
     reportError(String::format("writing %s failed (%s): %s", path, what, std::strerror(error)).c_str(), false);
-}
-
-bool writeAll(int fd, const uint8_t* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t written = ::write(fd, bytes, length);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
 }
 
 // The documents folder joined with a name that must stay inside it; empty when the name is unsafe or the
@@ -74,7 +60,7 @@ bool writeFileAtomically(const char* path, const void* bytes, size_t length) {
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     const char* step = nullptr;
     int error = 0;
-    if (!writeAll(fd, static_cast<const uint8_t*>(bytes), length)) {
+    if (!writeAllToFd(fd, bytes, length)) {
         step = "write";
     } else if (::fsync(fd) != 0) {
         step = "flush";

@@ -7,27 +7,14 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include "core/PosixIo.h"
+
 namespace ql {
 
 namespace {
 
 constexpr const char* kTemporarySuffix = ".part-XXXXXX";
 constexpr const char kHexDigits[] = "0123456789abcdef";
-
-bool writeAll(int fd, const uint8_t* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t written = ::write(fd, bytes, length);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
-}
 
 std::string errnoText(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
@@ -83,7 +70,7 @@ public:
         if (!digestBroken_ && EVP_DigestUpdate(sha_, data, size) != 1) {
             digestBroken_ = true;
         }
-        if (!writeAll(fd_, data, size)) {
+        if (!writeAllToFd(fd_, data, size)) {
             writeError_ = errno;
             return false;
         }

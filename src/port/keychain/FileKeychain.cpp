@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/PosixIo.h"
+
 namespace ql {
 
 namespace {
@@ -55,21 +57,6 @@ bool readNumber(const std::string& text, size_t& pos, char stop, size_t limit, s
         return false;
     }
     ++pos; // the stop byte
-    return true;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
     return true;
 }
 
@@ -176,7 +163,7 @@ bool FileKeychain::save(const std::map<std::string, std::string>& entries) {
         return false;
     }
     temporary.assign(name.data());
-    const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
+    const bool written = ::fchmod(fd, 0600) == 0 && writeAllToFd(fd, text.data(), text.size()) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temporary.c_str(), path_.c_str()) != 0) {
         lastError_ = "keychain: cannot write " + path_ + ": " + std::strerror(errno);
