@@ -235,23 +235,6 @@ void CsvObjectVisitor::visitIdArray(Array<int64_t>& ids, const char* name) {
     visitInt64Array(ids, name);
 }
 
-void toSortedArrays(const StringMap& map, Array<String>& keys, Array<String>& values) {
-    std::vector<const StringMap::value_type*> entries;
-    entries.reserve(map.size());
-    for (const auto& entry : map) {
-        entries.push_back(&entry);
-    }
-    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
-    keys.clear();
-    values.clear();
-    keys.reserve(static_cast<int>(entries.size()));
-    values.reserve(static_cast<int>(entries.size()));
-    for (const auto* entry : entries) {
-        keys.add(entry->first);
-        values.add(entry->second);
-    }
-}
-
 void CsvObjectVisitor::visitStringMap(StringMap& values, const char* name) {
     Array<String> keys;
     Array<String> mapped;

@@ -37,10 +37,6 @@ namespace ql {
 
 class CsvRow;
 
-// The entries of a string map as two arrays in ascending byte order of the key: keys[i] and values[i]
-// are the entry with the i-th smallest key. Both arrays are emptied first.
-void toSortedArrays(const StringMap& map, Array<String>& keys, Array<String>& values);
-
 // One open object, array or element of the walk.
 struct CsvObjectFrame {
     std::string path;      // column-name prefix of the fields visited in this frame

@@ -1,8 +1,10 @@
 #include "reflection/FieldVisitor.h"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Log.h"
 #include "reflection/AssetIdRef.h"
@@ -68,13 +70,27 @@ std::string formatName(const char* format, const char* name) {
 
 } // namespace
 
-void FieldVisitor::visitStringMap(StringMap& values, const char* name) {
-    Array<String> keys(static_cast<int>(values.size()));
-    Array<String> mapped(static_cast<int>(values.size()));
-    for (const auto& [key, value] : values) {
-        keys.add(key);
-        mapped.add(value);
+void toSortedArrays(const StringMap& map, Array<String>& keys, Array<String>& values) {
+    std::vector<const StringMap::value_type*> entries;
+    entries.reserve(map.size());
+    for (const auto& entry : map) {
+        entries.push_back(&entry);
     }
+    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    keys.clear();
+    values.clear();
+    keys.reserve(static_cast<int>(entries.size()));
+    values.reserve(static_cast<int>(entries.size()));
+    for (const auto* entry : entries) {
+        keys.add(entry->first);
+        values.add(entry->second);
+    }
+}
+
+void FieldVisitor::visitStringMap(StringMap& values, const char* name) {
+    Array<String> keys;
+    Array<String> mapped;
+    toSortedArrays(values, keys, mapped);
     const std::string keysName = formatName(texts::kStringMapKeysFormat, name);
     const std::string valuesName = formatName(texts::kStringMapValuesFormat, name);
     visitStringArray(*this, keys, keysName.c_str());

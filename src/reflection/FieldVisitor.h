@@ -42,6 +42,11 @@ struct AssetIdRefList;   // reflection/AssetIdRef.h
 
 using StringMap = std::unordered_map<String, String>;
 
+// The entries of a string map as two arrays in ascending byte order of the key: keys[i] and values[i]
+// are the entry with the i-th smallest key. Both arrays are emptied first. The visitors transfer maps in
+// this order, so that equal maps give equal bytes whatever their insertion history.
+void toSortedArrays(const StringMap& map, Array<String>& keys, Array<String>& values);
+
 class FieldVisitor {
 public:
     virtual ~FieldVisitor();

@@ -327,9 +327,12 @@ void JsonRecordWriter::visitStringMap(StringMap& values, const char* name) {
         writeDefault(name, new JsonObject());
         return;
     }
+    Array<String> keys;
+    Array<String> mapped;
+    toSortedArrays(values, keys, mapped);
     beginMemberObject(name);
-    for (const auto& [key, value] : values) {
-        writeMember(key.c_str(), value, String());
+    for (int i = 0; i < keys.count(); ++i) {
+        writeMember(keys[i].c_str(), mapped[i], String());
     }
     endContainer();
 }

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "TraceVisitor.h"
 #include "core/Log.h"
@@ -50,6 +51,30 @@ TEST(FieldVisitorBaseTest, StringMapUsesPairsBelowBothCounts) {
     reader.visitStringMap(map, "m");
     ASSERT_EQ(map.size(), 1u);
     EXPECT_EQ(map[String("k1")], "v1");
+}
+
+TEST(FieldVisitorBaseTest, StringMapIsTransferredInKeyOrder) {
+    // Inserted out of order into a map with many buckets: the visit still sends keys in byte order, each
+    // value at its key's position.
+    StringMap map;
+    map.reserve(64);
+    const char* const keys[] = {"delta", "alpha", "echo", "charlie", "bravo"};
+    for (const char* key : keys) {
+        map[String(key)] = String((std::string("v_") + key).c_str());
+    }
+    TraceVisitor writer;
+    writer.visitStringMap(map, "m");
+    std::vector<std::string> sent;
+    for (const std::string& line : writer.trace) {
+        if (line.rfind("str# ", 0) == 0) {
+            sent.push_back(line.substr(5));
+        }
+    }
+    const std::vector<std::string> expected = {"alpha",   "bravo",   "charlie",   "delta",   "echo",
+                                               "v_alpha", "v_bravo", "v_charlie", "v_delta", "v_echo"};
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(map.size(), 5u); // the writer's visit gives the map back unchanged
+    EXPECT_EQ(map[String("charlie")], "v_charlie");
 }
 
 TEST(FieldVisitorBaseTest, IntPairTakesTheDefaultFromAShortArrayAndClosesIt) {

@@ -285,6 +285,33 @@ TEST_F(JsonRecordTest, UnsupportedRootIsReportedAndReadsNothing) {
     EXPECT_GT(getErrorCount(), errors);
 }
 
+TEST_F(JsonRecordTest, StringMapMembersAreWrittenInKeyOrder) {
+    StringMap forward;
+    StringMap backward;
+    backward.reserve(100);
+    const char* const keys[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    for (const char* key : keys) {
+        forward[String(key)] = String(key);
+    }
+    for (int i = 7; i >= 0; --i) {
+        backward[String(keys[i])] = String(keys[i]);
+    }
+    JsonObject first;
+    JsonObject second;
+    JsonRecordWriter(&first).visitStringMap(forward, "m");
+    JsonRecordWriter(&second).visitStringMap(backward, "m");
+    const JsonObject* a = first.getObject(JsonKey("m"), false);
+    const JsonObject* b = second.getObject(JsonKey("m"), false);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(a->count(), 8);
+    ASSERT_EQ(b->count(), 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(a->keyAt(i), keys[i]);
+        EXPECT_EQ(b->keyAt(i), keys[i]);
+    }
+}
+
 TEST_F(JsonRecordTest, UnbalancedResetIsReported) {
     JsonObject object;
     JsonRecordWriter writer(&object);
