@@ -73,7 +73,8 @@ function(ql_fuzz_target name)
   add_test(NAME fuzz.${name}
     COMMAND ${PROJECT_SOURCE_DIR}/tools/fuzz-run.sh $<TARGET_FILE:fuzz_${name}>
             ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name} ${A_SECONDS})
-  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300
+                       ENVIRONMENT QL_SOURCE_DIR=${PROJECT_SOURCE_DIR})
 endfunction()
 
 # ql_glob(<var> <dir>...): the C++ sources of the given folders (not recursive). Libraries and test

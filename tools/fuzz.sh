@@ -16,5 +16,5 @@ fi
 target=$1 seconds=${2:-60}
 cmake --build build/asan --target "fuzz_$target"
 mkdir -p build/fuzz-corpus/"$target" build/fuzz-artifacts
-exec build/asan/tests/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+QL_SOURCE_DIR=$root exec build/asan/tests/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix=build/fuzz-artifacts/ build/fuzz-corpus/"$target" tests/fuzz/corpus/"$target"
