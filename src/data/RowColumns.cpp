@@ -33,6 +33,16 @@ bool KeywordList::find(const char* text, int32_t& code) const {
     return find(String(text), code);
 }
 
+void CellReader::arrayKeywordCodes(const KeywordList& list, Array<int32_t>& out) const {
+    const int n = arraySize();
+    out.resize(n);
+    for (int i = 0; i < n; ++i) {
+        int32_t code = 0;
+        list.find(textAt(i), code);
+        out[i] = code;
+    }
+}
+
 bool KeywordList::find(const String& text, int32_t& code) const {
     for (int i = 0; i < count; ++i) {
         const KeywordEntry& entry = entries[i];

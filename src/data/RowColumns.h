@@ -294,6 +294,8 @@ public:
     // spec's reset value.
     int32_t keywordCode(const String& text) const;
     int32_t keywordCode() const { return keywordCode(asText()); }
+    // The codes of every element of the source row's array in `list` (0 for a text not in it), into out.
+    void arrayKeywordCodes(const KeywordList& list, Array<int32_t>& out) const;
     // The row named `name` in the column's target table, with the row as the requester (none with
     // silentMiss). typed tells whether that table's rows are of the class classId. A found row of a table
     // whose rows are of another registered class is reported and gives null.

@@ -11,13 +11,7 @@ using Row = Table69Data;
 namespace {
 
 void readCodes(Table69Data& row, const CellReader& cell) {
-    const int n = cell.arraySize();
-    row.codes.resize(n);
-    for (int i = 0; i < n; ++i) {
-        int32_t code = 0;
-        kCodeList.find(cell.textAt(i), code);
-        row.codes[i] = code;
-    }
+    cell.arrayKeywordCodes(kCodeList, row.codes);
 }
 
 } // namespace
