@@ -117,7 +117,7 @@ SETTINGS = []
 def setting_rows():
     import re
     header = open(os.path.join(schema.SRC, "DataTable09Settings.h"), encoding="utf-8").read()
-    specs = re.findall(r'\{"(\w+)", Table09SettingKind::(\w+), (true|false), (-?\d+), (-?\d+), (true|false)\}',
+    setting_defs = re.findall(r'\{"(\w+)", Table09SettingKind::(\w+), (true|false), (-?\d+), (-?\d+), (true|false)\}',
                        header)
     seen = set()
     rows = []
@@ -131,7 +131,7 @@ def setting_rows():
         "AppFallbackFont": {"BoolValue": False},
         "WebPageOption": {"BoolValue": False},
     }
-    for name, kind, required, initial, missing, after in specs:
+    for name, kind, required, initial, missing, after in setting_defs:
         if name in seen:
             continue
         seen.add(name)

@@ -26,8 +26,8 @@ void CachedRows::clear() {
 
 void CachedRows::cacheFixedRows() {
     for (int n = 1; n <= kCachedRowCount; ++n) {
-        const data_texts::CachedRowName& spec = data_texts::kCachedRowNames[n - 1];
-        rows[n] = DataTables::findInTable(String(spec.name), spec.table, nullptr);
+        const data_texts::CachedRowName& def = data_texts::kCachedRowNames[n - 1];
+        rows[n] = DataTables::findInTable(String(def.name), def.table, nullptr);
     }
     highestRankedRow = nullptr;
     DataTable* ranked = DataTables::getTable(kRankedTable);

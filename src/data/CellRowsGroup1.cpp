@@ -4,24 +4,24 @@
 
 namespace ql {
 
-const ColumnSpec<Table08Data> Table08Data::kColumnSpecs[] = {QL_TABLE08_COLUMNS(QL_TYPED_COLUMN_SPEC)};
-ColumnTable<Table08Data, Table08Data::Col::kColumnCount> Table08Data::sColumns(Table08Data::kColumnSpecs,
+const ColumnDef<Table08Data> Table08Data::kColumnDefs[] = {QL_TABLE08_COLUMNS(QL_TYPED_COLUMN_DEF)};
+ColumnTable<Table08Data, Table08Data::Col::kColumnCount> Table08Data::sColumns(Table08Data::kColumnDefs,
                                                                                table08_texts::kColumnNames);
 
-const ColumnSpec<Table11Data> Table11Data::kColumnSpecs[] = {QL_TABLE11_COLUMNS(QL_TYPED_COLUMN_SPEC)};
-ColumnTable<Table11Data, Table11Data::Col::kColumnCount> Table11Data::sColumns(Table11Data::kColumnSpecs,
+const ColumnDef<Table11Data> Table11Data::kColumnDefs[] = {QL_TABLE11_COLUMNS(QL_TYPED_COLUMN_DEF)};
+ColumnTable<Table11Data, Table11Data::Col::kColumnCount> Table11Data::sColumns(Table11Data::kColumnDefs,
                                                                                table11_texts::kColumnNames);
 
-const ColumnSpec<Table26Data> Table26Data::kColumnSpecs[] = {QL_TABLE26_COLUMNS(QL_TYPED_COLUMN_SPEC)};
-ColumnTable<Table26Data, Table26Data::Col::kColumnCount> Table26Data::sColumns(Table26Data::kColumnSpecs,
+const ColumnDef<Table26Data> Table26Data::kColumnDefs[] = {QL_TABLE26_COLUMNS(QL_TYPED_COLUMN_DEF)};
+ColumnTable<Table26Data, Table26Data::Col::kColumnCount> Table26Data::sColumns(Table26Data::kColumnDefs,
                                                                                table26_texts::kColumnNames);
 
-const ColumnSpec<Table30Data> Table30Data::kColumnSpecs[] = {QL_TABLE30_COLUMNS(QL_TYPED_COLUMN_SPEC)};
-ColumnTable<Table30Data, Table30Data::Col::kColumnCount> Table30Data::sColumns(Table30Data::kColumnSpecs,
+const ColumnDef<Table30Data> Table30Data::kColumnDefs[] = {QL_TABLE30_COLUMNS(QL_TYPED_COLUMN_DEF)};
+ColumnTable<Table30Data, Table30Data::Col::kColumnCount> Table30Data::sColumns(Table30Data::kColumnDefs,
                                                                                table30_texts::kColumnNames);
 
-const ColumnSpec<Table40Data> Table40Data::kColumnSpecs[] = {QL_TABLE40_COLUMNS(QL_TYPED_COLUMN_SPEC)};
-ColumnTable<Table40Data, Table40Data::Col::kColumnCount> Table40Data::sColumns(Table40Data::kColumnSpecs,
+const ColumnDef<Table40Data> Table40Data::kColumnDefs[] = {QL_TABLE40_COLUMNS(QL_TYPED_COLUMN_DEF)};
+ColumnTable<Table40Data, Table40Data::Col::kColumnCount> Table40Data::sColumns(Table40Data::kColumnDefs,
                                                                                table40_texts::kColumnNames);
 
 Table11Data* findInTable11(const String& name, const GameData* requester) {

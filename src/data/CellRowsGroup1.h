@@ -16,7 +16,7 @@ public:
     using ColumnRow::ColumnRow;
     using Col = table08_texts::Column;
     QL_TABLE08_COLUMNS(QL_TYPED_COLUMN_ACCESSOR)
-    static const ColumnSpec<Table08Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table08Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table08Data, Col::kColumnCount> sColumns;
 };
 
@@ -25,7 +25,7 @@ public:
     using ColumnRow::ColumnRow;
     using Col = table11_texts::Column;
     QL_TABLE11_COLUMNS(QL_TYPED_COLUMN_ACCESSOR)
-    static const ColumnSpec<Table11Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table11Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table11Data, Col::kColumnCount> sColumns;
 };
 
@@ -35,7 +35,7 @@ public:
     using ColumnRow::ColumnRow;
     using Col = table26_texts::Column;
     QL_TABLE26_COLUMNS(QL_TYPED_COLUMN_ACCESSOR)
-    static const ColumnSpec<Table26Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table26Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table26Data, Col::kColumnCount> sColumns;
 };
 
@@ -45,7 +45,7 @@ public:
     using ColumnRow::ColumnRow;
     using Col = table30_texts::Column;
     QL_TABLE30_COLUMNS(QL_TYPED_COLUMN_ACCESSOR)
-    static const ColumnSpec<Table30Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table30Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table30Data, Col::kColumnCount> sColumns;
 };
 
@@ -60,7 +60,7 @@ public:
         const int32_t kind = getKind();
         return kind == 3 || kind == 8;
     }
-    static const ColumnSpec<Table40Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table40Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table40Data, Col::kColumnCount> sColumns;
 };
 

@@ -16,7 +16,7 @@ public:
     using ColumnRow::ColumnRow;
     using Col = table57_texts::Column;
     QL_TABLE57_COLUMNS(QL_TYPED_COLUMN_ACCESSOR)
-    static const ColumnSpec<Table57Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table57Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table57Data, Col::kColumnCount> sColumns;
 };
 
@@ -26,7 +26,7 @@ public:
     using ColumnRow::ColumnRow;
     using Col = table60_texts::Column;
     QL_TABLE60_COLUMNS(QL_TYPED_COLUMN_ACCESSOR)
-    static const ColumnSpec<Table60Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table60Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table60Data, Col::kColumnCount> sColumns;
 };
 
@@ -35,7 +35,7 @@ public:
     using ColumnRow::ColumnRow;
     using Col = table61_texts::Column;
     QL_TABLE61_COLUMNS(QL_TYPED_COLUMN_ACCESSOR)
-    static const ColumnSpec<Table61Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table61Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table61Data, Col::kColumnCount> sColumns;
 };
 
@@ -44,7 +44,7 @@ public:
     using ColumnRow::ColumnRow;
     using Col = table63_texts::Column;
     QL_TABLE63_COLUMNS(QL_TYPED_COLUMN_ACCESSOR)
-    static const ColumnSpec<Table63Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table63Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table63Data, Col::kColumnCount> sColumns;
 };
 
@@ -53,7 +53,7 @@ public:
     using ColumnRow::ColumnRow;
     using Col = table67_texts::Column;
     QL_TABLE67_COLUMNS(QL_TYPED_COLUMN_ACCESSOR)
-    static const ColumnSpec<Table67Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table67Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table67Data, Col::kColumnCount> sColumns;
 };
 
@@ -62,7 +62,7 @@ public:
     using ColumnRow::ColumnRow;
     using Col = table72_texts::Column;
     QL_TABLE72_COLUMNS(QL_TYPED_COLUMN_ACCESSOR)
-    static const ColumnSpec<Table72Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table72Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table72Data, Col::kColumnCount> sColumns;
 };
 

@@ -322,7 +322,7 @@ private:
     RowRef<Table60Data> refTable60Row_;
     RowRef<Table74Data> refTable74Row_;
 
-    static const ColumnSpec<CharacterData> kColumnSpecs[character_texts::kColumnCount];
+    static const ColumnDef<CharacterData> kColumnDefs[character_texts::kColumnCount];
     static ColumnTable<CharacterData, character_texts::kColumnCount> sColumns;
 };
 

@@ -17,7 +17,7 @@
 //       using Col = table36_texts::Column;      // the column ids, for the accessor macros
 //       QL_BOOL_CELL(Flag1)                      // bool getFlag1() const: the cell on the first line
 //       RowRef<CharacterData> character;
-//       static const ColumnSpec<Table36Data> kColumnSpecs[Col::kColumnCount];
+//       static const ColumnDef<Table36Data> kColumnDefs[Col::kColumnCount];
 //       static ColumnTable<Table36Data, Col::kColumnCount> sColumns;
 //   };
 //
@@ -78,9 +78,9 @@ template <auto M>
 constexpr auto customColumn(int id, CsvColumnType type,
                             void (*read)(typename row_columns::MemberOf<decltype(M)>::Class&, const CellReader&),
                             int table = 0) {
-    auto spec = row_columns::memberSpec<M>(id, type, read);
-    spec.info.table = static_cast<int16_t>(table);
-    return spec;
+    auto def = row_columns::memberDef<M>(id, type, read);
+    def.info.table = static_cast<int16_t>(table);
+    return def;
 }
 
 template <class Row>
@@ -139,27 +139,27 @@ private:
 #define QL_TEXT_CELL(Name) \
     const String& get##Name() const { return this->cellText(Col::k##Name); }
 
-// ColumnSpecs of columns that are only looked up and checked (accessors read them on demand).
+// ColumnDefs of columns that are only looked up and checked (accessors read them on demand).
 template <class Row>
-constexpr ColumnSpec<Row> intCell(int id) {
-    return ColumnSpec<Row>::cell(id, CsvColumnType::Int);
+constexpr ColumnDef<Row> intCell(int id) {
+    return ColumnDef<Row>::cell(id, CsvColumnType::Int);
 }
 template <class Row>
-constexpr ColumnSpec<Row> boolCell(int id) {
-    return ColumnSpec<Row>::cell(id, CsvColumnType::Bool);
+constexpr ColumnDef<Row> boolCell(int id) {
+    return ColumnDef<Row>::cell(id, CsvColumnType::Bool);
 }
 template <class Row>
-constexpr ColumnSpec<Row> textCell(int id) {
-    return ColumnSpec<Row>::cell(id, CsvColumnType::Text);
+constexpr ColumnDef<Row> textCell(int id) {
+    return ColumnDef<Row>::cell(id, CsvColumnType::Text);
 }
 
 // Tables whose rows keep no members list their columns with the type: X(Id, "Name", Type), Type one of
 // Int, Bool, Text. From such a list come the column ids and names (as with QL_COLUMN_ID / QL_COLUMN_TEXT),
-// the ColumnSpecs (in the initialiser of Row::kColumnSpecs, which is in the class's scope) and one accessor per
+// the ColumnDefs (in the initialiser of Row::kColumnDefs, which is in the class's scope) and one accessor per
 // column (in the class).
 #define QL_TYPED_COLUMN_ID(id, text, type) k##id,
 #define QL_TYPED_COLUMN_TEXT(id, text, type) text,
-#define QL_TYPED_COLUMN_SPEC(id, text, type) ColumnSpec<RowClass>::cell(Col::k##id, CsvColumnType::type),
+#define QL_TYPED_COLUMN_DEF(id, text, type) ColumnDef<RowClass>::cell(Col::k##id, CsvColumnType::type),
 #define QL_TYPED_COLUMN_ACCESSOR(id, text, type) QL_CELL_ACCESSOR_##type(id)
 #define QL_CELL_ACCESSOR_Int(Name) QL_INT_CELL(Name)
 #define QL_CELL_ACCESSOR_Bool(Name) QL_BOOL_CELL(Name)

@@ -89,7 +89,7 @@ DataTable09* DataTable09::getRegistered() {
 void DataTable09::resetSettings() {
     for (int i = 0; i < kTable09SettingCount; ++i) {
         Value& value = values_[i];
-        value.number = kTable09SettingSpecs[i].initialValue;
+        value.number = kTable09SettingDefs[i].initialValue;
         value.text.clearToEmpty();
         value.texts.clear();
         value.ints.clear();
@@ -118,17 +118,17 @@ void DataTable09::createReferences() {
 
 void DataTable09::readSettings() {
     for (int i = 0; i < kTable09SettingCount; ++i) {
-        const Table09SettingSpec& spec = kTable09SettingSpecs[i];
+        const Table09SettingDef& def = kTable09SettingDefs[i];
         Value& value = values_[i];
-        if (spec.readAfterPrevious && i > 0 && values_[i - 1].number == 0) {
+        if (def.readAfterPrevious && i > 0 && values_[i - 1].number == 0) {
             value.number = 0;
             continue;
         }
-        const String name(spec.name);
-        Table03Data* row = spec.required ? getSetting(name) : findSetting(name, true);
+        const String name(def.name);
+        Table03Data* row = def.required ? getSetting(name) : findSetting(name, true);
         if (row == nullptr) {
-            if (!spec.required) {
-                value.number = spec.missingValue;
+            if (!def.required) {
+                value.number = def.missingValue;
                 value.text.clearToEmpty();
                 value.texts.clear();
                 value.ints.clear();
@@ -136,7 +136,7 @@ void DataTable09::readSettings() {
             }
             continue;
         }
-        switch (spec.kind) {
+        switch (def.kind) {
         case Table09SettingKind::Int:
             value.number = row->intValue;
             break;
@@ -163,7 +163,7 @@ void DataTable09::readSettings() {
     const StringArray& first = getTextList(Table09Setting::PairedTexts);
     const StringArray& second = getTextList(Table09Setting::PairedTextsSecond);
     if (first.count() != second.count()) {
-        const char* name = kTable09SettingSpecs[static_cast<int>(Table09Setting::PairedTexts)].name;
+        const char* name = kTable09SettingDefs[static_cast<int>(Table09Setting::PairedTexts)].name;
         debugLog(String::format(lt::kPairedListsDiffer, name, first.count(), second.count()));
     }
 }
@@ -232,7 +232,7 @@ const StringArray& DataTable09::getSettingTextValues2(const String& name) {
 
 const DataTable09::Value* DataTable09::valueOf(Table09Setting id, Table09SettingKind kind) const {
     const int i = static_cast<int>(id);
-    if (i < 0 || i >= kTable09SettingCount || kTable09SettingSpecs[i].kind != kind) {
+    if (i < 0 || i >= kTable09SettingCount || kTable09SettingDefs[i].kind != kind) {
         return nullptr;
     }
     return &values_[i];
@@ -258,7 +258,7 @@ const StringArray& DataTable09::getTextList(Table09Setting id) const {
     if (i < 0 || i >= kTable09SettingCount) {
         return emptyTexts();
     }
-    switch (kTable09SettingSpecs[i].kind) {
+    switch (kTable09SettingDefs[i].kind) {
     case Table09SettingKind::TextList:
     case Table09SettingKind::TextList2:
         return values_[i].texts;
@@ -286,8 +286,8 @@ bool isTable9FlagClear(Table09Setting id) {
         return table->isFlagClear(id);
     }
     const int i = static_cast<int>(id);
-    return i < 0 || i >= kTable09SettingCount || kTable09SettingSpecs[i].kind != Table09SettingKind::Bool ||
-           kTable09SettingSpecs[i].initialValue == 0;
+    return i < 0 || i >= kTable09SettingCount || kTable09SettingDefs[i].kind != Table09SettingKind::Bool ||
+           kTable09SettingDefs[i].initialValue == 0;
 }
 
 // ---- settings before the registry ----

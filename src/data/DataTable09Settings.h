@@ -19,7 +19,7 @@ enum class Table09SettingKind : uint8_t {
     TextListRef, // the row's own TextValues list (valid while the table's rows live)
 };
 
-struct Table09SettingSpec {
+struct Table09SettingDef {
     const char* name;
     Table09SettingKind kind;
     bool required;       // a missing row is reported; otherwise the setting takes missingValue
@@ -28,7 +28,7 @@ struct Table09SettingSpec {
     bool readAfterPrevious; // Bool read only when the setting before it is true (else false)
 };
 
-// Ids of the settings: the position in kTable09SettingSpecs.
+// Ids of the settings: the position in kTable09SettingDefs.
 enum class Table09Setting : int {
     IntSetting01,
     IntSetting02,
@@ -181,7 +181,7 @@ enum class Table09Setting : int {
 
 inline constexpr int kTable09SettingCount = static_cast<int>(Table09Setting::Count);
 
-inline constexpr Table09SettingSpec kTable09SettingSpecs[kTable09SettingCount] = {
+inline constexpr Table09SettingDef kTable09SettingDefs[kTable09SettingCount] = {
     {"IntSetting01", Table09SettingKind::Int, true, 0, 0, false},
     {"IntSetting02", Table09SettingKind::Int, true, 0, 0, false},
     {"IntSetting03", Table09SettingKind::Int, true, 0, 0, false},

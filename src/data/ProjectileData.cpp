@@ -7,26 +7,26 @@
 namespace ql {
 
 using namespace projectile_texts;
-using Spec = ColumnSpec<ProjectileData>;
+using Def = ColumnDef<ProjectileData>;
 
-// One spec per column, in column order; .inherited() marks what a template row supplies.
-const ColumnSpec<ProjectileData> ProjectileData::kColumnSpecs[] = {
+// One definition per column, in column order; .inherited() marks what a template row supplies.
+const ColumnDef<ProjectileData> ProjectileData::kColumnDefs[] = {
     valueColumn<&ProjectileData::int1_>(kInt1).inherited(),
-    Spec::cell(kText1, CsvColumnType::Text),
-    Spec::cell(kText2, CsvColumnType::Text),
-    Spec::cell(kText3, CsvColumnType::Text),
-    Spec::cell(kText4, CsvColumnType::Text),
-    Spec::cell(kText5, CsvColumnType::Text),
+    Def::cell(kText1, CsvColumnType::Text),
+    Def::cell(kText2, CsvColumnType::Text),
+    Def::cell(kText3, CsvColumnType::Text),
+    Def::cell(kText4, CsvColumnType::Text),
+    Def::cell(kText5, CsvColumnType::Text),
     referenceColumn<&ProjectileData::refTable07Row1_>(kTable07Row1, 7),
     referenceColumn<&ProjectileData::refTable07Row2_>(kTable07Row2, 7),
     referenceColumn<&ProjectileData::refTable07Row3_>(kTable07Row3, 7),
     referenceColumn<&ProjectileData::refTable07Row4_>(kTable07Row4, 7),
     valueColumn<&ProjectileData::int2_>(kInt2).inherited(),
     valueColumn<&ProjectileData::int3_>(kInt3).inherited(),
-    Spec::cell(kFlightParam, CsvColumnType::Int),
-    Spec::cell(kText6, CsvColumnType::Text),
-    Spec::cell(kText7, CsvColumnType::Text),
-    Spec::cell(kText8, CsvColumnType::Text),
+    Def::cell(kFlightParam, CsvColumnType::Int),
+    Def::cell(kText6, CsvColumnType::Text),
+    Def::cell(kText7, CsvColumnType::Text),
+    Def::cell(kText8, CsvColumnType::Text),
     referenceColumn<&ProjectileData::refTable17Row1_>(kTable17Row1, 17),
     referenceColumn<&ProjectileData::refTable17Row2_>(kTable17Row2, 17),
     valueColumn<&ProjectileData::int4_>(kInt4).inherited(),
@@ -35,8 +35,8 @@ const ColumnSpec<ProjectileData> ProjectileData::kColumnSpecs[] = {
     referenceColumn<&ProjectileData::refTable18Row_>(kTable18Row, 18),
     referenceColumn<&ProjectileData::refTable07Row5_>(kTable07Row5, 7),
     valueColumn<&ProjectileData::flag1_>(kFlag1).inherited(),
-    Spec::cell(kInt5, CsvColumnType::Int),
-    Spec::cell(kFlag2, CsvColumnType::Bool),
+    Def::cell(kInt5, CsvColumnType::Int),
+    Def::cell(kFlag2, CsvColumnType::Bool),
     valueColumn<&ProjectileData::flag3_>(kFlag3).inherited(),
     keywordColumn<&ProjectileData::keywordCode_>(kKeyword, kKeywords),
     valueColumn<&ProjectileData::flag4_>(kFlag4).inherited(),
@@ -56,7 +56,7 @@ const ColumnSpec<ProjectileData> ProjectileData::kColumnSpecs[] = {
     valueColumn<&ProjectileData::int13_>(kInt13).inherited(),
     valueColumn<&ProjectileData::int14_>(kInt14).inherited(),
     valueColumn<&ProjectileData::flag7_>(kFlag7).inherited(),
-    Spec::cell(kInt15, CsvColumnType::Int),
+    Def::cell(kInt15, CsvColumnType::Int),
     valueColumn<&ProjectileData::int16_>(kInt16).inherited(),
     valueColumn<&ProjectileData::int17_>(kInt17).inherited(),
     ticksColumn<&ProjectileData::int18Ticks_>(kInt18Ms).inherited(),
@@ -65,9 +65,9 @@ const ColumnSpec<ProjectileData> ProjectileData::kColumnSpecs[] = {
     ticksColumn<&ProjectileData::int21Ticks_>(kInt21Ms).inherited(),
     valueColumn<&ProjectileData::int22_>(kInt22).inherited(),
     valueColumn<&ProjectileData::int23_>(kInt23).inherited(),
-    Spec::cell(kText9, CsvColumnType::Text),
-    Spec::cell(kText10, CsvColumnType::Text),
-    Spec::cell(kText11, CsvColumnType::Text),
+    Def::cell(kText9, CsvColumnType::Text),
+    Def::cell(kText10, CsvColumnType::Text),
+    Def::cell(kText11, CsvColumnType::Text),
     valueColumn<&ProjectileData::int24_>(kInt24).inherited(),
     valueColumn<&ProjectileData::int25_>(kInt25).inherited(),
     valueColumn<&ProjectileData::flag8_>(kFlag8).inherited(),
@@ -78,7 +78,7 @@ const ColumnSpec<ProjectileData> ProjectileData::kColumnSpecs[] = {
     valueColumn<&ProjectileData::flag10_>(kFlag10).inherited(),
     valueColumn<&ProjectileData::repeatCount_>(kRepeatCount).inherited(),
     valueColumn<&ProjectileData::int29_>(kInt29).inherited(),
-    Spec::cell(kInt30, CsvColumnType::Int),
+    Def::cell(kInt30, CsvColumnType::Int),
     valueColumn<&ProjectileData::flag11_>(kFlag11),
     valueColumn<&ProjectileData::flag12_>(kFlag12),
     valueColumn<&ProjectileData::int31_>(kInt31).inherited(),
@@ -86,13 +86,13 @@ const ColumnSpec<ProjectileData> ProjectileData::kColumnSpecs[] = {
     valueColumn<&ProjectileData::flag13_>(kFlag13).inherited(),
     valueColumn<&ProjectileData::flag14_>(kFlag14).inherited(),
     valueColumn<&ProjectileData::int33_>(kInt33).inherited(),
-    Spec::cell(kFlag15, CsvColumnType::Bool),
-    Spec::cell(kInt34, CsvColumnType::Int),
-    Spec::cell(kInt35, CsvColumnType::Int),
-    Spec::cell(kInt36, CsvColumnType::Int),
-    Spec::cell(kInt37, CsvColumnType::Int),
-    Spec::cell(kInt38, CsvColumnType::Int),
-    Spec::cell(kInt39, CsvColumnType::Int),
+    Def::cell(kFlag15, CsvColumnType::Bool),
+    Def::cell(kInt34, CsvColumnType::Int),
+    Def::cell(kInt35, CsvColumnType::Int),
+    Def::cell(kInt36, CsvColumnType::Int),
+    Def::cell(kInt37, CsvColumnType::Int),
+    Def::cell(kInt38, CsvColumnType::Int),
+    Def::cell(kInt39, CsvColumnType::Int),
     valueColumn<&ProjectileData::flag16_>(kFlag16),
     valueColumn<&ProjectileData::int40_>(kInt40).inherited(),
     valueColumn<&ProjectileData::flag17_>(kFlag17).inherited(),
@@ -123,7 +123,7 @@ const ColumnSpec<ProjectileData> ProjectileData::kColumnSpecs[] = {
     valueColumn<&ProjectileData::flag23_>(kFlag23).inherited(),
 };
 
-ColumnTable<ProjectileData, kColumnCount> ProjectileData::sColumns(ProjectileData::kColumnSpecs, kColumnNames);
+ColumnTable<ProjectileData, kColumnCount> ProjectileData::sColumns(ProjectileData::kColumnDefs, kColumnNames);
 
 ProjectileData::ProjectileData(DataTable* table) : GameData(table) {
     resetDerived();

@@ -14,7 +14,7 @@
 // texts, effects and flags.
 //
 // A row may name a template row of table 6 (column Template): the template then supplies the whole value
-// of every inherited column (most ints and flags, see kColumnSpecs in the .cpp), the row's own cells of
+// of every inherited column (most ints and flags, see kColumnDefs in the .cpp), the row's own cells of
 // those columns being ignored. Inheritance is one level deep and reads the template's cells, so the order
 // in which rows resolve does not matter. Texts, references, FlightParam, Arc, Int42, Int43 and the flags
 // 2, 11, 12, 15 and 16 always come from the row itself.
@@ -280,7 +280,7 @@ private:
     RowRef<Table18Data> refTable18Row_;
     ProjectileFlightValues flight_;
 
-    static const ColumnSpec<ProjectileData> kColumnSpecs[projectile_texts::kColumnCount];
+    static const ColumnDef<ProjectileData> kColumnDefs[projectile_texts::kColumnCount];
     static ColumnTable<ProjectileData, projectile_texts::kColumnCount> sColumns;
 };
 

@@ -179,8 +179,8 @@ int lookUpColumn(const CsvTable& table, const char* name, const ColumnInfo& info
     return table.getColumnIndex(name);
 }
 
-void reportSpecOrder(const char* firstName, int position, int id) {
-    reportError(String::format(row_columns_texts::kSpecOrder, firstName != nullptr ? firstName : "", id, position));
+void reportDefOrder(const char* firstName, int position, int id) {
+    reportError(String::format(row_columns_texts::kDefOrder, firstName != nullptr ? firstName : "", id, position));
 }
 
 bool startsFile(const GameData& row) {

@@ -10,9 +10,9 @@
 #include "data/RowFactory.h"
 
 // Column tables: how a row class describes its columns in one table instead of a hand-written loader per
-// column. One ColumnSpec per column says what the column is (its CSV type and how it is checked), where
+// column. One ColumnDef per column says what the column is (its CSV type and how it is checked), where
 // its cell goes (a member, converted or not, or nowhere: a cell read on demand), and whether a template
-// row supplies it. A ColumnTable holds the specs, the column names and the column indices, which are
+// row supplies it. A ColumnTable holds the definitions, the column names and the column indices, which are
 // static to the row class and looked up once per loaded file (the loadColumns step of GameData.h).
 //
 // Writing a row class with it:
@@ -38,23 +38,23 @@
 //       }
 //       int32_t speed = 0, hitTicks = 0, kind = 0;
 //       RowRef<Table07Data> effect;        // Table07Data may stay forward-declared
-//       static const ColumnSpec<MyRow> kColumnSpecs[my_row_texts::kColumnCount];
+//       static const ColumnDef<MyRow> kColumnDefs[my_row_texts::kColumnCount];
 //       static ColumnTable<MyRow, my_row_texts::kColumnCount> sColumns;
 //   };
 //
 //   // MyRow.cpp (the initialiser is in class scope, so private members may be named)
-//   const ColumnSpec<MyRow> MyRow::kColumnSpecs[] = {
+//   const ColumnDef<MyRow> MyRow::kColumnDefs[] = {
 //       valueColumn<&MyRow::speed>(kSpeed).inherited(),
 //       ticksColumn<&MyRow::hitTicks>(kHitMs),
 //       keywordColumn<&MyRow::kind>(kKind, kKinds),
 //       referenceColumn<&MyRow::effect>(kEffect, 7),
 //   };
-//   ColumnTable<MyRow, kColumnCount> MyRow::sColumns(MyRow::kColumnSpecs, kColumnNames);
+//   ColumnTable<MyRow, kColumnCount> MyRow::sColumns(MyRow::kColumnDefs, kColumnNames);
 //
-// Specs must be listed in id order (checked and reported by loadColumns); the order is the order in which
+// Definitions must be listed in id order (checked and reported by loadColumns); the order is the order in which
 // readMembers reads them (the template column first). Every factory is constexpr and the tables are
 // constant-initialised: no start-up code, no allocation. The kinds of columns:
-//   - ColumnSpec<Row>::cell(id, type): looked up and checked only; accessors read the cell on demand
+//   - ColumnDef<Row>::cell(id, type): looked up and checked only; accessors read the cell on demand
 //     (cellInt / cellBool / cellFloat / cellText, or GameData::getIntColumn with operator[]).
 //   - valueColumn<&Row::m>(id): the cell copied into m; the CSV type follows m's type: int32_t (Int), bool
 //     (Bool), float (Float; an Int column is converted), String (Text), and the arrays Array<int32_t>,
@@ -222,7 +222,7 @@ constexpr KeywordList keywordList(const KeywordEntry (&entries)[N], KeywordCase 
     return KeywordList{entries, N, match, onMiss, emptyIsMiss, what};
 }
 
-// ---- column specs ----
+// ---- column definitions ----
 
 // What loadColumns checks of a column.
 enum class ColumnCheck : uint8_t {
@@ -249,7 +249,7 @@ enum class ColumnRole : uint8_t {
     Template, // the template reference, read first
 };
 
-// The non-template part of a spec (what the readers see).
+// The non-template part of a definition (what the readers see).
 struct ColumnInfo {
     int32_t id = 0;
     CsvColumnType type = CsvColumnType::Text;
@@ -291,7 +291,7 @@ public:
     const String& textAt(int i) const;
 
     // The code of a text in the column's keyword list; a miss is reported as the list says and gives the
-    // spec's reset value.
+    // definition's reset value.
     int32_t keywordCode(const String& text) const;
     int32_t keywordCode() const { return keywordCode(asText()); }
     // The codes of every element of the source row's array in `list` (0 for a text not in it), into out.
@@ -310,7 +310,7 @@ private:
 };
 
 template <class Row>
-struct ColumnSpec {
+struct ColumnDef {
     using ReadFunction = void (*)(Row& row, const CellReader& cell);
     using ResetFunction = void (*)(Row& row, const ColumnInfo& info);
     using TemplateFunction = const GameData* (*)(const Row& row);
@@ -321,50 +321,50 @@ struct ColumnSpec {
     TemplateFunction templateOf = nullptr;
 
     // A column that is only looked up and checked.
-    static constexpr ColumnSpec cell(int id, CsvColumnType type) {
-        ColumnSpec spec;
-        spec.info.id = id;
-        spec.info.type = type;
-        return spec;
+    static constexpr ColumnDef cell(int id, CsvColumnType type) {
+        ColumnDef def;
+        def.info.id = id;
+        def.info.type = type;
+        return def;
     }
 
-    constexpr ColumnSpec inherited() const { return with([](ColumnInfo& i) { i.source = CellSource::Template; }); }
-    constexpr ColumnSpec presenceOnly() const { return with([](ColumnInfo& i) { i.check = ColumnCheck::Presence; }); }
-    constexpr ColumnSpec unchecked() const { return with([](ColumnInfo& i) { i.check = ColumnCheck::None; }); }
-    constexpr ColumnSpec silentMiss() const { return with([](ColumnInfo& i) { i.silentMiss = true; }); }
-    constexpr ColumnSpec keepEmpty() const { return with([](ColumnInfo& i) { i.keepEmpty = true; }); }
-    constexpr ColumnSpec ofType(CsvColumnType type) const {
-        ColumnSpec spec = *this;
-        spec.info.type = type;
-        return spec;
+    constexpr ColumnDef inherited() const { return with([](ColumnInfo& i) { i.source = CellSource::Template; }); }
+    constexpr ColumnDef presenceOnly() const { return with([](ColumnInfo& i) { i.check = ColumnCheck::Presence; }); }
+    constexpr ColumnDef unchecked() const { return with([](ColumnInfo& i) { i.check = ColumnCheck::None; }); }
+    constexpr ColumnDef silentMiss() const { return with([](ColumnInfo& i) { i.silentMiss = true; }); }
+    constexpr ColumnDef keepEmpty() const { return with([](ColumnInfo& i) { i.keepEmpty = true; }); }
+    constexpr ColumnDef ofType(CsvColumnType type) const {
+        ColumnDef def = *this;
+        def.info.type = type;
+        return def;
     }
-    constexpr ColumnSpec resetTo(int32_t value) const {
-        ColumnSpec spec = *this;
-        spec.info.resetInt = value;
-        return spec;
+    constexpr ColumnDef resetTo(int32_t value) const {
+        ColumnDef def = *this;
+        def.info.resetInt = value;
+        return def;
     }
-    constexpr ColumnSpec resetToFloat(float value) const {
-        ColumnSpec spec = *this;
-        spec.info.resetFloat = value;
-        return spec;
+    constexpr ColumnDef resetToFloat(float value) const {
+        ColumnDef def = *this;
+        def.info.resetFloat = value;
+        return def;
     }
 
 private:
     template <class Change>
-    constexpr ColumnSpec with(Change change) const {
-        ColumnSpec spec = *this;
-        change(spec.info);
-        return spec;
+    constexpr ColumnDef with(Change change) const {
+        ColumnDef def = *this;
+        change(def.info);
+        return def;
     }
 };
 
 // ---- the table ----
 
 namespace row_columns {
-// Looks one column up in the table as its ColumnSpec says (reports per ColumnCheck); its index or -1.
+// Looks one column up in the table as its ColumnDef says (reports per ColumnCheck); its index or -1.
 int lookUpColumn(const CsvTable& table, const char* name, const ColumnInfo& info);
-// Reported once per load when a spec list is out of id order (a programming error).
-void reportSpecOrder(const char* firstName, int position, int id);
+// Reported once per load when a definition list is out of id order (a programming error).
+void reportDefOrder(const char* firstName, int position, int id);
 bool startsFile(const GameData& row);
 bool isCellEmpty(const GameData& row, int column);
 int32_t readInt(const GameData& row, int column);
@@ -376,9 +376,9 @@ const String& readText(const GameData& row, int column);
 template <class Row, int N>
 class ColumnTable {
 public:
-    constexpr ColumnTable(const ColumnSpec<Row> (&specs)[N], const char* const (&names)[N],
+    constexpr ColumnTable(const ColumnDef<Row> (&defs)[N], const char* const (&names)[N],
                           TemplateMode mode = TemplateMode::WholeValue)
-        : specs_(specs), names_(names), mode_(mode) {
+        : defs_(defs), names_(names), mode_(mode) {
         for (int i = 0; i < N; ++i) {
             index_[i] = -1;
         }
@@ -386,7 +386,7 @@ public:
 
     static constexpr int count() { return N; }
     const char* name(int id) const { return id >= 0 && id < N ? names_[id] : ""; }
-    const ColumnSpec<Row>& spec(int id) const { return specs_[id]; }
+    const ColumnDef<Row>& def(int id) const { return defs_[id]; }
     TemplateMode templateMode() const { return mode_; }
 
     // The column's index in the loaded file; -1 when it is missing (or id is no column).
@@ -399,23 +399,23 @@ public:
         }
     }
 
-    // Looks every column up by name and checks it as its spec says.
+    // Looks every column up by name and checks it as its definition says.
     void loadColumns(const CsvTable& table) {
         bool orderReported = false;
         for (int i = 0; i < N; ++i) {
-            if (specs_[i].info.id != i && !orderReported) {
-                row_columns::reportSpecOrder(names_[0], i, specs_[i].info.id);
+            if (defs_[i].info.id != i && !orderReported) {
+                row_columns::reportDefOrder(names_[0], i, defs_[i].info.id);
                 orderReported = true;
             }
-            index_[i] = row_columns::lookUpColumn(table, names_[i], specs_[i].info);
+            index_[i] = row_columns::lookUpColumn(table, names_[i], defs_[i].info);
         }
     }
 
     // Every member of the table back to its reset value.
     void resetMembers(Row& row) const {
         for (int i = 0; i < N; ++i) {
-            if (specs_[i].reset != nullptr) {
-                specs_[i].reset(row, specs_[i].info);
+            if (defs_[i].reset != nullptr) {
+                defs_[i].reset(row, defs_[i].info);
             }
         }
     }
@@ -425,14 +425,14 @@ public:
     void readMembers(Row& row) const {
         const GameData* templateRow = nullptr;
         for (int i = 0; i < N; ++i) {
-            const ColumnSpec<Row>& s = specs_[i];
+            const ColumnDef<Row>& s = defs_[i];
             if (s.info.role == ColumnRole::Template && s.read != nullptr) {
                 s.read(row, CellReader(row, &row, index_[i], names_[i], s.info));
                 templateRow = s.templateOf(row);
             }
         }
         for (int i = 0; i < N; ++i) {
-            const ColumnSpec<Row>& s = specs_[i];
+            const ColumnDef<Row>& s = defs_[i];
             if (s.read == nullptr || s.info.role == ColumnRole::Template) {
                 continue;
             }
@@ -452,7 +452,7 @@ public:
     const String& cellText(const GameData& row, int id) const { return row_columns::readText(row, (*this)[id]); }
 
 private:
-    const ColumnSpec<Row>* specs_;
+    const ColumnDef<Row>* defs_;
     const char* const* names_;
     TemplateMode mode_;
     int32_t index_[N];
@@ -600,16 +600,16 @@ const GameData* templateOf(const typename MemberOf<decltype(M)>::Class& row) {
 }
 
 template <auto M>
-constexpr ColumnSpec<typename MemberOf<decltype(M)>::Class> memberSpec(int id, CsvColumnType type,
+constexpr ColumnDef<typename MemberOf<decltype(M)>::Class> memberDef(int id, CsvColumnType type,
                                                                         void (*read)(typename MemberOf<decltype(M)>::Class&,
                                                                                      const CellReader&)) {
-    ColumnSpec<typename MemberOf<decltype(M)>::Class> spec;
-    spec.info.id = id;
-    spec.info.type = type;
-    spec.info.role = ColumnRole::Member;
-    spec.read = read;
-    spec.reset = &resetValue<M>;
-    return spec;
+    ColumnDef<typename MemberOf<decltype(M)>::Class> def;
+    def.info.id = id;
+    def.info.type = type;
+    def.info.role = ColumnRole::Member;
+    def.read = read;
+    def.reset = &resetValue<M>;
+    return def;
 }
 
 } // namespace row_columns
@@ -617,26 +617,26 @@ constexpr ColumnSpec<typename MemberOf<decltype(M)>::Class> memberSpec(int id, C
 template <auto M>
 constexpr auto valueColumn(int id) {
     using V = typename row_columns::MemberOf<decltype(M)>::Value;
-    return row_columns::memberSpec<M>(id, row_columns::typeOfValue<V>(), &row_columns::readValue<M>);
+    return row_columns::memberDef<M>(id, row_columns::typeOfValue<V>(), &row_columns::readValue<M>);
 }
 
 template <auto M>
 constexpr auto ticksColumn(int id) {
     static_assert(std::is_same_v<typename row_columns::MemberOf<decltype(M)>::Value, int32_t>);
-    return row_columns::memberSpec<M>(id, CsvColumnType::Int, &row_columns::readTicks<M>);
+    return row_columns::memberDef<M>(id, CsvColumnType::Int, &row_columns::readTicks<M>);
 }
 
 template <auto M>
 constexpr auto keywordColumn(int id, const KeywordList& list) {
     static_assert(std::is_same_v<typename row_columns::MemberOf<decltype(M)>::Value, int32_t>);
-    auto spec = row_columns::memberSpec<M>(id, CsvColumnType::Text, &row_columns::readKeyword<M>);
-    spec.info.keywords = &list;
-    return spec;
+    auto def = row_columns::memberDef<M>(id, CsvColumnType::Text, &row_columns::readKeyword<M>);
+    def.info.keywords = &list;
+    return def;
 }
 
 template <auto M, auto Convert>
 constexpr auto convertedColumn(int id, CsvColumnType type) {
-    return row_columns::memberSpec<M>(id, type, &row_columns::readConverted<M, Convert>);
+    return row_columns::memberDef<M>(id, type, &row_columns::readConverted<M, Convert>);
 }
 
 template <auto M>
@@ -644,9 +644,9 @@ constexpr auto referenceColumn(int id, int table) {
     using V = typename row_columns::MemberOf<decltype(M)>::Value;
     static_assert(row_columns::RefTraits<V>::kSingle || row_columns::RefTraits<V>::kList,
                   "referenceColumn: the member must be a RowRef<T> or a RowRefList<T>");
-    auto spec = row_columns::memberSpec<M>(id, CsvColumnType::Text, &row_columns::readReference<M>);
-    spec.info.table = static_cast<int16_t>(table);
-    return spec;
+    auto def = row_columns::memberDef<M>(id, CsvColumnType::Text, &row_columns::readReference<M>);
+    def.info.table = static_cast<int16_t>(table);
+    return def;
 }
 
 template <auto M>
@@ -654,11 +654,11 @@ constexpr auto templateColumn(int id) {
     using Row = typename row_columns::MemberOf<decltype(M)>::Class;
     static_assert(std::is_same_v<typename row_columns::MemberOf<decltype(M)>::Value, RowRef<Row>>,
                   "templateColumn: the member must be a RowRef to the row's own class");
-    auto spec = row_columns::memberSpec<M>(id, CsvColumnType::Text, &row_columns::readReference<M>);
-    spec.info.role = ColumnRole::Template;
-    spec.info.table = 0;
-    spec.templateOf = &row_columns::templateOf<M>;
-    return spec;
+    auto def = row_columns::memberDef<M>(id, CsvColumnType::Text, &row_columns::readReference<M>);
+    def.info.role = ColumnRole::Template;
+    def.info.table = 0;
+    def.templateOf = &row_columns::templateOf<M>;
+    return def;
 }
 
 } // namespace ql

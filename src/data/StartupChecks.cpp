@@ -153,7 +153,7 @@ void runDeviceCheck(DeviceCheckOwner& owner) {
     const int64_t memory = device.memoryMiB();
     if (memory > 0) {
         const int32_t defaultThreshold =
-            kTable09SettingSpecs[static_cast<int>(Table09Setting::MinimumMemoryMiB)].initialValue;
+            kTable09SettingDefs[static_cast<int>(Table09Setting::MinimumMemoryMiB)].initialValue;
         const int32_t threshold = settings != nullptr ? settings->minimumMemoryMiB() : defaultThreshold;
         owner.memoryResult = memory < threshold ? DeviceCheckOwner::kLow : DeviceCheckOwner::kCapable;
     }

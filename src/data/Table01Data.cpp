@@ -17,12 +17,12 @@ namespace lt = language_texts;
 bool gUseAlternateColumns = false;
 Table01Data* gCurrentLanguage = nullptr;
 
-struct LoaderColumnSpec {
+struct LoaderColumnDef {
     const char* name;
     bool isBool;
 };
 
-constexpr LoaderColumnSpec kLoaderColumns[Table01Data::kLoaderColumnCount] = {
+constexpr LoaderColumnDef kLoaderColumns[Table01Data::kLoaderColumnCount] = {
     {"Text4", false},  {"Text5", false},  {"Text6", false},  {"Text7", false},  {"Text8", false},
     {"Text9", false},  {"Text10", false}, {"Text11", false}, {"Text12", false}, {"Text13", false},
     {"Text14", false}, {"Text15", false}, {"Text16", false}, {"Text17", false}, {"Text18", false},
@@ -73,13 +73,13 @@ int Table01Data::loaderColumnIndex(int column) {
 
 void Table01Data::loadColumns(const CsvTable& table) {
     for (int i = 0; i < kLoaderColumnCount; ++i) {
-        const LoaderColumnSpec& spec = kLoaderColumns[i];
-        const int index = table.getColumnIndex(spec.name);
+        const LoaderColumnDef& def = kLoaderColumns[i];
+        const int index = table.getColumnIndex(def.name);
         gLoaderColumns[i] = index;
-        const CsvColumnType wanted = spec.isBool ? CsvColumnType::Bool : CsvColumnType::Text;
+        const CsvColumnType wanted = def.isBool ? CsvColumnType::Bool : CsvColumnType::Text;
         if (index < 0 || table.getColumnType(index) != wanted) {
-            reportError(String::format(kBadLoaderColumn, spec.name, table.getFileName().c_str(),
-                                       spec.isBool ? "Bool" : "Text"));
+            reportError(String::format(kBadLoaderColumn, def.name, table.getFileName().c_str(),
+                                       def.isBool ? "Bool" : "Text"));
         }
     }
 }

@@ -18,7 +18,7 @@ bool notCell(const CellReader& cell) {
 
 } // namespace
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     convertedColumn<&Row::flag1Inverted, &notCell>(kFlag1, CsvColumnType::Bool).unchecked().resetTo(1),
     valueColumn<&Row::flag2>(kFlag2).unchecked().resetTo(1),
     valueColumn<&Row::flag3>(kFlag3).unchecked().resetTo(1),
@@ -45,7 +45,7 @@ const ColumnSpec<Row> Row::kColumnSpecs[] = {
     valueColumn<&Row::flag6>(kFlag6).unchecked(),
     valueColumn<&Row::flag7>(kFlag7).unchecked(),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 Table02Data* findTable02RowNearestAmount(int32_t n) {
     const DataTable* table = DataTables::getTable(2);

@@ -53,7 +53,7 @@ public:
     bool flag6 = false;
     bool flag7 = false;
 
-    static const ColumnSpec<Table02Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table02Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table02Data, Col::kColumnCount> sColumns;
 };
 

@@ -9,21 +9,21 @@ namespace ql {
 using namespace table04_texts;
 
 namespace {
-using Spec = ColumnSpec<Table04Data>;
+using Def = ColumnDef<Table04Data>;
 } // namespace
 
-const ColumnSpec<Table04Data> Table04Data::kColumnSpecs[] = {
-    Spec::cell(kFiles, CsvColumnType::Text),      Spec::cell(kOptional, CsvColumnType::Bool),
-    Spec::cell(kMinVolume, CsvColumnType::Int),   Spec::cell(kMaxVolume, CsvColumnType::Int),
-    Spec::cell(kMinPitch, CsvColumnType::Int),    Spec::cell(kMaxPitch, CsvColumnType::Int),
-    Spec::cell(kPriority, CsvColumnType::Int),    Spec::cell(kMaxInstances, CsvColumnType::Int),
-    Spec::cell(kLoop, CsvColumnType::Bool),       Spec::cell(kEscalate, CsvColumnType::Bool),
-    Spec::cell(kSequential, CsvColumnType::Bool), Spec::cell(kMinDelay, CsvColumnType::Int),
-    Spec::cell(kMaxDelay, CsvColumnType::Int),    Spec::cell(kExtraTime, CsvColumnType::Int),
-    Spec::cell(kBlockTime, CsvColumnType::Int),   Spec::cell(kText1, CsvColumnType::Text),
+const ColumnDef<Table04Data> Table04Data::kColumnDefs[] = {
+    Def::cell(kFiles, CsvColumnType::Text),      Def::cell(kOptional, CsvColumnType::Bool),
+    Def::cell(kMinVolume, CsvColumnType::Int),   Def::cell(kMaxVolume, CsvColumnType::Int),
+    Def::cell(kMinPitch, CsvColumnType::Int),    Def::cell(kMaxPitch, CsvColumnType::Int),
+    Def::cell(kPriority, CsvColumnType::Int),    Def::cell(kMaxInstances, CsvColumnType::Int),
+    Def::cell(kLoop, CsvColumnType::Bool),       Def::cell(kEscalate, CsvColumnType::Bool),
+    Def::cell(kSequential, CsvColumnType::Bool), Def::cell(kMinDelay, CsvColumnType::Int),
+    Def::cell(kMaxDelay, CsvColumnType::Int),    Def::cell(kExtraTime, CsvColumnType::Int),
+    Def::cell(kBlockTime, CsvColumnType::Int),   Def::cell(kText1, CsvColumnType::Text),
 };
 
-ColumnTable<Table04Data, kColumnCount> Table04Data::sColumns(Table04Data::kColumnSpecs, kColumnNames);
+ColumnTable<Table04Data, kColumnCount> Table04Data::sColumns(Table04Data::kColumnDefs, kColumnNames);
 
 void Table04Data::createReferences() {
     GameData::createReferences();

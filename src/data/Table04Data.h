@@ -62,7 +62,7 @@ public:
     // (0 for a null row, which queues nothing).
     static int queueFiles(const Table04Data* row, ResourceLoadBatch& batch);
 
-    static const ColumnSpec<Table04Data> kColumnSpecs[table04_texts::kColumnCount];
+    static const ColumnDef<Table04Data> kColumnDefs[table04_texts::kColumnCount];
     static ColumnTable<Table04Data, table04_texts::kColumnCount> sColumns;
 
 private:

@@ -7,18 +7,18 @@ namespace ql {
 
 using namespace table05_texts;
 
-const ColumnSpec<Table05Data> Table05Data::kColumnSpecs[] = {
-    ColumnSpec<Table05Data>::cell(kText1, CsvColumnType::Text),
-    ColumnSpec<Table05Data>::cell(kFlag1, CsvColumnType::Bool),
-    ColumnSpec<Table05Data>::cell(kInt1, CsvColumnType::Int),
-    ColumnSpec<Table05Data>::cell(kInt2, CsvColumnType::Int),
-    ColumnSpec<Table05Data>::cell(kInt3, CsvColumnType::Int),
-    ColumnSpec<Table05Data>::cell(kText2, CsvColumnType::Text),
-    ColumnSpec<Table05Data>::cell(kText3, CsvColumnType::Text),
-    ColumnSpec<Table05Data>::cell(kRequired, CsvColumnType::Int),
-    ColumnSpec<Table05Data>::cell(kFlag2, CsvColumnType::Bool),
+const ColumnDef<Table05Data> Table05Data::kColumnDefs[] = {
+    ColumnDef<Table05Data>::cell(kText1, CsvColumnType::Text),
+    ColumnDef<Table05Data>::cell(kFlag1, CsvColumnType::Bool),
+    ColumnDef<Table05Data>::cell(kInt1, CsvColumnType::Int),
+    ColumnDef<Table05Data>::cell(kInt2, CsvColumnType::Int),
+    ColumnDef<Table05Data>::cell(kInt3, CsvColumnType::Int),
+    ColumnDef<Table05Data>::cell(kText2, CsvColumnType::Text),
+    ColumnDef<Table05Data>::cell(kText3, CsvColumnType::Text),
+    ColumnDef<Table05Data>::cell(kRequired, CsvColumnType::Int),
+    ColumnDef<Table05Data>::cell(kFlag2, CsvColumnType::Bool),
 };
-ColumnTable<Table05Data, kColumnCount> Table05Data::sColumns(Table05Data::kColumnSpecs, kColumnNames);
+ColumnTable<Table05Data, kColumnCount> Table05Data::sColumns(Table05Data::kColumnDefs, kColumnNames);
 
 void Table05Data::createReferences() {
     GameData::createReferences();

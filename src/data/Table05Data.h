@@ -33,7 +33,7 @@ public:
     int32_t getRequired() const { return sColumns.cellInt(*this, table05_texts::kRequired); }
     bool getFlag2() const { return sColumns.cellBool(*this, table05_texts::kFlag2); }
 
-    static const ColumnSpec<Table05Data> kColumnSpecs[table05_texts::kColumnCount];
+    static const ColumnDef<Table05Data> kColumnDefs[table05_texts::kColumnCount];
     static ColumnTable<Table05Data, table05_texts::kColumnCount> sColumns;
 };
 

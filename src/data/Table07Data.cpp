@@ -10,7 +10,7 @@ using namespace table07_texts;
 
 namespace {
 
-using Spec = ColumnSpec<Table07Data>;
+using Def = ColumnDef<Table07Data>;
 
 constexpr ColumnInfo lookupIn(int table) {
     ColumnInfo info;
@@ -31,36 +31,36 @@ GameData* findNamedRow(Table07Data& row, const String& name, const ColumnInfo& l
 
 } // namespace
 
-const ColumnSpec<Table07Data> Table07Data::kColumnSpecs[] = {
-    Spec::cell(kChildSpeed, CsvColumnType::Int),
-    Spec::cell(kHeight, CsvColumnType::Int),
-    Spec::cell(kChildFile, CsvColumnType::Text),
-    Spec::cell(kChildExport, CsvColumnType::Text),
+const ColumnDef<Table07Data> Table07Data::kColumnDefs[] = {
+    Def::cell(kChildSpeed, CsvColumnType::Int),
+    Def::cell(kHeight, CsvColumnType::Int),
+    Def::cell(kChildFile, CsvColumnType::Text),
+    Def::cell(kChildExport, CsvColumnType::Text),
     valueColumn<&Table07Data::looping>(kLooping),
-    Spec::cell(kChildLayer, CsvColumnType::Text),
-    Spec::cell(kChildOrientation, CsvColumnType::Bool),
-    Spec::cell(kChildSound, CsvColumnType::Text),
+    Def::cell(kChildLayer, CsvColumnType::Text),
+    Def::cell(kChildOrientation, CsvColumnType::Bool),
+    Def::cell(kChildSound, CsvColumnType::Text),
     valueColumn<&Table07Data::follow>(kFollow),
     valueColumn<&Table07Data::turnWithAnchor>(kTurnWithAnchor),
     valueColumn<&Table07Data::anchorPoint>(kAnchorPoint),
-    Spec::cell(kChildScale, CsvColumnType::Int),
-    Spec::cell(kChildStartTime, CsvColumnType::Int),
+    Def::cell(kChildScale, CsvColumnType::Int),
+    Def::cell(kChildStartTime, CsvColumnType::Int),
     valueColumn<&Table07Data::durationAlt>(kDurationAlt),
     valueColumn<&Table07Data::duration>(kDuration),
     valueColumn<&Table07Data::int1>(kInt1),
     valueColumn<&Table07Data::int2>(kInt2),
-    Spec::cell(kChildKind, CsvColumnType::Text),
-    Spec::cell(kChildParticle, CsvColumnType::Text),
-    Spec::cell(kInt3, CsvColumnType::Int),
-    Spec::cell(kInt4, CsvColumnType::Int),
-    Spec::cell(kChildTextField, CsvColumnType::Text),
-    Spec::cell(kChildSubClip, CsvColumnType::Text),
-    Spec::cell(kChildEffect, CsvColumnType::Text),
+    Def::cell(kChildKind, CsvColumnType::Text),
+    Def::cell(kChildParticle, CsvColumnType::Text),
+    Def::cell(kInt3, CsvColumnType::Int),
+    Def::cell(kInt4, CsvColumnType::Int),
+    Def::cell(kChildTextField, CsvColumnType::Text),
+    Def::cell(kChildSubClip, CsvColumnType::Text),
+    Def::cell(kChildEffect, CsvColumnType::Text),
     referenceColumn<&Table07Data::variantEffect>(kVariantEffect, 7),
     referenceColumn<&Table07Data::alternativeEffect>(kAlternativeEffect, 7),
 };
 
-ColumnTable<Table07Data, kColumnCount> Table07Data::sColumns(Table07Data::kColumnSpecs, kColumnNames);
+ColumnTable<Table07Data, kColumnCount> Table07Data::sColumns(Table07Data::kColumnDefs, kColumnNames);
 
 Table07Data::Table07Data(DataTable* table) : GameData(table) {}
 

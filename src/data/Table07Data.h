@@ -86,7 +86,7 @@ public:
     bool looping = false;
     String anchorPoint;
 
-    static const ColumnSpec<Table07Data> kColumnSpecs[table07_texts::kColumnCount];
+    static const ColumnDef<Table07Data> kColumnDefs[table07_texts::kColumnCount];
     static ColumnTable<Table07Data, table07_texts::kColumnCount> sColumns;
 
 private:

@@ -8,27 +8,27 @@ namespace ql {
 using namespace table10_texts;
 
 namespace {
-using Spec = ColumnSpec<Table10Data>;
+using Def = ColumnDef<Table10Data>;
 }
 
-const ColumnSpec<Table10Data> Table10Data::kColumnSpecs[] = {
-    Spec::cell(kInt1, CsvColumnType::Int),   Spec::cell(kInt2, CsvColumnType::Int),
-    Spec::cell(kInt3, CsvColumnType::Int),   Spec::cell(kInt4, CsvColumnType::Int),
-    Spec::cell(kInt5, CsvColumnType::Int),   Spec::cell(kInt6, CsvColumnType::Int),
-    Spec::cell(kInt7, CsvColumnType::Int),   Spec::cell(kInt8, CsvColumnType::Int),
-    Spec::cell(kInt9, CsvColumnType::Int),   Spec::cell(kFlag1, CsvColumnType::Bool),
-    Spec::cell(kFlag2, CsvColumnType::Bool), Spec::cell(kInt10, CsvColumnType::Int),
-    Spec::cell(kInt11, CsvColumnType::Int),  Spec::cell(kInt12, CsvColumnType::Int),
-    Spec::cell(kInt13, CsvColumnType::Int),  Spec::cell(kInt14, CsvColumnType::Int),
-    Spec::cell(kInt15, CsvColumnType::Int),  Spec::cell(kInt16, CsvColumnType::Int),
-    Spec::cell(kInt17, CsvColumnType::Int),  Spec::cell(kInt18, CsvColumnType::Int),
-    Spec::cell(kInt19, CsvColumnType::Int),  Spec::cell(kText1, CsvColumnType::Text),
-    Spec::cell(kText2, CsvColumnType::Text), Spec::cell(kFlag3, CsvColumnType::Bool),
-    Spec::cell(kFlag4, CsvColumnType::Bool), Spec::cell(kInt20, CsvColumnType::Int),
-    Spec::cell(kInt21, CsvColumnType::Int),  Spec::cell(kInt22, CsvColumnType::Int),
-    Spec::cell(kInt23, CsvColumnType::Int),  Spec::cell(kRef1, CsvColumnType::Text),
+const ColumnDef<Table10Data> Table10Data::kColumnDefs[] = {
+    Def::cell(kInt1, CsvColumnType::Int),   Def::cell(kInt2, CsvColumnType::Int),
+    Def::cell(kInt3, CsvColumnType::Int),   Def::cell(kInt4, CsvColumnType::Int),
+    Def::cell(kInt5, CsvColumnType::Int),   Def::cell(kInt6, CsvColumnType::Int),
+    Def::cell(kInt7, CsvColumnType::Int),   Def::cell(kInt8, CsvColumnType::Int),
+    Def::cell(kInt9, CsvColumnType::Int),   Def::cell(kFlag1, CsvColumnType::Bool),
+    Def::cell(kFlag2, CsvColumnType::Bool), Def::cell(kInt10, CsvColumnType::Int),
+    Def::cell(kInt11, CsvColumnType::Int),  Def::cell(kInt12, CsvColumnType::Int),
+    Def::cell(kInt13, CsvColumnType::Int),  Def::cell(kInt14, CsvColumnType::Int),
+    Def::cell(kInt15, CsvColumnType::Int),  Def::cell(kInt16, CsvColumnType::Int),
+    Def::cell(kInt17, CsvColumnType::Int),  Def::cell(kInt18, CsvColumnType::Int),
+    Def::cell(kInt19, CsvColumnType::Int),  Def::cell(kText1, CsvColumnType::Text),
+    Def::cell(kText2, CsvColumnType::Text), Def::cell(kFlag3, CsvColumnType::Bool),
+    Def::cell(kFlag4, CsvColumnType::Bool), Def::cell(kInt20, CsvColumnType::Int),
+    Def::cell(kInt21, CsvColumnType::Int),  Def::cell(kInt22, CsvColumnType::Int),
+    Def::cell(kInt23, CsvColumnType::Int),  Def::cell(kRef1, CsvColumnType::Text),
 };
-ColumnTable<Table10Data, kColumnCount> Table10Data::sColumns(Table10Data::kColumnSpecs, kColumnNames);
+ColumnTable<Table10Data, kColumnCount> Table10Data::sColumns(Table10Data::kColumnDefs, kColumnNames);
 
 void Table10Data::reset() {
     GameData::reset();

@@ -63,7 +63,7 @@ public:
 
     Table10Data* ref1OrSelf = nullptr;
 
-    static const ColumnSpec<Table10Data> kColumnSpecs[table10_texts::kColumnCount];
+    static const ColumnDef<Table10Data> kColumnDefs[table10_texts::kColumnCount];
     static ColumnTable<Table10Data, table10_texts::kColumnCount> sColumns;
 
 private:

@@ -9,7 +9,7 @@ using namespace table12_texts;
 
 using Row = Table12Data;
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     boolCell<Row>(kDisabled),
     textCell<Row>(kTrackFiles),
     boolCell<Row>(kOptionalTrack),
@@ -21,7 +21,7 @@ const ColumnSpec<Row> Row::kColumnSpecs[] = {
     textCell<Row>(kText1),
     referenceColumn<&Row::fallbackMusic>(kFallbackMusic, 12).unchecked(),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 int Table12Data::countRequiredTracks() const {
     const int tracks = getTrackCount();

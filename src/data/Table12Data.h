@@ -38,7 +38,7 @@ public:
 
     RowRef<Table12Data> fallbackMusic;
 
-    static const ColumnSpec<Table12Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table12Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table12Data, Col::kColumnCount> sColumns;
 };
 

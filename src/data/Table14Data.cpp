@@ -8,13 +8,13 @@ using namespace table14_texts;
 
 using Row = Table14Data;
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     intCell<Row>(kInt1),
     valueColumn<&Row::text1>(kText1).unchecked(),
     valueColumn<&Row::enabled>(kEnabled).unchecked(),
     valueColumn<&Row::flag2>(kFlag2).unchecked(),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 Table14Data* findTable14RowByName(const String& name) {
     const DataTable* table = DataTables::getTable(14);

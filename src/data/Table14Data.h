@@ -19,7 +19,7 @@ public:
     bool enabled = false;
     bool flag2 = false;
 
-    static const ColumnSpec<Table14Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table14Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table14Data, Col::kColumnCount> sColumns;
 };
 

@@ -10,7 +10,7 @@ using namespace table15_texts;
 
 namespace {
 
-using Spec = ColumnSpec<Table15Data>;
+using Def = ColumnDef<Table15Data>;
 
 const String& emptyText() {
     static const String empty;
@@ -19,19 +19,19 @@ const String& emptyText() {
 
 } // namespace
 
-const ColumnSpec<Table15Data> Table15Data::kColumnSpecs[] = {
-    Spec::cell(kText1, CsvColumnType::Text),
+const ColumnDef<Table15Data> Table15Data::kColumnDefs[] = {
+    Def::cell(kText1, CsvColumnType::Text),
     referenceColumn<&Table15Data::ref1>(kRef1, 47),
-    Spec::cell(kFlag1, CsvColumnType::Bool),
-    Spec::cell(kClipFile, CsvColumnType::Text),
-    Spec::cell(kClipExport, CsvColumnType::Text),
-    Spec::cell(kFlag2, CsvColumnType::Bool),
-    Spec::cell(kText2, CsvColumnType::Text),
+    Def::cell(kFlag1, CsvColumnType::Bool),
+    Def::cell(kClipFile, CsvColumnType::Text),
+    Def::cell(kClipExport, CsvColumnType::Text),
+    Def::cell(kFlag2, CsvColumnType::Bool),
+    Def::cell(kText2, CsvColumnType::Text),
     referenceColumn<&Table15Data::ref2>(kRef2, 48),
-    Spec::cell(kFlag3, CsvColumnType::Bool),
-    Spec::cell(kFlag4, CsvColumnType::Bool),
+    Def::cell(kFlag3, CsvColumnType::Bool),
+    Def::cell(kFlag4, CsvColumnType::Bool),
 };
-ColumnTable<Table15Data, kColumnCount> Table15Data::sColumns(Table15Data::kColumnSpecs, kColumnNames);
+ColumnTable<Table15Data, kColumnCount> Table15Data::sColumns(Table15Data::kColumnDefs, kColumnNames);
 
 void Table15Data::reset() {
     GameData::reset();

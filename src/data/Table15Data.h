@@ -49,7 +49,7 @@ public:
     RowRef<Table47Data> ref1;
     RowRef<Table48Data> ref2;
 
-    static const ColumnSpec<Table15Data> kColumnSpecs[table15_texts::kColumnCount];
+    static const ColumnDef<Table15Data> kColumnDefs[table15_texts::kColumnCount];
     static ColumnTable<Table15Data, table15_texts::kColumnCount> sColumns;
 
 private:

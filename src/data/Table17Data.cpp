@@ -22,18 +22,18 @@ int32_t parseEffectLayer(const String& text, const GameData& row) {
     return 0;
 }
 
-using Spec = ColumnSpec<Table17Data>;
+using Def = ColumnDef<Table17Data>;
 
-const ColumnSpec<Table17Data> Table17Data::kColumnSpecs[] = {
-    Spec::cell(kText1, CsvColumnType::Text),
-    Spec::cell(kText2, CsvColumnType::Text),
-    Spec::cell(kText3, CsvColumnType::Text),
-    Spec::cell(kText4, CsvColumnType::Text),
-    Spec::cell(kText5, CsvColumnType::Text),
-    Spec::cell(kText6, CsvColumnType::Text),
-    Spec::cell(kText7, CsvColumnType::Text),
-    Spec::cell(kText8, CsvColumnType::Text),
-    Spec::cell(kInt1, CsvColumnType::Int),
+const ColumnDef<Table17Data> Table17Data::kColumnDefs[] = {
+    Def::cell(kText1, CsvColumnType::Text),
+    Def::cell(kText2, CsvColumnType::Text),
+    Def::cell(kText3, CsvColumnType::Text),
+    Def::cell(kText4, CsvColumnType::Text),
+    Def::cell(kText5, CsvColumnType::Text),
+    Def::cell(kText6, CsvColumnType::Text),
+    Def::cell(kText7, CsvColumnType::Text),
+    Def::cell(kText8, CsvColumnType::Text),
+    Def::cell(kInt1, CsvColumnType::Int),
     valueColumn<&Table17Data::int2_>(kInt2).inherited(),
     valueColumn<&Table17Data::int3_>(kInt3).inherited(),
     valueColumn<&Table17Data::int4_>(kInt4).inherited(),
@@ -43,14 +43,14 @@ const ColumnSpec<Table17Data> Table17Data::kColumnSpecs[] = {
     valueColumn<&Table17Data::int7_>(kInt7).inherited(),
     valueColumn<&Table17Data::int8_>(kInt8).inherited(),
     valueColumn<&Table17Data::int9_>(kInt9).inherited(),
-    Spec::cell(kInt10, CsvColumnType::Int),
+    Def::cell(kInt10, CsvColumnType::Int),
     keywordColumn<&Table17Data::typeCode_>(kTypeKeyword, kTypes).inherited(),
     keywordColumn<&Table17Data::layer_>(kLayer, kEffectLayers),
     valueColumn<&Table17Data::int11_>(kInt11).inherited(),
     valueColumn<&Table17Data::int12_>(kInt12).inherited(),
     valueColumn<&Table17Data::int13_>(kInt13).inherited(),
     valueColumn<&Table17Data::int14_>(kInt14).inherited(),
-    Spec::cell(kFlag2, CsvColumnType::Bool),
+    Def::cell(kFlag2, CsvColumnType::Bool),
     valueColumn<&Table17Data::int15_>(kInt15).inherited(),
     valueColumn<&Table17Data::flag3_>(kFlag3).inherited(),
     templateColumn<&Table17Data::templateRow_>(kTemplate),
@@ -70,7 +70,7 @@ const ColumnSpec<Table17Data> Table17Data::kColumnSpecs[] = {
     referenceColumn<&Table17Data::refTable17Row_>(kTable17Row, 17).presenceOnly().silentMiss(),
 };
 
-ColumnTable<Table17Data, kColumnCount> Table17Data::sColumns(Table17Data::kColumnSpecs, kColumnNames);
+ColumnTable<Table17Data, kColumnCount> Table17Data::sColumns(Table17Data::kColumnDefs, kColumnNames);
 
 Table17Data::Table17Data(DataTable* table) : GameData(table) {
     sColumns.resetMembers(*this);

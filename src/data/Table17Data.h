@@ -131,7 +131,7 @@ private:
     RowRef<Table07Data> refTable07RowB_;
     RowRef<ProjectileData> projectile_;
 
-    static const ColumnSpec<Table17Data> kColumnSpecs[table17_texts::kColumnCount];
+    static const ColumnDef<Table17Data> kColumnDefs[table17_texts::kColumnCount];
     static ColumnTable<Table17Data, table17_texts::kColumnCount> sColumns;
 };
 

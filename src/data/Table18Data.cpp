@@ -7,33 +7,33 @@ namespace ql {
 
 using namespace table18_texts;
 
-const ColumnSpec<Table18Data> Table18Data::kColumnSpecs[] = {
-    ColumnSpec<Table18Data>::cell(kText1, CsvColumnType::Text),
-    ColumnSpec<Table18Data>::cell(kText2, CsvColumnType::Text),
-    ColumnSpec<Table18Data>::cell(kText3, CsvColumnType::Text),
-    ColumnSpec<Table18Data>::cell(kText4, CsvColumnType::Text),
-    ColumnSpec<Table18Data>::cell(kText5, CsvColumnType::Text),
+const ColumnDef<Table18Data> Table18Data::kColumnDefs[] = {
+    ColumnDef<Table18Data>::cell(kText1, CsvColumnType::Text),
+    ColumnDef<Table18Data>::cell(kText2, CsvColumnType::Text),
+    ColumnDef<Table18Data>::cell(kText3, CsvColumnType::Text),
+    ColumnDef<Table18Data>::cell(kText4, CsvColumnType::Text),
+    ColumnDef<Table18Data>::cell(kText5, CsvColumnType::Text),
     valueColumn<&Table18Data::flag1_>(kFlag1).inherited(),
     valueColumn<&Table18Data::int1_>(kInt1).inherited(),
     valueColumn<&Table18Data::int2_>(kInt2).inherited(),
     valueColumn<&Table18Data::int3_>(kInt3).inherited(),
     valueColumn<&Table18Data::int4_>(kInt4).inherited(),
     valueColumn<&Table18Data::flag2_>(kFlag2).inherited(),
-    ColumnSpec<Table18Data>::cell(kText6, CsvColumnType::Text),
-    ColumnSpec<Table18Data>::cell(kText7, CsvColumnType::Text),
-    ColumnSpec<Table18Data>::cell(kText8, CsvColumnType::Text),
-    ColumnSpec<Table18Data>::cell(kFlag3, CsvColumnType::Bool),
+    ColumnDef<Table18Data>::cell(kText6, CsvColumnType::Text),
+    ColumnDef<Table18Data>::cell(kText7, CsvColumnType::Text),
+    ColumnDef<Table18Data>::cell(kText8, CsvColumnType::Text),
+    ColumnDef<Table18Data>::cell(kFlag3, CsvColumnType::Bool),
     valueColumn<&Table18Data::flag4_>(kFlag4).inherited(),
     keywordColumn<&Table18Data::keywordCode_>(kKeyword, kKeywords),
     templateColumn<&Table18Data::templateRow_>(kTemplate),
-    ColumnSpec<Table18Data>::cell(kInt5, CsvColumnType::Int),
+    ColumnDef<Table18Data>::cell(kInt5, CsvColumnType::Int),
     referenceColumn<&Table18Data::refTable07RowA_>(kTable07RowA, 7).presenceOnly(),
     referenceColumn<&Table18Data::refTable17Row_>(kTable17Row, 17).presenceOnly(),
     referenceColumn<&Table18Data::refTable07RowB_>(kTable07RowB, 7).presenceOnly(),
     referenceColumn<&Table18Data::refTable07RowC_>(kTable07RowC, 7).presenceOnly(),
 };
 
-ColumnTable<Table18Data, kColumnCount> Table18Data::sColumns(Table18Data::kColumnSpecs, kColumnNames);
+ColumnTable<Table18Data, kColumnCount> Table18Data::sColumns(Table18Data::kColumnDefs, kColumnNames);
 
 Table18Data::Table18Data(DataTable* table) : GameData(table) {
     sColumns.resetMembers(*this);

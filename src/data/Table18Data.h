@@ -87,7 +87,7 @@ private:
     RowRef<Table07Data> refTable07RowC_;
     RowRef<Table17Data> refTable17Row_;
 
-    static const ColumnSpec<Table18Data> kColumnSpecs[table18_texts::kColumnCount];
+    static const ColumnDef<Table18Data> kColumnDefs[table18_texts::kColumnCount];
     static ColumnTable<Table18Data, table18_texts::kColumnCount> sColumns;
 };
 

@@ -152,7 +152,7 @@ public:
     int32_t int27 = -1;
     bool flag13 = false;
 
-    static const ColumnSpec<Table20Data> kColumnSpecs[table20_texts::kColumnCount];
+    static const ColumnDef<Table20Data> kColumnDefs[table20_texts::kColumnCount];
     static ColumnTable<Table20Data, table20_texts::kColumnCount> sColumns;
 
 private:

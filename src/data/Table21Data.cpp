@@ -9,7 +9,7 @@ using namespace table21_texts;
 
 namespace {
 
-using Spec = ColumnSpec<Table21Data>;
+using Def = ColumnDef<Table21Data>;
 constexpr int kCharacterTable = 16;
 constexpr int kAmountRowTable = 5;
 
@@ -21,17 +21,17 @@ StringArray characterNames(const String& text) {
 
 } // namespace
 
-const ColumnSpec<Table21Data> Table21Data::kColumnSpecs[] = {
-    Spec::cell(kCharacters1, CsvColumnType::Text), Spec::cell(kInt1, CsvColumnType::Int),
-    Spec::cell(kText1, CsvColumnType::Text),       Spec::cell(kCharacters2, CsvColumnType::Text),
-    Spec::cell(kInt2, CsvColumnType::Int),         Spec::cell(kText2, CsvColumnType::Text),
-    Spec::cell(kInt3, CsvColumnType::Int),         Spec::cell(kText3, CsvColumnType::Text),
-    Spec::cell(kInt4, CsvColumnType::Int),         Spec::cell(kInt5, CsvColumnType::Int),
-    Spec::cell(kCharacter, CsvColumnType::Text),   Spec::cell(kInt6, CsvColumnType::Int),
-    Spec::cell(kInt7, CsvColumnType::Int),         Spec::cell(kInt8, CsvColumnType::Int),
-    Spec::cell(kText4, CsvColumnType::Text),       Spec::cell(kAmounts, CsvColumnType::Text),
+const ColumnDef<Table21Data> Table21Data::kColumnDefs[] = {
+    Def::cell(kCharacters1, CsvColumnType::Text), Def::cell(kInt1, CsvColumnType::Int),
+    Def::cell(kText1, CsvColumnType::Text),       Def::cell(kCharacters2, CsvColumnType::Text),
+    Def::cell(kInt2, CsvColumnType::Int),         Def::cell(kText2, CsvColumnType::Text),
+    Def::cell(kInt3, CsvColumnType::Int),         Def::cell(kText3, CsvColumnType::Text),
+    Def::cell(kInt4, CsvColumnType::Int),         Def::cell(kInt5, CsvColumnType::Int),
+    Def::cell(kCharacter, CsvColumnType::Text),   Def::cell(kInt6, CsvColumnType::Int),
+    Def::cell(kInt7, CsvColumnType::Int),         Def::cell(kInt8, CsvColumnType::Int),
+    Def::cell(kText4, CsvColumnType::Text),       Def::cell(kAmounts, CsvColumnType::Text),
 };
-ColumnTable<Table21Data, kColumnCount> Table21Data::sColumns(Table21Data::kColumnSpecs, kColumnNames);
+ColumnTable<Table21Data, kColumnCount> Table21Data::sColumns(Table21Data::kColumnDefs, kColumnNames);
 
 void clearRowAmountList(Array<RowAmount*>& list) {
     for (int i = list.count() - 1; i >= 0; --i) {

@@ -58,7 +58,7 @@ public:
     RowRefList<CharacterData> characters;
     std::unique_ptr<Array<RowAmount*>> amounts; // the entries are owned
 
-    static const ColumnSpec<Table21Data> kColumnSpecs[table21_texts::kColumnCount];
+    static const ColumnDef<Table21Data> kColumnDefs[table21_texts::kColumnCount];
     static ColumnTable<Table21Data, table21_texts::kColumnCount> sColumns;
 };
 

@@ -22,7 +22,7 @@ void readAmounts(Table22Data& row, const CellReader& cell) {
 
 } // namespace
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     textCell<Row>(kText1),
     intCell<Row>(kInt1),
     textCell<Row>(kText2),
@@ -33,7 +33,7 @@ const ColumnSpec<Row> Row::kColumnSpecs[] = {
     intCell<Row>(kInt3),
     intCell<Row>(kInt4),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 RowRef<CharacterData> Table22Data::findCharacter() const {
     return lookUpRowRef<CharacterData>(nullptr, cellText(kCharacter), 16);

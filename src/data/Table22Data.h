@@ -32,7 +32,7 @@ public:
     // is ignored; an unknown name keeps an entry without a row).
     Array<RowAmount> amountsOfTable05Rows;
 
-    static const ColumnSpec<Table22Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table22Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table22Data, Col::kColumnCount> sColumns;
 };
 

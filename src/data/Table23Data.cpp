@@ -13,7 +13,7 @@ using namespace table23_texts;
 
 namespace {
 
-using Spec = ColumnSpec<Table23Data>;
+using Def = ColumnDef<Table23Data>;
 constexpr int kCharacterTable = 16;
 constexpr int kTable20 = 20;
 constexpr int kTable50 = 50;
@@ -41,32 +41,32 @@ void invalidateBaseEntries() {
 
 } // namespace
 
-const ColumnSpec<Table23Data> Table23Data::kColumnSpecs[] = {
+const ColumnDef<Table23Data> Table23Data::kColumnDefs[] = {
     referenceColumn<&Table23Data::character>(kCharacter, kCharacterTable).silentMiss(),
     referenceColumn<&Table23Data::linkedEntry>(kLinkedEntry, 23).silentMiss(),
     keywordColumn<&Table23Data::kind>(kKind, kKinds),
     valueColumn<&Table23Data::param>(kParam),
     keywordColumn<&Table23Data::keyword1Index>(kKeyword1, kKeyword1Texts),
     valueColumn<&Table23Data::int1>(kInt1),
-    Spec::cell(kInt2, CsvColumnType::Int),
+    Def::cell(kInt2, CsvColumnType::Int),
     valueColumn<&Table23Data::amount>(kAmount),
     valueColumn<&Table23Data::amount2>(kAmount2),
     valueColumn<&Table23Data::amount3>(kAmount3),
-    Spec::cell(kTarget, CsvColumnType::Text),
-    Spec::cell(kText1, CsvColumnType::Text),
-    Spec::cell(kText2, CsvColumnType::Text),
-    Spec::cell(kText3, CsvColumnType::Text),
-    Spec::cell(kText4, CsvColumnType::Text),
-    Spec::cell(kText5, CsvColumnType::Text),
-    Spec::cell(kText6, CsvColumnType::Text),
-    Spec::cell(kInt3, CsvColumnType::Int),
-    Spec::cell(kFlag1, CsvColumnType::Bool),
-    Spec::cell(kDisabled, CsvColumnType::Bool),
-    Spec::cell(kFlag2, CsvColumnType::Bool),
-    Spec::cell(kFlag3, CsvColumnType::Bool),
-    Spec::cell(kInt4, CsvColumnType::Int),
+    Def::cell(kTarget, CsvColumnType::Text),
+    Def::cell(kText1, CsvColumnType::Text),
+    Def::cell(kText2, CsvColumnType::Text),
+    Def::cell(kText3, CsvColumnType::Text),
+    Def::cell(kText4, CsvColumnType::Text),
+    Def::cell(kText5, CsvColumnType::Text),
+    Def::cell(kText6, CsvColumnType::Text),
+    Def::cell(kInt3, CsvColumnType::Int),
+    Def::cell(kFlag1, CsvColumnType::Bool),
+    Def::cell(kDisabled, CsvColumnType::Bool),
+    Def::cell(kFlag2, CsvColumnType::Bool),
+    Def::cell(kFlag3, CsvColumnType::Bool),
+    Def::cell(kInt4, CsvColumnType::Int),
 };
-ColumnTable<Table23Data, kColumnCount> Table23Data::sColumns(Table23Data::kColumnSpecs, kColumnNames);
+ColumnTable<Table23Data, kColumnCount> Table23Data::sColumns(Table23Data::kColumnDefs, kColumnNames);
 
 Table23Data::Table23Data(DataTable* table) : GameData(table) {}
 

@@ -98,7 +98,7 @@ public:
     int32_t amount2 = 0;
     int32_t amount3 = 0;
 
-    static const ColumnSpec<Table23Data> kColumnSpecs[table23_texts::kColumnCount];
+    static const ColumnDef<Table23Data> kColumnDefs[table23_texts::kColumnCount];
     static ColumnTable<Table23Data, table23_texts::kColumnCount> sColumns;
 
 private:

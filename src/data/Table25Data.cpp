@@ -9,13 +9,13 @@ using namespace table25_texts;
 using Row = Table25Data;
 
 // Unchecked here: readDerived reports a missing column on every row that reads it.
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     valueColumn<&Row::int1>(kInt1).unchecked(),   valueColumn<&Row::flag1>(kFlag1).unchecked(),
     valueColumn<&Row::flag2>(kFlag2).unchecked(), valueColumn<&Row::flag3>(kFlag3).unchecked(),
     valueColumn<&Row::flag4>(kFlag4).unchecked(), valueColumn<&Row::flag5>(kFlag5).unchecked(),
     valueColumn<&Row::flag6>(kFlag6).unchecked(), valueColumn<&Row::int2>(kInt2).unchecked(),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 void Table25Data::readDerived() {
     for (int id = 0; id < kColumnCount; ++id) {

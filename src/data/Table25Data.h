@@ -23,7 +23,7 @@ public:
     bool flag6 = false;
     int32_t int2 = 0;
 
-    static const ColumnSpec<Table25Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table25Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table25Data, Col::kColumnCount> sColumns;
 
 private:

@@ -6,7 +6,7 @@ using namespace table27_texts;
 
 namespace {
 
-using Spec = ColumnSpec<Table27Data>;
+using Def = ColumnDef<Table27Data>;
 
 bool isFilled(const CellReader& cell) {
     return !cell.asText().isEmpty();
@@ -14,46 +14,46 @@ bool isFilled(const CellReader& cell) {
 
 } // namespace
 
-const ColumnSpec<Table27Data> Table27Data::kColumnSpecs[] = {
-    Spec::cell(kSymbol, CsvColumnType::Text),
-    Spec::cell(kInt1, CsvColumnType::Int),
+const ColumnDef<Table27Data> Table27Data::kColumnDefs[] = {
+    Def::cell(kSymbol, CsvColumnType::Text),
+    Def::cell(kInt1, CsvColumnType::Int),
     valueColumn<&Table27Data::flag1>(kFlag1),
     valueColumn<&Table27Data::flag2>(kFlag2),
     valueColumn<&Table27Data::flag3>(kFlag3),
     valueColumn<&Table27Data::flag4>(kFlag4),
-    Spec::cell(kFlag5, CsvColumnType::Bool),
-    Spec::cell(kFlag6, CsvColumnType::Bool),
-    Spec::cell(kInt2, CsvColumnType::Int),
-    Spec::cell(kInt3, CsvColumnType::Int),
-    Spec::cell(kFlag7, CsvColumnType::Bool),
-    Spec::cell(kInt4, CsvColumnType::Int),
-    Spec::cell(kKindName, CsvColumnType::Text),
-    Spec::cell(kText2, CsvColumnType::Text),
+    Def::cell(kFlag5, CsvColumnType::Bool),
+    Def::cell(kFlag6, CsvColumnType::Bool),
+    Def::cell(kInt2, CsvColumnType::Int),
+    Def::cell(kInt3, CsvColumnType::Int),
+    Def::cell(kFlag7, CsvColumnType::Bool),
+    Def::cell(kInt4, CsvColumnType::Int),
+    Def::cell(kKindName, CsvColumnType::Text),
+    Def::cell(kText2, CsvColumnType::Text),
     convertedColumn<&Table27Data::hasText3, &isFilled>(kText3, CsvColumnType::Text),
-    Spec::cell(kText4, CsvColumnType::Text),
+    Def::cell(kText4, CsvColumnType::Text),
     convertedColumn<&Table27Data::hasText5, &isFilled>(kText5, CsvColumnType::Text),
-    Spec::cell(kText6, CsvColumnType::Text),
+    Def::cell(kText6, CsvColumnType::Text),
     convertedColumn<&Table27Data::hasText7, &isFilled>(kText7, CsvColumnType::Text),
-    Spec::cell(kText8, CsvColumnType::Text),
-    Spec::cell(kInt5, CsvColumnType::Int),
-    Spec::cell(kInt6, CsvColumnType::Int),
-    Spec::cell(kFlag8, CsvColumnType::Bool),
-    Spec::cell(kFlag9, CsvColumnType::Bool),
-    Spec::cell(kPercent1, CsvColumnType::Int),
-    Spec::cell(kPercent2, CsvColumnType::Int),
-    Spec::cell(kInt7, CsvColumnType::Int),
-    Spec::cell(kInt8, CsvColumnType::Int),
-    Spec::cell(kPercent3, CsvColumnType::Int),
+    Def::cell(kText8, CsvColumnType::Text),
+    Def::cell(kInt5, CsvColumnType::Int),
+    Def::cell(kInt6, CsvColumnType::Int),
+    Def::cell(kFlag8, CsvColumnType::Bool),
+    Def::cell(kFlag9, CsvColumnType::Bool),
+    Def::cell(kPercent1, CsvColumnType::Int),
+    Def::cell(kPercent2, CsvColumnType::Int),
+    Def::cell(kInt7, CsvColumnType::Int),
+    Def::cell(kInt8, CsvColumnType::Int),
+    Def::cell(kPercent3, CsvColumnType::Int),
     valueColumn<&Table27Data::int9>(kInt9).resetTo(-1),
-    Spec::cell(kText9, CsvColumnType::Text),
-    Spec::cell(kText10, CsvColumnType::Text),
-    Spec::cell(kInt10, CsvColumnType::Int),
-    Spec::cell(kFlag10, CsvColumnType::Bool),
-    Spec::cell(kInt11, CsvColumnType::Int),
-    Spec::cell(kFlag11, CsvColumnType::Bool),
+    Def::cell(kText9, CsvColumnType::Text),
+    Def::cell(kText10, CsvColumnType::Text),
+    Def::cell(kInt10, CsvColumnType::Int),
+    Def::cell(kFlag10, CsvColumnType::Bool),
+    Def::cell(kInt11, CsvColumnType::Int),
+    Def::cell(kFlag11, CsvColumnType::Bool),
 };
 
-ColumnTable<Table27Data, kColumnCount> Table27Data::sColumns(Table27Data::kColumnSpecs, kColumnNames);
+ColumnTable<Table27Data, kColumnCount> Table27Data::sColumns(Table27Data::kColumnDefs, kColumnNames);
 
 Table27Data::Table27Data(DataTable* table) : GameData(table) {}
 

@@ -70,7 +70,7 @@ public:
     bool flag2 = false;
     int32_t int9 = -1;
 
-    static const ColumnSpec<Table27Data> kColumnSpecs[table27_texts::kColumnCount];
+    static const ColumnDef<Table27Data> kColumnDefs[table27_texts::kColumnCount];
     static ColumnTable<Table27Data, table27_texts::kColumnCount> sColumns;
 
 private:

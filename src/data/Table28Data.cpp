@@ -7,19 +7,19 @@ namespace ql {
 using namespace table28_texts;
 
 namespace {
-using Spec = ColumnSpec<Table28Data>;
+using Def = ColumnDef<Table28Data>;
 }
 
-const ColumnSpec<Table28Data> Table28Data::kColumnSpecs[] = {
-    Spec::cell(kInt1, CsvColumnType::Int),
-    Spec::cell(kInt2, CsvColumnType::Int),
-    Spec::cell(kInt3, CsvColumnType::Int),
+const ColumnDef<Table28Data> Table28Data::kColumnDefs[] = {
+    Def::cell(kInt1, CsvColumnType::Int),
+    Def::cell(kInt2, CsvColumnType::Int),
+    Def::cell(kInt3, CsvColumnType::Int),
     referenceColumn<&Table28Data::character>(kCharacter, 16),
-    Spec::cell(kOrder, CsvColumnType::Int),
-    Spec::cell(kFlag1, CsvColumnType::Bool),
-    Spec::cell(kFlag2, CsvColumnType::Bool),
+    Def::cell(kOrder, CsvColumnType::Int),
+    Def::cell(kFlag1, CsvColumnType::Bool),
+    Def::cell(kFlag2, CsvColumnType::Bool),
 };
-ColumnTable<Table28Data, kColumnCount> Table28Data::sColumns(Table28Data::kColumnSpecs, kColumnNames);
+ColumnTable<Table28Data, kColumnCount> Table28Data::sColumns(Table28Data::kColumnDefs, kColumnNames);
 
 void Table28Data::reset() {
     GameData::reset();

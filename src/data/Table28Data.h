@@ -38,7 +38,7 @@ public:
 
     RowRef<CharacterData> character;
 
-    static const ColumnSpec<Table28Data> kColumnSpecs[table28_texts::kColumnCount];
+    static const ColumnDef<Table28Data> kColumnDefs[table28_texts::kColumnCount];
     static ColumnTable<Table28Data, table28_texts::kColumnCount> sColumns;
 };
 

@@ -12,7 +12,7 @@ using namespace table29_texts;
 
 namespace {
 
-using Spec = ColumnSpec<Table29Data>;
+using Def = ColumnDef<Table29Data>;
 constexpr int kItemTable = 29;
 constexpr int kPartnerTable = 44;
 constexpr int kListedTable = 57;
@@ -34,36 +34,36 @@ uint32_t keywordMaskOf(const String& text) {
     return mask;
 }
 
-const ColumnSpec<Table29Data> Table29Data::kColumnSpecs[] = {
-    Spec::cell(kText1, CsvColumnType::Text),
-    Spec::cell(kText2, CsvColumnType::Text),
-    Spec::cell(kText3, CsvColumnType::Text),
-    Spec::cell(kText4, CsvColumnType::Text),
-    Spec::cell(kRef1, CsvColumnType::Text),
+const ColumnDef<Table29Data> Table29Data::kColumnDefs[] = {
+    Def::cell(kText1, CsvColumnType::Text),
+    Def::cell(kText2, CsvColumnType::Text),
+    Def::cell(kText3, CsvColumnType::Text),
+    Def::cell(kText4, CsvColumnType::Text),
+    Def::cell(kRef1, CsvColumnType::Text),
     referenceColumn<&Table29Data::ref2>(kRef2, kItemTable),
     referenceColumn<&Table29Data::ref3>(kRef3, kItemTable),
-    Spec::cell(kFlag1, CsvColumnType::Bool),
+    Def::cell(kFlag1, CsvColumnType::Bool),
     referenceColumn<&Table29Data::ref4>(kRef4, kItemTable),
-    Spec::cell(kFlag2, CsvColumnType::Bool),
-    Spec::cell(kInt1, CsvColumnType::Int),
-    Spec::cell(kInt2, CsvColumnType::Int),
-    Spec::cell(kInt3, CsvColumnType::Int),
-    Spec::cell(kInt4, CsvColumnType::Int),
-    Spec::cell(kInt5, CsvColumnType::Int),
-    Spec::cell(kInt6, CsvColumnType::Int),
-    Spec::cell(kRef5, CsvColumnType::Text),
-    Spec::cell(kText6, CsvColumnType::Text),
-    Spec::cell(kKeywords, CsvColumnType::Text),
-    Spec::cell(kText7, CsvColumnType::Text),
-    Spec::cell(kText8, CsvColumnType::Text),
-    Spec::cell(kText9, CsvColumnType::Text),
-    Spec::cell(kInt7, CsvColumnType::Int),
-    Spec::cell(kText10, CsvColumnType::Text),
-    Spec::cell(kInt8, CsvColumnType::Int),
-    Spec::cell(kInt9, CsvColumnType::Int),
-    Spec::cell(kFlag3, CsvColumnType::Bool),
+    Def::cell(kFlag2, CsvColumnType::Bool),
+    Def::cell(kInt1, CsvColumnType::Int),
+    Def::cell(kInt2, CsvColumnType::Int),
+    Def::cell(kInt3, CsvColumnType::Int),
+    Def::cell(kInt4, CsvColumnType::Int),
+    Def::cell(kInt5, CsvColumnType::Int),
+    Def::cell(kInt6, CsvColumnType::Int),
+    Def::cell(kRef5, CsvColumnType::Text),
+    Def::cell(kText6, CsvColumnType::Text),
+    Def::cell(kKeywords, CsvColumnType::Text),
+    Def::cell(kText7, CsvColumnType::Text),
+    Def::cell(kText8, CsvColumnType::Text),
+    Def::cell(kText9, CsvColumnType::Text),
+    Def::cell(kInt7, CsvColumnType::Int),
+    Def::cell(kText10, CsvColumnType::Text),
+    Def::cell(kInt8, CsvColumnType::Int),
+    Def::cell(kInt9, CsvColumnType::Int),
+    Def::cell(kFlag3, CsvColumnType::Bool),
 };
-ColumnTable<Table29Data, kColumnCount> Table29Data::sColumns(Table29Data::kColumnSpecs, kColumnNames);
+ColumnTable<Table29Data, kColumnCount> Table29Data::sColumns(Table29Data::kColumnDefs, kColumnNames);
 
 Table29Data::Table29Data(DataTable* table) : GameData(table) {}
 

@@ -130,7 +130,7 @@ public:
     RowRefList<Table57Data> listedRows; // empty: no list
     uint32_t keywordMask = 0;
 
-    static const ColumnSpec<Table29Data> kColumnSpecs[table29_texts::kColumnCount];
+    static const ColumnDef<Table29Data> kColumnDefs[table29_texts::kColumnCount];
     static ColumnTable<Table29Data, table29_texts::kColumnCount> sColumns;
 
 private:

@@ -6,7 +6,7 @@ using namespace table36_texts;
 
 using Row = Table36Data;
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     boolCell<Row>(kFlag1),
     intCell<Row>(kInt1),
     intCell<Row>(kInt2),
@@ -15,6 +15,6 @@ const ColumnSpec<Row> Row::kColumnSpecs[] = {
     referenceColumn<&Row::character>(kCharacter, 16),
     boolCell<Row>(kFlag2),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 } // namespace ql

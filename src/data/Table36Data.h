@@ -24,7 +24,7 @@ public:
 
     RowRef<CharacterData> character;
 
-    static const ColumnSpec<Table36Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table36Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table36Data, Col::kColumnCount> sColumns;
 };
 

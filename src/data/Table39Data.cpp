@@ -10,7 +10,7 @@ using namespace table39_texts;
 
 using Row = Table39Data;
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     valueColumn<&Row::int1>(kInt1),
     intCell<Row>(kInt2),
     valueColumn<&Row::int3>(kInt3),
@@ -29,7 +29,7 @@ const ColumnSpec<Row> Row::kColumnSpecs[] = {
     textCell<Row>(kReward2Name),
     intCell<Row>(kInt9),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 namespace {
 

@@ -58,7 +58,7 @@ public:
     // Built anew on every resolution; null before the first, while references resolve, and after a reset.
     std::unique_ptr<RewardEntryList> rewards;
 
-    static const ColumnSpec<Table39Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table39Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table39Data, Col::kColumnCount> sColumns;
 
 private:

@@ -6,7 +6,7 @@ using namespace table41_texts;
 
 using Row = Table41Data;
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     boolCell<Row>(kFlag1),
     textCell<Row>(kText1),
     textCell<Row>(kText2),
@@ -18,6 +18,6 @@ const ColumnSpec<Row> Row::kColumnSpecs[] = {
     textCell<Row>(kText6),
     textCell<Row>(kText7),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 } // namespace ql

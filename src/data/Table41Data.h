@@ -27,7 +27,7 @@ public:
 
     RowRef<Table12Data> music;
 
-    static const ColumnSpec<Table41Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table41Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table41Data, Col::kColumnCount> sColumns;
 };
 

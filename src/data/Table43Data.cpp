@@ -6,7 +6,7 @@ using namespace table43_texts;
 
 using Row = Table43Data;
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     textCell<Row>(kText1),
     referenceColumn<&Row::character>(kCharacter, 16),
     intCell<Row>(kInt1),
@@ -14,6 +14,6 @@ const ColumnSpec<Row> Row::kColumnSpecs[] = {
     referenceColumn<&Row::linkedTable46Row>(kTable46Row, 46),
     intCell<Row>(kInt3),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 } // namespace ql

@@ -24,7 +24,7 @@ public:
     RowRef<CharacterData> character;
     RowRef<Table46Data> linkedTable46Row;
 
-    static const ColumnSpec<Table43Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table43Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table43Data, Col::kColumnCount> sColumns;
 };
 

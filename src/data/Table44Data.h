@@ -231,7 +231,7 @@ public:
     bool flag5 = false;
     bool flag6 = false;
 
-    static const ColumnSpec<Table44Data> kColumnSpecs[table44_texts::kColumnCount];
+    static const ColumnDef<Table44Data> kColumnDefs[table44_texts::kColumnCount];
     static ColumnTable<Table44Data, table44_texts::kColumnCount> sColumns;
 
 private:

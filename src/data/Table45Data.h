@@ -57,7 +57,7 @@ public:
     // `alternate` is set); the shared empty text for a null row and a context without a column.
     static const String& getExportForContext(const Table45Data* row, int context, bool alternate);
 
-    static const ColumnSpec<Table45Data> kColumnSpecs[table45_texts::kColumnCount];
+    static const ColumnDef<Table45Data> kColumnDefs[table45_texts::kColumnCount];
     static ColumnTable<Table45Data, table45_texts::kColumnCount> sColumns;
 };
 

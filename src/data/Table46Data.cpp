@@ -21,12 +21,12 @@ void readHexValues(Table46Data& row, const CellReader& cell) {
 
 } // namespace
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     customColumn<&Row::values>(kHexValues, CsvColumnType::Text, &readHexValues),
     intCell<Row>(kInt1),
     intCell<Row>(kInt2),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 Table46Data* findInTable46(const String& name, const GameData* requester) {
     return DataTables::findInTableAs<Table46Data>(name, 46, requester);

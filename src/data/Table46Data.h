@@ -19,7 +19,7 @@ public:
 
     Array<int32_t> values;
 
-    static const ColumnSpec<Table46Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table46Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table46Data, Col::kColumnCount> sColumns;
 };
 

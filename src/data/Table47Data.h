@@ -136,7 +136,7 @@ public:
     RowRef<CharacterData> character;
     std::unordered_map<String, String, StringHash> properties;
 
-    static const ColumnSpec<Table47Data> kColumnSpecs[table47_texts::kColumnCount];
+    static const ColumnDef<Table47Data> kColumnDefs[table47_texts::kColumnCount];
     static ColumnTable<Table47Data, table47_texts::kColumnCount> sColumns;
 
 private:

@@ -9,50 +9,50 @@ namespace ql {
 using namespace table48_texts;
 
 namespace {
-using Spec = ColumnSpec<Table48Data>;
+using Def = ColumnDef<Table48Data>;
 constexpr int kTable51 = 51;
 constexpr int kTable54 = 54;
 } // namespace
 
-const ColumnSpec<Table48Data> Table48Data::kColumnSpecs[] = {
-    Spec::cell(kIndex, CsvColumnType::Int),
-    Spec::cell(kFlag1, CsvColumnType::Bool),
-    Spec::cell(kText1, CsvColumnType::Text),
-    Spec::cell(kText2, CsvColumnType::Text),
-    Spec::cell(kText3, CsvColumnType::Text),
-    Spec::cell(kClipFile, CsvColumnType::Text),
-    Spec::cell(kClipExport, CsvColumnType::Text),
-    Spec::cell(kClipFile2, CsvColumnType::Text),
-    Spec::cell(kClipExport2, CsvColumnType::Text),
-    Spec::cell(kInt1, CsvColumnType::Int),
-    Spec::cell(kText4, CsvColumnType::Text),
-    Spec::cell(kText5, CsvColumnType::Text),
-    Spec::cell(kText6, CsvColumnType::Text),
-    Spec::cell(kText7, CsvColumnType::Text),
-    Spec::cell(kText8, CsvColumnType::Text),
-    Spec::cell(kText9, CsvColumnType::Text),
-    Spec::cell(kText10, CsvColumnType::Text),
-    Spec::cell(kText11, CsvColumnType::Text),
-    Spec::cell(kText12, CsvColumnType::Text),
-    Spec::cell(kText13, CsvColumnType::Text),
-    Spec::cell(kInt2, CsvColumnType::Int),
-    Spec::cell(kText14, CsvColumnType::Text),
-    Spec::cell(kText15, CsvColumnType::Text),
-    Spec::cell(kText16, CsvColumnType::Text),
-    Spec::cell(kText17, CsvColumnType::Text),
-    Spec::cell(kText18, CsvColumnType::Text),
-    Spec::cell(kText19, CsvColumnType::Text),
-    Spec::cell(kText20, CsvColumnType::Text),
-    Spec::cell(kText21, CsvColumnType::Text),
+const ColumnDef<Table48Data> Table48Data::kColumnDefs[] = {
+    Def::cell(kIndex, CsvColumnType::Int),
+    Def::cell(kFlag1, CsvColumnType::Bool),
+    Def::cell(kText1, CsvColumnType::Text),
+    Def::cell(kText2, CsvColumnType::Text),
+    Def::cell(kText3, CsvColumnType::Text),
+    Def::cell(kClipFile, CsvColumnType::Text),
+    Def::cell(kClipExport, CsvColumnType::Text),
+    Def::cell(kClipFile2, CsvColumnType::Text),
+    Def::cell(kClipExport2, CsvColumnType::Text),
+    Def::cell(kInt1, CsvColumnType::Int),
+    Def::cell(kText4, CsvColumnType::Text),
+    Def::cell(kText5, CsvColumnType::Text),
+    Def::cell(kText6, CsvColumnType::Text),
+    Def::cell(kText7, CsvColumnType::Text),
+    Def::cell(kText8, CsvColumnType::Text),
+    Def::cell(kText9, CsvColumnType::Text),
+    Def::cell(kText10, CsvColumnType::Text),
+    Def::cell(kText11, CsvColumnType::Text),
+    Def::cell(kText12, CsvColumnType::Text),
+    Def::cell(kText13, CsvColumnType::Text),
+    Def::cell(kInt2, CsvColumnType::Int),
+    Def::cell(kText14, CsvColumnType::Text),
+    Def::cell(kText15, CsvColumnType::Text),
+    Def::cell(kText16, CsvColumnType::Text),
+    Def::cell(kText17, CsvColumnType::Text),
+    Def::cell(kText18, CsvColumnType::Text),
+    Def::cell(kText19, CsvColumnType::Text),
+    Def::cell(kText20, CsvColumnType::Text),
+    Def::cell(kText21, CsvColumnType::Text),
     referenceColumn<&Table48Data::ref1>(kRef1, kTable54),
-    Spec::cell(kText22, CsvColumnType::Text),
-    Spec::cell(kText23, CsvColumnType::Text),
-    Spec::cell(kText24, CsvColumnType::Text),
-    Spec::cell(kFlag2, CsvColumnType::Bool),
+    Def::cell(kText22, CsvColumnType::Text),
+    Def::cell(kText23, CsvColumnType::Text),
+    Def::cell(kText24, CsvColumnType::Text),
+    Def::cell(kFlag2, CsvColumnType::Bool),
     referenceColumn<&Table48Data::ref2>(kRef2, kTable51).unchecked(),
     referenceColumn<&Table48Data::ref3>(kRef3, kTable51).unchecked(),
 };
-ColumnTable<Table48Data, kColumnCount> Table48Data::sColumns(Table48Data::kColumnSpecs, kColumnNames);
+ColumnTable<Table48Data, kColumnCount> Table48Data::sColumns(Table48Data::kColumnDefs, kColumnNames);
 
 void Table48Data::reset() {
     GameData::reset();

@@ -71,7 +71,7 @@ public:
     RowRef<Table51Data> ref3;
     RowRef<Table54Data> ref1;
 
-    static const ColumnSpec<Table48Data> kColumnSpecs[table48_texts::kColumnCount];
+    static const ColumnDef<Table48Data> kColumnDefs[table48_texts::kColumnCount];
     static ColumnTable<Table48Data, table48_texts::kColumnCount> sColumns;
 };
 

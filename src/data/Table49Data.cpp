@@ -9,7 +9,7 @@ using namespace table49_texts;
 
 using Row = Table49Data;
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     boolCell<Row>(kFlag1),
     textCell<Row>(kText1),
     intCell<Row>(kId),
@@ -38,7 +38,7 @@ const ColumnSpec<Row> Row::kColumnSpecs[] = {
     referenceColumn<&Row::linkedTable51Row2>(kTable51Row2, 51).unchecked(),
     referenceColumn<&Row::item>(kItem, 29).unchecked(),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 void Table49Data::resetDerived() {
     texts1.resize(0);

@@ -50,7 +50,7 @@ public:
     Array<String> texts2;
     Array<String> texts3;
 
-    static const ColumnSpec<Table49Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table49Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table49Data, Col::kColumnCount> sColumns;
 
 private:

@@ -8,7 +8,7 @@ using namespace table50_texts;
 
 namespace {
 
-using Spec = ColumnSpec<Table50Data>;
+using Def = ColumnDef<Table50Data>;
 
 const String& emptyText() {
     static const String empty;
@@ -26,33 +26,33 @@ String textOr(const String& text, const char* fallback) {
 
 } // namespace
 
-const ColumnSpec<Table50Data> Table50Data::kColumnSpecs[] = {
-    Spec::cell(kText1, CsvColumnType::Text),        Spec::cell(kInt1, CsvColumnType::Int),
-    Spec::cell(kInt2, CsvColumnType::Int),          Spec::cell(kText2, CsvColumnType::Text),
-    Spec::cell(kText3, CsvColumnType::Text),        Spec::cell(kText4, CsvColumnType::Text),
-    Spec::cell(kText5, CsvColumnType::Text),        Spec::cell(kInt3, CsvColumnType::Int),
-    Spec::cell(kInt4, CsvColumnType::Int),          Spec::cell(kFlag1, CsvColumnType::Bool),
-    Spec::cell(kFlag2, CsvColumnType::Bool),        Spec::cell(kFlag3, CsvColumnType::Bool),
-    Spec::cell(kInt5, CsvColumnType::Int),          Spec::cell(kFlag4, CsvColumnType::Bool),
-    Spec::cell(kInt6, CsvColumnType::Int),          Spec::cell(kFlag5, CsvColumnType::Bool),
-    Spec::cell(kTable17Name1, CsvColumnType::Text), Spec::cell(kTable17Name2, CsvColumnType::Text),
-    Spec::cell(kFlag6, CsvColumnType::Bool),        Spec::cell(kFlag7, CsvColumnType::Bool),
-    Spec::cell(kFlag8, CsvColumnType::Bool),        Spec::cell(kInt7, CsvColumnType::Int),
-    Spec::cell(kFlag9, CsvColumnType::Bool),        Spec::cell(kFlag10, CsvColumnType::Bool),
-    Spec::cell(kInt8, CsvColumnType::Int),          Spec::cell(kFlag11, CsvColumnType::Bool),
-    Spec::cell(kFlag12, CsvColumnType::Bool),       Spec::cell(kInt9, CsvColumnType::Int),
-    Spec::cell(kInt10, CsvColumnType::Int),         Spec::cell(kInt11, CsvColumnType::Int),
-    Spec::cell(kInt12, CsvColumnType::Int),         Spec::cell(kFlag13, CsvColumnType::Bool),
-    Spec::cell(kInt13, CsvColumnType::Int),         Spec::cell(kTargetName, CsvColumnType::Text),
-    Spec::cell(kInt14, CsvColumnType::Int),         Spec::cell(kInt15, CsvColumnType::Int),
-    Spec::cell(kInt16, CsvColumnType::Int),         Spec::cell(kInt17, CsvColumnType::Int),
-    Spec::cell(kInt18, CsvColumnType::Int),         Spec::cell(kInt19, CsvColumnType::Int),
-    Spec::cell(kText6, CsvColumnType::Text),        Spec::cell(kText7, CsvColumnType::Text),
-    Spec::cell(kText8, CsvColumnType::Text),        Spec::cell(kText9, CsvColumnType::Text),
-    Spec::cell(kText10, CsvColumnType::Text),
+const ColumnDef<Table50Data> Table50Data::kColumnDefs[] = {
+    Def::cell(kText1, CsvColumnType::Text),        Def::cell(kInt1, CsvColumnType::Int),
+    Def::cell(kInt2, CsvColumnType::Int),          Def::cell(kText2, CsvColumnType::Text),
+    Def::cell(kText3, CsvColumnType::Text),        Def::cell(kText4, CsvColumnType::Text),
+    Def::cell(kText5, CsvColumnType::Text),        Def::cell(kInt3, CsvColumnType::Int),
+    Def::cell(kInt4, CsvColumnType::Int),          Def::cell(kFlag1, CsvColumnType::Bool),
+    Def::cell(kFlag2, CsvColumnType::Bool),        Def::cell(kFlag3, CsvColumnType::Bool),
+    Def::cell(kInt5, CsvColumnType::Int),          Def::cell(kFlag4, CsvColumnType::Bool),
+    Def::cell(kInt6, CsvColumnType::Int),          Def::cell(kFlag5, CsvColumnType::Bool),
+    Def::cell(kTable17Name1, CsvColumnType::Text), Def::cell(kTable17Name2, CsvColumnType::Text),
+    Def::cell(kFlag6, CsvColumnType::Bool),        Def::cell(kFlag7, CsvColumnType::Bool),
+    Def::cell(kFlag8, CsvColumnType::Bool),        Def::cell(kInt7, CsvColumnType::Int),
+    Def::cell(kFlag9, CsvColumnType::Bool),        Def::cell(kFlag10, CsvColumnType::Bool),
+    Def::cell(kInt8, CsvColumnType::Int),          Def::cell(kFlag11, CsvColumnType::Bool),
+    Def::cell(kFlag12, CsvColumnType::Bool),       Def::cell(kInt9, CsvColumnType::Int),
+    Def::cell(kInt10, CsvColumnType::Int),         Def::cell(kInt11, CsvColumnType::Int),
+    Def::cell(kInt12, CsvColumnType::Int),         Def::cell(kFlag13, CsvColumnType::Bool),
+    Def::cell(kInt13, CsvColumnType::Int),         Def::cell(kTargetName, CsvColumnType::Text),
+    Def::cell(kInt14, CsvColumnType::Int),         Def::cell(kInt15, CsvColumnType::Int),
+    Def::cell(kInt16, CsvColumnType::Int),         Def::cell(kInt17, CsvColumnType::Int),
+    Def::cell(kInt18, CsvColumnType::Int),         Def::cell(kInt19, CsvColumnType::Int),
+    Def::cell(kText6, CsvColumnType::Text),        Def::cell(kText7, CsvColumnType::Text),
+    Def::cell(kText8, CsvColumnType::Text),        Def::cell(kText9, CsvColumnType::Text),
+    Def::cell(kText10, CsvColumnType::Text),
 };
 
-ColumnTable<Table50Data, kColumnCount> Table50Data::sColumns(Table50Data::kColumnSpecs, kColumnNames);
+ColumnTable<Table50Data, kColumnCount> Table50Data::sColumns(Table50Data::kColumnDefs, kColumnNames);
 
 void Table50Data::createReferences() {
     GameData::createReferences();

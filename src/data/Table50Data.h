@@ -78,7 +78,7 @@ public:
     //   any other code: empty.
     static String getTypeText(const Table50Data* row, int32_t subjectKind, int32_t type, int32_t variant);
 
-    static const ColumnSpec<Table50Data> kColumnSpecs[table50_texts::kColumnCount];
+    static const ColumnDef<Table50Data> kColumnDefs[table50_texts::kColumnCount];
     static ColumnTable<Table50Data, table50_texts::kColumnCount> sColumns;
 };
 

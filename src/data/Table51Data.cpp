@@ -9,7 +9,7 @@ using namespace table51_texts;
 
 using Row = Table51Data;
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     intCell<Row>(kInt1),
     textCell<Row>(kTexts).unchecked(), // any type: a column of another type reads empty texts
     boolCell<Row>(kFlag1),
@@ -19,7 +19,7 @@ const ColumnSpec<Row> Row::kColumnSpecs[] = {
     intCell<Row>(kInt3),
     intCell<Row>(kInt4),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 void Table51Data::readDerived() {
     const int lines = getCsvRow() != nullptr ? getCsvRow()->getLineCount() : 0;

@@ -24,7 +24,7 @@ public:
 
     Array<String> texts;
 
-    static const ColumnSpec<Table51Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table51Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table51Data, Col::kColumnCount> sColumns;
 
 private:

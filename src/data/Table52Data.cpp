@@ -27,7 +27,7 @@ void readTable53Rows(Table52Data& row, const CellReader& cell) {
 
 } // namespace
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     boolCell<Row>(kFlag1),
     textCell<Row>(kClip),
     textCell<Row>(kClipExport),
@@ -44,7 +44,7 @@ const ColumnSpec<Row> Row::kColumnSpecs[] = {
     keywordColumn<&Row::keyword2Code>(kKeyword2, kKeyword2List).unchecked(),
     keywordColumn<&Row::keyword3Code>(kKeyword3, kKeyword3List).unchecked(),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 int32_t Table52Data::getKeyword3Code(const GameData* row) {
     if (row == nullptr || row->getTableId() != 52 || row->getTable()->getRowClassId() != rowClassId<Table52Data>()) {

@@ -44,7 +44,7 @@ public:
     int32_t keyword2Code = 0;
     int32_t keyword3Code = 0;
 
-    static const ColumnSpec<Table52Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table52Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table52Data, Col::kColumnCount> sColumns;
 };
 

@@ -19,7 +19,7 @@ public:
 
     RowRef<Table52Data> linkedTable52Row;
 
-    static const ColumnSpec<Table53Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table53Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table53Data, Col::kColumnCount> sColumns;
 };
 

@@ -18,13 +18,13 @@ bool notCell(const CellReader& cell) {
 
 } // namespace
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     convertedColumn<&Row::flag1Inverted, &notCell>(kFlag1, CsvColumnType::Bool),
     textCell<Row>(kTable48Rows),
     textCell<Row>(kTable47Rows),
     textCell<Row>(kTexts1),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 void Table54Data::resetDerived() {
     linkedTable47Rows.clear();

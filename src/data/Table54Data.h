@@ -27,7 +27,7 @@ public:
     RowRefList<Table48Data> linkedTable48Rows;
     bool flag1Inverted = false;
 
-    static const ColumnSpec<Table54Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table54Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table54Data, Col::kColumnCount> sColumns;
 
 private:

@@ -6,7 +6,7 @@ using namespace table56_texts;
 
 using Row = Table56Data;
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     intCell<Row>(kInt1),
     referenceColumn<&Row::linkedTable57Rows>(kTable57Rows, 57).keepEmpty(),
     textCell<Row>(kText1),
@@ -21,6 +21,6 @@ const ColumnSpec<Row> Row::kColumnSpecs[] = {
     textCell<Row>(kText6),
     referenceColumn<&Row::linkedTable53Row>(kTable53Row, 53),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 } // namespace ql

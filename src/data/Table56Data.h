@@ -33,7 +33,7 @@ public:
     RowRefList<CharacterData> characters;
     RowRef<Table53Data> linkedTable53Row;
 
-    static const ColumnSpec<Table56Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table56Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table56Data, Col::kColumnCount> sColumns;
 };
 

@@ -8,14 +8,14 @@ using namespace table58_texts;
 
 using Row = Table58Data;
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     intCell<Row>(kOrdinal),
     textCell<Row>(kText1),
     textCell<Row>(kText2),
     textCell<Row>(kText3),
     convertedColumn<&Row::hexValue, &column_row::hexValue>(kHexValue, CsvColumnType::Text),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 Table58Data* findTable58RowByKey(int32_t n) {
     const DataTable* table = DataTables::getTable(58);

@@ -20,7 +20,7 @@ public:
 
     int32_t hexValue = 0;
 
-    static const ColumnSpec<Table58Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table58Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table58Data, Col::kColumnCount> sColumns;
 };
 

@@ -19,7 +19,7 @@ public:
 
     RowRef<Table15Data> linkedTable15Row;
 
-    static const ColumnSpec<Table59Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table59Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table59Data, Col::kColumnCount> sColumns;
 
 private:

@@ -6,7 +6,7 @@ using namespace table62_texts;
 
 using Row = Table62Data;
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     referenceColumn<&Row::linkedTable71Row>(kTable71Row, 71),
     referenceColumn<&Row::characters>(kCharacters, 16),
     intCell<Row>(kOrdinal),
@@ -17,7 +17,7 @@ const ColumnSpec<Row> Row::kColumnSpecs[] = {
     textCell<Row>(kText3),
     textCell<Row>(kText4),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 void Table62Data::resetDerived() {
     isKeywordA = false;

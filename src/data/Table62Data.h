@@ -29,7 +29,7 @@ public:
     bool isKeywordA = false;
     bool isKeywordB = false;
 
-    static const ColumnSpec<Table62Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table62Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table62Data, Col::kColumnCount> sColumns;
 
 private:

@@ -6,7 +6,7 @@ using namespace table64_texts;
 
 using Row = Table64Data;
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     intCell<Row>(kOrdinal),
     textCell<Row>(kText1),
     textCell<Row>(kText2),
@@ -15,6 +15,6 @@ const ColumnSpec<Row> Row::kColumnSpecs[] = {
     textCell<Row>(kText4),
     textCell<Row>(kText5),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 } // namespace ql

@@ -22,7 +22,7 @@ public:
 
     int32_t hexValue = 0;
 
-    static const ColumnSpec<Table64Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table64Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table64Data, Col::kColumnCount> sColumns;
 };
 

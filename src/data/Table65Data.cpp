@@ -6,13 +6,13 @@ using namespace table65_texts;
 
 using Row = Table65Data;
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     referenceColumn<&Row::item1>(kItem1, 29),
     referenceColumn<&Row::item2>(kItem2, 29),
     referenceColumn<&Row::item3>(kItem3, 29),
     intCell<Row>(kInt1),
     textCell<Row>(kText1),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 } // namespace ql

@@ -21,7 +21,7 @@ public:
     RowRef<Table29Data> item2;
     RowRef<Table29Data> item3;
 
-    static const ColumnSpec<Table65Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table65Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table65Data, Col::kColumnCount> sColumns;
 };
 

@@ -14,13 +14,13 @@ void readParts(Table66Data& row, const CellReader& cell) {
 
 } // namespace
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     keywordColumn<&Row::keywordCode>(kKeyword, kKeywordList).resetTo(-1),
     referenceColumn<&Row::linkedTable47Row>(kTable47Row, 47),
     customColumn<&Row::parts>(kSplitText, CsvColumnType::Text, &readParts),
     textCell<Row>(kText1),
     intCell<Row>(kInt1),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 } // namespace ql

@@ -24,7 +24,7 @@ public:
     RowRef<Table47Data> linkedTable47Row;
     Array<String> parts;
 
-    static const ColumnSpec<Table66Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table66Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table66Data, Col::kColumnCount> sColumns;
 };
 

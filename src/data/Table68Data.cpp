@@ -8,7 +8,7 @@ using namespace table68_texts;
 
 using Row = Table68Data;
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     boolCell<Row>(kFlag1),
     textCell<Row>(kClip),
     textCell<Row>(kClipExport),
@@ -20,7 +20,7 @@ const ColumnSpec<Row> Row::kColumnSpecs[] = {
     referenceColumn<&Row::item>(kItem, 29).unchecked(),
     keywordColumn<&Row::keyword1Code>(kKeyword1, kKeyword1List).unchecked().resetTo(-1),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 Table68Data* findInTable68(const String& name, const GameData* requester) {
     return DataTables::findInTableAs<Table68Data>(name, 68, requester);

@@ -31,7 +31,7 @@ public:
     RowRef<Table29Data> item;
     int32_t keyword1Code = -1;
 
-    static const ColumnSpec<Table68Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table68Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table68Data, Col::kColumnCount> sColumns;
 };
 

@@ -16,7 +16,7 @@ void readCodes(Table69Data& row, const CellReader& cell) {
 
 } // namespace
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     boolCell<Row>(kFlag1),
     textCell<Row>(kText1),
     textCell<Row>(kText2),
@@ -25,7 +25,7 @@ const ColumnSpec<Row> Row::kColumnSpecs[] = {
     textCell<Row>(kTexts4),
     textCell<Row>(kTexts5),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 void Table69Data::readDerived() {
     const int n = codes.count();

@@ -25,7 +25,7 @@ public:
 
     Array<int32_t> codes;
 
-    static const ColumnSpec<Table69Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table69Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table69Data, Col::kColumnCount> sColumns;
 
 private:

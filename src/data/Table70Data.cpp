@@ -16,7 +16,7 @@ void readCodes(Table70Data& row, const CellReader& cell) {
 
 } // namespace
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     boolCell<Row>(kFlag1),
     boolCell<Row>(kFlag2),
     customColumn<&Row::codes>(kCodes, CsvColumnType::Text, &readCodes),
@@ -24,7 +24,7 @@ const ColumnSpec<Row> Row::kColumnSpecs[] = {
     textCell<Row>(kText2),
     textCell<Row>(kText3),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 void Table70Data::readDerived() {
     if (codes.indexOf(kCodeA) < 0) {

@@ -22,7 +22,7 @@ public:
 
     Array<int32_t> codes;
 
-    static const ColumnSpec<Table70Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table70Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table70Data, Col::kColumnCount> sColumns;
 
 private:

@@ -8,7 +8,7 @@ using namespace table71_texts;
 
 using Row = Table71Data;
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     intCell<Row>(kInt1),
     boolCell<Row>(kFlag1),
     intCell<Row>(kInt2),
@@ -16,7 +16,7 @@ const ColumnSpec<Row> Row::kColumnSpecs[] = {
     convertedColumn<&Row::hexValue, &column_row::hexValue>(kHexValue, CsvColumnType::Text),
     textCell<Row>(kText1),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 Table71Data* findInTable71(const String& name, const GameData* requester) {
     return DataTables::findInTableAs<Table71Data>(name, 71, requester);

@@ -21,7 +21,7 @@ public:
 
     int32_t hexValue = 0;
 
-    static const ColumnSpec<Table71Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table71Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table71Data, Col::kColumnCount> sColumns;
 };
 

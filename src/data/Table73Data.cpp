@@ -17,7 +17,7 @@ static_assert(std::string_view(kColumnNames[kThreshold]) == std::string_view(dat
 
 namespace {
 
-using Spec = ColumnSpec<Table73Data>;
+using Def = ColumnDef<Table73Data>;
 
 // NumberText as a decimal int32: an optional minus sign and 1 to 10 digits within range; false otherwise.
 bool parseDecimal(const String& text, int32_t& value) {
@@ -48,20 +48,20 @@ bool parseDecimal(const String& text, int32_t& value) {
 
 } // namespace
 
-const ColumnSpec<Table73Data> Table73Data::kColumnSpecs[] = {
-    Spec::cell(kInt1, CsvColumnType::Int),   Spec::cell(kThreshold, CsvColumnType::Int),
-    Spec::cell(kValue1, CsvColumnType::Int), Spec::cell(kValue2, CsvColumnType::Int),
-    Spec::cell(kValue3, CsvColumnType::Int), Spec::cell(kValue4, CsvColumnType::Int),
-    Spec::cell(kValue5, CsvColumnType::Int), Spec::cell(kValue6, CsvColumnType::Int),
-    Spec::cell(kValue7, CsvColumnType::Int), Spec::cell(kKind1, CsvColumnType::Text),
-    Spec::cell(kKind2, CsvColumnType::Text), Spec::cell(kKind3, CsvColumnType::Text),
-    Spec::cell(kKind4, CsvColumnType::Text), Spec::cell(kKind5, CsvColumnType::Text),
-    Spec::cell(kKind6, CsvColumnType::Text), Spec::cell(kKind7, CsvColumnType::Text),
-    Spec::cell(kInt2, CsvColumnType::Int),   Spec::cell(kInt3, CsvColumnType::Int),
-    Spec::cell(kText1, CsvColumnType::Text), Spec::cell(kText2, CsvColumnType::Text),
-    Spec::cell(kNumberText, CsvColumnType::Text),
+const ColumnDef<Table73Data> Table73Data::kColumnDefs[] = {
+    Def::cell(kInt1, CsvColumnType::Int),   Def::cell(kThreshold, CsvColumnType::Int),
+    Def::cell(kValue1, CsvColumnType::Int), Def::cell(kValue2, CsvColumnType::Int),
+    Def::cell(kValue3, CsvColumnType::Int), Def::cell(kValue4, CsvColumnType::Int),
+    Def::cell(kValue5, CsvColumnType::Int), Def::cell(kValue6, CsvColumnType::Int),
+    Def::cell(kValue7, CsvColumnType::Int), Def::cell(kKind1, CsvColumnType::Text),
+    Def::cell(kKind2, CsvColumnType::Text), Def::cell(kKind3, CsvColumnType::Text),
+    Def::cell(kKind4, CsvColumnType::Text), Def::cell(kKind5, CsvColumnType::Text),
+    Def::cell(kKind6, CsvColumnType::Text), Def::cell(kKind7, CsvColumnType::Text),
+    Def::cell(kInt2, CsvColumnType::Int),   Def::cell(kInt3, CsvColumnType::Int),
+    Def::cell(kText1, CsvColumnType::Text), Def::cell(kText2, CsvColumnType::Text),
+    Def::cell(kNumberText, CsvColumnType::Text),
 };
-ColumnTable<Table73Data, kColumnCount> Table73Data::sColumns(Table73Data::kColumnSpecs, kColumnNames);
+ColumnTable<Table73Data, kColumnCount> Table73Data::sColumns(Table73Data::kColumnDefs, kColumnNames);
 
 int32_t slotKindIndex(const String& text) {
     if (text.isEmpty()) {

@@ -55,7 +55,7 @@ public:
     Array<int32_t> kinds;
     int32_t number = 0;
 
-    static const ColumnSpec<Table73Data> kColumnSpecs[table73_texts::kColumnCount];
+    static const ColumnDef<Table73Data> kColumnDefs[table73_texts::kColumnCount];
     static ColumnTable<Table73Data, table73_texts::kColumnCount> sColumns;
 
 private:

@@ -9,11 +9,11 @@ using namespace table74_texts;
 
 using Row = Table74Data;
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     textCell<Row>(kTable52Rows), textCell<Row>(kTable28Rows), textCell<Row>(kTable76Rows),
     textCell<Row>(kClip),        textCell<Row>(kClipExport),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 const String& Table74Data::nameAt(int id, int i) const {
     static const String empty;

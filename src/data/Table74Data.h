@@ -31,7 +31,7 @@ public:
     RowRef<Table28Data> getTable28Row(int i) const;
     Table76Data* getTable76Row(int i) const;
 
-    static const ColumnSpec<Table74Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table74Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table74Data, Col::kColumnCount> sColumns;
 
 private:

@@ -6,11 +6,11 @@ using namespace table75_texts;
 
 using Row = Table75Data;
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     valueColumn<&Row::int1>(kInt1),
     valueColumn<&Row::int2>(kInt2),
     valueColumn<&Row::int3>(kInt3),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 } // namespace ql

@@ -16,7 +16,7 @@ public:
     int32_t int2 = 0;
     int32_t int3 = 0;
 
-    static const ColumnSpec<Table75Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table75Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table75Data, Col::kColumnCount> sColumns;
 };
 

@@ -6,10 +6,10 @@ using namespace table76_texts;
 
 using Row = Table76Data;
 
-const ColumnSpec<Row> Row::kColumnSpecs[] = {
+const ColumnDef<Row> Row::kColumnDefs[] = {
     textCell<Row>(kTextKey),
     referenceColumn<&Row::linkedTable46Row>(kTable46Row, 46),
 };
-ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnSpecs, kColumnNames);
+ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
 } // namespace ql

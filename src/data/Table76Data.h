@@ -17,7 +17,7 @@ public:
 
     RowRef<Table46Data> linkedTable46Row;
 
-    static const ColumnSpec<Table76Data> kColumnSpecs[Col::kColumnCount];
+    static const ColumnDef<Table76Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table76Data, Col::kColumnCount> sColumns;
 };
 

@@ -50,7 +50,7 @@ protected:
     static std::string nameOf(const GameData* row) { return row != nullptr ? row->getName().c_str() : "-"; }
 };
 
-// CSV text for a row class: every column of its column table (with the type its spec expects) and the
+// CSV text for a row class: every column of its column table (with the type its definition expects) and the
 // given rows, each naming only the cells it fills.
 using CellValues = std::map<std::string, std::string>;
 template <class Columns>
@@ -59,7 +59,7 @@ std::string csvText(const Columns& columns, const std::vector<std::pair<std::str
     std::string types = "String";
     for (int i = 0; i < columns.count(); ++i) {
         names += std::string(",") + columns.name(i);
-        switch (columns.spec(i).info.type) {
+        switch (columns.def(i).info.type) {
         case CsvColumnType::Int: types += ",Int"; break;
         case CsvColumnType::Bool: types += ",Boolean"; break;
         case CsvColumnType::Float: types += ",Float"; break;

@@ -25,7 +25,7 @@ struct SparseRow {
     std::vector<std::pair<int, std::string>> cells;
 };
 
-// A CSV file holding every column of a row class's column table, typed as its specs say.
+// A CSV file holding every column of a row class's column table, typed as its definitions say.
 template <class Row, int N>
 std::string csvOf(const ColumnTable<Row, N>& columns, const std::vector<SparseRow>& rows) {
     auto typeName = [](CsvColumnType type) {
@@ -44,7 +44,7 @@ std::string csvOf(const ColumnTable<Row, N>& columns, const std::vector<SparseRo
     std::string types = "String";
     for (int i = 0; i < N; ++i) {
         header += std::string(",") + columns.name(i);
-        types += std::string(",") + typeName(columns.spec(i).info.type);
+        types += std::string(",") + typeName(columns.def(i).info.type);
     }
     std::string text = header + "\n" + types + "\n";
     for (const SparseRow& row : rows) {

@@ -52,7 +52,7 @@ std::string csvFor(const ColumnTable<Row, N>& columns, const std::vector<CsvLine
     std::vector<std::string> types;
     for (int i = 0; i < N; ++i) {
         names.push_back(columns.name(i));
-        types.push_back(csvTypeWord(columns.spec(i).info.type));
+        types.push_back(csvTypeWord(columns.def(i).info.type));
     }
     for (const CsvLine& line : lines) {
         for (const auto& cell : line.cells) {

@@ -71,12 +71,12 @@ public:
     float percent = 0.0f;
     RowRef<SampleRow> quiet;
 
-    static const ColumnSpec<SampleRow> kSpecs[kSampleColumnCount];
+    static const ColumnDef<SampleRow> kDefs[kSampleColumnCount];
     static ColumnTable<SampleRow, kSampleColumnCount> sColumns;
 };
 
 template <TemplateMode Mode>
-const ColumnSpec<SampleRow<Mode>> SampleRow<Mode>::kSpecs[] = {
+const ColumnDef<SampleRow<Mode>> SampleRow<Mode>::kDefs[] = {
     valueColumn<&SampleRow::count>(kCount).inherited().resetTo(-1),
     valueColumn<&SampleRow::active>(kActive).inherited(),
     valueColumn<&SampleRow::scale>(kScale).resetToFloat(1.0f),
@@ -94,12 +94,12 @@ const ColumnSpec<SampleRow<Mode>> SampleRow<Mode>::kSpecs[] = {
     referenceColumn<&SampleRow::sound>(kSound, 4),
     referenceColumn<&SampleRow::effect>(kEffect, 7),
     convertedColumn<&SampleRow::percent, &percentOf>(kPercent, CsvColumnType::Int),
-    ColumnSpec<SampleRow>::cell(kNote, CsvColumnType::Int).unchecked(),
+    ColumnDef<SampleRow>::cell(kNote, CsvColumnType::Int).unchecked(),
     referenceColumn<&SampleRow::quiet>(kQuiet, 6).silentMiss(),
 };
 
 template <TemplateMode Mode>
-ColumnTable<SampleRow<Mode>, kSampleColumnCount> SampleRow<Mode>::sColumns(SampleRow<Mode>::kSpecs, kSampleNames,
+ColumnTable<SampleRow<Mode>, kSampleColumnCount> SampleRow<Mode>::sColumns(SampleRow<Mode>::kDefs, kSampleNames,
                                                                              Mode);
 
 using WholeRow = SampleRow<TemplateMode::WholeValue>;
@@ -294,7 +294,7 @@ TEST_F(RowColumnsTest, ReferenceToATableOfAnotherClassIsReported) {
     EXPECT_GE(errors.count(), 1);
 }
 
-// Specs out of id order are a programming error, reported when the columns are loaded.
+// Definitions out of id order are a programming error, reported when the columns are loaded.
 class MisorderedRow : public GameData {
 public:
     explicit MisorderedRow(DataTable* table) : GameData(table) {}
@@ -305,15 +305,15 @@ public:
     }
     int32_t a = 0;
     int32_t b = 0;
-    static const ColumnSpec<MisorderedRow> kSpecs[2];
+    static const ColumnDef<MisorderedRow> kDefs[2];
     static ColumnTable<MisorderedRow, 2> sColumns;
 };
 constexpr const char* const kMisorderedNames[] = {"A", "B"};
-const ColumnSpec<MisorderedRow> MisorderedRow::kSpecs[] = {valueColumn<&MisorderedRow::b>(1),
+const ColumnDef<MisorderedRow> MisorderedRow::kDefs[] = {valueColumn<&MisorderedRow::b>(1),
                                                            valueColumn<&MisorderedRow::a>(0)};
-ColumnTable<MisorderedRow, 2> MisorderedRow::sColumns(MisorderedRow::kSpecs, kMisorderedNames);
+ColumnTable<MisorderedRow, 2> MisorderedRow::sColumns(MisorderedRow::kDefs, kMisorderedNames);
 
-TEST_F(RowColumnsTest, SpecsOutOfOrderAreReported) {
+TEST_F(RowColumnsTest, DefinitionsOutOfOrderAreReported) {
     RowFactory::registerRowClass<MisorderedRow>(6, "MisorderedRow");
     load(6, "Name,A,B\nString,Int,Int\nx,1,2\n");
     ErrorCounter errors;
