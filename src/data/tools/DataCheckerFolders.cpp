@@ -12,6 +12,7 @@
 
 #include "data/tools/DataChecker.h"
 #include "data/tools/DataCheckerTexts.h"
+#include "files/StandardDirectories.h"
 #include "files/VirtualFileSystem.h"
 
 namespace ql {
@@ -24,19 +25,6 @@ constexpr int kMaxFolderDepth = 32;
 String& dataRootStorage() {
     static String root;
     return root;
-}
-
-// a joined with b: a + b when a ends with the separator or b starts with it; a + separator + b when a
-// is not empty; else b.
-String joinFolder(const String& a, const String& b) {
-    const char* separator = checker_texts::kPathSeparatorText;
-    if (a.endsWith(separator) || b.startsWith(separator)) {
-        return a + b;
-    }
-    if (!a.isEmpty()) {
-        return a + separator + b;
-    }
-    return b;
 }
 
 struct FolderEntry {
@@ -162,7 +150,7 @@ String DataChecker::realFolderPath(const String& folder) const {
     const String separator(checker_texts::kPathSeparatorText);
     const String root = getDataRootPath().replace(String(checker_texts::kSeparatorAlternativeText), separator);
     // The root itself for an empty folder (without a separator after it, as messages show it).
-    const String joined = folder.isEmpty() ? root : joinFolder(root, folder);
+    const String joined = folder.isEmpty() ? root : joinPath(root, folder, checker_texts::kPathSeparatorText[0]);
     return joined.replace(String(checker_texts::kSeparatorCleanupText), separator);
 }
 
@@ -177,7 +165,7 @@ void DataChecker::checkLowerCaseFileNames(const String& folder) {
             continue;
         }
         const String name = textOf(entry.name);
-        if (lowerCaseText(name) == name || isExemptFromLowerCase(joinFolder(folder, name))) {
+        if (lowerCaseText(name) == name || isExemptFromLowerCase(joinPath(folder, name, checker_texts::kPathSeparatorText[0]))) {
             continue;
         }
         addError(String::format(checker_texts::kUpperCaseFileFormat, name.c_str(), real.c_str()), nullptr,

@@ -24,6 +24,7 @@
 #include "data/TextTable.h"
 #include "data/tools/DataReportsTexts.h"
 #include "files/FileOperations.h"
+#include "files/StandardDirectories.h"
 #include "json/JsonNode.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
@@ -136,11 +137,7 @@ String& exportDirectory() {
 }
 
 String exportPath(const String& fileName) {
-    const String& directory = exportDirectory();
-    if (directory.isEmpty() || directory.endsWith(rt::kPathSeparator) || fileName.startsWith(rt::kPathSeparator)) {
-        return directory + fileName;
-    }
-    return directory + rt::kPathSeparator + fileName;
+    return joinPath(exportDirectory(), fileName, rt::kPathSeparator[0]);
 }
 
 String reportFileNameOf(const String& rowName) {
