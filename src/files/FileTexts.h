@@ -61,4 +61,8 @@ constexpr const char* kManifestFlagMember = "flagged";
 constexpr const char* kResourceFolder1 = "assets";
 constexpr const char* kResourceFolder2 = "resources";
 
+// The scheme marker and the separator character of the path rule (pathMatches).
+inline constexpr const char kSchemeMarker[] = "://";
+inline constexpr char kPathRuleSeparator = '/';
+
 } // namespace ql::filetexts

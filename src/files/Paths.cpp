@@ -351,4 +351,49 @@ String cachePathOfString(const char* path) {
     return String(appendPath(appendPathNormalized(caches, filetexts::kStringCacheFolder), p).c_str());
 }
 
+namespace {
+
+String& dataRootStorage() {
+    static String root;
+    return root;
+}
+
+// The text after the first scheme marker, or the whole text without one.
+std::string_view afterMarker(std::string_view text) {
+    const size_t at = text.find(filetexts::kSchemeMarker);
+    return at == std::string_view::npos ? text : text.substr(at + std::string_view(filetexts::kSchemeMarker).size());
+}
+
+bool matchesDirectly(std::string_view path, std::string_view pattern) {
+    if (path.substr(0, pattern.size()) == pattern) {
+        return true;
+    }
+    return pattern.size() == path.size() + 1 && pattern.substr(0, path.size()) == path &&
+           pattern.back() == filetexts::kPathRuleSeparator;
+}
+
+} // namespace
+
+void setDataRootPath(const String& realPath) {
+    dataRootStorage() = realPath;
+}
+
+const String& getDataRootPath() {
+    return dataRootStorage();
+}
+
+bool pathMatches(const String& path, const String& pattern) {
+    if (pattern.isEmpty()) {
+        return false;
+    }
+    if (matchesDirectly(path.view(), pattern.view())) {
+        return true;
+    }
+    const std::string_view marker(filetexts::kSchemeMarker);
+    if (path.view().find(marker) == std::string_view::npos && pattern.view().find(marker) == std::string_view::npos) {
+        return false;
+    }
+    return matchesDirectly(afterMarker(path.view()), afterMarker(pattern.view()));
+}
+
 } // namespace ql

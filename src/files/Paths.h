@@ -84,4 +84,15 @@ std::string cachePathOf(const char* path);
 // that, to the documents folder.
 String cachePathOfString(const char* path);
 
+// The real (operating-system) path of the data root, whose folders the data checker lists. Set once at
+// start-up (the client sets it to the data set's folder); empty until then. Main thread.
+void setDataRootPath(const String& realPath);
+const String& getDataRootPath();
+
+// Whether a path matches a pattern by the file system's path rule: false for an empty pattern; true when
+// the path starts with the pattern or the pattern is the path followed by the folder separator; otherwise,
+// when either text holds the scheme marker ("://"), the same two tests on the texts after their markers
+// (a text without one is taken whole).
+bool pathMatches(const String& path, const String& pattern);
+
 } // namespace ql

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/String.h"
+#include "files/Paths.h"
 
 // The data checker: a consistency check of the whole game data for the people who make it.
 //
@@ -58,11 +59,6 @@ struct PendingTextCheck {
     int32_t line = 0;
 };
 
-// The real (operating-system) path of the data root, which the folder checks list. Set once at start-up
-// (the client sets it to the data set's folder); empty until then.
-void setDataRootPath(const String& realPath);
-const String& getDataRootPath();
-
 // The line of a data file on which a table line stands (the header and the type line come first), for
 // messages.
 int checkedFileLine(int tableLine);
@@ -70,12 +66,6 @@ int checkedFileLine(int tableLine);
 // The export of the main clip file that must exist (set at start-up; a stored default until then).
 void setDefaultExportName(const String& name);
 const String& getDefaultExportName();
-
-// Whether a path matches a pattern by the file system's path rule: false for an empty pattern; true when
-// the path starts with the pattern or the pattern is the path followed by the folder separator; otherwise,
-// when either text holds the scheme marker ("://"), the same two tests on the texts after their markers
-// (a text without one is taken whole).
-bool pathMatches(const String& path, const String& pattern);
 
 // The text with its ASCII letters lower-cased (the letter-case rules of the checks).
 String lowerCaseText(const String& text);

@@ -1,6 +1,5 @@
 // The data checker's look at the data folders on disk (letter case, forbidden sequences, twin files),
-// the path-matching self-test, and the small services they stand on: the data root, the path rule and
-// the image forms.
+// the path-matching self-test (of files/Paths.h pathMatches), and the image forms they stand on.
 
 #include <algorithm>
 #include <dirent.h>
@@ -21,11 +20,6 @@ namespace {
 
 // Folders nest at most this deep in the character walk (a loop of links cannot keep it going).
 constexpr int kMaxFolderDepth = 32;
-
-String& dataRootStorage() {
-    static String root;
-    return root;
-}
 
 struct FolderEntry {
     std::string name;
@@ -66,20 +60,6 @@ String textOf(const std::string& text) {
     return String(text.c_str(), static_cast<int>(text.size()));
 }
 
-// The text after the first scheme marker, or the whole text without one.
-std::string_view afterMarker(std::string_view text) {
-    const size_t at = text.find(checker_texts::kSchemeMarker);
-    return at == std::string_view::npos ? text : text.substr(at + std::string_view(checker_texts::kSchemeMarker).size());
-}
-
-bool matchesDirectly(std::string_view path, std::string_view pattern) {
-    if (path.substr(0, pattern.size()) == pattern) {
-        return true;
-    }
-    return pattern.size() == path.size() + 1 && pattern.substr(0, path.size()) == path &&
-           pattern.back() == checker_texts::kPathRuleSeparator;
-}
-
 void checkFileNameCharactersAt(DataChecker& checker, const String& folder, bool recurse, int depth) {
     const String real = checker.realFolderPath(folder);
     std::vector<FolderEntry> entries;
@@ -109,28 +89,6 @@ void checkFileNameCharactersAt(DataChecker& checker, const String& folder, bool 
 }
 
 } // namespace
-
-void setDataRootPath(const String& realPath) {
-    dataRootStorage() = realPath;
-}
-
-const String& getDataRootPath() {
-    return dataRootStorage();
-}
-
-bool pathMatches(const String& path, const String& pattern) {
-    if (pattern.isEmpty()) {
-        return false;
-    }
-    if (matchesDirectly(path.view(), pattern.view())) {
-        return true;
-    }
-    const std::string_view marker(checker_texts::kSchemeMarker);
-    if (path.view().find(marker) == std::string_view::npos && pattern.view().find(marker) == std::string_view::npos) {
-        return false;
-    }
-    return matchesDirectly(afterMarker(path.view()), afterMarker(pattern.view()));
-}
 
 bool dataFileExists(const String& path) {
     return !path.isEmpty() && VirtualFileSystem::instance()->exists(path.c_str());

@@ -142,9 +142,6 @@ inline constexpr const char kForbiddenFileFormat[] = "File name '%s' in %s holds
 inline constexpr const char kUnpairedFileFormat[] = "%s in %s has a %s file but no %s file";
 inline constexpr const char kPathPairMismatchFormat[] = "Path rule self-test: '%s' does not match '%s'";
 inline constexpr const char kPathPairMatchFormat[] = "Path rule self-test: '%s' matches '%s'";
-// The scheme marker and the separator character of the path rule (pathMatches).
-inline constexpr const char kSchemeMarker[] = "://";
-inline constexpr char kPathRuleSeparator = '/';
 
 struct PathPair {
     const char* path;
