@@ -55,6 +55,10 @@ constexpr int32_t minInt(int32_t a, int32_t b) { return min(a, b); }
 constexpr int32_t maxInt(int32_t a, int32_t b) { return max(a, b); }
 constexpr int64_t minInt64(int64_t a, int64_t b) { return b < a ? b : a; }
 constexpr int64_t maxInt64(int64_t a, int64_t b) { return b > a ? b : a; }
+// The value clamped to the int32_t range.
+constexpr int32_t saturateToInt32(int64_t value) {
+    return static_cast<int32_t>(minInt64(maxInt64(value, INT32_MIN), INT32_MAX));
+}
 // abs(a - b) in wrapping 32-bit arithmetic.
 int32_t absDiff(int32_t a, int32_t b);
 // 1 when a > b, -1 when a < b, 0 when equal.

@@ -1,32 +1,21 @@
 #include "core/SmallMath.h"
 
-#include <limits>
-
 #include "core/BitUtils.h"
 
 namespace ql {
 
-namespace {
-
-int32_t saturate(int64_t value) {
-    return static_cast<int32_t>(minInt64(maxInt64(value, std::numeric_limits<int32_t>::min()),
-                                         std::numeric_limits<int32_t>::max()));
-}
-
-} // namespace
-
 void lowerCounters(Array<int32_t>& counters, int32_t n) {
     for (int32_t& counter : counters) {
-        counter = saturate(maxInt64(int64_t{counter} - n, 0));
+        counter = saturateToInt32(maxInt64(int64_t{counter} - n, 0));
     }
 }
 
 int32_t previousAtLeast25(int32_t n) {
-    return saturate(maxInt64(int64_t{n} - 1, 25));
+    return saturateToInt32(maxInt64(int64_t{n} - 1, 25));
 }
 
 int32_t differenceAtLeast(int32_t a, int32_t c, int32_t floor) {
-    return maxInt(floor, saturate(int64_t{a} - c));
+    return maxInt(floor, saturateToInt32(int64_t{a} - c));
 }
 
 int32_t ratioBucket(int32_t value, int32_t divisor) {

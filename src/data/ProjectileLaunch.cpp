@@ -16,10 +16,6 @@ constexpr int32_t kLauncherOffset = 200;
 constexpr int32_t kLauncherHeight = 300;
 constexpr int32_t kHighShooterHeight = 700;
 
-int32_t saturate(int64_t value) {
-    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int32_t>(value);
-}
-
 } // namespace
 
 int32_t shooterLaunchOffset() {
@@ -67,11 +63,11 @@ void setUpProjectileLaunch(const ProjectileData& row, const ProjectileLaunchRequ
     } else if (launcher.objectType != kProjectileObjectType) {
         height += kLauncherHeight;
     }
-    const int32_t startHeight = saturate(height);
+    const int32_t startHeight = saturateToInt32(height);
 
     // 6. The start is kept inside the map.
-    const int32_t sx = clamp(saturate(fromX), 1, saturate(static_cast<int64_t>(request.mapWidthUnits) - 2));
-    const int32_t sy = clamp(saturate(fromY), 1, saturate(static_cast<int64_t>(request.mapHeightUnits) - 2));
+    const int32_t sx = clamp(saturateToInt32(fromX), 1, saturateToInt32(static_cast<int64_t>(request.mapWidthUnits) - 2));
+    const int32_t sy = clamp(saturateToInt32(fromY), 1, saturateToInt32(static_cast<int64_t>(request.mapHeightUnits) - 2));
 
     // 7.
     state.amount1 = request.amount1;
@@ -83,18 +79,18 @@ void setUpProjectileLaunch(const ProjectileData& row, const ProjectileLaunchRequ
     if (flightTicks < 1) {
         const int32_t distance =
             flightLength(static_cast<int64_t>(request.targetX) - sx, static_cast<int64_t>(request.targetY) - sy);
-        const int32_t speed = saturate(static_cast<int64_t>(row.getInt1()) - request.speedReduction);
+        const int32_t speed = saturateToInt32(static_cast<int64_t>(row.getInt1()) - request.speedReduction);
         flightTicks = row.flightDuration(distance, speed);
     }
     int64_t endTick = static_cast<int64_t>(request.startTick) + flightTicks;
     if (row.getKindCode() == kFlightKindDelayed) {
         endTick += row.getDelayTicks();
     }
-    state.flight.endTick = saturate(endTick);
+    state.flight.endTick = saturateToInt32(endTick);
 
     // 10.
     const int64_t span = static_cast<int64_t>(state.flight.endTick) - state.flight.startTick;
-    state.progressPerTick = span != 0 ? saturate(1000 / span) : 0;
+    state.progressPerTick = span != 0 ? saturateToInt32(1000 / span) : 0;
 
     // 11, 12.
     state.playerIndex = launcher.playerIndex;
@@ -127,7 +123,7 @@ void setUpProjectileLaunch(const ProjectileData& row, const ProjectileLaunchRequ
 
     // 16. The delayed event (int3 is in milliseconds).
     if (row.getInt3() != 0) {
-        state.eventTick = saturate(static_cast<int64_t>(request.startTick) + row.getInt3() / kMillisecondsPerTick);
+        state.eventTick = saturateToInt32(static_cast<int64_t>(request.startTick) + row.getInt3() / kMillisecondsPerTick);
     }
 
     // 17. The secondary object the projectile carries.

@@ -1,5 +1,6 @@
 #include "data/Table20Data.h"
 
+#include "core/BitUtils.h"
 #include <algorithm>
 
 #include "data/CharacterData.h"
@@ -15,10 +16,6 @@ using namespace table20_texts;
 namespace {
 
 using Def = ColumnDef<Table20Data>;
-
-int32_t toInt32(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 // Whether a table-17 row names a projectile or a second table-18 row.
 bool hasLaunchRow(const Table17Data* row) {
@@ -164,7 +161,7 @@ int32_t Table20Data::projectileValue() const {
         if (percent == 100) {
             return launched->getInt2();
         }
-        return toInt32(static_cast<int64_t>(launched->getInt2()) * percent / 100);
+        return saturateToInt32(static_cast<int64_t>(launched->getInt2()) * percent / 100);
     }
     const int32_t int16 = getInt16();
     if ((kind == 2 || kind == 8) && (int16 == 1 || int16 == 4 || int16 == 7)) {
@@ -193,7 +190,7 @@ int32_t Table20Data::computeValueA(int32_t a) const {
     int64_t value = (static_cast<int64_t>(a) + getInt4()) * 100;
     const ProjectileData* launched = getProjectile();
     if (launched == nullptr) {
-        return toInt32(value);
+        return saturateToInt32(value);
     }
     const Table17Data* first = launched->getTable17Row1();
     const ProjectileData* other = launched->getOtherProjectile();
@@ -214,7 +211,7 @@ int32_t Table20Data::computeValueA(int32_t a) const {
     } else {
         value += launched->getInt2();
     }
-    return toInt32(value);
+    return saturateToInt32(value);
 }
 
 int32_t Table20Data::computeValueB() const {
@@ -243,9 +240,9 @@ int32_t Table20Data::computeValueB() const {
     // Int9 below 1 would divide by zero or flip the sign: the quotient is 1 then.
     const int64_t quotient = int2 < 0 || int9 < 1 ? 1 : getInt2OrOne() / int9;
     if (launched != nullptr && launched->getFlag10()) {
-        return toInt32(quotient);
+        return saturateToInt32(quotient);
     }
-    return toInt32(quotient * getInt12());
+    return saturateToInt32(quotient * getInt12());
 }
 
 Table20Data* findInTable20(const String& name, const GameData* requester) {
