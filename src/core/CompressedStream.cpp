@@ -11,8 +11,10 @@ namespace {
 // Stored texts of CompressedStream.
 constexpr const char* kNoSource = "CompressedStream: no content to open";
 constexpr const char* kTooShortFormat = "CompressedStream: content of %llu bytes is shorter than its header";
-constexpr const char* kLzhamUnsupported =
-    "CompressedStream: LZHAM-compressed content (\"QLLZ\" header) is not supported by this build";
+constexpr const char* kLzhamDictionary =
+    "CompressedStream: LZHAM content with a dictionary size of 2^%d (supported: 2^15 to 2^29) cannot be decoded";
+constexpr const char* kLzhamFailure = "CompressedStream: LZHAM content: %s";
+constexpr const char* kLzhamTrailing = "CompressedStream: %llu bytes after the end of the LZHAM stream are ignored";
 constexpr const char* kUnknownFormat = "CompressedStream: content has neither an LZMA nor an LZHAM header";
 constexpr const char* kNoDecoderMemory = "CompressedStream: no memory for the LZMA decoder";
 constexpr const char* kTruncated = "CompressedStream: compressed content ends before its declared size";
@@ -27,6 +29,7 @@ CompressedStream::~CompressedStream() {
 
 void CompressedStream::close() {
     decoder_.release();
+    lzham_.release();
     clearWindow();
     source_ = MappedBuffer();
     header_ = CompressedContentHeader();
@@ -38,6 +41,7 @@ bool CompressedStream::open(const MappedBuffer& source, bool logFailures, bool a
     close();
     resetFailure();
     setFailureLogging(logFailures);
+    logLines_ = logFailures;
     if (source.data() == nullptr) {
         fail(kNoSource);
         return false;
@@ -61,10 +65,21 @@ bool CompressedStream::open(const MappedBuffer& source, bool logFailures, bool a
         inputLeft_ = static_cast<size_t>(length - CompressedContentHeader::kSize);
         return true;
     case CompressedContentKind::Lzham:
-        reportError(kLzhamUnsupported, false);
-        setFailureLogging(false); // already reported
-        fail(kLzhamUnsupported);
-        return false;
+        input_ = source.data() + CompressedContentHeader::kSize;
+        inputLeft_ = static_cast<size_t>(length - CompressedContentHeader::kSize);
+        if (!lzham_.start(input_, inputLeft_, header_.dictionarySizeLog2, header_.uncompressedSize)) {
+            input_ = nullptr;
+            inputLeft_ = 0;
+            char text[160];
+            if (LzhamDecoder::isSupportedDictionaryLog2(header_.dictionarySizeLog2)) {
+                std::snprintf(text, sizeof text, kLzhamFailure, LzhamDecoder::describe(LzhamDecoder::Status::NoMemory));
+            } else {
+                std::snprintf(text, sizeof text, kLzhamDictionary, header_.dictionarySizeLog2);
+            }
+            fail(text);
+            return false;
+        }
+        return true;
     case CompressedContentKind::Unknown:
         break;
     }
@@ -75,6 +90,9 @@ bool CompressedStream::open(const MappedBuffer& source, bool logFailures, bool a
 bool CompressedStream::decodeNextWindow() {
     if (input_ == nullptr) {
         return false;
+    }
+    if (header_.kind == CompressedContentKind::Lzham) {
+        return decodeLzhamWindow();
     }
     const LzmaDecoder::Piece piece = decoder_.decode(input_, inputLeft_, kWindowSize);
     input_ += piece.consumed;
@@ -97,6 +115,31 @@ bool CompressedStream::decodeNextWindow() {
         return false;
     }
     return false;
+}
+
+bool CompressedStream::decodeLzhamWindow() {
+    const LzhamDecoder::Piece piece = lzham_.decode(kWindowSize);
+    input_ += piece.consumed;
+    inputLeft_ -= piece.consumed;
+    switch (piece.status) {
+    case LzhamDecoder::Status::Ok:
+        if (logLines_ && lzham_.remaining() == 0 && lzham_.trailingBytes() > 0) {
+            char text[128];
+            std::snprintf(text, sizeof text, kLzhamTrailing, static_cast<unsigned long long>(lzham_.trailingBytes()));
+            debugLog(text);
+        }
+        setWindow(piece.bytes, static_cast<int32_t>(piece.produced));
+        return true;
+    case LzhamDecoder::Status::End:
+    case LzhamDecoder::Status::NotReady:
+        return false;
+    default: {
+        char text[160];
+        std::snprintf(text, sizeof text, kLzhamFailure, LzhamDecoder::describe(piece.status));
+        fail(text);
+        return false;
+    }
+    }
 }
 
 } // namespace ql

@@ -5,12 +5,13 @@
 
 #include "core/CompressedContentHeader.h"
 #include "core/DecompressingReader.h"
+#include "core/LzhamDecoder.h"
 #include "core/LzmaDecoder.h"
 #include "core/MappedBuffer.h"
 
 // Reader of compressed content behind the 9-byte header (core/CompressedContentHeader.h), decoded in
-// windows of at most 64 KiB as it is read. The LZMA form is decoded; the LZHAM form is recognised and
-// refused with an error (this build has no LZHAM decoder).
+// windows of at most 64 KiB as it is read: the LZMA form with LzmaDecoder, the LZHAM form with
+// LzhamDecoder (whose dictionary size, 2^15 to 2^29, comes from the header; other sizes fail to open).
 //
 // The declared uncompressed size is held below the header's limit and bounds every read; decoding stops
 // there, and a payload that ends early, is corrupt or carries more than the declared size fails the reader
@@ -28,12 +29,12 @@ public:
     ~CompressedStream() override;
 
     // Copies the source (sharing its bytes), reads the header and prepares the decoder, or marks the
-    // stream failed. With logFailures, a failure to open writes a debug-log line (read failures later too);
-    // LZHAM content is always reported as an error. allowAlternativeProperties accepts the properties byte
+    // stream failed. With logFailures, a failure to open writes a debug-log line (read failures later too).
+    // allowAlternativeProperties accepts the properties byte
     // 0x5E as well as 0x5D. Returns !hasFailed(). May be called again to reopen over other content.
     bool open(const MappedBuffer& source, bool logFailures, bool allowAlternativeProperties);
 
-    int64_t getUncompressedSize() const override { return decoder_.remaining(); }
+    int64_t getUncompressedSize() const override { return undecoded(); }
 
     CompressedContentKind kind() const { return header_.kind; }
     // Compressed payload bytes not yet given to the decoder.
@@ -41,17 +42,23 @@ public:
     const MappedBuffer& source() const { return source_; }
 
 protected:
-    uint64_t undecodedBytes() const override { return decoder_.remaining(); }
+    uint64_t undecodedBytes() const override { return undecoded(); }
     bool decodeNextWindow() override;
 
 private:
     void close();
+    uint32_t undecoded() const {
+        return header_.kind == CompressedContentKind::Lzham ? lzham_.remaining() : decoder_.remaining();
+    }
+    bool decodeLzhamWindow();
 
     MappedBuffer source_;
     CompressedContentHeader header_;
     LzmaDecoder decoder_;
+    LzhamDecoder lzham_;
     const uint8_t* input_ = nullptr; // next payload byte; null when no decoder was prepared
     size_t inputLeft_ = 0;
+    bool logLines_ = false;
 };
 
 } // namespace ql

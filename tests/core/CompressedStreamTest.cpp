@@ -136,20 +136,32 @@ TEST(CompressedStreamTest, FailuresWriteADebugLineOnlyWhenAsked) {
     }
 }
 
-TEST(CompressedStreamTest, LzhamContentIsRefusedWithAClearError) {
-    const Bytes lzham = {'Q', 'L', 'L', 'Z', 20, 0x10, 0x00, 0x00, 0x00, 0xAB, 0xCD, 0xEF};
+TEST(CompressedStreamTest, LzhamContentThatDoesNotDecodeFailsWithAClearLine) {
+    // A stored block of "A" declared as 16 bytes, then the same with a dictionary size nothing decodes.
+    const Bytes lzham = {'Q', 'L', 'L', 'Z', 20, 0x10, 0x00, 0x00, 0x00,
+                         0x80, 0, 0, 0, 0, 'A', 0xC0, 0x00, 0x42, 0x00, 0x42};
+    Bytes unsupported = lzham;
+    unsupported[4] = 31;
     const int errorsBefore = getErrorCount();
     LogCapture log;
     CompressedStream stream;
-    EXPECT_FALSE(stream.open(test::bufferOf(lzham), false, false));
-    EXPECT_TRUE(stream.hasFailed());
+    ASSERT_TRUE(stream.open(test::bufferOf(lzham), true, false));
     EXPECT_EQ(stream.kind(), CompressedContentKind::Lzham);
-    EXPECT_EQ(getErrorCount(), errorsBefore + 1);
+    EXPECT_EQ(stream.getUncompressedSize(), 16);
+    EXPECT_EQ(stream.readInt32(), 0);
+    EXPECT_TRUE(stream.hasFailed());
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("LZHAM"), std::string::npos);
-    EXPECT_NE(log.lines[0].find("not supported"), std::string::npos);
-    EXPECT_EQ(log.colours[0], kErrorLogColour);
-    EXPECT_EQ(stream.readInt32(), 0);
+    EXPECT_NE(log.lines[0].find("ends before its declared size"), std::string::npos) << log.lines[0];
+
+    CompressedStream refused;
+    EXPECT_FALSE(refused.open(test::bufferOf(unsupported), true, false));
+    EXPECT_TRUE(refused.hasFailed());
+    EXPECT_EQ(refused.kind(), CompressedContentKind::Lzham);
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_NE(log.lines[1].find("dictionary size of 2^31"), std::string::npos) << log.lines[1];
+    EXPECT_EQ(refused.readInt32(), 0);
+    EXPECT_EQ(getErrorCount(), errorsBefore); // failures of content are debug lines, not errors
 }
 
 TEST(CompressedStreamTest, ADeclaredSizeThatDisagreesWithThePayloadFails) {
