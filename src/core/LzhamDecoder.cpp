@@ -1,11 +1,13 @@
 #include "core/LzhamDecoder.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ql {
 
@@ -396,7 +398,9 @@ inline void copyMatch(uint8_t* window, size_t capacity, size_t pos, uint32_t dis
     uint8_t* to = window + pos;
     if (distance <= pos) {
         const uint8_t* from = to - distance;
-        if (distance >= 8) {
+        if (distance >= n) {
+            std::memcpy(to, from, n);
+        } else if (distance >= 8) {
             size_t i = 0;
             for (; i + 8 <= n; i += 8) {
                 std::memcpy(to + i, from + i, 8);
@@ -420,6 +424,56 @@ inline void copyMatch(uint8_t* window, size_t capacity, size_t pos, uint32_t dis
             from = 0;
         }
     }
+}
+
+// Adler-32 (as zlib defines it) of more bytes. With SSE2, 16 bytes at a time: per block, the byte sums,
+// the sums of the running byte sums before each 16 bytes, and the position-weighted sums within the 16.
+uint32_t updateAdler32(uint32_t adler, const uint8_t* bytes, size_t n) {
+    constexpr uint32_t kModulus = 65521;
+    constexpr size_t kMaxBlock = 5552 / 16 * 16; // the 32-bit lane sums cannot overflow within one block
+    uint32_t s1 = adler & 0xFFFF;
+    uint32_t s2 = adler >> 16;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weightsLow = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i weightsHigh = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    while (n >= 16) {
+        const size_t block = std::min(n, kMaxBlock) & ~size_t{15};
+        __m128i byteSums = zero;
+        __m128i prefixSums = zero;
+        __m128i weighted = zero;
+        for (size_t i = 0; i < block; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            prefixSums = _mm_add_epi32(prefixSums, byteSums);
+            byteSums = _mm_add_epi32(byteSums, _mm_sad_epu8(v, zero));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weightsLow));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), weightsHigh));
+        }
+        alignas(16) uint32_t lanes[3][4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), byteSums);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), prefixSums);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[2]), weighted);
+        const uint64_t sum = uint64_t{lanes[0][0]} + lanes[0][1] + lanes[0][2] + lanes[0][3];
+        const uint64_t prefix = uint64_t{lanes[1][0]} + lanes[1][1] + lanes[1][2] + lanes[1][3];
+        const uint64_t weight = uint64_t{lanes[2][0]} + lanes[2][1] + lanes[2][2] + lanes[2][3];
+        s2 = static_cast<uint32_t>((s2 + uint64_t{s1} * block + 16 * prefix + weight) % kModulus);
+        s1 = static_cast<uint32_t>((s1 + sum) % kModulus);
+        bytes += block;
+        n -= block;
+    }
+#endif
+    while (n > 0) {
+        const size_t block = std::min(n, kMaxBlock);
+        for (size_t i = 0; i < block; ++i) {
+            s1 += bytes[i];
+            s2 += s1;
+        }
+        s1 %= kModulus;
+        s2 %= kModulus;
+        bytes += block;
+        n -= block;
+    }
+    return s2 << 16 | s1;
 }
 
 enum class Phase : uint8_t { BlockStart, Compressed, Ended };
@@ -858,9 +912,7 @@ LzhamDecoder::Piece LzhamDecoder::decode(size_t maxBytes) {
     bool ok = s.run(start + room, false);
     const size_t produced = s.pos - start;
     if (ok) {
-        if (produced > 0) {
-            s.adler = static_cast<uint32_t>(adler32(s.adler, s.window + start, static_cast<uInt>(produced)));
-        }
+        s.adler = updateAdler32(s.adler, s.window + start, produced);
         s.produced += produced;
         if (s.produced == s.expected && s.phase != Phase::Ended) {
             ok = s.run(s.pos, true);
