@@ -274,6 +274,180 @@ TEST(LzhamDecoderTest, CorruptionSweepOverALargerStream) {
     }
 }
 
+// Streams written item by item (dictionary 2^15: 234 main symbols), for what the encoder's streams do not
+// hold: huge lengths, and the distances that no correct encoder writes.
+constexpr uint32_t kMainSymbols = 234;
+using Builder = lz::StreamBuilder;
+
+void literal(Builder& b, uint32_t state, uint8_t byte) {
+    b.bit(Builder::IsMatch, state, 0);
+    b.symbol(256, byte);
+}
+void explicitMatch(Builder& b, uint32_t state, uint32_t slot, uint32_t lengthCode) {
+    b.bit(Builder::IsMatch, state, 1);
+    b.bit(Builder::IsRep, state, 0);
+    b.symbol(kMainSymbols, 2 + 8 * (slot - 1) + lengthCode);
+}
+void mainSymbol(Builder& b, uint32_t state, uint32_t symbol) {
+    b.bit(Builder::IsMatch, state, 1);
+    b.bit(Builder::IsRep, state, 0);
+    b.symbol(kMainSymbols, symbol);
+}
+void rep0(Builder& b, uint32_t state, bool single) {
+    b.bit(Builder::IsMatch, state, 1);
+    b.bit(Builder::IsRep, state, 1);
+    b.bit(Builder::IsRep0, state, 1);
+    b.bit(Builder::IsRep0Single, state, single ? 1 : 0);
+}
+
+TEST(LzhamDecoderTest, HugeLengthsAcrossWindows) {
+    struct Case {
+        uint32_t prefix; // number of 1 bits before the 0 (3: no 0)
+        uint32_t value;
+        uint32_t bits;
+        uint32_t length;
+    };
+    const Case cases[] = {{0, 0, 8, 258}, {1, 5, 10, 519}, {2, 4095, 12, 5633}, {3, 65535, 16, 71169}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        Builder b;
+        b.beginCompressed();
+        literal(b, 0, 'A');
+        rep0(b, 0, false);
+        b.symbol(257, 256); // the length escape
+        b.bits((1u << c.prefix) - 1, c.prefix);
+        if (c.prefix < 3) {
+            b.bits(0, 1);
+        }
+        b.bits(c.value, c.bits);
+        mainSymbol(b, 8, 0);
+        b.endCompressed();
+        const std::string expected(1 + c.length, 'A');
+        const Bytes stream = b.finish(expected);
+        Bytes out(expected.size());
+        ASSERT_EQ(decodeWhole(stream, 15, out), Status::Ok);
+        EXPECT_EQ(std::string(out.begin(), out.end()), expected);
+        CompressedStream reader;
+        ASSERT_TRUE(reader.open(test::bufferOf(lz::contentFile(stream, 15, static_cast<uint32_t>(expected.size()))),
+                                true, false));
+        const Bytes read = readInChunks(reader, expected.size(), 1000);
+        EXPECT_FALSE(reader.hasFailed());
+        EXPECT_EQ(std::string(read.begin(), read.end()), expected);
+    }
+}
+
+TEST(LzhamDecoderTest, ItemsWrittenByHand) {
+    struct Case {
+        const char* name;
+        std::string prefix; // a stored block before the compressed one
+        uint32_t flush;     // of the compressed block
+        void (*items)(Builder&);
+        std::string output; // of the whole stream
+        Status status;
+    };
+    const Case cases[] = {
+        {"explicit match, partial reset, single-byte rep0", "", 0,
+         [](Builder& b) {
+             literal(b, 0, 'A');
+             literal(b, 0, 'B');
+             explicitMatch(b, 0, 2, 0); // distance 2, length 2
+             mainSymbol(b, 7, 1);       // partial reset: rep0 = 1, state 0
+             rep0(b, 0, true);
+             mainSymbol(b, 9, 0);
+         },
+         "ABABB", Status::Ok},
+        {"delta literal after a match", "", 0,
+         [](Builder& b) {
+             literal(b, 0, 'A');
+             literal(b, 0, 'B');
+             explicitMatch(b, 0, 2, 0);
+             b.bit(Builder::IsMatch, 7, 0);
+             b.symbol(256, 'C' ^ 'A'); // XOR the byte rep0 = 2 back
+             mainSymbol(b, 4, 0);
+         },
+         "ABABC", Status::Ok},
+        {"rep1 swaps the recent distances", "", 0,
+         [](Builder& b) {
+             literal(b, 0, 'x');
+             literal(b, 0, 'y');
+             literal(b, 0, 'z');
+             explicitMatch(b, 0, 3, 0);  // distance 3, length 2: "xy"
+             explicitMatch(b, 7, 2, 0);  // distance 2, length 2: "xy"
+             b.bit(Builder::IsMatch, 10, 1);
+             b.bit(Builder::IsRep, 10, 1);
+             b.bit(Builder::IsRep0, 10, 0);
+             b.symbol(257, 1);           // length 3
+             b.bit(Builder::IsRep1, 10, 1); // distance 3 again: "yxy" (distance 2 would give "xyx")
+             mainSymbol(b, 11, 0);
+         },
+         "xyzxyxyyxy", Status::Ok},
+        {"full reset in the block header", "12345", 2,
+         [](Builder& b) {
+             literal(b, 0, '6');
+             mainSymbol(b, 0, 0);
+         },
+         "123456", Status::Ok},
+        {"low distance bits within the slot", std::string(40, '.') + "ab", 0,
+         [](Builder& b) {
+             explicitMatch(b, 0, 8, 0); // base 16, 3 extra bits from the low-bits table
+             b.symbol(16, 0);           // distance 16
+             mainSymbol(b, 7, 0);
+         },
+         std::string(40, '.') + "ab" + "..", Status::Ok},
+        {"low distance bits beyond the slot", std::string(40, '.'), 0,
+         [](Builder& b) {
+             explicitMatch(b, 0, 8, 0);
+             b.symbol(16, 9);
+             mainSymbol(b, 7, 0);
+         },
+         std::string(42, '.'), Status::Corrupt},
+        {"distance beyond the output", "", 0,
+         [](Builder& b) {
+             literal(b, 0, 'A');
+             explicitMatch(b, 0, 4, 0); // distance 4 after one byte
+             b.bits(0, 1);
+             mainSymbol(b, 7, 0);
+         },
+         "AAA", Status::Corrupt},
+        {"rep match before any output", "", 0,
+         [](Builder& b) {
+             rep0(b, 0, true);
+             mainSymbol(b, 9, 0);
+         },
+         "A", Status::Corrupt},
+        {"stream longer than declared", "", 0,
+         [](Builder& b) {
+             literal(b, 0, 'A');
+             literal(b, 0, 'B');
+             mainSymbol(b, 0, 0);
+         },
+         "A", Status::TooLong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Builder b;
+        if (!c.prefix.empty()) {
+            b.stored(c.prefix);
+            b.sync(3);
+        }
+        b.beginCompressed(c.flush);
+        c.items(b);
+        b.endCompressed();
+        const Bytes stream = b.finish(c.output);
+        Bytes out(c.output.size());
+        const Status status = decodeWhole(stream, 15, out);
+        EXPECT_EQ(status, c.status) << LzhamDecoder::describe(status);
+        if (c.status == Status::Ok) {
+            EXPECT_EQ(std::string(out.begin(), out.end()), c.output);
+        }
+        CompressedStream reader;
+        ASSERT_TRUE(reader.open(test::bufferOf(lz::contentFile(stream, 15, static_cast<uint32_t>(c.output.size()))),
+                                false, false));
+        const Bytes read = readInChunks(reader, c.output.size(), 3);
+        EXPECT_EQ(reader.hasFailed(), c.status != Status::Ok);
+    }
+}
+
 TEST(LzhamDecoderTest, CodeLengths) {
     // Ties go to the leaf, lengths by rank; the limit folds long codes into 16 bits keeping the code complete.
     std::vector<uint16_t> fibonacci(30);

@@ -163,3 +163,165 @@ Bytes contentFile(const Bytes& stream, int dictionaryLog2, uint32_t size) {
 }
 
 } // namespace ql::test::lzham
+
+namespace ql::test::lzham {
+
+std::pair<uint32_t, uint32_t> StreamBuilder::flatCode(uint32_t n, uint32_t symbol) {
+    uint32_t b = 0;
+    while ((2u << b) <= n) {
+        ++b;
+    }
+    const uint32_t k = std::min(n, 2 * (n - (1u << b)));
+    if (symbol >= k) {
+        return {symbol - k, b}; // the shorter codes come first
+    }
+    return {((n - k) << 1) + symbol, b + 1};
+}
+
+void StreamBuilder::put(uint32_t value, uint32_t count) {
+    for (uint32_t i = count; i-- > 0;) {
+        if (bitCount_ % 8 == 0) {
+            bytes_.push_back(0);
+        }
+        if ((value >> i) & 1) {
+            bytes_.back() = static_cast<uint8_t>(bytes_.back() | (0x80 >> (bitCount_ % 8)));
+        }
+        ++bitCount_;
+    }
+}
+
+void StreamBuilder::align() {
+    bitCount_ = (bitCount_ + 7) / 8 * 8;
+}
+
+void StreamBuilder::stored(const std::string& bytes) {
+    const uint32_t n = static_cast<uint32_t>(bytes.size()) - 1;
+    put(2, 2);
+    put(n, 24);
+    put((n ^ (n >> 8) ^ (n >> 16)) & 0xFF, 8);
+    align();
+    for (char c : bytes) {
+        put(static_cast<uint8_t>(c), 8);
+    }
+}
+
+void StreamBuilder::sync(uint32_t flush) {
+    put(0, 2);
+    put(flush, 2);
+    align();
+    put(0x0000, 16);
+    put(0xFFFF, 16);
+    if (flush == 2) {
+        std::fill(models_, models_ + ModelCount * 12, uint16_t{1024});
+    }
+}
+
+void StreamBuilder::beginCompressed(uint32_t flush) {
+    if (!modelsReady_ || flush == 2) {
+        std::fill(models_, models_ + ModelCount * 12, uint16_t{1024});
+        modelsReady_ = true;
+    }
+    std::copy(models_, models_ + ModelCount * 12, blockModels_);
+    blockFlush_ = flush;
+    ops_.clear();
+}
+
+void StreamBuilder::bit(Model model, uint32_t state, uint32_t value) {
+    ops_.push_back({true, static_cast<uint32_t>(model) * 12 + state, value, 1});
+}
+
+void StreamBuilder::bits(uint32_t value, uint32_t count) {
+    ops_.push_back({false, 0, value, count});
+}
+
+void StreamBuilder::endCompressed() {
+    // The arithmetic coder's bytes: a carry-propagating range coder over the block's bits.
+    Bytes coded;
+    uint64_t low = 0;
+    uint32_t range = 0xFFFFFFFFu;
+    uint8_t cache = 0;
+    uint64_t cacheSize = 1;
+    auto shiftLow = [&] {
+        if (static_cast<uint32_t>(low) < 0xFF000000u || (low >> 32) != 0) {
+            const uint8_t carry = static_cast<uint8_t>(low >> 32);
+            uint8_t temp = cache;
+            do {
+                coded.push_back(static_cast<uint8_t>(temp + carry));
+                temp = 0xFF;
+            } while (--cacheSize != 0);
+            cache = static_cast<uint8_t>(low >> 24);
+        }
+        ++cacheSize;
+        low = static_cast<uint32_t>(low) << 8;
+    };
+    for (const Op& op : ops_) {
+        if (!op.arithmetic) {
+            continue;
+        }
+        uint16_t& p = models_[op.model];
+        const uint32_t split = (range >> 11) * p;
+        if (op.value == 0) {
+            range = split;
+            p = static_cast<uint16_t>(p + ((2048 - p) >> 5));
+        } else {
+            low += split;
+            range -= split;
+            p = static_cast<uint16_t>(p - (p >> 5));
+        }
+        while (range < (1u << 24)) {
+            range <<= 8;
+            shiftLow();
+        }
+    }
+    for (int i = 0; i < 5; ++i) {
+        shiftLow();
+    }
+    coded.erase(coded.begin()); // the coder's first byte is always 0 and is not sent
+    // Interleave: the decoder takes the first four bytes at the block start, then one byte whenever its
+    // range has dropped below 2^24 before a bit.
+    size_t next = 0;
+    put(1, 2);
+    for (; next < 4; ++next) {
+        put(coded[next], 8);
+    }
+    put(blockFlush_, 2);
+    uint32_t length = 0xFFFFFFFFu;
+    uint16_t replay[ModelCount * 12];
+    std::copy(blockModels_, blockModels_ + ModelCount * 12, replay);
+    for (const Op& op : ops_) {
+        if (!op.arithmetic) {
+            put(op.value, op.count);
+            continue;
+        }
+        while (length < (1u << 24)) {
+            put(next < coded.size() ? coded[next] : 0, 8);
+            ++next;
+            length <<= 8;
+        }
+        uint16_t& p = replay[op.model];
+        const uint32_t split = p * (length >> 11);
+        if (op.value == 0) {
+            length = split;
+            p = static_cast<uint16_t>(p + ((2048 - p) >> 5));
+        } else {
+            length -= split;
+            p = static_cast<uint16_t>(p - (p >> 5));
+        }
+    }
+    align();
+}
+
+Bytes StreamBuilder::finish(const std::string& output) {
+    put(3, 2);
+    align();
+    uint32_t s1 = 1;
+    uint32_t s2 = 0;
+    for (char c : output) {
+        s1 = (s1 + static_cast<uint8_t>(c)) % 65521;
+        s2 = (s2 + s1) % 65521;
+    }
+    put(s2 << 16 | s1, 32);
+    return bytes_;
+}
+
+} // namespace ql::test::lzham

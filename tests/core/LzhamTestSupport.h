@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The LZHAM test streams of tests/core/fixtures/lzham and the inputs they were made from, regenerated
@@ -32,5 +33,52 @@ const Bytes& original(const Fixture& fixture);
 Bytes stream(const Fixture& fixture);
 // The 9-byte LZHAM content header ("QLLZ", dictionary size log2, size) followed by the stream.
 Bytes contentFile(const Bytes& stream, int dictionaryLog2, uint32_t size);
+
+} // namespace ql::test::lzham
+
+namespace ql::test::lzham {
+
+// Writes small LZHAM streams by hand, for the cases the encoder's streams do not hold: stored blocks,
+// compressed blocks made of arithmetic-coded bits and plain bits (Huffman codes of the tables' initial
+// flat codes, distance bits), sync blocks and the end block. The arithmetic coder's bytes are placed where
+// the decoder asks for them.
+class StreamBuilder {
+public:
+    enum Model { IsMatch, IsRep, IsRep0, IsRep0Single, IsRep1, IsRep2, ModelCount };
+
+    // The code of `symbol` in a table of n symbols before its first rebuild: {code, length}.
+    static std::pair<uint32_t, uint32_t> flatCode(uint32_t n, uint32_t symbol);
+
+    void stored(const std::string& bytes);
+    void sync(uint32_t flush);
+    void beginCompressed(uint32_t flush = 0);
+    void bit(Model model, uint32_t state, uint32_t value);
+    void bits(uint32_t value, uint32_t count);
+    void symbol(uint32_t tableSize, uint32_t symbol) {
+        const auto [code, length] = flatCode(tableSize, symbol);
+        bits(code, length);
+    }
+    void endCompressed();
+    // The end block with the Adler-32 of `output`; returns the stream.
+    Bytes finish(const std::string& output);
+
+private:
+    struct Op {
+        bool arithmetic;
+        uint32_t model; // model * 12 + state
+        uint32_t value;
+        uint32_t count;
+    };
+    void put(uint32_t value, uint32_t count);
+    void align();
+
+    Bytes bytes_;
+    uint32_t bitCount_ = 0;
+    uint16_t models_[ModelCount * 12];
+    uint16_t blockModels_[ModelCount * 12];
+    bool modelsReady_ = false;
+    uint32_t blockFlush_ = 0;
+    std::vector<Op> ops_;
+};
 
 } // namespace ql::test::lzham
