@@ -29,9 +29,10 @@ public:
     ~CompressedStream() override;
 
     // Copies the source (sharing its bytes), reads the header and prepares the decoder, or marks the
-    // stream failed. With logFailures, a failure to open writes a debug-log line (read failures later too).
-    // allowAlternativeProperties accepts the properties byte
-    // 0x5E as well as 0x5D. Returns !hasFailed(). May be called again to reopen over other content.
+    // stream failed. With logFailures, a failure to open writes a debug-log line (read failures later too,
+    // and the bytes ignored after the end of an LZHAM stream). allowAlternativeProperties accepts the
+    // properties byte 0x5E as well as 0x5D. Returns !hasFailed(). May be called again to reopen over other
+    // content.
     bool open(const MappedBuffer& source, bool logFailures, bool allowAlternativeProperties);
 
     int64_t getUncompressedSize() const override { return undecoded(); }
