@@ -128,7 +128,7 @@ void HomeEntry::makeFields() {
     fields_.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         if (kindOf(layout[i]) == EntryField::kRewards) {
-            fields_[static_cast<size_t>(i)].rewards = std::make_unique<RewardEntryList>();
+            fields_[static_cast<size_t>(i)].own().rewards = std::make_unique<RewardEntryList>();
         }
         if (kindOf(layout[i]) == EntryField::kTrailingVarInt) {
             fields_[static_cast<size_t>(i)].number = 1;
@@ -163,6 +163,8 @@ void HomeEntry::encode(ChecksumSink& stream) const {
     stream.writeVarInt(extra);
     for (int i = 0; i < fieldCount(); ++i) {
         const HomeEntryValue& f = fields_[static_cast<size_t>(i)];
+        static const HomeEntryObjects kNone;
+        const HomeEntryObjects& o = f.objects != nullptr ? *f.objects : kNone;
         switch (fieldKind(i)) {
         case EntryField::kVarInt:
         case EntryField::kTrailingVarInt:
@@ -172,10 +174,10 @@ void HomeEntry::encode(ChecksumSink& stream) const {
             stream.writeBoolean(f.number != 0);
             break;
         case EntryField::kText:
-            stream.writeString(f.text);
+            stream.writeString(o.text);
             break;
         case EntryField::kNullableText:
-            stream.writeStringReference(f.nullableText.get());
+            stream.writeStringReference(o.nullableText.get());
             break;
         case EntryField::kCompactId:
             home_wire::writeCompactLongId(stream, f.id);
@@ -185,32 +187,32 @@ void HomeEntry::encode(ChecksumSink& stream) const {
             stream.writeDataReference(f.row);
             break;
         case EntryField::kRewards:
-            if (f.rewards != nullptr) {
-                encodeRewardList(stream, *f.rewards);
+            if (o.rewards != nullptr) {
+                encodeRewardList(stream, *o.rewards);
             } else {
                 stream.writeVarInt(0);
             }
             break;
         case EntryField::kOptionalRewards:
-            encodeOptionalRewardList(stream, f.rewards);
+            encodeOptionalRewardList(stream, o.rewards);
             break;
         case EntryField::kOptionalReward:
-            encodeOptionalReward(stream, f.reward);
+            encodeOptionalReward(stream, o.reward);
             break;
         case EntryField::kOptionalSlot:
-            home_wire::writeOptional(stream, f.slot);
+            home_wire::writeOptional(stream, o.slot);
             break;
         case EntryField::kQuads:
-            home_wire::writeValues(stream, f.quads);
+            home_wire::writeValues(stream, o.quads);
             break;
         case EntryField::kNamedRowRefs:
-            (f.refs != nullptr ? *f.refs : NamedRowRefs()).encode(stream);
+            (o.refs != nullptr ? *o.refs : NamedRowRefs()).encode(stream);
             break;
         case EntryField::kLocalizedText:
-            (f.localized != nullptr ? *f.localized : LocalizedText()).encode(stream);
+            (o.localized != nullptr ? *o.localized : LocalizedText()).encode(stream);
             break;
         case EntryField::kStringPair:
-            (f.pair != nullptr ? *f.pair : StringPair()).encode(stream);
+            (o.pair != nullptr ? *o.pair : StringPair()).encode(stream);
             break;
         case EntryField::kLong:
             stream.writeLong(f.number);
@@ -238,10 +240,10 @@ void HomeEntry::decode(ByteStream& stream) {
             f.number = stream.readBoolean() ? 1 : 0;
             break;
         case EntryField::kText:
-            f.text = stream.readString(kMaxText);
+            f.own().text = stream.readString(kMaxText);
             break;
         case EntryField::kNullableText:
-            f.nullableText = stream.readStringPointer(kMaxText);
+            f.own().nullableText = stream.readStringPointer(kMaxText);
             break;
         case EntryField::kCompactId:
             f.id = home_wire::readCompactLongId(stream);
@@ -253,33 +255,33 @@ void HomeEntry::decode(ByteStream& stream) {
             f.row = stream.readDataReferenceOfTable(8);
             break;
         case EntryField::kRewards:
-            f.rewards = std::make_unique<RewardEntryList>();
-            decodeRewardList(stream, *f.rewards);
+            f.own().rewards = std::make_unique<RewardEntryList>();
+            decodeRewardList(stream, *f.own().rewards);
             break;
         case EntryField::kOptionalRewards:
-            f.rewards = decodeOptionalRewardList(stream);
+            f.own().rewards = decodeOptionalRewardList(stream);
             break;
         case EntryField::kOptionalReward:
-            f.reward = decodeOptionalReward(stream);
+            f.own().reward = decodeOptionalReward(stream);
             break;
         case EntryField::kOptionalSlot:
-            f.slot = home_wire::readOptional<RewardSlot>(stream);
+            f.own().slot = home_wire::readOptional<RewardSlot>(stream);
             break;
         case EntryField::kQuads:
-            f.quads.clear();
-            home_wire::readValues(stream, f.quads);
+            f.own().quads.clear();
+            home_wire::readValues(stream, f.own().quads);
             break;
         case EntryField::kNamedRowRefs:
-            f.refs = std::make_unique<NamedRowRefs>();
-            f.refs->decode(stream);
+            f.own().refs = std::make_unique<NamedRowRefs>();
+            f.own().refs->decode(stream);
             break;
         case EntryField::kLocalizedText:
-            f.localized = std::make_unique<LocalizedText>();
-            f.localized->decode(stream);
+            f.own().localized = std::make_unique<LocalizedText>();
+            f.own().localized->decode(stream);
             break;
         case EntryField::kStringPair:
-            f.pair = std::make_unique<StringPair>();
-            f.pair->decode(stream);
+            f.own().pair = std::make_unique<StringPair>();
+            f.own().pair->decode(stream);
             break;
         case EntryField::kLong:
             f.number = stream.readLong();
@@ -303,11 +305,11 @@ int32_t HomeEntry::getExtraValue() const {
 }
 
 bool HomeEntry::hasTextPair() const {
-    return type_ == 83 && fields_[3].pair != nullptr;
+    return type_ == 83 && fields_[3].objects != nullptr && fields_[3].objects->pair != nullptr;
 }
 
 const StringPair* HomeEntry::getTextPair(int index) const {
-    return hasTextPair() && index == 0 ? fields_[3].pair.get() : nullptr;
+    return hasTextPair() && index == 0 ? fields_[3].objects->pair.get() : nullptr;
 }
 
 std::unique_ptr<HomeEntry> HomeEntry::clone() const {
@@ -317,6 +319,10 @@ std::unique_ptr<HomeEntry> HomeEntry::clone() const {
     std::unique_ptr<HomeEntry> copy = createHomeEntry(getType());
     copy->decode(stream);
     return copy;
+}
+
+const HomeEntryObjects* HomeEntry::objectsAt(int i) const {
+    return i >= 0 && i < fieldCount() ? fields_[static_cast<size_t>(i)].objects.get() : nullptr;
 }
 
 HomeEntryValue* HomeEntry::field(int i) {
@@ -354,36 +360,36 @@ const String* HomeEntry::getText(int i) const {
     if (i < 0 || i >= fieldCount()) {
         return nullptr;
     }
-    const HomeEntryValue& f = fields_[static_cast<size_t>(i)];
+    const HomeEntryObjects* o = fields_[static_cast<size_t>(i)].objects.get();
+    static const String kEmpty;
     if (fieldKind(i) == EntryField::kText) {
-        return &f.text;
+        return o != nullptr ? &o->text : &kEmpty;
     }
-    return fieldKind(i) == EntryField::kNullableText ? f.nullableText.get() : nullptr;
+    return fieldKind(i) == EntryField::kNullableText && o != nullptr ? o->nullableText.get() : nullptr;
 }
 
 const RewardEntryList* HomeEntry::getRewards(int i) const {
-    return i >= 0 && i < fieldCount() ? fields_[static_cast<size_t>(i)].rewards.get() : nullptr;
+    return objectsAt(i) != nullptr ? objectsAt(i)->rewards.get() : nullptr;
 }
 
 const RewardEntry* HomeEntry::getReward(int i) const {
-    return i >= 0 && i < fieldCount() ? fields_[static_cast<size_t>(i)].reward.get() : nullptr;
+    return objectsAt(i) != nullptr ? objectsAt(i)->reward.get() : nullptr;
 }
 
 const RewardSlot* HomeEntry::getSlot(int i) const {
-    return i >= 0 && i < fieldCount() ? fields_[static_cast<size_t>(i)].slot.get() : nullptr;
+    return objectsAt(i) != nullptr ? objectsAt(i)->slot.get() : nullptr;
 }
 
 const std::vector<IntQuad>* HomeEntry::getQuads(int i) const {
-    return fieldKind(i) == EntryField::kQuads && i >= 0 && i < fieldCount() ? &fields_[static_cast<size_t>(i)].quads
-                                                                              : nullptr;
+    return fieldKind(i) == EntryField::kQuads && objectsAt(i) != nullptr ? &objectsAt(i)->quads : nullptr;
 }
 
 const NamedRowRefs* HomeEntry::getNamedRowRefs(int i) const {
-    return i >= 0 && i < fieldCount() ? fields_[static_cast<size_t>(i)].refs.get() : nullptr;
+    return objectsAt(i) != nullptr ? objectsAt(i)->refs.get() : nullptr;
 }
 
 const LocalizedText* HomeEntry::getLocalizedText(int i) const {
-    return i >= 0 && i < fieldCount() ? fields_[static_cast<size_t>(i)].localized.get() : nullptr;
+    return objectsAt(i) != nullptr ? objectsAt(i)->localized.get() : nullptr;
 }
 
 void HomeEntry::setInt(int i, int64_t v) {
@@ -424,9 +430,9 @@ void HomeEntry::setText(int i, const String* value) {
         return;
     }
     if (fieldKind(i) == EntryField::kText) {
-        f->text = value != nullptr ? *value : String();
+        f->own().text = value != nullptr ? *value : String();
     } else if (fieldKind(i) == EntryField::kNullableText) {
-        f->nullableText = value != nullptr ? std::make_unique<String>(*value) : nullptr;
+        f->own().nullableText = value != nullptr ? std::make_unique<String>(*value) : nullptr;
     }
 }
 

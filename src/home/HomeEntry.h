@@ -48,10 +48,8 @@ enum class EntryField : uint8_t {
     kTrailingVarInt,  // varint read only while bytes remain; 1 when absent
 };
 
-struct HomeEntryValue {
-    int64_t number = 0;                 // varints, booleans, longs
-    LongId id;
-    const GameData* row = nullptr;
+// The texts and records a field may hold; made only for the fields that hold one.
+struct HomeEntryObjects {
     String text;
     std::unique_ptr<String> nullableText;
     std::unique_ptr<RewardEntryList> rewards;
@@ -61,6 +59,21 @@ struct HomeEntryValue {
     std::unique_ptr<NamedRowRefs> refs;
     std::unique_ptr<LocalizedText> localized;
     std::unique_ptr<StringPair> pair;
+};
+
+struct HomeEntryValue {
+    int64_t number = 0; // varints, booleans, longs
+    LongId id;
+    const GameData* row = nullptr;
+    std::unique_ptr<HomeEntryObjects> objects;
+
+    // The objects, made on first use.
+    HomeEntryObjects& own() {
+        if (objects == nullptr) {
+            objects = std::make_unique<HomeEntryObjects>();
+        }
+        return *objects;
+    }
 };
 
 class HomeEntry {
@@ -121,6 +134,7 @@ private:
     friend std::unique_ptr<HomeEntry> createHomeEntry(int32_t typeId);
     explicit HomeEntry(int32_t typeId);
     void makeFields();
+    const HomeEntryObjects* objectsAt(int i) const;
 
     int32_t type_;
     std::vector<HomeEntryValue> fields_;

@@ -79,11 +79,11 @@ inline void fillEntry(HomeEntry& entry, int seed) {
             entry.setInt(i, (int64_t{v} << 33) + 7);
             break;
         case EntryField::kText:
-            f->text = String::format("text %d", v);
+            f->own().text = String::format("text %d", v);
             break;
         case EntryField::kNullableText:
             if (v % 2 == 0) {
-                f->nullableText = std::make_unique<String>(String::format("nullable %d", v));
+                f->own().nullableText = std::make_unique<String>(String::format("nullable %d", v));
             }
             break;
         case EntryField::kCompactId:
@@ -96,40 +96,40 @@ inline void fillEntry(HomeEntry& entry, int seed) {
             f->row = row(8, v);
             break;
         case EntryField::kRewards:
-            addRewards(*f->rewards, 2, v);
+            addRewards(*f->own().rewards, 2, v);
             break;
         case EntryField::kOptionalRewards:
             if (v % 2 == 0) {
-                f->rewards = std::make_unique<RewardEntryList>();
-                addRewards(*f->rewards, 1, v);
+                f->own().rewards = std::make_unique<RewardEntryList>();
+                addRewards(*f->own().rewards, 1, v);
             }
             break;
         case EntryField::kOptionalReward:
-            f->reward = reward(4, v, v);
+            f->own().reward = reward(4, v, v);
             break;
         case EntryField::kOptionalSlot:
-            f->slot = std::make_unique<RewardSlot>();
-            f->slot->kindAmount = std::make_unique<KindAmount>(v, v + 1);
+            f->own().slot = std::make_unique<RewardSlot>();
+            f->own().slot->kindAmount = std::make_unique<KindAmount>(v, v + 1);
             break;
         case EntryField::kQuads:
             for (int q = 0; q < 3; ++q) {
-                f->quads.push_back({q, v, -q, v + q});
+                f->own().quads.push_back({q, v, -q, v + q});
             }
             break;
         case EntryField::kNamedRowRefs:
-            f->refs = std::make_unique<NamedRowRefs>();
-            f->refs->name = String("refs");
-            f->refs->value = v;
-            f->refs->rowA = row(43, 0) != nullptr ? row(43, 0)->getGlobalId() : 0;
-            f->refs->index = 2;
+            f->own().refs = std::make_unique<NamedRowRefs>();
+            f->own().refs->name = String("refs");
+            f->own().refs->value = v;
+            f->own().refs->rowA = row(43, 0) != nullptr ? row(43, 0)->getGlobalId() : 0;
+            f->own().refs->index = 2;
             break;
         case EntryField::kLocalizedText:
-            f->localized = std::make_unique<LocalizedText>(i % 3, String::format("label %d", v));
+            f->own().localized = std::make_unique<LocalizedText>(i % 3, String::format("label %d", v));
             break;
         case EntryField::kStringPair:
-            f->pair = std::make_unique<StringPair>();
-            f->pair->first = String("left");
-            f->pair->second = String("right");
+            f->own().pair = std::make_unique<StringPair>();
+            f->own().pair->first = String("left");
+            f->own().pair->second = String("right");
             break;
         }
     }
