@@ -313,6 +313,29 @@ void FlagRows::decode(ByteStream& stream) {
     home_wire::readRecords(stream, records);
 }
 
+int32_t ClaimedTriple::hash() const {
+    return static_cast<int32_t>(static_cast<uint32_t>(kind) * 841u + static_cast<uint32_t>(value) * 29u +
+                                static_cast<uint32_t>(key) + 463391u);
+}
+
+int32_t ClaimedTriple::product(const ClaimedTriple& other) const {
+    return static_cast<int32_t>(static_cast<uint32_t>(kind) * static_cast<uint32_t>(other.kind) +
+                                static_cast<uint32_t>(value) * static_cast<uint32_t>(other.value) +
+                                static_cast<uint32_t>(key) * static_cast<uint32_t>(other.key));
+}
+
+void ClaimedTriple::encode(ChecksumSink& stream) const {
+    stream.writeInt(kind);
+    stream.writeInt(value);
+    stream.writeInt(key);
+}
+
+void ClaimedTriple::decode(ByteStream& stream) {
+    kind = stream.readInt();
+    value = stream.readInt();
+    key = stream.readInt();
+}
+
 // ---- HomeContext ----
 
 HomeContext::HomeContext(int32_t randomState) : randomState_(std::make_unique<int32_t>(randomState)) {
@@ -444,6 +467,54 @@ HomeModelItem* HomeContext::findEntryForRow(const PlayerState& state, const Game
         }
     }
     return nullptr;
+}
+
+int32_t HomeContext::scaledByPercent(int32_t a) const {
+    if (model_ == nullptr) {
+        return 0;
+    }
+    return saturateToInt32(static_cast<int64_t>(a) * model_->getValueOrDefault(10055) / 100);
+}
+
+bool HomeContext::areBothFlagsOn() const {
+    return model_ != nullptr && model_->getValueOrDefault(10023) == 1 && model_->getValueOrDefault(10024) == 1;
+}
+
+bool HomeContext::isConfigValueBitSet(int n) const {
+    if (n < 0 || n > 31) {
+        return false;
+    }
+    return ((static_cast<uint32_t>(getConfigValue(28, 0)) >> n) & 1u) != 0;
+}
+
+int32_t HomeContext::entryStartFor(int32_t number) const {
+    const ProgressItem* item = findEntry(number);
+    return item != nullptr ? item->value : 0;
+}
+
+int HomeContext::removeEntriesNumbered(int32_t number) {
+    if (settings_ == nullptr) {
+        return 0;
+    }
+    auto& items = settings_->entries;
+    const size_t before = items.size();
+    std::erase_if(items, [number](const std::unique_ptr<ProgressItem>& item) { return item->number == number; });
+    return static_cast<int>(before - items.size());
+}
+
+void HomeContext::replaceTriple(int32_t kind, int32_t value, int32_t key) {
+    const ClaimedTriple triple{kind, value, key};
+    std::erase(claimedTriples_, triple);
+    claimedTriples_.push_back(triple);
+}
+
+int32_t HomeContext::getTripleValue(int32_t kind, int32_t key) const {
+    for (const ClaimedTriple& triple : claimedTriples_) {
+        if (triple.kind == kind && triple.key == key) {
+            return triple.value;
+        }
+    }
+    return 0;
 }
 
 void HomeContext::insertEntry(std::unique_ptr<HomeEntry> entry) {

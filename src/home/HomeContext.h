@@ -187,6 +187,21 @@ struct FlagRows {
     void decode(ByteStream& stream);
 };
 
+// A claimed triple {kind, value, key}; its byte form is three 32-bit ints in that order.
+struct ClaimedTriple {
+    int32_t kind = 0;
+    int32_t value = 0;
+    int32_t key = 0;
+
+    bool operator==(const ClaimedTriple& other) const = default;
+    // kind * 841 + value * 29 + key + 463391, wrapping.
+    int32_t hash() const;
+    // The sum of the products of the three fields, wrapping.
+    int32_t product(const ClaimedTriple& other) const;
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
 class HomeContext {
 public:
     // randomState: the home's random generator state (not on the wire).
@@ -226,6 +241,25 @@ public:
     // state's flag bit (0x10 of the row's list 7 value) is set; null when none.
     HomeModelItem* findEntryForRow(const PlayerState& state, const GameData* row) const;
 
+    // Configuration questions (the model's values with their defaults; the settings' values for 28).
+    // a * value 10055 / 100, saturating; 0 without a model.
+    int32_t scaledByPercent(int32_t a) const;
+    // Values 10023 and 10024 are both 1.
+    bool areBothFlagsOn() const;
+    // Bit n (0..31) of the settings' value 28; false for any other n.
+    bool isConfigValueBitSet(int n) const;
+    // The start value of progress entry number, 0 when absent.
+    int32_t entryStartFor(int32_t number) const;
+    // Removes every progress entry numbered n; the number removed.
+    int removeEntriesNumbered(int32_t number);
+
+    // Claimed triples (not on the wire).
+    // Removes every equal triple, then appends it.
+    void replaceTriple(int32_t kind, int32_t value, int32_t key);
+    // The value of the first triple of the kind with the key; 0 when none.
+    int32_t getTripleValue(int32_t kind, int32_t key) const;
+    const std::vector<ClaimedTriple>& getClaimedTriples() const { return claimedTriples_; }
+
     // Entries.
     const std::vector<std::unique_ptr<HomeEntry>>& getEntries() const { return entries; }
     // Inserts at the front.
@@ -254,6 +288,7 @@ public:
     int32_t spareInt = -1; // not on the wire
 
 private:
+    std::vector<ClaimedTriple> claimedTriples_;
     std::unique_ptr<HomeContextListener> listener_;
     std::unique_ptr<LongId> ownerId_;
     std::unique_ptr<HomeSettings> settings_;

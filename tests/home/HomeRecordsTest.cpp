@@ -393,3 +393,45 @@ TEST(HomeRecordsTest, PlayerStateListsAndBalances) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(HomeContextQueriesTest, ConfigurationAndTriples) {
+    HomeContext context;
+    EXPECT_EQ(context.scaledByPercent(50), 0); // no model yet
+    context.setModel(std::make_unique<HomeModel>());
+    context.setSettings(std::make_unique<HomeSettings>());
+    EXPECT_EQ(context.scaledByPercent(50), 100);          // default 200 %
+    EXPECT_EQ(context.scaledByPercent(INT32_MAX), INT32_MAX);
+    EXPECT_TRUE(context.areBothFlagsOn());                // defaults 1 and 1
+    context.getModel()->configValues.push_back({10024, 0});
+    EXPECT_FALSE(context.areBothFlagsOn());
+
+    context.getLinkedContext()->configValues.push_back({28, static_cast<int32_t>(0x80000005u)});
+    const std::pair<int, bool> bits[] = {{0, true}, {1, false}, {2, true}, {31, true}, {32, false}, {-1, false}};
+    for (const auto& [bit, set] : bits) {
+        EXPECT_EQ(context.isConfigValueBitSet(bit), set) << bit;
+    }
+
+    for (int number : {4, 7, 4}) {
+        context.getLinkedContext()->entries.push_back(std::make_unique<ProgressItem>());
+        context.getLinkedContext()->entries.back()->number = number;
+        context.getLinkedContext()->entries.back()->value = number * 10;
+    }
+    EXPECT_EQ(context.entryStartFor(7), 70);
+    EXPECT_EQ(context.getMaxEntryNumber(), 7);
+    EXPECT_EQ(context.removeEntriesNumbered(4), 2);
+    EXPECT_EQ(context.entryStartFor(4), 0);
+
+    context.replaceTriple(9, 1, 3);
+    context.replaceTriple(9, 2, 3);
+    context.replaceTriple(9, 1, 3); // moved to the end, not doubled
+    EXPECT_EQ(context.getClaimedTriples().size(), 2u);
+    EXPECT_EQ(context.getTripleValue(9, 3), 2);
+    EXPECT_EQ(context.getTripleValue(9, 4), 0);
+    EXPECT_EQ((ClaimedTriple{1, 2, 3}.hash()), 841 + 58 + 3 + 463391);
+}
+
+} // namespace
+} // namespace ql
