@@ -269,6 +269,18 @@ void BitSet::decode(ByteStream& stream) {
 }
 
 void ProfileSummary::encode(ChecksumSink& stream) const {
+    encodeHead(stream);
+    if (ids == nullptr) {
+        stream.writeVarInt(-1);
+    } else {
+        stream.writeVarInt(static_cast<int32_t>(ids->size()));
+        for (const LongId& each : *ids) {
+            home_wire::writeCompactLongId(stream, each);
+        }
+    }
+}
+
+void ProfileSummary::encodeHead(ChecksumSink& stream) const {
     home_wire::writeCompactLongId(stream, id);
     stream.writeStringReference(name.get());
     stream.writeVarInt(value);
@@ -281,17 +293,23 @@ void ProfileSummary::encode(ChecksumSink& stream) const {
     home_wire::writeCompactLongId(stream, secondId);
     stream.writeStringReference(secondText.get());
     stream.writeVarInt(value2);
-    if (ids == nullptr) {
-        stream.writeVarInt(-1);
-    } else {
-        stream.writeVarInt(static_cast<int32_t>(ids->size()));
-        for (const LongId& each : *ids) {
-            home_wire::writeCompactLongId(stream, each);
+}
+
+void ProfileSummary::decode(ByteStream& stream) {
+    decodeHead(stream);
+    const int32_t count = home_wire::readCount(stream, 1);
+    ids.reset();
+    if (count >= 0) {
+        ids = std::make_unique<std::vector<LongId>>();
+        ids->reserve(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count && ok(stream); ++i) {
+            ids->push_back(home_wire::readCompactLongId(stream));
         }
     }
 }
 
-void ProfileSummary::decode(ByteStream& stream) {
+void ProfileSummary::decodeHead(ByteStream& stream) {
+    inflated_.reset();
     id = home_wire::readCompactLongId(stream);
     name = stream.readStringPointer(kMaxText);
     value = stream.readVarInt();
@@ -306,16 +324,6 @@ void ProfileSummary::decode(ByteStream& stream) {
     secondId = home_wire::readCompactLongId(stream);
     secondText = stream.readStringPointer(kMaxText);
     value2 = stream.readVarInt();
-    const int32_t count = home_wire::readCount(stream, 1);
-    ids.reset();
-    inflated_.reset();
-    if (count >= 0) {
-        ids = std::make_unique<std::vector<LongId>>();
-        ids->reserve(static_cast<size_t>(count));
-        for (int32_t i = 0; i < count && ok(stream); ++i) {
-            ids->push_back(home_wire::readCompactLongId(stream));
-        }
-    }
 }
 
 const String& ProfileSummary::getText() {

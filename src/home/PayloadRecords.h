@@ -186,6 +186,9 @@ public:
 
     void encode(ChecksumSink& stream) const;
     void decode(ByteStream& stream);
+    // The first eight fields (shared with ProfileDetails), without the id list.
+    void encodeHead(ChecksumSink& stream) const;
+    void decodeHead(ByteStream& stream);
     // The long text inflated; kept once asked for. Empty without one.
     const String& getText();
 
