@@ -4,6 +4,8 @@
 #include "core/ByteStream.h"
 #include "core/ChecksumSink.h"
 #include "core/Log.h"
+#include "data/GameData.h"
+#include "data/Table05Data.h"
 #include "home/HomeWire.h"
 
 namespace ql {
@@ -337,6 +339,42 @@ void PlayerState::spendPremium(int32_t amount) {
     if (balance < 0) {
         reportError(String::format("PlayerState: balance %d after spending", balance).c_str(), true);
     }
+}
+
+} // namespace ql
+
+namespace ql {
+
+void PlayerState::addValue4(const GameData* row, int32_t amount, int reason) {
+    const int32_t before = getValue4(row);
+    addToList(4, row, amount, reason);
+    listener_->onValue4Added(row, amount, before, getValue4(row), reason);
+}
+
+int32_t PlayerState::setIndexedValue(const GameData* row, const GameData* indexRow, int32_t value) {
+    const int32_t index = indexRow != nullptr ? indexRow->getRowIndex() : -1;
+    if (index < 0 || index > 4) {
+        return index;
+    }
+    setListValue(10 + index, row, value, 0);
+    return index;
+}
+
+int32_t PlayerState::getRowACount() const {
+    const GameData* row = getCachedTable05RowA();
+    return row != nullptr ? getCount(row) : 0;
+}
+
+int32_t PlayerState::getRowBCount() const {
+    const GameData* row = getCachedTable05RowB();
+    return row != nullptr ? getCount(row) : 0;
+}
+
+int PlayerState::isQueueEmpty(const PlayerState* state) {
+    if (state == nullptr) {
+        return 1;
+    }
+    return state->getListLength(kQueueList) == 0 ? 2 : 0;
 }
 
 } // namespace ql

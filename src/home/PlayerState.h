@@ -34,6 +34,8 @@ public:
                                     int64_t /*callerValue*/) {}
     virtual void onPremiumAdded(int32_t /*amount*/, int32_t /*a*/, int32_t /*b*/) {}
     virtual void onPremiumEarned(int32_t /*amount*/, int32_t /*a*/, int32_t /*b*/, int32_t /*source*/) {}
+    virtual void onValue4Added(const GameData* /*row*/, int32_t /*amount*/, int32_t /*oldValue*/,
+                               int32_t /*newValue*/, int /*reason*/) {}
 };
 
 struct PlayerStateEntry {
@@ -117,7 +119,32 @@ public:
     // List 7: bit 0x10 set or cleared (bits 5..7 cleared); reported without a positive value.
     void setGradeFlag(const GameData* row, bool on);
 
+    // List 4: adds amount (addToList) and tells the listener the old and new values.
+    void addValue4(const GameData* row, int32_t amount, int reason);
+    // With indexRow's row index i in 0..4: sets list 10 + i for row. Returns the row index (-1 without an
+    // index row); any other index sets nothing.
+    int32_t setIndexedValue(const GameData* row, const GameData* indexRow, int32_t value);
+    // List 0 reaches amount.
+    bool hasAtLeast(const GameData* row, int32_t amount) const { return getCount(row) >= amount; }
+    // List-0 counts of the two resource rows of table 5 that the tables cache at load.
+    int32_t getRowACount() const;
+    int32_t getRowBCount() const;
+    // 2 when the queue list is empty, 0 otherwise; 1 without a state.
+    static int isQueueEmpty(const PlayerState* state);
+
+    const LongId& getThirdId() const { return thirdId; }
+    const String& getName() const { return name; }
+    void setName(const String& text) { name = text; }
+    void setPlayerId(const LongId& id) { playerId = id; }
+    void setAccountId(const LongId& id) { accountId = id; }
+    int32_t getOptionWord() const { return option; }
+    void setFlag(bool value) { flag = value; }
+
     // ---- balances ----
+    int32_t getPremiumBalance() const { return balance; }
+    int32_t getPaidBalance() const { return paidBalance; }
+    void setPremiumBalance(int32_t value) { balance = value; }
+    void setPaidBalance(int32_t value) { paidBalance = value; }
     int32_t getBalance() const { return balance; }
     void addPremiumPurchased(int32_t amount, int32_t a, int32_t b);
     void addPremiumEarned(int32_t amount, int32_t a, int32_t b, int32_t source);

@@ -435,3 +435,34 @@ TEST(HomeContextQueriesTest, ConfigurationAndTriples) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+class Value4Recorder : public PlayerStateListener {
+public:
+    void onValue4Added(const GameData*, int32_t amount, int32_t oldValue, int32_t newValue, int) override {
+        seen = {amount, oldValue, newValue};
+    }
+    std::array<int32_t, 3> seen{};
+};
+
+TEST(PlayerStateTest, Value4IndexedListsAndTheQueue) {
+    PlayerState state;
+    auto recorder = std::make_unique<Value4Recorder>();
+    Value4Recorder* seen = recorder.get();
+    state.setListener(std::move(recorder));
+    state.addValue4(fakeRow(0), 30, 0);
+    state.addValue4(fakeRow(0), 12, 0);
+    EXPECT_EQ(seen->seen, (std::array<int32_t, 3>{12, 30, 42}));
+
+    EXPECT_EQ(PlayerState::isQueueEmpty(nullptr), 1);
+    EXPECT_EQ(PlayerState::isQueueEmpty(&state), 2);
+    state.pushQueue(PlayerState::kQueueList, 1, 0);
+    EXPECT_EQ(PlayerState::isQueueEmpty(&state), 0);
+    EXPECT_EQ(state.setIndexedValue(fakeRow(0), nullptr, 5), -1); // no index row: nothing set
+    EXPECT_EQ(state.getListLength(10), 0);
+}
+
+} // namespace
+} // namespace ql
