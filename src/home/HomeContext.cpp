@@ -1,5 +1,7 @@
 #include "home/HomeContext.h"
 
+#include <algorithm>
+
 #include "core/BitUtils.h"
 #include "core/ByteStream.h"
 #include "core/ChecksumSink.h"
@@ -500,6 +502,40 @@ int HomeContext::removeEntriesNumbered(int32_t number) {
     const size_t before = items.size();
     std::erase_if(items, [number](const std::unique_ptr<ProgressItem>& item) { return item->number == number; });
     return static_cast<int>(before - items.size());
+}
+
+const GameData* HomeContext::findSlotAssignment(const GameData* row, int32_t slot) const {
+    for (const HomeRowLink& link : rowLinks) {
+        if (link.first == row && link.value == slot) {
+            return link.second;
+        }
+    }
+    return nullptr;
+}
+
+bool HomeContext::selectionContains(const GameData* row, const GameData* choice) const {
+    if (row == nullptr || choice == nullptr) {
+        return false;
+    }
+    for (const auto& group : rowGroups) {
+        if (group->head == row) {
+            return std::find(group->rows.begin(), group->rows.end(), choice) != group->rows.end();
+        }
+    }
+    return false;
+}
+
+bool HomeContext::isClaimKeyFree(int32_t key) const {
+    return std::find(pendingClaimKeys_.begin(), pendingClaimKeys_.end(), key) == pendingClaimKeys_.end();
+}
+
+void HomeContext::removePendingClaimKey(int32_t key) {
+    std::erase(pendingClaimKeys_, key);
+}
+
+bool HomeContext::findClaimedTriple(int32_t kind, int32_t value, int32_t key) const {
+    const ClaimedTriple wanted{kind, value, key};
+    return std::find(claimedTriples_.begin(), claimedTriples_.end(), wanted) != claimedTriples_.end();
 }
 
 void HomeContext::replaceTriple(int32_t kind, int32_t value, int32_t key) {

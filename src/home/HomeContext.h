@@ -253,7 +253,18 @@ public:
     // Removes every progress entry numbered n; the number removed.
     int removeEntriesNumbered(int32_t number);
 
+    // The choice that the row links assign to (row, slot); null when none.
+    const GameData* findSlotAssignment(const GameData* row, int32_t slot) const;
+    // The first row group headed by row lists choice; false without a group, row or choice.
+    bool selectionContains(const GameData* row, const GameData* choice) const;
+
+    // Claim keys sent and not yet confirmed (not on the wire).
+    bool isClaimKeyFree(int32_t key) const;
+    void addPendingClaimKey(int32_t key) { pendingClaimKeys_.push_back(key); }
+    void removePendingClaimKey(int32_t key);
+
     // Claimed triples (not on the wire).
+    bool findClaimedTriple(int32_t kind, int32_t value, int32_t key) const;
     // Removes every equal triple, then appends it.
     void replaceTriple(int32_t kind, int32_t value, int32_t key);
     // The value of the first triple of the kind with the key; 0 when none.
@@ -289,6 +300,7 @@ public:
 
 private:
     std::vector<ClaimedTriple> claimedTriples_;
+    std::vector<int32_t> pendingClaimKeys_;
     std::unique_ptr<HomeContextListener> listener_;
     std::unique_ptr<LongId> ownerId_;
     std::unique_ptr<HomeSettings> settings_;

@@ -463,6 +463,23 @@ int32_t HomeSettings::getConfigValue(int32_t id, int32_t fallback) const {
     return fallback;
 }
 
+void HomeSettings::removeConfigValue(int32_t id) {
+    std::erase_if(configValues, [id](const ConfigValue& entry) { return entry.id == id; });
+}
+
+void HomeSettings::setConfigFlag(int32_t id, bool on) {
+    removeConfigValue(id);
+    if (on) {
+        addConfigValue(id, 1);
+    }
+}
+
+void HomeSettings::clearFlagGroup() {
+    for (int32_t id : {3, 4, 8, 27, 10, 12, 30}) {
+        removeConfigValue(id);
+    }
+}
+
 const GameData* HomeSettings::getRowAt(int n) const {
     return n >= 0 && n < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(n)] : nullptr;
 }

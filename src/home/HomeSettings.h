@@ -250,6 +250,16 @@ public:
 
     // Value of the first configuration entry with the id, else fallback.
     int32_t getConfigValue(int32_t id, int32_t fallback) const;
+    // Appends an entry (no check for an existing id).
+    void addConfigValue(int32_t id, int32_t value) { configValues.push_back({id, value}); }
+    // Removes every entry with the id, keeping the order of the others.
+    void removeConfigValue(int32_t id);
+    // Removes every entry with the id, then appends {id, 1} when on.
+    void setConfigFlag(int32_t id, bool on);
+    // Removes the ids 3, 4, 8, 27, 10, 12 and 30.
+    void clearFlagGroup();
+    // Appends {1, 1}.
+    void addFlagOne() { addConfigValue(1, 1); }
     // Row n of the row array; null when n is outside it.
     const GameData* getRowAt(int n) const;
     // The first entry numbered n; null when none.

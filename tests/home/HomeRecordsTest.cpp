@@ -466,3 +466,49 @@ TEST(PlayerStateTest, Value4IndexedListsAndTheQueue) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(HomeContextQueriesTest, ProgressFlagsLinksGroupsAndClaimKeys) {
+    HomeSettings settings;
+    settings.addConfigValue(17, 1);
+    settings.addConfigValue(5, 9);
+    settings.addConfigValue(17, 1);
+    settings.setConfigFlag(17, false); // both removed, nothing appended
+    EXPECT_EQ(settings.getConfigValue(17, -1), -1);
+    EXPECT_EQ(settings.configValues.size(), 1u);
+    for (int32_t id : {3, 4, 8, 27, 10, 12, 30, 31}) {
+        settings.setConfigFlag(id, true);
+    }
+    settings.clearFlagGroup();
+    EXPECT_EQ(settings.configValues.size(), 2u); // 5 and 31 stay
+    settings.addFlagOne();
+    EXPECT_EQ(settings.getConfigValue(1, 0), 1);
+
+    HomeContext context;
+    context.rowLinks.push_back({fakeRow(0), fakeRow(1), 0});
+    context.rowLinks.push_back({fakeRow(0), fakeRow(2), 1});
+    EXPECT_EQ(context.findSlotAssignment(fakeRow(0), 1), fakeRow(2));
+    EXPECT_EQ(context.findSlotAssignment(fakeRow(1), 0), nullptr);
+
+    auto group = std::make_unique<RowGroup>();
+    group->head = fakeRow(0);
+    group->rows = {fakeRow(3)};
+    context.rowGroups.push_back(std::move(group));
+    EXPECT_TRUE(context.selectionContains(fakeRow(0), fakeRow(3)));
+    EXPECT_FALSE(context.selectionContains(fakeRow(0), fakeRow(2)));
+    EXPECT_FALSE(context.selectionContains(fakeRow(0), nullptr));
+
+    EXPECT_TRUE(context.isClaimKeyFree(3 + 9 * 1024));
+    context.addPendingClaimKey(3 + 9 * 1024);
+    EXPECT_FALSE(context.isClaimKeyFree(3 + 9 * 1024));
+    context.removePendingClaimKey(3 + 9 * 1024);
+    EXPECT_TRUE(context.isClaimKeyFree(3 + 9 * 1024));
+    context.replaceTriple(6, 2, 5);
+    EXPECT_TRUE(context.findClaimedTriple(6, 2, 5));
+    EXPECT_FALSE(context.findClaimedTriple(6, 5, 2));
+}
+
+} // namespace
+} // namespace ql
