@@ -31,6 +31,18 @@ const GameData* rewardItemRow(const RewardEntry& entry) {
     return rowOfTable(29, entry.extra);
 }
 
+const GameData* rewardType5Row(const RewardEntry& entry) {
+    return entry.type == 5 ? rowOfTable(23, entry.extra) : nullptr;
+}
+
+const GameData* rewardTable53Row(const RewardEntry& entry) {
+    return entry.type == 20 ? rowOfTable(53, entry.extra) : nullptr;
+}
+
+const GameData* rewardTable68Row(const RewardEntry& entry) {
+    return entry.type == 35 ? rowOfTable(68, entry.extra) : nullptr;
+}
+
 int32_t rewardTypeWeight(int32_t type) {
     switch (type) {
     case 2:

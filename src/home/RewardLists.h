@@ -19,6 +19,12 @@ class RewardBundle;
 // or when the index is outside the table.
 const GameData* rewardItemRow(const RewardEntry& entry);
 
+// The row an entry selects by its index: table 23 for type 5, table 53 for type 20, table 68 for type 35;
+// null for another type or an index outside the table.
+const GameData* rewardType5Row(const RewardEntry& entry);
+const GameData* rewardTable53Row(const RewardEntry& entry);
+const GameData* rewardTable68Row(const RewardEntry& entry);
+
 // 80 for types 2 and 31, 10 for 3 and 30, 20 for 4, 50 for 5, 200 for 9, 9999 for any other type.
 int32_t rewardTypeWeight(int32_t type);
 // Orders entries by weight, smaller first.

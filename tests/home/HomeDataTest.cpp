@@ -14,6 +14,7 @@
 #include "home/HomeContext.h"
 #include "home/HomeDataBody.h"
 #include "home/PlayerState.h"
+#include "home/RewardLists.h"
 
 namespace ql {
 namespace {
@@ -204,6 +205,32 @@ TEST_F(HomeDataTest, TakenPartsAreNotFreedByClear) {
     EXPECT_EQ(body->getPlayerState(), nullptr);
     EXPECT_EQ(state->name, String("Sample Player"));
     EXPECT_EQ(context->getModel()->id, 42);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST_F(HomeDataTest, RewardsFindTheRowsTheirIndexSelects) {
+    struct Case {
+        int type;
+        int table;
+        const GameData* (*lookup)(const RewardEntry&);
+    };
+    const Case cases[] = {
+        {5, 23, &rewardType5Row}, {20, 53, &rewardTable53Row}, {35, 68, &rewardTable68Row}, {4, 29, &rewardItemRow},
+    };
+    for (const Case& c : cases) {
+        const DataTable* table = DataTables::getTable(c.table);
+        ASSERT_NE(table, nullptr) << c.table;
+        ASSERT_GT(table->rowCount(), 1) << c.table;
+        EXPECT_EQ(c.lookup(RewardEntry(c.type, 1, nullptr, 1)), table->rowAt(1)) << c.type;
+        EXPECT_EQ(c.lookup(RewardEntry(c.type, 1, nullptr, table->rowCount())), nullptr) << c.type; // past the end
+        EXPECT_EQ(c.lookup(RewardEntry(c.type, 1, nullptr, -1)), nullptr) << c.type;
+        EXPECT_EQ(c.lookup(RewardEntry(c.type + 100, 1, nullptr, 1)), nullptr) << c.type; // another type
+    }
 }
 
 } // namespace
