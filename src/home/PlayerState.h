@@ -109,6 +109,8 @@ public:
     // ---- typed accessors ----
     int32_t getCount(const GameData* row) const { return getListValue(0, row); }
     int32_t getCharacterScore(const GameData* row) const { return getListValue(1, row); }
+    // Whether the player owns the row (list 0 above 0).
+    bool hasItem(const GameData* row) const { return row != nullptr && getCount(row) > 0; }
     int32_t getValue4(const GameData* row) const { return getListValue(4, row); }
     int32_t getLevel(const GameData* row) const; // list 5 + 1
     void setLevel(const GameData* row, int32_t level);
@@ -131,6 +133,25 @@ public:
     int32_t getRowBCount() const;
     // 2 when the queue list is empty, 0 otherwise; 1 without a state.
     static int isQueueEmpty(const PlayerState* state);
+
+    // ---- questions over the data tables (table 23: variant entries of the characters of table 16) ----
+    // False for an entry left out of ownership (its disabled flag); else list 6 is 1 or 2.
+    bool isItemOwnedState(const GameData* item) const;
+    // Sets list 6 of every other entry of the same character and param from 2 to 1, then item's to 2.
+    void selectItem(const GameData* item);
+    // List 6 becomes 1 unless the item is already owned.
+    void markItemOwned(const GameData* item);
+    // The owned entry of the character with the param: among several the last selected one (list 6 value
+    // 2) in table order, else the first; null without one.
+    const GameData* findTable23Row(int32_t param, const GameData* character) const;
+    // The characters of the base entries (kind 0, character not hidden) with a list-0 count above 0
+    // (mode 0) or below 1 (mode 1), in table order.
+    std::vector<const GameData*> collectDerivedList(int mode) const;
+    bool isInDerivedList(const GameData* character) const;
+    // The character of the first base entry (kind 0, character not hidden) with a count of at least 1.
+    const GameData* firstOwnedCharacter() const;
+    // Base entries whose character is not hidden and whose list-0 count is above 0.
+    int countOwnedCharacters() const;
 
     const LongId& getThirdId() const { return thirdId; }
     const String& getName() const { return name; }

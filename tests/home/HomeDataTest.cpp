@@ -11,6 +11,7 @@
 #include "LogCapture.h"
 #include "TestSupport.h"
 #include "core/ByteStream.h"
+#include "data/DataTables.h"
 #include "home/HomeContext.h"
 #include "home/HomeDataBody.h"
 #include "home/PlayerState.h"
@@ -231,6 +232,42 @@ TEST_F(HomeDataTest, RewardsFindTheRowsTheirIndexSelects) {
         EXPECT_EQ(c.lookup(RewardEntry(c.type, 1, nullptr, -1)), nullptr) << c.type;
         EXPECT_EQ(c.lookup(RewardEntry(c.type + 100, 1, nullptr, 1)), nullptr) << c.type; // another type
     }
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST_F(HomeDataTest, PlayerStateQuestionsOverTheVariantEntries) {
+    const GameData* archerBase = DataTables::findInTable(String("archer_base"), 23, nullptr);
+    const GameData* knightBase = DataTables::findInTable(String("knight_base"), 23, nullptr);
+    const GameData* volley = DataTables::findInTable(String("archer_volley"), 23, nullptr);
+    const GameData* archer = DataTables::findInTable(String("archer"), 16, nullptr);
+    const GameData* knight = DataTables::findInTable(String("knight"), 16, nullptr);
+    ASSERT_TRUE(archerBase && knightBase && volley && archer && knight);
+
+    PlayerState state;
+    EXPECT_EQ(state.firstOwnedCharacter(), nullptr);
+    EXPECT_EQ(state.collectDerivedList(1), (std::vector<const GameData*>{archer, knight})); // lacked
+    state.setListValue(0, knightBase, 1, 0);
+    EXPECT_EQ(state.collectDerivedList(0), std::vector<const GameData*>{knight});
+    EXPECT_EQ(state.collectDerivedList(1), std::vector<const GameData*>{archer});
+    EXPECT_TRUE(state.isInDerivedList(knight));
+    EXPECT_FALSE(state.isInDerivedList(archer));
+    EXPECT_EQ(state.firstOwnedCharacter(), knight);
+    EXPECT_EQ(state.countOwnedCharacters(), 1);
+
+    EXPECT_EQ(state.findTable23Row(1, archer), nullptr);
+    state.markItemOwned(volley);
+    EXPECT_EQ(state.getListValue(6, volley), 1);
+    EXPECT_EQ(state.findTable23Row(1, archer), volley);
+    EXPECT_EQ(state.findTable23Row(4, archer), nullptr); // another param
+    state.selectItem(volley);
+    EXPECT_EQ(state.getListValue(6, volley), 2);
+    state.markItemOwned(volley); // already owned: stays selected
+    EXPECT_EQ(state.getListValue(6, volley), 2);
 }
 
 } // namespace
