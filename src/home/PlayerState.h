@@ -34,6 +34,9 @@ public:
                                     int64_t /*callerValue*/) {}
     virtual void onPremiumAdded(int32_t /*amount*/, int32_t /*a*/, int32_t /*b*/) {}
     virtual void onPremiumEarned(int32_t /*amount*/, int32_t /*a*/, int32_t /*b*/, int32_t /*source*/) {}
+    virtual void onItemGranted(const GameData* /*row*/, int32_t /*oldLevel*/, int32_t /*newLevel*/,
+                               const GameData* /*item*/, int32_t /*one*/, int32_t /*oldCount*/, int32_t /*newCount*/,
+                               int /*reason*/) {}
     virtual void onValue4Added(const GameData* /*row*/, int32_t /*amount*/, int32_t /*oldValue*/,
                                int32_t /*newValue*/, int /*reason*/) {}
 };
@@ -152,6 +155,17 @@ public:
     const GameData* firstOwnedCharacter() const;
     // Base entries whose character is not hidden and whose list-0 count is above 0.
     int countOwnedCharacters() const;
+    // List 1 summed over the characters that are not hidden, have type code 0 and are not of kind 2 or 7
+    // (saturating).
+    int32_t sumCharacterValues() const;
+    // 0 for b up to 30, 1 up to 80, 2 up to 300, 3 up to 500, else 4; b = the row's list-1 value plus a
+    // fifth of sumCharacterValues.
+    int32_t getTier(const GameData* row) const;
+    // Grants a variant entry: its list-0 count becomes 1, its character's grade becomes 1, and the
+    // listener hears the character's levels and the entry's counts before and after.
+    void unlockVariant(const GameData* variant, int reason);
+    // The row of table 5 needs a positive amount and list 0 reaches it.
+    bool hasEnoughFor(const GameData* row) const;
 
     const LongId& getThirdId() const { return thirdId; }
     const String& getName() const { return name; }

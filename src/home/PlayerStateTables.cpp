@@ -127,3 +127,51 @@ int PlayerState::countOwnedCharacters() const {
 }
 
 } // namespace ql
+
+#include "core/BitUtils.h"
+#include "data/Table05Data.h"
+
+namespace ql {
+
+int32_t PlayerState::sumCharacterValues() const {
+    const DataTable* table = DataTables::getTable(16);
+    const int count = table != nullptr ? table->rowCount() : 0;
+    int64_t sum = 0;
+    for (int i = 0; i < count; ++i) {
+        const CharacterData* character = DataTables::getRowAs<CharacterData>(16, i);
+        if (character == nullptr || character->getFlag2() || !character->isIntFieldZero() ||
+            character->getKind() == 2 || character->getKind() == 7) {
+            continue;
+        }
+        sum = saturateToInt32(sum + getListValue(1, character));
+    }
+    return static_cast<int32_t>(sum);
+}
+
+int32_t PlayerState::getTier(const GameData* row) const {
+    const int64_t b = static_cast<int64_t>(getListValue(1, row)) + sumCharacterValues() / 5;
+    return b <= 30 ? 0 : b <= 80 ? 1 : b <= 300 ? 2 : b <= 500 ? 3 : 4;
+}
+
+void PlayerState::unlockVariant(const GameData* variant, int reason) {
+    const Table23Data* entry = asEntry(variant);
+    const GameData* character = entry != nullptr ? entry->getReferencedRow().row() : nullptr;
+    if (character == nullptr) {
+        return;
+    }
+    const int32_t oldLevel = getLevel(character);
+    const int32_t oldCount = getCount(variant);
+    setListValue(0, variant, 1, 1);
+    setPackedValue(character, 1, 1);
+    listener_->onItemGranted(character, oldLevel, getLevel(character), variant, 1, oldCount, getCount(variant), reason);
+}
+
+bool PlayerState::hasEnoughFor(const GameData* row) const {
+    if (row == nullptr || row->getTable() != DataTables::getTable(5)) {
+        return false;
+    }
+    const Table05Data* resource = DataTables::getRowAs<Table05Data>(5, row->getRowIndex());
+    return resource != nullptr && resource->getRequired() > 0 && getCount(row) >= resource->getRequired();
+}
+
+} // namespace ql

@@ -272,3 +272,57 @@ TEST_F(HomeDataTest, PlayerStateQuestionsOverTheVariantEntries) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST_F(HomeDataTest, TiersUnlockingAndRequiredAmounts) {
+    const GameData* archer = DataTables::findInTable(String("archer"), 16, nullptr);
+    const GameData* volley = DataTables::findInTable(String("archer_volley"), 23, nullptr);
+    ASSERT_TRUE(archer && volley);
+    PlayerState state;
+    state.setListValue(1, archer, 25, 0);
+    ASSERT_EQ(state.sumCharacterValues(), 25) << "the archer counts in the sum";
+    // b = own value + sum / 5, with the archer the only character with a value.
+    const std::pair<int32_t, int32_t> tiers[] = {{25, 0}, {26, 1}, {417, 3}, {418, 4}, {INT32_MAX, 4}};
+    for (const auto& [value, tier] : tiers) {
+        state.setListValue(1, archer, value, 0);
+        EXPECT_EQ(state.getTier(archer), tier) << value;
+    }
+
+    class Granted : public PlayerStateListener {
+    public:
+        void onItemGranted(const GameData* row, int32_t, int32_t, const GameData* item, int32_t, int32_t oldCount,
+                           int32_t newCount, int) override {
+            character = row;
+            variant = item;
+            counts = {oldCount, newCount};
+        }
+        const GameData* character = nullptr;
+        const GameData* variant = nullptr;
+        std::pair<int32_t, int32_t> counts;
+    };
+    auto granted = std::make_unique<Granted>();
+    Granted* seen = granted.get();
+    state.setListValue(7, archer, 0x15, 0);
+    state.setListener(std::move(granted));
+    state.unlockVariant(volley, 3);
+    EXPECT_EQ(state.getCount(volley), 1);
+    EXPECT_EQ(state.getListValue(7, archer), 0x11); // the flag kept, the grade 1
+    EXPECT_EQ(seen->character, archer);
+    EXPECT_EQ(seen->variant, volley);
+    EXPECT_EQ(seen->counts, std::make_pair(0, 1));
+
+    const GameData* gems = DataTables::findInTable(String("gems"), 5, nullptr);
+    const GameData* gold = DataTables::findInTable(String("gold"), 5, nullptr);
+    ASSERT_TRUE(gems && gold);
+    EXPECT_FALSE(state.hasEnoughFor(gems));
+    state.setListValue(0, gems, 1, 0);
+    EXPECT_TRUE(state.hasEnoughFor(gems));
+    state.setListValue(0, gold, 100, 0);
+    EXPECT_FALSE(state.hasEnoughFor(gold)); // no positive requirement
+    EXPECT_FALSE(state.hasEnoughFor(archer)); // not a table-5 row
+}
+
+} // namespace
+} // namespace ql
