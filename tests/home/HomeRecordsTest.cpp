@@ -512,3 +512,37 @@ TEST(HomeContextQueriesTest, ProgressFlagsLinksGroupsAndClaimKeys) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(HomeContextQueriesTest, AGrantQueueCountOfZeroKeepsTheQueueHeld) {
+    for (int32_t units : {0, 2}) {
+        HomeContext sent;
+        sent.queueFlag = true;
+        if (units > 0) {
+            sent.grantQueue = std::make_unique<std::vector<GrantUnit>>(static_cast<size_t>(units));
+        }
+        ByteStream out(64);
+        sent.encode(out);
+        ByteStream in(out.getData(), out.getLength());
+
+        HomeContext held;
+        held.grantQueue = std::make_unique<std::vector<GrantUnit>>(1);
+        held.grantQueue->front().amount = 9;
+        held.decode(in);
+        ASSERT_FALSE(in.hasFailed());
+        if (units == 0) { // the queue and its flag stay as they were; the flag read is dropped
+            ASSERT_NE(held.grantQueue, nullptr);
+            EXPECT_EQ(held.grantQueue->size(), 1u);
+            EXPECT_EQ(held.grantQueue->front().amount, 9);
+            EXPECT_FALSE(held.queueFlag);
+        } else {
+            EXPECT_EQ(held.grantQueue->size(), 2u);
+            EXPECT_TRUE(held.queueFlag);
+        }
+    }
+}
+
+} // namespace
+} // namespace ql
