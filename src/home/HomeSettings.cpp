@@ -209,6 +209,28 @@ void SettingsSlot::decode(ByteStream& stream) {
     g = stream.readVarInt();
 }
 
+SettingsRewardSlot::SettingsRewardSlot(int32_t a_, int32_t b_, int32_t c_, int32_t d_, int32_t e_,
+                                       std::unique_ptr<RewardEntry> reward_, std::unique_ptr<RewardEntry> bonus_,
+                                       bool t1_, bool t2_)
+    : reward(std::move(reward_)), bonus(std::move(bonus_)), t1(t1_), t2(t2_) {
+    a = a_;
+    b = b_;
+    c = c_;
+    d = d_;
+    e = e_;
+}
+
+std::unique_ptr<SettingsRewardSlot> makeDatedRewardSlot(std::unique_ptr<SettingsRewardSlot> slot, int32_t day,
+                                                        int32_t value) {
+    if (slot == nullptr) {
+        return nullptr;
+    }
+    slot->s = static_cast<int32_t>(static_cast<uint32_t>(day) * 86400u - 43200u);
+    slot->w = day;
+    slot->u = value;
+    return slot;
+}
+
 void SettingsRewardSlot::reset() {
     SettingsSlot::reset();
     reward.reset();

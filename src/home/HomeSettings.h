@@ -142,6 +142,9 @@ public:
 class SettingsRewardSlot : public SettingsSlot {
 public:
     SettingsRewardSlot() = default;
+    // A slot built from values: the row none, f and u -1, t3 false, every other member 0.
+    SettingsRewardSlot(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, std::unique_ptr<RewardEntry> reward,
+                       std::unique_ptr<RewardEntry> bonus, bool t1, bool t2);
 
     std::unique_ptr<RewardEntry> reward; // always present on the wire
     std::unique_ptr<RewardEntry> bonus;  // optional
@@ -172,6 +175,11 @@ public:
     void encode(ChecksumSink& stream) const override; // after the base: player (compact), value, flag
     void decode(ByteStream& stream) override;
 };
+
+// Dates a slot by a day number: s = day x 86400 - 43200 (wrapping 32-bit: the day's seconds less half a
+// day), w = day, u = value. Returns the slot.
+std::unique_ptr<SettingsRewardSlot> makeDatedRewardSlot(std::unique_ptr<SettingsRewardSlot> slot, int32_t day,
+                                                        int32_t value);
 
 struct SettingsSlotBlock {
     std::vector<std::unique_ptr<SettingsRewardSlot>> rewardSlots;

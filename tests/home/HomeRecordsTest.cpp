@@ -546,3 +546,27 @@ TEST(HomeContextQueriesTest, AGrantQueueCountOfZeroKeepsTheQueueHeld) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(HomeRecordsTest, DatedRewardSlots) {
+    auto slot = std::make_unique<SettingsRewardSlot>(1, 2, 3, 4, 5, std::make_unique<RewardEntry>(3, 1, nullptr, 0),
+                                                     nullptr, true, false);
+    EXPECT_EQ(slot->f, -1);
+    EXPECT_EQ(slot->u, -1);
+    EXPECT_FALSE(slot->t3);
+    const std::pair<int32_t, int32_t> days[] = {{1, 43200}, {0, -43200}, {30, 2548800}};
+    for (const auto& [day, seconds] : days) {
+        auto dated = makeDatedRewardSlot(std::make_unique<SettingsRewardSlot>(), day, 7);
+        EXPECT_EQ(dated->s, seconds) << day;
+        EXPECT_EQ(dated->w, day);
+        EXPECT_EQ(dated->u, 7);
+    }
+    // Far days wrap in 32 bits instead of overflowing.
+    EXPECT_EQ(makeDatedRewardSlot(std::make_unique<SettingsRewardSlot>(), 30000, 0)->s,
+              static_cast<int32_t>(30000u * 86400u - 43200u));
+}
+
+} // namespace
+} // namespace ql
