@@ -482,6 +482,14 @@ bool HomeContext::areBothFlagsOn() const {
     return model_ != nullptr && model_->getValueOrDefault(10023) == 1 && model_->getValueOrDefault(10024) == 1;
 }
 
+int32_t HomeContext::getValue10053() const {
+    return model_ != nullptr ? model_->getValueOrDefault(10053) : HomeModel::defaultValue(10053);
+}
+
+int32_t HomeContext::getValue10030() const {
+    return model_ != nullptr ? model_->getValueOrDefault(10030) : 0;
+}
+
 bool HomeContext::isConfigValueBitSet(int n) const {
     if (n < 0 || n > 31) {
         return false;

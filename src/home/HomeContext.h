@@ -246,6 +246,11 @@ public:
     int32_t scaledByPercent(int32_t a) const;
     // Values 10023 and 10024 are both 1.
     bool areBothFlagsOn() const;
+    // Value 10053 (its default without a model) and value 10030 (0 without a model).
+    int32_t getValue10053() const;
+    int32_t getValue10030() const;
+    // 1 <= n <= 3.
+    static bool isChoiceInRange(int32_t n) { return n >= 1 && n <= 3; }
     // Bit n (0..31) of the settings' value 28; false for any other n.
     bool isConfigValueBitSet(int n) const;
     // The start value of progress entry number, 0 when absent.

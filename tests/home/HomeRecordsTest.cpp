@@ -400,9 +400,15 @@ namespace {
 TEST(HomeContextQueriesTest, ConfigurationAndTriples) {
     HomeContext context;
     EXPECT_EQ(context.scaledByPercent(50), 0); // no model yet
+    EXPECT_EQ(context.getValue10030(), 0);
+    EXPECT_EQ(context.getValue10053(), 604800);
+    for (int32_t n : {0, 1, 3, 4}) {
+        EXPECT_EQ(HomeContext::isChoiceInRange(n), n >= 1 && n <= 3) << n;
+    }
     context.setModel(std::make_unique<HomeModel>());
     context.setSettings(std::make_unique<HomeSettings>());
     EXPECT_EQ(context.scaledByPercent(50), 100);          // default 200 %
+    EXPECT_EQ(context.getValue10030(), 1);
     EXPECT_EQ(context.scaledByPercent(INT32_MAX), INT32_MAX);
     EXPECT_TRUE(context.areBothFlagsOn());                // defaults 1 and 1
     context.getModel()->configValues.push_back({10024, 0});
