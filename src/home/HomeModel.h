@@ -1,17 +1,30 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
-// The player's home model as the screens and commands of the home mode read it: its id and its profile
-// entries, records that the server sends keyed by an int id.
+#include "core/String.h"
+#include "home/HomeSettings.h"
+#include "home/PayloadRecords.h"
+
+// The player's home model: the configuration part of the home data (offered events as two item lists,
+// int lists such as price and level ladders, row entries that tell which rows are available, the
+// configuration values by id with their built-in defaults, quads, label triples), and its profile
+// entries keyed by an int id.
 //
-// The home mode makes its model current while it runs (setCurrentHomeModel) and clears it when it
-// leaves; outside the home mode there is no current model. Main thread only.
+// The model arrives inside the home context of the home data message and is read field by field in wire
+// order (decode); encode writes the same body. The home mode makes its model current while it runs
+// (setCurrentHomeModel) and clears it when it leaves; outside the home mode there is no current model.
+// Main thread only.
 
 namespace ql {
+
+class ByteStream;
+class ChecksumSink;
+class GameData;
 
 // One profile entry of the home model.
 class ProfileEntry {
@@ -25,6 +38,67 @@ private:
     int32_t id_;
 };
 
+// A row with two ints (the model's row entries: a row, an offset, a value).
+struct RowIntPair {
+    const GameData* row = nullptr;
+    int32_t offset = 0;
+    int32_t value = 0;
+
+    void encode(ChecksumSink& stream) const; // row, then two 32-bit ints
+    void decode(ByteStream& stream);
+};
+
+struct TextTriple {
+    int32_t first = 0;
+    int32_t second = 0;
+    std::array<std::unique_ptr<LocalizedText>, 3> texts; // each written whole (an empty one when missing)
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+struct ItemRewardBlock {
+    int32_t first = 0;
+    std::unique_ptr<String> text;
+    int32_t second = 0;
+    int32_t third = 0;
+    std::vector<std::unique_ptr<RewardSlot>> slots;
+    std::vector<KindValue> kindValues;
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+// One offered event of the model (an item of its two item lists). The first int is an event id, the
+// second the event's kind; the optional int list is its price ladder.
+class HomeModelItem {
+public:
+    std::array<int32_t, 5> head{};      // 1
+    const GameData* row = nullptr;      // 2: a row of any table
+    std::array<int32_t, 2> afterRow{};  // 3
+    std::unique_ptr<String> text;       // 4
+    std::array<int32_t, 3> middle{};    // 5
+    std::vector<int32_t> values;        // 6
+    std::array<int32_t, 2> beforeFlag{}; // 7
+    bool flag = false;                  // 8
+    std::unique_ptr<ProfileSummary> profile; // 9, optional
+    int32_t afterProfile = 0;           // 10
+    std::unique_ptr<ItemRewardBlock> rewardBlock; // 11, optional
+    std::array<int32_t, 2> afterBlock{}; // 12
+    std::array<std::unique_ptr<LocalizedText>, 3> labels; // 13, each optional
+    std::unique_ptr<RewardEntry> reward; // 14, optional
+    std::unique_ptr<std::vector<int32_t>> priceLadder; // 15, optional (absent differs from empty)
+    std::unique_ptr<StringPair> texts;  // 16, optional
+    std::unique_ptr<SixIntRecord> sixInts; // 17, optional, with sixIntsValue
+    int32_t sixIntsValue = 0;
+    std::unique_ptr<std::vector<const GameData*>> table15Rows; // 18, optional, rows of table 15
+
+    int32_t getKind() const { return head[1]; }
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
 class HomeModel {
 public:
     HomeModel() = default;
@@ -33,6 +107,27 @@ public:
 
     // -1 for an empty model.
     int32_t id = -1;
+    std::vector<int32_t> eventKinds;
+    std::vector<std::unique_ptr<HomeModelItem>> events;
+    std::vector<std::unique_ptr<HomeModelItem>> moreEvents;
+    std::vector<int32_t> levelUpPrices;
+    std::vector<int32_t> intList2;
+    std::vector<int32_t> ladderSearchList;
+    std::vector<RowIntPair> rowEntries;
+    std::vector<ConfigValue> configValues;
+    std::vector<IntQuad> quads;
+    std::vector<std::unique_ptr<TextTriple>> labelTriples;
+    std::vector<int32_t> intList4;
+    std::vector<int32_t> intList5;
+    std::vector<int32_t> intList6;
+    std::vector<int32_t> levelLadder;
+    std::vector<int32_t> priceLadder;
+
+    // The body in wire order: id, eventKinds, events, moreEvents, levelUpPrices, intList2,
+    // ladderSearchList, rowEntries, configValues, quads, labelTriples, intList4..6, levelLadder,
+    // priceLadder. decode fills a new (or cleared) model.
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
 
     // Takes over the entry (a null entry is ignored); entries keep their arrival order.
     void addProfileEntry(std::unique_ptr<ProfileEntry> entry);
@@ -40,8 +135,41 @@ public:
     ProfileEntry* findProfileEntry(int32_t entryId) const;
     int profileEntryCount() const { return static_cast<int>(profileEntries_.size()); }
     ProfileEntry* profileEntryAt(int i) const;
-    // Deletes every entry and sets the id to -1.
+    // Deletes every entry and list element and sets the id to -1.
     void clear();
+
+    // ---- configuration values ----
+    // The built-in default of a configuration id (0 for ids without one).
+    static int32_t defaultValue(int32_t id);
+    // The first entry's value, else the built-in default.
+    int32_t getValueOrDefault(int32_t id) const;
+    // The first entry's value, else fallback.
+    int32_t getIntValue(int32_t id, int32_t fallback) const;
+    // Appends an entry, except for an id in 10000..100000 whose value equals its default.
+    void addConfigValue(int32_t id, int32_t value);
+    // The value of the entry whose id is the row's GlobalId; 0 without one (or without a row).
+    int32_t getValueForRow(const GameData* row) const;
+    // Whether amount is a whole multiple of 100000 / (value of id); false without a positive value.
+    bool isMultipleOfStep(int32_t amount, int32_t id) const;
+    bool isValue60Above() const;
+    bool areFlags23And25Set() const;
+    bool areFlags23And26Set() const;
+
+    // ---- lookups ----
+    const RowIntPair* findEntryForRow(const GameData* row) const;
+    const IntQuad* findQuad(int32_t key) const;
+    bool hasEventKind(int32_t kind) const;
+    // The first event of kind 20; null when none.
+    HomeModelItem* findLimitedEvent() const;
+    // Element clamp(i, 0, count - 1) of the ladder; 0 for an empty ladder.
+    int32_t priceAt(int32_t i) const;
+    int32_t levelValueAt(int32_t i) const;
+    // levelUpPrices[level - 1] for 1 <= level <= count, else 0.
+    int32_t levelUpPriceAt(int32_t level) const;
+    // Element n of the kind-20 event's price ladder; 0 without the event, its ladder, or n past it.
+    int32_t limitedEventPrice(int32_t n) const;
+    // Index into ladderSearchList nearest to v (first wins ties); -1 for an empty list.
+    int32_t findNearestLadderIndex(int32_t v) const;
 
 private:
     std::vector<std::unique_ptr<ProfileEntry>> profileEntries_;

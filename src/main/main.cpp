@@ -13,6 +13,7 @@
 #include "data/StartupChecks.h"
 #include "data/TextTable.h"
 #include "main/CheckData.h"
+#include "main/HomeDataSummary.h"
 #include "files/VirtualFileSystem.h"
 
 #include <cstdio>
@@ -25,11 +26,13 @@
 namespace {
 
 void printUsage() {
-    std::printf("usage: client [--content DIR] [--data DIR] [--check-data [DIR]] [--version] [--help]\n"
+    std::printf("usage: client [--content DIR] [--data DIR] [--check-data [DIR]] [--home-data FILE] [--version]\n"
+                "              [--help]\n"
                 "  --content DIR   the content folder (default: $QL_CONTENT_DIR, else ./content)\n"
                 "  --data DIR      the data set whose tables are loaded (default: the content folder)\n"
                 "  --check-data [DIR]  checks the data set in DIR (default: the --data folder, else the\n"
                 "                  content folder) and prints what is inconsistent; exit status 1 on findings\n"
+                "  --home-data FILE  reads a saved home data body with the loaded data and prints a summary\n"
                 "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
 }
 
@@ -39,7 +42,7 @@ bool isDirectory(const std::string& path) {
 }
 
 // Loads every data table of the data set and prints one line per file; 0 when it loaded cleanly.
-int loadData(const std::string& dataDir, bool explicitlyChosen) {
+int loadData(const std::string& dataDir, bool explicitlyChosen, const std::string& homeDataFile) {
     const ql::String folder(dataDir.c_str());
     if (!ql::hasDataSet(folder)) {
         if (explicitlyChosen) {
@@ -101,13 +104,14 @@ int loadData(const std::string& dataDir, bool explicitlyChosen) {
     std::printf("  loaded in:  %.1f ms with %d worker threads\n", summary.loadMilliseconds, workers);
     const int errors = ql::getErrorCount() - errorsBefore;
     const bool ok = summary.ready && summary.failedFiles == 0 && errors == 0;
+    const int homeDataStatus = homeDataFile.empty() ? 0 : printHomeDataSummary(homeDataFile);
     if (!ok) {
         std::fprintf(stderr, "client: the data set in %s is incomplete or broken: %d files not loaded, %d errors reported\n",
                      dataDir.c_str(), summary.failedFiles, errors);
     }
     ql::DataTables::unloadAll();
     ql::ResourceRegistry::instance().shutdown();
-    return ok ? 0 : 1;
+    return ok && homeDataStatus == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -116,6 +120,7 @@ int main(int argc, char** argv) {
     std::string contentDir;
     std::string dataDir;
     std::string checkDir;
+    std::string homeDataFile;
     bool checkData = false;
     if (const char* env = std::getenv("QL_CONTENT_DIR"); env && *env) contentDir = env;
     const char* backtraces = std::getenv("QL_ERROR_BACKTRACES");
@@ -140,6 +145,10 @@ int main(int argc, char** argv) {
             }
             continue;
         }
+        if (!std::strcmp(argv[i], "--home-data") && i + 1 < argc) {
+            homeDataFile = argv[++i];
+            continue;
+        }
         if (!std::strcmp(argv[i], "--content") && i + 1 < argc) {
             contentDir = argv[++i];
             continue;
@@ -159,5 +168,5 @@ int main(int argc, char** argv) {
     std::printf("  threads:    %u hardware threads\n", std::thread::hardware_concurrency());
     std::printf("  content:    %s%s\n", contentDir.c_str(), isDirectory(contentDir) ? "" : " (missing)");
     const bool explicitData = !dataDir.empty();
-    return loadData(explicitData ? dataDir : contentDir, explicitData);
+    return loadData(explicitData ? dataDir : contentDir, explicitData || !homeDataFile.empty(), homeDataFile);
 }

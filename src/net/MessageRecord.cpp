@@ -2,6 +2,9 @@
 
 #include "core/ByteStream.h"
 #include "core/ChecksumSink.h"
+#include "data/CellRowsGroup2.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
 
 namespace ql {
 
@@ -32,6 +35,21 @@ void MessageRecord::clear() {
     c = 0;
     text.reset();
     d = 0;
+}
+
+Table63Data* findTable63RowById(int32_t id) {
+    const DataTable* table = DataTables::getTable(63);
+    const int count = table != nullptr ? table->rowCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        Table63Data* row = DataTables::getRowAs<Table63Data>(63, i);
+        if (row == nullptr) {
+            return nullptr; // not rows of this class
+        }
+        if (row->getInt1() == id) {
+            return row;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace ql

@@ -16,6 +16,7 @@ namespace ql {
 
 class ByteStream;
 class ChecksumSink;
+class Table63Data;
 
 class MessageRecord {
 public:
@@ -33,5 +34,9 @@ public:
     // Back to the empty state.
     void clear();
 };
+
+// The first row of table 63 (in table order) whose id (its first column) equals id; null when none or
+// when table 63 is not loaded with its row class. The placeholder items of the messages read it.
+Table63Data* findTable63RowById(int32_t id);
 
 } // namespace ql

@@ -1,0 +1,316 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/LongId.h"
+#include "data/RewardEntry.h"
+#include "home/HomeEntry.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+
+// The home context: everything the server sends about the player's home besides the player's own
+// counters. It holds the settings record, the home model, the owner's id, the numbered home entries, the
+// grant units waiting to be applied, rows and row links, the reward ladder, row groups, the selections,
+// row counters and flag rows, and a listener that hears the home logic's changes to it.
+//
+// decode reads outside bytes field by field in wire order (home/HomeWire.h: every count bounded by the
+// bytes left, an entry of an unknown type refuses the whole message). A caller that must not lose its
+// context to bad bytes decodes into a new context and keeps it only when the stream has not failed
+// (HomeDataBody does). Main thread only; the context owns everything it points to except data rows.
+
+namespace ql {
+
+class ByteStream;
+class ChecksumSink;
+class GameData;
+class PlayerState;
+
+// Hears the home logic's changes to a context. Every operation does nothing by default.
+class HomeContextListener {
+public:
+    virtual ~HomeContextListener() = default;
+    // The context is being destroyed (called once, just before it deletes the listener).
+    virtual void onContextDestroyed() {}
+};
+
+// A grant waiting in the context. Wire order: amount, row, type, secondRow, thirdRow, variantRow, extra,
+// reason (not the member order).
+struct GrantUnit {
+    int32_t type = 0;
+    int32_t amount = 0;
+    const GameData* row = nullptr;
+    const GameData* secondRow = nullptr;
+    const GameData* thirdRow = nullptr;
+    const GameData* variantRow = nullptr;
+    int32_t extra = 0;
+    int32_t reason = 0;
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+// Two rows and a small value that travels as one unsigned byte.
+struct HomeRowLink {
+    const GameData* first = nullptr;
+    const GameData* second = nullptr;
+    int32_t value = 0; // 0..255
+
+    // A value outside 0..255 is reported and its low byte written.
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+// A reward and, when hasAmount, an amount.
+struct RewardLadderSlot {
+    std::unique_ptr<RewardEntry> reward;
+    int32_t amount = -1;
+    bool hasAmount = false;
+
+    void encode(ChecksumSink& stream) const; // the reward, hasAmount, amount when hasAmount
+    void decode(ByteStream& stream);
+};
+
+struct RewardLadderTier {
+    int32_t value = 0;
+    std::vector<std::unique_ptr<RewardLadderSlot>> slots;
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+struct RewardLadderStep {
+    int32_t value = 0;
+    std::vector<std::unique_ptr<RewardLadderTier>> tiers;
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+// The combined reward ladder: a head step, further steps (one of which is current, by its value), and
+// five ints (current index, two values, done count, current step value). topValue is computed on reading.
+struct RewardLadder {
+    std::unique_ptr<RewardLadderStep> head;
+    std::vector<std::unique_ptr<RewardLadderStep>> steps;
+    int32_t extraA = 0; // the current index
+    int32_t extraB = 0;
+    int32_t extraC = 0;
+    int32_t extraD = -1; // the done count
+    int32_t extraE = -1; // the value of the current step
+    int32_t topValue = 0;
+
+    // head (an empty step when missing), the steps, then extraA..extraE.
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+
+    // Tier n counted through the head's tiers, then through the current step's; null outside them.
+    RewardLadderTier* getAt(int32_t n) const;
+    // n is the last index of the head's tiers.
+    bool isLastFirstIndex(int32_t n) const;
+    int32_t remainingC(int32_t a) const;
+    int32_t remainingB(int32_t a) const;
+};
+
+// A head row, a list of rows and two more rows; the varint 2 travels between the list and the last two.
+struct RowGroup {
+    const GameData* head = nullptr;
+    std::vector<const GameData*> rows;
+    const GameData* second = nullptr;
+    const GameData* third = nullptr;
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+struct ChoiceOption {
+    int32_t value = 0;
+    std::unique_ptr<RewardEntry> reward;
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+// A choice whose wire form depends on whether it names a row: without a row value1 travels and value5
+// and the extra rows do not; with a row the reverse.
+struct SelectionChoice {
+    const GameData* row = nullptr;
+    int32_t value1 = 0;
+    int32_t value2 = 0;
+    int32_t value3 = 0;
+    std::unique_ptr<std::vector<std::unique_ptr<ChoiceOption>>> options; // null travels as -1
+    int32_t value5 = 0;
+    int32_t value6 = 0;
+    std::vector<const GameData*> extraRows;
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+struct HomeSelections {
+    std::unique_ptr<std::vector<const GameData*>> rowsA;
+    std::unique_ptr<std::vector<const GameData*>> rowsB;
+    const GameData* focus = nullptr;
+    std::unique_ptr<std::vector<std::unique_ptr<SelectionChoice>>> choicesA;
+    std::unique_ptr<std::vector<std::unique_ptr<SelectionChoice>>> choicesB;
+    std::unique_ptr<std::vector<LongId>> ids;
+    int32_t value = 0;
+
+    // Each nullable list as its count and elements, or -1 for none.
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+struct RowCounter {
+    const GameData* row = nullptr;
+    int32_t first = 0;
+    int32_t second = 0;
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+struct FlagRowRecord {
+    std::array<const GameData*, 5> rows{};
+    std::array<bool, 4> flags{};
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+struct FlagRows {
+    FlagRowRecord head;
+    std::vector<std::unique_ptr<FlagRowRecord>> records;
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+// A claimed triple {kind, value, key}; its byte form is three 32-bit ints in that order.
+struct ClaimedTriple {
+    int32_t kind = 0;
+    int32_t value = 0;
+    int32_t key = 0;
+
+    bool operator==(const ClaimedTriple& other) const = default;
+    // kind * 841 + value * 29 + key + 463391, wrapping.
+    int32_t hash() const;
+    // The sum of the products of the three fields, wrapping.
+    int32_t product(const ClaimedTriple& other) const;
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+class HomeContext {
+public:
+    // randomState: the home's random generator state (not on the wire).
+    explicit HomeContext(int32_t randomState = 0);
+    // Tells the listener once, then deletes it.
+    ~HomeContext();
+    HomeContext(const HomeContext&) = delete;
+    HomeContext& operator=(const HomeContext&) = delete;
+
+    // Wire order: settings, model, owner id (two 32-bit ints), entries (type id and body each), queue
+    // value, queue flag, grant queue, rows, row links, ladder (optional), row groups, selections
+    // (optional), row counters, flag rows.
+    void encode(ChecksumSink& stream) const;
+    // Reads the wire form into this context. A grant-queue count of 0 or less keeps the grant queue and
+    // queue flag held before (the flag read is dropped).
+    void decode(ByteStream& stream);
+
+    HomeContextListener* getListener() const { return listener_.get(); }
+    HomeSettings* getLinkedContext() const { return settings_.get(); }
+    HomeModel* getModel() const { return model_.get(); }
+    // Replaces the model (the previous one is deleted).
+    void setModel(std::unique_ptr<HomeModel> model) { model_ = std::move(model); }
+    void setSettings(std::unique_ptr<HomeSettings> settings) { settings_ = std::move(settings); }
+    const LongId* getOwnerId() const { return ownerId_.get(); }
+    void setOwnerId(const LongId& id) { ownerId_ = std::make_unique<LongId>(id); }
+    int32_t getRandomState() const { return *randomState_; }
+    void setRandomState(int32_t value) { *randomState_ = value; }
+
+    // Settings lookups (fallback / null / -1 without settings).
+    int32_t getConfigValue(int32_t id, int32_t fallback) const;
+    const GameData* getRowAt(int n) const;
+    ProgressItem* findEntry(int32_t number) const;
+    int32_t getMaxEntryNumber() const;
+    // Index into the model's ladder search list nearest to v; -1 without a model or list.
+    int32_t findNearestLadderIndex(int32_t v) const;
+    // The item of the model's first item list whose row is row, or of the second list when the player
+    // state's flag bit (0x10 of the row's list 7 value) is set; null when none.
+    HomeModelItem* findEntryForRow(const PlayerState& state, const GameData* row) const;
+
+    // Configuration questions (the model's values with their defaults; the settings' values for 28).
+    // a * value 10055 / 100, saturating; 0 without a model.
+    int32_t scaledByPercent(int32_t a) const;
+    // Values 10023 and 10024 are both 1.
+    bool areBothFlagsOn() const;
+    // Value 10053 (its default without a model) and value 10030 (0 without a model).
+    int32_t getValue10053() const;
+    int32_t getValue10030() const;
+    // 1 <= n <= 3.
+    static bool isChoiceInRange(int32_t n) { return n >= 1 && n <= 3; }
+    // Bit n (0..31) of the settings' value 28; false for any other n.
+    bool isConfigValueBitSet(int n) const;
+    // The start value of progress entry number, 0 when absent.
+    int32_t entryStartFor(int32_t number) const;
+    // Removes every progress entry numbered n; the number removed.
+    int removeEntriesNumbered(int32_t number);
+
+    // The choice that the row links assign to (row, slot); null when none.
+    const GameData* findSlotAssignment(const GameData* row, int32_t slot) const;
+    // The first row group headed by row lists choice; false without a group, row or choice.
+    bool selectionContains(const GameData* row, const GameData* choice) const;
+
+    // Claim keys sent and not yet confirmed (not on the wire).
+    bool isClaimKeyFree(int32_t key) const;
+    void addPendingClaimKey(int32_t key) { pendingClaimKeys_.push_back(key); }
+    void removePendingClaimKey(int32_t key);
+
+    // Claimed triples (not on the wire).
+    bool findClaimedTriple(int32_t kind, int32_t value, int32_t key) const;
+    // Removes every equal triple, then appends it.
+    void replaceTriple(int32_t kind, int32_t value, int32_t key);
+    // The value of the first triple of the kind with the key; 0 when none.
+    int32_t getTripleValue(int32_t kind, int32_t key) const;
+    const std::vector<ClaimedTriple>& getClaimedTriples() const { return claimedTriples_; }
+
+    // Entries.
+    const std::vector<std::unique_ptr<HomeEntry>>& getEntries() const { return entries; }
+    // Inserts at the front.
+    void insertEntry(std::unique_ptr<HomeEntry> entry);
+    // The first entry numbered n; null when none.
+    HomeEntry* findHomeEntry(int32_t number) const;
+    void clearEntryList() { entries.clear(); }
+    void clearGrantQueue() {
+        if (grantQueue != nullptr) {
+            grantQueue->clear();
+        }
+    }
+
+    // The records that travel (public: the message codec and the screens read them).
+    std::vector<std::unique_ptr<HomeEntry>> entries;
+    int32_t queueValue = -1;
+    bool queueFlag = false;
+    std::unique_ptr<std::vector<GrantUnit>> grantQueue; // null travels as the count 0
+    std::vector<const GameData*> rows;
+    std::vector<HomeRowLink> rowLinks;
+    std::unique_ptr<RewardLadder> ladder;
+    std::vector<std::unique_ptr<RowGroup>> rowGroups;
+    std::unique_ptr<HomeSelections> selections;
+    std::vector<RowCounter> rowCounters;
+    FlagRows flagRows;
+    int32_t spareInt = -1; // not on the wire
+
+private:
+    std::vector<ClaimedTriple> claimedTriples_;
+    std::vector<int32_t> pendingClaimKeys_;
+    std::unique_ptr<HomeContextListener> listener_;
+    std::unique_ptr<LongId> ownerId_;
+    std::unique_ptr<HomeSettings> settings_;
+    std::unique_ptr<HomeModel> model_;
+    std::unique_ptr<int32_t> randomState_;
+};
+
+} // namespace ql

@@ -1,0 +1,77 @@
+#include "home/HomeDataBody.h"
+
+#include "core/ByteStream.h"
+#include "core/ChecksumSink.h"
+#include "core/Log.h"
+#include "home/HomeContext.h"
+#include "home/PlayerState.h"
+
+namespace ql {
+
+HomeDataBody::HomeDataBody() = default;
+HomeDataBody::~HomeDataBody() = default;
+
+void HomeDataBody::encode(ChecksumSink& stream) const {
+    stream.writeVarInt(homeValue_);
+    stream.writeVarInt(extraValue_);
+    if (context_ != nullptr) {
+        context_->encode(stream);
+    } else {
+        HomeContext().encode(stream);
+    }
+    if (playerState_ != nullptr) {
+        playerState_->encode(stream);
+    } else {
+        PlayerState().encode(stream);
+    }
+}
+
+bool HomeDataBody::decode(ByteStream& stream) {
+    const int32_t homeValue = stream.readVarInt();
+    const int32_t extraValue = stream.readVarInt();
+    auto context = std::make_unique<HomeContext>();
+    if (!stream.hasFailed()) {
+        context->decode(stream);
+    }
+    auto state = std::make_unique<PlayerState>();
+    if (!stream.hasFailed()) {
+        state->decode(stream);
+    }
+    if (stream.hasFailed()) {
+        reportError("Home data: the body could not be read; the message is dropped", false);
+        return false;
+    }
+    homeValue_ = homeValue;
+    extraValue_ = extraValue;
+    context_ = std::move(context);
+    playerState_ = std::move(state);
+    return true;
+}
+
+void HomeDataBody::clear() {
+    if (playerState_ != nullptr) {
+        playerState_->release();
+    }
+    context_.reset();
+    playerState_.reset();
+    homeValue_ = 0;
+    extraValue_ = 0;
+}
+
+std::unique_ptr<HomeContext> HomeDataBody::takeContext() {
+    return std::move(context_);
+}
+
+std::unique_ptr<PlayerState> HomeDataBody::takePlayerState() {
+    return std::move(playerState_);
+}
+
+void HomeDataBody::setContext(std::unique_ptr<HomeContext> context) {
+    context_ = std::move(context);
+}
+
+void HomeDataBody::setPlayerState(std::unique_ptr<PlayerState> state) {
+    playerState_ = std::move(state);
+}
+
+} // namespace ql

@@ -1,0 +1,281 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/Array.h"
+#include "core/LongId.h"
+#include "core/String.h"
+#include "data/RewardEntry.h"
+#include "home/PayloadRecords.h"
+
+// The settings record of the home data: what the server sets for this player (header, middle and late
+// values, row lists, configuration values by id, the one-byte-counted row array, the numbered progress
+// entries, reward bundles and optional blocks), with the records nested in it.
+//
+// Each record reads exactly what its encode writes, in the wire order given beside its members. Readers
+// take outside bytes (home/HomeWire.h: counts bounded, sticky failure). Main thread only; one owner.
+
+namespace ql {
+
+class ByteStream;
+class ChecksumSink;
+class GameData;
+
+struct SettingsRange {
+    int32_t first = 0;
+    int32_t second = 0;
+    std::vector<int32_t> values;
+
+    void encode(ChecksumSink& stream) const; // first, second (varints), the int list
+    void decode(ByteStream& stream);
+};
+
+// A configuration value: id and value, each a 32-bit int on the wire.
+struct ConfigValue {
+    int32_t id = 0;
+    int32_t value = 0;
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+struct SettingsRowValue {
+    int32_t value = 0;
+    const GameData* row = nullptr;
+    int32_t amount = 0;
+
+    void encode(ChecksumSink& stream) const; // value, row, amount
+    void decode(ByteStream& stream);
+};
+
+// A numbered progress entry with its two optional 128-bit claimed sets.
+struct ProgressItem {
+    int32_t number = 0;
+    int32_t value = 0;
+    std::unique_ptr<BitSet> firstClaimed;
+    std::unique_ptr<BitSet> secondClaimed;
+    bool done = false;
+    int32_t level = 0;
+    bool secondFlag = false;
+
+    // number, value, done, level, secondFlag, then each set as a boolean and, when present, four words.
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+struct SettingsPair {
+    int32_t first = 0;
+    int32_t second = 0;
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+// A bundle of rewards with its offer fields. The wire order differs from the member order (see encode).
+class RewardBundle {
+public:
+    RewardBundle();
+    virtual ~RewardBundle() = default;
+
+    RewardEntryList rewards;
+    int32_t count = 0;   // b
+    int32_t kind = 0;    // a
+    int32_t c = 0;
+    int32_t d = 0;
+    int32_t e = 0;
+    bool flag = false;   // f1
+    int32_t id = -1;     // g
+    int32_t h = 0;
+    bool f2 = false;
+    std::unique_ptr<LocalizedText> title; // never null
+    std::unique_ptr<String> textA;
+    std::unique_ptr<String> textB;
+    int32_t i = 0;
+    int32_t sourceRowIndex = -1; // j: index of the bundle's source row in table 2
+    bool f3 = false;
+    int32_t k = 0;
+    int32_t l = 0;
+    const GameData* rowA = nullptr; // a row of table 69
+    const GameData* rowB = nullptr; // a row of table 70
+    bool f4 = false;
+    bool f5 = false;
+    bool f6 = false;
+    bool f7 = false;
+    int32_t m = 0;
+    bool consumed = false; // f8
+
+    // rewards, kind, count, c, d, e, flag, id, h, f2, i, title, f3, textA, sourceRowIndex, consumed, k, l,
+    // textB, f5, f6, rowA, rowB, f4, f7, m.
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+    // Back to a new bundle (the rewards deleted).
+    void clear();
+
+    bool containsType(int32_t type) const;
+    int32_t sumAmountOfType(int32_t type) const; // saturating
+    int32_t countOfType(int32_t type) const;
+};
+
+// The base of the two slot kinds of a settings slot block.
+class SettingsSlot {
+public:
+    virtual ~SettingsSlot() = default;
+
+    int32_t a = 0;
+    int32_t b = 0;
+    int32_t c = 0;
+    int32_t d = 0;
+    int32_t e = 0;
+    const GameData* row = nullptr;
+    int32_t f = -1;
+    int32_t g = 0;
+
+    virtual void reset();
+    virtual void encode(ChecksumSink& stream) const; // a..e, row, f, g
+    virtual void decode(ByteStream& stream);
+    virtual const GameData* getRewardRow() const { return nullptr; }
+};
+
+class SettingsRewardSlot : public SettingsSlot {
+public:
+    SettingsRewardSlot() = default;
+    // A slot built from values: the row none, f and u -1, t3 false, every other member 0.
+    SettingsRewardSlot(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, std::unique_ptr<RewardEntry> reward,
+                       std::unique_ptr<RewardEntry> bonus, bool t1, bool t2);
+
+    std::unique_ptr<RewardEntry> reward; // always present on the wire
+    std::unique_ptr<RewardEntry> bonus;  // optional
+    int32_t p = 0;
+    int32_t q = 0;
+    int32_t r = 0;
+    int32_t s = 0;
+    bool t1 = false;
+    bool t2 = false;
+    bool t3 = false;
+    int32_t u = -1;
+    int32_t w = 0;
+
+    void reset() override;
+    // After the base: reward, bonus (optional), p, q, r, s, t1, t2, t3, w, u.
+    void encode(ChecksumSink& stream) const override;
+    void decode(ByteStream& stream) override;
+    const GameData* getRewardRow() const override { return reward != nullptr ? reward->row : nullptr; }
+};
+
+class SettingsPlayerSlot : public SettingsSlot {
+public:
+    LongId player;
+    int32_t value = 0;
+    bool flag = false;
+
+    void reset() override;
+    void encode(ChecksumSink& stream) const override; // after the base: player (compact), value, flag
+    void decode(ByteStream& stream) override;
+};
+
+// Dates a slot by a day number: s = day x 86400 - 43200 (wrapping 32-bit: the day's seconds less half a
+// day), w = day, u = value. Returns the slot.
+std::unique_ptr<SettingsRewardSlot> makeDatedRewardSlot(std::unique_ptr<SettingsRewardSlot> slot, int32_t day,
+                                                        int32_t value);
+
+struct SettingsSlotBlock {
+    std::vector<std::unique_ptr<SettingsRewardSlot>> rewardSlots;
+    int32_t first = 0;
+    int32_t second = 0;
+    std::vector<std::unique_ptr<SettingsPlayerSlot>> playerSlots;
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+struct RowPairList {
+    const GameData* row = nullptr;
+    std::unique_ptr<std::vector<IntPair>> pairs; // key and value as two varints; null travels as the count 0
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+struct CounterItem {
+    std::unique_ptr<RewardSlot> slot;
+    int32_t value = 0;
+    bool flag = false;
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+struct CounterBlock {
+    std::array<int32_t, 11> counters{};
+    std::vector<std::unique_ptr<CounterItem>> items;
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+class HomeSettings {
+public:
+    HomeSettings() = default;
+    HomeSettings(const HomeSettings&) = delete;
+    HomeSettings& operator=(const HomeSettings&) = delete;
+
+    // The row array's count travels as one byte.
+    static constexpr int kMaxRows = 255;
+
+    std::array<int32_t, 8> headValues{}; // A..G, then H (A..G first on the wire, H near the end)
+    const GameData* headRowA = nullptr;
+    const GameData* headRowB = nullptr;
+    std::vector<int32_t> intList;
+    std::array<std::vector<const GameData*>, 6> rowLists; // A..F
+    bool midFlag = false;
+    std::array<int32_t, 8> midValues{}; // A..D, then the flag on the wire, then E..H
+    std::unique_ptr<SettingsRange> rangeRecord; // never null on the wire (an empty one is written if missing)
+    bool secondFlag = false;
+    std::array<int32_t, 9> lateValues{}; // A..E, bundles, F, G, intListB, H, I
+    std::vector<std::unique_ptr<RewardBundle>> bundles;
+    std::vector<int32_t> intListB;
+    std::vector<const GameData*> rows; // at most kMaxRows
+    std::unique_ptr<String> textA;
+    std::unique_ptr<String> textB;
+    std::vector<ConfigValue> configValues;
+    std::vector<SettingsRowValue> rowValues;
+    std::vector<std::unique_ptr<ProgressItem>> entries;
+    std::vector<SettingsPair> pairs;
+    std::unique_ptr<SettingsSlotBlock> slotBlock;
+    std::unique_ptr<std::vector<std::unique_ptr<RowPairList>>> rowPairLists;
+    std::unique_ptr<CounterBlock> counterBlock;
+    int32_t stamp = 0;
+    const GameData* lastRow = nullptr;
+    std::unique_ptr<RewardEntryList> rewards;
+
+    // Members 1 to 52 in wire order. A row array over kMaxRows rows is reported and only its first
+    // kMaxRows rows are written (the count is one byte).
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+
+    // Value of the first configuration entry with the id, else fallback.
+    int32_t getConfigValue(int32_t id, int32_t fallback) const;
+    // Appends an entry (no check for an existing id).
+    void addConfigValue(int32_t id, int32_t value) { configValues.push_back({id, value}); }
+    // Removes every entry with the id, keeping the order of the others.
+    void removeConfigValue(int32_t id);
+    // Removes every entry with the id, then appends {id, 1} when on.
+    void setConfigFlag(int32_t id, bool on);
+    // Removes the ids 3, 4, 8, 27, 10, 12 and 30.
+    void clearFlagGroup();
+    // Appends {1, 1}.
+    void addFlagOne() { addConfigValue(1, 1); }
+    // Row n of the row array; null when n is outside it.
+    const GameData* getRowAt(int n) const;
+    // The first entry numbered n; null when none.
+    ProgressItem* findEntry(int32_t number) const;
+    // The largest entry number, -1 without entries.
+    int32_t getMaxEntryNumber() const;
+    // The first bundle with the id; null when none.
+    RewardBundle* findBundleById(int32_t id) const;
+};
+
+} // namespace ql

@@ -1,0 +1,199 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/CompressedString.h"
+#include "core/LongId.h"
+#include "core/String.h"
+#include "data/RewardEntry.h"
+
+// The small records that the home data and many message bodies nest: a text reference, a pair of texts,
+// a name with row references, a kind/amount pair, a reward slot, a record of four ints, reward entries
+// and their lists, a 128-bit claimed set, a short profile.
+//
+// Each record reads exactly what its encode writes. Readers take outside bytes: a stream that runs out
+// or holds malformed data sets its sticky failure (the message's decoder drops the whole message), and
+// every count is bounded by the bytes that remain (home/HomeWire.h). Main thread only.
+
+namespace ql {
+
+class ByteStream;
+class ChecksumSink;
+class GameData;
+
+// A text with a kind telling how it is shown: 0 the text itself, 1 the localized text of the key it holds,
+// 2 the caller's fallback.
+class LocalizedText {
+public:
+    LocalizedText() = default;
+    LocalizedText(int32_t kind, const String& text) : kind(kind), text(text) {}
+
+    int32_t kind = -1;
+    String text;
+
+    // Kind as a 32-bit int, then the text.
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+    // The text to show; another kind than 0, 1 and 2 is reported and gives the fallback.
+    const String& resolve(const String& fallback) const;
+    bool operator==(const LocalizedText& other) const { return kind == other.kind && text == other.text; }
+};
+
+class StringPair {
+public:
+    String first;
+    String second;
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+// A name with a value, two row ids (whole GlobalIds, not references) and an index.
+class NamedRowRefs {
+public:
+    String name;
+    int32_t value = 0;
+    int32_t rowA = 0;
+    int32_t rowB = 0;
+    int32_t index = -1;
+
+    void encode(ChecksumSink& stream) const;
+    // A null name on the wire keeps the name held.
+    void decode(ByteStream& stream);
+    void reset();
+};
+
+class KindAmount {
+public:
+    KindAmount() = default;
+    KindAmount(int32_t kind, int32_t amount) : kind(kind), amount(amount) {}
+    virtual ~KindAmount() = default;
+
+    int32_t kind = 0;
+    int32_t amount = 0;
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+    bool equals(const KindAmount& other) const { return kind == other.kind && amount == other.amount; }
+};
+
+// Its own pair class on the wire of the home model's items (the same shape as KindAmount).
+class KindValue {
+public:
+    virtual ~KindValue() = default;
+    int32_t kind = 0;
+    int32_t value = 0;
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+class IntQuad {
+public:
+    int32_t a = 0;
+    int32_t b = 0;
+    int32_t c = 0;
+    int32_t d = 0;
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+class SixIntRecord {
+public:
+    virtual ~SixIntRecord() = default;
+    std::array<int32_t, 6> values{};
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+    std::unique_ptr<SixIntRecord> clone() const;
+};
+
+// ---- reward entries on the wire ----
+
+// type, amount (the entry's value) and index (its extra) as varints, the row as a data reference.
+void encodeRewardEntry(ChecksumSink& stream, const RewardEntry& entry);
+void decodeRewardEntry(ByteStream& stream, RewardEntry& entry);
+bool rewardEntriesEqual(const RewardEntry& a, const RewardEntry& b);
+std::unique_ptr<RewardEntry> copyRewardEntry(const RewardEntry& entry);
+
+// A count, then each entry.
+void encodeRewardList(ChecksumSink& stream, const RewardEntryList& list);
+// Appends the entries read to list.
+void decodeRewardList(ByteStream& stream, RewardEntryList& list);
+// An optional list: a boolean, then the list when present.
+void encodeOptionalRewardList(ChecksumSink& stream, const std::unique_ptr<RewardEntryList>& list);
+std::unique_ptr<RewardEntryList> decodeOptionalRewardList(ByteStream& stream);
+// An optional single entry.
+void encodeOptionalReward(ChecksumSink& stream, const std::unique_ptr<RewardEntry>& entry);
+std::unique_ptr<RewardEntry> decodeOptionalReward(ByteStream& stream);
+
+// A kind/amount pair and a reward, each optional.
+class RewardSlot {
+public:
+    virtual ~RewardSlot() = default;
+
+    std::unique_ptr<KindAmount> kindAmount;
+    std::unique_ptr<RewardEntry> reward;
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+    void setKindAmount(std::unique_ptr<KindAmount> value) { kindAmount = std::move(value); }
+    void setReward(std::unique_ptr<RewardEntry> value) { reward = std::move(value); }
+    RewardEntry* getReward() const { return reward.get(); }
+    std::unique_ptr<RewardSlot> copy() const;
+    // Both slots hold both parts and the parts are equal; a slot missing a part equals nothing.
+    bool equals(const RewardSlot& other) const;
+};
+
+// A set of 128 flags as four 32-bit words and the number of set bits. Bits outside 0..127 read as clear
+// and are never set.
+class BitSet {
+public:
+    static constexpr int kBits = 128;
+
+    bool test(int bit) const;
+    void set(int bit, bool on);
+    int count() const { return count_; }
+    uint32_t word(int i) const { return words_[static_cast<size_t>(i)]; }
+
+    // The four words, word 0 first, each as a 32-bit int.
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+    bool operator==(const BitSet& other) const { return words_ == other.words_; }
+
+private:
+    void recount();
+    std::array<uint32_t, 4> words_{};
+    int count_ = 0;
+};
+
+// A player's short profile as the home model's items carry it.
+class ProfileSummary {
+public:
+    LongId id;
+    std::unique_ptr<String> name;
+    int32_t value = -1;
+    const GameData* row = nullptr;
+    std::unique_ptr<CompressedString> longText; // null when absent
+    LongId secondId;
+    std::unique_ptr<String> secondText;
+    int32_t value2 = 0;
+    std::unique_ptr<std::vector<LongId>> ids; // null when absent
+
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+    // The first eight fields (shared with ProfileDetails), without the id list.
+    void encodeHead(ChecksumSink& stream) const;
+    void decodeHead(ByteStream& stream);
+    // The long text inflated; kept once asked for. Empty without one.
+    const String& getText();
+
+private:
+    std::unique_ptr<String> inflated_;
+};
+
+} // namespace ql

@@ -1,0 +1,224 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/LongId.h"
+#include "core/String.h"
+
+// What the player owns and has reached: three ids, the name, balances and counters, and seventeen
+// numbered lists of (data row, int) entries (amounts held, per-character values and levels, item states,
+// packed grade values, a queue of pending values). One small set of operations reads and changes every
+// list, and every change is reported to the state's listener.
+//
+// The state arrives in the home data message (decode) and is written back by encode; checksum encodes it
+// into a checksum-only sink. Additions saturate at the int32 limits instead of wrapping. Main thread only.
+
+namespace ql {
+
+class ByteStream;
+class ChecksumSink;
+class GameData;
+class HomeLogic;
+
+// Receives the player state's change notifications; every operation does nothing by default.
+class PlayerStateListener {
+public:
+    virtual ~PlayerStateListener() = default;
+    virtual void onListChanged(int /*list*/, int /*reason*/) {}
+    // unapplied: the part of an increase that was not applied (capped or saturated).
+    virtual void onListValueChanged(int /*list*/, const GameData* /*row*/, int32_t /*newValue*/, int /*reason*/,
+                                    int32_t /*callerInt*/, int32_t /*unapplied*/, const GameData* /*callerRow*/,
+                                    int64_t /*callerValue*/) {}
+    virtual void onPremiumAdded(int32_t /*amount*/, int32_t /*a*/, int32_t /*b*/) {}
+    virtual void onPremiumEarned(int32_t /*amount*/, int32_t /*a*/, int32_t /*b*/, int32_t /*source*/) {}
+    virtual void onItemGranted(const GameData* /*row*/, int32_t /*oldLevel*/, int32_t /*newLevel*/,
+                               const GameData* /*item*/, int32_t /*one*/, int32_t /*oldCount*/, int32_t /*newCount*/,
+                               int /*reason*/) {}
+    virtual void onValue4Added(const GameData* /*row*/, int32_t /*amount*/, int32_t /*oldValue*/,
+                               int32_t /*newValue*/, int /*reason*/) {}
+};
+
+struct PlayerStateEntry {
+    int32_t value = 0;
+    const GameData* row = nullptr; // none in a queue entry
+    int32_t position = -1;         // -1 in a row-keyed entry; the place in a queue list
+};
+
+// The maximum amount of a row and whether it is a soft cap (an increase that starts below the maximum
+// may pass it). maximum <= 0: no cap.
+struct RowCap {
+    int32_t maximum = 0;
+    bool soft = false;
+};
+using RowCapLookup = RowCap (*)(const GameData* row);
+
+class PlayerState {
+public:
+    static constexpr int kListCount = 17;
+    static constexpr int kQueueList = 15;
+    static constexpr int32_t kMaxNameLength = 200;
+
+    PlayerState();
+    virtual ~PlayerState();
+    PlayerState(const PlayerState&) = delete;
+    PlayerState& operator=(const PlayerState&) = delete;
+
+    // Empties every list, drops the note and the extra value, zeroes the counters, option -1; the
+    // listener becomes the default one.
+    void release();
+    virtual void encode(ChecksumSink& stream) const;
+    // Reads into this state (each list emptied first). A list count other than 17 is reported; 17 lists
+    // are read all the same.
+    virtual void decode(ByteStream& stream);
+    void setOwner(HomeLogic* logic) { owner_ = logic; }
+    HomeLogic* getOwner() const { return owner_; }
+    void setSecondBase(int64_t value) { secondBase_ = value; }
+    // The running checksum of the encoded state.
+    uint32_t checksum() const;
+    // A new state equal to this one (through its byte form).
+    std::unique_ptr<PlayerState> clone() const;
+
+    // Takes over the listener (null restores the default one).
+    void setListener(std::unique_ptr<PlayerStateListener> listener);
+    PlayerStateListener& getListener() const { return *listener_; }
+
+    // The cap rule of rows with a maximum (process-wide; none by default).
+    static void setRowCapLookup(RowCapLookup lookup);
+
+    // ---- lists ----
+    // True for 0..16; another index is reported.
+    static bool checkListIndex(int list);
+    int findInList(int list, const GameData* row) const;
+    int32_t getListValue(int list, const GameData* row) const;
+    void setListValue(int list, const GameData* row, int32_t value, int reason);
+    // Adds delta (see the cap rule); returns the delta applied. Sums saturate at the int32 limits.
+    int32_t addToList(int list, const GameData* row, int32_t delta, int reason, bool noCap = false,
+                      int32_t callerInt = 0, const GameData* callerRow = nullptr, int64_t callerValue = -1);
+    void clearList(int list, int reason);
+    int getListLength(int list) const;
+    int32_t getListValueAt(int list, int position) const;
+    const std::vector<PlayerStateEntry>& getList(int list) const;
+
+    // Queue lists.
+    void pushQueue(int list, int32_t value, int reason);
+    // Removes and returns the first value; 0 (reported) for an empty queue.
+    int32_t popQueue(int list, int reason);
+    int getQueueLength(int list) const { return getListLength(list); }
+    int32_t getQueueValue(int list, int position) const { return getListValueAt(list, position); }
+
+    // ---- typed accessors ----
+    int32_t getCount(const GameData* row) const { return getListValue(0, row); }
+    int32_t getCharacterScore(const GameData* row) const { return getListValue(1, row); }
+    // Whether the player owns the row (list 0 above 0).
+    bool hasItem(const GameData* row) const { return row != nullptr && getCount(row) > 0; }
+    int32_t getValue4(const GameData* row) const { return getListValue(4, row); }
+    int32_t getLevel(const GameData* row) const; // list 5 + 1
+    void setLevel(const GameData* row, int32_t level);
+    int32_t getGrade(const GameData* row) const; // low four bits of list 7
+    bool hasStateFlag(const GameData* row) const;
+    // List 7: keeps the bits above the low four, the low four become n.
+    void setPackedValue(const GameData* row, int32_t n, int reason);
+    // List 7: bit 0x10 set or cleared (bits 5..7 cleared); reported without a positive value.
+    void setGradeFlag(const GameData* row, bool on);
+
+    // List 4: adds amount (addToList) and tells the listener the old and new values.
+    void addValue4(const GameData* row, int32_t amount, int reason);
+    // With indexRow's row index i in 0..4: sets list 10 + i for row. Returns the row index (-1 without an
+    // index row); any other index sets nothing.
+    int32_t setIndexedValue(const GameData* row, const GameData* indexRow, int32_t value);
+    // List 0 reaches amount.
+    bool hasAtLeast(const GameData* row, int32_t amount) const { return getCount(row) >= amount; }
+    // List-0 counts of the two resource rows of table 5 that the tables cache at load.
+    int32_t getRowACount() const;
+    int32_t getRowBCount() const;
+    // 2 when the queue list is empty, 0 otherwise; 1 without a state.
+    static int isQueueEmpty(const PlayerState* state);
+
+    // ---- questions over the data tables (table 23: variant entries of the characters of table 16) ----
+    // False for an entry left out of ownership (its disabled flag); else list 6 is 1 or 2.
+    bool isItemOwnedState(const GameData* item) const;
+    // Sets list 6 of every other entry of the same character and param from 2 to 1, then item's to 2.
+    void selectItem(const GameData* item);
+    // List 6 becomes 1 unless the item is already owned.
+    void markItemOwned(const GameData* item);
+    // The owned entry of the character with the param: among several the last selected one (list 6 value
+    // 2) in table order, else the first; null without one.
+    const GameData* findTable23Row(int32_t param, const GameData* character) const;
+    // The characters of the base entries (kind 0, character not hidden) with a list-0 count above 0
+    // (mode 0) or below 1 (mode 1), in table order.
+    std::vector<const GameData*> collectDerivedList(int mode) const;
+    bool isInDerivedList(const GameData* character) const;
+    // The character of the first base entry (kind 0, character not hidden) with a count of at least 1.
+    const GameData* firstOwnedCharacter() const;
+    // Base entries whose character is not hidden and whose list-0 count is above 0.
+    int countOwnedCharacters() const;
+    // List 1 summed over the characters that are not hidden, have type code 0 and are not of kind 2 or 7
+    // (saturating).
+    int32_t sumCharacterValues() const;
+    // 0 for b up to 30, 1 up to 80, 2 up to 300, 3 up to 500, else 4; b = the row's list-1 value plus a
+    // fifth of sumCharacterValues.
+    int32_t getTier(const GameData* row) const;
+    // Grants a variant entry: its list-0 count becomes 1, its character's grade becomes 1, and the
+    // listener hears the character's levels and the entry's counts before and after.
+    void unlockVariant(const GameData* variant, int reason);
+    // The row of table 5 needs a positive amount and list 0 reaches it.
+    bool hasEnoughFor(const GameData* row) const;
+
+    const LongId& getThirdId() const { return thirdId; }
+    const String& getName() const { return name; }
+    void setName(const String& text) { name = text; }
+    void setPlayerId(const LongId& id) { playerId = id; }
+    void setAccountId(const LongId& id) { accountId = id; }
+    int32_t getOptionWord() const { return option; }
+    void setFlag(bool value) { flag = value; }
+
+    // ---- balances ----
+    int32_t getPremiumBalance() const { return balance; }
+    int32_t getPaidBalance() const { return paidBalance; }
+    void setPremiumBalance(int32_t value) { balance = value; }
+    void setPaidBalance(int32_t value) { paidBalance = value; }
+    int32_t getBalance() const { return balance; }
+    void addPremiumPurchased(int32_t amount, int32_t a, int32_t b);
+    void addPremiumEarned(int32_t amount, int32_t a, int32_t b, int32_t source);
+    void spendPremium(int32_t amount);
+    bool canAfford(int32_t amount) const { return balance >= amount; }
+    void addToTotal(int32_t n) { grantedTotal = saturatingAdd(grantedTotal, n); }
+    void setLastValue(int32_t n) { lastGrantValue = n; }
+
+    // ---- fields ----
+    LongId playerId;
+    LongId accountId;
+    LongId thirdId;
+    String name;
+    bool flag = false;
+    int32_t option = -1;
+    int32_t balance = 0;
+    int32_t paidBalance = 0;
+    int32_t counterC = 0;
+    int32_t counterD = 0;
+    int32_t grantedTotal = 0;
+    std::array<int32_t, 6> countersEtoJ{};
+    int32_t counterK = 0;
+    int32_t counterL = 0;
+    int32_t extraValue = 0; // the extra record (one int)
+    int32_t counterM = 0;
+    std::unique_ptr<String> note;
+    int32_t counterN = 0;
+    int32_t lastGrantValue = 0;
+    int32_t counterO = 0;
+
+private:
+    static int32_t saturatingAdd(int32_t a, int32_t b);
+    std::vector<PlayerStateEntry>* listAt(int list);
+    PlayerStateEntry* entryFor(int list, const GameData* row);
+
+    HomeLogic* owner_ = nullptr;
+    int64_t secondBase_ = 0;
+    std::array<std::vector<PlayerStateEntry>, kListCount> lists_;
+    std::unique_ptr<PlayerStateListener> listener_;
+};
+
+} // namespace ql

@@ -1,0 +1,247 @@
+#include "home/ProfileRecords.h"
+
+#include "core/ByteStream.h"
+#include "core/ChecksumSink.h"
+#include "home/HomeWire.h"
+
+namespace ql {
+
+using home_wire::kMaxText;
+using home_wire::ok;
+
+void writeOptionalProfileSummary(ChecksumSink& stream, const ProfileSummary* summary) {
+    stream.writeBoolean(summary != nullptr);
+    if (summary != nullptr) {
+        summary->encode(stream);
+    }
+}
+
+std::unique_ptr<ProfileSummary> readOptionalProfileSummary(ByteStream& stream) {
+    return home_wire::readOptional<ProfileSummary>(stream);
+}
+
+void ProfileDetails::encode(ChecksumSink& stream) const {
+    head.encodeHead(stream);
+    stream.writeLong(stamp);
+    for (int32_t value : values) {
+        stream.writeVarInt(value);
+    }
+}
+
+void ProfileDetails::decode(ByteStream& stream) {
+    head.decodeHead(stream);
+    stamp = stream.readLong();
+    for (int32_t& value : values) {
+        value = stream.readVarInt();
+    }
+}
+
+std::unique_ptr<ProfileDetails> ProfileDetails::clone() const {
+    ByteStream stream(10'000);
+    encode(stream);
+    stream.rewindForReading();
+    auto copy = std::make_unique<ProfileDetails>();
+    copy->decode(stream);
+    return copy;
+}
+
+void GroupSummary::clear() {
+    id = LongId();
+    name.reset();
+    row = nullptr;
+    values.fill(0);
+}
+
+void GroupSummary::encode(ChecksumSink& stream) const {
+    home_wire::writeCompactLongId(stream, id);
+    stream.writeStringReference(name.get());
+    stream.writeDataReference(row);
+    for (int32_t value : values) {
+        stream.writeVarInt(value);
+    }
+}
+
+void GroupSummary::decode(ByteStream& stream) {
+    id = home_wire::readCompactLongId(stream);
+    name = stream.readStringPointer(kMaxNameLength);
+    row = stream.readDataReferenceOfTable(8);
+    for (int32_t& value : values) {
+        value = stream.readVarInt();
+    }
+}
+
+std::unique_ptr<GroupSummary> GroupSummary::clone() const {
+    ByteStream stream(100);
+    encode(stream);
+    stream.rewindForReading();
+    std::unique_ptr<GroupSummary> copy =
+        kind() == 1 ? std::make_unique<GroupSummaryEx>() : std::make_unique<GroupSummary>();
+    copy->decode(stream);
+    return copy;
+}
+
+void GroupSummaryEx::clear() {
+    GroupSummary::clear();
+    list.clear();
+    more.fill(0);
+}
+
+void GroupSummaryEx::encode(ChecksumSink& stream) const {
+    GroupSummary::encode(stream);
+    home_wire::writeIntList(stream, list);
+    for (int32_t value : more) {
+        stream.writeVarInt(value);
+    }
+}
+
+void GroupSummaryEx::decode(ByteStream& stream) {
+    GroupSummary::decode(stream);
+    list.clear();
+    home_wire::readIntList(stream, list);
+    for (int32_t& value : more) {
+        value = stream.readVarInt();
+    }
+}
+
+void MemberIdentity::encode(ChecksumSink& stream) const {
+    stream.writeLongId(id != nullptr ? *id : LongId());
+    stream.writeVarInt(value1);
+    stream.writeVarInt(value2);
+    stream.writeVarInt(value3);
+    (identity != nullptr ? *identity : NamedRowRefs()).encode(stream);
+}
+
+void MemberIdentity::decode(ByteStream& stream) {
+    id = stream.readLongIdBoxed();
+    value1 = stream.readVarInt();
+    value2 = stream.readVarInt();
+    value3 = stream.readVarInt();
+    identity = std::make_unique<NamedRowRefs>();
+    identity->decode(stream);
+}
+
+std::unique_ptr<MemberIdentity> MemberIdentity::clone() const {
+    ByteStream stream(1000);
+    encode(stream);
+    stream.rewindForReading();
+    auto copy = std::make_unique<MemberIdentity>();
+    copy->decode(stream);
+    return copy;
+}
+
+void GroupMemberStatus::encode(ChecksumSink& stream) const {
+    stream.writeVarInt(a);
+    stream.writeVarInt(b);
+    stream.writeLongId(id);
+    stream.writeVarInt(c);
+    home_wire::writeCompactLongId(stream, idA);
+    home_wire::writeCompactLongId(stream, idB);
+    for (bool flag : flags) {
+        stream.writeBoolean(flag);
+    }
+    home_wire::writeRecords(stream, members);
+    stream.writeDataReference(row);
+    stream.writeVarInt(d);
+    stream.writeBoolean(lastFlag);
+}
+
+void GroupMemberStatus::decode(ByteStream& stream) {
+    a = stream.readVarInt();
+    b = stream.readVarInt();
+    stream.readLongId(id);
+    c = stream.readVarInt();
+    idA = home_wire::readCompactLongId(stream);
+    idB = home_wire::readCompactLongId(stream);
+    for (bool& flag : flags) {
+        flag = stream.readBoolean();
+    }
+    members.clear();
+    home_wire::readRecords(stream, members);
+    row = stream.readDataReference();
+    d = stream.readVarInt();
+    lastFlag = stream.readBoolean();
+}
+
+void NamedText::encode(ChecksumSink& stream) const {
+    stream.writeStringReference(text.get());
+    refs.encode(stream);
+}
+
+void NamedText::decode(ByteStream& stream) {
+    text = stream.readStringPointer(kMaxText);
+    refs.decode(stream);
+}
+
+void TextValueRow::encode(ChecksumSink& stream) const {
+    stream.writeStringReference(text.get());
+    stream.writeVarInt(value);
+    stream.writeDataReference(row);
+}
+
+void TextValueRow::decode(ByteStream& stream) {
+    text = stream.readStringPointer(kMaxText);
+    value = stream.readVarInt();
+    row = stream.readDataReference();
+}
+
+void PairedIdentityRecord::encode(ChecksumSink& stream) const {
+    home_wire::writeCompactLongId(stream, id != nullptr ? *id : LongId());
+    stream.writeVarInt(first);
+    stream.writeVarInt(second);
+    home_wire::writeOptional(stream, named);
+    home_wire::writeOptional(stream, valueRow);
+}
+
+void PairedIdentityRecord::decode(ByteStream& stream) {
+    id = std::make_unique<LongId>(home_wire::readCompactLongId(stream));
+    first = stream.readVarInt();
+    second = stream.readVarInt();
+    named = home_wire::readOptional<NamedText>(stream);
+    valueRow = home_wire::readOptional<TextValueRow>(stream);
+}
+
+void PairedIdentityRecord::clear() {
+    id.reset();
+    first = second = 0;
+    named.reset();
+    valueRow.reset();
+}
+
+void NamedIdValues::encode(ChecksumSink& stream) const {
+    (refs != nullptr ? *refs : NamedRowRefs()).encode(stream);
+    stream.writeLongId(id != nullptr ? *id : LongId());
+    for (int32_t value : values) {
+        stream.writeVarInt(value);
+    }
+}
+
+void NamedIdValues::decode(ByteStream& stream) {
+    refs = std::make_unique<NamedRowRefs>();
+    refs->decode(stream);
+    id = stream.readLongIdBoxed();
+    for (int32_t& value : values) {
+        value = stream.readVarInt();
+    }
+}
+
+void NamedIdValues::clear() {
+    refs.reset();
+    id.reset();
+    values.fill(0);
+}
+
+void PlayerListEntry::read(ByteStream& stream) {
+    id = stream.readLongIdBoxed();
+    name = stream.readStringPointer(kMaxText);
+    row = stream.readDataReference();
+    for (int32_t& value : values) {
+        value = stream.readVarInt();
+    }
+    table1Row = stream.readDataReferenceOfTable(1);
+    text = stream.readStringPointer(kMaxText);
+    value5 = stream.readVarInt();
+    flag = stream.readBoolean();
+    value6 = stream.readVarInt();
+}
+
+} // namespace ql

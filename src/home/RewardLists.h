@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "data/RewardEntry.h"
+
+// Questions and small operations over reward entries and their lists: weights for ordering, the item row
+// of an item reward, counts and sums by type, copies and sorting, and the bundle lookups of the settings
+// record. Sums saturate at the int32 limits. Main thread only.
+
+namespace ql {
+
+class GameData;
+class HomeSettings;
+class RewardBundle;
+
+// The item row (a row of table 29, by the entry's index) of an entry of type 4, 24 or 26; null otherwise
+// or when the index is outside the table.
+const GameData* rewardItemRow(const RewardEntry& entry);
+
+// The row an entry selects by its index: table 23 for type 5, table 53 for type 20, table 68 for type 35;
+// null for another type or an index outside the table.
+const GameData* rewardType5Row(const RewardEntry& entry);
+const GameData* rewardTable53Row(const RewardEntry& entry);
+const GameData* rewardTable68Row(const RewardEntry& entry);
+
+// 80 for types 2 and 31, 10 for 3 and 30, 20 for 4, 50 for 5, 200 for 9, 9999 for any other type.
+int32_t rewardTypeWeight(int32_t type);
+// Orders entries by weight, smaller first.
+bool byRewardWeight(const RewardEntry* a, const RewardEntry* b);
+
+bool rewardListContainsType(const RewardEntryList& list, int32_t type);
+int32_t rewardListCountOfType(const RewardEntryList& list, int32_t type);
+int32_t rewardListSumAmountOfType(const RewardEntryList& list, int32_t type);
+// An entry of type 3 or 30 names the row.
+bool rewardListContainsRowReward(const RewardEntryList& list, const GameData* row);
+// An entry of type 4 has the row as its item row.
+bool rewardListContainsItemReward(const RewardEntryList& list, const GameData* row);
+// An entry of type 19 has the row (table 52, by index) as its row.
+bool rewardListContainsTable52Reward(const RewardEntryList& list, const GameData* row);
+// More than one entry, exactly one of type 3 or 30 and it first, none of type 4.
+bool rewardListHasSingleLeadReward(const RewardEntryList& list);
+
+// The first entry of type 4; null when none.
+const RewardEntry* firstItemEntry(const RewardEntryList& list);
+// The row of the first entry of type 3 or 30; null when none.
+const GameData* firstVariantRow(const RewardEntryList& list);
+// For type 41: a new entry of type 1 with twice the amount (saturating); null for any other type.
+std::unique_ptr<RewardEntry> convertDoubling(const RewardEntry& entry);
+// A new list with a copy of every entry, in order (empty for null).
+std::unique_ptr<RewardEntryList> copyRewardList(const RewardEntryList* list);
+// Sorts in place by a strict ordering (equal entries keep no guaranteed order).
+void sortRewardList(RewardEntryList& list, bool (*less)(const RewardEntry*, const RewardEntry*));
+
+// The first bundle holding exactly one entry, of type 4, whose item row is row; null when none.
+RewardBundle* findBundleForItem(const HomeSettings& settings, const GameData* row);
+// The bundle holds exactly one entry, of type 3 or 30, naming row; its kind is 4 (or 0 with a positive
+// count); it is not consumed and its flag is clear.
+bool isSingleVariantOffer(const RewardBundle& bundle, const GameData* row);
+
+} // namespace ql

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+// `client --home-data FILE`: reads a saved home data body (the home data message after its header)
+// with the loaded data tables and prints what it holds.
+
+// Decodes the body in the file and prints a summary; 0 when it decoded, 1 when the file could not be read
+// or the body was refused.
+int printHomeDataSummary(const std::string& path);

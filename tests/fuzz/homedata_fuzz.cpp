@@ -1,0 +1,76 @@
+// The decoder of the home data body (the home data message after its header) over any bytes, with the
+// sample data set loaded so that row references resolve. A body already held must survive a refused
+// input unchanged; an accepted input must encode to bytes that decode again to the same bytes. Whatever
+// the input, decoding must not touch memory outside its buffers, allocate beyond what the input can
+// back, or hang.
+//
+// The sample set is found through QL_SOURCE_DIR (CTest sets it), else the working folder.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "core/ByteStream.h"
+#include "core/Log.h"
+#include "core/String.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "home/HomeDataBody.h"
+
+namespace {
+
+using namespace ql;
+
+void check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+std::string encoded(const HomeDataBody& body) {
+    ByteStream stream(256);
+    body.encode(stream);
+    return std::string(stream.getData(), static_cast<size_t>(stream.getLength()));
+}
+
+HomeDataBody* held = nullptr;
+std::string heldBytes;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::silenceStandardOutput();
+    setErrorBacktraces(false);
+    const char* env = std::getenv("QL_SOURCE_DIR");
+    const std::string root = std::string(env != nullptr && *env ? env : ".") + "/content";
+    registerAllDataClasses();
+    if (!loadDataSet(String(root.c_str()), 0).ok()) {
+        std::fprintf(stderr, "fuzz_homedata: the sample data set in %s did not load cleanly\n", root.c_str());
+        std::abort();
+    }
+    held = new HomeDataBody();
+    held->setHomeValue(7);
+    heldBytes = encoded(*held);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (1u << 20)) {
+        return 0;
+    }
+    ByteStream stream(data, static_cast<int32_t>(size));
+    if (!held->decode(stream)) {
+        check(encoded(*held) == heldBytes);
+        return 0;
+    }
+    const std::string first = encoded(*held);
+    ByteStream again(first.data(), static_cast<int32_t>(first.size()));
+    HomeDataBody second;
+    check(second.decode(again));
+    check(encoded(second) == first);
+    heldBytes = first;
+    return 0;
+}

@@ -1,0 +1,145 @@
+// Reward lists (weights, sorting, doubling, single lead rewards), run-length coded bytes and the optional
+// LongId held as a 64-bit value.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "LogCapture.h"
+#include "core/ByteStream.h"
+#include "home/PayloadRecords.h"
+#include "home/RewardLists.h"
+#include "home/RunLengthBytes.h"
+
+namespace ql {
+namespace {
+
+GameData* fakeRow(int n) {
+    static char rows[4];
+    return reinterpret_cast<GameData*>(&rows[n]);
+}
+
+void add(RewardEntryList& list, int type, int amount = 1, int row = -1) {
+    list.add(new RewardEntry(type, amount, row >= 0 ? fakeRow(row) : nullptr, 0));
+}
+
+TEST(RewardListsTest, SortingByWeightPutsCharactersFirstAndUnlistedTypesLast) {
+    RewardEntryList list;
+    for (int type : {77, 4, 9, 3, 5, 31}) {
+        add(list, type);
+    }
+    sortRewardList(list, &byRewardWeight);
+    std::string order;
+    for (int i = 0; i < list.count(); ++i) {
+        order += std::to_string(list.at(i)->type) + " ";
+    }
+    EXPECT_EQ(order, "3 4 5 31 9 77 ");
+}
+
+TEST(RewardListsTest, ListQuestions) {
+    RewardEntryList list;
+    add(list, 3, 1, 0);
+    add(list, 2, INT32_MAX);
+    add(list, 2, 5);
+    EXPECT_TRUE(rewardListHasSingleLeadReward(list));
+    EXPECT_EQ(rewardListSumAmountOfType(list, 2), INT32_MAX); // saturates
+    EXPECT_EQ(rewardListCountOfType(list, 2), 2);
+    EXPECT_TRUE(rewardListContainsRowReward(list, fakeRow(0)));
+    EXPECT_FALSE(rewardListContainsRowReward(list, fakeRow(1)));
+    EXPECT_EQ(firstVariantRow(list), fakeRow(0));
+    EXPECT_EQ(firstItemEntry(list), nullptr);
+    add(list, 4);
+    EXPECT_FALSE(rewardListHasSingleLeadReward(list)); // an item reward spoils it
+    EXPECT_NE(firstItemEntry(list), nullptr);
+
+    const std::unique_ptr<RewardEntryList> copy = copyRewardList(&list);
+    ASSERT_EQ(copy->count(), list.count());
+    EXPECT_NE(copy->at(0), list.at(0));
+    EXPECT_TRUE(rewardEntriesEqual(*copy->at(0), *list.at(0)));
+    EXPECT_EQ(copyRewardList(nullptr)->count(), 0);
+
+    EXPECT_EQ(convertDoubling(RewardEntry(41, 7, nullptr, 0))->value, 14);
+    EXPECT_EQ(convertDoubling(RewardEntry(41, INT32_MAX, nullptr, 0))->value, INT32_MAX);
+    EXPECT_EQ(convertDoubling(RewardEntry(1, 7, nullptr, 0)), nullptr);
+}
+
+std::string hexOf(const ByteStream& stream) {
+    std::string hex;
+    for (int i = 0; i < stream.getLength(); ++i) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned char>(stream.getData()[i]));
+        hex += byte;
+    }
+    return hex;
+}
+
+struct RunCase {
+    std::string source;
+    const char* hex;
+};
+
+TEST(RunLengthBytesTest, RunsAreWrittenAndReadBack) {
+    const RunCase cases[] = {
+        {std::string(70, 'a'), "8601" "00000004" "ff61c761"}, // a run of 63, then a run of 7
+        {std::string(1, '\xc5'), "01" "00000002" "c1c5"},
+        {std::string(), "00" "00000000"},
+        {std::string("ab"), "02" "00000002" "6162"},
+    };
+    for (const RunCase& c : cases) {
+        ByteStream source(c.source.data(), static_cast<int32_t>(c.source.size()));
+        ByteStream coded(16);
+        writeRunLengthBytes(source, coded);
+        EXPECT_EQ(hexOf(coded), c.hex) << c.source.size();
+        coded.rewindForReading();
+        ByteStream back(16);
+        EXPECT_TRUE(readRunLengthBytes(coded, back));
+        EXPECT_EQ(std::string(back.getData(), static_cast<size_t>(back.getLength())), c.source);
+    }
+}
+
+TEST(RunLengthBytesTest, StatedSizesTheRunsCannotMakeAreRefused) {
+    struct Bad {
+        const char* name;
+        int32_t size;
+        int32_t coded;
+        std::string runs;
+    };
+    const Bad cases[] = {
+        {"a size far beyond what the coded bytes make", 1'000'000'000, 2, "\xff" "a"},
+        {"coded bytes beyond the data", 10, 100, "\xca" "a"},
+        {"a run past the stated size", 5, 2, "\xca" "a"},
+        {"a run without its value", 10, 1, "\xca"},
+        {"fewer bytes than stated", 5, 1, "a"},
+    };
+    for (const Bad& c : cases) {
+        ByteStream coded(16);
+        coded.writeVarInt(c.size);
+        coded.writeInt(c.coded);
+        for (char ch : c.runs) {
+            coded.writeByte(static_cast<uint8_t>(ch));
+        }
+        coded.rewindForReading();
+        ByteStream back(16);
+        bool ok = true;
+        EXPECT_EQ(test::errorsDuring([&] { ok = readRunLengthBytes(coded, back); }), 1) << c.name;
+        EXPECT_FALSE(ok) << c.name;
+        EXPECT_LE(back.getLength(), 10) << c.name;
+    }
+}
+
+TEST(RunLengthBytesTest, OptionalLongIdAsA64BitValue) {
+    EXPECT_EQ(optionalLongIdToInt64(nullptr), INT64_MIN);
+    const LongId id(-2, 7);
+    const int64_t value = optionalLongIdToInt64(&id);
+    EXPECT_EQ(longIdFromInt64(value), id);
+    std::unique_ptr<LongId> held;
+    convertOptionalLongId(held, value);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(*held, id);
+    convertOptionalLongId(held, INT64_MIN);
+    EXPECT_EQ(held, nullptr);
+}
+
+} // namespace
+} // namespace ql
