@@ -1,0 +1,118 @@
+#include "render/device/null/NullContext.h"
+
+namespace ql {
+
+namespace {
+constexpr const char* kNullOrigin = "null";
+} // namespace
+
+template <typename T, typename... Args>
+std::shared_ptr<T> NullContext::make(Args&&... args) {
+    record_.objectsCreated.fetch_add(1, std::memory_order_relaxed);
+    return makeGpuObject<T>(*this, kNullOrigin, std::forward<Args>(args)...);
+}
+
+std::shared_ptr<ql3dContext> createNullContext() {
+    return std::make_shared<NullContext>();
+}
+
+std::shared_ptr<SamplerState> NullContext::createSampler(const SamplerDesc& desc) {
+    return make<SamplerState>(desc);
+}
+
+std::shared_ptr<GpuTexture> NullContext::createTextureWithData(const TextureDesc& desc, const MappedBuffer& /*data*/,
+                                                               uint32_t /*bytesPerRow*/) {
+    return make<GpuTexture>(desc);
+}
+
+std::shared_ptr<PassDescription> NullContext::createPassDescription(const RenderPassDesc& desc) {
+    return make<PassDescription>(desc);
+}
+
+std::shared_ptr<ql3dFramebuffer> NullContext::createRenderTarget(uint32_t width, uint32_t height, uint32_t colorFormat,
+                                                                uint32_t depthStencilFormat, uint32_t /*storage*/,
+                                                                uint32_t flags, uint32_t sampleCount) {
+    FramebufferDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.colorFormat = colorFormat;
+    desc.depthFormat = depthStencilFormat;
+    desc.sampleCount = sampleCount;
+    auto framebuffer = make<ql3dFramebuffer>(desc);
+    framebuffer->setFlags(flags);
+    return framebuffer;
+}
+
+std::shared_ptr<ql3dFramebuffer> NullContext::createFramebuffer(const FramebufferDesc& desc) {
+    return make<ql3dFramebuffer>(desc);
+}
+
+std::shared_ptr<GpuBuffer> NullContext::createBuffer(uint64_t length, uint32_t storage, uint32_t usage) {
+    return make<GpuBuffer>(length, storage, usage);
+}
+
+std::shared_ptr<GpuBuffer> NullContext::createBufferWithData(const MappedBuffer& data, uint32_t storage, uint32_t usage) {
+    return make<GpuBuffer>(data.length(), storage, usage);
+}
+
+std::shared_ptr<GpuBuffer> NullContext::wrapBuffer(const MappedBuffer& data, uint32_t storage, uint32_t usage) {
+    return make<GpuBuffer>(data.length(), storage, usage);
+}
+
+std::shared_ptr<CommandQueue> NullContext::newCommandQueue() {
+    return std::make_shared<NullCommandQueue>(std::static_pointer_cast<NullContext>(shared_from_this()));
+}
+
+std::shared_ptr<RenderPipelineState> NullContext::createRenderPipeline(const RenderPipelineDesc& desc) {
+    return make<RenderPipelineState>(desc);
+}
+
+std::shared_ptr<DepthStencilState> NullContext::createDepthStencilState(const DepthStencilDesc& desc) {
+    return make<DepthStencilState>(desc);
+}
+
+std::shared_ptr<ShaderLibrary> NullContext::createShaderLibrary() {
+    return make<ShaderLibrary>();
+}
+
+std::shared_ptr<GpuFence> NullContext::createFence() {
+    return make<GpuFence>();
+}
+
+std::shared_ptr<CaptureScope> NullContext::createCaptureScope() {
+    return std::make_shared<NullCaptureScope>();
+}
+
+std::shared_ptr<CommandBuffer> NullCommandQueue::commandBuffer() {
+    device_->record().commandBuffers.fetch_add(1, std::memory_order_relaxed);
+    return std::make_shared<NullCommandBuffer>(device_);
+}
+
+std::shared_ptr<BlitEncoder> NullCommandBuffer::blitEncoder() {
+    return std::make_shared<NullBlitEncoder>(shared_from_this());
+}
+
+std::shared_ptr<ql3dRenderEncoder> NullCommandBuffer::renderEncoder(const std::shared_ptr<PassDescription>& pass,
+                                                                    const std::shared_ptr<ql3dFramebuffer>& framebuffer) {
+    auto device = nullDevice_.lock();
+    if (device) {
+        device->record().renderPasses.fetch_add(1, std::memory_order_relaxed);
+    }
+    return std::make_shared<NullRenderEncoder>(shared_from_this(), pass, framebuffer, std::move(device));
+}
+
+void NullCommandBuffer::commit() {
+    if (auto device = nullDevice_.lock()) {
+        device->record().commits.fetch_add(1, std::memory_order_relaxed);
+    }
+    complete();
+}
+
+void NullCommandBuffer::presentFramebuffer(const std::shared_ptr<ql3dFramebuffer>& framebuffer) {
+    CommandBuffer::presentFramebuffer(framebuffer);
+    if (auto device = nullDevice_.lock()) {
+        device->record().presents.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+} // namespace ql
