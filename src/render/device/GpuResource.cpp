@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/Hash.h"
 #include "render/device/ql3dContext.h"
 
 namespace ql {
@@ -58,6 +59,39 @@ std::shared_ptr<GpuResource> registerAndAttach(ql3dContext& device, std::shared_
     object->setRegistration(device.resourceRegistry().add(object), origin);
     object->attachToDevice(device.shared_from_this());
     return object;
+}
+
+// ---- Shader functions and pipeline states
+
+void ShaderFunction::assignFrom(const ShaderFunction& other) {
+    if (&other == this) {
+        return;
+    }
+    name_ = other.name_;
+    constants_ = other.constants_;
+}
+
+uint64_t ShaderFunction::hash() const {
+    uint64_t h = fnv1a64(name_.data(), name_.size());
+    for (const auto& [id, value] : constants_) {
+        const uint8_t idBytes[4] = {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8),
+                                    static_cast<uint8_t>(id >> 16), static_cast<uint8_t>(id >> 24)};
+        h = fnv1a64(idBytes, sizeof idBytes, h);
+        h = fnv1a64(value.data(), value.size(), h);
+    }
+    uint8_t mask[8];
+    for (int i = 0; i < 8; ++i) {
+        mask[i] = static_cast<uint8_t>(defineMask_ >> (8 * i));
+    }
+    return fnv1a64(mask, sizeof mask, h);
+}
+
+void RenderPipelineState::assignFrom(const RenderPipelineState& other) {
+    if (&other == this) {
+        return;
+    }
+    desc_ = other.desc_;
+    descriptorHash_ = hashPipelineDesc(desc_);
 }
 
 // ---- Memory accounting of buffers and textures

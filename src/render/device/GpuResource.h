@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -103,26 +104,47 @@ private:
     DepthStencilDesc desc_;
 };
 
+// One compiled shader stage. Its hash covers the name, the constants (ascending id) and the define mask,
+// whatever the back end.
 class ShaderFunction : public GpuResource {
 public:
-    // Stage: 0 vertex, 1 fragment.
-    ShaderFunction(std::string name, uint32_t stage)
-        : GpuResource(GpuResourceKind::kShaderFunction), name_(std::move(name)), stage_(stage) {}
+    using ConstantValue = std::array<uint8_t, 16>;
+    using ConstantMap = std::map<uint32_t, ConstantValue>;
+
+    explicit ShaderFunction(std::string name, ConstantMap constants = {})
+        : GpuResource(GpuResourceKind::kShaderFunction), name_(std::move(name)), constants_(std::move(constants)) {}
+
+    virtual bool isVertex() const = 0;
+    virtual bool isFragment() const = 0;
+    // Takes the other's name and constants (a rebuilt stage moved into the cached object).
+    virtual void assignFrom(const ShaderFunction& other);
+    virtual uint64_t hash() const;
+
     const std::string& name() const { return name_; }
-    uint32_t stage() const { return stage_; }
+    const ConstantMap& constants() const { return constants_; }
+    uint64_t defineMask() const { return defineMask_; }
+    void setDefineMask(uint64_t mask) { defineMask_ = mask; }
 
 private:
     std::string name_;
-    uint32_t stage_;
+    ConstantMap constants_;
+    uint64_t defineMask_ = 0;
 };
 
 class RenderPipelineState : public GpuResource {
 public:
     explicit RenderPipelineState(const RenderPipelineDesc& desc)
-        : GpuResource(GpuResourceKind::kRenderPipelineState), desc_(desc) {}
+        : GpuResource(GpuResourceKind::kRenderPipelineState), descriptorHash_(hashPipelineDesc(desc)), desc_(desc) {}
     const RenderPipelineDesc& desc() const { return desc_; }
+    uint64_t descriptorHash() const { return descriptorHash_; }
+    // True when the description (for instance a shader function rebuilt in place) no longer hashes as it
+    // did when the state was made or last assigned.
+    bool isStale() const { return descriptorHash_ != hashPipelineDesc(desc_); }
+    // Copies the other's description and hash.
+    virtual void assignFrom(const RenderPipelineState& other);
 
 private:
+    uint64_t descriptorHash_;
     RenderPipelineDesc desc_;
 };
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Records and codes shared by every render device back end: pixel formats, the surface configuration,
@@ -110,20 +111,31 @@ struct ColorAttachmentDesc {
 };
 
 struct VertexAttribute {
-    uint32_t format = 0;
-    uint32_t offset = 0;
     uint32_t location = 0;
+    uint32_t format = 0;
+    uint64_t offset = 0;
+    std::string name;
+    uint8_t flag = 0;
 };
 
 struct VertexLayout {
-    uint32_t stride = 0;
-    uint32_t stepRate = 1;
     std::vector<VertexAttribute> attributes;
+    uint32_t bufferIndex = 0;
+    uint64_t stride = 0;
+    uint32_t stepFunction = 1; // per vertex
+    uint32_t stepRate = 1;
+};
+
+struct UniformMemberDesc {
+    uint32_t dataType = 0;
+    uint64_t offset = 0;
+    const char* name = nullptr;
 };
 
 struct UniformBlockDesc {
-    uint32_t index = 0;
-    uint32_t size = 0;
+    uint32_t bindingIndex = 0;
+    std::vector<UniformMemberDesc> members;
+    uint32_t blockSize = 0;
 };
 
 struct RenderPipelineDesc {
@@ -140,6 +152,25 @@ struct RenderPipelineDesc {
     uint32_t fillMode = 0;
     std::array<ColorAttachmentDesc, 4> colorAttachments{};
 };
+
+// Fields of a pipeline description selected by hashPipelineDesc (-1: all).
+namespace PipelineField {
+constexpr uint32_t kVertexLayouts = 0x001;
+constexpr uint32_t kVertexFunction = 0x002;
+constexpr uint32_t kFragmentFunction = 0x004;
+constexpr uint32_t kDepthFormat = 0x008;
+constexpr uint32_t kStencilFormat = 0x010;
+constexpr uint32_t kSampleCount = 0x020;
+constexpr uint32_t kWinding = 0x040;
+constexpr uint32_t kCullMode = 0x080;
+constexpr uint32_t kFillMode = 0x100;
+constexpr uint32_t kColorAttachments = 0x200;
+constexpr uint32_t kAll = 0xFFFFFFFFu;
+} // namespace PipelineField
+
+// FNV-1a 64 over the selected fields (uniform blocks are never hashed).
+uint64_t hashPipelineDesc(const RenderPipelineDesc& desc, uint32_t fieldMask = PipelineField::kAll);
+uint64_t hashVertexLayout(const VertexLayout& layout);
 
 struct FramebufferDesc {
     uint32_t width = 0;

@@ -79,6 +79,11 @@ std::shared_ptr<GpuFence> NullContext::createFence() {
     return make<GpuFence>();
 }
 
+std::shared_ptr<ShaderFunction> NullContext::createShaderFunction(const std::string& name,
+                                                                  ShaderFunction::ConstantMap constants) {
+    return make<NullShaderFunction>(name, std::move(constants));
+}
+
 std::shared_ptr<CaptureScope> NullContext::createCaptureScope() {
     return std::make_shared<NullCaptureScope>();
 }

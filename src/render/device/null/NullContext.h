@@ -26,6 +26,14 @@ struct NullDeviceRecord {
     std::atomic<uint64_t> stateBinds{0};
 };
 
+// A stage of the null device: usable as either stage.
+class NullShaderFunction final : public ShaderFunction {
+public:
+    using ShaderFunction::ShaderFunction;
+    bool isVertex() const override { return true; }
+    bool isFragment() const override { return true; }
+};
+
 class NullContext final : public ql3dContext {
 public:
     NullContext() : ql3dContext(DeviceKind::kNull) {}
@@ -55,6 +63,10 @@ public:
     std::string deviceName() const override { return "null"; }
     std::shared_ptr<CaptureScope> createCaptureScope() override;
     void* nativeDevice() const override { return nullptr; }
+
+    // A stage named by its entry point (what the null shader library hands out).
+    std::shared_ptr<ShaderFunction> createShaderFunction(const std::string& name,
+                                                         ShaderFunction::ConstantMap constants = {});
 
     NullDeviceRecord& record() { return record_; }
 
