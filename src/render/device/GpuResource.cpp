@@ -1,12 +1,21 @@
 #include "render/device/GpuResource.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "core/Hash.h"
+#include "core/Log.h"
+#include "render/device/RenderEncoder.h"
 #include "render/device/ql3dContext.h"
 
 namespace ql {
+
+namespace {
+constexpr const char* kUploadOutOfRange = "GpuBuffer::upload: the data passes the end of the buffer";
+constexpr const char* kUploadWithoutDevice = "GpuBuffer::upload: no current device for the staging copy";
+constexpr const char* kDepthStencilDiffer = "framebuffer: depth and stencil attachments differ; the depth one is used";
+} // namespace
 
 void GpuResource::attachToDevice(const std::shared_ptr<ql3dContext>& device) {
     device_ = device;
@@ -94,75 +103,92 @@ void RenderPipelineState::assignFrom(const RenderPipelineState& other) {
     descriptorHash_ = hashPipelineDesc(desc_);
 }
 
-// ---- Memory accounting of buffers and textures
+// ---- Buffers, textures, framebuffers
 
-namespace {
-
-int64_t clampToSigned(uint64_t value) {
-    return value > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
-                                                                               : static_cast<int64_t>(value);
-}
-
-} // namespace
-
-GpuBuffer::~GpuBuffer() {
-    GpuBuffer::releaseNative();
-}
-
-void GpuBuffer::onCreated() {
-    if (auto dev = device()) {
-        dev->frameStatistics()->addTotal(FrameTotal::kBufferBytes, clampToSigned(length_));
-        dev->frameStatistics()->addCounter(FrameCounter::kBufferCreatedBytes, length_);
-        memoryCounted_ = true;
+bool GpuBuffer::upload(const MappedBuffer& data, uint64_t offset) {
+    const uint64_t n = data.length();
+    if (offset > length_ || n > length_ - offset) {
+        reportError(kUploadOutOfRange, false);
+        return false;
     }
+    if (n == 0) {
+        return true;
+    }
+    if (storage_ != 2) {
+        uint8_t* p = map(offset, n, 2);
+        if (p == nullptr) {
+            return false;
+        }
+        std::memcpy(p, data.data(), static_cast<size_t>(n));
+        unmap();
+        return true;
+    }
+    // Private storage: a staging copy blitted on the main queue, ordered before later command buffers.
+    std::shared_ptr<ql3dContext> device = currentDevice();
+    if (!device) {
+        reportError(kUploadWithoutDevice, false);
+        return false;
+    }
+    std::shared_ptr<CommandQueue> queue = device->mainCommandQueue();
+    std::shared_ptr<CommandBuffer> commandBuffer = queue->commandBuffer();
+    commandBuffer->enqueue();
+    std::shared_ptr<BlitEncoder> blit = commandBuffer->blitEncoder();
+    std::shared_ptr<GpuBuffer> staging = device->createBufferWithData(data, 2, 255);
+    if (blit && staging) {
+        auto self = std::static_pointer_cast<GpuBuffer>(shared_from_this());
+        blit->copyBufferToBuffer(staging, 0, self, offset, n);
+        blit->endEncoding();
+    }
+    commandBuffer->commit();
+    bumpContentVersion();
+    return true;
 }
 
-void GpuBuffer::releaseNative() {
-    if (!memoryCounted_) {
+void GpuTexture::assignFrom(const GpuTexture& other) {
+    if (&other == this) {
         return;
     }
-    memoryCounted_ = false;
-    if (auto dev = device()) {
-        dev->frameStatistics()->addTotal(FrameTotal::kBufferBytes, -clampToSigned(length_));
-    }
-}
-
-GpuTexture::~GpuTexture() {
-    GpuTexture::releaseNative();
+    desc_ = other.desc_;
+    sampler_ = other.sampler_;
+    bumpContentVersion();
 }
 
 uint64_t GpuTexture::byteSize() const {
-    uint64_t total = 0;
-    uint32_t w = desc_.width;
-    uint32_t h = desc_.height;
-    const uint32_t levels = std::min<uint32_t>(desc_.mipLevels == 0 ? 1 : desc_.mipLevels, 32);
-    const uint64_t slices = std::max<uint32_t>(desc_.arrayLength, 1);
-    for (uint32_t level = 0; level < levels; ++level) {
-        const uint64_t bytes = textureLevelSize(desc_.pixelFormat, w, h, desc_.depth) * slices;
-        total = total + bytes < total ? std::numeric_limits<uint64_t>::max() : total + bytes;
-        w = std::max<uint32_t>(w / 2, 1);
-        h = std::max<uint32_t>(h / 2, 1);
+    uint64_t w = desc_.width;
+    uint64_t h = desc_.height;
+    uint64_t d = desc_.depth;
+    uint64_t sum = 0;
+    if (w >= 2 && h >= 2) {
+        for (;;) {
+            const uint64_t level = textureLevelSize(desc_.pixelFormat, static_cast<uint32_t>(w), static_cast<uint32_t>(h),
+                                                    static_cast<uint32_t>(d));
+            sum = sum + level < sum ? std::numeric_limits<uint64_t>::max() : sum + level;
+            if (w < 4 || h < 4) {
+                break;
+            }
+            w /= 2;
+            h /= 2;
+            d = std::max<uint64_t>(1, d / 2);
+        }
     }
-    return total;
+    const uint64_t factor = desc_.type == 4 ? desc_.arrayLength : desc_.type == 1 ? 6 : 1;
+    return factor != 0 && sum > std::numeric_limits<uint64_t>::max() / factor ? std::numeric_limits<uint64_t>::max()
+                                                                              : sum * factor;
 }
 
-void GpuTexture::onCreated() {
-    if (auto dev = device()) {
-        const uint64_t bytes = byteSize();
-        dev->frameStatistics()->addTotal(FrameTotal::kTextureBytes, clampToSigned(bytes));
-        dev->frameStatistics()->addCounter(FrameCounter::kTextureCreatedBytes, bytes);
-        memoryCounted_ = true;
+std::shared_ptr<GpuTexture> ql3dFramebuffer::depthStencilAttachment() const {
+    if (desc_.depthTexture && desc_.stencilTexture && desc_.depthTexture != desc_.stencilTexture) {
+        static bool warned = false;
+        if (!warned) {
+            warned = true;
+            debugLog(kDepthStencilDiffer);
+        }
     }
+    return desc_.depthTexture ? desc_.depthTexture : desc_.stencilTexture;
 }
 
-void GpuTexture::releaseNative() {
-    if (!memoryCounted_) {
-        return;
-    }
-    memoryCounted_ = false;
-    if (auto dev = device()) {
-        dev->frameStatistics()->addTotal(FrameTotal::kTextureBytes, -clampToSigned(byteSize()));
-    }
+std::array<float, 16> ql3dFramebuffer::clipSpaceAdjust() const {
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 }
 
 } // namespace ql

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/MappedBuffer.h"
 #include "render/device/RenderTypes.h"
 
 // The base of every object a render device makes for the GPU, the kinds of such objects, and the device's
@@ -148,40 +149,54 @@ private:
     RenderPipelineDesc desc_;
 };
 
+// A buffer of `length` bytes. Storage codes: 0 shared, 1 managed, 2 private, 3 memoryless.
 class GpuBuffer : public GpuResource {
 public:
     GpuBuffer(uint64_t length, uint32_t storage, uint32_t usage)
         : GpuResource(GpuResourceKind::kBuffer), length_(length), storage_(storage), usage_(usage) {}
-    ~GpuBuffer() override;
     uint64_t length() const { return length_; }
     uint32_t storage() const { return storage_; }
     uint32_t usage() const { return usage_; }
-    void onCreated() override;
-    void releaseNative() override;
+
+    // Copies the bytes into the buffer at offset: through a mapping, or for private storage through a
+    // blit from a staging copy on the current device's main queue. False (reported) when offset + length
+    // passes the end of the buffer.
+    virtual bool upload(const MappedBuffer& data, uint64_t offset);
+    // CPU access to [offset, offset + length) (length 0: to the end); access 1 read, 2 write. Null when the
+    // buffer has no CPU-visible contents.
+    virtual uint8_t* map(uint64_t offset, uint64_t length, uint32_t access) = 0;
+    // Ends the mapping; a mapping that could write counts as a content change.
+    virtual void unmap() = 0;
+    // The offset alignment users respect when they place data in the buffer.
+    virtual uint32_t alignment() const = 0;
 
 private:
     uint64_t length_;
     uint32_t storage_;
     uint32_t usage_;
-    bool memoryCounted_ = false;
 };
 
 class GpuTexture : public GpuResource {
 public:
-    explicit GpuTexture(const TextureDesc& desc) : GpuResource(GpuResourceKind::kTexture), desc_(desc) {}
-    ~GpuTexture() override;
+    explicit GpuTexture(const TextureDesc& desc) : GpuResource(GpuResourceKind::kTexture), desc_(desc) {
+        sampler_.flag = 1;
+    }
     const TextureDesc& desc() const { return desc_; }
     const SamplerDesc& samplerDesc() const { return sampler_; }
-    void setSamplerDesc(const SamplerDesc& sampler) { sampler_ = sampler; }
-    // Bytes of every level and slice.
+    virtual void setSamplerDesc(const SamplerDesc& sampler) { sampler_ = sampler; }
+    virtual void setNativeLabel(const char* /*text*/) {}
+    // Takes the other's descriptions (and, on back ends with native textures, its native texture); the
+    // content version grows by one.
+    virtual void assignFrom(const GpuTexture& other);
+    // Estimated bytes: the mip chain down to the last level of at least 2 x 2 whatever mipLevels says, times
+    // the slices of an array or the six faces of a cube.
     uint64_t byteSize() const;
-    void onCreated() override;
-    void releaseNative() override;
+    // 1 unless the usage has the render-target bit (0x4).
+    uint32_t nonRenderTarget() const { return (desc_.usage & 0x4) != 0 ? 0 : 1; }
 
 private:
     TextureDesc desc_;
     SamplerDesc sampler_;
-    bool memoryCounted_ = false;
 };
 
 class ShaderLibrary : public GpuResource {
@@ -205,16 +220,27 @@ public:
         : GpuResource(GpuResourceKind::kFramebuffer), desc_(desc) {}
     uint32_t width() const { return desc_.width; }
     uint32_t height() const { return desc_.height; }
+    // The pixel format of colour attachment 0.
     uint32_t colorFormat() const { return desc_.colorFormat; }
     uint32_t depthFormat() const { return desc_.depthFormat; }
     uint32_t sampleCount() const { return desc_.sampleCount; }
     const FramebufferDesc& desc() const { return desc_; }
+    // Colour texture `index` (0..3), or null.
+    std::shared_ptr<GpuTexture> colorAttachment(uint32_t index) const {
+        return index < desc_.colorTextures.size() ? desc_.colorTextures[index] : nullptr;
+    }
+    // The depth texture when there is one, else the stencil texture.
+    std::shared_ptr<GpuTexture> depthStencilAttachment() const;
+    // The clip-space correction of the back end (row-major 4 x 4); identity here.
+    virtual std::array<float, 16> clipSpaceAdjust() const;
     // Render targets made by size keep their flags.
     uint32_t flags() const { return flags_; }
     void setFlags(uint32_t flags) { flags_ = flags; }
 
-private:
+protected:
     FramebufferDesc desc_;
+
+private:
     uint32_t flags_ = 0;
 };
 

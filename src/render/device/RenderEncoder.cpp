@@ -15,9 +15,7 @@ uint32_t primitiveCount(uint32_t primitiveType, uint32_t vertexCount) {
     }
 }
 
-ql3dRenderEncoder::ql3dRenderEncoder(std::shared_ptr<CommandBuffer> commandBuffer, std::shared_ptr<PassDescription> pass,
-                                     std::shared_ptr<ql3dFramebuffer> framebuffer)
-    : CommandEncoder(std::move(commandBuffer)), renderPass_(std::move(pass)), framebuffer_(std::move(framebuffer)) {
+void ql3dRenderEncoder::recordPassTraffic() {
     if (!commandBuffer_) {
         return;
     }
@@ -67,12 +65,6 @@ void ql3dRenderEncoder::getScissorRect(float* out) const {
     }
     for (size_t i = 0; i < scissor_.size(); ++i) {
         out[i] = scissor_[i];
-    }
-}
-
-BlitEncoder::BlitEncoder(std::shared_ptr<CommandBuffer> commandBuffer) : CommandEncoder(std::move(commandBuffer)) {
-    if (commandBuffer_) {
-        commandBuffer_->addCounter(FrameCounter::kEncoders, 1);
     }
 }
 

@@ -41,9 +41,13 @@ private:
 
 class ql3dRenderEncoder : public CommandEncoder {
 public:
-    // Counts the pass: bytes loaded and stored by colour attachment 0 and depth, one pass, one encoder.
     ql3dRenderEncoder(std::shared_ptr<CommandBuffer> commandBuffer, std::shared_ptr<PassDescription> pass,
-                      std::shared_ptr<ql3dFramebuffer> framebuffer);
+                      std::shared_ptr<ql3dFramebuffer> framebuffer)
+        : CommandEncoder(std::move(commandBuffer)), renderPass_(std::move(pass)), framebuffer_(std::move(framebuffer)) {}
+
+    // Counts the pass into the command buffer (back ends that count call it when they open the pass):
+    // bytes loaded and stored by colour attachment 0 and depth, one pass, one encoder.
+    void recordPassTraffic();
 
     virtual void waitForFence(const std::shared_ptr<GpuFence>& fence) = 0;
     virtual void updateFence(const std::shared_ptr<GpuFence>& fence) = 0;
@@ -80,8 +84,7 @@ private:
 
 class BlitEncoder : public CommandEncoder {
 public:
-    // Counts one encoder.
-    explicit BlitEncoder(std::shared_ptr<CommandBuffer> commandBuffer);
+    explicit BlitEncoder(std::shared_ptr<CommandBuffer> commandBuffer) : CommandEncoder(std::move(commandBuffer)) {}
 
     virtual void copyBufferToBuffer(const std::shared_ptr<GpuBuffer>& source, uint64_t sourceOffset,
                                     const std::shared_ptr<GpuBuffer>& destination, uint64_t destinationOffset,

@@ -52,8 +52,63 @@ TEST(NullDeviceTest, RegistryIndicesArePerKindAndReused) {
     b.reset();
     EXPECT_EQ(device->createTextureWithData(desc, MappedBuffer(), 16)->registryIndex(), 2u);
     EXPECT_EQ(a->device(), device);
-    EXPECT_EQ(device->frameStatistics()->total(FrameTotal::kBufferBytes), 64u);
-    EXPECT_EQ(device->frameStatistics()->total(FrameTotal::kTextureBytes), 2u * 64u);
+    // The null device has no GPU memory to count.
+    EXPECT_EQ(device->frameStatistics()->total(FrameTotal::kBufferBytes), 0u);
+    EXPECT_EQ(device->frameStatistics()->total(FrameTotal::kTextureBytes), 0u);
+}
+
+TEST(NullDeviceTest, TexturesEstimateTheirMipChain) {
+    auto device = makeNull();
+    const struct {
+        uint32_t type, width, height, arrayLength;
+        uint64_t bytes;
+    } cases[] = {
+        {0, 256, 256, 1, 349520}, {0, 1, 256, 1, 0}, {1, 64, 64, 1, 131040}, {4, 64, 64, 3, 3 * 21840}, {0, 2, 2, 1, 16},
+    };
+    for (const auto& c : cases) {
+        TextureDesc desc;
+        desc.type = c.type;
+        desc.width = c.width;
+        desc.height = c.height;
+        desc.arrayLength = c.arrayLength;
+        desc.pixelFormat = PixelFormat::kRgba8;
+        EXPECT_EQ(device->createTextureWithData(desc, MappedBuffer(), 0)->byteSize(), c.bytes) << c.width;
+    }
+    TextureDesc small;
+    small.width = 4;
+    small.height = 4;
+    TextureDesc large;
+    large.width = 32;
+    large.height = 16;
+    auto target = device->createTextureWithData(small, MappedBuffer(), 0);
+    auto source = device->createTextureWithData(large, MappedBuffer(), 0);
+    target->assignFrom(*source);
+    EXPECT_EQ(target->desc().width, 32u);
+    EXPECT_EQ(source->desc().width, 32u);
+    EXPECT_EQ(target->contentVersion(), 1u);
+}
+
+TEST(NullDeviceTest, BuffersMapScratchMemoryAndUploadWithinTheirLength) {
+    auto device = makeNull();
+    setCurrentDevice(device);
+    auto shared = device->createBuffer(16, 0, 0);
+    EXPECT_EQ(shared->alignment(), 1u);
+    MappedBuffer data = MappedBuffer::createAnonymous(8);
+    EXPECT_TRUE(shared->upload(data, 8));
+    EXPECT_EQ(shared->contentVersion(), 1u);
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(shared->upload(data, 9)); }), 1);
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(shared->upload(data, UINT64_MAX)); }), 1);
+    auto priv = device->createBuffer(16, 2, 0);
+    const uint64_t commits = device->record().commits.load();
+    EXPECT_TRUE(priv->upload(data, 0)); // through a staging copy, completed at commit
+    EXPECT_EQ(device->record().commits.load(), commits + 1);
+    EXPECT_EQ(priv->contentVersion(), 1u);
+    uint8_t* p = shared->map(0, 0, 1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[15], 0);
+    shared->unmap(); // a read mapping changes nothing
+    EXPECT_EQ(shared->contentVersion(), 1u);
+    setCurrentDevice(nullptr);
 }
 
 TEST(NullDeviceTest, CommitCompletesAtOnceRunningHandlersBeforeWaiters) {
@@ -95,6 +150,11 @@ TEST(NullDeviceTest, AFrameIsRecordedAndCountedByTheEncoder) {
     auto target = device->createRenderTarget(64, 32, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 3, 5, 1);
     EXPECT_EQ(target->width(), 64u);
     EXPECT_EQ(target->flags(), 5u);
+    ASSERT_NE(target->colorAttachment(0), nullptr);
+    EXPECT_EQ(target->colorAttachment(0)->desc().pixelFormat, PixelFormat::kRgba8);
+    ASSERT_NE(target->depthStencilAttachment(), nullptr); // one texture for depth and stencil
+    EXPECT_EQ(target->desc().depthTexture, target->desc().stencilTexture);
+    EXPECT_EQ(target->clipSpaceAdjust()[10], 1.0f);
     RenderPassDesc passDesc;
     passDesc.colorAttachments[0].loadAction = 2;
     passDesc.depthAttachment.loadAction = 1;
@@ -113,6 +173,9 @@ TEST(NullDeviceTest, AFrameIsRecordedAndCountedByTheEncoder) {
     encoder->popDebugGroup();
     encoder->endEncoding();
     EXPECT_TRUE(encoder->isEnded());
+    // The null encoder counts nothing itself; a counting back end records the pass traffic.
+    EXPECT_EQ(commandBuffer->counter(FrameCounter::kRenderPasses), 0u);
+    encoder->recordPassTraffic();
     const uint64_t bytes = 64u * 32u * 4u;
     EXPECT_EQ(commandBuffer->counter(FrameCounter::kPassLoadBytes), bytes);      // depth loaded
     EXPECT_EQ(commandBuffer->counter(FrameCounter::kPassStoreBytes), 2 * bytes); // colour and depth stored
@@ -173,14 +236,18 @@ TEST(RenderDeviceTest, ShutdownCallsListenersOverACopyAndReleasesObjects) {
     });
     device->addShutdownListener(first);
     device->addShutdownListener(second);
+    struct ProbeFence : GpuFence {
+        void releaseNative() override { ++released; }
+        int released = 0;
+    };
+    auto probe = makeGpuObject<ProbeFence>(*device, "test");
+    probe->setLabel("kept");
     auto buffer = device->createBuffer(128, 0, 0);
-    buffer->setLabel("kept");
-    EXPECT_EQ(device->frameStatistics()->total(FrameTotal::kBufferBytes), 128u);
     device->shutdown();
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
     EXPECT_TRUE(device->isShutDown());
-    EXPECT_EQ(device->frameStatistics()->total(FrameTotal::kBufferBytes), 0u);
-    EXPECT_EQ(buffer->length(), 128u); // still readable
+    EXPECT_EQ(probe->released, 1); // every live object gives up its native part
+    EXPECT_EQ(buffer->length(), 128u); // and stays readable
     device->shutdown();                // once only
     EXPECT_EQ(calls.size(), 2u);
 }

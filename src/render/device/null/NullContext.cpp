@@ -12,6 +12,24 @@ std::shared_ptr<T> NullContext::make(Args&&... args) {
     return makeGpuObject<T>(*this, kNullOrigin, std::forward<Args>(args)...);
 }
 
+uint8_t* NullBuffer::map(uint64_t /*offset*/, uint64_t /*length*/, uint32_t access) {
+    // Capped so that a huge length is refused rather than allocated.
+    if (length() > (uint64_t{1} << 31)) {
+        return nullptr;
+    }
+    scratch_ = MappedBuffer::createAnonymous(static_cast<size_t>(length() == 0 ? 1 : length()));
+    access_ = access;
+    return scratch_.data();
+}
+
+void NullBuffer::unmap() {
+    if (access_ != 1 && scratch_.data() != nullptr) {
+        bumpContentVersion();
+    }
+    scratch_ = MappedBuffer();
+    access_ = 0;
+}
+
 std::shared_ptr<ql3dContext> createNullContext() {
     return std::make_shared<NullContext>();
 }
@@ -38,6 +56,24 @@ std::shared_ptr<ql3dFramebuffer> NullContext::createRenderTarget(uint32_t width,
     desc.colorFormat = colorFormat;
     desc.depthFormat = depthStencilFormat;
     desc.sampleCount = sampleCount;
+    // Its own attachments, so that what reads them finds real objects: colour always, depth and stencil
+    // when the format has them.
+    TextureDesc color;
+    color.type = 0;
+    color.width = width;
+    color.height = height;
+    color.pixelFormat = colorFormat;
+    color.usage = 0x1;
+    color.storage = 2;
+    desc.colorTextures[0] = make<GpuTexture>(color);
+    if (depthStencilFormat != 0) {
+        TextureDesc depth = color;
+        depth.pixelFormat = depthStencilFormat;
+        depth.usage = 0x2;
+        auto texture = make<GpuTexture>(depth);
+        if (isDepthFormat(depthStencilFormat)) desc.depthTexture = texture;
+        if (isStencilFormat(depthStencilFormat)) desc.stencilTexture = texture;
+    }
     auto framebuffer = make<ql3dFramebuffer>(desc);
     framebuffer->setFlags(flags);
     return framebuffer;
@@ -48,15 +84,15 @@ std::shared_ptr<ql3dFramebuffer> NullContext::createFramebuffer(const Framebuffe
 }
 
 std::shared_ptr<GpuBuffer> NullContext::createBuffer(uint64_t length, uint32_t storage, uint32_t usage) {
-    return make<GpuBuffer>(length, storage, usage);
+    return make<NullBuffer>(length, storage, usage);
 }
 
 std::shared_ptr<GpuBuffer> NullContext::createBufferWithData(const MappedBuffer& data, uint32_t storage, uint32_t usage) {
-    return make<GpuBuffer>(data.length(), storage, usage);
+    return make<NullBuffer>(data.length(), storage, usage);
 }
 
 std::shared_ptr<GpuBuffer> NullContext::wrapBuffer(const MappedBuffer& data, uint32_t storage, uint32_t usage) {
-    return make<GpuBuffer>(data.length(), storage, usage);
+    return make<NullBuffer>(data.length(), storage, usage);
 }
 
 std::shared_ptr<CommandQueue> NullContext::newCommandQueue() {

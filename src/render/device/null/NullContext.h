@@ -26,6 +26,19 @@ struct NullDeviceRecord {
     std::atomic<uint64_t> stateBinds{0};
 };
 
+// A buffer without GPU memory: a mapping is a fresh zero-filled scratch block of the whole length.
+class NullBuffer final : public GpuBuffer {
+public:
+    using GpuBuffer::GpuBuffer;
+    uint8_t* map(uint64_t offset, uint64_t length, uint32_t access) override;
+    void unmap() override;
+    uint32_t alignment() const override { return 1; }
+
+private:
+    MappedBuffer scratch_;
+    uint32_t access_ = 0;
+};
+
 // A stage of the null device: usable as either stage.
 class NullShaderFunction final : public ShaderFunction {
 public:
