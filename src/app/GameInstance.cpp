@@ -8,6 +8,7 @@
 #include "core/Task.h"
 #include "core/Time.h"
 #include "data/DataTables.h"
+#include "data/KeychainFlags.h"
 #include "data/ResourceLoader.h"
 #include "data/StartupChecks.h"
 #include "render/device/ql3dContext.h"
@@ -15,6 +16,12 @@
 namespace ql {
 
 namespace {
+
+constexpr const char* kConsentKey = "consentGiven";
+constexpr const char* kConsentValue = "1";
+constexpr const char* kValueAKey = "savedValueA";
+constexpr const char* kValueBKey = "savedValueB";
+constexpr const char* kLinkRefused = "GameInstance::openUrl: only https links and the game's own links are opened";
 
 std::unique_ptr<GameInstance>& instanceHolder() {
     static std::unique_ptr<GameInstance> instance;
@@ -244,6 +251,37 @@ bool GameInstance::onBackKey() {
         mode->notifyController();
     }
     return true;
+}
+
+int GameInstance::forwardToMode(int value) {
+    Mode* mode = modeManager_ ? modeManager_->getCurrentMode() : nullptr;
+    return mode != nullptr ? mode->extraQueryB(value) : 0;
+}
+
+bool GameInstance::openUrl(const String& url, const String& sourceApplication) {
+    // A link from outside must not be able to open arbitrary schemes (files, other apps' commands).
+    const bool allowed = url.startsWith("https://") || url.startsWith(kOwnScheme);
+    if (!allowed) {
+        reportError(kLinkRefused, false);
+        return false;
+    }
+    if (linkHandler_) {
+        linkHandler_(url, sourceApplication);
+    }
+    return true;
+}
+
+void GameInstance::markConsent() {
+    writeKeychainEntry(String(kConsentKey), String(kConsentValue));
+}
+
+void GameInstance::saveValueA() {
+    writeKeychainEntry(String(kValueAKey), String::valueOf(savedValueA_));
+}
+
+void GameInstance::setSavedValueB(int value) {
+    savedValueB_ = value;
+    writeKeychainEntry(String(kValueBKey), String::valueOf(value));
 }
 
 void GameInstance::setPlayerId(std::unique_ptr<LongId> id) {

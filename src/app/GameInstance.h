@@ -53,6 +53,24 @@ public:
     bool wantsRender() const override { return renderEnabled_; }
     float getGameTime() const override { return gameTime_; }
 
+    // The current mode's extraQueryB with the value; 0 without a mode.
+    int forwardToMode(int value);
+    // Hands a link to the platform's link handler: only https links and the game's own scheme are passed
+    // on; anything else is refused (reported) and answers false.
+    bool openUrl(const String& url, const String& sourceApplication);
+    void setLinkHandler(std::function<void(const String& url, const String& source)> handler) {
+        linkHandler_ = std::move(handler);
+    }
+    // The game's own link scheme.
+    static constexpr const char* kOwnScheme = "qlgame://";
+    // Stored yes/no and int values of the keychain.
+    void markConsent();
+    void markConsentAgain() { markConsent(); }
+    void saveValueA();
+    void setSavedValueB(int value);
+    void setSavedValueA(int value) { savedValueA_ = value; }
+    int savedValueB() const { return savedValueB_; }
+
     // Tears the running game down to its start state and requests the first mode again.
     void restartGame();
     void applyPause(bool paused, bool checkResume, bool handleVolume);
@@ -111,6 +129,9 @@ private:
     int previousHeight_ = 0;
     int restartCount_ = 0;
     std::function<void(int)> popupRequest_;
+    std::function<void(const String&, const String&)> linkHandler_;
+    int savedValueA_ = 0;
+    int savedValueB_ = -1;
 };
 
 } // namespace ql

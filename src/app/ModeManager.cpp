@@ -68,6 +68,14 @@ std::unique_ptr<Mode> ModeManager::createMode(ModeKind kind) {
     return factories()[i](*this);
 }
 
+std::unique_ptr<Mode> ModeManager::createAndEnter(ModeKind kind) {
+    std::unique_ptr<Mode> mode = createMode(kind);
+    if (mode) {
+        mode->enter();
+    }
+    return mode;
+}
+
 void ModeManager::destroyMode(std::unique_ptr<Mode>& mode) {
     if (!mode) {
         return;
@@ -110,10 +118,7 @@ bool ModeManager::isOverlayIntroPlaying() const {
 
 void ModeManager::switchMode() {
     destroyMode(current_);
-    current_ = createMode(pendingKind_);
-    if (current_) {
-        current_->enter();
-    }
+    current_ = createAndEnter(pendingKind_);
     currentKind_ = current_ ? pendingKind_ : ModeKind::kNone;
     pendingKind_ = ModeKind::kNone;
 }
@@ -152,8 +157,7 @@ void ModeManager::update(float time, float dt) {
         }
     }
     if (overlayFade_ > 0.0f && !overlay_) {
-        overlay_ = createMode(ModeKind::kTransitionOverlay);
-        overlay_->enter();
+        overlay_ = createAndEnter(ModeKind::kTransitionOverlay);
         overlayFade_ = overlayStartsOpaque_ || overlaySkipFadeIn_ ? 1.0f : 0.01f;
     } else if (overlayFade_ < 0.01f && overlay_) {
         destroyOverlay();

@@ -35,6 +35,8 @@ public:
     void switchMode();
     // The mode of the kind, not yet entered; null for a kind without a mode class.
     std::unique_ptr<Mode> createMode(ModeKind kind);
+    // createMode, then enter.
+    std::unique_ptr<Mode> createAndEnter(ModeKind kind);
     void destroyMode(std::unique_ptr<Mode>& mode);
     void destroyOverlay();
     bool isOverlayWanted() const;
@@ -50,6 +52,10 @@ public:
         return currentKind_ == ModeKind::kLoading || currentKind_ == ModeKind::kTransitionOverlay;
     }
     Mode* getCurrentMode() const { return current_.get(); }
+    // The current mode when it is of that kind, else null.
+    Mode* currentHomeMode() const { return currentKind_ == ModeKind::kHome ? current_.get() : nullptr; }
+    Mode* currentBattleMode() const { return currentKind_ == ModeKind::kBattle ? current_.get() : nullptr; }
+    Mode* currentMapEditMode() const { return currentKind_ == ModeKind::kMapEdit ? current_.get() : nullptr; }
     Mode* getOverlay() const { return overlay_.get(); }
     float overlayFade() const { return overlayFade_; }
     ModeKind nextKind() const { return nextKind_; }

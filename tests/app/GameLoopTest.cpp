@@ -238,6 +238,25 @@ TEST(GameInstanceTest, ResizesRestartOnlyForANewShape) {
     EXPECT_EQ(surface.allowedGraphicsApi, 15);
 }
 
+TEST(GameInstanceTest, OnlyHttpsAndOwnLinksAreHandedOn) {
+    GameInstance game;
+    std::vector<std::string> opened;
+    game.setLinkHandler([&](const String& url, const String&) { opened.push_back(url.c_str()); });
+    const struct {
+        const char* url;
+        bool opened;
+    } cases[] = {{"https://example.org/news", true}, {"qlgame://clan/42", true}, {"http://example.org", false},
+                 {"file:///etc/passwd", false},      {"javascript:alert(1)", false}, {"", false},
+                 {" https://x", false}};
+    for (const auto& c : cases) {
+        bool result = false;
+        const int errors = test::errorsDuring([&] { result = game.openUrl(String(c.url), String("app")); });
+        EXPECT_EQ(result, c.opened) << c.url;
+        EXPECT_EQ(errors, c.opened ? 0 : 1) << c.url;
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/news", "qlgame://clan/42"}));
+}
+
 TEST(FrameRateTest, PresetsChangeTheRateOnlyWhenSelected) {
     FrameRate& rate = FrameRate::instance();
     rate.reset();

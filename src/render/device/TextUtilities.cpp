@@ -2,7 +2,15 @@
 
 #include <chrono>
 
+#include "assets/stream/Stream.h"
+#include "core/Log.h"
+#include "core/MappedBuffer.h"
+
 namespace ql {
+
+namespace {
+constexpr const char* kStreamTooLarge = "readStreamToString: the stream is too large to read whole";
+} // namespace
 
 std::vector<std::string> splitOnDots(const std::string& text) {
     std::vector<std::string> pieces;
@@ -19,6 +27,28 @@ std::vector<std::string> splitOnDotsDropLast(const std::string& text) {
     std::vector<std::string> pieces = splitOnDots(text);
     pieces.pop_back();
     return pieces;
+}
+
+std::string readStreamToString(Stream* stream, uint64_t maxBytes) {
+    if (stream == nullptr || !stream->isOpen()) {
+        return std::string();
+    }
+    const uint64_t size = stream->size();
+    if (size > maxBytes) {
+        reportError(kStreamTooLarge, false);
+        return std::string();
+    }
+    if (stream->isInMemory()) {
+        const MappedBuffer& contents = stream->contents();
+        if (contents.data() != nullptr && contents.length() >= size) {
+            return std::string(reinterpret_cast<const char*>(contents.data()), static_cast<size_t>(size));
+        }
+    }
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (size > 0) {
+        stream->read(bytes.data(), size);
+    }
+    return bytes;
 }
 
 void EntryQueue::push(const QueuedEntry& entry) {

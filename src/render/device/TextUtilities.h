@@ -7,15 +7,21 @@
 #include <string>
 #include <vector>
 
-// Small shared operations: dotted names split into their pieces, and a guarded queue of entries handed
-// from any thread to a waiting consumer.
+// Small shared operations: dotted names split into their pieces, a stream read whole, and a guarded queue
+// of entries handed from any thread to a waiting consumer.
 
 namespace ql {
+
+class Stream;
 
 // Always (number of dots + 1) pieces, empty ones included ("" gives one empty piece).
 std::vector<std::string> splitOnDots(const std::string& text);
 // The pieces without the last one ("x.y.z" gives x and y; a text without a dot gives none).
 std::vector<std::string> splitOnDotsDropLast(const std::string& text);
+
+// The whole stream: its in-memory contents when it has them, else size() bytes read (bytes the read did not
+// fill stay 0). Empty for a closed stream or one larger than maxBytes (reported).
+std::string readStreamToString(Stream* stream, uint64_t maxBytes = 256ull << 20);
 
 // A text with 17 bytes of plain data.
 struct QueuedEntry {

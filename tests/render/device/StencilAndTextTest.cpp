@@ -98,3 +98,29 @@ TEST(TextUtilitiesTest, AnEntryPushedWhileTheConsumerWaitsIsSeen) {
 
 } // namespace
 } // namespace ql
+
+#include <cstring>
+
+#include "TestSupport.h"
+#include "assets/stream/FileStream.h"
+#include "assets/stream/MemoryStream.h"
+
+namespace ql {
+namespace {
+
+TEST(TextUtilitiesTest, StreamsAreReadWholeFromMemoryOrByReading) {
+    MappedBuffer bytes = MappedBuffer::createAnonymous(5);
+    std::memcpy(bytes.data(), "hello", 5);
+    MemoryStream memory(bytes);
+    EXPECT_EQ(readStreamToString(&memory), "hello");
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("f.txt"), "file text"));
+    FileStream file(dir.file("f.txt").c_str(), 0);
+    EXPECT_EQ(readStreamToString(&file), "file text");
+    EXPECT_EQ(readStreamToString(nullptr), "");
+    FileStream missing(dir.file("none.txt").c_str(), 0);
+    EXPECT_EQ(readStreamToString(&missing), "");
+}
+
+} // namespace
+} // namespace ql

@@ -35,12 +35,12 @@ std::shared_ptr<ql3dContext> createNullContext() {
 }
 
 std::shared_ptr<SamplerState> NullContext::createSampler(const SamplerDesc& desc) {
-    return make<SamplerState>(desc);
+    return make<NullSamplerState>(desc);
 }
 
 std::shared_ptr<GpuTexture> NullContext::createTextureWithData(const TextureDesc& desc, const MappedBuffer& /*data*/,
                                                                uint32_t /*bytesPerRow*/) {
-    return make<GpuTexture>(desc);
+    return make<NullTexture>(desc);
 }
 
 std::shared_ptr<PassDescription> NullContext::createPassDescription(const RenderPassDesc& desc) {
@@ -65,22 +65,22 @@ std::shared_ptr<ql3dFramebuffer> NullContext::createRenderTarget(uint32_t width,
     color.pixelFormat = colorFormat;
     color.usage = 0x1;
     color.storage = 2;
-    desc.colorTextures[0] = make<GpuTexture>(color);
+    desc.colorTextures[0] = make<NullTexture>(color);
     if (depthStencilFormat != 0) {
         TextureDesc depth = color;
         depth.pixelFormat = depthStencilFormat;
         depth.usage = 0x2;
-        auto texture = make<GpuTexture>(depth);
+        auto texture = make<NullTexture>(depth);
         if (isDepthFormat(depthStencilFormat)) desc.depthTexture = texture;
         if (isStencilFormat(depthStencilFormat)) desc.stencilTexture = texture;
     }
-    auto framebuffer = make<ql3dFramebuffer>(desc);
+    auto framebuffer = make<NullFramebuffer>(desc);
     framebuffer->setFlags(flags);
     return framebuffer;
 }
 
 std::shared_ptr<ql3dFramebuffer> NullContext::createFramebuffer(const FramebufferDesc& desc) {
-    return make<ql3dFramebuffer>(desc);
+    return make<NullFramebuffer>(desc);
 }
 
 std::shared_ptr<GpuBuffer> NullContext::createBuffer(uint64_t length, uint32_t storage, uint32_t usage) {
@@ -100,19 +100,19 @@ std::shared_ptr<CommandQueue> NullContext::newCommandQueue() {
 }
 
 std::shared_ptr<RenderPipelineState> NullContext::createRenderPipeline(const RenderPipelineDesc& desc) {
-    return make<RenderPipelineState>(desc);
+    return make<NullRenderPipelineState>(desc);
 }
 
 std::shared_ptr<DepthStencilState> NullContext::createDepthStencilState(const DepthStencilDesc& desc) {
-    return make<DepthStencilState>(desc);
+    return make<NullDepthStencilState>(desc);
 }
 
 std::shared_ptr<ShaderLibrary> NullContext::createShaderLibrary() {
-    return make<ShaderLibrary>();
+    return make<NullShaderLibrary>();
 }
 
 std::shared_ptr<GpuFence> NullContext::createFence() {
-    return make<GpuFence>();
+    return make<NullFence>();
 }
 
 std::shared_ptr<ShaderFunction> NullContext::createShaderFunction(const std::string& name,

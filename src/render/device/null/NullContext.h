@@ -39,6 +39,30 @@ private:
     uint32_t access_ = 0;
 };
 
+// The null kinds: the base objects with their descriptions and nothing native.
+class NullTexture final : public GpuTexture {
+public:
+    using GpuTexture::GpuTexture;
+};
+class NullSamplerState final : public SamplerState {
+public:
+    using SamplerState::SamplerState;
+};
+class NullDepthStencilState final : public DepthStencilState {
+public:
+    using DepthStencilState::DepthStencilState;
+};
+class NullFence final : public GpuFence {};
+class NullFramebuffer final : public ql3dFramebuffer {
+public:
+    using ql3dFramebuffer::ql3dFramebuffer;
+};
+class NullRenderPipelineState final : public RenderPipelineState {
+public:
+    using RenderPipelineState::RenderPipelineState;
+};
+class NullShaderLibrary final : public ShaderLibrary {};
+
 // A stage of the null device: usable as either stage.
 class NullShaderFunction final : public ShaderFunction {
 public:
