@@ -13,7 +13,7 @@ namespace ql {
 
 class Application;
 class ConfigBase;
-class CommandWaiter;
+struct CommandWaiter;
 class ql3dContext;
 class ql3dFramebuffer;
 
