@@ -169,16 +169,35 @@ std::shared_ptr<Task> TaskQueue::post(const std::function<void()>& body) {
     return task;
 }
 
-// ---- TaskThread
-
-TaskThread::TaskThread() {
+std::thread TaskQueue::startThread(const char* name) {
+    const std::string threadName = name != nullptr ? name : "";
+    std::promise<void> started;
+    std::future<void> ready = started.get_future();
+    std::thread thread;
     try {
-        thread_ = std::thread([this] { drain(); });
+        thread = std::thread([this, threadName, &started] {
+            claimOwnership();
+            if (!threadName.empty()) {
+                pthread_setname_np(pthread_self(), threadName.substr(0, 15).c_str());
+            }
+            started.set_value();
+            while (std::shared_ptr<Task> task = waitForTask()) {
+                task->run();
+            }
+            setOwnerThread(std::thread::id());
+        });
     } catch (const std::system_error& e) {
         reportError((std::string(kTaskThreadStartFailed) + e.what()).c_str(), false);
-        queue_.requestStop();
+        requestStop();
+        return std::thread();
     }
+    ready.wait();
+    return thread;
 }
+
+// ---- TaskThread
+
+TaskThread::TaskThread() : thread_(queue_.startThread(nullptr)) {}
 
 TaskThread::~TaskThread() {
     queue_.requestStop();
@@ -186,14 +205,6 @@ TaskThread::~TaskThread() {
         thread_.join();
     }
     // Anything pushed after the thread finished is cancelled by the queue's destructor.
-}
-
-void TaskThread::drain() {
-    queue_.claimOwnership();
-    while (std::shared_ptr<Task> task = queue_.waitForTask()) {
-        task->run();
-    }
-    queue_.setOwnerThread(std::thread::id());
 }
 
 // ---- MainTaskQueue

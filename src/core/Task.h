@@ -100,6 +100,12 @@ public:
     // Pushes a task with the body and returns it without waiting.
     std::shared_ptr<Task> post(const std::function<void()>& body);
 
+    // Starts a thread of the queue's own that runs its tasks in push order until a stop is requested (the
+    // tasks pushed before the stop still run). Returns once the new thread is the owner; the caller keeps
+    // the thread and, to end it, requests a stop and joins it. A thread that cannot be started is reported
+    // and an empty std::thread returned (the queue is then stopped). A null name counts as empty.
+    std::thread startThread(const char* name);
+
 private:
     std::atomic<std::thread::id> owner_{};
     std::mutex queueMutex_;
@@ -124,8 +130,6 @@ public:
     bool isRunning() const { return thread_.joinable(); }
 
 private:
-    void drain();
-
     TaskQueue queue_;
     std::thread thread_;
 };

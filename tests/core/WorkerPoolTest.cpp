@@ -246,6 +246,33 @@ TEST(RunOnQueueAndWaitTest, RefusedCallsReportAndAnswerTheDefault) {
     EXPECT_EQ(value, 0);
 }
 
+TEST(TaskQueueThreadTest, StartThreadReturnsWithTheNewThreadAsOwnerAndDrainsBeforeStopping) {
+    for (const char* name : {static_cast<const char*>(nullptr), "loader"}) {
+        TaskQueue queue;
+        std::thread thread = queue.startThread(name);
+        ASSERT_TRUE(thread.joinable());
+        EXPECT_FALSE(queue.isOwnerThread()); // the new thread owns it, not this one
+        std::thread::id ranOn;
+        EXPECT_EQ(runOnQueueAndWait(&queue, [&] {
+                      ranOn = std::this_thread::get_id();
+                      return 1;
+                  }),
+                  1);
+        EXPECT_EQ(ranOn, thread.get_id());
+        std::vector<int> order;
+        std::promise<void> gate;
+        std::shared_future<void> open = gate.get_future().share();
+        queue.post([open] { open.wait(); });
+        for (int i = 0; i < 3; ++i) {
+            queue.post([&order, i] { order.push_back(i); });
+        }
+        queue.requestStop(); // pushed before the stop: still run
+        gate.set_value();
+        thread.join();
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    }
+}
+
 TEST(BackgroundWorkerTest, ServesWakeUpsAndStopsAtDestruction) {
     std::atomic<int> bodies{0};
     {
