@@ -1,8 +1,5 @@
 #include "app/DocumentPreloader.h"
 
-#include <chrono>
-#include <thread>
-
 #include "assets/stream/Stream.h"
 #include "core/Log.h"
 #include "core/String.h"
@@ -17,7 +14,6 @@ namespace {
 
 constexpr const char* kAlreadyExists = "DocumentPreloader: a preloader exists already; it is disposed of";
 constexpr const char* kTooLarge = "DocumentPreloader: document too large, not preloaded: ";
-constexpr const char* kDisposeTimeout = "DocumentPreloader: parsing jobs still running at disposal; their documents are dropped";
 
 std::atomic<DocumentPreloader*> gCurrent{nullptr};
 
@@ -43,18 +39,12 @@ DocumentPreloader* DocumentPreloader::current() {
 }
 
 DocumentPreloader::~DocumentPreloader() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDisposeWaitMilliseconds);
-    while (state_->completed.load() < state_->requested.load()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            reportError(kDisposeTimeout, false);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
+    // The jobs share the state, so nothing waits here: documents filed later are dropped as they arrive
+    // and released with the state when the last job lets go of it.
     std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->disposed = true;
     state_->documents.clear();
     state_->replaced.clear();
-    state_->completed.store(0);
 }
 
 void DocumentPreloader::post(const std::shared_ptr<State>& state, const std::string& realPath) {
@@ -127,6 +117,10 @@ void DocumentPreloader::parseFile(const std::string& realPath) {
 void DocumentPreloader::State::add(const std::string& realPath, std::unique_ptr<JsonNode> document) {
     {
         std::lock_guard<std::mutex> lock(mutex);
+        if (disposed) {
+            completed.fetch_add(1);
+            return;
+        }
         std::unique_ptr<JsonNode>& slot = documents[realPath];
         if (slot) {
             replaced.push_back(std::move(slot));
@@ -169,7 +163,9 @@ void disposeDocumentPreloader() {
     if (preloader == nullptr) {
         return;
     }
-    WorkerPool::getInstance()->post([preloader] { delete preloader; });
+    // Owned by the job: a job dropped at exit still destroys it.
+    std::shared_ptr<DocumentPreloader> owned(preloader);
+    WorkerPool::getInstance()->post([owned]() mutable { owned.reset(); });
 }
 
 } // namespace ql

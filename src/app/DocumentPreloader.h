@@ -24,11 +24,9 @@ public:
     static constexpr const char* kObjectSuffix = ".json";
     // Documents larger than this are not read (reported); the loader then gets none.
     static constexpr uint64_t kMaxDocumentBytes = 64ull << 20;
-    // How long destruction waits for the jobs still running or queued.
-    static constexpr int kDisposeWaitMilliseconds = 10000;
 
     DocumentPreloader() = default;
-    // Waits (polling, bounded) for the posted jobs, then releases every document not taken.
+    // Releases every document not taken; jobs still queued or running file nothing any more.
     ~DocumentPreloader();
     DocumentPreloader(const DocumentPreloader&) = delete;
     DocumentPreloader& operator=(const DocumentPreloader&) = delete;
@@ -62,6 +60,7 @@ public:
         std::vector<std::unique_ptr<JsonNode>> replaced;
         std::atomic<int> completed{0};
         std::atomic<int> requested{0};
+        bool disposed = false; // guarded by mutex
         void add(const std::string& realPath, std::unique_ptr<JsonNode> document);
     };
 
@@ -75,7 +74,7 @@ private:
 DocumentPreloader* startDocumentPreload(const std::string& folder, const std::string& resourceFile);
 // The current preloader's document, else the file parsed now (without filing it).
 std::unique_ptr<JsonNode> takePreloadedOrParse(DocumentPreloader* preloader, const std::string& realPath);
-// Destroys the current preloader on the worker pool (the waiting happens there) and clears it at once.
+// Destroys the current preloader on the worker pool and clears it at once.
 void disposeDocumentPreloader();
 
 } // namespace ql
