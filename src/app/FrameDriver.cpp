@@ -101,32 +101,39 @@ void FrameDriver::present(ql3dContext& device) {
     }
 }
 
-int FrameDriver::runFixedStep(int frames, float dt) {
+int FrameDriver::runFixedStep(int frames, float dt, std::vector<double>* frameMilliseconds) {
     int drawn = 0;
     for (int i = 0; i < frames; ++i) {
+        const int64_t begin = getTimeTicks();
         drawn += drawFrame(dt) ? 1 : 0;
+        if (frameMilliseconds != nullptr) {
+            frameMilliseconds->push_back(elapsedMilliseconds(begin, getTimeTicks()));
+        }
     }
     return drawn;
 }
 
-int FrameDriver::runPaced(int frames) {
+int FrameDriver::runPaced(int frames, std::vector<double>* frameMilliseconds) {
     using Clock = std::chrono::steady_clock;
     int drawn = 0;
     Clock::time_point next = Clock::now();
     int64_t last = getTimeTicks();
     for (int i = 0; i < frames; ++i) {
-        const int64_t now = getTimeTicks();
+        const int64_t begin = getTimeTicks();
         const float dt = i == 0 ? FrameRate::instance().interval()
-                                : static_cast<float>(elapsedMilliseconds(last, now) / 1000.0);
-        last = now;
+                                : static_cast<float>(elapsedMilliseconds(last, begin) / 1000.0);
+        last = begin;
         drawn += drawFrame(dt) ? 1 : 0;
+        if (frameMilliseconds != nullptr) {
+            frameMilliseconds->push_back(elapsedMilliseconds(begin, getTimeTicks()));
+        }
         next += std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(FrameRate::instance().interval()));
-        const Clock::time_point wake = Clock::now();
-        if (next > wake) {
+        const Clock::time_point now = Clock::now();
+        if (next > now) {
             std::this_thread::sleep_until(next);
         } else {
-            next = wake; // late: no catch-up burst
+            next = now; // late: no catch-up burst
         }
     }
     return drawn;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // The frame loop of the game on Linux: the frame clock that, once per tick, makes sure the view
 // framebuffer exists, runs the main thread's queue, begins a device frame, lets the application update and
@@ -32,10 +33,12 @@ public:
 
     // One tick with the frame time dt (seconds). False when nothing was drawn (torn down or paused).
     bool drawFrame(float dt);
-    // n ticks of dt each, as fast as they run; returns the frames drawn.
-    int runFixedStep(int frames, float dt);
-    // n ticks paced by the frame rate's interval in real time; dt is the measured frame time.
-    int runPaced(int frames);
+    // n ticks of dt each, as fast as they run; returns the frames drawn. With frameMilliseconds, the time
+    // each tick took is appended to it.
+    int runFixedStep(int frames, float dt, std::vector<double>* frameMilliseconds = nullptr);
+    // n ticks paced by the frame rate's interval in real time; dt is the measured time since the previous
+    // tick (the interval for the first). The time each tick took (without the wait) goes to frameMilliseconds.
+    int runPaced(int frames, std::vector<double>* frameMilliseconds = nullptr);
 
     // Paused: ticks draw nothing and release nothing.
     void pauseUpdates(bool paused) { paused_ = paused; }

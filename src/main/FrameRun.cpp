@@ -68,12 +68,9 @@ int runFrames(int frames, double dt) {
     uint64_t framesDrawn = 0;
     {
         ql::FrameDriver driver(device, game, &config, kViewWidth, kViewHeight);
-        for (int i = 0; i < frames; ++i) {
-            const int64_t begin = ql::getTimeTicks();
-            const bool drawn = dt > 0.0 ? driver.drawFrame(static_cast<float>(dt)) : driver.runPaced(1) == 1;
-            frameMilliseconds.push_back(ql::elapsedMilliseconds(begin, ql::getTimeTicks()));
-            framesDrawn += drawn ? 1 : 0;
-        }
+        const int drawn = dt > 0.0 ? driver.runFixedStep(frames, static_cast<float>(dt), &frameMilliseconds)
+                                   : driver.runPaced(frames, &frameMilliseconds);
+        framesDrawn = static_cast<uint64_t>(drawn);
     }
     const ql::ModeManager* modes = game->modeManager();
     const ql::ModeKind mode = modes != nullptr ? modes->currentKind() : ql::ModeKind::kNone;
