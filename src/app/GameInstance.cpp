@@ -10,6 +10,7 @@
 #include "data/DataTables.h"
 #include "data/KeychainFlags.h"
 #include "data/ResourceLoader.h"
+#include "data/ResourceRegistry.h"
 #include "data/StartupChecks.h"
 #include "render/device/ql3dContext.h"
 
@@ -21,6 +22,7 @@ constexpr const char* kConsentKey = "consentGiven";
 constexpr const char* kConsentValue = "1";
 constexpr const char* kValueAKey = "savedValueA";
 constexpr const char* kValueBKey = "savedValueB";
+constexpr const char* kNotDropped = "GameInstance: resource not registered, nothing to drop: ";
 constexpr const char* kLinkRefused = "GameInstance::openUrl: only https links and the game's own links are opened";
 
 std::unique_ptr<GameInstance>& instanceHolder() {
@@ -132,7 +134,18 @@ void GameInstance::restartGame() {
     }
     modeManager_->setOverlayStartsOpaque(restartAfterUpdate_);
     session_->resetLoadingState();
-    reloadDataOnRestart_ = false;
+    if (reloadDataOnRestart_) {
+        reloadDataOnRestart_ = false;
+        // First entry first; each entry leaves the list whether or not the registry held it, so a path
+        // that cannot be dropped is reported and skipped rather than tried again forever.
+        std::vector<std::string> drops;
+        drops.swap(resourceDropList_);
+        for (const std::string& path : drops) {
+            if (!ResourceRegistry::instance().remove(path)) {
+                debugLog((std::string(kNotDropped) + path).c_str());
+            }
+        }
+    }
     if (restartAfterUpdate_) {
         modeManager_->update(0.0f, 0.0f);
         restartAfterUpdate_ = false;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/Application.h"
 #include "app/GameSession.h"
@@ -88,6 +90,9 @@ public:
     void setRenderEnabled(bool enabled) { renderEnabled_ = enabled; }
     void setRenderGrace(bool grace) { renderGrace_ = grace; }
     void setReloadDataOnRestart(bool reload) { reloadDataOnRestart_ = reload; }
+    // Resource paths dropped from the resource registry at the next restart that reloads the data.
+    void addResourceToDrop(const std::string& path) { resourceDropList_.push_back(path); }
+    size_t resourceDropCount() const { return resourceDropList_.size(); }
     // Asked for a popup by the back key (kind 31: the quit question); the display layer installs it.
     void setPopupRequest(std::function<void(int kind)> request) { popupRequest_ = std::move(request); }
 
@@ -128,6 +133,7 @@ private:
     int previousWidth_ = 0;
     int previousHeight_ = 0;
     int restartCount_ = 0;
+    std::vector<std::string> resourceDropList_;
     std::function<void(int)> popupRequest_;
     std::function<void(const String&, const String&)> linkHandler_;
     int savedValueA_ = 0;

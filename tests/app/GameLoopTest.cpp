@@ -217,6 +217,22 @@ TEST(GameInstanceTest, RestartAfterUpdateRunsOneExtraModeUpdateWithAnOpaqueOverl
     (void)before;
 }
 
+TEST(GameInstanceTest, ARestartThatReloadsDataEmptiesTheDropListOnce) {
+    ModeLog log;
+    Loop loop(log);
+    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    loop.game.addResourceToDrop("sc/never_registered.sc");
+    loop.game.addResourceToDrop("sc/also_missing.sc");
+    loop.game.requestRestart(); // no data reload: the list stays
+    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    EXPECT_EQ(loop.game.resourceDropCount(), 2u);
+    loop.game.setReloadDataOnRestart(true);
+    loop.game.requestRestart();
+    loop.driver->runFixedStep(1, 1.0f / 60.0f); // paths the registry does not hold are skipped, not retried
+    EXPECT_EQ(loop.game.resourceDropCount(), 0u);
+    EXPECT_EQ(loop.game.restartCount(), 2);
+}
+
 TEST(GameInstanceTest, ResizesRestartOnlyForANewShape) {
     GameInstance game;
     GameConfig config;
