@@ -1,6 +1,11 @@
 #include "core/Task.h"
 
+#include <pthread.h>
 #include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
 
 #include <string>
 #include <system_error>
@@ -15,6 +20,12 @@ namespace {
 constexpr const char* kTaskThreadStartFailed = "TaskThread: could not start the thread: ";
 constexpr const char* kTaskQueueStopped = "TaskQueue: the queue is stopped; the task was not run";
 constexpr const char* kSlotOutOfRange = "SlotPool::release: slot number out of range";
+constexpr const char* kNoQueue = "runOnQueueAndWait: no queue to run on";
+constexpr const char* kCallDropped = "runOnQueueAndWait: the queue dropped the call before it ran";
+constexpr const char* kPoolThreadFailed = "WorkerPool: could not start a thread: ";
+constexpr const char* kPoolThreadStuck = "WorkerPool: a thread did not finish its task in time and is left to finish alone";
+constexpr const char* kWorkerStartFailed = "BackgroundWorker: could not start the thread: ";
+constexpr const char* kPoolName = "Workers";
 
 } // namespace
 
@@ -158,16 +169,35 @@ std::shared_ptr<Task> TaskQueue::post(const std::function<void()>& body) {
     return task;
 }
 
-// ---- TaskThread
-
-TaskThread::TaskThread() {
+std::thread TaskQueue::startThread(const char* name) {
+    const std::string threadName = name != nullptr ? name : "";
+    std::promise<void> started;
+    std::future<void> ready = started.get_future();
+    std::thread thread;
     try {
-        thread_ = std::thread([this] { drain(); });
+        thread = std::thread([this, threadName, &started] {
+            claimOwnership();
+            if (!threadName.empty()) {
+                pthread_setname_np(pthread_self(), threadName.substr(0, 15).c_str());
+            }
+            started.set_value();
+            while (std::shared_ptr<Task> task = waitForTask()) {
+                task->run();
+            }
+            setOwnerThread(std::thread::id());
+        });
     } catch (const std::system_error& e) {
         reportError((std::string(kTaskThreadStartFailed) + e.what()).c_str(), false);
-        queue_.requestStop();
+        requestStop();
+        return std::thread();
     }
+    ready.wait();
+    return thread;
 }
+
+// ---- TaskThread
+
+TaskThread::TaskThread() : thread_(queue_.startThread(nullptr)) {}
 
 TaskThread::~TaskThread() {
     queue_.requestStop();
@@ -177,12 +207,279 @@ TaskThread::~TaskThread() {
     // Anything pushed after the thread finished is cancelled by the queue's destructor.
 }
 
-void TaskThread::drain() {
-    queue_.claimOwnership();
-    while (std::shared_ptr<Task> task = queue_.waitForTask()) {
-        task->run();
+// ---- MainTaskQueue
+
+int MainTaskQueue::processTasks() {
+    std::vector<Deferred> taken;
+    {
+        std::lock_guard<std::mutex> lock(deferredMutex_);
+        taken.swap(deferred_);
     }
-    queue_.setOwnerThread(std::thread::id());
+    if (!taken.empty()) {
+        std::vector<Deferred> kept;
+        for (Deferred& entry : taken) {
+            if (!entry.ready || entry.ready()) {
+                push(entry.task);
+            } else {
+                kept.push_back(std::move(entry));
+            }
+        }
+        if (!kept.empty()) {
+            std::lock_guard<std::mutex> lock(deferredMutex_);
+            for (Deferred& entry : kept) {
+                deferred_.push_back(std::move(entry));
+            }
+        }
+    }
+    return runPending();
+}
+
+void MainTaskQueue::pushDeferred(std::function<bool()> ready, const std::shared_ptr<Task>& task) {
+    if (!task) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(deferredMutex_);
+    deferred_.push_back(Deferred{std::move(ready), task});
+}
+
+int MainTaskQueue::deferredCount() const {
+    std::lock_guard<std::mutex> lock(deferredMutex_);
+    return static_cast<int>(deferred_.size());
+}
+
+void MainTaskQueue::dropAll() {
+    std::vector<Deferred> taken;
+    {
+        std::lock_guard<std::mutex> lock(deferredMutex_);
+        taken.swap(deferred_);
+    }
+    for (Deferred& entry : taken) {
+        entry.task->cancel();
+    }
+    while (auto task = tryTakeTask()) {
+        task->cancel();
+    }
+}
+
+namespace {
+
+MainTaskQueue& processMainQueue() {
+    static MainTaskQueue queue;
+    return queue;
+}
+
+std::atomic<MainTaskQueue*> gMainQueue{nullptr};
+
+} // namespace
+
+MainTaskQueue* mainTaskQueue() {
+    return gMainQueue.load(std::memory_order_acquire);
+}
+
+MainTaskQueue* setMainTaskQueue() {
+    MainTaskQueue& queue = processMainQueue();
+    queue.claimOwnership();
+    gMainQueue.store(&queue, std::memory_order_release);
+    return &queue;
+}
+
+void clearMainTaskQueue() {
+    MainTaskQueue* queue = gMainQueue.exchange(nullptr, std::memory_order_acq_rel);
+    if (queue == nullptr) {
+        return;
+    }
+    queue->dropAll();
+    queue->setOwnerThread(std::thread::id());
+}
+
+bool queueRefusesCalls(TaskQueue* queue) {
+    if (queue == nullptr) {
+        reportError(kNoQueue, false);
+        return true;
+    }
+    if (queue->stopRequested()) {
+        reportError(kTaskQueueStopped, false);
+        return true;
+    }
+    return false;
+}
+
+void reportQueueCallDropped() {
+    reportError(kCallDropped, false);
+}
+
+// ---- WorkerPool
+
+// Shared by the pool and its threads, so that a thread left behind at shutdown still has its state.
+struct WorkerPool::State {
+    std::mutex queueMutex;
+    std::deque<std::shared_ptr<Task>> pending;
+    std::mutex countMutex;
+    std::condition_variable wakeUp;
+    int32_t available = 0; // wake-ups owed to the threads (guarded by countMutex)
+    bool running = true;   // guarded by countMutex
+    int32_t exited = 0;    // threads that left their loop (guarded by countMutex)
+    std::condition_variable exitSignal;
+
+    void wakeOne() {
+        std::lock_guard<std::mutex> lock(countMutex);
+        ++available;
+        wakeUp.notify_one();
+    }
+
+    std::shared_ptr<Task> pop() {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        if (pending.empty()) {
+            return nullptr;
+        }
+        std::shared_ptr<Task> task = std::move(pending.front());
+        pending.pop_front();
+        return task;
+    }
+
+    static void threadMain(const std::shared_ptr<State>& state) {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(state->countMutex);
+                state->wakeUp.wait(lock, [&] { return state->available > 0 || !state->running; });
+                if (!state->running) {
+                    break;
+                }
+                --state->available;
+            }
+            if (std::shared_ptr<Task> task = state->pop()) {
+                task->run();
+            }
+        }
+        std::lock_guard<std::mutex> lock(state->countMutex);
+        ++state->exited;
+        state->exitSignal.notify_all();
+    }
+};
+
+WorkerPool::WorkerPool(int threadCount, const std::string& name) : state_(std::make_shared<State>()), name_(name) {
+    for (int i = 0; i < threadCount; ++i) {
+        try {
+            std::thread thread([state = state_] { State::threadMain(state); });
+            // Thread names hold at most 15 characters.
+            std::string threadName = name_.substr(0, 10) + "-" + std::to_string(i);
+            threadName.resize(std::min<size_t>(threadName.size(), 15));
+            pthread_setname_np(thread.native_handle(), threadName.c_str());
+            thread.detach();
+            ++threadCount_;
+        } catch (const std::system_error& e) {
+            reportError((std::string(kPoolThreadFailed) + e.what()).c_str(), false);
+            break;
+        }
+    }
+}
+
+WorkerPool::~WorkerPool() {
+    std::deque<std::shared_ptr<Task>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(state_->queueMutex);
+        dropped.swap(state_->pending);
+    }
+    for (const std::shared_ptr<Task>& task : dropped) {
+        task->cancel();
+    }
+    std::unique_lock<std::mutex> lock(state_->countMutex);
+    state_->running = false;
+    state_->wakeUp.notify_all();
+    const bool allExited = state_->exitSignal.wait_for(lock, std::chrono::milliseconds(kShutdownWaitMilliseconds),
+                                                       [&] { return state_->exited >= threadCount_; });
+    lock.unlock();
+    if (!allExited) {
+        reportError(kPoolThreadStuck, false);
+    }
+}
+
+int WorkerPool::defaultThreadCount(unsigned hardwareThreads) {
+    return hardwareThreads < 3 ? 2 : static_cast<int>(hardwareThreads) - 1;
+}
+
+WorkerPool* WorkerPool::getInstance() {
+    // Made on first use (thread-safe static) and destroyed at exit like every function-local static.
+    static WorkerPool pool(defaultThreadCount(std::thread::hardware_concurrency()), kPoolName);
+    return &pool;
+}
+
+void WorkerPool::enqueue(const std::shared_ptr<Task>& task) {
+    if (!task) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(state_->queueMutex);
+        state_->pending.push_back(task);
+    }
+    state_->wakeOne();
+}
+
+std::shared_ptr<Task> WorkerPool::post(const std::function<void()>& body) {
+    auto task = std::make_shared<Task>(body);
+    enqueue(task);
+    return task;
+}
+
+int WorkerPool::runPendingTasks() {
+    int ran = 0;
+    while (std::shared_ptr<Task> task = state_->pop()) {
+        task->run();
+        ++ran;
+    }
+    return ran;
+}
+
+int WorkerPool::queuedCount() const {
+    std::lock_guard<std::mutex> lock(state_->queueMutex);
+    return static_cast<int>(state_->pending.size());
+}
+
+// ---- BackgroundWorker
+
+BackgroundWorker::BackgroundWorker(std::function<void()> onWake) : onWake_(std::move(onWake)) {
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error& e) {
+        reportError((std::string(kWorkerStartFailed) + e.what()).c_str(), false);
+    }
+}
+
+BackgroundWorker::~BackgroundWorker() {
+    // The flag is stored before the last wake-up is counted, and the thread reads it after consuming a
+    // wake-up, so it cannot consume the last one and miss the flag.
+    stop_.store(1, std::memory_order_seq_cst);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++pending_;
+        signal_.notify_one();
+    }
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void BackgroundWorker::wake() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++pending_;
+    signal_.notify_one();
+}
+
+void BackgroundWorker::run() {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            signal_.wait(lock, [this] { return pending_ > 0; });
+            --pending_;
+        }
+        if ((stop_.load(std::memory_order_acquire) & 1) != 0) {
+            return;
+        }
+        if (onWake_) {
+            onWake_();
+        }
+        served_.fetch_add(1, std::memory_order_acq_rel);
+    }
 }
 
 // ---- SlotPool

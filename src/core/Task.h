@@ -9,10 +9,15 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <optional>
 #include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 // Units of work handed from one thread to another, the queue they wait on for the thread that owns it, a
-// thread that owns and drains one queue, and a lock-free pool of numbered slots.
+// thread that owns and drains one queue, the main thread's queue, the process-wide worker pool, a
+// synchronous hand-over to a queue's thread, the background worker and a lock-free pool of numbered slots.
 
 namespace ql {
 
@@ -58,7 +63,7 @@ class TaskQueue {
 public:
     TaskQueue() = default;
     // Pending tasks are cancelled, so that no sender waits forever.
-    ~TaskQueue();
+    virtual ~TaskQueue();
     TaskQueue(const TaskQueue&) = delete;
     TaskQueue& operator=(const TaskQueue&) = delete;
 
@@ -78,6 +83,9 @@ public:
     std::shared_ptr<Task> tryTakeTask();
     // Runs the tasks pending now in push order (not those they push); returns how many ran.
     int runPending();
+    // One pass of the owner over its queue: the tasks pending now, in push order (runPending; the main
+    // queue first moves its deferred tasks whose test passes). Returns how many ran.
+    virtual int processTasks() { return runPending(); }
     // Wakes every waiter; waitForTask returns null once the queue is empty. A stopped queue still takes
     // pushes, but runOnOwnerThread refuses to wait on it.
     void requestStop();
@@ -91,6 +99,12 @@ public:
     bool runOnOwnerThread(const std::function<void()>& body);
     // Pushes a task with the body and returns it without waiting.
     std::shared_ptr<Task> post(const std::function<void()>& body);
+
+    // Starts a thread of the queue's own that runs its tasks in push order until a stop is requested (the
+    // tasks pushed before the stop still run). Returns once the new thread is the owner; the caller keeps
+    // the thread and, to end it, requests a stop and joins it. A thread that cannot be started is reported
+    // and an empty std::thread returned (the queue is then stopped). A null name counts as empty.
+    std::thread startThread(const char* name);
 
 private:
     std::atomic<std::thread::id> owner_{};
@@ -116,9 +130,161 @@ public:
     bool isRunning() const { return thread_.joinable(); }
 
 private:
-    void drain();
-
     TaskQueue queue_;
+    std::thread thread_;
+};
+
+// The main thread's queue: processed once per frame at the start of the frame (processTasks). Besides
+// plain tasks it keeps deferred ones that join the queue once their readiness test answers true.
+// pushDeferred may be called from any thread; processTasks by the owner.
+class MainTaskQueue : public TaskQueue {
+public:
+    // Runs the deferred tests in order (moving each task whose test passes onto the queue; the others are
+    // kept, in order, after any entry added meanwhile), then the pending tasks.
+    int processTasks() override;
+    void pushDeferred(std::function<bool()> ready, const std::shared_ptr<Task>& task);
+    int deferredCount() const;
+    // Drops every pending and deferred task unrun (cancelled, so that no sender waits).
+    void dropAll();
+
+private:
+    struct Deferred {
+        std::function<bool()> ready;
+        std::shared_ptr<Task> task;
+    };
+    mutable std::mutex deferredMutex_;
+    std::vector<Deferred> deferred_;
+};
+
+// The registered main queue, null until setMainTaskQueue. setMainTaskQueue (on the main thread, at the
+// first frame) registers the process-wide MainTaskQueue with the calling thread as its owner;
+// clearMainTaskQueue drops what is queued and unregisters it. Reading the pointer is safe from any thread.
+MainTaskQueue* mainTaskQueue();
+MainTaskQueue* setMainTaskQueue();
+void clearMainTaskQueue();
+
+// Runs the callable on the queue's owner thread and returns its result. On the owner thread it runs at
+// once, without queueing or allocating; otherwise it is pushed as one task and the caller waits until the
+// owner has run it. A queue without an owner always queues. When the callable cannot run (no queue, a
+// stopped queue, a dropped task) the failure is reported and a value-initialised result is returned.
+// Never wait on a queue whose owner is itself waiting for the calling thread.
+// True (and reported) when no call can be queued on the queue: none given, or stopped.
+bool queueRefusesCalls(TaskQueue* queue);
+// Reports a queued call whose task was dropped before it ran.
+void reportQueueCallDropped();
+template <typename R>
+R queueCallDefault() {
+    if constexpr (!std::is_void_v<R>) {
+        return R{};
+    }
+}
+
+template <typename F>
+auto runOnQueueAndWait(TaskQueue* queue, F&& callable) -> std::invoke_result_t<F&> {
+    using R = std::invoke_result_t<F&>;
+    if (queue == nullptr) {
+        queueRefusesCalls(nullptr);
+        return queueCallDefault<R>();
+    }
+    if (queue->isOwnerThread()) {
+        return callable();
+    }
+    if (queueRefusesCalls(queue)) {
+        return queueCallDefault<R>();
+    }
+    if constexpr (std::is_void_v<R>) {
+        auto task = std::make_shared<Task>([&callable] { callable(); });
+        queue->push(task);
+        if (!task->wait()) {
+            reportQueueCallDropped();
+        }
+    } else {
+        std::optional<R> result;
+        auto task = std::make_shared<Task>([&callable, &result] { result.emplace(callable()); });
+        queue->push(task);
+        if (!task->wait() || !result) {
+            reportQueueCallDropped();
+            return R{};
+        }
+        return std::move(*result);
+    }
+}
+
+// The process-wide pool of background threads. Tasks start in the order they were queued, each on the
+// first free thread; they run concurrently, so callers that need one task at a time per object chain on
+// that object's previous task. enqueue and runPendingTasks may be called from any thread.
+class WorkerPool {
+public:
+    // How long the destructor waits for a thread to finish its running task before leaving it behind.
+    static constexpr int kShutdownWaitMilliseconds = 2000;
+
+    // Starts threadCount threads (none for 0 or less: tasks then run only through runPendingTasks),
+    // named from the pool's name.
+    WorkerPool(int threadCount, const std::string& name);
+    // Drops the queued tasks unrun (cancelled), stops the threads and joins them; a thread still inside a
+    // task after kShutdownWaitMilliseconds is reported and left to finish on its own (it keeps the shared
+    // state alive), so that process exit never hangs on a stuck task.
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // The pool of the process, made on first use: hardware threads - 1, but 2 below 3 hardware threads.
+    // The first use is guarded, so concurrent first calls make one pool.
+    static WorkerPool* getInstance();
+    static int defaultThreadCount(unsigned hardwareThreads);
+
+    void enqueue(const std::shared_ptr<Task>& task);
+    // Makes a task with the body, queues it and returns it.
+    std::shared_ptr<Task> post(const std::function<void()>& body);
+    // Runs every task still queued on the calling thread, until the queue is empty; returns how many.
+    int runPendingTasks();
+
+    int threadCount() const { return threadCount_; }
+    const std::string& name() const { return name_; }
+    int queuedCount() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+    std::string name_;
+    int threadCount_ = 0;
+};
+
+// Queues a job on the process pool that destroys the object there; a null object posts nothing.
+template <typename T>
+void releaseInBackground(std::unique_ptr<T> object) {
+    if (!object) {
+        return;
+    }
+    std::shared_ptr<T> held(std::move(object));
+    WorkerPool::getInstance()->post([held]() mutable { held.reset(); });
+}
+
+// A thread that sleeps until woken and runs its wake-up body once per wake-up. The destructor stores the
+// stop flag, posts one last wake-up and joins the thread: wake-ups still pending at that moment are
+// consumed (their bodies run) up to the first pass that sees the flag. wake may be called from any thread.
+class BackgroundWorker {
+public:
+    explicit BackgroundWorker(std::function<void()> onWake = {});
+    ~BackgroundWorker();
+    BackgroundWorker(const BackgroundWorker&) = delete;
+    BackgroundWorker& operator=(const BackgroundWorker&) = delete;
+
+    void wake();
+    bool isRunning() const { return thread_.joinable(); }
+    // Wake-ups whose body has run.
+    int64_t servedCount() const { return served_.load(std::memory_order_acquire); }
+
+private:
+    void run();
+
+    std::mutex mutex_;
+    std::condition_variable signal_;
+    int32_t pending_ = 0;
+    std::function<void()> onWake_;
+    std::atomic<int64_t> served_{0};
+    std::atomic<uint8_t> stop_{0};
     std::thread thread_;
 };
 

@@ -14,6 +14,7 @@
 #include "data/TextTable.h"
 #include "main/CheckData.h"
 #include "main/HomeDataSummary.h"
+#include "main/FrameRun.h"
 #include "files/VirtualFileSystem.h"
 
 #include <cstdio>
@@ -26,13 +27,16 @@
 namespace {
 
 void printUsage() {
-    std::printf("usage: client [--content DIR] [--data DIR] [--check-data [DIR]] [--home-data FILE] [--version]\n"
-                "              [--help]\n"
+    std::printf("usage: client [--content DIR] [--data DIR] [--check-data [DIR]] [--home-data FILE]\n"
+                "              [--frames N [--dt S]] [--version] [--help]\n"
                 "  --content DIR   the content folder (default: $QL_CONTENT_DIR, else ./content)\n"
                 "  --data DIR      the data set whose tables are loaded (default: the content folder)\n"
                 "  --check-data [DIR]  checks the data set in DIR (default: the --data folder, else the\n"
                 "                  content folder) and prints what is inconsistent; exit status 1 on findings\n"
                 "  --home-data FILE  reads a saved home data body with the loaded data and prints a summary\n"
+                "  --frames N      runs the game's frame loop for N frames on the null render device and prints\n"
+                "                  one line of what ran; with --dt S every frame advances the game by S seconds\n"
+                "                  (as fast as it runs), else frames are paced in real time at the frame rate\n"
                 "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
 }
 
@@ -122,6 +126,8 @@ int main(int argc, char** argv) {
     std::string checkDir;
     std::string homeDataFile;
     bool checkData = false;
+    long frames = -1;
+    double frameStep = 0.0;
     if (const char* env = std::getenv("QL_CONTENT_DIR"); env && *env) contentDir = env;
     const char* backtraces = std::getenv("QL_ERROR_BACKTRACES");
     ql::setErrorBacktraces(backtraces != nullptr && std::strcmp(backtraces, "1") == 0);
@@ -149,6 +155,24 @@ int main(int argc, char** argv) {
             homeDataFile = argv[++i];
             continue;
         }
+        if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
+            char* end = nullptr;
+            frames = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || frames < 0 || frames > 100000000) {
+                std::fprintf(stderr, "client: --frames takes a count from 0 to 100000000\n");
+                return 2;
+            }
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--dt") && i + 1 < argc) {
+            char* end = nullptr;
+            frameStep = std::strtod(argv[++i], &end);
+            if (end == argv[i] || *end != '\0' || !(frameStep > 0.0) || frameStep > 10.0) {
+                std::fprintf(stderr, "client: --dt takes seconds above 0 and at most 10\n");
+                return 2;
+            }
+            continue;
+        }
         if (!std::strcmp(argv[i], "--content") && i + 1 < argc) {
             contentDir = argv[++i];
             continue;
@@ -158,6 +182,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (contentDir.empty()) contentDir = "content";
+    if (frames >= 0) {
+        return runFrames(static_cast<int>(frames), frameStep);
+    }
     if (checkData) {
         return runCheckData(!checkDir.empty() ? checkDir : !dataDir.empty() ? dataDir : contentDir);
     }

@@ -1,0 +1,171 @@
+#include "app/DocumentPreloader.h"
+
+#include "assets/stream/Stream.h"
+#include "core/Log.h"
+#include "core/String.h"
+#include "core/Task.h"
+#include "files/VirtualFileSystem.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
+
+namespace ql {
+
+namespace {
+
+constexpr const char* kAlreadyExists = "DocumentPreloader: a preloader exists already; it is disposed of";
+constexpr const char* kTooLarge = "DocumentPreloader: document too large, not preloaded: ";
+
+std::atomic<DocumentPreloader*> gCurrent{nullptr};
+
+bool endsWith(const std::string& text, const char* suffix) {
+    const std::string_view s(suffix);
+    return text.size() >= s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0;
+}
+
+} // namespace
+
+DocumentPreloader* DocumentPreloader::create() {
+    if (gCurrent.load() != nullptr) {
+        reportError(kAlreadyExists, true);
+        disposeDocumentPreloader();
+    }
+    auto* preloader = new DocumentPreloader();
+    gCurrent.store(preloader);
+    return preloader;
+}
+
+DocumentPreloader* DocumentPreloader::current() {
+    return gCurrent.load();
+}
+
+DocumentPreloader::~DocumentPreloader() {
+    // The jobs share the state, so nothing waits here: documents filed later are dropped as they arrive
+    // and released with the state when the last job lets go of it.
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->disposed = true;
+    state_->documents.clear();
+    state_->replaced.clear();
+}
+
+void DocumentPreloader::post(const std::shared_ptr<State>& state, const std::string& realPath) {
+    state->requested.fetch_add(1);
+    WorkerPool::getInstance()->post([state, realPath] {
+        std::unique_ptr<JsonNode> document = parseDocumentFile(realPath);
+        if (!document) {
+            state->completed.fetch_add(1);
+            return;
+        }
+        state->add(realPath, std::move(document));
+    });
+}
+
+void DocumentPreloader::start(const std::string& folder, const std::string& resourceFile) {
+    if (!resourceFile.empty()) {
+        postParse(VirtualFileSystem::instance()->getRealPath(resourceFile));
+    }
+    // The scan is counted like a job, so that disposal waits for the jobs it posts.
+    std::shared_ptr<State> state = state_;
+    state->requested.fetch_add(1);
+    WorkerPool::getInstance()->post([state, folder] {
+        VirtualFileSystem::instance()->forEachFile(
+            [&state](const std::string& real, const std::string&) {
+                for (const char* suffix : kSuffixes) {
+                    if (endsWith(real, suffix)) {
+                        post(state, real);
+                        break;
+                    }
+                }
+            },
+            folder.c_str());
+        state->completed.fetch_add(1);
+    });
+}
+
+void DocumentPreloader::postParse(const std::string& realPath) {
+    post(state_, realPath);
+}
+
+std::unique_ptr<JsonNode> DocumentPreloader::parseDocumentFile(const std::string& realPath) {
+    StreamPtr stream = VirtualFileSystem::instance()->openOwned(realPath.c_str(), 0);
+    if (!Stream::isOpen(stream)) {
+        return nullptr;
+    }
+    const uint64_t size = stream->size();
+    if (size > kMaxDocumentBytes) {
+        reportError((std::string(kTooLarge) + realPath).c_str(), false);
+        return nullptr;
+    }
+    std::string bytes(static_cast<size_t>(size), '\0');
+    const uint64_t got = size > 0 ? stream->read(bytes.data(), size) : 0;
+    bytes.resize(static_cast<size_t>(got < size ? got : size));
+    const String text = String::fromBytes(bytes.data(), static_cast<int>(bytes.size()), -1);
+    if (endsWith(realPath, kObjectSuffix)) {
+        return std::unique_ptr<JsonNode>(parseJsonObject(text));
+    }
+    return std::unique_ptr<JsonNode>(parseJson(text));
+}
+
+void DocumentPreloader::parseFile(const std::string& realPath) {
+    std::unique_ptr<JsonNode> document = parseDocumentFile(realPath);
+    if (!document) {
+        state_->completed.fetch_add(1);
+        return;
+    }
+    addParsed(realPath, std::move(document));
+}
+
+void DocumentPreloader::State::add(const std::string& realPath, std::unique_ptr<JsonNode> document) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (disposed) {
+            completed.fetch_add(1);
+            return;
+        }
+        std::unique_ptr<JsonNode>& slot = documents[realPath];
+        if (slot) {
+            replaced.push_back(std::move(slot));
+        }
+        slot = std::move(document);
+    }
+    completed.fetch_add(1);
+}
+
+void DocumentPreloader::addParsed(const std::string& realPath, std::unique_ptr<JsonNode> document) {
+    state_->add(realPath, std::move(document));
+}
+
+std::unique_ptr<JsonNode> DocumentPreloader::take(const std::string& realPath) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    auto it = state_->documents.find(realPath);
+    if (it == state_->documents.end()) {
+        return nullptr;
+    }
+    return std::move(it->second);
+}
+
+DocumentPreloader* startDocumentPreload(const std::string& folder, const std::string& resourceFile) {
+    DocumentPreloader* preloader = DocumentPreloader::create();
+    preloader->start(folder, resourceFile);
+    return preloader;
+}
+
+std::unique_ptr<JsonNode> takePreloadedOrParse(DocumentPreloader* preloader, const std::string& realPath) {
+    if (preloader != nullptr) {
+        if (std::unique_ptr<JsonNode> document = preloader->take(realPath)) {
+            return document;
+        }
+    }
+    return DocumentPreloader::parseDocumentFile(realPath);
+}
+
+void disposeDocumentPreloader() {
+    DocumentPreloader* preloader = gCurrent.exchange(nullptr);
+    if (preloader == nullptr) {
+        return;
+    }
+    // Owned by the job: a job dropped at exit still destroys it.
+    std::shared_ptr<DocumentPreloader> owned(preloader);
+    WorkerPool::getInstance()->post([owned]() mutable { owned.reset(); });
+}
+
+} // namespace ql

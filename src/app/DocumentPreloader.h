@@ -1,0 +1,80 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// Parses JSON documents on the worker pool ahead of use: starting it parses the resource file first and
+// scans a folder for document files, one parsing job per file; a loader that needs a document takes the
+// parsed tree out of the preloader and parses the file itself only when the preloader has none.
+// take and the counters are safe from any thread; create, start and dispose run on the main thread.
+
+namespace ql {
+
+class JsonNode;
+
+class DocumentPreloader {
+public:
+    // Files of these endings are parsed by the scan.
+    static constexpr const char* kSuffixes[3] = {".json", ".gltf", ".atlas"};
+    // Files of this ending are parsed as an object; others as any JSON value.
+    static constexpr const char* kObjectSuffix = ".json";
+    // Documents larger than this are not read (reported); the loader then gets none.
+    static constexpr uint64_t kMaxDocumentBytes = 64ull << 20;
+
+    DocumentPreloader() = default;
+    // Releases every document not taken; jobs still queued or running file nothing any more.
+    ~DocumentPreloader();
+    DocumentPreloader(const DocumentPreloader&) = delete;
+    DocumentPreloader& operator=(const DocumentPreloader&) = delete;
+
+    // Makes a new preloader the current one; an existing one is reported and disposed of.
+    static DocumentPreloader* create();
+    static DocumentPreloader* current();
+
+    // Parses resourceFile first (when not empty), then every document file under the folder.
+    void start(const std::string& folder, const std::string& resourceFile);
+    // Posts one parsing job for the real path.
+    void postParse(const std::string& realPath);
+    // The body of a parsing job: the parsed document is filed under the path (nothing when it does not open).
+    void parseFile(const std::string& realPath);
+    // Files the document; a document already filed under the path is kept until destruction.
+    void addParsed(const std::string& realPath, std::unique_ptr<JsonNode> document);
+    // Moves the document out; null when none is filed or it was taken already.
+    std::unique_ptr<JsonNode> take(const std::string& realPath);
+
+    int requested() const { return state_->requested.load(); }
+    int completed() const { return state_->completed.load(); }
+
+    // Reads and parses a document file (the parser chosen by the ending); null when it does not open,
+    // is too large or does not parse.
+    static std::unique_ptr<JsonNode> parseDocumentFile(const std::string& realPath);
+
+    // Shared with the jobs, so that a job still queued when a bounded disposal gave up finds live state.
+    struct State {
+        std::mutex mutex;
+        std::unordered_map<std::string, std::unique_ptr<JsonNode>> documents;
+        std::vector<std::unique_ptr<JsonNode>> replaced;
+        std::atomic<int> completed{0};
+        std::atomic<int> requested{0};
+        bool disposed = false; // guarded by mutex
+        void add(const std::string& realPath, std::unique_ptr<JsonNode> document);
+    };
+
+private:
+    static void post(const std::shared_ptr<State>& state, const std::string& realPath);
+
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// create, then start.
+DocumentPreloader* startDocumentPreload(const std::string& folder, const std::string& resourceFile);
+// The current preloader's document, else the file parsed now (without filing it).
+std::unique_ptr<JsonNode> takePreloadedOrParse(DocumentPreloader* preloader, const std::string& realPath);
+// Destroys the current preloader on the worker pool and clears it at once.
+void disposeDocumentPreloader();
+
+} // namespace ql

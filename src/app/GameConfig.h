@@ -1,0 +1,53 @@
+#pragma once
+
+#include <vector>
+
+#include "core/String.h"
+
+// The game configuration that the shell creates at start-up and hands to GameInstance::start: a set of
+// values the platform code reads. The game instance's frame interval is 1 / frameRate().
+
+namespace ql {
+
+class ConfigBase {
+public:
+    virtual ~ConfigBase() = default;
+    virtual float configA() const = 0;
+    virtual float configB() const = 0;
+    virtual float scaledHeightA() const { return 0.0f; }
+    virtual float scaledHeightB() const { return 0.0f; }
+    virtual float configC() const { return 1.0f; }
+    virtual float configD() const { return 1.0f; }
+    virtual float configE() const { return 1.0f; }
+    virtual float frameRate() const { return 60.0f; }
+    virtual int configG() const { return 0; }
+
+private:
+    String texts_[4];
+    std::vector<String> list_;
+};
+
+class GameConfig : public ConfigBase {
+public:
+    // The screen height in pixels that the scaled heights are taken from.
+    explicit GameConfig(float screenHeight = 768.0f) : screenHeight_(screenHeight) {}
+
+    float configA() const override { return 0.8f; }
+    float configB() const override { return 21.0f; }
+    float scaledHeightA() const override { return screenHeight_ / 768.0f * 20.0f; }
+    float scaledHeightB() const override { return scaledHeightA(); }
+    float configC() const override { return 0.3f; }
+    float configD() const override { return 1.0f; }
+    float configE() const override { return 1.3f; }
+    float frameRate() const override { return 60.0f; }
+    int configG() const override { return 0; }
+    // The delegate's value when a delegate is set, else 0.
+    float forwardedValue() const { return delegate_ != nullptr ? delegate_->configA() : 0.0f; }
+    void setDelegate(const ConfigBase* delegate) { delegate_ = delegate; }
+
+private:
+    float screenHeight_;
+    const ConfigBase* delegate_ = nullptr;
+};
+
+} // namespace ql

@@ -1,0 +1,312 @@
+#include "app/GameInstance.h"
+
+#include <cstdio>
+
+#include "app/GameConfig.h"
+#include "app/RenderTask.h"
+#include "core/Log.h"
+#include "core/Task.h"
+#include "core/Time.h"
+#include "data/DataTables.h"
+#include "data/KeychainFlags.h"
+#include "data/ResourceLoader.h"
+#include "data/ResourceRegistry.h"
+#include "data/StartupChecks.h"
+#include "render/device/ql3dContext.h"
+
+namespace ql {
+
+namespace {
+
+constexpr const char* kConsentKey = "consentGiven";
+constexpr const char* kConsentValue = "1";
+constexpr const char* kValueAKey = "savedValueA";
+constexpr const char* kValueBKey = "savedValueB";
+constexpr const char* kNotDropped = "GameInstance: resource not registered, nothing to drop: ";
+constexpr const char* kLinkRefused = "GameInstance::openUrl: only https links and the game's own links are opened";
+
+std::unique_ptr<GameInstance>& instanceHolder() {
+    static std::unique_ptr<GameInstance> instance;
+    return instance;
+}
+
+} // namespace
+
+GameInstance::GameInstance() : session_(std::make_unique<GameSession>()) {}
+
+GameInstance::~GameInstance() {
+    if (touchDispatcher_ && modeManager_) {
+        touchDispatcher_->removeReceiver(modeManager_.get());
+    }
+    destroyModeManager();
+    if (started_) {
+        DataTables::unloadAll();
+        markGameInstanceStarted(false);
+    }
+    playerId_.reset();
+    touchDispatcher_.reset();
+    session_.reset();
+}
+
+GameInstance* GameInstance::getInstance() {
+    std::unique_ptr<GameInstance>& holder = instanceHolder();
+    if (!holder) {
+        holder = std::make_unique<GameInstance>();
+    }
+    return holder.get();
+}
+
+void GameInstance::releaseInstance() {
+    instanceHolder().reset();
+}
+
+void GameInstance::setSession(std::unique_ptr<GameSession> session) {
+    session_ = session ? std::move(session) : std::make_unique<GameSession>();
+}
+
+ModeKind GameInstance::firstModeKind() const {
+    return session_->accountPromptNeeded() && ModeManager::hasModeFactory(ModeKind::kAccountPrompt)
+               ? ModeKind::kAccountPrompt
+               : ModeKind::kLoading;
+}
+
+bool GameInstance::start(const ConfigBase* config) {
+    started_ = true;
+    config_ = config;
+    markGameInstanceStarted(true);
+    gameTime_ = 0.0f;
+    // Loads that finish at once are pumped by the main thread's queue.
+    if (MainTaskQueue* queue = mainTaskQueue()) {
+        ResourceLoader::instance().setPumpQueue(queue);
+    }
+    setClearColor(0);
+    touchDispatcher_ = std::make_unique<TouchDispatcher>();
+    createModeManager();
+    if (ModeManager::hasModeFactory(firstModeKind())) {
+        modeManager_->setPendingKind(firstModeKind());
+    }
+    return true;
+}
+
+void GameInstance::createModeManager() {
+    if (modeManager_) {
+        return;
+    }
+    modeManager_ = std::make_unique<ModeManager>(touchDispatcher_.get());
+    setModeManager(modeManager_.get());
+    if (touchDispatcher_) {
+        touchDispatcher_->addReceiver(modeManager_.get());
+    }
+}
+
+void GameInstance::destroyModeManager() {
+    if (!modeManager_) {
+        return;
+    }
+    if (touchDispatcher_) {
+        touchDispatcher_->removeReceiver(modeManager_.get());
+    }
+    if (getModeManager() == modeManager_.get()) {
+        setModeManager(nullptr);
+    }
+    modeManager_.reset();
+}
+
+void GameInstance::requestRestart() {
+    restartRequested_ = true;
+}
+
+void GameInstance::requestRestartAfterUpdate() {
+    restartRequested_ = true;
+    restartAfterUpdate_ = true;
+}
+
+void GameInstance::restartGame() {
+    const ModeKind first = firstModeKind();
+    restartRequested_ = false;
+    session_->prepareRestart();
+    destroyModeManager();
+    session_->reconnect();
+    DataTables::unloadAll();
+    createModeManager();
+    if (ModeManager::hasModeFactory(first)) {
+        modeManager_->setPendingKind(first);
+    }
+    modeManager_->setOverlayStartsOpaque(restartAfterUpdate_);
+    session_->resetLoadingState();
+    if (reloadDataOnRestart_) {
+        reloadDataOnRestart_ = false;
+        // First entry first; each entry leaves the list whether or not the registry held it, so a path
+        // that cannot be dropped is reported and skipped rather than tried again forever.
+        std::vector<std::string> drops;
+        drops.swap(resourceDropList_);
+        for (const std::string& path : drops) {
+            if (!ResourceRegistry::instance().remove(path)) {
+                debugLog((std::string(kNotDropped) + path).c_str());
+            }
+        }
+    }
+    if (restartAfterUpdate_) {
+        modeManager_->update(0.0f, 0.0f);
+        restartAfterUpdate_ = false;
+    }
+    ++restartCount_;
+}
+
+void GameInstance::applyPause(bool paused, bool checkResume, bool /*handleVolume*/) {
+    if (paused == paused_) {
+        return;
+    }
+    paused_ = paused;
+    const bool active = session_->isConnectionActive();
+    if (paused) {
+        pauseTime_ = getTimeTicks();
+        graceFrames_ = 0;
+        return;
+    }
+    session_->onResume(gameTime_);
+    ModeManager* manager = modeManager_.get();
+    if (manager != nullptr && manager->isModeKind(ModeKind::kAccountPrompt) && !manager->hasPendingKind()) {
+        return;
+    }
+    if (active) {
+        Mode* mode = manager != nullptr ? manager->getCurrentMode() : nullptr;
+        if (mode != nullptr && !mode->isPlayMode()) {
+            mode = nullptr;
+        }
+        if (mode != nullptr) {
+            const double pausedMilliseconds = elapsedMilliseconds(pauseTime_, getTimeTicks());
+            if (!checkResume || (pausedMilliseconds < kResumeLimitMilliseconds && mode->isReady())) {
+                // The mode's logic catches up with the time spent paused.
+                mode->updateLogicOnly(static_cast<float>(pausedMilliseconds * 0.001));
+                return;
+            }
+        }
+        restartGame();
+        return;
+    }
+    if (session_->loadingStateValue() != 0) {
+        restartGame();
+    }
+}
+
+void GameInstance::update(float dt, float /*dt2*/) {
+    gameTime_ += dt;
+    if (paused_ && renderGrace_) {
+        ++graceFrames_;
+    }
+    if (restartRequested_) {
+        restartGame();
+    }
+    session_->update(gameTime_, dt);
+    if (modeManager_) {
+        modeManager_->update(gameTime_, dt);
+    }
+}
+
+void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql3dFramebuffer>& framebuffer) {
+    std::shared_ptr<ql3dContext> device = commandBuffer.device();
+    if (!device) {
+        return;
+    }
+    if (std::shared_ptr<RenderTask> task = makeRenderTask(*device)) {
+        task->record(commandBuffer, framebuffer);
+    }
+}
+
+float GameInstance::getFrameInterval() const {
+    const float rate = config_ != nullptr ? config_->frameRate() : 60.0f;
+    return rate > 0.0f ? 1.0f / rate : 1.0f / 60.0f;
+}
+
+bool GameInstance::canRender() const {
+    if (!paused_) {
+        return true;
+    }
+    return renderGrace_ && graceFrames_ <= kGraceFrameLimit;
+}
+
+void GameInstance::defaultSettings(SurfaceConfig& config) {
+    config.depth = 24;
+    config.stencil = 8;
+    config.color = 8888;
+    config.allowedOrientations = 12;
+    config.allowedGraphicsApi = 15;
+    config.msaa = false;
+}
+
+void GameInstance::onResize(int width, int height) {
+    if (width == 0 || height == 0) {
+        return;
+    }
+    if (previousWidth_ != 0 || previousHeight_ != 0) {
+        const bool sameOrSwapped = (previousWidth_ == width || previousWidth_ == height) &&
+                                   (previousHeight_ == width || previousHeight_ == height);
+        if (!sameOrSwapped && started_) {
+            requestRestart();
+        }
+    }
+    previousWidth_ = width;
+    previousHeight_ = height;
+}
+
+bool GameInstance::onBackKey() {
+    ModeManager* manager = modeManager_.get();
+    if (manager == nullptr) {
+        return true;
+    }
+    Mode* mode = manager->getCurrentMode();
+    if (manager->isModeKind(ModeKind::kHome) && mode != nullptr && mode->isReady()) {
+        if (!manager->hasPendingKind() && popupRequest_) {
+            popupRequest_(31);
+        }
+    } else if (manager->isModeKind(ModeKind::kMapEdit) && mode != nullptr) {
+        mode->notifyController();
+    }
+    return true;
+}
+
+int GameInstance::forwardToMode(int value) {
+    Mode* mode = modeManager_ ? modeManager_->getCurrentMode() : nullptr;
+    return mode != nullptr ? mode->extraQueryB(value) : 0;
+}
+
+bool GameInstance::openUrl(const String& url, const String& sourceApplication) {
+    // A link from outside must not be able to open arbitrary schemes (files, other apps' commands).
+    const bool allowed = url.startsWith("https://") || url.startsWith(kOwnScheme);
+    if (!allowed) {
+        reportError(kLinkRefused, false);
+        return false;
+    }
+    if (linkHandler_) {
+        linkHandler_(url, sourceApplication);
+    }
+    return true;
+}
+
+void GameInstance::markConsent() {
+    writeKeychainEntry(String(kConsentKey), String(kConsentValue));
+}
+
+void GameInstance::saveValueA() {
+    writeKeychainEntry(String(kValueAKey), String::valueOf(savedValueA_));
+}
+
+void GameInstance::setSavedValueB(int value) {
+    savedValueB_ = value;
+    writeKeychainEntry(String(kValueBKey), String::valueOf(value));
+}
+
+void GameInstance::setPlayerId(std::unique_ptr<LongId> id) {
+    if (!id) {
+        playerId_.reset();
+        return;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%d-%d", id->getHigh(), id->getLow());
+    userIdText_ = String(text);
+    playerId_ = std::move(id);
+    addBreadcrumb(String("player ") + userIdText_, String("game"), 2);
+}
+
+} // namespace ql

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/GameSession.h"
+#include "app/ModeManager.h"
+#include "app/TouchDispatcher.h"
+#include "core/LongId.h"
+#include "core/String.h"
+
+// The one application object of the game: started by the shell on the first frame, driven once per frame,
+// told of the life-cycle events. It keeps the pause state, the game time and the touch dispatcher, makes
+// and destroys the mode manager, restarts the game in place (soft restart) and decides whether a frame is
+// rendered. Main thread only.
+
+namespace ql {
+
+class GameInstance : public Application {
+public:
+    // Pauses shorter than this resume the ready play mode in place; longer ones restart the game.
+    static constexpr double kResumeLimitMilliseconds = 60000.0;
+    static constexpr int kGraceFrameLimit = 10;
+
+    GameInstance();
+    ~GameInstance() override;
+
+    // The game instance of the process (made on first use); tests make their own.
+    static GameInstance* getInstance();
+    // Deletes the process's game instance (the shell's release of the game).
+    static void releaseInstance();
+
+    // The server session (the default one has no network). Set before start.
+    void setSession(std::unique_ptr<GameSession> session);
+    GameSession& session() { return *session_; }
+
+    bool start(const ConfigBase* config) override;
+    void requestRestart() override;
+    // Advances the game time, counts grace frames while paused, restarts when asked, runs the session's and
+    // the mode manager's per-frame work.
+    void update(float dt, float dt2) override;
+    void render(CommandBuffer& commandBuffer, const std::shared_ptr<ql3dFramebuffer>& framebuffer) override;
+    void onPause(bool paused) override { setPaused(paused); }
+    void setPaused(bool paused) override { applyPause(paused, true, true); }
+    float getFrameInterval() const override;
+    bool onBackKey() override;
+    void defaultSettings(SurfaceConfig& config) override;
+    void onResize(int width, int height) override;
+    bool canRender() const override;
+    bool wantsRender() const override { return renderEnabled_; }
+    float getGameTime() const override { return gameTime_; }
+
+    // The current mode's extraQueryB with the value; 0 without a mode.
+    int forwardToMode(int value);
+    // Hands a link to the platform's link handler: only https links and the game's own scheme are passed
+    // on; anything else is refused (reported) and answers false.
+    bool openUrl(const String& url, const String& sourceApplication);
+    void setLinkHandler(std::function<void(const String& url, const String& source)> handler) {
+        linkHandler_ = std::move(handler);
+    }
+    // The game's own link scheme.
+    static constexpr const char* kOwnScheme = "qlgame://";
+    // Stored yes/no and int values of the keychain.
+    void markConsent();
+    void markConsentAgain() { markConsent(); }
+    void saveValueA();
+    void setSavedValueB(int value);
+    void setSavedValueA(int value) { savedValueA_ = value; }
+    int savedValueB() const { return savedValueB_; }
+
+    // Tears the running game down to its start state and requests the first mode again.
+    void restartGame();
+    void applyPause(bool paused, bool checkResume, bool handleVolume);
+    void requestRestartAfterUpdate();
+    // The shell's hard rebuild (a new game instance), apart from the soft restart.
+    void requestShellRebuild() { shellRebuildRequested_ = true; }
+    bool isShellRebuildRequested() const { return shellRebuildRequested_; }
+    void setPlayerId(std::unique_ptr<LongId> id);
+    const LongId* playerId() const { return playerId_.get(); }
+    const String& userIdText() const { return userIdText_; }
+    void setContentScale(float x, float y) {
+        contentScaleX_ = x;
+        contentScaleY_ = y;
+    }
+    void setRenderEnabled(bool enabled) { renderEnabled_ = enabled; }
+    void setRenderGrace(bool grace) { renderGrace_ = grace; }
+    void setReloadDataOnRestart(bool reload) { reloadDataOnRestart_ = reload; }
+    // Resource paths dropped from the resource registry at the next restart that reloads the data.
+    void addResourceToDrop(const std::string& path) { resourceDropList_.push_back(path); }
+    size_t resourceDropCount() const { return resourceDropList_.size(); }
+    // Asked for a popup by the back key (kind 31: the quit question); the display layer installs it.
+    void setPopupRequest(std::function<void(int kind)> request) { popupRequest_ = std::move(request); }
+
+    bool isStarted() const { return started_; }
+    bool isPaused() const { return paused_; }
+    bool isRestartRequested() const { return restartRequested_; }
+    int graceFrames() const { return graceFrames_; }
+    int restartCount() const { return restartCount_; }
+    TouchDispatcher* touchDispatcher() { return touchDispatcher_.get(); }
+    ModeManager* modeManager() const { return getModeManager(); }
+
+    // Makes the mode manager when there is none and registers it for touches.
+    void createModeManager();
+    // Unregisters and deletes the mode manager.
+    void destroyModeManager();
+
+private:
+    ModeKind firstModeKind() const;
+
+    std::unique_ptr<GameSession> session_;
+    bool renderEnabled_ = true;
+    std::unique_ptr<TouchDispatcher> touchDispatcher_;
+    std::unique_ptr<ModeManager> modeManager_;
+    bool started_ = false;
+    float gameTime_ = 0.0f;
+    bool paused_ = false;
+    bool renderGrace_ = false;
+    int graceFrames_ = 0;
+    float contentScaleX_ = 0.0f;
+    float contentScaleY_ = 0.0f;
+    bool restartRequested_ = false;
+    bool restartAfterUpdate_ = false;
+    bool reloadDataOnRestart_ = false;
+    bool shellRebuildRequested_ = false;
+    int64_t pauseTime_ = 0;
+    std::unique_ptr<LongId> playerId_;
+    String userIdText_;
+    int previousWidth_ = 0;
+    int previousHeight_ = 0;
+    int restartCount_ = 0;
+    std::vector<std::string> resourceDropList_;
+    std::function<void(int)> popupRequest_;
+    std::function<void(const String&, const String&)> linkHandler_;
+    int savedValueA_ = 0;
+    int savedValueB_ = -1;
+};
+
+} // namespace ql

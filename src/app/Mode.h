@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/TouchDispatcher.h"
+#include "core/String.h"
+
+// A mode of the game (loading, title, home, battle, map editing, …): the mode manager makes it, enters it,
+// runs its loading steps until it is ready and then its per-frame update, and leaves and deletes it at the
+// next switch. Main thread only.
+
+namespace ql {
+
+enum class ModeKind : int {
+    kNone = 0,
+    kLoading = 2,
+    kTransitionOverlay = 3,
+    kHome = 4,
+    kBattle = 5,
+    kMapEdit = 6,
+    kTitle = 8,
+    kAccountPrompt = 9,
+    kNotice = 10,
+};
+
+class Mode : public ITouchReceiver {
+public:
+    ~Mode() override = default;
+
+    virtual void enter() = 0;
+    virtual void leave() = 0;
+    virtual bool isReady() const = 0;
+    // False keeps the transition overlay up although the mode is ready.
+    virtual bool canShow() const { return true; }
+    // One loading step; called only while not ready and the overlay is fully opaque.
+    virtual void loadStep(float dt) = 0;
+    virtual float getLoadProgress() const = 0;
+    virtual String getName() const { return String(); }
+    // True lets the overlay's progress bar move backwards and show its hint.
+    virtual bool isProgressResettable() const { return false; }
+    // time: a running clock in seconds; dt: the frame time in seconds.
+    virtual void update(float time, float dt) = 0;
+    virtual void notifyController() {}
+    // Advances the logic without the view (on resume, by the length of the pause).
+    virtual void updateLogicOnly(float /*dt*/) {}
+    virtual void setFade(float /*fade*/) {}
+    virtual int extraQueryA() const { return 0; }
+    virtual int extraQueryB(int /*value*/) { return 0; }
+    // The play modes (home, battle, map editing) answer true.
+    virtual bool isPlayMode() const { return false; }
+};
+
+// The base of the loading, overlay, title, account-prompt and notice modes: touches ignored.
+class ScreenMode : public Mode {};
+
+} // namespace ql

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "app/Mode.h"
+
+// The state machine of modes: owns the current mode, switches to a requested kind at the start of the next
+// frame, runs the mode's loading steps until it is ready and then its update, and covers loading and every
+// switch with the transition overlay (kind 3), which it fades in and out itself. Main thread only.
+
+namespace ql {
+
+class TouchDispatcher;
+
+class ModeManager : public ITouchReceiver {
+public:
+    using ModeFactory = std::function<std::unique_ptr<Mode>(ModeManager&)>;
+
+    // The dispatcher the modes are removed from when they leave (may be null).
+    explicit ModeManager(TouchDispatcher* touches = nullptr);
+    // Leaves and deletes the current mode, then the overlay.
+    ~ModeManager() override;
+    ModeManager(const ModeManager&) = delete;
+    ModeManager& operator=(const ModeManager&) = delete;
+
+    // The mode classes by kind. Kinds whose mode is not registered cannot be requested; the overlay (3)
+    // is built in. Registered for every manager made afterwards as well as this one.
+    static void setModeFactory(ModeKind kind, ModeFactory factory);
+    static bool hasModeFactory(ModeKind kind);
+
+    void update(float time, float dt);
+    // Carries out the pending kind now.
+    void switchMode();
+    // The mode of the kind, not yet entered; null for a kind without a mode class.
+    std::unique_ptr<Mode> createMode(ModeKind kind);
+    // createMode, then enter.
+    std::unique_ptr<Mode> createAndEnter(ModeKind kind);
+    void destroyMode(std::unique_ptr<Mode>& mode);
+    void destroyOverlay();
+    bool isOverlayWanted() const;
+    bool isOverlayIntroPlaying() const;
+
+    // A kind without a mode class is reported and not stored.
+    bool setPendingKind(ModeKind kind);
+    bool hasPendingKind() const { return pendingKind_ != ModeKind::kNone; }
+    ModeKind pendingKind() const { return pendingKind_; }
+    bool isModeKind(ModeKind kind) const { return currentKind_ == kind; }
+    ModeKind currentKind() const { return currentKind_; }
+    bool isLoadingOrOverlay() const {
+        return currentKind_ == ModeKind::kLoading || currentKind_ == ModeKind::kTransitionOverlay;
+    }
+    Mode* getCurrentMode() const { return current_.get(); }
+    // The current mode when it is of that kind, else null.
+    Mode* currentHomeMode() const { return currentKind_ == ModeKind::kHome ? current_.get() : nullptr; }
+    Mode* currentBattleMode() const { return currentKind_ == ModeKind::kBattle ? current_.get() : nullptr; }
+    Mode* currentMapEditMode() const { return currentKind_ == ModeKind::kMapEdit ? current_.get() : nullptr; }
+    Mode* getOverlay() const { return overlay_.get(); }
+    float overlayFade() const { return overlayFade_; }
+    ModeKind nextKind() const { return nextKind_; }
+    void setNextKind(ModeKind kind) { nextKind_ = kind; }
+    bool overlayStartsOpaque() const { return overlayStartsOpaque_; }
+    void setOverlayStartsOpaque(bool value) { overlayStartsOpaque_ = value; }
+    void setOverlaySkipFadeIn(bool value) { overlaySkipFadeIn_ = value; }
+    // The system alert the game instance shows (kind 10 keeps the overlay up); -1 for none.
+    void setShownAlertKind(int kind) { shownAlertKind_ = kind; }
+    // Seconds of frame time since the manager was made.
+    double elapsedSeconds() const { return elapsedSeconds_; }
+
+    // Touches go to the current mode; the overlay never receives them.
+    void onTouch1(int touchId) override;
+    void onTouch2(int touchId) override;
+    void onTouch3(int touchId) override;
+    void onTouchCancelled(int touchId) override;
+
+private:
+    TouchDispatcher* touches_;
+    ModeKind nextKind_ = ModeKind::kHome;
+    float overlayFade_ = 0.0f;
+    std::unique_ptr<Mode> overlay_;
+    std::unique_ptr<Mode> current_;
+    ModeKind currentKind_ = ModeKind::kNone;
+    ModeKind pendingKind_ = ModeKind::kNone;
+    bool overlayStartsOpaque_ = false;
+    bool overlaySkipFadeIn_ = false;
+    int shownAlertKind_ = -1;
+    double elapsedSeconds_ = 0.0;
+};
+
+// The game's mode manager (null while none exists); made and destroyed by the game instance.
+ModeManager* getModeManager();
+void setModeManager(ModeManager* manager);
+
+} // namespace ql

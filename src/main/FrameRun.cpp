@@ -1,0 +1,92 @@
+#include "main/FrameRun.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "app/FrameDriver.h"
+#include "app/FrameRate.h"
+#include "app/GameConfig.h"
+#include "app/GameInstance.h"
+#include "app/ModeManager.h"
+#include "app/SleepAwareClock.h"
+#include "core/Log.h"
+#include "core/Task.h"
+#include "core/Time.h"
+#include "render/device/null/NullContext.h"
+#include "render/device/ql3dContext.h"
+
+namespace {
+
+constexpr int kViewWidth = 1136;
+constexpr int kViewHeight = 640;
+
+const char* modeName(ql::ModeKind kind) {
+    switch (kind) {
+    case ql::ModeKind::kLoading: return "loading";
+    case ql::ModeKind::kHome: return "home";
+    case ql::ModeKind::kBattle: return "battle";
+    case ql::ModeKind::kMapEdit: return "map editing";
+    case ql::ModeKind::kTitle: return "title";
+    case ql::ModeKind::kAccountPrompt: return "account prompt";
+    case ql::ModeKind::kNotice: return "notice";
+    default: return "none";
+    }
+}
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(index), values.end());
+    return values[index];
+}
+
+} // namespace
+
+int runFrames(int frames, double dt) {
+    const int errorsBefore = ql::getErrorCount();
+    // The shell's set-up: clock, configuration, surface and device, then the frame loop.
+    ql::SleepAwareClock::start();
+    ql::GameConfig config(static_cast<float>(kViewHeight));
+    ql::GameInstance* game = ql::GameInstance::getInstance();
+    ql::SurfaceConfig surface;
+    game->defaultSettings(surface);
+    surface.allowedGraphicsApi = ql::GraphicsApi::kNull;
+    std::shared_ptr<ql::ql3dContext> device = ql::selectRenderDevice(surface);
+    if (!device) {
+        std::fprintf(stderr, "client: no render device\n");
+        return 1;
+    }
+    device->loadShaderLibraries();
+    game->onResize(kViewWidth, kViewHeight);
+
+    std::vector<double> frameMilliseconds;
+    frameMilliseconds.reserve(static_cast<size_t>(frames));
+    uint64_t framesDrawn = 0;
+    {
+        ql::FrameDriver driver(device, game, &config, kViewWidth, kViewHeight);
+        const int drawn = dt > 0.0 ? driver.runFixedStep(frames, static_cast<float>(dt), &frameMilliseconds)
+                                   : driver.runPaced(frames, &frameMilliseconds);
+        framesDrawn = static_cast<uint64_t>(drawn);
+    }
+    const ql::ModeManager* modes = game->modeManager();
+    const ql::ModeKind mode = modes != nullptr ? modes->currentKind() : ql::ModeKind::kNone;
+    const float gameTime = game->getGameTime();
+    auto* null = device->kind() == ql::DeviceKind::kNull ? static_cast<ql::NullContext*>(device.get()) : nullptr;
+    std::printf("frames: %llu on the %s device, game time %.3f s, mode %s, %llu commits, %llu presents, "
+                "p50 %.4f ms, p99 %.4f ms per frame\n",
+                static_cast<unsigned long long>(framesDrawn), device->deviceName().c_str(), gameTime, modeName(mode),
+                static_cast<unsigned long long>(null != nullptr ? null->record().commits.load() : 0),
+                static_cast<unsigned long long>(null != nullptr ? null->record().presents.load() : 0),
+                percentile(frameMilliseconds, 0.5), percentile(frameMilliseconds, 0.99));
+
+    // The shell's tear-down: the game first, then the device.
+    ql::GameInstance::releaseInstance();
+    device->shutdown();
+    ql::setCurrentDevice(nullptr);
+    const int errors = ql::getErrorCount() - errorsBefore;
+    return framesDrawn == static_cast<uint64_t>(frames) && errors == 0 ? 0 : 1;
+}

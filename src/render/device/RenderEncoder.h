@@ -1,0 +1,100 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "render/device/GpuResource.h"
+
+// Encoders record into a command buffer: the render encoder one render pass over a framebuffer, the blit
+// encoder copies outside passes. The base classes keep what every back end shares (ended flag, debug-group
+// depth, viewport and scissor) and count the pass traffic and draws into the command buffer.
+
+namespace ql {
+
+class CommandBuffer;
+
+// Primitives of `vertexCount` vertices of the type (1 point, 2 line, 3 strip, 4 triangle, 5 strip).
+uint32_t primitiveCount(uint32_t primitiveType, uint32_t vertexCount);
+
+class CommandEncoder {
+public:
+    explicit CommandEncoder(std::shared_ptr<CommandBuffer> commandBuffer) : commandBuffer_(std::move(commandBuffer)) {}
+    virtual ~CommandEncoder() = default;
+    CommandEncoder(const CommandEncoder&) = delete;
+    CommandEncoder& operator=(const CommandEncoder&) = delete;
+
+    virtual void endEncoding() { ended_ = true; }
+    virtual bool isEnded() const { return ended_; }
+    virtual void pushDebugGroup(const char* /*label*/) { ++debugGroupDepth_; }
+    virtual void popDebugGroup() { --debugGroupDepth_; }
+    int debugGroupDepth() const { return debugGroupDepth_; }
+    const std::shared_ptr<CommandBuffer>& commandBuffer() const { return commandBuffer_; }
+
+protected:
+    std::shared_ptr<CommandBuffer> commandBuffer_;
+
+private:
+    int debugGroupDepth_ = 0;
+    bool ended_ = false;
+};
+
+class ql3dRenderEncoder : public CommandEncoder {
+public:
+    ql3dRenderEncoder(std::shared_ptr<CommandBuffer> commandBuffer, std::shared_ptr<PassDescription> pass,
+                      std::shared_ptr<ql3dFramebuffer> framebuffer)
+        : CommandEncoder(std::move(commandBuffer)), renderPass_(std::move(pass)), framebuffer_(std::move(framebuffer)) {}
+
+    // Counts the pass into the command buffer (back ends that count call it when they open the pass):
+    // bytes loaded and stored by colour attachment 0 and depth, one pass, one encoder.
+    void recordPassTraffic();
+
+    virtual void waitForFence(const std::shared_ptr<GpuFence>& fence) = 0;
+    virtual void updateFence(const std::shared_ptr<GpuFence>& fence) = 0;
+    // False when all six values equal the stored viewport.
+    virtual bool setViewport(float originX, float originY, float width, float height, float znear, float zfar);
+    void getViewport(float* out) const;
+    virtual void setScissorRect(float x, float y, float width, float height);
+    void getScissorRect(float* out) const;
+    virtual void setPipelineState(const std::shared_ptr<RenderPipelineState>& state) = 0;
+    virtual void setDepthStencilState(const std::shared_ptr<DepthStencilState>& state) = 0;
+    virtual void setVertexBuffer(const std::shared_ptr<GpuBuffer>& buffer, uint64_t offset, uint32_t index) = 0;
+    virtual void setVertexUniformBuffer(const std::shared_ptr<GpuBuffer>& buffer, uint64_t offset, uint32_t index) = 0;
+    virtual void setFragmentUniformBuffer(const std::shared_ptr<GpuBuffer>& buffer, uint64_t offset, uint32_t index) = 0;
+    virtual void setVertexTexture(const std::shared_ptr<GpuTexture>& texture, uint32_t index) = 0;
+    virtual void setFragmentTexture(const std::shared_ptr<GpuTexture>& texture, uint32_t index) = 0;
+    virtual void setFragmentSamplerState(const std::shared_ptr<SamplerState>& state, uint32_t index) = 0;
+    virtual void setStencilReference(uint32_t front, uint32_t back) = 0;
+    virtual void setDepthBias(float depthBias, float slopeScale, float clamp) = 0;
+    virtual void draw(uint32_t primitiveType, uint32_t vertexStart, uint32_t vertexCount, uint32_t instanceCount) = 0;
+    virtual void drawIndexed(uint32_t primitiveType, uint32_t indexCount, uint32_t indexType,
+                             const std::shared_ptr<GpuBuffer>& indexBuffer, uint64_t indexBufferOffset,
+                             uint32_t instanceCount) = 0;
+    virtual void setBlendColor(float red, float green, float blue, float alpha) = 0;
+
+    const std::shared_ptr<PassDescription>& renderPass() const { return renderPass_; }
+    const std::shared_ptr<ql3dFramebuffer>& framebuffer() const { return framebuffer_; }
+
+private:
+    std::shared_ptr<PassDescription> renderPass_;
+    std::shared_ptr<ql3dFramebuffer> framebuffer_;
+    std::array<float, 6> viewport_{};
+    std::array<float, 4> scissor_{};
+};
+
+class BlitEncoder : public CommandEncoder {
+public:
+    explicit BlitEncoder(std::shared_ptr<CommandBuffer> commandBuffer) : CommandEncoder(std::move(commandBuffer)) {}
+
+    virtual void copyBufferToBuffer(const std::shared_ptr<GpuBuffer>& source, uint64_t sourceOffset,
+                                    const std::shared_ptr<GpuBuffer>& destination, uint64_t destinationOffset,
+                                    uint64_t length) = 0;
+    virtual void copyBufferToTexture(const std::shared_ptr<GpuBuffer>& source, uint64_t sourceOffset,
+                                     uint32_t bytesPerRow, const std::shared_ptr<GpuTexture>& destination,
+                                     uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height) = 0;
+    virtual void generateMipmaps(const std::shared_ptr<GpuTexture>& texture) = 0;
+    virtual void waitForFence(const std::shared_ptr<GpuFence>& fence) = 0;
+    virtual void updateFence(const std::shared_ptr<GpuFence>& fence) = 0;
+};
+
+} // namespace ql

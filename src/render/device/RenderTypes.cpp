@@ -1,0 +1,166 @@
+#include "render/device/RenderTypes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "core/Hash.h"
+#include "render/device/GpuResource.h"
+
+namespace ql {
+
+namespace {
+
+struct FormatSize {
+    uint32_t first;
+    uint32_t last;
+    uint32_t bytes;       // per pixel, or per block when blockWidth > 1
+    uint32_t blockWidth;  // 1 for uncompressed formats
+    uint32_t blockHeight;
+};
+
+// Code ranges (inclusive) that share one size.
+constexpr FormatSize kFormatSizes[] = {
+    {1, 1, 1, 1, 1},       {10, 14, 1, 1, 1},     {20, 25, 2, 1, 1},     {30, 34, 2, 1, 1},
+    {40, 43, 2, 1, 1},     {53, 55, 4, 1, 1},     {60, 65, 4, 1, 1},     {70, 74, 4, 1, 1},
+    {80, 81, 4, 1, 1},     {90, 94, 4, 1, 1},     {103, 105, 8, 1, 1},   {110, 115, 8, 1, 1},
+    {123, 125, 16, 1, 1},  {170, 172, 8, 4, 4},   {174, 176, 16, 4, 4},  {178, 179, 16, 4, 4},
+    {180, 183, 8, 4, 4},   {250, 250, 2, 1, 1},   {252, 252, 4, 1, 1},   {253, 253, 1, 1, 1},
+    {255, 255, 4, 1, 1},   {260, 260, 4, 1, 1},   {263, 263, 8, 4, 4},   {264, 264, 1, 1, 1},
+    {265, 265, 2, 1, 1},   {266, 267, 3, 1, 1},   {552, 553, 8, 1, 1},
+};
+
+// ASTC block sizes, in the order of the codes 186..190, 192..200 (sRGB) and 204..208, 210..218 (LDR).
+constexpr uint8_t kAstcBlocks[14][2] = {{4, 4}, {5, 4}, {5, 5}, {6, 5}, {6, 6}, {8, 5}, {8, 6},
+                                        {8, 8}, {10, 5}, {10, 6}, {10, 8}, {10, 10}, {12, 10}, {12, 12}};
+
+int astcIndex(uint32_t format) {
+    for (const uint32_t base : {186u, 204u}) {
+        if (format >= base && format <= base + 4) return static_cast<int>(format - base);
+        if (format >= base + 6 && format <= base + 14) return static_cast<int>(format - base - 1);
+    }
+    return -1;
+}
+
+uint64_t saturatingMul(uint64_t a, uint64_t b) {
+    if (a != 0 && b > std::numeric_limits<uint64_t>::max() / a) {
+        return std::numeric_limits<uint64_t>::max();
+    }
+    return a * b;
+}
+
+uint64_t blockBytes(uint64_t width, uint64_t height, uint64_t depth, uint32_t bw, uint32_t bh, uint32_t bytes) {
+    const uint64_t blocksX = (width + bw - 1) / bw;
+    const uint64_t blocksY = (height + bh - 1) / bh;
+    return saturatingMul(saturatingMul(saturatingMul(blocksX, blocksY), depth), bytes);
+}
+
+} // namespace
+
+bool isDepthFormat(uint32_t format) {
+    return format == PixelFormat::kDepth16 || format == PixelFormat::kDepth32Float ||
+           format == PixelFormat::kDepth24Stencil8 || format == PixelFormat::kDepth32FloatStencil8;
+}
+
+bool isStencilFormat(uint32_t format) {
+    return format == PixelFormat::kStencil8 || format == PixelFormat::kDepth24Stencil8 ||
+           format == PixelFormat::kDepth32FloatStencil8;
+}
+
+uint64_t textureLevelSize(uint32_t format, uint32_t width, uint32_t height, uint32_t depth) {
+    const uint64_t d = depth == 0 ? 1 : depth;
+    if (format >= 160 && format <= 167) {
+        // PVRTC: 2 bits per pixel on at least 16 x 8, 4 bits per pixel on at least 8 x 8.
+        const bool twoBits = ((format - 160) / 2) % 2 == 0;
+        const uint64_t w = std::max<uint64_t>(width, twoBits ? 16 : 8);
+        const uint64_t h = std::max<uint64_t>(height, 8);
+        return saturatingMul(saturatingMul(w * h, d), twoBits ? 2 : 4) / 8;
+    }
+    if (const int astc = astcIndex(format); astc >= 0) {
+        return blockBytes(width, height, d, kAstcBlocks[astc][0], kAstcBlocks[astc][1], 16);
+    }
+    for (const FormatSize& entry : kFormatSizes) {
+        if (format >= entry.first && format <= entry.last) {
+            return blockBytes(width, height, d, entry.blockWidth, entry.blockHeight, entry.bytes);
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+// Folds the little-endian bytes of an integer.
+template <typename T>
+uint64_t foldLe(uint64_t h, T value) {
+    uint8_t bytes[sizeof(T)];
+    for (size_t i = 0; i < sizeof(T); ++i) {
+        bytes[i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
+    }
+    return fnv1a64(bytes, sizeof bytes, h);
+}
+
+} // namespace
+
+uint64_t hashVertexLayout(const VertexLayout& layout) {
+    uint64_t h = kFnv1a64OffsetBasis;
+    for (const VertexAttribute& attribute : layout.attributes) {
+        uint64_t a = foldLe(kFnv1a64OffsetBasis, attribute.location);
+        a = foldLe(a, attribute.format);
+        a = foldLe(a, attribute.offset);
+        a = fnv1a64(attribute.name.data(), attribute.name.size(), a);
+        a = foldLe(a, attribute.flag);
+        h = foldLe(h, a);
+    }
+    h = foldLe(h, layout.bufferIndex);
+    h = foldLe(h, layout.stride);
+    h = foldLe(h, layout.stepFunction);
+    return foldLe(h, layout.stepRate);
+}
+
+uint64_t hashPipelineDesc(const RenderPipelineDesc& desc, uint32_t fieldMask) {
+    uint64_t h = kFnv1a64OffsetBasis;
+    if ((fieldMask & PipelineField::kVertexFunction) != 0 && desc.vertexFunction) {
+        h = foldLe(h, desc.vertexFunction->hash());
+    }
+    if ((fieldMask & PipelineField::kFragmentFunction) != 0 && desc.fragmentFunction) {
+        h = foldLe(h, desc.fragmentFunction->hash());
+    }
+    if ((fieldMask & PipelineField::kDepthFormat) != 0) h = foldLe(h, desc.depthFormat);
+    if ((fieldMask & PipelineField::kStencilFormat) != 0) h = foldLe(h, desc.stencilFormat);
+    if ((fieldMask & PipelineField::kColorAttachments) != 0) {
+        for (const ColorAttachmentDesc& c : desc.colorAttachments) {
+            for (const uint32_t field : {c.pixelFormat, c.writeMask, c.rgbBlendOperation, c.alphaBlendOperation,
+                                         c.sourceRgbBlendFactor, c.sourceAlphaBlendFactor, c.destinationRgbBlendFactor,
+                                         c.destinationAlphaBlendFactor}) {
+                h = foldLe(h, field);
+            }
+        }
+    }
+    if ((fieldMask & PipelineField::kSampleCount) != 0) h = foldLe(h, desc.sampleCount);
+    if ((fieldMask & PipelineField::kWinding) != 0) h = foldLe(h, desc.winding);
+    if ((fieldMask & PipelineField::kCullMode) != 0) h = foldLe(h, desc.cullMode);
+    if ((fieldMask & PipelineField::kFillMode) != 0) h = foldLe(h, desc.fillMode);
+    if ((fieldMask & PipelineField::kVertexLayouts) != 0) {
+        for (const VertexLayout& layout : desc.vertexLayouts) {
+            h = foldLe(h, hashVertexLayout(layout));
+        }
+    }
+    return h;
+}
+
+RenderPassDesc::RenderPassDesc() {
+    colorAttachments[0].storeAction = 1;
+    setDepthClear(1.0f);
+}
+
+void RenderPassDesc::setDepthClear(float depth) {
+    std::memcpy(&depthAttachment.clearValue, &depth, sizeof depth);
+}
+
+float RenderPassDesc::depthClear() const {
+    float depth = 0.0f;
+    std::memcpy(&depth, &depthAttachment.clearValue, sizeof depth);
+    return depth;
+}
+
+} // namespace ql

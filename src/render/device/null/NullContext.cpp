@@ -1,0 +1,159 @@
+#include "render/device/null/NullContext.h"
+
+namespace ql {
+
+namespace {
+constexpr const char* kNullOrigin = "null";
+} // namespace
+
+template <typename T, typename... Args>
+std::shared_ptr<T> NullContext::make(Args&&... args) {
+    record_.objectsCreated.fetch_add(1, std::memory_order_relaxed);
+    return makeGpuObject<T>(*this, kNullOrigin, std::forward<Args>(args)...);
+}
+
+uint8_t* NullBuffer::map(uint64_t /*offset*/, uint64_t /*length*/, uint32_t access) {
+    // Capped so that a huge length is refused rather than allocated.
+    if (length() > (uint64_t{1} << 31)) {
+        return nullptr;
+    }
+    scratch_ = MappedBuffer::createAnonymous(static_cast<size_t>(length() == 0 ? 1 : length()));
+    access_ = access;
+    return scratch_.data();
+}
+
+void NullBuffer::unmap() {
+    if (access_ != 1 && scratch_.data() != nullptr) {
+        bumpContentVersion();
+    }
+    scratch_ = MappedBuffer();
+    access_ = 0;
+}
+
+std::shared_ptr<ql3dContext> createNullContext() {
+    return std::make_shared<NullContext>();
+}
+
+std::shared_ptr<SamplerState> NullContext::createSampler(const SamplerDesc& desc) {
+    return make<NullSamplerState>(desc);
+}
+
+std::shared_ptr<GpuTexture> NullContext::createTextureWithData(const TextureDesc& desc, const MappedBuffer& /*data*/,
+                                                               uint32_t /*bytesPerRow*/) {
+    return make<NullTexture>(desc);
+}
+
+std::shared_ptr<PassDescription> NullContext::createPassDescription(const RenderPassDesc& desc) {
+    return make<PassDescription>(desc);
+}
+
+std::shared_ptr<ql3dFramebuffer> NullContext::createRenderTarget(uint32_t width, uint32_t height, uint32_t colorFormat,
+                                                                uint32_t depthStencilFormat, uint32_t /*storage*/,
+                                                                uint32_t flags, uint32_t sampleCount) {
+    FramebufferDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.colorFormat = colorFormat;
+    desc.depthFormat = depthStencilFormat;
+    desc.sampleCount = sampleCount;
+    // Its own attachments, so that what reads them finds real objects: colour always, depth and stencil
+    // when the format has them.
+    TextureDesc color;
+    color.type = 0;
+    color.width = width;
+    color.height = height;
+    color.pixelFormat = colorFormat;
+    color.usage = 0x1;
+    color.storage = 2;
+    desc.colorTextures[0] = make<NullTexture>(color);
+    if (depthStencilFormat != 0) {
+        TextureDesc depth = color;
+        depth.pixelFormat = depthStencilFormat;
+        depth.usage = 0x2;
+        auto texture = make<NullTexture>(depth);
+        if (isDepthFormat(depthStencilFormat)) desc.depthTexture = texture;
+        if (isStencilFormat(depthStencilFormat)) desc.stencilTexture = texture;
+    }
+    auto framebuffer = make<NullFramebuffer>(desc);
+    framebuffer->setFlags(flags);
+    return framebuffer;
+}
+
+std::shared_ptr<ql3dFramebuffer> NullContext::createFramebuffer(const FramebufferDesc& desc) {
+    return make<NullFramebuffer>(desc);
+}
+
+std::shared_ptr<GpuBuffer> NullContext::createBuffer(uint64_t length, uint32_t storage, uint32_t usage) {
+    return make<NullBuffer>(length, storage, usage);
+}
+
+std::shared_ptr<GpuBuffer> NullContext::createBufferWithData(const MappedBuffer& data, uint32_t storage, uint32_t usage) {
+    return make<NullBuffer>(data.length(), storage, usage);
+}
+
+std::shared_ptr<GpuBuffer> NullContext::wrapBuffer(const MappedBuffer& data, uint32_t storage, uint32_t usage) {
+    return make<NullBuffer>(data.length(), storage, usage);
+}
+
+std::shared_ptr<CommandQueue> NullContext::newCommandQueue() {
+    return std::make_shared<NullCommandQueue>(std::static_pointer_cast<NullContext>(shared_from_this()));
+}
+
+std::shared_ptr<RenderPipelineState> NullContext::createRenderPipeline(const RenderPipelineDesc& desc) {
+    return make<NullRenderPipelineState>(desc);
+}
+
+std::shared_ptr<DepthStencilState> NullContext::createDepthStencilState(const DepthStencilDesc& desc) {
+    return make<NullDepthStencilState>(desc);
+}
+
+std::shared_ptr<ShaderLibrary> NullContext::createShaderLibrary() {
+    return make<NullShaderLibrary>();
+}
+
+std::shared_ptr<GpuFence> NullContext::createFence() {
+    return make<NullFence>();
+}
+
+std::shared_ptr<ShaderFunction> NullContext::createShaderFunction(const std::string& name,
+                                                                  ShaderFunction::ConstantMap constants) {
+    return make<NullShaderFunction>(name, std::move(constants));
+}
+
+std::shared_ptr<CaptureScope> NullContext::createCaptureScope() {
+    return std::make_shared<NullCaptureScope>();
+}
+
+std::shared_ptr<CommandBuffer> NullCommandQueue::commandBuffer() {
+    device_->record().commandBuffers.fetch_add(1, std::memory_order_relaxed);
+    return std::make_shared<NullCommandBuffer>(device_);
+}
+
+std::shared_ptr<BlitEncoder> NullCommandBuffer::blitEncoder() {
+    return std::make_shared<NullBlitEncoder>(shared_from_this());
+}
+
+std::shared_ptr<ql3dRenderEncoder> NullCommandBuffer::renderEncoder(const std::shared_ptr<PassDescription>& pass,
+                                                                    const std::shared_ptr<ql3dFramebuffer>& framebuffer) {
+    auto device = nullDevice_.lock();
+    if (device) {
+        device->record().renderPasses.fetch_add(1, std::memory_order_relaxed);
+    }
+    return std::make_shared<NullRenderEncoder>(shared_from_this(), pass, framebuffer, std::move(device));
+}
+
+void NullCommandBuffer::commit() {
+    if (auto device = nullDevice_.lock()) {
+        device->record().commits.fetch_add(1, std::memory_order_relaxed);
+    }
+    complete();
+}
+
+void NullCommandBuffer::presentFramebuffer(const std::shared_ptr<ql3dFramebuffer>& framebuffer) {
+    CommandBuffer::presentFramebuffer(framebuffer);
+    if (auto device = nullDevice_.lock()) {
+        device->record().presents.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,200 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "render/device/CommandBuffer.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/ql3dContext.h"
+
+// The render device that draws nothing: every creation returns a real object of the expected kind,
+// registered like on the other back ends; queues, command buffers and encoders accept every call; command
+// buffers complete when committed. It keeps a record of what it was asked (NullDeviceRecord), so that
+// headless runs and tests can see the work the game sent.
+
+namespace ql {
+
+// Counts of what a null device was asked; safe from any thread.
+struct NullDeviceRecord {
+    std::atomic<uint64_t> objectsCreated{0};
+    std::atomic<uint64_t> commandBuffers{0};
+    std::atomic<uint64_t> commits{0};
+    std::atomic<uint64_t> presents{0};
+    std::atomic<uint64_t> renderPasses{0};
+    std::atomic<uint64_t> drawCalls{0};
+    std::atomic<uint64_t> stateBinds{0};
+};
+
+// A buffer without GPU memory: a mapping is a fresh zero-filled scratch block of the whole length.
+class NullBuffer final : public GpuBuffer {
+public:
+    using GpuBuffer::GpuBuffer;
+    uint8_t* map(uint64_t offset, uint64_t length, uint32_t access) override;
+    void unmap() override;
+    uint32_t alignment() const override { return 1; }
+
+private:
+    MappedBuffer scratch_;
+    uint32_t access_ = 0;
+};
+
+// The null kinds: the base objects with their descriptions and nothing native.
+class NullTexture final : public GpuTexture {
+public:
+    using GpuTexture::GpuTexture;
+};
+class NullSamplerState final : public SamplerState {
+public:
+    using SamplerState::SamplerState;
+};
+class NullDepthStencilState final : public DepthStencilState {
+public:
+    using DepthStencilState::DepthStencilState;
+};
+class NullFence final : public GpuFence {};
+class NullFramebuffer final : public ql3dFramebuffer {
+public:
+    using ql3dFramebuffer::ql3dFramebuffer;
+};
+class NullRenderPipelineState final : public RenderPipelineState {
+public:
+    using RenderPipelineState::RenderPipelineState;
+};
+class NullShaderLibrary final : public ShaderLibrary {};
+
+// A stage of the null device: usable as either stage.
+class NullShaderFunction final : public ShaderFunction {
+public:
+    using ShaderFunction::ShaderFunction;
+    bool isVertex() const override { return true; }
+    bool isFragment() const override { return true; }
+};
+
+class NullContext final : public ql3dContext {
+public:
+    NullContext() : ql3dContext(DeviceKind::kNull) {}
+
+    uint32_t preferredColorFormat() const override { return PixelFormat::kNone; }
+    void waitUntilIdle() override {}
+    std::shared_ptr<SamplerState> createSampler(const SamplerDesc& desc) override;
+    std::shared_ptr<GpuTexture> createTextureWithData(const TextureDesc& desc, const MappedBuffer& data,
+                                                      uint32_t bytesPerRow) override;
+    std::shared_ptr<PassDescription> createPassDescription(const RenderPassDesc& desc) override;
+    std::shared_ptr<ql3dFramebuffer> createRenderTarget(uint32_t width, uint32_t height, uint32_t colorFormat,
+                                                       uint32_t depthStencilFormat, uint32_t storage, uint32_t flags,
+                                                       uint32_t sampleCount) override;
+    std::shared_ptr<ql3dFramebuffer> createFramebuffer(const FramebufferDesc& desc) override;
+    std::shared_ptr<GpuBuffer> createBuffer(uint64_t length, uint32_t storage, uint32_t usage) override;
+    std::shared_ptr<GpuBuffer> createBufferWithData(const MappedBuffer& data, uint32_t storage, uint32_t usage) override;
+    std::shared_ptr<GpuBuffer> wrapBuffer(const MappedBuffer& data, uint32_t storage, uint32_t usage) override;
+    std::shared_ptr<CommandQueue> newCommandQueue() override;
+    // A new queue on every call: nothing is cached.
+    std::shared_ptr<CommandQueue> mainCommandQueue() override { return newCommandQueue(); }
+    std::shared_ptr<RenderPipelineState> createRenderPipeline(const RenderPipelineDesc& desc) override;
+    std::shared_ptr<DepthStencilState> createDepthStencilState(const DepthStencilDesc& desc) override;
+    std::shared_ptr<ShaderLibrary> createShaderLibrary() override;
+    std::shared_ptr<GpuFence> createFence() override;
+    bool supportsFeature(uint32_t /*code*/) const override { return false; }
+    uint32_t deviceLimit(uint32_t /*code*/) const override { return 0; }
+    std::string deviceName() const override { return "null"; }
+    std::shared_ptr<CaptureScope> createCaptureScope() override;
+    void* nativeDevice() const override { return nullptr; }
+
+    // A stage named by its entry point (what the null shader library hands out).
+    std::shared_ptr<ShaderFunction> createShaderFunction(const std::string& name,
+                                                         ShaderFunction::ConstantMap constants = {});
+
+    NullDeviceRecord& record() { return record_; }
+
+private:
+    template <typename T, typename... Args>
+    std::shared_ptr<T> make(Args&&... args);
+
+    NullDeviceRecord record_;
+};
+
+std::shared_ptr<ql3dContext> createNullContext();
+
+class NullCommandQueue final : public CommandQueue {
+public:
+    explicit NullCommandQueue(std::shared_ptr<NullContext> device) : device_(std::move(device)) {}
+    std::shared_ptr<CommandBuffer> commandBuffer() override;
+    std::shared_ptr<ql3dContext> device() const override { return nullptr; }
+
+private:
+    std::shared_ptr<NullContext> device_;
+};
+
+class NullCommandBuffer final : public CommandBuffer {
+public:
+    explicit NullCommandBuffer(const std::shared_ptr<NullContext>& device)
+        : CommandBuffer(device), nullDevice_(device) {}
+
+    std::shared_ptr<BlitEncoder> blitEncoder() override;
+    std::shared_ptr<ql3dRenderEncoder> renderEncoder(const std::shared_ptr<PassDescription>& pass,
+                                                     const std::shared_ptr<ql3dFramebuffer>& framebuffer) override;
+    void enqueue() override {}
+    // Completes at once: the handlers run and the waiters are signalled before commit returns.
+    void commit() override;
+    void presentFramebuffer(const std::shared_ptr<ql3dFramebuffer>& framebuffer) override;
+    void waitUntilCompleted() override {}
+
+private:
+    std::weak_ptr<NullContext> nullDevice_;
+};
+
+class NullRenderEncoder final : public ql3dRenderEncoder {
+public:
+    NullRenderEncoder(std::shared_ptr<CommandBuffer> commandBuffer, std::shared_ptr<PassDescription> pass,
+                      std::shared_ptr<ql3dFramebuffer> framebuffer, std::shared_ptr<NullContext> device)
+        : ql3dRenderEncoder(std::move(commandBuffer), std::move(pass), std::move(framebuffer)),
+          device_(std::move(device)) {}
+
+    void waitForFence(const std::shared_ptr<GpuFence>&) override {}
+    void updateFence(const std::shared_ptr<GpuFence>&) override {}
+    void setPipelineState(const std::shared_ptr<RenderPipelineState>&) override { bind(); }
+    void setDepthStencilState(const std::shared_ptr<DepthStencilState>&) override { bind(); }
+    void setVertexBuffer(const std::shared_ptr<GpuBuffer>&, uint64_t, uint32_t) override { bind(); }
+    void setVertexUniformBuffer(const std::shared_ptr<GpuBuffer>&, uint64_t, uint32_t) override { bind(); }
+    void setFragmentUniformBuffer(const std::shared_ptr<GpuBuffer>&, uint64_t, uint32_t) override { bind(); }
+    void setVertexTexture(const std::shared_ptr<GpuTexture>&, uint32_t) override { bind(); }
+    void setFragmentTexture(const std::shared_ptr<GpuTexture>&, uint32_t) override { bind(); }
+    void setFragmentSamplerState(const std::shared_ptr<SamplerState>&, uint32_t) override { bind(); }
+    void setStencilReference(uint32_t, uint32_t) override {}
+    void setDepthBias(float, float, float) override {}
+    void draw(uint32_t, uint32_t, uint32_t, uint32_t) override { drawn(); }
+    void drawIndexed(uint32_t, uint32_t, uint32_t, const std::shared_ptr<GpuBuffer>&, uint64_t, uint32_t) override {
+        drawn();
+    }
+    void setBlendColor(float, float, float, float) override {}
+
+private:
+    void bind() {
+        if (device_) device_->record().stateBinds.fetch_add(1, std::memory_order_relaxed);
+    }
+    void drawn() {
+        if (device_) device_->record().drawCalls.fetch_add(1, std::memory_order_relaxed);
+    }
+    std::shared_ptr<NullContext> device_;
+};
+
+class NullBlitEncoder final : public BlitEncoder {
+public:
+    using BlitEncoder::BlitEncoder;
+    void copyBufferToBuffer(const std::shared_ptr<GpuBuffer>&, uint64_t, const std::shared_ptr<GpuBuffer>&, uint64_t,
+                            uint64_t) override {}
+    void copyBufferToTexture(const std::shared_ptr<GpuBuffer>&, uint64_t, uint32_t, const std::shared_ptr<GpuTexture>&,
+                             uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {}
+    void generateMipmaps(const std::shared_ptr<GpuTexture>&) override {}
+    void waitForFence(const std::shared_ptr<GpuFence>&) override {}
+    void updateFence(const std::shared_ptr<GpuFence>&) override {}
+};
+
+class NullCaptureScope final : public CaptureScope {
+public:
+    void begin() override {}
+    void end() override {}
+};
+
+} // namespace ql

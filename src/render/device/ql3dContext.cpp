@@ -1,0 +1,163 @@
+#include "render/device/ql3dContext.h"
+
+#include <string>
+
+#include "core/Log.h"
+#include "core/String.h"
+#include "render/device/null/NullContext.h"
+
+namespace ql {
+
+namespace {
+
+constexpr const char* kLeakLine = "render device: GPU objects still alive at shutdown";
+constexpr const char* kLeakLabel = "render device: still alive: ";
+constexpr const char* kNoDevice = "render device: no allowed back end could be made";
+
+std::shared_ptr<ql3dContext>& currentDeviceHolder() {
+    static std::shared_ptr<ql3dContext> device;
+    return device;
+}
+
+SurfaceConfig& surfaceConfigHolder() {
+    static SurfaceConfig config;
+    return config;
+}
+
+} // namespace
+
+ql3dContext::ql3dContext(DeviceKind kind) : kind_(kind), creatorThread_(std::this_thread::get_id()) {}
+
+ql3dContext::~ql3dContext() = default;
+
+std::shared_ptr<PassDescription> ql3dContext::createPassDescription(const RenderPassDesc& desc) {
+    return makeGpuObject<PassDescription>(*this, "pass", desc);
+}
+
+std::shared_ptr<PipelineRegistry> ql3dContext::pipelineRegistry() {
+    std::lock_guard<std::mutex> lock(pipelineMutex_);
+    if (!pipelineRegistry_) {
+        pipelineRegistry_ = std::make_shared<PipelineRegistry>();
+    }
+    return pipelineRegistry_;
+}
+
+std::shared_ptr<ShaderLibrary> ql3dContext::shaderLibrary() {
+    std::lock_guard<std::recursive_mutex> lock(libraryMutex_);
+    if (!shaderLibrary_) {
+        shaderLibrary_ = createShaderLibrary();
+    }
+    return shaderLibrary_;
+}
+
+void ql3dContext::addShutdownListener(const std::shared_ptr<ShutdownListener>& listener) {
+    if (!listener) {
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(listenerMutex_);
+    shutdownListeners_.push_back(listener);
+}
+
+void ql3dContext::removeShutdownListener(const ShutdownListener* listener) {
+    std::lock_guard<std::recursive_mutex> lock(listenerMutex_);
+    for (auto it = shutdownListeners_.begin(); it != shutdownListeners_.end(); ++it) {
+        if (it->get() == listener) {
+            shutdownListeners_.erase(it);
+            return;
+        }
+    }
+}
+
+void ql3dContext::deferRelease(std::shared_ptr<void> object) {
+    std::lock_guard<std::mutex> lock(deferredMutex_);
+    deferredReleases_.push_back(std::move(object));
+}
+
+void ql3dContext::shutdown() {
+    if (shutDown_) {
+        return;
+    }
+    // Keeps the device alive while the listeners run, even when one drops the last other reference.
+    const std::shared_ptr<ql3dContext> self = shared_from_this();
+    std::vector<std::shared_ptr<ShutdownListener>> listeners;
+    {
+        // The listeners are called over a copy, so that one may add or remove listeners (itself included).
+        std::lock_guard<std::recursive_mutex> lock(listenerMutex_);
+        listeners.swap(shutdownListeners_);
+    }
+    for (const auto& listener : listeners) {
+        (*listener)(self);
+    }
+    std::deque<std::shared_ptr<void>> deferred;
+    {
+        std::lock_guard<std::mutex> lock(deferredMutex_);
+        deferred.swap(deferredReleases_);
+    }
+    deferred.clear();
+    for (int kind = 0; kind < kGpuResourceKindCount; ++kind) {
+        for (const auto& object : registry_.live(static_cast<GpuResourceKind>(kind))) {
+            object->releaseNative();
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(pipelineMutex_);
+        pipelineRegistry_.reset();
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(libraryMutex_);
+        shaderLibrary_.reset();
+    }
+    bool reported = false;
+    for (int kind = 0; kind < kGpuResourceKindCount; ++kind) {
+        for (const auto& object : registry_.live(static_cast<GpuResourceKind>(kind))) {
+            if (!reported) {
+                debugLog(kLeakLine);
+                reported = true;
+            }
+            if (!object->label().empty()) {
+                debugLog((std::string(kLeakLabel) + object->label()).c_str());
+            }
+        }
+    }
+    shutDown_ = true;
+}
+
+std::shared_ptr<ql3dContext> currentDevice() {
+    return currentDeviceHolder();
+}
+
+void setCurrentDevice(std::shared_ptr<ql3dContext> device) {
+    // The old device is released after the new one is stored.
+    std::shared_ptr<ql3dContext> old = std::move(currentDeviceHolder());
+    currentDeviceHolder() = std::move(device);
+    old.reset();
+}
+
+const SurfaceConfig& activeSurfaceConfig() {
+    return surfaceConfigHolder();
+}
+
+std::shared_ptr<ql3dContext> selectRenderDevice(const SurfaceConfig& config) {
+    surfaceConfigHolder() = config;
+    std::shared_ptr<ql3dContext> result;
+    if ((config.allowedGraphicsApi & GraphicsApi::kNull) != 0) {
+        result = createNullContext();
+    }
+    if (!result && (config.allowedGraphicsApi & GraphicsApi::kMetal) != 0) {
+        // No Metal on this platform: the OpenGL ES 2 fall-back becomes allowed.
+        surfaceConfigHolder().allowedGraphicsApi |= GraphicsApi::kGles2;
+    }
+    // This build has no OpenGL ES back end yet; with no device made the result stays empty.
+    if (!result) {
+        reportError(kNoDevice, false);
+        return nullptr;
+    }
+    if (!currentDeviceHolder()) {
+        setCurrentDevice(result);
+    }
+    addBreadcrumb(String("selectRenderDevice"), String("render"), 2);
+    addBreadcrumb(String(std::to_string(static_cast<int>(result->kind())).c_str()), String("render"), 2);
+    return result;
+}
+
+} // namespace ql

@@ -1,0 +1,80 @@
+#include "app/DocumentPreloader.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "LogCapture.h"
+#include "TestSupport.h"
+#include "files/VirtualFileSystem.h"
+#include "json/JsonNode.h"
+
+namespace ql {
+namespace {
+
+bool waitForJobs(const DocumentPreloader& preloader) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (preloader.completed() < preloader.requested()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST(DocumentPreloaderTest, ScansParsesAndHandsEachDocumentOutOnce) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("a.json"), "{\"x\": 1}"));
+    ASSERT_TRUE(test::writeFile(dir.file("b.gltf"), "[1, 2]"));
+    ASSERT_TRUE(test::writeFile(dir.file("c.txt"), "{}"));
+    ASSERT_TRUE(test::writeFile(dir.file("broken.json"), "{\"x\": "));
+    VirtualFileSystem::instance()->reset();
+    VirtualFileSystem::instance()->setPrimary(dir.path());
+    DocumentPreloader* preloader = nullptr;
+    test::errorsDuring([&] {
+        preloader = startDocumentPreload("", ""); // the whole primary mount
+        ASSERT_TRUE(waitForJobs(*preloader));
+    });
+    EXPECT_EQ(preloader->requested(), 4); // the scan and three document files
+    std::unique_ptr<JsonNode> a = preloader->take(dir.file("a.json"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(preloader->take(dir.file("a.json")), nullptr); // taken once
+    EXPECT_EQ(preloader->take(dir.file("c.txt")), nullptr);  // not a document file
+    EXPECT_EQ(preloader->take(dir.file("broken.json")), nullptr);
+    // A loader without a preloaded document parses the file itself.
+    EXPECT_NE(takePreloadedOrParse(preloader, dir.file("b.gltf")), nullptr);
+    EXPECT_NE(takePreloadedOrParse(preloader, dir.file("a.json")), nullptr);
+    EXPECT_EQ(takePreloadedOrParse(nullptr, dir.file("missing.json")), nullptr);
+    disposeDocumentPreloader();
+    EXPECT_EQ(DocumentPreloader::current(), nullptr);
+    disposeDocumentPreloader(); // none: nothing posted
+    VirtualFileSystem::instance()->reset();
+}
+
+TEST(DocumentPreloaderTest, ASecondParseKeepsTheNewerDocument) {
+    DocumentPreloader preloader;
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("d.json"), "{\"v\": 1}"));
+    preloader.postParse(dir.file("d.json"));
+    preloader.postParse(dir.file("missing.json")); // cannot open: still completes
+    ASSERT_TRUE(waitForJobs(preloader));
+    EXPECT_EQ(preloader.completed(), 2);
+    auto first = preloader.take(dir.file("d.json"));
+    ASSERT_NE(first, nullptr);
+    preloader.postParse(dir.file("d.json"));
+    preloader.postParse(dir.file("d.json"));
+    ASSERT_TRUE(waitForJobs(preloader));
+    EXPECT_NE(preloader.take(dir.file("d.json")), nullptr);
+}
+
+TEST(DocumentPreloaderTest, CreatingOverAnExistingPreloaderReportsAndReplacesIt) {
+    DocumentPreloader* first = DocumentPreloader::create();
+    DocumentPreloader* second = nullptr;
+    EXPECT_EQ(test::errorsDuring([&] { second = DocumentPreloader::create(); }), 1);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(DocumentPreloader::current(), second);
+    disposeDocumentPreloader();
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,297 @@
+#include "app/FrameDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "AppTestModes.h"
+#include "LogCapture.h"
+#include "app/FrameRate.h"
+#include "app/GameConfig.h"
+#include "app/GameInstance.h"
+#include "app/RenderTask.h"
+#include "core/Task.h"
+#include "render/device/null/NullContext.h"
+
+namespace ql {
+namespace {
+
+using test::ModeLog;
+using test::ScopedTestModes;
+
+std::shared_ptr<NullContext> makeNull() {
+    return std::static_pointer_cast<NullContext>(createNullContext());
+}
+
+// A frame loop over a game instance on the null device; the main queue is unregistered afterwards.
+struct Loop {
+    explicit Loop(ModeLog& log) : modes(log), device(makeNull()) {
+        driver = std::make_unique<FrameDriver>(device, &game, &config, 320, 240);
+    }
+    ~Loop() {
+        driver.reset();
+        clearMainTaskQueue();
+    }
+    ScopedTestModes modes;
+    std::shared_ptr<NullContext> device;
+    GameConfig config;
+    GameInstance game;
+    std::unique_ptr<FrameDriver> driver;
+};
+
+TEST(GameLoopTest, AFixedStepRunsEveryFrameOnTheNullDevice) {
+    ModeLog log;
+    Loop loop(log);
+    const int frames = 120;
+    EXPECT_EQ(loop.driver->runFixedStep(frames, 1.0f / 60.0f), frames);
+    EXPECT_TRUE(loop.game.isStarted());
+    EXPECT_NEAR(loop.game.getGameTime(), 2.0f, 1e-3f);
+    EXPECT_EQ(loop.device->frameCounter(), static_cast<uint64_t>(frames));
+    EXPECT_EQ(loop.device->record().commits.load(), static_cast<uint64_t>(frames));
+    EXPECT_EQ(loop.device->record().presents.load(), static_cast<uint64_t>(frames));
+    EXPECT_EQ(loop.device->record().renderPasses.load(), static_cast<uint64_t>(frames));
+    EXPECT_EQ(loop.driver->framesRendered(), static_cast<uint64_t>(frames));
+    // The first mode (loading) was requested at start and entered in the first frame.
+    ASSERT_NE(loop.game.modeManager(), nullptr);
+    EXPECT_TRUE(loop.game.modeManager()->isModeKind(ModeKind::kLoading));
+    EXPECT_EQ(log.updates, frames);
+    // Every frame slot came back: the null device completes at commit.
+    EXPECT_EQ(loop.device->commandBufferSlots().inUseCount(), 0);
+    // One render pass description for every frame, made again only when the clear colour changes.
+    auto task = loop.game.makeRenderTask(*loop.device);
+    EXPECT_EQ(loop.game.makeRenderTask(*loop.device), task);
+    loop.game.setClearColor(0xFF102030u);
+    EXPECT_EQ(loop.game.clearColor(), 0x102030FFu);
+    EXPECT_NE(loop.game.makeRenderTask(*loop.device), task);
+}
+
+TEST(GameLoopTest, ModeSwitchesRunThroughTheOverlayInTheLoop) {
+    ModeLog log;
+    Loop loop(log);
+    loop.driver->runFixedStep(2, 1.0f / 60.0f);
+    ModeManager* manager = loop.game.modeManager();
+    ASSERT_TRUE(manager->setPendingKind(ModeKind::kHome));
+    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    EXPECT_TRUE(manager->isModeKind(ModeKind::kHome));
+    EXPECT_FALSE(manager->getCurrentMode()->isReady());
+    loop.driver->runFixedStep(60, 1.0f / 60.0f); // the fade-in (0.6 s) and three loading steps
+    EXPECT_TRUE(manager->getCurrentMode()->isReady());
+    loop.driver->runFixedStep(60, 1.0f / 60.0f);
+    EXPECT_EQ(manager->getOverlay(), nullptr);
+    ASSERT_TRUE(manager->setPendingKind(ModeKind::kBattle));
+    loop.driver->runFixedStep(60, 1.0f / 60.0f);
+    EXPECT_TRUE(manager->isModeKind(ModeKind::kBattle));
+    EXPECT_TRUE(manager->getCurrentMode()->isReady());
+    const std::vector<std::string> expected = {"loading.enter", "loading.leave", "home.enter",   "home.load",
+                                               "home.load",     "home.load",     "home.leave",   "battle.enter",
+                                               "battle.load",   "battle.load"};
+    EXPECT_EQ(log.calls, expected);
+}
+
+TEST(GameLoopTest, WorkerTasksRunOnTheMainThreadAtTheStartOfTheNextFrameInOrder) {
+    ModeLog log;
+    Loop loop(log);
+    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    MainTaskQueue* queue = mainTaskQueue();
+    ASSERT_NE(queue, nullptr);
+    std::vector<int> order;
+    std::vector<std::thread::id> threads;
+    std::vector<std::shared_ptr<Task>> posters;
+    WorkerPool pool(2, "posters");
+    auto poster = pool.post([&] {
+        for (int i = 0; i < 20; ++i) {
+            queue->post([&, i] {
+                order.push_back(i);
+                threads.push_back(std::this_thread::get_id());
+            });
+        }
+    });
+    ASSERT_TRUE(poster->wait());
+    EXPECT_TRUE(order.empty());
+    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    ASSERT_EQ(order.size(), 20u);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(order[i], i);
+        EXPECT_EQ(threads[i], std::this_thread::get_id());
+    }
+}
+
+TEST(GameLoopTest, RunOnQueueAndWaitFromTheMainThreadRunsInline) {
+    ModeLog log;
+    Loop loop(log);
+    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    MainTaskQueue* queue = mainTaskQueue();
+    ASSERT_NE(queue, nullptr);
+    EXPECT_EQ(runOnQueueAndWait(queue, [&] { return loop.game.getGameTime() > 0.0f ? 42 : 0; }), 42);
+    EXPECT_EQ(queue->pendingCount(), 0);
+    // From another thread the call waits for the next frame's pass over the queue.
+    std::thread other([&] { EXPECT_EQ(runOnQueueAndWait(queue, [] { return 7; }), 7); });
+    while (queue->pendingCount() == 0) {
+        std::this_thread::yield();
+    }
+    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    other.join();
+}
+
+TEST(GameLoopTest, PausingStopsRenderingAfterTheGraceFrames) {
+    ModeLog log;
+    Loop loop(log);
+    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    loop.game.setRenderGrace(true);
+    loop.game.setPaused(true);
+    const uint64_t before = loop.driver->framesRendered();
+    loop.driver->runFixedStep(20, 1.0f / 60.0f);
+    EXPECT_EQ(loop.driver->framesRendered() - before, 10u); // rendered while graceFrames is at most 10
+    loop.game.setPaused(false);
+    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    EXPECT_EQ(loop.driver->framesRendered() - before, 11u);
+    loop.driver->pauseUpdates(true);
+    EXPECT_FALSE(loop.driver->drawFrame(0.016f));
+    loop.driver->pauseUpdates(false);
+    loop.driver->deinit();
+    EXPECT_FALSE(loop.driver->drawFrame(0.016f));
+}
+
+class FakeSession : public GameSession {
+public:
+    bool isConnectionActive() const override { return active; }
+    int loadingStateValue() const override { return state; }
+    void reconnect() override { ++reconnects; }
+    bool active = false;
+    int state = 0;
+    int reconnects = 0;
+};
+
+TEST(GameInstanceTest, ResumingDecidesBetweenCatchingUpAndRestarting) {
+    ModeLog log;
+    Loop loop(log);
+    auto session = std::make_unique<FakeSession>();
+    FakeSession* fake = session.get();
+    loop.game.setSession(std::move(session));
+    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    loop.game.modeManager()->setPendingKind(ModeKind::kHome);
+    loop.driver->runFixedStep(60, 1.0f / 60.0f);
+    ASSERT_TRUE(loop.game.modeManager()->getCurrentMode()->isReady());
+    const struct {
+        bool active;
+        int state;
+        int restarts;
+        bool caughtUp;
+    } cases[] = {
+        {true, 0, 0, true},   // connected, ready play mode, short pause: the logic catches up
+        {false, 0, 0, false}, // not connected, nothing to restore: nothing happens
+        {false, 3, 1, false}, // not connected while loading: restart
+    };
+    for (const auto& c : cases) {
+        fake->active = c.active;
+        fake->state = c.state;
+        const int restartsBefore = loop.game.restartCount();
+        const size_t callsBefore = log.calls.size();
+        loop.game.setPaused(true);
+        loop.game.setPaused(true); // a second pause changes nothing
+        loop.game.setPaused(false);
+        EXPECT_EQ(loop.game.restartCount() - restartsBefore, c.restarts);
+        const bool caughtUp = log.calls.size() > callsBefore && log.calls.back().rfind("home.logic", 0) == 0;
+        EXPECT_EQ(caughtUp, c.caughtUp);
+    }
+    EXPECT_EQ(fake->reconnects, 1);
+}
+
+TEST(GameInstanceTest, RestartAfterUpdateRunsOneExtraModeUpdateWithAnOpaqueOverlay) {
+    ModeLog log;
+    Loop loop(log);
+    loop.driver->runFixedStep(3, 1.0f / 60.0f);
+    ModeManager* before = loop.game.modeManager();
+    loop.game.requestRestartAfterUpdate();
+    const int updates = log.updates;
+    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    EXPECT_EQ(loop.game.restartCount(), 1);
+    EXPECT_NE(loop.game.modeManager(), nullptr);
+    EXPECT_TRUE(loop.game.modeManager()->overlayStartsOpaque());
+    EXPECT_TRUE(loop.game.modeManager()->isModeKind(ModeKind::kLoading));
+    // The extra update switched to the loading mode (dt 0); the frame's own update followed.
+    EXPECT_EQ(log.updates - updates, 2);
+    EXPECT_FALSE(loop.game.isRestartRequested());
+    (void)before;
+}
+
+TEST(GameInstanceTest, ARestartThatReloadsDataEmptiesTheDropListOnce) {
+    ModeLog log;
+    Loop loop(log);
+    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    loop.game.addResourceToDrop("sc/never_registered.sc");
+    loop.game.addResourceToDrop("sc/also_missing.sc");
+    loop.game.requestRestart(); // no data reload: the list stays
+    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    EXPECT_EQ(loop.game.resourceDropCount(), 2u);
+    loop.game.setReloadDataOnRestart(true);
+    loop.game.requestRestart();
+    loop.driver->runFixedStep(1, 1.0f / 60.0f); // paths the registry does not hold are skipped, not retried
+    EXPECT_EQ(loop.game.resourceDropCount(), 0u);
+    EXPECT_EQ(loop.game.restartCount(), 2);
+}
+
+TEST(GameInstanceTest, ResizesRestartOnlyForANewShape) {
+    GameInstance game;
+    GameConfig config;
+    game.onResize(640, 480);
+    game.start(&config);
+    const struct {
+        int width, height;
+        bool restart;
+    } cases[] = {{0, 480, false}, {640, 480, false}, {480, 640, false}, {800, 600, true}};
+    for (const auto& c : cases) {
+        game.onResize(c.width, c.height);
+        EXPECT_EQ(game.isRestartRequested(), c.restart) << c.width << "x" << c.height;
+    }
+    EXPECT_FLOAT_EQ(game.getFrameInterval(), 1.0f / 60.0f);
+    SurfaceConfig surface;
+    game.defaultSettings(surface);
+    EXPECT_EQ(surface.depth, 24);
+    EXPECT_EQ(surface.stencil, 8);
+    EXPECT_EQ(surface.allowedGraphicsApi, 15);
+}
+
+TEST(GameInstanceTest, OnlyHttpsAndOwnLinksAreHandedOn) {
+    GameInstance game;
+    std::vector<std::string> opened;
+    game.setLinkHandler([&](const String& url, const String&) { opened.push_back(url.c_str()); });
+    const struct {
+        const char* url;
+        bool opened;
+    } cases[] = {{"https://example.org/news", true}, {"qlgame://clan/42", true}, {"http://example.org", false},
+                 {"file:///etc/passwd", false},      {"javascript:alert(1)", false}, {"", false},
+                 {" https://x", false}};
+    for (const auto& c : cases) {
+        bool result = false;
+        const int errors = test::errorsDuring([&] { result = game.openUrl(String(c.url), String("app")); });
+        EXPECT_EQ(result, c.opened) << c.url;
+        EXPECT_EQ(errors, c.opened ? 0 : 1) << c.url;
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/news", "qlgame://clan/42"}));
+}
+
+TEST(FrameRateTest, PresetsChangeTheRateOnlyWhenSelected) {
+    FrameRate& rate = FrameRate::instance();
+    rate.reset();
+    rate.setPreset(2, 120.0);
+    EXPECT_EQ(rate.current(), 60.0);
+    rate.selectPreset(2);
+    EXPECT_EQ(rate.current(), 120.0);
+    EXPECT_FLOAT_EQ(rate.interval(), 1.0f / 120.0f);
+    rate.selectPreset(1);
+    EXPECT_EQ(rate.current(), 60.0);
+    EXPECT_EQ(test::errorsDuring([&] {
+                  rate.selectPreset(3);
+                  rate.setPreset(-1, 30.0);
+                  rate.setPreset(0, 0.0);
+              }),
+              3);
+    EXPECT_EQ(rate.current(), 60.0);
+    rate.reset();
+}
+
+} // namespace
+} // namespace ql

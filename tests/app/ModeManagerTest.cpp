@@ -1,0 +1,222 @@
+#include "app/ModeManager.h"
+
+#include <gtest/gtest.h>
+
+#include "AppTestModes.h"
+#include "LogCapture.h"
+#include "app/TouchDispatcher.h"
+#include "app/TransitionOverlay.h"
+
+namespace ql {
+namespace {
+
+using test::ModeLog;
+using test::ScopedTestModes;
+
+TEST(ModeManagerTest, ASwitchFadesTheOverlayInBeforeLoadingAndOutAfterwards) {
+    ModeLog log;
+    ScopedTestModes modes(log);
+    TouchDispatcher touches;
+    ModeManager manager(&touches);
+    ASSERT_TRUE(manager.setPendingKind(ModeKind::kHome));
+    const float dt = 0.05f;
+    manager.update(0.0f, dt); // the switch: dt counts as 0, so the fade does not move yet
+    EXPECT_TRUE(manager.isModeKind(ModeKind::kHome));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"home.enter"}));
+    EXPECT_EQ(manager.getOverlay(), nullptr);
+    EXPECT_EQ(manager.overlayFade(), 0.0f);
+    manager.update(0.0f, dt); // the fade turns positive: the overlay is made and starts at 0.01
+    ASSERT_NE(manager.getOverlay(), nullptr);
+    EXPECT_FLOAT_EQ(manager.overlayFade(), 0.01f);
+    int frames = 0;
+    while (manager.overlayFade() < 0.99f && frames < 100) {
+        manager.update(0.0f, dt);
+        ++frames;
+    }
+    // No loading step until the overlay was fully opaque.
+    EXPECT_EQ(log.calls.size(), 1u);
+    for (int i = 0; i < 3; ++i) {
+        manager.update(0.0f, dt);
+    }
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"home.enter", "home.load", "home.load", "home.load"}));
+    EXPECT_TRUE(manager.getCurrentMode()->isReady());
+    EXPECT_EQ(log.updates, 1); // the first update in the frame it became ready, with dt 0
+    EXPECT_EQ(log.lastDt, 0.0f);
+    for (int i = 0; i < 40 && manager.getOverlay() != nullptr; ++i) {
+        manager.update(0.0f, dt);
+    }
+    EXPECT_EQ(manager.getOverlay(), nullptr); // destroyed once the fade fell below 0.01
+    EXPECT_LT(manager.overlayFade(), 0.01f);
+}
+
+TEST(ModeManagerTest, LongFramesCountAsATenthOfASecond) {
+    ModeLog log;
+    ScopedTestModes modes(log);
+    ModeManager manager;
+    manager.setPendingKind(ModeKind::kHome);
+    manager.update(0.0f, 0.5f); // the switch
+    manager.update(0.0f, 0.5f); // the overlay is made (fade 0.01)
+    const float before = manager.overlayFade();
+    manager.update(0.0f, 0.5f);
+    EXPECT_NEAR(manager.overlayFade() - before, 0.1666666f, 1e-5f);
+}
+
+TEST(ModeManagerTest, SwitchingUnderAnOpaqueOverlayLeavesTheOldModeAndLoadsTheNewAtOnce) {
+    ModeLog log;
+    ScopedTestModes modes(log);
+    TouchDispatcher touches;
+    ModeManager manager(&touches);
+    manager.setOverlayStartsOpaque(true);
+    manager.setPendingKind(ModeKind::kHome);
+    manager.update(0.0f, 0.016f);
+    touches.addReceiver(manager.getCurrentMode());
+    touches.touchBegan(7);
+    manager.update(0.0f, 0.016f);
+    EXPECT_FLOAT_EQ(manager.overlayFade(), 1.0f); // an opaque start needs no fade-in
+    manager.setPendingKind(ModeKind::kBattle);
+    manager.update(0.0f, 0.016f);
+    EXPECT_TRUE(manager.isModeKind(ModeKind::kBattle));
+    EXPECT_EQ(touches.slotTouchId(0), 7); // the touch itself goes on for the other receivers
+    const std::vector<std::string> expected = {"home.enter",       "home.cancel 7",  "home.cancel -1", "home.cancel -1",
+                                               "home.cancel -1",   "home.cancel -1", "home.cancel -1", "home.cancel -1",
+                                               "home.cancel -1",   "home.leave",     "battle.enter",   "battle.load"};
+    EXPECT_EQ(log.calls, expected);
+}
+
+TEST(ModeManagerTest, KindsWithoutAModeClassAreRefused) {
+    ModeManager manager;
+    for (const ModeKind kind : {ModeKind::kNone, ModeKind::kTransitionOverlay, ModeKind::kTitle,
+                                static_cast<ModeKind>(77), static_cast<ModeKind>(-4)}) {
+        EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(manager.setPendingKind(kind)); }), 1);
+    }
+    EXPECT_FALSE(manager.hasPendingKind());
+    // Without a mode and a pending kind the overlay is wanted only for system alert 10.
+    EXPECT_FALSE(manager.isOverlayWanted());
+    manager.setShownAlertKind(10);
+    EXPECT_TRUE(manager.isOverlayWanted());
+}
+
+class FakeOverlayView : public ITransitionOverlayView {
+public:
+    int barFrameCount() const override { return 11; }
+    void showBarFrame(int frame) override { bar = frame; }
+    void showText(const String& text, int size) override {
+        shown = text.c_str();
+        fontSize = size;
+    }
+    void setTint(float t) override { tint = t; }
+    void setAlpha(float) override {}
+    void startIntro() override { intro = true; }
+    bool isIntroPlaying() const override { return intro; }
+    void endIntro() override { intro = false; }
+    void playLoadingMusic() override { ++music; }
+
+    static inline int bar = -1;
+    static inline std::string shown;
+    static inline int fontSize = 0;
+    static inline float tint = 1.0f;
+    static inline bool intro = false;
+    static inline int music = 0;
+};
+
+class ProgressMode : public ScreenMode {
+public:
+    void enter() override {}
+    void leave() override {}
+    bool isReady() const override { return false; }
+    void loadStep(float) override {}
+    float getLoadProgress() const override { return progress; }
+    void update(float, float) override {}
+    static inline float progress = 0.0f;
+};
+
+TEST(TransitionOverlayTest, TheBarAndThePercentageNeverMoveBack) {
+    TransitionOverlay::setViewFactory([] { return std::make_unique<FakeOverlayView>(); });
+    TransitionOverlay::setDataLoadedTest([] { return true; });
+    ModeManager::setModeFactory(ModeKind::kLoading, [](ModeManager&) { return std::make_unique<ProgressMode>(); });
+    ModeManager manager;
+    manager.setPendingKind(ModeKind::kLoading);
+    manager.update(0.0f, 0.0f);
+    manager.update(0.0f, 0.016f); // the overlay exists from here on
+    auto* overlay = static_cast<TransitionOverlay*>(manager.getOverlay());
+    ASSERT_NE(overlay, nullptr);
+    const struct {
+        float progress;
+        int bar;
+        std::string text;
+    } steps[] = {{0.504f, 5, "50%"}, {0.45f, 5, "50%"}, {0.37f, 5, "50%"}, {0.8f, 8, "80%"}};
+    for (const auto& step : steps) {
+        ProgressMode::progress = step.progress;
+        overlay->updateProgress(0.0f);
+        EXPECT_EQ(FakeOverlayView::bar, step.bar) << step.progress;
+        EXPECT_EQ(FakeOverlayView::shown, step.text) << step.progress;
+    }
+    // Slow start: at 15 % after more than a second a hint replaces the percentage (size 42).
+    ProgressMode::progress = 0.15f;
+    overlay->update(0.0f, 1.5f);
+    EXPECT_EQ(FakeOverlayView::fontSize, 42);
+    TransitionOverlay::setViewFactory(nullptr);
+    TransitionOverlay::setDataLoadedTest(nullptr);
+    ModeManager::setModeFactory(ModeKind::kLoading, nullptr);
+}
+
+TEST(TransitionOverlayTest, TheFirstStartPlaysTheIntroWhileEverythingWaits) {
+    FakeOverlayView::intro = false;
+    TransitionOverlay::setViewFactory([] { return std::make_unique<FakeOverlayView>(); });
+    TransitionOverlay::setDataLoadedTest([] { return false; });
+    ModeLog log;
+    ScopedTestModes modes(log);
+    ModeManager manager;
+    manager.setPendingKind(ModeKind::kHome);
+    manager.update(0.0f, 0.1f);
+    manager.update(0.0f, 0.1f);
+    ASSERT_TRUE(manager.isOverlayIntroPlaying());
+    const size_t calls = log.calls.size();
+    for (int i = 0; i < 30; ++i) {
+        manager.update(0.0f, 0.1f);
+    }
+    EXPECT_EQ(log.calls.size(), calls); // nothing loads while the intro plays
+    FakeOverlayView::intro = false;    // the intro clip stopped
+    for (int i = 0; i < 30; ++i) {
+        manager.update(0.0f, 0.1f);
+    }
+    EXPECT_GT(log.calls.size(), calls);
+    TransitionOverlay::setViewFactory(nullptr);
+    TransitionOverlay::setDataLoadedTest(nullptr);
+}
+
+TEST(TouchDispatcherTest, RemovingAReceiverCancelsEverySlotAndAbsentOnesAreIgnored) {
+    struct Receiver : ITouchReceiver {
+        std::vector<int> cancelled;
+        std::vector<int> began;
+        TouchDispatcher* dispatcher = nullptr;
+        bool leaveOnTouch = false;
+        void onTouch1(int id) override {
+            began.push_back(id);
+            if (leaveOnTouch) dispatcher->removeReceiver(this);
+        }
+        void onTouchCancelled(int id) override { cancelled.push_back(id); }
+    };
+    TouchDispatcher touches;
+    Receiver absent;
+    touches.removeReceiver(&absent);
+    EXPECT_TRUE(absent.cancelled.empty());
+
+    Receiver leaving;
+    Receiver staying;
+    leaving.dispatcher = &touches;
+    leaving.leaveOnTouch = true;
+    touches.addReceiver(&leaving);
+    touches.addReceiver(&staying);
+    touches.touchBegan(3); // the first receiver removes itself while it is called
+    EXPECT_EQ(leaving.began, (std::vector<int>{3}));
+    EXPECT_EQ(staying.began, (std::vector<int>{3}));
+    EXPECT_EQ(leaving.cancelled, (std::vector<int>{3, -1, -1, -1, -1, -1, -1, -1}));
+    EXPECT_FALSE(touches.hasReceiver(&leaving));
+    touches.touchBegan(4);
+    EXPECT_EQ(leaving.began.size(), 1u);
+    EXPECT_EQ(staying.began, (std::vector<int>{3, 4}));
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,298 @@
+#include "core/Task.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LogCapture.h"
+
+namespace ql {
+namespace {
+
+TEST(WorkerPoolTest, DefaultThreadCountFollowsTheHardware) {
+    const struct {
+        unsigned hardware;
+        int threads;
+    } cases[] = {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 3}, {6, 5}, {16, 15}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(WorkerPool::defaultThreadCount(c.hardware), c.threads) << c.hardware;
+    }
+    EXPECT_EQ(WorkerPool::getInstance(), WorkerPool::getInstance());
+    EXPECT_EQ(WorkerPool::getInstance()->threadCount(),
+              WorkerPool::defaultThreadCount(std::thread::hardware_concurrency()));
+}
+
+TEST(WorkerPoolTest, EveryQueuedTaskRunsOnAPoolThread) {
+    WorkerPool pool(3, "test");
+    ASSERT_EQ(pool.threadCount(), 3);
+    std::atomic<int> ran{0};
+    std::mutex idsMutex;
+    std::vector<std::thread::id> ids;
+    std::vector<std::shared_ptr<Task>> tasks;
+    for (int i = 0; i < 200; ++i) {
+        tasks.push_back(pool.post([&] {
+            ran.fetch_add(1);
+            std::lock_guard<std::mutex> lock(idsMutex);
+            ids.push_back(std::this_thread::get_id());
+        }));
+    }
+    for (auto& task : tasks) {
+        EXPECT_TRUE(task->wait());
+    }
+    EXPECT_EQ(ran.load(), 200);
+    for (const std::thread::id id : ids) {
+        EXPECT_NE(id, std::this_thread::get_id());
+    }
+}
+
+TEST(WorkerPoolTest, APoolWithoutThreadsRunsOnlyThroughRunPendingTasks) {
+    for (const int count : {0, -3}) {
+        WorkerPool pool(count, "none");
+        EXPECT_EQ(pool.threadCount(), 0);
+        std::vector<int> order;
+        for (int i = 0; i < 4; ++i) {
+            pool.post([&order, i] { order.push_back(i); });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(order.empty());
+        EXPECT_EQ(pool.runPendingTasks(), 4);
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+        EXPECT_EQ(pool.runPendingTasks(), 0);
+    }
+}
+
+TEST(WorkerPoolTest, DestructionDropsQueuedTasksAndReleasesTheirWaiters) {
+    std::shared_ptr<Task> blocker;
+    std::shared_ptr<Task> queued;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    {
+        WorkerPool pool(1, "drop");
+        std::atomic<bool> started{false};
+        blocker = pool.post([&started, released] {
+            started = true;
+            released.wait();
+        });
+        queued = pool.post([] { FAIL() << "a dropped task ran"; });
+        while (!started) {
+            std::this_thread::yield();
+        }
+        std::thread releaser([&release] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            release.set_value();
+        });
+        // The destructor waits for the running task, drops the queued one.
+        releaser.detach();
+    }
+    EXPECT_TRUE(blocker->wasRun());
+    EXPECT_TRUE(queued->isDone());
+    EXPECT_FALSE(queued->wait());
+}
+
+TEST(WorkerPoolTest, DestructionWaitsWithABoundForAStuckTask) {
+    auto gate = std::make_shared<std::promise<void>>();
+    std::shared_future<void> open = gate->get_future().share();
+    const auto begin = std::chrono::steady_clock::now();
+    const int errors = test::errorsDuring([&] {
+        WorkerPool pool(1, "stuck");
+        std::atomic<bool> started{false};
+        pool.post([&started, open] {
+            started = true;
+            open.wait();
+        });
+        while (!started) {
+            std::this_thread::yield();
+        }
+    });
+    const auto waited = std::chrono::steady_clock::now() - begin;
+    EXPECT_EQ(errors, 1);
+    EXPECT_LT(waited, std::chrono::milliseconds(WorkerPool::kShutdownWaitMilliseconds + 2000));
+    gate->set_value(); // lets the thread left behind finish and exit
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+TEST(WorkerPoolTest, ReleaseInBackgroundDestroysOnAPoolThread) {
+    struct Probe {
+        explicit Probe(std::promise<std::thread::id>* w) : where(w) {}
+        Probe(const Probe&) = delete;
+        ~Probe() { where->set_value(std::this_thread::get_id()); }
+        std::promise<std::thread::id>* where;
+    };
+    std::promise<std::thread::id> where;
+    auto done = where.get_future();
+    releaseInBackground(std::make_unique<Probe>(&where));
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_NE(done.get(), std::this_thread::get_id());
+    releaseInBackground(std::unique_ptr<Probe>()); // nothing to post
+}
+
+TEST(MainTaskQueueTest, WorkerTasksRunOnTheMainThreadInPushOrder) {
+    MainTaskQueue* queue = setMainTaskQueue();
+    ASSERT_EQ(queue, mainTaskQueue());
+    WorkerPool pool(1, "poster");
+    std::vector<int> order;
+    std::vector<std::thread::id> threads;
+    auto poster = pool.post([&] {
+        for (int i = 0; i < 50; ++i) {
+            queue->post([&, i] {
+                order.push_back(i);
+                threads.push_back(std::this_thread::get_id());
+            });
+        }
+    });
+    EXPECT_TRUE(poster->wait());
+    EXPECT_EQ(queue->processTasks(), 50);
+    ASSERT_EQ(order.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(order[i], i);
+        EXPECT_EQ(threads[i], std::this_thread::get_id());
+    }
+    clearMainTaskQueue();
+    EXPECT_EQ(mainTaskQueue(), nullptr);
+    clearMainTaskQueue(); // nothing registered: nothing happens
+}
+
+TEST(MainTaskQueueTest, TasksPushedDuringAPassWaitForTheNext) {
+    MainTaskQueue queue;
+    std::vector<int> order;
+    queue.post([&] {
+        order.push_back(1);
+        queue.post([&] { order.push_back(2); });
+    });
+    EXPECT_EQ(queue.processTasks(), 1);
+    EXPECT_EQ(order, (std::vector<int>{1}));
+    EXPECT_EQ(queue.processTasks(), 1);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST(MainTaskQueueTest, DeferredTasksJoinOnceReadyAndKeepTheirOrder) {
+    MainTaskQueue queue;
+    std::vector<std::string> ran;
+    bool aReady = false;
+    bool bReady = false;
+    queue.pushDeferred([&] { return aReady; }, std::make_shared<Task>([&] { ran.push_back("a"); }));
+    queue.pushDeferred(
+        [&] {
+            // An entry added while the tests run is kept ahead of the ones not ready yet.
+            queue.pushDeferred([] { return false; }, std::make_shared<Task>([] {}));
+            return bReady;
+        },
+        std::make_shared<Task>([&] { ran.push_back("b"); }));
+    EXPECT_EQ(queue.processTasks(), 0);
+    EXPECT_EQ(queue.deferredCount(), 3);
+    bReady = true;
+    EXPECT_EQ(queue.processTasks(), 1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"b"}));
+    aReady = true;
+    EXPECT_EQ(queue.processTasks(), 1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(queue.deferredCount(), 2);
+    queue.dropAll();
+    EXPECT_EQ(queue.deferredCount(), 0);
+}
+
+TEST(RunOnQueueAndWaitTest, OnTheOwnerThreadTheCallRunsInlineWithoutQueueing) {
+    MainTaskQueue queue;
+    queue.claimOwnership();
+    int calls = 0;
+    EXPECT_EQ(runOnQueueAndWait(&queue, [&] { return ++calls * 10; }), 10);
+    runOnQueueAndWait(&queue, [&] { ++calls; });
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(queue.pendingCount(), 0);
+}
+
+TEST(RunOnQueueAndWaitTest, FromAnotherThreadTheCallRunsOnTheOwnerAndReturnsItsResult) {
+    TaskThread owner;
+    std::thread::id ownerId;
+    runOnQueueAndWait(&owner.queue(), [&] { ownerId = std::this_thread::get_id(); });
+    EXPECT_NE(ownerId, std::this_thread::get_id());
+    const std::vector<float> values = runOnQueueAndWait(&owner.queue(), [] { return std::vector<float>{1.5f, 2.5f}; });
+    EXPECT_EQ(values, (std::vector<float>{1.5f, 2.5f}));
+    // Two calls from one thread run in the order made, each finished before it returns.
+    std::vector<int> order;
+    runOnQueueAndWait(&owner.queue(), [&] { order.push_back(1); });
+    EXPECT_EQ(order.size(), 1u);
+    runOnQueueAndWait(&owner.queue(), [&] { order.push_back(2); });
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST(RunOnQueueAndWaitTest, AQueueWithoutOwnerQueuesEvenForItsLaterServer) {
+    TaskQueue queue;
+    std::thread server([&] {
+        while (queue.pendingCount() == 0) {
+            std::this_thread::yield();
+        }
+        queue.claimOwnership();
+        queue.processTasks();
+    });
+    EXPECT_EQ(runOnQueueAndWait(&queue, [] { return 7; }), 7);
+    server.join();
+}
+
+TEST(RunOnQueueAndWaitTest, RefusedCallsReportAndAnswerTheDefault) {
+    TaskQueue stopped;
+    stopped.requestStop();
+    int value = -1;
+    EXPECT_EQ(test::errorsDuring([&] { value = runOnQueueAndWait(&stopped, [] { return 5; }); }), 1);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(test::errorsDuring([&] { value = runOnQueueAndWait(nullptr, [] { return 5; }); }), 1);
+    EXPECT_EQ(value, 0);
+}
+
+TEST(TaskQueueThreadTest, StartThreadReturnsWithTheNewThreadAsOwnerAndDrainsBeforeStopping) {
+    for (const char* name : {static_cast<const char*>(nullptr), "loader"}) {
+        TaskQueue queue;
+        std::thread thread = queue.startThread(name);
+        ASSERT_TRUE(thread.joinable());
+        EXPECT_FALSE(queue.isOwnerThread()); // the new thread owns it, not this one
+        std::thread::id ranOn;
+        EXPECT_EQ(runOnQueueAndWait(&queue, [&] {
+                      ranOn = std::this_thread::get_id();
+                      return 1;
+                  }),
+                  1);
+        EXPECT_EQ(ranOn, thread.get_id());
+        std::vector<int> order;
+        std::promise<void> gate;
+        std::shared_future<void> open = gate.get_future().share();
+        queue.post([open] { open.wait(); });
+        for (int i = 0; i < 3; ++i) {
+            queue.post([&order, i] { order.push_back(i); });
+        }
+        queue.requestStop(); // pushed before the stop: still run
+        gate.set_value();
+        thread.join();
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    }
+}
+
+TEST(BackgroundWorkerTest, ServesWakeUpsAndStopsAtDestruction) {
+    std::atomic<int> bodies{0};
+    {
+        BackgroundWorker worker([&] { bodies.fetch_add(1); });
+        ASSERT_TRUE(worker.isRunning());
+        worker.wake();
+        worker.wake();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (worker.servedCount() < 2 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        EXPECT_EQ(worker.servedCount(), 2);
+        // Wake-ups still pending at destruction: the join returns all the same.
+        for (int i = 0; i < 100; ++i) {
+            worker.wake();
+        }
+    }
+    EXPECT_GE(bodies.load(), 2);
+    { BackgroundWorker idle; } // waiting at destruction: the last wake-up ends it
+}
+
+} // namespace
+} // namespace ql
