@@ -9,6 +9,7 @@
 
 #include "assets/stream/StreamWrapper.h"
 #include "core/Log.h"
+#include "core/String.h"
 
 namespace ql {
 
@@ -72,6 +73,10 @@ bool verifyEd25519Signature(const uint8_t* bytesAfterTag, uint64_t length) {
         }
     }
     return false;
+}
+
+void reportSignatureFailure(const char* path) {
+    reportError(String::format("signature check failed for %s", path ? path : ""));
 }
 
 void signalSignatureFailure(const char* path) {

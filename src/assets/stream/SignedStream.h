@@ -41,6 +41,9 @@ bool verifyEd25519Signature(const uint8_t* bytesAfterTag, uint64_t length);
 // - otherwise the stream is wrapped in an offset view from byte 68 and the check passes.
 bool checkSignedStream(StreamPtr& handle, bool required);
 
+// A failure handler that reports the path (reportError).
+void reportSignatureFailure(const char* path);
+
 // Calls the installed failure handler.
 void signalSignatureFailure(const char* path);
 

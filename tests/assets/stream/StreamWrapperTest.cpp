@@ -306,6 +306,8 @@ TEST(SignatureFailureHandler, NullIsReportedAndTheCurrentOneStays) {
     EXPECT_EQ(errorsDuring([] { setSignatureFailureHandler(nullptr); }), 1);
     signalSignatureFailure("x");
     EXPECT_EQ(calls, 1);
+    setSignatureFailureHandler(reportSignatureFailure);
+    EXPECT_EQ(errorsDuring([] { signalSignatureFailure("x"); }), 1);
     setSignatureFailureHandler([](const char*) {});
 }
 
