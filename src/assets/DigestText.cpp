@@ -15,37 +15,41 @@ constexpr uint64_t kShaReadPiece = 65536;
 
 inline uint32_t rotl(uint32_t v, int s) { return (v << s) | (v >> (32 - s)); }
 
+// One 64-byte block: the message schedule kept as a 16-word ring, the four round groups unrolled.
 void processBlock(uint32_t h[5], const uint8_t block[64]) {
-    uint32_t w[80];
+    uint32_t w[16];
     for (int i = 0; i < 16; ++i) {
         w[i] = (static_cast<uint32_t>(block[4 * i]) << 24) | (static_cast<uint32_t>(block[4 * i + 1]) << 16) |
                (static_cast<uint32_t>(block[4 * i + 2]) << 8) | block[4 * i + 3];
     }
-    for (int i = 16; i < 80; ++i) {
-        w[i] = rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
-    }
     uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-    for (int i = 0; i < 80; ++i) {
-        uint32_t f, k;
-        if (i < 20) {
-            f = (b & c) | (~b & d);
-            k = 0x5A827999u;
-        } else if (i < 40) {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1u;
-        } else if (i < 60) {
-            f = (b & c) | (b & d) | (c & d);
-            k = 0x8F1BBCDCu;
-        } else {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6u;
+    auto schedule = [&w](int i) {
+        if (i < 16) {
+            return w[i];
         }
-        uint32_t t = rotl(a, 5) + f + e + k + w[i];
+        const uint32_t v = rotl(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
+        w[i & 15] = v;
+        return v;
+    };
+    auto step = [&](uint32_t f, uint32_t k, uint32_t x) {
+        const uint32_t t = rotl(a, 5) + f + e + k + x;
         e = d;
         d = c;
         c = rotl(b, 30);
         b = a;
         a = t;
+    };
+    for (int i = 0; i < 20; ++i) {
+        step(d ^ (b & (c ^ d)), 0x5A827999u, schedule(i));
+    }
+    for (int i = 20; i < 40; ++i) {
+        step(b ^ c ^ d, 0x6ED9EBA1u, schedule(i));
+    }
+    for (int i = 40; i < 60; ++i) {
+        step((b & c) | (d & (b | c)), 0x8F1BBCDCu, schedule(i));
+    }
+    for (int i = 60; i < 80; ++i) {
+        step(b ^ c ^ d, 0xCA62C1D6u, schedule(i));
     }
     h[0] += a;
     h[1] += b;

@@ -45,8 +45,6 @@ constexpr int kPunchThroughWeights[4] = {0, 4, 4, 8};
 // punch-through mark.
 struct Workspace {
     uint32_t index[2][2] = {{~0u, ~0u}, {~0u, ~0u}}; // [wy][wx]
-    Colour a[2][2]{};
-    Colour b[2][2]{};
     int weight[8][16]{};  // [y][x] over the 2 x 2 words
     uint8_t interpolate[8][16]{}; // 0 stored; 1 both directions; 2 horizontal; 3 vertical
     uint8_t transparent[8][16]{};
@@ -130,27 +128,44 @@ void decodePvrtc(const uint8_t* source, bool twoBitsPerPixel, uint32_t width, ui
     const uint32_t wordsX = width / blockWidth < 2 ? 2 : width / blockWidth;
     const uint32_t wordsY = height / 4 < 2 ? 2 : height / 4;
     Workspace w;
+    // Channels of colours A and B of the four words (P, Q, R, S): [colour][word][channel].
+    int channels[2][4][4] = {};
+    uint32_t lastX0 = ~0u;
+    uint32_t lastY0 = ~0u;
     for (uint32_t py = 0; py < height; ++py) {
         const uint32_t wordY0 = ((py - 2) & (height - 1)) / 4;
         const uint32_t wordY1 = (wordY0 + 1) & (wordsY - 1);
         const int dy = static_cast<int>((py + 2) % 4);
         for (uint32_t px = 0; px < width; ++px) {
             const uint32_t wordX0 = ((px - blockWidth / 2) & (width - 1)) / blockWidth;
-            const uint32_t wordX1 = (wordX0 + 1) & (wordsX - 1);
-            const uint32_t indices[2][2] = {{pvrtcWordIndex(wordsX, wordsY, wordX0, wordY0),
-                                             pvrtcWordIndex(wordsX, wordsY, wordX1, wordY0)},
-                                            {pvrtcWordIndex(wordsX, wordsY, wordX0, wordY1),
-                                             pvrtcWordIndex(wordsX, wordsY, wordX1, wordY1)}};
-            if (std::memcmp(indices, w.index, sizeof indices) != 0) {
-                std::memcpy(w.index, indices, sizeof indices);
-                for (int j = 0; j < 2; ++j) {
-                    for (int i = 0; i < 2; ++i) {
-                        const uint8_t* word = source + static_cast<uint64_t>(indices[j][i]) * 8;
-                        const uint32_t modulation = load32(word);
-                        const uint32_t colours = load32(word + 4);
-                        w.a[j][i] = unpackColourA(colours);
-                        w.b[j][i] = unpackColourB(colours);
-                        unpackModulation(w, i, j, modulation, (colours & 1) != 0, twoBitsPerPixel);
+            if (wordX0 != lastX0 || wordY0 != lastY0) {
+                lastX0 = wordX0;
+                lastY0 = wordY0;
+                const uint32_t wordX1 = (wordX0 + 1) & (wordsX - 1);
+                const uint32_t indices[2][2] = {{pvrtcWordIndex(wordsX, wordsY, wordX0, wordY0),
+                                                 pvrtcWordIndex(wordsX, wordsY, wordX1, wordY0)},
+                                                {pvrtcWordIndex(wordsX, wordsY, wordX0, wordY1),
+                                                 pvrtcWordIndex(wordsX, wordsY, wordX1, wordY1)}};
+                if (std::memcmp(indices, w.index, sizeof indices) != 0) {
+                    std::memcpy(w.index, indices, sizeof indices);
+                    for (int j = 0; j < 2; ++j) {
+                        for (int i = 0; i < 2; ++i) {
+                            const uint8_t* word = source + static_cast<uint64_t>(indices[j][i]) * 8;
+                            const uint32_t modulation = load32(word);
+                            const uint32_t colours = load32(word + 4);
+                            const Colour a = unpackColourA(colours);
+                            const Colour b = unpackColourB(colours);
+                            const int k = j * 2 + i;
+                            channels[0][k][0] = a.r;
+                            channels[0][k][1] = a.g;
+                            channels[0][k][2] = a.b;
+                            channels[0][k][3] = a.a;
+                            channels[1][k][0] = b.r;
+                            channels[1][k][1] = b.g;
+                            channels[1][k][2] = b.b;
+                            channels[1][k][3] = b.a;
+                            unpackModulation(w, i, j, modulation, (colours & 1) != 0, twoBitsPerPixel);
+                        }
                     }
                 }
             }
@@ -158,22 +173,15 @@ void decodePvrtc(const uint8_t* source, bool twoBitsPerPixel, uint32_t width, ui
 
             // Colours A and B at this pixel, as 8-bit values.
             int ca[4], cb[4];
-            const Colour* sets[2][4] = {{&w.a[0][0], &w.a[0][1], &w.a[1][0], &w.a[1][1]},
-                                        {&w.b[0][0], &w.b[0][1], &w.b[1][0], &w.b[1][1]}};
             for (int s = 0; s < 2; ++s) {
                 int* out = s == 0 ? ca : cb;
-                const Colour& p = *sets[s][0];
-                const Colour& q = *sets[s][1];
-                const Colour& r = *sets[s][2];
-                const Colour& t = *sets[s][3];
-                const int channels[3][4] = {{p.r, q.r, r.r, t.r}, {p.g, q.g, r.g, t.g}, {p.b, q.b, r.b, t.b}};
-                for (int c = 0; c < 3; ++c) {
-                    int v = interpolateChannel(channels[c][0], channels[c][1], channels[c][2], channels[c][3], dx, dy,
-                                               blockWidth);
+                const int (*c)[4] = channels[s];
+                for (int ch = 0; ch < 3; ++ch) {
+                    int v = interpolateChannel(c[0][ch], c[1][ch], c[2][ch], c[3][ch], dx, dy, blockWidth);
                     v = twoBitsPerPixel ? v >> 2 : v >> 1;
-                    out[c] = v + (v >> 5);
+                    out[ch] = v + (v >> 5);
                 }
-                int alpha = interpolateChannel(p.a, q.a, r.a, t.a, dx, dy, blockWidth);
+                int alpha = interpolateChannel(c[0][3], c[1][3], c[2][3], c[3][3], dx, dy, blockWidth);
                 alpha = twoBitsPerPixel ? alpha >> 1 : alpha;
                 out[3] = alpha + (alpha >> 4);
             }
