@@ -219,3 +219,28 @@ PixelFormat srgbToLinearPixels(uint8_t* pixels, PixelFormat format, uint32_t wid
 }
 
 } // namespace ql
+
+namespace ql {
+
+bool textureLevelRanges(PixelFormat format, uint32_t width, uint32_t height, uint32_t levelCount, uint64_t start,
+                        uint64_t available, LevelRange* out) {
+    if (levelCount == 0 || levelCount > 16 || start > available) {
+        return false;
+    }
+    uint64_t offset = start;
+    for (uint32_t level = 0; level < levelCount; ++level) {
+        const uint64_t size = textureLevelSize(format, width, height, 1);
+        if (size == 0 || size > available - offset) {
+            return false;
+        }
+        if (out) {
+            out[level] = {offset, size, width, height};
+        }
+        offset += size;
+        width = width > 1 ? width >> 1 : 1;
+        height = height > 1 ? height >> 1 : 1;
+    }
+    return true;
+}
+
+} // namespace ql

@@ -78,3 +78,19 @@ MappedBuffer expandRgbPixels(const uint8_t* pixels, uint32_t width, uint32_t hei
 PixelFormat srgbToLinearPixels(uint8_t* pixels, PixelFormat format, uint32_t width, uint32_t height);
 
 } // namespace ql
+
+namespace ql {
+
+// Where one mip level lies in a file's pixel data.
+struct LevelRange {
+    uint64_t offset = 0;
+    uint64_t size = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+// Lays out levelCount levels back to back from `start`, sides halving (at least 1). False when a size is
+// 0 (bad format or sides), levelCount is 0 or above 16, or a level does not lie within `available` bytes.
+bool textureLevelRanges(PixelFormat format, uint32_t width, uint32_t height, uint32_t levelCount, uint64_t start,
+                        uint64_t available, LevelRange* out);
+
+} // namespace ql
