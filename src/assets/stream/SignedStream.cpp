@@ -98,18 +98,14 @@ bool checkSignedStream(StreamPtr& handle, bool required) {
     const uint64_t size = stream.size();
     bool tagged = false;
     if (size >= kSignatureTagSize) {
-        if (stream.isInMemory()) {
-            const MappedBuffer& bytes = stream.contents();
-            tagged = bytes.length() >= kSignatureTagSize && std::memcmp(bytes.data(), kSignatureTag, kSignatureTagSize) == 0;
-        } else {
-            // Peek at the tag without reading the whole file.
-            uint64_t here = stream.position();
-            uint8_t head[kSignatureTagSize] = {};
-            stream.seek(0);
-            tagged = stream.read(head, kSignatureTagSize) == kSignatureTagSize &&
-                     std::memcmp(head, kSignatureTag, kSignatureTagSize) == 0;
-            stream.seek(here);
-        }
+        // Peek at the tag without taking the whole contents (which, for a file read on demand or a
+        // compressed pack entry, would read or decode everything now).
+        const uint64_t here = stream.position();
+        uint8_t head[kSignatureTagSize] = {};
+        stream.seek(0);
+        tagged = stream.read(head, kSignatureTagSize) == kSignatureTagSize &&
+                 std::memcmp(head, kSignatureTag, kSignatureTagSize) == 0;
+        stream.seek(here);
     }
     if (!tagged) {
         return !required;
