@@ -147,9 +147,25 @@ void decodePvrtc(const uint8_t* source, bool twoBitsPerPixel, uint32_t width, ui
                                                 {pvrtcWordIndex(wordsX, wordsY, wordX0, wordY1),
                                                  pvrtcWordIndex(wordsX, wordsY, wordX1, wordY1)}};
                 if (std::memcmp(indices, w.index, sizeof indices) != 0) {
+                    // Moving one word to the right: the right column becomes the left one, and only the
+                    // new right column is unpacked.
+                    const bool shift = indices[0][0] == w.index[0][1] && indices[1][0] == w.index[1][1];
+                    if (shift) {
+                        for (int j = 0; j < 2; ++j) {
+                            for (int ch = 0; ch < 4; ++ch) {
+                                channels[0][j * 2][ch] = channels[0][j * 2 + 1][ch];
+                                channels[1][j * 2][ch] = channels[1][j * 2 + 1][ch];
+                            }
+                        }
+                        for (int y = 0; y < 8; ++y) {
+                            std::memcpy(&w.weight[y][0], &w.weight[y][blockWidth], sizeof(int) * blockWidth);
+                            std::memcpy(&w.interpolate[y][0], &w.interpolate[y][blockWidth], blockWidth);
+                            std::memcpy(&w.transparent[y][0], &w.transparent[y][blockWidth], blockWidth);
+                        }
+                    }
                     std::memcpy(w.index, indices, sizeof indices);
                     for (int j = 0; j < 2; ++j) {
-                        for (int i = 0; i < 2; ++i) {
+                        for (int i = shift ? 1 : 0; i < 2; ++i) {
                             const uint8_t* word = source + static_cast<uint64_t>(indices[j][i]) * 8;
                             const uint32_t modulation = load32(word);
                             const uint32_t colours = load32(word + 4);

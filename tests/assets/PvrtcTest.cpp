@@ -168,6 +168,52 @@ TEST(Pvrtc, TranslucentColourUnpacking) {
     }
 }
 
+TEST(Pvrtc, ShiftingTheWordGridShiftsTheImage) {
+    // The format wraps around both ways: moving every word one place left (or up) moves the decoded image
+    // by one block. Random words exercise every mode and every path through the word cache.
+    struct Case {
+        bool twoBit;
+        uint32_t width, height;
+    } cases[] = {{false, 32, 16}, {true, 32, 16}, {false, 8, 32}, {true, 64, 8}};
+    uint32_t seed = 99;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    for (const Case& c : cases) {
+        const uint32_t blockWidth = c.twoBit ? 8 : 4;
+        const uint32_t wordsX = c.width / blockWidth;
+        const uint32_t wordsY = c.height / 4;
+        std::vector<std::array<uint32_t, 2>> grid(wordsX * wordsY);
+        for (auto& word : grid) {
+            word = {next(), next()};
+        }
+        auto lay = [&](uint32_t shiftX, uint32_t shiftY) {
+            std::vector<uint8_t> data(wordsX * wordsY * 8);
+            for (uint32_t y = 0; y < wordsY; ++y) {
+                for (uint32_t x = 0; x < wordsX; ++x) {
+                    const auto& word = grid[((y + shiftY) % wordsY) * wordsX + (x + shiftX) % wordsX];
+                    putWord(data, pvrtcWordIndex(wordsX, wordsY, x, y), word[0], word[1]);
+                }
+            }
+            std::vector<uint8_t> rgba(c.width * c.height * 4);
+            decodePvrtc(data.data(), c.twoBit, c.width, c.height, rgba.data());
+            return rgba;
+        };
+        const std::vector<uint8_t> base = lay(0, 0);
+        const std::vector<uint8_t> right = lay(1, 0);
+        const std::vector<uint8_t> down = lay(0, 1);
+        for (uint32_t y = 0; y < c.height; ++y) {
+            for (uint32_t x = 0; x < c.width; ++x) {
+                ASSERT_EQ(pixelAt(right, c.width, x, y), pixelAt(base, c.width, (x + blockWidth) % c.width, y))
+                    << c.width << "x" << c.height << " at " << x << "," << y;
+                ASSERT_EQ(pixelAt(down, c.width, x, y), pixelAt(base, c.width, x, (y + 4) % c.height))
+                    << c.width << "x" << c.height << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(Pvrtc, CheckedDecodingRefusesBadSizes) {
     std::vector<uint8_t> data(32);
     std::vector<uint8_t> rgba(64);
