@@ -26,6 +26,7 @@ constexpr const char* kZlibDataError = "zlib: damaged data";
 constexpr const char* kZlibOtherError = "zlib: uncompress failed with code %d";
 constexpr const char* kZlibLengthMismatch = "zlib: inflated %llu bytes where the prefix records %llu";
 constexpr const char* kCipherShort = "cipher stream: body shorter than its tag";
+constexpr const char* kCipherTooLarge = "cipher stream: body above the size cap";
 constexpr const char* kCipherRejected = "cipher stream: body failed authentication";
 
 // A heap buffer of `length` bytes (empty for 0), freed when the last holder lets go.
@@ -186,7 +187,7 @@ MappedBuffer CipherStream::decode(const MappedBuffer& encoded) {
         return MappedBuffer();
     }
     if (stored > kMaxDecodedStreamSize) {
-        reportError(kCipherShort, false);
+        reportError(kCipherTooLarge, false);
         return MappedBuffer();
     }
     const size_t boxed = static_cast<size_t>(stored) + kOverhead;
