@@ -42,6 +42,15 @@ FileContents readFileContents(const char* path) {
     return result;
 }
 
+bool readFileIntoReader(MappedBufferCursor& reader, const char* path) {
+    StreamPtr stream = openStream(path ? path : "", 0);
+    if (!Stream::isOpen(stream)) {
+        return false;
+    }
+    reader = MappedBufferCursor(stream->contents());
+    return true;
+}
+
 std::unique_ptr<char[]> readTextFile(const char* path, const char* callerName, uint64_t* length) {
     StreamPtr stream = openStream(path ? path : "", 0);
     if (!Stream::isOpen(stream)) {

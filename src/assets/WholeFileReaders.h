@@ -23,6 +23,10 @@ struct FileContents {
 };
 FileContents readFileContents(const char* path);
 
+// Points the cursor at a shared view of the file's whole contents (from the start to the end); false, and
+// the cursor left as it was, when the file cannot be opened.
+bool readFileIntoReader(MappedBufferCursor& reader, const char* path);
+
 // The whole file plus a zero byte, or null for a missing or empty file (a missing one is reported with
 // `callerName`).
 std::unique_ptr<char[]> readTextFile(const char* path, const char* callerName, uint64_t* length = nullptr);

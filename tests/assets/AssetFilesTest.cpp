@@ -154,6 +154,13 @@ TEST(WholeFileReaders, ContentsTextsAndCompressedInputs) {
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(std::string(missing.error.c_str()).find("none"), std::string::npos);
 
+    MappedBufferCursor reader;
+    ASSERT_TRUE(readFileIntoReader(reader, dir.file("t.txt").c_str()));
+    EXPECT_EQ(reader.remaining(), 3u);
+    EXPECT_EQ(reader.take(2).data()[1], 'b');
+    EXPECT_FALSE(readFileIntoReader(reader, dir.file("none").c_str()));
+    EXPECT_EQ(reader.remaining(), 1u);
+
     EXPECT_TRUE(openLzhamInput(dir.file("none").c_str(), false)->hasFailed());
     EXPECT_TRUE(openLzhamInput(dir.file("t.txt").c_str(), false)->hasFailed()); // no compressed header
 }
