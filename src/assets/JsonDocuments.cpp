@@ -1,6 +1,7 @@
 #include "assets/JsonDocuments.h"
 
 #include "assets/stream/OpenStream.h"
+#include "files/VirtualFileSystem.h"
 #include "core/Log.h"
 #include "json/JsonParser.h"
 #include "json/TomlParser.h"
@@ -137,6 +138,60 @@ JsonNode* JsonDocumentCache::load(const std::string& path) {
         return nullptr;
     }
     return insert(path, parseStreamByPath(*stream, path));
+}
+
+namespace {
+
+// An object document, or null; a non-object is reported and dropped.
+std::unique_ptr<JsonNode> asObjectDocument(std::unique_ptr<JsonNode> document, const std::string& path) {
+    if (document && !document->isObject()) {
+        reportError(String::format("%s does not hold an object", path.c_str()));
+        return nullptr;
+    }
+    return document;
+}
+
+} // namespace
+
+bool loadConfigDocument(ConfigDocumentOwner& owner) {
+    const std::string path = owner.configPath();
+    StreamPtr stream = openStream(path, 0);
+    if (!stream) {
+        debugLog(String::format("no configuration file %s", path.c_str()));
+        return false;
+    }
+    const MappedBuffer& contents = stream->contents();
+    const std::string text(reinterpret_cast<const char*>(contents.data()),
+                           static_cast<size_t>(contents.data() ? contents.length() : 0));
+    if (text.empty() || text == "{}") {
+        debugLog(String::format("nothing to apply for %s", owner.configName().c_str()));
+        return false;
+    }
+    std::unique_ptr<JsonNode> document;
+    {
+        JsonQuietErrorsScope quiet;
+        document = parseStreamByPath(*stream, path);
+    }
+    if (!document || !document->isObject()) {
+        debugLog(String::format("configuration %s does not parse as an object", path.c_str()));
+        return false;
+    }
+    owner.applyConfig(*document->asObject());
+    return true;
+}
+
+std::unique_ptr<JsonNode> loadRecordDocument(const std::string& path, bool usePreload) {
+    if (usePreload) {
+        if (JsonPreloadCache* cache = JsonPreloadCache::instance()) {
+            const std::string realPath = VirtualFileSystem::instance()->getRealPath(path);
+            return asObjectDocument(cache->take(realPath), path);
+        }
+    }
+    StreamPtr stream = openStream(path, 0);
+    if (!stream) {
+        return std::make_unique<JsonObject>();
+    }
+    return asObjectDocument(parseStreamByPath(*stream, path), path);
 }
 
 } // namespace ql

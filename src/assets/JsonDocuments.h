@@ -71,4 +71,24 @@ private:
     std::atomic<int> misses_{0};
 };
 
+// Something configured by a document file: where the file is, a name for log lines, and how a parsed
+// document is applied.
+class ConfigDocumentOwner {
+public:
+    virtual ~ConfigDocumentOwner() = default;
+    virtual std::string configPath() const = 0;
+    virtual std::string configName() const = 0;
+    virtual void applyConfig(const JsonObject& document) = 0;
+};
+
+// Reads the owner's file and applies it when it holds an object. A file that says nothing ("" or "{}"),
+// an unreadable file and a parse failure are debug lines; false when nothing was applied.
+bool loadConfigDocument(ConfigDocumentOwner& owner);
+
+// The object document of a record's file: taken from the preload cache (by real path) when `usePreload`
+// is set and a cache exists; else read from the file (TOML by suffix, else JSON). A missing file gives a
+// new empty object; a parse failure or a document that is not an object gives null (a non-object is
+// reported).
+std::unique_ptr<JsonNode> loadRecordDocument(const std::string& path, bool usePreload);
+
 } // namespace ql

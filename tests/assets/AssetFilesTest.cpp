@@ -244,3 +244,56 @@ TEST(AssetPaths, ListingSuffixesAndOptions) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+class CountingOwner final : public ConfigDocumentOwner {
+public:
+    explicit CountingOwner(std::string path) : path_(std::move(path)) {}
+    std::string configPath() const override { return path_; }
+    std::string configName() const override { return "test owner"; }
+    void applyConfig(const JsonObject& document) override { members += document.size(); }
+    int members = 0;
+
+private:
+    std::string path_;
+};
+
+TEST(JsonDocuments, ConfigAndRecordDocuments) {
+    TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("c.json"), "{\"a\": 1, \"b\": 2}"));
+    ASSERT_TRUE(test::writeFile(dir.file("empty.json"), "{}"));
+    ASSERT_TRUE(test::writeFile(dir.file("bad.json"), "{\"a\": "));
+    ASSERT_TRUE(test::writeFile(dir.file("r.toml"), "x = 1\ny = 2\n"));
+    ASSERT_TRUE(test::writeFile(dir.file("list.json"), "[1]"));
+    struct Case {
+        const char* file;
+        bool applied;
+        int members;
+    } cases[] = {{"c.json", true, 2}, {"empty.json", false, 0}, {"bad.json", false, 0}, {"none.json", false, 0}};
+    for (const Case& c : cases) {
+        CountingOwner owner(dir.file(c.file));
+        EXPECT_EQ(loadConfigDocument(owner), c.applied) << c.file;
+        EXPECT_EQ(owner.members, c.members) << c.file;
+    }
+
+    std::unique_ptr<JsonNode> record = loadRecordDocument(dir.file("r.toml"), false);
+    ASSERT_TRUE(record && record->isObject());
+    EXPECT_EQ(record->asObject()->size(), 2);
+    std::unique_ptr<JsonNode> missing = loadRecordDocument(dir.file("none.json"), false);
+    ASSERT_TRUE(missing && missing->isObject()); // a missing file is an empty object
+    EXPECT_EQ(missing->asObject()->size(), 0);
+    EXPECT_EQ(errorsDuring([&] { EXPECT_FALSE(loadRecordDocument(dir.file("list.json"), false)); }), 1);
+
+    JsonPreloadCache& preload = JsonPreloadCache::create();
+    preload.put(dir.file("c.json"), loadJsonDocument(dir.file("c.json")));
+    std::unique_ptr<JsonNode> preloaded = loadRecordDocument(dir.file("c.json"), true);
+    ASSERT_TRUE(preloaded);
+    EXPECT_EQ(preloaded->asObject()->size(), 2);
+    EXPECT_FALSE(loadRecordDocument(dir.file("c.json"), true)); // taken once
+    JsonPreloadCache::destroy();
+}
+
+} // namespace
+} // namespace ql
