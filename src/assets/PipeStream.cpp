@@ -24,8 +24,32 @@ PipeStream::PipeStream(StreamPtr inner, uint64_t size, size_t capacity, Producer
     });
 }
 
+PipeStream::PipeStream(StreamPtr inner, uint64_t size, std::shared_ptr<BytePipe> pipe,
+                       std::shared_ptr<LzmaDecodeJob> job)
+    : StreamWrapper(std::move(inner)), size_(size), pipe_(std::move(pipe)), job_(std::move(job)) {
+    open_ = true;
+    std::shared_ptr<LzmaDecodeJob> running = job_;
+    done_ = std::async(std::launch::async, [running] { running->run(); });
+}
+
+std::unique_ptr<PipeStream> PipeStream::openCompressed(StreamPtr inner, size_t capacity) {
+    if (!Stream::isOpen(inner) || capacity == 0) {
+        return nullptr;
+    }
+    auto pipe = std::make_shared<BytePipe>(capacity);
+    auto job = std::make_shared<LzmaDecodeJob>(pipe);
+    if (!job->open(inner->contents())) {
+        return nullptr;
+    }
+    const uint64_t size = job->expectedBytes();
+    return std::unique_ptr<PipeStream>(new PipeStream(std::move(inner), size, std::move(pipe), std::move(job)));
+}
+
 PipeStream::~PipeStream() {
     stop_.store(true, std::memory_order_release);
+    if (job_) {
+        job_->cancel();
+    }
     pipe_->close();
     if (done_.valid()) {
         done_.wait();

@@ -8,6 +8,7 @@
 
 #include "assets/stream/StreamWrapper.h"
 #include "core/BytePipe.h"
+#include "core/LzmaDecodeJob.h"
 
 // A stream whose bytes come out of a bounded pipe that a background producer fills (for example a
 // decoder working through the inner stream). Reading waits until the producer has delivered; the stream
@@ -23,6 +24,8 @@ public:
     using Producer = std::function<void(Stream* inner, BytePipe& pipe, const std::atomic<bool>& stop)>;
 
     PipeStream(StreamPtr inner, uint64_t size, size_t capacity, Producer producer);
+    // A pipe stream fed by `job` (which writes into `pipe`), stopped through the job.
+    PipeStream(StreamPtr inner, uint64_t size, std::shared_ptr<BytePipe> pipe, std::shared_ptr<LzmaDecodeJob> job);
     ~PipeStream() override;
 
     uint64_t position() const override { return position_; }
@@ -41,6 +44,11 @@ public:
     // A producer that copies the inner stream from its current position through the pipe.
     static Producer copyInner();
 
+    // A pipe stream over compressed content (the 9-byte header and an LZMA body): the inner stream's
+    // contents are decoded on a background thread into a ring of `capacity` bytes. Null when the header
+    // is refused; a body that turns out corrupt ends reads early.
+    static std::unique_ptr<PipeStream> openCompressed(StreamPtr inner, size_t capacity);
+
 private:
     uint64_t position_ = 0;
     uint64_t size_;
@@ -48,6 +56,7 @@ private:
     std::atomic<bool> stop_{false};
     std::shared_ptr<BytePipe> pipe_;
     std::future<void> done_;
+    std::shared_ptr<LzmaDecodeJob> job_;
 };
 
 // Replaces the stream in `handle` with a PipeStream that copies it through a pipe of `capacity` bytes.

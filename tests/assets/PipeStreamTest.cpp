@@ -6,7 +6,9 @@
 #include <string>
 #include <thread>
 
+#include "PackBuilder.h"
 #include "assets/stream/MemoryStream.h"
+#include "core/CompressedContentHeader.h"
 
 namespace ql {
 namespace {
@@ -91,6 +93,37 @@ TEST(PipeStream, AFailingProducerEndsTheReadWithWhatArrived) {
     uint64_t got = stream.read(out, 100);
     EXPECT_LE(got, 1u);
     EXPECT_EQ(stream.position(), got);
+}
+
+TEST(PipeStream, CompressedContentIsDecodedInTheBackground) {
+    const std::string plain = pattern(300000);
+    const std::string stored = test::lzmaCompress(plain);
+    std::string content(CompressedContentHeader::kSize, '\0');
+    CompressedContentHeader::writeLzma(reinterpret_cast<uint8_t*>(content.data()),
+                                       reinterpret_cast<const uint8_t*>(stored.data()),
+                                       static_cast<uint32_t>(plain.size()));
+    content += stored.substr(5);
+
+    std::unique_ptr<PipeStream> stream = PipeStream::openCompressed(memoryStream(content), 4096);
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->size(), plain.size());
+    std::string out(plain.size(), '\0');
+    EXPECT_EQ(stream->read(out.data(), 1000), 1000u);
+    EXPECT_EQ(stream->seek(200000), 200000u);
+    EXPECT_EQ(stream->read(out.data() + 200000, 100000), 100000u);
+    EXPECT_TRUE(out.compare(0, 1000, plain, 0, 1000) == 0);
+    EXPECT_TRUE(out.compare(200000, 100000, plain, 200000, 100000) == 0);
+
+    // A body cut short ends reads early; a header that is not compressed content gives no stream.
+    std::unique_ptr<PipeStream> cut = PipeStream::openCompressed(memoryStream(content.substr(0, content.size() / 2)), 4096);
+    ASSERT_TRUE(cut);
+    std::string partial(plain.size(), '\0');
+    EXPECT_LT(cut->read(partial.data(), partial.size()), plain.size());
+    EXPECT_FALSE(PipeStream::openCompressed(memoryStream("not compressed content"), 4096));
+    // Destroying a stream whose decoder is still running stops it.
+    std::unique_ptr<PipeStream> abandoned = PipeStream::openCompressed(memoryStream(content), 64);
+    ASSERT_TRUE(abandoned);
+    abandoned.reset();
 }
 
 } // namespace
