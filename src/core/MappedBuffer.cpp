@@ -17,12 +17,34 @@ namespace {
 // Stored texts of this file.
 constexpr const char* kMapFailedFormat = "MappedBuffer: anonymous mapping of %zu bytes failed: %s";
 constexpr const char* kCrcBeyondBuffer = "MappedBuffer::crc32Of: length beyond the buffer";
+constexpr const char* kSliceOutside = "MappedBuffer::slice: range outside the buffer";
+constexpr const char* kCursorShort = "MappedBufferCursor::take: fewer bytes remain than asked for";
 
 } // namespace
 
 MappedBuffer::MappedBuffer(std::shared_ptr<void> owner, std::shared_ptr<uint8_t> bytes, uint64_t length,
                            bool readOnly, bool anonymous)
     : owner_(std::move(owner)), bytes_(std::move(bytes)), length_(length), readOnly_(readOnly), anonymous_(anonymous) {}
+
+MappedBuffer::MappedBuffer(MappedBuffer&& other) noexcept
+    : owner_(std::move(other.owner_)), bytes_(std::move(other.bytes_)), length_(other.length_),
+      readOnly_(other.readOnly_), anonymous_(other.anonymous_) {
+    other.length_ = 0;
+}
+
+MappedBuffer& MappedBuffer::operator=(MappedBuffer&& other) noexcept {
+    if (this != &other) {
+        owner_ = std::move(other.owner_);
+        bytes_ = std::move(other.bytes_);
+        length_ = other.length_;
+        readOnly_ = other.readOnly_;
+        anonymous_ = other.anonymous_;
+        other.owner_.reset();
+        other.bytes_.reset();
+        other.length_ = 0;
+    }
+    return *this;
+}
 
 MappedBuffer::~MappedBuffer() {
     bytes_.reset();
@@ -50,6 +72,60 @@ void MappedBuffer::swap(MappedBuffer& other) noexcept {
     std::swap(length_, other.length_);
     std::swap(readOnly_, other.readOnly_);
     std::swap(anonymous_, other.anonymous_);
+}
+
+MappedBuffer MappedBuffer::slice(const uint8_t* start, uint64_t length) const {
+    const uint8_t* base = data();
+    if (!base || start < base || static_cast<uint64_t>(start - base) > length_ ||
+        length > length_ - static_cast<uint64_t>(start - base)) {
+        if (base || start || length) {
+            reportError(kSliceOutside, false);
+        }
+        return MappedBuffer();
+    }
+    // The new storage block points into the parent's bytes and holds the parent's storage.
+    std::shared_ptr<uint8_t> view(bytes_, const_cast<uint8_t*>(start));
+    return MappedBuffer(bytes_, std::move(view), length, readOnly_, anonymous_);
+}
+
+MappedBuffer MappedBuffer::sliceAt(uint64_t offset, uint64_t length) const {
+    if (offset > length_) {
+        reportError(kSliceOutside, false);
+        return MappedBuffer();
+    }
+    return slice(data() + offset, length);
+}
+
+MappedBuffer MappedBuffer::sliceToEnd(uint64_t offset) const {
+    if (offset >= length_) {
+        return MappedBuffer();
+    }
+    return slice(data() + offset, length_ - offset);
+}
+
+void MappedBuffer::clear() {
+    bytes_.reset();
+    owner_.reset();
+    length_ = 0;
+}
+
+MappedBufferCursor::MappedBufferCursor(MappedBuffer buffer, uint64_t end)
+    : buffer_(std::move(buffer)), end_(end < buffer_.length() ? end : buffer_.length()) {}
+
+MappedBufferCursor::MappedBufferCursor(MappedBuffer buffer) : buffer_(std::move(buffer)), end_(buffer_.length()) {}
+
+MappedBuffer MappedBufferCursor::take(uint64_t n) {
+    if (failed_) {
+        return MappedBuffer();
+    }
+    if (n > end_ - offset_) {
+        reportError(kCursorShort, false);
+        failed_ = true;
+        return MappedBuffer();
+    }
+    MappedBuffer piece = buffer_.sliceAt(offset_, n);
+    offset_ += n;
+    return piece;
 }
 
 uint32_t MappedBuffer::crc32Of(uint32_t initial, uint32_t length) const {

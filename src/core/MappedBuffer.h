@@ -19,8 +19,9 @@ public:
                  bool anonymous);
     MappedBuffer(const MappedBuffer&) = default;
     MappedBuffer& operator=(const MappedBuffer&) = default;
-    MappedBuffer(MappedBuffer&&) noexcept = default;
-    MappedBuffer& operator=(MappedBuffer&&) noexcept = default;
+    // A moved-from buffer is left empty (no bytes, length 0); its flags stay.
+    MappedBuffer(MappedBuffer&& other) noexcept;
+    MappedBuffer& operator=(MappedBuffer&& other) noexcept;
     // Releases the bytes reference, then the owner reference.
     virtual ~MappedBuffer();
 
@@ -30,6 +31,17 @@ public:
 
     // Exchanges both references, the length and the two flags.
     virtual void swap(MappedBuffer& other) noexcept;
+
+    // A view of `length` bytes at `start` inside this buffer's bytes, keeping this buffer's storage alive.
+    // `start` must lie in [data(), data() + length()] and the range within the buffer; a range outside it
+    // is reported and gives an empty view. The flags come from this buffer.
+    MappedBuffer slice(const uint8_t* start, uint64_t length) const;
+    // By offset: `length` bytes from `offset` (checked like the above).
+    MappedBuffer sliceAt(uint64_t offset, uint64_t length) const;
+    // From `offset` to the end (empty when offset is at or past the end).
+    MappedBuffer sliceToEnd(uint64_t offset) const;
+    // Drops both references; the length becomes 0. Other views of the same bytes are not affected.
+    void clear();
 
     uint8_t* data() const { return bytes_.get(); }
     uint64_t length() const { return length_; }
@@ -49,6 +61,28 @@ private:
     uint64_t length_ = 0;
     bool readOnly_ = false;
     bool anonymous_ = false;
+};
+
+// Hands out consecutive slices of a buffer up to an end offset.
+class MappedBufferCursor {
+public:
+    MappedBufferCursor() = default;
+    // Slices from offset 0 up to `end` (cut to the buffer's length).
+    MappedBufferCursor(MappedBuffer buffer, uint64_t end);
+    explicit MappedBufferCursor(MappedBuffer buffer);
+
+    // The next n bytes, advancing the read offset. When fewer than n remain the shortage is reported, the
+    // cursor fails (sticky) and the result is an empty view; a failed cursor hands out nothing more.
+    MappedBuffer take(uint64_t n);
+    uint64_t remaining() const { return end_ - offset_; }
+    uint64_t offset() const { return offset_; }
+    bool failed() const { return failed_; }
+
+private:
+    MappedBuffer buffer_;
+    uint64_t end_ = 0;
+    uint64_t offset_ = 0;
+    bool failed_ = false;
 };
 
 } // namespace ql

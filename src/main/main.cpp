@@ -1,5 +1,6 @@
 // The headless game client: for now it reports its version and what this build can do, and loads the
 // game data tables of a data set.
+#include "assets/stream/SignedStream.h"
 #include "core/BuildInfo.h"
 #include "core/Log.h"
 #include "core/String.h"
@@ -182,6 +183,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (contentDir.empty()) contentDir = "content";
+    // Files whose signature block does not check out are reported as they are opened.
+    ql::setSignatureFailureHandler(ql::reportSignatureFailure);
     if (frames >= 0) {
         return runFrames(static_cast<int>(frames), frameStep);
     }

@@ -97,5 +97,86 @@ TEST(MappedBufferTest, Crc32OfCoversTheFirstBytesAndStaysInside) {
     EXPECT_EQ(getErrorCount(), errorsBefore + 1);
 }
 
+TEST(MappedBufferTest, MovedFromBufferIsEmpty) {
+    MappedBuffer source = MappedBuffer::createAnonymous(4096);
+    uint8_t* bytes = source.data();
+    MappedBuffer built(std::move(source));
+    EXPECT_EQ(built.data(), bytes);
+    EXPECT_EQ(built.length(), 4096u);
+    EXPECT_EQ(source.data(), nullptr); // NOLINT(bugprone-use-after-move)
+    EXPECT_TRUE(source.empty());
+
+    MappedBuffer assigned;
+    assigned = std::move(built);
+    EXPECT_EQ(assigned.data(), bytes);
+    EXPECT_TRUE(built.empty()); // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(built.bytes(), nullptr);
+}
+
+TEST(MappedBufferTest, SlicesKeepTheFirstStorageAliveAndTakeTheFlags) {
+    void* address = nullptr;
+    MappedBuffer inner;
+    {
+        MappedBuffer whole = MappedBuffer::createAnonymous(4096);
+        address = whole.data();
+        for (int i = 0; i < 64; ++i) {
+            whole.data()[i] = static_cast<uint8_t>(i);
+        }
+        MappedBuffer middle = whole.sliceAt(10, 40);
+        inner = middle.sliceToEnd(5); // bytes 15..49
+        EXPECT_TRUE(middle.isAnonymous());
+        EXPECT_EQ(middle.length(), 40u);
+    }
+    ASSERT_TRUE(isMapped(address));
+    ASSERT_EQ(inner.length(), 35u);
+    EXPECT_EQ(inner.data()[0], 15);
+    EXPECT_EQ(inner.data()[34], 49);
+    inner.clear();
+    EXPECT_TRUE(inner.empty());
+    EXPECT_FALSE(isMapped(address));
+}
+
+TEST(MappedBufferTest, ClearingOneViewLeavesTheOthers) {
+    MappedBuffer whole = MappedBuffer::createAnonymous(64);
+    MappedBuffer copy = whole;
+    MappedBuffer part = whole.sliceAt(0, 8);
+    copy.clear();
+    EXPECT_EQ(copy.data(), nullptr);
+    EXPECT_EQ(whole.length(), 64u);
+    EXPECT_EQ(part.data(), whole.data());
+}
+
+TEST(MappedBufferTest, SliceOutsideTheBufferIsRefused) {
+    MappedBuffer whole = MappedBuffer::createAnonymous(64);
+    struct Case {
+        uint64_t offset, length;
+        bool ok;
+    } cases[] = {{0, 64, true}, {64, 0, true}, {60, 4, true}, {60, 5, false}, {65, 0, false},
+                 {1, UINT64_MAX, false}};
+    for (const Case& c : cases) {
+        const int errorsBefore = getErrorCount();
+        MappedBuffer view = whole.sliceAt(c.offset, c.length);
+        EXPECT_EQ(view.length(), c.ok ? c.length : 0u) << c.offset << "+" << c.length;
+        EXPECT_EQ(getErrorCount(), errorsBefore + (c.ok ? 0 : 1)) << c.offset << "+" << c.length;
+    }
+    EXPECT_TRUE(whole.sliceToEnd(64).empty());
+}
+
+TEST(MappedBufferTest, CursorHandsOutConsecutiveSlicesAndFailsWhenShort) {
+    MappedBuffer whole = MappedBuffer::createAnonymous(16);
+    for (int i = 0; i < 16; ++i) {
+        whole.data()[i] = static_cast<uint8_t>(i);
+    }
+    MappedBufferCursor cursor(whole, 10);
+    EXPECT_EQ(cursor.take(4).data()[0], 0);
+    EXPECT_EQ(cursor.take(4).data()[0], 4);
+    const int errorsBefore = getErrorCount();
+    EXPECT_TRUE(cursor.take(3).empty()); // only 2 remain before the end offset
+    EXPECT_TRUE(cursor.failed());
+    EXPECT_TRUE(cursor.take(1).empty());
+    EXPECT_EQ(getErrorCount(), errorsBefore + 1);
+    EXPECT_EQ(MappedBufferCursor(whole, 100).remaining(), 16u);
+}
+
 } // namespace
 } // namespace ql

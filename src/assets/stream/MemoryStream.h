@@ -20,7 +20,8 @@ public:
     // Not clamped: a position past the end reads nothing.
     uint64_t seek(uint64_t offset) override;
     uint64_t read(void* destination, uint64_t length) override;
-    bool isWritable() const override { return true; }
+    // Writable unless the buffer is read-only (a read-only file mapping).
+    bool isWritable() const override { return !buffer_.isReadOnly(); }
     uint64_t write(const void* source, uint64_t length) override;
     bool isInMemory() const override { return true; }
     const MappedBuffer& contents() override { return buffer_; }

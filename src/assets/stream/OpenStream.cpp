@@ -4,6 +4,7 @@
 
 #include "assets/stream/FileStream.h"
 #include "assets/stream/MappedFileStream.h"
+#include "assets/stream/SignedStream.h"
 #include "core/String.h"
 
 namespace ql {
@@ -47,6 +48,9 @@ int openStreamInto(StreamPtr& handle, const char* path, unsigned mode, uint64_t 
     }
     if (!Stream::isOpen(handle) || handle->isWritable()) {
         return 0;
+    }
+    if (!checkSignedStream(handle, (mode & StreamMode::kRequireSignature) != 0)) {
+        signalSignatureFailure(path);
     }
     return 1;
 }

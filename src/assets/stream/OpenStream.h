@@ -31,7 +31,9 @@ Stream* openPlainFile(int kind, const char* realPath, unsigned mode, uint64_t le
 // Opens a stream by virtual path into `handle` (emptied first):
 // - with StreamMode::kWrite, the plain file at the real path of `path` (a FileStream when `size` is 0,
 //   else a MappedFileStream of exactly `size` bytes); the result is then 0;
-// - otherwise through the stream source; the result is 1 when a readable stream was opened.
+// - otherwise through the stream source; the result is 1 when a readable stream was opened. A signature
+//   block in front of the contents is checked (required with StreamMode::kRequireSignature) and hidden;
+//   a failed check calls the signature failure handler and leaves the stream as it was (SignedStream.h).
 // The handle may hold a closed stream when the result is 0.
 int openStreamInto(StreamPtr& handle, const char* path, unsigned mode, uint64_t size);
 

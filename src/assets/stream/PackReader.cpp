@@ -6,6 +6,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <sodium.h>
+
 #include "assets/stream/OpenStream.h"
 
 namespace ql {
@@ -52,9 +54,9 @@ MappedBuffer ownedBuffer(uint64_t length) {
 }
 
 bool digestMatches(const uint8_t expected[32], const uint8_t* data, uint64_t length) {
-    uint8_t digest[32];
-    sha256(data, static_cast<size_t>(length), digest);
-    return std::memcmp(digest, expected, 32) == 0;
+    uint8_t digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, data, static_cast<unsigned long long>(length));
+    return std::memcmp(digest, expected, sizeof digest) == 0;
 }
 
 // The stream of one entry: a slice of the pack's bytes, or an owned buffer once deciphered out of place or

@@ -42,28 +42,27 @@ uint64_t Stream::readItems(void* destination, uint64_t itemSize, uint64_t count)
 
 uint64_t Stream::readTerminated(char* destination, uint64_t n) {
     uint64_t got = read(destination, n);
+    if (got > n) {
+        got = n;
+    }
     destination[got] = '\0';
     return got;
 }
 
 char* Stream::readLine(char* destination, int n) {
-    if (n < 1) {
+    if (n < 1 || !destination) {
         return nullptr;
     }
-    for (int i = 0; i < n; ++i) {
-        if (isEndOrClosed()) {
-            destination[i] = '\0';
-            return destination;
-        }
+    // At most n - 1 bytes, so that the zero byte always fits.
+    int i = 0;
+    while (i < n - 1 && !isEndOrClosed()) {
         char c = static_cast<char>(readUint8());
-        destination[i] = c;
+        destination[i++] = c;
         if (c == '\n') {
-            if (i + 1 < n) {
-                destination[i + 1] = '\0';
-            }
-            return destination;
+            break;
         }
     }
+    destination[i] = '\0';
     return destination;
 }
 

@@ -76,9 +76,8 @@ public:
     uint64_t readItems(void* destination, uint64_t itemSize, uint64_t count);
     // Up to n bytes, then a zero byte at destination[count read] (the caller provides n + 1 bytes).
     uint64_t readTerminated(char* destination, uint64_t n);
-    // Reads one line into destination[0, n): bytes up to and including a line feed, then a zero byte when
-    // it fits. At the end a zero byte is stored and destination returned (empty text when nothing was read);
-    // when n bytes were stored without a line feed there is no terminator. Null when n < 1.
+    // Reads one line into destination[0, n): bytes up to and including a line feed, at most n - 1 of
+    // them, then always a zero byte. At the end an empty text. Null when n < 1.
     char* readLine(char* destination, int n);
     // seek(position() + k).
     uint64_t skip(int64_t k);

@@ -156,6 +156,7 @@ TEST(MemoryStream, ReadOnlyBufferTakesNoWrites) {
     ASSERT_TRUE(test::writeFile(dir.file("a"), "abcd"));
     StreamPtr file(openPlainFile(0, dir.file("a").c_str(), 0, 0));
     MemoryStream stream(file->contents());
+    EXPECT_FALSE(stream.isWritable());
     EXPECT_EQ(stream.write("x", 1), 0u);
 }
 
@@ -166,7 +167,10 @@ TEST(Stream, ReadLineCases) {
     };
     const Case cases[] = {
         {8, {std::string("ab\n\0", 4), std::string("cd\0", 3), std::string("\0", 1)}},
-        {2, {std::string("ab", 2), std::string("\n\0", 2)}},
+        // The zero byte always fits: a line longer than n - 1 bytes comes in pieces.
+        {2, {std::string("a\0", 2), std::string("b\0", 2), std::string("\n\0", 2), std::string("c\0", 2)}},
+        {3, {std::string("ab\0", 3), std::string("\n\0", 2), std::string("cd\0", 3), std::string("\0", 1)}},
+        {1, {std::string("\0", 1), std::string("\0", 1)}},
     };
     for (const Case& c : cases) {
         StreamPtr stream;
