@@ -492,6 +492,15 @@ bool copyDescribedObject(void* source, void* target, const TypeDescriptor* type)
 
 // --- versioned described objects ---
 
+namespace {
+
+bool sameValueType(const TypeDescriptor* a, const TypeDescriptor* b) {
+    return a != nullptr && b != nullptr && a->ops != nullptr && b->ops != nullptr &&
+           a->ops->valueTag() == b->ops->valueTag();
+}
+
+} // namespace
+
 bool readVersionedObject(const std::vector<TypeVersion>& versions, FieldVisitor& visitor, int32_t storedVersion,
                          void* object) {
     if (versions.empty() || object == nullptr) {
@@ -512,6 +521,11 @@ bool readVersionedObject(const std::vector<TypeVersion>& versions, FieldVisitor&
     const TypeVersion& entry = versions[index];
     const TypeDescriptor* type = entry.version == storedVersion ? entry.type : entry.alternativeType;
     if (type == nullptr || type->ops == nullptr) {
+        return false;
+    }
+    if (type != entry.type && !sameValueType(type, entry.type)) {
+        // The object read is converted or assigned as one of the entry's type: it must be one.
+        reportError(String::format(texts::kAlternativeTypeMismatch, type->name, storedVersion));
         return false;
     }
     // Read into an object of the stored version, then convert forward one version at a time.

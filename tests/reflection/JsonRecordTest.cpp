@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "LogCapture.h"
 #include "RecordTestTypes.h"
 #include "core/ByteStream.h"
 #include "core/Log.h"
@@ -458,6 +459,47 @@ TEST_F(JsonRecordTest, VersionedDescribedObjects) {
         EXPECT_EQ(readVersionedObject(versions, reader, c.stored, &item), c.ok) << c.stored;
         EXPECT_EQ(item.count, c.count) << c.stored;
         EXPECT_EQ(item.label, c.label) << c.stored;
+    }
+}
+
+TEST_F(JsonRecordTest, VersionedObjectsReadThroughAnAlternativeDescriptor) {
+    // Version 2 of Item was stored without its label: a second descriptor of the same type reads it.
+    static const TypeDescriptor withoutLabel = [] {
+        TypeDescriptor made = *Item::getTypeDescriptor();
+        made.name = "RecordTest.ItemWithoutLabel";
+        static const FieldDescriptor fields[2] = {*made.findField("count"), FieldDescriptor()};
+        made.fields = fields;
+        return made;
+    }();
+    // A descriptor of another type in the same place must be refused: its objects are not Items.
+    struct Other {
+        int64_t count = 0;
+        std::vector<int64_t> padding = {1, 2, 3};
+        static const TypeDescriptor* getTypeDescriptor() { return describeType<Other>("RecordTest.Other"); }
+        static void describeFields(FieldListBuilder<Other>& fields) { fields.add("count", &Other::count); }
+    };
+    const std::unique_ptr<JsonNode> json = parse("{\"count\":4,\"label\":\"x\"}");
+    struct Case {
+        const char* what;
+        const TypeDescriptor* alternative;
+        bool ok;
+        int32_t count;
+        int errors;
+    };
+    const Case cases[] = {
+        {"same type", &withoutLabel, true, 4, 0},
+        {"other type", Other::getTypeDescriptor(), false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        const std::vector<TypeVersion> versions = {{3, Item::getTypeDescriptor(), c.alternative, nullptr}};
+        Item item;
+        item.label = "kept";
+        JsonRecordReader reader(json.get());
+        bool ok = false;
+        EXPECT_EQ(test::errorsDuring([&] { ok = readVersionedObject(versions, reader, 2, &item); }), c.errors) << c.what;
+        EXPECT_EQ(ok, c.ok) << c.what;
+        EXPECT_EQ(item.count, c.count) << c.what;
+        EXPECT_EQ(item.label, c.ok ? "" : "kept") << c.what;
     }
 }
 
