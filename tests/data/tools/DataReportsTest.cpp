@@ -103,7 +103,8 @@ TEST(ReportPathTest, RowNamesBecomeOneSafeFileName) {
 TEST_F(DataReportsTest, TextUsageWritesKeysTranslationsAndCounts) {
     DebugLines debug;
     bool written = false;
-    EXPECT_EQ(errorsDuring([&] { written = reportTextUsage(String("long bow")); }), 0);
+    // AA finds TID_BOW in the common file, which has no column for it: reported.
+    EXPECT_EQ(errorsDuring([&] { written = reportTextUsage(String("long bow")); }), 1);
     ASSERT_TRUE(written);
     const std::string json = report("text_usage_long_bow.json");
     EXPECT_NE(json.find("\"TID_BOW\":{\"EN\":\"Bow\",\"DE\":\"Bogen\"}"), std::string::npos) << json;
@@ -123,8 +124,8 @@ TEST_F(DataReportsTest, TextUsageOfARowWithoutKeys) {
 }
 
 TEST_F(DataReportsTest, TextUsageReportsKeysOutsideTheirColumnsAndUntranslatedKeys) {
-    // Text1 holds a key, InfoKey holds a text that is not one.
-    EXPECT_EQ(errorsDuring([] { reportTextUsage(String("broken")); }), 2);
+    // Text1 holds a key, InfoKey holds a text that is not one; AA has no common column for the key.
+    EXPECT_EQ(errorsDuring([] { reportTextUsage(String("broken")); }), 3);
     DebugLines debug;
     EXPECT_EQ(errorsDuring([] { reportTextUsage(String("untranslated")); }), 0);
     EXPECT_EQ(debug.containing("TID_NOWHERE has no translation"), 1);
