@@ -112,3 +112,80 @@ TEST(ActionSequenceTest, ValuesAreSetNowOrWhenTheirActionRuns) {
 
 } // namespace
 } // namespace ql
+
+#include <cerrno>
+
+#include "core/Array.h"
+#include "core/CrashScope.h"
+#include "core/IntLists.h"
+#include "core/LinkParameters.h"
+
+namespace ql {
+namespace {
+
+TEST(CrashScopeTest, FailedFileOperationsLeaveANote) {
+    struct Case {
+        const char* path;
+        const char* file;
+    };
+    const Case cases[] = {{"/data/saves/slot1.bin", " slot1.bin:42."},
+                          {"C:\\saves\\slot2.bin", " slot2.bin:42."},
+                          {"plain.txt", " plain.txt:42."}};
+    for (const Case& c : cases) {
+        clearCrashScopeValues();
+        errno = ENOENT;
+        reportFileError(String(c.path), 42);
+        EXPECT_EQ(errno, ENOENT); // left for the caller
+        const std::string note(getCrashScopeValue(String(kFileErrorScopeKey)).view());
+        EXPECT_EQ(note.rfind(std::strerror(ENOENT), 0), 0u) << note;
+        EXPECT_NE(note.find(std::string(threadIdText().view())), std::string::npos) << note;
+        EXPECT_EQ(note.substr(note.size() - std::strlen(c.file)), c.file) << note;
+    }
+    clearCrashScopeValues();
+    EXPECT_TRUE(getCrashScopeValue(String(kFileErrorScopeKey)).isEmpty());
+}
+
+TEST(LinkParametersTest, LinksOfTheProgramCarryTheStartNumber) {
+    struct Case {
+        const char* url;
+        int32_t number;
+    };
+    const Case cases[] = {
+        {"qlclient://open/battle?start=42&x=1", 42},
+        {"qlclient://open?x=1&start=7#top", 7},
+        {"qlclient://open?start=abc", 0},
+        {"qlclient://open", 0},
+        {"qlclient://open?start=99999999999", 999999999}, // digits past the range stop the number
+        {"https://example.invalid/?start=5", -1},
+        {"no scheme at all", -1},
+        {"", -1},
+    };
+    for (const Case& c : cases) {
+        setStartParameter(-99);
+        EXPECT_EQ(readLinkNumber(String(c.url)), c.number) << c.url;
+        EXPECT_EQ(getStartParameter(), c.number >= 0 ? c.number : -99) << c.url;
+    }
+    setStartParameter(0);
+    UrlParts parts;
+    ASSERT_TRUE(splitUrl(String("scheme://host:8/a/b?q=1#f"), parts));
+    EXPECT_EQ(parts.scheme, "scheme");
+    EXPECT_EQ(parts.host, "host:8");
+    EXPECT_EQ(parts.path, "/a/b");
+    EXPECT_EQ(parts.query, "q=1");
+    EXPECT_EQ(queryParameter(String("a=1&b=&c"), "b"), "");
+    EXPECT_EQ(queryParameter(String("a=1&b=2"), "a"), "1");
+}
+
+TEST(IntListsTest, ListFromIntsAppends) {
+    Array<int32_t> out;
+    out.add(1);
+    const int32_t list[] = {4, 5, 6};
+    listFromInts(list, 3, out);
+    listFromInts(nullptr, 3, out);
+    listFromInts(list, 0, out);
+    ASSERT_EQ(out.count(), 4);
+    EXPECT_EQ(out[3], 6);
+}
+
+} // namespace
+} // namespace ql
