@@ -15,6 +15,9 @@ if(QL_SANITIZE)
   set(_ql_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_compile_options(ql_options INTERFACE ${_ql_san} -g -O1)
   target_link_options(ql_options INTERFACE ${_ql_san})
+  # Checked standard containers: an out-of-range operator[], back() of an empty string and the
+  # like abort here instead of reading past the end unnoticed.
+  target_compile_definitions(ql_options INTERFACE _GLIBCXX_ASSERTIONS)
 endif()
 if(QL_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

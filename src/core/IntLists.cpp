@@ -67,4 +67,13 @@ bool IntListNode::addUpward(int32_t value) {
     return true;
 }
 
+void listFromInts(const int32_t* list, int count, Array<int32_t>& out) {
+    if (list == nullptr) {
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        out.add(list[i]);
+    }
+}
+
 } // namespace ql

@@ -24,6 +24,8 @@ bool appendCell(Array<int32_t>& list, int32_t x, int32_t y, int32_t width, int32
 
 // to becomes a copy of from, keeping to's room; copying a list onto itself changes nothing.
 bool copyIntList(Array<int32_t>& to, const Array<int32_t>& from);
+// Appends the count ints of a list to out; a null list or a count below 1 appends nothing.
+void listFromInts(const int32_t* list, int count, Array<int32_t>& out);
 
 // A list of distinct ints in a tree of lists: a value added to a node is also added to its parent, its
 // parent's parent and so on, up to the first list that already holds it. Parents are not owned.

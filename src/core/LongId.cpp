@@ -9,4 +9,29 @@ bool LongId::equalsIndirect(const LongId* const* a, const LongId* const* b) {
     return **a == **b;
 }
 
+bool LongId::equalsNullable(const LongId* a, const LongId* b) {
+    if (a == nullptr || b == nullptr) {
+        return a == b;
+    }
+    return a->equals(b);
+}
+
+bool LongId::listEquals(const LongId* const* a, int countA, const LongId* const* b, int countB) {
+    if (countA != countB) {
+        return false;
+    }
+    if (countA <= 0) {
+        return true;
+    }
+    if (a == nullptr || b == nullptr) {
+        return a == b;
+    }
+    for (int i = 0; i < countA; ++i) {
+        if (!equalsNullable(a[i], b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace ql

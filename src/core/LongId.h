@@ -34,6 +34,11 @@ public:
 
     // Compares the LongIds that two pointer slots point to. A missing slot or LongId never equals anything.
     static bool equalsIndirect(const LongId* const* a, const LongId* const* b);
+    // True when both are null; false when exactly one is; else equals.
+    static bool equalsNullable(const LongId* a, const LongId* b);
+    // Two lists of ids with their counts: the same count, and pair by pair both null or both present and
+    // equal. A null list counts as holding nothing.
+    static bool listEquals(const LongId* const* a, int countA, const LongId* const* b, int countB);
 };
 
 static_assert(sizeof(LongId) == 8, "LongId is exactly its two halves");

@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "core/StringBuilder.h"
+#include "data/CsvColumn.h"
 #include "data/CsvObjectTexts.h"
 #include "data/CsvRow.h"
 #include "reflection/FieldWalker.h"
@@ -182,11 +183,13 @@ bool CsvObjectVisitor::beginOptionalElementObject(bool present) {
 }
 
 int32_t CsvObjectVisitor::clampToInt32(int64_t value, const char* name) {
-    if (value >= INT32_MIN && value <= INT32_MAX) {
+    // INT32_MAX is the stored form of an empty Int cell: the largest value a cell can hold is one below.
+    constexpr int32_t kLargest = kCsvEmptyInt - 1;
+    if (value >= INT32_MIN && value <= kLargest) {
         return static_cast<int32_t>(value);
     }
     reportError(String::format(texts::kInt64OutOfRange, nameOrEmpty(name), static_cast<long long>(value)));
-    return value < 0 ? INT32_MIN : INT32_MAX;
+    return value < 0 ? INT32_MIN : kLargest;
 }
 
 int64_t CsvObjectVisitor::visitInt64(int64_t value, const char* name, int64_t defaultValue) {
@@ -197,7 +200,7 @@ int64_t CsvObjectVisitor::visitInt64(int64_t value, const char* name, int64_t de
 
 int64_t* CsvObjectVisitor::visitOptionalInt64(int64_t* value, const char* name) {
     // A present value never equals this default, so it is always stored; absent leaves the cell empty.
-    constexpr int32_t kAbsent = INT32_MAX; // the stored form of an empty Int cell
+    constexpr int32_t kAbsent = kCsvEmptyInt;
     const int32_t current = value != nullptr ? clampToInt32(*value, name) : kAbsent;
     const int32_t stored = visitInt(current, name, kAbsent);
     if (stored == kAbsent) {

@@ -19,9 +19,10 @@
 //   to the column name, on the line of the enclosing element.
 // - A value equal to its default leaves its cell empty (the column is still created with its type);
 //   reading an empty or missing cell gives back the default. An absent string is kCsvObjectNullText; an
-//   absent optional 64-bit value is an empty cell (so a present value of INT32_MAX, the empty Int cell,
-//   cannot be told from absent).
-// - 64-bit values are stored in 32-bit cells: a value outside the int32 range is reported and clamped.
+//   absent optional 64-bit value is an empty cell.
+// - 64-bit values are stored in 32-bit cells: a value outside INT32_MIN .. INT32_MAX - 1 is reported and
+//   clamped into it (INT32_MAX is the stored form of an empty Int cell, so a clamped value never reads
+//   back as absent or as the default).
 // - A string map is two arrays, its keys in ascending order and their values, named by the field name
 //   through reflection_texts::kStringMapKeysFormat and kStringMapValuesFormat.
 // - Asset references are stored as text: the name alone for a reference without an id (or when namesOnly

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/DecimalInt.h"
 #include "core/Hash.h"
 #include "core/Log.h"
 #include "data/CsvReporting.h"
@@ -39,37 +40,6 @@ size_t slotCountFor(int n) {
 bool equalsIgnoreCaseBytes(const char* bytes, int length, const char* word) {
     const size_t wordLength = std::strlen(word);
     return static_cast<size_t>(length) == wordLength && strncasecmp(bytes, word, wordLength) == 0;
-}
-
-// The whole text as a decimal int32: an optional minus sign, then digits, at most 11 characters.
-bool parseCsvInt(const char* text, int length, int32_t& out) {
-    if (length <= 0 || length > 11) {
-        return false;
-    }
-    int i = 0;
-    const bool negative = text[0] == '-';
-    if (negative) {
-        i = 1;
-    }
-    if (i == length) {
-        return false;
-    }
-    int64_t value = 0;
-    for (; i < length; ++i) {
-        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
-        if (digit > 9) {
-            return false;
-        }
-        value = value * 10 + digit;
-    }
-    if (negative) {
-        value = -value;
-    }
-    if (value < INT32_MIN || value > INT32_MAX) {
-        return false;
-    }
-    out = static_cast<int32_t>(value);
-    return true;
 }
 
 // A decimal number: optional sign, digits with at most one point (at least one digit), then an optional
@@ -509,7 +479,7 @@ void CsvTable::appendConverted(CsvColumn& values, const char* text, int length, 
     switch (values.getType()) {
     case CsvColumnType::Int: {
         int32_t value = 0;
-        if (!parseCsvInt(text, length, value)) {
+        if (!parseDecimalInt32(text, length, value)) {
             if (csv_detail::takeReportSlot()) {
                 value = String::fromBytes(text, length, -1).toInt(); // writes its own debug line
             } else {

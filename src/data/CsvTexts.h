@@ -97,7 +97,8 @@ inline constexpr const char kPatchAppendWord[] = "append";
 inline constexpr const char kPatchMissingColumn[] = "Patch: the patch has no column '%s'";
 inline constexpr const char kPatchTypeMismatch[] = "Patch: column '%s' has type %d in the target but %d in the patch";
 inline constexpr const char kPatchNoCommandColumn[] = "Patch: no command column; column 0 holds the commands";
-inline constexpr const char kPatchBadCommand[] = "Patch: bad command '%s' (line %d, count %d, part 3 %d)";
+inline constexpr const char kPatchBadCommand[] = "Patch: bad command '%s' (operation %d, line %d, part 3 %d)";
+inline constexpr const char kPatchKeyColumnNotText[] = "Patch: key '%s' is looked up in column '%s', which is not a text column";
 inline constexpr const char kPatchBadPartCount[] = "Patch: command of %d parts: '%s'";
 inline constexpr const char kPatchLinePastEnd[] = "Patch: command '%s' names line %d of a table of %d lines";
 inline constexpr const char kPatchCommandNotText[] = "Patch: the command column is not a text column";
@@ -117,6 +118,7 @@ inline constexpr const char kExtractValuesKey[] = "values";
 inline constexpr const char kSkipTextMarker[] = "-";
 inline constexpr const char kExtractBadColumnType[] = "Extract: column '%s' of type %d is left out";
 inline constexpr const char kExtractBadValueKind[] = "Extract: column type %d cannot take a JSON value of kind %d";
+inline constexpr const char kExtractRowIdCount[] = "Extract: %d row ids for the %d lines of the table";
 inline constexpr const char kExtractBadSourceLine[] = "Extract: line %d is outside the %d lines of the table";
 
 // ---- Keyed table (KeyedTable) ----

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/FloatText.h"
+#include "core/CrashScope.h"
 #include "core/Log.h"
 #include "core/StringBuilder.h"
 #include "data/CsvSection.h"
@@ -224,6 +225,7 @@ String CsvWriter::toText(const CsvSection& section, bool padAndQuote) {
 bool CsvWriter::save(const CsvSection& section, const String& path) {
     const String text = toText(section, true);
     if (!writeFileAtomically(path, text.c_str(), static_cast<size_t>(text.length()))) {
+        reportFileError(path, __LINE__); // before the report, while errno still tells why
         reportError(String::format(csv_texts::kSaveFailed, path.c_str()));
         return false;
     }

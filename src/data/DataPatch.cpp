@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "core/DecimalInt.h"
 #include "core/Log.h"
 #include "data/CsvTable.h"
 #include "data/CsvTexts.h"
@@ -9,45 +10,13 @@
 
 namespace ql {
 
-namespace {
-
-// The whole text as a decimal int32 (optional minus sign, digits, at most 11 characters); false otherwise.
-bool parseWholeInt(const String& text, int& out) {
-    const char* bytes = text.c_str();
-    const int length = text.length();
-    if (length <= 0 || length > 11) {
-        return false;
-    }
-    int i = bytes[0] == '-' ? 1 : 0;
-    if (i == length) {
-        return false;
-    }
-    int64_t value = 0;
-    for (; i < length; ++i) {
-        if (bytes[i] < '0' || bytes[i] > '9') {
-            return false;
-        }
-        value = value * 10 + (bytes[i] - '0');
-    }
-    if (bytes[0] == '-') {
-        value = -value;
-    }
-    if (value < INT_MIN || value > INT_MAX) {
-        return false;
-    }
-    out = static_cast<int>(value);
-    return true;
-}
-
-} // namespace
-
 int findLineOfKey(const String& key, const CsvTable& table) {
     if (key.isEmpty() || table.getTypedColumnCount() == 0) {
         return -1;
     }
     const CsvColumn* column = table.getColumn(0);
     if (!column->isTextType()) {
-        reportError("", true);
+        reportError(String::format(csv_texts::kPatchKeyColumnNotText, key.c_str(), table.getColumnName(0).c_str()));
         return -1;
     }
     const int lines = column->getValueCount();
@@ -100,12 +69,14 @@ bool applyPatch(CsvTable& target, const CsvTable& patch) {
         const String& word = parts[0];
         const String key = n > 1 ? parts[1] : String();
         int line = -1;
-        bool known = true;
+        int operation = -1; // 0 replace, 1 line, 2 append, -1 an unknown word
         const int lineCount = target.getLineCount();
         if (word.equalsIgnoreCase(csv_texts::kPatchReplaceWord)) {
+            operation = 0;
             line = findLineOfKey(key, target);
         } else if (word.equalsIgnoreCase(csv_texts::kPatchLineWord)) {
-            if (!parseWholeInt(key, line)) {
+            operation = 1;
+            if (!parseDecimalInt32(key, line)) {
                 line = -1;
             } else if (line >= lineCount) {
                 // An existing line must be named: a number past the end would pad the table with empty lines.
@@ -113,16 +84,15 @@ bool applyPatch(CsvTable& target, const CsvTable& patch) {
                 continue;
             }
         } else if (word.equalsIgnoreCase(csv_texts::kPatchAppendWord)) {
+            operation = 2;
             line = lineCount;
-        } else {
-            known = false;
         }
         int extra = 0;
-        if (n == 3 && (!parseWholeInt(parts[2], extra) || extra < 0)) {
+        if (n == 3 && (!parseDecimalInt32(parts[2], extra) || extra < 0)) {
             extra = -1;
         }
-        if (!known || line < 0 || extra < 0) {
-            reportError(String::format(csv_texts::kPatchBadCommand, command.c_str(), line, n, extra));
+        if (operation < 0 || line < 0 || extra < 0) {
+            reportError(String::format(csv_texts::kPatchBadCommand, command.c_str(), operation, line, extra));
             continue;
         }
         for (int j = 0; j < columns; ++j) {
@@ -219,7 +189,7 @@ JsonObject* TableExtract::toJson() const {
 
     const int lines = table_ != nullptr ? table_->getLineCount() : 0;
     if (rowIds_.count() != lines) {
-        reportError("", true);
+        reportError(String::format(csv_texts::kExtractRowIdCount, rowIds_.count(), lines));
     }
     JsonArray* rows = new JsonArray(lines);
     for (int line = 0; line < lines; ++line) {

@@ -71,8 +71,10 @@ CsvRow* KeyedTable::findRow(const String& key) const {
         return nullptr;
     }
     CsvRow* row = found->second;
-    // A row removed from its table behind the index's back is no row.
-    if (row == nullptr || row->getTable() == nullptr || row->getTable()->indexOfRow(row) < 0) {
+    // A row removed from its table behind the index's back is no row, and neither is its slot once the
+    // table has handed it out again for another key.
+    if (row == nullptr || row->getTable() == nullptr || row->getTable()->indexOfRow(row) < 0 ||
+        !(row->getString(0) == key)) {
         return nullptr;
     }
     return row;
@@ -120,7 +122,7 @@ bool KeyedTable::removeRow(const String& key) {
 }
 
 bool KeyedTable::contains(const String& key) const {
-    return index_.find(key) != index_.end();
+    return findRow(key) != nullptr;
 }
 
 const String& KeyedTable::getText(const String& key, int column) {

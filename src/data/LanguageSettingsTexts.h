@@ -42,6 +42,8 @@ inline constexpr const char kDuplicateKeyMessage[] =
 inline constexpr const char kDuplicateKeyLine[] = "Texts: '%s' is listed again in %s";
 inline constexpr const char kNoCommonColumn[] =
     "Texts: the common text file has no column for language '%s'; its keys are shown as keys";
+inline constexpr const char kNoTranslationColumn[] =
+    "Texts: key '%s' has no text column for language '%s' (column %d)";
 inline constexpr const char kKeyColumnAsText[] = "Texts: the text of key '%s' would be its own key column (%s)";
 inline constexpr const char kMissingText[] = "Texts: no text for key '%s' (language '%s')";
 inline constexpr const char kTooManyMissingTexts[] = "Texts: more keys without a text are not listed";

@@ -107,6 +107,17 @@ bool ResourceRegistry::hasFile(const std::string& path) {
     return holders_.count(withoutScheme(path)) != 0;
 }
 
+std::vector<std::string> ResourceRegistry::getCsvPaths() {
+    auto held = lock();
+    std::vector<std::string> paths;
+    for (const auto& [path, holder] : holders_) {
+        if (dynamic_cast<const CsvResourceEntry*>(holder.entry.get()) != nullptr) {
+            paths.push_back(path);
+        }
+    }
+    return paths;
+}
+
 bool ResourceRegistry::isPending(const std::string& path) {
     auto held = lock();
     auto it = holders_.find(withoutScheme(path));

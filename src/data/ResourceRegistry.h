@@ -79,6 +79,8 @@ public:
     std::shared_ptr<ResourcePayload> getPayloadHandle(const std::string& path);
 
     int getHolderCount();
+    // The registered paths whose entries load CSV files, in path order.
+    std::vector<std::string> getCsvPaths();
     // Empties the registry (waits for no one: use shutdown at teardown).
     void clearAll();
     // At teardown: waits for every entry still loading on a worker, empties the registry and stops the

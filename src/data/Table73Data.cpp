@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/DecimalInt.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/DataTable.h"
@@ -18,33 +19,6 @@ static_assert(std::string_view(kColumnNames[kThreshold]) == std::string_view(dat
 namespace {
 
 using Def = ColumnDef<Table73Data>;
-
-// NumberText as a decimal int32: an optional minus sign and 1 to 10 digits within range; false otherwise.
-bool parseDecimal(const String& text, int32_t& value) {
-    const std::string_view digits = text.view();
-    size_t i = 0;
-    const bool negative = !digits.empty() && digits[0] == '-';
-    if (negative) {
-        i = 1;
-    }
-    if (i == digits.size() || digits.size() - i > 10) {
-        return false;
-    }
-    int64_t result = 0;
-    for (; i < digits.size(); ++i) {
-        const char c = digits[i];
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        result = result * 10 + (c - '0');
-    }
-    result = negative ? -result : result;
-    if (result < INT32_MIN || result > INT32_MAX) {
-        return false;
-    }
-    value = static_cast<int32_t>(result);
-    return true;
-}
 
 } // namespace
 
@@ -103,7 +77,7 @@ void Table73Data::createReferences() {
         setSlot(k, kValue1 + k, kKind1 + k);
     }
     const String& text = sColumns.cellText(*this, kNumberText);
-    if (!text.isEmpty() && !parseDecimal(text, number)) {
+    if (!text.isEmpty() && !parseDecimalInt32(text, number)) {
         reportError(String::format(kBadNumberText, text.c_str(), getName().c_str()));
         number = 0;
     }

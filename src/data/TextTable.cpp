@@ -330,12 +330,11 @@ TextTable::Located TextTable::locate(const String& key, int i) const {
         return found;
     }
     if (CsvRow* row = commonTexts_.find(key)) {
+        // A common key answers even without a column for the language (column -1): the key is shown.
         found.row = row;
         found.column = commonColumns_[static_cast<size_t>(i)];
         found.fromCommon = true;
-        if (found.column >= 0) {
-            return found;
-        }
+        return found;
     }
     if (CsvRow* row = languageTexts_[static_cast<size_t>(i)]->find(key)) {
         found.row = row;
@@ -361,6 +360,13 @@ ITextTable::Lookup TextTable::find(std::string_view key, int i) {
         if (const CsvColumn* column = commonTextColumns_[language]) {
             return Lookup{const_cast<String*>(&column->getText(commonLine)), commonColumns_[language]};
         }
+        // The common file holds the key but has no column for this language: the key itself is shown,
+        // not what the language file may hold under the same key.
+        if ((reported & 1) == 0) {
+            reported |= 1;
+            reportError(String::format(lt::kNoCommonColumn, getLanguageName(i).c_str()));
+        }
+        return Lookup();
     }
     const LanguageTexts& own = *languageTexts_[language];
     const int line = own.findLine(key, hash);
@@ -374,10 +380,6 @@ ITextTable::Lookup TextTable::find(std::string_view key, int i) {
             reportError(String::format(lt::kKeyColumnAsText, std::string(key).c_str(), getTextFilePath(i).c_str()));
         }
         return Lookup();
-    }
-    if (commonLine >= 0 && (reported & 1) == 0) {
-        reported |= 1;
-        reportError(String::format(lt::kNoCommonColumn, getLanguageName(i).c_str()));
     }
     noteMissingKey(key, i);
     return Lookup();
@@ -411,8 +413,7 @@ const String& TextTable::getText(const String& key, int i) {
 }
 
 bool TextTable::hasTranslation(const String& key, int i) {
-    const Located found = locate(key, i);
-    return found.row != nullptr && found.column > 0;
+    return !(getText(key, i) == key);
 }
 
 int TextTable::findLanguageIndex(const String& name) const {
@@ -467,7 +468,8 @@ JsonObject* TextTable::getTranslations(const String& key) {
             continue;
         }
         if (found.column < 1) {
-            // No column for the language, or only the key column: nothing to add.
+            // No column for the language in the common file, or a language file with only its key column.
+            reportError(String::format(lt::kNoTranslationColumn, key.c_str(), getLanguageName(i).c_str(), found.column));
             continue;
         }
         const String& text = found.row->getStringAt(found.column, 0);

@@ -154,22 +154,23 @@ public:
     // The text of the key in language i, unescaped; the key itself (in a shared String overwritten by the
     // next miss) when there is none.
     const String& getText(const String& key, int i);
-    // Whether language i has a text of its own for the key.
+    // Whether the text of the key in language i differs from the key.
     bool hasTranslation(const String& key, int i);
     int findLanguageIndex(const String& name) const override;
     int findLanguageIndexExact(const String& name) const;
     const String& getLanguageName(int i) const;
     bool isLanguageEnabled(int i) const;
     int getLanguageCount() const;
-    // ITextTable: the number of installed text files (the language files and the common file), so that a
-    // language whose texts are all in the common file is looked up too; 0 means no texts yet.
-    int getLoadedCount() const override { return loadedCount_ + (commonTexts_.getTable() != nullptr ? 1 : 0); }
+    // ITextTable: the number of languages whose own text file is installed (the common file does not
+    // count); 0 means no texts yet.
+    int getLoadedCount() const override { return loadedCount_; }
     // The number of languages whose own text file is installed.
     int getLoadedLanguageCount() const { return loadedCount_; }
     const String& getUnescapedString(void* row, int column) override;
 
     // A new JSON object: language name -> text, for every language that has the key (texts equal to the
-    // skip marker are left out). The caller owns it.
+    // skip marker are left out; a key found without a text column for a language is reported). The
+    // caller owns it.
     JsonObject* getTranslations(const String& key);
     // For every key of keySet (sorted) missing from map and containing one of the filters (any key when
     // there are none): map[key] = the key's text in language i. The number added; 0 without a key set.

@@ -1,10 +1,10 @@
 #include "files/DirectoryMount.h"
 
 #include <dirent.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include "assets/stream/OpenStream.h"
+#include "core/Log.h"
 #include "assets/stream/PackReader.h"
 #include "files/DirectoryListing.h"
 #include "files/FileTexts.h"
@@ -35,6 +35,19 @@ std::string MountManifest::entryText(const char* key) const {
     return it == entries.end() ? std::string() : it->second;
 }
 
+namespace {
+
+ManifestTextReader& manifestTextReader() {
+    static ManifestTextReader reader = nullptr;
+    return reader;
+}
+
+} // namespace
+
+void setManifestTextReader(ManifestTextReader reader) {
+    manifestTextReader() = reader;
+}
+
 bool parseManifest(MountManifest& manifest, Stream* stream) {
     manifest.entries.clear();
     manifest.version.clear();
@@ -42,56 +55,18 @@ bool parseManifest(MountManifest& manifest, Stream* stream) {
     if (!stream || !stream->isOpen() || stream->size() > kMaxManifestBytes) {
         return false;
     }
+    const ManifestTextReader reader = manifestTextReader();
+    if (reader == nullptr) {
+        reportError(filetexts::kNoManifestReader, true);
+        return false;
+    }
     const MappedBuffer& bytes = stream->contents();
-    const char* begin = reinterpret_cast<const char*>(bytes.data());
-    nlohmann::json document =
-        nlohmann::json::parse(begin, begin + bytes.length(), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
-    if (!document.is_object()) {
+    MountManifest read;
+    read.flagged = manifest.flagged;
+    if (!reader(read, reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(bytes.length()))) {
         return false;
     }
-    auto version = document.find(filetexts::kManifestVersionMember);
-    auto text = document.find(filetexts::kManifestTextMember);
-    auto list = document.find(filetexts::kManifestEntriesMember);
-    if (version == document.end() || text == document.end() || list == document.end()) {
-        return false;
-    }
-    if (!version->is_string() || !text->is_string() || !(list->is_array() || list->is_object())) {
-        return false;
-    }
-
-    std::map<std::string, std::string> entries;
-    std::set<std::string> flagged;
-    for (const nlohmann::json& element : *list) {
-        if (!element.is_object()) {
-            return false;
-        }
-        auto key = element.find(filetexts::kManifestKeyMember);
-        auto value = element.find(filetexts::kManifestTextMember);
-        if (key == element.end() || value == element.end()) {
-            continue;
-        }
-        if (!key->is_string() || !value->is_string()) {
-            return false;
-        }
-        const std::string& keyText = key->get_ref<const std::string&>();
-        if (!isSafeRelativeName(keyText)) {
-            return false;
-        }
-        entries.emplace(keyText, value->get<std::string>());
-        auto flag = element.find(filetexts::kManifestFlagMember);
-        if (flag != element.end()) {
-            if (!flag->is_boolean()) {
-                return false;
-            }
-            if (flag->get<bool>()) {
-                flagged.insert(keyText);
-            }
-        }
-    }
-    manifest.version = version->get<std::string>();
-    manifest.text = text->get<std::string>();
-    manifest.entries = std::move(entries);
-    manifest.flagged.insert(flagged.begin(), flagged.end());
+    manifest = std::move(read);
     return true;
 }
 

@@ -28,8 +28,13 @@ struct MountManifest {
 // flagged set kept) when the stream is not open, is not a JSON object, lacks one of the three members or
 // has one that is null or of the wrong type, or holds an entry that is not an object, whose key or text is
 // not a string, whose flag is not a boolean or whose key is not a safe relative path. Entries without key
-// or text are skipped.
+// or text are skipped. The JSON text is read by the installed manifest reader (the JSON library's, see
+// json/MountManifestReader.h); without one every manifest is refused and reported.
 bool parseManifest(MountManifest& manifest, Stream* stream);
+
+// Fills a manifest (emptied by the caller) from the bytes of its JSON text, by the rules above.
+using ManifestTextReader = bool (*)(MountManifest& manifest, const char* text, size_t length);
+void setManifestTextReader(ManifestTextReader reader);
 
 // A real folder. The mount point is the folder normalised and made absolute; relative paths are looked up
 // in it, absolute paths only when they begin with the mount point. A relative path that climbs out of the

@@ -56,6 +56,7 @@ constexpr const char* kManifestTextMember = "text";
 constexpr const char* kManifestEntriesMember = "entries";
 constexpr const char* kManifestKeyMember = "key";
 constexpr const char* kManifestFlagMember = "flagged";
+constexpr const char* kNoManifestReader = "Mount manifest: no manifest reader is installed; the manifest is refused";
 
 // Resources (resourcePathOf).
 constexpr const char* kResourceFolder1 = "assets";

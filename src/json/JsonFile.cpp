@@ -85,4 +85,18 @@ JsonObjectRef JsonObjectRef::load(const String& path) {
     return JsonObjectRef(object);
 }
 
+bool loadRequiredJsonFile(JsonObjectRef& holder, const String& name) {
+    const String path = resolveDocumentsPath(name);
+    JsonObjectRef loaded(nullptr);
+    if (!name.isEmpty() && pathIsFileOrDirectory(path)) {
+        loaded = JsonObjectRef::load(path);
+    }
+    if (!loaded) {
+        reportError(String::format(json_texts::kRequiredFileMissing, name.c_str()));
+        return false;
+    }
+    holder = std::move(loaded);
+    return true;
+}
+
 } // namespace ql

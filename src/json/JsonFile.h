@@ -21,6 +21,13 @@ bool writeDocumentsManifest(const JsonNode* manifest);
 // missing, unreadable or larger.
 bool readJsonFileText(const String& path, String& text, long maxBytes);
 
+class JsonObjectRef;
+
+// The JSON object document of a file of that name, looked up in the content search folder and then, when
+// downloaded content is used, the documents folder (resolveDocumentsPath). Found and read: stored in the
+// holder (replacing what it held), true. Otherwise the name is reported and the holder is left as it was.
+bool loadRequiredJsonFile(JsonObjectRef& holder, const String& name);
+
 // Largest JSON document file read by JsonObjectRef::load.
 constexpr long kMaxJsonFileBytes = 256L * 1024 * 1024;
 

@@ -313,9 +313,9 @@ struct JsonReader {
                 pendingValues.resize(valueBase);
                 pendingKeys.resize(keyBase);
                 if (duplicates > 0) {
-                    // Kept (lookups give the first); reported once per object through the reader, as a
-                    // fault of the text.
-                    report(String::format(texts::kDuplicateKeyInText, duplicates).c_str());
+                    // Kept (lookups give the first); reported once per object as an error, whatever the
+                    // caller's listener or quiet flag: the document may not mean what it is read as.
+                    reportError(String::format(texts::kDuplicateKeyInText, duplicates));
                 }
                 return object;
             }

@@ -72,4 +72,6 @@ inline constexpr const char kMemberSeparator[] = ",";
 inline constexpr const char kKeySeparator[] = ":";
 inline constexpr const char kPrettyKeySeparator[] = ": "; // writePretty of the containers
 
+inline constexpr const char kRequiredFileMissing[] = "JSON: the required file %s could not be read";
+
 } // namespace ql::json_texts

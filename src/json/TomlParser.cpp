@@ -1,6 +1,7 @@
 #include "json/TomlParser.h"
 
 #include <cstdarg>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <charconv>
@@ -83,9 +84,9 @@ void appendUtf8(StringBuilder& out, uint32_t cp) {
     out.append(bytes, n);
 }
 
-// Digits of the base with single '_' between digits, from i up to the first other character. Gives the
-// number of digits read (0 when there is none or an underscore is misplaced, which the caller rejects by
-// the position it stops at); i moves past what was read.
+// Digits of the base from i up to the first other character; prefixed (non-decimal) numbers may have
+// single '_' between digits. Gives the number of digits read (0 when there is none or an underscore is
+// misplaced, which the caller rejects by the position it stops at); i moves past what was read.
 int scanDigits(std::string_view text, size_t& i, int base) {
     int digits = 0;
     bool lastWasDigit = false;
@@ -98,7 +99,7 @@ int scanDigits(std::string_view text, size_t& i, int base) {
             ++i;
             continue;
         }
-        if (c == '_' && lastWasDigit && i + 1 < text.size() && parseHexDigit(static_cast<unsigned char>(text[i + 1])) >= 0 &&
+        if (c == '_' && base != 10 && lastWasDigit && i + 1 < text.size() && parseHexDigit(static_cast<unsigned char>(text[i + 1])) >= 0 &&
             parseHexDigit(static_cast<unsigned char>(text[i + 1])) < base) {
             lastWasDigit = false;
             ++i;
@@ -250,9 +251,11 @@ bool tomlUnescape(std::string_view text, bool multiLine, int line, JsonErrorList
             }
             uint32_t cp = 0;
             for (size_t k = 0; k < digits; ++k) {
-                const int v = parseHexDigit(static_cast<unsigned char>(text[i + 2 + k]));
+                // Escapes are written with the digits 0-9 and A-F only.
+                const int d = static_cast<unsigned char>(text[i + 2 + k]);
+                const int v = (d >= 'a' && d <= 'f') ? -1 : parseHexDigit(static_cast<uint32_t>(d));
                 if (v < 0) {
-                    return reportf(line, listener, tt::kHexDigitsExpected, e, static_cast<int>(digits));
+                    return reportf(line, listener, tt::kBadHexDigit, e, d >= 0x20 && d < 0x7F ? d : '?');
                 }
                 cp = cp * 16 + static_cast<uint32_t>(v);
             }
@@ -291,17 +294,22 @@ bool tomlUnescape(std::string_view text, bool multiLine, int line, JsonErrorList
     return true;
 }
 
-bool tomlUnquote(std::string_view raw, int line, JsonErrorListener* listener, String& out) {
+namespace {
+
+// The text between the quotes of a quoted token (the line feed right after opening triple quotes
+// dropped); false after a reported error. basic tells quotation marks from apostrophes.
+bool quotedContent(std::string_view raw, int& line, JsonErrorListener* listener, std::string_view& content,
+                   bool& basic, bool& triple) {
     const size_t n = raw.size();
     const char q = n > 0 ? raw[0] : 0;
     if (n < 2 || (q != '"' && q != '\'') || raw[n - 1] != q) {
         return reportf(line, listener, tt::kBadQuotedText, excerpt(raw).c_str());
     }
-    const bool triple = n >= 6 && raw[1] == q && raw[2] == q && raw[n - 2] == q && raw[n - 3] == q;
+    basic = q == '"';
+    triple = n >= 6 && raw[1] == q && raw[2] == q && raw[n - 2] == q && raw[n - 3] == q;
     const size_t open = triple ? 3 : 1;
-    std::string_view content = raw.substr(open, n - 2 * open);
+    content = raw.substr(open, n - 2 * open);
     if (triple) {
-        // A line feed right after the opening quotes is not part of the text.
         if (!content.empty() && content[0] == '\n') {
             content.remove_prefix(1);
             ++line;
@@ -310,7 +318,19 @@ bool tomlUnquote(std::string_view raw, int line, JsonErrorListener* listener, St
             ++line;
         }
     }
-    if (q == '\'') {
+    return true;
+}
+
+} // namespace
+
+bool tomlUnquote(std::string_view raw, int line, JsonErrorListener* listener, String& out) {
+    std::string_view content;
+    bool basic = false;
+    bool triple = false;
+    if (!quotedContent(raw, line, listener, content, basic, triple)) {
+        return false;
+    }
+    if (!basic) {
         out = toString(content);
         return true;
     }
@@ -318,9 +338,19 @@ bool tomlUnquote(std::string_view raw, int line, JsonErrorListener* listener, St
 }
 
 JsonNode* tomlParseStringValue(std::string_view raw, int line, JsonErrorListener* listener) {
-    String text;
-    if (!tomlUnquote(raw, line, listener, text)) {
+    std::string_view content;
+    bool basic = false;
+    bool triple = false;
+    if (!quotedContent(raw, line, listener, content, basic, triple)) {
         return nullptr;
+    }
+    String text;
+    if (!basic) {
+        text = toString(content);
+    } else if (!tomlUnescape(content, triple, line, listener, text)) {
+        // A bad escape spoils this value only: it is read as an empty text and the document goes on.
+        tomlReportError(line, tt::kBadValueEscape, listener);
+        return new JsonString(String());
     }
     if (text.view() == std::string_view(tt::kNullText) && raw.find('\\') == std::string_view::npos) {
         return new JsonNull();
@@ -337,6 +367,37 @@ JsonNode* tomlParseBool(std::string_view raw, int line, JsonErrorListener* liste
     }
     reportf(line, listener, tt::kBadBoolean, excerpt(raw).c_str());
     return nullptr;
+}
+
+JsonNode* tomlReadNumberPrefix(std::string_view raw) {
+    size_t i = 0;
+    const bool negative = !raw.empty() && raw[0] == '-';
+    if (!raw.empty() && (raw[0] == '+' || raw[0] == '-')) {
+        ++i;
+    }
+    uint64_t magnitude = 0; // wraps around, as the integer of a signed 64-bit accumulation would
+    bool isFloat = false;
+    for (; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (isDigit(c)) {
+            magnitude = magnitude * 10u + static_cast<uint64_t>(c - '0');
+        } else if (c == '.') {
+            isFloat = true;
+        } else if (c == 'e' || c == 'E') {
+            isFloat = true;
+            if (i + 1 < raw.size() && (raw[i + 1] == '+' || raw[i + 1] == '-')) {
+                ++i;
+            }
+        } else {
+            break;
+        }
+    }
+    if (isFloat) {
+        const std::string text(raw.substr(0, 200));
+        return new JsonNumber(static_cast<float>(std::strtod(text.c_str(), nullptr)));
+    }
+    const uint64_t value = negative ? 0u - magnitude : magnitude;
+    return new JsonNumber(static_cast<long long>(static_cast<int64_t>(value)));
 }
 
 JsonNode* tomlParseNumber(std::string_view raw, int line, JsonErrorListener* listener) {
@@ -356,8 +417,11 @@ JsonNode* tomlParseNumber(std::string_view raw, int line, JsonErrorListener* lis
         return new JsonNumber(std::numeric_limits<float>::quiet_NaN());
     }
     const auto malformed = [&]() -> JsonNode* {
-        reportf(line, listener, tt::kBadNumber, excerpt(raw).c_str());
-        return nullptr;
+        // Not a number as TOML writes one: read the way this format always read it (the digits up to the
+        // first other character), and say so.
+        JsonNode* read = tomlReadNumberPrefix(raw);
+        reportf(line, listener, tt::kNumberReadAs, excerpt(raw).c_str(), JsonNode::toText(read).c_str());
+        return read;
     };
     const auto outOfRange = [&]() -> JsonNode* {
         reportf(line, listener, tt::kIntegerOutOfRange, excerpt(raw).c_str());
@@ -701,7 +765,13 @@ bool TomlParser::skipNewlines(bool keyMode) {
 bool TomlParser::keySegmentText(const Token& token, String& out) {
     const std::string_view raw = tokenText(token);
     if (!raw.empty() && (raw[0] == '"' || raw[0] == '\'')) {
-        return tomlUnquote(raw, token.line, listener_, out);
+        if (!tomlUnquote(raw, token.line, listener_, out)) {
+            return false;
+        }
+        if (out.isEmpty()) {
+            return fail(token.line, "%s", toml_texts::kEmptyQuotedKey);
+        }
+        return true;
     }
     for (char c : raw) {
         if (!toml_texts::isBareKeyChar(static_cast<unsigned char>(c))) {

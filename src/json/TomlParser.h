@@ -55,7 +55,13 @@ JsonObject* parseTomlDocument(const String& text, JsonErrorListener* listener = 
 JsonNode* tomlParseValue(std::string_view raw, int line, JsonErrorListener* listener);
 // A quoted value: a JsonString of its content, or a JsonNull for the null text written without escapes.
 JsonNode* tomlParseStringValue(std::string_view raw, int line, JsonErrorListener* listener);
+// A number as TOML writes it. Any other text that starts like a number is reported and read like
+// tomlReadNumberPrefix; an integer outside the int64 range is an error (null).
 JsonNode* tomlParseNumber(std::string_view raw, int line, JsonErrorListener* listener);
+// The number at the start of the text: an optional sign, then digits up to the first other character
+// (nothing gives 0; the integer wraps around); a '.' or an 'e' among them makes it the float that strtod
+// reads from the whole text.
+JsonNode* tomlReadNumberPrefix(std::string_view raw);
 JsonNode* tomlParseBool(std::string_view raw, int line, JsonErrorListener* listener);
 
 // The content of a quoted token ('...', "...", '''...''' or """..."""): the characters between the

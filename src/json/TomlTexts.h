@@ -70,6 +70,10 @@ inline constexpr const char kBadLineEndBackslash[] = "a backslash followed by sp
 inline constexpr const char kBadValue[] = "no value can start with '%.200s'";
 inline constexpr const char kBadBoolean[] = "bad boolean '%.200s'";
 inline constexpr const char kBadNumber[] = "malformed number '%.200s'";
+inline constexpr const char kNumberReadAs[] = "malformed number '%.200s', read as %s";
+inline constexpr const char kBadHexDigit[] = "escape '\\%c' holds '%c', not one of the digits 0-9 and A-F";
+inline constexpr const char kEmptyQuotedKey[] = "a quoted key may not be empty";
+inline constexpr const char kBadValueEscape[] = "the value on this line is read as an empty text";
 inline constexpr const char kIntegerOutOfRange[] = "integer '%.200s' does not fit 64 bits";
 inline constexpr const char kBadQuotedText[] = "malformed quoted text '%.200s'";
 

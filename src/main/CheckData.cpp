@@ -11,6 +11,7 @@
 #include "data/ResourceRegistry.h"
 #include "data/tools/DataCheckReport.h"
 #include "data/tools/DataChecker.h"
+#include "data/tools/ModelSummaryReader.h"
 #include "files/StandardDirectories.h"
 #include "files/VirtualFileSystem.h"
 
@@ -29,6 +30,7 @@ int runCheckData(const std::string& dir) {
     ql::setWritableRoot(ql::String(root.c_str()));
     ql::setDataRootPath(ql::String(root.c_str()));
     ql::ResourceLoader::instance().setWorkerCount(ql::ResourceLoader::defaultWorkerCount());
+    ql::installModelSummaryReader(); // the item rule reads the model files that table 44 names
 
     std::printf("Checking the data set in %s\n", root.c_str());
     ql::DataChecker checker;

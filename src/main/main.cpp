@@ -17,6 +17,7 @@
 #include "main/HomeDataSummary.h"
 #include "main/FrameRun.h"
 #include "files/VirtualFileSystem.h"
+#include "json/MountManifestReader.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
     if (const char* env = std::getenv("QL_CONTENT_DIR"); env && *env) contentDir = env;
     const char* backtraces = std::getenv("QL_ERROR_BACKTRACES");
     ql::setErrorBacktraces(backtraces != nullptr && std::strcmp(backtraces, "1") == 0);
+    ql::installMountManifestReader(); // folder mounts read their manifests with the JSON library
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             printUsage();

@@ -90,4 +90,16 @@ AssetIdRef assetRefFromPath(const String& path) {
     return resolver != nullptr ? resolver->refFromPath(path) : AssetIdRef();
 }
 
+std::string AssetPathResolver::assetName(const AssetIdRef& ref) {
+    if (ref.isNull()) {
+        return std::string();
+    }
+    const String path = resolvedPath(ref);
+    return path.isEmpty() ? std::string() : refFromPath(path).name;
+}
+
+int32_t AssetPathResolver::assetType(const AssetIdRef&) {
+    return -1;
+}
+
 } // namespace ql

@@ -21,6 +21,9 @@ struct AssetIdRef {
 
     std::array<uint8_t, 16> id{}; // all zero = null
     std::string name;
+    // The asset types that setAssetRefFromText accepts for a name it looks up; empty: any type. clear()
+    // keeps them.
+    std::vector<int32_t> allowedTypes;
     // Set on the elements of an AssetIdRefList: the list's owner and tag.
     std::weak_ptr<Asset> owner;
     int32_t tag = 0;
@@ -55,6 +58,11 @@ public:
     virtual String resolvedPath(const AssetIdRef& ref) = 0;
     // A reference to the registered asset found by a path; an empty reference when none is found.
     virtual AssetIdRef refFromPath(const String& path) = 0;
+    // The name of the asset with the reference's id; the empty text when the id is unknown. By default
+    // the name of the reference found by the id's path.
+    virtual std::string assetName(const AssetIdRef& ref);
+    // The type code of the asset with the reference's id; -1 when unknown (the default).
+    virtual int32_t assetType(const AssetIdRef& ref);
 };
 
 // The installed resolver, or null. Not owned.

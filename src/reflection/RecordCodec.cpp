@@ -252,23 +252,54 @@ String assetRefText(const AssetIdRef& ref) {
     return String(ref.name.c_str()) + "|" + id;
 }
 
+namespace {
+
+// The registered asset of the name, when its type is one the reference accepts.
+void setFromName(AssetIdRef& ref, AssetPathResolver* resolver, const String& name) {
+    if (resolver == nullptr || name.isEmpty()) {
+        return;
+    }
+    const AssetIdRef found = resolver->refFromPath(name);
+    if (found.isNull()) {
+        return;
+    }
+    if (!ref.allowedTypes.empty() &&
+        std::find(ref.allowedTypes.begin(), ref.allowedTypes.end(), resolver->assetType(found)) == ref.allowedTypes.end()) {
+        return;
+    }
+    ref.id = found.id;
+    ref.name = found.name;
+}
+
+} // namespace
+
 void setAssetRefFromText(AssetIdRef& ref, const String& text) {
     ref.clear();
+    AssetPathResolver* resolver = getAssetPathResolver();
     const int bar = text.indexOf('|');
     if (bar < 0) {
         if (text.isUuid() && ref.setIdFromText(text)) {
+            // The name is the registry's for that id (none for the zero id or an unknown one).
+            if (resolver != nullptr) {
+                ref.name = resolver->assetName(ref);
+            }
             return;
         }
-        ref = assetRefFromPath(text);
+        setFromName(ref, resolver, text);
         return;
     }
     const String name = String::fromBytes(text.c_str(), bar, -1).trim();
     const String idText = String::fromBytes(text.c_str() + bar + 1, text.length() - bar - 1, -1).trim();
     if (ref.setIdFromText(idText)) {
         ref.name = std::string(name.c_str(), static_cast<size_t>(name.length()));
-        return;
+        // Without a registry the stored pair is all there is: it is kept as written. With one, the id
+        // must be known; else the name decides.
+        if (resolver == nullptr || !resolver->resolvedPath(ref).isEmpty()) {
+            return;
+        }
+        ref.clear();
     }
-    ref = assetRefFromPath(name);
+    setFromName(ref, resolver, name);
 }
 
 // --- versioned records ---
@@ -492,6 +523,15 @@ bool copyDescribedObject(void* source, void* target, const TypeDescriptor* type)
 
 // --- versioned described objects ---
 
+namespace {
+
+bool sameValueType(const TypeDescriptor* a, const TypeDescriptor* b) {
+    return a != nullptr && b != nullptr && a->ops != nullptr && b->ops != nullptr &&
+           a->ops->valueTag() == b->ops->valueTag();
+}
+
+} // namespace
+
 bool readVersionedObject(const std::vector<TypeVersion>& versions, FieldVisitor& visitor, int32_t storedVersion,
                          void* object) {
     if (versions.empty() || object == nullptr) {
@@ -512,6 +552,11 @@ bool readVersionedObject(const std::vector<TypeVersion>& versions, FieldVisitor&
     const TypeVersion& entry = versions[index];
     const TypeDescriptor* type = entry.version == storedVersion ? entry.type : entry.alternativeType;
     if (type == nullptr || type->ops == nullptr) {
+        return false;
+    }
+    if (type != entry.type && !sameValueType(type, entry.type)) {
+        // The object read is converted or assigned as one of the entry's type: it must be one.
+        reportError(String::format(texts::kAlternativeTypeMismatch, type->name, storedVersion));
         return false;
     }
     // Read into an object of the stored version, then convert forward one version at a time.

@@ -114,8 +114,12 @@ uint32_t byteBufferHash(const ByteArray& buffer);
 // --- asset references in text form ---
 // "name|id" (or the id alone when the name is empty, the empty text for a null reference).
 String assetRefText(const AssetIdRef& ref);
-// The reference is cleared, then: an id text sets the id; "name|id" sets the id when it is valid, else
-// looks the name up; any other text is looked up as a name (through the installed asset path resolver).
+// The reference is cleared (its allowed types stay), then, through the installed asset path resolver:
+// - an id text sets the id, and the name is the resolver's name for it (empty for the zero id);
+// - "name|id" with a valid id text sets both when the resolver knows the id, or when no resolver is
+//   installed (the pair is kept as stored); otherwise the name is looked up;
+// - any other text is looked up as a name; the asset found is taken when its type is one of the
+//   reference's allowed types (any type when there are none).
 void setAssetRefFromText(AssetIdRef& ref, const String& text);
 
 // --- versioned records ---

@@ -42,5 +42,7 @@ inline constexpr const char* kReadIdKindMismatch = "Record reader: id %lld of '%
 inline constexpr const char* kBadHexDigit = "Record reader: '%s' holds a character that is not a hex digit";
 inline constexpr const char* kFixedCountMismatch = "Record reader: '%s' holds %d elements, expected %d";
 inline constexpr const char* kNoTypeForName = "Record reader: no described type named '%s'";
+inline constexpr const char* kAlternativeTypeMismatch =
+    "Versioned record: descriptor %s for stored version %d does not describe the type of its version";
 
 } // namespace ql::record_texts

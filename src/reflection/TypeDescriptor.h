@@ -85,11 +85,18 @@ public:
     virtual void* create() const = 0;
     // Destroys and frees a value made by create.
     virtual void destroy(void* value) const = 0;
+    // One address per C++ value type: two ops with the same tag work on values of the same type, so a
+    // value made by one may be handed to the other.
+    virtual const void* valueTag() const = 0;
 };
+
+template <typename T>
+inline constexpr char kTypeOpsValueTag = 0;
 
 template <typename T>
 class TypeOpsOf final : public TypeOps {
 public:
+    const void* valueTag() const override { return &kTypeOpsValueTag<T>; }
     void assign(void* destination, const void* source) const override {
         if (destination != source) {
             *static_cast<T*>(destination) = *static_cast<const T*>(source);

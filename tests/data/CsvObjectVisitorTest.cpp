@@ -296,11 +296,36 @@ TEST_F(CsvObjectTest, StringEqualToTheNullTextIsReported) {
 }
 
 TEST_F(CsvObjectTest, Int64OutsideTheCellRangeIsReportedAndClamped) {
-    Sample s;
-    s.big = 5000000000LL;
+    // INT32_MAX is how an empty Int cell is stored: a clamped value must not read back as absent.
+    struct Case {
+        int64_t written;
+        int64_t readBack;
+    };
+    const Case cases[] = {
+        {5000000000LL, INT32_MAX - 1},
+        {INT32_MAX, INT32_MAX - 1},
+        {-5000000000LL, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        Sample s;
+        s.big = c.written;
+        CsvRow* row = table.addRow();
+        EXPECT_EQ(test::errorsDuring([&] { writeObject(s, row); }), 1) << c.written;
+        EXPECT_FALSE(empty(row, "big", 0)) << c.written;
+        EXPECT_EQ(readObject<Sample>(row).big, c.readBack) << c.written;
+
+        int64_t* present = new int64_t(c.written);
+        CsvRow* optionalRow = table.addRow();
+        CsvObjectWriter writer(optionalRow);
+        EXPECT_EQ(test::errorsDuring([&] { writer.visitOptionalInt64(present, "maybe"); }), 1);
+        CsvObjectReader reader(optionalRow);
+        int64_t* read = reader.visitOptionalInt64(nullptr, "maybe");
+        ASSERT_NE(read, nullptr) << c.written;
+        EXPECT_EQ(*read, c.readBack);
+        delete read;
+        delete present;
+    }
     CsvRow* row = table.addRow();
-    EXPECT_EQ(test::errorsDuring([&] { writeObject(s, row); }), 1);
-    EXPECT_EQ(row->getTable()->getColumn(column("big"))->getStoredInt(row->getFirstLine()), INT32_MAX);
 
     Array<int64_t> values;
     values.add(-5000000000LL);

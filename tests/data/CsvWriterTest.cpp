@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "CsvTestSupport.h"
+#include "core/CrashScope.h"
 #include "TestSupport.h"
 #include "core/Log.h"
 #include "data/CsvRow.h"
@@ -140,8 +141,11 @@ TEST(CsvWriterTest, SaveIsAtomicAndReportsFailure) {
     ASSERT_TRUE(test::writeFile(path, "old contents\n"));
     CsvLogCapture log;
     // A folder that does not exist: nothing is written, false is returned.
+    clearCrashScopeValues();
     EXPECT_FALSE(root->save(String((dir.path() + "/missing/out.csv").c_str())));
     EXPECT_FALSE(log.errors.empty());
+    // A crash report would name the file that failed.
+    EXPECT_NE(std::string(getCrashScopeValue(String(kFileErrorScopeKey)).view()).find(" out.csv:"), std::string::npos);
     // A read-only folder (when not running as a user who may write anyway): the old file stays.
     ::chmod(dir.path().c_str(), 0500);
     const bool saved = root->save(String(path.c_str()));

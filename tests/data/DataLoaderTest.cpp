@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <sys/stat.h>
 #include <utime.h>
@@ -56,6 +58,22 @@ TEST(DataFileListTest, HoldsEveryTableOnceInLoadOrderWithTheTextFileLast) {
     for (DataFileEntry* entry : *list) {
         delete entry;
     }
+}
+
+TEST(DataFixtureTest, FoundFromAnyWorkingFolder) {
+    // A test program started by hand from another folder, without CTest's environment, still finds them.
+    const char* set = std::getenv("QL_SOURCE_DIR");
+    const std::string saved = set != nullptr ? set : "";
+    const std::filesystem::path folder = std::filesystem::current_path();
+    TempDir elsewhere;
+    ::unsetenv("QL_SOURCE_DIR");
+    std::filesystem::current_path(elsewhere.path());
+    const bool found = std::filesystem::is_directory(fixtureDataSet());
+    std::filesystem::current_path(folder);
+    if (set != nullptr) {
+        ::setenv("QL_SOURCE_DIR", saved.c_str(), 1);
+    }
+    EXPECT_TRUE(found) << fixtureDataSet();
 }
 
 TEST_F(DataLoaderTest, LoadsTheFixtureDataSetSingleThreadedAndWithWorkers) {

@@ -82,25 +82,30 @@ TEST(DataPatchTest, MissingOrMistypedColumnRefusesTheWholePatch) {
 }
 
 TEST(DataPatchTest, BadInstructionsAreReportedAndSkipped) {
-    const char* commands[] = {
-        "replace:nobody",  // key not in the target
-        "line:x",          // not a number
-        "line:-1",
-        "line:4",          // past the end: refused, never padded to
-        "line:99999999",
-        "append:k:x",      // bad third part
-        "append:k:-2",
-        "frobnicate:k",    // unknown word
-        "append:a:1:2",    // four parts
-        "",                // nothing
+    struct Case {
+        const char* command;
+        const char* report; // what the one error names: the operation code of a bad command
     };
-    for (const char* command : commands) {
+    const Case cases[] = {
+        {"replace:nobody", "operation 0, line -1"}, // key not in the target
+        {"line:x", "operation 1, line -1"},         // not a number
+        {"line:-1", "operation 1, line -1"},
+        {"line:4", "names line 4"},                 // past the end: refused, never padded to
+        {"line:99999999", "names line 99999999"},
+        {"append:k:x", "operation 2, line 4, part 3 -1"}, // bad third part
+        {"append:k:-2", "operation 2, line 4, part 3 -1"},
+        {"frobnicate:k", "operation -1"},           // unknown word
+        {"append:a:1:2", "4 parts"},                // four parts
+        {"", "operation -1"},                       // nothing
+    };
+    for (const auto& [command, report] : cases) {
         auto target = parseCsv(kTarget);
         const std::string before = tableText(*target);
         auto patch = parseCsv(std::string("Name,Hp,Fast,PatchCommand\nString,Int,Bool,String\nz,1,TRUE,") + command + "\n");
         CsvLogCapture log;
         EXPECT_TRUE(applyPatch(*target->getTable(), *patch->getTable())) << command;
         EXPECT_EQ(log.errors.size(), 1u) << command;
+        EXPECT_TRUE(log.errorContains(report)) << command << ": " << (log.errors.empty() ? "" : log.errors[0]);
         EXPECT_EQ(tableText(*target), before) << command;
         EXPECT_EQ(target->getTable()->getLineCount(), 4) << command;
     }
@@ -135,6 +140,20 @@ TEST(DataPatchTest, FindLineOfKey) {
     CsvLogCapture log;
     EXPECT_EQ(findLineOfKey(String("1"), *numbers->getTable()), -1);
     EXPECT_EQ(log.errors.size(), 1u);
+    EXPECT_TRUE(log.errorContains("'Id'")); // the report names the column
+}
+
+TEST(DataPatchTest, ExtractReportsRowIdsThatDoNotMatchItsLines) {
+    auto source = parseCsv("Name,Hp\nString,Int\nknight,1\n");
+    TableExtract extract;
+    Array<int> lines;
+    lines.add(0);
+    extract.build(7, *source->getTable(), lines);
+    extract.getTable()->addRow()->setInt(1, 5, 0); // a line without a row id
+    CsvLogCapture log;
+    std::unique_ptr<JsonObject> json(extract.toJson());
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_TRUE(log.errorContains("1 row ids for the 2 lines"));
 }
 
 TEST(DataPatchTest, ExtractToJsonAndBack) {

@@ -112,6 +112,24 @@ TEST_F(KeyedTableTest, RemoveRowTakesTheWholeRecordFromItsOwnTable) {
     EXPECT_EQ(table.getRowCount(), 4);
 }
 
+TEST_F(KeyedTableTest, RowsRemovedBehindTheIndexNeverAnswerForTheirKey) {
+    auto root = parseCsv(kTable);
+    CsvTable& table = *root->getTable();
+    KeyedTable keyed(&table);
+    CsvRow* y = table.findRowByName("y");
+    ASSERT_NE(y, nullptr);
+    table.removeRow(y, false);
+    EXPECT_FALSE(keyed.contains(String("y")));
+    EXPECT_EQ(keyed.findRow(String("y")), nullptr);
+
+    // The table hands the freed row object out again, for another key.
+    CsvRow* reused = table.addRow();
+    reused->setString(0, String("w"), 0);
+    EXPECT_FALSE(keyed.contains(String("y")));
+    EXPECT_EQ(keyed.findRow(String("y")), nullptr);
+    EXPECT_TRUE(keyed.contains(String("x")));
+}
+
 TEST_F(KeyedTableTest, GetTextReplacesEscapesAndGivesTheKeyWhenMissing) {
     auto root = parseCsv("Key,Text\nString,String\nk,a\\nb \\qc\\q\n");
     KeyedTable keyed(root->getTable());

@@ -44,7 +44,8 @@ TEST_F(LanguageTableTest, LoadsTheLanguageRowsWithTheirMembers) {
 TEST_F(LanguageTableTest, LanguageCodeIsTheNameOnlyWithATextFile) {
     ASSERT_TRUE(loadTables());
     EXPECT_EQ(language("DE")->getLanguageCode(), "DE");
-    EXPECT_EQ(language("FR")->getLanguageCode(), "EN"); // no TextFile: the default code
+    EXPECT_EQ(language("FR")->getLanguageCode(), "FR");
+    EXPECT_EQ(language("JP")->getLanguageCode(), "EN"); // no TextFile: the default code
 }
 
 TEST_F(LanguageTableTest, LinkedLanguagesKeepFoundNamesInOrderAndDuplicates) {

@@ -43,7 +43,7 @@ inline void writeLanguageDataSet(const TempDir& dir, const std::map<std::string,
     createDirectory(dir.file("fonts"));
     for (const char* name : {"data/table01.csv", "data/table03.csv", "data/table09.csv", "data/common_texts.csv",
                              "data/startup_languages.csv", "data/startup_settings.csv", "texts/en.csv",
-                             "texts/de.csv"}) {
+                             "texts/de.csv", "texts/fr.csv"}) {
         if (overrides.count(name) == 0) {
             writeFile(dir.file(name), readFile(from + "/" + name));
         }

@@ -6,6 +6,7 @@
 
 #include "CsvTestSupport.h"
 #include "LanguageTestSupport.h"
+#include "LogCapture.h"
 #include "data/CsvRow.h"
 #include "data/CsvTable.h"
 #include "data/TextTable.h"
@@ -28,10 +29,11 @@ TEST_F(TextTableTest, IsBuiltFromTableOneAndInstalledInCore) {
     TextTable& table = texts();
     EXPECT_EQ(getTextTable(), &table);
     EXPECT_EQ(table.getLanguageCount(), 4);
-    // No language file yet; the common file counts as texts.
+    // No language file yet: the common file alone does not count as texts.
     EXPECT_EQ(table.getLoadedLanguageCount(), 0);
-    EXPECT_EQ(table.getLoadedCount(), 1);
-    EXPECT_TRUE(hasTextTable());
+    EXPECT_EQ(table.getLoadedCount(), 0);
+    EXPECT_FALSE(hasTextTable());
+    EXPECT_EQ(getCurrentLanguageName(), "");
     EXPECT_EQ(table.getLanguageName(1), "DE");
     EXPECT_EQ(table.getTextFilePath(0), "texts/en.csv");
     EXPECT_TRUE(table.isLanguageEnabled(0));
@@ -93,9 +95,33 @@ TEST_F(TextTableTest, AMissingKeyShowsTheKeyAndIsLoggedOnce) {
     EXPECT_TRUE(texts().hasTranslation(String("HELLO"), 0));
 }
 
+TEST_F(TextTableTest, ATranslationIsATextThatDiffersFromItsKey) {
+    TempDir dir;
+    writeLanguageDataSet(dir, {{"texts/en.csv", "Key,Text\nString,String\nSAME,SAME\nOWN,own text\n"}});
+    useDataSet(dir.path());
+    loadAndSelect("EN");
+    struct Case {
+        const char* key;
+        bool translated;
+    };
+    const Case cases[] = {{"SAME", false}, {"OWN", true}, {"HELLO", true}, {"NO_SUCH_KEY", false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(texts().hasTranslation(String(c.key), 0), c.translated) << c.key;
+    }
+}
+
 TEST_F(TextTableTest, ALanguageWithoutACommonColumnIsReportedOnceAndShowsKeys) {
+    TempDir dir;
+    std::string languages = readFile(languageFixture() + "/data/table01.csv");
+    const size_t jp = languages.find("\nJP,,");
+    ASSERT_NE(jp, std::string::npos);
+    languages.replace(jp, 5, "\nJP,texts/jp.csv,");
+    writeLanguageDataSet(dir, {{"data/table01.csv", languages},
+                               {"texts/jp.csv", "Key,Text\nString,String\nOWN_JP,eigen\nHELLO,not this\n"}});
+    useDataSet(dir.path());
     loadAndSelect("JP");
     ErrorCounter errors;
+    EXPECT_EQ(textOf("OWN_JP"), "eigen");
     for (int frame = 0; frame < 5; ++frame) {
         EXPECT_EQ(textOf("HELLO"), "HELLO");
         EXPECT_FALSE(lastLookupFailed());
@@ -112,9 +138,15 @@ TEST_F(TextTableTest, ALanguageWithoutACommonColumnStillFindsItsOwnTexts) {
     useDataSet(dir.path());
     loadAndSelect("DE");
     ErrorCounter errors;
-    EXPECT_EQ(textOf("BOTH"), "Sprachtext");
+    // A key of the common file is the key itself, even where the language file has a text for it.
+    EXPECT_EQ(textOf("BOTH"), "BOTH");
     EXPECT_EQ(textOf("HELLO"), "HELLO");
+    EXPECT_EQ(textOf("ONLY_DE"), "nur auf Deutsch");
     EXPECT_EQ(errors.count(), 1);
+    // Translations report each language that has the common key but no column for it.
+    std::unique_ptr<JsonObject> both;
+    EXPECT_EQ(errorsDuring([&] { both.reset(texts().getTranslations(String("BOTH"))); }), 3);
+    EXPECT_EQ(str(JsonNode::toText(both.get())), R"({"EN":"common"})");
 }
 
 TEST_F(TextTableTest, FindsLanguagesIgnoringCaseFromTheEnd) {

@@ -15,6 +15,8 @@
 #include "assets/stream/OpenStream.h"
 #include "files/FileTexts.h"
 #include "files/Paths.h"
+#include "json/MountManifestReader.h"
+#include "LogCapture.h"
 
 namespace ql {
 namespace {
@@ -158,6 +160,7 @@ TEST(ArchiveMount, ServesEntriesAndEnumeratesAllWithASeenSet) {
 }
 
 MountManifest parsed(const std::string& json, bool* ok) {
+    installMountManifestReader();
     MountManifest manifest;
     manifest.flagged.insert("kept-from-before");
     StreamPtr stream;
@@ -212,7 +215,25 @@ TEST(MountManifest, RefusesMalformedDocumentsWhole) {
     EXPECT_FALSE(parseManifest(m, nullptr));
 }
 
+TEST(MountManifest, EntriesMayBeAnObjectAndNeedAReader) {
+    bool ok = false;
+    MountManifest m = parsed(R"({"version": "2", "text": "", "entries": {"x": {"key": "k", "text": "v"}}})", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(m.entryText("k"), "v");
+
+    // Without the JSON library's reader no manifest is accepted, and that is reported.
+    setManifestTextReader(nullptr);
+    StreamPtr stream;
+    const std::string json = R"({"version": "2", "text": "", "entries": []})";
+    makeMemoryStream(stream, copyToMappedBuffer(json.data(), json.size()));
+    MountManifest refused;
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(parseManifest(refused, stream.get())); }), 1);
+    EXPECT_TRUE(refused.version.empty());
+    installMountManifestReader();
+}
+
 TEST(DirectoryMount, LoadsItsManifest) {
+    installMountManifestReader();
     TempDir dir;
     DirectoryMount mount(dir.path().c_str(), nullptr, "m:", 0);
     EXPECT_FALSE(mount.hasVersion());

@@ -47,6 +47,31 @@ TEST(JsonFileTest, FailuresAreReportedAndLeaveTheOldFile) {
     EXPECT_EQ(test::readFile(dir.file("old.json")), "{\"v\":1}");
 }
 
+TEST(JsonFileTest, RequiredFilesComeFromTheContentFolderOrAreReported) {
+    test::TempDir dir;
+    setContentSearchDirectoryPath(String(dir.path().c_str()));
+    ASSERT_TRUE(test::writeFile(dir.file("rules.json"), "{\"v\":2}"));
+    ASSERT_TRUE(test::writeFile(dir.file("list.json"), "[1]"));
+    ASSERT_TRUE(test::writeFile(dir.file("broken.json"), "{\"v\":"));
+    struct Case {
+        const char* name;
+        bool found;
+    };
+    const Case cases[] = {{"rules.json", true}, {"absent.json", false}, {"list.json", false},
+                          {"broken.json", false}, {"", false}};
+    for (const Case& c : cases) {
+        JsonObjectRef holder;
+        holder.setInt("kept", 1);
+        bool found = false;
+        const int errors = errorsDuring([&] { found = loadRequiredJsonFile(holder, String(c.name)); });
+        EXPECT_EQ(found, c.found) << c.name;
+        EXPECT_EQ(errors > 0, !c.found) << c.name;
+        ASSERT_TRUE(holder) << c.name;
+        EXPECT_EQ(holder->getInt(c.found ? "v" : "kept", 0), c.found ? 2 : 1) << c.name; // left as it was
+    }
+    resetStandardDirectories();
+}
+
 TEST(JsonFileTest, ManifestGoesToTheDocumentsFolder) {
     test::TempDir dir;
     overrideStandardDirectory(StandardDirectoryKind::kDocuments, String(dir.path().c_str()));

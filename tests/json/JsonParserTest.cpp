@@ -124,7 +124,30 @@ TEST(JsonParserTest, DuplicateKeysAreKeptAndReported) {
     ASSERT_NE(result.node, nullptr);
     EXPECT_EQ(result.compact(), R"({"a":1,"a":2})");
     EXPECT_EQ(result.node->asObject()->getInt("a", 0), 1);
-    EXPECT_EQ(result.errors.size(), 1u);
+    EXPECT_EQ(result.errors, std::vector<std::string>{"<reportError>"});
+
+    // Once per object that has duplicates, also when the caller asked for quiet parsing.
+    struct Case {
+        const char* text;
+        int reports;
+    };
+    const Case cases[] = {
+        {R"({"a":1,"a":2,"b":3,"b":4})", 1},
+        {R"({"a":{"x":1,"x":2},"a":3})", 2},
+        {R"([{"k":1},{"k":1,"k":1}])", 1},
+        {R"({"a":1,"b":2})", 0},
+    };
+    const bool quiet = jsonQuietErrors;
+    jsonQuietErrors = true;
+    for (const Case& c : cases) {
+        const int before = getErrorCount();
+        ::testing::internal::CaptureStdout();
+        std::unique_ptr<JsonNode> node(parseJson(bytes(c.text), nullptr));
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(node, nullptr) << c.text;
+        EXPECT_EQ(getErrorCount() - before, c.reports) << c.text;
+    }
+    jsonQuietErrors = quiet;
 }
 
 TEST(JsonParserTest, NumberKinds) {

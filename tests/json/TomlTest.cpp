@@ -76,8 +76,7 @@ const ReadCase kReadCases[] = {
     {"inline table with trailing comma", "t = {a = 1,}\n", R"({"t":{"a":1}})"},
     {"inline table with dotted keys", "t = {a.b = 1, a.c = \"x\"}\n", R"({"t":{"a":{"b":1,"c":"x"}}})"},
     {"quoted keys", "\"a.b\" = 1\n'c d' = 2\n\"e\\tf\" = 3\n", R"({"a.b":1,"c d":2,"e\tf":3})"},
-    {"empty quoted key", "\"\" = 1\n", R"({"":1})"},
-    {"basic string escapes", R"(s = "a\tb\n\"q\" \\ \u00C9\u00e9\U0001F600")", "{\"s\":\"a\\tb\\n\\\"q\\\" \\\\ \xC3\x89\xC3\xA9\xF0\x9F\x98\x80\"}"},
+    {"basic string escapes", R"(s = "a\tb\n\"q\" \\ \u00C9\u00E9\U0001F600")", "{\"s\":\"a\\tb\\n\\\"q\\\" \\\\ \xC3\x89\xC3\xA9\xF0\x9F\x98\x80\"}"},
     {"escaped NUL", R"(s = "a\u0000b")", "{\"s\":\"a\\u0000b\"}"},
     {"literal string keeps backslashes", R"(p = 'C:\dir\n')", R"({"p":"C:\\dir\\n"})"},
     {"multi-line basic drops the first line feed", "s = \"\"\"\nline1\nline2\"\"\"\n", R"({"s":"line1\nline2"})"},
@@ -86,12 +85,12 @@ const ReadCase kReadCases[] = {
     {"multi-line literal", "s = '''\nit's\n  raw \\n'''\n", R"({"s":"it's\n  raw \\n"})"},
     {"literal with closing quotes in content", "s = '''a'''''\n", R"({"s":"a''"})"},
     {"empty strings", "a = ''\nb = \"\"\nc = ''''''\nd = \"\"\"\"\"\"\n", R"({"a":"","b":"","c":"","d":""})"},
-    {"integers", "a = 0\nb = -0\nc = +17\nd = 1_000\ne = 0x1F\nf = 0o17\ng = 0b101\nh = 0xdead_BEEF\n",
-     R"({"a":0,"b":0,"c":17,"d":1000,"e":31,"f":15,"g":5,"h":3735928559})"},
+    {"integers", "a = 0\nb = -0\nc = +17\ne = 0x1F\nf = 0o17\ng = 0b101\nh = 0xdead_BEEF\n",
+     R"({"a":0,"b":0,"c":17,"e":31,"f":15,"g":5,"h":3735928559})"},
     {"64-bit limits", "a = 9223372036854775807\nb = -9223372036854775808\nc = 0x7FFFFFFFFFFFFFFF\n",
      R"({"a":9223372036854775807,"b":-9223372036854775808,"c":9223372036854775807})"},
-    {"floats", "a = 1.5\nb = -2.5e-3\nc = 1e3\nd = 6.25E+2\ne = 1_0.2_5\nf = 0.0\n",
-     R"({"a":1.5,"b":-0.0025,"c":1000,"d":625,"e":10.25,"f":0})"},
+    {"floats", "a = 1.5\nb = -2.5e-3\nc = 1e3\nd = 6.25E+2\nf = 0.0\n",
+     R"({"a":1.5,"b":-0.0025,"c":1000,"d":625,"f":0})"},
     {"dates and times stay text", "d = 2024-01-31\nt = 07:30:00\ndt = 1979-05-27T07:32:00.5-07:00\nsp = 1979-05-27 07:32:00 # c\n",
      R"({"d":"2024-01-31","t":"07:30:00","dt":"1979-05-27T07:32:00.5-07:00","sp":"1979-05-27 07:32:00"})"},
     {"booleans in any case", "a = TRUE\nb = False\n", R"({"a":true,"b":false})"},
@@ -179,22 +178,11 @@ const ErrorCase kErrorCases[] = {
     {"unterminated literal", "\na = 'abc\n", 2, "unterminated literal"},
     {"unterminated multi-line string", "a = \"\"\"abc\n\"\"\n", 1, "unterminated multi-line string"},
     {"unterminated multi-line literal", "a = '''abc''\n", 1, "unterminated multi-line literal"},
-    {"bad escape", "a = \"x\\qy\"\n", 1, "bad escape"},
-    {"bad hex digit", "\n\na = \"\\u00G0\"\n", 3, "hexadecimal"},
-    {"too few hex digits", "a = \"\\u12\"\n", 1, "hexadecimal"},
-    {"surrogate escape", "a = \"\\uD800\"\n", 1, "scalar"},
-    {"escape beyond Unicode", "a = \"\\U00110000\"\n", 1, "scalar"},
-    {"escape error on a later line of a multi-line string", "a = \"\"\"\nfirst\n\\q\"\"\"\n", 3, "bad escape"},
-    {"backslash followed by text", "a = \"\"\"x\\  y\"\"\"\n", 1, "end the line"},
-    {"raw control character", "a = \"x\x01y\"\n", 1, "control character"},
     {"raw line feed in an escaped key", "\"a\\nb\" = 1\n\"a\nb\" = 2\n", 2, "unterminated string"},
-    {"hex without digits", "a = 0x\n", 1, "malformed number"},
-    {"double underscore", "a = 1__0\n", 1, "malformed number"},
-    {"trailing underscore", "a = 10_\n", 1, "malformed number"},
-    {"leading zero", "a = 012\n", 1, "malformed number"},
-    {"signed hex", "a = -0x10\n", 1, "malformed number"},
-    {"fraction without digits", "a = 1.\n", 1, "malformed number"},
-    {"exponent without digits", "a = 1e\n", 1, "malformed number"},
+    {"empty quoted key", "\n\"\" = 1\n", 2, "may not be empty"},
+    {"empty literal key", "a.'' = 1\n", 1, "may not be empty"},
+    {"empty quoted header key", "[t.\"\"]\n", 1, "may not be empty"},
+    {"bad escape in a key", "\"a\\qb\" = 1\n", 1, "bad escape"},
     {"integer above 64 bits", "a = 9223372036854775808\n", 1, "64 bits"},
     {"integer below 64 bits", "a = -9223372036854775809\n", 1, "64 bits"},
     {"hex above 64 bits", "a = 0x8000000000000000\n", 1, "64 bits"},
@@ -206,6 +194,54 @@ TEST(TomlReadTest, ErrorsFailTheParseWithTheirLine) {
         Errors errors;
         EXPECT_EQ(readToml(c.toml, &errors), nullptr);
         ASSERT_EQ(errors.messages.size(), 1u);
+        const std::string& message = errors.messages[0];
+        EXPECT_EQ(message.rfind("line " + std::to_string(c.line) + ":", 0), 0u) << message;
+        EXPECT_NE(message.find(c.fragment), std::string::npos) << message;
+    }
+}
+
+// Values the document keeps after a report: a bad escape leaves an empty text, a number not written as
+// TOML writes one is read up to its first other character; the rest of the document is read.
+struct ReportedValueCase {
+    const char* name;
+    const char* toml;
+    const char* json;
+    int line;
+    const char* fragment;
+};
+
+const ReportedValueCase kReportedValueCases[] = {
+    {"bad escape", "a = \"x\\qy\"\nb = 2\n", R"({"a":"","b":2})", 1, "bad escape"},
+    {"lower-case hex digits", "\n\na = \"\\u00e9\"\nb = \"\\u00C9\"\n", "{\"a\":\"\",\"b\":\"\xC3\x89\"}", 3, "'e'"},
+    {"bad hex digit", "a = \"\\u00G0\"\n", R"({"a":""})", 1, "'G'"},
+    {"too few hex digits", "a = \"\\u12\"\n", R"({"a":""})", 1, "hexadecimal"},
+    {"surrogate escape", "a = \"\\uD800\"\n", R"({"a":""})", 1, "scalar"},
+    {"escape beyond Unicode", "a = \"\\U00110000\"\n", R"({"a":""})", 1, "scalar"},
+    {"escape error on a later line of a multi-line string", "a = \"\"\"\nfirst\n\\q\"\"\"\n", R"({"a":""})", 3,
+     "bad escape"},
+    {"backslash followed by text", "a = \"\"\"x\\  y\"\"\"\n", R"({"a":""})", 1, "end the line"},
+    {"raw control character", "a = \"x\x01y\"\n", R"({"a":""})", 1, "control character"},
+    {"bad escape inside an array", "a = [\"\\q\", \"ok\"]\n", R"({"a":["","ok"]})", 1, "bad escape"},
+    {"letters after digits", "a = 12abc\n", R"({"a":12})", 1, "read as 12"},
+    {"underscore between digits", "a = 1_000\n", R"({"a":1})", 1, "read as 1"},
+    {"underscores in a float", "a = 1_0.2_5\n", R"({"a":1})", 1, "read as 1"},
+    {"double underscore", "a = 1__0\n", R"({"a":1})", 1, "malformed number"},
+    {"leading zero", "a = 012\n", R"({"a":12})", 1, "read as 12"},
+    {"hex without digits", "a = 0x\n", R"({"a":0})", 1, "read as 0"},
+    {"signed hex", "a = -0x10\n", R"({"a":0})", 1, "read as 0"},
+    {"fraction without digits", "a = 1.\n", R"({"a":1})", 1, "malformed number"},
+    {"exponent without digits", "a = 1e\n", R"({"a":1})", 1, "malformed number"},
+    {"a sign alone", "a = -\n", R"({"a":0})", 1, "read as 0"},
+};
+
+TEST(TomlReadTest, BadValuesAreReportedAndTheDocumentIsKept) {
+    for (const ReportedValueCase& c : kReportedValueCases) {
+        SCOPED_TRACE(c.name);
+        Errors errors;
+        std::unique_ptr<JsonObject> root = readToml(c.toml, &errors);
+        ASSERT_NE(root, nullptr) << (errors.messages.empty() ? "" : errors.messages[0]);
+        EXPECT_EQ(compactJson(root.get()), c.json);
+        ASSERT_FALSE(errors.messages.empty());
         const std::string& message = errors.messages[0];
         EXPECT_EQ(message.rfind("line " + std::to_string(c.line) + ":", 0), 0u) << message;
         EXPECT_NE(message.find(c.fragment), std::string::npos) << message;
@@ -433,7 +469,7 @@ const char* const kRoundTripToml[] = {
     "a = 1\nb = 'x'\n[t]\nc = [1, 2.5, \"s\"]\n[[arr]]\nd = {e = [{f = 1}]}\n[[arr]]\n",
     "t.u = 1\nv = 2\nw = {x = {y = [[]]}}\nz = [{}, []]\n",
     "[a]\n[a.b]\n[[a.c]]\n[[a.c]]\nk = 1\n[a.c.d]\n",
-    "\"\" = 1\n\"a b\" = 2\n\"it's\" = 3\n'x.y' = {\"\\u0001\" = \"\\u007F\"}\n\"\\n\" = \"\"\"\nmulti\nline\"\"\"\n",
+    "\" \" = 1\n\"a b\" = 2\n\"it's\" = 3\n'x.y' = {\"\\u0001\" = \"\\u007F\"}\n\"\\n\" = \"\"\"\nmulti\nline\"\"\"\n",
     "n = \"null\"\ns = \"\\u006Eull\"\nl = ['null', \"\\u006Eull\", '']\n",
     "f = [1.5, -0.0, 1e30, 1e-30, inf, -inf, 100.0, 16777217.0]\ni = [0, -1, 9223372036854775807, -9223372036854775808]\n",
     "d = 2024-01-31\nt = 07:30:00\ndt = 1979-05-27T07:32:00Z\n",
@@ -460,7 +496,7 @@ TEST(TomlRoundTripTest, ReadWriteReadGivesAnEqualTree) {
 const char* const kRoundTripJson[] = {
     R"({})",
     R"({"t":{"a":1},"b":2,"u":{"c":3}})",
-    R"({"":{"":[{"":""}]},"a/b":{"~":null},"x y":[{"k":1},{"k":2}],"last":true})",
+    R"({" ":{" ":[{" ":""}]},"a/b":{"~":null},"x y":[{"k":1},{"k":2}],"last":true})",
     R"({"s":"line\nbreak\ttab\u0000nul\u001fctl\u007fdel\"quote\\slash'apos","q":"'"})",
     R"({"nested":[[[[1]]],[],{},[{}],{"a":[{"b":{}}]}],"aot":[{"x":[{"y":[{"z":1}]}]}]})",
     R"({"n":null,"nn":[null,"null"],"o":{"null":"null"}})",

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "LogCapture.h"
 #include "RecordTestTypes.h"
 #include "core/ByteStream.h"
 #include "core/Log.h"
@@ -461,6 +462,47 @@ TEST_F(JsonRecordTest, VersionedDescribedObjects) {
     }
 }
 
+TEST_F(JsonRecordTest, VersionedObjectsReadThroughAnAlternativeDescriptor) {
+    // Version 2 of Item was stored without its label: a second descriptor of the same type reads it.
+    static const TypeDescriptor withoutLabel = [] {
+        TypeDescriptor made = *Item::getTypeDescriptor();
+        made.name = "RecordTest.ItemWithoutLabel";
+        static const FieldDescriptor fields[2] = {*made.findField("count"), FieldDescriptor()};
+        made.fields = fields;
+        return made;
+    }();
+    // A descriptor of another type in the same place must be refused: its objects are not Items.
+    struct Other {
+        int64_t count = 0;
+        std::vector<int64_t> padding = {1, 2, 3};
+        static const TypeDescriptor* getTypeDescriptor() { return describeType<Other>("RecordTest.Other"); }
+        static void describeFields(FieldListBuilder<Other>& fields) { fields.add("count", &Other::count); }
+    };
+    const std::unique_ptr<JsonNode> json = parse("{\"count\":4,\"label\":\"x\"}");
+    struct Case {
+        const char* what;
+        const TypeDescriptor* alternative;
+        bool ok;
+        int32_t count;
+        int errors;
+    };
+    const Case cases[] = {
+        {"same type", &withoutLabel, true, 4, 0},
+        {"other type", Other::getTypeDescriptor(), false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        const std::vector<TypeVersion> versions = {{3, Item::getTypeDescriptor(), c.alternative, nullptr}};
+        Item item;
+        item.label = "kept";
+        JsonRecordReader reader(json.get());
+        bool ok = false;
+        EXPECT_EQ(test::errorsDuring([&] { ok = readVersionedObject(versions, reader, 2, &item); }), c.errors) << c.what;
+        EXPECT_EQ(ok, c.ok) << c.what;
+        EXPECT_EQ(item.count, c.count) << c.what;
+        EXPECT_EQ(item.label, c.ok ? "" : "kept") << c.what;
+    }
+}
+
 TEST_F(JsonRecordTest, SharedPolymorphicObjectChosenByName) {
     SharedDescribedObject holder;
     holder.type = Item::getTypeDescriptor();
@@ -499,6 +541,61 @@ TEST_F(JsonRecordTest, AssetReferenceText) {
     setAssetRefFromText(back, String("unknown name")); // no resolver installed: nothing found
     EXPECT_TRUE(back.isNull());
     EXPECT_EQ(assetRefText(AssetIdRef()), "");
+}
+
+// Two registered assets: "hero" (id 01..., type 1) and "sky" (id 02..., type 2), found by name.
+class TwoAssets : public AssetPathResolver {
+public:
+    static AssetIdRef make(uint8_t first, const char* name) {
+        AssetIdRef ref;
+        ref.id[0] = first;
+        ref.name = name;
+        return ref;
+    }
+    String resolvedPath(const AssetIdRef& ref) override {
+        return ref.id[0] == 1 ? String("hero") : ref.id[0] == 2 ? String("sky") : String();
+    }
+    AssetIdRef refFromPath(const String& path) override {
+        return path == "hero" ? make(1, "hero") : path == "sky" ? make(2, "sky") : AssetIdRef();
+    }
+    int32_t assetType(const AssetIdRef& ref) override { return ref.id[0]; }
+};
+
+TEST_F(JsonRecordTest, AssetReferenceTextThroughTheRegistry) {
+    TwoAssets registry;
+    setAssetPathResolver(&registry);
+    const std::string heroId = "01000000-0000-0000-0000-000000000000";
+    const std::string skyId = "02000000-0000-0000-0000-000000000000";
+    const std::string unknownId = "03000000-0000-0000-0000-000000000000";
+    struct Case {
+        std::string text;
+        std::vector<int32_t> allowed;
+        uint8_t id;       // first id byte of the result, 0 for none
+        const char* name; // name of the result
+    };
+    const Case cases[] = {
+        {heroId, {}, 1, "hero"},                   // the name comes from the registry
+        {unknownId, {}, 3, ""},                    // an id the registry does not know keeps no name
+        {"00000000-0000-0000-0000-000000000000", {}, 0, ""},
+        {"sky", {}, 2, "sky"},
+        {"sky", {1}, 0, ""},                       // found, but of a type the reference does not take
+        {"sky", {1, 2}, 2, "sky"},
+        {"nothing", {}, 0, ""},
+        {"old name|" + heroId, {}, 1, "old name"}, // a known id wins
+        {"sky | " + unknownId, {}, 2, "sky"},      // an unknown id: the name decides
+        {"nothing|" + unknownId, {}, 0, ""},
+        {"sky|" + unknownId, {1}, 0, ""},
+        {"hero|not an id", {}, 1, "hero"},
+    };
+    for (const Case& c : cases) {
+        AssetIdRef ref;
+        ref.allowedTypes = c.allowed;
+        setAssetRefFromText(ref, String(c.text.c_str()));
+        EXPECT_EQ(ref.id[0], c.id) << c.text;
+        EXPECT_EQ(ref.name, c.name) << c.text;
+        EXPECT_EQ(ref.allowedTypes, c.allowed) << c.text; // kept through the clear
+    }
+    setAssetPathResolver(nullptr);
 }
 
 TEST_F(JsonRecordTest, JsonSettingsReplaceMovesToTheEnd) {

@@ -11,7 +11,7 @@ namespace ql::test {
 
 std::string sourceDir() {
     if (const char* env = std::getenv("QL_SOURCE_DIR"); env && *env) return env;
-    return std::filesystem::current_path().string();
+    return QL_CHECKOUT_DIR; // the checkout this program was built from, wherever it is started
 }
 
 std::string sourcePath(const std::string& relative) { return sourceDir() + "/" + relative; }

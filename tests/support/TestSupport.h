@@ -4,7 +4,7 @@
 
 namespace ql::test {
 
-// Root of the checkout (from QL_SOURCE_DIR, which CTest sets; else the working folder).
+// Root of the checkout (from QL_SOURCE_DIR, which CTest sets; else the one the program was built from).
 std::string sourceDir();
 
 // Path of a file below the checkout root, e.g. sourcePath("content/README.md").

@@ -448,35 +448,10 @@ void checkLoadedFileReferences() {
         }
     }
 
-    // The CSV files the client loads: the data files of the loader's list with their patches, and the
-    // language text files.
-    std::vector<std::string> paths;
-    if (DataLoader* loader = DataLoader::getGlobal()) {
-        const Array<DataFileEntry*>& files = loader->getFiles();
-        for (int i = 0; i < files.count(); ++i) {
-            paths.emplace_back(files[i]->getName().view());
-        }
-        const Array<PatchFile*>& patches = loader->getPatches();
-        for (int i = 0; i < patches.count(); ++i) {
-            paths.emplace_back(patches[i]->name.view());
-        }
-    }
-    if (TextTable* texts = TextTable::getGlobal()) {
-        for (int i = 0; i < texts->getLanguageCount(); ++i) {
-            if (!texts->getTextFilePath(i).isEmpty()) {
-                paths.emplace_back(texts->getTextFilePath(i).view());
-            }
-        }
-    }
-    std::sort(paths.begin(), paths.end());
-    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-
+    // Every CSV file the registry holds, in path order, each waited for.
     ResourceRegistry& registry = ResourceRegistry::instance();
     auto held = registry.lock();
-    for (const std::string& path : paths) {
-        if (!registry.hasFile(path)) {
-            continue;
-        }
+    for (const std::string& path : registry.getCsvPaths()) {
         if (const CsvSection* section = registry.getSection(path)) {
             checkSectionTree(*section);
         }

@@ -1,6 +1,8 @@
 #include "data/tools/DataReports.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/Log.h"
 #include "data/CsvColumn.h"
@@ -57,12 +59,19 @@ void noteAssetReference(const String& name, const String& source) {
 
 void reportUnusedAssets() {
     KeyedTable* assets = getKeyedTable();
-    if (assets == nullptr || assets->getTable() == nullptr) {
+    if (assets == nullptr) {
         return;
     }
-    const CsvTable& table = *assets->getTable();
-    for (int i = 0; i < table.getRowCount(); ++i) {
-        const String& key = table.getRow(i)->getName();
+    // Every key of the list, those that other tables added included, in byte order.
+    std::vector<String> keys;
+    keys.reserve(assets->getIndex().size());
+    for (const auto& entry : assets->getIndex()) {
+        if (assets->contains(entry.first)) {
+            keys.push_back(entry.first);
+        }
+    }
+    std::sort(keys.begin(), keys.end(), [](const String& a, const String& b) { return a.view() < b.view(); });
+    for (const String& key : keys) {
         if (key.isEmpty() || usedAssets().count(key) != 0) {
             continue;
         }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DataCheckerRulesTestSupport.h"
+#include "data/tools/ModelSummaryReader.h"
 
 namespace ql::test {
 namespace {
@@ -134,6 +135,49 @@ TEST_F(DataCheckerItemRulesTest, ItemFixtureIsCaughtRowByRow) {
         {44, "flagged", {}},
         {44, "sword", {}},
     });
+}
+
+TEST_F(DataCheckerItemRulesTest, TheModelReaderReadsTheGltfFilesOfTheDataSet) {
+    loadItems();
+    installModelSummaryReader();
+    struct Case {
+        const char* path;
+        bool read;
+        std::vector<std::pair<std::string, int>> entries; // name, parts in use
+    };
+    const Case cases[] = {
+        {"models/full.glb", true, {{"body_main", 1}, {"attack_a", 2}, {"portrait_a", 1}}},
+        {"models/empty.glb", true, {{"body_main", 0}, {"attack_b", 0}}}, // no node places its meshes
+        {"models/missing.glb", false, {}},
+        {"data/table44.csv", false, {}}, // not a model file
+        {"", false, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<ModelEntrySummary> entries;
+        bool read = false;
+        errorsDuring([&] { read = readModelSummary(String(c.path), entries); });
+        EXPECT_EQ(read, c.read) << c.path;
+        std::vector<std::pair<std::string, int>> got;
+        for (const ModelEntrySummary& entry : entries) {
+            got.emplace_back(std::string(entry.name.view()), entry.partsInUse);
+        }
+        EXPECT_EQ(got, c.entries) << c.path;
+    }
+
+    // A file that is no glTF document is read as nothing (the loader reports it).
+    ASSERT_TRUE(writeFile(dir_.file("models/broken.glb"), std::string("glTF\x02\x00\x00\x00garbage", 15)));
+    std::vector<ModelEntrySummary> entries;
+    EXPECT_GE(errorsDuring([&] { EXPECT_FALSE(readModelSummary(String("models/broken.glb"), entries)); }), 1);
+
+    // The item rule with the real files finds what the stand-in reader of the test above gives.
+    DataChecker checker;
+    runRules(checker, 29);
+    expectRows(checker, {{29, "sword", {}},
+                         {29, "bad_model", {"model file 'models/empty.glb' has no part in use",
+                                            "model file 'models/empty.glb' has no used entry named body*",
+                                            "model file 'models/empty.glb' has no used entry named attack*",
+                                            "model file '' has no part in use",
+                                            "model file '' has no used entry named portrait*"}}});
 }
 
 TEST_F(DataCheckerItemRulesTest, ModelFilesWaitForAModelReader) {

@@ -103,7 +103,8 @@ TEST(ReportPathTest, RowNamesBecomeOneSafeFileName) {
 TEST_F(DataReportsTest, TextUsageWritesKeysTranslationsAndCounts) {
     DebugLines debug;
     bool written = false;
-    EXPECT_EQ(errorsDuring([&] { written = reportTextUsage(String("long bow")); }), 0);
+    // AA finds TID_BOW in the common file, which has no column for it: reported.
+    EXPECT_EQ(errorsDuring([&] { written = reportTextUsage(String("long bow")); }), 1);
     ASSERT_TRUE(written);
     const std::string json = report("text_usage_long_bow.json");
     EXPECT_NE(json.find("\"TID_BOW\":{\"EN\":\"Bow\",\"DE\":\"Bogen\"}"), std::string::npos) << json;
@@ -123,8 +124,8 @@ TEST_F(DataReportsTest, TextUsageOfARowWithoutKeys) {
 }
 
 TEST_F(DataReportsTest, TextUsageReportsKeysOutsideTheirColumnsAndUntranslatedKeys) {
-    // Text1 holds a key, InfoKey holds a text that is not one.
-    EXPECT_EQ(errorsDuring([] { reportTextUsage(String("broken")); }), 2);
+    // Text1 holds a key, InfoKey holds a text that is not one; AA has no common column for the key.
+    EXPECT_EQ(errorsDuring([] { reportTextUsage(String("broken")); }), 3);
     DebugLines debug;
     EXPECT_EQ(errorsDuring([] { reportTextUsage(String("untranslated")); }), 0);
     EXPECT_EQ(debug.containing("TID_NOWHERE has no translation"), 1);
@@ -264,11 +265,17 @@ TEST_F(AssetReportsTest, ReferencesAreNotedAndMissingOnesReportedOnce) {
     EXPECT_EQ(usedAssets().count(String("asset_rock.preview")), 1u);
     EXPECT_EQ(reportedMissingAssets().count(String("asset_gone")), 1u);
 
+    // Keys that another table adds to the list count like the list's own.
+    const std::string more = "Name,Note\nString,String\nasset_extra,\nasset_extra_glow,\n";
+    CsvSection moreFile(more.data(), static_cast<int>(more.size()), String("more_assets.csv"));
+    getKeyedTable()->addRows(moreFile.getTable());
+
     debug.lines.clear();
     reportUnusedAssets();
     // The rock is used through its preview name; variants of a listed asset are not named; the mist's
     // glow has no listed stem.
-    EXPECT_EQ(debug.lines, (std::vector<std::string>{"asset_cloud is not used", "asset_mist_glow is not used"}));
+    EXPECT_EQ(debug.lines, (std::vector<std::string>{"asset_cloud is not used", "asset_extra is not used",
+                                                     "asset_mist_glow is not used"}));
 }
 
 TEST_F(AssetReportsTest, TableCellsNameAssetsAndFiles) {
@@ -306,6 +313,9 @@ TEST_F(AssetReportsTest, LoadedClipsAndFilesAreChecked) {
     VirtualFileSystem::instance()->addDirectory(clips.path(), "clips");
     registerClipFileKind();
     ASSERT_TRUE(loadNowAndWait("clips.qc"));
+    // A CSV file that is not one of the loader's data files.
+    ASSERT_TRUE(writeFile(clips.file("extra.csv"), "Name,Icon\nString,String\nx,gone.png\n"));
+    ASSERT_TRUE(loadNowAndWait("extra.csv"));
 
     DebugLines debug;
     EXPECT_EQ(errorsDuring([] { checkLoadedFileReferences(); }), 0);
@@ -315,6 +325,7 @@ TEST_F(AssetReportsTest, LoadedClipsAndFilesAreChecked) {
     EXPECT_EQ(debug.containing("asset asset_gone (named in panel in clips.qc (clip))"), 1);
     // The data files were walked too: table 68 names clips.qc, which is not in the data folder.
     EXPECT_EQ(debug.containing("clips.qc (named in data/table68.csv) does not exist"), 1);
+    EXPECT_EQ(debug.containing("gone.png (named in extra.csv) does not exist"), 1);
 }
 
 } // namespace

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+#include "LogCapture.h"
+#include "core/ActionSequence.h"
+#include "core/LongId.h"
+#include "core/Rect.h"
+#include "core/ValueChecks.h"
+
+namespace ql {
+namespace {
+
+using test::errorsDuring;
+
+TEST(RectTest, SizesAndZeroing) {
+    Rect rect{10.0f, 20.0f, 40.0f, 60.0f};
+    EXPECT_EQ(rect.getWidth(), 30.0f);
+    EXPECT_EQ(rect.getHeight(), 40.0f);
+    zeroSixteenBytes(rect);
+    EXPECT_EQ(rect.left + rect.top + rect.right + rect.bottom, 0.0f);
+}
+
+TEST(LongIdTest, NullableAndListComparisons) {
+    const LongId a(1, 2);
+    const LongId same(1, 2);
+    const LongId other(2, 1);
+    EXPECT_TRUE(LongId::equalsNullable(nullptr, nullptr));
+    EXPECT_FALSE(LongId::equalsNullable(&a, nullptr));
+    EXPECT_FALSE(LongId::equalsNullable(nullptr, &a));
+    EXPECT_TRUE(LongId::equalsNullable(&a, &same));
+    EXPECT_FALSE(LongId::equalsNullable(&a, &other));
+
+    struct Case {
+        std::vector<const LongId*> left;
+        std::vector<const LongId*> right;
+        bool equal;
+    };
+    const Case cases[] = {
+        {{&a, nullptr}, {&same, nullptr}, true}, // null at the same place
+        {{&a, nullptr}, {nullptr, &a}, false},
+        {{&a}, {&a, &a}, false},                 // counts differ
+        {{&a, &other}, {&same, &a}, false},
+        {{}, {}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LongId::listEquals(c.left.data(), static_cast<int>(c.left.size()), c.right.data(),
+                                     static_cast<int>(c.right.size())),
+                  c.equal);
+    }
+}
+
+TEST(ValueChecksTest, RangeChecksReportWhatTheyRefuse) {
+    struct Case {
+        int64_t value;
+        int64_t nonNegative;
+        int nonNegativeReports;
+        int negativeReports;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 1},
+        {5, 5, 0, 1},
+        {INT32_MAX, INT32_MAX, 0, 1},
+        {int64_t{1} << 31, 0, 1, 0},
+        {-5, 0, 1, 0},
+        {INT64_MIN, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t result = -1;
+        EXPECT_EQ(errorsDuring([&] { result = checkNonNegativeInt(c.value); }), c.nonNegativeReports) << c.value;
+        EXPECT_EQ(result, c.nonNegative) << c.value;
+        EXPECT_EQ(errorsDuring([&] { result = checkNegativeInt(c.value); }), c.negativeReports) << c.value;
+        EXPECT_EQ(result, c.value) << c.value;
+    }
+    EXPECT_GT(getMemoryFootprintMb(), 0);
+}
+
+struct Named {
+    const char* name;
+    const char* getName() const { return name; }
+};
+
+TEST(ValueChecksTest, NamesInUseAreReported) {
+    Named first{"alpha"};
+    Named second{"beta"};
+    const std::vector<Named*> items = {&first, nullptr, &second};
+    EXPECT_EQ(errorsDuring([&] { EXPECT_TRUE(checkNameUnused(items, "gamma")); }), 0);
+    EXPECT_EQ(errorsDuring([&] { EXPECT_FALSE(checkNameUnused(items, "beta")); }), 1);
+    EXPECT_TRUE(checkNameUnused(items, nullptr));
+}
+
+TEST(ActionSequenceTest, ValuesAreSetNowOrWhenTheirActionRuns) {
+    ActionSequence sequence;
+    int32_t member = 7;
+    setValueNowOrLater(sequence, &member, true, 3);
+    EXPECT_EQ(member, 3);
+    EXPECT_TRUE(sequence.isEmpty());
+
+    setValueNowOrLater(sequence, &member, false, 1);
+    EXPECT_EQ(member, 0); // cleared at once
+    int32_t other = 9;
+    setValueNowOrLater(sequence, &other, false, 0);
+    EXPECT_EQ(other, 9); // a later 0 does not clear first
+    EXPECT_EQ(sequence.count(), 2);
+    EXPECT_TRUE(sequence.step());
+    EXPECT_EQ(member, 1);
+    EXPECT_EQ(other, 0);
+    setValueNowOrLater(sequence, nullptr, false, 4);
+    EXPECT_TRUE(sequence.isEmpty());
+}
+
+} // namespace
+} // namespace ql
+
+#include <cerrno>
+
+#include "core/Array.h"
+#include "core/CrashScope.h"
+#include "core/IntLists.h"
+#include "core/LinkParameters.h"
+
+namespace ql {
+namespace {
+
+TEST(CrashScopeTest, FailedFileOperationsLeaveANote) {
+    struct Case {
+        const char* path;
+        const char* file;
+    };
+    const Case cases[] = {{"/data/saves/slot1.bin", " slot1.bin:42."},
+                          {"C:\\saves\\slot2.bin", " slot2.bin:42."},
+                          {"plain.txt", " plain.txt:42."}};
+    for (const Case& c : cases) {
+        clearCrashScopeValues();
+        errno = ENOENT;
+        reportFileError(String(c.path), 42);
+        EXPECT_EQ(errno, ENOENT); // left for the caller
+        const std::string note(getCrashScopeValue(String(kFileErrorScopeKey)).view());
+        EXPECT_EQ(note.rfind(std::strerror(ENOENT), 0), 0u) << note;
+        EXPECT_NE(note.find(std::string(threadIdText().view())), std::string::npos) << note;
+        EXPECT_EQ(note.substr(note.size() - std::strlen(c.file)), c.file) << note;
+    }
+    clearCrashScopeValues();
+    EXPECT_TRUE(getCrashScopeValue(String(kFileErrorScopeKey)).isEmpty());
+}
+
+TEST(LinkParametersTest, LinksOfTheProgramCarryTheStartNumber) {
+    struct Case {
+        const char* url;
+        int32_t number;
+    };
+    const Case cases[] = {
+        {"qlclient://open/battle?start=42&x=1", 42},
+        {"qlclient://open?x=1&start=7#top", 7},
+        {"qlclient://open?start=abc", 0},
+        {"qlclient://open", 0},
+        {"qlclient://open?start=99999999999", 999999999}, // digits past the range stop the number
+        {"https://example.invalid/?start=5", -1},
+        {"no scheme at all", -1},
+        {"", -1},
+    };
+    for (const Case& c : cases) {
+        setStartParameter(-99);
+        EXPECT_EQ(readLinkNumber(String(c.url)), c.number) << c.url;
+        EXPECT_EQ(getStartParameter(), c.number >= 0 ? c.number : -99) << c.url;
+    }
+    setStartParameter(0);
+    UrlParts parts;
+    ASSERT_TRUE(splitUrl(String("scheme://host:8/a/b?q=1#f"), parts));
+    EXPECT_EQ(parts.scheme, "scheme");
+    EXPECT_EQ(parts.host, "host:8");
+    EXPECT_EQ(parts.path, "/a/b");
+    EXPECT_EQ(parts.query, "q=1");
+    EXPECT_EQ(queryParameter(String("a=1&b=&c"), "b"), "");
+    EXPECT_EQ(queryParameter(String("a=1&b=2"), "a"), "1");
+}
+
+TEST(IntListsTest, ListFromIntsAppends) {
+    Array<int32_t> out;
+    out.add(1);
+    const int32_t list[] = {4, 5, 6};
+    listFromInts(list, 3, out);
+    listFromInts(nullptr, 3, out);
+    listFromInts(list, 0, out);
+    ASSERT_EQ(out.count(), 4);
+    EXPECT_EQ(out[3], 6);
+}
+
+} // namespace
+} // namespace ql
