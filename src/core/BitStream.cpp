@@ -42,12 +42,15 @@ void BitStream::moveFrom(BitStream& other) noexcept {
     other.writtenBits_ = 0;
     other.writable_ = false;
     other.bitLimit_ = 0;
+    writtenLength_ = other.writtenLength_;
+    other.writtenLength_ = 0;
 }
 
 void BitStream::reset() {
     if (writable_) {
         writtenBits_ = std::max(writtenBits_, bytePosition_ * 8 + static_cast<size_t>(bitPosition_));
         bitLimit_ = writtenBits_;
+        writtenLength_ = std::max(writtenLength_, bytePosition_ + 1);
         writtenBits_ = 0;
     }
     bytePosition_ = 0;
@@ -59,7 +62,7 @@ size_t BitStream::getLength() const {
     if (!writable_) {
         return size_;
     }
-    return bytePosition_ + 1;
+    return std::max(writtenLength_, bytePosition_ + 1);
 }
 
 size_t BitStream::remainingBits() const {
@@ -96,6 +99,8 @@ BitStream& BitStream::writeBits(uint32_t value, int n) {
     }
     if (bytePosition_ == 0 && bitPosition_ == 0) {
         owned_[0] = 0;
+        writtenLength_ = 0; // a new round of writing over a rewound stream
+        bitLimit_ = 0;
     }
     for (int i = 0; i < n; ++i) {
         owned_[bytePosition_] = static_cast<uint8_t>(owned_[bytePosition_] | (((value >> i) & 1u) << bitPosition_));

@@ -39,8 +39,8 @@ public:
     // Back to the first bit. A written stream keeps its bytes and becomes readable up to what was written
     // (and is overwritten by the next writes).
     void reset();
-    // Bytes to send: the byte holding the last written bit plus one (a written stream), or the size of
-    // foreign bytes, whichever is larger.
+    // Bytes to send: for a written stream the byte holding the last written bit plus one (also after it
+    // was rewound for reading); for foreign bytes their size.
     size_t getLength() const;
     const uint8_t* getBuffer() const { return data_; }
     size_t getCapacity() const { return owned_.size(); }
@@ -88,6 +88,7 @@ private:
     size_t bytePosition_ = 0;
     int bitPosition_ = 0;
     size_t writtenBits_ = 0;   // high-water mark of the written bits
+    size_t writtenLength_ = 0; // bytes of what was written, kept when the stream is rewound for reading
     std::vector<uint8_t> owned_;
     bool writable_ = false;
     bool failed_ = false;
