@@ -102,9 +102,17 @@ BitStream& BitStream::writeBits(uint32_t value, int n) {
         writtenLength_ = 0; // a new round of writing over a rewound stream
         bitLimit_ = 0;
     }
-    for (int i = 0; i < n; ++i) {
-        owned_[bytePosition_] = static_cast<uint8_t>(owned_[bytePosition_] | (((value >> i) & 1u) << bitPosition_));
-        if (++bitPosition_ == 8) {
+    // Whole runs of bits per byte: the bits land where the bit-by-bit rule puts them.
+    uint64_t rest = n == 32 ? value : (value & ((uint32_t{1} << n) - 1u));
+    while (n > 0) {
+        const int room = 8 - bitPosition_;
+        const int take = n < room ? n : room;
+        const auto part = static_cast<uint32_t>(rest & ((1u << take) - 1u));
+        owned_[bytePosition_] = static_cast<uint8_t>(owned_[bytePosition_] | (part << bitPosition_));
+        rest >>= take;
+        n -= take;
+        bitPosition_ += take;
+        if (bitPosition_ == 8) {
             bitPosition_ = 0;
             ++bytePosition_;
             if (bytePosition_ >= owned_.size()) {
@@ -185,14 +193,26 @@ uint32_t BitStream::readBits(int n) {
         n = 32;
     }
     uint32_t result = 0;
-    for (int i = 0; i < n; ++i) {
+    int done = 0;
+    const size_t available = writable_ ? owned_.size() : size_;
+    while (done < n) {
         const size_t bit = bytePosition_ * 8 + static_cast<size_t>(bitPosition_);
-        if (failed_ || bytePosition_ >= (writable_ ? owned_.size() : size_) || bit >= bitLimit_) {
+        if (failed_ || bytePosition_ >= available || bit >= bitLimit_) {
             failed_ = true;
             return result;
         }
-        result |= static_cast<uint32_t>((data_[bytePosition_] >> bitPosition_) & 1u) << i;
-        if (++bitPosition_ == 8) {
+        int take = 8 - bitPosition_;
+        if (take > n - done) {
+            take = n - done;
+        }
+        if (bitLimit_ - bit < static_cast<size_t>(take)) {
+            take = static_cast<int>(bitLimit_ - bit);
+        }
+        const uint32_t part = (static_cast<uint32_t>(data_[bytePosition_]) >> bitPosition_) & ((1u << take) - 1u);
+        result |= part << done;
+        done += take;
+        bitPosition_ += take;
+        if (bitPosition_ == 8) {
             bitPosition_ = 0;
             ++bytePosition_;
         }
