@@ -19,6 +19,223 @@ Battle::Battle(int32_t newVariant, int32_t newGameMode, int32_t newModePlayerCou
 
 Battle::~Battle() = default;
 
+void Battle::setArena(const GameData* row, int32_t mode) {
+    if (row == nullptr) {
+        return;
+    }
+    arenaRow = row;
+    gameMode = mode;
+    modePlayerCount = std::clamp(getModePlayerCount(mode), 0, 16);
+    if (static_cast<int32_t>(players.size()) < modePlayerCount) {
+        players.resize(static_cast<size_t>(modePlayerCount));
+    }
+    teamMarkers.resize(static_cast<size_t>(std::max<int32_t>(modePlayerCount, static_cast<int32_t>(teamMarkers.size()))));
+    scoreTarget = 10;
+    leadHoldSeconds = 18;
+}
+
+bool Battle::hasPlayerObject(int32_t playerIndex) const {
+    const BattlePlayer* player = getPlayer(playerIndex);
+    return player != nullptr && objects.getObjectById(player->characterId) != nullptr;
+}
+
+void Battle::setPlayerBot(int32_t playerIndex, bool value) {
+    BattlePlayer* player = getPlayer(playerIndex);
+    if (player == nullptr) {
+        return;
+    }
+    player->isBot = value;
+    if (value) {
+        player->idleTicks = 0;
+    }
+    if (CharacterObject* character = getPlayerCharacter(playerIndex)) {
+        character->isBot = value;
+    }
+}
+
+void Battle::addTeamDamage(int32_t team, int32_t amount) {
+    if (team < 0 || team > 1000) {
+        return;
+    }
+    if (static_cast<int32_t>(teamDamage.size()) < team + 1) {
+        teamDamage.resize(static_cast<size_t>(team + 1), 0);
+    }
+    teamDamage[static_cast<size_t>(team)] += amount;
+}
+
+int32_t Battle::damageBurstValue(const std::vector<int32_t>& window) {
+    int32_t first = -1;
+    int32_t lastPositive = -1;
+    int32_t positives = 0;
+    for (size_t i = 0; i < window.size(); ++i) {
+        if (window[i] > 0) {
+            if (first < 0) {
+                first = static_cast<int32_t>(i);
+            }
+            lastPositive = static_cast<int32_t>(i);
+            ++positives;
+        }
+    }
+    if (first < 0) {
+        return 0;
+    }
+    const int32_t last = positives == 1 ? first : lastPositive - 1;
+    const int32_t end = last - first < 19 ? last + 1 : last;
+    int64_t sum = 0;
+    for (int32_t i = first; i <= end && i < static_cast<int32_t>(window.size()); ++i) {
+        sum += window[static_cast<size_t>(i)];
+    }
+    return static_cast<int32_t>(std::min<int64_t>(20 * sum / std::max(20, last - first + 1), INT32_MAX));
+}
+
+void Battle::updateDamageWindow(BattlePlayer& player) {
+    const int32_t slots = std::max(damageWindowSeconds * 20, 1);
+    if (player.damageWindow.empty() && damageWindowSeconds > 0) {
+        player.damageWindow.assign(static_cast<size_t>(slots), 0);
+    }
+    if (player.damageWindow.empty()) {
+        return;
+    }
+    std::rotate(player.damageWindow.rbegin(), player.damageWindow.rbegin() + 1, player.damageWindow.rend());
+    player.damageWindow[0] = player.frameDamage;
+    if (player.frameDamage != 0) {
+        player.frameDamage = 0;
+        player.quietTicks = 0;
+    } else {
+        ++player.quietTicks;
+        if (player.quietTicks >= quietLimitSeconds * 20) {
+            std::fill(player.damageWindow.begin(), player.damageWindow.end(), 0);
+            player.quietTicks = 0;
+            player.damageWindowActive = false;
+            return;
+        }
+    }
+    if (damageBurstValue(player.damageWindow) > 0) {
+        player.damageWindowActive = true;
+        return;
+    }
+    if (!player.damageWindowActive) {
+        return;
+    }
+    std::fill(player.damageWindow.begin(), player.damageWindow.end(), 0);
+    player.quietTicks = 0;
+    player.damageWindowActive = false;
+}
+
+int32_t Battle::engagementScore(const CharacterObject& character) const {
+    if (tick < 600) {
+        return 0;
+    }
+    const bool fullHealth = character.hitPoints >= character.maxHitPoints;
+    const bool abilityReady = fullHealth && !character.abilities.empty() && character.abilities[0].charge >= 1000;
+    const bool mirrored = character.team == 1 && !isSpecialBattleKind(gameMode);
+    const std::vector<TeamMarker>* markers =
+        character.team >= 0 && character.team < static_cast<int32_t>(teamMarkers.size())
+            ? &teamMarkers[static_cast<size_t>(character.team)]
+            : nullptr;
+    const int32_t range = character.row != nullptr ? character.row->rangeSubTiles * 100 : 0;
+    int32_t score = 0;
+    for (const GameObject* object : objects.objects()) {
+        if (object->objectType() != 0) {
+            break;
+        }
+        const auto& other = *static_cast<const CharacterObject*>(object);
+        if (&other == &character || other.rowKind() != 0 || other.team == character.team || !other.isAlive()) {
+            continue;
+        }
+        const int64_t dx = (int64_t{other.x} - character.x) / 100;
+        const int64_t dy = (int64_t{other.y} - character.y) / 100;
+        const int64_t m = dx * dx + dy * dy;
+        if (m >= 1226 || int64_t{range / 100} * (range / 100) < m) {
+            continue;
+        }
+        if (!tileMap.isLineClearToArea(character.x, character.y, other.x, other.y, 100)) {
+            continue;
+        }
+        const std::vector<TeamMarker>* otherMarkers =
+            other.team >= 0 && other.team < static_cast<int32_t>(teamMarkers.size())
+                ? &teamMarkers[static_cast<size_t>(other.team)]
+                : nullptr;
+        if (!objects.isVisibleTo(tileMap, character.x, character.y, markers, other.x, other.y, mirrored, character.team) ||
+            !objects.isVisibleTo(tileMap, other.x, other.y, otherMarkers, character.x, character.y, mirrored, other.team)) {
+            continue;
+        }
+        if (!tileMap.isLineClear(character.x, character.y, other.x, other.y)) {
+            continue;
+        }
+        const int32_t near = abilityReady ? 400 : fullHealth ? 200 : 50;
+        const int32_t middle = abilityReady ? 300 : fullHealth ? 150 : 35;
+        const int32_t far = abilityReady ? 200 : fullHealth ? 100 : 25;
+        score += m < 145 ? near : m < 577 ? middle : far;
+    }
+    return score;
+}
+
+void Battle::updateAwards() {
+    const int32_t before = awardCounter++;
+    if (before < 5) {
+        return;
+    }
+    awardCounter = 0;
+    for (CharacterObject* character : objects.characters()) {
+        if (character->rowKind() != 0) {
+            continue;
+        }
+        const int32_t s = engagementScore(*character);
+        if (BattlePlayer* player = getPlayer(character->owner)) {
+            player->addToCounter(s <= 0 ? -300 : std::min(s, 700));
+        }
+    }
+}
+
+void Battle::placeMapObjects() {
+    if (BattlePlayer* first = getPlayer(0)) {
+        updateDamageWindow(*first);
+    }
+    const int32_t c = placementCountdown--;
+    if (c > 1) {
+        return;
+    }
+    const MapLayout& layout = tileMap.layout();
+    const char symbols[4] = {'0', '2', '3', '4'};
+    for (int kind = 0; kind < 4; ++kind) {
+        const ObjectRow* row = mapObjectRows[kind];
+        if (row == nullptr) {
+            continue;
+        }
+        for (int32_t r = 0; r < layout.height(); ++r) {
+            for (int32_t col = 0; col < layout.width(); ++col) {
+                const int32_t index = col + r * layout.width();
+                if (layout.symbolAt(col, r) != symbols[kind] ||
+                    std::find(placedTiles.begin(), placedTiles.end(), index) != placedTiles.end()) {
+                    continue;
+                }
+                GameObject* object = createGameObject(row);
+                if (object == nullptr) {
+                    continue;
+                }
+                object->setPosition(tileCentre(col), tileCentre(r), 0);
+                object->owner = -1;
+                object->team = 1;
+                if (!objects.add(object)) {
+                    continue;
+                }
+                placedTiles.push_back(index);
+                placedIds.push_back(object->id);
+                placedFlags.push_back(0);
+            }
+        }
+    }
+}
+
+void TileMapHolder::resetBlank(const TileKindSet& kinds, int32_t width, int32_t height) {
+    if (map_) {
+        map_->release();
+    }
+    map_ = std::make_unique<TileMap>();
+    map_->initBlank(kinds, width, height);
+}
+
 void Battle::setSeed(uint32_t seed) {
     randomSeed = seed;
     rng.state = static_cast<int32_t>(seed);
@@ -214,6 +431,12 @@ void Battle::tickBody() {
         if (isZoneMode(gameMode)) {
             updateZoneDamage();
         }
+        if (gameMode == 13) {
+            placeMapObjects();
+        }
+        if (isAwardMode(gameMode)) {
+            updateAwards();
+        }
     }
     updatePlayers();
 }
@@ -269,8 +492,6 @@ void Battle::updatePlayers() {
         }
     }
 }
-
-bool Battle::anyTeamCharacterAlive() const { return false; }
 
 bool Battle::checkEnd() {
     if (endRequested) {

@@ -20,6 +20,7 @@
 namespace ql {
 
 class CharacterObject;
+class GameData;
 
 // Receives the snapshots of a battle run on the device (the battle presentation wraps each one like a
 // received snapshot message). Takes ownership of the stream.
@@ -49,6 +50,8 @@ public:
 
     // ---- configuration, in this order ----
     void setSeed(uint32_t seed);
+    // The arena row and the game mode (a null row changes nothing): the player slots follow the mode.
+    void setArena(const GameData* arenaRow, int32_t mode);
     // Builds the arena from a layout text (variant 0 has no map source: reported, the map stays empty).
     bool loadTileMap(const TileKindSet& kinds, std::string_view layoutText, const std::vector<std::string_view>& layers);
     // Adds the next player entry (null or a full battle: refused); returns its index or -1.
@@ -69,6 +72,19 @@ public:
     // Ticks due after `seconds` more of real time.
     int32_t ticksDue(float seconds);
     int32_t random(int32_t n) { return rng.next(n); }
+    int32_t* getRandom() { return &rng.state; }
+    int32_t getPhase() const { return roundPhase; }
+    bool hasPlayerObject(int32_t playerIndex) const;
+    void setPlayerBot(int32_t playerIndex, bool value);
+    void addTeamDamage(int32_t team, int32_t amount);
+    // Mode 13: the player's damage per tick over the last window, and its burst value.
+    void updateDamageWindow(BattlePlayer& player);
+    static int32_t damageBurstValue(const std::vector<int32_t>& window);
+    // Modes 6, 9 and 28: the periodic engagement awards, from the engagement score of each character.
+    void updateAwards();
+    int32_t engagementScore(const CharacterObject& character) const;
+    // Mode 13: places the objects of the layout's marker tiles '0', '2', '3', '4' (rows in mapObjectRows).
+    void placeMapObjects();
     int32_t nextInRange(int32_t a, int32_t b) { return a + rng.next(b - a); }
     // The damage the battle deals itself (zone damage); the damage rules of the characters replace it.
     virtual void applyDamage(CharacterObject& target, int32_t amount);
@@ -146,6 +162,12 @@ public:
     std::vector<int32_t> pairValuesFirst;
     std::vector<int32_t> pairValuesSecond;
     std::vector<int32_t> modePlayers;
+    const GameData* arenaRow = nullptr;
+    int32_t placementCountdown = 0;
+    const ObjectRow* mapObjectRows[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::vector<int32_t> teamDamage;
+    int32_t damageWindowSeconds = 6;
+    int32_t quietLimitSeconds = 3;
 
 private:
     void tickBody();
@@ -153,9 +175,23 @@ private:
     void updatePlayers();
     void updateZoneDamage();
     void writeSnapshots(std::vector<BitStream>* streams, BitStream* spectatorStream, int32_t leaderIndex);
-    bool anyTeamCharacterAlive() const;
 
     std::vector<BattlePlayer*> playerPointers_;
+};
+
+// How many ticks are due after a frame: the battle's clock.
+struct BattleClock {
+    static int32_t ticksDue(Battle& battle, float seconds) { return battle.ticksDue(seconds); }
+};
+
+// The map editing screen's holder of a tile map.
+class TileMapHolder {
+public:
+    void resetBlank(const TileKindSet& kinds, int32_t width, int32_t height);
+    TileMap* map() { return map_.get(); }
+
+private:
+    std::unique_ptr<TileMap> map_;
 };
 
 } // namespace ql

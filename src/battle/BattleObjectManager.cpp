@@ -151,6 +151,49 @@ void BattleObjectManager::appendCharacters(std::vector<CharacterObject*>& out) c
     out.insert(out.end(), characters_.begin(), characters_.end());
 }
 
+void BattleObjectManager::appendProjectiles(std::vector<GameObject*>& out) const {
+    out.insert(out.end(), projectiles_.begin(), projectiles_.end());
+}
+
+void BattleObjectManager::appendType3Objects(std::vector<GameObject*>& out) const {
+    out.insert(out.end(), type3_.begin(), type3_.end());
+}
+
+GameObject* BattleObjectManager::getObjectByIdAndData(int32_t id, const ObjectRow* row) const {
+    GameObject* object = getObjectById(id);
+    return object != nullptr && object->row == row ? object : nullptr;
+}
+
+GameObject* BattleObjectManager::spawnObject(const ObjectRow* row, int32_t x, int32_t y, int32_t team, int32_t level) {
+    GameObject* object = createGameObject(row);
+    if (object == nullptr) {
+        return nullptr;
+    }
+    object->setPosition(x, y, 0);
+    object->owner = -1;
+    object->team = team;
+    if (!add(object)) {
+        return nullptr;
+    }
+    if (object->objectType() == 2) {
+        adjustToLevel(*static_cast<GameObjectType2*>(object), level);
+    }
+    return object;
+}
+
+void BattleObjectManager::collectAllies(CharacterObject& character) const {
+    character.allies.clear();
+    for (GameObject* object : objects_) {
+        if (object->objectType() != 0) {
+            break;
+        }
+        auto* other = static_cast<CharacterObject*>(object);
+        if (other->isAlive() && other->team == character.team && other->rowKind() == 0) {
+            character.allies.push_back(other);
+        }
+    }
+}
+
 bool BattleObjectManager::isVisibleTo(const TileMap& map, int32_t viewerX, int32_t viewerY,
                                       const std::vector<TeamMarker>* markers, int32_t x, int32_t y, bool mirrored,
                                       int32_t team) const {

@@ -16,6 +16,7 @@ class BattlePlayer;
 class CharacterObject;
 class GameObject;
 class TileMap;
+struct ObjectRow;
 struct TeamMarker;
 
 class BattleObjectManager {
@@ -44,6 +45,15 @@ public:
     const std::vector<GameObject*>& type2Objects() const { return type2_; }
     const std::vector<GameObject*>& type3Objects() const { return type3_; }
     void appendCharacters(std::vector<CharacterObject*>& out) const;
+    void appendProjectiles(std::vector<GameObject*>& out) const;
+    void appendType3Objects(std::vector<GameObject*>& out) const;
+    GameObject* getObjectByIdAndData(int32_t id, const ObjectRow* row) const;
+    const std::vector<GameObject*>& getObjects() const { return objects_; }
+    // Creates the object of the row at (x, y), owner -1, the team given, adds it and adjusts a type-2
+    // object to the level; null when the row makes no object or the object was refused.
+    GameObject* spawnObject(const ObjectRow* row, int32_t x, int32_t y, int32_t team, int32_t level);
+    // The living player characters (row kind 0) of the character's team, itself included, in id order.
+    void collectAllies(CharacterObject& character) const;
 
     Battle* getBattle() const { return battle_; }
     void setBattle(Battle* battle) { battle_ = battle; }

@@ -75,6 +75,13 @@ public:
     const Loadout* currentLoadoutEntry() const;
     const String& displayName() const { return name; }
     void pushAbilityTimer(int32_t value) { savedAbilityTimers.push_back(value); }
+    void clearAbilityTimers() { savedAbilityTimers.clear(); }
+    void addLoadout(const Loadout& loadout) { loadouts.push_back(loadout); }
+    void addModeDamage(int32_t amount) { frameDamage += amount; }
+    void pushFrameValues(int32_t a, int32_t b) {
+        frameValuesA.push_back(a);
+        frameValuesB.push_back(b);
+    }
     int32_t getAbilityTimer(int32_t slot) const;
 
     uint64_t accountId = 0;

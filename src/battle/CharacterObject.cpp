@@ -273,6 +273,10 @@ void CharacterObject::moveTo(int32_t toX, int32_t toY, bool useSpeed, int32_t sp
     if (isBusy() || b == nullptr || b->tileMap.width() == 0) {
         return;
     }
+    if (isSpinning()) {
+        setStraightPath(toX, toY);
+        return;
+    }
     TileMap& map = b->tileMap;
     toX = std::clamp(toX, 1, map.widthUnits() - 2);
     toY = std::clamp(toY, 1, map.heightUnits() - 2);
@@ -439,6 +443,76 @@ int32_t CharacterObject::findWalkablePoint(int32_t sizeClass, int32_t px, int32_
         return 1;
     }
     return 0;
+}
+
+void rotateVector(IntPoint& v, int32_t degrees) {
+    const uint32_t c = static_cast<uint32_t>(fixedCos(degrees));
+    const uint32_t s = static_cast<uint32_t>(fixedSin(degrees));
+    const auto x = static_cast<uint32_t>(v.x);
+    const auto y = static_cast<uint32_t>(v.y);
+    v.x = static_cast<int32_t>(x * c - y * s) / 1024;
+    v.y = static_cast<int32_t>(x * s + y * c) / 1024;
+}
+
+int32_t squaredDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const uint32_t dx = static_cast<uint32_t>(x2) - static_cast<uint32_t>(x1);
+    const uint32_t dy = static_cast<uint32_t>(y2) - static_cast<uint32_t>(y1);
+    return static_cast<int32_t>(dx * dx + dy * dy);
+}
+
+bool CharacterObject::isSpinning() const {
+    for (const AbilitySlot& slot : abilities) {
+        if (slot.activeTime > 0) {
+            return slot.ability != nullptr && slot.ability->movementKind == 15;
+        }
+    }
+    return false;
+}
+
+int32_t CharacterObject::spinStep(IntPoint& out) {
+    const int32_t goal = spinGoalAngle >= 0 ? spinGoalAngle : spinAngle;
+    const int32_t difference = ((goal - spinAngle) % 360 + 360) % 360;
+    const int32_t step = std::min(angleDifference(goal, spinAngle), 10);
+    spinAngle = ((difference < 180 ? spinAngle + step : spinAngle - step) % 360 + 360) % 360;
+    const AbilitySlot* active = nullptr;
+    for (const AbilitySlot& slot : abilities) {
+        if (slot.activeTime > 0) {
+            active = &slot;
+            break;
+        }
+    }
+    const int32_t speed = active != nullptr && active->ability != nullptr ? active->ability->spinSpeed : 1;
+    out.x = x + (static_cast<int32_t>(int64_t{speed} * fixedCos(spinAngle) / 20) >> 10);
+    out.y = y + (static_cast<int32_t>(int64_t{speed} * fixedSin(spinAngle) / 20) >> 10);
+    moveAngle = facingAngle = spinAngle;
+    lastFacingTick = currentTick();
+    if (active == nullptr || active->ability == nullptr || active->ability->movementKind != 15) {
+        return 0;
+    }
+    const int32_t c = active->ability->durationMs / 50;
+    const int32_t d = c - active->activeTime / 50;
+    const auto lerp = [](int32_t a, int32_t b, int32_t p) { return (b * p + (1000 - p) * a) / 1000; };
+    if (d <= 20) {
+        return lerp(0, 1500, d * 50 - 50);
+    }
+    if (c - 11 < d - 1) {
+        return lerp(1500, 0, 1000 - (active->activeTime / 50) * 100);
+    }
+    return 1500;
+}
+
+bool CharacterObject::pathNearOwnEdge(const TileMap& map) const {
+    const Battle* b = battle();
+    const BattlePlayer* player = b != nullptr ? b->getPlayer(edgePlayerIndex) : nullptr;
+    if (player == nullptr) {
+        return false;
+    }
+    for (const int32_t py : pathY) {
+        if ((player->team == 0 && py <= 1050) || (player->team == 1 && py >= map.heightUnits() - 1050)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CharacterObject::hasOwnedCompanions() const {

@@ -16,6 +16,11 @@ namespace ql {
 
 class TileMap;
 
+// v turned by degrees: ((x cos - y sin) / 1024, (x sin + y cos) / 1024).
+void rotateVector(IntPoint& v, int32_t degrees);
+// (x2 - x1)² + (y2 - y1)² in wrapping 32-bit arithmetic.
+int32_t squaredDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
 struct AbilitySlot {
     const AbilityRowInfo* ability = nullptr; // null: an empty slot
     int32_t index = 0;
@@ -76,6 +81,13 @@ public:
     static int32_t findWalkablePoint(int32_t sizeClass, int32_t x, int32_t y, const TileMap& map, IntPoint& out,
                                      bool requireClear);
     bool hasOwnedCompanions() const;
+    // The first active ability moves the character by spinning (movement kind 15).
+    bool isSpinning() const;
+    // One step of the spinning movement into out; returns the height of the tick.
+    int32_t spinStep(IntPoint& out);
+    // Whether a point of the path lies within 1,050 units of the own edge of the player at edgePlayerIndex.
+    bool pathNearOwnEdge(const TileMap& map) const;
+    int32_t spawnSizeClass() const { return sizeClass(); }
 
     // Heading, path and step
     int32_t moveAngle = 90;
@@ -166,6 +178,10 @@ public:
     bool wanderInCover = false;
     CharacterObject* target = nullptr;
     bool hasTarget = false;
+    std::vector<CharacterObject*> allies;
+    int32_t spinGoalAngle = -1;
+    int32_t spinAngle = -1;
+    int32_t edgePlayerIndex = -1;
 };
 
 } // namespace ql

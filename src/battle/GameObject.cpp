@@ -143,6 +143,10 @@ GameObject* createGameObject(const ObjectRow* row) {
     }
 }
 
+bool isOwnedNonPlayer(const GameObject& object) {
+    return object.owner >= 0 && (object.row == nullptr || object.row->kind != 0);
+}
+
 void adjustToLevel(GameObjectType2& object, int32_t level) {
     const int64_t d = (static_cast<int64_t>(object.levelB) - object.levelA) * (static_cast<int64_t>(level) - object.levelStart);
     if (d < -99 || d > 99) {

@@ -136,6 +136,9 @@ public:
 // numbered or attached; null (reported) for a row of any other table.
 GameObject* createGameObject(const ObjectRow* row);
 
+// The object has an owner player and its row is not a regular player character (kind other than 0).
+bool isOwnedNonPlayer(const GameObject& object);
+
 // adjustToLevel of a type-2 object: when (b - a) x (level - s) leaves -99..99, a and b drop by that / 100
 // and s = level.
 void adjustToLevel(GameObjectType2& object, int32_t level);

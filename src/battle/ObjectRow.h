@@ -25,6 +25,9 @@ struct AbilityRowInfo {
     bool chargeFlag = false;
     bool hasVariant = false;
     int32_t uses = 0;
+    int32_t movementKind = 0;
+    int32_t spinSpeed = 0;
+    int32_t durationMs = 0;
     bool present() const { return globalId != 0; }
 };
 

@@ -290,7 +290,7 @@ void PathFinder::findPath(int32_t sizeClass, IntPoint start, IntPoint goal, bool
     out = target_;
 }
 
-bool PathFinder::isBlockedCounted(int32_t sizeClass, int32_t x, int32_t y, bool passLow, bool passSpecial) {
+bool PathFinder::isSubTileBlockedCounted(int32_t sizeClass, int32_t x, int32_t y, bool passLow, bool passSpecial) {
     ++lineSteps_;
     return !map_->isSubTileFree(sizeClass, x, y, passLow, passSpecial);
 }
@@ -305,7 +305,7 @@ bool PathFinder::firstBlockedOnLine(int32_t sizeClass, int32_t x0, int32_t y0, i
     int64_t e = dx - dy;
     // Beyond the grid every sub-tile is blocked: a walk never needs more steps than the grid holds.
     while (n > stopShort) {
-        if (isBlockedCounted(sizeClass, static_cast<int32_t>(x), static_cast<int32_t>(y), passLow, passSpecial)) {
+        if (isSubTileBlockedCounted(sizeClass, static_cast<int32_t>(x), static_cast<int32_t>(y), passLow, passSpecial)) {
             out = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
             return true;
         }

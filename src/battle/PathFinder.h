@@ -43,6 +43,8 @@ public:
     bool isLineWalkableSmall(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t stopShort, bool thick,
                              bool passLow);
     bool isSubTilePassable(int32_t sizeClass, int32_t x, int32_t y, bool passLow, int32_t flags) const;
+    // Counts a line step and answers whether the sub-tile is blocked.
+    bool isSubTileBlockedCounted(int32_t sizeClass, int32_t x, int32_t y, bool passLow, bool passSpecial);
 
     int32_t lineSteps() const { return lineSteps_; }
     int32_t openedCount() const { return opened_; }
@@ -54,7 +56,6 @@ private:
     int32_t openNeighbour(int32_t x, int32_t y, int32_t from, int32_t stepCost);
     void expand(int32_t node);
     void heapPush(int32_t node);
-    bool isBlockedCounted(int32_t sizeClass, int32_t x, int32_t y, bool passLow, bool passSpecial);
 
     TileMap* map_ = nullptr;
     int32_t lineSteps_ = 0;

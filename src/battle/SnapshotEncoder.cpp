@@ -346,7 +346,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
     }
     case 13: {
         const BattlePlayer* p = viewer != nullptr ? viewer : (present.empty() ? nullptr : present.front());
-        m = {p != nullptr ? std::clamp(p->frameDamage, 0, 131071) : 0};
+        m = {p != nullptr ? std::clamp(Battle::damageBurstValue(p->damageWindow), 0, 131071) : 0};
         break;
     }
     case 19:

@@ -54,11 +54,15 @@ public:
     // The first kind with the kind number; null when none.
     const TileKind* byKindNumber(int32_t number) const;
     const TileKind* empty() const { return empty_; }
+    // The second cached kind (the one isSpecialTileNear looks for); null until set.
+    const TileKind* special() const { return special_; }
+    void setSpecial(const TileKind* kind) { special_ = kind; }
     int32_t count() const { return static_cast<int32_t>(kinds_.size()); }
 
 private:
     std::deque<TileKind> kinds_;
     const TileKind* empty_ = nullptr;
+    const TileKind* special_ = nullptr;
     bool emptyFromData_ = false;
 };
 

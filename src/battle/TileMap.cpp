@@ -328,6 +328,21 @@ int32_t TileMap::countSolidDestructibleWalls() const {
     return n;
 }
 
+bool TileMap::isSpecialTileNear(const TileKind* kind, int32_t column, int32_t row, int32_t distance,
+                                int32_t number) const {
+    if (number != 17 || kind == nullptr || kinds_ == nullptr || kind != kinds_->special()) {
+        return false;
+    }
+    for (const TileCell& cell : cells_) {
+        const int32_t dc = cell.column - column;
+        const int32_t dr = cell.row - row;
+        if (cell.tile == kind && isqrt64(int64_t{dc} * dc + int64_t{dr} * dr) < distance) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TileMap::isNearLowObstacle(int32_t x, int32_t y) const {
     const int32_t c0 = x / 300;
     const int32_t r0 = y / 300;

@@ -84,6 +84,9 @@ public:
     const std::vector<IntPoint>& route(int32_t layer) const;
     const std::vector<int32_t>& noBuildCells() const { return noBuildCells_; }
     int32_t countSolidDestructibleWalls() const;
+    // True only for number 17 and the second cached kind, when a cell of that kind lies closer than
+    // `distance` cells to (column, row).
+    bool isSpecialTileNear(const TileKind* kind, int32_t column, int32_t row, int32_t distance, int32_t number) const;
     bool isNearLowObstacle(int32_t x, int32_t y) const;
     // The centres of the chain of 'b' cells starting next to the cell under (x, y) (ends trimmed when
     // three or more).
