@@ -7,6 +7,8 @@
 #include "battle/CharacterObject.h"
 #include "battle/GameModes.h"
 #include "battle/SnapshotRecords.h"
+#include "core/ByteStream.h"
+#include "core/BattleRandom.h"
 #include "core/Log.h"
 #include "core/String.h"
 
@@ -75,10 +77,53 @@ void GameObject::fillRecord(ObjectRecord& out, const RecordContext& context) con
     out.common.visibility = context.visibility;
 }
 
+void ProjectileObject::launch(int32_t targetX, int32_t targetY, int32_t tick, int32_t durationTicks) {
+    flight.startTick = tick;
+    flight.endTick = tick + std::max(durationTicks, 1);
+    flight.startX = x;
+    flight.startY = y;
+    flight.targetX = targetX;
+    flight.targetY = targetY;
+    flight.baseHeight = z;
+    startTick = flight.startTick;
+    arrivalTick = flight.endTick;
+    aimX = targetX;
+    aimY = targetY;
+    direction = fixedAtan2(targetX - x, targetY - y);
+    flying = true;
+    isNew = true;
+}
+
 void ProjectileObject::tick() {
-    isNew = false;
-    if (finishReason != 0 && finishTicks > 0) {
-        --finishTicks;
+    const Battle* b = battle();
+    const int32_t now = b != nullptr ? b->tick : 0;
+    tickStartX = x;
+    tickStartY = y;
+    if (finishReason != 0) {
+        isNew = false;
+        if (finishTicks > 0) {
+            --finishTicks;
+        }
+        return;
+    }
+    if (!flying) {
+        return;
+    }
+    IntPoint at;
+    z = flightPosition(flightValues, flight, now, at);
+    x = at.x;
+    y = at.y;
+    const int64_t span = int64_t{flight.endTick} - flight.startTick;
+    // A zero span is a flight that has already arrived.
+    progress = span > 0 ? static_cast<int32_t>(std::clamp<int64_t>((int64_t{now} - flight.startTick) * 1000 / span, 0, 1000))
+                        : 1000;
+    if (now >= flight.endTick) {
+        finishReason = 1;
+        finishTicks = 1;
+        flying = false;
+    }
+    if (now > flight.startTick) {
+        isNew = false;
     }
 }
 
@@ -141,6 +186,16 @@ GameObject* createGameObject(const ObjectRow* row) {
         reportError(String::format("createGameObject: no object kind for a row of table %d", table));
         return nullptr;
     }
+}
+
+void writeObjectReference(ByteStream& stream, const GameObject* object) {
+    const int32_t id = object != nullptr ? object->id : 0;
+    if (id == 0) {
+        stream.writeVarInt(0);
+        return;
+    }
+    stream.writeVarInt(id / 1000000);
+    stream.writeVarInt(id % 1000000);
 }
 
 bool isOwnedNonPlayer(const GameObject& object) {

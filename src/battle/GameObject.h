@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "battle/ObjectRow.h"
+#include "data/ProjectileFlight.h"
 
 // Everything on the battlefield: characters, projectiles and the two further object kinds made from
 // tables 17 and 18. An object is made from its data row (createGameObject), placed and given an owner and
@@ -15,6 +16,7 @@ namespace ql {
 
 class Battle;
 class BattleObjectManager;
+class ByteStream;
 struct ObjectRecord;
 struct RecordContext;
 
@@ -72,11 +74,13 @@ public:
     int32_t spareCounter = 10;
 };
 
-// A projectile: flies from its launch to its target (the flight is data/ProjectileFlight.h's). The
-// projectile behaviour builds on this record.
+// A projectile: flies from its launch to its target along the flight of data/ProjectileFlight.h and
+// finishes on arrival. The projectile behaviour (hits, spread, curves) builds on this record.
 class ProjectileObject : public GameObject {
 public:
     explicit ProjectileObject(const ObjectRow* row) : GameObject(row) {}
+    // Starts the flight at the battle's tick from the current position to (targetX, targetY).
+    void launch(int32_t targetX, int32_t targetY, int32_t tick, int32_t durationTicks);
     int32_t objectType() const override { return 1; }
     bool isAlive() const override { return finishReason == 0 || finishTicks > 0; }
     void tick() override;
@@ -95,6 +99,9 @@ public:
     bool isNew = true;
     int32_t tickStartX = 0;
     int32_t tickStartY = 0;
+    ProjectileFlightValues flightValues;
+    ProjectileFlight flight;
+    bool flying = false;
 };
 
 // Timed area objects (table 17).
@@ -135,6 +142,9 @@ public:
 // The object of the row's table (6 projectile, 16 character, 17 type 2, 18 type 3), not yet placed,
 // numbered or attached; null (reported) for a row of any other table.
 GameObject* createGameObject(const ObjectRow* row);
+
+// ByteStream::writeGlobalId of the object's id (varint kind, varint serial), or a single varint 0 for none.
+void writeObjectReference(ByteStream& stream, const GameObject* object);
 
 // The object has an owner player and its row is not a regular player character (kind other than 0).
 bool isOwnedNonPlayer(const GameObject& object);

@@ -60,6 +60,7 @@ void TileCell::destroy() {
     const TileKind* emptyKind = map != nullptr && map->kinds() != nullptr ? map->kinds()->empty() : nullptr;
     setTile(emptyKind);
     regrowTicks = baseTile != nullptr ? baseTile->regrowSeconds * 20 : 0;
+    regrowMsLeft = baseTile != nullptr ? baseTile->regrowSeconds * 1000 : 0;
     if (map != nullptr) {
         map->removePlacedCell(this);
     }

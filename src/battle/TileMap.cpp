@@ -990,6 +990,21 @@ void TileMap::tickCell(TileCell& cell, const BattleObjectManager* objects) {
     cell.rectMask = 0;
 }
 
+std::vector<IntPoint> TileMap::updateRegrowTimers(int32_t elapsedMs) {
+    std::vector<IntPoint> restored;
+    for (TileCell& cell : cells_) {
+        if (!cell.openSpecial || !cell.regrows || !cell.empty) {
+            continue;
+        }
+        cell.regrowMsLeft -= elapsedMs;
+        if (cell.regrowMsLeft <= 0) {
+            cell.setTile(cell.baseTile);
+            restored.push_back({cell.column, cell.row});
+        }
+    }
+    return restored;
+}
+
 void TileMap::tick(const BattleObjectManager* objects) {
     clearBlockRects();
     compactMarks();

@@ -131,6 +131,9 @@ public:
     void clearBlockRects();
     // Queues a change of one tile for the caller that applies queued changes; outside the grid nothing.
     void queueTileChange(int32_t column, int32_t row, int32_t value);
+    // The presentation's regrowth of open special cells by frame time; returns the cells (column, row)
+    // that came back. Not part of the simulation (the battle's own regrowth is tick()).
+    std::vector<IntPoint> updateRegrowTimers(int32_t elapsedMs);
     // The once-per-tick update (objects may be null: nothing stands in the way of regrowth then).
     void tick(const BattleObjectManager* objects);
 

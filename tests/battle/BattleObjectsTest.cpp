@@ -190,3 +190,50 @@ TEST(BattlePlayerTest, StatisticsRatingChargeAndHitMarkers) {
 
 } // namespace
 } // namespace ql::test
+
+#include "core/ByteStream.h"
+
+namespace ql::test {
+namespace {
+
+TEST(ProjectileObjectTest, FliesAlongItsFlightAndFinishesOnArrival) {
+    Battle battle(1, 0, 6);
+    ObjectRow row = otherRow(6, 1);
+    auto* shot = static_cast<ProjectileObject*>(createGameObject(&row));
+    shot->setPosition(1000, 1000, 0);
+    ASSERT_TRUE(battle.objects.add(shot));
+    shot->launch(1000, 2000, 0, 10);
+    EXPECT_EQ(shot->direction, 90);
+    std::vector<int32_t> ys;
+    for (int t = 0; t <= 10; ++t) {
+        battle.tick = t;
+        battle.objects.updateAll();
+        ys.push_back(shot->y);
+    }
+    EXPECT_EQ(ys.front(), 1000);
+    EXPECT_EQ(ys.back(), 2000);
+    for (size_t i = 1; i < ys.size(); ++i) {
+        EXPECT_GE(ys[i], ys[i - 1]);
+    }
+    EXPECT_EQ(shot->progress, 1000);
+    EXPECT_EQ(shot->finishReason, 1);
+    battle.tick = 11;
+    battle.objects.updateAll();
+    battle.objects.removeDeadObjects();
+    EXPECT_TRUE(battle.objects.projectiles().empty());
+}
+
+TEST(ProjectileObjectTest, ObjectReferencesOnTheByteStream) {
+    ObjectRow row = characterRow(1);
+    CharacterObject hero(&row);
+    hero.id = 1000042;
+    ByteStream stream;
+    writeObjectReference(stream, &hero);
+    writeObjectReference(stream, nullptr);
+    ByteStream reader(stream.getData(), stream.getLength());
+    EXPECT_EQ(reader.readGlobalId(), 1000042);
+    EXPECT_EQ(reader.readVarInt(), 0);
+}
+
+} // namespace
+} // namespace ql::test

@@ -40,6 +40,10 @@ GoldenRun runGoldenBattle(int ticks) {
     const ObjectRow* fastRow = rows.add(fast);
     const ObjectRow* slowRow = rows.add(characterRow(2, 0, 480, 5200));
     const ObjectRow* crateRow = rows.add(otherRow(18, 1, 5));
+    ObjectRow arrow = otherRow(6, 1);
+    arrow.aimed = true;
+    arrow.hitTileFlag = true;
+    const ObjectRow* arrowRow = rows.add(arrow);
 
     Battle battle(1, 0, 6);
     battle.setSeed(20261217u);
@@ -95,6 +99,19 @@ GoldenRun runGoldenBattle(int ticks) {
         if (t == 150) {
             battle.tileMap.placeTile(kinds.bySymbol('#'), 10, 10, 0);
         }
+        if (t % 200 == 199) {
+            const CharacterObject* from = battle.getPlayerCharacter(0);
+            const CharacterObject* to = battle.getPlayerCharacter(1);
+            if (from != nullptr && to != nullptr) {
+                auto* shot = static_cast<ProjectileObject*>(createGameObject(arrowRow));
+                shot->setPosition(from->x, from->y, 0);
+                shot->owner = 0;
+                shot->team = 0;
+                if (battle.objects.add(shot)) {
+                    shot->launch(to->x, to->y, battle.tick, 30);
+                }
+            }
+        }
         if (t == 260) {
             if (CharacterObject* c = battle.getPlayerCharacter(3)) {
                 battle.applyDamage(*c, 2000);
@@ -135,7 +152,7 @@ GoldenRun runGoldenBattle(int ticks) {
 }
 
 TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
-    constexpr uint64_t kStoredHash = 0x77e61c726f94a7e0ull;
+    constexpr uint64_t kStoredHash = 0xe29cace6205cd026ull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);
