@@ -217,3 +217,49 @@ TEST_F(SnapshotTest, APlayerGadgetRecordIsWrittenWhereTheReaderExpectsIt) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+class RecordingListener : public BattleListener {
+public:
+    void deliverSnapshot(int32_t tick, std::unique_ptr<BitStream> stream) override {
+        ticks.push_back(tick);
+        streams.push_back(std::move(stream));
+    }
+    std::vector<int32_t> ticks;
+    std::vector<std::unique_ptr<BitStream>> streams;
+};
+
+TEST(LocalBattleTest, EachStepHandsTheFirstPlayersSnapshotToTheListenerWithTheMode7Trailer) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    Battle battle(7, 7, 6);
+    battle.isLocal = true;
+    RecordingListener listener;
+    battle.listener = &listener;
+    ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+    battle.addPlayer(makePlayer(0, false, hero));
+    battle.addPlayer(makePlayer(1, true, hero));
+    battle.placeCharacter(0, hero, 1650, 1650);
+    battle.placeCharacter(1, hero, 2250, 1650);
+    battle.step(nullptr, nullptr);
+    battle.step(nullptr, nullptr);
+    ASSERT_EQ(listener.ticks, (std::vector<int32_t>{0, 1}));
+    BitStream& stream = *listener.streams.back();
+    stream.reset();
+    SnapshotLayout layout = snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0);
+    BattleSnapshot s;
+    ASSERT_TRUE(decodeBattleSnapshot(stream, layout, rows, s));
+    EXPECT_EQ(s.characterId, battle.getPlayer(0)->characterId);
+    // The team-1 player character was seen: the trailer carries its position.
+    EXPECT_TRUE(s.hasTrailer);
+    EXPECT_EQ(s.trailerX, 2250);
+    EXPECT_EQ(s.trailerY, 1650);
+    EXPECT_EQ(s.modeValues.size(), 1u); // mode 7: the health percent of that character
+    EXPECT_EQ(s.modeValues[0], 100);
+}
+
+} // namespace
+} // namespace ql::test
