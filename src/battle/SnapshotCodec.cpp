@@ -12,6 +12,9 @@ namespace ql {
 namespace {
 
 constexpr int32_t kFactor = 1000000;
+// More objects than a battle ever shows: a reader refuses a count above it (a short datagram must not
+// make it allocate records by the ten thousand).
+constexpr int32_t kMaxSnapshotObjects = 2048;
 
 class WriteIO {
 public:
@@ -820,6 +823,12 @@ bool codeSnapshot(IO& io, BattleSnapshot& s, SnapshotLayout layout, ObjectRowCac
     }
     int32_t objectCount = static_cast<int32_t>(s.objects.size());
     io.var(objectCount, 4);
+    if constexpr (IO::kReading) {
+        if (objectCount > kMaxSnapshotObjects) {
+            io.fail();
+            return false;
+        }
+    }
     if (!sizeList(io, s.objects, objectCount, 11)) {
         return false;
     }
