@@ -485,6 +485,16 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
                                                                        object->y, flip, viewerTeam));
             }
         }
+        if (!seen && candidate && !hidden && viewer != nullptr && type == 2 && row != nullptr && row->radius / 100 > 0 &&
+            map.isInViewWindow(centreX, centreY, object->x, object->y, row->radius, row->radius, row->radius, flip)) {
+            // An area object is seen when a point of its rim is: eight points at 2/3 of its radius.
+            const int32_t d = 2 * (row->radius / 100) / 3;
+            for (int32_t angle = 0; angle < 360 && !seen; angle += 45) {
+                const int32_t sx = std::clamp(object->x / 100 + fixedRotateSecond(d, 0, angle), 0, std::max(map.subWidth() - 1, 0));
+                const int32_t sy = std::clamp(object->y / 100 + fixedRotate(d, 0, angle), 0, std::max(map.subHeight() - 1, 0));
+                seen = objects.isVisibleTo(map, centreX, centreY, markers, sx * 100, sy * 100, flip, viewerTeam);
+            }
+        }
         if (!seen && linger) {
             seen = true;
         }

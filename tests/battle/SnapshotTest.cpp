@@ -263,3 +263,41 @@ TEST(LocalBattleTest, EachStepHandsTheFirstPlayersSnapshotToTheListenerWithTheMo
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(SnapshotVisibilityTest, AnAreaObjectIsSeenWhenAPointOfItsRimIs) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    ObjectRow wide = otherRow(17, 1);
+    wide.radius = 900;
+    const ObjectRow* cloud = rows.add(wide);
+    const ObjectRow* dot = rows.add(otherRow(17, 2));
+    Battle battle(1, 0, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+    battle.addPlayer(makePlayer(0, false, hero));
+    battle.placeCharacter(0, hero, 1650, 9000);
+    battle.tick = 300;
+    // Both lie above the window's top edge (4,300 with a margin of 100); only the wide one reaches into it.
+    for (const ObjectRow* row : {cloud, dot}) {
+        GameObject* object = createGameObject(row);
+        object->setPosition(1650, 4000, 0);
+        object->team = 1;
+        ASSERT_TRUE(battle.objects.add(object));
+    }
+    BitStream stream(1500);
+    encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), nullptr,
+                         battle.tick, 0, 0);
+    stream.reset();
+    BattleSnapshot s;
+    ASSERT_TRUE(decodeBattleSnapshot(stream, snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0),
+                                     rows, s));
+    ASSERT_EQ(s.objects.size(), 2u); // the own character and the wide cloud
+    EXPECT_EQ(s.objects[1].rowId, cloud->globalId);
+    EXPECT_EQ(s.objects[1].common.visibility, 1); // a gradual reveal
+}
+
+} // namespace
+} // namespace ql::test
