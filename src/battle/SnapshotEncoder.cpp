@@ -425,6 +425,10 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
                     hidden = false;
                 }
                 forced = (row != nullptr && row->linkedRow) || kind == 16 || kind == 1;
+                if (mode == 19 && battle != nullptr &&
+                    std::find(battle->modePlayers.begin(), battle->modePlayers.end(), c.owner) != battle->modePlayers.end()) {
+                    noSightTest = true;
+                }
             } else if (type == 1) {
                 noSightTest = true;
                 linger = kind == 10;
@@ -535,6 +539,9 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
         ctx.visibility = selected[i].value;
         const BattlePlayer* owner = battle != nullptr ? battle->getPlayer(object->owner) : nullptr;
         ctx.ownerPositionUpdates = owner != nullptr ? owner->positionUpdates : 0;
+        ctx.ownerInModePlayers = battle != nullptr && owner != nullptr &&
+                                 std::find(battle->modePlayers.begin(), battle->modePlayers.end(), object->owner) !=
+                                     battle->modePlayers.end();
         object->fillRecord(s.objects[i], ctx);
     }
 

@@ -211,3 +211,45 @@ TEST_F(TileMapTest, PassageFixBreaksTheFirstDiagonalContact) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(TileChangesTest, BreakingInARadiusOpensANarrowPassageAndRestoringBringsTheCratesBack) {
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    // A crate wall with a one-cell hole at (2, 2); breaking the hole's neighbourhood widens it.
+    ASSERT_TRUE(map.load(kinds, ".....\n.....\nxx.xx\n.....\n.....\n", {}, 0));
+    map.breakTilesInRadius(tileCentre(2), tileCentre(2), 10, 0); // hits no crate centre
+    EXPECT_FALSE(map.getCell(1, 2)->empty);
+    map.breakTilesInRadius(tileCentre(1), tileCentre(2), 10, 0); // breaks (1, 2) ...
+    EXPECT_TRUE(map.getCell(1, 2)->empty);
+    EXPECT_TRUE(map.isChanged());
+    // ... and the passage fix leaves no one-cell-wide gap beside it.
+    for (int c = 0; c < 5; ++c) {
+        const TileCell* cell = map.getCell(c, 2);
+        if (cell->empty) {
+            const bool left = c > 0 && map.getCell(c - 1, 2)->empty;
+            const bool right = c < 4 && map.getCell(c + 1, 2)->empty;
+            EXPECT_TRUE(left || right || c == 2) << c;
+        }
+    }
+    EXPECT_TRUE(map.restoreInRadius(tileCentre(1), tileCentre(2), 100, true));
+    EXPECT_TRUE(map.getCell(1, 2)->empty); // the test alone restores nothing
+    EXPECT_TRUE(map.restoreInRadius(tileCentre(1), tileCentre(2), 100, false));
+    EXPECT_FALSE(map.getCell(1, 2)->empty);
+    EXPECT_FALSE(map.restoreInRadius(tileCentre(1), tileCentre(2), 100, false));
+}
+
+TEST(TileChangesTest, ALineToAnAreaTriesFourOffsetsAroundTheTarget) {
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, ".....\n..#..\n.....\n", {}, 0));
+    // Straight down through the wall is blocked; 300 units to the side the line passes.
+    EXPECT_FALSE(map.isLineClear(750, 150, 750, 750));
+    EXPECT_TRUE(map.isLineClearToArea(750, 150, 750, 750, 600));
+    EXPECT_FALSE(map.isLineClearToArea(750, 150, 750, 750, 0));
+}
+
+} // namespace
+} // namespace ql::test
