@@ -102,25 +102,22 @@ BitStream& BitStream::writeBits(uint32_t value, int n) {
         writtenLength_ = 0; // a new round of writing over a rewound stream
         bitLimit_ = 0;
     }
-    // Whole runs of bits per byte: the bits land where the bit-by-bit rule puts them.
-    uint64_t rest = n == 32 ? value : (value & ((uint32_t{1} << n) - 1u));
-    while (n > 0) {
-        const int room = 8 - bitPosition_;
-        const int take = n < room ? n : room;
-        const auto part = static_cast<uint32_t>(rest & ((1u << take) - 1u));
-        owned_[bytePosition_] = static_cast<uint8_t>(owned_[bytePosition_] | (part << bitPosition_));
-        rest >>= take;
-        n -= take;
-        bitPosition_ += take;
-        if (bitPosition_ == 8) {
-            bitPosition_ = 0;
-            ++bytePosition_;
-            if (bytePosition_ >= owned_.size()) {
-                ensureCapacity();
-            }
-            owned_[bytePosition_] = 0;
-        }
+    // The bits land where the bit-by-bit rule puts them: every byte that writing enters is cleared once,
+    // then the value is OR-ed in as one shifted 64-bit word.
+    const uint64_t masked = n == 32 ? value : (value & ((uint32_t{1} << n) - 1u));
+    const int total = bitPosition_ + n;
+    const size_t last = bytePosition_ + static_cast<size_t>(total / 8);
+    uint8_t* p = owned_.data() + bytePosition_;
+    for (size_t i = 1; i <= last - bytePosition_; ++i) {
+        p[i] = 0;
     }
+    const uint64_t shifted = masked << bitPosition_;
+    const int bytes = (total + 7) / 8;
+    for (int i = 0; i < bytes; ++i) {
+        p[i] = static_cast<uint8_t>(p[i] | static_cast<uint8_t>(shifted >> (8 * i)));
+    }
+    bytePosition_ = last;
+    bitPosition_ = total % 8;
     return *this;
 }
 
@@ -131,7 +128,7 @@ BitStream& BitStream::writeUInt(int64_t value, int n) {
     if (clamped != value) {
         reportClamp(value, n);
     }
-    if (writable_) {
+    if (writable_ && owned_.size() < bytePosition_ + 6) {
         ensureCapacity();
     }
     return writeBits(static_cast<uint32_t>(clamped), n);
@@ -144,7 +141,7 @@ BitStream& BitStream::writeInt(int64_t value, int n) {
     if (clamped != value) {
         reportClamp(value, n);
     }
-    if (writable_) {
+    if (writable_ && owned_.size() < bytePosition_ + 6) {
         ensureCapacity();
     }
     writeBit(clamped >= 0);
@@ -159,7 +156,7 @@ BitStream& BitStream::writeVarUInt(int64_t value, int lengthBits) {
     if (clamped != value) {
         reportClamp(value, lengthBits);
     }
-    if (writable_) {
+    if (writable_ && owned_.size() < bytePosition_ + 6) {
         ensureCapacity();
     }
     const int c = bitCount(static_cast<uint64_t>(clamped));
