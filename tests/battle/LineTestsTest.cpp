@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "BattleTestSupport.h"
 #include "battle/BattleGeometry.h"
 #include "battle/PathFinder.h"
@@ -170,6 +172,58 @@ TEST(PathFinderTest, NoDiagonalStepBetweenWallsThatTouchAtACorner) {
         EXPECT_FALSE(dx == 1 && dy == 1 && !map.isSubTileFree(0, finder.getPathX(i), finder.getPathY(i - 1), false, false) &&
                      !map.isSubTileFree(0, finder.getPathX(i - 1), finder.getPathY(i), false, false));
     }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(PathFinderTest, TeleportersShortenPathsAndAvoidedSubTilesCostExtra) {
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    // Two rooms joined only by the teleporter pair 'c'.
+    ASSERT_TRUE(map.load(kinds, "c..#...\n...#...\n...#..c\n", {}, 0));
+    PathFinder& finder = *map.pathFinder();
+    IntPoint out;
+    finder.findPath(0, {4, 4}, {16, 4}, false, out, false, false, 0, nullptr);
+    EXPECT_EQ(out.x, -1); // without teleporters there is no way through the wall
+    finder.findPath(0, {4, 4}, {16, 4}, false, out, false, false, 0x100, nullptr);
+    ASSERT_EQ(out.x, 16);
+    bool jumped = false;
+    for (int i = 1; i < finder.getPathLength(); ++i) {
+        jumped = jumped || std::abs(finder.getPathX(i) - finder.getPathX(i - 1)) > 1;
+    }
+    EXPECT_TRUE(jumped);
+    // An avoid list forces a search even on a straight open line, and the path bends around the marks.
+    TileMap open;
+    ASSERT_TRUE(open.load(kinds, openText(5, 5), {}, 0));
+    std::vector<int32_t> avoid;
+    for (int y = 5; y <= 9; ++y) {
+        avoid.push_back(7 + y * open.subWidth());
+    }
+    PathFinder& second = *open.pathFinder();
+    second.findPath(0, {3, 7}, {11, 7}, false, out, false, false, 0, &avoid);
+    ASSERT_GT(second.getPathLength(), 2);
+    for (int i = 0; i < second.getPathLength(); ++i) {
+        const int32_t index = second.getPathX(i) + second.getPathY(i) * open.subWidth();
+        EXPECT_EQ(std::count(avoid.begin(), avoid.end(), index), 0) << i;
+    }
+}
+
+TEST(PathFinderTest, NearestFreeSubTileSkipsBlockedAndExcludedOnes) {
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, ".....\n.....\n..#..\n.....\n.....\n", {}, 0));
+    IntPoint out;
+    ASSERT_TRUE(map.findNearestFreeSubTile(0, 7, 7, -1, -1, out, nullptr));
+    EXPECT_TRUE(map.isSubTileFree(0, out.x, out.y, false, false));
+    EXPECT_EQ(std::abs(out.x - 7) + std::abs(out.y - 7), 2); // the wall covers 6..8: two steps out
+    const std::vector<int32_t> excluded = {out.x + out.y * map.subWidth()};
+    IntPoint other;
+    ASSERT_TRUE(map.findNearestFreeSubTile(0, 7, 7, -1, -1, other, &excluded));
+    EXPECT_FALSE(other.x == out.x && other.y == out.y);
 }
 
 } // namespace
