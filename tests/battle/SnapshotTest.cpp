@@ -301,3 +301,51 @@ TEST(SnapshotVisibilityTest, AnAreaObjectIsSeenWhenAPointOfItsRimIs) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(SnapshotVisibilityTest, AnEnemyInABushIsSeenOnlyFromNearbyOrThroughATeamMarker) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    Battle battle(1, 0, 6);
+    // A bush field in rows 5..7; the viewer stands in row 2.
+    std::string text = openText(9, 12);
+    for (int r = 5; r <= 7; ++r) {
+        for (int c = 0; c < 9; ++c) {
+            text[static_cast<size_t>(c + r * 10)] = 'b';
+        }
+    }
+    ASSERT_TRUE(battle.loadTileMap(kinds, text, {}));
+    battle.addPlayer(makePlayer(0, false, hero));
+    battle.addPlayer(makePlayer(1, true, hero));
+    battle.placeCharacter(0, hero, tileCentre(4), tileCentre(2));
+    CharacterObject* enemy = battle.placeCharacter(1, hero, tileCentre(4), tileCentre(7));
+    battle.tick = 300;
+    const auto valueFor = [&](const std::vector<TeamMarker>* markers) {
+        BitStream stream(1500);
+        encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), markers,
+                             battle.tick, 0, 0);
+        stream.reset();
+        BattleSnapshot s;
+        EXPECT_TRUE(decodeBattleSnapshot(stream, snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0),
+                                         rows, s));
+        for (const ObjectRecord& r : s.objects) {
+            if (r.id == enemy->id) {
+                return r.common.visibility;
+            }
+        }
+        return 0;
+    };
+    EXPECT_EQ(valueFor(nullptr), 0); // five rows away, inside the bushes
+    const std::vector<TeamMarker> markers = {{tileCentre(4), tileCentre(6), 2, true, 10}};
+    EXPECT_EQ(valueFor(&markers), 1);
+    enemy->setPosition(tileCentre(4), tileCentre(5), 0); // at the bush edge, 3 rows away: still hidden
+    EXPECT_EQ(valueFor(nullptr), 0);
+    battle.getPlayer(0)->setViewPosition(tileCentre(4), tileCentre(4));
+    EXPECT_EQ(valueFor(nullptr), 1); // one row away
+}
+
+} // namespace
+} // namespace ql::test
