@@ -5,6 +5,7 @@
 #include "battle/BattleObjectManager.h"
 #include "battle/CharacterObject.h"
 #include "battle/PathFinder.h"
+#include "core/BattleRandom.h"
 #include "core/BitUtils.h"
 #include "core/Log.h"
 
@@ -1029,6 +1030,82 @@ void TileMap::tick(const BattleObjectManager* objects) {
         rebuildMasks();
         changed_ = false;
     }
+}
+
+int32_t borderHit(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const TileMap& map, bool inner, IntPoint& out) {
+    const int32_t w = map.widthUnits();
+    const int32_t h = map.heightUnits();
+    const int32_t left = inner ? 1 : 96;
+    const int32_t top = inner ? 1 : 96;
+    const int32_t right = inner ? w - 2 : w - 97;
+    const int32_t bottom = inner ? h - 2 : h - 97;
+    struct Side {
+        int32_t ax, ay, bx, by, code;
+    };
+    const Side sides[4] = {
+        {left, top, right, top, 4},
+        {left, top, left, bottom, 2},
+        {left, bottom, right, bottom, 1},
+        {right, top, right, bottom, 3},
+    };
+    for (const Side& side : sides) {
+        IntPoint p;
+        if (segmentIntersection(x0, y0, x1, y1, side.ax, side.ay, side.bx, side.by, p)) {
+            out = p;
+            return side.code;
+        }
+    }
+    out = {0, 0};
+    return 0;
+}
+
+int32_t findNearestObstacleHit(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const TileMap& map, IntPoint& out,
+                               bool includeLow, bool useInset, bool solidOnly, bool includeSpecial) {
+    const int32_t t = map.findNearestLineHit(x0, y0, x1, y1, out, includeLow, useInset, solidOnly, includeSpecial);
+    IntPoint p;
+    const int32_t b = borderHit(x0, y0, x1, y1, map, useInset, p);
+    const bool tilePoint = out.x != -1;
+    const bool borderPoint = b != 0;
+    if (!tilePoint && borderPoint) {
+        out = p;
+        return b;
+    }
+    if (tilePoint && !borderPoint) {
+        return t;
+    }
+    if (!tilePoint) {
+        return 0;
+    }
+    const int64_t dt = (int64_t{out.x} - x0) * (int64_t{out.x} - x0) + (int64_t{out.y} - y0) * (int64_t{out.y} - y0);
+    const int64_t db = (int64_t{p.x} - x0) * (int64_t{p.x} - x0) + (int64_t{p.y} - y0) * (int64_t{p.y} - y0);
+    if (dt < db) {
+        return t;
+    }
+    out = p;
+    return b;
+}
+
+int32_t findNearestObstacleHitWide(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const TileMap& map, IntPoint& out,
+                                   bool includeLow, bool useInset, bool solidOnly, bool includeSpecial) {
+    const int32_t px = fixedRotateSecond(x1 - x0, y1 - y0, 90);
+    const int32_t py = fixedRotate(x1 - x0, y1 - y0, 90);
+    const int32_t length = approxLength(px, py);
+    int32_t ox = px;
+    int32_t oy = py;
+    if (length >= 1) {
+        ox = static_cast<int32_t>(int64_t{px} * 50 / length);
+        oy = static_cast<int32_t>(int64_t{py} * 50 / length);
+    }
+    const int32_t t = findNearestObstacleHit(x0, y0, x1, y1, map, out, includeLow, useInset, solidOnly, includeSpecial);
+    IntPoint s{-1, -1};
+    const int32_t u = findNearestObstacleHit(x0 + ox, y0 + oy, x1 + ox, y1 + oy, map, s, includeLow, useInset, solidOnly,
+                                             includeSpecial);
+    if (u == t) {
+        return t;
+    }
+    const int32_t w = findNearestObstacleHit(x0 - ox, y0 - oy, x1 - ox, y1 - oy, map, s, includeLow, useInset, solidOnly,
+                                             includeSpecial);
+    return w == u ? u : t;
 }
 
 } // namespace ql

@@ -183,4 +183,15 @@ private:
     ViewWindowSettings view_;
 };
 
+// The segment against the border rectangle of the map (1 .. W - 2 by 1 .. H - 2 with `inner`, else
+// 96 .. W - 97 by 96 .. H - 97, in units): sides tried top (4), left (2), bottom (1), right (3); the first
+// crossed gives its code and the crossing in out; none gives 0 and out = (0, 0).
+int32_t borderHit(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const TileMap& map, bool inner, IntPoint& out);
+// The nearer of the first tile hit and the border hit (out.x must be -1 on entry); 0 when neither.
+int32_t findNearestObstacleHit(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const TileMap& map, IntPoint& out,
+                               bool includeLow, bool useInset, bool solidOnly, bool includeSpecial);
+// The side that at least two of three parallel segments, 50 units apart, agree on.
+int32_t findNearestObstacleHitWide(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const TileMap& map, IntPoint& out,
+                                   bool includeLow, bool useInset, bool solidOnly, bool includeSpecial);
+
 } // namespace ql

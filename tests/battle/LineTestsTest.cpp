@@ -228,3 +228,36 @@ TEST(PathFinderTest, NearestFreeSubTileSkipsBlockedAndExcludedOnes) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(ObstacleHitTest, TheNearerOfTileAndBorderWins) {
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, ".....\n.....\n..#..\n.....\n.....\n", {}, 0)); // 1,500 x 1,500 units
+    struct Case {
+        int32_t x0, y0, x1, y1;
+        int32_t side;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {750, 100, 750, 1400, 1, 750, 600},   // the wall's top side comes first
+        {150, 750, -500, 750, 2, 1, 750},     // out through the left border (inner rectangle)
+        {150, 150, 300, 300, 0, -1, -1},      // nothing in the way
+    };
+    for (const Case& c : cases) {
+        IntPoint out{-1, -1};
+        EXPECT_EQ(findNearestObstacleHit(c.x0, c.y0, c.x1, c.y1, map, out, true, true, false, true), c.side) << c.x0;
+        EXPECT_EQ(out.x, c.x) << c.x0;
+        EXPECT_EQ(out.y, c.y) << c.x0;
+    }
+    IntPoint out{-1, -1};
+    EXPECT_EQ(findNearestObstacleHitWide(750, 100, 750, 1400, map, out, true, true, false, true), 1);
+    IntPoint border;
+    EXPECT_EQ(borderHit(750, 750, 750, 5000, map, false, border), 1);
+    EXPECT_EQ(border.y, 1500 - 97);
+}
+
+} // namespace
+} // namespace ql::test
