@@ -228,6 +228,14 @@ void Battle::placeMapObjects() {
     }
 }
 
+int32_t getStartDelay(const GameObject& object) {
+    const Battle* battle = object.battle();
+    if (battle == nullptr || !battle->startDelayActive) {
+        return 0;
+    }
+    return battle->getIntroTicks() - 1;
+}
+
 void TileMapHolder::resetBlank(const TileKindSet& kinds, int32_t width, int32_t height) {
     if (map_) {
         map_->release();
@@ -324,7 +332,7 @@ int32_t Battle::getPairValue(bool second, int32_t index) const {
     return index >= 0 && index < static_cast<int32_t>(list.size()) ? list[static_cast<size_t>(index)] : 0;
 }
 
-void Battle::onObjectRemoved(int32_t id) {
+void Battle::removePlacedObject(int32_t id) {
     const auto it = std::find(placedIds.begin(), placedIds.end(), id);
     if (it == placedIds.end()) {
         return;
@@ -478,7 +486,7 @@ void Battle::updatePlayers() {
             if (!isNoIdleMode(gameMode)) {
                 if (player->isBot) {
                     player->idleTicks = 0;
-                } else if (tick < getIntroTicks() - 1) {
+                } else if (tick < getStartDelay(*character)) {
                     player->idleTicks = 0;
                 } else if (!(isStartSignalMode(gameMode) && !playStarted)) {
                     ++player->idleTicks;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,12 @@ class BattleListener {
 public:
     virtual ~BattleListener() = default;
     virtual void deliverSnapshot(int32_t tick, std::unique_ptr<BitStream> stream) = 0;
+};
+
+// The listener a battle starts with: it drops every snapshot.
+class DiscardingListener : public BattleListener {
+public:
+    void deliverSnapshot(int32_t, std::unique_ptr<BitStream>) override {}
 };
 
 struct Trap {
@@ -104,14 +111,15 @@ public:
     const std::vector<BattlePlayer*>& playerList() const { return playerPointers_; }
     PathFinder* getPathFinder() { return tileMap.pathFinder(); }
     int32_t getPairValue(bool second, int32_t index) const;
-    // An object left the battle (placed map objects forget it).
-    void onObjectRemoved(int32_t id);
+    // An object left the battle: placed map objects forget it (mode 14 only flags it).
+    void removePlacedObject(int32_t id);
 
     BattleObjectManager objects;
     int32_t tick = 0;
     uint32_t randomSeed = 0;
     BattleRandom rng;
-    BattleListener* listener = nullptr;
+    DiscardingListener defaultListener;
+    BattleListener* listener = &defaultListener;
     float elapsedSeconds = 0.0f;
     int32_t playerCount = 0;
     int32_t viewerCount = 0;
@@ -163,6 +171,24 @@ public:
     std::vector<int32_t> pairValuesSecond;
     std::vector<int32_t> modePlayers;
     const GameData* arenaRow = nullptr;
+    const GameData* settingsRow = nullptr;   // row 0 of table 22
+    std::string customMap;                   // a layout built on the device (variant 5)
+    bool commandFlag = false;
+    bool lowLocalKind = false;
+    int32_t creatorValue = 3;
+    bool debugRun = false;
+    bool botGear = false;
+    bool botGearWithoutItems = false;
+    std::vector<int32_t> loadoutAdvanceIds;
+    bool mode10RuleAdded = false;
+    int32_t modeParameter = 0;
+    int32_t mode29CountdownStart = 400;
+    bool surrenderVoteEnabled = false;
+    int32_t ruleCount = 0;
+    bool startDelayActive = true;
+    // Queued input batches and the player index of each; the player commands apply them.
+    std::vector<std::vector<int32_t>> pendingCommands;
+    std::vector<int32_t> pendingCommandPlayers;
     int32_t placementCountdown = 0;
     const ObjectRow* mapObjectRows[4] = {nullptr, nullptr, nullptr, nullptr};
     std::vector<int32_t> teamDamage;
@@ -178,6 +204,10 @@ private:
 
     std::vector<BattlePlayer*> playerPointers_;
 };
+
+// The tick before which a character's player does not count idle ticks: intro - 1 while the battle's start
+// delay is active, else 0.
+int32_t getStartDelay(const GameObject& object);
 
 // How many ticks are due after a frame: the battle's clock.
 struct BattleClock {

@@ -92,7 +92,7 @@ void BattleObjectManager::removeDeadObjects() {
                 other->onObjectRemoved(object, id);
             }
             if (battle_ != nullptr) {
-                battle_->onObjectRemoved(id);
+                battle_->removePlacedObject(id);
             }
             object->reset();
             delete object;
@@ -175,6 +175,7 @@ GameObject* BattleObjectManager::spawnObject(const ObjectRow* row, int32_t x, in
     if (!add(object)) {
         return nullptr;
     }
+    object->onSpawned();
     if (object->objectType() == 2) {
         adjustToLevel(*static_cast<GameObjectType2*>(object), level);
     }

@@ -18,7 +18,7 @@ bool oneOf(int32_t mode, std::initializer_list<int32_t> modes) {
 bool sDebugSwitch = false;
 
 // Game configuration: players of the modes that do not have six.
-int32_t playerCountTable(int32_t mode) {
+int32_t modePlayerCountTable(int32_t mode) {
     switch (mode) {
     case 6: return 10;
     case 8: return 3;
@@ -36,9 +36,9 @@ int32_t playerCountTable(int32_t mode) {
 }
 
 // Game configuration: respawn delay in seconds of modes 3..29.
-constexpr int32_t kRespawnDelay[27] = {5, 3, 3, 0, 5, 5, 5, 0, 5, 3, 5, 5, 5, 3, 5, 5, 5, 5, 3, 3, 3, 3, 3, 3, 5, 5, 5};
+constexpr int32_t respawnDelayTable[27] = {5, 3, 3, 0, 5, 5, 5, 0, 5, 3, 5, 5, 5, 3, 5, 5, 5, 5, 3, 3, 3, 3, 3, 3, 5, 5, 5};
 // Game configuration: extra objects placed at the start of modes 0..26.
-constexpr int32_t kExtraObjects[27] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr int32_t extraObjectTable[27] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 } // namespace
 
@@ -84,16 +84,16 @@ int32_t getModeDurationTicks(int32_t mode) {
 }
 
 int32_t getModePlayerCount(int32_t mode) {
-    const int32_t fromTable = playerCountTable(mode);
+    const int32_t fromTable = modePlayerCountTable(mode);
     if (fromTable > 0) {
         return fromTable;
     }
     return mode == 13 ? 1 : 6;
 }
 
-int32_t getModeRespawnDelay(int32_t mode) { return mode >= 3 && mode <= 29 ? kRespawnDelay[mode - 3] : 5; }
+int32_t getModeRespawnDelay(int32_t mode) { return mode >= 3 && mode <= 29 ? respawnDelayTable[mode - 3] : 5; }
 
-int32_t getModeExtraObjects(int32_t mode) { return mode >= 0 && mode <= 26 ? kExtraObjects[mode] : 0; }
+int32_t getModeExtraObjects(int32_t mode) { return mode >= 0 && mode <= 26 ? extraObjectTable[mode] : 0; }
 
 int32_t localVariantOfMode(int32_t mode) {
     if (isSpecialBattleKind(mode)) {

@@ -45,6 +45,8 @@ public:
     virtual bool isAlive() const { return true; }
     // Runs when the next input frame begins (after the tick's snapshots).
     virtual void postTick() {}
+    // Runs once when spawnObject has placed and added the object (battle rules hook in here).
+    virtual void onSpawned() {}
     // The snapshot record of this object: the common part, then the kind's own fields.
     virtual void fillRecord(ObjectRecord& out, const RecordContext& context) const;
 

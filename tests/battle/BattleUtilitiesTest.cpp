@@ -133,7 +133,7 @@ TEST(BattleModeUpdatesTest, Mode13PlacesOneObjectPerMarkerTileOnce) {
     battle.placeMapObjects();
     EXPECT_EQ(battle.objects.objects().size(), 3u);
     // A removed object frees its tile for the next placement.
-    battle.onObjectRemoved(battle.placedIds[0]);
+    battle.removePlacedObject(battle.placedIds[0]);
     EXPECT_EQ(battle.placedTiles, (std::vector<int32_t>{8, 6}));
 }
 
