@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -133,6 +134,9 @@ struct SnapshotLayout {
     std::vector<Slot> slots;      // the present player slots, in slot order
     int32_t localPlayerIndex = -1;
     int32_t localCharacterId = 0; // filled from the snapshot's header while reading
+    // The perk effect types of a character by object id (the client's own objects know them); none when
+    // empty.
+    std::function<void(int32_t, std::vector<int32_t>&)> perkEffectTypes;
 };
 
 // Writes the snapshot (the mode-7 trailer included when present in the mode).

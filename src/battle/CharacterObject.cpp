@@ -94,6 +94,10 @@ void CharacterObject::reset() {
     wanderInCover = false;
     target = nullptr;
     hasTarget = false;
+    allies.clear();
+    perkEffects.clear();
+    spinGoalAngle = spinAngle = -1;
+    edgePlayerIndex = -1;
 }
 
 int32_t CharacterObject::currentTick() const {
@@ -587,6 +591,10 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     case 8: c.meterValue = std::clamp(meterValue, 0, 1023); break;
     case 9: c.meterValue = std::clamp(meterValue, 0, 7); break;
     default: c.meterValue = std::clamp(meterValue / 50, 0, 1023); break;
+    }
+    c.perkEffects.clear();
+    for (const PerkEffect& effect : perkEffects) {
+        c.perkEffects.push_back({effect.type, effect.active, std::clamp(effect.displayValue, 0, 1023)});
     }
     c.carriedObject = carriedItem == nullptr ? 0 : (carriedItem->team == 0 ? 1 : 2);
     c.tickEvent = tickEvent;

@@ -31,6 +31,13 @@ struct AbilitySlot {
     int32_t costUses = 1;
 };
 
+// An effect of the owner's perks on the character: its type and the value the snapshot shows.
+struct PerkEffect {
+    int32_t type = 0;
+    bool active = false;
+    int32_t displayValue = 0;
+};
+
 struct HealthEvent {
     int32_t amount = 0;
     int32_t sourcePlayer = -1;
@@ -179,6 +186,7 @@ public:
     CharacterObject* target = nullptr;
     bool hasTarget = false;
     std::vector<CharacterObject*> allies;
+    std::vector<PerkEffect> perkEffects;
     int32_t spinGoalAngle = -1;
     int32_t spinAngle = -1;
     int32_t edgePlayerIndex = -1;

@@ -322,7 +322,26 @@ void codeCharacter(IO& io, ObjectRecord& rec, const ObjectRow& row, const Record
         case 9: io.u(c.meterValue, 3); break;
         default: io.u(c.meterValue, 10); break;
         }
-        // Perk effects: one entry per effect of the owner's perks; characters carry none yet.
+        if constexpr (IO::kReading) {
+            c.perkEffects.clear();
+            if (ctx.perkEffectTypes != nullptr && *ctx.perkEffectTypes) {
+                std::vector<int32_t> types;
+                (*ctx.perkEffectTypes)(rec.id, types);
+                if (types.size() > 64 || !io.fits(static_cast<int64_t>(types.size()), 1)) {
+                    io.fail();
+                    return;
+                }
+                for (const int32_t type : types) {
+                    c.perkEffects.push_back({type, false, 0});
+                }
+            }
+        }
+        for (CharacterRecord::PerkEffectRecord& effect : c.perkEffects) {
+            io.bit(effect.flag);
+            if (effect.type == 4) {
+                io.u(effect.value, 10);
+            }
+        }
     } else if (kind == 8) {
         io.u(c.growCounter, 5);
     } else if (row.carryFlag) {
@@ -866,6 +885,7 @@ bool codeSnapshot(IO& io, BattleSnapshot& s, SnapshotLayout layout, ObjectRowCac
         ctx.wideMap = layout.wideMap;
         ctx.modePlayerCount = layout.modePlayerCount;
         ctx.own = rec.objectType == 0 && rec.id == s.characterId && s.characterId != 0;
+        ctx.perkEffectTypes = &layout.perkEffectTypes;
         codeCommon(io, rec, *rec.row, ctx);
         switch (rec.objectType) {
         case 0:

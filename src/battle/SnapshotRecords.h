@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct RecordContext {
     int32_t visibility = 10;
     int32_t ownerPositionUpdates = 0;
     bool ownerInModePlayers = false;
+    // Reader only: the types of the perk effects of a character (by object id), as the client keeps them.
+    const std::function<void(int32_t, std::vector<int32_t>&)>* perkEffectTypes = nullptr;
 };
 
 struct CommonRecord {
@@ -111,6 +114,14 @@ struct CharacterRecord {
     int32_t superPointX = 0;
     int32_t superPointY = 0;
     int32_t meterValue = 0;
+    // One entry per effect of the owner's perks: its type (known to both sides), its flag and, for type 4,
+    // its value.
+    struct PerkEffectRecord {
+        int32_t type = 0;
+        bool flag = false;
+        int32_t value = 0;
+    };
+    std::vector<PerkEffectRecord> perkEffects;
     // other kinds
     int32_t growCounter = 0;
     int32_t linkedCount = 0;

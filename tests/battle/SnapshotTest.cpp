@@ -349,3 +349,38 @@ TEST(SnapshotVisibilityTest, AnEnemyInABushIsSeenOnlyFromNearbyOrThroughATeamMar
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(SnapshotRecordTest, PerkEffectsAreWrittenAndReadForTheTypesBothSidesKnow) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    Battle battle(1, 0, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+    battle.addPlayer(makePlayer(0, false, hero));
+    CharacterObject* character = battle.placeCharacter(0, hero, 1650, 1650);
+    character->perkEffects = {{4, true, 321}, {2, false, 0}, {4, false, 7}};
+    BitStream stream(1500);
+    encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), nullptr, 0, 0, 0);
+    SnapshotLayout layout = snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0);
+    layout.perkEffectTypes = [&](int32_t id, std::vector<int32_t>& types) {
+        if (id == character->id) {
+            types = {4, 2, 4};
+        }
+    };
+    stream.reset();
+    BattleSnapshot s;
+    ASSERT_TRUE(decodeBattleSnapshot(stream, layout, rows, s));
+    ASSERT_EQ(s.objects.size(), 1u);
+    const auto& effects = s.objects[0].character.perkEffects;
+    ASSERT_EQ(effects.size(), 3u);
+    EXPECT_TRUE(effects[0].flag);
+    EXPECT_EQ(effects[0].value, 321);
+    EXPECT_EQ(effects[2].value, 7);
+    EXPECT_FALSE(effects[1].flag);
+}
+
+} // namespace
+} // namespace ql::test
