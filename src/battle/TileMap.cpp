@@ -1108,4 +1108,41 @@ int32_t findNearestObstacleHitWide(int32_t x0, int32_t y0, int32_t x1, int32_t y
     return w == u ? u : t;
 }
 
+namespace {
+
+// A cell stops a wall edge when it is missing, or blocks lines without being special blocking.
+bool stopsEdge(const TileCell* cell) {
+    return cell == nullptr || (cell->tile != nullptr && cell->tile->blocksLines && !cell->tile->isSpecialBlocking());
+}
+
+// 2 when the cell beyond stops, else 1 when the cell beside is missing or a plain line blocker, else 0.
+int32_t edgeExtension(const TileCell* beyond, const TileCell* beside) {
+    if (stopsEdge(beyond)) {
+        return 2;
+    }
+    return stopsEdge(beside) ? 1 : 0;
+}
+
+} // namespace
+
+bool buildWallEdgeLine(const TileMap& map, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t extend, int32_t side,
+                       int32_t column, int32_t row, IntPoint& start, IntPoint& end) {
+    const int32_t nc = side == 0 ? column - 1 : side == 1 ? column + 1 : column;
+    const int32_t nr = side == 2 ? row - 1 : side == 3 ? row + 1 : row;
+    if (side < 0 || side > 3 || stopsEdge(map.getCell(nc, nr))) {
+        return false;
+    }
+    int32_t l = 0, g = 0, h = 0, f = 0;
+    if (side <= 1) {
+        l = edgeExtension(map.getCell(nc, row - 1), map.getCell(column, row - 1));
+        g = edgeExtension(map.getCell(nc, row + 1), map.getCell(column, row + 1));
+    } else {
+        h = edgeExtension(map.getCell(column - 1, nr), map.getCell(column - 1, row));
+        f = edgeExtension(map.getCell(column + 1, nr), map.getCell(column + 1, row));
+    }
+    start = {x0 - extend * h, y0 - extend * l};
+    end = {x1 + extend * f, y1 + extend * g};
+    return true;
+}
+
 } // namespace ql

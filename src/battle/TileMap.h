@@ -183,6 +183,13 @@ private:
     ViewWindowSettings view_;
 };
 
+// The wall edge along one side (0 left, 1 right, 2 toward row 0, 3 toward the last row) of cell (column,
+// row), in world units before the view projects it: false when the neighbour on that side is missing or
+// stops the edge; otherwise the ends (x0 - extend h, y0 - extend l) and (x1 + extend f, y1 + extend g), each
+// end extended by 0, 1 or 2 steps by the cells around the corner.
+bool buildWallEdgeLine(const TileMap& map, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t extend, int32_t side,
+                       int32_t column, int32_t row, IntPoint& start, IntPoint& end);
+
 // The segment against the border rectangle of the map (1 .. W - 2 by 1 .. H - 2 with `inner`, else
 // 96 .. W - 97 by 96 .. H - 97, in units): sides tried top (4), left (2), bottom (1), right (3); the first
 // crossed gives its code and the crossing in out; none gives 0 and out = (0, 0).

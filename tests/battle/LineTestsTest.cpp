@@ -261,3 +261,28 @@ TEST(ObstacleHitTest, TheNearerOfTileAndBorderWins) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(WallEdgeTest, EdgesRunAlongOpenSidesAndReachIntoCorners) {
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, "....\n.##.\n....\n", {}, 0));
+    IntPoint a, b;
+    // The left side of (1, 1): its neighbour (0, 1) is open; above and below the corner cells are open too.
+    ASSERT_TRUE(buildWallEdgeLine(map, 300, 300, 300, 600, 10, 0, 1, 1, a, b));
+    EXPECT_EQ(a.y, 300);
+    EXPECT_EQ(b.y, 600);
+    // The right side of (1, 1) faces the wall (2, 1): no edge.
+    EXPECT_FALSE(buildWallEdgeLine(map, 600, 300, 600, 600, 10, 1, 1, 1, a, b));
+    // The top side of (1, 1): the wall (2, 1) beside it extends the end by one step.
+    ASSERT_TRUE(buildWallEdgeLine(map, 300, 300, 600, 300, 10, 2, 1, 1, a, b));
+    EXPECT_EQ(a.x, 300);
+    EXPECT_EQ(b.x, 610);
+    // At the map's edge the missing neighbour stops the edge.
+    EXPECT_FALSE(buildWallEdgeLine(map, 0, 0, 0, 300, 10, 0, 0, 0, a, b));
+}
+
+} // namespace
+} // namespace ql::test
