@@ -384,3 +384,37 @@ TEST(SnapshotRecordTest, PerkEffectsAreWrittenAndReadForTheTypesBothSidesKnow) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(SnapshotRecordTest, AReaderRefusesMoreObjectsThanABattleShows) {
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, openText(5, 5), {}, 0));
+    ObjectRowCache rows;
+    const ObjectRow* marker = rows.add(otherRow(18, 1, 0));
+    SnapshotLayout layout;
+    layout.map = &map;
+    for (const int count : {2048, 2049}) {
+        BattleSnapshot s;
+        s.objects.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            ObjectRecord& r = s.objects[static_cast<size_t>(i)];
+            r.row = marker;
+            r.rowId = marker->globalId;
+            r.objectType = 3;
+            r.serial = i;
+            r.id = 4000000 + i;
+        }
+        BitStream stream(64);
+        writeBattleSnapshot(stream, s, layout);
+        stream.reset();
+        BattleSnapshot out;
+        EXPECT_EQ(decodeBattleSnapshot(stream, layout, rows, out), count == 2048) << count;
+        EXPECT_EQ(out.objects.size(), count == 2048 ? 2048u : 0u);
+    }
+}
+
+} // namespace
+} // namespace ql::test
