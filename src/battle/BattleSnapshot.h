@@ -59,7 +59,7 @@ struct SnapshotPlayerRecord {
     bool hasHit = false;
     int32_t hitLevel = 0;
     int32_t hitTick = 0;
-    // part 3
+    // score and kills
     bool hasScore = false;
     int32_t score = 0;
     int32_t deathTick = -1;

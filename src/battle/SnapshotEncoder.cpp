@@ -221,7 +221,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
         }
     }
 
-    // Players, part 2.
+    // Players: state, gadget, emotes, the viewer's own block and the score.
     for (size_t i = 0; i < present.size(); ++i) {
         const BattlePlayer* p = present[i];
         SnapshotPlayerRecord& r = s.players[i];

@@ -1019,11 +1019,9 @@ void TileMap::tick(const BattleObjectManager* objects) {
         const bool noBuild = std::find(noBuildCells_.begin(), noBuildCells_.end(), index) != noBuildCells_.end();
         const bool expired = cell->tile != nullptr && cell->tile->lifetimeTicks > 0 && cell->lifetimeLeft <= 0;
         if (noBuild || expired) {
-            const size_t before = placedCells_.size();
+            // A break takes the cell out of the list: the next cell moves into this position and waits
+            // for the next update.
             breakTile(cell->column, cell->row, 1);
-            if (placedCells_.size() < before) {
-                // The next cell moved into this position; it is not visited in this tick (as specified).
-            }
         }
     }
     if (changed_) {
