@@ -18,6 +18,15 @@ int32_t arcTangentOf(int64_t small, int64_t large) {
     return kArcTangent[small * 128 / large];
 }
 
+// sin(i degrees) x 1024 rounded to nearest, i = 0 .. 90.
+constexpr int32_t kSine[91] = {
+    0,   18,  36,  54,  71,  89,  107, 125, 143, 160, 178, 195, 213, 230, 248, 265, 282, 299, 316,
+    333, 350, 367, 384, 400, 416, 433, 449, 465, 481, 496, 512, 527, 543, 558, 573, 587, 602, 616,
+    630, 644, 658, 672, 685, 698, 711, 724, 737, 749, 761, 773, 784, 796, 807, 818, 828, 839, 849,
+    859, 868, 878, 887, 896, 904, 912, 920, 928, 935, 943, 949, 956, 962, 968, 974, 979, 984, 989,
+    994, 998, 1002, 1005, 1008, 1011, 1014, 1016, 1018, 1020, 1022, 1023, 1023, 1024, 1024,
+};
+
 int64_t magnitude(int32_t v) { return v < 0 ? -static_cast<int64_t>(v) : static_cast<int64_t>(v); }
 
 } // namespace
@@ -66,6 +75,37 @@ int32_t angleDifference(int32_t a, int32_t b) {
         d -= 360;
     }
     return static_cast<int32_t>(d < 0 ? -d : d);
+}
+
+int32_t fixedSin(int32_t degrees) {
+    int32_t a = degrees % 360;
+    if (a < 0) {
+        a += 360;
+    }
+    if (a <= 90) {
+        return kSine[a];
+    }
+    if (a < 180) {
+        return kSine[180 - a];
+    }
+    if (a <= 270) {
+        return -kSine[a - 180];
+    }
+    return -kSine[360 - a];
+}
+
+int32_t fixedCos(int32_t degrees) { return fixedSin(static_cast<int32_t>((static_cast<int64_t>(degrees) + 90) % 360)); }
+
+int32_t fixedRotate(int32_t x, int32_t y, int32_t degrees) {
+    const uint32_t sum = static_cast<uint32_t>(x) * static_cast<uint32_t>(fixedSin(degrees)) +
+                         static_cast<uint32_t>(y) * static_cast<uint32_t>(fixedCos(degrees));
+    return static_cast<int32_t>(sum) / 1024;
+}
+
+int32_t fixedRotateSecond(int32_t x, int32_t y, int32_t degrees) {
+    const uint32_t difference = static_cast<uint32_t>(x) * static_cast<uint32_t>(fixedCos(degrees)) -
+                                static_cast<uint32_t>(y) * static_cast<uint32_t>(fixedSin(degrees));
+    return static_cast<int32_t>(difference) / 1024;
 }
 
 } // namespace ql

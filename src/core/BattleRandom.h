@@ -33,4 +33,26 @@ int32_t fixedAtan2(int32_t x, int32_t y);
 // -180 .. 179, then its magnitude. Any integers are accepted.
 int32_t angleDifference(int32_t a, int32_t b);
 
+// sin and cos of whole degrees (any integer, taken modulo 360), scaled by 1024: -1024 .. 1024, from a
+// 91-entry table of sin(i degrees) x 1024 rounded to nearest.
+int32_t fixedSin(int32_t degrees);
+int32_t fixedCos(int32_t degrees);
+
+// The vector (x, y) turned by `degrees`: first = (x sin + y cos) / 1024, second = (x cos - y sin) / 1024,
+// 32-bit wrapping products, truncating divisions.
+int32_t fixedRotate(int32_t x, int32_t y, int32_t degrees);
+int32_t fixedRotateSecond(int32_t x, int32_t y, int32_t degrees);
+
+// Shuffles count entries in place with the generator's step on `state`: for i from count down to 2,
+// j = next(state, i) and entries i - 1 and j trade places. Fewer than 2 entries draw nothing.
+template <typename T>
+void shuffleEntries(T* entries, int32_t count, int32_t& state) {
+    for (int32_t i = count; i >= 2; --i) {
+        const int32_t j = BattleRandom::next(state, i);
+        T held = entries[i - 1];
+        entries[i - 1] = entries[j];
+        entries[j] = held;
+    }
+}
+
 } // namespace ql

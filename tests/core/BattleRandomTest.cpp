@@ -78,3 +78,48 @@ TEST(BattleRandomTest, AngleDifference) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(FixedTrigonometry, SineCosineAndRotationOfWholeDegrees) {
+    struct Case {
+        int32_t degrees;
+        int32_t sin;
+        int32_t cos;
+    };
+    const Case cases[] = {{0, 0, 1024}, {90, 1024, 0}, {-90, -1024, 0}, {450, 1024, 0}, {180, 0, -1024},
+                          {30, 512, 887}, {270, -1024, 0}, {-1, -18, 1024}, {359, -18, 1024}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(fixedSin(c.degrees), c.sin) << c.degrees;
+        EXPECT_EQ(fixedCos(c.degrees), c.cos) << c.degrees;
+    }
+    // (x, y) = (100, 0) turned by 90: first = (x sin + y cos) / 1024, second = (x cos - y sin) / 1024.
+    EXPECT_EQ(fixedRotate(100, 0, 90), 100);
+    EXPECT_EQ(fixedRotateSecond(100, 0, 90), 0);
+    EXPECT_EQ(fixedRotate(0, 100, 30), 86);
+    EXPECT_EQ(fixedRotateSecond(0, 100, 30), -50);
+}
+
+TEST(FixedTrigonometry, ShuffleDrawsOncePerPositionAndKeepsTheEntries) {
+    int32_t entries[5] = {1, 2, 3, 4, 5};
+    int32_t state = 12345;
+    int32_t replay = 12345;
+    shuffleEntries(entries, 5, state);
+    for (int32_t i = 5; i >= 2; --i) {
+        BattleRandom::next(replay, i);
+    }
+    EXPECT_EQ(state, replay);
+    int32_t sum = 0;
+    for (const int32_t e : entries) {
+        sum += e;
+    }
+    EXPECT_EQ(sum, 15);
+    int32_t one[1] = {7};
+    int32_t untouched = 99;
+    shuffleEntries(one, 1, untouched);
+    EXPECT_EQ(untouched, 99);
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,227 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "battle/BattleObjectManager.h"
+#include "battle/BattlePlayer.h"
+#include "battle/TeamMarker.h"
+#include "battle/TileMap.h"
+#include "core/BattleRandom.h"
+#include "core/BitStream.h"
+
+// One deterministic battle: a fixed-rate simulation of 50 ms ticks in integer arithmetic. It owns the
+// objects, the arena, the player entries and the one random generator; every step checks the end rules,
+// runs the tick body and writes one snapshot per viewing player. The same seed, configuration calls and
+// inputs give the same snapshots on every device and compiler. Main thread only.
+
+namespace ql {
+
+class CharacterObject;
+class GameData;
+
+// Receives the snapshots of a battle run on the device (the battle presentation wraps each one like a
+// received snapshot message). Takes ownership of the stream.
+class BattleListener {
+public:
+    virtual ~BattleListener() = default;
+    virtual void deliverSnapshot(int32_t tick, std::unique_ptr<BitStream> stream) = 0;
+};
+
+// The listener a battle starts with: it drops every snapshot.
+class DiscardingListener : public BattleListener {
+public:
+    void deliverSnapshot(int32_t, std::unique_ptr<BitStream>) override {}
+};
+
+struct Trap {
+    int32_t column = 0;
+    int32_t row = 0;
+    int32_t team = 0;
+    int32_t owner = -1;
+};
+
+class Battle {
+public:
+    static constexpr int32_t kTickMs = 50;
+    static constexpr int32_t kLocalStreamCapacity = 1500;
+    static constexpr int32_t kLeaderInterval = 260;
+
+    Battle(int32_t variant, int32_t gameMode, int32_t modePlayerCount);
+    virtual ~Battle();
+    Battle(const Battle&) = delete;
+    Battle& operator=(const Battle&) = delete;
+
+    // ---- configuration, in this order ----
+    void setSeed(uint32_t seed);
+    // The arena row and the game mode (a null row changes nothing): the player slots follow the mode.
+    void setArena(const GameData* arenaRow, int32_t mode);
+    // Builds the arena from a layout text (variant 0 has no map source: reported, the map stays empty).
+    bool loadTileMap(const TileKindSet& kinds, std::string_view layoutText, const std::vector<std::string_view>& layers);
+    // Adds the next player entry (null or a full battle: refused); returns its index or -1.
+    int32_t addPlayer(std::unique_ptr<BattlePlayer> player);
+    // Places a character of the row for the player at (x, y) and makes it the player's character.
+    CharacterObject* placeCharacter(int32_t playerIndex, const ObjectRow* row, int32_t x, int32_t y);
+
+    // ---- running ----
+    // One tick. `streams` holds one stream per viewer (rewound and overwritten); both may be null for a
+    // battle run on the device, which makes its own streams and hands them to the listener.
+    void step(std::vector<BitStream>* streams, BitStream* spectatorStream);
+    void runTicks(int32_t n);
+    void beginInputFrame();
+    bool checkEnd();
+    int32_t findLeader();
+    int32_t teamScore(int32_t team) const;
+    void forceEnd(int32_t result, int32_t playerIndex);
+    // Ticks due after `seconds` more of real time.
+    int32_t ticksDue(float seconds);
+    int32_t random(int32_t n) { return rng.next(n); }
+    int32_t* getRandom() { return &rng.state; }
+    int32_t getPhase() const { return roundPhase; }
+    bool hasPlayerObject(int32_t playerIndex) const;
+    void setPlayerBot(int32_t playerIndex, bool value);
+    void addTeamDamage(int32_t team, int32_t amount);
+    // Mode 13: the player's damage per tick over the last window, and its burst value.
+    void updateDamageWindow(BattlePlayer& player);
+    static int32_t damageBurstValue(const std::vector<int32_t>& window);
+    // Modes 6, 9 and 28: the periodic engagement awards, from the engagement score of each character.
+    void updateAwards();
+    int32_t engagementScore(const CharacterObject& character) const;
+    // Mode 13: places the objects of the layout's marker tiles '0', '2', '3', '4' (rows in mapObjectRows).
+    void placeMapObjects();
+    int32_t nextInRange(int32_t a, int32_t b) { return a + rng.next(b - a); }
+    // The damage the battle deals itself (zone damage); the damage rules of the characters replace it.
+    virtual void applyDamage(CharacterObject& target, int32_t amount);
+
+    // ---- queries ----
+    int32_t getTick() const { return tick; }
+    uint32_t getRandomSeed() const { return randomSeed; }
+    TileMap& getTileMap() { return tileMap; }
+    const TileMap& getTileMap() const { return tileMap; }
+    bool hasEnded() const { return ended; }
+    BattlePlayer* getPlayer(int32_t index) const;
+    std::vector<TeamMarker>* getTeamMarkers(int32_t team);
+    CharacterObject* getPlayerCharacter(int32_t index) const;
+    int32_t getIntroTicks() const;
+    int32_t getGameMode() const { return gameMode; }
+    int32_t getBaseTicks() const;
+    const std::vector<BattlePlayer*>& playerList() const { return playerPointers_; }
+    PathFinder* getPathFinder() { return tileMap.pathFinder(); }
+    int32_t getPairValue(bool second, int32_t index) const;
+    // An object left the battle: placed map objects forget it (mode 14 only flags it).
+    void removePlacedObject(int32_t id);
+
+    BattleObjectManager objects;
+    int32_t tick = 0;
+    uint32_t randomSeed = 0;
+    BattleRandom rng;
+    DiscardingListener defaultListener;
+    BattleListener* listener = &defaultListener;
+    float elapsedSeconds = 0.0f;
+    int32_t playerCount = 0;
+    int32_t viewerCount = 0;
+    TileMap tileMap;
+    std::vector<std::unique_ptr<BattlePlayer>> players;
+    bool endRequested = false;
+    bool ended = false;
+    int32_t variant = 0;
+    std::vector<std::vector<TeamMarker>> teamMarkers;
+    int32_t leadDeadlineTick = 0;
+    int32_t lastTeamTotals[2] = {0, 0};
+    int32_t gameMode = 0;
+    int32_t modePlayerCount = 0;
+    int32_t scoreTarget = 10;
+    int32_t leadHoldSeconds = 15;
+    bool isLocal = false;
+    bool spectatorSwitch = false;
+    bool variant5EndRequested = false;
+    bool forceEnded = false;
+    bool playStarted = true;
+    int32_t startValue = 0;
+    int32_t mode27Value = 0;
+    int32_t focusPlayer = -1;
+    int32_t forcedWinnerTeam = -1;
+    int32_t roundPhase = 0;
+    int32_t endTick = 0;
+    int32_t awardCounter = 0;
+    int32_t overtimeValue = 0;
+    bool wideArena = false;
+    bool endCheckPaused = false;
+    int32_t fastForwardTicks = 0;
+    std::vector<Trap> traps;
+    std::vector<int32_t> ruleIds;
+    bool rulesChangedLate = false;
+    int32_t displayValue = 0;
+    int32_t modeTimer = 0;
+    int32_t modeTargetValue = 0;
+    bool modeTargetFlag = false;
+    int32_t goalCounters[2] = {0, 0};
+    int32_t modeCounter = 0;
+    bool finalPhase = false;
+    int32_t mode29Countdown = 400;
+    int32_t emoteCooldownTicks = 60;
+    int32_t emoteCooldownAfterEnd = 20;
+    std::vector<int32_t> placedTiles;
+    std::vector<int32_t> placedIds;
+    std::vector<int32_t> placedFlags;
+    std::vector<int32_t> pairValuesFirst;
+    std::vector<int32_t> pairValuesSecond;
+    std::vector<int32_t> modePlayers;
+    const GameData* arenaRow = nullptr;
+    const GameData* settingsRow = nullptr;   // row 0 of table 22
+    std::string customMap;                   // a layout built on the device (variant 5)
+    bool commandFlag = false;
+    bool lowLocalKind = false;
+    int32_t creatorValue = 3;
+    bool debugRun = false;
+    bool botGear = false;
+    bool botGearWithoutItems = false;
+    std::vector<int32_t> loadoutAdvanceIds;
+    bool mode10RuleAdded = false;
+    int32_t modeParameter = 0;
+    int32_t mode29CountdownStart = 400;
+    bool surrenderVoteEnabled = false;
+    int32_t ruleCount = 0;
+    bool startDelayActive = true;
+    // Queued input batches and the player index of each; the player commands apply them.
+    std::vector<std::vector<int32_t>> pendingCommands;
+    std::vector<int32_t> pendingCommandPlayers;
+    int32_t placementCountdown = 0;
+    const ObjectRow* mapObjectRows[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::vector<int32_t> teamDamage;
+    int32_t damageWindowSeconds = 6;
+    int32_t quietLimitSeconds = 3;
+
+private:
+    void tickBody();
+    void endStatistics();
+    void updatePlayers();
+    void updateZoneDamage();
+    void writeSnapshots(std::vector<BitStream>* streams, BitStream* spectatorStream, int32_t leaderIndex);
+
+    std::vector<BattlePlayer*> playerPointers_;
+};
+
+// The tick before which a character's player does not count idle ticks: intro - 1 while the battle's start
+// delay is active, else 0.
+int32_t getStartDelay(const GameObject& object);
+
+// How many ticks are due after a frame: the battle's clock.
+struct BattleClock {
+    static int32_t ticksDue(Battle& battle, float seconds) { return battle.ticksDue(seconds); }
+};
+
+// The map editing screen's holder of a tile map.
+class TileMapHolder {
+public:
+    void resetBlank(const TileKindSet& kinds, int32_t width, int32_t height);
+    TileMap* map() { return map_.get(); }
+
+private:
+    std::unique_ptr<TileMap> map_;
+};
+
+} // namespace ql

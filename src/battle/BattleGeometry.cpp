@@ -1,0 +1,184 @@
+#include "battle/BattleGeometry.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/BitUtils.h"
+
+namespace ql {
+
+namespace {
+
+using Wide = __int128;
+
+int32_t clampedSquare(int32_t c) {
+    return c * c;
+}
+
+// n / d truncated toward zero for d != 0, as an int32 (saturated).
+int32_t truncatedQuotient(Wide n, Wide d) {
+    const Wide q = n / d;
+    if (q > INT32_MAX) {
+        return INT32_MAX;
+    }
+    if (q < INT32_MIN) {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(q);
+}
+
+} // namespace
+
+void IntVector3::subtract(int32_t dx, int32_t dy, int32_t dz) {
+    x = static_cast<int32_t>(static_cast<uint32_t>(x) - static_cast<uint32_t>(dx));
+    y = static_cast<int32_t>(static_cast<uint32_t>(y) - static_cast<uint32_t>(dy));
+    z = static_cast<int32_t>(static_cast<uint32_t>(z) - static_cast<uint32_t>(dz));
+}
+
+int32_t IntVector3::length() const {
+    constexpr int32_t kLimit = 46340;
+    int64_t square = INT32_MAX;
+    if (x >= -kLimit && x <= kLimit && y >= -kLimit && y <= kLimit && z >= -kLimit && z <= kLimit) {
+        square = static_cast<int64_t>(clampedSquare(x)) + clampedSquare(y) + clampedSquare(z);
+        if (square > INT32_MAX) {
+            square = INT32_MAX;
+        }
+    }
+    return isqrt(static_cast<int>(square));
+}
+
+int32_t IntVector3::setLength(int32_t n) {
+    const int32_t len = length();
+    if (len != 0) {
+        x = truncatedQuotient(static_cast<Wide>(n) * x, len);
+        y = truncatedQuotient(static_cast<Wide>(n) * y, len);
+        z = truncatedQuotient(static_cast<Wide>(n) * z, len);
+    }
+    return len;
+}
+
+void IntVector3::divide(int32_t d) {
+    if (d == 0) {
+        x = y = z = 0;
+        return;
+    }
+    x = truncatedQuotient(x, d);
+    y = truncatedQuotient(y, d);
+    z = truncatedQuotient(z, d);
+}
+
+bool IntVector3::isInBox(int32_t bx, int32_t by, int32_t bz, int32_t w, int32_t h, int32_t d) const {
+    return bx <= x && static_cast<int64_t>(x) < static_cast<int64_t>(bx) + w && by <= y &&
+           static_cast<int64_t>(y) < static_cast<int64_t>(by) + h && bz <= z &&
+           static_cast<int64_t>(z) < static_cast<int64_t>(bz) + d;
+}
+
+bool segmentIntersection(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
+                         int32_t y3, IntPoint& out) {
+    const Wide dx = static_cast<Wide>(x1) - x0;
+    const Wide dy = static_cast<Wide>(y1) - y0;
+    Wide den = (static_cast<Wide>(x2) - x3) * dy + (static_cast<Wide>(y3) - y2) * dx;
+    if (den == 0) {
+        return false;
+    }
+    Wide mNum = (static_cast<Wide>(x0) - x2) * (static_cast<Wide>(y2) - y3) +
+                (static_cast<Wide>(x3) - x2) * (static_cast<Wide>(y0) - y2);
+    Wide lNum = (static_cast<Wide>(y0) - y2) * dx - dy * (static_cast<Wide>(x0) - x2);
+    if (den < 0) {
+        den = -den;
+        mNum = -mNum;
+        lNum = -lNum;
+    }
+    if (lNum < 0 || lNum > den || mNum < 0 || mNum > den) {
+        return false;
+    }
+    out.x = truncatedQuotient(mNum * dx + static_cast<Wide>(x0) * den, den);
+    out.y = truncatedQuotient(mNum * dy + static_cast<Wide>(y0) * den, den);
+    return true;
+}
+
+int32_t segmentRectangleSide(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t left, int32_t top,
+                             int32_t right, int32_t bottom, IntPoint& out) {
+    struct Side {
+        int32_t ax, ay, bx, by, number;
+    };
+    const Side sides[4] = {
+        {left, top, right, top, 1},
+        {left, top, left, bottom, 3},
+        {right, bottom, left, bottom, 4},
+        {right, bottom, right, top, 2},
+    };
+    int64_t best = 999999999;
+    int32_t result = 0;
+    out.set(-1, -1);
+    for (const Side& side : sides) {
+        IntPoint p;
+        if (!segmentIntersection(x0, y0, x1, y1, side.ax, side.ay, side.bx, side.by, p)) {
+            continue;
+        }
+        const int64_t ddx = static_cast<int64_t>(p.x) - x0;
+        const int64_t ddy = static_cast<int64_t>(p.y) - y0;
+        const int64_t d = ddx * ddx + ddy * ddy;
+        if (d < best) {
+            best = d;
+            result = side.number;
+            out = p;
+        }
+    }
+    return result;
+}
+
+bool segmentHitsBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t left, int32_t top, int32_t right,
+                    int32_t bottom) {
+    const int32_t xa = std::max(left, std::min(x0, x1));
+    const int32_t xb = std::min(right, std::max(x0, x1));
+    if (xb < xa) {
+        return false;
+    }
+    Wide ya = y0;
+    Wide yb = y1;
+    if (x1 != x0) {
+        Wide dx = static_cast<Wide>(x1) - x0;
+        Wide dy = static_cast<Wide>(y1) - y0;
+        if (dx < 0) {
+            dx = -dx;
+            dy = -dy;
+        }
+        ya = (static_cast<Wide>(y0) * dx + dy * (static_cast<Wide>(xa) - x0)) / dx;
+        yb = (static_cast<Wide>(y0) * dx + dy * (static_cast<Wide>(xb) - x0)) / dx;
+    }
+    const Wide low = ya < yb ? ya : yb;
+    const Wide high = ya < yb ? yb : ya;
+    return (high < bottom ? high : static_cast<Wide>(bottom)) >= (low > top ? low : static_cast<Wide>(top));
+}
+
+int32_t approxLength(int32_t dx, int32_t dy) {
+    const int64_t a = std::llabs(dx);
+    const int64_t b = std::llabs(dy);
+    const int64_t big = a > b ? a : b;
+    const int64_t small = a > b ? b : a;
+    const int64_t r = big + small * 53 / 128;
+    return r > INT32_MAX ? INT32_MAX : static_cast<int32_t>(r);
+}
+
+int32_t scaleToLength(int32_t& dx, int32_t& dy, int32_t length) {
+    const int64_t square = static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy;
+    const auto len = static_cast<int32_t>(isqrt64(square));
+    if (len != 0) {
+        dx = truncatedQuotient(static_cast<Wide>(dx) * length, len);
+        dy = truncatedQuotient(static_cast<Wide>(dy) * length, len);
+    }
+    return len;
+}
+
+int32_t saturatedSquaredDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const int64_t dx = static_cast<int64_t>(x2) - x1;
+    const int64_t dy = static_cast<int64_t>(y2) - y1;
+    if (dx < -46340 || dx > 46340 || dy < -46340 || dy > 46340) {
+        return INT32_MAX;
+    }
+    const int64_t s = dx * dx + dy * dy;
+    return s > INT32_MAX ? INT32_MAX : static_cast<int32_t>(s);
+}
+
+} // namespace ql

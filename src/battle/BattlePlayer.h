@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/String.h"
+
+// One player entry of a battle: a human or a bot with its team, loadouts, score, super charge, statistics
+// and the id of its current character. The battle keeps entries in the order they were added; an entry's
+// index is fixed for the battle. Main thread only.
+
+namespace ql {
+
+struct ObjectRow;
+
+// The perk of a loadout: a perk type and three values (perkValue reads them).
+struct PerkHolder {
+    int32_t perkType = -1;
+    int32_t values[3] = {0, 0, 0};
+    int32_t gadgetKind = 0; // 0: the perk names no gadget
+};
+
+struct Loadout {
+    const ObjectRow* character = nullptr;
+    PerkHolder perk;
+    std::vector<int32_t> itemRows;
+};
+
+// The active gadget of a loadout, as the snapshot sends it.
+struct Gadget {
+    int32_t kind = 0;
+    bool active = false;
+    int32_t count = 0;
+    int32_t level = 0;
+    int32_t values[4] = {0, 0, 0, 0};
+};
+
+struct StatEntry {
+    int32_t kind = 0;
+    int32_t value = 0;
+    int32_t key = 0;
+};
+
+class BattlePlayer {
+public:
+    static constexpr int32_t kDefaultSuperChargeMax = 4000;
+
+    BattlePlayer(uint64_t accountId, const String& name, int32_t index, int32_t team, const Loadout& loadout, bool isBot);
+
+    // ---- statistics ----
+    void addStat(int32_t kind, int32_t amount, int32_t key);
+    void setStat(int32_t kind, int32_t value, int32_t key);
+    // Value of the first entry with kind and key; 0 when none.
+    int32_t statValue(int32_t kind, int32_t key) const;
+    int32_t rating() const;
+    const std::vector<StatEntry>& stats() const { return stats_; }
+
+    void addScore(int32_t delta);
+    // chargeRatePercent: the character row's rate (or its alternative rate); 0 charges nothing.
+    void addCharge(int32_t amount, int32_t chargeRatePercent, bool ignoreRate, bool diminishing);
+    bool isChargeFull() const { return superCharge == superChargeMax; }
+    void useSuper();
+    void markHit(int32_t level, int32_t tick);
+    void addToCounter(int32_t delta);
+    void clearFrameInput();
+    void setViewPosition(int32_t x, int32_t y);
+    void setSpawnPosition(int32_t x, int32_t y);
+    int32_t perkValue(int32_t perkType, int32_t valueIndex) const;
+    void refreshLoadout();
+    void advanceLoadout();
+    bool isAwaitingReturn() const;
+    int32_t findSpectateTarget(const std::vector<BattlePlayer*>& players) const;
+    int32_t countExtraLives(bool ignoreGadget) const;
+    const Loadout* currentLoadoutEntry() const;
+    const String& displayName() const { return name; }
+    void pushAbilityTimer(int32_t value) { savedAbilityTimers.push_back(value); }
+    void clearAbilityTimers() { savedAbilityTimers.clear(); }
+    void addLoadout(const Loadout& loadout) { loadouts.push_back(loadout); }
+    void addModeDamage(int32_t amount) { frameDamage += amount; }
+    void pushFrameValues(int32_t a, int32_t b) {
+        frameValuesA.push_back(a);
+        frameValuesB.push_back(b);
+    }
+    int32_t getAbilityTimer(int32_t slot) const;
+
+    uint64_t accountId = 0;
+    int32_t index = -1;
+    int32_t team = -1;
+    int32_t characterId = -1;
+    int32_t viewX = 0;
+    int32_t viewY = 0;
+    int32_t score = 0;
+    int32_t deathTick = 0;
+    std::vector<Loadout> loadouts;
+    int32_t currentLoadout = 0;
+    bool alive = true;
+    bool isBot = false;
+    int32_t carriedCount = 0;
+    int32_t superCharge = 0;
+    int32_t superChargeMax = kDefaultSuperChargeMax;
+    bool superReadyEvent = false;
+    int32_t perk29Value = 0;
+    std::vector<int32_t> savedAbilityTimers;
+    int32_t ratingValue = 0;
+    std::vector<int32_t> frameValuesA;
+    std::vector<int32_t> frameValuesB;
+    int32_t idleTicks = 0;
+    bool chargeOverflow = false;
+    int32_t meter = 0;
+    int32_t meterPeak = 0;
+    int32_t spectateTarget = 0;
+    bool spawnPositionSet = false;
+    int32_t lastEmote = -1;
+    int32_t lastEmoteTick = -1;
+    int32_t lastItemUseTick = -1;
+    std::vector<int32_t> damageWindow;
+    int32_t frameDamage = 0;
+    int32_t quietTicks = 0;
+    bool damageWindowActive = false;
+    bool noRespawn = false;
+    std::unique_ptr<Gadget> gadget;
+    int32_t chargeEvents = 0;
+    String name;
+    int32_t extraLives = 0;
+    bool emoteVote = false;
+    bool surrenderVote = false;
+    int32_t hitLevel = 0;
+    int32_t hitTick = 0;
+    int32_t pickedItemRow = 0; // GlobalId; 0 none
+    bool canCharge = true;
+    int32_t controlledObjectId = 0;
+    int32_t teamOverride = -1;
+    int32_t positionUpdates = 0;
+    int32_t markerValue = -1;
+    bool starFlag = false;
+    int32_t counterValue = 0;
+    std::vector<int32_t> killVictims;
+    std::vector<int32_t> killCounts;
+
+private:
+    std::vector<StatEntry> stats_;
+};
+
+} // namespace ql

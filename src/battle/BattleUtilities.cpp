@@ -1,0 +1,106 @@
+#include "battle/BattleUtilities.h"
+
+#include <algorithm>
+
+#include "battle/CharacterObject.h"
+#include "data/CharacterData.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+
+namespace ql {
+
+int32_t indexOfLargestPair(const std::vector<std::pair<int32_t, int32_t>>& list) {
+    int32_t best = -1;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (best < 0 || list[i] > list[static_cast<size_t>(best)]) {
+            best = static_cast<int32_t>(i);
+        }
+    }
+    return best;
+}
+
+std::vector<std::pair<int32_t, int32_t>> drainSortedByPair(std::vector<std::pair<int32_t, int32_t>>& list) {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    while (!list.empty()) {
+        const auto i = static_cast<size_t>(indexOfLargestPair(list));
+        out.push_back(list[i]);
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return out;
+}
+
+int32_t indexOfValueOrBelow(const std::vector<int32_t>& values, int32_t v) {
+    if (v <= 0 || values.empty()) {
+        return -1;
+    }
+    int32_t best = -1;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (values[i] == v) {
+            return static_cast<int32_t>(i);
+        }
+        if (values[i] < v && (best < 0 || values[i] > values[static_cast<size_t>(best)])) {
+            best = static_cast<int32_t>(i);
+        }
+    }
+    return best;
+}
+
+int32_t interpolatedPercent(int32_t p, int32_t q, int32_t permille) {
+    p = p == 0 ? 100 : p;
+    q = q == 0 ? 100 : q;
+    if (p == 100 && q == 100) {
+        return 100;
+    }
+    return static_cast<int32_t>(int64_t{p} * (1000 - permille) / 1000 + int64_t{q} * permille / 1000);
+}
+
+bool isDashKind1(const CharacterObject& c) { return c.inDash && c.dashKind == 1; }
+
+bool isDashKindInSet(const CharacterObject& c) {
+    return c.inDash && (c.dashKind == 1 || c.dashKind == 7 || c.dashKind == 8 || c.dashKind == 10);
+}
+
+int32_t vectorAngle(int32_t x, int32_t y) { return fixedAtan2(x, y); }
+
+int32_t angleBetweenVectors(int32_t vx, int32_t vy, int32_t x, int32_t y) {
+    return angleDifference(vectorAngle(vx, vy), fixedAtan2(x, y));
+}
+
+const GameData* pickBotCharacterRow(int32_t& state, bool oneCopy, const std::vector<const GameData*>& excluded,
+                                    int32_t level, const std::vector<BotRowCandidate>& candidates) {
+    std::vector<const GameData*> pool;
+    for (const BotRowCandidate& c : candidates) {
+        if (c.row == nullptr || !c.allowedForBots || c.hidden ||
+            std::find(excluded.begin(), excluded.end(), c.row) != excluded.end() ||
+            (c.unlockLevel >= 0 && c.unlockLevel > level + 1)) {
+            continue;
+        }
+        const int copies = oneCopy ? 1 : (c.weightClass >= 0 && c.weightClass <= 4 ? 6 - c.weightClass : 1);
+        pool.insert(pool.end(), static_cast<size_t>(copies), c.row);
+    }
+    if (pool.empty()) {
+        return nullptr;
+    }
+    return pool[static_cast<size_t>(BattleRandom::next(state, static_cast<int32_t>(pool.size())))];
+}
+
+std::vector<BotRowCandidate> botCandidatesFromTables() {
+    std::vector<BotRowCandidate> out;
+    DataTable* table = DataTables::getTable(16);
+    if (table == nullptr) {
+        return out;
+    }
+    for (int i = 0; i < table->rowCount(); ++i) {
+        const auto* row = dynamic_cast<const CharacterData*>(table->rowAt(i));
+        if (row == nullptr) {
+            continue;
+        }
+        BotRowCandidate c;
+        c.row = row;
+        c.allowedForBots = row->isTypeCode0() && !row->getFlag2();
+        out.push_back(c);
+    }
+    return out;
+}
+
+} // namespace ql

@@ -1,0 +1,639 @@
+#include "battle/CharacterObject.h"
+
+#include <algorithm>
+
+#include "battle/Battle.h"
+#include "battle/BattleObjectManager.h"
+#include "battle/GameModes.h"
+#include "battle/PathFinder.h"
+#include "battle/SnapshotRecords.h"
+#include "battle/TileMap.h"
+#include "core/BattleRandom.h"
+#include "core/BitUtils.h"
+
+namespace ql {
+
+namespace {
+
+int32_t segmentLength(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    const int64_t dx = static_cast<int64_t>(x1) - x0;
+    const int64_t dy = static_cast<int64_t>(y1) - y0;
+    return static_cast<int32_t>(std::min<int64_t>(isqrt64(dx * dx + dy * dy), INT32_MAX));
+}
+
+} // namespace
+
+CharacterObject::CharacterObject(const ObjectRow* newRow) : GameObject(newRow) {
+    setActionState(4, -1);
+    if (row != nullptr) {
+        if (row->abilities[0].present()) {
+            for (int32_t i = 0; i < 2; ++i) {
+                AbilitySlot slot;
+                slot.ability = row->abilities[i].present() ? &row->abilities[i] : nullptr;
+                slot.index = i;
+                slot.charge = std::max(1000, (slot.ability != nullptr ? slot.ability->uses : 0) * 1000);
+                abilities.push_back(slot);
+            }
+        }
+        hitPoints = maxHitPoints = baseHitPoints = row->hitpoints;
+        isStatic = !row->hasAttack && row->speed == 0 && row->kind != 7;
+        lifeTicks = row->lifeTime > 0 ? row->lifeTime : 0;
+        meterKind = row->meterKind;
+    }
+}
+
+void CharacterObject::reset() {
+    GameObject::reset();
+    // Every own field back to its reset image (the base fields were reset above).
+    moveAngle = 90;
+    facingAngle = 90;
+    stepTarget = {};
+    stepWaypoint = {};
+    pathStartCell = {};
+    pathEndCell = {};
+    actionState = 0;
+    actionLock = -1;
+    lastAttackTick = -100;
+    lastStepTick = -1;
+    pathX.clear();
+    pathY.clear();
+    pathLength = 0;
+    moveProgress = 0;
+    lastFacingTick = -1;
+    hitPoints = maxHitPoints = baseHitPoints = 0;
+    corpseTicks = 5;
+    lifeTicks = delayedDeathTick = spawnTick = 0;
+    protectionStartTick = -999999;
+    spawnProtected = false;
+    reductionTicks = 0;
+    reductionPercent = -1;
+    protectTicks = 0;
+    isStatic = false;
+    healthEvents.clear();
+    lastHitTick = lastHitAngle = 0;
+    hitMarkers[0] = hitMarkers[1] = 0;
+    vulnerableEndTick = vulnerablePercent = stateTimerEndTick = 0;
+    abilities.clear();
+    isBot = botSuspended = inDash = knockedBack = stunned = stunEndsOnDamage = false;
+    dashKind = dashElapsed = dashSpeed = stunTicks = castTime = superUses = shotCycle = 0;
+    chargeLevel = -1;
+    attackReadiness = meterKind = meterValue = meterMax = heldPoints = 0;
+    weakened = inCover = revealed = false;
+    revealTicks = lastRevealTick = 0;
+    carriedItem = nullptr;
+    heldBy = nullptr;
+    holdAngle = linkTicks = 0;
+    linkSourceIndex = -1;
+    markedX = markedY = 0;
+    viewTargetX = viewTargetY = -1;
+    viewTargetHold = 0;
+    stepBlocked = tickEvent = pickupBlocked = spawnFlag = false;
+    valueCountdown = flagCountdown = stickCountdown = zoneCounter = carriedCount = 0;
+    wanderPointTimer = -1;
+    wanderPoint = {};
+    wanderInCover = false;
+    target = nullptr;
+    hasTarget = false;
+    allies.clear();
+    perkEffects.clear();
+    spinGoalAngle = spinAngle = -1;
+    edgePlayerIndex = -1;
+}
+
+int32_t CharacterObject::currentTick() const {
+    const Battle* b = battle();
+    return b != nullptr ? b->tick : 0;
+}
+
+void CharacterObject::tick() {
+    if (!isAlive()) {
+        --corpseTicks;
+        return;
+    }
+    const int32_t now = currentTick();
+    if (viewTargetHold > 0 && --viewTargetHold <= 0) {
+        viewTargetX = viewTargetY = -1;
+    }
+    revealTicks = std::max(0, revealTicks - 1);
+    valueCountdown = std::max(0, valueCountdown - 1);
+    flagCountdown = std::max(0, flagCountdown - 1);
+    stickCountdown = std::max(0, stickCountdown - 1);
+    if (actionLock >= 0) {
+        --actionLock;
+    }
+    if (lifeTicks > 0 && --lifeTicks == 0) {
+        hitPoints = 0;
+        return;
+    }
+    spawnProtected = now <= protectionStartTick + 60;
+    // Movement along the current path.
+    if (arrivalTick >= 0 && startTick >= 0 && !stepBlocked && pathX.size() >= 2) {
+        IntPoint point;
+        IntPoint waypoint;
+        const int32_t height = pathPositionAt(now, point, waypoint);
+        stepTarget = point;
+        stepWaypoint = waypoint;
+        const int32_t dx = point.x - x;
+        const int32_t dy = point.y - y;
+        if (dx != 0 || dy != 0) {
+            if (!facingHeld()) {
+                moveAngle = facingAngle = fixedAtan2(dx, dy);
+            }
+            lastStepTick = now;
+        }
+        setPosition(point.x, point.y, height);
+        if (now >= arrivalTick) {
+            arrivalTick = -1;
+            startTick = -1;
+            pathX.clear();
+            pathY.clear();
+            setActionState(0, -1);
+        } else {
+            setActionState(1, -1);
+        }
+    } else if (actionState == 4 && now > spawnTick) {
+        setActionState(0, -1);
+    }
+}
+
+void CharacterObject::onObjectRemoved(GameObject* removed, int32_t removedId) {
+    (void)removedId;
+    if (target == removed) {
+        target = nullptr;
+        hasTarget = false;
+    }
+    if (carriedItem == removed) {
+        carriedItem = nullptr;
+    }
+    if (heldBy == removed) {
+        heldBy = nullptr;
+    }
+}
+
+void CharacterObject::postTick() {
+    stepBlocked = false;
+    hitMarkers[0] = hitMarkers[1] = 0;
+    tickEvent = false;
+    for (size_t i = healthEvents.size(); i-- > 0;) {
+        if (healthEvents[i].timer > 0) {
+            --healthEvents[i].timer;
+        } else {
+            healthEvents.erase(healthEvents.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
+bool CharacterObject::isBusy() const {
+    return inDash || knockedBack || stunned || heldBy != nullptr || (isBot && botSuspended);
+}
+
+bool CharacterObject::hasActiveAbility(int32_t type) const {
+    for (const AbilitySlot& slot : abilities) {
+        if (slot.ability != nullptr && slot.ability->type == type && slot.activeTime > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CharacterObject::setActionState(int32_t state, int32_t lock) {
+    if (actionLock < 0) {
+        actionState = state;
+        actionLock = lock;
+    }
+}
+
+void CharacterObject::forceActionState(int32_t state, int32_t lock) {
+    actionState = state;
+    actionLock = lock;
+}
+
+void CharacterObject::setVulnerable(int32_t percent) {
+    vulnerableEndTick = currentTick() + 40;
+    vulnerablePercent = percent;
+}
+
+void CharacterObject::startStateTimer(int32_t seconds) { stateTimerEndTick = currentTick() + seconds * 20; }
+
+bool CharacterObject::isStateTimerRunning() const { return currentTick() < stateTimerEndTick; }
+
+void CharacterObject::faceAngle(int32_t angle) {
+    moveAngle = facingAngle = angle;
+    lastFacingTick = currentTick();
+}
+
+bool CharacterObject::facingHeld() const { return lastFacingTick + 1 >= currentTick(); }
+
+int32_t CharacterObject::sizeClass() const {
+    if (row == nullptr) {
+        return 1;
+    }
+    if (row->carriable) {
+        return row->radius < 200 ? 0 : 2;
+    }
+    return row->radius > 200 || row->kind == 16 || row->kind == 1 ? 2 : 1;
+}
+
+int32_t CharacterObject::computePathLength() const {
+    int64_t total = 0;
+    for (size_t i = 1; i < pathX.size(); ++i) {
+        total += segmentLength(pathX[i - 1], pathY[i - 1], pathX[i], pathY[i]);
+    }
+    return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
+}
+
+void CharacterObject::setPosition(int32_t newX, int32_t newY, int32_t height) {
+    const Battle* b = battle();
+    if (b != nullptr && b->tileMap.width() > 0 && rowKind() != 13) {
+        newX = std::clamp(newX, 1, std::max(1, b->tileMap.widthUnits() - 2));
+        newY = std::clamp(newY, 1, std::max(1, b->tileMap.heightUnits() - 2));
+    }
+    x = newX;
+    y = newY;
+    z = height;
+}
+
+void CharacterObject::holdPath() {
+    if (arrivalTick >= currentTick()) {
+        ++startTick;
+        ++arrivalTick;
+    }
+}
+
+void CharacterObject::setStraightPath(int32_t toX, int32_t toY) {
+    Battle* b = battle();
+    if (b != nullptr && b->tileMap.width() > 0) {
+        toX = std::clamp(toX, 1, b->tileMap.widthUnits() - 2);
+        toY = std::clamp(toY, 1, b->tileMap.heightUnits() - 2);
+    }
+    pathStartCell = {x / 100, y / 100};
+    pathEndCell = {toX / 100, toY / 100};
+    pathX = {toX, x};
+    pathY = {toY, y};
+}
+
+void CharacterObject::moveTo(int32_t toX, int32_t toY, bool useSpeed, int32_t speed) {
+    Battle* b = battle();
+    if (isBusy() || b == nullptr || b->tileMap.width() == 0) {
+        return;
+    }
+    if (isSpinning()) {
+        setStraightPath(toX, toY);
+        return;
+    }
+    TileMap& map = b->tileMap;
+    toX = std::clamp(toX, 1, map.widthUnits() - 2);
+    toY = std::clamp(toY, 1, map.heightUnits() - 2);
+    PathFinder* finder = map.pathFinder();
+    IntPoint reached;
+    finder->findPath(sizeClass(), {x / 100, y / 100}, {toX / 100, toY / 100}, true, reached, false, false, 0, nullptr);
+    const int32_t n = finder->getPathLength();
+    pathX.clear();
+    pathY.clear();
+    if (n < 2 || reached.x < 0) {
+        return;
+    }
+    // The destination, the sub-tile centres in between, then the current position.
+    const bool exactGoal = reached.x == toX / 100 && reached.y == toY / 100;
+    pathX.push_back(exactGoal ? toX : reached.x * 100 + 50);
+    pathY.push_back(exactGoal ? toY : reached.y * 100 + 50);
+    for (int32_t i = 1; i < n - 1; ++i) {
+        pathX.push_back(finder->getPathX(i) * 100 + 50);
+        pathY.push_back(finder->getPathY(i) * 100 + 50);
+    }
+    pathX.push_back(x);
+    pathY.push_back(y);
+    pathStartCell = {x / 100, y / 100};
+    pathEndCell = reached;
+    pathLength = computePathLength();
+    if (pathLength < 1) {
+        return;
+    }
+    const int32_t s = useSpeed ? speed : (row != nullptr ? row->speed : 0);
+    const int32_t duration = s > 0 ? static_cast<int32_t>(static_cast<int64_t>(pathLength) * 20 / s) : 0;
+    startTick = b->tick;
+    arrivalTick = b->tick + std::max(1, duration);
+    if (rowKind() == 0 && wanderPointTimer < 0) {
+        wanderPointTimer = 10;
+        const TileCell* goalCell = map.cellAtUnits(toX, toY);
+        const TileCell* ownCell = map.cellAtUnits(x, y);
+        wanderInCover = (goalCell != nullptr && goalCell->hides) || (ownCell != nullptr && ownCell->hides);
+        const int32_t c = wanderInCover ? 0 : 1;
+        const int32_t r1 = b->random(c != 0 ? 901 : 301);
+        const int32_t r2 = b->random(c != 0 ? 901 : 301);
+        wanderPoint.x = std::clamp(toX + r1 - 300 * c - 150, 1, map.widthUnits() - 2);
+        wanderPoint.y = std::clamp(toY + r2 - 300 * c - 150, 1, map.heightUnits() - 2);
+    }
+}
+
+int32_t CharacterObject::pathPositionAt(int32_t t, IntPoint& out, IntPoint& outWaypoint) {
+    const int32_t d = arrivalTick - startTick;
+    if (d == 0 || pathX.size() < 2) {
+        out = {x, y};
+        outWaypoint = {x, y};
+        return 0;
+    }
+    const int64_t elapsed = std::min<int64_t>(static_cast<int64_t>(t) - startTick + 1, d);
+    moveProgress = static_cast<int32_t>(elapsed * 1000 / d);
+    const int64_t total = pathLength;
+    const int64_t distance = total * moveProgress / 1000;
+    int64_t before = 0;
+    const size_t last = pathX.size() - 1;
+    out = {pathX[0], pathY[0]};
+    outWaypoint = {pathX[1 <= last ? 1 : 0], pathY[1 <= last ? 1 : 0]};
+    for (size_t i = last; i > 0; --i) {
+        const int32_t ax = pathX[i];
+        const int32_t ay = pathY[i];
+        const int32_t bx = pathX[i - 1];
+        const int32_t by = pathY[i - 1];
+        const int32_t length = segmentLength(ax, ay, bx, by);
+        if (before + length >= distance) {
+            const int64_t part = distance - before;
+            out.x = length > 0 ? static_cast<int32_t>(ax + (static_cast<int64_t>(bx) - ax) * part / length) : ax;
+            out.y = length > 0 ? static_cast<int32_t>(ay + (static_cast<int64_t>(by) - ay) * part / length) : ay;
+            outWaypoint = {ax, ay};
+            break;
+        }
+        before += length;
+    }
+    if (row != nullptr && row->carriable) {
+        return z;
+    }
+    if (!((inDash && (dashKind == 2 || dashKind == 3 || dashKind == 6 || dashKind == 8 || dashKind == 11 ||
+                      dashKind == 16)) ||
+          knockedBack) ||
+        dashSpeed == 0 || dashKind == 9) {
+        return 0;
+    }
+    // The arc: -k x 300 x s x (T - s) with s and T the covered and total distance over the speed; the
+    // curvature k per movement kind, in exact integer form.
+    const int64_t rootL = std::max<int64_t>(isqrt64(total), 1);
+    int64_t num = 105000;
+    int64_t den = rootL * 40;
+    if (knockedBack) {
+        num = 75000;
+    } else if (dashKind == 2) {
+        num = 105;
+        den = 1;
+    } else if (dashKind == 3) {
+        num = 60000;
+    } else if (dashKind == 6) {
+        num = 30;
+        den = 1;
+    } else if (dashKind == 11) {
+        num = 60;
+        den = 1;
+    } else if (dashKind == 16) {
+        num = 75;
+        den = 1;
+    }
+    const int64_t speed = std::max(dashSpeed, 1);
+    const int64_t height = num * distance * (total - distance) * 100 / (den * speed * speed);
+    return static_cast<int32_t>(std::clamp<int64_t>(height, 0, 3000));
+}
+
+int32_t CharacterObject::findWalkablePoint(int32_t sizeClass, int32_t px, int32_t py, const TileMap& map,
+                                           IntPoint& out, bool requireClear) {
+    out = {px, py};
+    if (map.isSubTileFree(sizeClass, px / 100, py / 100, false, false)) {
+        return 1;
+    }
+    if (map.width() == 0 || map.height() == 0) {
+        return 0;
+    }
+    const int32_t tx = std::clamp(px / 300, 0, map.width() - 1);
+    const int32_t ty = std::clamp(py / 300, 0, map.height() - 1);
+    int64_t bestScore = INT64_MAX;
+    IntPoint best{-1, -1};
+    const int32_t rings = std::max(map.width(), map.height());
+    for (int32_t i = 0; i < rings; ++i) {
+        for (int32_t j = tx - i; j <= tx + i; ++j) {
+            for (int32_t k = ty - i; k <= ty + i; ++k) {
+                if (std::max(std::abs(j - tx), std::abs(k - ty)) != i || map.getCell(j, k) == nullptr ||
+                    !map.isSubTileFree(sizeClass, 3 * j + 1, 3 * k + 1, false, false)) {
+                    continue;
+                }
+                int64_t score = static_cast<int64_t>(j - tx) * (j - tx) + static_cast<int64_t>(k - ty) * (k - ty);
+                if (requireClear) {
+                    int32_t cj = j;
+                    int32_t ck = k;
+                    while (cj != tx || ck != ty) {
+                        if (std::abs(tx - cj) > std::abs(ty - ck)) {
+                            cj += tx > cj ? 1 : -1;
+                        } else {
+                            ck += ty > ck ? 1 : -1;
+                        }
+                        const TileCell* cell = map.getCell(cj, ck);
+                        if (cell != nullptr && cell->tile != nullptr && cell->tile->kindNumber <= 0 &&
+                            !cell->tile->isLowObstacle() && cell->tile->blocksMovement) {
+                            score *= 10;
+                            break;
+                        }
+                    }
+                }
+                if (score < bestScore) {
+                    bestScore = score;
+                    best = {j, k};
+                }
+            }
+        }
+        if (best.x >= 0 && (!requireClear || i >= 5)) {
+            out = {(3 * best.x + 1) * 100, (3 * best.y + 1) * 100};
+            return 1;
+        }
+    }
+    if (best.x >= 0) {
+        out = {(3 * best.x + 1) * 100, (3 * best.y + 1) * 100};
+        return 1;
+    }
+    return 0;
+}
+
+void rotateVector(IntPoint& v, int32_t degrees) {
+    const uint32_t c = static_cast<uint32_t>(fixedCos(degrees));
+    const uint32_t s = static_cast<uint32_t>(fixedSin(degrees));
+    const auto x = static_cast<uint32_t>(v.x);
+    const auto y = static_cast<uint32_t>(v.y);
+    v.x = static_cast<int32_t>(x * c - y * s) / 1024;
+    v.y = static_cast<int32_t>(x * s + y * c) / 1024;
+}
+
+int32_t squaredDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const uint32_t dx = static_cast<uint32_t>(x2) - static_cast<uint32_t>(x1);
+    const uint32_t dy = static_cast<uint32_t>(y2) - static_cast<uint32_t>(y1);
+    return static_cast<int32_t>(dx * dx + dy * dy);
+}
+
+bool CharacterObject::isSpinning() const {
+    for (const AbilitySlot& slot : abilities) {
+        if (slot.activeTime > 0) {
+            return slot.ability != nullptr && slot.ability->movementKind == 15;
+        }
+    }
+    return false;
+}
+
+int32_t CharacterObject::spinStep(IntPoint& out) {
+    const int32_t goal = spinGoalAngle >= 0 ? spinGoalAngle : spinAngle;
+    const int32_t difference = ((goal - spinAngle) % 360 + 360) % 360;
+    const int32_t step = std::min(angleDifference(goal, spinAngle), 10);
+    spinAngle = ((difference < 180 ? spinAngle + step : spinAngle - step) % 360 + 360) % 360;
+    const AbilitySlot* active = nullptr;
+    for (const AbilitySlot& slot : abilities) {
+        if (slot.activeTime > 0) {
+            active = &slot;
+            break;
+        }
+    }
+    const int32_t speed = active != nullptr && active->ability != nullptr ? active->ability->spinSpeed : 1;
+    out.x = x + (static_cast<int32_t>(int64_t{speed} * fixedCos(spinAngle) / 20) >> 10);
+    out.y = y + (static_cast<int32_t>(int64_t{speed} * fixedSin(spinAngle) / 20) >> 10);
+    moveAngle = facingAngle = spinAngle;
+    lastFacingTick = currentTick();
+    if (active == nullptr || active->ability == nullptr || active->ability->movementKind != 15) {
+        return 0;
+    }
+    const int32_t c = active->ability->durationMs / 50;
+    const int32_t d = c - active->activeTime / 50;
+    const auto lerp = [](int32_t a, int32_t b, int32_t p) { return (b * p + (1000 - p) * a) / 1000; };
+    if (d <= 20) {
+        return lerp(0, 1500, d * 50 - 50);
+    }
+    if (c - 11 < d - 1) {
+        return lerp(1500, 0, 1000 - (active->activeTime / 50) * 100);
+    }
+    return 1500;
+}
+
+bool CharacterObject::pathNearOwnEdge(const TileMap& map) const {
+    const Battle* b = battle();
+    const BattlePlayer* player = b != nullptr ? b->getPlayer(edgePlayerIndex) : nullptr;
+    if (player == nullptr) {
+        return false;
+    }
+    for (const int32_t py : pathY) {
+        if ((player->team == 0 && py <= 1050) || (player->team == 1 && py >= map.heightUnits() - 1050)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CharacterObject::hasOwnedCompanions() const {
+    if (manager == nullptr) {
+        return false;
+    }
+    for (const GameObject* object : manager->objects()) {
+        if (object != this && object->objectType() == 0 && object->owner == owner) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context) const {
+    GameObject::fillRecord(out, context);
+    CharacterRecord& c = out.character;
+    const int32_t tick = context.tick;
+    const int32_t mode = context.mode;
+    c.actionState = std::clamp(actionState, 0, 7);
+    c.facingAngle = ((facingAngle % 360) + 360) % 360;
+    c.moveAngle = ((moveAngle % 360) + 360) % 360;
+    c.busy = isBusy();
+    c.facingRecent = tick <= lastFacingTick + 1;
+    c.carrying = (row != nullptr && row->carryFlag && carriedCount > 0) || (mode == 19 && context.ownerInModePlayers);
+    c.attackReadiness = std::clamp(attackReadiness, -63, 63);
+    c.knockedBack = knockedBack;
+    c.stunned = stunned;
+    c.stunEndsOnDamage = stunEndsOnDamage;
+    c.stickActive = stickCountdown > 0;
+    c.spawnFlag = spawnFlag;
+    c.lifeTicks = std::clamp(lifeTicks, 0, 511);
+    c.hitMarkers[0] = hitMarkers[0];
+    c.hitMarkers[1] = hitMarkers[1];
+    c.flags[1] = rowKind() == 19 && tick > context.introTicks;
+    c.weakened = weakened;
+    c.hitPoints = hitPoints;
+    c.maxHitPoints = maxHitPoints;
+    c.heldByViewer = heldBy != nullptr && heldBy->owner == context.viewerIndex && heldBy->objectType() == 0 &&
+                     heldBy->row != nullptr && heldBy->row->kind == 0;
+    c.holdAngle = ((holdAngle % 360) + 360) % 360;
+    c.score = (mode == 15 || mode == 3) ? std::max(0, heldPoints - 2) : heldPoints;
+    c.pickupBlocked = pickupBlocked;
+    c.stepBlocked = stepBlocked;
+    c.hasCarriedItem = carriedItem != nullptr;
+    c.markX = context.sameTeam ? markedX : 0;
+    c.markY = context.sameTeam ? markedY : 0;
+    c.carriedSerial = carriedItem != nullptr ? carriedItem->id % 1000000 : 0;
+    c.castTime50 = std::max(0, castTime / 50);
+    c.inDash = inDash;
+    c.spawnProtected = spawnProtected;
+    c.flagCountdown = flagCountdown > 0;
+    c.statusAny = inDash || spawnProtected || stepBlocked || flagCountdown > 0;
+    c.hasViewHold = viewTargetHold > 0;
+    c.viewX = viewTargetX;
+    c.viewY = viewTargetY;
+    c.superUses = std::clamp(superUses, -3, 3);
+    c.chargeLevel = chargeLevel;
+    c.ownedCompanions = hasOwnedCompanions();
+    if (row != nullptr && row->characterClass == 1 && meterMax != 0) {
+        c.meterThird = std::clamp(meterValue * 3 / meterMax, 0, 2);
+    }
+    c.hasValueCountdown = valueCountdown > 0;
+    c.valueCountdown = std::clamp(valueCountdown, 0, 15);
+    c.dashElapsed = std::clamp(dashElapsed, 0, 255);
+    c.dashKind = std::clamp(dashKind, 0, 31);
+    c.hasSuperPoint = false;
+    switch (meterKind) {
+    case 1:
+    case 7: c.meterValue = std::max(0, meterValue / 50); break;
+    case 5: c.meterValue = 0; break;
+    case 8: c.meterValue = std::clamp(meterValue, 0, 1023); break;
+    case 9: c.meterValue = std::clamp(meterValue, 0, 7); break;
+    default: c.meterValue = std::clamp(meterValue / 50, 0, 1023); break;
+    }
+    c.perkEffects.clear();
+    for (const PerkEffect& effect : perkEffects) {
+        c.perkEffects.push_back({effect.type, effect.active, std::clamp(effect.displayValue, 0, 1023)});
+    }
+    c.carriedObject = carriedItem == nullptr ? 0 : (carriedItem->team == 0 ? 1 : 2);
+    c.tickEvent = tickEvent;
+    c.heldPoints = std::clamp(heldPoints, 0, 127);
+    c.botSuspended = botSuspended;
+    c.shotCycle = std::clamp(shotCycle, 0, 7);
+    c.spawnProtectedMode14 = spawnProtected;
+    c.reductionActive = reductionTicks > 0;
+    c.inCover = inCover;
+    c.lastHitAngle = ((lastHitAngle % 360) + 360) % 360;
+    c.protectedFlag = protectTicks > 0;
+    c.revealed = revealed;
+    c.healthNumbers.clear();
+    for (const HealthEvent& event : healthEvents) {
+        if (event.timer == 0 && (event.sourcePlayer == context.viewerIndex || owner == context.viewerIndex) &&
+            context.viewerIndex >= 0 && c.healthNumbers.size() < 31) {
+            c.healthNumbers.push_back(event.amount);
+        }
+    }
+    c.slots.clear();
+    for (const AbilitySlot& slot : abilities) {
+        AbilitySlotRecord record;
+        record.activeTime = std::max(0, slot.activeTime / 50);
+        record.activated = slot.activated;
+        record.cooldown = std::max(0, slot.cooldown / 50);
+        const bool flag = slot.ability != nullptr && slot.ability->chargeFlag;
+        record.charge = std::clamp(flag ? slot.charge / 20 : slot.charge, 0, 4095);
+        record.variantRow = 0;
+        c.slots.push_back(record);
+    }
+    c.positionUpdatesMod3 = context.ownerPositionUpdates % 3;
+    if (!pathX.empty() && arrivalTick >= tick && pathX.size() >= 2) {
+        out.path.clear();
+        for (size_t i = 0; i < pathX.size() && i < 64; ++i) {
+            out.path.push_back({pathX[i], pathY[i]});
+        }
+    } else {
+        out.path.clear();
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,195 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "battle/GameObject.h"
+#include "core/MulDiv.h"
+
+// Every fighter of a battle (a player's character, a bot, a creature, a turret, a carried item ...), told
+// apart by its row kind. Holds hit points, the action state, a path with its start and arrival ticks, two
+// ability slots and the many short timers that the snapshot record sends. This is the kernel of the
+// character: construction, reset, removal, the shared queries, movement along a path and the record; the
+// control step, targeting, attacks and the bot brain build on it through tick() and the public fields.
+
+namespace ql {
+
+class TileMap;
+
+// v turned by degrees: ((x cos - y sin) / 1024, (x sin + y cos) / 1024).
+void rotateVector(IntPoint& v, int32_t degrees);
+// (x2 - x1)² + (y2 - y1)² in wrapping 32-bit arithmetic.
+int32_t squaredDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+struct AbilitySlot {
+    const AbilityRowInfo* ability = nullptr; // null: an empty slot
+    int32_t index = 0;
+    int32_t activeTime = 0; // ms
+    bool activated = false;
+    int32_t cooldown = 0; // ms
+    int32_t charge = 0;
+    int32_t costUses = 1;
+};
+
+// An effect of the owner's perks on the character: its type and the value the snapshot shows.
+struct PerkEffect {
+    int32_t type = 0;
+    bool active = false;
+    int32_t displayValue = 0;
+};
+
+struct HealthEvent {
+    int32_t amount = 0;
+    int32_t sourcePlayer = -1;
+    int32_t timer = 0;
+};
+
+class CharacterObject : public GameObject {
+public:
+    explicit CharacterObject(const ObjectRow* row);
+
+    void reset() override;
+    void tick() override;
+    bool shouldRemove() const override { return !isAlive() && corpseTicks < 1; }
+    int32_t objectType() const override { return 0; }
+    void onObjectRemoved(GameObject* removed, int32_t removedId) override;
+    int32_t getRadius() const override { return row != nullptr ? row->radius : 0; }
+    bool isAlive() const override { return hitPoints > 0; }
+    void postTick() override;
+    void fillRecord(ObjectRecord& out, const RecordContext& context) const override;
+
+    // ---- shared queries ----
+    bool isBusy() const;
+    bool hasActiveAbility(int32_t type) const;
+    void setActionState(int32_t state, int32_t lock);
+    void forceActionState(int32_t state, int32_t lock);
+    void setVulnerable(int32_t percent);
+    void startStateTimer(int32_t seconds);
+    bool isStateTimerRunning() const;
+    void faceAngle(int32_t angle);
+    bool facingHeld() const;
+    int32_t currentTick() const;
+    // Size class for paths: 2 for radius above 200 or kinds 16 and 1, else 1 (carriables 0 or 2).
+    int32_t sizeClass() const;
+    int32_t rowKind() const { return row != nullptr ? row->kind : 0; }
+
+    // ---- movement ----
+    // The move order: a path to (x, y) and its start and arrival ticks. Draws two numbers of the battle's
+    // generator on the first successful order of a player character.
+    void moveTo(int32_t x, int32_t y, bool useSpeed, int32_t speed);
+    void setStraightPath(int32_t x, int32_t y);
+    // Position (and waypoint) on the path at a tick; returns the height.
+    int32_t pathPositionAt(int32_t t, IntPoint& out, IntPoint& outWaypoint);
+    // Places the character, clamped into the map (row kind 13 excepted).
+    void setPosition(int32_t newX, int32_t newY, int32_t height);
+    void holdPath();
+    // Sum of the integer lengths of the path's segments.
+    int32_t computePathLength() const;
+    static int32_t findWalkablePoint(int32_t sizeClass, int32_t x, int32_t y, const TileMap& map, IntPoint& out,
+                                     bool requireClear);
+    bool hasOwnedCompanions() const;
+    // The first active ability moves the character by spinning (movement kind 15).
+    bool isSpinning() const;
+    // One step of the spinning movement into out; returns the height of the tick.
+    int32_t spinStep(IntPoint& out);
+    // Whether a point of the path lies within 1,050 units of the own edge of the player at edgePlayerIndex.
+    bool pathNearOwnEdge(const TileMap& map) const;
+    int32_t spawnSizeClass() const { return sizeClass(); }
+
+    // Heading, path and step
+    int32_t moveAngle = 90;
+    int32_t facingAngle = 90;
+    IntPoint stepTarget;
+    IntPoint stepWaypoint;
+    IntPoint pathStartCell;
+    IntPoint pathEndCell;
+    int32_t actionState = 0;
+    int32_t actionLock = -1;
+    int32_t lastAttackTick = -100;
+    int32_t lastStepTick = -1;
+    std::vector<int32_t> pathX;
+    std::vector<int32_t> pathY;
+    int32_t pathLength = 0;
+    int32_t moveProgress = 0;
+    int32_t lastFacingTick = -1;
+    // Vitality
+    int32_t hitPoints = 0;
+    int32_t maxHitPoints = 0;
+    int32_t baseHitPoints = 0;
+    int32_t corpseTicks = 5;
+    int32_t lifeTicks = 0;
+    int32_t delayedDeathTick = 0;
+    int32_t spawnTick = 0;
+    int32_t protectionStartTick = -999999;
+    bool spawnProtected = false;
+    int32_t reductionTicks = 0;
+    int32_t reductionPercent = -1;
+    int32_t protectTicks = 0;
+    bool isStatic = false;
+    std::vector<HealthEvent> healthEvents;
+    int32_t lastHitTick = 0;
+    int32_t lastHitAngle = 0;
+    int32_t hitMarkers[2] = {0, 0};
+    int32_t vulnerableEndTick = 0;
+    int32_t vulnerablePercent = 0;
+    int32_t stateTimerEndTick = 0;
+    // Abilities and combat
+    std::vector<AbilitySlot> abilities;
+    bool isBot = false;
+    bool botSuspended = false;
+    bool inDash = false;
+    int32_t dashKind = 0;
+    int32_t dashElapsed = 0;
+    int32_t dashSpeed = 0;
+    bool knockedBack = false;
+    bool stunned = false;
+    bool stunEndsOnDamage = false;
+    int32_t stunTicks = 0;
+    int32_t castTime = 0;
+    int32_t superUses = 0;
+    int32_t chargeLevel = -1;
+    int32_t shotCycle = 0;
+    int32_t attackReadiness = 0;
+    int32_t meterKind = 0;
+    int32_t meterValue = 0;
+    int32_t meterMax = 0;
+    int32_t heldPoints = 0;
+    bool weakened = false;
+    // Visibility and links
+    bool inCover = false;
+    bool revealed = false;
+    int32_t revealTicks = 0;
+    int32_t lastRevealTick = 0;
+    CharacterObject* carriedItem = nullptr;
+    GameObject* heldBy = nullptr;
+    int32_t holdAngle = 0;
+    int32_t linkTicks = 0;
+    int32_t linkSourceIndex = -1;
+    int32_t markedX = 0;
+    int32_t markedY = 0;
+    int32_t viewTargetX = -1;
+    int32_t viewTargetY = -1;
+    int32_t viewTargetHold = 0;
+    // Other state
+    bool stepBlocked = false;
+    bool tickEvent = false;
+    bool pickupBlocked = false;
+    bool spawnFlag = false;
+    int32_t valueCountdown = 0;
+    int32_t flagCountdown = 0;
+    int32_t stickCountdown = 0;
+    int32_t zoneCounter = 0;
+    int32_t carriedCount = 0;
+    int32_t wanderPointTimer = -1;
+    IntPoint wanderPoint;
+    bool wanderInCover = false;
+    CharacterObject* target = nullptr;
+    bool hasTarget = false;
+    std::vector<CharacterObject*> allies;
+    std::vector<PerkEffect> perkEffects;
+    int32_t spinGoalAngle = -1;
+    int32_t spinAngle = -1;
+    int32_t edgePlayerIndex = -1;
+};
+
+} // namespace ql

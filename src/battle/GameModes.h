@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+// The game modes of a battle: integer ids 0..30 with their length, intro, player count, the local variant
+// that a battle run on the device takes, and the mode sets that the rules test. Pure functions of the id
+// (and of the battle debug switch for the length); safe on any thread.
+
+namespace ql {
+
+struct GameModeSettings {
+    int32_t defaultBattleTicks = 3000;
+    int32_t longBattleTicks = 16000;
+    int32_t introTicks = 182;
+    int32_t introTicksShort = 108;
+};
+// The process-wide settings (game configuration); the defaults above until changed.
+GameModeSettings& gameModeSettings();
+
+// With the switch on every battle lasts 99,999,999 ticks.
+void setBattleDebugSwitch(bool on);
+bool battleDebugSwitch();
+
+int32_t getModeDurationTicks(int32_t mode);
+int32_t getModeIntroTicks(int32_t mode);
+int32_t getModeBaseTicks(int32_t mode);
+int32_t getModePlayerCount(int32_t mode);
+int32_t getModeRespawnDelay(int32_t mode);
+int32_t getModeExtraObjects(int32_t mode);
+int32_t localVariantOfMode(int32_t mode);
+// Width in tiles of the unsafe border at `clock` (rows: the row margin, else the column margin).
+int32_t zoneMargin(int32_t mode, int32_t clock, bool rows);
+
+bool isGameMode10Or18(int32_t mode);
+bool isTeammateSpawnMode(int32_t mode);
+bool isZoneMode(int32_t mode);
+bool isAwardMode(int32_t mode);
+bool isSpecialBattleKind(int32_t mode);
+bool isVariant7Mode(int32_t mode);
+bool isNoIdleMode(int32_t mode);
+bool isStartSignalMode(int32_t mode);
+bool isAltSpawnMarkerMode(int32_t mode);
+bool isCarryStartMode(int32_t mode);
+bool isSingleWaveMode(int32_t mode);
+bool isEndStatisticsMode(int32_t mode);
+bool isLeaderAwardMode(int32_t mode);
+bool isSelfResultMode(int32_t mode);
+// Team 1's view is mirrored along y outside these modes.
+bool isUnmirroredMode(int32_t mode);
+int32_t characterCountOfMode(int32_t mode);
+int32_t roundCountOfMode(int32_t mode);
+
+} // namespace ql

@@ -1,0 +1,215 @@
+#include "battle/GameObject.h"
+
+#include <algorithm>
+
+#include "battle/Battle.h"
+#include "battle/BattleObjectManager.h"
+#include "battle/CharacterObject.h"
+#include "battle/GameModes.h"
+#include "battle/SnapshotRecords.h"
+#include "core/ByteStream.h"
+#include "core/BattleRandom.h"
+#include "core/Log.h"
+#include "core/String.h"
+
+namespace ql {
+
+GameObject::GameObject(const ObjectRow* newRow) { init(newRow); }
+
+void GameObject::init(const ObjectRow* newRow) {
+    reset();
+    row = newRow;
+    x = kUnplaced;
+    y = kUnplaced;
+}
+
+void GameObject::reset() {
+    x = 0;
+    y = 0;
+    visibility.clear();
+    id = 0;
+    z = 0;
+    owner = 0;
+    team = 0;
+    spareCounter = 10;
+    row = nullptr;
+    manager = nullptr;
+    startTick = -1;
+    arrivalTick = -1;
+}
+
+void GameObject::attachToManager(BattleObjectManager* newManager) {
+    manager = newManager;
+    const Battle* b = battle();
+    const int32_t slots = getModePlayerCount(b != nullptr ? b->gameMode : 0);
+    visibility.assign(static_cast<size_t>(std::max(slots, 0)), 0);
+}
+
+Battle* GameObject::battle() const { return manager != nullptr ? manager->getBattle() : nullptr; }
+
+int32_t GameObject::addVisibility(int32_t player, int32_t delta) {
+    if (player < 0 || player >= static_cast<int32_t>(visibility.size())) {
+        return 0;
+    }
+    int32_t& value = visibility[static_cast<size_t>(player)];
+    value = std::clamp(value + delta, 0, 10);
+    return value;
+}
+
+int32_t GameObject::visibilityFor(int32_t player) const {
+    if (player < 0 || player >= static_cast<int32_t>(visibility.size())) {
+        return 0;
+    }
+    return visibility[static_cast<size_t>(player)];
+}
+
+void GameObject::fillRecord(ObjectRecord& out, const RecordContext& context) const {
+    out.id = id;
+    out.serial = id % 1000000;
+    out.rowId = row != nullptr ? row->globalId : 0;
+    out.row = row;
+    out.objectType = objectType();
+    out.common.x = x;
+    out.common.y = y;
+    out.common.z = z;
+    out.common.owner = owner;
+    out.common.team = team;
+    out.common.visibility = context.visibility;
+}
+
+void ProjectileObject::launch(int32_t targetX, int32_t targetY, int32_t tick, int32_t durationTicks) {
+    flight.startTick = tick;
+    flight.endTick = tick + std::max(durationTicks, 1);
+    flight.startX = x;
+    flight.startY = y;
+    flight.targetX = targetX;
+    flight.targetY = targetY;
+    flight.baseHeight = z;
+    startTick = flight.startTick;
+    arrivalTick = flight.endTick;
+    aimX = targetX;
+    aimY = targetY;
+    direction = fixedAtan2(targetX - x, targetY - y);
+    flying = true;
+    isNew = true;
+}
+
+void ProjectileObject::tick() {
+    const Battle* b = battle();
+    const int32_t now = b != nullptr ? b->tick : 0;
+    tickStartX = x;
+    tickStartY = y;
+    if (finishReason != 0) {
+        isNew = false;
+        if (finishTicks > 0) {
+            --finishTicks;
+        }
+        return;
+    }
+    if (!flying) {
+        return;
+    }
+    IntPoint at;
+    z = flightPosition(flightValues, flight, now, at);
+    x = at.x;
+    y = at.y;
+    const int64_t span = int64_t{flight.endTick} - flight.startTick;
+    // A zero span is a flight that has already arrived.
+    progress = span > 0 ? static_cast<int32_t>(std::clamp<int64_t>((int64_t{now} - flight.startTick) * 1000 / span, 0, 1000))
+                        : 1000;
+    if (now >= flight.endTick) {
+        finishReason = 1;
+        finishTicks = 1;
+        flying = false;
+    }
+    if (now > flight.startTick) {
+        isNew = false;
+    }
+}
+
+void ProjectileObject::fillRecord(ObjectRecord& out, const RecordContext& context) const {
+    GameObject::fillRecord(out, context);
+    ProjectileRecord& p = out.projectile;
+    p.finishReason = finishReason;
+    p.hitTilePresent = hitTileIndex >= 0;
+    p.hitTile = std::max(hitTileIndex, 0);
+    p.flagA = flagA;
+    p.flagB = flagB;
+    p.endOrArrival = row != nullptr && row->hasLifetime ? endTick : arrivalTick;
+    p.aimX = aimX;
+    p.aimY = aimY;
+    p.progress = std::clamp(progress, 0, 1000);
+    p.direction = ((direction % 360) + 360) % 360;
+    p.isNew = isNew;
+    p.startX = tickStartX;
+    p.startY = tickStartY;
+}
+
+void GameObjectType2::fillRecord(ObjectRecord& out, const RecordContext& context) const {
+    GameObject::fillRecord(out, context);
+    out.common.visibility = std::min(visibilityCap, context.visibility);
+    Type2Record& t = out.type2;
+    t.stateFlag = stateFlag;
+    t.progress = std::clamp(progress, 0, 127);
+    t.secondPercent = std::clamp(secondPercent, 0, 127);
+    t.hasFollowed = followedObject != nullptr;
+    t.followedId = followedObject != nullptr ? followedObject->id : -1;
+    t.stackCount = stackCount;
+}
+
+void GameObjectType2::onObjectRemoved(GameObject* removed, int32_t removedId) {
+    (void)removedId;
+    if (followedObject == removed) {
+        followedObject = nullptr;
+    }
+}
+
+void GameObjectType3::fillRecord(ObjectRecord& out, const RecordContext& context) const {
+    GameObject::fillRecord(out, context);
+    out.common.visibility = std::min(visibilityCap, context.visibility);
+    const int32_t k = row != nullptr ? row->kind : 0;
+    if (k == 5 || k == 7 || k == 8 || k == 11 || k == 13 || k == 24) {
+        out.type3.values[0] = std::clamp(nextSpawnTick, 0, 16383);
+        out.type3.values[1] = std::clamp(lastSpawnTick, 0, 16383);
+        out.type3.values[2] = k == 24 ? std::clamp(cycleEnd, 0, 16383) : 0;
+    }
+}
+
+GameObject* createGameObject(const ObjectRow* row) {
+    const int32_t table = row != nullptr ? row->table() : 0;
+    switch (table) {
+    case 6: return new ProjectileObject(row);
+    case 16: return new CharacterObject(row);
+    case 17: return new GameObjectType2(row);
+    case 18: return new GameObjectType3(row);
+    default:
+        reportError(String::format("createGameObject: no object kind for a row of table %d", table));
+        return nullptr;
+    }
+}
+
+void writeObjectReference(ByteStream& stream, const GameObject* object) {
+    const int32_t id = object != nullptr ? object->id : 0;
+    if (id == 0) {
+        stream.writeVarInt(0);
+        return;
+    }
+    stream.writeVarInt(id / 1000000);
+    stream.writeVarInt(id % 1000000);
+}
+
+bool isOwnedNonPlayer(const GameObject& object) {
+    return object.owner >= 0 && (object.row == nullptr || object.row->kind != 0);
+}
+
+void adjustToLevel(GameObjectType2& object, int32_t level) {
+    const int64_t d = (static_cast<int64_t>(object.levelB) - object.levelA) * (static_cast<int64_t>(level) - object.levelStart);
+    if (d < -99 || d > 99) {
+        const auto step = static_cast<int32_t>(std::clamp<int64_t>(d / 100, INT32_MIN, INT32_MAX));
+        object.levelA -= step;
+        object.levelB -= step;
+        object.levelStart = level;
+    }
+}
+
+} // namespace ql

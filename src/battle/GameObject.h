@@ -1,0 +1,158 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "battle/ObjectRow.h"
+#include "data/ProjectileFlight.h"
+
+// Everything on the battlefield: characters, projectiles and the two further object kinds made from
+// tables 17 and 18. An object is made from its data row (createGameObject), placed and given an owner and
+// a team by its creator, then numbered and owned by the BattleObjectManager, which ticks it once per tick
+// in id order and removes it when shouldRemove() says so. Each object keeps one visibility value (0..10)
+// per player slot for the snapshots.
+
+namespace ql {
+
+class Battle;
+class BattleObjectManager;
+class ByteStream;
+struct ObjectRecord;
+struct RecordContext;
+
+class GameObject {
+public:
+    static constexpr int32_t kUnplaced = 2147483647;
+
+    explicit GameObject(const ObjectRow* row);
+    virtual ~GameObject() = default;
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    // Stores the manager and sizes the visibility array to the player slots of the battle's mode.
+    virtual void attachToManager(BattleObjectManager* manager);
+    virtual void reset();
+    virtual void tick() {}
+    virtual bool shouldRemove() const { return !isAlive(); }
+    virtual int32_t objectType() const = 0;
+    // Another object left the battle: forget every pointer to it.
+    virtual void onObjectRemoved(GameObject* removed, int32_t removedId) {
+        (void)removed;
+        (void)removedId;
+    }
+    virtual int32_t getRadius() const { return 0; }
+    virtual int32_t getPercent() const { return 100; }
+    virtual bool isAlive() const { return true; }
+    // Runs when the next input frame begins (after the tick's snapshots).
+    virtual void postTick() {}
+    // Runs once when spawnObject has placed and added the object (battle rules hook in here).
+    virtual void onSpawned() {}
+    // The snapshot record of this object: the common part, then the kind's own fields.
+    virtual void fillRecord(ObjectRecord& out, const RecordContext& context) const;
+
+    // Back to the initial state, at the unplaced position.
+    void init(const ObjectRow* newRow);
+    // value = clamp(value + delta, 0, 10) for the player slot; 0 for a slot outside the array.
+    int32_t addVisibility(int32_t player, int32_t delta);
+    int32_t visibilityFor(int32_t player) const;
+    Battle* battle() const;
+    void setPosition(int32_t newX, int32_t newY, int32_t newZ) {
+        x = newX;
+        y = newY;
+        z = newZ;
+    }
+
+    int32_t id = 0;
+    const ObjectRow* row = nullptr;
+    BattleObjectManager* manager = nullptr;
+    int32_t startTick = -1;
+    int32_t arrivalTick = -1;
+    std::vector<int32_t> visibility;
+    int32_t x = kUnplaced;
+    int32_t y = kUnplaced;
+    int32_t z = 0;
+    int32_t owner = 0;
+    int32_t team = 0;
+    int32_t spareCounter = 10;
+};
+
+// A projectile: flies from its launch to its target along the flight of data/ProjectileFlight.h and
+// finishes on arrival. The projectile behaviour (hits, spread, curves) builds on this record.
+class ProjectileObject : public GameObject {
+public:
+    explicit ProjectileObject(const ObjectRow* row) : GameObject(row) {}
+    // Starts the flight at the battle's tick from the current position to (targetX, targetY).
+    void launch(int32_t targetX, int32_t targetY, int32_t tick, int32_t durationTicks);
+    int32_t objectType() const override { return 1; }
+    bool isAlive() const override { return finishReason == 0 || finishTicks > 0; }
+    void tick() override;
+    void fillRecord(ObjectRecord& out, const RecordContext& context) const override;
+
+    int32_t finishReason = 0; // 0 flying, 1..5 finished
+    int32_t finishTicks = 0;
+    int32_t hitTileIndex = -1;
+    bool flagA = false;
+    bool flagB = false;
+    int32_t endTick = 0;
+    int32_t aimX = 0;
+    int32_t aimY = 0;
+    int32_t progress = 0;
+    int32_t direction = 0;
+    bool isNew = true;
+    int32_t tickStartX = 0;
+    int32_t tickStartY = 0;
+    ProjectileFlightValues flightValues;
+    ProjectileFlight flight;
+    bool flying = false;
+};
+
+// Timed area objects (table 17).
+class GameObjectType2 : public GameObject {
+public:
+    explicit GameObjectType2(const ObjectRow* row) : GameObject(row) {}
+    int32_t objectType() const override { return 2; }
+    void fillRecord(ObjectRecord& out, const RecordContext& context) const override;
+    void onObjectRemoved(GameObject* removed, int32_t removedId) override;
+
+    int32_t levelA = 0;
+    int32_t levelB = 0;
+    int32_t levelStart = 0;
+    int32_t visibilityCap = 10;
+    bool stateFlag = false;
+    int32_t progress = 0;
+    int32_t secondPercent = 0;
+    GameObject* followedObject = nullptr;
+    int32_t stackCount = 0;
+};
+
+// Spawners, thrown objects, triggers and fuses (table 18).
+class GameObjectType3 : public GameObject {
+public:
+    explicit GameObjectType3(const ObjectRow* row) : GameObject(row) {}
+    int32_t objectType() const override { return 3; }
+    void fillRecord(ObjectRecord& out, const RecordContext& context) const override;
+
+    int32_t visibilityCap = 10;
+    int32_t nextSpawnTick = 0;
+    int32_t lastSpawnTick = 0;
+    int32_t cycleEnd = 0;
+    int32_t fuse = 0;
+    int32_t flightLeft = 0;
+    int32_t revealTick = 0;
+};
+
+// The object of the row's table (6 projectile, 16 character, 17 type 2, 18 type 3), not yet placed,
+// numbered or attached; null (reported) for a row of any other table.
+GameObject* createGameObject(const ObjectRow* row);
+
+// ByteStream::writeGlobalId of the object's id (varint kind, varint serial), or a single varint 0 for none.
+void writeObjectReference(ByteStream& stream, const GameObject* object);
+
+// The object has an owner player and its row is not a regular player character (kind other than 0).
+bool isOwnedNonPlayer(const GameObject& object);
+
+// adjustToLevel of a type-2 object: when (b - a) x (level - s) leaves -99..99, a and b drop by that / 100
+// and s = level.
+void adjustToLevel(GameObjectType2& object, int32_t level);
+
+} // namespace ql

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/String.h"
+
+// The symbol grid of an arena map text: one line per row, one character per cell. Lines end with '\n'
+// (a '\r' before it is dropped); every line must be as long as the first, and trailing empty lines are
+// ignored. Map texts come from data files and downloads, so the parser checks everything and caps the
+// size (kMaxSide cells a side, the most a snapshot can address).
+
+namespace ql {
+
+class MapLayout {
+public:
+    static constexpr int32_t kMaxSide = 64;
+
+    MapLayout() = default;
+    // Reads the text; false with `error` set (and the layout empty) when it is not a valid grid.
+    bool parse(std::string_view text, String& error);
+
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+    bool isEmpty() const { return width_ == 0; }
+    // The symbol at (column, row); 0 outside the grid.
+    int32_t symbolAt(int32_t column, int32_t row) const;
+    // Occurrences of a symbol.
+    int32_t countSymbol(int32_t symbol) const;
+    bool hasSymbol(int32_t symbol) const { return countSymbol(symbol) > 0; }
+    // '0'-'9' 0-9, 'A'-'Z' 10-35, 'a'-'z' 36-61, anything else -1.
+    static int32_t waypointNumber(int32_t symbol);
+
+private:
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    std::vector<uint8_t> symbols_;
+};
+
+} // namespace ql

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+// What the simulation and the snapshot records read of the data row an object is made from: the row's
+// GlobalId (its table tells the object kind: 6 projectile, 16 character, 17 type 2, 18 type 3) and the
+// column roles, copied once into plain fields. Objects keep a pointer to their ObjectRow; the rows live in
+// an ObjectRowCache for the length of a battle (or a client session).
+//
+// Column roles of table 16 (CharacterData): Kind the row kind, Hitpoints, Int2 speed (units per second),
+// Int3 radius (units), Int4 main attack range (sub-tiles), Int19 life time (ticks); Table20Row1/2 the two
+// abilities. Roles that no column carries yet stay 0 and are filled by the code that adds them.
+
+namespace ql {
+
+class GameData;
+
+struct AbilityRowInfo {
+    int32_t globalId = 0; // 0: no ability
+    int32_t type = 0;
+    int32_t kind = 0;
+    int32_t streak = 0;
+    int32_t chargeColumn = 0;
+    bool chargeFlag = false;
+    bool hasVariant = false;
+    int32_t uses = 0;
+    int32_t movementKind = 0;
+    int32_t spinSpeed = 0;
+    int32_t durationMs = 0;
+    bool present() const { return globalId != 0; }
+};
+
+struct ObjectRow {
+    int32_t globalId = 0;
+    const GameData* data = nullptr;
+    int32_t kind = 0; // the row kind column
+
+    // ---- characters (table 16) ----
+    int32_t hitpoints = 0;
+    int32_t speed = 0;
+    int32_t radius = 0;
+    int32_t rangeSubTiles = 0;
+    int32_t lifeTime = 0;
+    int32_t characterClass = 0;
+    int32_t meterKind = 0;
+    int32_t rangedColumn = 0;
+    bool hasAttack = false;
+    bool largeHealth = false;
+    bool kind15Flag = false;
+    bool linkedRow = false;
+    bool carryFlag = false;
+    bool headingRow = false;
+    bool twoHeading = false;
+    bool specialFlag = false;
+    bool meterThird = false;
+    bool carriable = false; // names a table-60 row
+    AbilityRowInfo abilities[2];
+
+    // ---- projectiles (table 6) ----
+    bool offMap = false;
+    bool hitTileFlag = false;
+    bool aimed = false;
+    bool hasLifetime = false;
+    int32_t directionMode = 0;
+
+    // ---- types 2 and 3 (tables 17, 18) ----
+    bool coarsePosition = false;
+    bool ownerOnly = false;
+    bool alwaysVisible = false;
+    int32_t modeColumn = 0;
+    int32_t shapeColumn = 0;
+    int32_t sightRange = 0;
+
+    int32_t table() const { return globalId / 1000000; }
+    int32_t rowIndex() const { return globalId % 1000000; }
+    // 0 character, 1 projectile, 2 type 2, 3 type 3; -1 for any other table.
+    int32_t objectType() const;
+};
+
+// The roles of a data row (tables 6, 16, 17 and 18; other tables give only the id).
+ObjectRow objectRowFromData(const GameData& row);
+
+// ObjectRows by GlobalId: rows added by hand (tests, tools) or made from the loaded tables on first use.
+class ObjectRowCache {
+public:
+    const ObjectRow* add(const ObjectRow& row);
+    // The row of the id: an added one, else one made from the loaded tables; null when there is none.
+    const ObjectRow* find(int32_t globalId);
+    const ObjectRow* fromData(const GameData* row);
+
+private:
+    std::map<int32_t, ObjectRow> rows_;
+};
+
+} // namespace ql

@@ -1,0 +1,77 @@
+#include "battle/TileKind.h"
+
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/Table27Data.h"
+
+namespace ql {
+
+TileKind tileKindFromRow(const Table27Data& row) {
+    TileKind kind;
+    kind.symbol = row.getSymbol();
+    kind.blocksMovement = row.flag1;
+    kind.blocksLines = row.flag2;
+    kind.hides = row.flag3;
+    kind.destructible = row.flag4;
+    kind.specialObstacle = row.getFlag5();
+    kind.viewFlag = row.getFlag6();
+    kind.restoresBase = row.getFlag7();
+    kind.lifetimeTicks = row.getInt1();
+    kind.regrowSeconds = row.getInt2();
+    kind.kindNumber = row.getInt3();
+    kind.hazard = row.getInt4();
+    kind.lineInset = row.getInt5();
+    kind.viewValue = row.getInt6();
+    kind.row = &row;
+    return kind;
+}
+
+TileKindSet::TileKindSet() {
+    kinds_.emplace_back();
+    empty_ = &kinds_.front();
+}
+
+TileKindSet TileKindSet::fromTables() {
+    TileKindSet set;
+    DataTable* table = DataTables::getTable(27);
+    if (table == nullptr) {
+        return set;
+    }
+    for (int i = 0; i < table->rowCount(); ++i) {
+        if (const auto* row = dynamic_cast<const Table27Data*>(table->rowAt(i))) {
+            set.add(tileKindFromRow(*row));
+        }
+    }
+    return set;
+}
+
+const TileKind* TileKindSet::add(const TileKind& kind) {
+    kinds_.push_back(kind);
+    const TileKind* added = &kinds_.back();
+    if (!emptyFromData_ && kind.symbol == '.') {
+        empty_ = added;
+        emptyFromData_ = true;
+    }
+    return added;
+}
+
+const TileKind* TileKindSet::bySymbol(int32_t symbol) const {
+    // The built-in empty kind (entry 0) answers only when no kind of the data has the symbol.
+    for (size_t i = 1; i < kinds_.size(); ++i) {
+        if (kinds_[i].symbol == symbol) {
+            return &kinds_[i];
+        }
+    }
+    return nullptr;
+}
+
+const TileKind* TileKindSet::byKindNumber(int32_t number) const {
+    for (size_t i = 1; i < kinds_.size(); ++i) {
+        if (kinds_[i].kindNumber == number) {
+            return &kinds_[i];
+        }
+    }
+    return nullptr;
+}
+
+} // namespace ql

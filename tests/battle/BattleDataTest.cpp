@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "../data/BattleRowsTestSupport.h"
+#include "BattleTestSupport.h"
+#include "battle/BattleSnapshot.h"
+#include "battle/BattleUtilities.h"
+#include "data/CharacterData.h"
+#include "data/RowFactory.h"
+#include "data/Table27Data.h"
+
+// The battle on rows of the data tables: column roles of table 16 and 27 rows, and a snapshot whose object
+// rows are found through the tables.
+
+namespace ql::test {
+namespace {
+
+class BattleDataTest : public BattleRowsTest {
+protected:
+    void SetUp() override {
+        BattleRowsTest::SetUp();
+        RowFactory::registerRowClass<Table27Data>(27, "Table27Data");
+        loadFixtures();
+        loadText(27, readFile(sourcePath("content/data/table27.csv")), "table27.csv");
+        DataTables::resolveReferences();
+    }
+};
+
+TEST_F(BattleDataTest, CharacterRowsGiveTheirRolesAndMakeCharacters) {
+    const auto* archer = find<CharacterData>(16, "archer");
+    ASSERT_NE(archer, nullptr);
+    ObjectRowCache rows;
+    const ObjectRow* row = rows.fromData(archer);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->table(), 16);
+    EXPECT_EQ(row->objectType(), 0);
+    EXPECT_EQ(row->hitpoints, archer->getHitpoints());
+    EXPECT_EQ(row->speed, archer->getInt2());
+    EXPECT_TRUE(row->hasAttack); // the archer shoots its projectile
+    EXPECT_EQ(rows.find(archer->getGlobalId()), row);
+    std::unique_ptr<GameObject> object(createGameObject(row));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->objectType(), 0);
+    EXPECT_EQ(static_cast<CharacterObject*>(object.get())->hitPoints, 5201);
+}
+
+TEST_F(BattleDataTest, TileKindsOfTable27BuildTheArena) {
+    const TileKindSet kinds = TileKindSet::fromTables();
+    ASSERT_GT(kinds.count(), 20);
+    EXPECT_EQ(kinds.empty()->symbol, '.');
+    const TileKind* wall = kinds.bySymbol('#');
+    ASSERT_NE(wall, nullptr);
+    EXPECT_TRUE(wall->isSolidWall());
+    EXPECT_TRUE(kinds.bySymbol('w')->isLowObstacle());
+    EXPECT_TRUE(kinds.bySymbol('b')->hides);
+    EXPECT_TRUE(kinds.bySymbol('x')->destructible);
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, meadowText(), {}, 0));
+    EXPECT_FALSE(map.isSubTileFree(0, 1, 1, false, false)); // the wall ring
+    EXPECT_TRUE(map.getCell(4, 12)->hides);
+    EXPECT_EQ(map.teleporterPairs().size(), 2u);
+}
+
+TEST_F(BattleDataTest, ASnapshotFindsItsRowsThroughTheTables) {
+    const auto* archer = find<CharacterData>(16, "archer");
+    ASSERT_NE(archer, nullptr);
+    const TileKindSet kinds = TileKindSet::fromTables();
+    ObjectRowCache writerRows;
+    const ObjectRow* row = writerRows.fromData(archer);
+    Battle battle(1, 0, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+    battle.addPlayer(makePlayer(0, false, row));
+    battle.placeCharacter(0, row, 1650, 1650);
+    std::vector<BitStream> streams;
+    streams.emplace_back(1500);
+    battle.step(&streams, nullptr);
+    streams[0].reset();
+    ObjectRowCache readerRows; // empty: rows come from the tables
+    BattleSnapshot s;
+    ASSERT_TRUE(decodeBattleSnapshot(streams[0], snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0),
+                                     readerRows, s));
+    ASSERT_EQ(s.objects.size(), 1u);
+    EXPECT_EQ(s.objects[0].row->data, archer);
+    EXPECT_EQ(s.objects[0].character.hitPoints, 5201);
+}
+
+TEST_F(BattleDataTest, BotCandidatesAreThePlayableRows) {
+    const std::vector<BotRowCandidate> candidates = botCandidatesFromTables();
+    ASSERT_FALSE(candidates.empty());
+    int32_t state = 11;
+    const GameData* picked = pickBotCharacterRow(state, false, {}, 1, candidates);
+    ASSERT_NE(picked, nullptr);
+    const auto* character = dynamic_cast<const CharacterData*>(picked);
+    ASSERT_NE(character, nullptr);
+    EXPECT_TRUE(character->isTypeCode0());
+    EXPECT_FALSE(character->getFlag2());
+}
+
+} // namespace
+} // namespace ql::test

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include "BattleTestSupport.h"
+#include "battle/BattleObjectManager.h"
+#include "battle/GameModes.h"
+#include "core/Log.h"
+
+namespace ql::test {
+namespace {
+
+// A type-3 object that counts its ticks and can be told to leave, or to create another object.
+class Probe : public GameObjectType3 {
+public:
+    explicit Probe(const ObjectRow* row) : GameObjectType3(row) {}
+    void tick() override {
+        ++ticks;
+        if (spawnOnTick && manager != nullptr) {
+            spawnOnTick = false;
+            child = new Probe(row);
+            manager->add(child);
+        }
+    }
+    bool shouldRemove() const override { return leave || (leaveWith != nullptr && leaveWith->gone); }
+    void onObjectRemoved(GameObject* removed, int32_t) override {
+        if (removed == watched) {
+            gone = true;
+            watched = nullptr;
+        }
+    }
+    int ticks = 0;
+    bool leave = false;
+    bool spawnOnTick = false;
+    bool gone = false;
+    Probe* child = nullptr;
+    GameObject* watched = nullptr;
+    Probe* leaveWith = nullptr;
+};
+
+class ObjectsTest : public ::testing::Test {
+protected:
+    Battle battle{1, 0, 6};
+    ObjectRow character = characterRow(1);
+    ObjectRow crate = otherRow(18, 3);
+    ObjectRow arrow = otherRow(6, 2);
+};
+
+TEST_F(ObjectsTest, IdsComeFromPerTypeCountersAndTheListStaysInIdOrder) {
+    BattleObjectManager& objects = battle.objects;
+    auto* a = new Probe(&crate);
+    a->id = 3000001;
+    auto* b = createGameObject(&character);
+    b->id = 1000002;
+    auto* c = createGameObject(&character);
+    c->id = 1000001;
+    ASSERT_TRUE(objects.add(a));
+    ASSERT_TRUE(objects.add(b));
+    ASSERT_TRUE(objects.add(c));
+    ASSERT_EQ(objects.objects().size(), 3u);
+    EXPECT_EQ(objects.objects()[0]->id, 1000001);
+    EXPECT_EQ(objects.objects()[2]->id, 3000001);
+    GameObject* fresh = createGameObject(&character);
+    ASSERT_TRUE(objects.add(fresh));
+    EXPECT_EQ(fresh->id, 1000000);
+    GameObject* projectile = createGameObject(&arrow);
+    ASSERT_TRUE(objects.add(projectile));
+    EXPECT_EQ(projectile->id, 2000000);
+    EXPECT_EQ(fresh->visibility.size(), static_cast<size_t>(getModePlayerCount(0)));
+    EXPECT_EQ(objects.indexOfId(0), -1);
+    EXPECT_EQ(objects.getObjectByIdOfType(2000000, 0), nullptr);
+}
+
+TEST_F(ObjectsTest, ADuplicateIdIsRefusedWhole) {
+    BattleObjectManager& objects = battle.objects;
+    GameObject* first = createGameObject(&character);
+    first->id = 1000005;
+    ASSERT_TRUE(objects.add(first));
+    GameObject* second = createGameObject(&character);
+    second->id = 1000005;
+    resetLogCounters();
+    EXPECT_FALSE(objects.add(second));
+    EXPECT_EQ(getErrorCount(), 1);
+    EXPECT_EQ(objects.objects().size(), 1u);
+    EXPECT_EQ(objects.characters().size(), 1u);
+    EXPECT_EQ(objects.getObjectById(1000005), first);
+    resetLogCounters();
+    EXPECT_FALSE(objects.add(nullptr));
+    EXPECT_EQ(getErrorCount(), 1);
+    EXPECT_EQ(createGameObject(nullptr), nullptr);
+}
+
+TEST_F(ObjectsTest, AnObjectMadeDuringAnUpdateIsTickedFromTheNextOne) {
+    auto* parent = new Probe(&crate);
+    parent->spawnOnTick = true;
+    ASSERT_TRUE(battle.objects.add(parent));
+    battle.objects.updateAll();
+    ASSERT_NE(parent->child, nullptr);
+    EXPECT_EQ(parent->child->ticks, 0);
+    battle.objects.updateAll();
+    EXPECT_EQ(parent->child->ticks, 1);
+}
+
+TEST_F(ObjectsTest, RemovalRunsUntilNoObjectAsksForIt) {
+    auto* early = new Probe(&crate);
+    auto* late = new Probe(&crate);
+    ASSERT_TRUE(battle.objects.add(early));
+    ASSERT_TRUE(battle.objects.add(late));
+    early->watched = late;
+    early->leaveWith = early;
+    late->leave = true;
+    battle.objects.removeDeadObjects();
+    EXPECT_TRUE(battle.objects.objects().empty());
+    EXPECT_TRUE(battle.objects.type3Objects().empty());
+}
+
+TEST_F(ObjectsTest, CharactersStartFullyChargedAndDieAfterFiveCorpseTicks) {
+    ObjectRow withAbility = characterRow(2);
+    withAbility.abilities[0].globalId = 20000001;
+    withAbility.abilities[0].uses = 3;
+    CharacterObject hero(&withAbility);
+    ASSERT_EQ(hero.abilities.size(), 2u);
+    EXPECT_EQ(hero.abilities[0].charge, 3000);
+    EXPECT_EQ(hero.abilities[1].charge, 1000);
+    EXPECT_EQ(hero.actionState, 4);
+    EXPECT_EQ(hero.x, GameObject::kUnplaced);
+    ObjectRow dead = characterRow(3, 0, 0, 0);
+    auto* corpse = createGameObject(&dead);
+    ASSERT_TRUE(battle.objects.add(corpse));
+    for (int i = 0; i < 4; ++i) {
+        battle.objects.updateAll();
+        battle.objects.removeDeadObjects();
+        ASSERT_EQ(battle.objects.objects().size(), 1u) << i;
+    }
+    battle.objects.updateAll();
+    battle.objects.removeDeadObjects();
+    EXPECT_TRUE(battle.objects.objects().empty());
+}
+
+TEST_F(ObjectsTest, HealthEventsAgeInPostTick) {
+    CharacterObject hero(&character);
+    hero.healthEvents.push_back({-100, 0, 1});
+    hero.healthEvents.push_back({50, 1, 0});
+    hero.postTick();
+    ASSERT_EQ(hero.healthEvents.size(), 1u);
+    EXPECT_EQ(hero.healthEvents[0].timer, 0);
+    hero.postTick();
+    EXPECT_TRUE(hero.healthEvents.empty());
+}
+
+TEST(BattlePlayerTest, StatisticsRatingChargeAndHitMarkers) {
+    ObjectRow row = characterRow(1);
+    BattlePlayer player(0, String("a"), 0, -1, Loadout{&row, {}, {}}, false);
+    EXPECT_EQ(player.team, 0); // -1 gives the player its own team
+    player.addStat(4, 5, 0);
+    player.addStat(4, 5, 0);
+    player.addStat(4, 5, 1);
+    EXPECT_EQ(player.stats().size(), 2u);
+    EXPECT_EQ(player.statValue(4, 0), 10);
+    BattlePlayer rated(0, String("b"), 1, 1, Loadout{}, false);
+    rated.addStat(0, 3, 0);
+    EXPECT_EQ(rated.rating(), 30000);
+    rated.setStat(3, -7, 0);
+    EXPECT_EQ(rated.rating(), 30000 - 1);
+    // Diminishing returns: calls 1..21 at 100 %, the 22nd at 99 %, from the 71st on 50 %.
+    BattlePlayer charger(0, String("c"), 2, 0, Loadout{}, false);
+    charger.superChargeMax = 1000000;
+    for (int i = 0; i < 21; ++i) {
+        charger.addCharge(100, 100, false, true);
+    }
+    EXPECT_EQ(charger.superCharge, 2100);
+    charger.addCharge(100, 100, false, true);
+    EXPECT_EQ(charger.superCharge, 2199);
+    for (int i = 22; i < 70; ++i) {
+        charger.addCharge(100, 100, false, true);
+    }
+    const int32_t before = charger.superCharge;
+    charger.addCharge(100, 100, false, true);
+    EXPECT_EQ(charger.superCharge - before, 50);
+    BattlePlayer full(0, String("d"), 3, 0, Loadout{}, false);
+    full.addCharge(4000, 100, false, false);
+    EXPECT_TRUE(full.superReadyEvent);
+    full.addCharge(10, 100, false, false);
+    EXPECT_TRUE(full.chargeOverflow);
+    EXPECT_EQ(full.superCharge, 4000);
+    full.markHit(2, 7);
+    full.markHit(1, 7);
+    EXPECT_EQ(full.hitLevel, 2);
+    full.markHit(5, 8);
+    EXPECT_EQ(full.hitLevel, 3);
+}
+
+} // namespace
+} // namespace ql::test
+
+#include "core/ByteStream.h"
+
+namespace ql::test {
+namespace {
+
+TEST(ProjectileObjectTest, FliesAlongItsFlightAndFinishesOnArrival) {
+    Battle battle(1, 0, 6);
+    ObjectRow row = otherRow(6, 1);
+    auto* shot = static_cast<ProjectileObject*>(createGameObject(&row));
+    shot->setPosition(1000, 1000, 0);
+    ASSERT_TRUE(battle.objects.add(shot));
+    shot->launch(1000, 2000, 0, 10);
+    EXPECT_EQ(shot->direction, 90);
+    std::vector<int32_t> ys;
+    for (int t = 0; t <= 10; ++t) {
+        battle.tick = t;
+        battle.objects.updateAll();
+        ys.push_back(shot->y);
+    }
+    EXPECT_EQ(ys.front(), 1000);
+    EXPECT_EQ(ys.back(), 2000);
+    for (size_t i = 1; i < ys.size(); ++i) {
+        EXPECT_GE(ys[i], ys[i - 1]);
+    }
+    EXPECT_EQ(shot->progress, 1000);
+    EXPECT_EQ(shot->finishReason, 1);
+    battle.tick = 11;
+    battle.objects.updateAll();
+    battle.objects.removeDeadObjects();
+    EXPECT_TRUE(battle.objects.projectiles().empty());
+}
+
+TEST(ProjectileObjectTest, ObjectReferencesOnTheByteStream) {
+    ObjectRow row = characterRow(1);
+    CharacterObject hero(&row);
+    hero.id = 1000042;
+    ByteStream stream;
+    writeObjectReference(stream, &hero);
+    writeObjectReference(stream, nullptr);
+    ByteStream reader(stream.getData(), stream.getLength());
+    EXPECT_EQ(reader.readGlobalId(), 1000042);
+    EXPECT_EQ(reader.readVarInt(), 0);
+}
+
+} // namespace
+} // namespace ql::test

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "BattleTestSupport.h"
+#include "battle/GameModes.h"
+#include "core/Log.h"
+
+namespace ql::test {
+namespace {
+
+TEST(GameModesTest, DurationsIntrosAndZoneMargins) {
+    struct Case {
+        int32_t mode;
+        int32_t ticks;
+    };
+    const Case cases[] = {{0, 4382}, {14, 9782}, {10, 16000}, {6, 16000}, {3, 2582}, {13, 16000}, {31, 3182}, {12, 16000}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(getModeDurationTicks(c.mode), c.ticks) << c.mode;
+    }
+    EXPECT_EQ(getModeIntroTicks(13), 108);
+    EXPECT_EQ(zoneMargin(6, 539, true), 0);
+    EXPECT_EQ(zoneMargin(6, 540, true), 1);
+    EXPECT_EQ(zoneMargin(20, 1000, false), 0);
+    EXPECT_EQ(zoneMargin(20, 1140, false), 0);
+    EXPECT_EQ(zoneMargin(20, 1180, false), 1);
+    EXPECT_EQ(localVariantOfMode(9), 6);
+    EXPECT_EQ(localVariantOfMode(30), 7);
+    EXPECT_EQ(localVariantOfMode(13), 8);
+    EXPECT_EQ(localVariantOfMode(0), 1);
+    setBattleDebugSwitch(true);
+    EXPECT_EQ(getModeDurationTicks(0), 99999999);
+    setBattleDebugSwitch(false);
+}
+
+class BattleStepTest : public ::testing::Test {
+protected:
+    TileKindSet kinds = testKinds();
+    ObjectRow hero = characterRow(1);
+    std::unique_ptr<Battle> make(int variant, int mode, int players) {
+        auto battle = std::make_unique<Battle>(variant, mode, getModePlayerCount(mode));
+        battle->setSeed(77);
+        EXPECT_TRUE(battle->loadTileMap(kinds, meadowText(), {}));
+        for (int i = 0; i < players; ++i) {
+            battle->addPlayer(makePlayer(i % 2, i > 0, &hero));
+            battle->placeCharacter(i, &hero, 900 + 600 * i, 1500 + 3000 * (i % 2));
+        }
+        return battle;
+    }
+};
+
+TEST_F(BattleStepTest, ABattleEndsInTheStepWhoseTickIsTheDurationLessOne) {
+    auto battle = make(1, 0, 2);
+    battle->step(nullptr, nullptr);
+    EXPECT_EQ(battle->getTick(), 1);
+    battle->tick = getModeDurationTicks(0) - 2;
+    battle->step(nullptr, nullptr);
+    EXPECT_FALSE(battle->hasEnded());
+    battle->step(nullptr, nullptr);
+    EXPECT_TRUE(battle->hasEnded());
+    EXPECT_EQ(battle->endTick, getModeDurationTicks(0));
+    // Both teams scored 0: a draw for everybody.
+    EXPECT_EQ(battle->getPlayer(0)->statValue(12, 0), 1);
+    EXPECT_EQ(battle->getPlayer(1)->statValue(12, 0), 1);
+}
+
+TEST_F(BattleStepTest, TheLeadCountdownStartsClearsAndRestarts) {
+    auto battle = make(1, 0, 2);
+    battle->scoreTarget = 10;
+    battle->leadHoldSeconds = 18;
+    battle->tick = 100;
+    battle->getPlayer(0)->score = 10;
+    battle->getPlayer(1)->score = 7;
+    EXPECT_FALSE(battle->checkEnd());
+    EXPECT_EQ(battle->leadDeadlineTick, 460);
+    battle->getPlayer(1)->score = 10;
+    EXPECT_FALSE(battle->checkEnd());
+    EXPECT_EQ(battle->leadDeadlineTick, 0);
+    battle->tick = 200;
+    battle->getPlayer(0)->score = 11;
+    EXPECT_FALSE(battle->checkEnd());
+    EXPECT_EQ(battle->leadDeadlineTick, 560);
+    battle->tick = 560;
+    EXPECT_TRUE(battle->checkEnd());
+    // A deadline past the end of the battle is dropped.
+    auto late = make(1, 0, 2);
+    late->tick = 4300;
+    late->getPlayer(0)->score = 12;
+    EXPECT_FALSE(late->checkEnd());
+    EXPECT_EQ(late->leadDeadlineTick, 0);
+}
+
+TEST_F(BattleStepTest, LastPlayerStandingAndForcedEnds) {
+    auto battle = make(6, 9, 2);
+    EXPECT_FALSE(battle->checkEnd());
+    battle->getPlayerCharacter(1)->hitPoints = 0;
+    EXPECT_TRUE(battle->checkEnd());
+    auto draw = make(1, 0, 2);
+    draw->forceEnd(0, 0);
+    EXPECT_EQ(draw->teamScore(0), 0);
+    EXPECT_EQ(draw->teamScore(1), 0);
+    auto win = make(1, 0, 2);
+    win->forceEnd(1, 1);
+    EXPECT_EQ(win->teamScore(1), 10);
+    EXPECT_EQ(win->teamScore(0), 0);
+    EXPECT_TRUE(win->checkEnd());
+}
+
+TEST_F(BattleStepTest, TheLeaderIsNamedEvery260TicksWhenSomeoneRates) {
+    auto battle = make(1, 0, 2);
+    EXPECT_EQ(battle->findLeader(), -1);
+    battle->getPlayer(1)->addStat(2, 1, 0);
+    EXPECT_EQ(battle->findLeader(), 1);
+    battle->getPlayer(0)->addStat(2, 1, 0);
+    EXPECT_EQ(battle->findLeader(), 0); // equal ratings: the first entry
+}
+
+TEST_F(BattleStepTest, FastForwardRunsExtraStepsAndTheClockCountsTicksDue) {
+    auto battle = make(1, 0, 2);
+    battle->fastForwardTicks = 200;
+    battle->step(nullptr, nullptr);
+    EXPECT_EQ(battle->getTick(), 201);
+    Battle clock(1, 0, 6);
+    EXPECT_EQ(clock.ticksDue(0.05f), 1);
+    Battle stalled(1, 0, 6);
+    EXPECT_EQ(stalled.ticksDue(1.0f), 20);
+    stalled.tick = 20;
+    EXPECT_EQ(stalled.ticksDue(0.0f), 0);
+}
+
+TEST_F(BattleStepTest, ACharacterWalksItsPathAndReachesTheGoalOnTime) {
+    auto battle = make(1, 0, 1);
+    CharacterObject* hero = battle->getPlayerCharacter(0);
+    ASSERT_NE(hero, nullptr);
+    hero->setPosition(1050, 1050, 0);
+    hero->moveTo(1050, 2250, false, 0); // 1,200 units at 600 units per second: 40 ticks
+    EXPECT_EQ(hero->arrivalTick - hero->startTick, 40);
+    for (int i = 0; i < 39; ++i) {
+        battle->step(nullptr, nullptr);
+    }
+    EXPECT_LT(hero->y, 2250);
+    battle->step(nullptr, nullptr); // tick start + 39
+    EXPECT_EQ(hero->y, 2250);
+    EXPECT_EQ(hero->x, 1050);
+    EXPECT_EQ(hero->facingAngle, 90);
+    // A busy character ignores the order.
+    hero->stunned = true;
+    const int32_t arrival = hero->arrivalTick;
+    hero->moveTo(3000, 3000, false, 0);
+    EXPECT_EQ(hero->arrivalTick, arrival);
+    EXPECT_EQ(hero->pathX.front(), 1050);
+}
+
+TEST_F(BattleStepTest, AVariantWithoutMapSourceIsReported) {
+    Battle battle(0, 0, 6);
+    resetLogCounters();
+    EXPECT_FALSE(battle.loadTileMap(kinds, meadowText(), {}));
+    EXPECT_EQ(getErrorCount(), 1);
+    EXPECT_EQ(battle.getTileMap().width(), 0);
+    battle.step(nullptr, nullptr); // an empty battle still steps
+    EXPECT_EQ(battle.getTick(), 1);
+}
+
+} // namespace
+} // namespace ql::test

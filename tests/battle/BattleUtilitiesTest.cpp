@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "BattleTestSupport.h"
+#include "battle/BattleUtilities.h"
+#include "battle/GameModes.h"
+
+namespace ql::test {
+namespace {
+
+TEST(BattleUtilitiesTest, ListLookupsAndBlends) {
+    EXPECT_EQ(indexOfValueOrBelow({5, 9, 3}, 7), 0);
+    EXPECT_EQ(indexOfValueOrBelow({5, 9, 3}, 9), 1);
+    EXPECT_EQ(indexOfValueOrBelow({5, 9, 3}, 2), -1);
+    EXPECT_EQ(indexOfValueOrBelow({5, 9, 3}, 0), -1);
+    EXPECT_EQ(interpolatedPercent(100, 50, 500), 75);
+    EXPECT_EQ(interpolatedPercent(0, 0, 300), 100);
+    std::vector<std::pair<int32_t, int32_t>> pairs = {{1, 5}, {3, 0}, {1, 7}, {3, 0}};
+    EXPECT_EQ(indexOfLargestPair(pairs), 1);
+    const auto sorted = drainSortedByPair(pairs);
+    EXPECT_TRUE(pairs.empty());
+    ASSERT_EQ(sorted.size(), 4u);
+    EXPECT_EQ(sorted[2], std::make_pair(1, 7));
+}
+
+TEST(BattleUtilitiesTest, BotRowsAreDrawnFromAWeightedPool) {
+    ObjectRow rows[4];
+    std::vector<BotRowCandidate> candidates(4);
+    // Row data pointers only identify the rows here.
+    const GameData* ids[4] = {reinterpret_cast<const GameData*>(&rows[0]), reinterpret_cast<const GameData*>(&rows[1]),
+                              reinterpret_cast<const GameData*>(&rows[2]), reinterpret_cast<const GameData*>(&rows[3])};
+    for (int i = 0; i < 4; ++i) {
+        candidates[static_cast<size_t>(i)].row = ids[i];
+    }
+    candidates[0].weightClass = 0;  // 6 copies
+    candidates[1].weightClass = 4;  // 2 copies
+    candidates[2].unlockLevel = 9;  // locked at level 5
+    candidates[3].hidden = true;
+    struct Case {
+        bool oneCopy;
+        std::vector<const GameData*> excluded;
+        int32_t poolSize;
+    };
+    const Case cases[] = {{false, {}, 8}, {true, {}, 2}, {false, {ids[0]}, 2}};
+    for (const Case& c : cases) {
+        int32_t state = 41;
+        int32_t replay = 41;
+        const GameData* picked = pickBotCharacterRow(state, c.oneCopy, c.excluded, 5, candidates);
+        const int32_t slot = BattleRandom::next(replay, c.poolSize);
+        EXPECT_EQ(state, replay);
+        if (c.excluded.empty() && !c.oneCopy) {
+            EXPECT_EQ(picked, slot < 6 ? ids[0] : ids[1]);
+        }
+        EXPECT_NE(picked, ids[2]);
+        EXPECT_NE(picked, ids[3]);
+    }
+    int32_t untouched = 7;
+    EXPECT_EQ(pickBotCharacterRow(untouched, false, {ids[0], ids[1]}, 5, candidates), nullptr);
+    EXPECT_EQ(untouched, 7);
+    // At level 8 the locked row (unlock level 9 <= 8 + 1) joins the pool.
+    int32_t state = 3;
+    bool sawLocked = false;
+    for (int i = 0; i < 50; ++i) {
+        sawLocked = sawLocked || pickBotCharacterRow(state, true, {}, 8, candidates) == ids[2];
+    }
+    EXPECT_TRUE(sawLocked);
+}
+
+TEST(BattleModeUpdatesTest, DamageBurstAndItsWindow) {
+    struct Case {
+        std::vector<int32_t> window;
+        int32_t burst;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, 0},
+        {{0, 100, 0, 0}, 100 * 20 / 20},       // one slot: first = last = 1, end = 2
+        {{50, 0, 50, 0, 50}, 20 * 150 / 20},   // last = 3 (before the last positive), end = 4: all three
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Battle::damageBurstValue(c.window), c.burst);
+    }
+    Battle battle(8, 13, 1);
+    ObjectRow row = characterRow(1);
+    battle.addPlayer(makePlayer(0, false, &row));
+    BattlePlayer& player = *battle.getPlayer(0);
+    player.addModeDamage(300);
+    battle.updateDamageWindow(player);
+    EXPECT_EQ(player.damageWindow.size(), 120u);
+    EXPECT_EQ(player.damageWindow[0], 300);
+    EXPECT_TRUE(player.damageWindowActive);
+    for (int i = 0; i < 59; ++i) {
+        battle.updateDamageWindow(player);
+    }
+    EXPECT_TRUE(player.damageWindowActive);
+    battle.updateDamageWindow(player); // the 60th quiet tick ends the burst
+    EXPECT_FALSE(player.damageWindowActive);
+    EXPECT_EQ(Battle::damageBurstValue(player.damageWindow), 0);
+}
+
+TEST(BattleModeUpdatesTest, AwardsBeforeTick600TakeFromTheMeters) {
+    TileKindSet kinds = testKinds();
+    Battle battle(6, 6, getModePlayerCount(6));
+    ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+    ObjectRow row = characterRow(1);
+    battle.addPlayer(makePlayer(0, false, &row));
+    battle.addPlayer(makePlayer(1, true, &row));
+    battle.placeCharacter(0, &row, 1500, 1500);
+    battle.placeCharacter(1, &row, 1500, 2100);
+    battle.getPlayer(0)->addToCounter(1000);
+    for (int i = 0; i < 6; ++i) {
+        battle.updateAwards();
+    }
+    EXPECT_EQ(battle.getPlayer(0)->meter, 700);
+    EXPECT_EQ(battle.getPlayer(1)->meter, 0);
+    EXPECT_EQ(battle.getPlayer(0)->meterPeak, 1000);
+    // From tick 600 two enemies in the open close to each other score: full health, no ability ready.
+    battle.tick = 600;
+    EXPECT_EQ(battle.engagementScore(*battle.getPlayerCharacter(0)), 200);
+    battle.getPlayerCharacter(0)->hitPoints = 100;
+    EXPECT_EQ(battle.engagementScore(*battle.getPlayerCharacter(0)), 50);
+}
+
+TEST(BattleModeUpdatesTest, Mode13PlacesOneObjectPerMarkerTileOnce) {
+    TileKindSet kinds = testKinds();
+    Battle battle(8, 13, 1);
+    ASSERT_TRUE(battle.loadTileMap(kinds, "0...\n..2.\n0...\n", {}));
+    ObjectRow crate = otherRow(18, 1);
+    ObjectRow tower = characterRow(2, 6);
+    battle.mapObjectRows[0] = &crate;
+    battle.mapObjectRows[1] = &tower;
+    battle.placeMapObjects();
+    EXPECT_EQ(battle.objects.objects().size(), 3u);
+    EXPECT_EQ(battle.placedTiles, (std::vector<int32_t>{0, 8, 6}));
+    battle.placeMapObjects();
+    EXPECT_EQ(battle.objects.objects().size(), 3u);
+    // A removed object frees its tile for the next placement.
+    battle.removePlacedObject(battle.placedIds[0]);
+    EXPECT_EQ(battle.placedTiles, (std::vector<int32_t>{8, 6}));
+}
+
+} // namespace
+} // namespace ql::test

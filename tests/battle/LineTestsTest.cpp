@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "BattleTestSupport.h"
+#include "battle/BattleGeometry.h"
+#include "battle/PathFinder.h"
+#include "battle/TileMap.h"
+
+namespace ql::test {
+namespace {
+
+TEST(SegmentGeometry, IntersectionsOfSegments) {
+    struct Case {
+        int32_t p[8];
+        bool hit;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {{0, 0, 10, 10, 0, 10, 10, 0}, true, 5, 5},
+        {{0, 0, 10, 0, 5, -5, 5, 5}, true, 5, 0},
+        {{0, 0, 10, 0, 0, 1, 10, 1}, false, 0, 0},  // parallel
+        {{0, 0, 4, 0, 5, -5, 5, 5}, false, 0, 0},   // ends short
+        {{0, 0, 10, 0, 10, 0, 10, 5}, true, 10, 0}, // touching an end counts
+        {{0, 0, 3, 7, 0, 2, 3, 2}, true, 0, 2},     // 6/7 of x truncated: 0.857 -> 0
+    };
+    for (const Case& c : cases) {
+        IntPoint out{-9, -9};
+        EXPECT_EQ(segmentIntersection(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5], c.p[6], c.p[7], out), c.hit)
+            << c.p[0] << "," << c.p[1] << "->" << c.p[2] << "," << c.p[3];
+        if (c.hit) {
+            EXPECT_EQ(out.x, c.x);
+            EXPECT_EQ(out.y, c.y);
+        }
+    }
+}
+
+TEST(SegmentGeometry, TheNearestSideOfARectangleIsMetFirst) {
+    struct Case {
+        int32_t x0, y0, x1, y1;
+        int32_t side, x, y;
+    };
+    // Rectangle [100, 200] x [100, 200]; 1 top (y = 100), 2 right, 3 left, 4 bottom.
+    const Case cases[] = {
+        {150, 0, 150, 300, 1, 150, 100},
+        {150, 300, 150, 0, 4, 150, 200},
+        {0, 150, 300, 150, 3, 100, 150},
+        {300, 150, 0, 150, 2, 200, 150},
+        {0, 0, 50, 50, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        IntPoint out;
+        EXPECT_EQ(segmentRectangleSide(c.x0, c.y0, c.x1, c.y1, 100, 100, 200, 200, out), c.side) << c.x0 << "," << c.y0;
+        EXPECT_EQ(out.x, c.x);
+        EXPECT_EQ(out.y, c.y);
+    }
+}
+
+TEST(SegmentGeometry, VectorsAndRectangles) {
+    IntVector3 zero;
+    EXPECT_EQ(zero.setLength(50), 0);
+    EXPECT_EQ(zero.x, 0);
+    IntVector3 v{30, 40, 0};
+    EXPECT_EQ(v.setLength(10), 50);
+    EXPECT_EQ(v.x, 6);
+    EXPECT_EQ(v.y, 8);
+    IntVector3 far{50000, 0, 0};
+    EXPECT_EQ(far.length(), 65535); // the core isqrt of the saturated square 2,147,483,647
+    v.divide(0);
+    EXPECT_EQ(v.x, 0);
+    const IntRect r{0, 0, 10, 5};
+    EXPECT_TRUE(r.contains(0, 4));
+    EXPECT_FALSE(r.contains(10, 0));
+    EXPECT_TRUE(r.containsRect({1, 1, 10, 5}));
+    EXPECT_EQ(approxLength(-100, 50), 120);
+}
+
+class LineTest : public ::testing::Test {
+protected:
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    void SetUp() override {
+        // Walls at (2, 1) and (3, 1) side by side; a bush field at row 4.
+        ASSERT_TRUE(map.load(kinds, "......\n..##..\n......\n......\n.bbbbb\n......\n", {}, 0));
+    }
+};
+
+TEST_F(LineTest, LinesStopAtWallsAndAtTheMapEdge) {
+    struct Case {
+        int32_t x0, y0, x1, y1;
+        bool clear;
+    };
+    const Case cases[] = {
+        {150, 150, 1650, 150, true},   // row 0 is open
+        {750, 0, 750, 800, false},     // through the wall at (2, 1)
+        {900, 0, 900, 800, false},     // exactly between two walls: the boxes overlap
+        {-300, 150, 150, 150, false},  // starts off the map
+        {-299, 150, 150, 150, true},   // still column 0
+        {150, 150, 150, 1700, true},   // vertical, column 0 is open
+        {450, 450, 1350, 450, false},  // along row 1 through both walls
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(map.isLineClear(c.x0, c.y0, c.x1, c.y1), c.clear) << c.x0 << "," << c.y0 << "->" << c.x1 << "," << c.y1;
+    }
+    IntPoint hit;
+    EXPECT_EQ(map.findNearestLineHit(750, 0, 750, 800, hit, false, true, false, false), 1);
+    EXPECT_EQ(hit.y, 300); // the open cell above does not extend the box
+}
+
+TEST_F(LineTest, HidingCellsAreSeenOnlyFromNearby) {
+    // From cell (1, 4) to points on bush cells of row 4 and beyond.
+    struct Case {
+        int dc, dr;
+        bool diamond, circle;
+    };
+    const Case cases[] = {{1, 0, true, true}, {2, 0, true, true}, {3, 0, false, false}};
+    for (const Case& c : cases) {
+        const int32_t ax = 150 + 300 * 1;
+        const int32_t ay = 150 + 300 * 4;
+        const int32_t bx = ax + 300 * c.dc;
+        const int32_t by = ay + 300 * c.dr;
+        EXPECT_EQ(map.isSeenAcrossHides(ax, ay, bx, by, 2, false), c.diamond) << c.dc;
+        EXPECT_EQ(map.isSeenAcrossHides(ax, ay, bx, by, 2, true), c.circle) << c.dc;
+    }
+    // A point that is not on a hiding cell is always seen.
+    EXPECT_TRUE(map.isSeenAcrossHides(0, 0, 1650, 1650, 0, false));
+}
+
+TEST(PathFinderTest, LineWalksAndPathsAroundWalls) {
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, ".....\n..#..\n..#..\n..#..\n.....\n", {}, 0));
+    PathFinder& finder = *map.pathFinder();
+    // (0, 0) to (3, 1) visits 5 sub-tiles, (3, 1) last.
+    IntPoint blocked;
+    EXPECT_FALSE(finder.firstBlockedOnLine(0, 0, 0, 3, 1, 0, false, false, blocked));
+    EXPECT_EQ(finder.lineSteps(), 5);
+    // Start equals goal: the two-point path.
+    IntPoint out;
+    finder.findPath(0, {1, 1}, {1, 1}, false, out, false, false, 0, nullptr);
+    EXPECT_EQ(finder.getPathLength(), 2);
+    EXPECT_EQ(out.x, 1);
+    // Around the wall column (sub-tiles 6..8 of rows 3..11) from left to right.
+    finder.findPath(1, {3, 7}, {11, 7}, false, out, false, false, 0, nullptr);
+    ASSERT_GT(finder.getPathLength(), 2);
+    EXPECT_EQ(finder.getPathX(0), 11);
+    EXPECT_EQ(finder.getPathX(finder.getPathLength() - 1), 3);
+    for (int i = 0; i < finder.getPathLength(); ++i) {
+        EXPECT_TRUE(map.isSubTileFree(1, finder.getPathX(i), finder.getPathY(i), false, false)) << i;
+    }
+    // A goal inside the wall: moved to the nearest free sub-tile, or refused without moveGoal.
+    finder.findPath(0, {1, 7}, {7, 7}, true, out, false, false, 0, nullptr);
+    EXPECT_GE(out.x, 0);
+    EXPECT_TRUE(map.isSubTileFree(0, out.x, out.y, false, false));
+    finder.findPath(0, {1, 7}, {7, 7}, false, out, false, false, 0, nullptr);
+    EXPECT_EQ(out.x, -1);
+    EXPECT_EQ(finder.getPathLength(), 0);
+}
+
+TEST(PathFinderTest, NoDiagonalStepBetweenWallsThatTouchAtACorner) {
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, "....\n.#..\n..#.\n....\n", {}, 0));
+    PathFinder& finder = *map.pathFinder();
+    IntPoint out;
+    // From the open corner sub-tile of (2, 1) to that of (1, 2) for the small class.
+    finder.findPath(0, {6, 5}, {5, 6}, false, out, true, false, 0, nullptr);
+    ASSERT_GE(finder.getPathLength(), 2);
+    for (int i = 1; i < finder.getPathLength(); ++i) {
+        const int dx = std::abs(finder.getPathX(i) - finder.getPathX(i - 1));
+        const int dy = std::abs(finder.getPathY(i) - finder.getPathY(i - 1));
+        EXPECT_FALSE(dx == 1 && dy == 1 && !map.isSubTileFree(0, finder.getPathX(i), finder.getPathY(i - 1), false, false) &&
+                     !map.isSubTileFree(0, finder.getPathX(i - 1), finder.getPathY(i), false, false));
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(PathFinderTest, TeleportersShortenPathsAndAvoidedSubTilesCostExtra) {
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    // Two rooms joined only by the teleporter pair 'c'.
+    ASSERT_TRUE(map.load(kinds, "c..#...\n...#...\n...#..c\n", {}, 0));
+    PathFinder& finder = *map.pathFinder();
+    IntPoint out;
+    finder.findPath(0, {4, 4}, {16, 4}, false, out, false, false, 0, nullptr);
+    EXPECT_EQ(out.x, -1); // without teleporters there is no way through the wall
+    finder.findPath(0, {4, 4}, {16, 4}, false, out, false, false, 0x100, nullptr);
+    ASSERT_EQ(out.x, 16);
+    bool jumped = false;
+    for (int i = 1; i < finder.getPathLength(); ++i) {
+        jumped = jumped || std::abs(finder.getPathX(i) - finder.getPathX(i - 1)) > 1;
+    }
+    EXPECT_TRUE(jumped);
+    // An avoid list forces a search even on a straight open line, and the path bends around the marks.
+    TileMap open;
+    ASSERT_TRUE(open.load(kinds, openText(5, 5), {}, 0));
+    std::vector<int32_t> avoid;
+    for (int y = 5; y <= 9; ++y) {
+        avoid.push_back(7 + y * open.subWidth());
+    }
+    PathFinder& second = *open.pathFinder();
+    second.findPath(0, {3, 7}, {11, 7}, false, out, false, false, 0, &avoid);
+    ASSERT_GT(second.getPathLength(), 2);
+    for (int i = 0; i < second.getPathLength(); ++i) {
+        const int32_t index = second.getPathX(i) + second.getPathY(i) * open.subWidth();
+        EXPECT_EQ(std::count(avoid.begin(), avoid.end(), index), 0) << i;
+    }
+}
+
+TEST(PathFinderTest, NearestFreeSubTileSkipsBlockedAndExcludedOnes) {
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, ".....\n.....\n..#..\n.....\n.....\n", {}, 0));
+    IntPoint out;
+    ASSERT_TRUE(map.findNearestFreeSubTile(0, 7, 7, -1, -1, out, nullptr));
+    EXPECT_TRUE(map.isSubTileFree(0, out.x, out.y, false, false));
+    EXPECT_EQ(std::abs(out.x - 7) + std::abs(out.y - 7), 2); // the wall covers 6..8: two steps out
+    const std::vector<int32_t> excluded = {out.x + out.y * map.subWidth()};
+    IntPoint other;
+    ASSERT_TRUE(map.findNearestFreeSubTile(0, 7, 7, -1, -1, other, &excluded));
+    EXPECT_FALSE(other.x == out.x && other.y == out.y);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(ObstacleHitTest, TheNearerOfTileAndBorderWins) {
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, ".....\n.....\n..#..\n.....\n.....\n", {}, 0)); // 1,500 x 1,500 units
+    struct Case {
+        int32_t x0, y0, x1, y1;
+        int32_t side;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {750, 100, 750, 1400, 1, 750, 600},   // the wall's top side comes first
+        {150, 750, -500, 750, 2, 1, 750},     // out through the left border (inner rectangle)
+        {150, 150, 300, 300, 0, -1, -1},      // nothing in the way
+    };
+    for (const Case& c : cases) {
+        IntPoint out{-1, -1};
+        EXPECT_EQ(findNearestObstacleHit(c.x0, c.y0, c.x1, c.y1, map, out, true, true, false, true), c.side) << c.x0;
+        EXPECT_EQ(out.x, c.x) << c.x0;
+        EXPECT_EQ(out.y, c.y) << c.x0;
+    }
+    IntPoint out{-1, -1};
+    EXPECT_EQ(findNearestObstacleHitWide(750, 100, 750, 1400, map, out, true, true, false, true), 1);
+    IntPoint border;
+    EXPECT_EQ(borderHit(750, 750, 750, 5000, map, false, border), 1);
+    EXPECT_EQ(border.y, 1500 - 97);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(WallEdgeTest, EdgesRunAlongOpenSidesAndReachIntoCorners) {
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, "....\n.##.\n....\n", {}, 0));
+    IntPoint a, b;
+    // The left side of (1, 1): its neighbour (0, 1) is open; above and below the corner cells are open too.
+    ASSERT_TRUE(buildWallEdgeLine(map, 300, 300, 300, 600, 10, 0, 1, 1, a, b));
+    EXPECT_EQ(a.y, 300);
+    EXPECT_EQ(b.y, 600);
+    // The right side of (1, 1) faces the wall (2, 1): no edge.
+    EXPECT_FALSE(buildWallEdgeLine(map, 600, 300, 600, 600, 10, 1, 1, 1, a, b));
+    // The top side of (1, 1): the wall (2, 1) beside it extends the end by one step.
+    ASSERT_TRUE(buildWallEdgeLine(map, 300, 300, 600, 300, 10, 2, 1, 1, a, b));
+    EXPECT_EQ(a.x, 300);
+    EXPECT_EQ(b.x, 610);
+    // At the map's edge the missing neighbour stops the edge.
+    EXPECT_FALSE(buildWallEdgeLine(map, 0, 0, 0, 300, 10, 0, 0, 0, a, b));
+}
+
+} // namespace
+} // namespace ql::test

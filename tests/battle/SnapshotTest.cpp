@@ -1,0 +1,420 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "BattleTestSupport.h"
+#include "battle/BattleSnapshot.h"
+#include "battle/GameModes.h"
+#include "core/BitStream.h"
+
+namespace ql::test {
+namespace {
+
+class SnapshotTest : public ::testing::Test {
+protected:
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = nullptr;
+    const ObjectRow* crate = nullptr;
+    const ObjectRow* cloud = nullptr;
+    const ObjectRow* arrow = nullptr;
+    std::unique_ptr<Battle> battle;
+
+    void SetUp() override {
+        ObjectRow h = characterRow(4);
+        h.abilities[0].globalId = 20000001;
+        h.abilities[0].chargeColumn = 1;
+        hero = rows.add(h);
+        crate = rows.add(otherRow(18, 2, 5));
+        cloud = rows.add(otherRow(17, 1));
+        ObjectRow a = otherRow(6, 3);
+        a.aimed = true;
+        arrow = rows.add(a);
+        battle = std::make_unique<Battle>(1, 0, 6);
+        battle->setSeed(5);
+        ASSERT_TRUE(battle->loadTileMap(kinds, meadowText(), {}));
+        battle->addPlayer(makePlayer(0, false, hero));
+        battle->addPlayer(makePlayer(1, false, hero));
+        battle->addPlayer(makePlayer(1, true, hero));
+        battle->placeCharacter(0, hero, 1650, 9000);
+        battle->placeCharacter(1, hero, 1650, 1500);
+        battle->placeCharacter(2, hero, 2250, 1500);
+        auto* spawner = static_cast<GameObjectType3*>(createGameObject(crate));
+        spawner->setPosition(3150, 4950, 0);
+        spawner->team = -1;
+        spawner->owner = -1;
+        spawner->nextSpawnTick = 300;
+        battle->objects.add(spawner);
+        auto* area = static_cast<GameObjectType2*>(createGameObject(cloud));
+        area->setPosition(3150, 5000, 0);
+        area->team = 0;
+        area->owner = 0;
+        area->progress = 40;
+        battle->objects.add(area);
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(arrow));
+        shot->setPosition(1650, 8000, 0);
+        shot->team = 0;
+        shot->owner = 0;
+        shot->aimX = 1650;
+        shot->aimY = 2000;
+        shot->direction = 270;
+        battle->objects.add(shot);
+    }
+
+    BattleSnapshot roundTrip(BitStream& stream, int viewer) {
+        SnapshotLayout layout = snapshotLayoutOf(battle->objects, battle->tileMap, battle->playerList(), viewer);
+        stream.reset();
+        BattleSnapshot out;
+        EXPECT_TRUE(decodeBattleSnapshot(stream, layout, rows, out));
+        return out;
+    }
+    int valueOf(const BattleSnapshot& s, int32_t id) {
+        for (const ObjectRecord& r : s.objects) {
+            if (r.id == id) {
+                return r.objectType == 1 ? 10 : r.common.visibility;
+            }
+        }
+        return 0;
+    }
+};
+
+TEST_F(SnapshotTest, EveryViewerReadsBackWhatTheBattleWrote) {
+    std::vector<BitStream> streams;
+    streams.emplace_back(1500);
+    streams.emplace_back(1500);
+    battle->getPlayer(0)->score = 3;
+    battle->getPlayer(0)->addStat(2, 4, 0);
+    battle->step(&streams, nullptr); // tick 0: inside the intro every object is shown
+    for (int viewer = 0; viewer < 2; ++viewer) {
+        BattleSnapshot s = roundTrip(streams[static_cast<size_t>(viewer)], viewer);
+        const BattlePlayer* p = battle->getPlayer(viewer);
+        EXPECT_EQ(s.characterId, p->characterId);
+        ASSERT_EQ(s.players.size(), 3u);
+        EXPECT_TRUE(s.players[0].hasScore);
+        EXPECT_EQ(s.players[0].score, 3);
+        EXPECT_EQ(s.players[static_cast<size_t>(viewer)].kills, viewer == 0 ? 4 : 0);
+        ASSERT_EQ(s.objects.size(), battle->objects.objects().size());
+        for (size_t i = 0; i < s.objects.size(); ++i) {
+            const GameObject* object = battle->objects.objects()[i];
+            const ObjectRecord& r = s.objects[i];
+            EXPECT_EQ(r.id, object->id);
+            EXPECT_EQ(r.rowId, object->row->globalId);
+            EXPECT_EQ(r.common.x, object->row->coarsePosition ? object->x / 300 * 300 : object->x);
+            EXPECT_EQ(r.common.owner, object->owner);
+            EXPECT_EQ(r.common.team, object->team);
+            if (r.objectType == 0) {
+                EXPECT_EQ(r.character.hitPoints, 3000);
+                EXPECT_EQ(r.character.slots.size(), 2u);
+            }
+        }
+        // Ids order the kinds: characters, the projectile, the type-2 and the type-3 object.
+        EXPECT_EQ(s.objects[3].projectile.aimY, 2000);
+        EXPECT_EQ(s.objects[3].projectile.direction, 270);
+        EXPECT_EQ(s.objects[4].type2.progress, 40);
+        EXPECT_EQ(s.objects[5].type3.values[0], 300); // the spawner's next spawn tick
+        // Team 1's view is mirrored; both windows lie inside the map.
+        EXPECT_LE(s.right, 20);
+        EXPECT_LE(s.bottom, 32);
+    }
+}
+
+TEST_F(SnapshotTest, AnEnemyThatLeavesTheViewFadesOutOverNineSnapshots) {
+    battle->tick = 300; // past the intro
+    BattlePlayer* viewer = battle->getPlayer(1);
+    viewer->setViewPosition(1650, 1500);
+    GameObject* enemy = battle->getPlayerCharacter(0); // far away at y = 9000
+    enemy->addVisibility(1, 10);
+    std::vector<int> values;
+    for (int i = 0; i < 10; ++i) {
+        BitStream stream(1500);
+        encodeBattleSnapshot(battle->objects, stream, battle->tileMap, viewer, battle->playerList(),
+                             nullptr, battle->tick, 0, 0);
+        values.push_back(valueOf(roundTrip(stream, 1), enemy->id));
+    }
+    EXPECT_EQ(values, (std::vector<int>{9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+    // The projectile far from the view is not selected at all; the own character always is, at 10.
+    BitStream stream(1500);
+    encodeBattleSnapshot(battle->objects, stream, battle->tileMap, viewer, battle->playerList(), nullptr,
+                         battle->tick, 0, 0);
+    const BattleSnapshot s = roundTrip(stream, 1);
+    EXPECT_EQ(valueOf(s, battle->objects.projectiles()[0]->id), 0);
+    EXPECT_EQ(valueOf(s, viewer->characterId), 10);
+}
+
+TEST_F(SnapshotTest, ASpectatorSeesTheWholeMapAndEveryObject) {
+    battle->tick = 300;
+    BitStream stream(1500);
+    encodeBattleSnapshot(battle->objects, stream, battle->tileMap, nullptr, battle->playerList(), nullptr,
+                         battle->tick, 0, 0);
+    const BattleSnapshot s = roundTrip(stream, -1);
+    EXPECT_EQ(s.characterId, 0);
+    EXPECT_EQ(s.controlledObjectId, 0);
+    EXPECT_EQ(s.left, 0);
+    EXPECT_EQ(s.top, 0);
+    EXPECT_EQ(s.right, 20);
+    EXPECT_EQ(s.bottom, 32);
+    for (bool clamped : s.clamped) {
+        EXPECT_FALSE(clamped);
+    }
+    EXPECT_FALSE(s.leader);
+    EXPECT_EQ(s.markerValue, -1);
+    ASSERT_EQ(s.objects.size(), battle->objects.objects().size());
+    for (const ObjectRecord& r : s.objects) {
+        if (r.objectType != 1) {
+            EXPECT_EQ(r.common.visibility, 10);
+        }
+    }
+    // The crates of the map carry a state bit each: 4 crates, none broken.
+    EXPECT_EQ(s.cellStates, std::vector<uint8_t>(4, 0));
+}
+
+TEST_F(SnapshotTest, AShortOrForeignStreamIsDroppedWhole) {
+    std::vector<BitStream> streams;
+    streams.emplace_back(1500);
+    streams.emplace_back(1500);
+    battle->step(&streams, nullptr);
+    BitStream& full = streams[0];
+    full.reset();
+    const size_t length = full.getLength();
+    std::vector<uint8_t> bytes(full.getBuffer(), full.getBuffer() + length);
+    const SnapshotLayout layout = snapshotLayoutOf(battle->objects, battle->tileMap, battle->playerList(), 0);
+    for (size_t cut : {size_t{0}, size_t{1}, length / 2, length - 2}) {
+        BitStream shortStream(bytes.data(), cut);
+        BattleSnapshot out;
+        EXPECT_FALSE(decodeBattleSnapshot(shortStream, layout, rows, out)) << cut;
+        EXPECT_TRUE(out.objects.empty()) << cut;
+        EXPECT_TRUE(out.players.empty()) << cut;
+    }
+    // The same bytes with a reader that does not know the rows: the records cannot be read.
+    ObjectRowCache strangers;
+    BitStream whole(bytes.data(), bytes.size());
+    BattleSnapshot out;
+    EXPECT_FALSE(decodeBattleSnapshot(whole, layout, strangers, out));
+    BitStream again(bytes.data(), bytes.size());
+    EXPECT_TRUE(decodeBattleSnapshot(again, layout, rows, out));
+}
+
+TEST_F(SnapshotTest, APlayerGadgetRecordIsWrittenWhereTheReaderExpectsIt) {
+    BattlePlayer* owner = battle->getPlayer(0);
+    owner->gadget = std::make_unique<Gadget>();
+    owner->gadget->values[1] = 1;
+    owner->gadget->values[2] = 1234;
+    owner->gadget->level = 5;
+    BattlePlayer* other = battle->getPlayer(1);
+    other->gadget = std::make_unique<Gadget>();
+    other->gadget->active = true;
+    other->gadget->values[3] = 99;
+    std::vector<BitStream> streams;
+    streams.emplace_back(1500);
+    streams.emplace_back(1500);
+    battle->step(&streams, nullptr);
+    const BattleSnapshot own = roundTrip(streams[0], 0);
+    EXPECT_EQ(own.players[0].gadget.tick, 1234);
+    EXPECT_EQ(own.players[0].gadgetLevel, 5);
+    EXPECT_EQ(own.players[1].gadget.value, 99);
+    ASSERT_EQ(own.objects.size(), battle->objects.objects().size());
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+class RecordingListener : public BattleListener {
+public:
+    void deliverSnapshot(int32_t tick, std::unique_ptr<BitStream> stream) override {
+        ticks.push_back(tick);
+        streams.push_back(std::move(stream));
+    }
+    std::vector<int32_t> ticks;
+    std::vector<std::unique_ptr<BitStream>> streams;
+};
+
+TEST(LocalBattleTest, EachStepHandsTheFirstPlayersSnapshotToTheListenerWithTheMode7Trailer) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    Battle battle(7, 7, 6);
+    battle.isLocal = true;
+    RecordingListener listener;
+    battle.listener = &listener;
+    ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+    battle.addPlayer(makePlayer(0, false, hero));
+    battle.addPlayer(makePlayer(1, true, hero));
+    battle.placeCharacter(0, hero, 1650, 1650);
+    battle.placeCharacter(1, hero, 2250, 1650);
+    battle.step(nullptr, nullptr);
+    battle.step(nullptr, nullptr);
+    ASSERT_EQ(listener.ticks, (std::vector<int32_t>{0, 1}));
+    BitStream& stream = *listener.streams.back();
+    stream.reset();
+    SnapshotLayout layout = snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0);
+    BattleSnapshot s;
+    ASSERT_TRUE(decodeBattleSnapshot(stream, layout, rows, s));
+    EXPECT_EQ(s.characterId, battle.getPlayer(0)->characterId);
+    // The team-1 player character was seen: the trailer carries its position.
+    EXPECT_TRUE(s.hasTrailer);
+    EXPECT_EQ(s.trailerX, 2250);
+    EXPECT_EQ(s.trailerY, 1650);
+    EXPECT_EQ(s.modeValues.size(), 1u); // mode 7: the health percent of that character
+    EXPECT_EQ(s.modeValues[0], 100);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(SnapshotVisibilityTest, AnAreaObjectIsSeenWhenAPointOfItsRimIs) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    ObjectRow wide = otherRow(17, 1);
+    wide.radius = 900;
+    const ObjectRow* cloud = rows.add(wide);
+    const ObjectRow* dot = rows.add(otherRow(17, 2));
+    Battle battle(1, 0, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+    battle.addPlayer(makePlayer(0, false, hero));
+    battle.placeCharacter(0, hero, 1650, 9000);
+    battle.tick = 300;
+    // Both lie above the window's top edge (4,300 with a margin of 100); only the wide one reaches into it.
+    for (const ObjectRow* row : {cloud, dot}) {
+        GameObject* object = createGameObject(row);
+        object->setPosition(1650, 4000, 0);
+        object->team = 1;
+        ASSERT_TRUE(battle.objects.add(object));
+    }
+    BitStream stream(1500);
+    encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), nullptr,
+                         battle.tick, 0, 0);
+    stream.reset();
+    BattleSnapshot s;
+    ASSERT_TRUE(decodeBattleSnapshot(stream, snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0),
+                                     rows, s));
+    ASSERT_EQ(s.objects.size(), 2u); // the own character and the wide cloud
+    EXPECT_EQ(s.objects[1].rowId, cloud->globalId);
+    EXPECT_EQ(s.objects[1].common.visibility, 1); // a gradual reveal
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(SnapshotVisibilityTest, AnEnemyInABushIsSeenOnlyFromNearbyOrThroughATeamMarker) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    Battle battle(1, 0, 6);
+    // A bush field in rows 5..7; the viewer stands in row 2.
+    std::string text = openText(9, 12);
+    for (int r = 5; r <= 7; ++r) {
+        for (int c = 0; c < 9; ++c) {
+            text[static_cast<size_t>(c + r * 10)] = 'b';
+        }
+    }
+    ASSERT_TRUE(battle.loadTileMap(kinds, text, {}));
+    battle.addPlayer(makePlayer(0, false, hero));
+    battle.addPlayer(makePlayer(1, true, hero));
+    battle.placeCharacter(0, hero, tileCentre(4), tileCentre(2));
+    CharacterObject* enemy = battle.placeCharacter(1, hero, tileCentre(4), tileCentre(7));
+    battle.tick = 300;
+    const auto valueFor = [&](const std::vector<TeamMarker>* markers) {
+        BitStream stream(1500);
+        encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), markers,
+                             battle.tick, 0, 0);
+        stream.reset();
+        BattleSnapshot s;
+        EXPECT_TRUE(decodeBattleSnapshot(stream, snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0),
+                                         rows, s));
+        for (const ObjectRecord& r : s.objects) {
+            if (r.id == enemy->id) {
+                return r.common.visibility;
+            }
+        }
+        return 0;
+    };
+    EXPECT_EQ(valueFor(nullptr), 0); // five rows away, inside the bushes
+    const std::vector<TeamMarker> markers = {{tileCentre(4), tileCentre(6), 2, true, 10}};
+    EXPECT_EQ(valueFor(&markers), 1);
+    enemy->setPosition(tileCentre(4), tileCentre(5), 0); // at the bush edge, 3 rows away: still hidden
+    EXPECT_EQ(valueFor(nullptr), 0);
+    battle.getPlayer(0)->setViewPosition(tileCentre(4), tileCentre(4));
+    EXPECT_EQ(valueFor(nullptr), 1); // one row away
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(SnapshotRecordTest, PerkEffectsAreWrittenAndReadForTheTypesBothSidesKnow) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    Battle battle(1, 0, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+    battle.addPlayer(makePlayer(0, false, hero));
+    CharacterObject* character = battle.placeCharacter(0, hero, 1650, 1650);
+    character->perkEffects = {{4, true, 321}, {2, false, 0}, {4, false, 7}};
+    BitStream stream(1500);
+    encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), nullptr, 0, 0, 0);
+    SnapshotLayout layout = snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0);
+    layout.perkEffectTypes = [&](int32_t id, std::vector<int32_t>& types) {
+        if (id == character->id) {
+            types = {4, 2, 4};
+        }
+    };
+    stream.reset();
+    BattleSnapshot s;
+    ASSERT_TRUE(decodeBattleSnapshot(stream, layout, rows, s));
+    ASSERT_EQ(s.objects.size(), 1u);
+    const auto& effects = s.objects[0].character.perkEffects;
+    ASSERT_EQ(effects.size(), 3u);
+    EXPECT_TRUE(effects[0].flag);
+    EXPECT_EQ(effects[0].value, 321);
+    EXPECT_EQ(effects[2].value, 7);
+    EXPECT_FALSE(effects[1].flag);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(SnapshotRecordTest, AReaderRefusesMoreObjectsThanABattleShows) {
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, openText(5, 5), {}, 0));
+    ObjectRowCache rows;
+    const ObjectRow* marker = rows.add(otherRow(18, 1, 0));
+    SnapshotLayout layout;
+    layout.map = &map;
+    for (const int count : {2048, 2049}) {
+        BattleSnapshot s;
+        s.objects.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            ObjectRecord& r = s.objects[static_cast<size_t>(i)];
+            r.row = marker;
+            r.rowId = marker->globalId;
+            r.objectType = 3;
+            r.serial = i;
+            r.id = 4000000 + i;
+        }
+        BitStream stream(64);
+        writeBattleSnapshot(stream, s, layout);
+        stream.reset();
+        BattleSnapshot out;
+        EXPECT_EQ(decodeBattleSnapshot(stream, layout, rows, out), count == 2048) << count;
+        EXPECT_EQ(out.objects.size(), count == 2048 ? 2048u : 0u);
+    }
+}
+
+} // namespace
+} // namespace ql::test

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include "BattleTestSupport.h"
+#include "battle/PathFinder.h"
+#include "battle/TileMap.h"
+#include "core/Log.h"
+
+namespace ql::test {
+namespace {
+
+class TileMapTest : public ::testing::Test {
+protected:
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    void load(const std::string& text, int mode = 0) { ASSERT_TRUE(map.load(kinds, text, {}, mode)); }
+    // Free sub-tiles of one size class in the rectangle, as rows of '.' free and '#' blocked.
+    std::string freeRows(int sizeClass, int x0, int y0, int x1, int y1, bool passLow = false) {
+        std::string out;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                out += map.isSubTileFree(sizeClass, x, y, passLow, false) ? '.' : '#';
+            }
+            out += '|';
+        }
+        return out;
+    }
+};
+
+TEST_F(TileMapTest, OneCellMapBlocksItsRingsBySizeClass) {
+    load(".\n");
+    EXPECT_EQ(freeRows(0, 0, 0, 2, 2), "...|...|...|");
+    EXPECT_EQ(freeRows(1, 0, 0, 2, 2), "###|#.#|###|");
+    EXPECT_EQ(freeRows(2, 0, 0, 2, 2), "###|###|###|");
+}
+
+TEST_F(TileMapTest, AWallGrowsOneSubTileForMediumAndTwoForLargeMovers) {
+    std::string text = openText(11, 11);
+    text[5 + 5 * 12] = '#';
+    load(text);
+    // Sub-tiles 12..20 of row 16 (the wall covers 15..17).
+    struct Case {
+        int sizeClass;
+        const char* row;
+    };
+    const Case cases[] = {{0, "...###...|"}, {1, "..#####..|"}, {2, ".#######.|"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(freeRows(c.sizeClass, 12, 16, 20, 16), c.row) << c.sizeClass;
+    }
+    EXPECT_EQ(map.subTileCost(0, 16, 16, false, false), INT32_MAX);
+    EXPECT_EQ(map.subTileCost(0, -1, 0, false, false), INT32_MAX);
+    EXPECT_EQ(map.subTileCost(0, 3, 3, false, false), 0);
+}
+
+TEST_F(TileMapTest, LowObstaclesAreFreeOnlyForMoversThatPassThem) {
+    load("...\n.w.\n...\n");
+    EXPECT_FALSE(map.isSubTileFree(0, 4, 4, false, false));
+    EXPECT_TRUE(map.isSubTileFree(0, 4, 4, true, false));
+    std::string text = openText(3, 3);
+    text[1 + 1 * 4] = '#';
+    load(text);
+    EXPECT_FALSE(map.isSubTileFree(0, 4, 4, true, true));
+}
+
+TEST_F(TileMapTest, TeleportersPairInColumnOrderAndFindEachOther) {
+    load("d...\n..d.\n.d..\n");
+    // Column-major: (0,0), then (1,2), then (2,1).
+    ASSERT_EQ(map.teleporterPairs().size(), 2u);
+    const IntPoint* partner = map.findTeleportPartner(0, 0);
+    ASSERT_NE(partner, nullptr);
+    EXPECT_EQ(partner->x, 1);
+    EXPECT_EQ(partner->y, 2);
+    partner = map.findTeleportPartner(1, 2);
+    ASSERT_NE(partner, nullptr);
+    EXPECT_EQ(partner->x, 0);
+    EXPECT_EQ(map.findTeleportPartner(2, 1), nullptr);
+}
+
+TEST_F(TileMapTest, CellAtUnitsClampsIntoTheMap) {
+    load(openText(10, 10));
+    const TileCell* cell = map.cellAtUnits(-50, 10000);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->column, 0);
+    EXPECT_EQ(cell->row, 9);
+    EXPECT_EQ(map.getCell(10, 0), nullptr);
+}
+
+TEST_F(TileMapTest, ViewReachGrowsAtTheEdgesOfTheGrid) {
+    ViewWindowSettings saved = viewWindowSettings();
+    viewWindowSettings().horizontalReach = 43;
+    viewWindowSettings().horizontalSlack = 6;
+    TileMap wide;
+    ASSERT_TRUE(wide.load(kinds, openText(50, 3), {}, 0)); // 150 sub-tiles
+    struct Case {
+        int subTile;
+        int right;
+        int left;
+    };
+    const Case cases[] = {{10, 70, 16}, {75, 43, 43}, {140, 15, 71}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(wide.viewExtentRight(c.subTile * 100), c.right) << c.subTile;
+        EXPECT_EQ(wide.viewExtentLeft(c.subTile * 100), c.left) << c.subTile;
+    }
+    viewWindowSettings() = saved;
+}
+
+TEST_F(TileMapTest, LayoutErrorsAreReportedAndLeaveAnEmptyMap) {
+    const std::string bad[] = {"", "\n\n", "...\n..\n", std::string(65, '.'), openText(3, 65)};
+    for (const std::string& text : bad) {
+        resetLogCounters();
+        EXPECT_FALSE(map.load(kinds, text, {}, 0)) << text;
+        EXPECT_EQ(map.width(), 0);
+        EXPECT_GE(getErrorCount(), 1);
+    }
+    // Windows line ends and a missing last line end are fine; unknown symbols show the empty kind.
+    ASSERT_TRUE(map.load(kinds, "..\r\n.?", {}, 0));
+    EXPECT_EQ(map.width(), 2);
+    EXPECT_EQ(map.getCell(1, 1)->tile, kinds.empty());
+}
+
+TEST_F(TileMapTest, RouteLayersListWaypointsUntilTheFirstMissingNumber) {
+    const std::vector<std::string_view> layers = {"0..\n.21\n..4\n"};
+    ASSERT_TRUE(map.load(kinds, "Q..\n...\n...\n", layers, 0));
+    ASSERT_EQ(map.routeCount(), 1);
+    const auto& route = map.route(0);
+    ASSERT_EQ(route.size(), 3u); // 0, 1, 2; 3 is missing, so 4 is not reached
+    EXPECT_EQ(route[1].x, 2);
+    EXPECT_EQ(route[1].y, 1);
+}
+
+TEST_F(TileMapTest, TileChangeQueueKeepsChangesInsideTheMapInCallOrder) {
+    load(openText(4, 3));
+    map.queueTileChange(1, 2, 7);
+    map.queueTileChange(4, 0, 1);  // column = width
+    map.queueTileChange(0, -1, 1); // negative row
+    map.queueTileChange(1, 2, 9);
+    ASSERT_EQ(map.changedIndices().size(), 2u);
+    EXPECT_EQ(map.changedIndices()[0], 9);
+    EXPECT_EQ(map.changedValues()[0], 7);
+    EXPECT_EQ(map.changedValues()[1], 9);
+    EXPECT_EQ(map.changedMarks()[1], 1);
+}
+
+TEST_F(TileMapTest, BrokenCratesRegrowUnlessSomethingStandsOnThem) {
+    load("...\n.x.\n...\n");
+    map.breakTile(1, 1, 0);
+    TileCell* cell = map.getCell(1, 1);
+    EXPECT_TRUE(cell->empty);
+    EXPECT_EQ(cell->regrowTicks, 40);
+    map.tick(nullptr); // the map changed: masks rebuilt
+    EXPECT_TRUE(map.isSubTileFree(0, 4, 4, false, false));
+    for (int i = 0; i < 39; ++i) {
+        map.tick(nullptr);
+    }
+    EXPECT_FALSE(cell->empty);
+    EXPECT_EQ(cell->tile->symbol, 'x');
+}
+
+TEST_F(TileMapTest, PlacedTilesAreListedOnceAndFillGapsRefusesAKindThatDoesNotBlock) {
+    load(openText(5, 5));
+    const TileKind* wall = kinds.bySymbol('#');
+    map.placeTile(wall, 2, 2, 1);
+    map.placeTile(wall, 2, 2, 1);
+    EXPECT_EQ(map.placedCells().size(), 1u);
+    EXPECT_EQ(map.getCell(2, 2)->owner, 1);
+    resetLogCounters();
+    EXPECT_FALSE(map.fillGaps(kinds.bySymbol('b'), 1, 1, 0));
+    EXPECT_EQ(getErrorCount(), 1);
+    // A blocking kind closes the one-cell gap between (2, 2) and the wall placed at (0, 2).
+    map.placeTile(wall, 0, 2, 0);
+    EXPECT_TRUE(map.fillGaps(wall, 2, 2, 0));
+    EXPECT_TRUE(map.getCell(1, 2)->tile->blocksMovement);
+}
+
+TEST_F(TileMapTest, BlockRectanglesBlockMediumAndLargeMoversUntilTheNextUpdate) {
+    load(openText(4, 4));
+    map.addBlockRect(2, 2, 5, 3);
+    for (int x = 2; x <= 4; ++x) {
+        EXPECT_TRUE(map.isSubTileFree(0, x, 2, false, false)) << x;
+        EXPECT_FALSE(map.isSubTileFree(1, x, 2, false, false)) << x;
+    }
+    EXPECT_TRUE(map.isSubTileFree(1, 5, 2, false, false));
+    map.addBlockRect(3, 3, 3, 3); // empty: nothing
+    EXPECT_EQ(map.blockRects().size(), 1u);
+    map.tick(nullptr);
+    EXPECT_TRUE(map.isSubTileFree(1, 3, 2, false, false));
+}
+
+TEST_F(TileMapTest, AvoidMarksLiveThroughTheNextCompaction) {
+    load(openText(4, 4));
+    map.markSubTile(3, 3, -1);
+    std::vector<int32_t> marks;
+    map.collectAvoidMarks(0, marks);
+    EXPECT_TRUE(marks.empty()); // still fresh
+    map.compactMarks();
+    map.collectAvoidMarks(0, marks);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0], 3 + 3 * 12);
+    map.compactMarks();
+    EXPECT_EQ(map.avoidMarkCount(), 0);
+}
+
+TEST_F(TileMapTest, PassageFixBreaksTheFirstDiagonalContact) {
+    // Two crates touching at a corner with both cells between them free.
+    load(".....\n.x...\n..x..\n.....\n");
+    map.breakTile(4, 0, 0); // nothing to break there
+    EXPECT_FALSE(map.getCell(1, 1)->empty);
+    EXPECT_TRUE(map.fixPassages(1 + 1 * 5, 0, 0));
+    EXPECT_TRUE(map.getCell(1, 1)->empty);
+    EXPECT_FALSE(map.getCell(2, 2)->empty);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(TileChangesTest, BreakingInARadiusOpensANarrowPassageAndRestoringBringsTheCratesBack) {
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    // A crate wall with a one-cell hole at (2, 2); breaking the hole's neighbourhood widens it.
+    ASSERT_TRUE(map.load(kinds, ".....\n.....\nxx.xx\n.....\n.....\n", {}, 0));
+    map.breakTilesInRadius(tileCentre(2), tileCentre(2), 10, 0); // hits no crate centre
+    EXPECT_FALSE(map.getCell(1, 2)->empty);
+    map.breakTilesInRadius(tileCentre(1), tileCentre(2), 10, 0); // breaks (1, 2) ...
+    EXPECT_TRUE(map.getCell(1, 2)->empty);
+    EXPECT_TRUE(map.isChanged());
+    // ... and the passage fix leaves no one-cell-wide gap beside it.
+    for (int c = 0; c < 5; ++c) {
+        const TileCell* cell = map.getCell(c, 2);
+        if (cell->empty) {
+            const bool left = c > 0 && map.getCell(c - 1, 2)->empty;
+            const bool right = c < 4 && map.getCell(c + 1, 2)->empty;
+            EXPECT_TRUE(left || right || c == 2) << c;
+        }
+    }
+    EXPECT_TRUE(map.restoreInRadius(tileCentre(1), tileCentre(2), 100, true));
+    EXPECT_TRUE(map.getCell(1, 2)->empty); // the test alone restores nothing
+    EXPECT_TRUE(map.restoreInRadius(tileCentre(1), tileCentre(2), 100, false));
+    EXPECT_FALSE(map.getCell(1, 2)->empty);
+    EXPECT_FALSE(map.restoreInRadius(tileCentre(1), tileCentre(2), 100, false));
+}
+
+TEST(TileChangesTest, ALineToAnAreaTriesFourOffsetsAroundTheTarget) {
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, ".....\n..#..\n.....\n", {}, 0));
+    // Straight down through the wall is blocked; 300 units to the side the line passes.
+    EXPECT_FALSE(map.isLineClear(750, 150, 750, 750));
+    EXPECT_TRUE(map.isLineClearToArea(750, 150, 750, 750, 600));
+    EXPECT_FALSE(map.isLineClearToArea(750, 150, 750, 750, 0));
+}
+
+} // namespace
+} // namespace ql::test
