@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libfuzzer-14-dev libclang-rt-14-dev
   # libraries the engine calls
   zlib1g-dev libssl-dev libzstd-dev lzma-dev nlohmann-json3-dev libcurl4-openssl-dev libasio-dev
+  libsodium-dev
   # reference libraries the benchmarks compare against
   libprotobuf-dev rapidjson-dev libsimdjson-dev
 )
