@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/Log.h"
+#include "net/CatalogueMessage.h"
 
 namespace ql {
 
@@ -49,6 +50,7 @@ const Registry& registry() {
     static const std::unique_ptr<Registry> instance = [] {
         auto built = std::make_unique<Registry>();
         built->add(messageTypeTable());
+        built->add(catalogueMessageTable());
         return built;
     }();
     return *instance;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Log.h"
+#include "net/CatalogueMessage.h"
 #include "net/SessionMessages.h"
 
 namespace ql {
@@ -11,12 +12,14 @@ namespace {
 TEST(MessageFactoryTest, EveryRegisteredTypeCreatesAClassAnsweringItsId) {
     const MessageFactory factory(0);
     int seen = 0;
-    for (const MessageRegistration& row : messageTypeTable()) {
-        MessagePtr message = factory.createMessage(row.typeId);
-        ASSERT_NE(message, nullptr) << row.typeId;
-        EXPECT_EQ(message->messageType(), row.typeId);
-        EXPECT_TRUE(MessageFactory::isRegistered(row.typeId));
-        ++seen;
+    for (auto table : {messageTypeTable(), catalogueMessageTable()}) {
+        for (const MessageRegistration& row : table) {
+            MessagePtr message = factory.createMessage(row.typeId);
+            ASSERT_NE(message, nullptr) << row.typeId;
+            EXPECT_EQ(message->messageType(), row.typeId);
+            EXPECT_TRUE(MessageFactory::isRegistered(row.typeId));
+            ++seen;
+        }
     }
     EXPECT_EQ(MessageFactory::registeredCount(), seen); // the program's table has no refused rows
 }
