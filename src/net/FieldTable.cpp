@@ -257,7 +257,10 @@ void FieldRecord::encode(ChecksumSink& stream) const {
             break;
         case Wire::Bytes:
             if (value.present) {
-                stream.writeBytes(value.bytes.data(), static_cast<int32_t>(value.bytes.size()));
+                // An empty block is length 0, not none: never hand the writer a null pointer for it.
+                static const char kNoBytes = 0;
+                stream.writeBytes(value.bytes.empty() ? &kNoBytes : value.bytes.data(),
+                                  static_cast<int32_t>(value.bytes.size()));
             } else {
                 stream.writeBytes(nullptr, -1);
             }

@@ -22,7 +22,7 @@ void fill(FieldRecord& record, int salt) {
     for (size_t i = 0; i < shape.fields.size(); ++i) {
         const Field& field = shape.fields[i];
         FieldValue& value = record.values()[i];
-        const int n = salt * 37 + static_cast<int>(i) + 2;
+        const int n = (salt * 37 + static_cast<int>(i) + 2) % 1'000'003;
         const std::string name = field.name;
         switch (field.wire) {
         case Wire::VarInt:
@@ -265,6 +265,9 @@ TEST(CatalogueMessageTest, WireFormsOfAbsentOptionalAndConditionalFields) {
         {"absent int list is -1", 12110, [](FieldRecord&) {}, {0x00, 0x00, 0x7f}},
         {"empty int list is 0", 12110, [](FieldRecord& r) { r.at("values").present = true; }, {0x00, 0x00, 0x00}},
         {"absent block is length -1", 12103, [](FieldRecord&) {}, {0x00, 0x00, 0xff, 0xff, 0xff, 0xff}},
+        {"empty block is length 0", 12103, [](FieldRecord& r) { r.at("mapData").present = true; },
+         {0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+        {"empty text is length 0", 14600, [](FieldRecord& r) { r.setText("text", ""); }, {0x00, 0x00, 0x00, 0x00}},
         {"absent text list is int -1", 10160, [](FieldRecord&) {}, {0xff, 0xff, 0xff, 0xff}},
         {"own group absent: value, false, flag", 24399,
          [](FieldRecord& r) {
