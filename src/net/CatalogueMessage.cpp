@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "net/BattleResultMessage.h"
 
 namespace ql {
 
@@ -53,6 +54,12 @@ const Catalogue& catalogue() {
                 built.shapes.push_back(&shape);
             }
         }
+        // The battle result keeps a class of its own (its device-built members), over the same generic path.
+        const MessageShape& result = battleResultShape();
+        if (built.byType.emplace(result.type, &result).second) {
+            built.rows.push_back({result.type, &createMessageOf<BattleResultMessage>, false});
+            built.shapes.push_back(&result);
+        }
         return built;
     }();
     return instance;
@@ -95,6 +102,9 @@ std::unique_ptr<CatalogueMessage, MessageDeleter> makeCatalogueMessage(int32_t t
     const MessageShape* shape = findCatalogueShape(type);
     if (shape == nullptr) {
         return nullptr;
+    }
+    if (shape == &battleResultShape()) {
+        return std::unique_ptr<CatalogueMessage, MessageDeleter>(new BattleResultMessage());
     }
     return std::unique_ptr<CatalogueMessage, MessageDeleter>(new CatalogueMessage(*shape));
 }

@@ -45,6 +45,8 @@ void resetValue(FieldValue& value, const Field& field) {
     case Wire::PolyList:
     case Wire::IntList:
     case Wire::RowList:
+    case Wire::RowList8:
+    case Wire::IntList8:
         // A list that cannot be absent on the wire exists from the start.
         value.present = !field.nullable;
         break;
@@ -101,6 +103,8 @@ int32_t minimumFieldBytes(const Field& field, int depth) {
     switch (field.wire) {
     case Wire::VarInt:
     case Wire::Int8:
+    case Wire::RowList8:
+    case Wire::IntList8:
     case Wire::Row:
     case Wire::VarLong:
     case Wire::List:
@@ -169,6 +173,8 @@ bool sameValue(const Field& field, const FieldValue& a, const FieldValue& b) {
         return (!field.nullable || a.present == b.present) && a.records == b.records;
     case Wire::IntList:
     case Wire::RowList:
+    case Wire::RowList8:
+    case Wire::IntList8:
         return (!field.nullable || a.present == b.present) && a.ints == b.ints;
     case Wire::Bool:
         return (a.number != 0) == (b.number != 0);
@@ -310,6 +316,25 @@ void FieldRecord::encode(ChecksumSink& stream) const {
                 stream.writeGlobalId(n);
             }
             break;
+        case Wire::RowList8:
+        case Wire::IntList8: {
+            // The count is one signed byte: a longer list is reported and cut to its first 127 elements.
+            size_t count = value.ints.size();
+            if (count > 127) {
+                reportError(String::format("field %s: %d elements, at most 127 travel", field.name,
+                                           static_cast<int>(count)));
+                count = 127;
+            }
+            stream.writeInt8(static_cast<int32_t>(count));
+            for (size_t n = 0; n < count; ++n) {
+                if (field.wire == Wire::RowList8) {
+                    stream.writeGlobalId(value.ints[n]);
+                } else {
+                    stream.writeVarInt(value.ints[n]);
+                }
+            }
+            break;
+        }
         case Wire::Poly:
             if (!value.records.empty()) {
                 stream.writeVarInt(value.records.front().polyType());
@@ -488,6 +513,23 @@ void FieldRecord::decodeFields(ByteStream& stream, int depth) {
             }
             break;
         }
+        case Wire::RowList8:
+        case Wire::IntList8: {
+            const int32_t count = stream.readInt8();
+            if (stream.hasFailed()) {
+                break;
+            }
+            if (count < 0 || count > stream.getRemainingBytes()) {
+                wire::failStream(stream);
+                break;
+            }
+            value.present = true;
+            value.ints.reserve(static_cast<size_t>(count));
+            for (int32_t n = 0; n < count && !stream.hasFailed(); ++n) {
+                value.ints.push_back(field.wire == Wire::IntList8 ? stream.readVarInt() : stream.readGlobalId());
+            }
+            break;
+        }
         case Wire::Poly: {
             const int32_t type = stream.readVarInt();
             const Shape* shape = field.poly->find(type);
@@ -589,6 +631,8 @@ String FieldRecord::toString() const {
             break;
         case Wire::IntList:
         case Wire::RowList:
+        case Wire::RowList8:
+        case Wire::IntList8:
             if (!value.present && field.nullable) {
                 out += "null";
                 break;

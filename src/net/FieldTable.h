@@ -46,6 +46,8 @@ enum class Wire : uint8_t {
     List32,      // the same with an int32 count
     IntList,     // varint count (-1 for none when nullable), then each int as a varint
     RowList,     // varint count, then each row reference (none is written as 0)
+    RowList8,    // one signed byte count (at most 127), then each row reference
+    IntList8,    // one signed byte count (at most 127), then each int as a varint
     Poly,        // varint type id, then the body of the record class of that type (`poly`)
     PolyList,    // varint count (-1 for none when nullable), then Poly entries
     VarIntIfPositive, // a varint written only when the int field `ref` is above 0
@@ -96,7 +98,7 @@ struct FieldValue {
     bool present = false;             // Text, OptId, Bytes, OptRecord, lists (none vs. empty)
     String text;                      // Text, String
     std::vector<char> bytes;          // Bytes, RawTail
-    std::vector<int32_t> ints;        // IntList, RowList
+    std::vector<int32_t> ints;        // IntList, RowList, RowList8, IntList8
     std::vector<FieldRecord> records; // Record/OptRecord/Choice/Poly: one; lists: the elements
 };
 
@@ -207,6 +209,8 @@ constexpr Field intList(const char* name, bool nullable = true) {
     return {name, Wire::IntList, 0, nullptr, nullptr, nullptr, nullable};
 }
 constexpr Field rowList(const char* name) { return {name, Wire::RowList, 0, nullptr, nullptr, nullptr, false}; }
+constexpr Field rowList8(const char* name) { return {name, Wire::RowList8, 0, nullptr, nullptr, nullptr, false}; }
+constexpr Field intList8(const char* name) { return {name, Wire::IntList8, 0, nullptr, nullptr, nullptr, false}; }
 constexpr Field poly(const char* name, const PolyTable& table) {
     return {name, Wire::Poly, 0, nullptr, nullptr, &table, false};
 }

@@ -105,8 +105,13 @@ void fill(FieldRecord& record, int salt) {
             value.ints = {n, -n, 0};
             break;
         case Wire::RowList:
+        case Wire::RowList8:
             value.present = true;
             value.ints = {16'000'000 + n, 0, 23'000'001};
+            break;
+        case Wire::IntList8:
+            value.present = true;
+            value.ints = {n, -1};
             break;
         }
     }
@@ -239,6 +244,7 @@ TEST(CatalogueMessageTest, DefaultsThatAreNotZero) {
         {28686, "value", -1},     {22155, "closesRequest", 1}, {22151, "markedSide", -1}, {14103, "entryId", -1},
         {24403, "ownRank", -1},   {20105, "flagA", 1},         {14324, "value3", 30},     {22377, "state", -1},
         {23459, "value", -1},     {24130, "c", -1},            {14366, "value", -1},      {20151, "value", -1},
+        {23456, "value19", -1},   {23456, "value22", -1},
     };
     for (const DefaultCase& c : cases) {
         auto message = makeCatalogueMessage(c.type);
