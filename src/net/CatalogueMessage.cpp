@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "net/BattleInputMessage.h"
 #include "net/BattleResultMessage.h"
 
 namespace ql {
@@ -60,6 +61,8 @@ const Catalogue& catalogue() {
             built.rows.push_back({result.type, &createMessageOf<BattleResultMessage>, false});
             built.shapes.push_back(&result);
         }
+        // The battle input batch packs its body in bits: a class of its own.
+        built.rows.push_back({Message10555::kType, &createMessageOf<Message10555>, false});
         return built;
     }();
     return instance;
