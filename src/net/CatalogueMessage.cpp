@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "net/BattleInputMessage.h"
 #include "net/BattleResultMessage.h"
+#include "net/Message14105.h"
 
 namespace ql {
 
@@ -63,6 +64,8 @@ const Catalogue& catalogue() {
         }
         // The battle input batch packs its body in bits: a class of its own.
         built.rows.push_back({Message10555::kType, &createMessageOf<Message10555>, false});
+        // The command request carries home commands: a class of its own.
+        built.rows.push_back({Message14105::kType, &createMessageOf<Message14105>, false});
         return built;
     }();
     return instance;
