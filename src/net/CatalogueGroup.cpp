@@ -25,6 +25,23 @@ constexpr Field fEvent[] = {id("playerId"),    varInt("value1"), varInt("value2"
 constexpr Shape kGroupEventRecord{"GroupEventRecord", fEvent};
 constexpr Field f24555[] = {id("playerId"), optRecord("event", kGroupEventRecord)};
 
+// One member of a group's profile; the two runs of values travel only after a positive count.
+constexpr Field fGroupMember[] = {id("memberId"),         varInt("value1"),          varInt("value2"),
+                                  varInt("value3"),       varInt("value4"),          varInt("count1"),
+                                  varIntIfPositive("value5", 5), varIntIfPositive("value6", 5), boolean("flag1"),
+                                  record("names", kNamedRowRefs), varInt("value7"),  boolean("flag2"),
+                                  varInt("count2"),       varIntIfPositive("value8", 12), varIntIfPositive("value9", 12),
+                                  varIntIfPositive("value10", 12), varIntIfPositive("value11", 12),
+                                  varIntIfPositive("value12", 12), varIntIfPositive("value13", 12),
+                                  varIntIfPositive("value14", 12), varIntIfPositive("value15", 12),
+                                  boolIfPositive("flag3", 12), varInt("value16")};
+constexpr Shape kGroupMemberRecord{"GroupMemberRecord", fGroupMember};
+constexpr Field fGroupProfile[] = {record("entry", kGroupEntry), text("description"),
+                                   list("members", kGroupMemberRecord)};
+constexpr Shape kGroupProfile{"GroupProfile", fGroupProfile};
+constexpr Field f24313[] = {record("profile", kGroupProfile)};
+constexpr Field f24308[] = {id("groupId"), record("member", kGroupMemberRecord)};
+
 // Requests.
 constexpr Field fTwoIds[] = {id("first"), id("second")};
 constexpr Field f12160[] = {varInt("kind"), varInt("value1"), varInt("value2"), varInt("requestId"),
@@ -86,6 +103,8 @@ constexpr MessageShape kShapes[] = {
     {24304, 11, {"Message24304", fEntries}},
     {24310, 11, {"Message24310", f24310}},
     {24399, 11, {"Message24399", f24399}},
+    {24313, 11, {"Message24313", f24313}},
+    {24308, 11, {"Message24308", f24308}},
     {24309, 11, {"Message24309", f24309}},
     {24364, 11, {"Message24364", f24364}},
     {24365, 11, {"Message24365", fPlayer}},

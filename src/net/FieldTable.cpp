@@ -177,6 +177,7 @@ bool sameValue(const Field& field, const FieldValue& a, const FieldValue& b) {
     case Wire::IntList8:
         return (!field.nullable || a.present == b.present) && a.ints == b.ints;
     case Wire::Bool:
+    case Wire::BoolIfPositive:
         return (a.number != 0) == (b.number != 0);
     default:
         return a.number == b.number;
@@ -346,6 +347,11 @@ void FieldRecord::encode(ChecksumSink& stream) const {
         case Wire::VarIntIfPositive:
             if (field.ref >= 0 && static_cast<size_t>(field.ref) < values_.size() && values_[field.ref].number > 0) {
                 stream.writeVarInt(static_cast<int32_t>(value.number));
+            }
+            break;
+        case Wire::BoolIfPositive:
+            if (field.ref >= 0 && static_cast<size_t>(field.ref) < values_.size() && values_[field.ref].number > 0) {
+                stream.writeBoolean(value.number != 0);
             }
             break;
         case Wire::RawTail:
@@ -547,6 +553,11 @@ void FieldRecord::decodeFields(ByteStream& stream, int depth) {
                 value.number = stream.readVarInt();
             }
             break;
+        case Wire::BoolIfPositive:
+            if (field.ref >= 0 && static_cast<size_t>(field.ref) < i && values_[field.ref].number > 0) {
+                value.number = stream.readBoolean() ? 1 : 0;
+            }
+            break;
         case Wire::RawTail: {
             const int32_t rest = stream.getRemainingBytes();
             if (rest > 0) {
@@ -645,6 +656,7 @@ String FieldRecord::toString() const {
             out += "]";
             break;
         case Wire::Bool:
+        case Wire::BoolIfPositive:
             out += value.number != 0 ? "true" : "false";
             break;
         default:

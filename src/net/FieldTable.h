@@ -51,6 +51,7 @@ enum class Wire : uint8_t {
     Poly,        // varint type id, then the body of the record class of that type (`poly`)
     PolyList,    // varint count (-1 for none when nullable), then Poly entries
     VarIntIfPositive, // a varint written only when the int field `ref` is above 0
+    BoolIfPositive,   // a boolean written only when the int field `ref` is above 0
     RawTail,     // the rest of the body without a length prefix
 };
 
@@ -219,6 +220,9 @@ constexpr Field polyList(const char* name, const PolyTable& table) {
 }
 constexpr Field varIntIfPositive(const char* name, int8_t countField) {
     return {name, Wire::VarIntIfPositive, 0, nullptr, nullptr, nullptr, true, countField};
+}
+constexpr Field boolIfPositive(const char* name, int8_t countField) {
+    return {name, Wire::BoolIfPositive, 0, nullptr, nullptr, nullptr, true, countField};
 }
 constexpr Field rawTail(const char* name) { return {name, Wire::RawTail}; }
 } // namespace fields

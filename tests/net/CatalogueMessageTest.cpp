@@ -38,6 +38,7 @@ void fill(FieldRecord& record, int salt) {
             value.number = -(n % 100);
             break;
         case Wire::Bool:
+        case Wire::BoolIfPositive:
             value.number = field.defaultValue == 0 ? 1 : 0;
             break;
         case Wire::Long:
