@@ -28,6 +28,16 @@ std::optional<FieldRecord> createPanelEntry(int32_t type) {
     return FieldRecord(*shape, type);
 }
 
+bool streamEntryFlagQuery1(const FieldRecord& entry) { return entry.shape() == &records::kStreamEntry2; }
+
+bool streamEntryFlagQuery2(const FieldRecord& entry) {
+    if (entry.shape() != &records::kStreamEntry4) {
+        return false;
+    }
+    const int64_t value = entry.number("value3");
+    return value == 114 || value == 115;
+}
+
 void mergePanelEntry(FieldRecord& entry, const FieldRecord& other) {
     if (entry.shape() != &records::kPanelEntry1 || other.shape() != &records::kPanelEntry1 || other.polyType() != 2) {
         return;

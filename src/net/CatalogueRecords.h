@@ -191,6 +191,9 @@ namespace ql {
 std::optional<FieldRecord> createStreamEntry(int32_t type);
 // A new panel entry of a type (1 to 7, 9) at its defaults; none for any other type.
 std::optional<FieldRecord> createPanelEntry(int32_t type);
+// Stream entries of type 2 answer the first query; entries of type 4 whose value3 is 114 or 115 the second.
+bool streamEntryFlagQuery1(const FieldRecord& entry);
+bool streamEntryFlagQuery2(const FieldRecord& entry);
 // A panel entry of type 1 or 2 takes flag3 and the optional {value6, otherId} of an entry of type 2;
 // any other pair of entries is left as it is.
 void mergePanelEntry(FieldRecord& entry, const FieldRecord& other);

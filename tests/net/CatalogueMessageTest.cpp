@@ -411,6 +411,13 @@ TEST(CatalogueMessageTest, StreamAndPanelEntryFactoriesAndPanelMerge) {
     }
     EXPECT_EQ(createStreamEntry(3)->record("names").shape(), &records::kNamedRowRefs);
     EXPECT_EQ(createStreamEntry(3)->number("value3"), 1);
+    FieldRecord four = *createStreamEntry(4);
+    for (int64_t value : {113, 114, 115, 116}) {
+        four.setNumber("value3", value);
+        EXPECT_EQ(streamEntryFlagQuery2(four), value == 114 || value == 115) << value;
+    }
+    EXPECT_TRUE(streamEntryFlagQuery1(*createStreamEntry(2)));
+    EXPECT_FALSE(streamEntryFlagQuery1(four));
     for (int32_t type : {0, 1, 7, 9, 78}) {
         EXPECT_FALSE(createStreamEntry(type).has_value()) << type;
     }
