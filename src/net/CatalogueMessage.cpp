@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "net/BattleInputMessage.h"
 #include "net/BattleResultMessage.h"
+#include "net/GroupListMessage.h"
 #include "net/Message14105.h"
 
 namespace ql {
@@ -52,7 +53,11 @@ const Catalogue& catalogue() {
                     reportError(String::format("message catalogue: type %d declared twice", shape.type));
                     continue;
                 }
-                built.rows.push_back({shape.type, kCreators[built.shapes.size()], false});
+                // A shape whose message has members of its own off the wire keeps its class.
+                const MessageCreator create = shape.type == GroupListMessage::kType
+                                                  ? &createMessageOf<GroupListMessage>
+                                                  : kCreators[built.shapes.size()];
+                built.rows.push_back({shape.type, create, false});
                 built.shapes.push_back(&shape);
             }
         }
@@ -111,6 +116,9 @@ std::unique_ptr<CatalogueMessage, MessageDeleter> makeCatalogueMessage(int32_t t
     }
     if (shape == &battleResultShape()) {
         return std::unique_ptr<CatalogueMessage, MessageDeleter>(new BattleResultMessage());
+    }
+    if (type == GroupListMessage::kType) {
+        return std::unique_ptr<CatalogueMessage, MessageDeleter>(new GroupListMessage());
     }
     return std::unique_ptr<CatalogueMessage, MessageDeleter>(new CatalogueMessage(*shape));
 }

@@ -9,6 +9,7 @@
 #include "core/ByteStream.h"
 #include "core/Log.h"
 #include "net/CatalogueRecords.h"
+#include "net/GroupListMessage.h"
 #include "net/MessageFactory.h"
 
 namespace ql {
@@ -325,6 +326,29 @@ TEST(CatalogueMessageTest, FeedEntryTailValueTravelsOnlyAfterAPositiveCount) {
     auto back = decodeBody(23458, bytes, bytes.size(), ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(back->fields().at("entries").records.at(0).number("tailValue"), 9);
+}
+
+TEST(CatalogueMessageTest, AGroupListWrittenWithOmissionCarriesZeroForValue5) {
+    MessagePtr created = MessageFactory(0).createMessage(GroupListMessage::kType);
+    auto* list = dynamic_cast<GroupListMessage*>(created.get());
+    ASSERT_NE(list, nullptr);
+    list->fields().append("entries").setNumber("value5", 44);
+    list->encode();
+    const std::vector<char> full(list->stream().getData(), list->stream().getData() + list->stream().getLength());
+    list->stream().reset();
+    list->omitValue5 = true;
+    list->encode();
+    const std::vector<char> omitted(list->stream().getData(),
+                                    list->stream().getData() + list->stream().getLength());
+    EXPECT_EQ(list->fields().at("entries").records.at(0).number("value5"), 44); // the message keeps its value
+    for (const auto& [bytes, value5] : {std::pair{full, 44}, std::pair{omitted, 0}}) {
+        bool ok = false;
+        auto back = decodeBody(GroupListMessage::kType, bytes, bytes.size(), ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(back->fields().at("entries").records.at(0).number("value5"), value5);
+    }
+    list->clear();
+    EXPECT_FALSE(list->omitValue5);
 }
 
 TEST(CatalogueMessageTest, TallyPageEntriesFollowThePageKind) {
