@@ -62,6 +62,10 @@ constexpr Field fThree[] = {varInt("value1"), varInt("value2"), varInt("value3")
 constexpr Field f14469[] = {row("row"), varInt("value")};
 
 // Notifications, stream and panel entries.
+// One value per data row key (table 64): the key and the value as two varints.
+constexpr Field fKeyValue[] = {varInt("key"), varInt("value")};
+constexpr Shape kRowKeyValue{"RowKeyValue", fKeyValue};
+constexpr Field f22196[] = {varInt("value"), list("entries", kRowKeyValue)};
 constexpr Field f22234[] = {varInt("value"), list("entries", kNamedIdValues)};
 constexpr Field f24131[] = {varInt("playerHigh"), varInt("playerLow"), polyList("entries", kStreamEntries)};
 constexpr Field f24311[] = {polyList("entries", kStreamEntries)};
@@ -131,6 +135,7 @@ constexpr MessageShape kShapes[] = {
     {14370, 11, {"Message14370", fThree}},
     {14469, 11, {"Message14469", f14469}},
 
+    {22196, 11, {"Message22196", f22196}},
     {22234, 11, {"Message22234", f22234}},
     {24131, 11, {"Message24131", f24131}},
     {24311, 11, {"Message24311", f24311}},
