@@ -4,12 +4,84 @@
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "net/BattleResultTexts.h"
+#include "net/CatalogueRecords.h"
 
 namespace ql {
 
 namespace texts = battle_result_texts;
 
 namespace {
+
+using namespace ql::fields;
+
+// A reward: type, amount, row, index.
+constexpr Field fRewardEntry[] = {varInt("type"), varInt("amount"), row("row"), varInt("index")};
+constexpr Shape kRewardEntry{"RewardEntry", fRewardEntry};
+constexpr Field fKindAmount[] = {varInt("kind"), varInt("amount")};
+constexpr Shape kKindAmount{"KindAmount", fKindAmount};
+constexpr Field fRewardSlot[] = {optRecord("kindAmount", kKindAmount), optRecord("reward", kRewardEntry)};
+constexpr Shape kRewardSlot{"RewardSlot", fRewardSlot};
+constexpr Field fLocalizedText[] = {int32("kind", -1), string("text")};
+constexpr Shape kLocalizedText{"LocalizedText", fLocalizedText};
+
+// The progress track: reward steps and player steps over a common slot head.
+constexpr Field fSettingsSlot[] = {varInt("a"), varInt("b"), varInt("c"), varInt("d"), varInt("e"),
+                                   row("row"),  varInt("f", -1), varInt("g")};
+constexpr Shape kSettingsSlot{"SettingsSlot", fSettingsSlot};
+constexpr Field fRewardStep[] = {record("slot", kSettingsSlot), record("reward", kRewardEntry),
+                                 optRecord("bonus", kRewardEntry), varInt("p"), varInt("q"), varInt("r"),
+                                 varInt("s"), boolean("t1"), boolean("t2"), boolean("t3"), varInt("w"),
+                                 varInt("u", -1)};
+constexpr Shape kSettingsRewardSlot{"SettingsRewardSlot", fRewardStep};
+constexpr Field fPlayerStep[] = {record("slot", kSettingsSlot), compactId("player"), varInt("value"),
+                                 boolean("flag")};
+constexpr Shape kSettingsPlayerSlot{"SettingsPlayerSlot", fPlayerStep};
+constexpr Field fSlotBlock[] = {list("rewardSlots", kSettingsRewardSlot, false), varInt("first"), varInt("second"),
+                                list("playerSlots", kSettingsPlayerSlot, false)};
+constexpr Shape kSettingsSlotBlock{"SettingsSlotBlock", fSlotBlock};
+
+// The progress record.
+constexpr Field fCounterItem[] = {optRecord("slot", kRewardSlot), varInt("value"), boolean("flag")};
+constexpr Shape kCounterItem{"CounterItem", fCounterItem};
+constexpr Field fKindValue[] = {varInt("kind"), varInt("value")};
+constexpr Shape kKindValue{"KindValue", fKindValue};
+constexpr Field fNineInts[] = {varInt("v1"), varInt("v2"), varInt("v3"), varInt("v4"), varInt("v5"),
+                               varInt("v6"), varInt("v7"), varInt("v8"), varInt("v9")};
+constexpr Shape kNineIntRecord{"NineIntRecord", fNineInts};
+constexpr Field fProgress[] = {varInt("c1"), varInt("c2"), varInt("c3"), varInt("c4"), varInt("c5"), varInt("c6"),
+                               varInt("c7"), varInt("c8"), varInt("c9"), varInt("c10"), varInt("c11"),
+                               list("itemsA", kCounterItem), list("itemsB", kCounterItem),
+                               optRecord("kindValue", kKindValue), optRecord("nineInts", kNineIntRecord),
+                               varInt("d1"), varInt("d2")};
+constexpr Shape kBattleProgressRecord{"BattleProgressRecord", fProgress};
+
+// One participant's summary.
+constexpr Field fPlayerGroup[] = {compactId("groupId"), text("groupName"), row("groupRow")};
+constexpr Shape kPlayerGroup{"ResultGroup", fPlayerGroup};
+constexpr Field fResultPlayer[] = {boolean("isOwnPlayer"), boolean("isOpponent"), boolean("flag3"),
+                                   rowList8("rowsA"),      rowList8("rowsB"),     intList8("valuesA"),
+                                   intList8("valuesB"),    intList8("valuesC"),   varInt("value1", -1),
+                                   varInt("value2"),       optId("optionalId"),   record("identity", records::kNamedRowRefs),
+                                   optRecord("group", kPlayerGroup),               intList8("valuesD"),
+                                   intList8("valuesE")};
+constexpr Shape kBattleResultPlayer{"BattleResultPlayer", fResultPlayer};
+
+constexpr Field fBattleResult[] = {
+    int64("idA"),       int64("idB"),         varInt("value1"),      varInt("value2"),     varInt("value3"),
+    varInt("value4"),   varInt("value5"),     varInt("value6"),      varInt("value7"),     varInt("value8"),
+    varInt("value9"),   varInt("value10"),    varInt("value11"),     optRecord("reward", kRewardEntry),
+    varInt("value12"),  varInt("value13"),    boolean("flag1"),      boolean("flag2"),     varInt("value14"),
+    varInt("value15"),  varInt("value16"),    varInt("value17"),     varInt("value18"),    boolean("flag3"),
+    boolean("flag4"),   boolean("flag5"),     boolean("flag6"),      boolean("flag7"),     boolean("flag8"),
+    boolean("flag9"),   varInt("value19", -1), boolean("flag10"),    list("players", kBattleResultPlayer, false),
+    list("pairs", records::kIntPair, false),  rowList("rows"),       list("triples", records::kIntTriple, false),
+    row("row"),         optRecord("idLists", records::kIdListRecord), optRecord("track", kSettingsSlotBlock),
+    boolean("flag11"),  varInt("value20"),    varInt("value21"),     optRecord("progress", kBattleProgressRecord),
+    varInt("value22", -1), optRecord("text", kLocalizedText),        varInt("value23"),    boolean("flag12"),
+    boolean("flag13"),  varInt("value24"),    boolean("flag14")};
+constexpr MessageShape kBattleResultShape{BattleResultMessage::kMessageType,
+                                          BattleResultMessage::kServiceId,
+                                          {"Message23456", fBattleResult}};
 
 // Bits of the fixed-value reward types 0 to 41 (12, 16, 17, 28, 38, 39 and 41); type 1 is tested apart.
 constexpr uint64_t kFixedValueTypeMask = 0x2C010031000ull;
@@ -18,6 +90,12 @@ constexpr int32_t kFixedRewardValue = 100;
 GameData* findRow(const char* name, int table) {
     return DataTables::findInTable(String(name), table, nullptr);
 }
+
+} // namespace
+
+const MessageShape& battleResultShape() { return kBattleResultShape; }
+
+namespace {
 
 int32_t rowIndexOf(const char* name, int table) {
     const GameData* row = findRow(name, table);

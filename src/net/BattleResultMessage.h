@@ -4,16 +4,22 @@
 #include <memory>
 
 #include "data/RewardEntry.h"
+#include "net/CatalogueMessage.h"
 
 // The result of a battle: message type 23456 of service 27. The server sends it after an online battle;
-// the device builds one itself with createRewardResultMessage. This class holds the fields that the
-// device-built result sets; the values it was built from are kept as given.
+// the device builds one itself with createRewardResultMessage. Its wire body (the gains, one summary per
+// participant, rows and small tables for the result screen, an optional progress track and progress
+// record) is the field table battleResultShape(), read and written by the catalogue's generic path. The
+// members below are what the device-built result sets; the values it was built from are kept as given.
 //
 // Main thread only; one owner.
 
 namespace ql {
 
-class BattleResultMessage {
+// The body of 23456 (and of its nested records: participants, reward steps, progress).
+const MessageShape& battleResultShape();
+
+class BattleResultMessage : public CatalogueMessage {
 public:
     static constexpr int32_t kMessageType = 23456;
     static constexpr int32_t kServiceId = 27;
@@ -24,8 +30,11 @@ public:
     // rewardFlags of a result that carries a reward.
     static constexpr int32_t kRewardFlags = 12;
 
-    BattleResultMessage(int32_t sourceValue, int32_t extraValue) : sourceValue(sourceValue), extraValue(extraValue) {}
-    virtual ~BattleResultMessage() = default;
+    // The factory's: nothing built yet.
+    BattleResultMessage() : BattleResultMessage(0, 0) {}
+    BattleResultMessage(int32_t sourceValue, int32_t extraValue)
+        : CatalogueMessage(battleResultShape()), sourceValue(sourceValue), extraValue(extraValue) {}
+    ~BattleResultMessage() override = default;
     BattleResultMessage(const BattleResultMessage&) = delete;
     BattleResultMessage& operator=(const BattleResultMessage&) = delete;
 

@@ -12,6 +12,7 @@
 #include "data/ResourceFactory.h"
 #include "data/RowFactory.h"
 #include "net/BattleResultTexts.h"
+#include "net/MessageFactory.h"
 
 namespace ql {
 namespace {
@@ -135,6 +136,51 @@ TEST_F(BattleResultMessageTest, MissingRowsGiveNoRowAndNoIndex) {
         ASSERT_NE(clip->reward, nullptr);
         EXPECT_EQ(clip->reward->extra, -1);
     }
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(BattleResultWireTest, TheFactoryCreatesTheResultClassAndItsBodyRoundTrips) {
+    const MessageFactory factory(0);
+    MessagePtr created = factory.createMessage(BattleResultMessage::kMessageType);
+    ASSERT_NE(dynamic_cast<BattleResultMessage*>(created.get()), nullptr);
+    EXPECT_EQ(created->serviceId(), 27);
+
+    BattleResultMessage sent(5, 6);
+    FieldRecord& body = sent.fields();
+    body.setNumber("value2", 1);
+    FieldRecord& player = body.append("players");
+    player.setNumber("isOwnPlayer", 1);
+    player.at("rowsA").ints = {16'000'003};
+    player.at("valuesE").ints = {7, -7};
+    player.record("identity").setText("name", "Ann");
+    FieldRecord& step = body.record("track").append("rewardSlots");
+    step.record("reward").setNumber("type", 28);
+    step.record("reward").setNumber("amount", 500);
+    body.record("text").setText("text", "won");
+    sent.encode();
+
+    BattleResultMessage received;
+    received.setBody(sent.stream().getData(), sent.stream().getLength());
+    ASSERT_TRUE(received.decode());
+    EXPECT_TRUE(received.fields() == sent.fields()) << received.toString().c_str();
+    EXPECT_EQ(received.fields().at("players").records.at(0).at("valuesE").ints, (std::vector<int32_t>{7, -7}));
+}
+
+TEST(BattleResultWireTest, AParticipantListOver127IsCutAndReported) {
+    BattleResultMessage sent(0, 0);
+    FieldRecord& player = sent.fields().append("players");
+    player.at("valuesA").ints.assign(130, 1);
+    const int errors = test::errorsDuring([&] { sent.encode(); });
+    EXPECT_EQ(errors, 1);
+    BattleResultMessage received;
+    received.setBody(sent.stream().getData(), sent.stream().getLength());
+    ASSERT_TRUE(received.decode());
+    EXPECT_EQ(received.fields().at("players").records.at(0).at("valuesA").ints.size(), 127u);
 }
 
 } // namespace

@@ -1,0 +1,89 @@
+#include "net/BattleInputSender.h"
+
+#include <algorithm>
+
+#include "core/ByteStream.h"
+#include "net/UdpSocket.h"
+
+namespace ql {
+
+BattleInputSender::BattleInputSender(IBattleInputOutlet& outlet, float pendingInterval, float idleInterval)
+    : outlet_(outlet), intervals_{pendingInterval, idleInterval} {}
+
+void BattleInputSender::onProbeAnswer(int32_t probeId, int64_t nowMs) {
+    if (probePending_ && probe_.id == probeId && probe_.answeredMs < 0) {
+        probe_.answeredMs = nowMs;
+    }
+}
+
+void BattleInputSender::update(float frameSeconds, int64_t nowMs, int32_t battleTick) {
+    if (!active_) {
+        return;
+    }
+    if (framesSummed_ < kFrameTotalLimit) {
+        frameTotal_ += frameSeconds;
+        largestFrameTotal_ = std::max(largestFrameTotal_, frameTotal_);
+        ++framesSummed_;
+    } else {
+        frameTotal_ = 0.0f;
+        framesSummed_ = 0;
+    }
+    countdown_ -= frameSeconds;
+    if (countdown_ > 0.00001f) {
+        return;
+    }
+
+    auto batch = makeMessage<Message10555>();
+    batch->value1 = value1;
+    batch->inputs = pending_;
+    const bool hadInputs = !pending_.empty();
+
+    if (probePending_ && probe_.answeredMs >= 0) {
+        probePending_ = false;
+        const int64_t response = probe_.answeredMs - probe_.sentMs;
+        if (probe_.id >= 1 && probe_.id <= kLastProbeId && response >= 1 && response <= 1999) {
+            lastLatency_ = suppressLatency_ ? 0 : static_cast<int32_t>(response);
+            batch->latency = lastLatency_;
+            largestLatency_ = std::max(largestLatency_, lastLatency_);
+        }
+    } else if (probePending_ && nowMs - probe_.sentMs > kProbeTimeoutMs) {
+        probePending_ = false;
+    }
+    if (!probePending_ && nowMs - lastProbeStartMs_ > kProbeTimeoutMs && probeCounter_ < kLastProbeId) {
+        ++probeCounter_;
+        probe_ = Probe{probeCounter_, nowMs, -1};
+        probePending_ = true;
+        lastProbeStartMs_ = nowMs;
+        batch->probeId = probe_.id;
+    }
+
+    sequence_ = sequence_ >= kLastSequence ? 0 : sequence_ + 1;
+    batch->sequence = sequence_;
+    if (battleTick >= 0) {
+        batch->battleTick = battleTick;
+        batch->value5 = value5;
+    }
+
+    if (outlet_.datagramLinkReady()) {
+        if (linkResetRequested_) {
+            linkResetRequested_ = false;
+            outlet_.resetDatagramLink();
+        }
+        ByteStream payload(128);
+        writeDatagramMessage(*batch, payload, true);
+        outlet_.sendDatagram(reinterpret_cast<const uint8_t*>(payload.getData()), payload.getLength());
+        countdown_ += intervals_[hadInputs ? 0 : 1];
+        return;
+    }
+    if (localBattle_) {
+        if (battleTick >= 0) {
+            outlet_.deliverLocal(std::move(batch), localPlayerIndex_);
+        }
+    } else {
+        outlet_.sendOnline(std::move(batch));
+    }
+    pending_.clear();
+    countdown_ += intervals_[1];
+}
+
+} // namespace ql

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "net/FieldTable.h"
+#include "net/Message.h"
+#include "net/MessageFactory.h"
+
+// The message catalogue: every message class whose body is plain data is one MessageShape (type id,
+// service, field table) and one CatalogueMessage does its encode, decode, clear, copy and toString.
+//
+// decode refuses the whole body on any read error: the fields go back to their defaults and the answer is
+// false, so the dispatcher drops the message. The tables live in the Catalogue*.cpp files, one per family
+// of services; catalogueMessageTable() is the factory's registration block for all of them.
+
+namespace ql {
+
+struct MessageShape {
+    int32_t type;
+    int32_t service;
+    Shape body;
+};
+
+class CatalogueMessage : public Message {
+public:
+    explicit CatalogueMessage(const MessageShape& shape) : shape_(&shape), fields_(shape.body) {}
+
+    void encode() override { fields_.encode(stream()); }
+    bool decode() override;
+    int32_t serviceId() const override { return shape_->service; }
+    int32_t messageType() const override { return shape_->type; }
+    void clear() override;
+
+    const MessageShape& shape() const { return *shape_; }
+    FieldRecord& fields() { return fields_; }
+    const FieldRecord& fields() const { return fields_; }
+
+    // A copy of the fields (not of the body) of a message of the same type; false otherwise.
+    bool copyFrom(const CatalogueMessage& other);
+    // "type{field=value, ...}" with secret fields hidden: for debug lines.
+    String toString() const { return fields_.toString(); }
+
+private:
+    const MessageShape* shape_;
+    FieldRecord fields_;
+};
+
+// Every catalogue shape, in the order of its tables.
+std::span<const MessageShape* const> catalogueShapes();
+// The shape of a type id, or null.
+const MessageShape* findCatalogueShape(int32_t type);
+// A new catalogue message of the type at its defaults, or null when the type has no catalogue shape.
+std::unique_ptr<CatalogueMessage, MessageDeleter> makeCatalogueMessage(int32_t type);
+
+// The factory's registration rows of the catalogue (all TCP types).
+std::span<const MessageRegistration> catalogueMessageTable();
+
+// One family's table of shapes (each Catalogue*.cpp defines one).
+std::span<const MessageShape> catalogueBattleAndServiceShapes();
+std::span<const MessageShape> catalogueRequestShapes();
+std::span<const MessageShape> catalogueServerShapes();
+std::span<const MessageShape> catalogueAccountShapes();
+std::span<const MessageShape> catalogueGroupShapes();
+std::span<const MessageShape> catalogueSocialShapes();
+std::span<const MessageShape> catalogueTeamRoomShapes();
+
+} // namespace ql

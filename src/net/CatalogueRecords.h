@@ -1,0 +1,201 @@
+#pragma once
+
+#include "net/FieldTable.h"
+
+// Field tables of the records that several message bodies nest (wire order). A record is a FieldRecord of
+// its shape; the messages of net/CatalogueMessage.h carry them.
+
+namespace ql::records {
+
+using namespace ql::fields;
+
+// A name with two row references: the name, a value, two GlobalIds written whole as varints, an index.
+inline constexpr Field kNamedRowRefsFields[] = {text("name"), varInt("value"), varInt("rowA"), varInt("rowB"),
+                                                varInt("index", -1)};
+inline constexpr Shape kNamedRowRefs{"NamedRowRefs", kNamedRowRefsFields};
+
+inline constexpr Field kIdFields[] = {id("id")};
+inline constexpr Shape kIdItem{"Id", kIdFields};
+inline constexpr Field kCompactIdFields[] = {compactId("id")};
+inline constexpr Shape kCompactIdItem{"CompactId", kCompactIdFields};
+inline constexpr Field kTextFields[] = {text("text")};
+inline constexpr Shape kTextItem{"Text", kTextFields};
+inline constexpr Field kStringFields[] = {string("text")};
+inline constexpr Shape kStringItem{"String", kStringFields};
+inline constexpr Field kIntPairFields[] = {varInt("first"), varInt("second")};
+inline constexpr Shape kIntPair{"IntPair", kIntPairFields};
+inline constexpr Field kIntTripleFields[] = {varInt("first"), varInt("second"), varInt("third")};
+inline constexpr Shape kIntTriple{"IntTriple", kIntTripleFields};
+inline constexpr Field kFiveIntFields[] = {varInt("a"), varInt("b"), varInt("c"), varInt("d"), varInt("e")};
+inline constexpr Shape kFiveIntRecord{"FiveIntRecord", kFiveIntFields};
+
+// Two 64-bit values as varlongs: the key of rooms and feed entries.
+inline constexpr Field kLongPairFields[] = {varLong("first"), varLong("second")};
+inline constexpr Shape kLongPair{"LongPair", kLongPairFields};
+
+// A player's profile as the player lists carry it.
+inline constexpr Field kProfileGroupFields[] = {id("groupId"), int32("value1", -1), text("groupName"),
+                                                int32("value2"), int32("value3")};
+inline constexpr Shape kProfileGroupBlock{"ProfileGroupBlock", kProfileGroupFields};
+inline constexpr Field kPlayerProfileFields[] = {
+    id("id"),          text("text1"),       text("text2"),       text("text3"),
+    text("text4"),     text("text5"),       text("text6"),       int32("value1"),
+    int32("value2", -1), int32("value3"),   int32("value4"),     int32("value5"),
+    optRecord("group", kProfileGroupBlock), text("text7"),       int32("lowValue"),
+    int32("lastValue"), optRecord("names", kNamedRowRefs),       int32("value6"),
+    int32("value7")};
+inline constexpr Shape kPlayerProfileRecord{"PlayerProfileRecord", kPlayerProfileFields};
+
+// The common head of the two profile records, then each one's tail.
+inline constexpr Field kProfileSummaryFields[] = {
+    compactId("id"),     text("name"),      varInt("value", -1), row("row"),
+    secretBytes("longText"), compactId("otherId"), text("text2"), varInt("value2"),
+    list("ids", kCompactIdItem)};
+inline constexpr Shape kProfileSummary{"ProfileSummary", kProfileSummaryFields};
+inline constexpr Field kProfileDetailsFields[] = {
+    compactId("id"),     text("name"),       varInt("value", -1), row("row"),     bytes("longText"),
+    compactId("otherId"), text("text2"),     varInt("value2"),    int64("stamp"), varInt("value3"),
+    varInt("value4"),    varInt("value5"),   varInt("value6"),    varInt("value7")};
+inline constexpr Shape kProfileDetails{"ProfileDetails", kProfileDetailsFields};
+
+inline constexpr Field kNamedTextFields[] = {text("text"), record("names", kNamedRowRefs)};
+inline constexpr Shape kNamedText{"NamedText", kNamedTextFields};
+inline constexpr Field kTextValueRowFields[] = {text("text"), varInt("value"), row("row")};
+inline constexpr Shape kTextValueRow{"TextValueRow", kTextValueRowFields};
+inline constexpr Field kPairedIdentityFields[] = {compactId("id"), varInt("rank"), varInt("score"),
+                                                  optRecord("name", kNamedText),
+                                                  optRecord("details", kTextValueRow)};
+inline constexpr Shape kPairedIdentityRecord{"PairedIdentityRecord", kPairedIdentityFields};
+
+inline constexpr Field kMemberIdentityFields[] = {id("id"), varInt("value1"), varInt("value2"), varInt("value3"),
+                                                  record("identity", kNamedRowRefs)};
+inline constexpr Shape kMemberIdentity{"MemberIdentity", kMemberIdentityFields};
+
+inline constexpr Field kGroupMemberStatusFields[] = {
+    varInt("value1"),  varInt("value2"),   id("playerId"),     varInt("value3"),
+    compactId("idA"),  compactId("idB"),   boolean("flag1"),   boolean("flag2"),
+    boolean("flag3"),  list("identities", kMemberIdentity, false), row("row"), varInt("value4"),
+    boolean("flag4")};
+inline constexpr Shape kGroupMemberStatus{"GroupMemberStatus", kGroupMemberStatusFields};
+
+inline constexpr Field kGroupSummaryFields[] = {compactId("id"), text("name"),   row("row"),
+                                                varInt("value1"), varInt("value2"), varInt("value3"),
+                                                varInt("value4"), varInt("value5"), varInt("value6"),
+                                                varInt("value7")};
+inline constexpr Shape kGroupSummary{"GroupSummary", kGroupSummaryFields};
+inline constexpr Field kGroupSummaryExFields[] = {record("summary", kGroupSummary), intList("values", false),
+                                                  varInt("extra1"), varInt("extra2"), varInt("extra3")};
+inline constexpr Shape kGroupSummaryEx{"GroupSummaryEx", kGroupSummaryExFields};
+
+inline constexpr Field kNamedIdValuesFields[] = {record("names", kNamedRowRefs), id("id"), varInt("value1"),
+                                                 varInt("value2"), varInt("value3")};
+inline constexpr Shape kNamedIdValues{"NamedIdValues", kNamedIdValuesFields};
+
+// One group in the group lists.
+inline constexpr Field kGroupEntryFields[] = {id("id"),         text("name"),     row("rowA"),   varInt("value1"),
+                                              varInt("value2"), varInt("value3"), varInt("value4"), row("rowB"),
+                                              text("text"),     varInt("value5"), boolean("flag"), varInt("value6")};
+inline constexpr Shape kGroupEntry{"GroupEntry", kGroupEntryFields};
+
+// The ids of a battle's two lists (also carried by the battle result).
+inline constexpr Field kIdListFields[] = {int32("first"), list("listA", kIdItem, false),
+                                          list("listB", kIdItem, false), int32("second"), int32("third")};
+inline constexpr Shape kIdListRecord{"IdListRecord", kIdListFields};
+
+// One member of a team room: side 0 or 1, seat 0 to 2 (checked on receipt).
+bool isValidTeamRoomMember(const FieldRecord& member);
+inline constexpr Field kTeamMemberCharacterFields[] = {varInt("characterId"), varInt("level"), varInt("kind4Total"),
+                                                       varInt("kind5Total"), varInt("entryValue")};
+inline constexpr Shape kTeamMemberCharacter{"TeamMemberCharacter", kTeamMemberCharacterFields};
+inline constexpr Field kTeamRoomMemberFields[] = {
+    compactId("id"),     optRecord("info", kNamedRowRefs), varInt("modeValue"), varInt("side"),
+    varInt("seat"),      row("character"),   varInt("level"),      row("extraRow"),
+    row("itemRow4"),     row("itemRow5"),    boolean("locked"),    varInt("gear0Value"),
+    row("gear0Row"),     varInt("gear1Value"), row("gear1Row"),
+    list("characters", kTeamMemberCharacter, false)};
+inline constexpr Shape kTeamRoomMember{"TeamRoomMember", kTeamRoomMemberFields, &isValidTeamRoomMember};
+inline constexpr Field kTeamRoomFields[] = {record("key", kLongPair), row("mode"), varInt("kind"),
+                                            list("members", kTeamRoomMember), varInt("value")};
+inline constexpr Shape kTeamRoom{"TeamRoom", kTeamRoomFields};
+
+// Group stream entries: a common head, then each type's own fields.
+inline constexpr Field kStreamBaseFields[] = {compactId("firstId"), compactId("secondId"), text("text"),
+                                              varInt("value1"),     varInt("value2"),     boolean("flag1")};
+inline constexpr Shape kStreamBase{"StreamEntry", kStreamBaseFields};
+inline constexpr Field kStream2Fields[] = {record("base", kStreamBase), text("text2"), boolean("flag2")};
+inline constexpr Field kStream3Fields[] = {record("base", kStreamBase), text("text2"), text("text3"),
+                                           varInt("value3", 1), record("names", kNamedRowRefs)};
+inline constexpr Field kStream4LinkFields[] = {compactId("id"), text("text")};
+inline constexpr Shape kStream4Link{"StreamLink", kStream4LinkFields};
+inline constexpr Field kStream4Fields[] = {record("base", kStreamBase), varInt("value3"),
+                                           optRecord("link", kStream4Link)};
+inline constexpr Field kStream5Fields[] = {record("base", kStreamBase), varInt("value3"), id("otherId"),
+                                           boolean("flag2"),  text("text2"),   text("text3"),
+                                           string("text4"),   varInt("value4"), varInt("value5"),
+                                           varInt("value6")};
+inline constexpr Field kStream6Fields[] = {record("base", kStreamBase), row("row")};
+inline constexpr Field kStream8Fields[] = {record("base", kStreamBase), row("row"), optId("otherId"),
+                                           text("text2"), varInt("value3"), varInt("value4")};
+inline constexpr Field kStream77Fields[] = {record("base", kStreamBase), id("otherId"), varInt("value3"),
+                                            varInt("value4"), varInt("value5")};
+inline constexpr Shape kStreamEntry2{"StreamEntry2", kStream2Fields};
+inline constexpr Shape kStreamEntry3{"StreamEntry3", kStream3Fields};
+inline constexpr Shape kStreamEntry4{"StreamEntry4", kStream4Fields};
+inline constexpr Shape kStreamEntry5{"StreamEntry5", kStream5Fields};
+inline constexpr Shape kStreamEntry6{"StreamEntry6", kStream6Fields};
+inline constexpr Shape kStreamEntry8{"StreamEntry8", kStream8Fields};
+inline constexpr Shape kStreamEntry77{"StreamEntry77", kStream77Fields};
+inline constexpr PolyRow kStreamEntryRows[] = {{2, &kStreamEntry2}, {3, &kStreamEntry3}, {4, &kStreamEntry4},
+                                               {5, &kStreamEntry5}, {6, &kStreamEntry6}, {8, &kStreamEntry8},
+                                               {77, &kStreamEntry77}};
+inline constexpr PolyTable kStreamEntries{"StreamEntry", kStreamEntryRows};
+
+// Panel entries: a common head, then each type's own fields (types 1 and 2 share one layout).
+inline constexpr Field kPanelBaseFields[] = {id("firstId"), id("secondId"), text("text"), varInt("value1"),
+                                             varInt("value2"), boolean("flag1"), boolean("flag2", true)};
+inline constexpr Shape kPanelBase{"PanelEntry", kPanelBaseFields};
+inline constexpr Field kPanelOtherFields[] = {varInt("value6", -1), id("otherId")};
+inline constexpr Shape kPanelOther{"PanelOther", kPanelOtherFields};
+inline constexpr Field kPanel1Fields[] = {record("base", kPanelBase), text("text2"), boolean("flag3"),
+                                          varInt("value3"), varInt("value4"), varInt("value5"),
+                                          optRecord("other", kPanelOther)};
+inline constexpr Field kPanel3Fields[] = {record("base", kPanelBase), id("otherId"), text("text2"), row("row"),
+                                          text("text3"), boolean("flag3"), optId("extraId")};
+inline constexpr Field kPanel4Fields[] = {record("base", kPanelBase), id("otherId"), text("text2"), row("row"),
+                                          optId("extraId")};
+inline constexpr Field kPanel5Fields[] = {record("base", kPanelBase), text("text2"), id("otherId"), text("text3"),
+                                          row("row"), optId("extraId")};
+inline constexpr Field kPanel6Fields[] = {record("base", kPanelBase), text("text3"), optId("extraId"),
+                                          id("otherId"), text("text2"), row("row")};
+inline constexpr Field kPanel7Fields[] = {record("base", kPanelBase), varInt("value3")};
+inline constexpr Field kPanel9Fields[] = {record("base", kPanelBase)};
+inline constexpr Shape kPanelEntry1{"PanelEntry1", kPanel1Fields};
+inline constexpr Shape kPanelEntry3{"PanelEntry3", kPanel3Fields};
+inline constexpr Shape kPanelEntry4{"PanelEntry4", kPanel4Fields};
+inline constexpr Shape kPanelEntry5{"PanelEntry5", kPanel5Fields};
+inline constexpr Shape kPanelEntry6{"PanelEntry6", kPanel6Fields};
+inline constexpr Shape kPanelEntry7{"PanelEntry7", kPanel7Fields};
+inline constexpr Shape kPanelEntry9{"PanelEntry9", kPanel9Fields};
+inline constexpr PolyRow kPanelEntryRows[] = {{1, &kPanelEntry1}, {2, &kPanelEntry1}, {3, &kPanelEntry3},
+                                              {4, &kPanelEntry4}, {5, &kPanelEntry5}, {6, &kPanelEntry6},
+                                              {7, &kPanelEntry7}, {9, &kPanelEntry9}};
+inline constexpr PolyTable kPanelEntries{"PanelEntry", kPanelEntryRows};
+
+} // namespace ql::records
+
+#include <optional>
+
+namespace ql {
+
+// A new group stream entry of a type (2, 3, 4, 5, 6, 8, 77) at its defaults; none for any other type.
+std::optional<FieldRecord> createStreamEntry(int32_t type);
+// A new panel entry of a type (1 to 7, 9) at its defaults; none for any other type.
+std::optional<FieldRecord> createPanelEntry(int32_t type);
+// Stream entries of type 2 answer the first query; entries of type 4 whose value3 is 114 or 115 the second.
+bool streamEntryFlagQuery1(const FieldRecord& entry);
+bool streamEntryFlagQuery2(const FieldRecord& entry);
+// A panel entry of type 1 or 2 takes flag3 and the optional {value6, otherId} of an entry of type 2;
+// any other pair of entries is left as it is.
+void mergePanelEntry(FieldRecord& entry, const FieldRecord& other);
+
+} // namespace ql

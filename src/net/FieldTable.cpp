@@ -1,0 +1,765 @@
+#include "net/FieldTable.h"
+
+#include <cinttypes>
+#include <cstring>
+
+#include "core/ByteStream.h"
+#include "core/ChecksumSink.h"
+#include "core/Log.h"
+#include "net/WireHelpers.h"
+
+namespace ql {
+
+namespace {
+
+// Shapes never nest themselves, but a table mistake must not recurse without end.
+constexpr int kMaxDepth = 16;
+
+bool isListKind(Wire wire) {
+    return wire == Wire::List || wire == Wire::List32 || wire == Wire::PolyList;
+}
+
+void resetValue(FieldValue& value, const Field& field) {
+    value.number = field.wire == Wire::List ? 0 : field.defaultValue;
+    value.id = LongId{};
+    value.present = false;
+    value.text.clearToEmpty();
+    value.bytes.clear();
+    value.ints.clear();
+    value.records.clear();
+    switch (field.wire) {
+    case Wire::CompactId:
+        // A default of -1 means the id -1/-1 (a request built without a player).
+        value.id = LongId(static_cast<int32_t>(field.defaultValue), static_cast<int32_t>(field.defaultValue));
+        value.number = 0;
+        break;
+    case Wire::Record:
+        value.records.emplace_back(*field.shape);
+        value.present = true;
+        break;
+    case Wire::Choice:
+        value.records.emplace_back(field.defaultValue != 0 ? *field.shape : *field.alt);
+        break;
+    case Wire::List:
+    case Wire::List32:
+    case Wire::PolyList:
+    case Wire::IntList:
+    case Wire::RowList:
+    case Wire::RowList8:
+    case Wire::IntList8:
+        // A list that cannot be absent on the wire exists from the start.
+        value.present = !field.nullable;
+        break;
+    default:
+        break;
+    }
+}
+
+void writeRecords(ChecksumSink& stream, const FieldValue& value, const Field& field) {
+    for (const FieldRecord& item : value.records) {
+        if (field.wire == Wire::PolyList) {
+            stream.writeVarInt(item.polyType());
+        }
+        item.encode(stream);
+    }
+}
+
+void writeCount(ChecksumSink& stream, const Field& field, const FieldValue& value, int32_t count) {
+    const bool none = field.nullable && !value.present;
+    if (field.wire == Wire::List32) {
+        stream.writeInt(none ? -1 : count);
+    } else {
+        stream.writeVarInt(none ? -1 : count);
+    }
+}
+
+// Reads a list count: -1 is none (when the field allows it), other negative counts and counts that the
+// remaining bytes cannot hold fail the stream. Answers the count, or -1 for none.
+int32_t readCount(ByteStream& stream, const Field& field, int32_t minBytesEach) {
+    const int32_t count = field.wire == Wire::List32 ? stream.readInt() : stream.readVarInt();
+    if (stream.hasFailed()) {
+        return -1;
+    }
+    if (count == -1) {
+        return -1;
+    }
+    if (count < 0 || count > kMaxFieldListCount) {
+        wire::failStream(stream);
+        return -1;
+    }
+    // Elements of booleans only may pack eight to a byte.
+    const int64_t needed = minBytesEach > 0 ? static_cast<int64_t>(count) * minBytesEach : count / 8;
+    if (needed > stream.getRemainingBytes()) {
+        wire::failStream(stream);
+        return -1;
+    }
+    return count;
+}
+
+int32_t minimumFieldBytes(const Field& field, int depth) {
+    if (depth > kMaxDepth) {
+        return 0;
+    }
+    switch (field.wire) {
+    case Wire::VarInt:
+    case Wire::Int8:
+    case Wire::RowList8:
+    case Wire::IntList8:
+    case Wire::Row:
+    case Wire::VarLong:
+    case Wire::List:
+    case Wire::IntList:
+    case Wire::RowList:
+    case Wire::Poly:
+    case Wire::PolyList:
+        return 1;
+    case Wire::Int32:
+    case Wire::Text:
+    case Wire::String:
+    case Wire::Bytes:
+    case Wire::List32:
+        return 4;
+    case Wire::Long:
+    case Wire::Id:
+        return 8;
+    case Wire::CompactId:
+        return 2;
+    case Wire::Record: {
+        int32_t total = 0;
+        for (const Field& inner : field.shape->fields) {
+            total += minimumFieldBytes(inner, depth + 1);
+        }
+        return total;
+    }
+    default:
+        return 0;
+    }
+}
+
+const FieldValue& scratchValue() {
+    static const FieldValue empty;
+    return empty;
+}
+
+// Equal as the wire sees them: only the members that the field's kind uses are compared.
+bool sameValue(const Field& field, const FieldValue& a, const FieldValue& b) {
+    switch (field.wire) {
+    case Wire::Text:
+        return a.present == b.present && (!a.present || a.text.view() == b.text.view());
+    case Wire::String:
+        return a.text.view() == b.text.view();
+    case Wire::Id:
+    case Wire::CompactId:
+        return a.id == b.id;
+    case Wire::OptId:
+        return a.present == b.present && (!a.present || a.id == b.id);
+    case Wire::Bytes:
+        return a.present == b.present && a.bytes == b.bytes;
+    case Wire::RawTail:
+        return a.bytes == b.bytes;
+    case Wire::Record:
+    case Wire::Poly:
+        return a.records == b.records;
+    case Wire::OptRecord: {
+        const bool hasA = a.present && !a.records.empty();
+        const bool hasB = b.present && !b.records.empty();
+        return hasA == hasB && (!hasA || a.records.front() == b.records.front());
+    }
+    case Wire::Choice:
+        return (a.number != 0) == (b.number != 0) && a.records == b.records;
+    case Wire::List:
+    case Wire::List32:
+    case Wire::PolyList:
+        return (!field.nullable || a.present == b.present) && a.records == b.records;
+    case Wire::IntList:
+    case Wire::RowList:
+    case Wire::RowList8:
+    case Wire::IntList8:
+        return (!field.nullable || a.present == b.present) && a.ints == b.ints;
+    case Wire::Bool:
+    case Wire::BoolIfPositive:
+        return (a.number != 0) == (b.number != 0);
+    default:
+        return a.number == b.number;
+    }
+}
+
+void appendNumber(String& out, int64_t value) { out += String::format("%" PRId64, value); }
+
+} // namespace
+
+const Shape* PolyTable::find(int32_t type) const {
+    for (const PolyRow& row : rows) {
+        if (row.type == type) {
+            return row.shape;
+        }
+    }
+    return nullptr;
+}
+
+int32_t minimumWireBytes(const Shape& shape) {
+    int32_t total = 0;
+    for (const Field& field : shape.fields) {
+        total += minimumFieldBytes(field, 0);
+    }
+    return total;
+}
+
+void FieldRecord::reset(const Shape& shape, int32_t polyType) {
+    shape_ = &shape;
+    polyType_ = polyType;
+    values_.resize(shape.fields.size());
+    for (size_t i = 0; i < values_.size(); ++i) {
+        resetValue(values_[i], shape.fields[i]);
+    }
+}
+
+void FieldRecord::encode(ChecksumSink& stream) const {
+    if (shape_ == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < values_.size(); ++i) {
+        const Field& field = shape_->fields[i];
+        const FieldValue& value = values_[i];
+        switch (field.wire) {
+        case Wire::VarInt:
+            stream.writeVarInt(static_cast<int32_t>(value.number));
+            break;
+        case Wire::Int32:
+            stream.writeInt(static_cast<int32_t>(value.number));
+            break;
+        case Wire::Int8:
+            stream.writeInt8(static_cast<int8_t>(value.number));
+            break;
+        case Wire::Bool:
+            stream.writeBoolean(value.number != 0);
+            break;
+        case Wire::Long:
+            stream.writeLong(value.number);
+            break;
+        case Wire::VarLong:
+            stream.writeVarLong(value.number);
+            break;
+        case Wire::Text:
+            stream.writeStringReference(value.present ? &value.text : nullptr);
+            break;
+        case Wire::String:
+            stream.writeString(value.text);
+            break;
+        case Wire::Row:
+            stream.writeGlobalId(static_cast<int32_t>(value.number));
+            break;
+        case Wire::Id:
+            stream.writeLongId(value.id);
+            break;
+        case Wire::CompactId:
+            stream.writeVarInt(value.id.high);
+            stream.writeVarInt(value.id.low);
+            break;
+        case Wire::OptId:
+            stream.writeBoolean(value.present);
+            if (value.present) {
+                stream.writeLongId(value.id);
+            }
+            break;
+        case Wire::Bytes:
+            if (value.present) {
+                // An empty block is length 0, not none: never hand the writer a null pointer for it.
+                static const char kNoBytes = 0;
+                stream.writeBytes(value.bytes.empty() ? &kNoBytes : value.bytes.data(),
+                                  static_cast<int32_t>(value.bytes.size()));
+            } else {
+                stream.writeBytes(nullptr, -1);
+            }
+            break;
+        case Wire::Record:
+            if (!value.records.empty()) {
+                value.records.front().encode(stream);
+            }
+            break;
+        case Wire::OptRecord: {
+            const bool present = value.present && !value.records.empty();
+            stream.writeBoolean(present);
+            if (present) {
+                value.records.front().encode(stream);
+            }
+            break;
+        }
+        case Wire::Choice: {
+            const bool flag = value.number != 0;
+            stream.writeBoolean(flag);
+            if (!value.records.empty()) {
+                value.records.front().encode(stream);
+            } else {
+                FieldRecord(flag ? *field.shape : *field.alt).encode(stream);
+            }
+            break;
+        }
+        case Wire::List:
+        case Wire::List32:
+        case Wire::PolyList:
+            writeCount(stream, field, value, static_cast<int32_t>(value.records.size()));
+            if (value.present || !field.nullable) {
+                writeRecords(stream, value, field);
+            }
+            break;
+        case Wire::IntList:
+            writeCount(stream, field, value, static_cast<int32_t>(value.ints.size()));
+            if (value.present || !field.nullable) {
+                for (int32_t n : value.ints) {
+                    stream.writeVarInt(n);
+                }
+            }
+            break;
+        case Wire::RowList:
+            stream.writeVarInt(static_cast<int32_t>(value.ints.size()));
+            for (int32_t n : value.ints) {
+                stream.writeGlobalId(n);
+            }
+            break;
+        case Wire::RowList8:
+        case Wire::IntList8: {
+            // The count is one signed byte: a longer list is reported and cut to its first 127 elements.
+            size_t count = value.ints.size();
+            if (count > 127) {
+                reportError(String::format("field %s: %d elements, at most 127 travel", field.name,
+                                           static_cast<int>(count)));
+                count = 127;
+            }
+            stream.writeInt8(static_cast<int32_t>(count));
+            for (size_t n = 0; n < count; ++n) {
+                if (field.wire == Wire::RowList8) {
+                    stream.writeGlobalId(value.ints[n]);
+                } else {
+                    stream.writeVarInt(value.ints[n]);
+                }
+            }
+            break;
+        }
+        case Wire::Poly:
+            if (!value.records.empty()) {
+                stream.writeVarInt(value.records.front().polyType());
+                value.records.front().encode(stream);
+            } else {
+                stream.writeVarInt(0);
+            }
+            break;
+        case Wire::VarIntIfPositive:
+            if (field.ref >= 0 && static_cast<size_t>(field.ref) < values_.size() && values_[field.ref].number > 0) {
+                stream.writeVarInt(static_cast<int32_t>(value.number));
+            }
+            break;
+        case Wire::BoolIfPositive:
+            if (field.ref >= 0 && static_cast<size_t>(field.ref) < values_.size() && values_[field.ref].number > 0) {
+                stream.writeBoolean(value.number != 0);
+            }
+            break;
+        case Wire::RawTail:
+            if (stream.isByteStream() && !value.bytes.empty()) {
+                static_cast<ByteStream&>(stream).writeBytesRaw(value.bytes.data(),
+                                                               static_cast<int32_t>(value.bytes.size()));
+            }
+            break;
+        }
+    }
+}
+
+bool FieldRecord::decode(ByteStream& stream) {
+    if (shape_ == nullptr) {
+        return false;
+    }
+    decodeRecordInto(*this, stream, 0);
+    if (stream.hasFailed()) {
+        reset();
+        return false;
+    }
+    return true;
+}
+
+void decodeRecordInto(FieldRecord& record, ByteStream& stream, int depth) {
+    record.reset();
+    if (depth > kMaxDepth) {
+        wire::failStream(stream);
+        return;
+    }
+    record.decodeFields(stream, depth);
+    if (!stream.hasFailed() && record.shape_->check != nullptr && !record.shape_->check(record)) {
+        wire::failStream(stream);
+    }
+}
+
+void FieldRecord::decodeFields(ByteStream& stream, int depth) {
+    for (size_t i = 0; i < values_.size() && !stream.hasFailed(); ++i) {
+        const Field& field = shape_->fields[i];
+        FieldValue& value = values_[i];
+        switch (field.wire) {
+        case Wire::VarInt:
+            value.number = stream.readVarInt();
+            break;
+        case Wire::Int32:
+            value.number = stream.readInt();
+            break;
+        case Wire::Int8:
+            value.number = stream.readInt8();
+            break;
+        case Wire::Bool:
+            value.number = stream.readBoolean() ? 1 : 0;
+            break;
+        case Wire::Long:
+            value.number = stream.readLong();
+            break;
+        case Wire::VarLong:
+            value.number = stream.readVarLong();
+            break;
+        case Wire::Text: {
+            std::unique_ptr<String> text = stream.readStringPointer(kMaxStringLength);
+            value.present = text != nullptr;
+            if (text != nullptr) {
+                value.text = std::move(*text);
+            }
+            break;
+        }
+        case Wire::String:
+            value.text = stream.readString(kMaxStringLength);
+            break;
+        case Wire::Row:
+            value.number = stream.readGlobalId();
+            break;
+        case Wire::Id:
+            stream.readLongId(value.id);
+            break;
+        case Wire::CompactId:
+            stream.readIntPair(value.id);
+            break;
+        case Wire::OptId:
+            value.present = stream.readBoolean();
+            if (value.present) {
+                stream.readLongId(value.id);
+            }
+            break;
+        case Wire::Bytes: {
+            const int32_t length = stream.readBytesLength();
+            if (stream.hasFailed() || length == -1) {
+                break;
+            }
+            if (length < 0 || length > kMaxStringLength || length > stream.getRemainingBytes()) {
+                wire::failStream(stream);
+                break;
+            }
+            std::unique_ptr<char[]> data = stream.readBytes(length, kMaxStringLength);
+            if (data == nullptr && length > 0) {
+                wire::failStream(stream);
+                break;
+            }
+            value.bytes.assign(data.get(), data.get() + length);
+            value.present = true;
+            break;
+        }
+        case Wire::Record:
+            decodeRecordInto(value.records.front(), stream, depth + 1);
+            break;
+        case Wire::OptRecord:
+            value.present = stream.readBoolean();
+            if (value.present && !stream.hasFailed()) {
+                value.records.emplace_back(*field.shape);
+                decodeRecordInto(value.records.back(), stream, depth + 1);
+            }
+            break;
+        case Wire::Choice: {
+            const bool flag = stream.readBoolean();
+            value.number = flag ? 1 : 0;
+            if (!stream.hasFailed()) {
+                value.records.clear();
+                value.records.emplace_back(flag ? *field.shape : *field.alt);
+                decodeRecordInto(value.records.back(), stream, depth + 1);
+            }
+            break;
+        }
+        case Wire::List:
+        case Wire::List32:
+        case Wire::PolyList: {
+            const int32_t each = field.wire == Wire::PolyList ? 1 : minimumWireBytes(*field.shape);
+            const int32_t count = readCount(stream, field, each);
+            if (stream.hasFailed() || count < 0) {
+                break;
+            }
+            value.present = true;
+            value.records.reserve(static_cast<size_t>(count));
+            for (int32_t n = 0; n < count && !stream.hasFailed(); ++n) {
+                if (field.wire == Wire::PolyList) {
+                    const int32_t type = stream.readVarInt();
+                    const Shape* shape = field.poly->find(type);
+                    if (stream.hasFailed() || shape == nullptr) {
+                        wire::failStream(stream);
+                        break;
+                    }
+                    value.records.emplace_back(*shape, type);
+                } else if (field.alt != nullptr && field.ref >= 0 && static_cast<size_t>(field.ref) < i &&
+                           values_[static_cast<size_t>(field.ref)].number == field.defaultValue) {
+                    value.records.emplace_back(*field.alt);
+                } else {
+                    value.records.emplace_back(*field.shape);
+                }
+                decodeRecordInto(value.records.back(), stream, depth + 1);
+            }
+            break;
+        }
+        case Wire::IntList:
+        case Wire::RowList: {
+            Field counted = field;
+            counted.nullable = field.wire == Wire::IntList;
+            const int32_t count = readCount(stream, counted, 1);
+            if (stream.hasFailed() || count < 0) {
+                break;
+            }
+            value.present = true;
+            value.ints.reserve(static_cast<size_t>(count));
+            for (int32_t n = 0; n < count && !stream.hasFailed(); ++n) {
+                value.ints.push_back(field.wire == Wire::IntList ? stream.readVarInt() : stream.readGlobalId());
+            }
+            break;
+        }
+        case Wire::RowList8:
+        case Wire::IntList8: {
+            const int32_t count = stream.readInt8();
+            if (stream.hasFailed()) {
+                break;
+            }
+            if (count < 0 || count > stream.getRemainingBytes()) {
+                wire::failStream(stream);
+                break;
+            }
+            value.present = true;
+            value.ints.reserve(static_cast<size_t>(count));
+            for (int32_t n = 0; n < count && !stream.hasFailed(); ++n) {
+                value.ints.push_back(field.wire == Wire::IntList8 ? stream.readVarInt() : stream.readGlobalId());
+            }
+            break;
+        }
+        case Wire::Poly: {
+            const int32_t type = stream.readVarInt();
+            const Shape* shape = field.poly->find(type);
+            if (stream.hasFailed() || shape == nullptr) {
+                wire::failStream(stream);
+                break;
+            }
+            value.records.clear();
+            value.records.emplace_back(*shape, type);
+            decodeRecordInto(value.records.back(), stream, depth + 1);
+            break;
+        }
+        case Wire::VarIntIfPositive:
+            if (field.ref >= 0 && static_cast<size_t>(field.ref) < i && values_[field.ref].number > 0) {
+                value.number = stream.readVarInt();
+            }
+            break;
+        case Wire::BoolIfPositive:
+            if (field.ref >= 0 && static_cast<size_t>(field.ref) < i && values_[field.ref].number > 0) {
+                value.number = stream.readBoolean() ? 1 : 0;
+            }
+            break;
+        case Wire::RawTail: {
+            const int32_t rest = stream.getRemainingBytes();
+            if (rest > 0) {
+                const char* start = stream.getData() + stream.getPosition();
+                value.bytes.assign(start, start + rest);
+                stream.skip(rest);
+            }
+            break;
+        }
+        }
+    }
+}
+
+String FieldRecord::toString() const {
+    if (shape_ == nullptr) {
+        return String("{}");
+    }
+    String out(shape_->name);
+    if (polyType_ != 0) {
+        out += String::format("#%d", polyType_);
+    }
+    out += "{";
+    for (size_t i = 0; i < values_.size(); ++i) {
+        const Field& field = shape_->fields[i];
+        const FieldValue& value = values_[i];
+        if (i > 0) {
+            out += ", ";
+        }
+        out += field.name;
+        out += "=";
+        if (field.secret) {
+            out += value.present || !value.text.isEmpty() ? "<hidden>" : "null";
+            continue;
+        }
+        switch (field.wire) {
+        case Wire::Text:
+            if (!value.present) {
+                out += "null";
+                break;
+            }
+            [[fallthrough]];
+        case Wire::String:
+            out += "\"";
+            out += value.text;
+            out += "\"";
+            break;
+        case Wire::Id:
+        case Wire::CompactId:
+            out += String::format("%d/%d", value.id.high, value.id.low);
+            break;
+        case Wire::OptId:
+            out += value.present ? String::format("%d/%d", value.id.high, value.id.low) : String("null");
+            break;
+        case Wire::Bytes:
+        case Wire::RawTail:
+            out += value.present || field.wire == Wire::RawTail
+                       ? String::format("<%d bytes>", static_cast<int>(value.bytes.size()))
+                       : String("null");
+            break;
+        case Wire::Record:
+        case Wire::OptRecord:
+        case Wire::Choice:
+        case Wire::Poly:
+            if (field.wire == Wire::Choice) {
+                out += value.number != 0 ? "true:" : "false:";
+            }
+            out += value.records.empty() ? String("null") : value.records.front().toString();
+            break;
+        case Wire::List:
+        case Wire::List32:
+        case Wire::PolyList:
+            if (!value.present && field.nullable) {
+                out += "null";
+                break;
+            }
+            out += "[";
+            for (size_t n = 0; n < value.records.size(); ++n) {
+                out += n > 0 ? ", " : "";
+                out += value.records[n].toString();
+            }
+            out += "]";
+            break;
+        case Wire::IntList:
+        case Wire::RowList:
+        case Wire::RowList8:
+        case Wire::IntList8:
+            if (!value.present && field.nullable) {
+                out += "null";
+                break;
+            }
+            out += "[";
+            for (size_t n = 0; n < value.ints.size(); ++n) {
+                out += n > 0 ? ", " : "";
+                appendNumber(out, value.ints[n]);
+            }
+            out += "]";
+            break;
+        case Wire::Bool:
+        case Wire::BoolIfPositive:
+            out += value.number != 0 ? "true" : "false";
+            break;
+        default:
+            appendNumber(out, value.number);
+            break;
+        }
+    }
+    out += "}";
+    return out;
+}
+
+bool FieldRecord::operator==(const FieldRecord& other) const {
+    if (shape_ != other.shape_ || polyType_ != other.polyType_ || values_.size() != other.values_.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < values_.size(); ++i) {
+        if (!sameValue(shape_->fields[i], values_[i], other.values_[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int32_t FieldRecord::indexOf(const char* name) const {
+    if (shape_ != nullptr) {
+        for (size_t i = 0; i < shape_->fields.size(); ++i) {
+            if (std::strcmp(shape_->fields[i].name, name) == 0) {
+                return static_cast<int32_t>(i);
+            }
+        }
+    }
+    return -1;
+}
+
+FieldValue& FieldRecord::at(const char* name) {
+    const int32_t index = indexOf(name);
+    if (index < 0) {
+        reportError(String::format("record %s has no field %s", shape_ != nullptr ? shape_->name : "?", name));
+        static thread_local FieldValue scratch;
+        scratch = FieldValue{};
+        return scratch;
+    }
+    return values_[static_cast<size_t>(index)];
+}
+
+const FieldValue& FieldRecord::at(const char* name) const {
+    const int32_t index = indexOf(name);
+    if (index < 0) {
+        reportError(String::format("record %s has no field %s", shape_ != nullptr ? shape_->name : "?", name));
+        return scratchValue();
+    }
+    return values_[static_cast<size_t>(index)];
+}
+
+FieldRecord& FieldRecord::record(const char* name) {
+    const int32_t index = indexOf(name);
+    FieldValue& value = at(name);
+    if (index >= 0) {
+        const Field& field = shape_->fields[static_cast<size_t>(index)];
+        const Shape* shape = field.wire == Wire::Choice && value.number == 0 ? field.alt : field.shape;
+        // A choice follows its flag: the record of the other branch is replaced.
+        if (!value.records.empty() && field.wire == Wire::Choice && value.records.front().shape() != shape) {
+            value.records.clear();
+        }
+        if (value.records.empty() && shape != nullptr) {
+            value.records.emplace_back(*shape);
+        }
+    }
+    value.present = true;
+    if (value.records.empty()) {
+        value.records.emplace_back();
+    }
+    return value.records.front();
+}
+
+FieldRecord& FieldRecord::append(const char* name, int32_t polyType) {
+    const int32_t index = indexOf(name);
+    FieldValue& value = at(name);
+    value.present = true;
+    if (index >= 0) {
+        const Field& field = shape_->fields[static_cast<size_t>(index)];
+        const Shape* shape = field.wire == Wire::PolyList ? field.poly->find(polyType) : field.shape;
+        if (shape != nullptr && isListKind(field.wire)) {
+            value.records.emplace_back(*shape, polyType);
+            return value.records.back();
+        }
+        reportError(String::format("field %s is no list of records", name));
+    }
+    static thread_local FieldRecord scratch;
+    scratch = FieldRecord{};
+    return scratch;
+}
+
+void FieldRecord::setText(const char* name, const String& text) {
+    FieldValue& value = at(name);
+    value.text = text;
+    value.present = true;
+}
+
+void FieldRecord::setId(const char* name, const LongId& id) {
+    FieldValue& value = at(name);
+    value.id = id;
+    value.present = true;
+}
+
+} // namespace ql

@@ -1,0 +1,157 @@
+#include "net/LatencyMessages.h"
+
+namespace ql {
+
+void ProbeTarget::encode(ByteStream& s) const {
+    s.writeVarInt(targetId);
+    s.writeVarInt(requiredCount);
+    s.writeVarInt(probeTimeoutMs);
+    s.writeVarInt(budgetSeconds);
+    s.writeVarInt(valueE);
+    s.writeVarInt(payloadLength);
+    s.writeVarInt(interfaceKind);
+    s.writeBoolean(scoreShift);
+    s.writeBoolean(flagB);
+    s.writeBoolean(hasAlternative);
+    s.writeVarInt(port);
+    s.writeStringReference(host.get());
+    wire::writeBlock(s, token);
+    wire::writeBlock(s, cipherSettings);
+    if (hasAlternative) {
+        s.writeVarInt(altPort);
+        s.writeStringReference(altHost.get());
+    }
+}
+
+bool ProbeTarget::decode(ByteStream& s) {
+    targetId = s.readVarInt();
+    requiredCount = s.readVarInt();
+    probeTimeoutMs = s.readVarInt();
+    budgetSeconds = s.readVarInt();
+    valueE = s.readVarInt();
+    payloadLength = s.readVarInt();
+    interfaceKind = s.readVarInt();
+    scoreShift = s.readBoolean();
+    flagB = s.readBoolean();
+    hasAlternative = s.readBoolean();
+    port = s.readVarInt();
+    host = s.readStringPointer(kMaxStringLength);
+    wire::readBlock(s, token);
+    wire::readBlock(s, cipherSettings);
+    if (hasAlternative) {
+        altPort = s.readVarInt();
+        altHost = s.readStringPointer(kMaxStringLength);
+    }
+    return !s.hasFailed();
+}
+
+void ProbeTarget::clear() { *this = ProbeTarget(); }
+
+void Message49001::encode() {
+    if (target != nullptr) {
+        target->encode(stream());
+    }
+}
+
+bool Message49001::decode() {
+    if (target == nullptr) {
+        target = std::make_unique<ProbeTarget>();
+    }
+    return target->decode(stream());
+}
+
+void Message49001::clear() {
+    target.reset();
+    Message::clear();
+}
+
+void Message39002::encode() {
+    stream().writeVarInt(probeId);
+    stream().writeVarInt(averageRtt);
+    wire::writeBlock(stream(), payload);
+}
+
+bool Message39002::decode() {
+    probeId = stream().readVarInt();
+    averageRtt = stream().readVarInt();
+    wire::readBlock(stream(), payload, 1400);
+    return !stream().hasFailed();
+}
+
+void Message39002::clear() {
+    probeId = averageRtt = 0;
+    payload.reset();
+    Message::clear();
+}
+
+void Message49002::encode() {
+    stream().writeVarInt(probeId);
+    wire::writeBlock(stream(), payload);
+}
+
+bool Message49002::decode() {
+    probeId = stream().readVarInt();
+    wire::readBlock(stream(), payload, 1400);
+    return !stream().hasFailed();
+}
+
+void Message49002::clear() {
+    probeId = 0;
+    payload.reset();
+    Message::clear();
+}
+
+void Message39001::encode() {
+    ByteStream& s = stream();
+    s.writeVarInt(targetId);
+    s.writeVarInt(averageRtt);
+    s.writeVarInt(sentCount);
+    s.writeVarInt(answeredCount);
+    s.writeVarInt(resultCode);
+    s.writeVarInt(port);
+    s.writeVarInt(socketValue);
+    s.writeBoolean(usedAlternative);
+    s.writeStringReference(host.get());
+}
+
+bool Message39001::decode() {
+    ByteStream& s = stream();
+    targetId = s.readVarInt();
+    averageRtt = s.readVarInt();
+    sentCount = s.readVarInt();
+    answeredCount = s.readVarInt();
+    resultCode = s.readVarInt();
+    port = s.readVarInt();
+    socketValue = s.readVarInt();
+    usedAlternative = s.readBoolean();
+    host = s.readStringPointer(kMaxStringLength);
+    return !s.hasFailed();
+}
+
+void Message39001::clear() {
+    targetId = averageRtt = -1;
+    sentCount = answeredCount = resultCode = port = socketValue = 0;
+    usedAlternative = false;
+    host.reset();
+    Message::clear();
+}
+
+int32_t latencyResultCode(int32_t sent, int32_t answered, int32_t required, bool scoreShift) {
+    const int32_t c = sent;
+    const int32_t d = answered;
+    const int32_t r = required;
+    if (d < r) {
+        if (c < r) {
+            return d > 0 ? 1 : 0;
+        }
+        if (r < 2 * d) {
+            return 4;
+        }
+        return d < 1 ? 5 : 2;
+    }
+    const int32_t lost = c - d;
+    const int32_t code = lost < 1 ? 10 : lost == 1 ? 8 : 6;
+    return scoreShift ? code + 3 : code;
+}
+
+} // namespace ql

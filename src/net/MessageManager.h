@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "net/Message.h"
+
+// The one object through which the game sends messages to the server and receives them: it hands
+// outgoing messages to the connection, drains the connection's incoming queue once per frame within a
+// budget, answers the keep-alive and measures its round trip.
+//
+// Main thread only.
+
+namespace ql {
+
+class ServerConnection;
+
+// Receives dispatched messages (ownership passes).
+class IMessageReceiver {
+public:
+    virtual ~IMessageReceiver() = default;
+    virtual void onMessage(MessagePtr message) = 0;
+};
+
+class MessageManager {
+public:
+    static constexpr float kKeepAliveInterval = 5.0f; // seconds between keep-alives
+    static constexpr int kMaxMessagesPerUpdate = 32;   // received messages handled per frame at most
+    static constexpr int64_t kUpdateBudgetMicros = 4000; // and no more time than this on them
+
+    explicit MessageManager(ServerConnection* connection = nullptr) : connection_(connection) {}
+    MessageManager(const MessageManager&) = delete;
+    MessageManager& operator=(const MessageManager&) = delete;
+
+    void setConnection(ServerConnection* connection) { connection_ = connection; }
+    ServerConnection* getConnection() const { return connection_; }
+    void setReceiver(IMessageReceiver* receiver) { receiver_ = receiver; }
+
+    // Takes the message in every case. True when it was queued for sending; false when there is no
+    // connected connection or its queue is full (the message is then cleared and deleted).
+    bool sendMessage(MessagePtr message);
+
+    // Per frame: keep-alive timing (while enabled), then up to kMaxMessagesPerUpdate received messages
+    // within kUpdateBudgetMicros. A 20108 is counted here; every message goes on to the receiver (or is
+    // deleted when there is none). gameTime is the game clock in seconds.
+    void update(float dt, double gameTime);
+
+    // The keep-alive runs while the session is established (the loading state's 8 and 11).
+    void setKeepAliveEnabled(bool enabled) { keepAliveEnabled_ = enabled; }
+    // Sends a 10108 now; on success counts it and restarts the timer.
+    bool sendKeepAlive(double gameTime);
+    // Asked with the round trip in milliseconds when a keep-alive answer completes a measurement; a true
+    // answer sends the 10107 report.
+    void setRoundTripListener(std::function<bool(int32_t)> listener) { roundTripListener_ = std::move(listener); }
+
+    int32_t pingsSent() const { return pingsSent_; }
+    int32_t answersReceived() const { return answersReceived_; }
+    float roundTrip() const { return roundTrip_; }
+    float keepAliveTimer() const { return keepAliveTimer_; }
+
+private:
+    void onKeepAliveAnswer(double gameTime);
+
+    ServerConnection* connection_;
+    IMessageReceiver* receiver_ = nullptr;
+    std::function<bool(int32_t)> roundTripListener_;
+    bool keepAliveEnabled_ = false;
+    float keepAliveTimer_ = 0.0f;
+    double lastPingTime_ = 0.0;
+    double lastAnswerTime_ = 0.0;
+    float roundTrip_ = 0.0f;
+    int32_t pingsSent_ = 0;
+    int32_t answersReceived_ = 0;
+};
+
+} // namespace ql

@@ -1,0 +1,50 @@
+#include <array>
+
+#include "net/MessageFactory.h"
+#include "net/BattleMessages.h"
+#include "net/CommandMessages.h"
+#include "net/LatencyMessages.h"
+#include "net/SessionMessages.h"
+
+// The registration table of every message class the factory creates: one row per type id.
+
+namespace ql {
+
+namespace {
+
+constexpr bool kTcp = false;
+constexpr bool kDatagram = true;
+
+const std::array kMessageTypes = {
+    // Session (service 1).
+    MessageRegistration{10099, &createMessageOf<Message10099>, kTcp},
+    MessageRegistration{10100, &createMessageOf<Message10100>, kTcp},
+    MessageRegistration{10101, &createMessageOf<Message10101>, kTcp},
+    MessageRegistration{10107, &createMessageOf<Message10107>, kTcp},
+    MessageRegistration{10108, &createMessageOf<Message10108>, kTcp},
+    MessageRegistration{20000, &createMessageOf<Message20000>, kTcp},
+    MessageRegistration{20100, &createMessageOf<Message20100>, kTcp},
+    MessageRegistration{20103, &createMessageOf<Message20103>, kTcp},
+    MessageRegistration{20104, &createMessageOf<Message20104>, kTcp},
+    MessageRegistration{20108, &createMessageOf<Message20108>, kTcp},
+    MessageRegistration{20132, &createMessageOf<Message20132>, kTcp},
+    MessageRegistration{20133, &createMessageOf<Message20133>, kTcp},
+    // Home commands (service 9).
+    MessageRegistration{14102, &createMessageOf<Message14102>, kTcp},
+    MessageRegistration{24111, &createMessageOf<Message24111>, kTcp},
+    // Latency probes (service 9).
+    MessageRegistration{39001, &createMessageOf<Message39001>, kTcp},
+    MessageRegistration{39002, &createMessageOf<Message39002>, kDatagram},
+    MessageRegistration{49001, &createMessageOf<Message49001>, kTcp},
+    MessageRegistration{49002, &createMessageOf<Message49002>, kDatagram},
+    // Battle (services 4 and 27).
+    MessageRegistration{20101, &createMessageOf<Message20101Fragment>, kDatagram},
+    MessageRegistration{24109, &createMessageOf<Message24109>, kDatagram},
+    MessageRegistration{24112, &createMessageOf<Message24112>, kTcp},
+};
+
+} // namespace
+
+std::span<const MessageRegistration> messageTypeTable() { return kMessageTypes; }
+
+} // namespace ql

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "core/LongId.h"
+#include "core/String.h"
+#include "net/Message.h"
+#include "net/MessageQueue.h"
+
+// The client's one TCP connection to the game server.
+//
+// It owns the socket, the outgoing and incoming queues (80 messages each by default), the two ciphers,
+// the message factory and two threads: an I/O thread running the socket reactor (asio, epoll) and a sender
+// thread that takes outgoing messages, frames and seals them and hands the frames to the I/O thread, which
+// writes them one after the other in queue order.
+//
+// States: 0 idle (also after every disconnect), 1 connecting, 2 opening sent, 3 waiting for the server's
+// opening reply, 4 log-in sent, 5 connected. The handshake is net/SessionKeys.h's key exchange.
+//
+// Faults end in a clean disconnect with a reason (disconnectReason): a frame over the size limit or a
+// sealed frame shorter than its seal, a peer that closes or stalls mid-frame, a handshake that does not
+// finish in time, a first sealed frame that does not open (wrong key). Once connected, a body that does not
+// open is reported to the server (10099) and to the dispatcher (29997) and dropped; the connection stays.
+//
+// The incoming queue is drained by the main thread (popIncoming, through the message manager); while it is
+// full the connection stops reading the socket and resumes once there is room, so nothing received is lost.
+//
+// Threads: construction, connect, disconnect, popIncoming and destruction on the main thread; enqueue from
+// any thread. Credentials are sealed before they leave and never logged.
+
+namespace ql {
+
+class Message10100;
+class Message10101;
+class MessageFactory;
+
+// Receives 20000 messages on the I/O thread (ownership passes).
+class IConnectionMessageListener {
+public:
+    virtual ~IConnectionMessageListener() = default;
+    virtual void onConnectionMessage(MessagePtr message) = 0;
+};
+
+struct ConnectionSettings {
+    String host = "127.0.0.1"; // an IPv4 or IPv6 address text; names are not resolved
+    int32_t port = 0;
+    int32_t maxBodyLength = 0xFFFFFF;
+    int32_t handshakeTimeoutMs = 10'000; // states 1 to 4
+    int32_t stallTimeoutMs = 10'000;     // an unfinished frame without progress
+};
+
+struct LoginDetails {
+    LongId accountId;
+    String passToken; // a credential: sealed before it leaves, never logged
+};
+
+class ServerConnection {
+public:
+    enum State : int32_t {
+        kIdle = 0,
+        kConnecting = 1,
+        kOpeningSent = 2,
+        kWaitingOpenReply = 3,
+        kLoginSent = 4,
+        kConnected = 5,
+    };
+
+    explicit ServerConnection(int32_t queueCapacity = 80);
+    ~ServerConnection();
+    ServerConnection(const ServerConnection&) = delete;
+    ServerConnection& operator=(const ServerConnection&) = delete;
+
+    // Starts connecting (asynchronously). opening and login are the two clear handshake messages; the
+    // credentials are sealed into login. False when a connection is already active or the address text is
+    // not an address.
+    bool connect(const ConnectionSettings& settings, std::unique_ptr<Message10100> opening,
+                 std::unique_ptr<Message10101> login, const LoginDetails& credentials);
+
+    int32_t state() const { return state_.load(); }
+    bool isConnected() const { return state_.load() == kConnected; }
+    bool isActive() const { return state_.load() > kConnecting; }
+
+    // Queues a message for sending. False when not connected, when the message is null or when the queue is
+    // full; the message is then cleared and deleted.
+    bool enqueue(MessagePtr message);
+    // The oldest received message (main thread).
+    bool popIncoming(MessagePtr& out);
+
+    // Closes the current socket (if any): state 0, both queues cleared.
+    void disconnectCurrent();
+    // Why the last connection ended ("" while none has ended).
+    String disconnectReason() const;
+    // Empties the incoming queue, then the outgoing one, clearing and deleting every message.
+    void clearQueues();
+
+    void setMessageListener(IConnectionMessageListener* listener) { listener_.store(listener); }
+    void setMessageFactory(std::unique_ptr<MessageFactory> factory);
+
+    // TCP maximum segment size of the current socket; 0 without one.
+    int32_t getMaxSegmentSize() const;
+    // The port of the local end, 0 without a socket (tests).
+    int32_t localPort() const;
+
+    // Counters (any thread).
+    int64_t framesSent() const { return framesSent_.load(); }
+    int64_t framesReceived() const { return framesReceived_.load(); }
+    int64_t openFailures() const { return openFailures_.load(); }
+    int32_t incomingCount() const { return incoming_.size(); }
+    int32_t outgoingCount() const { return outgoing_.size(); }
+    // Connections that reached state 5.
+    int64_t sessionsOpened() const { return sessionsOpened_.load(); }
+
+private:
+    struct Impl;
+    void senderLoop();
+    void sendOne(MessagePtr message);
+
+    std::atomic<int32_t> state_{kIdle};
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<IConnectionMessageListener*> listener_{nullptr};
+    std::atomic<int64_t> framesSent_{0};
+    std::atomic<int64_t> framesReceived_{0};
+    std::atomic<int64_t> openFailures_{0};
+    std::atomic<int64_t> sessionsOpened_{0};
+    WorkSignal workSignal_;
+    MessageQueue outgoing_;
+    MessageQueue incoming_;
+    std::unique_ptr<Impl> impl_;
+    std::thread senderThread_;
+    std::thread ioThread_;
+};
+
+} // namespace ql

@@ -1,0 +1,138 @@
+#include "net/BattleInputSender.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "net/MessageFactory.h"
+#include "net/UdpSocket.h"
+
+namespace ql {
+namespace {
+
+struct Sent {
+    int32_t sequence;
+    int32_t latency;
+    int32_t probeId;
+    size_t inputs;
+    int32_t battleTick;
+};
+
+class RecordingOutlet final : public IBattleInputOutlet {
+public:
+    bool linkReady = false;
+    int resets = 0;
+    std::vector<Sent> datagrams;
+    std::vector<Sent> online;
+    std::vector<Sent> local;
+
+    bool datagramLinkReady() override { return linkReady; }
+    void sendDatagram(const uint8_t* payload, int32_t length) override {
+        MessagePtr message;
+        const MessageFactory factory(0);
+        ASSERT_TRUE(readDatagramMessage(message, payload, length, factory));
+        datagrams.push_back(summary(static_cast<Message10555&>(*message)));
+    }
+    void resetDatagramLink() override { ++resets; }
+    void deliverLocal(std::unique_ptr<Message10555, MessageDeleter> batch, int32_t) override {
+        local.push_back(summary(*batch));
+    }
+    void sendOnline(std::unique_ptr<Message10555, MessageDeleter> batch) override { online.push_back(summary(*batch)); }
+
+private:
+    static Sent summary(const Message10555& m) {
+        return {m.sequence, m.latency, m.probeId, m.inputs.size(), m.battleTick};
+    }
+};
+
+TEST(BattleInputSenderTest, SequenceNumbersRunToEightThousandThenWrapToZero) {
+    RecordingOutlet outlet;
+    BattleInputSender sender(outlet, 0.0f, 0.0f);
+    for (int i = 0; i < 8002; ++i) {
+        sender.update(0.016f, 0, 5);
+    }
+    ASSERT_EQ(outlet.online.size(), 8002u);
+    EXPECT_EQ(outlet.online[0].sequence, 1);
+    EXPECT_EQ(outlet.online[7999].sequence, 8000);
+    EXPECT_EQ(outlet.online[8000].sequence, 0);
+    EXPECT_EQ(outlet.online[8001].sequence, 1);
+    EXPECT_EQ(outlet.online[0].battleTick, 5);
+}
+
+TEST(BattleInputSenderTest, DatagramsKeepTheInputsPendingOtherPathsEmptyThem) {
+    RecordingOutlet outlet;
+    BattleInputSender sender(outlet, 0.05f, 0.2f);
+    outlet.linkReady = true;
+    sender.requestLinkReset();
+    sender.addInput(BattleInput{});
+    sender.update(0.016f, 0, 1);
+    sender.update(0.016f, 16, 1); // the interval after a batch with inputs has not run out
+    sender.update(0.040f, 56, 1);
+    ASSERT_EQ(outlet.datagrams.size(), 2u);
+    EXPECT_EQ(outlet.datagrams[1].inputs, 1u);
+    EXPECT_EQ(outlet.resets, 1);
+    EXPECT_EQ(sender.pendingInputs(), 1u);
+
+    outlet.linkReady = false;
+    sender.update(0.1f, 156, 1);
+    ASSERT_EQ(outlet.online.size(), 1u);
+    EXPECT_EQ(outlet.online[0].inputs, 1u);
+    EXPECT_EQ(sender.pendingInputs(), 0u);
+
+    // A local battle gets the batch only while it runs.
+    sender.setLocalBattle(true, 1);
+    sender.update(1.0f, 1156, 7);
+    sender.update(1.0f, 2156, -1);
+    EXPECT_EQ(outlet.local.size(), 1u);
+
+    sender.setActive(false);
+    sender.update(1.0f, 3156, 7);
+    EXPECT_EQ(outlet.local.size(), 1u);
+}
+
+struct ProbeCase {
+    const char* what;
+    int64_t answerAfterMs; // -1: never answered
+    bool suppress;
+    int32_t latency;
+};
+
+TEST(BattleInputSenderTest, ProbesMeasureTheLatencyOfTheNextBatch) {
+    const ProbeCase cases[] = {
+        {"answered in 50 ms", 50, false, 50},
+        {"answered in 1999 ms", 1999, false, 1999},
+        {"answered too late", 2000, false, 0},
+        {"suppressed", 50, true, 0},
+        {"never answered", -1, false, 0},
+    };
+    for (const ProbeCase& c : cases) {
+        RecordingOutlet outlet;
+        BattleInputSender sender(outlet, 0.0f, 0.0f);
+        sender.setSuppressLatency(c.suppress);
+        sender.update(0.016f, 1000, 1);
+        ASSERT_EQ(outlet.online.back().probeId, 1) << c.what;
+        if (c.answerAfterMs >= 0) {
+            sender.onProbeAnswer(1, 1000 + c.answerAfterMs);
+        }
+        sender.update(0.016f, 1000 + std::max<int64_t>(c.answerAfterMs, 0) + 1, 1);
+        EXPECT_EQ(outlet.online.back().latency, c.latency) << c.what;
+        // The next probe starts once 2 s have passed since the last one started.
+        EXPECT_EQ(outlet.online.back().probeId, c.answerAfterMs + 1 > 2000 ? 2 : 0) << c.what;
+    }
+    // An unanswered probe is dropped after 2 s and the next one starts.
+    RecordingOutlet outlet;
+    BattleInputSender sender(outlet, 0.0f, 0.0f);
+    sender.update(0.016f, 0, 1);
+    sender.update(0.016f, 1500, 1);
+    EXPECT_EQ(outlet.online.back().probeId, 0);
+    sender.update(0.016f, 2001, 1);
+    EXPECT_EQ(outlet.online.back().probeId, 2);
+    sender.onProbeAnswer(1, 2002); // the dropped probe's answer counts no more
+    sender.onProbeAnswer(2, 2100);
+    sender.update(0.016f, 2101, 1);
+    EXPECT_EQ(outlet.online.back().latency, 99);
+    EXPECT_EQ(sender.getLargestLatency(), 99);
+}
+
+} // namespace
+} // namespace ql

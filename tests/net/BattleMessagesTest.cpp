@@ -1,0 +1,149 @@
+#include "net/BattleMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "net/LatencyMessages.h"
+#include "net/SessionMessages.h"
+
+namespace ql {
+namespace {
+
+TEST(BattleMessagesTest, SnapshotRangeIsWrittenOnlyInsideItsBounds) {
+    struct Case {
+        int32_t rangeB;
+        bool written;
+    };
+    const Case cases[] = {{0, false}, {1, true}, {1024, true}, {1025, false}};
+    Message24109 without;
+    without.encode();
+    const int32_t base = without.stream().getLength();
+    for (const Case& c : cases) {
+        Message24109 message;
+        message.rangeB = c.rangeB;
+        message.rangeA = 2;
+        message.encode();
+        EXPECT_EQ(message.stream().getLength() > base, c.written) << c.rangeB;
+    }
+}
+
+TEST(BattleMessagesTest, SnapshotPartsNeedOneToSevenAndIndexWithinCount) {
+    struct Case {
+        int32_t index;
+        int32_t count;
+        bool valid;
+    };
+    const Case cases[] = {{1, 1, true}, {3, 3, true}, {7, 7, true}, {0, 3, false}, {4, 3, false}, {1, 8, false}};
+    for (const Case& c : cases) {
+        Message24109 part(16, 5, 0, 0, 0, false, c.index, c.count);
+        part.encode();
+        Message24109 read;
+        read.setBody(part.stream().getData(), part.stream().getLength());
+        EXPECT_EQ(read.decode(), c.valid) << c.index << "/" << c.count;
+    }
+}
+
+TEST(BattleMessagesTest, SplitterCutsBodiesIntoOrderedPieces) {
+    struct Case {
+        int32_t blockLength; // the body is this block behind its 4-byte length
+        int32_t pieces;
+    };
+    const Case cases[] = {{-1, 1}, {16, 2}, {17, 3}, {1266, 127}, {1267, 0}};
+    for (const Case& c : cases) {
+        auto wrapped = makeMessage<Message20000Base>();
+        const std::string bytes(static_cast<size_t>(std::max(c.blockLength, 0)), 'x');
+        if (c.blockLength >= 0) {
+            wrapped->block.assign(bytes.data(), c.blockLength);
+        }
+        const int32_t bodyLength = 4 + std::max(c.blockLength, 0);
+        std::vector<MessagePtr> pieces = splitMessage(MessageSplitter{10, 3}, std::move(wrapped));
+        ASSERT_EQ(static_cast<int32_t>(pieces.size()), c.pieces) << c.blockLength;
+        int32_t total = 0;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            auto& piece = static_cast<Message20101Fragment&>(*pieces[i]);
+            EXPECT_EQ(piece.chunkIndex, static_cast<int32_t>(i + 1));
+            EXPECT_EQ(piece.chunkCount, c.pieces);
+            EXPECT_EQ(piece.chunkGroup, 3);
+            EXPECT_EQ(piece.wrappedType, Message20000Base::kType);
+            total += piece.data.length;
+            piece.encode(); // each piece round-trips
+            Message20101Fragment read;
+            read.setBody(piece.stream().getData(), piece.stream().getLength());
+            EXPECT_TRUE(read.decode());
+            EXPECT_EQ(read.data.length, piece.data.length);
+        }
+        if (c.pieces > 0) {
+            EXPECT_EQ(total, bodyLength);
+        }
+    }
+}
+
+TEST(BattleMessagesTest, FragmentDecodeRefusesBadIndicesAndLengths) {
+    struct Case {
+        int32_t index;
+        int32_t count;
+        int32_t declared;
+        bool valid;
+    };
+    const Case cases[] = {{1, 1, 3, true}, {0, 1, 3, false}, {2, 1, 3, false}, {1, 1, 4, false}, {1, 1, -1, false}};
+    for (const Case& c : cases) {
+        ByteStream body(32);
+        body.writeByte(0);
+        body.writeVarInt(24109);
+        body.writeByte(c.index);
+        body.writeByte(c.count);
+        body.writeVarInt(c.declared);
+        body.writeBytesRaw("abc", 3);
+        Message20101Fragment fragment;
+        fragment.setBody(body.getData(), body.getLength());
+        EXPECT_EQ(fragment.decode(), c.valid) << c.index << " " << c.declared;
+    }
+}
+
+TEST(LatencyMessagesTest, ResultCodes) {
+    struct Case {
+        int32_t sent, answered;
+        bool shift;
+        int32_t code;
+    };
+    const Case cases[] = {{3, 3, false, 10}, {3, 3, true, 13}, {4, 3, false, 8}, {5, 3, false, 6},
+                          {3, 1, false, 2},  {3, 2, false, 4}, {3, 0, false, 5}, {2, 1, false, 1},
+                          {2, 0, false, 0},  {4, 3, true, 11}, {5, 3, true, 9}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(latencyResultCode(c.sent, c.answered, 3, c.shift), c.code) << c.sent << "/" << c.answered;
+    }
+}
+
+TEST(LatencyMessagesTest, TargetAndReportWireForms) {
+    Message49001 target;
+    target.target->targetId = 5;
+    target.target->host = std::make_unique<String>("127.0.0.1");
+    target.target->token.assign("0123456789", 10);
+    target.encode();
+    const int32_t withoutAlternative = target.stream().getLength();
+    Message49001 read;
+    read.setBody(target.stream().getData(), withoutAlternative);
+    ASSERT_TRUE(read.decode());
+    EXPECT_EQ(read.target->targetId, 5);
+    EXPECT_FALSE(read.target->cipherSettings.present());
+    // The alternative endpoint adds its port and address at the end.
+    Message49001 alternative;
+    alternative.target->hasAlternative = true;
+    alternative.target->altPort = 9;
+    alternative.target->host = std::make_unique<String>("127.0.0.1");
+    alternative.target->token.assign("0123456789", 10);
+    alternative.encode();
+    EXPECT_EQ(alternative.stream().getLength(), withoutAlternative + 1 + 4);
+
+    Message39001 report; // defaults: -1, -1, zeros, false, null address
+    report.encode();
+    const uint8_t expected[] = {0x7F, 0x7F, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    ASSERT_EQ(report.stream().getLength(), static_cast<int32_t>(sizeof expected));
+    EXPECT_EQ(std::memcmp(report.stream().getData(), expected, sizeof expected), 0);
+}
+
+} // namespace
+} // namespace ql

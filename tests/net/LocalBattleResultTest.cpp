@@ -1,0 +1,110 @@
+#include "net/LocalBattleResult.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace ql {
+namespace {
+
+struct ModeCase {
+    int32_t mode;
+    int32_t outcomeArgument;
+    int32_t kind;
+    int32_t outcome;
+    int32_t value3;
+    int32_t value4;
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    size_t builtEntries;
+    int32_t value9;
+    int32_t value24;
+};
+
+std::vector<std::pair<int32_t, int32_t>> pairsOf(const FieldRecord& body) {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (const FieldRecord& pair : body.at("pairs").records) {
+        out.emplace_back(static_cast<int32_t>(pair.number("first")), static_cast<int32_t>(pair.number("second")));
+    }
+    return out;
+}
+
+TEST(LocalBattleResultTest, EachModeBuildsItsKindOutcomeGainsAndEntries) {
+    const ModeCase cases[] = {
+        {7, 5, 4, 1, 30, 0, {{8, 10}, {1, 4}}, 6, 117, 0},
+        {7, 0, 4, 0, 10, 0, {{0, 8}}, 6, 117, 0},
+        {8, 1, 3, 0, 10, 0, {{8, 10}, {10, 5}}, 3, 2, 1},
+        {29, 1, 3, 0, 10, 0, {{8, 10}, {10, 5}}, 3, 2, 1},
+        {18, 1, 6, 0, 50, 0, {{0, 10}}, 3, 7, 0},
+        {9, 1, 5, 1, 34, 10, {{0, 3}}, 2, 0, 0},
+        {14, 1, 2, 1, 34, 10, {{0, 3}}, 1, 0, 2},
+        {24, 0, 7, 0, 8, 12, {{0, 3}}, 2, 0, 0},
+        {24, 1, 7, 1, 4, -5, {{1, 5}}, 2, 0, 0},
+        {3, 0, 1, 0, 8, 12, {{0, 3}, {8, 10}}, 6, 0, 4},
+        {3, 2, 1, 2, 4, 0, {{1, 5}}, 6, 0, 4},
+    };
+    for (const ModeCase& c : cases) {
+        auto result = buildLocalBattleResult(c.outcomeArgument, c.mode, 77, nullptr);
+        const FieldRecord& body = result->fields();
+        EXPECT_EQ(body.number("value1"), c.kind) << c.mode;
+        EXPECT_EQ(body.number("value2"), c.outcome) << c.mode;
+        EXPECT_EQ(body.number("value3"), c.value3) << c.mode;
+        EXPECT_EQ(body.number("value4"), c.value4) << c.mode;
+        EXPECT_EQ(pairsOf(body), c.pairs) << c.mode;
+        EXPECT_EQ(body.at("players").records.size(), c.builtEntries) << c.mode;
+        EXPECT_EQ(body.number("value9"), c.value9) << c.mode;
+        EXPECT_EQ(body.number("value24"), c.value24) << c.mode;
+        EXPECT_EQ(body.number("value20"), 77) << c.mode;
+        EXPECT_EQ(body.number("value22"), -1) << c.mode;
+        ASSERT_EQ(body.at("triples").records.size(), 1u);
+        EXPECT_EQ(body.at("triples").records[0].number("third"), 15);
+    }
+}
+
+TEST(LocalBattleResultTest, TheProgressTrackHasNineRewardStepsAndOnePlayerStep) {
+    auto result = buildLocalBattleResult(0, 3, 0, nullptr);
+    const FieldRecord& track = result->fields().at("track").records.at(0);
+    const auto& steps = track.at("rewardSlots").records;
+    ASSERT_EQ(steps.size(), 9u);
+    EXPECT_EQ(steps[3].at("slot").records[0].number("g"), 4); // asked 6, at most e - d
+    EXPECT_EQ(steps[2].at("slot").records[0].number("g"), 7560);
+    EXPECT_EQ(steps[6].at("reward").records[0].number("amount"), 1000);
+    const auto& players = track.at("playerSlots").records;
+    ASSERT_EQ(players.size(), 1u);
+    EXPECT_EQ(players[0].at("player").id, LongId(1, 123));
+    EXPECT_EQ(players[0].number("value"), 15);
+
+    // The built result travels and reads back whole.
+    result->encode();
+    BattleResultMessage received;
+    received.setBody(result->stream().getData(), result->stream().getLength());
+    ASSERT_TRUE(received.decode());
+    EXPECT_TRUE(received.fields() == result->fields());
+}
+
+TEST(LocalBattleResultTest, ParticipantsOfTheBattleBecomeTheEntries) {
+    LocalResultBattle battle;
+    battle.playerIndex = 1;
+    battle.participants = {{"ann", 16'000'001, 0}, {"bob", 16'000'002, 1}, {"cy", 16'000'003, 1}};
+    // Ranked by player: the player's team only.
+    auto ranked = buildLocalBattleResult(0, 9, 0, &battle);
+    const auto& team = ranked->fields().at("players").records;
+    ASSERT_EQ(team.size(), 2u);
+    EXPECT_EQ(team[0].number("isOwnPlayer"), 1);
+    EXPECT_EQ(team[1].number("isOwnPlayer"), 0);
+    EXPECT_EQ(team[0].at("rowsA").ints, (std::vector<int32_t>{16'000'002}));
+    // Ranked by index: the player alone.
+    auto single = buildLocalBattleResult(0, 6, 0, &battle);
+    ASSERT_EQ(single->fields().at("players").records.size(), 1u);
+    EXPECT_EQ(single->fields().at("players").records[0].record("identity").at("name").text.view(), "bob");
+    // Standard: everyone, opponents marked, each with a group block of its team.
+    auto standard = buildLocalBattleResult(0, 3, 0, &battle);
+    const auto& all = standard->fields().at("players").records;
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].number("isOpponent"), 1);
+    EXPECT_EQ(all[2].number("isOpponent"), 0);
+    EXPECT_EQ(all[2].at("group").records.at(0).at("groupId").id, LongId(1, 101));
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,313 @@
+#include "net/ServerConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "PeerServer.h"
+#include "home/CommandFactory.h"
+#include "net/BattleMessages.h"
+#include "net/CommandMessages.h"
+#include "net/LatencyMessages.h"
+#include "net/MessageManager.h"
+#include "net/SessionMessages.h"
+#include "net/UdpSocket.h"
+
+namespace ql {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A command of the tests: client type 997, server type 499.
+template <int kId>
+class TestCommand final : public Command {
+public:
+    int execute(HomeLogic&, int, int) override { return 0; }
+    int getType() const override { return kId; }
+};
+
+void registerTestCommands() {
+    static const bool registered = [] {
+        CommandFactory::getInstance().registerType(997, &createCommandOf<TestCommand<997>>);
+        CommandFactory::getInstance().registerType(499, &createCommandOf<TestCommand<499>>);
+        return true;
+    }();
+    (void)registered;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+const LoginDetails kLogin{LongId(0x0102, 0x0304), String("pass-token-of-the-test")};
+
+bool startConnection(ServerConnection& connection, int port, ConnectionSettings settings = {}) {
+    settings.port = port;
+    auto opening = std::make_unique<Message10100>();
+    opening->protocolVersion = 1;
+    return connection.connect(settings, std::move(opening), std::make_unique<Message10101>(), kLogin);
+}
+
+// Pops received messages until one of the type arrives.
+MessagePtr receive(ServerConnection& connection, int32_t type, int timeoutMs = 3000) {
+    MessagePtr found;
+    waitUntil(
+        [&] {
+            MessagePtr message;
+            while (connection.popIncoming(message)) {
+                if (message->messageType() == type) {
+                    found = std::move(message);
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+TEST(ServerConnectionTest, FreshConnectionIsIdleAndRefusesToSend) {
+    ServerConnection connection;
+    EXPECT_FALSE(connection.isConnected());
+    EXPECT_FALSE(connection.isActive());
+    EXPECT_EQ(connection.getMaxSegmentSize(), 0);
+    EXPECT_FALSE(connection.enqueue(makeMessage<Message10108>()));
+    MessageManager manager(&connection);
+    EXPECT_FALSE(manager.sendMessage(makeMessage<Message10108>()));
+    ConnectionSettings named;
+    named.host = "localhost"; // names are not resolved
+    named.port = 1;
+    EXPECT_FALSE(connection.connect(named, std::make_unique<Message10100>(), std::make_unique<Message10101>(), kLogin));
+}
+
+TEST(ServerConnectionTest, HandshakeSealsTheCredentialsAndConnects) {
+    PeerServer peer(PeerScenario::kSession, 10);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    ServerConnection connection;
+    ASSERT_TRUE(startConnection(connection, port));
+    ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); })) << connection.disconnectReason().c_str();
+    const PeerStats stats = peer.stats();
+    EXPECT_EQ(stats.logins, 1);
+    EXPECT_EQ(stats.accountId, kLogin.accountId);
+    EXPECT_EQ(stats.passToken, "pass-token-of-the-test");
+    MessagePtr accepted = receive(connection, Message20104::kType);
+    ASSERT_NE(accepted, nullptr);
+    auto& login = static_cast<Message20104&>(*accepted);
+    ASSERT_NE(login.playerId, nullptr);
+    EXPECT_EQ(*login.playerId, kLogin.accountId);
+    EXPECT_EQ(login.sessionValue, 7);
+    EXPECT_GT(connection.getMaxSegmentSize(), 0);
+    EXPECT_EQ(connection.sessionsOpened(), 1);
+}
+
+TEST(ServerConnectionTest, KeepAliveTimingRoundTripAndReport) {
+    PeerServer peer(PeerScenario::kSession, 10);
+    ServerConnection connection;
+    ASSERT_TRUE(startConnection(connection, peer.start()));
+    ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); }));
+    MessageManager manager(&connection);
+    std::vector<int32_t> reported;
+    manager.setRoundTripListener([&](int32_t ms) {
+        reported.push_back(ms);
+        return true;
+    });
+    manager.setKeepAliveEnabled(true);
+    double gameTime = 0.0;
+    for (int second = 1; second <= 5; ++second) {
+        gameTime += 1.0;
+        manager.update(1.0f, gameTime);
+    }
+    EXPECT_EQ(manager.pingsSent(), 0); // the timer must pass 5 seconds
+    gameTime += 1.0;
+    manager.update(1.0f, gameTime);
+    EXPECT_EQ(manager.pingsSent(), 1);
+    EXPECT_EQ(manager.keepAliveTimer(), 0.0f);
+    ASSERT_TRUE(waitUntil([&] {
+        gameTime += 0.001;
+        manager.update(0.0f, gameTime);
+        return manager.answersReceived() == 1;
+    }));
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_GE(reported[0], 0);
+    EXPECT_TRUE(peer.waitFor([](const PeerStats& s) { return s.roundTripReports.size() == 1; }, 3000));
+    EXPECT_EQ(peer.stats().keepAlivesAnswered, 1);
+}
+
+TEST(ServerConnectionTest, CommandBatchesReachThePeerAndServerCommandsComeBack) {
+    registerTestCommands();
+    PeerServer peer(PeerScenario::kSession, 10);
+    ServerConnection connection;
+    ASSERT_TRUE(startConnection(connection, peer.start()));
+    ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); }));
+    auto batch = makeMessage<Message14102>();
+    for (int i = 0; i < 2; ++i) {
+        auto command = CommandFactory::getInstance().create(997);
+        ASSERT_NE(command, nullptr);
+        command->setQueuedTick(10 + i);
+        command->setExecutionTick(11 + i);
+        batch->addCommand(std::move(command));
+    }
+    batch->tick = 12;
+    ASSERT_TRUE(connection.enqueue(std::move(batch)));
+    EXPECT_TRUE(peer.waitFor([](const PeerStats& s) { return s.batches == 1 && s.commands == 2; }, 3000));
+
+    auto injected = CommandFactory::getInstance().create(499);
+    injected->setExecutionTick(40);
+    peer.sendToClient(makeMessage<Message24111>(std::move(injected)));
+    MessagePtr received = receive(connection, Message24111::kType);
+    ASSERT_NE(received, nullptr);
+    auto& serverCommand = static_cast<Message24111&>(*received);
+    ASSERT_NE(serverCommand.command, nullptr);
+    EXPECT_EQ(serverCommand.command->getType(), 499);
+    EXPECT_EQ(serverCommand.command->getExecuteTick(), 40);
+}
+
+TEST(ServerConnectionTest, FaultsEndInACleanDisconnectWithAReason) {
+    struct Case {
+        PeerScenario scenario;
+        const char* reasonPart;
+        bool reachesConnected;
+    };
+    const Case cases[] = {
+        {PeerScenario::kWrongKey, "wrong session key", false},
+        {PeerScenario::kKillMidFrame, "mid-frame", true},
+        {PeerScenario::kStallMidFrame, "stalled mid-frame", true},
+        {PeerScenario::kGarbage, "shorter than its seal", false},
+        {PeerScenario::kSilent, "handshake timed out", false},
+    };
+    for (const Case& c : cases) {
+        PeerServer peer(c.scenario, 10);
+        ServerConnection connection;
+        ConnectionSettings settings;
+        settings.stallTimeoutMs = 300;
+        settings.handshakeTimeoutMs = 500;
+        ASSERT_TRUE(startConnection(connection, peer.start(), settings));
+        ASSERT_TRUE(waitUntil(
+            [&] { return connection.state() == ServerConnection::kIdle && !connection.disconnectReason().isEmpty(); },
+            5000))
+            << c.reasonPart;
+        const String reason = connection.disconnectReason();
+        EXPECT_NE(std::string(reason.c_str()).find(c.reasonPart), std::string::npos) << reason.c_str();
+        EXPECT_EQ(connection.sessionsOpened() > 0, c.reachesConnected) << c.reasonPart;
+        EXPECT_EQ(connection.incomingCount(), 0);
+    }
+}
+
+TEST(ServerConnectionTest, BodyThatDoesNotOpenIsReportedAndTheSessionStays) {
+    PeerServer peer(PeerScenario::kFlippedTag, 10);
+    ServerConnection connection;
+    ASSERT_TRUE(startConnection(connection, peer.start()));
+    MessagePtr failure = receive(connection, Message29997::kType);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(static_cast<Message29997&>(*failure).failedType, Message20108::kType);
+    EXPECT_TRUE(peer.waitFor([](const PeerStats& s) { return s.openFailureReports.size() == 1; }, 3000));
+    EXPECT_EQ(peer.stats().openFailureReports[0], Message20108::kType);
+    EXPECT_TRUE(connection.isConnected());
+    EXPECT_EQ(connection.openFailures(), 1);
+    // The nonces stayed in step: a keep-alive still round-trips.
+    ASSERT_TRUE(connection.enqueue(makeMessage<Message10108>()));
+    EXPECT_NE(receive(connection, Message20108::kType), nullptr);
+}
+
+TEST(ServerConnectionTest, DisconnectAndReconnect) {
+    PeerServer peer(PeerScenario::kSession, 10);
+    const int port = peer.start();
+    ServerConnection connection;
+    ASSERT_TRUE(startConnection(connection, port));
+    ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); }));
+    EXPECT_FALSE(startConnection(connection, port)); // already active
+    connection.disconnectCurrent();
+    EXPECT_EQ(connection.state(), ServerConnection::kIdle);
+    EXPECT_STREQ(connection.disconnectReason().c_str(), "closed by the client");
+    EXPECT_FALSE(connection.enqueue(makeMessage<Message10108>()));
+
+    ASSERT_TRUE(startConnection(connection, port));
+    ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); }));
+    EXPECT_EQ(peer.stats().connections, 2);
+    EXPECT_EQ(peer.stats().logins, 2);
+
+    peer.dropClient(); // the server goes away
+    ASSERT_TRUE(waitUntil([&] { return connection.state() == ServerConnection::kIdle; }));
+    EXPECT_STREQ(connection.disconnectReason().c_str(), "peer closed the connection");
+}
+
+TEST(ServerConnectionTest, FullIncomingQueuePausesReadingAndLosesNothing) {
+    PeerServer peer(PeerScenario::kSession, 10);
+    ServerConnection connection(4);
+    ASSERT_TRUE(startConnection(connection, peer.start()));
+    ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); }));
+    constexpr int kCount = 60;
+    for (int i = 0; i < kCount; ++i) {
+        auto notice = makeMessage<Message20133>();
+        notice->reasonCode = i;
+        peer.sendToClient(std::move(notice));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(connection.incomingCount(), 4);
+    EXPECT_TRUE(connection.isConnected());
+    int next = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        MessagePtr message;
+        while (connection.popIncoming(message)) {
+            if (message->messageType() == Message20133::kType) {
+                EXPECT_EQ(static_cast<Message20133&>(*message).reasonCode, next);
+                ++next;
+            }
+        }
+        return next == kCount;
+    }));
+}
+
+TEST(ServerConnectionTest, DatagramEndpointAndProbeRoundTrip) {
+    for (const bool sealed : {false, true}) {
+        PeerServer peer(PeerScenario::kSession, 10);
+        peer.setAnnounceDatagrams(true, sealed);
+        ServerConnection connection;
+        ASSERT_TRUE(startConnection(connection, peer.start()));
+        MessagePtr announced = receive(connection, Message24112::kType);
+        ASSERT_NE(announced, nullptr);
+        auto& endpoint = static_cast<Message24112&>(*announced);
+        ASSERT_NE(endpoint.address, nullptr);
+        EXPECT_STREQ(endpoint.address->c_str(), "127.0.0.1");
+        EXPECT_EQ(endpoint.cipherSettings.present(), sealed);
+        UdpSocket socket;
+        ASSERT_TRUE(socket.open(*endpoint.address, endpoint.port,
+                                reinterpret_cast<const uint8_t*>(endpoint.token.bytes.get()),
+                                endpoint.cipherSettings.present()
+                                    ? reinterpret_cast<const uint8_t*>(endpoint.cipherSettings.bytes.get())
+                                    : nullptr));
+        struct Collect final : IMessageReceiver {
+            std::vector<MessagePtr> messages;
+            void onMessage(MessagePtr message) override { messages.push_back(std::move(message)); }
+        } collect;
+        for (int probe = 1; probe <= 3; ++probe) {
+            auto ping = makeMessage<Message39002>();
+            ping->probeId = probe * 100;
+            ping->payload.assign("payload!", 8);
+            ASSERT_TRUE(socket.sendMessage(std::move(ping)));
+            ASSERT_TRUE(waitUntil([&] {
+                socket.poll(&collect, 0.016f);
+                return collect.messages.size() == static_cast<size_t>(probe);
+            }));
+            auto& reply = static_cast<Message49002&>(*collect.messages.back());
+            EXPECT_EQ(reply.messageType(), Message49002::kType);
+            EXPECT_EQ(reply.probeId, probe * 100);
+            EXPECT_EQ(reply.payload.length, 8);
+        }
+        EXPECT_TRUE(socket.isAlive());
+        EXPECT_EQ(peer.stats().datagramProbesAnswered, 3);
+    }
+}
+
+} // namespace
+} // namespace ql

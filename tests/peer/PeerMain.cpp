@@ -1,0 +1,56 @@
+// ql-peer: the local game-server peer as a program.
+//   ql-peer --port 0 --scenario NAME --seconds N [--datagrams] [--sealed-datagrams]
+// Prints "port P" and "udp-port U" on standard output, then serves 127.0.0.1 until N seconds have passed.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "PeerServer.h"
+
+int main(int argc, char** argv) {
+    int port = 0;
+    double seconds = 10.0;
+    std::string scenarioName = "session";
+    bool datagrams = false;
+    bool sealed = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (argument == "--port" && hasValue) {
+            port = std::atoi(argv[++i]);
+        } else if (argument == "--seconds" && hasValue) {
+            seconds = std::atof(argv[++i]);
+        } else if (argument == "--scenario" && hasValue) {
+            scenarioName = argv[++i];
+        } else if (argument == "--datagrams") {
+            datagrams = true;
+        } else if (argument == "--sealed-datagrams") {
+            datagrams = sealed = true;
+        } else {
+            std::fprintf(stderr, "usage: ql-peer --port 0 --scenario NAME --seconds N [--datagrams] [--sealed-datagrams]\n");
+            return 2;
+        }
+    }
+    ql::PeerScenario scenario;
+    if (!ql::parsePeerScenario(scenarioName, scenario) || port < 0 || port > 65535 || !(seconds > 0.0) ||
+        seconds > 3600.0) {
+        std::fprintf(stderr, "ql-peer: bad scenario, port or time bound\n");
+        return 2;
+    }
+    ql::PeerServer peer(scenario, seconds);
+    peer.setAnnounceDatagrams(datagrams, sealed);
+    const int bound = peer.start(port);
+    if (bound < 0) {
+        std::fprintf(stderr, "ql-peer: cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    std::printf("port %d\nudp-port %d\n", bound, peer.udpPort());
+    std::fflush(stdout);
+    while (peer.isRunning()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+}

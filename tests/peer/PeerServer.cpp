@@ -1,0 +1,500 @@
+#include "PeerServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sodium.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+#include "core/ByteStream.h"
+#include "net/BattleMessages.h"
+#include "net/CommandMessages.h"
+#include "net/FrameCodec.h"
+#include "net/LatencyMessages.h"
+#include "net/MessageCipher.h"
+#include "net/MessageFactory.h"
+#include "net/SessionKeys.h"
+#include "net/SessionMessages.h"
+#include "net/UdpSocket.h"
+
+namespace ql {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int listenLoopback(int type, int port) {
+    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    const int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK); // 127.0.0.1 only
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        (type == SOCK_STREAM && ::listen(fd, 4) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int boundPort(int fd) {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        return -1;
+    }
+    return ntohs(address.sin_port);
+}
+
+std::vector<uint8_t> frameOf(int32_t type, int32_t version, const uint8_t* body, int32_t n) {
+    std::vector<uint8_t> frame(static_cast<size_t>(kFrameHeaderBytes + n));
+    writeFrameHeader(frame.data(), type, n, version);
+    if (n > 0) {
+        std::memcpy(frame.data() + kFrameHeaderBytes, body, static_cast<size_t>(n));
+    }
+    return frame;
+}
+
+} // namespace
+
+bool parsePeerScenario(const std::string& name, PeerScenario& out) {
+    static const std::pair<const char*, PeerScenario> kNames[] = {
+        {"session", PeerScenario::kSession},           {"flipped-tag", PeerScenario::kFlippedTag},
+        {"wrong-key", PeerScenario::kWrongKey},        {"kill-mid-frame", PeerScenario::kKillMidFrame},
+        {"stall-mid-frame", PeerScenario::kStallMidFrame}, {"garbage", PeerScenario::kGarbage},
+        {"silent", PeerScenario::kSilent},
+    };
+    for (const auto& [text, scenario] : kNames) {
+        if (name == text) {
+            out = scenario;
+            return true;
+        }
+    }
+    return false;
+}
+
+struct PeerServer::Client {
+    int fd = -1;
+    FrameReader reader;
+    SessionKeys keys;
+    MessageCipher sendCipher;
+    MessageCipher receiveCipher;
+    bool loggedIn = false;
+    bool closed = false;
+};
+
+PeerServer::PeerServer(PeerScenario scenario, double seconds) : scenario_(scenario), seconds_(seconds) {
+    ensureSodium();
+    randombytes_buf(token_, sizeof token_);
+    randombytes_buf(cipherSettings_, sizeof cipherSettings_);
+}
+
+PeerServer::~PeerServer() { stop(); }
+
+int PeerServer::start(int port) {
+    if (running_.load()) {
+        return port_;
+    }
+    listenFd_ = listenLoopback(SOCK_STREAM, port);
+    udpFd_ = listenLoopback(SOCK_DGRAM, 0);
+    if (listenFd_ < 0 || udpFd_ < 0) {
+        stop();
+        return -1;
+    }
+    port_ = boundPort(listenFd_);
+    udpPort_ = boundPort(udpFd_);
+    stopRequested_.store(false);
+    running_.store(true);
+    thread_ = std::thread([this] { run(); });
+    return port_;
+}
+
+void PeerServer::stop() {
+    stopRequested_.store(true);
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        listenFd_ = -1;
+    }
+    if (udpFd_ >= 0) {
+        ::close(udpFd_);
+        udpFd_ = -1;
+    }
+    running_.store(false);
+}
+
+void PeerServer::setAnnounceDatagrams(bool announce, bool sealed) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    announceDatagrams_ = announce;
+    sealedDatagrams_ = sealed;
+}
+
+void PeerServer::sendToClient(MessagePtr message) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    outbox_.push_back(std::move(message));
+}
+
+void PeerServer::sendRawToClient(std::vector<uint8_t> bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    rawOutbox_.push_back(std::move(bytes));
+}
+
+void PeerServer::dropClient() { dropRequested_.store(true); }
+
+PeerStats PeerServer::stats() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stats_;
+}
+
+bool PeerServer::waitFor(const std::function<bool(const PeerStats&)>& done, int timeoutMs) const {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+        if (done(stats())) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done(stats());
+}
+
+bool PeerServer::sendRaw(Client& client, const uint8_t* bytes, size_t n) {
+    size_t sent = 0;
+    while (sent < n && !client.closed) {
+        const ssize_t r = ::send(client.fd, bytes + sent, n - sent, MSG_NOSIGNAL);
+        if (r <= 0) {
+            if (r < 0 && (errno == EINTR || errno == EAGAIN)) {
+                continue;
+            }
+            client.closed = true;
+            return false;
+        }
+        sent += static_cast<size_t>(r);
+    }
+    return !client.closed;
+}
+
+bool PeerServer::sendSealed(Client& client, Message& message) {
+    message.encode();
+    const int32_t n = message.stream().getLength();
+    std::vector<uint8_t> frame(static_cast<size_t>(kFrameHeaderBytes + n + MessageCipher::kOverhead));
+    client.sendCipher.encrypt(reinterpret_cast<const uint8_t*>(message.stream().getData()),
+                              frame.data() + kFrameHeaderBytes, n);
+    writeFrameHeader(frame.data(), message.messageType(), n + MessageCipher::kOverhead, message.version);
+    return sendRaw(client, frame.data(), frame.size());
+}
+
+void PeerServer::afterLogin(Client& client) {
+    auto accepted = makeMessage<Message20104>();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        accepted->playerId = std::make_unique<LongId>(stats_.accountId);
+        accepted->passToken = std::make_unique<String>(stats_.passToken.c_str());
+    }
+    accepted->secondId = std::make_unique<LongId>(0, 0);
+    accepted->sessionValue = 7;
+    if (scenario_ == PeerScenario::kWrongKey) {
+        KeyAndNonce other;
+        randomKeyAndNonce(other);
+        client.sendCipher.setKey(other.key, other.nonce);
+    }
+    sendSealed(client, *accepted);
+    client.loggedIn = true;
+    if (scenario_ == PeerScenario::kFlippedTag) {
+        Message20108 answer;
+        answer.encode();
+        std::vector<uint8_t> frame(static_cast<size_t>(kFrameHeaderBytes + MessageCipher::kOverhead));
+        client.sendCipher.encrypt(nullptr, frame.data() + kFrameHeaderBytes, 0);
+        frame[kFrameHeaderBytes] ^= 0x01; // the tag no longer matches
+        writeFrameHeader(frame.data(), Message20108::kType, MessageCipher::kOverhead, 0);
+        sendRaw(client, frame.data(), frame.size());
+    }
+    if (scenario_ == PeerScenario::kKillMidFrame || scenario_ == PeerScenario::kStallMidFrame) {
+        uint8_t half[kFrameHeaderBytes + 20] = {};
+        writeFrameHeader(half, Message20133::kType, 100, 0);
+        sendRaw(client, half, sizeof half);
+        if (scenario_ == PeerScenario::kKillMidFrame) {
+            client.closed = true;
+        }
+        return;
+    }
+    bool announce = false;
+    bool sealed = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        announce = announceDatagrams_;
+        sealed = sealedDatagrams_;
+    }
+    if (announce) {
+        auto endpoint = makeMessage<Message24112>();
+        endpoint->port = udpPort_;
+        endpoint->address = std::make_unique<String>("127.0.0.1");
+        endpoint->token.assign(token_, sizeof token_);
+        if (sealed) {
+            endpoint->cipherSettings.assign(cipherSettings_, sizeof cipherSettings_);
+        }
+        sendSealed(client, *endpoint);
+    }
+}
+
+void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint8_t* body, int32_t length) {
+    MessageFactory factory(0);
+    if (type == Message10100::kType) {
+        if (scenario_ == PeerScenario::kSilent) {
+            return;
+        }
+        if (scenario_ == PeerScenario::kGarbage) {
+            uint8_t garbage[kFrameHeaderBytes + 5] = {};
+            writeFrameHeader(garbage, Message20104::kType, 5, 0); // a sealed type shorter than its seal
+            sendRaw(client, garbage, sizeof garbage);
+            return;
+        }
+        client.keys.generate();
+        Message20100 reply;
+        uint8_t block[SessionKeys::kHandshakeBlockBytes];
+        client.keys.writeHandshakeBlock(block);
+        reply.handshakeBlock.assign(block, sizeof block);
+        reply.encode();
+        const auto frame = frameOf(Message20100::kType, 0, reinterpret_cast<const uint8_t*>(reply.stream().getData()),
+                                   reply.stream().getLength());
+        sendRaw(client, frame.data(), frame.size());
+        return;
+    }
+    if (type == Message10101::kType) {
+        Message10101 login;
+        login.setBody(reinterpret_cast<const char*>(body), length);
+        if (!login.decode() ||
+            !client.keys.deriveFromClientKey(reinterpret_cast<const uint8_t*>(login.clientPublicKey.bytes.get()),
+                                             login.clientPublicKey.length) ||
+            !login.sealedCredentials.present() || login.sealedCredentials.length < MessageCipher::kOverhead) {
+            client.closed = true;
+            return;
+        }
+        client.keys.installServer(client.sendCipher, client.receiveCipher);
+        std::vector<uint8_t> plain(static_cast<size_t>(login.sealedCredentials.length));
+        if (client.receiveCipher.decrypt(reinterpret_cast<const uint8_t*>(login.sealedCredentials.bytes.get()),
+                                         plain.data(), login.sealedCredentials.length) != 0) {
+            client.closed = true;
+            return;
+        }
+        ByteStream record(plain.data(), login.sealedCredentials.length - MessageCipher::kOverhead);
+        LongId account;
+        record.readLongId(account);
+        const String token = record.readString(kMaxStringLength);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stats_.logins++;
+            stats_.accountId = account;
+            stats_.passToken.assign(token.c_str(), static_cast<size_t>(token.length()));
+        }
+        afterLogin(client);
+        return;
+    }
+    if (!client.keys.isDerived() || client.receiveCipher.decrypt(body, body, length) != 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stats_.sealedFailures++;
+        return;
+    }
+    MessagePtr message = factory.createMessage(type);
+    if (message == nullptr) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stats_.otherMessages++;
+        return;
+    }
+    message->setBody(reinterpret_cast<const char*>(body), length - MessageCipher::kOverhead);
+    message->version = version;
+    const bool decoded = message->decode();
+    std::lock_guard<std::mutex> lock(mutex_);
+    switch (type) {
+    case Message10108::kType: {
+        auto answer = makeMessage<Message20108>();
+        stats_.keepAlivesAnswered++;
+        outbox_.push_back(std::move(answer));
+        break;
+    }
+    case Message14102::kType:
+        if (decoded) {
+            stats_.batches++;
+            stats_.commands += static_cast<int>(static_cast<Message14102&>(*message).commands.size());
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
+    case Message10099::kType:
+        stats_.openFailureReports.push_back(static_cast<Message10099&>(*message).failedType);
+        break;
+    case Message10107::kType:
+        stats_.roundTripReports.push_back(static_cast<Message10107&>(*message).roundTripMs);
+        break;
+    case Message39001::kType:
+        stats_.latencyReports++;
+        break;
+    default:
+        stats_.otherMessages++;
+        break;
+    }
+}
+
+void PeerServer::handleDatagram() {
+    uint8_t datagram[2048];
+    sockaddr_in from{};
+    socklen_t fromSize = sizeof from;
+    const ssize_t got = ::recvfrom(udpFd_, datagram, sizeof datagram, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
+                                   &fromSize);
+    if (got <= 0) {
+        return;
+    }
+    bool sealed = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sealed = sealedDatagrams_;
+    }
+    auto refuse = [this] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stats_.datagramsRefused++;
+    };
+    const auto n = static_cast<int32_t>(got);
+    if (n < UdpSocket::kTokenBytes || std::memcmp(datagram, token_, sizeof token_) != 0) {
+        refuse();
+        return;
+    }
+    uint8_t plain[2048];
+    const uint8_t* payload = datagram + UdpSocket::kTokenBytes;
+    int32_t length = n - UdpSocket::kTokenBytes;
+    // The server's receive direction is the client's send direction, and the other way round.
+    static thread_local std::unique_ptr<DatagramCipher> receive;
+    static thread_local std::unique_ptr<DatagramCipher> send;
+    if (sealed) {
+        if (receive == nullptr) {
+            receive = std::make_unique<DatagramCipher>(cipherSettings_, cipherSettings_ + 56);
+            send = std::make_unique<DatagramCipher>(cipherSettings_, cipherSettings_ + 32);
+        }
+        if (receive->decrypt(payload, plain, length) != 0) {
+            refuse();
+            return;
+        }
+        payload = plain;
+        length -= DatagramCipher::kOverhead;
+    }
+    MessageFactory factory(0);
+    MessagePtr message;
+    if (!readDatagramMessage(message, payload, length, factory) || message->messageType() != Message39002::kType) {
+        refuse();
+        return;
+    }
+    auto& probe = static_cast<Message39002&>(*message);
+    Message49002 reply;
+    reply.probeId = probe.probeId;
+    if (probe.payload.present()) {
+        reply.payload.assign(probe.payload.bytes.get(), probe.payload.length);
+    }
+    ByteStream record(128);
+    writeDatagramMessage(reply, record, true);
+    uint8_t out[2048];
+    std::memcpy(out, token_, sizeof token_);
+    int32_t total = UdpSocket::kTokenBytes;
+    if (sealed) {
+        send->encrypt(reinterpret_cast<const uint8_t*>(record.getData()), out + total, record.getLength());
+        total += record.getLength() + DatagramCipher::kOverhead;
+    } else {
+        std::memcpy(out + total, record.getData(), static_cast<size_t>(record.getLength()));
+        total += record.getLength();
+    }
+    ::sendto(udpFd_, out, static_cast<size_t>(total), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&from), fromSize);
+    std::lock_guard<std::mutex> lock(mutex_);
+    stats_.datagramProbesAnswered++;
+}
+
+void PeerServer::serveClient(Client& client) {
+    std::vector<MessagePtr> pending;
+    std::vector<std::vector<uint8_t>> raw;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending.swap(outbox_);
+        raw.swap(rawOutbox_);
+    }
+    for (auto& bytes : raw) {
+        sendRaw(client, bytes.data(), bytes.size());
+    }
+    if (client.loggedIn) {
+        for (auto& message : pending) {
+            sendSealed(client, *message);
+        }
+    }
+}
+
+void PeerServer::run() {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(seconds_ * 1000.0));
+    auto client = std::make_unique<Client>();
+    uint8_t buffer[64 * 1024];
+    while (!stopRequested_.load() && Clock::now() < deadline) {
+        pollfd fds[3] = {{listenFd_, POLLIN, 0}, {udpFd_, POLLIN, 0}, {client->fd, POLLIN, 0}};
+        const int count = client->fd >= 0 ? 3 : 2;
+        ::poll(fds, static_cast<nfds_t>(count), 5);
+        if (fds[0].revents & POLLIN) {
+            const int accepted = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (accepted >= 0) {
+                if (client->fd >= 0) {
+                    ::close(client->fd);
+                }
+                client = std::make_unique<Client>();
+                client->fd = accepted;
+                const int yes = 1;
+                ::setsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+                std::lock_guard<std::mutex> lock(mutex_);
+                stats_.connections++;
+                stats_.clientClosed = false;
+                outbox_.clear();
+            }
+        }
+        if (fds[1].revents & POLLIN) {
+            handleDatagram();
+        }
+        if (client->fd >= 0 && count == 3 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
+            const ssize_t got = ::recv(client->fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got <= 0) {
+                client->closed = true;
+            } else {
+                client->reader.feed(buffer, static_cast<size_t>(got));
+                FrameHeader header;
+                uint8_t* body = nullptr;
+                while (!client->closed && client->reader.next(header, body)) {
+                    handleFrame(*client, header.type, header.version, body, header.length);
+                }
+                if (client->reader.hasFailed()) {
+                    client->closed = true;
+                }
+            }
+        }
+        if (client->fd >= 0) {
+            serveClient(*client);
+            if (dropRequested_.exchange(false)) {
+                client->closed = true;
+            }
+            if (client->closed) {
+                ::close(client->fd);
+                client = std::make_unique<Client>();
+                std::lock_guard<std::mutex> lock(mutex_);
+                stats_.clientClosed = true;
+            }
+        }
+    }
+    if (client->fd >= 0) {
+        ::close(client->fd);
+    }
+    running_.store(false);
+}
+
+} // namespace ql

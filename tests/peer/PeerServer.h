@@ -1,0 +1,111 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/LongId.h"
+#include "net/Message.h"
+
+// The local game-server peer of the tests: it listens on 127.0.0.1 only, on an ephemeral port, serves one
+// client at a time on its own thread and stops by itself when its time bound has passed.
+//
+// It speaks the session handshake (opening reply with its key-exchange block, log-in accepted), answers
+// every keep-alive, decodes command batches, reports what it received, sends messages the test gives it
+// (sealed), and serves the datagram side (the endpoint message, probe answers). A scenario selects the
+// faults it plays.
+
+namespace ql {
+
+enum class PeerScenario {
+    kSession,       // a well-behaved server
+    kFlippedTag,    // after log-in, one frame whose tag is damaged
+    kWrongKey,      // the log-in answer sealed with another key
+    kKillMidFrame,  // after log-in, half a frame, then the socket is closed
+    kStallMidFrame, // after log-in, half a frame, then silence
+    kGarbage,       // a malformed frame instead of the opening reply
+    kSilent,        // no opening reply at all
+};
+
+bool parsePeerScenario(const std::string& name, PeerScenario& out);
+
+struct PeerStats {
+    int connections = 0;
+    int logins = 0;
+    LongId accountId;
+    std::string passToken;
+    int keepAlivesAnswered = 0;
+    int batches = 0;
+    int commands = 0;
+    int sealedFailures = 0; // client frames that did not open
+    std::vector<int32_t> openFailureReports; // types named by received 10099s
+    std::vector<int32_t> roundTripReports;   // 10107 values
+    int latencyReports = 0;                  // 39001
+    int datagramProbesAnswered = 0;          // 39002 -> 49002
+    int datagramsRefused = 0;
+    int otherMessages = 0;
+    bool clientClosed = false;
+};
+
+class PeerServer {
+public:
+    PeerServer(PeerScenario scenario, double seconds);
+    ~PeerServer();
+    PeerServer(const PeerServer&) = delete;
+    PeerServer& operator=(const PeerServer&) = delete;
+
+    // Listens on 127.0.0.1:port (0 = ephemeral) and starts serving; the bound port, or -1.
+    int start(int port = 0);
+    void stop();
+    bool isRunning() const { return running_.load(); }
+    int port() const { return port_; }
+    int udpPort() const { return udpPort_; }
+
+    // After log-in, announce the datagram endpoint (24112), sealed with cipher settings when asked.
+    void setAnnounceDatagrams(bool announce, bool sealed);
+    // Sends a message (sealed) to the connected client from the peer's thread.
+    void sendToClient(MessagePtr message);
+    // Sends raw bytes to the connected client from the peer's thread.
+    void sendRawToClient(std::vector<uint8_t> bytes);
+    // Closes the connected client's socket (a server that drops the connection).
+    void dropClient();
+
+    PeerStats stats() const;
+    // Polls the stats until done answers true or the time is up.
+    bool waitFor(const std::function<bool(const PeerStats&)>& done, int timeoutMs) const;
+
+private:
+    struct Client;
+    void run();
+    void serveClient(Client& client);
+    void handleFrame(Client& client, int32_t type, int32_t version, uint8_t* body, int32_t length);
+    void handleDatagram();
+    bool sendSealed(Client& client, Message& message);
+    bool sendRaw(Client& client, const uint8_t* bytes, size_t n);
+    void afterLogin(Client& client);
+
+    PeerScenario scenario_;
+    double seconds_;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> dropRequested_{false};
+    int listenFd_ = -1;
+    int udpFd_ = -1;
+    int port_ = -1;
+    int udpPort_ = -1;
+    bool announceDatagrams_ = false;
+    bool sealedDatagrams_ = false;
+    uint8_t token_[10] = {};
+    uint8_t cipherSettings_[80] = {};
+    std::thread thread_;
+    mutable std::mutex mutex_; // stats_, outbox_
+    PeerStats stats_;
+    std::vector<MessagePtr> outbox_;
+    std::vector<std::vector<uint8_t>> rawOutbox_;
+};
+
+} // namespace ql
