@@ -54,8 +54,12 @@ struct ServerConnection::Impl {
     // I/O thread only.
     FrameReader reader;
     std::array<uint8_t, kReadChunk> readBuffer{};
+    // The write side: frames wait in writeQueue while a write is running. The sender thread writes a frame
+    // itself when nothing is queued, running or posted (so the order on the wire is the queue order).
+    std::mutex writeMutex; // never held while lock is taken
     std::deque<Frame> writeQueue;
     bool writing = false;
+    int postedWrites = 0;
     MessagePtr pendingIncoming; // a received message waiting for room in the incoming queue
     bool readPaused = false;
     bool reading = false;
@@ -100,8 +104,11 @@ struct ServerConnection::Impl {
         socket->close(ignored);
         currentSocket.reset();
         reader.reset();
-        writeQueue.clear();
-        writing = false;
+        {
+            std::lock_guard<std::mutex> writeGuard(writeMutex);
+            writeQueue.clear();
+            writing = false;
+        }
         pendingIncoming.reset();
         readPaused = false;
         reading = false;
@@ -116,12 +123,42 @@ struct ServerConnection::Impl {
         if (!isCurrent(socket)) {
             return;
         }
+        std::lock_guard<std::mutex> writeGuard(writeMutex);
         writeQueue.push_back(std::move(frame));
         if (!writing) {
             startWrite(socket);
         }
     }
 
+    // Sender thread: a frame handed over for writing, in order.
+    void writeFromSender(const SocketPtr& socket, Frame frame) {
+        if (!isCurrent(socket)) {
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> writeGuard(writeMutex);
+            if (!writing && writeQueue.empty() && postedWrites == 0) {
+                const ssize_t n = ::send(socket->native_handle(), frame->data(), frame->size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n == static_cast<ssize_t>(frame->size())) {
+                    owner.framesSent_.fetch_add(1);
+                    return;
+                }
+                if (n > 0) { // the rest goes through the reactor
+                    frame = std::make_shared<std::vector<uint8_t>>(frame->begin() + n, frame->end());
+                }
+            }
+            ++postedWrites;
+        }
+        asio::post(io, [this, socket, frame] {
+            {
+                std::lock_guard<std::mutex> writeGuard(writeMutex);
+                --postedWrites;
+            }
+            queueWrite(socket, frame);
+        });
+    }
+
+    // Called with writeMutex held.
     void startWrite(const SocketPtr& socket) {
         writing = true;
         Frame front = writeQueue.front();
@@ -129,14 +166,15 @@ struct ServerConnection::Impl {
             if (!isCurrent(socket)) {
                 return;
             }
-            if (!writeQueue.empty()) {
-                writeQueue.pop_front();
-            }
             if (ec) {
                 disconnect(socket, String("write failed: ") + ec.message().c_str());
                 return;
             }
             owner.framesSent_.fetch_add(1);
+            std::lock_guard<std::mutex> writeGuard(writeMutex);
+            if (!writeQueue.empty()) {
+                writeQueue.pop_front();
+            }
             if (writeQueue.empty()) {
                 writing = false;
             } else {
@@ -475,6 +513,16 @@ bool ServerConnection::enqueue(MessagePtr message) {
     if (message == nullptr || !isConnected()) {
         return false;
     }
+    // Fast path: with nothing queued and the sender idle, the message is framed and written right here, so
+    // a lone message does not wait for the sender thread to wake. The send lock keeps the wire order.
+    if (outgoing_.size() == 0 && sendLock_.try_lock()) {
+        if (outgoing_.size() == 0) {
+            sendOne(std::move(message));
+            sendLock_.unlock();
+            return true;
+        }
+        sendLock_.unlock();
+    }
     if (!outgoing_.push(message)) {
         debugLog(String::format("outgoing queue full: message %d dropped", message->messageType()));
         return false;
@@ -574,7 +622,11 @@ void ServerConnection::senderLoop() {
     while (!stopRequested_.load()) {
         workSignal_.waitFor(kSenderWaitMs);
         MessagePtr message;
-        while (!stopRequested_.load() && outgoing_.pop(message)) {
+        while (!stopRequested_.load()) {
+            std::lock_guard<std::mutex> guard(sendLock_);
+            if (!outgoing_.pop(message)) {
+                break;
+            }
             sendOne(std::move(message));
         }
     }
@@ -615,7 +667,7 @@ void ServerConnection::sendOne(MessagePtr message) {
         }
     }
     writeFrameHeader(frame->data(), type, static_cast<int32_t>(framed), message->version);
-    asio::post(impl_->io, [this, socket, frame] { impl_->queueWrite(socket, frame); });
+    impl_->writeFromSender(socket, std::move(frame));
 }
 
 } // namespace ql

@@ -127,6 +127,7 @@ private:
     std::atomic<int64_t> openFailures_{0};
     std::atomic<int64_t> sessionsOpened_{0};
     WorkSignal workSignal_;
+    std::mutex sendLock_; // one message is framed at a time, in queue order
     MessageQueue outgoing_;
     MessageQueue incoming_;
     std::unique_ptr<Impl> impl_;
