@@ -2,10 +2,26 @@
 
 #include <chrono>
 
+#include "net/MessageFactory.h"
 #include "net/ServerConnection.h"
 #include "net/SessionMessages.h"
 
 namespace ql {
+
+namespace {
+MessageManager* gMessageManager = nullptr;
+} // namespace
+
+MessageManager* MessageManager::global() { return gMessageManager; }
+void MessageManager::setGlobal(MessageManager* manager) { gMessageManager = manager; }
+
+MessagePtr MessageManager::cloneMessage(const Message& message) {
+    MessagePtr copy = MessageFactory(0).createMessage(message.messageType());
+    if (copy != nullptr) {
+        message.copyBodyTo(*copy);
+    }
+    return copy;
+}
 
 bool MessageManager::sendMessage(MessagePtr message) {
     if (message == nullptr || connection_ == nullptr || !connection_->isConnected()) {

@@ -32,6 +32,10 @@ public:
     MessageManager(const MessageManager&) = delete;
     MessageManager& operator=(const MessageManager&) = delete;
 
+    // The program's message manager (null until the network starts); main thread only.
+    static MessageManager* global();
+    static void setGlobal(MessageManager* manager);
+
     void setConnection(ServerConnection* connection) { connection_ = connection; }
     ServerConnection* getConnection() const { return connection_; }
     void setReceiver(IMessageReceiver* receiver) { receiver_ = receiver; }
@@ -39,6 +43,10 @@ public:
     // Takes the message in every case. True when it was queued for sending; false when there is no
     // connected connection or its queue is full (the message is then cleared and deleted).
     bool sendMessage(MessagePtr message);
+
+    // A new message of the same type with a copy of the body, decoded; the source stays untouched. An empty
+    // source body is logged and the copy is returned undecoded; null for a type without a class.
+    static MessagePtr cloneMessage(const Message& message);
 
     // Per frame: keep-alive timing (while enabled), then up to kMaxMessagesPerUpdate received messages
     // within kUpdateBudgetMicros. A 20108 is counted here; every message goes on to the receiver (or is

@@ -2,6 +2,7 @@
 
 #include "net/MessageFactory.h"
 #include "net/BattleMessages.h"
+#include "net/ClientEvent.h"
 #include "net/CommandMessages.h"
 #include "net/LatencyMessages.h"
 #include "net/SessionMessages.h"
@@ -29,6 +30,8 @@ const std::array kMessageTypes = {
     MessageRegistration{20108, &createMessageOf<Message20108>, kTcp},
     MessageRegistration{20132, &createMessageOf<Message20132>, kTcp},
     MessageRegistration{20133, &createMessageOf<Message20133>, kTcp},
+    // Client events (service 9).
+    MessageRegistration{10110, &createMessageOf<Message10110>, kTcp},
     // Home commands (service 9).
     MessageRegistration{14102, &createMessageOf<Message14102>, kTcp},
     MessageRegistration{24111, &createMessageOf<Message24111>, kTcp},
