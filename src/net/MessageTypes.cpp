@@ -1,6 +1,7 @@
 #include <array>
 
 #include "net/MessageFactory.h"
+#include "net/BattleInputMessage.h"
 #include "net/BattleMessages.h"
 #include "net/ClientEvent.h"
 #include "net/CommandMessages.h"
@@ -41,6 +42,7 @@ const std::array kMessageTypes = {
     MessageRegistration{49001, &createMessageOf<Message49001>, kTcp},
     MessageRegistration{49002, &createMessageOf<Message49002>, kDatagram},
     // Battle (services 4 and 27).
+    MessageRegistration{10555, &createMessageOf<Message10555>, kDatagram},
     MessageRegistration{20101, &createMessageOf<Message20101Fragment>, kDatagram},
     MessageRegistration{24109, &createMessageOf<Message24109>, kDatagram},
     MessageRegistration{24112, &createMessageOf<Message24112>, kTcp},
