@@ -311,3 +311,36 @@ TEST(ServerConnectionTest, DatagramEndpointAndProbeRoundTrip) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(LatencyProbeTest, ProbeTargetIsMeasuredAndReported) {
+    for (const bool sealed : {false, true}) {
+        PeerServer peer(PeerScenario::kSession, 10);
+        peer.setAnnounceDatagrams(false, sealed);
+        peer.setSendProbeTarget(3);
+        ServerConnection connection;
+        ASSERT_TRUE(startConnection(connection, peer.start()));
+        MessageManager manager(&connection);
+        ASSERT_TRUE(waitUntil([&] {
+            manager.update(0.016f, 0.0);
+            return manager.waitingProbeCount() == 1;
+        }));
+        manager.setProbingAllowed(true); // the home mode is ready
+        ASSERT_TRUE(waitUntil([&] {
+            manager.update(0.016f, 0.0);
+            return peer.stats().latencyReports == 1;
+        }));
+        const PeerStats stats = peer.stats();
+        EXPECT_EQ(stats.lastLatencyAnswered, 3);
+        EXPECT_EQ(stats.lastLatencySent, 3);
+        EXPECT_EQ(stats.lastLatencyResult, 10); // every probe answered
+        EXPECT_EQ(stats.datagramProbesAnswered, 3);
+        EXPECT_TRUE(peer.waitFor([](const PeerStats& s) { return s.closingProbes == 1; }, 2000));
+        EXPECT_EQ(manager.runningProbeCount(), 0);
+    }
+}
+
+} // namespace
+} // namespace ql

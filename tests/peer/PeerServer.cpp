@@ -142,6 +142,11 @@ void PeerServer::setAnnounceDatagrams(bool announce, bool sealed) {
     sealedDatagrams_ = sealed;
 }
 
+void PeerServer::setSendProbeTarget(int32_t requiredCount) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    probeTargetCount_ = requiredCount;
+}
+
 void PeerServer::sendToClient(MessagePtr message) {
     std::lock_guard<std::mutex> lock(mutex_);
     outbox_.push_back(std::move(message));
@@ -232,10 +237,28 @@ void PeerServer::afterLogin(Client& client) {
     }
     bool announce = false;
     bool sealed = false;
+    int32_t probeCount = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         announce = announceDatagrams_;
         sealed = sealedDatagrams_;
+        probeCount = probeTargetCount_;
+    }
+    if (probeCount > 0) {
+        auto probe = makeMessage<Message49001>();
+        ProbeTarget& target = *probe->target;
+        target.targetId = 77;
+        target.requiredCount = probeCount;
+        target.probeTimeoutMs = 500;
+        target.budgetSeconds = 5;
+        target.payloadLength = 16;
+        target.port = udpPort_;
+        target.host = std::make_unique<String>("127.0.0.1");
+        target.token.assign(token_, sizeof token_);
+        if (sealed) {
+            target.cipherSettings.assign(cipherSettings_, sizeof cipherSettings_);
+        }
+        sendSealed(client, *probe);
     }
     if (announce) {
         auto endpoint = makeMessage<Message24112>();
@@ -338,9 +361,14 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
     case Message10107::kType:
         stats_.roundTripReports.push_back(static_cast<Message10107&>(*message).roundTripMs);
         break;
-    case Message39001::kType:
+    case Message39001::kType: {
+        const auto& report = static_cast<Message39001&>(*message);
         stats_.latencyReports++;
+        stats_.lastLatencySent = report.sentCount;
+        stats_.lastLatencyAnswered = report.answeredCount;
+        stats_.lastLatencyResult = report.resultCode;
         break;
+    }
     default:
         stats_.otherMessages++;
         break;
@@ -395,6 +423,11 @@ void PeerServer::handleDatagram() {
         return;
     }
     auto& probe = static_cast<Message39002&>(*message);
+    if (probe.probeId == 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stats_.closingProbes++;
+        return;
+    }
     Message49002 reply;
     reply.probeId = probe.probeId;
     if (probe.payload.present()) {

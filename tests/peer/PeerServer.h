@@ -45,6 +45,10 @@ struct PeerStats {
     std::vector<int32_t> openFailureReports; // types named by received 10099s
     std::vector<int32_t> roundTripReports;   // 10107 values
     int latencyReports = 0;                  // 39001
+    int32_t lastLatencySent = 0;             // of the last 39001
+    int32_t lastLatencyAnswered = 0;
+    int32_t lastLatencyResult = -1;
+    int closingProbes = 0;                   // probes with id 0
     int datagramProbesAnswered = 0;          // 39002 -> 49002
     int datagramsRefused = 0;
     int otherMessages = 0;
@@ -67,6 +71,8 @@ public:
 
     // After log-in, announce the datagram endpoint (24112), sealed with cipher settings when asked.
     void setAnnounceDatagrams(bool announce, bool sealed);
+    // After log-in, also send a probe target (49001) naming the datagram endpoint.
+    void setSendProbeTarget(int32_t requiredCount);
     // Sends a message (sealed) to the connected client from the peer's thread.
     void sendToClient(MessagePtr message);
     // Sends raw bytes to the connected client from the peer's thread.
@@ -99,6 +105,7 @@ private:
     int udpPort_ = -1;
     bool announceDatagrams_ = false;
     bool sealedDatagrams_ = false;
+    int32_t probeTargetCount_ = 0; // 0: no probe target
     uint8_t token_[10] = {};
     uint8_t cipherSettings_[80] = {};
     std::thread thread_;
