@@ -321,6 +321,22 @@ struct ServerConnection::Impl {
         return message;
     }
 
+    // Opens one received body in place; length becomes the plain length. A body that does not open is
+    // reported to the server (10099) and to the dispatcher (29997) when connected, and dropped.
+    bool decipherReceived(const SocketPtr& socket, uint8_t* body, int32_t type, int32_t& length, bool connected) {
+        if (receiveCipher.decrypt(body, body, length) == 0) {
+            length -= receiveCipher.overhead();
+            return true;
+        }
+        owner.openFailures_.fetch_add(1);
+        if (connected) {
+            debugLog(String::format("message %d did not open: reported and dropped", type));
+            owner.enqueue(makeMessage<Message10099>(type));
+            deliver(socket, makeMessage<Message29997>(type));
+        }
+        return false;
+    }
+
     void handleFrame(const SocketPtr& socket, const FrameHeader& header, uint8_t* body) {
         owner.framesReceived_.fetch_add(1);
         const int32_t current = owner.state_.load();
@@ -340,22 +356,18 @@ struct ServerConnection::Impl {
             }
             return;
         }
-        if (receiveCipher.decrypt(body, body, header.length) != 0) {
-            owner.openFailures_.fetch_add(1);
+        int32_t length = header.length;
+        if (!decipherReceived(socket, body, header.type, length, current == ServerConnection::kConnected)) {
             if (current == ServerConnection::kLoginSent) {
                 disconnect(socket, "the server's first sealed message did not open: wrong session key");
-                return;
             }
-            debugLog(String::format("message %d did not open: reported and dropped", header.type));
-            owner.enqueue(makeMessage<Message10099>(header.type));
-            deliver(socket, makeMessage<Message29997>(header.type));
             return;
         }
         if (current == ServerConnection::kLoginSent) {
             setState(ServerConnection::kConnected);
             owner.sessionsOpened_.fetch_add(1);
         }
-        MessagePtr message = decodeBody(header, body, header.length - MessageCipher::kOverhead);
+        MessagePtr message = decodeBody(header, body, length);
         if (message == nullptr) {
             return;
         }
