@@ -8,6 +8,7 @@
 
 #include "PeerServer.h"
 #include "home/CommandFactory.h"
+#include "net/BattleInputMessage.h"
 #include "net/BattleMessages.h"
 #include "net/CommandMessages.h"
 #include "net/LatencyMessages.h"
@@ -306,6 +307,11 @@ TEST(ServerConnectionTest, DatagramEndpointAndProbeRoundTrip) {
         }
         EXPECT_TRUE(socket.isAlive());
         EXPECT_EQ(peer.stats().datagramProbesAnswered, 3);
+        auto inputs = makeMessage<Message10555>();
+        inputs->sequence = 1;
+        inputs->addInput(BattleInput{});
+        ASSERT_TRUE(socket.sendMessage(std::move(inputs)));
+        EXPECT_TRUE(peer.waitFor([](const PeerStats& s) { return s.battleInputs == 1; }, 2000));
     }
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/ByteStream.h"
+#include "net/BattleInputMessage.h"
 #include "net/BattleMessages.h"
 #include "net/CommandMessages.h"
 #include "net/FrameCodec.h"
@@ -418,7 +419,16 @@ void PeerServer::handleDatagram() {
     }
     MessageFactory factory(0);
     MessagePtr message;
-    if (!readDatagramMessage(message, payload, length, factory) || message->messageType() != Message39002::kType) {
+    if (!readDatagramMessage(message, payload, length, factory)) {
+        refuse();
+        return;
+    }
+    if (message->messageType() == Message10555::kType) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stats_.battleInputs++;
+        return;
+    }
+    if (message->messageType() != Message39002::kType) {
         refuse();
         return;
     }

@@ -51,6 +51,7 @@ struct PeerStats {
     int closingProbes = 0;                   // probes with id 0
     int datagramProbesAnswered = 0;          // 39002 -> 49002
     int datagramsRefused = 0;
+    int battleInputs = 0;                    // 10555 datagrams
     int otherMessages = 0;
     bool clientClosed = false;
 };
