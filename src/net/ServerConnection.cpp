@@ -132,10 +132,13 @@ struct ServerConnection::Impl {
 
     // Sender thread: a frame handed over for writing, in order.
     void writeFromSender(const SocketPtr& socket, Frame frame) {
-        if (!isCurrent(socket)) {
-            return;
-        }
         {
+            // The connection lock is held across the direct write, so the descriptor cannot be closed (and
+            // reused by a new connection) under it. Lock order: lock, then writeMutex.
+            std::lock_guard<std::recursive_mutex> guard(lock);
+            if (socket == nullptr || socket != currentSocket) {
+                return;
+            }
             std::lock_guard<std::mutex> writeGuard(writeMutex);
             if (!writing && writeQueue.empty() && postedWrites == 0) {
                 const ssize_t n = ::send(socket->native_handle(), frame->data(), frame->size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -485,11 +488,12 @@ void ServerConnection::setMessageFactory(std::unique_ptr<MessageFactory> factory
     if (factory == nullptr) {
         return;
     }
-    asio::post(impl_->io, [this, shared = std::shared_ptr<MessageFactory>(factory.release())]() mutable {
+    auto holder = std::make_shared<std::unique_ptr<MessageFactory>>(std::move(factory));
+    asio::post(impl_->io, [this, holder] {
         if (impl_->factory != nullptr) {
             impl_->factory->reset();
         }
-        impl_->factory.reset(new MessageFactory(shared->isDatagramMode() ? 1 : 0));
+        impl_->factory = std::move(*holder);
     });
 }
 
