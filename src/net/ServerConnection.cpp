@@ -91,7 +91,10 @@ struct ServerConnection::Impl {
         stateSince = Clock::now();
     }
 
-    void disconnect(const SocketPtr& socket, const String& why) {
+    // Ends the connection of socket (a stale socket is left alone). The outgoing queue is emptied; the
+    // incoming one only when the client closes: what the server sent before it went away (a refusal, a
+    // notice) still reaches the dispatcher.
+    void disconnect(const SocketPtr& socket, const String& why, bool byClient = false) {
         std::lock_guard<std::recursive_mutex> guard(lock);
         if (socket == nullptr || socket != currentSocket) {
             return; // a stale socket is never closed here
@@ -116,7 +119,11 @@ struct ServerConnection::Impl {
         resumeTimer.cancel();
         login.reset();
         opening.reset();
-        owner.clearQueues();
+        if (byClient) {
+            owner.clearQueues();
+        } else {
+            owner.outgoing_.clear();
+        }
     }
 
     void queueWrite(const SocketPtr& socket, Frame frame) {
@@ -612,7 +619,7 @@ void ServerConnection::disconnectCurrent() {
             socket = impl_->currentSocket;
         }
         if (socket != nullptr) {
-            impl_->disconnect(socket, "closed by the client");
+            impl_->disconnect(socket, "closed by the client", true);
         }
     };
     if (std::this_thread::get_id() == ioThread_.get_id()) {

@@ -26,6 +26,7 @@
 // finish in time, a first sealed frame that does not open (wrong key). Once connected, a body that does not
 // open is reported to the server (10099) and to the dispatcher (29997) and dropped; the connection stays.
 //
+// When the server ends the connection, what it sent before stays in the incoming queue for the dispatcher.
 // The incoming queue is drained by the main thread (popIncoming, through the message manager); while it is
 // full the connection stops reading the socket and resumes once there is room, so nothing received is lost.
 //

@@ -200,7 +200,8 @@ TEST(ServerConnectionTest, FaultsEndInACleanDisconnectWithAReason) {
         const String reason = connection.disconnectReason();
         EXPECT_NE(std::string(reason.c_str()).find(c.reasonPart), std::string::npos) << reason.c_str();
         EXPECT_EQ(connection.sessionsOpened() > 0, c.reachesConnected) << c.reasonPart;
-        EXPECT_EQ(connection.incomingCount(), 0);
+        // Only what opened before the end waits for the dispatcher: the log-in answer of a session that began.
+        EXPECT_EQ(connection.incomingCount(), c.reachesConnected ? 1 : 0) << c.reasonPart;
     }
 }
 
@@ -237,9 +238,16 @@ TEST(ServerConnectionTest, DisconnectAndReconnect) {
     EXPECT_EQ(peer.stats().connections, 2);
     EXPECT_EQ(peer.stats().logins, 2);
 
-    peer.dropClient(); // the server goes away
+    // The server sends a notice and goes away: the notice still reaches the dispatcher.
+    auto notice = makeMessage<Message20133>();
+    notice->reasonCode = 10;
+    peer.sendToClient(std::move(notice));
+    peer.dropClient();
     ASSERT_TRUE(waitUntil([&] { return connection.state() == ServerConnection::kIdle; }));
     EXPECT_STREQ(connection.disconnectReason().c_str(), "peer closed the connection");
+    MessagePtr kept = receive(connection, Message20133::kType, 100);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(static_cast<Message20133&>(*kept).reasonCode, 10);
 }
 
 TEST(ServerConnectionTest, FullIncomingQueuePausesReadingAndLosesNothing) {

@@ -524,6 +524,7 @@ void PeerServer::run() {
         if (client->fd >= 0) {
             serveClient(*client);
             if (dropRequested_.exchange(false)) {
+                serveClient(*client); // what was handed over before the drop still goes out
                 client->closed = true;
             }
             if (client->closed) {
