@@ -358,3 +358,30 @@ TEST(LatencyProbeTest, ProbeTargetIsMeasuredAndReported) {
 
 } // namespace
 } // namespace ql
+
+#include "net/NetworkSession.h"
+
+namespace ql {
+namespace {
+
+TEST(NetworkSessionTest, StartNetworkConnectsAndOwnsTheGlobalManager) {
+    PeerServer peer(PeerScenario::kSession, 10);
+    ConnectionSettings settings;
+    settings.port = peer.start();
+    ClientVersion version;
+    version.buildNumber = 12;
+    {
+        auto session = startNetwork(settings, version, kLogin);
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(MessageManager::global(), &session->manager());
+        ASSERT_TRUE(waitUntil([&] { return session->connection().isConnected(); }));
+        EXPECT_TRUE(session->manager().sendMessage(makeMessage<Message10108>()));
+        EXPECT_TRUE(peer.waitFor([](const PeerStats& s) { return s.keepAlivesAnswered == 1; }, 3000));
+    }
+    EXPECT_EQ(MessageManager::global(), nullptr);
+    settings.port = 0;
+    EXPECT_EQ(startNetwork(settings, version, kLogin), nullptr);
+}
+
+} // namespace
+} // namespace ql
