@@ -385,3 +385,30 @@ TEST(NetworkSessionTest, StartNetworkConnectsAndOwnsTheGlobalManager) {
 
 } // namespace
 } // namespace ql
+
+#include "core/Log.h"
+
+namespace ql {
+namespace {
+
+TEST(ServerConnectionTest, BodyTooLongForTheHeaderIsRefusedAndTheSessionGoesOn) {
+    PeerServer peer(PeerScenario::kSession, 10);
+    ServerConnection connection;
+    ASSERT_TRUE(startConnection(connection, peer.start()));
+    ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); }));
+    const int errors = getErrorCount();
+    auto huge = makeMessage<Message20000Base>();
+    // 4 bytes of block length + this + the 16-byte seal is one byte more than the header can carry.
+    const int32_t blockLength = 0xFFFFFF - 4 - 16 + 1;
+    std::unique_ptr<char[]> bytes(new char[static_cast<size_t>(blockLength)]());
+    huge->block.bytes = std::move(bytes);
+    huge->block.length = blockLength;
+    EXPECT_TRUE(connection.enqueue(std::move(huge))); // accepted for sending, refused when framed
+    ASSERT_TRUE(waitUntil([&] { return getErrorCount() == errors + 1; }));
+    ASSERT_TRUE(connection.enqueue(makeMessage<Message10108>()));
+    EXPECT_NE(receive(connection, Message20108::kType), nullptr);
+    EXPECT_EQ(peer.stats().otherMessages, 0);
+}
+
+} // namespace
+} // namespace ql
