@@ -5,6 +5,10 @@
 
 namespace ql {
 
+String formatPackedVersion(uint32_t packed) {
+    return String::format("%u.%u.%u", (packed >> 20) & 0x3FFu, (packed >> 10) & 0x3FFu, packed & 0x3FFu);
+}
+
 NetworkSession::NetworkSession()
     : connection_(std::make_unique<ServerConnection>(kQueueCapacity)),
       manager_(std::make_unique<MessageManager>(connection_.get())) {}

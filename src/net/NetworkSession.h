@@ -21,6 +21,9 @@ struct ClientVersion {
     String contentHash;
 };
 
+// "a.b.c" from the three 10-bit fields of a packed version (bits 20-29, 10-19, 0-9).
+String formatPackedVersion(uint32_t packed);
+
 class NetworkSession {
 public:
     static constexpr int32_t kQueueCapacity = 80;

@@ -379,6 +379,7 @@ TEST(NetworkSessionTest, StartNetworkConnectsAndOwnsTheGlobalManager) {
         EXPECT_TRUE(peer.waitFor([](const PeerStats& s) { return s.keepAlivesAnswered == 1; }, 3000));
     }
     EXPECT_EQ(MessageManager::global(), nullptr);
+    EXPECT_STREQ(formatPackedVersion((3u << 20) | (1023u << 10) | 7u | 0xC0000000u).c_str(), "3.1023.7");
     settings.port = 0;
     EXPECT_EQ(startNetwork(settings, version, kLogin), nullptr);
 }
