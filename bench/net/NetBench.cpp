@@ -84,6 +84,39 @@ void BM_ConnectionSend(benchmark::State& state) {
 }
 BENCHMARK(BM_ConnectionSend)->Arg(32)->Arg(64 * 1024)->UseRealTime();
 
+// The other direction: the peer seals and sends, the connection reads, opens, decodes and queues, the
+// caller pops.
+void BM_ConnectionReceive(benchmark::State& state) {
+    Session session;
+    if (!session.ok) {
+        state.SkipWithError("no session");
+        return;
+    }
+    const auto size = static_cast<int32_t>(state.range(0));
+    const std::vector<char> payload(static_cast<size_t>(size), 'p');
+    int64_t received = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 64; ++i) {
+            auto message = makeMessage<Message24109>();
+            message->snapshot.assign(payload.data(), size - 10); // a body of about size bytes
+            session.peer.sendToClient(std::move(message));
+        }
+        int got = 0;
+        MessagePtr message;
+        while (got < 64) {
+            if (session.connection.popIncoming(message)) {
+                ++got;
+            } else {
+                std::this_thread::yield();
+            }
+        }
+        received += got;
+    }
+    state.SetItemsProcessed(received);
+    state.SetBytesProcessed(received * size);
+}
+BENCHMARK(BM_ConnectionReceive)->Arg(32)->Arg(64 * 1024)->UseRealTime();
+
 // Reference: the same frames (header + body + seal) through a raw loopback TCP pair, read on another thread.
 void BM_RawLoopbackTcp(benchmark::State& state) {
     const size_t frame = static_cast<size_t>(state.range(0)) + 7 + 16;

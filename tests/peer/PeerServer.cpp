@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sodium.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -109,7 +110,8 @@ int PeerServer::start(int port) {
     }
     listenFd_ = listenLoopback(SOCK_STREAM, port);
     udpFd_ = listenLoopback(SOCK_DGRAM, 0);
-    if (listenFd_ < 0 || udpFd_ < 0) {
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (listenFd_ < 0 || udpFd_ < 0 || wakeFd_ < 0) {
         stop();
         return -1;
     }
@@ -134,6 +136,10 @@ void PeerServer::stop() {
         ::close(udpFd_);
         udpFd_ = -1;
     }
+    if (wakeFd_ >= 0) {
+        ::close(wakeFd_);
+        wakeFd_ = -1;
+    }
     running_.store(false);
 }
 
@@ -148,17 +154,33 @@ void PeerServer::setSendProbeTarget(int32_t requiredCount) {
     probeTargetCount_ = requiredCount;
 }
 
+void PeerServer::wake() {
+    const uint64_t one = 1;
+    if (wakeFd_ >= 0) {
+        [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+    }
+}
+
 void PeerServer::sendToClient(MessagePtr message) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    outbox_.push_back(std::move(message));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        outbox_.push_back(std::move(message));
+    }
+    wake();
 }
 
 void PeerServer::sendRawToClient(std::vector<uint8_t> bytes) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    rawOutbox_.push_back(std::move(bytes));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        rawOutbox_.push_back(std::move(bytes));
+    }
+    wake();
 }
 
-void PeerServer::dropClient() { dropRequested_.store(true); }
+void PeerServer::dropClient() {
+    dropRequested_.store(true);
+    wake();
+}
 
 PeerStats PeerServer::stats() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -483,9 +505,13 @@ void PeerServer::run() {
     auto client = std::make_unique<Client>();
     uint8_t buffer[64 * 1024];
     while (!stopRequested_.load() && Clock::now() < deadline) {
-        pollfd fds[3] = {{listenFd_, POLLIN, 0}, {udpFd_, POLLIN, 0}, {client->fd, POLLIN, 0}};
-        const int count = client->fd >= 0 ? 3 : 2;
+        pollfd fds[4] = {{listenFd_, POLLIN, 0}, {udpFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {client->fd, POLLIN, 0}};
+        const int count = client->fd >= 0 ? 4 : 3;
         ::poll(fds, static_cast<nfds_t>(count), 5);
+        if (fds[2].revents & POLLIN) {
+            uint64_t ignored = 0;
+            [[maybe_unused]] const ssize_t got = ::read(wakeFd_, &ignored, sizeof ignored);
+        }
         if (fds[0].revents & POLLIN) {
             const int accepted = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
             if (accepted >= 0) {
@@ -505,7 +531,7 @@ void PeerServer::run() {
         if (fds[1].revents & POLLIN) {
             handleDatagram();
         }
-        if (client->fd >= 0 && count == 3 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
+        if (client->fd >= 0 && count == 4 && (fds[3].revents & (POLLIN | POLLHUP | POLLERR))) {
             const ssize_t got = ::recv(client->fd, buffer, sizeof buffer, MSG_DONTWAIT);
             if (got <= 0) {
                 client->closed = true;

@@ -94,6 +94,7 @@ private:
     bool sendSealed(Client& client, Message& message);
     bool sendRaw(Client& client, const uint8_t* bytes, size_t n);
     void afterLogin(Client& client);
+    void wake();
 
     PeerScenario scenario_;
     double seconds_;
@@ -102,6 +103,7 @@ private:
     std::atomic<bool> dropRequested_{false};
     int listenFd_ = -1;
     int udpFd_ = -1;
+    int wakeFd_ = -1; // written when the test hands the peer something to send
     int port_ = -1;
     int udpPort_ = -1;
     bool announceDatagrams_ = false;
