@@ -356,6 +356,40 @@ TEST(LatencyProbeTest, ProbeTargetIsMeasuredAndReported) {
     }
 }
 
+TEST(LatencyProbeTest, AlternativeEndpointAndSilentEndpoint) {
+    struct Case {
+        bool alternative;
+        bool answer;
+        int reports;
+        int32_t result;
+        bool usedAlternative; // of the last report
+    };
+    const Case cases[] = {
+        {true, true, 2, 10, true}, // the first endpoint, then the alternative
+        {false, false, 1, 5, false}, // every probe times out: enough sent, none answered
+    };
+    for (const Case& c : cases) {
+        PeerServer peer(PeerScenario::kSession, 10);
+        peer.setSendProbeTarget(2, 60, 1, c.alternative, c.answer);
+        ServerConnection connection;
+        ASSERT_TRUE(startConnection(connection, peer.start()));
+        MessageManager manager(&connection);
+        manager.setProbingAllowed(true);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                manager.update(0.016f, 0.0);
+                return peer.stats().latencyReports == c.reports && manager.runningProbeCount() == 0 &&
+                       peer.stats().closingProbes == 1;
+            },
+            4000))
+            << c.alternative;
+        const PeerStats stats = peer.stats();
+        EXPECT_EQ(stats.lastLatencyResult, c.result);
+        EXPECT_EQ(stats.lastLatencyUsedAlternative, c.usedAlternative);
+        EXPECT_GE(stats.lastLatencySent, 2);
+    }
+}
+
 } // namespace
 } // namespace ql
 

@@ -149,9 +149,14 @@ void PeerServer::setAnnounceDatagrams(bool announce, bool sealed) {
     sealedDatagrams_ = sealed;
 }
 
-void PeerServer::setSendProbeTarget(int32_t requiredCount) {
+void PeerServer::setSendProbeTarget(int32_t requiredCount, int32_t timeoutMs, int32_t budgetSeconds, bool alternative,
+                                    bool answerProbes) {
     std::lock_guard<std::mutex> lock(mutex_);
     probeTargetCount_ = requiredCount;
+    probeTimeoutMs_ = timeoutMs;
+    probeBudgetSeconds_ = budgetSeconds;
+    probeAlternative_ = alternative;
+    answerProbes_ = answerProbes;
 }
 
 void PeerServer::wake() {
@@ -261,19 +266,30 @@ void PeerServer::afterLogin(Client& client) {
     bool announce = false;
     bool sealed = false;
     int32_t probeCount = 0;
+    int32_t probeTimeout = 0;
+    int32_t probeBudget = 0;
+    bool alternative = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         announce = announceDatagrams_;
         sealed = sealedDatagrams_;
         probeCount = probeTargetCount_;
+        probeTimeout = probeTimeoutMs_;
+        probeBudget = probeBudgetSeconds_;
+        alternative = probeAlternative_;
     }
     if (probeCount > 0) {
         auto probe = makeMessage<Message49001>();
         ProbeTarget& target = *probe->target;
         target.targetId = 77;
         target.requiredCount = probeCount;
-        target.probeTimeoutMs = 500;
-        target.budgetSeconds = 5;
+        target.probeTimeoutMs = probeTimeout;
+        target.budgetSeconds = probeBudget;
+        target.hasAlternative = alternative;
+        if (alternative) {
+            target.altPort = udpPort_;
+            target.altHost = std::make_unique<String>("127.0.0.1");
+        }
         target.payloadLength = 16;
         target.port = udpPort_;
         target.host = std::make_unique<String>("127.0.0.1");
@@ -390,6 +406,7 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         stats_.lastLatencySent = report.sentCount;
         stats_.lastLatencyAnswered = report.answeredCount;
         stats_.lastLatencyResult = report.resultCode;
+        stats_.lastLatencyUsedAlternative = report.usedAlternative;
         break;
     }
     default:
@@ -455,10 +472,15 @@ void PeerServer::handleDatagram() {
         return;
     }
     auto& probe = static_cast<Message39002&>(*message);
-    if (probe.probeId == 0) {
+    {
         std::lock_guard<std::mutex> lock(mutex_);
-        stats_.closingProbes++;
-        return;
+        if (probe.probeId == 0) {
+            stats_.closingProbes++;
+            return;
+        }
+        if (!answerProbes_) {
+            return;
+        }
     }
     Message49002 reply;
     reply.probeId = probe.probeId;
