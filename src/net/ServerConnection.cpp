@@ -427,6 +427,8 @@ struct ServerConnection::Impl {
             const int result = sendCipher.encrypt(reinterpret_cast<const uint8_t*>(record.getData()),
                                                        sealed.data(), n);
             sodium_memzero(record.getData(), static_cast<size_t>(n));
+            credentials.passToken.clearToEmpty(); // held no longer than the handshake needs it
+            credentials.accountId = LongId();
             if (result != 0) {
                 sealed.clear();
             }
