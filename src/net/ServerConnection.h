@@ -49,7 +49,7 @@ public:
 struct ConnectionSettings {
     String host = "127.0.0.1"; // an IPv4 or IPv6 address text; names are not resolved
     int32_t port = 0;
-    int32_t maxBodyLength = 0xFFFFFF;
+    int32_t maxBodyLength = 4 << 20;     // longer frames end the connection (at most 0xFFFFFF)
     int32_t handshakeTimeoutMs = 10'000; // states 1 to 4
     int32_t stallTimeoutMs = 10'000;     // an unfinished frame without progress
 };

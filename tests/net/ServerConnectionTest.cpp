@@ -205,6 +205,39 @@ TEST(ServerConnectionTest, FaultsEndInACleanDisconnectWithAReason) {
     }
 }
 
+TEST(ServerConnectionTest, GarbageAfterLogInNeverCrashesOrHangs) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool staysConnected;
+        const char* reasonPart;
+    };
+    std::vector<uint8_t> junk = {0x4E, 0xA5, 0x00, 0x00, 0x20, 0x00, 0x00}; // a 32-byte body of type 20133
+    for (int i = 0; i < 32; ++i) {
+        junk.push_back(static_cast<uint8_t>(i * 37));
+    }
+    const Case cases[] = {
+        {"oversized", {0x5E, 0x25, 0xFF, 0xFF, 0xFF, 0, 0}, false, "limit"},
+        {"short sealed", {0x4E, 0x8C, 0x00, 0x00, 0x03, 0, 0, 1, 2, 3}, false, "shorter than its seal"},
+        {"does not open", junk, true, ""},
+    };
+    for (const Case& c : cases) {
+        PeerServer peer(PeerScenario::kSession, 10);
+        ServerConnection connection;
+        ASSERT_TRUE(startConnection(connection, peer.start()));
+        ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); }));
+        peer.sendRawToClient(c.bytes);
+        if (c.staysConnected) {
+            EXPECT_NE(receive(connection, Message29997::kType), nullptr) << c.name;
+            EXPECT_TRUE(connection.isConnected()) << c.name;
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return connection.state() == ServerConnection::kIdle; })) << c.name;
+            EXPECT_NE(std::string(connection.disconnectReason().c_str()).find(c.reasonPart), std::string::npos)
+                << connection.disconnectReason().c_str();
+        }
+    }
+}
+
 TEST(ServerConnectionTest, BodyThatDoesNotOpenIsReportedAndTheSessionStays) {
     PeerServer peer(PeerScenario::kFlippedTag, 10);
     ServerConnection connection;
