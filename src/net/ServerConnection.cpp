@@ -315,6 +315,25 @@ struct ServerConnection::Impl {
         }
     }
 
+    // The typed message of a frame whose opened body (length bytes) it takes over.
+    MessagePtr decodeOwned(const FrameHeader& header, std::unique_ptr<char[]> body, int32_t length) {
+        MessagePtr message = factory->createMessage(header.type);
+        if (message == nullptr) {
+            debugLog(String::format("received message %d has no class: dropped", header.type));
+            return nullptr;
+        }
+        if (length > 0) {
+            message->stream().setBuffer(std::move(body), length);
+        }
+        message->version = header.version;
+        if (!message->decode()) {
+            debugLog(String::format("received message %d does not decode: dropped", header.type));
+            return nullptr;
+        }
+        message->stream().resetRead();
+        return message;
+    }
+
     MessagePtr decodeBody(const FrameHeader& header, const uint8_t* body, int32_t length) {
         MessagePtr message = factory->createMessage(header.type);
         if (message == nullptr) {
@@ -331,13 +350,18 @@ struct ServerConnection::Impl {
         return message;
     }
 
-    // Opens one received body in place; length becomes the plain length. A body that does not open is
-    // reported to the server (10099) and to the dispatcher (29997) when connected, and dropped.
-    bool decipherReceived(const SocketPtr& socket, uint8_t* body, int32_t type, int32_t& length, bool connected) {
-        if (receiveCipher.decrypt(body, body, length) == 0) {
-            length -= receiveCipher.overhead();
+    // Opens one received body into a new buffer (plain) of the plain length (length becomes that length). A
+    // body that does not open is reported to the server (10099) and to the dispatcher (29997) when
+    // connected, and dropped.
+    bool decipherReceived(const SocketPtr& socket, const uint8_t* body, int32_t type, int32_t& length, bool connected,
+                          std::unique_ptr<char[]>& plain) {
+        const int32_t plainLength = length - receiveCipher.overhead();
+        plain.reset(new char[static_cast<size_t>(plainLength > 0 ? plainLength : 1)]);
+        if (receiveCipher.decrypt(body, reinterpret_cast<uint8_t*>(plain.get()), length) == 0) {
+            length = plainLength;
             return true;
         }
+        plain.reset();
         owner.openFailures_.fetch_add(1);
         if (connected) {
             debugLog(String::format("message %d did not open: reported and dropped", type));
@@ -367,7 +391,8 @@ struct ServerConnection::Impl {
             return;
         }
         int32_t length = header.length;
-        if (!decipherReceived(socket, body, header.type, length, current == ServerConnection::kConnected)) {
+        std::unique_ptr<char[]> plain;
+        if (!decipherReceived(socket, body, header.type, length, current == ServerConnection::kConnected, plain)) {
             if (current == ServerConnection::kLoginSent) {
                 disconnect(socket, "the server's first sealed message did not open: wrong session key");
             }
@@ -377,7 +402,7 @@ struct ServerConnection::Impl {
             setState(ServerConnection::kConnected);
             owner.sessionsOpened_.fetch_add(1);
         }
-        MessagePtr message = decodeBody(header, body, length);
+        MessagePtr message = decodeOwned(header, std::move(plain), length);
         if (message == nullptr) {
             return;
         }
