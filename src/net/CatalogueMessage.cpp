@@ -67,8 +67,6 @@ const Catalogue& catalogue() {
             built.rows.push_back({result.type, &createMessageOf<BattleResultMessage>, false});
             built.shapes.push_back(&result);
         }
-        // The battle input batch packs its body in bits: a class of its own.
-        built.rows.push_back({Message10555::kType, &createMessageOf<Message10555>, false});
         // The command request carries home commands: a class of its own.
         built.rows.push_back({Message14105::kType, &createMessageOf<Message14105>, false});
         return built;

@@ -55,12 +55,11 @@ void FrameReader::feed(const uint8_t* bytes, size_t n) {
     if (failed_ || bytes == nullptr || n == 0) {
         return;
     }
-    if (start_ > 0) { // drop consumed bytes first
+    if (start_ > 0 && end_ + n > buffer_.size()) { // make room by dropping consumed bytes first
         std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
         end_ -= start_;
         start_ = 0;
     }
-    // A buffered header is checked before its body gets room.
     if (end_ + n > buffer_.size()) {
         buffer_.resize(std::max(end_ + n, buffer_.size() * 2));
     }

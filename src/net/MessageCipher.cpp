@@ -46,10 +46,13 @@ void MessageCipher::advanceNonce() {
 }
 
 int MessageCipher::decrypt(const uint8_t* src, uint8_t* dst, int32_t length) {
-    if (!hasKey_ || src == nullptr || dst == nullptr || length < kOverhead) {
+    if (!hasKey_) {
         return 1;
     }
-    advanceNonce();
+    advanceNonce(); // also for a body that fails: both ends stay in step
+    if (src == nullptr || dst == nullptr || length < kOverhead) {
+        return 1;
+    }
     return crypto_secretbox_open_easy(dst, src, static_cast<unsigned long long>(length), nonce_, key_) == 0 ? 0 : 2;
 }
 

@@ -32,7 +32,8 @@ public:
 
     // Opens length sealed bytes (authenticator first) from src into dst (length - 16 bytes; src and dst may
     // be the same). 0 on success; non-zero when the length is below the overhead, there is no key or the
-    // authenticator does not match (dst is then not to be used).
+    // authenticator does not match (dst is then not to be used). The nonce advances in every case with a key,
+    // so one bad body does not put the two ends out of step.
     virtual int decrypt(const uint8_t* src, uint8_t* dst, int32_t length);
     // Seals length plain bytes from src into dst (length + 16 bytes; may overlap exactly). 0 on success.
     virtual int encrypt(const uint8_t* src, uint8_t* dst, int32_t length);

@@ -2,10 +2,88 @@
 
 #include <chrono>
 
+#include "core/Log.h"
+
+#include "net/LatencyMessages.h"
+#include "net/LatencyProbe.h"
+#include "net/MessageFactory.h"
 #include "net/ServerConnection.h"
 #include "net/SessionMessages.h"
 
 namespace ql {
+
+namespace {
+MessageManager* gMessageManager = nullptr;
+} // namespace
+
+MessageManager* MessageManager::global() { return gMessageManager; }
+void MessageManager::setGlobal(MessageManager* manager) { gMessageManager = manager; }
+
+MessagePtr MessageManager::cloneMessage(const Message& message) {
+    MessagePtr copy = MessageFactory(0).createMessage(message.messageType());
+    if (copy != nullptr) {
+        message.copyBodyTo(*copy);
+    }
+    return copy;
+}
+
+MessageManager::MessageManager(ServerConnection* connection) : connection_(connection) {}
+
+MessageManager::~MessageManager() = default;
+
+namespace {
+double steadyMilliseconds() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+void MessageManager::startProbe(Message49001& message) {
+    if (message.target == nullptr) {
+        return;
+    }
+    const int32_t id = message.target->targetId;
+    auto found = probes_.find(id);
+    if (found != probes_.end()) {
+        debugLog(String::format("latency probe %d replaced", id));
+        probes_.erase(found);
+    }
+    auto probe = std::make_unique<LatencyProbe>(std::move(message.target), *this);
+    if (probe->start(steadyMilliseconds())) {
+        probes_[id] = std::move(probe);
+    }
+}
+
+void MessageManager::onProbeTarget(std::unique_ptr<Message49001, MessageDeleter> message) {
+    if (message == nullptr || message->target == nullptr) {
+        return;
+    }
+    if (probingAllowed_) {
+        startProbe(*message);
+        return;
+    }
+    for (auto& waiting : pendingProbeRequests_) {
+        if (waiting->target->targetId == message->target->targetId) {
+            waiting = std::move(message);
+            return;
+        }
+    }
+    pendingProbeRequests_.push_back(std::move(message));
+}
+
+void MessageManager::updateProbes() {
+    if (probingAllowed_ && !pendingProbeRequests_.empty()) {
+        auto waiting = std::move(pendingProbeRequests_);
+        pendingProbeRequests_.clear();
+        for (auto& message : waiting) {
+            startProbe(*message);
+        }
+    }
+    const double now = steadyMilliseconds();
+    for (auto it = probes_.begin(); it != probes_.end();) {
+        it->second->update(now);
+        it = it->second->isFinished() ? probes_.erase(it) : std::next(it);
+    }
+}
 
 bool MessageManager::sendMessage(MessagePtr message) {
     if (message == nullptr || connection_ == nullptr || !connection_->isConnected()) {
@@ -44,6 +122,7 @@ void MessageManager::update(float dt, double gameTime) {
     if (keepAliveTimer_ > kKeepAliveInterval) {
         sendKeepAlive(gameTime);
     }
+    updateProbes();
     if (connection_ == nullptr) {
         return;
     }
@@ -52,6 +131,10 @@ void MessageManager::update(float dt, double gameTime) {
     for (int handled = 0; handled < kMaxMessagesPerUpdate && connection_->popIncoming(message); ++handled) {
         if (message->messageType() == Message20108::kType) {
             onKeepAliveAnswer(gameTime);
+        }
+        if (message->messageType() == Message49001::kType) {
+            onProbeTarget(std::unique_ptr<Message49001, MessageDeleter>(static_cast<Message49001*>(message.release())));
+            continue;
         }
         if (receiver_ != nullptr) {
             receiver_->onMessage(std::move(message));

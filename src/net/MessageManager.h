@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "net/Message.h"
 
@@ -13,6 +16,8 @@
 
 namespace ql {
 
+class LatencyProbe;
+class Message49001;
 class ServerConnection;
 
 // Receives dispatched messages (ownership passes).
@@ -28,9 +33,14 @@ public:
     static constexpr int kMaxMessagesPerUpdate = 32;   // received messages handled per frame at most
     static constexpr int64_t kUpdateBudgetMicros = 4000; // and no more time than this on them
 
-    explicit MessageManager(ServerConnection* connection = nullptr) : connection_(connection) {}
+    explicit MessageManager(ServerConnection* connection = nullptr);
+    ~MessageManager();
     MessageManager(const MessageManager&) = delete;
     MessageManager& operator=(const MessageManager&) = delete;
+
+    // The program's message manager (null until the network starts); main thread only.
+    static MessageManager* global();
+    static void setGlobal(MessageManager* manager);
 
     void setConnection(ServerConnection* connection) { connection_ = connection; }
     ServerConnection* getConnection() const { return connection_; }
@@ -39,6 +49,10 @@ public:
     // Takes the message in every case. True when it was queued for sending; false when there is no
     // connected connection or its queue is full (the message is then cleared and deleted).
     bool sendMessage(MessagePtr message);
+
+    // A new message of the same type with a copy of the body, decoded; the source stays untouched. An empty
+    // source body is logged and the copy is returned undecoded; null for a type without a class.
+    static MessagePtr cloneMessage(const Message& message);
 
     // Per frame: keep-alive timing (while enabled), then up to kMaxMessagesPerUpdate received messages
     // within kUpdateBudgetMicros. A 20108 is counted here; every message goes on to the receiver (or is
@@ -53,6 +67,13 @@ public:
     // answer sends the 10107 report.
     void setRoundTripListener(std::function<bool(int32_t)> listener) { roundTripListener_ = std::move(listener); }
 
+    // Probe targets (49001) start a latency probe while probing is allowed (the home mode is ready and
+    // nothing forbids it); otherwise they wait, one per target id (a later one replaces an earlier one).
+    void setProbingAllowed(bool allowed) { probingAllowed_ = allowed; }
+    void onProbeTarget(std::unique_ptr<Message49001, MessageDeleter> message);
+    int runningProbeCount() const { return static_cast<int>(probes_.size()); }
+    int waitingProbeCount() const { return static_cast<int>(pendingProbeRequests_.size()); }
+
     int32_t pingsSent() const { return pingsSent_; }
     int32_t answersReceived() const { return answersReceived_; }
     float roundTrip() const { return roundTrip_; }
@@ -60,6 +81,12 @@ public:
 
 private:
     void onKeepAliveAnswer(double gameTime);
+    void startProbe(Message49001& message);
+    void updateProbes();
+
+    std::map<int32_t, std::unique_ptr<LatencyProbe>> probes_;
+    std::vector<std::unique_ptr<Message49001, MessageDeleter>> pendingProbeRequests_;
+    bool probingAllowed_ = false;
 
     ServerConnection* connection_;
     IMessageReceiver* receiver_ = nullptr;

@@ -1,8 +1,11 @@
 #include <array>
 
 #include "net/MessageFactory.h"
+#include "net/BattleInputMessage.h"
 #include "net/BattleMessages.h"
+#include "net/ClientEvent.h"
 #include "net/CommandMessages.h"
+#include "net/HomeDataMessage.h"
 #include "net/LatencyMessages.h"
 #include "net/SessionMessages.h"
 
@@ -29,15 +32,21 @@ const std::array kMessageTypes = {
     MessageRegistration{20108, &createMessageOf<Message20108>, kTcp},
     MessageRegistration{20132, &createMessageOf<Message20132>, kTcp},
     MessageRegistration{20133, &createMessageOf<Message20133>, kTcp},
+    // Client events (service 9).
+    MessageRegistration{10110, &createMessageOf<Message10110>, kTcp},
     // Home commands (service 9).
     MessageRegistration{14102, &createMessageOf<Message14102>, kTcp},
     MessageRegistration{24111, &createMessageOf<Message24111>, kTcp},
+    // Home data (service 9).
+    MessageRegistration{24101, &createMessageOf<Message24101>, kTcp},
+    MessageRegistration{24106, &createMessageOf<Message24106>, kTcp},
     // Latency probes (service 9).
     MessageRegistration{39001, &createMessageOf<Message39001>, kTcp},
     MessageRegistration{39002, &createMessageOf<Message39002>, kDatagram},
     MessageRegistration{49001, &createMessageOf<Message49001>, kTcp},
     MessageRegistration{49002, &createMessageOf<Message49002>, kDatagram},
     // Battle (services 4 and 27).
+    MessageRegistration{10555, &createMessageOf<Message10555>, kDatagram},
     MessageRegistration{20101, &createMessageOf<Message20101Fragment>, kDatagram},
     MessageRegistration{24109, &createMessageOf<Message24109>, kDatagram},
     MessageRegistration{24112, &createMessageOf<Message24112>, kTcp},

@@ -54,8 +54,12 @@ struct ServerConnection::Impl {
     // I/O thread only.
     FrameReader reader;
     std::array<uint8_t, kReadChunk> readBuffer{};
+    // The write side: frames wait in writeQueue while a write is running. The sender thread writes a frame
+    // itself when nothing is queued, running or posted (so the order on the wire is the queue order).
+    std::mutex writeMutex; // never held while lock is taken
     std::deque<Frame> writeQueue;
     bool writing = false;
+    int postedWrites = 0;
     MessagePtr pendingIncoming; // a received message waiting for room in the incoming queue
     bool readPaused = false;
     bool reading = false;
@@ -87,7 +91,10 @@ struct ServerConnection::Impl {
         stateSince = Clock::now();
     }
 
-    void disconnect(const SocketPtr& socket, const String& why) {
+    // Ends the connection of socket (a stale socket is left alone). The outgoing queue is emptied; the
+    // incoming one only when the client closes: what the server sent before it went away (a refusal, a
+    // notice) still reaches the dispatcher.
+    void disconnect(const SocketPtr& socket, const String& why, bool byClient = false) {
         std::lock_guard<std::recursive_mutex> guard(lock);
         if (socket == nullptr || socket != currentSocket) {
             return; // a stale socket is never closed here
@@ -100,8 +107,11 @@ struct ServerConnection::Impl {
         socket->close(ignored);
         currentSocket.reset();
         reader.reset();
-        writeQueue.clear();
-        writing = false;
+        {
+            std::lock_guard<std::mutex> writeGuard(writeMutex);
+            writeQueue.clear();
+            writing = false;
+        }
         pendingIncoming.reset();
         readPaused = false;
         reading = false;
@@ -109,19 +119,56 @@ struct ServerConnection::Impl {
         resumeTimer.cancel();
         login.reset();
         opening.reset();
-        owner.clearQueues();
+        if (byClient) {
+            owner.clearQueues();
+        } else {
+            owner.outgoing_.clear();
+        }
     }
 
     void queueWrite(const SocketPtr& socket, Frame frame) {
         if (!isCurrent(socket)) {
             return;
         }
+        std::lock_guard<std::mutex> writeGuard(writeMutex);
         writeQueue.push_back(std::move(frame));
         if (!writing) {
             startWrite(socket);
         }
     }
 
+    // Sender thread: a frame handed over for writing, in order.
+    void writeFromSender(const SocketPtr& socket, Frame frame) {
+        {
+            // The connection lock is held across the direct write, so the descriptor cannot be closed (and
+            // reused by a new connection) under it. Lock order: lock, then writeMutex.
+            std::lock_guard<std::recursive_mutex> guard(lock);
+            if (socket == nullptr || socket != currentSocket) {
+                return;
+            }
+            std::lock_guard<std::mutex> writeGuard(writeMutex);
+            if (!writing && writeQueue.empty() && postedWrites == 0) {
+                const ssize_t n = ::send(socket->native_handle(), frame->data(), frame->size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n == static_cast<ssize_t>(frame->size())) {
+                    owner.framesSent_.fetch_add(1);
+                    return;
+                }
+                if (n > 0) { // the rest goes through the reactor
+                    frame = std::make_shared<std::vector<uint8_t>>(frame->begin() + n, frame->end());
+                }
+            }
+            ++postedWrites;
+        }
+        asio::post(io, [this, socket, frame] {
+            {
+                std::lock_guard<std::mutex> writeGuard(writeMutex);
+                --postedWrites;
+            }
+            queueWrite(socket, frame);
+        });
+    }
+
+    // Called with writeMutex held.
     void startWrite(const SocketPtr& socket) {
         writing = true;
         Frame front = writeQueue.front();
@@ -129,14 +176,15 @@ struct ServerConnection::Impl {
             if (!isCurrent(socket)) {
                 return;
             }
-            if (!writeQueue.empty()) {
-                writeQueue.pop_front();
-            }
             if (ec) {
                 disconnect(socket, String("write failed: ") + ec.message().c_str());
                 return;
             }
             owner.framesSent_.fetch_add(1);
+            std::lock_guard<std::mutex> writeGuard(writeMutex);
+            if (!writeQueue.empty()) {
+                writeQueue.pop_front();
+            }
             if (writeQueue.empty()) {
                 writing = false;
             } else {
@@ -267,6 +315,25 @@ struct ServerConnection::Impl {
         }
     }
 
+    // The typed message of a frame whose opened body (length bytes) it takes over.
+    MessagePtr decodeOwned(const FrameHeader& header, std::unique_ptr<char[]> body, int32_t length) {
+        MessagePtr message = factory->createMessage(header.type);
+        if (message == nullptr) {
+            debugLog(String::format("received message %d has no class: dropped", header.type));
+            return nullptr;
+        }
+        if (length > 0) {
+            message->stream().setBuffer(std::move(body), length);
+        }
+        message->version = header.version;
+        if (!message->decode()) {
+            debugLog(String::format("received message %d does not decode: dropped", header.type));
+            return nullptr;
+        }
+        message->stream().resetRead();
+        return message;
+    }
+
     MessagePtr decodeBody(const FrameHeader& header, const uint8_t* body, int32_t length) {
         MessagePtr message = factory->createMessage(header.type);
         if (message == nullptr) {
@@ -281,6 +348,27 @@ struct ServerConnection::Impl {
         }
         message->stream().resetRead();
         return message;
+    }
+
+    // Opens one received body into a new buffer (plain) of the plain length (length becomes that length). A
+    // body that does not open is reported to the server (10099) and to the dispatcher (29997) when
+    // connected, and dropped.
+    bool decipherReceived(const SocketPtr& socket, const uint8_t* body, int32_t type, int32_t& length, bool connected,
+                          std::unique_ptr<char[]>& plain) {
+        const int32_t plainLength = length - receiveCipher.overhead();
+        plain.reset(new char[static_cast<size_t>(plainLength > 0 ? plainLength : 1)]);
+        if (receiveCipher.decrypt(body, reinterpret_cast<uint8_t*>(plain.get()), length) == 0) {
+            length = plainLength;
+            return true;
+        }
+        plain.reset();
+        owner.openFailures_.fetch_add(1);
+        if (connected) {
+            debugLog(String::format("message %d did not open: reported and dropped", type));
+            owner.enqueue(makeMessage<Message10099>(type));
+            deliver(socket, makeMessage<Message29997>(type));
+        }
+        return false;
     }
 
     void handleFrame(const SocketPtr& socket, const FrameHeader& header, uint8_t* body) {
@@ -302,22 +390,19 @@ struct ServerConnection::Impl {
             }
             return;
         }
-        if (receiveCipher.decrypt(body, body, header.length) != 0) {
-            owner.openFailures_.fetch_add(1);
+        int32_t length = header.length;
+        std::unique_ptr<char[]> plain;
+        if (!decipherReceived(socket, body, header.type, length, current == ServerConnection::kConnected, plain)) {
             if (current == ServerConnection::kLoginSent) {
                 disconnect(socket, "the server's first sealed message did not open: wrong session key");
-                return;
             }
-            debugLog(String::format("message %d did not open: reported and dropped", header.type));
-            owner.enqueue(makeMessage<Message10099>(header.type));
-            deliver(socket, makeMessage<Message29997>(header.type));
             return;
         }
         if (current == ServerConnection::kLoginSent) {
             setState(ServerConnection::kConnected);
             owner.sessionsOpened_.fetch_add(1);
         }
-        MessagePtr message = decodeBody(header, body, header.length - MessageCipher::kOverhead);
+        MessagePtr message = decodeOwned(header, std::move(plain), length);
         if (message == nullptr) {
             return;
         }
@@ -367,6 +452,8 @@ struct ServerConnection::Impl {
             const int result = sendCipher.encrypt(reinterpret_cast<const uint8_t*>(record.getData()),
                                                        sealed.data(), n);
             sodium_memzero(record.getData(), static_cast<size_t>(n));
+            credentials.passToken.clearToEmpty(); // held no longer than the handshake needs it
+            credentials.accountId = LongId();
             if (result != 0) {
                 sealed.clear();
             }
@@ -435,11 +522,12 @@ void ServerConnection::setMessageFactory(std::unique_ptr<MessageFactory> factory
     if (factory == nullptr) {
         return;
     }
-    asio::post(impl_->io, [this, shared = std::shared_ptr<MessageFactory>(factory.release())]() mutable {
+    auto holder = std::make_shared<std::unique_ptr<MessageFactory>>(std::move(factory));
+    asio::post(impl_->io, [this, holder] {
         if (impl_->factory != nullptr) {
             impl_->factory->reset();
         }
-        impl_->factory.reset(new MessageFactory(shared->isDatagramMode() ? 1 : 0));
+        impl_->factory = std::move(*holder);
     });
 }
 
@@ -474,6 +562,16 @@ int32_t ServerConnection::localPort() const {
 bool ServerConnection::enqueue(MessagePtr message) {
     if (message == nullptr || !isConnected()) {
         return false;
+    }
+    // Fast path: with nothing queued and the sender idle, the message is framed and written right here, so
+    // a lone message does not wait for the sender thread to wake. The send lock keeps the wire order.
+    if (outgoing_.size() == 0 && sendLock_.try_lock()) {
+        if (outgoing_.size() == 0) {
+            sendOne(std::move(message));
+            sendLock_.unlock();
+            return true;
+        }
+        sendLock_.unlock();
     }
     if (!outgoing_.push(message)) {
         debugLog(String::format("outgoing queue full: message %d dropped", message->messageType()));
@@ -548,7 +646,7 @@ void ServerConnection::disconnectCurrent() {
             socket = impl_->currentSocket;
         }
         if (socket != nullptr) {
-            impl_->disconnect(socket, "closed by the client");
+            impl_->disconnect(socket, "closed by the client", true);
         }
     };
     if (std::this_thread::get_id() == ioThread_.get_id()) {
@@ -574,7 +672,11 @@ void ServerConnection::senderLoop() {
     while (!stopRequested_.load()) {
         workSignal_.waitFor(kSenderWaitMs);
         MessagePtr message;
-        while (!stopRequested_.load() && outgoing_.pop(message)) {
+        while (!stopRequested_.load()) {
+            std::lock_guard<std::mutex> guard(sendLock_);
+            if (!outgoing_.pop(message)) {
+                break;
+            }
             sendOne(std::move(message));
         }
     }
@@ -615,7 +717,7 @@ void ServerConnection::sendOne(MessagePtr message) {
         }
     }
     writeFrameHeader(frame->data(), type, static_cast<int32_t>(framed), message->version);
-    asio::post(impl_->io, [this, socket, frame] { impl_->queueWrite(socket, frame); });
+    impl_->writeFromSender(socket, std::move(frame));
 }
 
 } // namespace ql

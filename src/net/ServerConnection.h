@@ -26,6 +26,7 @@
 // finish in time, a first sealed frame that does not open (wrong key). Once connected, a body that does not
 // open is reported to the server (10099) and to the dispatcher (29997) and dropped; the connection stays.
 //
+// When the server ends the connection, what it sent before stays in the incoming queue for the dispatcher.
 // The incoming queue is drained by the main thread (popIncoming, through the message manager); while it is
 // full the connection stops reading the socket and resumes once there is room, so nothing received is lost.
 //
@@ -48,7 +49,7 @@ public:
 struct ConnectionSettings {
     String host = "127.0.0.1"; // an IPv4 or IPv6 address text; names are not resolved
     int32_t port = 0;
-    int32_t maxBodyLength = 0xFFFFFF;
+    int32_t maxBodyLength = 4 << 20;     // longer frames end the connection (at most 0xFFFFFF)
     int32_t handshakeTimeoutMs = 10'000; // states 1 to 4
     int32_t stallTimeoutMs = 10'000;     // an unfinished frame without progress
 };
@@ -127,6 +128,7 @@ private:
     std::atomic<int64_t> openFailures_{0};
     std::atomic<int64_t> sessionsOpened_{0};
     WorkSignal workSignal_;
+    std::mutex sendLock_; // one message is framed at a time, in queue order
     MessageQueue outgoing_;
     MessageQueue incoming_;
     std::unique_ptr<Impl> impl_;

@@ -94,6 +94,11 @@ TEST(MessageCipherTest, DamagedOrForeignBodiesDoNotOpen) {
         std::vector<uint8_t> out(sealed.size() + 1);
         EXPECT_NE(pair.serverReceive.decrypt(sealed.data(), out.data(), static_cast<int32_t>(sealed.size())), 0)
             << c.name;
+        if (!c.otherKey) { // the ends stay in step: the next body opens
+            std::vector<uint8_t> next = seal(pair.clientSend, {4, 5});
+            EXPECT_EQ(pair.serverReceive.decrypt(next.data(), next.data(), static_cast<int32_t>(next.size())), 0)
+                << c.name;
+        }
     }
     MessageCipher keyless;
     uint8_t byte = 0;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -91,6 +92,30 @@ TEST(PeerProgramTest, ServesAHandshakeAndStopsByItself) {
     }
     EXPECT_TRUE(connection.isConnected()) << connection.disconnectReason().c_str();
     EXPECT_TRUE(peer.waitForExit(5000));
+}
+
+TEST(PeerProgramTest, APeerKilledMidFrameGivesACleanDisconnect) {
+    PeerProcess peer;
+    ASSERT_TRUE(peer.start("stall-mid-frame", "10"));
+    const int port = peer.readPort();
+    ASSERT_GT(port, 0);
+    ServerConnection connection;
+    ConnectionSettings settings;
+    settings.port = port;
+    ASSERT_TRUE(connection.connect(settings, std::make_unique<Message10100>(), std::make_unique<Message10101>(),
+                                   LoginDetails{LongId(1, 2), String("token")}));
+    auto waitFor = [](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return connection.isConnected(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the half frame arrives
+    ::kill(peer.pid, SIGKILL);
+    ASSERT_TRUE(waitFor([&] { return connection.state() == ServerConnection::kIdle; }));
+    EXPECT_STREQ(connection.disconnectReason().c_str(), "peer closed the connection mid-frame");
 }
 
 TEST(PeerProgramTest, RefusesBadArguments) {

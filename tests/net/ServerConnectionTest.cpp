@@ -8,6 +8,7 @@
 
 #include "PeerServer.h"
 #include "home/CommandFactory.h"
+#include "net/BattleInputMessage.h"
 #include "net/BattleMessages.h"
 #include "net/CommandMessages.h"
 #include "net/LatencyMessages.h"
@@ -199,7 +200,41 @@ TEST(ServerConnectionTest, FaultsEndInACleanDisconnectWithAReason) {
         const String reason = connection.disconnectReason();
         EXPECT_NE(std::string(reason.c_str()).find(c.reasonPart), std::string::npos) << reason.c_str();
         EXPECT_EQ(connection.sessionsOpened() > 0, c.reachesConnected) << c.reasonPart;
-        EXPECT_EQ(connection.incomingCount(), 0);
+        // Only what opened before the end waits for the dispatcher: the log-in answer of a session that began.
+        EXPECT_EQ(connection.incomingCount(), c.reachesConnected ? 1 : 0) << c.reasonPart;
+    }
+}
+
+TEST(ServerConnectionTest, GarbageAfterLogInNeverCrashesOrHangs) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool staysConnected;
+        const char* reasonPart;
+    };
+    std::vector<uint8_t> junk = {0x4E, 0xA5, 0x00, 0x00, 0x20, 0x00, 0x00}; // a 32-byte body of type 20133
+    for (int i = 0; i < 32; ++i) {
+        junk.push_back(static_cast<uint8_t>(i * 37));
+    }
+    const Case cases[] = {
+        {"oversized", {0x5E, 0x25, 0xFF, 0xFF, 0xFF, 0, 0}, false, "limit"},
+        {"short sealed", {0x4E, 0x8C, 0x00, 0x00, 0x03, 0, 0, 1, 2, 3}, false, "shorter than its seal"},
+        {"does not open", junk, true, ""},
+    };
+    for (const Case& c : cases) {
+        PeerServer peer(PeerScenario::kSession, 10);
+        ServerConnection connection;
+        ASSERT_TRUE(startConnection(connection, peer.start()));
+        ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); }));
+        peer.sendRawToClient(c.bytes);
+        if (c.staysConnected) {
+            EXPECT_NE(receive(connection, Message29997::kType), nullptr) << c.name;
+            EXPECT_TRUE(connection.isConnected()) << c.name;
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return connection.state() == ServerConnection::kIdle; })) << c.name;
+            EXPECT_NE(std::string(connection.disconnectReason().c_str()).find(c.reasonPart), std::string::npos)
+                << connection.disconnectReason().c_str();
+        }
     }
 }
 
@@ -236,9 +271,16 @@ TEST(ServerConnectionTest, DisconnectAndReconnect) {
     EXPECT_EQ(peer.stats().connections, 2);
     EXPECT_EQ(peer.stats().logins, 2);
 
-    peer.dropClient(); // the server goes away
+    // The server sends a notice and goes away: the notice still reaches the dispatcher.
+    auto notice = makeMessage<Message20133>();
+    notice->reasonCode = 10;
+    peer.sendToClient(std::move(notice));
+    peer.dropClient();
     ASSERT_TRUE(waitUntil([&] { return connection.state() == ServerConnection::kIdle; }));
     EXPECT_STREQ(connection.disconnectReason().c_str(), "peer closed the connection");
+    MessagePtr kept = receive(connection, Message20133::kType, 100);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(static_cast<Message20133&>(*kept).reasonCode, 10);
 }
 
 TEST(ServerConnectionTest, FullIncomingQueuePausesReadingAndLosesNothing) {
@@ -306,7 +348,134 @@ TEST(ServerConnectionTest, DatagramEndpointAndProbeRoundTrip) {
         }
         EXPECT_TRUE(socket.isAlive());
         EXPECT_EQ(peer.stats().datagramProbesAnswered, 3);
+        auto inputs = makeMessage<Message10555>();
+        inputs->sequence = 1;
+        inputs->addInput(BattleInput{});
+        ASSERT_TRUE(socket.sendMessage(std::move(inputs)));
+        EXPECT_TRUE(peer.waitFor([](const PeerStats& s) { return s.battleInputs == 1; }, 2000));
     }
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(LatencyProbeTest, ProbeTargetIsMeasuredAndReported) {
+    for (const bool sealed : {false, true}) {
+        PeerServer peer(PeerScenario::kSession, 10);
+        peer.setAnnounceDatagrams(false, sealed);
+        peer.setSendProbeTarget(3);
+        ServerConnection connection;
+        ASSERT_TRUE(startConnection(connection, peer.start()));
+        MessageManager manager(&connection);
+        ASSERT_TRUE(waitUntil([&] {
+            manager.update(0.016f, 0.0);
+            return manager.waitingProbeCount() == 1;
+        }));
+        manager.setProbingAllowed(true); // the home mode is ready
+        ASSERT_TRUE(waitUntil([&] {
+            manager.update(0.016f, 0.0);
+            return peer.stats().latencyReports == 1;
+        }));
+        const PeerStats stats = peer.stats();
+        EXPECT_EQ(stats.lastLatencyAnswered, 3);
+        EXPECT_EQ(stats.lastLatencySent, 3);
+        EXPECT_EQ(stats.lastLatencyResult, 10); // every probe answered
+        EXPECT_EQ(stats.datagramProbesAnswered, 3);
+        EXPECT_TRUE(peer.waitFor([](const PeerStats& s) { return s.closingProbes == 1; }, 2000));
+        EXPECT_EQ(manager.runningProbeCount(), 0);
+    }
+}
+
+TEST(LatencyProbeTest, AlternativeEndpointAndSilentEndpoint) {
+    struct Case {
+        bool alternative;
+        bool answer;
+        int reports;
+        int32_t result;
+        bool usedAlternative; // of the last report
+    };
+    const Case cases[] = {
+        {true, true, 2, 10, true}, // the first endpoint, then the alternative
+        {false, false, 1, 5, false}, // every probe times out: enough sent, none answered
+    };
+    for (const Case& c : cases) {
+        PeerServer peer(PeerScenario::kSession, 10);
+        peer.setSendProbeTarget(2, 60, 1, c.alternative, c.answer);
+        ServerConnection connection;
+        ASSERT_TRUE(startConnection(connection, peer.start()));
+        MessageManager manager(&connection);
+        manager.setProbingAllowed(true);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                manager.update(0.016f, 0.0);
+                return peer.stats().latencyReports == c.reports && manager.runningProbeCount() == 0 &&
+                       peer.stats().closingProbes == 1;
+            },
+            4000))
+            << c.alternative;
+        const PeerStats stats = peer.stats();
+        EXPECT_EQ(stats.lastLatencyResult, c.result);
+        EXPECT_EQ(stats.lastLatencyUsedAlternative, c.usedAlternative);
+        EXPECT_GE(stats.lastLatencySent, 2);
+    }
+}
+
+} // namespace
+} // namespace ql
+
+#include "net/NetworkSession.h"
+
+namespace ql {
+namespace {
+
+TEST(NetworkSessionTest, StartNetworkConnectsAndOwnsTheGlobalManager) {
+    PeerServer peer(PeerScenario::kSession, 10);
+    ConnectionSettings settings;
+    settings.port = peer.start();
+    ClientVersion version;
+    version.buildNumber = 12;
+    {
+        auto session = startNetwork(settings, version, kLogin);
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(MessageManager::global(), &session->manager());
+        ASSERT_TRUE(waitUntil([&] { return session->connection().isConnected(); }));
+        EXPECT_TRUE(session->manager().sendMessage(makeMessage<Message10108>()));
+        EXPECT_TRUE(peer.waitFor([](const PeerStats& s) { return s.keepAlivesAnswered == 1; }, 3000));
+    }
+    EXPECT_EQ(MessageManager::global(), nullptr);
+    EXPECT_STREQ(formatPackedVersion((3u << 20) | (1023u << 10) | 7u | 0xC0000000u).c_str(), "3.1023.7");
+    settings.port = 0;
+    EXPECT_EQ(startNetwork(settings, version, kLogin), nullptr);
+}
+
+} // namespace
+} // namespace ql
+
+#include "core/Log.h"
+
+namespace ql {
+namespace {
+
+TEST(ServerConnectionTest, BodyTooLongForTheHeaderIsRefusedAndTheSessionGoesOn) {
+    PeerServer peer(PeerScenario::kSession, 10);
+    ServerConnection connection;
+    ASSERT_TRUE(startConnection(connection, peer.start()));
+    ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); }));
+    const int errors = getErrorCount();
+    auto huge = makeMessage<Message20000Base>();
+    // 4 bytes of block length + this + the 16-byte seal is one byte more than the header can carry.
+    const int32_t blockLength = 0xFFFFFF - 4 - 16 + 1;
+    std::unique_ptr<char[]> bytes(new char[static_cast<size_t>(blockLength)]());
+    huge->block.bytes = std::move(bytes);
+    huge->block.length = blockLength;
+    EXPECT_TRUE(connection.enqueue(std::move(huge))); // accepted for sending, refused when framed
+    ASSERT_TRUE(waitUntil([&] { return getErrorCount() == errors + 1; }));
+    ASSERT_TRUE(connection.enqueue(makeMessage<Message10108>()));
+    EXPECT_NE(receive(connection, Message20108::kType), nullptr);
+    EXPECT_EQ(peer.stats().otherMessages, 0);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // ql-peer: the local game-server peer as a program.
-//   ql-peer --port 0 --scenario NAME --seconds N [--datagrams] [--sealed-datagrams]
+//   ql-peer --port 0 --scenario NAME --seconds N [--datagrams] [--sealed-datagrams] [--probe-target N]
 // Prints "port P" and "udp-port U" on standard output, then serves 127.0.0.1 until N seconds have passed.
 
 #include <chrono>
@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     std::string scenarioName = "session";
     bool datagrams = false;
     bool sealed = false;
+    int probeCount = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -29,8 +30,10 @@ int main(int argc, char** argv) {
             datagrams = true;
         } else if (argument == "--sealed-datagrams") {
             datagrams = sealed = true;
+        } else if (argument == "--probe-target" && hasValue) {
+            probeCount = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: ql-peer --port 0 --scenario NAME --seconds N [--datagrams] [--sealed-datagrams]\n");
+            std::fprintf(stderr, "usage: ql-peer --port 0 --scenario NAME --seconds N [--datagrams] [--sealed-datagrams] [--probe-target N]\n");
             return 2;
         }
     }
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
     }
     ql::PeerServer peer(scenario, seconds);
     peer.setAnnounceDatagrams(datagrams, sealed);
+    peer.setSendProbeTarget(probeCount);
     const int bound = peer.start(port);
     if (bound < 0) {
         std::fprintf(stderr, "ql-peer: cannot listen on 127.0.0.1:%d\n", port);

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sodium.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "core/ByteStream.h"
+#include "net/BattleInputMessage.h"
 #include "net/BattleMessages.h"
 #include "net/CommandMessages.h"
 #include "net/FrameCodec.h"
@@ -108,7 +110,8 @@ int PeerServer::start(int port) {
     }
     listenFd_ = listenLoopback(SOCK_STREAM, port);
     udpFd_ = listenLoopback(SOCK_DGRAM, 0);
-    if (listenFd_ < 0 || udpFd_ < 0) {
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (listenFd_ < 0 || udpFd_ < 0 || wakeFd_ < 0) {
         stop();
         return -1;
     }
@@ -133,6 +136,10 @@ void PeerServer::stop() {
         ::close(udpFd_);
         udpFd_ = -1;
     }
+    if (wakeFd_ >= 0) {
+        ::close(wakeFd_);
+        wakeFd_ = -1;
+    }
     running_.store(false);
 }
 
@@ -142,17 +149,43 @@ void PeerServer::setAnnounceDatagrams(bool announce, bool sealed) {
     sealedDatagrams_ = sealed;
 }
 
-void PeerServer::sendToClient(MessagePtr message) {
+void PeerServer::setSendProbeTarget(int32_t requiredCount, int32_t timeoutMs, int32_t budgetSeconds, bool alternative,
+                                    bool answerProbes) {
     std::lock_guard<std::mutex> lock(mutex_);
-    outbox_.push_back(std::move(message));
+    probeTargetCount_ = requiredCount;
+    probeTimeoutMs_ = timeoutMs;
+    probeBudgetSeconds_ = budgetSeconds;
+    probeAlternative_ = alternative;
+    answerProbes_ = answerProbes;
+}
+
+void PeerServer::wake() {
+    const uint64_t one = 1;
+    if (wakeFd_ >= 0) {
+        [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+    }
+}
+
+void PeerServer::sendToClient(MessagePtr message) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        outbox_.push_back(std::move(message));
+    }
+    wake();
 }
 
 void PeerServer::sendRawToClient(std::vector<uint8_t> bytes) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    rawOutbox_.push_back(std::move(bytes));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        rawOutbox_.push_back(std::move(bytes));
+    }
+    wake();
 }
 
-void PeerServer::dropClient() { dropRequested_.store(true); }
+void PeerServer::dropClient() {
+    dropRequested_.store(true);
+    wake();
+}
 
 PeerStats PeerServer::stats() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -232,10 +265,39 @@ void PeerServer::afterLogin(Client& client) {
     }
     bool announce = false;
     bool sealed = false;
+    int32_t probeCount = 0;
+    int32_t probeTimeout = 0;
+    int32_t probeBudget = 0;
+    bool alternative = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         announce = announceDatagrams_;
         sealed = sealedDatagrams_;
+        probeCount = probeTargetCount_;
+        probeTimeout = probeTimeoutMs_;
+        probeBudget = probeBudgetSeconds_;
+        alternative = probeAlternative_;
+    }
+    if (probeCount > 0) {
+        auto probe = makeMessage<Message49001>();
+        ProbeTarget& target = *probe->target;
+        target.targetId = 77;
+        target.requiredCount = probeCount;
+        target.probeTimeoutMs = probeTimeout;
+        target.budgetSeconds = probeBudget;
+        target.hasAlternative = alternative;
+        if (alternative) {
+            target.altPort = udpPort_;
+            target.altHost = std::make_unique<String>("127.0.0.1");
+        }
+        target.payloadLength = 16;
+        target.port = udpPort_;
+        target.host = std::make_unique<String>("127.0.0.1");
+        target.token.assign(token_, sizeof token_);
+        if (sealed) {
+            target.cipherSettings.assign(cipherSettings_, sizeof cipherSettings_);
+        }
+        sendSealed(client, *probe);
     }
     if (announce) {
         auto endpoint = makeMessage<Message24112>();
@@ -338,9 +400,15 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
     case Message10107::kType:
         stats_.roundTripReports.push_back(static_cast<Message10107&>(*message).roundTripMs);
         break;
-    case Message39001::kType:
+    case Message39001::kType: {
+        const auto& report = static_cast<Message39001&>(*message);
         stats_.latencyReports++;
+        stats_.lastLatencySent = report.sentCount;
+        stats_.lastLatencyAnswered = report.answeredCount;
+        stats_.lastLatencyResult = report.resultCode;
+        stats_.lastLatencyUsedAlternative = report.usedAlternative;
         break;
+    }
     default:
         stats_.otherMessages++;
         break;
@@ -390,11 +458,30 @@ void PeerServer::handleDatagram() {
     }
     MessageFactory factory(0);
     MessagePtr message;
-    if (!readDatagramMessage(message, payload, length, factory) || message->messageType() != Message39002::kType) {
+    if (!readDatagramMessage(message, payload, length, factory)) {
+        refuse();
+        return;
+    }
+    if (message->messageType() == Message10555::kType) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stats_.battleInputs++;
+        return;
+    }
+    if (message->messageType() != Message39002::kType) {
         refuse();
         return;
     }
     auto& probe = static_cast<Message39002&>(*message);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (probe.probeId == 0) {
+            stats_.closingProbes++;
+            return;
+        }
+        if (!answerProbes_) {
+            return;
+        }
+    }
     Message49002 reply;
     reply.probeId = probe.probeId;
     if (probe.payload.present()) {
@@ -440,9 +527,13 @@ void PeerServer::run() {
     auto client = std::make_unique<Client>();
     uint8_t buffer[64 * 1024];
     while (!stopRequested_.load() && Clock::now() < deadline) {
-        pollfd fds[3] = {{listenFd_, POLLIN, 0}, {udpFd_, POLLIN, 0}, {client->fd, POLLIN, 0}};
-        const int count = client->fd >= 0 ? 3 : 2;
+        pollfd fds[4] = {{listenFd_, POLLIN, 0}, {udpFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {client->fd, POLLIN, 0}};
+        const int count = client->fd >= 0 ? 4 : 3;
         ::poll(fds, static_cast<nfds_t>(count), 5);
+        if (fds[2].revents & POLLIN) {
+            uint64_t ignored = 0;
+            [[maybe_unused]] const ssize_t got = ::read(wakeFd_, &ignored, sizeof ignored);
+        }
         if (fds[0].revents & POLLIN) {
             const int accepted = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
             if (accepted >= 0) {
@@ -462,7 +553,7 @@ void PeerServer::run() {
         if (fds[1].revents & POLLIN) {
             handleDatagram();
         }
-        if (client->fd >= 0 && count == 3 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
+        if (client->fd >= 0 && count == 4 && (fds[3].revents & (POLLIN | POLLHUP | POLLERR))) {
             const ssize_t got = ::recv(client->fd, buffer, sizeof buffer, MSG_DONTWAIT);
             if (got <= 0) {
                 client->closed = true;
@@ -481,6 +572,7 @@ void PeerServer::run() {
         if (client->fd >= 0) {
             serveClient(*client);
             if (dropRequested_.exchange(false)) {
+                serveClient(*client); // what was handed over before the drop still goes out
                 client->closed = true;
             }
             if (client->closed) {

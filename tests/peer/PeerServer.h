@@ -45,8 +45,14 @@ struct PeerStats {
     std::vector<int32_t> openFailureReports; // types named by received 10099s
     std::vector<int32_t> roundTripReports;   // 10107 values
     int latencyReports = 0;                  // 39001
+    int32_t lastLatencySent = 0;             // of the last 39001
+    int32_t lastLatencyAnswered = 0;
+    int32_t lastLatencyResult = -1;
+    bool lastLatencyUsedAlternative = false;
+    int closingProbes = 0;                   // probes with id 0
     int datagramProbesAnswered = 0;          // 39002 -> 49002
     int datagramsRefused = 0;
+    int battleInputs = 0;                    // 10555 datagrams
     int otherMessages = 0;
     bool clientClosed = false;
 };
@@ -67,6 +73,10 @@ public:
 
     // After log-in, announce the datagram endpoint (24112), sealed with cipher settings when asked.
     void setAnnounceDatagrams(bool announce, bool sealed);
+    // After log-in, also send a probe target (49001) naming the datagram endpoint (and, with alternative,
+    // the same endpoint again as the alternative). Without answerProbes the peer stays silent to probes.
+    void setSendProbeTarget(int32_t requiredCount, int32_t timeoutMs = 500, int32_t budgetSeconds = 5,
+                            bool alternative = false, bool answerProbes = true);
     // Sends a message (sealed) to the connected client from the peer's thread.
     void sendToClient(MessagePtr message);
     // Sends raw bytes to the connected client from the peer's thread.
@@ -87,6 +97,7 @@ private:
     bool sendSealed(Client& client, Message& message);
     bool sendRaw(Client& client, const uint8_t* bytes, size_t n);
     void afterLogin(Client& client);
+    void wake();
 
     PeerScenario scenario_;
     double seconds_;
@@ -95,10 +106,16 @@ private:
     std::atomic<bool> dropRequested_{false};
     int listenFd_ = -1;
     int udpFd_ = -1;
+    int wakeFd_ = -1; // written when the test hands the peer something to send
     int port_ = -1;
     int udpPort_ = -1;
     bool announceDatagrams_ = false;
     bool sealedDatagrams_ = false;
+    int32_t probeTargetCount_ = 0; // 0: no probe target
+    int32_t probeTimeoutMs_ = 500;
+    int32_t probeBudgetSeconds_ = 5;
+    bool probeAlternative_ = false;
+    bool answerProbes_ = true;
     uint8_t token_[10] = {};
     uint8_t cipherSettings_[80] = {};
     std::thread thread_;

@@ -1,0 +1,102 @@
+#include "net/ClientEvent.h"
+
+#include "core/Log.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
+#include "net/MessageManager.h"
+
+namespace ql {
+
+ClientEvent::ClientEvent() : params(new JsonObject()) {}
+
+ClientEvent::ClientEvent(const String& name) : name(name), params(new JsonObject()) {}
+
+ClientEvent::~ClientEvent() { delete params; }
+
+void ClientEvent::clear() {
+    delete params;
+    params = nullptr;
+    name.clearToEmpty();
+}
+
+void ClientEvent::setParam(const String& key, const String& value) {
+    if (params != nullptr) {
+        params->add(JsonKey(key), new JsonString(value));
+    }
+}
+
+void ClientEvent::setInt(const String& key, int32_t value) {
+    if (params != nullptr) {
+        params->add(JsonKey(key), new JsonNumber(static_cast<int>(value)));
+    }
+}
+
+String ClientEvent::paramsText() const {
+    std::unique_ptr<String> text(JsonNode::toJsonString(params, 128));
+    return text != nullptr ? *text : String();
+}
+
+bool ClientEvent::isValid() const {
+    if (MessageManager::global() == nullptr) {
+        debugLog("client event: no message manager");
+        return false;
+    }
+    if (params == nullptr) {
+        debugLog("client event: no parameters");
+        return false;
+    }
+    if (name.isEmpty()) {
+        debugLog("client event: no name");
+        return false;
+    }
+    std::unique_ptr<String> text(JsonNode::toJsonString(params, 128));
+    if (text == nullptr) {
+        return false;
+    }
+    debugLog(String("client event ") + name + " " + *text);
+    return true;
+}
+
+bool ClientEvent::send(std::unique_ptr<ClientEvent>& event) {
+    if (event == nullptr || !event->isValid()) {
+        return false;
+    }
+    return MessageManager::global()->sendMessage(makeMessage<Message10110>(std::move(event)));
+}
+
+void Message10110::encode() {
+    if (event == nullptr) {
+        reportError("message 10110 without an event", true);
+        return;
+    }
+    stream().writeString(event->name);
+    std::unique_ptr<String> text(JsonNode::toJsonString(event->params, 128));
+    stream().writeStringReference(text.get());
+}
+
+bool Message10110::decode() {
+    auto read = std::make_unique<ClientEvent>(stream().readString(kMaxStringLength));
+    std::unique_ptr<String> text = stream().readStringPointer(kMaxStringLength);
+    if (stream().hasFailed() || text == nullptr) {
+        return false;
+    }
+    JsonNode* parsed = parseJson(*text);
+    if (parsed == nullptr || !parsed->isObject()) {
+        delete parsed;
+        return false;
+    }
+    delete read->params;
+    read->params = static_cast<JsonObject*>(parsed);
+    event = std::move(read);
+    return true;
+}
+
+void Message10110::clear() {
+    if (event != nullptr) {
+        event->clear();
+        event.reset();
+    }
+    Message::clear();
+}
+
+} // namespace ql

@@ -1,0 +1,48 @@
+// The datagram reader: the input as a message record (both factories), then as a sealed payload opened by
+// a fixed datagram cipher. Nothing reads outside the input; a random payload never opens.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "FuzzSupport.h"
+#include "net/MessageFactory.h"
+#include "net/UdpSocket.h"
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ql::fuzz::silenceStandardOutput();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace ql;
+    if (size > 4096) {
+        return 0;
+    }
+    const auto length = static_cast<int32_t>(size);
+    for (int mode = 0; mode < 2; ++mode) {
+        const MessageFactory factory(mode);
+        MessagePtr result;
+        if (readDatagramMessage(result, data, length, factory)) {
+            check(result != nullptr);
+            result->stream().reset();
+            result->encode();
+        }
+    }
+    static const uint8_t kSettings[80] = {1, 2, 3};
+    DatagramCipher cipher(kSettings, kSettings + 32);
+    uint8_t out[4096];
+    const int opened = cipher.decrypt(data, out, length);
+    check(opened != 0 || (size >= 8 && size <= 8 + DatagramCipher::kMaxPlainBytes));
+    return 0;
+}
