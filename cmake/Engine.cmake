@@ -13,7 +13,8 @@ target_link_libraries(ql_options INTERFACE Threads::Threads)
 
 if(QL_SANITIZE)
   set(_ql_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  target_compile_options(ql_options INTERFACE ${_ql_san} -g -O1)
+  # The library's own checks (bounds of operator[], back() of an empty string, ...) abort at the fault.
+  target_compile_options(ql_options INTERFACE ${_ql_san} -g -O1 -D_GLIBCXX_ASSERTIONS)
   target_link_options(ql_options INTERFACE ${_ql_san})
 endif()
 if(QL_FUZZ)

@@ -97,7 +97,7 @@ bool parseManifest(MountManifest& manifest, Stream* stream) {
 
 DirectoryMount::DirectoryMount(const char* directory, VirtualFileSystem* owner, const char* name, int flag)
     : IMount(makeAbsolutePath(normalizedPath(directory ? directory : "")), name ? name : "", owner), flag_(flag),
-      startDirectory_(currentDirectory()) {}
+      startDirectory_(currentDirectory()), folderFromStart_(relativePath(mountPoint_, startDirectory_)) {}
 
 DirectoryMount::~DirectoryMount() = default;
 
@@ -105,7 +105,7 @@ bool DirectoryMount::answers(const char* path, std::string& normalized) const {
     normalized.assign(path ? path : "");
     normalizePath(normalized);
     if (isAbsolutePath(normalized)) {
-        return pathStartsWith(normalized, mountPoint_);
+        return pathIsWithin(normalized, mountPoint_);
     }
     return !climbsOut(normalized);
 }
@@ -152,10 +152,10 @@ std::string DirectoryMount::realPath(const std::string& path) const {
     if (isAbsolutePath(path)) {
         return path;
     }
-    std::string rel = relativePath(mountPoint_, startDirectory_);
+    const std::string& rel = folderFromStart_;
     // A path that already names the mount's folder relative to the start folder (by whole components).
-    const bool namesMountFolder = path.compare(0, rel.size(), rel) == 0 &&
-                                  (path.size() == rel.size() || path[rel.size()] == '/' || rel.back() == '/');
+    const bool namesMountFolder = !rel.empty() && path.compare(0, rel.size(), rel) == 0 &&
+                                  (path.size() == rel.size() || rel.back() == '/' || path[rel.size()] == '/');
     if (rel.empty() || namesMountFolder) {
         return appendPath(startDirectory_, path);
     }

@@ -65,6 +65,8 @@ private:
 
     int flag_ = 0;
     std::string startDirectory_;
+    // The mount point relative to the start folder (empty when they are one folder).
+    std::string folderFromStart_;
     std::unique_ptr<MountManifest> manifest_;
 };
 

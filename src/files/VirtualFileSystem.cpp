@@ -195,7 +195,7 @@ Stream* VirtualFileSystem::openInMount(IMount& mount, const std::string& path, u
             p = appendPath(mp, p);
         }
     }
-    if (!pathStartsWith(p, mp)) {
+    if (!pathIsWithin(p, mp)) {
         return nullptr;
     }
     return mount.open(relativePath(p, mp).c_str(), mode);
