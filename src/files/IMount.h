@@ -45,6 +45,9 @@ public:
     // A new stream (owned by the caller) or null.
     virtual Stream* open(const char* path, unsigned mode) = 0;
     virtual StreamPtr openOwned(const char* path, unsigned mode) { return StreamPtr(open(path, mode)); }
+    // open, without first asking an index the mount keeps: for the last place asked, where the index
+    // could not spare the system call of a file that is there.
+    virtual Stream* openWithoutLookup(const char* path, unsigned mode) { return open(path, mode); }
     virtual const std::string& mountPoint() const { return mountPoint_; }
     virtual void flush() {}
     virtual void remove(const char* /*path*/) {}

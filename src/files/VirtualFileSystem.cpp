@@ -11,6 +11,7 @@
 #include "files/ArchiveMount.h"
 #include "files/DirectoryMount.h"
 #include "files/FileTexts.h"
+#include "files/FolderIndex.h"
 #include "files/ForwardingMount.h"
 #include "files/Paths.h"
 #include "files/StandardDirectories.h"
@@ -179,12 +180,19 @@ size_t VirtualFileSystem::mountCount() const {
 std::string VirtualFileSystem::workingDirectory() const { return primary_ ? primary_->mountPoint() : std::string(); }
 
 Stream* VirtualFileSystem::openInMount(IMount& mount, const std::string& path, unsigned mode) {
+    return openInMount(mount, path, mode, true);
+}
+
+Stream* VirtualFileSystem::openInMount(IMount& mount, const std::string& path, unsigned mode, bool lookup) {
     const std::string& point = mount.mountPoint();
     const bool mountAbsolute = isAbsolutePath(point);
     const bool pathAbsolute = isAbsolutePath(path);
+    auto openHere = [&](const char* inside) {
+        return lookup ? mount.open(inside, mode) : mount.openWithoutLookup(inside, mode);
+    };
     if (mountAbsolute && !pathAbsolute && !path.empty()) {
         // Joined to the mount point, the path starts with it and comes back out unchanged.
-        return mount.open(path.c_str(), mode);
+        return openHere(path.c_str());
     }
     std::string mp = point;
     std::string p = path;
@@ -198,7 +206,7 @@ Stream* VirtualFileSystem::openInMount(IMount& mount, const std::string& path, u
     if (!pathIsWithin(p, mp)) {
         return nullptr;
     }
-    return mount.open(relativePath(p, mp).c_str(), mode);
+    return openHere(relativePath(p, mp).c_str());
 }
 
 Stream* VirtualFileSystem::open(const char* path, unsigned mode) {
@@ -224,6 +232,8 @@ Stream* VirtualFileSystem::open(const char* path, unsigned mode) {
         }
     }
     const bool exclude = excludeSecondary.load(std::memory_order_relaxed);
+    // One lock and one look at the change notices for the folder indexes of every mount asked.
+    FolderIndex::Scope indexScope;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
@@ -242,7 +252,8 @@ Stream* VirtualFileSystem::open(const char* path, unsigned mode) {
             return stream;
         }
     }
-    if (Stream* stream = openInMount(*primary, p, mode)) {
+    // Asked last, the primary mount's index could only spare the system call of a file that is not there.
+    if (Stream* stream = openInMount(*primary, p, mode, false)) {
         if (stream->isOpen()) {
             return stream;
         }
@@ -264,6 +275,7 @@ bool VirtualFileSystem::exists(const char* path) {
     if (isAbsolutePath(p)) {
         return pathIsFileOrDirectory(path);
     }
+    FolderIndex::Scope indexScope;
     if (std::shared_ptr<IMount> primary = primary_; primary && primary->exists(path)) {
         return true;
     }
@@ -287,6 +299,7 @@ std::string VirtualFileSystem::getRealPath(const std::string& path) {
             return named->realPath(pathInArchive(p));
         }
     }
+    FolderIndex::Scope indexScope;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const std::shared_ptr<IMount>& mount : mounts_) {

@@ -116,6 +116,8 @@ public:
 
     // Offers a path to one mount: relative paths go to mounts with an absolute mount point, relative to it.
     Stream* openInMount(IMount& mount, const std::string& path, unsigned mode);
+    // The same; without `lookup`, the mount opens without first asking its index (openWithoutLookup).
+    Stream* openInMount(IMount& mount, const std::string& path, unsigned mode, bool lookup);
 
     const std::shared_ptr<IMount>& primary() const { return primary_; }
     const std::shared_ptr<IMount>& secondary() const { return secondary_; }
