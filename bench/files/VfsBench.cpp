@@ -1,6 +1,6 @@
 // Opening and reading a 1 MB file through the virtual file system, against plain open/read/close; opening
-// alone, against the system calls a mapped read-only stream makes (open, fstat, mmap, close, munmap) and
-// against a bare open/close; asking whether a missing file exists, against one stat.
+// alone, against the system calls a stream that knows its length makes (open, fstat, close) and against a
+// bare open/close; asking whether a missing file exists, against one stat.
 //
 //   cmake --build build/release --target vfs_bench && build/release/bench/vfs_bench
 
@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -145,17 +144,14 @@ void BM_DirectOpenClose(benchmark::State& state) {
     }
 }
 
-// What a read-only mapped stream of the file costs in system calls alone.
-void BM_DirectOpenMapClose(benchmark::State& state) {
+// What opening a stream that knows its length costs in system calls alone: open, fstat, close.
+void BM_DirectOpenStatClose(benchmark::State& state) {
     const std::string& path = fixture().filePath;
     for (auto _ : state) {
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat status {};
-        ::fstat(fd, &status);
-        void* map = ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        benchmark::DoNotOptimize(::fstat(fd, &status));
         ::close(fd);
-        benchmark::DoNotOptimize(map);
-        ::munmap(map, static_cast<size_t>(status.st_size));
     }
 }
 
@@ -212,7 +208,7 @@ void BM_VfsExistsPresent(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_DirectOpenClose);
-BENCHMARK(BM_DirectOpenMapClose);
+BENCHMARK(BM_DirectOpenStatClose);
 BENCHMARK(BM_VfsOpenClose)->Args({0, 0})->Args({50, 0})->Args({50, 1})->ArgNames({"mounts", "packs"});
 BENCHMARK(BM_DirectStatMissing);
 BENCHMARK(BM_VfsExistsMissing)->Args({0, 0})->Args({50, 0})->Args({50, 1})->ArgNames({"mounts", "packs"});

@@ -134,6 +134,14 @@ FolderIndex::Entry DirectoryMount::lookup(const std::string& normalized) const {
     return index_->find(inside);
 }
 
+FolderIndex::Entry DirectoryMount::knownPresence(const std::string& path) {
+    std::string p;
+    if (!answers(path.c_str(), p)) {
+        return FolderIndex::Entry::kNone;
+    }
+    return lookup(p);
+}
+
 bool DirectoryMount::exists(const char* path) const {
     std::string p;
     if (!answers(path, p)) {

@@ -52,6 +52,8 @@ public:
     // openPlainFile(0, real path, mode, 0) when it gives an open stream, else null (nothing is created).
     Stream* open(const char* path, unsigned mode) override;
     Stream* openWithoutLookup(const char* path, unsigned mode) override;
+    // From the folder index; kNone for paths the mount refuses.
+    FolderIndex::Entry knownPresence(const std::string& path) override;
     // unlink of the real path; the result is not reported.
     void remove(const char* path) override;
     std::string realPath(const std::string& path) const override;

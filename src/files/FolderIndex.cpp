@@ -33,6 +33,8 @@ Watcher& watcher() {
     return *shared;
 }
 
+uint64_t gChanges = 0; // guarded by the watcher's lock
+
 thread_local int tScopeDepth = 0;
 thread_local bool tLocked = false;
 
@@ -156,7 +158,13 @@ FolderIndex::~FolderIndex() {
     }
 }
 
+uint64_t FolderIndex::changesSeen() {
+    lockForLookup();
+    return gChanges;
+}
+
 void FolderIndex::clearLocked() {
+    ++gChanges;
     nodes_.clear();
     std::fill(slots_.begin(), slots_.end(), 0u);
 }

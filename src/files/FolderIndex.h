@@ -52,6 +52,10 @@ public:
     // Forgets everything the index knows (called with the shared lock held).
     void clearLocked();
 
+    // Takes the shared lock for the current Scope (and the pending notices), then gives how many times
+    // an index has forgotten what it knew: answers remembered from the indexes hold while it stays the same.
+    static uint64_t changesSeen();
+
 private:
     struct Node {
         std::string path;
