@@ -15,9 +15,10 @@ namespace ql {
 
 namespace {
 
-// Changes that alter what a folder holds: entries made, removed or renamed, and the folder itself going.
-constexpr uint32_t kWatchMask =
-    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// Changes that alter what a folder holds: entries made, removed or renamed, the folder itself going, and
+// changed permissions (which decide whether what lies below can be reached at all).
+constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
+                                IN_ATTRIB | IN_ONLYDIR;
 
 // The one change-notice queue of the process and who listens to each watch.
 struct Watcher {
