@@ -1,4 +1,6 @@
-// Opening and reading a 1 MB file through the virtual file system, against plain open/read/close.
+// Opening and reading a 1 MB file through the virtual file system, against plain open/read/close; opening
+// alone, against the system calls a stream that knows its length makes (open, fstat, close) and against a
+// bare open/close; asking whether a missing file exists, against one stat.
 //
 //   cmake --build build/release --target vfs_bench && build/release/bench/vfs_bench
 
@@ -22,7 +24,7 @@ namespace {
 constexpr size_t kFileSize = 1 << 20;
 constexpr const char* kVirtualPath = "data/level.bin";
 
-// A scratch folder with the bundle holding the 1 MB file, 49 more folders and 49 packs.
+// A scratch folder with the bundle holding the 1 MB file, 50 more folders and 50 packs.
 struct Fixture {
     std::string root;
     std::string bundle;
@@ -39,7 +41,7 @@ struct Fixture {
             bytes[i] = static_cast<char>(i * 31 + 7);
         }
         write(filePath, bytes);
-        for (int i = 0; i < 49; ++i) {
+        for (int i = 0; i < 50; ++i) {
             std::filesystem::create_directories(root + "/dir" + std::to_string(i) + "/other");
             write(root + "/dir" + std::to_string(i) + "/other/file.txt", "x");
             write(root + "/pack" + std::to_string(i) + ".qlp",
@@ -115,7 +117,102 @@ void BM_VfsOpenRead(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileSize);
 }
 
+// range(0) listed mounts besides the primary, range(1) 0 for folder mounts and 1 for pack mounts.
+void addMounts(benchmark::State& state, ql::VirtualFileSystem& vfs) {
+    Fixture& f = fixture();
+    vfs.setPrimary(f.bundle);
+    for (int i = 0; i < state.range(0); ++i) {
+        if (state.range(1) == 0) {
+            vfs.addDirectory(f.root + "/dir" + std::to_string(i), "dir" + std::to_string(i));
+        } else {
+            ql::StreamPtr pack(ql::openPlainFile(0, (f.root + "/pack" + std::to_string(i) + ".qlp").c_str(),
+                                                 ql::StreamMode::kWritableMapping, 0));
+            if (!vfs.mountArchiveStream(pack, vfs.primary())) {
+                state.SkipWithError("pack not mounted");
+                return;
+            }
+        }
+    }
+}
+
+void BM_DirectOpenClose(benchmark::State& state) {
+    const std::string& path = fixture().filePath;
+    for (auto _ : state) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        benchmark::DoNotOptimize(fd);
+        ::close(fd);
+    }
+}
+
+// What opening a stream that knows its length costs in system calls alone: open, fstat, close.
+void BM_DirectOpenStatClose(benchmark::State& state) {
+    const std::string& path = fixture().filePath;
+    for (auto _ : state) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat status {};
+        benchmark::DoNotOptimize(::fstat(fd, &status));
+        ::close(fd);
+    }
+}
+
+void BM_VfsOpenClose(benchmark::State& state) {
+    ql::VirtualFileSystem vfs;
+    addMounts(state, vfs);
+    for (auto _ : state) {
+        ql::StreamPtr stream(vfs.open(kVirtualPath, 0));
+        if (!stream) {
+            state.SkipWithError("not opened");
+            break;
+        }
+    }
+}
+
+void BM_DirectStatMissing(benchmark::State& state) {
+    const std::string path = fixture().bundle + "/data/missing.bin";
+    for (auto _ : state) {
+        struct stat status {};
+        benchmark::DoNotOptimize(::stat(path.c_str(), &status));
+    }
+}
+
+void BM_VfsExistsMissing(benchmark::State& state) {
+    ql::VirtualFileSystem vfs;
+    addMounts(state, vfs);
+    for (auto _ : state) {
+        if (vfs.exists("data/missing.bin")) {
+            state.SkipWithError("found");
+            break;
+        }
+    }
+}
+
+void BM_DirectStatPresent(benchmark::State& state) {
+    const std::string& path = fixture().filePath;
+    for (auto _ : state) {
+        struct stat status {};
+        benchmark::DoNotOptimize(::stat(path.c_str(), &status));
+    }
+}
+
+void BM_VfsExistsPresent(benchmark::State& state) {
+    ql::VirtualFileSystem vfs;
+    addMounts(state, vfs);
+    for (auto _ : state) {
+        if (!vfs.exists(kVirtualPath)) {
+            state.SkipWithError("not found");
+            break;
+        }
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_DirectOpenClose);
+BENCHMARK(BM_DirectOpenStatClose);
+BENCHMARK(BM_VfsOpenClose)->Args({0, 0})->Args({50, 0})->Args({50, 1})->ArgNames({"mounts", "packs"});
+BENCHMARK(BM_DirectStatMissing);
+BENCHMARK(BM_VfsExistsMissing)->Args({0, 0})->Args({50, 0})->Args({50, 1})->ArgNames({"mounts", "packs"});
+BENCHMARK(BM_DirectStatPresent);
+BENCHMARK(BM_VfsExistsPresent)->Args({0, 0})->Args({50, 0})->Args({50, 1})->ArgNames({"mounts", "packs"});
 BENCHMARK(BM_DirectOpenRead);
 BENCHMARK(BM_VfsOpenRead)->Args({0, 0})->Args({49, 0})->Args({49, 1})->ArgNames({"mounts", "packs"});

@@ -95,6 +95,54 @@ int findBytesBackwards(const char* text, int lastStart, const char* needle, int 
 // a zero byte at a character start ends the text. The byte search jumps to each candidate and the walk only
 // counts the characters on the way.
 
+// On well-formed UTF-8 without zero bytes every byte that is not a continuation byte starts a character:
+// characters are counted as such bytes (a loop the compiler turns into vector code), and a byte match is at a
+// character start exactly when the needle does not begin with a continuation byte.
+inline bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+int countCharacterStarts(const char* text, size_t length) {
+    int count = 0;
+    for (size_t i = 0; i < length; ++i) {
+        count += isContinuationByte(text[i]) ? 0 : 1;
+    }
+    return count;
+}
+
+// Byte offset of character `index` (index < the character count) of well-formed text.
+size_t wellFormedByteOffset(const char* text, size_t length, int index) {
+    int seen = -1;
+    for (size_t i = 0; i < length; ++i) {
+        if (!isContinuationByte(text[i]) && ++seen == index) {
+            return i;
+        }
+    }
+    return length;
+}
+
+int findInWellFormed(std::string_view text, std::string_view needle, int start, int count) {
+    if (start >= count || isContinuationByte(needle[0])) {
+        return -1;
+    }
+    const size_t from = start > 0 ? wellFormedByteOffset(text.data(), text.size(), start) : 0;
+    const size_t hit = text.find(needle, from);
+    if (hit == std::string_view::npos) {
+        return -1;
+    }
+    return std::max(start, 0) + countCharacterStarts(text.data() + from, hit - from);
+}
+
+int findLastInWellFormed(std::string_view text, std::string_view needle, int limit, int count) {
+    if (isContinuationByte(needle[0])) {
+        return -1;
+    }
+    const size_t last = limit >= count ? text.size() : wellFormedByteOffset(text.data(), text.size(), limit);
+    const size_t hit = text.rfind(needle, last);
+    if (hit == std::string_view::npos) {
+        return -1;
+    }
+    return countCharacterStarts(text.data(), hit);
+}
+
 // Character index of the first match at a character start, at or after character `start`; -1 when none.
 int findAtCharacterStart(const char* text, int byteLength, const char* needle, int needleLength, int start) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
@@ -430,7 +478,7 @@ String String::operator+(const String& other) const {
     result.concatBytes(c_str(), byteLength_, other.c_str(), other.byteLength_, false);
     if (characterCount_ >= 0 && other.characterCount_ >= 0 &&
         result.byteLength_ == byteLength_ + other.byteLength_) {
-        result.characterCount_ = characterCount_ + other.characterCount_;
+        result.characterCount_ = (characterCount_ & ~kWellFormedBit) + (other.characterCount_ & ~kWellFormedBit);
     }
     return result;
 }
@@ -520,12 +568,14 @@ int String::getCharacterCount() const {
     if (characterCount_ < 0) {
         countCharacters();
     }
-    return characterCount_;
+    return characterCount_ & ~kWellFormedBit;
 }
 
 int String::countCharacters() const {
-    characterCount_ = countUtf8Characters(asBytes(c_str()), byteLength_);
-    return characterCount_;
+    bool wellFormed = false;
+    const int count = countUtf8Characters(asBytes(c_str()), byteLength_, wellFormed);
+    characterCount_ = count | (wellFormed && count < byteLength_ && count < kWellFormedBit ? kWellFormedBit : 0);
+    return count;
 }
 
 const char* String::c_strWithLength(int& outLength) const {
@@ -665,6 +715,9 @@ int String::indexOfBytes(const char* needle, int needleLength, int needleCharact
     if (count == byteLength_) {
         return findBytes(text, std::max(start, 0), byteLength_, needle, needleLength);
     }
+    if (isWellFormedMultiByte()) {
+        return findInWellFormed(view(), std::string_view(needle, static_cast<size_t>(needleLength)), start, count);
+    }
     return findAtCharacterStart(text, byteLength_, needle, needleLength, start);
 }
 
@@ -700,6 +753,9 @@ int String::lastIndexOfBytes(const char* needle, int needleLength, int needleCha
     if (count == byteLength_) {
         // Backwards from the last start that is neither beyond the limit nor too close to the end.
         return findBytesBackwards(text, std::min(limit, byteLength_ - needleLength), needle, needleLength);
+    }
+    if (isWellFormedMultiByte()) {
+        return findLastInWellFormed(view(), std::string_view(needle, static_cast<size_t>(needleLength)), limit, count);
     }
     return findLastAtCharacterStart(text, byteLength_, needle, needleLength, limit);
 }

@@ -162,6 +162,11 @@ private:
     char* data() { return byteLength_ <= kInlineCapacity ? storage_.inlineText : storage_.heap; }
     void releaseStorage();
     bool isOneBytePerCharacter() const { return getCharacterCount() == byteLength_; }
+    // Set in characterCount_ beside the count when the text is known to be well-formed UTF-8 without a
+    // zero byte and has multi-byte characters: there every byte that is not a continuation byte starts a
+    // character, which lets searches count characters without walking them.
+    static constexpr int32_t kWellFormedBit = 1 << 30;
+    bool isWellFormedMultiByte() const { return getCharacterCount() >= 0 && (characterCount_ & kWellFormedBit) != 0; }
 
     mutable int32_t characterCount_ = -1;
     int32_t byteLength_ = 0;

@@ -174,6 +174,36 @@ int countUtf8Characters(const uint8_t* bytes, int n) {
     return count;
 }
 
+int countUtf8Characters(const uint8_t* bytes, int n, bool& wellFormed) {
+    wellFormed = false;
+    if (bytes == nullptr || n <= 0) {
+        wellFormed = true;
+        return 0;
+    }
+    uint32_t state = utf8::kAccept;
+    int count = 0;
+    int i = 0;
+    bool rejected = false;
+    while (i < n) {
+        if (state == utf8::kAccept && n - i >= 8 && isAsciiWordWithoutZero(bytes + i)) {
+            i += 8;
+            count += 8;
+            continue;
+        }
+        const uint8_t byte = bytes[i++];
+        if (byte == 0) {
+            return count; // the text ends at a zero byte: not all n bytes were taken
+        }
+        state = utf8::kUtf8DecoderTable[256 + state + utf8::kUtf8DecoderTable[byte]];
+        if (state == utf8::kAccept || state == utf8::kReject) {
+            ++count;
+            rejected = rejected || state == utf8::kReject;
+        }
+    }
+    wellFormed = !rejected && state == utf8::kAccept;
+    return count;
+}
+
 int countUtf16Units(const uint8_t* bytes, int n) {
     if (bytes == nullptr || n <= 0) {
         return 0;

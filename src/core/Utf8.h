@@ -57,6 +57,8 @@ int skipToByte(const uint8_t* bytes, int byteLength, int& position, int targetBy
 // every byte after which the state is accept or reject ends one character, and a sequence cut off by the
 // end is not counted.
 int countUtf8Characters(const uint8_t* bytes, int n);
+// The same count; `wellFormed` tells whether all n bytes are well-formed UTF-8 without a zero byte.
+int countUtf8Characters(const uint8_t* bytes, int n, bool& wellFormed);
 
 // Number of UTF-16 code units of the UTF-8 bytes, decoding character by character: code points from
 // U+10000 count 2, each malformed or cut-off sequence counts 1. 0 for n <= 0.

@@ -60,6 +60,10 @@ bool ArchiveMount::exists(const char* path) const {
     return reader_->findEntry(rel) != nullptr;
 }
 
+FolderIndex::Entry ArchiveMount::knownPresence(const std::string& path) {
+    return exists(path.c_str()) ? FolderIndex::Entry::kFile : FolderIndex::Entry::kNone;
+}
+
 Stream* ArchiveMount::open(const char* path, unsigned mode) {
     if (!isValid()) {
         return nullptr;

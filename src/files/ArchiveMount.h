@@ -30,6 +30,8 @@ public:
     void enumerate(const EnumerateCallback& callback, const char* prefix, SeenSet* seen) const override;
     bool exists(const char* path) const override;
     Stream* open(const char* path, unsigned mode) override;
+    // The entries of a mounted pack do not change: kFile for an entry, else kNone.
+    FolderIndex::Entry knownPresence(const std::string& path) override;
 
     // The pack file's path (the stream's path).
     const std::string& archivePath() const { return archivePath_; }

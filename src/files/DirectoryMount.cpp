@@ -72,7 +72,11 @@ bool parseManifest(MountManifest& manifest, Stream* stream) {
 
 DirectoryMount::DirectoryMount(const char* directory, VirtualFileSystem* owner, const char* name, int flag)
     : IMount(makeAbsolutePath(normalizedPath(directory ? directory : "")), name ? name : "", owner), flag_(flag),
-      startDirectory_(currentDirectory()) {}
+      startDirectory_(currentDirectory()), folderFromStart_(relativePath(mountPoint_, startDirectory_)) {
+    if (!mountPoint_.empty() && mountPoint_[0] == '/') {
+        index_ = std::make_unique<FolderIndex>(mountPoint_);
+    }
+}
 
 DirectoryMount::~DirectoryMount() = default;
 
@@ -80,15 +84,52 @@ bool DirectoryMount::answers(const char* path, std::string& normalized) const {
     normalized.assign(path ? path : "");
     normalizePath(normalized);
     if (isAbsolutePath(normalized)) {
-        return pathStartsWith(normalized, mountPoint_);
+        return pathIsWithin(normalized, mountPoint_);
     }
     return !climbsOut(normalized);
+}
+
+FolderIndex::Entry DirectoryMount::lookup(const std::string& normalized) const {
+    if (!index_) {
+        return FolderIndex::Entry::kUnknown;
+    }
+    std::string_view inside(normalized);
+    if (isAbsolutePath(normalized)) {
+        // answers() put it inside the mount point.
+        inside.remove_prefix(std::min(inside.size(), mountPoint_.size()));
+    } else if (const std::string& rel = folderFromStart_; !rel.empty() && inside.compare(0, rel.size(), rel) == 0 &&
+                                                          (inside.size() == rel.size() || rel.back() == '/' ||
+                                                           inside[rel.size()] == '/')) {
+        // realPath reads it from the start folder, where it names the mount's folder.
+        inside.remove_prefix(rel.size());
+    }
+    if (!inside.empty() && inside.front() == '/') {
+        inside.remove_prefix(1);
+    }
+    return index_->find(inside);
+}
+
+FolderIndex::Entry DirectoryMount::knownPresence(const std::string& path) {
+    std::string p;
+    if (!answers(path.c_str(), p)) {
+        return FolderIndex::Entry::kNone;
+    }
+    return lookup(p);
 }
 
 bool DirectoryMount::exists(const char* path) const {
     std::string p;
     if (!answers(path, p)) {
         return false;
+    }
+    switch (lookup(p)) {
+    case FolderIndex::Entry::kNone:
+        return false;
+    case FolderIndex::Entry::kFile:
+    case FolderIndex::Entry::kFolder:
+        return true;
+    case FolderIndex::Entry::kUnknown:
+        break;
     }
     return pathIsFileOrDirectory(realPath(p));
 }
@@ -98,13 +139,32 @@ Stream* DirectoryMount::open(const char* path, unsigned mode) {
     if (!answers(path, p)) {
         return nullptr;
     }
+    return openAnswered(p, mode, true);
+}
+
+Stream* DirectoryMount::openWithoutLookup(const char* path, unsigned mode) {
+    std::string p;
+    if (!answers(path, p)) {
+        return nullptr;
+    }
+    return openAnswered(p, mode, false);
+}
+
+Stream* DirectoryMount::openAnswered(const std::string& p, unsigned mode, bool useIndex) {
+    const FolderIndex::Entry known = useIndex ? lookup(p) : FolderIndex::Entry::kUnknown;
+    if (known == FolderIndex::Entry::kNone) {
+        return nullptr;
+    }
     std::string real = realPath(p);
     if (mode & StreamMode::kWrite) {
         // Opening for writing would create the file: only files that are there are opened.
-        if (!pathIsFileOrDirectory(real)) {
+        if (known == FolderIndex::Entry::kUnknown && !pathIsFileOrDirectory(real)) {
             return nullptr;
         }
         return openPlainFile(0, real.c_str(), mode, 0);
+    }
+    if (known == FolderIndex::Entry::kFolder) {
+        return nullptr; // a folder has no bytes to serve
     }
     // A missing file (or a folder) gives a closed stream, which is no answer.
     Stream* stream = openPlainFile(0, real.c_str(), mode, 0);
@@ -127,10 +187,10 @@ std::string DirectoryMount::realPath(const std::string& path) const {
     if (isAbsolutePath(path)) {
         return path;
     }
-    std::string rel = relativePath(mountPoint_, startDirectory_);
+    const std::string& rel = folderFromStart_;
     // A path that already names the mount's folder relative to the start folder (by whole components).
-    const bool namesMountFolder = path.compare(0, rel.size(), rel) == 0 &&
-                                  (path.size() == rel.size() || path[rel.size()] == '/' || rel.back() == '/');
+    const bool namesMountFolder = !rel.empty() && path.compare(0, rel.size(), rel) == 0 &&
+                                  (path.size() == rel.size() || rel.back() == '/' || path[rel.size()] == '/');
     if (rel.empty() || namesMountFolder) {
         return appendPath(startDirectory_, path);
     }

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "files/FolderIndex.h"
 #include "files/IMount.h"
 
 namespace ql {
@@ -37,8 +38,9 @@ using ManifestTextReader = bool (*)(MountManifest& manifest, const char* text, s
 void setManifestTextReader(ManifestTextReader reader);
 
 // A real folder. The mount point is the folder normalised and made absolute; relative paths are looked up
-// in it, absolute paths only when they begin with the mount point. A relative path that climbs out of the
-// folder ("../x" after normalisation) is refused.
+// in it, absolute paths only when they lie inside the mount point (by whole folder names). A relative path
+// that climbs out of the folder ("../x" after normalisation) is refused. An index of what the folder holds
+// (FolderIndex) answers `exists` and spares `open` the system call for files that are not there.
 class DirectoryMount : public IMount {
 public:
     // `flag` is 1 for the primary default mount, 0 otherwise (kept, not consulted).
@@ -54,6 +56,9 @@ public:
     bool exists(const char* path) const override;
     // openPlainFile(0, real path, mode, 0) when it gives an open stream, else null (nothing is created).
     Stream* open(const char* path, unsigned mode) override;
+    Stream* openWithoutLookup(const char* path, unsigned mode) override;
+    // From the folder index; kNone for paths the mount refuses.
+    FolderIndex::Entry knownPresence(const std::string& path) override;
     // unlink of the real path; the result is not reported.
     void remove(const char* path) override;
     std::string realPath(const std::string& path) const override;
@@ -67,10 +72,16 @@ public:
 private:
     // The normalised path when the mount answers for it, else false.
     bool answers(const char* path, std::string& normalized) const;
+    // What the index knows of a path `answers` accepted.
+    FolderIndex::Entry lookup(const std::string& normalized) const;
+    Stream* openAnswered(const std::string& normalized, unsigned mode, bool useIndex);
 
     int flag_ = 0;
     std::string startDirectory_;
+    // The mount point relative to the start folder (empty when they are one folder).
+    std::string folderFromStart_;
     std::unique_ptr<MountManifest> manifest_;
+    std::unique_ptr<FolderIndex> index_; // null when the mount point is not a real absolute folder
 };
 
 // Calls the callback (real path, virtual path) for each regular file of a real folder, then walks its

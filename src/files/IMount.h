@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "assets/stream/Stream.h"
+#include "files/FolderIndex.h"
 
 // A mount serves one part of the virtual name space for the VirtualFileSystem: a real folder
 // (DirectoryMount), the entries of a pack file (ArchiveMount) or two mounts seen as one (ForwardingMount).
@@ -42,9 +43,16 @@ public:
     // for paths not yet in it, adding each.
     virtual void enumerate(const EnumerateCallback& callback, const char* path, SeenSet* seen) const = 0;
     virtual bool exists(const char* path) const = 0;
+    // What the mount holds at a normalised relative path, when it can tell without a system call and the
+    // answer stays true until a folder index changes (FolderIndex::changesSeen) or the mount goes;
+    // kUnknown otherwise (the default).
+    virtual FolderIndex::Entry knownPresence(const std::string& /*path*/) { return FolderIndex::Entry::kUnknown; }
     // A new stream (owned by the caller) or null.
     virtual Stream* open(const char* path, unsigned mode) = 0;
     virtual StreamPtr openOwned(const char* path, unsigned mode) { return StreamPtr(open(path, mode)); }
+    // open, without first asking an index the mount keeps: for the last place asked, where the index
+    // could not spare the system call of a file that is there.
+    virtual Stream* openWithoutLookup(const char* path, unsigned mode) { return open(path, mode); }
     virtual const std::string& mountPoint() const { return mountPoint_; }
     virtual void flush() {}
     virtual void remove(const char* /*path*/) {}

@@ -196,6 +196,19 @@ bool pathStartsWith(const std::string& path, const std::string& base) {
     return absolutePath.compare(0, absoluteBase.size(), absoluteBase) == 0;
 }
 
+bool pathIsWithin(const std::string& path, const std::string& base) {
+    if (base.empty()) {
+        return true;
+    }
+    auto within = [](const std::string& p, const std::string& b) {
+        return p.compare(0, b.size(), b) == 0 && (p.size() == b.size() || b.back() == '/' || p[b.size()] == '/');
+    };
+    if (isAbsolutePath(path) == isAbsolutePath(base)) {
+        return within(path, base);
+    }
+    return within(makeAbsolutePath(path), makeAbsolutePath(base));
+}
+
 std::string relativePath(const std::string& path, const std::string& base) {
     if (!isAbsolutePath(path) && isAbsolutePath(base) && !isArchivePath(base)) {
         // The path counts from the working folder: compare cwd + '/' + path with base piece by piece.

@@ -45,6 +45,9 @@ bool hasPrefix(const char* s, const std::string& p);
 // Byte-prefix test (not by component): with the same absoluteness base is a prefix of path; otherwise
 // both are made absolute first. An empty base matches.
 bool pathStartsWith(const std::string& path, const std::string& base);
+// Whole-component prefix test: path is base itself or lies inside it ("/x/a" holds "/x/a/b", not "/x/ab");
+// absoluteness is handled as in pathStartsWith. An empty base matches.
+bool pathIsWithin(const std::string& path, const std::string& base);
 // The rest of path after base (and after the separator that follows base, when base does not end with
 // '/'); path unchanged when it does not start with base. When one is relative it is made absolute first.
 std::string relativePath(const std::string& path, const std::string& base);

@@ -11,6 +11,7 @@
 #include "files/ArchiveMount.h"
 #include "files/DirectoryMount.h"
 #include "files/FileTexts.h"
+#include "files/FolderIndex.h"
 #include "files/ForwardingMount.h"
 #include "files/Paths.h"
 #include "files/StandardDirectories.h"
@@ -95,16 +96,21 @@ void VirtualFileSystem::reset() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         released.swap(mounts_);
+        ++mountsVersion_;
     }
     openedArchives_.clear();
 }
 
 void VirtualFileSystem::setPrimary(const std::string& directory) {
     primary_ = std::make_shared<DirectoryMount>(directory.c_str(), this, filetexts::kPrimaryMountName, 1);
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++mountsVersion_;
 }
 
 void VirtualFileSystem::setSecondary(const std::string& directory) {
     secondary_ = std::make_shared<DirectoryMount>(directory.c_str(), this, filetexts::kSecondaryMountName, 0);
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++mountsVersion_;
 }
 
 void VirtualFileSystem::addNamedDirectory(const std::string& directory, const std::string& key) {
@@ -151,6 +157,7 @@ void VirtualFileSystem::mount(const std::shared_ptr<IMount>& mount) {
             }
         }
         mounts_.push_back(mount);
+        ++mountsVersion_;
     }
     notifyMounted(mount);
 }
@@ -171,6 +178,41 @@ bool VirtualFileSystem::skipped(const IMount& mount) const {
     return excludeSecondary.load(std::memory_order_relaxed) && mount.parent().lock() == secondary_;
 }
 
+const std::vector<FolderIndex::Entry>* VirtualFileSystem::knownPresenceLocked(const std::string& path) {
+    // Kept to a bounded number of paths; a full table starts again.
+    constexpr size_t kMaxRemembered = 8192;
+    if (path.empty() || isAbsolutePath(path)) {
+        return nullptr;
+    }
+    const uint64_t changes = FolderIndex::changesSeen();
+    if (changes != presenceIndexChanges_ || mountsVersion_ != presenceMountsVersion_ ||
+        presencePrimary_ != primary_.get() || presenceSecondary_ != secondary_.get() ||
+        presence_.size() >= kMaxRemembered) {
+        presence_.clear();
+        presenceIndexChanges_ = changes;
+        presenceMountsVersion_ = mountsVersion_;
+        presencePrimary_ = primary_.get();
+        presenceSecondary_ = secondary_.get();
+    }
+    auto found = presence_.find(path);
+    if (found != presence_.end()) {
+        return &found->second;
+    }
+    std::vector<FolderIndex::Entry> known;
+    known.reserve(mounts_.size() + 2);
+    auto ask = [&](IMount* mount) {
+        // Only mounts at a real folder or pack see a relative path unchanged (see openInMount).
+        known.push_back(mount && isAbsolutePath(mount->mountPoint()) ? mount->knownPresence(path)
+                                                                     : FolderIndex::Entry::kUnknown);
+    };
+    for (const std::shared_ptr<IMount>& mount : mounts_) {
+        ask(mount.get());
+    }
+    ask(secondary_.get());
+    ask(primary_.get());
+    return &presence_.emplace(path, std::move(known)).first->second;
+}
+
 size_t VirtualFileSystem::mountCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return mounts_.size();
@@ -179,12 +221,19 @@ size_t VirtualFileSystem::mountCount() const {
 std::string VirtualFileSystem::workingDirectory() const { return primary_ ? primary_->mountPoint() : std::string(); }
 
 Stream* VirtualFileSystem::openInMount(IMount& mount, const std::string& path, unsigned mode) {
+    return openInMount(mount, path, mode, true);
+}
+
+Stream* VirtualFileSystem::openInMount(IMount& mount, const std::string& path, unsigned mode, bool lookup) {
     const std::string& point = mount.mountPoint();
     const bool mountAbsolute = isAbsolutePath(point);
     const bool pathAbsolute = isAbsolutePath(path);
+    auto openHere = [&](const char* inside) {
+        return lookup ? mount.open(inside, mode) : mount.openWithoutLookup(inside, mode);
+    };
     if (mountAbsolute && !pathAbsolute && !path.empty()) {
         // Joined to the mount point, the path starts with it and comes back out unchanged.
-        return mount.open(path.c_str(), mode);
+        return openHere(path.c_str());
     }
     std::string mp = point;
     std::string p = path;
@@ -195,10 +244,10 @@ Stream* VirtualFileSystem::openInMount(IMount& mount, const std::string& path, u
             p = appendPath(mp, p);
         }
     }
-    if (!pathStartsWith(p, mp)) {
+    if (!pathIsWithin(p, mp)) {
         return nullptr;
     }
-    return mount.open(relativePath(p, mp).c_str(), mode);
+    return openHere(relativePath(p, mp).c_str());
 }
 
 Stream* VirtualFileSystem::open(const char* path, unsigned mode) {
@@ -224,29 +273,47 @@ Stream* VirtualFileSystem::open(const char* path, unsigned mode) {
         }
     }
     const bool exclude = excludeSecondary.load(std::memory_order_relaxed);
+    // Mounts known to hold no file there are passed over. A folder, when writing, is still offered.
+    const bool writing = (mode & StreamMode::kWrite) != 0;
+    auto holdsNoFile = [writing](FolderIndex::Entry known) {
+        return known == FolderIndex::Entry::kNone || (!writing && known == FolderIndex::Entry::kFolder);
+    };
+    FolderIndex::Entry secondaryKnown = FolderIndex::Entry::kUnknown;
+    FolderIndex::Entry primaryKnown = FolderIndex::Entry::kUnknown;
+    std::shared_ptr<IMount> secondary = secondary_;
+    // One lock and one look at the change notices for the folder indexes of every mount asked.
+    FolderIndex::Scope indexScope;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
-            std::shared_ptr<IMount> mount = *it;
-            if (skipped(*mount)) {
+        const std::vector<FolderIndex::Entry>* known =
+            mounts_.empty() && !secondary ? nullptr : knownPresenceLocked(p);
+        for (size_t i = mounts_.size(); i-- > 0;) {
+            const std::shared_ptr<IMount>& mount = mounts_[i];
+            if (skipped(*mount) || (known && holdsNoFile((*known)[i]))) {
                 continue;
             }
             if (Stream* stream = openInMount(*mount, p, mode)) {
                 return stream;
             }
         }
+        if (known) {
+            secondaryKnown = (*known)[mounts_.size()];
+            primaryKnown = (*known)[mounts_.size() + 1];
+        }
     }
-    std::shared_ptr<IMount> secondary = secondary_;
-    if (!exclude && secondary) {
+    if (!exclude && secondary && !holdsNoFile(secondaryKnown)) {
         if (Stream* stream = openInMount(*secondary, p, mode)) {
             return stream;
         }
     }
-    if (Stream* stream = openInMount(*primary, p, mode)) {
-        if (stream->isOpen()) {
-            return stream;
+    // Asked last, the primary mount's index could only spare the system call of a file that is not there.
+    if (!holdsNoFile(primaryKnown)) {
+        if (Stream* stream = openInMount(*primary, p, mode, false)) {
+            if (stream->isOpen()) {
+                return stream;
+            }
+            delete stream;
         }
-        delete stream;
     }
     return plainFile();
 }
@@ -264,16 +331,30 @@ bool VirtualFileSystem::exists(const char* path) {
     if (isAbsolutePath(p)) {
         return pathIsFileOrDirectory(path);
     }
-    if (std::shared_ptr<IMount> primary = primary_; primary && primary->exists(path)) {
-        return true;
-    }
-    if (std::shared_ptr<IMount> secondary = secondary_;
-        !excludeSecondary.load(std::memory_order_relaxed) && secondary && secondary->exists(path)) {
-        return true;
-    }
+    FolderIndex::Scope indexScope;
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const std::shared_ptr<IMount>& mount : mounts_) {
-        if (!skipped(*mount) && mount->exists(path)) {
+    const std::vector<FolderIndex::Entry>* known = knownPresenceLocked(p);
+    auto holds = [&](size_t slot, const IMount& mount) {
+        switch (known ? (*known)[slot] : FolderIndex::Entry::kUnknown) {
+        case FolderIndex::Entry::kNone:
+            return false;
+        case FolderIndex::Entry::kFile:
+        case FolderIndex::Entry::kFolder:
+            return true;
+        case FolderIndex::Entry::kUnknown:
+            break;
+        }
+        return mount.exists(path);
+    };
+    if (const IMount* primary = primary_.get(); primary && holds(mounts_.size() + 1, *primary)) {
+        return true;
+    }
+    if (const IMount* secondary = secondary_.get();
+        !excludeSecondary.load(std::memory_order_relaxed) && secondary && holds(mounts_.size(), *secondary)) {
+        return true;
+    }
+    for (size_t i = 0; i < mounts_.size(); ++i) {
+        if (!skipped(*mounts_[i]) && holds(i, *mounts_[i])) {
             return true;
         }
     }
@@ -287,6 +368,7 @@ std::string VirtualFileSystem::getRealPath(const std::string& path) {
             return named->realPath(pathInArchive(p));
         }
     }
+    FolderIndex::Scope indexScope;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const std::shared_ptr<IMount>& mount : mounts_) {
@@ -566,6 +648,7 @@ void VirtualFileSystem::unmountArchive(const std::string& virtualPath) {
         if ((*it)->isArchive() && static_cast<const ArchiveMount&>(**it).archivePath() == real) {
             removed = std::move(*it);
             mounts_.erase(it);
+            ++mountsVersion_;
             break;
         }
     }

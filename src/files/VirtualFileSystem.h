@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "assets/stream/Stream.h"
@@ -116,6 +117,8 @@ public:
 
     // Offers a path to one mount: relative paths go to mounts with an absolute mount point, relative to it.
     Stream* openInMount(IMount& mount, const std::string& path, unsigned mode);
+    // The same; without `lookup`, the mount opens without first asking its index (openWithoutLookup).
+    Stream* openInMount(IMount& mount, const std::string& path, unsigned mode, bool lookup);
 
     const std::shared_ptr<IMount>& primary() const { return primary_; }
     const std::shared_ptr<IMount>& secondary() const { return secondary_; }
@@ -124,6 +127,10 @@ public:
 private:
     // Whether a listed mount is hidden by excludeSecondary (call with the mutex held).
     bool skipped(const IMount& mount) const;
+    // What each listed mount, then the secondary and the primary mount, holds at a normalised relative
+    // path (IMount::knownPresence), remembered while no folder index changes and the mounts stay the same.
+    // Call inside a FolderIndex::Scope with the mutex held; null when the path is not one it remembers.
+    const std::vector<FolderIndex::Entry>* knownPresenceLocked(const std::string& path);
 
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<IMount>> mounts_;
@@ -132,6 +139,13 @@ private:
     std::set<std::string> openedArchives_;
     std::shared_ptr<IMount> primary_;
     std::shared_ptr<IMount> secondary_;
+    // Changed with the mount list and the default mounts (guarded by the mutex, like what follows).
+    uint64_t mountsVersion_ = 0;
+    uint64_t presenceMountsVersion_ = ~uint64_t{0};
+    uint64_t presenceIndexChanges_ = 0;
+    const IMount* presencePrimary_ = nullptr;
+    const IMount* presenceSecondary_ = nullptr;
+    std::unordered_map<std::string, std::vector<FolderIndex::Entry>> presence_;
 };
 
 // Whether a file exists: a pack mount holds the path (packs mounted from the secondary mount only when

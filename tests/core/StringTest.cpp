@@ -424,6 +424,49 @@ TEST(StringSearch, MatchesACharacterWalkOnRandomText) {
     }
 }
 
+// Well-formed multi-byte text is searched without walking its characters: the results must still be the
+// character walk's, for needles of every kind (one that begins with a continuation byte never matches).
+TEST(StringSearch, WellFormedTextGivesTheCharacterWalksIndices) {
+    const char* const pieces[] = {"a", "b", "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "ab", "a\xC3\xA9"};
+    const char* const needles[] = {"a", "b", "\xC3\xA9", "\xA9", "\x97\xA5", "b\xE6\x97", "\xF0\x9F\x98\x80" "a",
+                                   "\xC3"};
+    uint32_t seed = 99;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = "\xC3\xA9"; // at least one multi-byte character
+        for (int i = 0, n = 1 + static_cast<int>(next(60)); i < n; ++i) {
+            bytes.insert(next(2) ? bytes.size() : 0, pieces[next(std::size(pieces))]);
+        }
+        const String text(bytes.c_str());
+        const WalkModel model(bytes);
+        const int count = text.getCharacterCount();
+        ASSERT_EQ(count, static_cast<int>(model.starts.size()));
+        SCOPED_TRACE(::testing::PrintToString(bytes));
+        for (const char* needleBytes : needles) {
+            const String needle(needleBytes);
+            for (int start = -1; start <= count + 1; start += 1 + static_cast<int>(next(4))) {
+                int first = -1;
+                int last = -1;
+                for (int i = 0; i < count; ++i) {
+                    if (model.matchesAt(bytes, static_cast<size_t>(i), needleBytes)) {
+                        first = first < 0 && i >= start ? i : first;
+                        last = start >= 0 && i <= start ? i : last;
+                    }
+                }
+                if (start + needle.getCharacterCount() > count) {
+                    first = -1;
+                }
+                ASSERT_EQ(text.indexOf(needle, start), first) << needleBytes << " from " << start;
+                ASSERT_EQ(text.indexOf(needleBytes, start), first) << needleBytes << " from " << start;
+                ASSERT_EQ(text.lastIndexOf(needle, start), last) << needleBytes << " up to " << start;
+            }
+        }
+    }
+}
+
 TEST(StringSearchMore, CStringNeedlesAndDefaults) {
     String s("aba");
     EXPECT_EQ(s.indexOf(""), 0);

@@ -17,6 +17,7 @@
 #include "files/Paths.h"
 #include "json/MountManifestReader.h"
 #include "LogCapture.h"
+#include "files/VirtualFileSystem.h"
 
 namespace ql {
 namespace {
@@ -108,6 +109,37 @@ TEST(DirectoryMount, RealPathOfAMountBelowTheWorkingFolder) {
     EXPECT_EQ(below.realPath("sub/a.txt"), cwd + "/sub/a.txt"); // already names the folder
     EXPECT_EQ(below.realPath("subway.txt"), cwd + "/sub/subway.txt");
     EXPECT_EQ(below.realPath("/abs"), "/abs");
+}
+
+TEST(DirectoryMount, RealPathOfAMountOnTheWorkingFolderItself) {
+    const std::string cwd = currentDirectory();
+    DirectoryMount here(cwd.c_str(), nullptr, "h:", 0);
+    EXPECT_EQ(here.mountPoint(), cwd);
+    EXPECT_EQ(here.realPath("a.txt"), cwd + "/a.txt");
+    EXPECT_EQ(here.realPath("sub/a.txt"), cwd + "/sub/a.txt");
+}
+
+// A mount of /x/a answers for /x/a and what lies inside it, never for the sibling /x/ab.
+TEST(DirectoryMount, ConfinementIsByWholeFolderNames) {
+    TempDir dir;
+    putFile(dir.file("a/inside.txt"), "in");
+    putFile(dir.file("ab/secret.txt"), "S");
+    putFile(dir.file("a/b/secret.txt"), "wrong file");
+    DirectoryMount mount(dir.file("a").c_str(), nullptr, "a:", 0);
+    EXPECT_TRUE(mount.exists(dir.file("a/inside.txt").c_str()));
+    EXPECT_TRUE(mount.exists(dir.file("a").c_str()));
+    for (const std::string& sibling : {dir.file("ab/secret.txt"), dir.file("ab")}) {
+        EXPECT_FALSE(mount.exists(sibling.c_str())) << sibling;
+        EXPECT_EQ(mount.open(sibling.c_str(), 0), nullptr) << sibling;
+        mount.remove(sibling.c_str());
+    }
+    EXPECT_EQ(contentsOf(openPlainFile(0, dir.file("ab/secret.txt").c_str(), 0, 0)), "S"); // not removed
+
+    // Through the file system: the listed mount of /x/a must not serve /x/ab/secret.txt from /x/a/b/.
+    VirtualFileSystem vfs;
+    vfs.setPrimary(dir.file("a"));
+    vfs.addDirectory(dir.file("a"), "listed");
+    EXPECT_EQ(contentsOf(vfs.open(dir.file("ab/secret.txt"), 0)), "S");
 }
 
 TEST(ForwardingMount, SecondOverFirst) {

@@ -72,6 +72,22 @@ TEST(Paths, JoiningAndPrefixes) {
     EXPECT_TRUE(pathStartsWith(currentDirectory() + "/x/y", "x"));
 }
 
+TEST(Paths, PathIsWithinMatchesWholeFolderNames) {
+    struct Case {
+        std::string path, base;
+        bool within;
+    };
+    const Case cases[] = {
+        {"/x/a", "/x/a", true},         {"/x/a/b", "/x/a", true},  {"/x/ab", "/x/a", false},
+        {"/x/ab/f", "/x/a", false},     {"/x/a/b", "/x/a/", true}, {"/x/a", "/x/a/", false},
+        {"a", "", true},                {"sub/f", "sub", true},    {"subway", "sub", false},
+        {currentDirectory() + "/x/y", "x", true}, {currentDirectory() + "/xy", "x", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pathIsWithin(c.path, c.base), c.within) << c.path << " in " << c.base;
+    }
+}
+
 TEST(Paths, RelativePathCases) {
     EXPECT_EQ(relativePath("/a/b/c", "/a/b"), "c");
     EXPECT_EQ(relativePath("/a/b/c", "/a/b/"), "c");

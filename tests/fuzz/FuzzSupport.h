@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/Log.h"
+
 namespace ql::fuzz {
 
 // Sends standard output to /dev/null: the program's failure lines (and backtraces) go there, while
@@ -13,6 +15,14 @@ inline void silenceStandardOutput() {
         dup2(devNull, STDOUT_FILENO);
         close(devNull);
     }
+}
+
+// What every target calls first from LLVMFuzzerInitialize: rejected inputs are the normal case here, so
+// their failure lines are silenced and no backtrace is symbolised for them (that alone cost most of the
+// run time of the targets that reject much).
+inline void quietLogging() {
+    silenceStandardOutput();
+    setErrorBacktraces(false);
 }
 
 } // namespace ql::fuzz

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "core/ByteStream.h"
 #include "core/DataReference.h"
 
@@ -147,6 +148,12 @@ bool sameItem(const Item& a, const Item& b) {
 }
 
 } // namespace
+
+// Rejected inputs are the normal case: their failure lines go nowhere and carry no backtrace.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ql::fuzz::quietLogging();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static NoRows noRows;

@@ -26,7 +26,7 @@ void check(bool condition) {
 
 // Reports of unreadable files go to standard output: silence them, libFuzzer reports on standard error.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    ql::fuzz::silenceStandardOutput();
+    ql::fuzz::quietLogging();
     return 0;
 }
 

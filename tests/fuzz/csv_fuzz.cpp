@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "FuzzSupport.h"
 #include "core/Log.h"
 #include "core/String.h"
 #include "data/CsvRow.h"
@@ -65,6 +66,12 @@ void checkTree(const CsvSection& section, int depth) {
 }
 
 } // namespace
+
+// Rejected inputs are the normal case: their failure lines go nowhere and carry no backtrace.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ql::fuzz::quietLogging();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "FuzzSupport.h"
 #include "core/Array.h"
 #include "core/String.h"
 #include "data/CsvRow.h"
@@ -40,6 +41,12 @@ void checkTable(const CsvTable& table) {
 }
 
 } // namespace
+
+// Rejected inputs are the normal case: their failure lines go nowhere and carry no backtrace.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ql::fuzz::quietLogging();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 18)) {

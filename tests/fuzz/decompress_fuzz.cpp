@@ -137,7 +137,7 @@ MappedBuffer copyOf(const std::vector<uint8_t>& bytes) {
 // Failure lines (and the backtraces of the LZHAM error) go to standard output: silence them, libFuzzer
 // reports on standard error.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    ql::fuzz::silenceStandardOutput();
+    ql::fuzz::quietLogging();
     return 0;
 }
 

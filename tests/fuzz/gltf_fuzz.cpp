@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "json/gltf/GltfDocument.h"
 #include "json/gltf/GltfLoader.h"
 #include "json/gltf/GltfMaterialBuilder.h"
@@ -41,6 +42,12 @@ uint32_t touch(const GltfDocument& d, uint32_t viewIndex, uint64_t offset, uint6
 }
 
 } // namespace
+
+// Rejected inputs are the normal case: their failure lines go nowhere and carry no backtrace.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ql::fuzz::quietLogging();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "FuzzSupport.h"
 #include "core/StringBuilder.h"
 #include "json/JsonFormatter.h"
 #include "json/JsonNode.h"
@@ -57,6 +58,12 @@ void check(bool condition) {
 }
 
 } // namespace
+
+// Rejected inputs are the normal case: their failure lines go nowhere and carry no backtrace.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ql::fuzz::quietLogging();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CountingListener listener;

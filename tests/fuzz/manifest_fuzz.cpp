@@ -9,9 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "assets/stream/PackReader.h"
 #include "files/ContentIndex.h"
 #include "files/ContentManifest.h"
+
+// Rejected inputs are the normal case: their failure lines go nowhere and carry no backtrace.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ql::fuzz::quietLogging();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace ql;

@@ -5,8 +5,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "assets/stream/PackReader.h"
 #include "files/Paths.h"
+
+// Rejected inputs are the normal case: their failure lines go nowhere and carry no backtrace.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ql::fuzz::quietLogging();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "core/ByteArray.h"
 #include "core/ByteStream.h"
 #include "core/Log.h"
@@ -229,6 +230,12 @@ void checkJson(const uint8_t* data, size_t size) {
 }
 
 } // namespace
+
+// Rejected inputs are the normal case: their failure lines go nowhere and carry no backtrace.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ql::fuzz::quietLogging();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 20)) {

@@ -62,8 +62,7 @@ void makeTable(int n, const std::string& text, const char* fileName) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::silenceStandardOutput();
-    setErrorBacktraces(false);
+    fuzz::quietLogging();
     const char* env = std::getenv("QL_SOURCE_DIR");
     const std::string root = std::string(env != nullptr && *env ? env : ".") + "/content";
     registerAllDataClasses();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "FuzzSupport.h"
 #include "core/String.h"
 #include "json/JsonNode.h"
 #include "json/TomlParser.h"
@@ -73,6 +74,12 @@ bool sameTree(const JsonNode* a, const JsonNode* b) {
 }
 
 } // namespace
+
+// Rejected inputs are the normal case: their failure lines go nowhere and carry no backtrace.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ql::fuzz::quietLogging();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) {

@@ -1,0 +1,330 @@
+#include "files/FolderIndex.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace ql {
+
+namespace {
+
+// Changes that alter what a folder holds: entries made, removed or renamed, the folder itself going, and
+// changed permissions (which decide whether what lies below can be reached at all).
+constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
+                                IN_ATTRIB | IN_ONLYDIR;
+
+// The one change-notice queue of the process and who listens to each watch.
+struct Watcher {
+    std::mutex mutex;
+    int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    std::unordered_map<int, std::vector<FolderIndex*>> byWatch;
+    std::vector<FolderIndex*> all;
+};
+
+Watcher& watcher() {
+    // Never destroyed: indexes owned by other process-wide objects may go after it at exit.
+    static Watcher* shared = new Watcher;
+    return *shared;
+}
+
+uint64_t gChanges = 0; // guarded by the watcher's lock
+
+thread_local int tScopeDepth = 0;
+thread_local bool tLocked = false;
+
+// Takes every queued notice and clears the indexes whose folders changed (lock held).
+void drainLocked(Watcher& w) {
+    if (w.fd < 0) {
+        return;
+    }
+    int pending = 0;
+    if (::ioctl(w.fd, FIONREAD, &pending) != 0 || pending <= 0) {
+        return;
+    }
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(w.fd, buffer, sizeof buffer);
+        if (got <= 0) {
+            return;
+        }
+        size_t at = 0;
+        while (at + sizeof(inotify_event) <= static_cast<size_t>(got)) {
+            inotify_event event;
+            std::copy_n(buffer + at, sizeof event, reinterpret_cast<char*>(&event));
+            at += sizeof(inotify_event) + event.len;
+            if (event.mask & IN_Q_OVERFLOW) {
+                for (FolderIndex* index : w.all) {
+                    index->clearLocked();
+                }
+                continue;
+            }
+            auto it = w.byWatch.find(event.wd);
+            if (it == w.byWatch.end()) {
+                continue;
+            }
+            for (FolderIndex* index : it->second) {
+                index->clearLocked();
+            }
+            if (event.mask & IN_IGNORED) {
+                w.byWatch.erase(it); // the watch is gone with its folder
+            }
+        }
+    }
+}
+
+void lockForLookup() {
+    if (!tLocked) {
+        Watcher& w = watcher();
+        w.mutex.lock();
+        tLocked = true;
+        drainLocked(w);
+    }
+}
+
+bool validRelative(std::string_view path) {
+    if (path.empty()) {
+        return true;
+    }
+    if (path.front() == '/' || path.back() == '/') {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) {
+            end = path.size();
+        }
+        const std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+size_t hashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+} // namespace
+
+FolderIndex::Scope::Scope() { ++tScopeDepth; }
+
+FolderIndex::Scope::~Scope() {
+    if (--tScopeDepth == 0 && tLocked) {
+        tLocked = false;
+        watcher().mutex.unlock();
+    }
+}
+
+FolderIndex::FolderIndex(std::string root) : root_(std::move(root)) {
+    Watcher& w = watcher();
+    const bool wasLocked = tLocked;
+    if (!wasLocked) {
+        w.mutex.lock();
+    }
+    w.all.push_back(this);
+    if (!wasLocked) {
+        w.mutex.unlock();
+    }
+}
+
+FolderIndex::~FolderIndex() {
+    Watcher& w = watcher();
+    const bool wasLocked = tLocked;
+    if (!wasLocked) {
+        w.mutex.lock();
+    }
+    for (int wd : watches_) {
+        auto it = w.byWatch.find(wd);
+        if (it == w.byWatch.end()) {
+            continue;
+        }
+        std::vector<FolderIndex*>& listeners = it->second;
+        listeners.erase(std::remove(listeners.begin(), listeners.end(), this), listeners.end());
+        if (listeners.empty()) {
+            ::inotify_rm_watch(w.fd, wd);
+            w.byWatch.erase(it);
+        }
+    }
+    w.all.erase(std::remove(w.all.begin(), w.all.end(), this), w.all.end());
+    if (!wasLocked) {
+        w.mutex.unlock();
+    }
+}
+
+uint64_t FolderIndex::changesSeen() {
+    lockForLookup();
+    return gChanges;
+}
+
+void FolderIndex::clearLocked() {
+    ++gChanges;
+    nodes_.clear();
+    std::fill(slots_.begin(), slots_.end(), 0u);
+}
+
+FolderIndex::Entry FolderIndex::find(std::string_view relative) {
+    Scope scope;
+    lockForLookup();
+    return findLocked(relative);
+}
+
+FolderIndex::Entry FolderIndex::findLocked(std::string_view relative) {
+    if (!validRelative(relative)) {
+        return Entry::kUnknown;
+    }
+    const size_t hash = hashOf(relative);
+    // Each round either answers or reads one more folder on the way down to the path.
+    for (size_t round = 0; round <= relative.size() + 1; ++round) {
+        const int hit = lookup(relative, hash);
+        if (hit >= 0) {
+            const Node& node = nodes_[hit];
+            return node.unlistable ? Entry::kUnknown : node.kind;
+        }
+        std::string_view above = relative;
+        for (;;) {
+            const size_t slash = above.rfind('/');
+            above = slash == std::string_view::npos ? std::string_view() : above.substr(0, slash);
+            int at = lookup(above, hashOf(above));
+            if (at < 0) {
+                if (!above.empty()) {
+                    continue;
+                }
+                at = insert(above, hashOf(above), Entry::kFolder); // the folder itself, first read
+                if (!list(at)) {
+                    return Entry::kUnknown;
+                }
+                break;
+            }
+            const Node& node = nodes_[at];
+            if (node.kind == Entry::kFile) {
+                return Entry::kNone; // nothing lies inside a file
+            }
+            if (node.kind != Entry::kFolder || node.unlistable) {
+                return Entry::kUnknown;
+            }
+            if (node.listed) {
+                return Entry::kNone; // the next folder name on the way is not in it
+            }
+            if (!list(at)) {
+                return Entry::kUnknown;
+            }
+            break;
+        }
+    }
+    return Entry::kUnknown;
+}
+
+int FolderIndex::lookup(std::string_view path, size_t hash) const {
+    if (slots_.empty()) {
+        return -1;
+    }
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const uint32_t slot = slots_[i];
+        if (slot == 0) {
+            return -1;
+        }
+        const Node& node = nodes_[slot - 1];
+        if (node.hash == hash && node.path == path) {
+            return static_cast<int>(slot - 1);
+        }
+    }
+}
+
+int FolderIndex::insert(std::string_view path, size_t hash, Entry kind) {
+    if ((nodes_.size() + 1) * 2 > slots_.size()) {
+        grow();
+    }
+    Node node;
+    node.path.assign(path);
+    node.hash = hash;
+    node.kind = kind;
+    nodes_.push_back(std::move(node));
+    const uint32_t slot = static_cast<uint32_t>(nodes_.size());
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i] != 0) {
+        i = (i + 1) & mask;
+    }
+    slots_[i] = slot;
+    return static_cast<int>(slot - 1);
+}
+
+void FolderIndex::grow() {
+    const size_t size = std::max<size_t>(64, slots_.size() * 2);
+    slots_.assign(size, 0u);
+    const size_t mask = size - 1;
+    for (size_t n = 0; n < nodes_.size(); ++n) {
+        size_t i = nodes_[n].hash & mask;
+        while (slots_[i] != 0) {
+            i = (i + 1) & mask;
+        }
+        slots_[i] = static_cast<uint32_t>(n + 1);
+    }
+}
+
+bool FolderIndex::list(int index) {
+    const std::string folder = nodes_[index].path;
+    std::string path = root_;
+    if (!folder.empty()) {
+        path += '/';
+        path += folder;
+    }
+    Watcher& w = watcher();
+    // Watched before it is read, so that no change between the two goes unnoticed.
+    const int wd = w.fd >= 0 ? ::inotify_add_watch(w.fd, path.c_str(), kWatchMask) : -1;
+    if (wd < 0) {
+        nodes_[index].unlistable = true;
+        return false;
+    }
+    std::vector<FolderIndex*>& listeners = w.byWatch[wd];
+    if (std::find(listeners.begin(), listeners.end(), this) == listeners.end()) {
+        listeners.push_back(this);
+        watches_.push_back(wd);
+    }
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) {
+        nodes_[index].unlistable = true;
+        return false;
+    }
+    std::string child;
+    while (const struct dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..") {
+            continue;
+        }
+        Entry kind = Entry::kUnknown; // links and special files: the file system answers for them
+        if (entry->d_type == DT_REG) {
+            kind = Entry::kFile;
+        } else if (entry->d_type == DT_DIR) {
+            kind = Entry::kFolder;
+        } else if (entry->d_type == DT_UNKNOWN) {
+            struct stat status {};
+            if (::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+                kind = S_ISREG(status.st_mode) ? Entry::kFile : S_ISDIR(status.st_mode) ? Entry::kFolder : kind;
+            }
+        }
+        child = folder;
+        if (!child.empty()) {
+            child += '/';
+        }
+        child += name;
+        const size_t hash = hashOf(child);
+        if (lookup(child, hash) < 0) {
+            insert(child, hash, kind);
+        }
+    }
+    ::closedir(dir);
+    nodes_[index].listed = true;
+    return true;
+}
+
+} // namespace ql
