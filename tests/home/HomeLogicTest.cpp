@@ -181,12 +181,12 @@ TEST(HomeTickerTest, RefusedAdds) {
 }
 
 TEST(HomeTickerTest, ClientCommandsWaitForTheLogicToBeInitialized) {
+    PlayerState state; // outlives the logic that it is attached to
     HomeLogic logic;
     logic.getCommandManager().add(dueAt(std::make_unique<EmptyCommand>(), 0));
     logic.getCommandManager().add(dueAt(std::make_unique<ServerProgressMarkCommand>(), 0));
     logic.tick();
     ASSERT_EQ(logic.getCommandManager().getPending().size(), 1u);
-    PlayerState state;
     logic.init(std::make_unique<HomeContext>(), &state, 0);
     logic.tick();
     EXPECT_TRUE(logic.getCommandManager().getPending().empty());
