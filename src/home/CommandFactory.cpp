@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/String.h"
 #include "home/CommandTexts.h"
+#include "home/HomeCommands.h"
 #include "json/JsonNode.h"
 
 namespace ql {
@@ -25,6 +26,8 @@ void dispose(std::unique_ptr<Command>& command) {
 
 CommandFactory& CommandFactory::getInstance() {
     static CommandFactory factory;
+    static const bool registered = registerHomeCommands(factory);
+    (void)registered;
     return factory;
 }
 

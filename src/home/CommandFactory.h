@@ -46,7 +46,8 @@ public:
     CommandFactory(const CommandFactory&) = delete;
     CommandFactory& operator=(const CommandFactory&) = delete;
 
-    // The process-wide factory, created empty on first use; the home subsystem registers its classes in it.
+    // The process-wide factory, created on first use with every home command class registered
+    // (registerHomeCommands).
     static CommandFactory& getInstance();
 
     // Registers one class; false (reported) for an id out of range or already taken, a null creator, or a

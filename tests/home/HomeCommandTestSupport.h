@@ -16,13 +16,9 @@
 
 namespace ql::command_fixture {
 
-// The process-wide factory with every home command registered.
+// The process-wide factory, which holds every home command class.
 inline CommandFactory& factory() {
-    static CommandFactory& instance = [] () -> CommandFactory& {
-        registerHomeCommands(CommandFactory::getInstance());
-        return CommandFactory::getInstance();
-    }();
-    return instance;
+    return CommandFactory::getInstance();
 }
 
 // Every field of the command set to a value that differs by field and seed; records present, lists of two.

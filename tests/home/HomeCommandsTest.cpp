@@ -39,6 +39,8 @@ TEST_F(HomeCommandsTest, EveryClassIsRegisteredUnderItsOwnId) {
     }
     EXPECT_GE(ids.size(), 80u);
     EXPECT_FALSE(factory().isRegistered(210));
+    EXPECT_EQ(CommandFactory::getInstance().getRegisteredCount(), static_cast<int>(ids.size()))
+        << "the process-wide factory holds every class from its first use";
 }
 
 // Every class, from its own table: bytes written, read back and written again are the same, and a copy
