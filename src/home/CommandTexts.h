@@ -46,7 +46,7 @@ inline constexpr const char kNotCopied[] = "CommandFactory: a command of type %d
 inline constexpr const char kUnstampedCommand[] = "Command: decoded command of type %d has no tick";
 
 // Delivery command.
-inline constexpr const char kDeliveryWithoutHandler[] = "DeliveryCommand: delivery kind %d has no handler";
+inline constexpr const char kDeliveryWithoutHandler[] = "DeliveryCommand: delivery kind %d changes nothing on this side";
 
 // Field commands.
 inline constexpr const char kTooManyFields[] = "FieldCommand: a table of %d fields is longer than a command holds";

@@ -399,3 +399,97 @@ TEST_F(HomeExecuteTest, ReplayingTheSentBatchesGivesTheSameState) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// Deliveries over a home with three progress items (1, 2, 5; 5 the newest) and a queue of two values.
+TEST(DeliveryExecuteTest, KindsChangeWhatTheySay) {
+    struct Case {
+        int kind;
+        int32_t value;
+        int32_t balance, paid, granted; // after, from balance 100, paid 30, granted 500
+        int32_t newestValue, item2Value;
+        bool newestDone, item2Done;
+        int queueLength;
+        int32_t config; // the keyed value the kind touches (-1: none)
+        int configKey;
+    };
+    const Case cases[] = {
+        {14, 20, 120, 50, 500, 7, 4, false, false, 2, -1, 0},
+        {18, 0, 0, 0, 500, 7, 4, false, false, 2, -1, 0},
+        {111, 0, -1, -1, 399, 7, 4, false, false, 2, -1, 0},
+        {81, 5, 100, 30, 500, 12, 4, false, false, 2, -1, 0},
+        {90, 5, 100, 30, 500, 7, 9, false, false, 2, -1, 0},
+        {94, 3, 100, 30, 500, 7, 34504, false, true, 2, -1, 0},
+        {159, 0, 100, 30, 500, 7, 4, true, false, 2, -1, 0},
+        {171, 0, 100, 30, 500, 0, 4, false, false, 2, -1, 0},
+        {133, 0, 100, 30, 500, 7, 4, false, false, 0, -1, 0},
+        {134, 0, 100, 30, 500, 7, 4, false, false, 1, -1, 0},
+        {102, 0, 100, 30, 500, 7, 4, false, false, 2, 1, 18},
+        {103, 0, 100, 30, 500, 7, 4, false, false, 2, 0, 18},
+        {137, 0, 100, 30, 500, 7, 4, false, false, 2, 0, 25},
+        {175, 6, 100, 30, 500, 7, 4, false, false, 2, 6, 28},
+        {0, 9, 100, 30, 500, 7, 4, false, false, 2, -1, 0},
+        {999, 9, 100, 30, 500, 7, 4, false, false, 2, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        PlayerState state;
+        state.balance = 100;
+        state.paidBalance = 30;
+        state.grantedTotal = 500;
+        state.pushQueue(PlayerState::kQueueList, 1, 0);
+        state.pushQueue(PlayerState::kQueueList, 2, 0);
+        auto context = std::make_unique<HomeContext>();
+        auto settings = std::make_unique<HomeSettings>();
+        for (int32_t number : {1, 2, 5}) {
+            auto item = std::make_unique<ProgressItem>();
+            item->number = number;
+            item->value = number + 2;
+            settings->entries.push_back(std::move(item));
+        }
+        HomeSettings& held = *settings;
+        context->setSettings(std::move(settings));
+        HomeLogic logic;
+        logic.init(std::move(context), &state, 0);
+
+        DeliveryCommand delivery(c.kind);
+        delivery.setAmount(c.value);
+        EXPECT_EQ(delivery.execute(logic, 3, 0), 0);
+        EXPECT_EQ(state.balance, c.balance);
+        EXPECT_EQ(state.paidBalance, c.paid);
+        EXPECT_EQ(state.grantedTotal, c.granted);
+        EXPECT_EQ(held.findEntry(5)->value, c.newestValue);
+        EXPECT_EQ(held.findEntry(2)->value, c.item2Value);
+        EXPECT_EQ(held.findEntry(5)->done, c.newestDone);
+        EXPECT_EQ(held.findEntry(2)->done, c.item2Done);
+        EXPECT_EQ(state.getQueueLength(PlayerState::kQueueList), c.queueLength);
+        if (c.config >= 0) {
+            EXPECT_EQ(held.getConfigValue(c.configKey, -7), c.config);
+        } else {
+            EXPECT_TRUE(held.configValues.empty());
+        }
+        logic.destroy();
+    }
+}
+
+TEST(DeliveryExecuteTest, GatesAndSaturation) {
+    PlayerState state;
+    HomeLogic logic;
+    logic.init(std::make_unique<HomeContext>(), &state, 0);
+    state.balance = INT32_MAX - 1;
+    DeliveryCommand delivery(14);
+    delivery.setAmount(50);
+    EXPECT_EQ(delivery.execute(logic, 1, 0), 0) << "without the delivery bit nothing happens";
+    EXPECT_EQ(state.balance, INT32_MAX - 1);
+    delivery.execute(logic, 3, 0);
+    EXPECT_EQ(state.balance, INT32_MAX);
+    EXPECT_EQ(DeliveryCommand().execute(logic, 3, 0), 1);
+    DeliveryCommand withoutSettings(140);
+    EXPECT_EQ(withoutSettings.execute(logic, 3, 0), 0);
+    logic.destroy();
+}
+
+} // namespace
+} // namespace ql
