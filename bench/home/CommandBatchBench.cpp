@@ -11,6 +11,12 @@
 #include "HomeCommandTestSupport.h"
 #include "core/ByteStream.h"
 #include "home/CommandBatch.h"
+#include "home/DeliveryCommand.h"
+#include "home/HomeDataBody.h"
+#include "home/HomeLogic.h"
+#include "home/PlayerState.h"
+
+#include <iterator>
 
 namespace {
 
@@ -81,5 +87,69 @@ void BM_CommandBatch_Memcpy(benchmark::State& state) {
 
 BENCHMARK(BM_CommandBatch_RoundTrip);
 BENCHMARK(BM_CommandBatch_Memcpy);
+
+} // namespace
+
+namespace {
+
+// The delivery kinds applied on a home built from the sample tables at a large scale, against one pass that
+// reads every entry of the player's lists (the cost of touching the whole state once).
+struct DeliveryHome {
+    std::unique_ptr<ql::PlayerState> state;
+    ql::HomeLogic logic;
+};
+
+DeliveryHome* deliveryHome() {
+    static DeliveryHome* home = [] {
+        auto* made = new DeliveryHome();
+        if (!ql::home_fixture::loadSampleData(batchRoot())) {
+            return made;
+        }
+        std::unique_ptr<ql::HomeDataBody> body = ql::home_fixture::makeBody(40);
+        made->state = body->takePlayerState();
+        made->logic.init(body->takeContext(), made->state.get(), 0);
+        return made;
+    }();
+    return home;
+}
+
+constexpr int kDeliveryKinds[] = {14, 18, 81, 90, 94, 102, 103, 111, 133, 134, 137, 159, 171, 175};
+
+void BM_Deliveries_AllKinds(benchmark::State& state) {
+    DeliveryHome* home = deliveryHome();
+    if (home->state == nullptr) {
+        state.SkipWithError("the sample data set did not load");
+        return;
+    }
+    for (auto _ : state) {
+        for (int kind : kDeliveryKinds) {
+            ql::DeliveryCommand delivery(kind);
+            delivery.setAmount(3);
+            benchmark::DoNotOptimize(delivery.execute(home->logic, 3, 0));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(std::size(kDeliveryKinds)));
+}
+
+// Reference: one read of every entry of every list of the same state.
+void BM_Deliveries_ReadWholeState(benchmark::State& state) {
+    DeliveryHome* home = deliveryHome();
+    if (home->state == nullptr) {
+        state.SkipWithError("the sample data set did not load");
+        return;
+    }
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (int list = 0; list < ql::PlayerState::kListCount; ++list) {
+            for (const ql::PlayerStateEntry& entry : home->state->getList(list)) {
+                sum += entry.value;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+BENCHMARK(BM_Deliveries_AllKinds);
+BENCHMARK(BM_Deliveries_ReadWholeState);
 
 } // namespace
