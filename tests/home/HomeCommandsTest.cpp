@@ -12,6 +12,7 @@
 #include "home/CommandBatch.h"
 #include "home/CommandFactory.h"
 #include "home/HomeCommands.h"
+#include "home/RowSetRecord.h"
 #include "json/JsonNode.h"
 
 namespace ql {
@@ -306,6 +307,72 @@ TEST_F(HomeCommandsTest, ABatchCountBeyondTheBytesIsRefused) {
     bool accepted = true;
     test::errorsDuring([&] { accepted = read.decode(stream, factory()); });
     EXPECT_FALSE(accepted);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST_F(HomeCommandsTest, RowSetRecordsWriteTheirOptionalPartsBehindFlags) {
+    const GameData* a = home_fixture::row(23, 1);
+    const GameData* b = home_fixture::row(16, 2);
+    struct Case {
+        bool group, list, extra;
+    };
+    const Case cases[] = {{false, false, false}, {true, false, true}, {true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.group << c.list << c.extra);
+        RowSetRecord record;
+        record.mainRow = a;
+        record.firstRow = b;
+        record.value = 300;
+        ByteStream expected;
+        expected.writeDataReference(a);
+        expected.writeBoolean(c.group);
+        if (c.group) {
+            record.rowGroup = std::make_unique<RowQuad>();
+            record.rowGroup->value = 5;
+            record.rowGroup->rows[2] = b;
+            expected.writeVarInt(5);
+            for (const GameData* row : {static_cast<const GameData*>(nullptr), static_cast<const GameData*>(nullptr), b,
+                                        static_cast<const GameData*>(nullptr)}) {
+                expected.writeDataReference(row);
+            }
+        }
+        expected.writeBoolean(c.list);
+        if (c.list) {
+            record.rowList = std::make_unique<CountedRowList>();
+            record.rowList->rows = {a, b};
+            record.rowList->value = -1;
+            expected.writeVarInt(2);
+            expected.writeDataReference(a);
+            expected.writeDataReference(b);
+            expected.writeVarInt(-1);
+        }
+        expected.writeBoolean(c.extra);
+        if (c.extra) {
+            record.extraRows = std::make_unique<std::vector<const GameData*>>(std::vector<const GameData*>{b});
+            expected.writeVarInt(1);
+            expected.writeDataReference(b);
+        }
+        expected.writeDataReference(b);
+        expected.writeDataReference(nullptr);
+        expected.writeVarInt(300);
+        ByteStream stream;
+        record.encode(stream);
+        EXPECT_EQ(std::string(stream.getData(), static_cast<size_t>(stream.getLength())),
+                  std::string(expected.getData(), static_cast<size_t>(expected.getLength())));
+    }
+    ByteStream values;
+    const int32_t ints[] = {1, -2, 300};
+    writeIntValues(values, ints, 2);
+    ByteStream expected;
+    expected.writeVarInt(1);
+    expected.writeVarInt(-2);
+    EXPECT_EQ(std::string(values.getData(), static_cast<size_t>(values.getLength())),
+              std::string(expected.getData(), static_cast<size_t>(expected.getLength())));
 }
 
 } // namespace
