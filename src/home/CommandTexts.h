@@ -56,6 +56,10 @@ inline constexpr const char kListUnknownType[] = "CommandList: a command the fac
 inline constexpr const char kBatchRefused[] = "CommandBatch: the batch could not be read";
 inline constexpr const char kBatchExtraTooLong[] = "CommandBatch: byte block of %d bytes refused";
 
+// Grants.
+inline constexpr const char kGrantNotApplied[] = "Grant: a unit of type %d is applied by the screens' side";
+inline constexpr const char kGrantUnknownType[] = "Grant: no grant of type %d";
+
 // Logic and queue.
 inline constexpr const char kCommandFailed[] = "CommandManager: command of type %d failed with %d";
 inline constexpr const char kDeliveryQueued[] = "CommandManager: a delivery (type %d) is not run from the queue";

@@ -134,6 +134,74 @@ int ServerPremiumCurrencyCommand::execute(HomeLogic& logic, int, int) {
     return 0;
 }
 
+void applyGrantUnit(HomeLogic& logic, const GrantUnit& unit, bool fromDelivery) {
+    PlayerState* state = logic.getPlayerState();
+    if (state == nullptr) {
+        return;
+    }
+    const int reason = unit.reason < 2 ? 1 : unit.reason;
+    switch (unit.type) {
+    case 4:
+        if (unit.variantRow != nullptr) {
+            state->markItemOwned(unit.variantRow);
+        }
+        break;
+    case 6:
+        if (unit.row != nullptr) {
+            state->addValue4(unit.row, unit.amount, reason);
+        }
+        break;
+    case 8:
+        if (unit.amount != 0) {
+            state->balance = home_wire::addSaturating(state->balance, unit.amount);
+            if (fromDelivery) {
+                state->grantedTotal = home_wire::addSaturating(state->grantedTotal, unit.amount);
+            } else {
+                state->paidBalance = home_wire::addSaturating(state->paidBalance, unit.amount);
+            }
+        }
+        break;
+    case 10:
+        break;
+    case 19:
+        state->pushQueue(PlayerState::kQueueList, unit.amount, reason);
+        break;
+    case 1: case 2: case 3: case 7: case 9: case 11: case 12: case 13: case 14: case 15: case 16: case 17:
+    case 18: case 20: case 22: case 23: case 24:
+        debugLog(String::format(texts::kGrantNotApplied, unit.type));
+        break;
+    default:
+        reportError(String::format(texts::kGrantUnknownType, unit.type));
+        break;
+    }
+}
+
+int ServerTierClaimCommand::execute(HomeLogic& logic, int, int) {
+    if (logic.getPlayerState() == nullptr) {
+        return 1;
+    }
+    HomeContext* context = logic.getHomeContext();
+    if (context == nullptr) {
+        return 2;
+    }
+    const int64_t key = static_cast<int64_t>(getInt(kTrackKind)) * 1024 + getInt(kTrackLevel) - 2;
+    if (key >= INT32_MIN && key <= INT32_MAX) {
+        context->removePendingClaimKey(static_cast<int32_t>(key));
+    }
+    if (const auto* bundles = getRecords(kBundles); bundles != nullptr) {
+        for (const auto& record : *bundles) {
+            const auto& bundle = *static_cast<const CommandRecordOf<GrantBundle>&>(*record).value;
+            for (const GrantUnit& unit : bundle.units) {
+                applyGrantUnit(logic, unit, false);
+            }
+        }
+    }
+    if (HomeSettings* settings = context->getLinkedContext(); settings != nullptr && getRecordBox(kExtraRecord) != nullptr) {
+        settings->rangeRecord = takeRecord<SettingsRange>(kExtraRecord);
+    }
+    return 0;
+}
+
 int ServerSetHomeModelCommand::execute(HomeLogic& logic, int, int) {
     HomeContext* context = logic.getHomeContext();
     if (context == nullptr) {

@@ -83,8 +83,19 @@ public:
     int execute(HomeLogic& logic, int mode, int reserved) override;
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerTierClaimCommand, 203) {
+// Applies one grant unit to the home: types 4 (a variant becomes owned), 6 (list 4 raised), 8 (balance),
+// 10 (nothing) and 19 (a queued value). Other known types need resource rows that the screens' side
+// resolves and change nothing here (a debug line); an unknown type is reported. Sums saturate.
+void applyGrantUnit(HomeLogic& logic, const GrantUnit& unit, bool fromDelivery);
+
+// The rewards of a finished track step: the step's claim key is released, every grant unit of every bundle
+// is applied, and the settings range it carries moves to the home settings. 1 without a player state, 2
+// without a home context.
+QL_SERVER_COMMAND(ServerTierClaimCommand, 203) {
 public:
+    enum : int { kContextValue, kBundles, kExtraRecord, kTrackKind, kTrackLevel, kTrackIndex, kSignalValue,
+                 kApplyFlag, kSecondFlag, kSourceRow, kValueA, kValueB };
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {
         {FieldKind::kVarInt, "contextValue"},
         {FieldKind::kRecordList, "bundles", 0, 0, &createRecordOf<GrantBundle>},

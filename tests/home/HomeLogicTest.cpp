@@ -326,6 +326,63 @@ TEST_F(HomeExecuteTest, SettingsAndRecordsChanges) {
     EXPECT_EQ(rig.state.extraValue, 12);
 }
 
+TEST_F(HomeExecuteTest, GrantUnitsAndTheTierClaim) {
+    const GameData* row = home_fixture::row(23, 3);
+    ASSERT_NE(row, nullptr);
+    struct Case {
+        int type;
+        bool fromDelivery;
+        int32_t balance, paid, granted, value4;
+        int queue;
+        int errors;
+    };
+    // From balance 100, paid 30, granted 0; amount 7.
+    const Case cases[] = {
+        {8, false, 107, 37, 0, 0, 0, 0}, {8, true, 107, 30, 7, 0, 0, 0}, {6, false, 100, 30, 0, 7, 0, 0},
+        {19, false, 100, 30, 0, 0, 1, 0}, {10, false, 100, 30, 0, 0, 0, 0}, {5, false, 100, 30, 0, 0, 0, 1},
+        {21, false, 100, 30, 0, 0, 0, 1}, {12, false, 100, 30, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        PlayerState state;
+        state.balance = 100;
+        state.paidBalance = 30;
+        HomeLogic logic;
+        logic.init(std::make_unique<HomeContext>(), &state, 0);
+        GrantUnit unit;
+        unit.type = c.type;
+        unit.amount = 7;
+        unit.row = row;
+        EXPECT_EQ(test::errorsDuring([&] { applyGrantUnit(logic, unit, c.fromDelivery); }), c.errors);
+        EXPECT_EQ(state.balance, c.balance);
+        EXPECT_EQ(state.paidBalance, c.paid);
+        EXPECT_EQ(state.grantedTotal, c.granted);
+        EXPECT_EQ(state.getValue4(row), c.value4);
+        EXPECT_EQ(state.getQueueLength(PlayerState::kQueueList), c.queue);
+        logic.destroy();
+    }
+
+    ServerTierClaimCommand claim;
+    auto& bundles = claim.makeRecords(ServerTierClaimCommand::kBundles);
+    for (int i = 0; i < 2; ++i) {
+        auto record = createRecordOf<GrantBundle>();
+        GrantUnit unit;
+        unit.type = 8;
+        unit.amount = 5;
+        static_cast<CommandRecordOf<GrantBundle>&>(*record).value->units = {unit, unit};
+        bundles.push_back(std::move(record));
+    }
+    auto range = std::make_unique<SettingsRange>();
+    range->first = 77;
+    claim.setRecord(ServerTierClaimCommand::kExtraRecord, std::move(range));
+    const int32_t before = rig.state.balance;
+    EXPECT_EQ(claim.execute(rig.logic, 3, 0), 0);
+    EXPECT_EQ(rig.state.balance, before + 20);
+    EXPECT_EQ(rig.logic.getHomeContext()->getLinkedContext()->rangeRecord->first, 77);
+    HomeLogic empty;
+    EXPECT_EQ(ServerTierClaimCommand().execute(empty, 3, 0), 1);
+}
+
 // ---- the replay check ----
 
 // Every batch the home sends, encoded, decoded and replayed on a second logic built from the same home
