@@ -12,6 +12,12 @@ void TeamRoomState::notice(int kind, int code) {
     }
 }
 
+void TeamRoomState::countMessage() {
+    if (messageCount_ < INT32_MAX) {
+        ++messageCount_;
+    }
+}
+
 void TeamRoomState::requestListsChanged() {
     if (listener_ != nullptr) {
         listener_->onRequestListsChanged();
@@ -64,6 +70,7 @@ int32_t TeamRoomState::ownSide() const {
 }
 
 void TeamRoomState::onSeatsSwapped(const TeamRoomMember& first, const TeamRoomMember& second) {
+    countMessage();
     if (!hasRoom_ || findMember(first.playerId) == nullptr || findMember(second.playerId) == nullptr ||
         !isSeatValid(first.side, first.seat) || !isSeatValid(second.side, second.seat)) {
         return;
@@ -71,12 +78,13 @@ void TeamRoomState::onSeatsSwapped(const TeamRoomMember& first, const TeamRoomMe
     putMember(first);
     putMember(second);
     if (first.playerId == ownId_) {
-        removeAll(outgoing_, packId(second.playerId));
+        removeAll(outgoingSwapRequests_, packId(second.playerId));
         requestListsChanged();
     }
 }
 
 void TeamRoomState::onFreePicking(int32_t markedSide, int32_t markedSeat, int32_t duration, int64_t now) {
+    countMessage();
     pickPending_ = false;
     const bool valid = isSeatValid(markedSide, markedSeat);
     markedSide_ = valid ? markedSide : -1;
@@ -89,6 +97,7 @@ void TeamRoomState::onFreePicking(int32_t markedSide, int32_t markedSeat, int32_
 
 void TeamRoomState::onPickResult(const LongId& id, int32_t result, const GameData* character, int pickKind,
                                  bool closesRequest) {
+    countMessage();
     if (closesRequest && phase_ == kFreePicking) {
         pickPending_ = false;
     }
@@ -97,12 +106,12 @@ void TeamRoomState::onPickResult(const LongId& id, int32_t result, const GameDat
     if (member != nullptr && isSeatValid(side, member->seat)) {
         const int32_t seat = member->seat;
         if (result != 0) {
-            locked_[side][seat] = nullptr;
-            tentative_[side][seat] = nullptr;
+            lockedPicks_[side][seat] = nullptr;
+            tentativePicks_[side][seat] = nullptr;
         } else if (pickKind == 1) {
-            tentative_[side][seat] = character;
+            tentativePicks_[side][seat] = character;
         } else {
-            locked_[side][seat] = character;
+            lockedPicks_[side][seat] = character;
         }
     }
     if (listener_ != nullptr) {
@@ -114,16 +123,17 @@ void TeamRoomState::onPickResult(const LongId& id, int32_t result, const GameDat
 }
 
 void TeamRoomState::onLockedPicks(const std::vector<std::pair<LongId, const GameData*>>& picks) {
-    for (auto& side : locked_) {
+    countMessage();
+    for (auto& side : lockedPicks_) {
         side.fill(nullptr);
     }
-    for (auto& side : tentative_) {
+    for (auto& side : tentativePicks_) {
         side.fill(nullptr);
     }
     for (const TeamRoomMember& member : members_) {
         for (const auto& [id, character] : picks) {
             if (id == member.playerId) {
-                locked_[member.side][member.seat] = character;
+                lockedPicks_[member.side][member.seat] = character;
                 break;
             }
         }
@@ -136,6 +146,7 @@ void TeamRoomState::onLockedPicks(const std::vector<std::pair<LongId, const Game
 
 void TeamRoomState::onTurn(const TeamRoomMember& member, int32_t markedSide, int32_t markedSeat, int32_t duration,
                            int64_t now) {
+    countMessage();
     pickPending_ = false;
     phase_ = kTurns;
     turnCounter_ = turnCounter_ < INT32_MAX ? turnCounter_ + 1 : turnCounter_;
@@ -153,8 +164,12 @@ void TeamRoomState::onTurn(const TeamRoomMember& member, int32_t markedSide, int
 }
 
 void TeamRoomState::onMemberChanged(const TeamRoomMember& member) {
+    countMessage();
     if (!hasRoom_ || !putMember(member)) {
         return;
+    }
+    if (suggestionTarget_ != 0 && suggestionTarget_ == packId(member.playerId)) {
+        setSuggestionTarget(0);
     }
     checkOwnPick();
     if (listener_ != nullptr) {
@@ -163,6 +178,7 @@ void TeamRoomState::onMemberChanged(const TeamRoomMember& member) {
 }
 
 void TeamRoomState::onPickingClosed(int32_t duration, int64_t now) {
+    countMessage();
     phase_ = kClosed;
     elapsed_ = 0.0;
     phaseStart_ = now;
@@ -174,6 +190,7 @@ void TeamRoomState::onPickingClosed(int32_t duration, int64_t now) {
 }
 
 void TeamRoomState::onMarks(const std::vector<LongId>& marked) {
+    countMessage();
     if (!hasRoom_) {
         return;
     }
@@ -187,7 +204,8 @@ void TeamRoomState::onMarks(const std::vector<LongId>& marked) {
 }
 
 void TeamRoomState::onOwnRequestEnded(int64_t id, bool refused) {
-    removeAll(outgoing_, id);
+    countMessage();
+    removeAll(outgoingSwapRequests_, id);
     requestListsChanged();
     if (refused) {
         notice(kSwapRefused, 0);
@@ -195,16 +213,19 @@ void TeamRoomState::onOwnRequestEnded(int64_t id, bool refused) {
 }
 
 void TeamRoomState::onIncomingRequest(int64_t id) {
-    incoming_.push_back(id);
+    countMessage();
+    incomingSwapRequests_.push_back(id);
     requestListsChanged();
 }
 
 void TeamRoomState::onIncomingRequestWithdrawn(int64_t id) {
-    removeAll(incoming_, id);
+    countMessage();
+    removeAll(incomingSwapRequests_, id);
     requestListsChanged();
 }
 
 void TeamRoomState::onSuggestion(int64_t from, int64_t to, int32_t characterId) {
+    countMessage();
     suggestions_.erase(std::remove_if(suggestions_.begin(), suggestions_.end(),
                                       [&](const Suggestion& s) { return s.from == from && s.to == to; }),
                        suggestions_.end());
@@ -221,7 +242,7 @@ void TeamRoomState::checkOwnPick() {
     for (int32_t side = 0; side < kSides; ++side) {
         for (int32_t seat = 0; seat < kSeats; ++seat) {
             const bool ownSeat = side == own->side && seat == own->seat;
-            takenElsewhere = takenElsewhere || (!ownSeat && locked_[side][seat] == own->character);
+            takenElsewhere = takenElsewhere || (!ownSeat && lockedPicks_[side][seat] == own->character);
         }
     }
     bool clear = false;
@@ -257,7 +278,7 @@ bool TeamRoomState::sendPick(const GameData* character, int pickKind) {
         pickPending_ = true;
     }
     if (const TeamRoomMember* own = ownMember(); own != nullptr && isSeatValid(own->side, own->seat)) {
-        (pickKind == 1 ? tentative_ : locked_)[own->side][own->seat] = character;
+        (pickKind == 1 ? tentativePicks_ : lockedPicks_)[own->side][own->seat] = character;
     }
     return true;
 }
@@ -265,36 +286,85 @@ bool TeamRoomState::sendPick(const GameData* character, int pickKind) {
 void TeamRoomState::requestSwap(int64_t id) {
     if (sender_ != nullptr) {
         sender_->sendSwapRequest(id);
-        for (int64_t earlier : outgoing_) {
+        for (int64_t earlier : outgoingSwapRequests_) {
             sender_->sendSwapWithdrawal(earlier);
         }
     }
-    outgoing_.clear();
-    outgoing_.push_back(id);
+    outgoingSwapRequests_.clear();
+    outgoingSwapRequests_.push_back(id);
     requestListsChanged();
 }
 
 void TeamRoomState::answerSwapRequest(bool accept, int64_t id) {
-    if (std::find(incoming_.begin(), incoming_.end(), id) == incoming_.end()) {
+    if (std::find(incomingSwapRequests_.begin(), incomingSwapRequests_.end(), id) == incomingSwapRequests_.end()) {
         return;
     }
-    removeAll(incoming_, id);
+    removeAll(incomingSwapRequests_, id);
     if (sender_ != nullptr) {
         sender_->sendSwapAnswer(accept, id);
     }
     if (accept) {
         if (sender_ != nullptr) {
-            for (int64_t other : incoming_) {
+            for (int64_t other : incomingSwapRequests_) {
                 sender_->sendSwapAnswer(false, other);
             }
-            for (int64_t own : outgoing_) {
+            for (int64_t own : outgoingSwapRequests_) {
                 sender_->sendSwapWithdrawal(own);
             }
         }
-        incoming_.clear();
-        outgoing_.clear();
+        incomingSwapRequests_.clear();
+        outgoingSwapRequests_.clear();
     }
     requestListsChanged();
+}
+
+void TeamRoomState::withdrawSwapRequest(int64_t id) {
+    if (sender_ != nullptr) {
+        sender_->sendSwapWithdrawal(id);
+    }
+    removeAll(outgoingSwapRequests_, id);
+    requestListsChanged();
+}
+
+void TeamRoomState::suggestCharacter(int64_t id, const GameData* character) {
+    if (sender_ != nullptr && character != nullptr) {
+        sender_->sendSuggestion(id, character->getGlobalId());
+    }
+}
+
+void TeamRoomState::setSuggestionTarget(int64_t id) {
+    suggestionTarget_ = id;
+    if (listener_ != nullptr) {
+        listener_->onSuggestionTargetChanged(id);
+    }
+}
+
+bool TeamRoomState::isHoveredByTeammate(const GameData* character) const {
+    const int32_t side = ownSide();
+    for (const TeamRoomMember& member : members_) {
+        if (member.side == side && !member.locked && member.character == character && character != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TeamRoomState::isLockedByAnyone(int32_t characterId) const {
+    for (const TeamRoomMember& member : members_) {
+        if (member.locked && member.character != nullptr && member.character->getGlobalId() == characterId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const TeamRoomMember* TeamRoomState::turnMember() const {
+    for (const TeamRoomMember& member : members_) {
+        if (member.side == turnSide_ && member.seat == turnSeat_) {
+            return &member;
+        }
+    }
+    return nullptr;
 }
 
 void TeamRoomState::update(int64_t nowMilliseconds) {
@@ -305,11 +375,11 @@ void TeamRoomState::update(int64_t nowMilliseconds) {
 }
 
 const GameData* TeamRoomState::getLockedPick(int32_t side, int32_t seat) const {
-    return isSeatValid(side, seat) ? locked_[side][seat] : nullptr;
+    return isSeatValid(side, seat) ? lockedPicks_[side][seat] : nullptr;
 }
 
 const GameData* TeamRoomState::getTentativePick(int32_t side, int32_t seat) const {
-    return isSeatValid(side, seat) ? tentative_[side][seat] : nullptr;
+    return isSeatValid(side, seat) ? tentativePicks_[side][seat] : nullptr;
 }
 
 bool TeamRoomState::isLockedOnSide(const GameData* character, int32_t side) const {

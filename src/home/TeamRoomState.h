@@ -32,6 +32,7 @@ public:
     virtual void sendSwapRequest(int64_t playerId) = 0;
     virtual void sendSwapWithdrawal(int64_t playerId) = 0;
     virtual void sendSwapAnswer(bool accept, int64_t playerId) = 0;
+    virtual void sendSuggestion(int64_t playerId, int32_t characterId) = 0;
 };
 
 // Notices the screens show (floating texts by code) and list changes they refresh on.
@@ -42,6 +43,7 @@ public:
     virtual void onNotice(int /*notice*/, int /*code*/) {}
     virtual void onRequestListsChanged() {}
     virtual void onCardsChanged() {}
+    virtual void onSuggestionTargetChanged(int64_t /*playerId*/) {}
 };
 
 // The client's record of the team room before a team battle: two sides of three seats, the picking phase
@@ -103,6 +105,13 @@ public:
     bool sendPick(const GameData* character, int pickKind);
     void requestSwap(int64_t id);
     void answerSwapRequest(bool accept, int64_t id);
+    void withdrawSwapRequest(int64_t id);
+    void suggestCharacter(int64_t id, const GameData* character);
+    // The teammate for whom the player chooses a suggestion (0: none); the listener hears it.
+    void setSuggestionTarget(int64_t id);
+    int64_t getSuggestionTarget() const { return suggestionTarget_; }
+    // Counts the notifications handed to the state (every on... operation).
+    int32_t getMessageCount() const { return messageCount_; }
     // Advances the phase clock.
     void update(int64_t nowMilliseconds);
 
@@ -118,11 +127,17 @@ public:
     // A locked member of the side (-1: any side) has the character.
     bool isLockedOnSide(const GameData* character, int32_t side) const;
     bool isOwnTurn() const;
+    // A member of the player's side (the player included) has the character selected without locking it.
+    bool isHoveredByTeammate(const GameData* character) const;
+    // A locked member has the character with this global id.
+    bool isLockedByAnyone(int32_t characterId) const;
+    // The member at the turn seat; null when none.
+    const TeamRoomMember* turnMember() const;
     bool canPick() const { return phase_ == kFreePicking || isOwnTurn(); }
     // Duration minus whole elapsed seconds, at least 0; -1 without a duration.
     int32_t remainingSeconds() const;
-    const std::vector<int64_t>& getOutgoingRequests() const { return outgoing_; }
-    const std::vector<int64_t>& getIncomingRequests() const { return incoming_; }
+    const std::vector<int64_t>& getOutgoingRequests() const { return outgoingSwapRequests_; }
+    const std::vector<int64_t>& getIncomingRequests() const { return incomingSwapRequests_; }
     struct Suggestion {
         int64_t from;
         int64_t to;
@@ -135,6 +150,7 @@ private:
     void checkOwnPick();
     void notice(int kind, int code);
     void requestListsChanged();
+    void countMessage();
     static void removeAll(std::vector<int64_t>& list, int64_t id);
 
     LongId ownId_;
@@ -146,16 +162,18 @@ private:
     int32_t turnSide_ = -1, turnSeat_ = -1;
     int32_t markedSide_ = -1, markedSeat_ = -1;
     int32_t turnCounter_ = -1;
-    std::array<std::array<const GameData*, kSeats>, kSides> locked_{};
-    std::array<std::array<const GameData*, kSeats>, kSides> tentative_{};
+    std::array<std::array<const GameData*, kSeats>, kSides> lockedPicks_{};
+    std::array<std::array<const GameData*, kSeats>, kSides> tentativePicks_{};
     std::array<uint8_t, kSeats> opponentMarks_{};
     int32_t duration_ = -1;
     double elapsed_ = 0.0;
     int64_t phaseStart_ = 0;
     bool pickPending_ = false;
-    std::vector<int64_t> outgoing_;
-    std::vector<int64_t> incoming_;
+    std::vector<int64_t> outgoingSwapRequests_;
+    std::vector<int64_t> incomingSwapRequests_;
     std::vector<Suggestion> suggestions_;
+    int64_t suggestionTarget_ = 0;
+    int32_t messageCount_ = 0;
 };
 
 } // namespace ql

@@ -28,9 +28,12 @@ struct Recorder final : TeamRoomSender, TeamRoomListener {
     void sendSwapRequest(int64_t id) override { sent.push_back(static_cast<int>(1000 + id)); }
     void sendSwapWithdrawal(int64_t id) override { sent.push_back(static_cast<int>(2000 + id)); }
     void sendSwapAnswer(bool accept, int64_t id) override { sent.push_back(static_cast<int>((accept ? 3000 : 4000) + id)); }
+    void sendSuggestion(int64_t id, int32_t character) override { sent.push_back(static_cast<int>(5000 + id + character)); }
+    void onSuggestionTargetChanged(int64_t id) override { targets.push_back(id); }
     void onNotice(int kind, int code) override { notices.push_back(kind * 100 + code); }
     std::vector<int> sent;
     std::vector<int> notices;
+    std::vector<int64_t> targets;
 };
 
 class TeamRoomStateTest : public ::testing::Test {
@@ -82,6 +85,8 @@ TEST_F(TeamRoomStateTest, PhasesPicksAndTheClock) {
 
     state.onTurn(member(1, 0, 0), -1, -1, 0, 0);
     EXPECT_TRUE(state.isOwnTurn());
+    ASSERT_NE(state.turnMember(), nullptr);
+    EXPECT_EQ(state.turnMember()->playerId, LongId(0, 1));
     EXPECT_EQ(state.remainingSeconds(), -1);
     state.onPickingClosed(5, 0);
     EXPECT_FALSE(state.canPick());
@@ -89,6 +94,8 @@ TEST_F(TeamRoomStateTest, PhasesPicksAndTheClock) {
 
 TEST_F(TeamRoomStateTest, LockedPicksReplaceEveryPickAndClearATakenOwnCharacter) {
     state.onMemberChanged(member(1, 0, 0, character(4)));
+    EXPECT_TRUE(state.isHoveredByTeammate(character(4)));
+    EXPECT_FALSE(state.isHoveredByTeammate(character(5)));
     state.onLockedPicks({{LongId(0, 5), character(4)}, {LongId(0, 2), character(6)}, {LongId(0, 42), character(7)}});
     EXPECT_EQ(state.getLockedPick(1, 1), character(4));
     EXPECT_EQ(state.getLockedPick(0, 1), character(6));
@@ -124,6 +131,14 @@ TEST_F(TeamRoomStateTest, SwapRequestsAndSuggestions) {
 
     state.onSeatsSwapped(member(1, 0, 1), member(42, 0, 0));
     EXPECT_EQ(state.ownMember()->seat, 0) << "a swap with a player who left changes nothing";
+    state.onSeatsSwapped(member(1, 0, 1), member(2, 0, 0));
+    EXPECT_EQ(state.ownMember()->seat, 1);
+
+    state.setSuggestionTarget(TeamRoomState::packId(LongId(0, 3)));
+    state.onMemberChanged(member(3, 0, 2));
+    EXPECT_EQ(state.getSuggestionTarget(), 0) << "the target changed its pick";
+    EXPECT_EQ(recorder.targets, (std::vector<int64_t>{3, 0}));
+    EXPECT_EQ(state.getMessageCount(), 9) << "three requests, three suggestions, two swaps, one change";
 }
 
 } // namespace
