@@ -18,30 +18,30 @@ Command::~Command() {
 void Command::reset() {
     decodeFailed_ = false;
     executeTick_ = -1;
-    queuedTick_ = -1;
+    addedTick_ = -1;
     playerId_ = LongId();
 }
 
 void Command::encode(ChecksumSink& stream) const {
-    stream.writeVarInt(queuedTick_);
+    stream.writeVarInt(addedTick_);
     stream.writeVarInt(executeTick_);
     stream.writeVarInt(playerId_.high);
     stream.writeVarInt(playerId_.low);
 }
 
 void Command::decode(ByteStream& stream) {
-    queuedTick_ = stream.readVarInt();
+    addedTick_ = stream.readVarInt();
     executeTick_ = stream.readVarInt();
     playerId_.high = stream.readVarInt();
     playerId_.low = stream.readVarInt();
-    if (queuedTick_ == -1 && !stream.hasFailed() && !isServerCommandType(getType())) {
+    if (addedTick_ == -1 && !stream.hasFailed() && !isServerCommandType(getType())) {
         debugLog(String::format(texts::kUnstampedCommand, getType()));
     }
 }
 
 std::unique_ptr<JsonObject> Command::toJson() const {
     auto object = std::make_unique<JsonObject>(4);
-    object->add(texts::kQueuedTickKey, new JsonNumber(queuedTick_));
+    object->add(texts::kAddedTickKey, new JsonNumber(addedTick_));
     object->add(texts::kExecuteTickKey, new JsonNumber(executeTick_));
     object->add(texts::kPlayerIdHighKey, new JsonNumber(playerId_.high));
     object->add(texts::kPlayerIdLowKey, new JsonNumber(playerId_.low));
@@ -50,14 +50,14 @@ std::unique_ptr<JsonObject> Command::toJson() const {
 
 void Command::fromJson(const JsonObject& payload) {
     // All four are looked up before any is stored, so that every missing one is reported.
-    const JsonNumber* queuedTick = payload.getNumber(texts::kQueuedTickKey, true);
+    const JsonNumber* addedTick = payload.getNumber(texts::kAddedTickKey, true);
     const JsonNumber* executeTick = payload.getNumber(texts::kExecuteTickKey, true);
     const JsonNumber* high = payload.getNumber(texts::kPlayerIdHighKey, true);
     const JsonNumber* low = payload.getNumber(texts::kPlayerIdLowKey, true);
-    if (queuedTick != nullptr) {
-        queuedTick_ = queuedTick->getInt();
+    if (addedTick != nullptr) {
+        addedTick_ = addedTick->getInt();
     } else {
-        reportError(texts::kMissingQueuedTick, true);
+        reportError(texts::kMissingAddedTick, true);
     }
     if (executeTick != nullptr) {
         executeTick_ = executeTick->getInt();

@@ -24,9 +24,9 @@ constexpr bool isServerCommandType(int32_t typeId) {
 // The base of every home command: one change to the player's home state, issued by a screen or sent by the
 // server, executed on the HomeLogic at its tick and sent to the server in a command batch.
 //
-// Every command carries four base values: the tick at which it was queued, the tick at which it is due
+// Every command carries four base values: the tick at which it was added, the tick at which it is due
 // (after a successful run, the tick at which it ran) and the id of the player who issued it. They travel
-// first in the byte form (four varints: queued tick, execute tick, id high, id low) and make up the base
+// first in the byte form (four varints: added tick, execute tick, id high, id low) and make up the base
 // JSON form (four numbers under stored keys, same order). Classes add their own fields after them.
 //
 // A class overrides getType (the id under which CommandFactory creates it), execute, reset (calling the
@@ -53,12 +53,12 @@ public:
     // The class's type id.
     virtual int getType() const = 0;
 
-    // The byte form after the type id. The base writes queued tick, execute tick, id high, id low as varints.
+    // The byte form after the type id. The base writes added tick, execute tick, id high, id low as varints.
     // Into a ChecksumSink the same call computes only the checksum.
     virtual void encode(ChecksumSink& stream) const;
     // Reads what encode wrote. Outside bytes: a stream that runs out or is malformed sets its sticky failure
     // (ByteStream::hasFailed), which CommandFactory::decodeCommand tests; a class that refuses what it read
-    // calls markDecodeFailed. A command decoded without a queued tick is logged (server commands excepted).
+    // calls markDecodeFailed. A command decoded without an added tick is logged (server commands excepted).
     virtual void decode(ByteStream& stream);
 
     // The JSON form: a new object with the four base numbers, owned by the caller.
@@ -66,8 +66,8 @@ public:
     // Reads the JSON form back. Each missing member is reported on its own and leaves its field unchanged.
     virtual void fromJson(const JsonObject& payload);
 
-    int getQueuedTick() const { return queuedTick_; }
-    void setQueuedTick(int tick) { queuedTick_ = tick; }
+    int getAddedTick() const { return addedTick_; }
+    void setAddedTick(int tick) { addedTick_ = tick; }
     int getExecuteTick() const { return executeTick_; }
     void setExecutionTick(int tick) { executeTick_ = tick; }
     const LongId& getPlayerId() const { return playerId_; }
@@ -82,7 +82,7 @@ protected:
 private:
     bool decodeFailed_ = false;
     int32_t executeTick_ = -1;
-    int32_t queuedTick_ = -1;
+    int32_t addedTick_ = -1;
     LongId playerId_;
 };
 

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/String.h"
 #include "home/CommandTexts.h"
+#include "home/HomeCommands.h"
 #include "json/JsonNode.h"
 
 namespace ql {
@@ -25,6 +26,8 @@ void dispose(std::unique_ptr<Command>& command) {
 
 CommandFactory& CommandFactory::getInstance() {
     static CommandFactory factory;
+    static const bool registered = registerHomeCommands(factory);
+    (void)registered;
     return factory;
 }
 
@@ -78,7 +81,12 @@ std::unique_ptr<Command> CommandFactory::create(int32_t typeId) const {
 }
 
 std::unique_ptr<Command> CommandFactory::decodeCommand(ByteStream& stream, bool allowDelivery,
-                                                       bool allowServer) const {
+                                                       bool allowServer, bool* inStep) const {
+    bool placed = false;
+    if (inStep == nullptr) {
+        inStep = &placed;
+    }
+    *inStep = false;
     const int32_t typeId = stream.readVarInt();
     if (stream.hasFailed()) {
         return nullptr;
@@ -88,17 +96,30 @@ std::unique_ptr<Command> CommandFactory::decodeCommand(ByteStream& stream, bool 
         return nullptr;
     }
     const int type = command->getType();
+    command->decode(stream);
+    *inStep = !stream.hasFailed();
+    // A refused command is read all the same, so that what follows it in the stream stays readable.
     if ((type >= kDeliveryCommandType && !allowDelivery) || (isServerCommandType(type) && !allowServer)) {
         dispose(command);
         return nullptr;
     }
-    command->decode(stream);
     if (command->hasDecodeFailed() || stream.hasFailed()) {
         debugLog(String::format(texts::kDecodeFailed, type));
         dispose(command);
         return nullptr;
     }
     return command;
+}
+
+std::unique_ptr<Command> CommandFactory::copyCommand(const Command& command) const {
+    if (!isRegistered(command.getType())) {
+        reportError(String::format(texts::kNotCopied, command.getType()));
+        return nullptr;
+    }
+    ByteStream stream(128);
+    writeCommand(stream, command);
+    stream.rewindForReading();
+    return decodeCommand(stream, true, true);
 }
 
 void CommandFactory::writeCommand(ChecksumSink& stream, const Command& command) {

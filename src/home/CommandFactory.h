@@ -46,7 +46,8 @@ public:
     CommandFactory(const CommandFactory&) = delete;
     CommandFactory& operator=(const CommandFactory&) = delete;
 
-    // The process-wide factory, created empty on first use; the home subsystem registers its classes in it.
+    // The process-wide factory, created on first use with every home command class registered
+    // (registerHomeCommands).
     static CommandFactory& getInstance();
 
     // Registers one class; false (reported) for an id out of range or already taken, a null creator, or a
@@ -63,10 +64,17 @@ public:
 
     // Reads one command as writeCommand wrote it: the type id (varint), then the class's own form.
     // Null when the id has no class, when a gate refuses it (ids of 1000 and above need allowDelivery,
-    // server ids 200..499 need allowServer; the command's fields are then left unread), or when decoding
-    // fails (the stream ran out or was malformed, or the class refused what it read). A failed stream stays
-    // failed, so the caller drops the rest of the unit.
-    std::unique_ptr<Command> decodeCommand(ByteStream& stream, bool allowDelivery, bool allowServer) const;
+    // server ids 200..499 need allowServer; the command is still read to its end, then dropped), or when
+    // decoding fails (the stream ran out or was malformed, or the class refused what it read). A failed
+    // stream stays failed, so the caller drops the rest of the unit. inStep, when given, tells whether the
+    // stream stands after the command (false for an unknown id and a failed stream: what follows cannot be
+    // placed).
+    std::unique_ptr<Command> decodeCommand(ByteStream& stream, bool allowDelivery, bool allowServer,
+                                           bool* inStep = nullptr) const;
+
+    // A new command equal to command, made through its byte form (both gates open); null (reported) for a
+    // class the factory does not create, such as the delivery command.
+    std::unique_ptr<Command> copyCommand(const Command& command) const;
 
     // The command's type id as a varint, then Command::encode.
     static void writeCommand(ChecksumSink& stream, const Command& command);

@@ -27,7 +27,8 @@ public:
     // Base reset, then delivery kind -1, amount 0, empty text, no rows.
     void reset() override;
     // 1 for a negative delivery kind; 0 (nothing done) when mode lacks kExecuteDeliveries; otherwise the
-    // delivery is applied by its kind.
+    // delivery is applied by its kind and 0 returned (a kind without an effect here changes nothing).
+    // Sums saturate at the int32 limits.
     int execute(HomeLogic& logic, int mode, int reserved) override;
     int getType() const override { return kDeliveryCommandType; }
 

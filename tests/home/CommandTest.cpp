@@ -86,7 +86,7 @@ protected:
     // A command of the type with the given base values.
     std::unique_ptr<Command> make(int type, int tick, int executeTick, LongId id) {
         std::unique_ptr<Command> command = factory_.create(type);
-        command->setQueuedTick(tick);
+        command->setAddedTick(tick);
         command->setExecutionTick(executeTick);
         command->setPlayerId(id);
         return command;
@@ -103,7 +103,7 @@ protected:
 
 void expectSameBase(const Command& actual, const Command& expected) {
     EXPECT_EQ(actual.getType(), expected.getType());
-    EXPECT_EQ(actual.getQueuedTick(), expected.getQueuedTick());
+    EXPECT_EQ(actual.getAddedTick(), expected.getAddedTick());
     EXPECT_EQ(actual.getExecuteTick(), expected.getExecuteTick());
     EXPECT_EQ(actual.getPlayerId(), expected.getPlayerId());
 }
@@ -215,13 +215,16 @@ TEST_F(CommandFactoryTest, ACommandThatRefusesWhatItReadIsDropped) {
     EXPECT_FALSE(stream.hasFailed()) << "the bytes were sound; the class refused them";
 }
 
-TEST_F(CommandFactoryTest, GatesRefuseServerCommandsAfterReadingOnlyTheirTypeId) {
+TEST_F(CommandFactoryTest, GatesRefuseServerCommandsAfterReadingThemWhole) {
     ByteStream stream;
     CommandFactory::writeCommand(stream, *make(ServerNoteCommand::kType, 1, 2, LongId(3, 4)));
+    CommandFactory::writeCommand(stream, *make(CountedCommand::kType, 5, 6, LongId(7, 8)));
     stream.rewindForReading();
     EXPECT_EQ(factory_.decodeCommand(stream, true, false), nullptr);
-    EXPECT_EQ(stream.getPosition(), varIntSize(ServerNoteCommand::kType));
     EXPECT_FALSE(stream.hasFailed());
+    std::unique_ptr<Command> next = factory_.decodeCommand(stream, true, false);
+    ASSERT_NE(next, nullptr) << "the command after a refused one is read from its own first byte";
+    EXPECT_EQ(next->getAddedTick(), 5);
 
     stream.resetRead();
     EXPECT_NE(factory_.decodeCommand(stream, false, true), nullptr) << "the delivery gate is for ids of 1000 and above";
@@ -301,7 +304,7 @@ TEST_F(CommandFactoryTest, MissingPayloadMembersAreReportedOneByOne) {
         std::unique_ptr<Command> command;
         EXPECT_EQ(errorsDuring([&] { command = factory_.fromJson(*envelope); }), c.errors);
         ASSERT_NE(command, nullptr) << "a partly filled command is still returned";
-        EXPECT_EQ(command->getQueuedTick(), c.tick);
+        EXPECT_EQ(command->getAddedTick(), c.tick);
         EXPECT_EQ(command->getExecuteTick(), c.executeTick);
         EXPECT_EQ(command->getPlayerId(), c.id);
     }
@@ -335,7 +338,7 @@ TEST_F(CommandFactoryTest, WithoutABodyTheCommandKeepsItsInitialFields) {
     EXPECT_EQ(errorsDuring([&] { command = factory_.fromJson(*envelope); }), 0);
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->getType(), CountedCommand::kType);
-    EXPECT_EQ(command->getQueuedTick(), -1);
+    EXPECT_EQ(command->getAddedTick(), -1);
     EXPECT_EQ(command->getExecuteTick(), -1);
 }
 

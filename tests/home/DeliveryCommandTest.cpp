@@ -48,7 +48,7 @@ protected:
     void TearDown() override { setDataReferenceResolver(nullptr); }
 
     static void expectSame(const DeliveryCommand& actual, const DeliveryCommand& expected) {
-        EXPECT_EQ(actual.getQueuedTick(), expected.getQueuedTick());
+        EXPECT_EQ(actual.getAddedTick(), expected.getAddedTick());
         EXPECT_EQ(actual.getExecuteTick(), expected.getExecuteTick());
         EXPECT_EQ(actual.getPlayerId(), expected.getPlayerId());
         EXPECT_EQ(actual.getDeliveryKind(), expected.getDeliveryKind());
@@ -73,7 +73,7 @@ TEST_F(DeliveryCommandTest, NewCommandsAndReset) {
     filled.setText("gift");
     filled.setRowA(rows_.row(0));
     filled.setRowB(rows_.row(1));
-    filled.setQueuedTick(3);
+    filled.setAddedTick(3);
     filled.setPlayerId(LongId(1, 2));
     filled.reset();
     expectSame(filled, plain);
@@ -103,7 +103,7 @@ TEST_F(DeliveryCommandTest, BytesRoundTrip) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         DeliveryCommand original(c.kind);
-        original.setQueuedTick(10);
+        original.setAddedTick(10);
         original.setExecutionTick(12);
         original.setPlayerId(LongId(-3, 99));
         original.setAmount(c.amount);
@@ -149,14 +149,14 @@ TEST_F(DeliveryCommandTest, JsonFormAddsTheDeliveryKind) {
               String(R"({"tick":-1,"executeTick":-1,"playerIdHigh":0,"playerIdLow":0,"deliveryKind":-1})"));
 
     DeliveryCommand original(117);
-    original.setQueuedTick(4);
+    original.setAddedTick(4);
     original.setPlayerId(LongId(5, 6));
     std::unique_ptr<JsonObject> parsed(parseJsonObject(JsonNode::toText(original.toJson().get())));
     ASSERT_NE(parsed, nullptr);
     DeliveryCommand copy;
     EXPECT_EQ(errorsDuring([&] { copy.fromJson(*parsed); }), 0);
     EXPECT_EQ(copy.getDeliveryKind(), 117);
-    EXPECT_EQ(copy.getQueuedTick(), 4);
+    EXPECT_EQ(copy.getAddedTick(), 4);
     EXPECT_EQ(copy.getPlayerId(), LongId(5, 6));
 }
 

@@ -1,0 +1,373 @@
+#include "home/HomeCommands.h"
+
+#include <algorithm>
+
+#include "core/ByteStream.h"
+#include "core/ChecksumSink.h"
+#include "core/Log.h"
+#include "home/CommandTexts.h"
+#include "home/HomeEntry.h"
+#include "home/HomeLogic.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/HomeWire.h"
+#include "home/PlayerState.h"
+
+namespace ql {
+
+namespace texts = command_texts;
+
+// ---- records ----
+
+void GrantBundle::encode(ChecksumSink& stream) const {
+    stream.writeVarInt(value);
+    home_wire::writeValues(stream, units);
+}
+
+void GrantBundle::decode(ByteStream& stream) {
+    value = stream.readVarInt();
+    units.clear();
+    home_wire::readValues(stream, units);
+}
+
+void RowValue::encode(ChecksumSink& stream) const {
+    stream.writeVarInt(value);
+    stream.writeDataReference(row);
+}
+
+void RowValue::decode(ByteStream& stream) {
+    value = stream.readVarInt();
+    row = stream.readDataReference();
+}
+
+void EventSlot::encode(ChecksumSink& stream) const {
+    stream.writeVarInt(kind);
+    stream.writeDataReference(row);
+    stream.writeVarInt(value);
+}
+
+void EventSlot::decode(ByteStream& stream) {
+    kind = stream.readVarInt();
+    row = stream.readDataReference();
+    value = stream.readVarInt();
+}
+
+void HomeEntryRecord::encode(ChecksumSink& stream) const {
+    // An empty box cannot be told apart from an entry on the wire; it never leaves a command (decode
+    // always fills it), so a type id of 0 marks it for the reader, which refuses it.
+    stream.writeVarInt(entry != nullptr ? entry->getType() : 0);
+    if (entry != nullptr) {
+        entry->encode(stream);
+    }
+}
+
+void HomeEntryRecord::decode(ByteStream& stream) {
+    const int32_t type = stream.readVarInt();
+    if (stream.hasFailed()) {
+        return;
+    }
+    entry = createHomeEntry(type);
+    if (entry == nullptr) {
+        home_wire::refuse(stream, texts::kListUnknownType);
+        debugLog(String::format(texts::kEntryUnknownType, type));
+        return;
+    }
+    entry->decode(stream);
+}
+
+// ---- helpers ----
+
+namespace {
+
+HomeSettings* settingsOf(const HomeLogic& logic) {
+    HomeContext* context = logic.getHomeContext();
+    return context != nullptr ? context->getLinkedContext() : nullptr;
+}
+
+int32_t saturatingSub(int32_t a, int32_t b) {
+    const int64_t r = static_cast<int64_t>(a) - b;
+    return static_cast<int32_t>(std::clamp<int64_t>(r, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+int setSettingsFlag(HomeLogic& logic, int32_t id, bool on) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    settings->setConfigFlag(id, on);
+    return 0;
+}
+
+int replaceSettingsValue(HomeLogic& logic, int32_t key, int32_t value) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    settings->removeConfigValue(key);
+    settings->addConfigValue(key, value);
+    return 0;
+}
+
+// ---- server commands ----
+
+int ServerPremiumCurrencyCommand::execute(HomeLogic& logic, int, int) {
+    PlayerState* state = logic.getPlayerState();
+    if (state == nullptr) {
+        return -1;
+    }
+    const int32_t amount = getInt(kAmount);
+    state->balance = home_wire::addSaturating(state->balance, amount);
+    if (getBool(kPaid)) {
+        if (amount >= 0) {
+            state->paidBalance = home_wire::addSaturating(state->paidBalance, amount);
+        } else if (state->balance < state->paidBalance) {
+            state->paidBalance = state->balance;
+        }
+        return 0;
+    }
+    state->grantedTotal = home_wire::addSaturating(state->grantedTotal, amount);
+    if (getInt(kPurchaseValue) > 0) {
+        state->lastGrantValue = getInt(kPurchaseValue);
+    }
+    return 0;
+}
+
+void applyGrantUnit(HomeLogic& logic, const GrantUnit& unit, bool fromDelivery) {
+    PlayerState* state = logic.getPlayerState();
+    if (state == nullptr) {
+        return;
+    }
+    const int reason = unit.reason < 2 ? 1 : unit.reason;
+    switch (unit.type) {
+    case 4:
+        if (unit.variantRow != nullptr) {
+            state->markItemOwned(unit.variantRow);
+        }
+        break;
+    case 6:
+        if (unit.row != nullptr) {
+            state->addValue4(unit.row, unit.amount, reason);
+        }
+        break;
+    case 8:
+        if (unit.amount != 0) {
+            state->balance = home_wire::addSaturating(state->balance, unit.amount);
+            if (fromDelivery) {
+                state->grantedTotal = home_wire::addSaturating(state->grantedTotal, unit.amount);
+            } else {
+                state->paidBalance = home_wire::addSaturating(state->paidBalance, unit.amount);
+            }
+        }
+        break;
+    case 10:
+        break;
+    case 19:
+        state->pushQueue(PlayerState::kQueueList, unit.amount, reason);
+        break;
+    case 1: case 2: case 3: case 7: case 9: case 11: case 12: case 13: case 14: case 15: case 16: case 17:
+    case 18: case 20: case 22: case 23: case 24:
+        debugLog(String::format(texts::kGrantNotApplied, unit.type));
+        break;
+    default:
+        reportError(String::format(texts::kGrantUnknownType, unit.type));
+        break;
+    }
+}
+
+int ServerTierClaimCommand::execute(HomeLogic& logic, int, int) {
+    if (logic.getPlayerState() == nullptr) {
+        return 1;
+    }
+    HomeContext* context = logic.getHomeContext();
+    if (context == nullptr) {
+        return 2;
+    }
+    const int64_t key = static_cast<int64_t>(getInt(kTrackKind)) * 1024 + getInt(kTrackLevel) - 2;
+    if (key >= INT32_MIN && key <= INT32_MAX) {
+        context->removePendingClaimKey(static_cast<int32_t>(key));
+    }
+    if (const auto* bundles = getRecords(kBundles); bundles != nullptr) {
+        for (const auto& record : *bundles) {
+            const auto& bundle = *static_cast<const CommandRecordOf<GrantBundle>&>(*record).value;
+            for (const GrantUnit& unit : bundle.units) {
+                applyGrantUnit(logic, unit, false);
+            }
+        }
+    }
+    if (HomeSettings* settings = context->getLinkedContext(); settings != nullptr && getRecordBox(kExtraRecord) != nullptr) {
+        settings->rangeRecord = takeRecord<SettingsRange>(kExtraRecord);
+    }
+    return 0;
+}
+
+int ServerSetHomeModelCommand::execute(HomeLogic& logic, int, int) {
+    HomeContext* context = logic.getHomeContext();
+    if (context == nullptr) {
+        return 1;
+    }
+    context->setModel(takeRecord<HomeModel>(0));
+    return 0;
+}
+
+int ServerTrackTimeBaseCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    const int32_t number = getInt(kEntryNumber);
+    if (settings->findEntry(number) == nullptr) {
+        auto item = std::make_unique<ProgressItem>();
+        item->number = number;
+        item->firstClaimed = std::make_unique<BitSet>();
+        item->secondClaimed = std::make_unique<BitSet>();
+        settings->entries.push_back(std::move(item));
+    }
+    return 0;
+}
+
+int ServerPaymentCommand::check(const HomeLogic& logic) const {
+    const PlayerState* state = logic.getPlayerState();
+    const int32_t item = getInt(kItem);
+    const int32_t cost = getInt(kCost);
+    if (state == nullptr || item <= 0) {
+        return 1;
+    }
+    if (getInt(kAvailable) < item) {
+        return 3;
+    }
+    if (getInt(kKind) != 0 || cost <= 0) {
+        return 1; // only purchases with the balance are applied on this side
+    }
+    return state->balance < cost ? 2 : 0;
+}
+
+int ServerPaymentCommand::execute(HomeLogic& logic, int, int) {
+    const int code = check(logic);
+    if (code == 0) {
+        PlayerState& state = *logic.getPlayerState();
+        const int32_t cost = getInt(kCost);
+        state.balance = saturatingSub(state.balance, cost);
+        state.paidBalance = std::max(0, saturatingSub(state.paidBalance, cost));
+    }
+    return code;
+}
+
+int ServerCombinedListCommand::execute(HomeLogic& logic, int, int) {
+    HomeContext* context = logic.getHomeContext();
+    if (context == nullptr) {
+        return 1;
+    }
+    context->ladder = takeRecord<RewardLadder>(0);
+    return 0;
+}
+
+int ServerCostEntriesCommand::execute(HomeLogic& logic, int, int) {
+    HomeContext* context = logic.getHomeContext();
+    if (context == nullptr) {
+        return 1;
+    }
+    context->selections = takeRecord<HomeSelections>(1);
+    return 0;
+}
+
+// ---- client commands ----
+
+namespace {
+
+// The rank of a grade state 1..3; 0 for any other state.
+int gradeRank(int32_t state) {
+    static constexpr int kRanks[] = {0, 1, 3, 2};
+    return state >= 1 && state <= 3 ? kRanks[state] : 0;
+}
+
+} // namespace
+
+int SetItemGradeCommand::check(const HomeLogic& logic) const {
+    const PlayerState* state = logic.getPlayerState();
+    if (state == nullptr || logic.getHomeContext() == nullptr) {
+        return 1;
+    }
+    const int32_t wanted = getInt(kState);
+    if ((wanted != 1 && wanted != 2) || state->hasItem(getRow(kRow))) {
+        return 0;
+    }
+    return 2;
+}
+
+int SetItemGradeCommand::execute(HomeLogic& logic, int, int) {
+    if (check(logic) != 0 || getRow(kRow) == nullptr) {
+        return 0;
+    }
+    PlayerState& state = *logic.getPlayerState();
+    const int32_t wanted = getInt(kState);
+    if (gradeRank(wanted) > gradeRank(state.getGrade(getRow(kRow)))) {
+        state.setPackedValue(getRow(kRow), wanted, 0);
+    }
+    return 0;
+}
+
+int SetPlayerExtraCommand::check(const HomeLogic& logic) const {
+    const PlayerState* state = logic.getPlayerState();
+    if (!hasBox(kExtra) || state == nullptr || logic.getHomeContext() == nullptr) {
+        return 1;
+    }
+    return ((state->extraValue ^ getInt(kExtra)) & 2) != 0 ? 2 : 0;
+}
+
+int SetPlayerExtraCommand::execute(HomeLogic& logic, int, int) {
+    if (check(logic) == 0) {
+        logic.getPlayerState()->extraValue = getInt(kExtra);
+    }
+    return 0;
+}
+
+// ---- registration ----
+
+namespace {
+
+template <typename... T>
+constexpr std::array<CommandRegistration, sizeof...(T)> tableOf() {
+    return {CommandRegistration{T::kType, &createCommandOf<T>}...};
+}
+
+const auto kHomeCommands = tableOf<
+    ServerSetNameCommand, ServerPremiumCurrencyCommand, ServerTierClaimCommand, ServerSetHomeModelCommand,
+    ServerCharacterValuesCommand, ServerNoticeCommand, ServerAddItemCommand, ServerDeductPremiumCommand,
+    ServerProgressValuesCommand, ServerOffersCommand, ServerProgressMarkCommand, ServerProgressFlag7Command,
+    ServerProgressPairCommand, ServerProgressTextCommand, ServerRemoveEventSlotCommand, ServerAddPairCommand,
+    ServerTrackTimeBaseCommand, ServerTrackPremiumCommand, ServerProgressFlag17Command, ServerProgressRecordCommand,
+    ServerEventSlotsCommand, ServerProgressFixedIntCommand, ServerPaymentCommand, ServerCombinedListCommand,
+    ServerCostEntriesCommand, SetEventStateCommand, SelectProgressRowCommand, EditSlotRowsCommand,
+    SetProgressKindCommand, BuyCapacityCommand, EmptyCommand, ToggleProgressSwitchCommand, ResolveNoticeCommand,
+    SettingCommand, ClaimTrackTierCommand, OpenOfferCommand, LevelUpCommand, BuyResourcePackCommand,
+    SetItemGradeCommand, SetIndexedRowCommand, UnlockOpenItemsCommand, SetProgressSecondRowCommand, ValueCommand,
+    SelectItemCommand, SetProgressLevelFlagCommand, ClearOfferBuyableCommand, RemoveProgressRowCommand,
+    MarkMissionsSeenCommand, BuyPremiumTrackCommand, CountTrackCompletionCommand, BuyTrackTierCommand,
+    PlaceTable52RowCommand, MarkTrackCompletedCommand, BuyLimitedEventCommand, ClearProgressFixedIntCommand,
+    SelectionCommand, SetProgressFlag21Command, ShuffleChosenItemCommand, SetItemGradeFlagCommand,
+    SetProgressFlag22Command, SetProgressFlag24Command, SelectCombinedEntryCommand, TakeQueuedValueCommand,
+    SetPlayerExtraCommand, ResetCounterMCommand, FeatureEventCommand, PlaceTable68RowCommand,
+    SetProgressFlag25Command, UnlockItemCommand, ChooseSlotItemCommand, PreviewCostEntryCommand, BuyRowCommand,
+    SelectCostTargetCommand, CheckItemCommand, SpendCostPoolCommand, ReleaseCostTargetCommand,
+    RemoveCostTargetCommand, ConvertResourceCommand, SetProgressFlag28Command, SetRowChoiceCommand,
+    ClaimCollectionRewardCommand, SetLastRowCommand>();
+
+} // namespace
+
+std::span<const CommandRegistration> homeCommandTable() {
+    return kHomeCommands;
+}
+
+bool registerHomeCommands(CommandFactory& factory) {
+    bool all = true;
+    for (const CommandRegistration& row : kHomeCommands) {
+        if (!factory.isRegistered(row.typeId)) {
+            all = factory.registerType(row.typeId, row.create) && all;
+        }
+    }
+    return all;
+}
+
+} // namespace ql

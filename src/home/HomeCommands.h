@@ -1,0 +1,531 @@
+#pragma once
+
+// The home command classes. Each is its field table (wire order; see FieldCommand), its type id and its
+// execute. Server commands (200..499) derive from ServerCommand; the table's kBase row places the server
+// value and the base fields. Client commands (500..599) write the base fields first.
+//
+// Commands whose execution the server alone applies are CarriedCommand: the client sends, decodes and
+// copies them, and running them changes nothing on this side.
+
+#include <span>
+#include <vector>
+
+#include "home/CommandFactory.h"
+#include "home/FieldCommand.h"
+#include "home/HomeContext.h"
+
+namespace ql {
+
+class CommandFactory;
+class HomeEntry;
+class RewardBundle;
+struct CounterBlock;
+struct SettingsRange;
+
+// ---- records carried by commands ----
+
+// A bundle of grant units of a finished track step: a value, then the units.
+struct GrantBundle {
+    int32_t value = 0;
+    std::vector<GrantUnit> units;
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+// A value for a data row.
+struct RowValue {
+    int32_t value = 0;
+    const GameData* row = nullptr;
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+// An event slot: a kind, a row and a value.
+struct EventSlot {
+    int32_t kind = 0;
+    const GameData* row = nullptr;
+    int32_t value = 0;
+    void encode(ChecksumSink& stream) const;
+    void decode(ByteStream& stream);
+};
+
+// A home entry with its type id in front; an unknown type id refuses the stream.
+class HomeEntryRecord final : public CommandRecord {
+public:
+    void encode(ChecksumSink& stream) const override;
+    void decode(ByteStream& stream) override;
+    std::unique_ptr<HomeEntry> entry;
+};
+
+// ---- server commands ----
+
+#define QL_SERVER_COMMAND(Name, Id) class Name final : public TableCommand<Name, Id, ServerCommand>
+#define QL_CARRIED_SERVER_COMMAND(Name, Id) class Name final : public CarriedCommand<Name, Id, ServerCommand>
+#define QL_CLIENT_COMMAND(Name, Id) class Name final : public TableCommand<Name, Id>
+#define QL_CARRIED_COMMAND(Name, Id) class Name final : public CarriedCommand<Name, Id>
+
+QL_CARRIED_SERVER_COMMAND(ServerSetNameCommand, 201) {
+public:
+    static constexpr int32_t kMaxName = 60;
+    static constexpr CommandField kFields[] = {
+        {FieldKind::kString, "name", 0, kMaxName}, {FieldKind::kVarInt, "premiumCost"}, {FieldKind::kBase, ""}};
+};
+
+// A balance grant. Fields: paid, amount, source id, extra value, text, purchase value, base.
+QL_SERVER_COMMAND(ServerPremiumCurrencyCommand, 202) {
+public:
+    enum : int { kPaid, kAmount, kSourceId, kExtraValue, kText, kPurchaseValue };
+    static constexpr CommandField kFields[] = {
+        {FieldKind::kBool, "paid"},       {FieldKind::kInt32, "amount"},       {FieldKind::kInt32, "sourceId"},
+        {FieldKind::kInt32, "extraValue"}, {FieldKind::kStringRef, "text"},    {FieldKind::kVarInt, "purchaseValue"},
+        {FieldKind::kBase, ""}};
+    // -1 without a player state.
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+};
+
+// Applies one grant unit to the home: types 4 (a variant becomes owned), 6 (list 4 raised), 8 (balance),
+// 10 (nothing) and 19 (a queued value). Other known types need resource rows that the screens' side
+// resolves and change nothing here (a debug line); an unknown type is reported. Sums saturate.
+void applyGrantUnit(HomeLogic& logic, const GrantUnit& unit, bool fromDelivery);
+
+// The rewards of a finished track step: the step's claim key is released, every grant unit of every bundle
+// is applied, and the settings range it carries moves to the home settings. 1 without a player state, 2
+// without a home context.
+QL_SERVER_COMMAND(ServerTierClaimCommand, 203) {
+public:
+    enum : int { kContextValue, kBundles, kExtraRecord, kTrackKind, kTrackLevel, kTrackIndex, kSignalValue,
+                 kApplyFlag, kSecondFlag, kSourceRow, kValueA, kValueB };
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    static constexpr CommandField kFields[] = {
+        {FieldKind::kVarInt, "contextValue"},
+        {FieldKind::kRecordList, "bundles", 0, 0, &createRecordOf<GrantBundle>},
+        {FieldKind::kOptionalRecord, "extraRecord", 0, 0, &createRecordOf<SettingsRange>},
+        {FieldKind::kVarInt, "trackKind"},
+        {FieldKind::kVarInt, "trackLevel"},
+        {FieldKind::kVarInt, "trackIndex"},
+        {FieldKind::kVarInt, "signalValue"},
+        {FieldKind::kBool, "applyFlag"},
+        {FieldKind::kBool, "secondFlag"},
+        {FieldKind::kRow, "sourceRow", 0, 2},
+        {FieldKind::kVarInt, "valueA", -1},
+        {FieldKind::kVarInt, "valueB"},
+        {FieldKind::kBase, ""}};
+};
+
+// Replaces the home model.
+QL_SERVER_COMMAND(ServerSetHomeModelCommand, 204) {
+public:
+    static constexpr CommandField kFields[] = {
+        {FieldKind::kOptionalRecord, "model", 0, 0, &createRecordOf<HomeModel>}, {FieldKind::kBase, ""}};
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+};
+
+QL_CARRIED_SERVER_COMMAND(ServerCharacterValuesCommand, 205) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kInt32, "progressValue"},
+                                               {FieldKind::kRecordList, "values", 0, 0, &createRecordOf<RowValue>},
+                                               {FieldKind::kBase, ""}};
+};
+
+QL_CARRIED_SERVER_COMMAND(ServerNoticeCommand, 206) {
+public:
+    static std::unique_ptr<CommandRecord> createEntry() { return std::make_unique<HomeEntryRecord>(); }
+    static constexpr CommandField kFields[] = {{FieldKind::kOptionalRecord, "notice", 0, 0, &createEntry},
+                                               {FieldKind::kBase, ""}};
+};
+
+QL_CARRIED_SERVER_COMMAND(ServerAddItemCommand, 207) {
+public:
+    static constexpr CommandField kFields[] = {
+        {FieldKind::kVarInt, "rowId"}, {FieldKind::kVarInt, "amount"}, {FieldKind::kBase, ""}};
+};
+
+QL_CARRIED_SERVER_COMMAND(ServerDeductPremiumCommand, 208) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kBase, ""}, {FieldKind::kInt32, "amount"}};
+};
+
+QL_CARRIED_SERVER_COMMAND(ServerProgressValuesCommand, 209) {
+public:
+    static constexpr CommandField kFields[] = {
+        {FieldKind::kVarInt, "valueO"}, {FieldKind::kVarInt, "valueP"}, {FieldKind::kBase, ""}};
+};
+
+QL_CARRIED_SERVER_COMMAND(ServerOffersCommand, 211) {
+public:
+    static constexpr CommandField kFields[] = {
+        {FieldKind::kRecordList, "offers", 0, 0, &createRecordOf<RewardBundle>}, {FieldKind::kBase, ""}};
+};
+
+QL_CARRIED_SERVER_COMMAND(ServerProgressMarkCommand, 212) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "value"}, {FieldKind::kBase, ""}};
+};
+
+QL_CARRIED_SERVER_COMMAND(ServerProgressFlag7Command, 213) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kBool, "flag"}, {FieldKind::kBase, ""}};
+};
+
+QL_CARRIED_SERVER_COMMAND(ServerProgressPairCommand, 214) {
+public:
+    static constexpr CommandField kFields[] = {
+        {FieldKind::kVarInt, "valueM"}, {FieldKind::kVarInt, "valueN"}, {FieldKind::kBase, ""}};
+};
+
+QL_CARRIED_SERVER_COMMAND(ServerProgressTextCommand, 215) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kPresentString, "text"}, {FieldKind::kBase, ""}};
+};
+
+QL_CARRIED_SERVER_COMMAND(ServerRemoveEventSlotCommand, 216) {
+public:
+    static constexpr CommandField kFields[] = {
+        {FieldKind::kVarInt, "kind"}, {FieldKind::kRow, "row"}, {FieldKind::kBase, ""}};
+};
+
+QL_CARRIED_SERVER_COMMAND(ServerAddPairCommand, 217) {
+public:
+    static constexpr CommandField kFields[] = {
+        {FieldKind::kVarInt, "key"}, {FieldKind::kVarInt, "value"}, {FieldKind::kBase, ""}};
+};
+
+// Adds the progress entry numbered entryNumber when the settings lack it.
+QL_SERVER_COMMAND(ServerTrackTimeBaseCommand, 218) {
+public:
+    enum : int { kEntryNumber, kDuration };
+    static constexpr CommandField kFields[] = {
+        {FieldKind::kVarInt, "entryNumber"}, {FieldKind::kVarInt, "duration"}, {FieldKind::kBase, ""}};
+    // 1 without a home context or its settings.
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+};
+
+QL_CARRIED_SERVER_COMMAND(ServerTrackPremiumCommand, 219) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "number"}, {FieldKind::kBase, ""}};
+};
+
+QL_CARRIED_SERVER_COMMAND(ServerProgressFlag17Command, 221) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kBool, "flag"}, {FieldKind::kBase, ""}};
+};
+
+QL_CARRIED_SERVER_COMMAND(ServerProgressRecordCommand, 222) {
+public:
+    static constexpr CommandField kFields[] = {
+        {FieldKind::kBase, ""}, {FieldKind::kOptionalRecord, "record", 0, 0, &createRecordOf<CounterBlock>}};
+};
+
+QL_CARRIED_SERVER_COMMAND(ServerEventSlotsCommand, 223) {
+public:
+    static constexpr CommandField kFields[] = {
+        {FieldKind::kBase, ""}, {FieldKind::kOptionalRecordList, "slots", 0, 0, &createRecordOf<EventSlot>}};
+};
+
+QL_CARRIED_SERVER_COMMAND(ServerProgressFixedIntCommand, 224) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kInt32, "value"}, {FieldKind::kBase, ""}};
+};
+
+// A purchase with the balance. Fields: item, available, kind, cost.
+QL_SERVER_COMMAND(ServerPaymentCommand, 225) {
+public:
+    enum : int { kItem, kAvailable, kKind, kCost };
+    static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "item"}, {FieldKind::kVarInt, "available"},
+                                               {FieldKind::kVarInt, "kind"}, {FieldKind::kVarInt, "cost"},
+                                               {FieldKind::kBase, ""}};
+    // The check's code: 1 bad request, 2 not enough balance, 3 not available, 0 paid.
+    int check(const HomeLogic& logic) const;
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+};
+
+// Replaces the reward ladder of the home context.
+QL_SERVER_COMMAND(ServerCombinedListCommand, 226) {
+public:
+    static constexpr CommandField kFields[] = {
+        {FieldKind::kOptionalRecord, "list", 0, 0, &createRecordOf<RewardLadder>}, {FieldKind::kBase, ""}};
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+};
+
+// Replaces the selections of the home context.
+QL_SERVER_COMMAND(ServerCostEntriesCommand, 227) {
+public:
+    static constexpr CommandField kFields[] = {
+        {FieldKind::kBase, ""}, {FieldKind::kOptionalRecord, "costEntries", 0, 0, &createRecordOf<HomeSelections>}};
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+};
+
+// ---- client commands ----
+
+#define QL_ROW_FIELD {FieldKind::kRow, "row"}
+
+QL_CARRIED_COMMAND(SetEventStateCommand, 503) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "eventKind"}, {FieldKind::kVarInt, "state"}};
+};
+QL_CARRIED_COMMAND(SelectProgressRowCommand, 505) {
+public:
+    static constexpr CommandField kFields[] = {QL_ROW_FIELD};
+};
+QL_CARRIED_COMMAND(EditSlotRowsCommand, 506) {
+public:
+    static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kVarInt, "mode"}};
+};
+QL_CARRIED_COMMAND(SetProgressKindCommand, 508) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "selectedValue"}};
+};
+QL_CARRIED_COMMAND(BuyCapacityCommand, 509) {
+public:
+    static constexpr std::span<const CommandField> kFields{};
+};
+QL_CARRIED_COMMAND(EmptyCommand, 511) {
+public:
+    static constexpr std::span<const CommandField> kFields{};
+};
+QL_CARRIED_COMMAND(ToggleProgressSwitchCommand, 512) {
+public:
+    static constexpr std::span<const CommandField> kFields{};
+};
+QL_CARRIED_COMMAND(ResolveNoticeCommand, 514) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "entryId"}, {FieldKind::kVarInt, "logValue"}};
+};
+QL_CARRIED_COMMAND(SettingCommand, 515) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "setting"}, {FieldKind::kVarInt, "value"},
+                                               {FieldKind::kVarInt, "valueA"}, {FieldKind::kVarInt, "valueB"}};
+};
+QL_CARRIED_COMMAND(ClaimTrackTierCommand, 517) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "kind"}, QL_ROW_FIELD,
+                                               {FieldKind::kVarInt, "track"}, {FieldKind::kVarInt, "tier"}};
+};
+QL_CARRIED_COMMAND(OpenOfferCommand, 519) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "offerIndex"}, QL_ROW_FIELD};
+};
+QL_CARRIED_COMMAND(LevelUpCommand, 520) {
+public:
+    static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kBool, "usePremium"}};
+};
+QL_CARRIED_COMMAND(BuyResourcePackCommand, 521) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "packIndex"}};
+};
+// Raises the grade (the low four bits of the row's packed value) of a row to state when state ranks higher.
+QL_CLIENT_COMMAND(SetItemGradeCommand, 522) {
+public:
+    enum : int { kRow, kState };
+    static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kInt32, "state"}};
+    // 1 without a player state or home context; 0 when the state needs no ownership or the row is owned;
+    // else 2.
+    int check(const HomeLogic& logic) const;
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+};
+QL_CARRIED_COMMAND(SetIndexedRowCommand, 525) {
+public:
+    static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kInt8, "slot"}};
+};
+QL_CARRIED_COMMAND(UnlockOpenItemsCommand, 526) {
+public:
+    static constexpr std::span<const CommandField> kFields{};
+};
+QL_CARRIED_COMMAND(SetProgressSecondRowCommand, 527) {
+public:
+    static constexpr CommandField kFields[] = {QL_ROW_FIELD};
+};
+QL_CARRIED_COMMAND(ValueCommand, 528) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "entryId"}, {FieldKind::kVarInt, "logValue"}};
+};
+QL_CARRIED_COMMAND(SelectItemCommand, 529) {
+public:
+    static constexpr CommandField kFields[] = {QL_ROW_FIELD};
+};
+QL_CARRIED_COMMAND(SetProgressLevelFlagCommand, 530) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kInt32, "level"}};
+};
+QL_CARRIED_COMMAND(ClearOfferBuyableCommand, 531) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "value"}, {FieldKind::kVarInt, "offerId"}};
+};
+QL_CARRIED_COMMAND(RemoveProgressRowCommand, 532) {
+public:
+    static constexpr CommandField kFields[] = {QL_ROW_FIELD};
+};
+QL_CARRIED_COMMAND(MarkMissionsSeenCommand, 533) {
+public:
+    static constexpr std::span<const CommandField> kFields{};
+};
+QL_CARRIED_COMMAND(BuyPremiumTrackCommand, 534) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "entryNumber"}, {FieldKind::kBool, "paidFlag"}};
+};
+QL_CARRIED_COMMAND(CountTrackCompletionCommand, 535) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "kind"}, {FieldKind::kVarInt, "trackNumber"}};
+};
+QL_CARRIED_COMMAND(BuyTrackTierCommand, 536) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "trackNumber"}};
+};
+QL_CARRIED_COMMAND(PlaceTable52RowCommand, 538) {
+public:
+    static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kVarInt, "value", -1}};
+};
+QL_CARRIED_COMMAND(MarkTrackCompletedCommand, 539) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "trackNumber"}};
+};
+QL_CARRIED_COMMAND(BuyLimitedEventCommand, 540) {
+public:
+    static constexpr std::span<const CommandField> kFields{};
+};
+QL_CARRIED_COMMAND(ClearProgressFixedIntCommand, 541) {
+public:
+    static constexpr std::span<const CommandField> kFields{};
+};
+QL_CARRIED_COMMAND(SelectionCommand, 543) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kRow, "owner"}, {FieldKind::kRow, "choice"},
+                                               {FieldKind::kUByte, "slot"}, {FieldKind::kBool, "fromStore"}};
+};
+
+// Sets one configuration flag of the home settings from the command's bool. 1 without settings.
+int setSettingsFlag(HomeLogic& logic, int32_t id, bool on);
+int replaceSettingsValue(HomeLogic& logic, int32_t key, int32_t value);
+
+template <typename Self, int32_t TypeId, int32_t FlagId>
+class ConfigFlagCommand : public TableCommand<Self, TypeId> {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kBool, "flag"}};
+    int execute(HomeLogic& logic, int /*mode*/, int /*reserved*/) override {
+        return setSettingsFlag(logic, FlagId, this->getBool(0));
+    }
+};
+// Replaces one keyed configuration value of the home settings with the command's value. 1 without
+// settings.
+template <typename Self, int32_t TypeId, int32_t Key, FieldKind Kind>
+class ConfigValueCommand : public TableCommand<Self, TypeId> {
+public:
+    static constexpr CommandField kFields[] = {{Kind, "value"}};
+    int execute(HomeLogic& logic, int /*mode*/, int /*reserved*/) override {
+        return replaceSettingsValue(logic, Key, this->getInt(0));
+    }
+};
+
+class SetProgressFlag21Command final : public ConfigFlagCommand<SetProgressFlag21Command, 544, 21> {};
+QL_CARRIED_COMMAND(ShuffleChosenItemCommand, 545) {
+public:
+    static constexpr std::span<const CommandField> kFields{};
+};
+QL_CARRIED_COMMAND(SetItemGradeFlagCommand, 547) {
+public:
+    static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kBool, "flag"}};
+};
+class SetProgressFlag22Command final : public ConfigFlagCommand<SetProgressFlag22Command, 548, 22> {};
+class SetProgressFlag24Command final : public ConfigFlagCommand<SetProgressFlag24Command, 549, 24> {};
+QL_CARRIED_COMMAND(SelectCombinedEntryCommand, 550) {
+public:
+    static constexpr CommandField kFields[] = {
+        {FieldKind::kVarInt, "listIndex"}, {FieldKind::kVarInt, "index"}, {FieldKind::kBool, "flag"}};
+};
+QL_CARRIED_COMMAND(TakeQueuedValueCommand, 551) {
+public:
+    static constexpr CommandField kFields[] = {QL_ROW_FIELD};
+};
+// Replaces the player's extra value with the command's boxed value.
+QL_CLIENT_COMMAND(SetPlayerExtraCommand, 552) {
+public:
+    enum : int { kExtra };
+    static constexpr CommandField kFields[] = {{FieldKind::kBoxedVarInt, "extra"}};
+    // 1 without the box, player state or home context; 2 when the two values differ in their bit 2.
+    int check(const HomeLogic& logic) const;
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+};
+QL_CARRIED_COMMAND(ResetCounterMCommand, 553) {
+public:
+    static constexpr std::span<const CommandField> kFields{};
+};
+QL_CARRIED_COMMAND(FeatureEventCommand, 554) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "value"}};
+};
+QL_CARRIED_COMMAND(PlaceTable68RowCommand, 555) {
+public:
+    static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kVarInt, "position"}};
+};
+class SetProgressFlag25Command final
+    : public ConfigValueCommand<SetProgressFlag25Command, 556, 25, FieldKind::kVarInt> {};
+QL_CARRIED_COMMAND(UnlockItemCommand, 557) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "itemIndex"}, {FieldKind::kBool, "usePremium"}};
+};
+QL_CARRIED_COMMAND(ChooseSlotItemCommand, 558) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kRow, "character", 0, 16}, {FieldKind::kRow, "choice", 0, 62},
+                                               {FieldKind::kVarInt, "value"}, {FieldKind::kBool, "payWithBalance"}};
+};
+QL_CARRIED_COMMAND(PreviewCostEntryCommand, 559) {
+public:
+    static constexpr CommandField kFields[] = {QL_ROW_FIELD};
+};
+QL_CARRIED_COMMAND(BuyRowCommand, 560) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kRow, "row", 0, 16}, {FieldKind::kRow, "currencyRow", 0, 5}};
+};
+QL_CARRIED_COMMAND(SelectCostTargetCommand, 561) {
+public:
+    static constexpr CommandField kFields[] = {QL_ROW_FIELD};
+};
+QL_CARRIED_COMMAND(CheckItemCommand, 562) {
+public:
+    static constexpr CommandField kFields[] = {QL_ROW_FIELD};
+};
+QL_CARRIED_COMMAND(SpendCostPoolCommand, 563) {
+public:
+    static constexpr std::span<const CommandField> kFields{};
+};
+QL_CARRIED_COMMAND(ReleaseCostTargetCommand, 564) {
+public:
+    static constexpr CommandField kFields[] = {QL_ROW_FIELD};
+};
+QL_CARRIED_COMMAND(RemoveCostTargetCommand, 565) {
+public:
+    static constexpr CommandField kFields[] = {QL_ROW_FIELD};
+};
+QL_CARRIED_COMMAND(ConvertResourceCommand, 566) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kRow, "row", 0, 5}};
+};
+class SetProgressFlag28Command final
+    : public ConfigValueCommand<SetProgressFlag28Command, 567, 28, FieldKind::kInt32> {};
+QL_CARRIED_COMMAND(SetRowChoiceCommand, 568) {
+public:
+    static constexpr CommandField kFields[] = {{FieldKind::kRow, "rowA"}, {FieldKind::kRow, "rowB"},
+                                               {FieldKind::kBool, "flag"}, {FieldKind::kVarInt, "value", -1}};
+};
+QL_CARRIED_COMMAND(ClaimCollectionRewardCommand, 569) {
+public:
+    static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kVarInt, "value"}, {FieldKind::kBool, "flag"}};
+};
+QL_CARRIED_COMMAND(SetLastRowCommand, 570) {
+public:
+    static constexpr CommandField kFields[] = {QL_ROW_FIELD};
+};
+
+#undef QL_ROW_FIELD
+#undef QL_SERVER_COMMAND
+#undef QL_CARRIED_SERVER_COMMAND
+#undef QL_CLIENT_COMMAND
+#undef QL_CARRIED_COMMAND
+
+// Every home command class by type id.
+std::span<const CommandRegistration> homeCommandTable();
+// Registers homeCommandTable in the factory; true when every class was accepted. Registering twice in one
+// factory is harmless (the second pass is refused quietly).
+bool registerHomeCommands(CommandFactory& factory);
+
+} // namespace ql

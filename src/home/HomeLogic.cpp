@@ -1,0 +1,284 @@
+#include "home/HomeLogic.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Log.h"
+#include "core/String.h"
+#include "home/CommandBatch.h"
+#include "home/CommandTexts.h"
+#include "home/HomeContext.h"
+#include "home/PlayerState.h"
+
+namespace ql {
+
+namespace texts = command_texts;
+
+namespace {
+
+void dispose(std::unique_ptr<Command> command) {
+    if (command != nullptr) {
+        command->reset();
+    }
+}
+
+} // namespace
+
+// ---- sinks ----
+
+void CommandSink::add(std::unique_ptr<Command> command) {
+    dispose(std::move(command));
+}
+
+CommandOutbox::~CommandOutbox() {
+    shutdown();
+}
+
+void CommandOutbox::shutdown() {
+    while (!commands_.empty()) {
+        dispose(std::move(commands_.back()));
+        commands_.pop_back();
+    }
+}
+
+void CommandOutbox::add(std::unique_ptr<Command> command) {
+    if (command != nullptr) {
+        commands_.push_back(std::move(command));
+    }
+}
+
+std::vector<std::unique_ptr<Command>> CommandOutbox::takeAll() {
+    std::vector<std::unique_ptr<Command>> taken;
+    taken.swap(commands_);
+    return taken;
+}
+
+// ---- logic ----
+
+HomeLogic::HomeLogic() : manager_(std::make_unique<CommandManager>(*this)) {}
+
+HomeLogic::~HomeLogic() {
+    destroy();
+}
+
+void HomeLogic::init(std::unique_ptr<HomeContext> context, PlayerState* state, int32_t homeValue) {
+    initialized_ = true;
+    setHomeContext(std::move(context));
+    if (playerState_ != nullptr && playerState_ != state && playerState_->getOwner() == this) {
+        playerState_->setOwner(nullptr);
+    }
+    playerState_ = state;
+    if (playerState_ != nullptr) {
+        playerState_->setOwner(this);
+    }
+    homeValue_ = homeValue;
+}
+
+void HomeLogic::setHomeContext(std::unique_ptr<HomeContext> context) {
+    if (context.get() == context_.get()) {
+        context.release(); // the same object: already ours
+        return;
+    }
+    context_ = std::move(context);
+}
+
+void HomeLogic::tick() {
+    manager_->tick();
+    if (context_ != nullptr && playerState_ == nullptr) {
+        reportError(texts::kContextWithoutState, true);
+    }
+    if (tick_ < INT32_MAX) {
+        ++tick_;
+    }
+}
+
+void HomeLogic::destroy() {
+    tick_ = 0;
+    manager_->clear();
+    context_.reset();
+    if (playerState_ != nullptr && playerState_->getOwner() == this) {
+        playerState_->setOwner(nullptr);
+    }
+    playerState_ = nullptr;
+    initialized_ = false;
+    homeValue_ = 0;
+}
+
+// ---- command manager ----
+
+CommandManager::CommandManager(HomeLogic& logic) : logic_(logic), sink_(std::make_unique<CommandSink>()) {}
+
+CommandManager::~CommandManager() {
+    clear();
+}
+
+void CommandManager::add(std::unique_ptr<Command> command) {
+    if (command == nullptr) {
+        return;
+    }
+    if (command->getType() >= kDeliveryCommandType) {
+        reportError(String::format(texts::kDeliveryQueued, command->getType()));
+        dispose(std::move(command));
+        return;
+    }
+    pending_.push_back(std::move(command));
+}
+
+void CommandManager::setSink(std::unique_ptr<CommandSink> sink) {
+    if (sink_ != nullptr) {
+        sink_->shutdown();
+    }
+    sink_ = sink != nullptr ? std::move(sink) : std::make_unique<CommandSink>();
+}
+
+bool CommandManager::canRun(const Command& command) const {
+    const int type = command.getType();
+    if (type >= kDeliveryCommandType) {
+        return false;
+    }
+    if (type >= 500 && type <= 599 && !logic_.isInitialized()) {
+        debugLog(String::format(texts::kHeldBeforeInit, type));
+        return false;
+    }
+    return true;
+}
+
+void CommandManager::tick() {
+    const int32_t now = logic_.getTick();
+    size_t i = 0;
+    while (i < pending_.size()) {
+        Command& command = *pending_[i];
+        if (!canRun(command) || now < command.getExecuteTick()) {
+            ++i; // keeps its place; the walk goes on
+            continue;
+        }
+        std::unique_ptr<Command> due = std::move(pending_[i]);
+        pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+        const int result = due->execute(logic_, 3, 0);
+        if (result != 0) {
+            debugLog(String::format(texts::kCommandFailed, due->getType(), result));
+            dispose(std::move(due));
+            continue;
+        }
+        due->setExecutionTick(now);
+        sink_->add(std::move(due));
+    }
+}
+
+void CommandManager::clear() {
+    while (!pending_.empty()) {
+        dispose(std::move(pending_.back()));
+        pending_.pop_back();
+    }
+    if (sink_ != nullptr) {
+        sink_->shutdown();
+    }
+}
+
+// ---- ticker ----
+
+HomeTicker::HomeTicker(HomeLogic& logic, CommandBatchSender* sender) : logic_(logic), sender_(sender) {
+    auto outbox = std::make_unique<CommandOutbox>();
+    outbox_ = outbox.get();
+    logic_.getCommandManager().setSink(std::move(outbox));
+}
+
+HomeTicker::~HomeTicker() {
+    // The outbox belongs to the manager; put the dropping sink back so that nothing points at us.
+    logic_.getCommandManager().setSink(nullptr);
+}
+
+bool HomeTicker::addCommand(std::unique_ptr<Command> command) {
+    if (command == nullptr) {
+        debugLog(texts::kNullCommand);
+        return false;
+    }
+    if (!ready_) {
+        debugLog(String::format(texts::kNotReady, command->getType()));
+        dispose(std::move(command));
+        return false;
+    }
+    const int32_t tick = logic_.getTick();
+    const int32_t stamp = isServerCommandType(command->getType()) ? tick : std::max(tick, 1);
+    command->setExecutionTick(stamp);
+    command->setAddedTick(stamp);
+    if (const PlayerState* state = logic_.getPlayerState(); state != nullptr) {
+        command->setPlayerId(state->playerId);
+    }
+    logic_.getCommandManager().add(std::move(command));
+    if (logic_.getHomeContext() != nullptr) {
+        commandAdded_ = true;
+    }
+    return true;
+}
+
+void HomeTicker::update(float frameSeconds, float speed) {
+    double seconds = frameSeconds;
+    if (!(seconds >= 0.0)) { // negative or NaN
+        seconds = 0.0;
+    }
+    seconds = std::min(seconds, kMaxFrameSeconds);
+    double scale = speed;
+    if (!(scale >= 0.0) || !std::isfinite(scale)) {
+        scale = 1.0;
+    }
+    updateLogic(seconds * scale);
+}
+
+void HomeTicker::updateLogic(double seconds) {
+    if (logicStopped_) {
+        return;
+    }
+    if (std::isfinite(seconds) && seconds > 0.0) {
+        accumulator_ += seconds;
+    }
+    int64_t whole = accumulator_ > 0.0 ? static_cast<int64_t>(accumulator_ / kTickSeconds + 1e-9) : 0;
+    whole = std::min<int64_t>(whole, 1'000'000); // a pause of more than 13 hours does not stall a frame
+    int64_t ticks = whole;
+    if (forceSingleTick_) {
+        ticks = 1;
+        forceSingleTick_ = false;
+    } else if (ticks < 1) {
+        ticks = commandAdded_ ? 1 : 0;
+    }
+    if (ticks == 0) {
+        commandAdded_ = false;
+        return;
+    }
+    bool send = commandAdded_;
+    for (int64_t n = 0; n < ticks; ++n) {
+        logic_.tick();
+        if (logic_.getTick() % kSendEveryTicks == 0) {
+            send = true;
+        }
+    }
+    accumulator_ -= static_cast<double>(ticks) * kTickSeconds;
+    if (send) {
+        sendPendingCommands(false);
+    }
+    commandAdded_ = false;
+}
+
+void HomeTicker::sendPendingCommands(bool finalBatch) {
+    auto batch = std::make_unique<CommandBatch>();
+    batch->tick = logic_.getTick();
+    batch->checksum = logic_.checksum();
+    batch->finalBatch = finalBatch;
+    batch->commands = outbox_->takeAll();
+    lastSentTick_ = batch->tick;
+    ++batchesSent_;
+    if (sender_ != nullptr) {
+        sender_->sendBatch(std::move(batch));
+    }
+}
+
+void HomeTicker::stopLogic() {
+    if (finalBatchSent_) {
+        return;
+    }
+    sendPendingCommands(true);
+    logicStopped_ = true;
+    finalBatchSent_ = true;
+}
+
+} // namespace ql

@@ -1,0 +1,175 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/LongId.h"
+#include "home/Command.h"
+
+namespace ql {
+
+class CommandManager;
+class HomeContext;
+class PlayerState;
+
+// Where the command manager hands each command that ran successfully. The base drops it (reset, then
+// deleted), so a manager without a real sink keeps nothing.
+class CommandSink {
+public:
+    virtual ~CommandSink() = default;
+    // Releases whatever the sink still holds.
+    virtual void shutdown() {}
+    virtual void add(std::unique_ptr<Command> command);
+};
+
+// The sink of the home: keeps the executed commands, in execution order, for the next batch.
+class CommandOutbox final : public CommandSink {
+public:
+    ~CommandOutbox() override;
+    // Resets and drops every command held, from the last to the first.
+    void shutdown() override;
+    void add(std::unique_ptr<Command> command) override;
+    // Hands over every command held (possibly none) and starts a new empty list.
+    std::vector<std::unique_ptr<Command>> takeAll();
+    size_t size() const { return commands_.size(); }
+
+private:
+    std::vector<std::unique_ptr<Command>> commands_;
+};
+
+// The player's home logic: the home context, the player state (not owned), the tick counter and the
+// command manager that runs the due commands at each tick. Main thread only.
+class HomeLogic {
+public:
+    HomeLogic();
+    ~HomeLogic();
+    HomeLogic(const HomeLogic&) = delete;
+    HomeLogic& operator=(const HomeLogic&) = delete;
+
+    // Marks the logic initialized, takes the context, attaches the player state (which must outlive the
+    // logic or be detached with another init) and stores the home value.
+    void init(std::unique_ptr<HomeContext> context, PlayerState* state, int32_t homeValue);
+    // Replaces the context (the old one is deleted); nothing happens for the context already held.
+    void setHomeContext(std::unique_ptr<HomeContext> context);
+    // Runs the due commands, checks the context, then counts the tick.
+    void tick();
+    // Drops every pending command and the sink, and the context; the tick returns to 0.
+    void destroy();
+
+    bool isInitialized() const { return initialized_; }
+    int32_t getTick() const { return tick_; }
+    HomeContext* getHomeContext() const { return context_.get(); }
+    PlayerState* getPlayerState() const { return playerState_; }
+    int32_t getHomeValue() const { return homeValue_; }
+    CommandManager& getCommandManager() { return *manager_; }
+    const CommandManager& getCommandManager() const { return *manager_; }
+    // The value the command batch carries to describe the home state: 0 in this version.
+    int32_t checksum() const { return 0; }
+
+private:
+    bool initialized_ = false;
+    std::unique_ptr<CommandManager> manager_;
+    std::unique_ptr<HomeContext> context_;
+    PlayerState* playerState_ = nullptr;
+    int32_t tick_ = 0;
+    int32_t homeValue_ = 0;
+};
+
+// Holds the commands added to the logic until their tick and runs them.
+//
+// At each tick the pending list is walked once in the order of adding: a command that is due runs (mode 3,
+// extra 0); on success its execute tick becomes the current tick and it goes to the sink, on failure it is
+// logged and dropped. A command that is not yet due, or that may not run yet (type 500..599 before the
+// logic is initialized), keeps its place and the walk goes on. A delivery (1000 and above) never runs from
+// the queue: it is refused when added.
+class CommandManager {
+public:
+    explicit CommandManager(HomeLogic& logic);
+    ~CommandManager();
+    CommandManager(const CommandManager&) = delete;
+    CommandManager& operator=(const CommandManager&) = delete;
+
+    // Appends a command; null is ignored, a delivery is reported and dropped.
+    void add(std::unique_ptr<Command> command);
+    // The old sink is shut down and deleted; null restores the dropping base sink.
+    void setSink(std::unique_ptr<CommandSink> sink);
+    CommandSink& getSink() { return *sink_; }
+    void tick();
+    // Whether the command may run now (its tick aside).
+    bool canRun(const Command& command) const;
+    const std::vector<std::unique_ptr<Command>>& getPending() const { return pending_; }
+    // Drops every pending command, shuts the sink down.
+    void clear();
+
+private:
+    HomeLogic& logic_;
+    std::vector<std::unique_ptr<Command>> pending_;
+    std::unique_ptr<CommandSink> sink_;
+};
+
+struct CommandBatch;
+
+// Receives each command batch the home sends (the network layer wraps it in its message).
+class CommandBatchSender {
+public:
+    virtual ~CommandBatchSender() = default;
+    virtual void sendBatch(std::unique_ptr<CommandBatch> batch) = 0;
+};
+
+// The home mode's share of the logic: stamps and queues the commands of the screens and the server,
+// advances the logic in 50 ms ticks from the frame time and sends the executed commands in batches.
+//
+// A batch goes out after an update in which a command was added, and at the latest when the tick counter
+// passes a multiple of 200 (every 10 s), even without commands, so that the server hears the tick.
+// Installs a CommandOutbox as the logic's sink. Main thread only.
+class HomeTicker {
+public:
+    static constexpr double kTickSeconds = 0.05;
+    static constexpr double kMaxFrameSeconds = 0.1;
+    static constexpr int32_t kSendEveryTicks = 200;
+
+    // sender may be null (batches are then dropped after being made).
+    HomeTicker(HomeLogic& logic, CommandBatchSender* sender);
+    ~HomeTicker();
+    HomeTicker(const HomeTicker&) = delete;
+    HomeTicker& operator=(const HomeTicker&) = delete;
+
+    // Until ready, added commands are refused (logged and dropped).
+    void setReady(bool ready) { ready_ = ready; }
+    void setSender(CommandBatchSender* sender) { sender_ = sender; }
+
+    // Stamps the command (both ticks the current tick, at least 1 outside 200..499; the player id the
+    // player state's) and queues it. False, logged, for null and while not ready; the command is dropped.
+    bool addCommand(std::unique_ptr<Command> command);
+
+    // The frame update: the frame time clamped to 0.1 s, times speed, then updateLogic.
+    void update(float frameSeconds, float speed = 1.0f);
+    // Runs the ticks the time allows (one forced tick when a command was added, or for the first update),
+    // then sends when due.
+    void updateLogic(double seconds);
+    // Takes the executed commands into one batch and hands it to the sender.
+    void sendPendingCommands(bool finalBatch);
+    // Sends the final batch once and stops the logic for good.
+    void stopLogic();
+
+    bool isLogicStopped() const { return logicStopped_; }
+    int32_t getLastSentTick() const { return lastSentTick_; }
+    double getAccumulator() const { return accumulator_; }
+    int getBatchesSent() const { return batchesSent_; }
+
+private:
+    HomeLogic& logic_;
+    CommandBatchSender* sender_;
+    CommandOutbox* outbox_ = nullptr; // owned by the logic's command manager
+    double accumulator_ = 0.0;
+    bool ready_ = true;
+    bool commandAdded_ = false;
+    bool forceSingleTick_ = true;
+    bool logicStopped_ = false;
+    bool finalBatchSent_ = false;
+    int32_t lastSentTick_ = -1;
+    int batchesSent_ = 0;
+};
+
+} // namespace ql

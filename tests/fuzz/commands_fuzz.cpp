@@ -1,0 +1,150 @@
+// Home commands from any bytes, through the command factory: the first byte picks the reader (one command
+// with the gates of its low bits, a command batch, or a command list), the rest is the input, type ids
+// included. An accepted command or batch must write bytes that read back to the same bytes, and every
+// accepted command is executed on a home logic; whatever the input, nothing may touch memory outside its
+// buffers, allocate beyond what the input can back, or hang.
+//
+// The sample data set is found through QL_SOURCE_DIR (CTest sets it), else the working folder. With
+// QL_WRITE_SEEDS=<folder> the target writes its seed corpus there (one batch of every class, one list, and
+// single commands) and exits.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "HomeCommandTestSupport.h"
+#include "core/ByteStream.h"
+#include "core/Log.h"
+#include "home/CommandBatch.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
+
+namespace {
+
+using namespace ql;
+
+void check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+template <typename T>
+std::string encoded(const T& value) {
+    ByteStream stream(256);
+    value.encode(stream);
+    return std::string(stream.getData(), static_cast<size_t>(stream.getLength()));
+}
+
+void writeSeed(const std::string& folder, const std::string& name, char mode, const std::string& bytes) {
+    const std::string path = folder + "/" + name;
+    if (FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fputc(mode, file);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+}
+
+void writeSeeds(const std::string& folder) {
+    CommandBatch batch;
+    batch.tick = 200;
+    int seed = 0;
+    for (const CommandRegistration& row : homeCommandTable()) {
+        std::unique_ptr<Command> command = command_fixture::filled(row.typeId, seed++);
+        if (seed % 9 == 0) {
+            writeSeed(folder, "command_" + std::to_string(row.typeId), 3, command_fixture::bytesOf(*command));
+        }
+        batch.commands.push_back(std::move(command));
+    }
+    writeSeed(folder, "batch_all", 1, encoded(batch));
+    CommandBatch empty;
+    writeSeed(folder, "batch_empty", 1, encoded(empty));
+    CommandList list;
+    for (size_t i = 0; i < 5; ++i) {
+        list.commands.push_back(std::move(batch.commands[i * 7]));
+    }
+    writeSeed(folder, "list_five", 2, encoded(list));
+}
+
+// Runs a command on a small home; the result does not matter, only that it stays in bounds.
+void runOnHome(std::unique_ptr<Command> command) {
+    PlayerState state;
+    state.balance = 50;
+    HomeLogic logic;
+    auto context = std::make_unique<HomeContext>();
+    context->setSettings(std::make_unique<HomeSettings>());
+    logic.init(std::move(context), &state, 0);
+    command->execute(logic, 3, 0);
+    command->reset();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const char* env = std::getenv("QL_SOURCE_DIR");
+    const std::string root = std::string(env != nullptr && *env ? env : ".");
+    if (!home_fixture::loadSampleData(root)) {
+        std::fprintf(stderr, "fuzz_commands: the sample data set in %s/content did not load cleanly\n", root.c_str());
+        std::abort();
+    }
+    command_fixture::factory();
+    if (const char* seeds = std::getenv("QL_WRITE_SEEDS"); seeds != nullptr && *seeds != 0) {
+        writeSeeds(seeds);
+        std::exit(0);
+    }
+    fuzz::silenceStandardOutput();
+    setErrorBacktraces(false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > (1u << 20)) {
+        return 0;
+    }
+    const CommandFactory& factory = command_fixture::factory();
+    const uint8_t mode = data[0];
+    ByteStream stream(data + 1, static_cast<int32_t>(size - 1));
+    switch (mode % 3) {
+    case 0: { // one command, gates from bits 2 and 3
+        std::unique_ptr<Command> command = factory.decodeCommand(stream, (mode & 4) != 0, (mode & 8) != 0);
+        if (command == nullptr) {
+            return 0;
+        }
+        const std::string first = command_fixture::bytesOf(*command);
+        ByteStream again(first.data(), static_cast<int32_t>(first.size()));
+        std::unique_ptr<Command> second = factory.decodeCommand(again, true, true);
+        check(second != nullptr);
+        check(command_fixture::bytesOf(*second) == first);
+        runOnHome(std::move(command));
+        break;
+    }
+    case 1: { // a batch
+        CommandBatch batch;
+        if (!batch.decode(stream, factory, false, true)) {
+            check(batch.commands.empty());
+            return 0;
+        }
+        const std::string first = encoded(batch);
+        ByteStream again(first.data(), static_cast<int32_t>(first.size()));
+        CommandBatch second;
+        check(second.decode(again, factory, false, true));
+        check(encoded(second) == first);
+        for (auto& command : batch.commands) {
+            runOnHome(std::move(command));
+        }
+        break;
+    }
+    default: { // a list
+        CommandList list;
+        list.decode(stream, factory);
+        list.clear();
+        break;
+    }
+    }
+    return 0;
+}

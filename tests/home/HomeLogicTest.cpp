@@ -1,0 +1,552 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HomeCommandTestSupport.h"
+#include "HomeDataFixture.h"
+#include "LogCapture.h"
+#include "TestSupport.h"
+#include "core/ByteStream.h"
+#include "home/CommandBatch.h"
+#include "home/DeliveryCommand.h"
+#include "home/HomeCommands.h"
+#include "home/HomeContext.h"
+#include "home/HomeDataBody.h"
+#include "home/HomeLogic.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
+
+namespace ql {
+namespace {
+
+using command_fixture::factory;
+using command_fixture::filled;
+
+class BatchRecorder final : public CommandBatchSender {
+public:
+    void sendBatch(std::unique_ptr<CommandBatch> batch) override { batches.push_back(std::move(batch)); }
+    std::vector<std::unique_ptr<CommandBatch>> batches;
+};
+
+// A logic over an empty context and a player state, with a ticker that records its batches.
+struct TickerRig {
+    PlayerState state;
+    HomeLogic logic;
+    BatchRecorder sent;
+    HomeTicker ticker{logic, &sent};
+
+    TickerRig() {
+        state.playerId = LongId(12, 34);
+        state.balance = 100;
+        auto context = std::make_unique<HomeContext>();
+        context->setSettings(std::make_unique<HomeSettings>());
+        logic.init(std::move(context), &state, 0);
+    }
+    std::vector<int32_t> sentTypes(size_t batch) const {
+        std::vector<int32_t> types;
+        for (const auto& command : sent.batches.at(batch)->commands) {
+            types.push_back(command->getType());
+        }
+        return types;
+    }
+};
+
+std::unique_ptr<Command> failingCommand() {
+    return std::make_unique<ServerPaymentCommand>(); // item 0: refused with 1
+}
+
+std::unique_ptr<Command> dueAt(std::unique_ptr<Command> command, int32_t tick) {
+    command->setExecutionTick(tick);
+    return command;
+}
+
+TEST(HomeTickerTest, FramesOfThirtyMillisecondsTickEverySecondFrameAndSendAtTwoHundred) {
+    TickerRig rig;
+    int framesWithoutTick = 0;
+    for (int frame = 0; frame < 400; ++frame) { // 12 s
+        const int32_t before = rig.logic.getTick();
+        rig.ticker.update(0.03f);
+        framesWithoutTick += rig.logic.getTick() == before ? 1 : 0;
+    }
+    EXPECT_NEAR(rig.logic.getTick(), 240, 2);
+    EXPECT_GT(framesWithoutTick, 100);
+    ASSERT_EQ(rig.sent.batches.size(), 1u) << "no commands: a batch only when the tick passes 200";
+    EXPECT_EQ(rig.sent.batches[0]->tick, 200);
+    EXPECT_TRUE(rig.sent.batches[0]->commands.empty());
+    EXPECT_FALSE(rig.sent.batches[0]->finalBatch);
+}
+
+TEST(HomeTickerTest, AnAddedCommandForcesATickAndIsSentInTheSameUpdate) {
+    TickerRig rig;
+    rig.ticker.update(0.05f); // the first update always ticks once
+    ASSERT_EQ(rig.logic.getTick(), 1);
+    ASSERT_TRUE(rig.ticker.addCommand(std::make_unique<EmptyCommand>()));
+    rig.ticker.update(0.01f);
+    EXPECT_EQ(rig.logic.getTick(), 2);
+    EXPECT_NEAR(rig.ticker.getAccumulator(), -0.04, 1e-6);
+    ASSERT_EQ(rig.sent.batches.size(), 1u);
+    ASSERT_EQ(rig.sentTypes(0), std::vector<int32_t>{EmptyCommand::kType});
+    const Command& sent = *rig.sent.batches[0]->commands[0];
+    EXPECT_EQ(sent.getExecuteTick(), 1);
+    EXPECT_EQ(sent.getAddedTick(), 1);
+    EXPECT_EQ(sent.getPlayerId(), LongId(12, 34));
+}
+
+TEST(HomeTickerTest, StampsDependOnTheTypeRange) {
+    struct Case {
+        int32_t type;
+        int32_t due; // on a fresh logic (tick 0)
+        int32_t ranInTick;
+    };
+    const Case cases[] = {{EmptyCommand::kType, 1, 2}, {ServerProgressMarkCommand::kType, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TickerRig rig;
+        ASSERT_TRUE(rig.ticker.addCommand(factory().create(c.type)));
+        EXPECT_EQ(rig.logic.getCommandManager().getPending().at(0)->getExecuteTick(), c.due);
+        int ticks = 0;
+        while (!rig.logic.getCommandManager().getPending().empty() && ticks < 5) {
+            rig.logic.tick();
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, c.ranInTick);
+    }
+}
+
+TEST(HomeTickerTest, TheQueueKeepsWaitingCommandsInPlaceAndRunsDueOnesInOrder) {
+    TickerRig rig;
+    CommandManager& manager = rig.logic.getCommandManager();
+    manager.add(dueAt(std::make_unique<BuyCapacityCommand>(), 3));
+    manager.add(dueAt(std::make_unique<EmptyCommand>(), 0));
+    manager.add(dueAt(failingCommand(), 0));
+    manager.add(dueAt(std::make_unique<MarkMissionsSeenCommand>(), 0));
+    test::errorsDuring([&] { rig.logic.tick(); });
+    ASSERT_EQ(manager.getPending().size(), 1u);
+    EXPECT_EQ(manager.getPending()[0]->getType(), BuyCapacityCommand::kType);
+    rig.logic.tick();
+    rig.logic.tick();
+    EXPECT_EQ(manager.getPending().size(), 1u);
+    rig.logic.tick(); // tick 3
+    EXPECT_TRUE(manager.getPending().empty());
+    rig.ticker.sendPendingCommands(false);
+    EXPECT_EQ(rig.sentTypes(0), (std::vector<int32_t>{EmptyCommand::kType, MarkMissionsSeenCommand::kType,
+                                                      BuyCapacityCommand::kType}))
+        << "the failed command is never sent";
+    EXPECT_EQ(rig.sent.batches[0]->commands[2]->getExecuteTick(), 3);
+}
+
+TEST(HomeTickerTest, SpeedAndCatchUp) {
+    TickerRig rig;
+    rig.ticker.update(0.05f); // the first tick
+    rig.ticker.update(0.1f, 2.0f);
+    EXPECT_EQ(rig.logic.getTick(), 5) << "four ticks in a 0.1 s frame at speed 2";
+    rig.ticker.update(5.0f);
+    EXPECT_EQ(rig.logic.getTick(), 7) << "a long frame is clamped to 0.1 s";
+
+    for (int i = 0; i < 3; ++i) {
+        rig.logic.getCommandManager().add(dueAt(std::make_unique<EmptyCommand>(), 100 + 200 * i));
+    }
+    const size_t before = rig.sent.batches.size();
+    rig.ticker.updateLogic(30.0); // 600 ticks at once
+    EXPECT_EQ(rig.logic.getTick(), 607);
+    ASSERT_EQ(rig.sent.batches.size(), before + 1) << "one batch after the last tick";
+    EXPECT_EQ(rig.sentTypes(before).size(), 3u);
+}
+
+TEST(HomeTickerTest, StoppingSendsOneFinalBatchAndEndsTheTicks) {
+    TickerRig rig;
+    rig.ticker.update(0.05f);
+    rig.ticker.stopLogic();
+    rig.ticker.stopLogic();
+    ASSERT_EQ(rig.sent.batches.size(), 1u);
+    EXPECT_TRUE(rig.sent.batches[0]->finalBatch);
+    const int32_t tick = rig.logic.getTick();
+    ASSERT_TRUE(rig.ticker.addCommand(std::make_unique<EmptyCommand>()));
+    rig.ticker.update(0.1f);
+    EXPECT_EQ(rig.logic.getTick(), tick);
+    EXPECT_EQ(rig.sent.batches.size(), 1u);
+}
+
+TEST(HomeTickerTest, RefusedAdds) {
+    TickerRig rig;
+    EXPECT_FALSE(rig.ticker.addCommand(nullptr));
+    rig.ticker.setReady(false);
+    EXPECT_FALSE(rig.ticker.addCommand(std::make_unique<EmptyCommand>()));
+    EXPECT_TRUE(rig.logic.getCommandManager().getPending().empty());
+    rig.ticker.setReady(true);
+    EXPECT_EQ(test::errorsDuring([&] { rig.ticker.addCommand(std::make_unique<DeliveryCommand>(1)); }), 1);
+    EXPECT_TRUE(rig.logic.getCommandManager().getPending().empty()) << "a delivery never waits in the queue";
+}
+
+TEST(HomeTickerTest, ClientCommandsWaitForTheLogicToBeInitialized) {
+    PlayerState state; // outlives the logic that it is attached to
+    HomeLogic logic;
+    logic.getCommandManager().add(dueAt(std::make_unique<EmptyCommand>(), 0));
+    logic.getCommandManager().add(dueAt(std::make_unique<ServerProgressMarkCommand>(), 0));
+    logic.tick();
+    ASSERT_EQ(logic.getCommandManager().getPending().size(), 1u);
+    logic.init(std::make_unique<HomeContext>(), &state, 0);
+    logic.tick();
+    EXPECT_TRUE(logic.getCommandManager().getPending().empty());
+    EXPECT_EQ(state.getOwner(), &logic);
+}
+
+// ---- executions ----
+
+class HomeExecuteTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir())); }
+    TickerRig rig;
+};
+
+TEST_F(HomeExecuteTest, BalanceGrants) {
+    struct Case {
+        bool paid;
+        int32_t amount, balance, paidBalance;
+        int32_t wantBalance, wantPaid, wantGranted;
+    };
+    const Case cases[] = {
+        {false, 50, 100, 20, 150, 20, 50},
+        {true, 50, 100, 20, 150, 70, 0},
+        {true, -90, 100, 20, 10, 10, 0},            // the paid balance never exceeds the balance
+        {false, 10, INT32_MAX - 5, 0, INT32_MAX, 0, 10}, // saturates
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        PlayerState& state = rig.state;
+        state.balance = c.balance;
+        state.paidBalance = c.paidBalance;
+        state.grantedTotal = 0;
+        ServerPremiumCurrencyCommand command;
+        command.setBool(ServerPremiumCurrencyCommand::kPaid, c.paid);
+        command.setInt(ServerPremiumCurrencyCommand::kAmount, c.amount);
+        command.setInt(ServerPremiumCurrencyCommand::kPurchaseValue, 9);
+        EXPECT_EQ(command.execute(rig.logic, 3, 0), 0);
+        EXPECT_EQ(state.balance, c.wantBalance);
+        EXPECT_EQ(state.paidBalance, c.wantPaid);
+        EXPECT_EQ(state.grantedTotal, c.wantGranted);
+    }
+    HomeLogic empty;
+    EXPECT_EQ(ServerPremiumCurrencyCommand().execute(empty, 3, 0), -1);
+}
+
+TEST_F(HomeExecuteTest, Payments) {
+    struct Case {
+        int32_t item, available, kind, cost;
+        int want;
+        int32_t balanceAfter;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 40, 0, 60}, {0, 1, 0, 40, 1, 100}, {2, 1, 0, 40, 3, 100},
+        {1, 1, 0, 0, 1, 100}, {1, 1, 0, 101, 2, 100}, {1, 1, 7, 10, 1, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.item << " " << c.available << " " << c.kind << " " << c.cost);
+        rig.state.balance = 100;
+        rig.state.paidBalance = 30;
+        ServerPaymentCommand command;
+        command.setInt(ServerPaymentCommand::kItem, c.item);
+        command.setInt(ServerPaymentCommand::kAvailable, c.available);
+        command.setInt(ServerPaymentCommand::kKind, c.kind);
+        command.setInt(ServerPaymentCommand::kCost, c.cost);
+        EXPECT_EQ(command.execute(rig.logic, 3, 0), c.want);
+        EXPECT_EQ(rig.state.balance, c.balanceAfter);
+        EXPECT_EQ(rig.state.paidBalance, c.want == 0 ? 0 : 30);
+    }
+}
+
+TEST_F(HomeExecuteTest, GradesRiseOnlyByRank) {
+    const GameData* row = home_fixture::row(23, 2);
+    ASSERT_NE(row, nullptr);
+    struct Case {
+        bool owned;
+        int32_t before, state, after;
+    };
+    // Ranks: 1 < 3 < 2.
+    const Case cases[] = {
+        {true, 1, 2, 2}, {true, 2, 3, 2}, {true, 1, 3, 3}, {false, 1, 2, 1}, {false, 1, 3, 3}, {true, 3, 9, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << "->" << c.state);
+        rig.state.setListValue(0, row, c.owned ? 1 : 0, 0);
+        rig.state.setListValue(7, row, 0x20 | c.before, 0);
+        SetItemGradeCommand command;
+        command.setRow(SetItemGradeCommand::kRow, row);
+        command.setInt(SetItemGradeCommand::kState, c.state);
+        EXPECT_EQ(command.execute(rig.logic, 3, 0), 0);
+        EXPECT_EQ(rig.state.getGrade(row), c.after);
+        EXPECT_EQ(rig.state.getListValue(7, row) & 0x20, 0x20) << "the upper bits stay";
+    }
+}
+
+TEST_F(HomeExecuteTest, SettingsAndRecordsChanges) {
+    HomeSettings& settings = *rig.logic.getHomeContext()->getLinkedContext();
+    SetProgressFlag22Command flag;
+    flag.setBool(0, true);
+    EXPECT_EQ(flag.execute(rig.logic, 3, 0), 0);
+    EXPECT_EQ(settings.getConfigValue(22, 0), 1);
+    flag.setBool(0, false);
+    flag.execute(rig.logic, 3, 0);
+    EXPECT_EQ(settings.getConfigValue(22, -5), -5);
+
+    SetProgressFlag28Command value;
+    value.setInt(0, 7);
+    value.execute(rig.logic, 3, 0);
+    value.setInt(0, 9);
+    value.execute(rig.logic, 3, 0);
+    EXPECT_EQ(settings.getConfigValue(28, 0), 9);
+    EXPECT_EQ(settings.configValues.size(), 1u);
+
+    ServerTrackTimeBaseCommand entry;
+    entry.setInt(ServerTrackTimeBaseCommand::kEntryNumber, 4);
+    entry.execute(rig.logic, 3, 0);
+    entry.execute(rig.logic, 3, 0);
+    EXPECT_EQ(settings.entries.size(), 1u);
+    EXPECT_NE(settings.findEntry(4), nullptr);
+
+    ServerSetHomeModelCommand model;
+    model.setRecord(0, std::make_unique<HomeModel>());
+    const HomeModel* given = model.getRecord<HomeModel>(0);
+    EXPECT_EQ(model.execute(rig.logic, 3, 0), 0);
+    EXPECT_EQ(rig.logic.getHomeContext()->getModel(), given);
+    EXPECT_EQ(model.getRecord<HomeModel>(0), nullptr) << "the context owns it now";
+
+    rig.state.extraValue = 4;
+    SetPlayerExtraCommand extra;
+    EXPECT_EQ(extra.check(rig.logic), 1) << "no value";
+    extra.setBox(0, true, 12);
+    EXPECT_EQ(extra.check(rig.logic), 0);
+    extra.execute(rig.logic, 3, 0);
+    EXPECT_EQ(rig.state.extraValue, 12);
+    extra.setBox(0, true, 14);
+    EXPECT_EQ(extra.check(rig.logic), 2) << "the bit of value 2 may not change";
+    extra.execute(rig.logic, 3, 0);
+    EXPECT_EQ(rig.state.extraValue, 12);
+}
+
+TEST_F(HomeExecuteTest, GrantUnitsAndTheTierClaim) {
+    const GameData* row = home_fixture::row(23, 3);
+    ASSERT_NE(row, nullptr);
+    struct Case {
+        int type;
+        bool fromDelivery;
+        int32_t balance, paid, granted, value4;
+        int queue;
+        int errors;
+    };
+    // From balance 100, paid 30, granted 0; amount 7.
+    const Case cases[] = {
+        {8, false, 107, 37, 0, 0, 0, 0}, {8, true, 107, 30, 7, 0, 0, 0}, {6, false, 100, 30, 0, 7, 0, 0},
+        {19, false, 100, 30, 0, 0, 1, 0}, {10, false, 100, 30, 0, 0, 0, 0}, {5, false, 100, 30, 0, 0, 0, 1},
+        {21, false, 100, 30, 0, 0, 0, 1}, {12, false, 100, 30, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        PlayerState state;
+        state.balance = 100;
+        state.paidBalance = 30;
+        HomeLogic logic;
+        logic.init(std::make_unique<HomeContext>(), &state, 0);
+        GrantUnit unit;
+        unit.type = c.type;
+        unit.amount = 7;
+        unit.row = row;
+        EXPECT_EQ(test::errorsDuring([&] { applyGrantUnit(logic, unit, c.fromDelivery); }), c.errors);
+        EXPECT_EQ(state.balance, c.balance);
+        EXPECT_EQ(state.paidBalance, c.paid);
+        EXPECT_EQ(state.grantedTotal, c.granted);
+        EXPECT_EQ(state.getValue4(row), c.value4);
+        EXPECT_EQ(state.getQueueLength(PlayerState::kQueueList), c.queue);
+        logic.destroy();
+    }
+
+    ServerTierClaimCommand claim;
+    auto& bundles = claim.makeRecords(ServerTierClaimCommand::kBundles);
+    for (int i = 0; i < 2; ++i) {
+        auto record = createRecordOf<GrantBundle>();
+        GrantUnit unit;
+        unit.type = 8;
+        unit.amount = 5;
+        static_cast<CommandRecordOf<GrantBundle>&>(*record).value->units = {unit, unit};
+        bundles.push_back(std::move(record));
+    }
+    auto range = std::make_unique<SettingsRange>();
+    range->first = 77;
+    claim.setRecord(ServerTierClaimCommand::kExtraRecord, std::move(range));
+    const int32_t before = rig.state.balance;
+    EXPECT_EQ(claim.execute(rig.logic, 3, 0), 0);
+    EXPECT_EQ(rig.state.balance, before + 20);
+    EXPECT_EQ(rig.logic.getHomeContext()->getLinkedContext()->rangeRecord->first, 77);
+    HomeLogic empty;
+    EXPECT_EQ(ServerTierClaimCommand().execute(empty, 3, 0), 1);
+}
+
+// ---- the replay check ----
+
+// Every batch the home sends, encoded, decoded and replayed on a second logic built from the same home
+// data, leaves both player states with the same checksum.
+TEST_F(HomeExecuteTest, ReplayingTheSentBatchesGivesTheSameState) {
+    const std::string body = home_fixture::encode(*home_fixture::makeBody(1));
+    auto load = [&](HomeDataBody& into) {
+        ByteStream stream(body.data(), static_cast<int32_t>(body.size()));
+        ASSERT_TRUE(into.decode(stream));
+    };
+    HomeDataBody first;
+    HomeDataBody second;
+    load(first);
+    load(second);
+    std::unique_ptr<PlayerState> stateA = first.takePlayerState();
+    std::unique_ptr<PlayerState> stateB = second.takePlayerState();
+    HomeLogic logicA;
+    HomeLogic logicB;
+    logicA.init(first.takeContext(), stateA.get(), 1);
+    logicB.init(second.takeContext(), stateB.get(), 1);
+    ASSERT_EQ(stateA->checksum(), stateB->checksum());
+    const uint32_t start = stateA->checksum();
+
+    BatchRecorder sent;
+    HomeTicker ticker(logicA, &sent);
+    const GameData* row = stateA->getList(7).empty() ? nullptr : stateA->getList(7)[0].row;
+    for (int round = 0; round < 6; ++round) {
+        auto grant = std::make_unique<ServerPremiumCurrencyCommand>();
+        grant->setBool(ServerPremiumCurrencyCommand::kPaid, round % 2 == 0);
+        grant->setInt(ServerPremiumCurrencyCommand::kAmount, 25 * round - 40);
+        grant->setInt(ServerPremiumCurrencyCommand::kPurchaseValue, round);
+        ticker.addCommand(std::move(grant));
+        auto pay = std::make_unique<ServerPaymentCommand>();
+        pay->setInt(ServerPaymentCommand::kItem, 1);
+        pay->setInt(ServerPaymentCommand::kAvailable, 2);
+        pay->setInt(ServerPaymentCommand::kCost, 30 + round);
+        ticker.addCommand(std::move(pay));
+        auto grade = std::make_unique<SetItemGradeCommand>();
+        grade->setRow(SetItemGradeCommand::kRow, row);
+        grade->setInt(SetItemGradeCommand::kState, 1 + round % 3);
+        ticker.addCommand(std::move(grade));
+        auto extra = std::make_unique<SetPlayerExtraCommand>();
+        extra->setBox(0, true, stateA->extraValue + 8);
+        ticker.addCommand(std::move(extra));
+        ticker.addCommand(filled(SettingCommand::kType, round)); // carried
+        for (int frame = 0; frame < 40; ++frame) {
+            ticker.update(0.05f);
+        }
+    }
+    ticker.stopLogic();
+    ASSERT_GE(sent.batches.size(), 6u);
+    ASSERT_NE(stateA->checksum(), start) << "the commands changed the state";
+
+    size_t replayed = 0;
+    for (const auto& batch : sent.batches) {
+        ByteStream stream;
+        batch->encode(stream);
+        stream.rewindForReading();
+        CommandBatch read;
+        ASSERT_TRUE(read.decode(stream, factory(), false, true));
+        ASSERT_EQ(read.commands.size(), batch->commands.size());
+        for (auto& command : read.commands) {
+            EXPECT_EQ(command->execute(logicB, 3, 0), 0) << command->getType();
+            ++replayed;
+        }
+    }
+    EXPECT_EQ(replayed, 30u);
+    EXPECT_EQ(stateB->checksum(), stateA->checksum());
+    EXPECT_EQ(stateB->balance, stateA->balance);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// Deliveries over a home with three progress items (1, 2, 5; 5 the newest) and a queue of two values.
+TEST(DeliveryExecuteTest, KindsChangeWhatTheySay) {
+    struct Case {
+        int kind;
+        int32_t value;
+        int32_t balance, paid, granted; // after, from balance 100, paid 30, granted 500
+        int32_t newestValue, item2Value;
+        bool newestDone, item2Done;
+        int queueLength;
+        int32_t config; // the keyed value the kind touches (-1: none)
+        int configKey;
+    };
+    const Case cases[] = {
+        {14, 20, 120, 50, 500, 7, 4, false, false, 2, -1, 0},
+        {18, 0, 0, 0, 500, 7, 4, false, false, 2, -1, 0},
+        {111, 0, -1, -1, 399, 7, 4, false, false, 2, -1, 0},
+        {81, 5, 100, 30, 500, 12, 4, false, false, 2, -1, 0},
+        {90, 5, 100, 30, 500, 7, 9, false, false, 2, -1, 0},
+        {94, 3, 100, 30, 500, 7, 34504, false, true, 2, -1, 0},
+        {159, 0, 100, 30, 500, 7, 4, true, false, 2, -1, 0},
+        {171, 0, 100, 30, 500, 0, 4, false, false, 2, -1, 0},
+        {133, 0, 100, 30, 500, 7, 4, false, false, 0, -1, 0},
+        {134, 0, 100, 30, 500, 7, 4, false, false, 1, -1, 0},
+        {102, 0, 100, 30, 500, 7, 4, false, false, 2, 1, 18},
+        {103, 0, 100, 30, 500, 7, 4, false, false, 2, 0, 18},
+        {137, 0, 100, 30, 500, 7, 4, false, false, 2, 0, 25},
+        {175, 6, 100, 30, 500, 7, 4, false, false, 2, 6, 28},
+        {0, 9, 100, 30, 500, 7, 4, false, false, 2, -1, 0},
+        {999, 9, 100, 30, 500, 7, 4, false, false, 2, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        PlayerState state;
+        state.balance = 100;
+        state.paidBalance = 30;
+        state.grantedTotal = 500;
+        state.pushQueue(PlayerState::kQueueList, 1, 0);
+        state.pushQueue(PlayerState::kQueueList, 2, 0);
+        auto context = std::make_unique<HomeContext>();
+        auto settings = std::make_unique<HomeSettings>();
+        for (int32_t number : {1, 2, 5}) {
+            auto item = std::make_unique<ProgressItem>();
+            item->number = number;
+            item->value = number + 2;
+            settings->entries.push_back(std::move(item));
+        }
+        HomeSettings& held = *settings;
+        context->setSettings(std::move(settings));
+        HomeLogic logic;
+        logic.init(std::move(context), &state, 0);
+
+        DeliveryCommand delivery(c.kind);
+        delivery.setAmount(c.value);
+        EXPECT_EQ(delivery.execute(logic, 3, 0), 0);
+        EXPECT_EQ(state.balance, c.balance);
+        EXPECT_EQ(state.paidBalance, c.paid);
+        EXPECT_EQ(state.grantedTotal, c.granted);
+        EXPECT_EQ(held.findEntry(5)->value, c.newestValue);
+        EXPECT_EQ(held.findEntry(2)->value, c.item2Value);
+        EXPECT_EQ(held.findEntry(5)->done, c.newestDone);
+        EXPECT_EQ(held.findEntry(2)->done, c.item2Done);
+        EXPECT_EQ(state.getQueueLength(PlayerState::kQueueList), c.queueLength);
+        if (c.config >= 0) {
+            EXPECT_EQ(held.getConfigValue(c.configKey, -7), c.config);
+        } else {
+            EXPECT_TRUE(held.configValues.empty());
+        }
+        logic.destroy();
+    }
+}
+
+TEST(DeliveryExecuteTest, GatesAndSaturation) {
+    PlayerState state;
+    HomeLogic logic;
+    logic.init(std::make_unique<HomeContext>(), &state, 0);
+    state.balance = INT32_MAX - 1;
+    DeliveryCommand delivery(14);
+    delivery.setAmount(50);
+    EXPECT_EQ(delivery.execute(logic, 1, 0), 0) << "without the delivery bit nothing happens";
+    EXPECT_EQ(state.balance, INT32_MAX - 1);
+    delivery.execute(logic, 3, 0);
+    EXPECT_EQ(state.balance, INT32_MAX);
+    EXPECT_EQ(DeliveryCommand().execute(logic, 3, 0), 1);
+    DeliveryCommand withoutSettings(140);
+    EXPECT_EQ(withoutSettings.execute(logic, 3, 0), 0);
+    logic.destroy();
+}
+
+} // namespace
+} // namespace ql
