@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "home/Command.h"
+#include "home/CommandBatch.h"
 #include "net/Message.h"
 #include "net/WireHelpers.h"
 
@@ -14,7 +15,9 @@
 
 namespace ql {
 
-class Message14102 final : public Message {
+// The command batch (14102): its body is the home's CommandBatch (home/CommandBatch.h), which the home
+// logic fills; the message only carries it. Server commands and deliveries are refused when read.
+class Message14102 final : public Message, public CommandBatch {
 public:
     static constexpr int32_t kType = 14102;
     explicit Message14102(int32_t version = 0) : Message(version) {}
@@ -25,12 +28,6 @@ public:
     void clear() override;
 
     void addCommand(std::unique_ptr<Command> command) { commands.push_back(std::move(command)); }
-
-    std::vector<std::unique_ptr<Command>> commands; // execution order
-    int32_t tick = 0;
-    int32_t checksum = 0;
-    wire::ByteBlock extraBytes; // always sent as none
-    bool finalBatch = false;
 };
 
 class Message24111 final : public Message {

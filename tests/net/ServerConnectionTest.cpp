@@ -154,7 +154,7 @@ TEST(ServerConnectionTest, CommandBatchesReachThePeerAndServerCommandsComeBack) 
     for (int i = 0; i < 2; ++i) {
         auto command = CommandFactory::getInstance().create(997);
         ASSERT_NE(command, nullptr);
-        command->setQueuedTick(10 + i);
+        command->setAddedTick(10 + i);
         command->setExecutionTick(11 + i);
         batch->addCommand(std::move(command));
     }
