@@ -12,14 +12,20 @@ const TypeDescriptor* ParticleVisualSettings::getTypeDescriptor() {
 }
 
 void ParticleVisualSettings::describeFields(FieldListBuilder<ParticleVisualSettings>& fields) {
-    addCurveField(fields, "rotationSpeed", &ParticleVisualSettings::rotationSpeed);
-    addCurveField(fields, "rotationSpeedSpread", &ParticleVisualSettings::rotationSpeedSpread);
-    addCurveField(fields, "size", &ParticleVisualSettings::size);
-    addCurveField(fields, "color", &ParticleVisualSettings::color);
-    addCurveField(fields, "alpha", &ParticleVisualSettings::alpha);
-    fields.add("trailsEnabled", &ParticleVisualSettings::trailsEnabled)
-        .add("trailLength", &ParticleVisualSettings::trailLength)
-        .add("texture", &ParticleVisualSettings::texture);
+    using V = ParticleVisualSettings;
+    fields.add("particleSize", &V::particleSize);
+    addCurveField(fields, "sizeOverLife", &V::sizeOverLife);
+    addCurveField(fields, "sizeSpread", &V::sizeSpread);
+    addCurveField(fields, "colorOverLife", &V::colorOverLife);
+    addCurveField(fields, "alphaOverLife", &V::alphaOverLife);
+    addCurveField(fields, "angleOverLife", &V::angleOverLife);
+    addCurveField(fields, "angleSpread", &V::angleSpread);
+    addCurveField(fields, "rotationSpeed", &V::rotationSpeed);
+    addCurveField(fields, "rotationSpeedSpread", &V::rotationSpeedSpread);
+    fields.add("alignToMotion", &V::alignToMotion).add("fadeOutTime", &V::fadeOutTime);
+    fields.add("trailsEnabled", &V::trailsEnabled).add("trailLength", &V::trailLength);
+    addCurveField(fields, "trailWidth", &V::trailWidth);
+    fields.add("trailImagePath", &V::trailImagePath).add("image", &V::image);
 }
 
 ParticleRenderSink::~ParticleRenderSink() = default;
@@ -212,14 +218,23 @@ void EffectInstance::collectDrawData(ParticleRenderSink& sink) const {
         const float age = std::fmin(p.age / p.lifetime, 1.0f);
         const float t = std::isnan(age) ? 1.0f : age;
         ParticleRenderItem item;
+        const float r = sequenceUnit(listener.visualSeed, listener.visuals[i].id);
         item.position = p.position;
-        item.size = s.size.sample(t) * listener.drawFactor;
-        item.rotation = listener.visuals[i].rotation + listener.visuals[i].heading;
-        const Vector3 c = s.color.sample(t);
+        item.size = s.particleSize * (s.sizeOverLife.sample(t) + s.sizeSpread.sample(t) * (2.0f * r - 1.0f));
+        item.rotation = listener.visuals[i].rotation + listener.visuals[i].heading + s.angleOverLife.sample(t) +
+                        s.angleSpread.sample(t) * (2.0f * r - 1.0f);
+        if (s.alignToMotion) {
+            item.rotation = std::atan2(p.position.y - p.previousPosition.y, p.position.x - p.previousPosition.x);
+        }
+        float fade = 1.0f;
+        if (s.fadeOutTime > 0.0f && p.lifetime - p.age < s.fadeOutTime) {
+            fade = std::fmax(0.0f, (p.lifetime - p.age) / s.fadeOutTime);
+        }
+        const Vector3 c = s.colorOverLife.sample(t);
         item.color[0] = c.x;
         item.color[1] = c.y;
         item.color[2] = c.z;
-        item.color[3] = s.alpha.sample(t);
+        item.color[3] = listener.drawFactor * fade * s.alphaOverLife.sample(t);
         sink.particle(item);
         if (s.trailsEnabled && i < listener.trails.size()) {
             const ParticleTrail& trail = listener.trails[i];

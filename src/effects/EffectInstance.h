@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "effects/Emitter.h"
@@ -13,16 +14,24 @@
 
 namespace ql {
 
-// Visual settings of a definition's particles.
+// Visual settings of a definition's particles (curves over the particle's normalised age).
 struct ParticleVisualSettings {
-    ScalarCurve rotationSpeed{0.0f};       // radians per second over the particle's normalised age
+    float particleSize = 1.0f;
+    ScalarCurve sizeOverLife{1.0f};
+    ScalarCurve sizeSpread{0.0f};
+    Vector3Curve colorOverLife{Vector3{1.0f, 1.0f, 1.0f}};
+    ScalarCurve alphaOverLife{1.0f};
+    ScalarCurve angleOverLife{0.0f};
+    ScalarCurve angleSpread{0.0f};
+    ScalarCurve rotationSpeed{0.0f}; // radians per second
     ScalarCurve rotationSpeedSpread{0.0f};
-    ScalarCurve size{1.0f};                 // over the normalised age
-    Vector3Curve color{Vector3{1.0f, 1.0f, 1.0f}};
-    ScalarCurve alpha{1.0f};
+    bool alignToMotion = false;
+    float fadeOutTime = 0.0f;
     bool trailsEnabled = false;
     float trailLength = 0.0f; // seconds
-    std::string texture;      // texture or atlas name for the renderer
+    ScalarCurve trailWidth{1.0f};
+    std::string trailImagePath;
+    std::string image; // texture or atlas frame name for the renderer
     static const TypeDescriptor* getTypeDescriptor();
     static void describeFields(FieldListBuilder<ParticleVisualSettings>& fields);
 };

@@ -6,6 +6,7 @@
 
 #include "effects/ParticleRandom.h"
 #include "effects/ScalarCurve.h"
+#include "reflection/TypeDescriptor.h"
 #include "scene3d/Matrix4.h"
 #include "scene3d/Vector3.h"
 
@@ -53,6 +54,10 @@ struct EmitterSettings {
     std::vector<std::shared_ptr<ParticleModule>> modules;
 
     int32_t capacity() const { return maxParticles > 0 ? maxParticles : 0; }
+
+    // Described rows (the run-time members rateMultiplier, transform and stopTime are not saved).
+    static const TypeDescriptor* getTypeDescriptor();
+    static void describeFields(FieldListBuilder<EmitterSettings>& fields);
 };
 
 constexpr float kEmitterStep = 1.0f / 60.0f;

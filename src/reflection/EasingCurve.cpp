@@ -95,7 +95,20 @@ JsonNode* easedCurveToJson(int components, float* controls, const float* start, 
         writeVectorCurveJson(values, holder, key);
         form = values.form;
     }
-    return holder.remove(JsonKey(key));
+    JsonNode* written = holder.remove(JsonKey(key));
+    if (written == nullptr && form == 1) {
+        // A zero constant is still written: read back onto a record whose default is not zero, an absent
+        // member would silently keep that default.
+        if (components == 1) {
+            return new JsonNumber(0.0f);
+        }
+        auto* zero = new JsonArray(3);
+        for (int i = 0; i < 3; ++i) {
+            zero->add(new JsonNumber(start[i]));
+        }
+        return zero;
+    }
+    return written;
 }
 
 namespace {

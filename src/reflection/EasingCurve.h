@@ -152,8 +152,9 @@ struct FloatBezierEasing : EasedCurve<1, 1> {
 struct VectorBezierEasing : EasedCurve<3, 1> {};
 
 // The JSON form of a curve core (see writeEasingCurveJson): decides the form while it is undecided (so
-// the curve is taken by reference) and returns a new node owned by the caller, or null when the form
-// writes nothing (a zero constant) or is unknown (reported).
+// the curve is taken by reference) and returns a new node owned by the caller, or null when the form is
+// unknown (reported). A zero constant is written too (0 or [0, 0, 0]), so that reading it back over a
+// record whose default is not zero keeps the zero.
 JsonNode* easedCurveToJson(int components, float* controls, const float* start, const float* end, int32_t& form,
                            const char* name);
 // Reads a number (constant), [start, end] (linear) or [x1, y1, x2, y2, start, end] (eased); vector values
