@@ -63,7 +63,7 @@ public:
 // Points of a trail of the given length in seconds at the step length: rounded to the nearest whole number
 // (a length that is a multiple of the step in decimal must not lose a point to float rounding), capped.
 uint32_t trailCapacity(float trailLength, float step);
-constexpr uint32_t kMaxTrailPoints = 4096;
+constexpr uint32_t kMaxTrailPoints = 512;
 
 // One particle as the renderer needs it.
 struct ParticleRenderItem {

@@ -36,6 +36,13 @@ Vector3 normalizeNonZero(const Vector3& v) {
     return v * (1.0f / length);
 }
 
+int32_t EmitterSettings::capacity() const {
+    if (maxParticles <= 0) {
+        return 0;
+    }
+    return maxParticles < kMaxEmitterParticles ? maxParticles : kMaxEmitterParticles;
+}
+
 Emitter::Emitter(const EmitterSettings& settings) : EmitterSettings(settings) {
     particles.reserve(static_cast<size_t>(capacity()));
     particleForces.reserve(static_cast<size_t>(capacity()));

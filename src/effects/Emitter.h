@@ -38,6 +38,9 @@ public:
     virtual float deathAgeMargin() const;
 };
 
+// Most particles one emitter holds (a stored maximum above it is damaged or hostile data).
+constexpr int32_t kMaxEmitterParticles = 10000;
+
 struct EmitterSettings {
     int32_t maxParticles = 1;
     float startDelay = 0.0f;
@@ -53,7 +56,8 @@ struct EmitterSettings {
     float stopTime = -1.0f;
     std::vector<std::shared_ptr<ParticleModule>> modules;
 
-    int32_t capacity() const { return maxParticles > 0 ? maxParticles : 0; }
+    // Particle slots: a negative maximum counts as 0, and a stored maximum is held to kMaxEmitterParticles.
+    int32_t capacity() const;
 
     // Described rows (the run-time members rateMultiplier, transform and stopTime are not saved).
     static const TypeDescriptor* getTypeDescriptor();

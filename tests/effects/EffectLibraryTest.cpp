@@ -155,5 +155,22 @@ TEST_F(EffectLibraryTest, DamagedDocumentsAreRefused) {
     EXPECT_GE(test::errorsDuring([&] { EXPECT_FALSE(library.fromFlexBuffer(garbage, sizeof(garbage))); }), 1);
 }
 
+TEST_F(EffectLibraryTest, ShippedSamplePlays) {
+    EffectLibrary library(false, test::sourcePath("content/effects/library"));
+    EXPECT_EQ(test::errorsDuring([&] { library.load(); }), 0);
+    ASSERT_EQ(library.names(), (std::vector<std::string>{"coin_sparkle", "torch_smoke"}));
+    auto sparkle = library.find("coin_sparkle")->createInstance();
+    sparkle->update(1.0f / 60.0f);
+    EXPECT_EQ(sparkle->emitter.particles.size(), 24u);
+    for (int i = 0; i < 120 && !sparkle->isFinished(); ++i) {
+        sparkle->update(1.0f / 60.0f);
+    }
+    EXPECT_TRUE(sparkle->isFinished());
+    auto smoke = library.find("torch_smoke")->createInstance();
+    smoke->update(2.0f);
+    EXPECT_TRUE(smoke->isPlaying());
+    EXPECT_FALSE(smoke->isFinished());
+}
+
 } // namespace
 } // namespace ql
