@@ -125,7 +125,27 @@ EffectFolder& EffectRegistry::instance() {
     return *gRoot;
 }
 
+namespace {
+
+// Libraries belong to whoever constructed them: the tree lets go of them instead of deleting them.
+void releaseLibraries(EffectNode& node) {
+    const auto copy = node.children;
+    for (const auto& entry : copy) {
+        if (auto* library = dynamic_cast<EffectLibrary*>(entry.second)) {
+            node.detachChild(library);
+            library->parent = nullptr;
+        } else {
+            releaseLibraries(*entry.second);
+        }
+    }
+}
+
+} // namespace
+
 void EffectRegistry::shutdown() {
+    if (gRoot != nullptr) {
+        releaseLibraries(*gRoot);
+    }
     delete gRoot;
     gRoot = nullptr;
 }
@@ -235,12 +255,19 @@ EffectDefinition* EffectLibrary::createObject(const std::string& entryName) {
     return definition;
 }
 
+void EffectLibrary::removeChild(const std::string& entryName) {
+    auto* node = dynamic_cast<EffectObjectNode*>(findChild(entryName));
+    EffectDefinition* definition = node != nullptr ? node->definition() : nullptr;
+    EffectNode::removeChild(entryName);
+    delete definition;
+}
+
 void EffectLibrary::removeObject(EffectDefinition* definition) {
     for (auto it = children.begin(); it != children.end(); ++it) {
         auto* node = dynamic_cast<EffectObjectNode*>(it->second);
         if (node != nullptr && node->handle && node->handle->object == definition) {
-            removeChild(it->first);
-            break;
+            removeChild(it->first); // destroys the definition too
+            return;
         }
     }
     delete definition;
@@ -269,13 +296,9 @@ EffectDefinition* EffectLibrary::find(const std::string& entryName) const {
 void EffectLibrary::clearObjects() {
     const auto copy = children;
     for (const auto& entry : copy) {
-        auto* node = dynamic_cast<EffectObjectNode*>(entry.second);
-        if (node == nullptr) {
-            continue;
+        if (dynamic_cast<EffectObjectNode*>(entry.second) != nullptr) {
+            removeChild(entry.first);
         }
-        EffectDefinition* definition = node->definition();
-        removeChild(entry.first);
-        delete definition;
     }
 }
 

@@ -90,6 +90,7 @@ public:
 class EffectRegistry {
 public:
     static EffectFolder& instance();
+    // Deletes the tree; libraries still registered are let go of (their owners delete them).
     static void shutdown();
     // Creates the folders of every path component but the last; returns the last folder reached.
     static EffectFolder* getOrCreateFolders(EffectFolder* start, const std::string& path);
@@ -109,6 +110,8 @@ public:
     ~EffectLibrary() override;
 
     bool isModified() const override;
+    // Removing an entry also destroys its definition (the library owns the definitions it wraps).
+    void removeChild(const std::string& name) override;
 
     EffectDefinition* createObject(const std::string& name); // with the three default modules
     EffectDefinition* createEmptyObject(const std::string& name);

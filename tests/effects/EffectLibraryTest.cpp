@@ -117,9 +117,19 @@ TEST_F(EffectLibraryTest, TreeNamesAndPaths) {
     EXPECT_EQ(a.find("fire2"), nullptr);
     a.removeObject(a.find("B"));
     EXPECT_EQ(a.names(), (std::vector<std::string>{"a-first", "fire"}));
+    {
+        EffectLibrary early(false, "unused", "a.b.early");
+        EffectRegistry::shutdown(); // lets go of registered libraries instead of deleting them
+        EXPECT_EQ(early.parent, nullptr);
+        EXPECT_EQ(a.parent, nullptr);
+    }
+
+    auto* fire = a.find("fire");
+    a.removeChild("FIRE"); // by a name differing in case; the definition goes with its node
+    EXPECT_EQ(a.findNodeForObject(fire), nullptr);
 
     EffectLibrary assets(true, "ignored", "x.y");
-    EXPECT_EQ(root.findChild("x"), nullptr); // the emptied folder is gone again
+    EXPECT_EQ(EffectRegistry::instance().findChild("x"), nullptr); // the emptied folder is gone again
     EXPECT_TRUE(assets.save());
 }
 

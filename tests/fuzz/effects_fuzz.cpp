@@ -22,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) {
         return 0;
     }
+    struct TreeReset {
+        ~TreeReset() { EffectRegistry::shutdown(); }
+    } reset; // runs after both libraries are gone
     EffectLibrary library(false, "unused", "fuzz.library");
     if ((data[0] & 1) != 0) {
         library.fromFlexBuffer(data + 1, size - 1);
@@ -43,6 +46,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto instance = library.find(name)->createInstance();
         instance->update(0.05f);
     }
-    EffectRegistry::shutdown();
     return 0;
 }
