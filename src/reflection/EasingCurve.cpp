@@ -200,6 +200,51 @@ bool easedCurveFromJson(const JsonNode& node, int components, float* controls, f
 
 namespace {
 
+void readComponents(const JsonNode* node, int components, float* out) {
+    if (components == 1) {
+        out[0] = node != nullptr && node->isNumber() ? static_cast<const JsonNumber*>(node)->getFloat() : 0.0f;
+        return;
+    }
+    const auto* object = node != nullptr && node->isObject() ? static_cast<const JsonObject*>(node) : nullptr;
+    if (node != nullptr && object == nullptr) {
+        reportError("Curve: a vector start or end value is not an object", false);
+    }
+    static const char* const axes[3] = {"x", "y", "z"};
+    for (int i = 0; i < 3; ++i) {
+        out[i] = object != nullptr ? object->getFloatOr(axes[i], 0.0f) : 0.0f;
+    }
+}
+
+} // namespace
+
+bool readEasingFromJsonImpl(const JsonNode* node, const char* key, int components, float* controls, float* start,
+                            float* end, int32_t& form) {
+    const auto* object = node != nullptr && node->isObject() ? static_cast<const JsonObject*>(node) : nullptr;
+    const JsonNode* value = object != nullptr ? object->find(JsonKey(key)) : nullptr;
+    if (value == nullptr) {
+        return false;
+    }
+    if (value->isObject()) {
+        const auto& map = static_cast<const JsonObject&>(*value);
+        const JsonNumber* mode = map.getNumber("mode");
+        form = mode != nullptr ? mode->getInt() : 3;
+        controls[0] = map.getFloatOr("x1", 0.0f);
+        controls[1] = map.getFloatOr("y1", 0.0f);
+        controls[2] = map.getFloatOr("x2", 0.0f);
+        controls[3] = map.getFloatOr("y2", 0.0f);
+        readComponents(map.find("start"), components, start);
+        readComponents(map.find("end"), components, end);
+        return true;
+    }
+    if (easedCurveFromJson(*value, components, controls, start, end, form)) {
+        return true;
+    }
+    reportError(String::format("Curve: '%s' holds no curve form", key).c_str(), false);
+    return true; // read as the default record
+}
+
+namespace {
+
 // The visitor-facing view of a curve core (curves themselves stay plain records).
 template <int N, int F, typename Interface>
 class CurveView final : public Interface {
@@ -221,7 +266,7 @@ public:
             curve_.end[i] = visitor.visitFloat(curve_.end[i], endNames[i], 0.0f);
         }
         visitor.endObject();
-        curve_.recompute();
+        curve_.recomputeCoefficients();
     }
     JsonNode* toJson() const override { return curveToJson(curve_, name_); }
     void fromJson(const JsonNode& node) override { curveFromJson(curve_, node); }

@@ -101,10 +101,9 @@ struct EasedCurve {
         }
         form = DefaultForm;
     }
-    // Rebuilds with the current control points and end values (after a reader changed them).
-    void recompute() {
-        const float s[N] = {};
-        (void)s;
+    // Rebuilds the polynomials from the current control points and end values (after a reader changed
+    // them); the form stays.
+    void recomputeCoefficients() {
         float startCopy[N];
         float endCopy[N];
         for (int i = 0; i < N; ++i) {
@@ -183,6 +182,26 @@ bool curveFromJson(EasedCurve<N, F>& curve, const JsonNode& node) {
     }
     curve.rebuild(controls[0], controls[1], controls[2], controls[3], s, e);
     return true;
+}
+
+// Reads the curve under `key` of a JSON object: a map {mode, x1, y1, x2, y2, start, end} (vector values as
+// maps {x, y, z}; control points absent give 0, mode absent gives 3), a number (one component) or an
+// array of three numbers (three components) as a constant, [start, end], or [x1, y1, x2, y2, start, end].
+// An absent key leaves the curve as it is; anything else is reported and resets the curve to its default.
+bool readEasingFromJsonImpl(const JsonNode* object, const char* key, int components, float* controls, float* start,
+                            float* end, int32_t& form);
+template <int N, int F>
+void readEasingFromJson(EasedCurve<N, F>& curve, const JsonNode* object, const char* key) {
+    float controls[4] = {kCurveDefaultLow, kCurveDefaultLow, kCurveDefaultHigh, kCurveDefaultHigh};
+    float s[N] = {};
+    float e[N] = {};
+    int32_t form = F;
+    const bool present = readEasingFromJsonImpl(object, key, N, controls, s, e, form);
+    if (!present) {
+        return;
+    }
+    curve.rebuild(controls[0], controls[1], controls[2], controls[3], s, e);
+    curve.form = form;
 }
 
 // Field handlers that visit a curve member (at the field's offset) through visitEasingCurve or

@@ -2,7 +2,13 @@
 
 #include <cmath>
 
+#include <memory>
+
+#include "LogCapture.h"
+#include "core/String.h"
 #include "effects/ParticleRandom.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
 #include "effects/ScalarCurve.h"
 #include "reflection/EasingCurve.h"
 
@@ -27,6 +33,44 @@ TEST(CurveTest, SamplesAlongTheEasing) {
     }
     // The imported-parameter curve shares the core but starts as a constant.
     EXPECT_EQ(FloatBezierEasing().form, 1);
+}
+
+TEST(CurveTest, ImportedParametersReadFromJson) {
+    struct Case {
+        const char* json;
+        int32_t mode;
+        float at0, at1;
+        int errors;
+    };
+    const Case cases[] = {
+        {"{\"k\": 5}", 1, 5, 5, 0},
+        {"{\"k\": [0, 10]}", 2, 0, 10, 0},
+        {"{\"k\": {\"start\": 2, \"end\": 4}}", 3, 2, 4, 0},
+        {"{\"k\": [0.25, 0.1, 0.25, 1.0, 1, 3]}", 3, 1, 3, 0},
+        {"{\"k\": [1, 2, 3, 4]}", 1, 0, 0, 2},
+        {"{\"other\": 1}", 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<JsonNode> root(parseJson(String(c.json)));
+        FloatBezierEasing curve;
+        EXPECT_EQ(test::errorsDuring([&] { readEasingFromJson(curve, root.get(), "k"); }), c.errors) << c.json;
+        EXPECT_EQ(curve.form, c.mode) << c.json;
+        EXPECT_NEAR(curve.sample(0.0f), c.at0, 1e-5f) << c.json;
+        EXPECT_NEAR(curve.sample(1.0f), c.at1, 1e-5f) << c.json;
+    }
+    const BezierEasing e = BezierEasing::fromControls(0.25f, 0.25f);
+    EXPECT_FLOAT_EQ(e.a, 1.0f);
+    EXPECT_FLOAT_EQ(e.b, -0.75f);
+    EXPECT_FLOAT_EQ(e.c, 0.75f);
+    std::unique_ptr<JsonNode> vector(parseJson(String("{\"v\": {\"mode\": 2, \"x1\": 0.3333333, \"y1\": 0.3333333, "
+                                                      "\"x2\": 0.6666667, \"y2\": 0.6666667, \"start\": {\"x\": 1}, "
+                                                      "\"end\": {\"z\": 2}}}")));
+    VectorBezierEasing v;
+    readEasingFromJson(v, vector.get(), "v");
+    float mid[3];
+    v.sampleInto(0.5f, mid);
+    EXPECT_NEAR(mid[0], 0.5f, 1e-3f);
+    EXPECT_NEAR(mid[2], 1.0f, 1e-3f);
 }
 
 TEST(CurveTest, SolveTEndsOnFlatEasings) {
