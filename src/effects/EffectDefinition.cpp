@@ -63,6 +63,24 @@ public:
 
 } // namespace
 
+namespace {
+
+class NestedRecordHandler final : public FieldHandler {
+public:
+    explicit NestedRecordHandler(const TypeDescriptor* (*type)()) : type_(type) {}
+    void visit(FieldVisitor& visitor, void* object, const FieldDescriptor& field) override {
+        void* address = fieldAddress(object, field);
+        if (address != nullptr) {
+            visitObject(address, field.name, type_(), visitor);
+        }
+    }
+
+private:
+    const TypeDescriptor* (*type_)();
+};
+
+} // namespace
+
 const TypeDescriptor* EmitterSettings::getTypeDescriptor() {
     return describeType<EmitterSettings>("EmitterSettings");
 }
@@ -104,23 +122,6 @@ std::unique_ptr<EffectInstance> EffectDefinition::createInstance(int32_t userVal
     return std::make_unique<EffectInstance>(emitterSettings, visualSettings, userValue);
 }
 
-namespace {
-
-class NestedRecordHandler final : public FieldHandler {
-public:
-    explicit NestedRecordHandler(const TypeDescriptor* (*type)()) : type_(type) {}
-    void visit(FieldVisitor& visitor, void* object, const FieldDescriptor& field) override {
-        void* address = fieldAddress(object, field);
-        if (address != nullptr) {
-            visitObject(address, field.name, type_(), visitor);
-        }
-    }
-
-private:
-    const TypeDescriptor* (*type_)();
-};
-
-} // namespace
 
 const TypeDescriptor* EffectDefinition::getTypeDescriptor() {
     return describeType<EffectDefinition>("EffectDefinition");
@@ -136,6 +137,96 @@ void EffectDefinition::describeFields(FieldListBuilder<EffectDefinition>& fields
                       reflection_detail::memberOffset(&EffectDefinition::visualSettings));
 }
 
+const TypeDescriptor* LegacyEmitterSettings::getTypeDescriptor() {
+    return describeType<LegacyEmitterSettings>("LegacyEmitterSettings");
+}
+
+void LegacyEmitterSettings::describeFields(FieldListBuilder<LegacyEmitterSettings>& fields) {
+    using L = LegacyEmitterSettings;
+    fields.add("maxParticles", &L::maxParticles).add("startDelay", &L::startDelay);
+    fields.add("emissionDuration", &L::emissionDuration).add("emissionDurationSpread", &L::emissionDurationSpread);
+    addCurveField(fields, "lifetimeBase", &L::lifetimeBase);
+    addCurveField(fields, "lifetimeSpread", &L::lifetimeSpread);
+    addCurveField(fields, "rate", &L::rate);
+    addCurveField(fields, "rateJitter", &L::rateJitter);
+    fields.add("bursts", &L::bursts).add("mass", &L::mass);
+    fields.add<FieldType::Vec3>("spawnOrigin", &L::spawnOrigin);
+    fields.add("shapeMode", &L::shapeMode);
+    addCurveField(fields, "radiusMin", &L::radiusMin);
+    addCurveField(fields, "radiusMax", &L::radiusMax);
+    addCurveField(fields, "gravity", &L::gravity);
+    fields.add("followEmitter", &L::followEmitter);
+}
+
+const TypeDescriptor* LegacyEffectRecord::getTypeDescriptor() {
+    return describeType<LegacyEffectRecord>("LegacyEffectRecord");
+}
+
+void LegacyEffectRecord::describeFields(FieldListBuilder<LegacyEffectRecord>& fields) {
+    fields.addHandler("emitterSettings", FieldType::Record,
+                      std::make_shared<NestedRecordHandler>(&LegacyEmitterSettings::getTypeDescriptor),
+                      reflection_detail::memberOffset(&LegacyEffectRecord::emitterSettings));
+    fields.addHandler("visualSettings", FieldType::Record,
+                      std::make_shared<NestedRecordHandler>(&ParticleVisualSettings::getTypeDescriptor),
+                      reflection_detail::memberOffset(&LegacyEffectRecord::visualSettings));
+    fields.addHandler("modules", FieldType::Record, std::make_shared<ModuleListHandler>(),
+                      reflection_detail::memberOffset(&LegacyEffectRecord::modules));
+}
+
+void upgradeLegacyEmission(const std::vector<std::shared_ptr<ParticleModule>>& supplied,
+                           const LegacyEmitterSettings& legacy, EmitterSettings& target) {
+    if (&target.modules != &supplied) {
+        target.modules = supplied;
+    }
+    bool radialFound = false;
+    for (const auto& module : target.modules) {
+        if (module && std::string(module->typeName()) == RadialSpawnModule::kTypeName) {
+            auto& radial = static_cast<RadialSpawnModule&>(*module);
+            radial.radiusMin = legacy.radiusMin;
+            radial.radiusMax = legacy.radiusMax;
+            radialFound = true;
+        }
+    }
+    if (!radialFound) {
+        auto shape = std::make_shared<SpawnShapeModule>();
+        shape->shapeMode = legacy.shapeMode;
+        shape->radiusMin = legacy.radiusMin;
+        shape->radiusMax = legacy.radiusMax;
+        target.modules.insert(target.modules.begin(), shape);
+    }
+    auto rate = std::make_shared<RateEmissionModule>();
+    rate->rate = legacy.rate;
+    rate->rateJitter = legacy.rateJitter;
+    if (legacy.bursts.empty() && legacy.rate.start[0] == 0.0f && legacy.rate.end[0] == 0.0f) {
+        rate->rate = ScalarCurve(1000.0f);
+    }
+    rate->durationBase = legacy.emissionDuration;
+    rate->durationSpread = legacy.emissionDurationSpread;
+    if (legacy.bursts.empty() && legacy.emissionDuration == 0.0f) {
+        rate->looping = true;
+    }
+    target.modules.insert(target.modules.begin(), rate);
+    if (!legacy.bursts.empty()) {
+        auto burst = std::make_shared<BurstEmissionModule>();
+        burst->bursts = legacy.bursts;
+        target.modules.insert(target.modules.begin(), burst);
+    }
+}
+
+void upgradeLegacyEmitterSettings(LegacyEmitterSettings& legacy,
+                                  const std::vector<std::shared_ptr<ParticleModule>>& supplied, EmitterSettings& target) {
+    JsonObject shared;
+    {
+        JsonRecordWriter writer(&shared);
+        writer.setMode(2); // every value under its plain name
+        FieldWalker(LegacyEmitterSettings::getTypeDescriptor()).walk(&legacy, writer);
+    }
+    JsonRecordReader reader(&shared);
+    reader.setKeepAbsentValues(true);
+    FieldWalker(EmitterSettings::getTypeDescriptor()).walk(&target, reader);
+    upgradeLegacyEmission(supplied, legacy, target);
+}
+
 void writeEffectDefinition(EffectDefinition& definition, JsonObject& object) {
     JsonRecordWriter writer(&object);
     writer.visitInt(kEffectDefinitionVersion, "version", 0);
@@ -145,6 +236,17 @@ void writeEffectDefinition(EffectDefinition& definition, JsonObject& object) {
 bool readEffectDefinition(EffectDefinition& definition, JsonObject& object) {
     JsonRecordReader reader(&object);
     const int32_t version = reader.visitInt(kEffectDefinitionVersion, "version", 0);
+    if (version == 0) {
+        LegacyEffectRecord legacy;
+        FieldWalker(LegacyEffectRecord::getTypeDescriptor()).walk(&legacy, reader);
+        if (reader.hasFailed()) {
+            reportError("Effect: a definition of the older layout could not be read", false);
+            return false;
+        }
+        definition.visualSettings = legacy.visualSettings;
+        upgradeLegacyEmitterSettings(legacy.emitterSettings, legacy.modules, definition.emitterSettings);
+        return true;
+    }
     if (version != kEffectDefinitionVersion) {
         reportError(String::format("Effect: stored version %d is not supported", version).c_str(), false);
         return false;

@@ -22,10 +22,15 @@ void ParticleVisualSettings::describeFields(FieldListBuilder<ParticleVisualSetti
     addCurveField(fields, "angleSpread", &V::angleSpread);
     addCurveField(fields, "rotationSpeed", &V::rotationSpeed);
     addCurveField(fields, "rotationSpeedSpread", &V::rotationSpeedSpread);
-    fields.add("alignToMotion", &V::alignToMotion).add("fadeOutTime", &V::fadeOutTime);
+    fields.add("alignToMotion", &V::alignToMotion);
+    addCurveField(fields, "motionStretch", &V::motionStretch);
+    addCurveField(fields, "motionStretchSpread", &V::motionStretchSpread);
+    fields.add("visualFlag2", &V::visualFlag2).add("fadeOutTime", &V::fadeOutTime);
     fields.add("trailsEnabled", &V::trailsEnabled).add("trailLength", &V::trailLength);
     addCurveField(fields, "trailWidth", &V::trailWidth);
-    fields.add("trailImagePath", &V::trailImagePath).add("image", &V::image);
+    fields.add("trailFade", &V::trailFade).add("trailImagePath", &V::trailImagePath);
+    fields.add("visualMode1", &V::visualMode1).add("orientationMode", &V::orientationMode);
+    fields.add("useEmitterScale", &V::useEmitterScale).add("image", &V::image);
 }
 
 ParticleRenderSink::~ParticleRenderSink() = default;

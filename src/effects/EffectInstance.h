@@ -26,11 +26,18 @@ struct ParticleVisualSettings {
     ScalarCurve rotationSpeed{0.0f}; // radians per second
     ScalarCurve rotationSpeedSpread{0.0f};
     bool alignToMotion = false;
+    ScalarCurve motionStretch{0.0f}; // stretch along the displacement, seconds
+    ScalarCurve motionStretchSpread{0.0f};
+    bool visualFlag2 = false;        // handed to the sprite drawing call
     float fadeOutTime = 0.0f;
     bool trailsEnabled = false;
     float trailLength = 0.0f; // seconds
     ScalarCurve trailWidth{1.0f};
+    bool trailFade = false;
     std::string trailImagePath;
+    int32_t visualMode1 = 0;     // handed to the particle and trail drawing calls
+    int32_t orientationMode = 0; // 0..4: how each particle's quad is oriented
+    bool useEmitterScale = false;
     std::string image; // texture or atlas frame name for the renderer
     static const TypeDescriptor* getTypeDescriptor();
     static void describeFields(FieldListBuilder<ParticleVisualSettings>& fields);

@@ -165,6 +165,46 @@ TEST_F(EffectLibraryTest, DamagedDocumentsAreRefused) {
     EXPECT_GE(test::errorsDuring([&] { EXPECT_FALSE(library.fromFlexBuffer(garbage, sizeof(garbage))); }), 1);
 }
 
+TEST_F(EffectLibraryTest, OlderLayoutIsUpgraded) {
+    struct Case {
+        const char* json;
+        std::vector<std::string> kinds;
+        bool looping;
+        float rate;
+    };
+    const Case cases[] = {
+        {R"({"emitterSettings": {"maxParticles": 30, "startDelay": 0.5, "shapeMode": 1, "radiusMax": 2},
+             "modules": [{"type": "DragModule"}]})",
+         {"RateEmissionModule", "SpawnShapeModule", "DragModule"}, true, 1000.0f},
+        {R"({"emitterSettings": {"maxParticles": 30, "startDelay": 0.5, "emissionDuration": 2, "rate": 5,
+             "bursts": [{"time": 0, "count": 3}], "radiusMax": 2},
+             "modules": [{"type": "RadialSpawnModule"}]})",
+         {"BurstEmissionModule", "RateEmissionModule", "RadialSpawnModule"}, false, 5.0f},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<JsonNode> root(parseJson(String(c.json)));
+        ASSERT_NE(root, nullptr);
+        EffectDefinition d;
+        ASSERT_TRUE(readEffectDefinition(d, static_cast<JsonObject&>(*root)));
+        EXPECT_EQ(d.emitterSettings.maxParticles, 30);
+        EXPECT_FLOAT_EQ(d.emitterSettings.startDelay, 0.5f);
+        std::vector<std::string> kinds;
+        for (const auto& m : d.emitterSettings.modules) {
+            kinds.push_back(m->typeName());
+        }
+        EXPECT_EQ(kinds, c.kinds);
+        auto rate = std::static_pointer_cast<RateEmissionModule>(
+            d.emitterSettings.modules[c.kinds[0] == "BurstEmissionModule" ? 1 : 0]);
+        EXPECT_EQ(rate->looping, c.looping);
+        EXPECT_FLOAT_EQ(rate->rate.sample(0.5f), c.rate);
+        const auto& placed = *d.emitterSettings.modules[2 - (c.kinds[0] == "BurstEmissionModule" ? 0 : 1)];
+        const ScalarCurve& radius = std::string(placed.typeName()) == "RadialSpawnModule"
+                                        ? static_cast<const RadialSpawnModule&>(placed).radiusMax
+                                        : static_cast<const SpawnShapeModule&>(placed).radiusMax;
+        EXPECT_FLOAT_EQ(radius.sample(0.0f), 2.0f);
+    }
+}
+
 TEST_F(EffectLibraryTest, ShippedSamplePlays) {
     EffectLibrary library(false, test::sourcePath("content/effects/library"));
     EXPECT_EQ(test::errorsDuring([&] { library.load(); }), 0);
