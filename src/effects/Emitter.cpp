@@ -17,6 +17,11 @@ float ParticleListener::deathAgeMargin() const {
     return 0.0f;
 }
 
+float transformPointInPlace(const Matrix4& matrix, Vector3& point) {
+    point = matrix.transformPoint(point);
+    return point.z;
+}
+
 Vector3 normalizeSmall(const Vector3& v) {
     const float squared = lengthSquared(v);
     if (squared <= 9.9999994e-11f) {

@@ -109,6 +109,9 @@ std::shared_ptr<Kind> findModuleOfKind(const Emitter& emitter) {
     return std::static_pointer_cast<Kind>(findModuleOfKind(emitter, Kind::kTypeName));
 }
 
+// Replaces the point by its image under the matrix (with translation); returns the new z.
+float transformPointInPlace(const Matrix4& matrix, Vector3& point);
+
 // Vector helpers of the particle system.
 inline float lengthSquared(const Vector3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 // Unit length; a vector whose squared length is at most 9.9999994e-11 is returned unchanged.

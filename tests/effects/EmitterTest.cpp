@@ -203,6 +203,43 @@ TEST(EmitterTest, GravityScaledByMassAndGround) {
     }
 }
 
+TEST(EmitterTest, AutoRestartAndFollowEmitter) {
+    EmitterSettings settings;
+    settings.maxParticles = 50;
+    settings.autoRestart = true;
+    auto burst = std::make_shared<BurstEmissionModule>();
+    burst->bursts = {{0.0f, 3}};
+    settings.modules.push_back(burst);
+    Emitter emitter(settings);
+    ParticleListener none;
+    emitter.step(none); // burst, then t = 1 after one step length: restart with live particles kept
+    EXPECT_EQ(emitter.particles.size(), 3u);
+    EXPECT_EQ(emitter.spawnCounter, 0u);
+    EXPECT_EQ(emitter.random.counter, 0u); // the restart reset the draw counter (the three lifetimes drew 3)
+    emitter.step(none);
+    EXPECT_EQ(emitter.particles.size(), 6u);
+    EXPECT_EQ(emitter.particles[3].spawnIndex, 0u);
+
+    EmitterSettings pinned;
+    pinned.followEmitter = true;
+    pinned.spawnOrigin = {1, 0, 0};
+    pinned.maxParticles = 2;
+    pinned.modules.push_back(burst);
+    Emitter follower(pinned);
+    follower.step(none);
+    follower.transform.m[12] = 10.0f;
+    follower.step(none);
+    ASSERT_EQ(follower.particles.size(), 2u);
+    for (const Particle& p : follower.particles) {
+        EXPECT_FLOAT_EQ(p.position.x, 11.0f);
+    }
+    Matrix4 shift;
+    shift.m[14] = 2.0f;
+    Vector3 point{1, 2, 3};
+    EXPECT_FLOAT_EQ(transformPointInPlace(shift, point), 5.0f);
+    EXPECT_FLOAT_EQ(point.x, 1.0f);
+}
+
 TEST(ModuleTest, ForceExamples) {
     EmitterSettings settings;
     settings.maxParticles = 4;
