@@ -15,6 +15,7 @@
 #include "data/TextTable.h"
 #include "main/CheckData.h"
 #include "main/HomeDataSummary.h"
+#include "main/EffectsRun.h"
 #include "main/FrameRun.h"
 #include "files/VirtualFileSystem.h"
 #include "json/MountManifestReader.h"
@@ -188,7 +189,9 @@ int main(int argc, char** argv) {
     // Files whose signature block does not check out are reported as they are opened.
     ql::setSignatureFailureHandler(ql::reportSignatureFailure);
     if (frames >= 0) {
-        return runFrames(static_cast<int>(frames), frameStep);
+        const int status = runFrames(static_cast<int>(frames), frameStep);
+        const int effectsStatus = runEffectLibrary(contentDir, static_cast<int>(frames), frameStep);
+        return status != 0 ? status : effectsStatus;
     }
     if (checkData) {
         return runCheckData(!checkDir.empty() ? checkDir : !dataDir.empty() ? dataDir : contentDir);

@@ -1,0 +1,262 @@
+#include "effects/EffectDefinition.h"
+
+#include "core/Log.h"
+#include "core/String.h"
+#include "effects/ParticleModules.h"
+#include "json/JsonNode.h"
+#include "reflection/FieldVisitor.h"
+#include "reflection/FieldWalker.h"
+#include "reflection/JsonRecordReader.h"
+#include "reflection/JsonRecordWriter.h"
+
+namespace ql {
+
+namespace {
+
+// Most modules one emitter may list (a stored count above it is damaged input).
+constexpr int32_t kMaxModulesPerEmitter = 256;
+
+// The module list: a count, then per entry an object holding the kind's type name and its parameters.
+class ModuleListHandler final : public FieldHandler {
+public:
+    void visit(FieldVisitor& visitor, void* object, const FieldDescriptor& field) override {
+        auto* list = static_cast<std::vector<std::shared_ptr<ParticleModule>>*>(fieldAddress(object, field));
+        if (list == nullptr) {
+            return;
+        }
+        const int32_t n = visitor.beginArray(static_cast<int32_t>(list->size()), field.name);
+        if (n < 1) {
+            list->clear();
+            return;
+        }
+        if (n > kMaxModulesPerEmitter) {
+            reportError(String::format("Effect: %d modules in one emitter (at most %d)", n, kMaxModulesPerEmitter).c_str(),
+                        false);
+            list->clear();
+            visitor.endArray();
+            return;
+        }
+        list->resize(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n && !visitor.hasFailed(); ++i) {
+            std::shared_ptr<ParticleModule>& entry = (*list)[static_cast<size_t>(i)];
+            if (!visitor.beginElementObject()) {
+                continue;
+            }
+            const String current(entry ? entry->typeName() : "");
+            const String wanted = visitor.visitString(current, "type", String());
+            if (wanted != current) {
+                entry = createModuleByName(std::string(wanted.c_str()));
+                if (!entry) {
+                    debugLog(String::format("Effect: no module kind named '%s'", wanted.c_str()).c_str());
+                }
+            }
+            if (entry) {
+                FieldWalker(entry->describeType()).walk(entry.get(), visitor);
+            }
+            visitor.endObject();
+        }
+        // Entries whose kind was unknown stay out of the list.
+        std::erase_if(*list, [](const std::shared_ptr<ParticleModule>& m) { return !m; });
+        visitor.endArray();
+    }
+};
+
+} // namespace
+
+namespace {
+
+class NestedRecordHandler final : public FieldHandler {
+public:
+    explicit NestedRecordHandler(const TypeDescriptor* (*type)()) : type_(type) {}
+    void visit(FieldVisitor& visitor, void* object, const FieldDescriptor& field) override {
+        void* address = fieldAddress(object, field);
+        if (address != nullptr) {
+            visitObject(address, field.name, type_(), visitor);
+        }
+    }
+
+private:
+    const TypeDescriptor* (*type_)();
+};
+
+} // namespace
+
+const TypeDescriptor* EmitterSettings::getTypeDescriptor() {
+    return describeType<EmitterSettings>("EmitterSettings");
+}
+
+void EmitterSettings::describeFields(FieldListBuilder<EmitterSettings>& fields) {
+    using E = EmitterSettings;
+    fields.add("maxParticles", &E::maxParticles).add("startDelay", &E::startDelay);
+    addCurveField(fields, "lifetimeBase", &E::lifetimeBase);
+    addCurveField(fields, "lifetimeSpread", &E::lifetimeSpread);
+    fields.add("mass", &E::mass);
+    fields.add<FieldType::Vec3>("spawnOrigin", &E::spawnOrigin);
+    addCurveField(fields, "gravity", &E::gravity);
+    fields.add("followEmitter", &E::followEmitter).add("autoRestart", &E::autoRestart);
+    fields.addHandler("modules", FieldType::Record, std::make_shared<ModuleListHandler>(),
+                      reflection_detail::memberOffset(&E::modules));
+}
+
+EffectDefinition::~EffectDefinition() = default;
+
+EffectDefinition::EffectDefinition(const EffectDefinition& other) {
+    *this = other;
+}
+
+EffectDefinition& EffectDefinition::operator=(const EffectDefinition& other) {
+    if (this != &other) {
+        definitionText = other.definitionText;
+        emitterSettings = other.emitterSettings;
+        for (auto& module : emitterSettings.modules) {
+            if (module) {
+                module = module->clone(); // copies own their modules
+            }
+        }
+        visualSettings = other.visualSettings;
+    }
+    return *this;
+}
+
+std::unique_ptr<EffectInstance> EffectDefinition::createInstance(int32_t userValue) const {
+    return std::make_unique<EffectInstance>(emitterSettings, visualSettings, userValue);
+}
+
+
+const TypeDescriptor* EffectDefinition::getTypeDescriptor() {
+    return describeType<EffectDefinition>("EffectDefinition");
+}
+
+void EffectDefinition::describeFields(FieldListBuilder<EffectDefinition>& fields) {
+    fields.add("definitionText", &EffectDefinition::definitionText);
+    fields.addHandler("emitterSettings", FieldType::Record,
+                      std::make_shared<NestedRecordHandler>(&EmitterSettings::getTypeDescriptor),
+                      reflection_detail::memberOffset(&EffectDefinition::emitterSettings));
+    fields.addHandler("visualSettings", FieldType::Record,
+                      std::make_shared<NestedRecordHandler>(&ParticleVisualSettings::getTypeDescriptor),
+                      reflection_detail::memberOffset(&EffectDefinition::visualSettings));
+}
+
+const TypeDescriptor* LegacyEmitterSettings::getTypeDescriptor() {
+    return describeType<LegacyEmitterSettings>("LegacyEmitterSettings");
+}
+
+void LegacyEmitterSettings::describeFields(FieldListBuilder<LegacyEmitterSettings>& fields) {
+    using L = LegacyEmitterSettings;
+    fields.add("maxParticles", &L::maxParticles).add("startDelay", &L::startDelay);
+    fields.add("emissionDuration", &L::emissionDuration).add("emissionDurationSpread", &L::emissionDurationSpread);
+    addCurveField(fields, "lifetimeBase", &L::lifetimeBase);
+    addCurveField(fields, "lifetimeSpread", &L::lifetimeSpread);
+    addCurveField(fields, "rate", &L::rate);
+    addCurveField(fields, "rateJitter", &L::rateJitter);
+    fields.add("bursts", &L::bursts).add("mass", &L::mass);
+    fields.add<FieldType::Vec3>("spawnOrigin", &L::spawnOrigin);
+    fields.add("shapeMode", &L::shapeMode);
+    addCurveField(fields, "radiusMin", &L::radiusMin);
+    addCurveField(fields, "radiusMax", &L::radiusMax);
+    addCurveField(fields, "gravity", &L::gravity);
+    fields.add("followEmitter", &L::followEmitter);
+}
+
+const TypeDescriptor* LegacyEffectRecord::getTypeDescriptor() {
+    return describeType<LegacyEffectRecord>("LegacyEffectRecord");
+}
+
+void LegacyEffectRecord::describeFields(FieldListBuilder<LegacyEffectRecord>& fields) {
+    fields.addHandler("emitterSettings", FieldType::Record,
+                      std::make_shared<NestedRecordHandler>(&LegacyEmitterSettings::getTypeDescriptor),
+                      reflection_detail::memberOffset(&LegacyEffectRecord::emitterSettings));
+    fields.addHandler("visualSettings", FieldType::Record,
+                      std::make_shared<NestedRecordHandler>(&ParticleVisualSettings::getTypeDescriptor),
+                      reflection_detail::memberOffset(&LegacyEffectRecord::visualSettings));
+    fields.addHandler("modules", FieldType::Record, std::make_shared<ModuleListHandler>(),
+                      reflection_detail::memberOffset(&LegacyEffectRecord::modules));
+}
+
+void upgradeLegacyEmission(const std::vector<std::shared_ptr<ParticleModule>>& supplied,
+                           const LegacyEmitterSettings& legacy, EmitterSettings& target) {
+    if (&target.modules != &supplied) {
+        target.modules = supplied;
+    }
+    bool radialFound = false;
+    for (const auto& module : target.modules) {
+        if (module && std::string(module->typeName()) == RadialSpawnModule::kTypeName) {
+            auto& radial = static_cast<RadialSpawnModule&>(*module);
+            radial.radiusMin = legacy.radiusMin;
+            radial.radiusMax = legacy.radiusMax;
+            radialFound = true;
+        }
+    }
+    if (!radialFound) {
+        auto shape = std::make_shared<SpawnShapeModule>();
+        shape->shapeMode = legacy.shapeMode;
+        shape->radiusMin = legacy.radiusMin;
+        shape->radiusMax = legacy.radiusMax;
+        target.modules.insert(target.modules.begin(), shape);
+    }
+    auto rate = std::make_shared<RateEmissionModule>();
+    rate->rate = legacy.rate;
+    rate->rateJitter = legacy.rateJitter;
+    if (legacy.bursts.empty() && legacy.rate.start[0] == 0.0f && legacy.rate.end[0] == 0.0f) {
+        rate->rate = ScalarCurve(1000.0f);
+    }
+    rate->durationBase = legacy.emissionDuration;
+    rate->durationSpread = legacy.emissionDurationSpread;
+    if (legacy.bursts.empty() && legacy.emissionDuration == 0.0f) {
+        rate->looping = true;
+    }
+    target.modules.insert(target.modules.begin(), rate);
+    if (!legacy.bursts.empty()) {
+        auto burst = std::make_shared<BurstEmissionModule>();
+        burst->bursts = legacy.bursts;
+        target.modules.insert(target.modules.begin(), burst);
+    }
+}
+
+void upgradeLegacyEmitterSettings(LegacyEmitterSettings& legacy,
+                                  const std::vector<std::shared_ptr<ParticleModule>>& supplied, EmitterSettings& target) {
+    JsonObject shared;
+    {
+        JsonRecordWriter writer(&shared);
+        writer.setMode(2); // every value under its plain name
+        FieldWalker(LegacyEmitterSettings::getTypeDescriptor()).walk(&legacy, writer);
+    }
+    JsonRecordReader reader(&shared);
+    reader.setKeepAbsentValues(true);
+    FieldWalker(EmitterSettings::getTypeDescriptor()).walk(&target, reader);
+    upgradeLegacyEmission(supplied, legacy, target);
+}
+
+void writeEffectDefinition(EffectDefinition& definition, JsonObject& object) {
+    JsonRecordWriter writer(&object);
+    writer.visitInt(kEffectDefinitionVersion, "version", 0);
+    FieldWalker(EffectDefinition::getTypeDescriptor()).walk(&definition, writer);
+}
+
+bool readEffectDefinition(EffectDefinition& definition, JsonObject& object) {
+    JsonRecordReader reader(&object);
+    const int32_t version = reader.visitInt(kEffectDefinitionVersion, "version", 0);
+    if (version == 0) {
+        LegacyEffectRecord legacy;
+        FieldWalker(LegacyEffectRecord::getTypeDescriptor()).walk(&legacy, reader);
+        if (reader.hasFailed()) {
+            reportError("Effect: a definition of the older layout could not be read", false);
+            return false;
+        }
+        definition.visualSettings = legacy.visualSettings;
+        upgradeLegacyEmitterSettings(legacy.emitterSettings, legacy.modules, definition.emitterSettings);
+        return true;
+    }
+    if (version != kEffectDefinitionVersion) {
+        reportError(String::format("Effect: stored version %d is not supported", version).c_str(), false);
+        return false;
+    }
+    FieldWalker(EffectDefinition::getTypeDescriptor()).walk(&definition, reader);
+    if (reader.hasFailed()) {
+        reportError("Effect: a definition could not be read", false);
+        return false;
+    }
+    return true;
+}
+
+} // namespace ql

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "effects/EffectInstance.h"
+#include "effects/Emitter.h"
+#include "effects/ParticleModules.h"
+#include "reflection/TypeDescriptor.h"
+
+// The saved form of an effect: its emitter settings (with the module list) and its particle visuals.
+// Definitions are described to the reflection registry; a library saves and loads them through it.
+
+namespace ql {
+
+class FieldVisitor;
+class JsonObject;
+
+constexpr int32_t kEffectDefinitionVersion = 2;
+
+class EffectDefinition {
+public:
+    virtual ~EffectDefinition();
+    EffectDefinition() = default;
+    EffectDefinition(const EffectDefinition& other);
+    EffectDefinition& operator=(const EffectDefinition& other);
+
+    // A new playing instance with private clones of the modules.
+    std::unique_ptr<EffectInstance> createInstance(int32_t userValue = 0) const;
+
+    String definitionText;
+    EmitterSettings emitterSettings;
+    ParticleVisualSettings visualSettings;
+
+    static const TypeDescriptor* getTypeDescriptor();
+    static void describeFields(FieldListBuilder<EffectDefinition>& fields);
+};
+
+// The emitter settings of the older layout, in which emission and spawn shape were plain parameters.
+struct LegacyEmitterSettings {
+    int32_t maxParticles = 1;
+    float startDelay = 0.0f;
+    float emissionDuration = 0.0f;
+    float emissionDurationSpread = 0.0f;
+    ScalarCurve lifetimeBase{10.0f};
+    ScalarCurve lifetimeSpread{0.0f};
+    ScalarCurve rate{0.0f};
+    ScalarCurve rateJitter{0.0f};
+    std::vector<Burst> bursts;
+    float mass = 1.0f;
+    Vector3 spawnOrigin;
+    int32_t shapeMode = 0;
+    ScalarCurve radiusMin{0.0f};
+    ScalarCurve radiusMax{0.0f};
+    Vector3Curve gravity{Vector3{}};
+    bool followEmitter = false;
+    static const TypeDescriptor* getTypeDescriptor();
+    static void describeFields(FieldListBuilder<LegacyEmitterSettings>& fields);
+};
+
+// A definition stored in the older layout (no stored version).
+struct LegacyEffectRecord {
+    LegacyEmitterSettings emitterSettings;
+    ParticleVisualSettings visualSettings;
+    std::vector<std::shared_ptr<ParticleModule>> modules;
+    static const TypeDescriptor* getTypeDescriptor();
+    static void describeFields(FieldListBuilder<LegacyEffectRecord>& fields);
+};
+
+// Turns the legacy emission and shape settings into modules in front of the supplied list: (bursts when
+// any), a rate module, (a shape module when no radial spawn module takes the radii), then the supplied
+// modules.
+void upgradeLegacyEmission(const std::vector<std::shared_ptr<ParticleModule>>& supplied,
+                           const LegacyEmitterSettings& legacy, EmitterSettings& target);
+// The shared rows carried over by name (through the JSON form), then upgradeLegacyEmission.
+void upgradeLegacyEmitterSettings(LegacyEmitterSettings& legacy,
+                                  const std::vector<std::shared_ptr<ParticleModule>>& supplied, EmitterSettings& target);
+
+// Definitions through JSON: the described rows as members of the object (defaults left out).
+void writeEffectDefinition(EffectDefinition& definition, JsonObject& object);
+// Reads a definition written by writeEffectDefinition (or one of the older layout, which has no stored
+// version, upgrading it); false (and reported) when the reader failed or the version is unknown.
+bool readEffectDefinition(EffectDefinition& definition, JsonObject& object);
+
+} // namespace ql

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/Emitter.h"
+#include "reflection/TypeDescriptor.h"
+
+// One playing effect: its own emitter (with private clones of the definition's modules) and the listener
+// that keeps each particle's visual state (rotation and trail). Drawing goes through ParticleRenderSink,
+// which the renderer implements.
+
+namespace ql {
+
+// Visual settings of a definition's particles (curves over the particle's normalised age).
+struct ParticleVisualSettings {
+    float particleSize = 1.0f;
+    ScalarCurve sizeOverLife{1.0f};
+    ScalarCurve sizeSpread{0.0f};
+    Vector3Curve colorOverLife{Vector3{1.0f, 1.0f, 1.0f}};
+    ScalarCurve alphaOverLife{1.0f};
+    ScalarCurve angleOverLife{0.0f};
+    ScalarCurve angleSpread{0.0f};
+    ScalarCurve rotationSpeed{0.0f}; // radians per second
+    ScalarCurve rotationSpeedSpread{0.0f};
+    bool alignToMotion = false;
+    ScalarCurve motionStretch{0.0f}; // stretch along the displacement, seconds
+    ScalarCurve motionStretchSpread{0.0f};
+    bool visualFlag2 = false;        // handed to the sprite drawing call
+    float fadeOutTime = 0.0f;
+    bool trailsEnabled = false;
+    float trailLength = 0.0f; // seconds
+    ScalarCurve trailWidth{1.0f};
+    bool trailFade = false;
+    std::string trailImagePath;
+    int32_t visualMode1 = 0;     // handed to the particle and trail drawing calls
+    int32_t orientationMode = 0; // 0..4: how each particle's quad is oriented
+    bool useEmitterScale = false;
+    std::string image; // texture or atlas frame name for the renderer
+    static const TypeDescriptor* getTypeDescriptor();
+    static void describeFields(FieldListBuilder<ParticleVisualSettings>& fields);
+};
+
+struct ParticleVisual {
+    uint32_t id = 0;
+    float rotation = 0.0f;
+    float heading = 0.0f;
+    Vector3 anchor;
+};
+
+// Ring of the last positions of one particle.
+class ParticleTrail {
+public:
+    ParticleTrail() = default;
+    explicit ParticleTrail(uint32_t capacity) : points(capacity), capacity(capacity) {}
+    void push(const Vector3& point);
+    void dropOldest();
+    // Point i from the oldest (i < count).
+    const Vector3& at(int32_t i) const { return points[(static_cast<uint32_t>(head) + static_cast<uint32_t>(i)) % capacity]; }
+
+    std::vector<Vector3> points;
+    uint32_t capacity = 0;
+    int32_t count = 0;
+    int32_t head = 0;
+    int32_t next = 0;
+};
+
+// Points of a trail of the given length in seconds at the step length: rounded to the nearest whole number
+// (a length that is a multiple of the step in decimal must not lose a point to float rounding), capped.
+uint32_t trailCapacity(float trailLength, float step);
+constexpr uint32_t kMaxTrailPoints = 512;
+
+// One particle as the renderer needs it.
+struct ParticleRenderItem {
+    Vector3 position;
+    float size = 1.0f;
+    float rotation = 0.0f;
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f}; // u0, v0, u1, v1
+};
+
+// Implemented by the renderer: receives the particles of an effect, then each trail.
+class ParticleRenderSink {
+public:
+    virtual ~ParticleRenderSink();
+    virtual void beginEffect(const ParticleVisualSettings& settings, float drawFactor) = 0;
+    virtual void particle(const ParticleRenderItem& item) = 0;
+    virtual void trail(const Vector3* oldestFirst, int32_t count, const ParticleRenderItem& head) = 0;
+    virtual void endEffect() = 0;
+};
+
+class VisualParticleListener : public ParticleListener {
+public:
+    explicit VisualParticleListener(const ParticleVisualSettings& settings);
+    void onParticleSpawned(Emitter& emitter, int32_t index, const Particle& particle, float heading,
+                           float rotation) override;
+    void onParticleDied(Emitter& emitter, int32_t index, const Particle& particle) override;
+    void update(uint32_t seed, const std::vector<Particle>& particles, float step) override;
+    float deathAgeMargin() const override;
+    void reset(bool reseed);
+
+    std::vector<ParticleVisual> visuals;
+    ParticleVisualSettings settings;
+    std::vector<ParticleTrail> trails;
+    uint32_t nextVisualId = 0;
+    uint32_t visualSeed = 0;
+    float trailBlend = 1.0f;
+    float drawFactor = 1.0f;
+};
+
+class EffectInstance {
+public:
+    EffectInstance(const EmitterSettings& emitterSettings, const ParticleVisualSettings& visualSettings,
+                   int32_t userValue = 0);
+    virtual ~EffectInstance();
+
+    void update(float dt) { emitter.update(listener, dt); }
+    // Hands every live particle and trail to the sink.
+    void collectDrawData(ParticleRenderSink& sink) const;
+    void restart() { emitter.restart(true, false, true); }
+    bool isPlaying() const;
+    bool isFinished() const;
+    void setPosition(float x, float y, float z);
+    void setDrawFactor(float f) { listener.drawFactor = f; }
+    void setTrailBlend(float f) { listener.trailBlend = f; }
+    void rotateDegrees(int32_t angle);
+    void setDirection(const Vector3& direction);
+    void setVector(const Vector3& vector);
+
+    Emitter emitter;
+    int32_t userValue = 0;
+    VisualParticleListener listener;
+};
+
+} // namespace ql

@@ -1,0 +1,612 @@
+#include "effects/EffectLibrary.h"
+
+#include <flatbuffers/flexbuffers.h>
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "core/Log.h"
+#include "core/String.h"
+#include "core/StringBuilder.h"
+#include "effects/ParticleModules.h"
+#include "json/JsonFormatter.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
+
+namespace ql {
+
+bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const {
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    const int c = n > 0 ? strncasecmp(a.data(), b.data(), n) : 0;
+    if (c != 0) {
+        return c < 0;
+    }
+    return a.size() < b.size();
+}
+
+// --- nodes ---
+
+EffectNode::~EffectNode() {
+    clearChildren();
+}
+
+void EffectNode::clearChildren() {
+    const auto copy = children;
+    children.clear();
+    for (const auto& entry : copy) {
+        delete entry.second;
+    }
+}
+
+bool EffectNode::addChild(const std::string& childName, EffectNode* child) {
+    if (child == nullptr) {
+        return false;
+    }
+    const auto found = children.find(childName);
+    if (found != children.end()) {
+        reportError(String::format("Effects: '%s' clashes with '%s' (names differ only in case or not at all)",
+                                   childName.c_str(), found->first.c_str())
+                        .c_str(),
+                    false);
+        return false;
+    }
+    children.emplace(childName, child);
+    child->name = childName;
+    child->parent = this;
+    onChildAdded(childName, child);
+    return true;
+}
+
+void EffectNode::removeChild(const std::string& childName) {
+    const auto found = children.find(childName);
+    if (found == children.end()) {
+        return;
+    }
+    EffectNode* child = found->second;
+    onChildRemoved(found->first, child);
+    children.erase(found);
+    delete child;
+}
+
+void EffectNode::detachChild(EffectNode* child) {
+    for (auto it = children.begin(); it != children.end(); ++it) {
+        if (it->second == child) {
+            onChildRemoved(it->first, child);
+            children.erase(it);
+            return;
+        }
+    }
+}
+
+EffectNode* EffectNode::findChild(const std::string& childName) const {
+    const auto found = children.find(childName);
+    return found != children.end() ? found->second : nullptr;
+}
+
+void EffectNode::onChildAdded(const std::string&, EffectNode*) {}
+void EffectNode::onChildRemoved(const std::string&, EffectNode*) {}
+
+EffectFolder* EffectFolder::findNodeForObject(const void* object) {
+    for (const auto& entry : children) {
+        if (auto* folder = dynamic_cast<EffectFolder*>(entry.second)) {
+            if (EffectFolder* found = folder->findNodeForObject(object)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+EffectObjectNode::EffectObjectNode(EffectLibrary* owner, std::shared_ptr<ObjectHandle> objectHandle)
+    : collection(owner), handle(std::move(objectHandle)) {
+    if (handle) {
+        handle->onChanged = [this](bool changed) { changed ? setModified() : clearModified(); };
+    }
+}
+
+EffectFolder* EffectObjectNode::findNodeForObject(const void* object) {
+    if (handle && handle->object == object) {
+        return this;
+    }
+    return EffectFolder::findNodeForObject(object);
+}
+
+// --- registry ---
+
+namespace {
+EffectFolder* gRoot = nullptr;
+}
+
+EffectFolder& EffectRegistry::instance() {
+    if (gRoot == nullptr) {
+        gRoot = new EffectFolder();
+    }
+    return *gRoot;
+}
+
+namespace {
+
+// Libraries belong to whoever constructed them: the tree lets go of them instead of deleting them.
+void releaseLibraries(EffectNode& node) {
+    const auto copy = node.children;
+    for (const auto& entry : copy) {
+        if (auto* library = dynamic_cast<EffectLibrary*>(entry.second)) {
+            node.detachChild(library);
+            library->parent = nullptr;
+        } else {
+            releaseLibraries(*entry.second);
+        }
+    }
+}
+
+} // namespace
+
+void EffectRegistry::shutdown() {
+    if (gRoot != nullptr) {
+        releaseLibraries(*gRoot);
+    }
+    delete gRoot;
+    gRoot = nullptr;
+}
+
+std::string leafName(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos ? path : path.substr(dot + 1);
+}
+
+EffectFolder* EffectRegistry::getOrCreateFolders(EffectFolder* start, const std::string& path) {
+    EffectFolder* folder = start;
+    size_t begin = 0;
+    for (size_t dot = path.find('.'); dot != std::string::npos; dot = path.find('.', begin)) {
+        const std::string component = path.substr(begin, dot - begin);
+        begin = dot + 1;
+        auto* next = dynamic_cast<EffectFolder*>(folder->findChild(component));
+        if (next == nullptr) {
+            if (folder->findChild(component) != nullptr) {
+                return folder; // a non-folder under that name: stay here
+            }
+            next = new EffectFolder();
+            folder->addChild(component, next);
+        }
+        folder = next;
+    }
+    return folder;
+}
+
+bool EffectRegistry::addAtPath(EffectFolder* start, const std::string& path, EffectNode* node) {
+    return getOrCreateFolders(start, path)->addChild(leafName(path), node);
+}
+
+// --- library ---
+
+EffectLibrary::EffectLibrary(bool backedByAssets, std::string path, std::string registryPath)
+    : assetBacked(backedByAssets) {
+    EffectDefinition::getTypeDescriptor();
+    const bool registered = EffectRegistry::addAtPath(&EffectRegistry::instance(), registryPath, this);
+    if (assetBacked) {
+        if (registered && parent != nullptr) {
+            EffectNode* folder = parent;
+            folder->detachChild(this);
+            parent = nullptr;
+            if (folder->children.empty() && folder->parent != nullptr) {
+                EffectNode* above = folder->parent;
+                above->detachChild(folder);
+                delete folder;
+            }
+        }
+    } else {
+        filePath = std::move(path);
+        if (!registered) {
+            parent = nullptr;
+        }
+    }
+}
+
+EffectLibrary::~EffectLibrary() {
+    if (!assetBacked) {
+        clearObjects();
+    }
+    if (parent != nullptr) {
+        parent->detachChild(this);
+    }
+}
+
+bool EffectLibrary::isModified() const {
+    if (modified) {
+        return true;
+    }
+    bool any = false;
+    for (const auto& entry : children) {
+        if (const auto* folder = dynamic_cast<const EffectFolder*>(entry.second)) {
+            any = folder->isModified() || any;
+        }
+    }
+    return any;
+}
+
+EffectObjectNode* EffectLibrary::wrap(EffectDefinition* definition, const std::string& entryName) {
+    auto handle = std::make_shared<ObjectHandle>();
+    handle->object = definition;
+    handle->type = EffectDefinition::getTypeDescriptor();
+    auto* node = new EffectObjectNode(this, handle);
+    if (!addChild(entryName, node)) {
+        node->handle->object = nullptr;
+        delete node;
+        return nullptr;
+    }
+    return node;
+}
+
+EffectDefinition* EffectLibrary::createEmptyObject(const std::string& entryName) {
+    auto* definition = new EffectDefinition();
+    if (wrap(definition, entryName) == nullptr) {
+        delete definition;
+        return nullptr;
+    }
+    return definition;
+}
+
+EffectDefinition* EffectLibrary::createObject(const std::string& entryName) {
+    EffectDefinition* definition = createEmptyObject(entryName);
+    if (definition != nullptr) {
+        definition->emitterSettings.modules = defaultEffectModules();
+    }
+    return definition;
+}
+
+void EffectLibrary::removeChild(const std::string& entryName) {
+    auto* node = dynamic_cast<EffectObjectNode*>(findChild(entryName));
+    EffectDefinition* definition = node != nullptr ? node->definition() : nullptr;
+    EffectNode::removeChild(entryName);
+    delete definition;
+}
+
+void EffectLibrary::removeObject(EffectDefinition* definition) {
+    for (auto it = children.begin(); it != children.end(); ++it) {
+        auto* node = dynamic_cast<EffectObjectNode*>(it->second);
+        if (node != nullptr && node->handle && node->handle->object == definition) {
+            removeChild(it->first); // destroys the definition too
+            return;
+        }
+    }
+    delete definition;
+}
+
+EffectObjectNode* EffectLibrary::duplicateObject(EffectObjectNode* node, const std::string& newName) {
+    if (node == nullptr || node->definition() == nullptr) {
+        return nullptr;
+    }
+    EffectDefinition* copy = createEmptyObject(newName);
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    // Through the JSON form, as a save and load would.
+    JsonObject form;
+    writeEffectDefinition(*node->definition(), form);
+    readEffectDefinition(*copy, form);
+    return dynamic_cast<EffectObjectNode*>(findChild(newName));
+}
+
+EffectDefinition* EffectLibrary::find(const std::string& entryName) const {
+    auto* node = dynamic_cast<EffectObjectNode*>(findChild(entryName));
+    return node != nullptr ? node->definition() : nullptr;
+}
+
+void EffectLibrary::clearObjects() {
+    const auto copy = children;
+    for (const auto& entry : copy) {
+        if (dynamic_cast<EffectObjectNode*>(entry.second) != nullptr) {
+            removeChild(entry.first);
+        }
+    }
+}
+
+std::vector<std::string> EffectLibrary::names() const {
+    std::vector<std::string> out;
+    for (const auto& entry : children) {
+        if (dynamic_cast<EffectObjectNode*>(entry.second) != nullptr) {
+            out.push_back(entry.first);
+        }
+    }
+    return out;
+}
+
+JsonNode* EffectLibrary::toJson() {
+    if (assetBacked) {
+        return nullptr;
+    }
+    auto* document = new JsonObject();
+    auto* effects = new JsonObject();
+    for (const auto& entry : children) {
+        auto* node = dynamic_cast<EffectObjectNode*>(entry.second);
+        if (node == nullptr || node->definition() == nullptr) {
+            continue;
+        }
+        auto* object = new JsonObject();
+        writeEffectDefinition(*node->definition(), *object);
+        effects->add(JsonKey(entry.first.c_str()), object);
+    }
+    document->add("effects", effects);
+    return document;
+}
+
+bool EffectLibrary::fromJson(const JsonNode& document) {
+    clearObjects();
+    const JsonObject* effects = document.isObject() ? static_cast<const JsonObject&>(document).getObject("effects") : nullptr;
+    if (effects == nullptr) {
+        reportError("Effects: the library document has no 'effects' object", false);
+        return false;
+    }
+    if (effects->count() > kMaxEffectDefinitions) {
+        reportError(String::format("Effects: %d definitions (at most %d)", effects->count(), kMaxEffectDefinitions).c_str(),
+                    false);
+        return false;
+    }
+    bool ok = true;
+    for (int i = 0; i < effects->count(); ++i) {
+        JsonNode* child = effects->childAt(i);
+        const std::string key(effects->keyAt(i).c_str());
+        if (child == nullptr || !child->isObject()) {
+            reportError(String::format("Effects: entry '%s' is not an object", key.c_str()).c_str(), false);
+            ok = false;
+            continue;
+        }
+        EffectDefinition* definition = createEmptyObject(key);
+        if (definition == nullptr) {
+            ok = false; // a name clash, reported
+            continue;
+        }
+        if (!readEffectDefinition(*definition, static_cast<JsonObject&>(*child))) {
+            removeObject(definition);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+std::vector<uint8_t> EffectLibrary::toFlexBuffer() {
+    std::unique_ptr<JsonNode> document(toJson());
+    return document ? jsonToFlexBuffer(*document) : std::vector<uint8_t>();
+}
+
+bool EffectLibrary::fromFlexBuffer(const uint8_t* data, size_t size) {
+    std::unique_ptr<JsonNode> document(flexBufferToJson(data, size));
+    if (!document) {
+        clearObjects();
+        return false;
+    }
+    return fromJson(*document);
+}
+
+namespace {
+
+bool readFile(const std::string& path, std::vector<uint8_t>& out) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    out.clear();
+    uint8_t buffer[65536];
+    size_t got = 0;
+    bool ok = true;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+        if (out.size() + got > kMaxEffectLibraryFileSize) {
+            reportError(String::format("Effects: '%s' is larger than %zu bytes", path.c_str(), kMaxEffectLibraryFileSize).c_str(),
+                        false);
+            ok = false;
+            break;
+        }
+        out.insert(out.end(), buffer, buffer + got);
+    }
+    std::fclose(file);
+    return ok;
+}
+
+bool writeFile(const std::string& path, const void* data, size_t size) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        reportError(String::format("Effects: cannot write '%s'", path.c_str()).c_str(), false);
+        return false;
+    }
+    const bool ok = std::fwrite(data, 1, size, file) == size;
+    const bool closed = std::fclose(file) == 0;
+    if (!ok || !closed) {
+        reportError(String::format("Effects: writing '%s' failed", path.c_str()).c_str(), false);
+    }
+    return ok && closed;
+}
+
+} // namespace
+
+bool EffectLibrary::save() {
+    if (assetBacked) {
+        return true;
+    }
+    std::unique_ptr<JsonNode> document(toJson());
+    StringBuilder text;
+    writeJsonFormatted(document.get(), text, String(""));
+    const bool ok = writeFile(filePath + ".json", text.c_str(), static_cast<size_t>(text.length()));
+    if (ok) {
+        clearModified();
+    }
+    return ok;
+}
+
+bool EffectLibrary::saveFlexBuffer() {
+    if (assetBacked) {
+        return true;
+    }
+    const std::vector<uint8_t> bytes = toFlexBuffer();
+    return writeFile(filePath + ".flex", bytes.data(), bytes.size());
+}
+
+void EffectLibrary::load() {
+    if (assetBacked) {
+        return;
+    }
+    clearObjects();
+    std::vector<uint8_t> bytes;
+    if (readFile(filePath + ".flex", bytes)) {
+        fromFlexBuffer(bytes.data(), bytes.size());
+        return;
+    }
+    if (!readFile(filePath + ".json", bytes)) {
+        debugLog(String::format("Effects: no library file at '%s'", filePath.c_str()).c_str());
+        return;
+    }
+    std::unique_ptr<JsonNode> document(parseJsonBytes(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!document) {
+        reportError(String::format("Effects: '%s.json' is not a JSON document", filePath.c_str()).c_str(), false);
+        return;
+    }
+    fromJson(*document);
+}
+
+// --- FlexBuffers ---
+
+namespace {
+
+constexpr int kMaxFlexDepth = 64;
+
+void writeFlex(flexbuffers::Builder& builder, const JsonNode& node, const char* key) {
+    switch (node.getType()) {
+    case kJsonObject: {
+        const auto& object = static_cast<const JsonObject&>(node);
+        const size_t start = key != nullptr ? builder.StartMap(key) : builder.StartMap();
+        // FlexBuffers maps are sorted by key; duplicate keys are not allowed there, so the first one wins.
+        std::map<std::string, const JsonNode*> sorted;
+        for (int i = 0; i < object.count(); ++i) {
+            sorted.emplace(object.keyAt(i).c_str(), object.childAt(i));
+        }
+        for (const auto& [k, child] : sorted) {
+            if (child != nullptr) {
+                writeFlex(builder, *child, k.c_str());
+            }
+        }
+        builder.EndMap(start);
+        return;
+    }
+    case kJsonArray: {
+        const auto& array = static_cast<const JsonArray&>(node);
+        const size_t start = key != nullptr ? builder.StartVector(key) : builder.StartVector();
+        for (int i = 0; i < array.count(); ++i) {
+            if (const JsonNode* child = array.get(i)) {
+                writeFlex(builder, *child, nullptr);
+            }
+        }
+        builder.EndVector(start, false, false);
+        return;
+    }
+    case kJsonNumber: {
+        const auto& number = static_cast<const JsonNumber&>(node);
+        if (key != nullptr) {
+            builder.Key(key);
+        }
+        if (number.isFloat()) {
+            builder.Float(number.getFloat());
+        } else {
+            builder.Int(number.getInt64());
+        }
+        return;
+    }
+    case kJsonString: {
+        if (key != nullptr) {
+            builder.Key(key);
+        }
+        const String& text = static_cast<const JsonString&>(node).text();
+        builder.String(text.c_str(), static_cast<size_t>(text.length()));
+        return;
+    }
+    case kJsonBoolean:
+        if (key != nullptr) {
+            builder.Key(key);
+        }
+        builder.Bool(static_cast<const JsonBoolean&>(node).getValue());
+        return;
+    default:
+        if (key != nullptr) {
+            builder.Key(key);
+        }
+        builder.Null();
+        return;
+    }
+}
+
+JsonNode* readFlex(const flexbuffers::Reference& ref, int depth, bool& ok) {
+    if (depth > kMaxFlexDepth) {
+        ok = false;
+        return nullptr;
+    }
+    if (ref.IsMap()) {
+        const flexbuffers::Map map = ref.AsMap();
+        const flexbuffers::TypedVector keys = map.Keys();
+        const flexbuffers::Vector values = map.Values();
+        auto* object = new JsonObject();
+        const size_t n = keys.size() < values.size() ? keys.size() : values.size();
+        for (size_t i = 0; i < n && ok; ++i) {
+            JsonNode* child = readFlex(values[i], depth + 1, ok);
+            if (child != nullptr) {
+                const flexbuffers::String k = keys[i].AsString();
+                object->add(JsonKey(String::fromBytes(k.c_str(), static_cast<int>(k.length()), -1)), child);
+            }
+        }
+        return object;
+    }
+    if (ref.IsVector()) {
+        const flexbuffers::Vector vector = ref.AsVector();
+        auto* array = new JsonArray(static_cast<int>(vector.size() < 64 ? vector.size() : 64));
+        for (size_t i = 0; i < vector.size() && ok; ++i) {
+            JsonNode* child = readFlex(vector[i], depth + 1, ok);
+            if (child != nullptr) {
+                array->add(child);
+            }
+        }
+        return array;
+    }
+    if (ref.IsBool()) {
+        return new JsonBoolean(ref.AsBool());
+    }
+    if (ref.IsFloat()) {
+        return new JsonNumber(ref.AsFloat());
+    }
+    if (ref.IsInt() || ref.IsUInt()) {
+        return new JsonNumber(static_cast<long long>(ref.AsInt64()));
+    }
+    if (ref.IsString()) {
+        const flexbuffers::String s = ref.AsString();
+        return new JsonString(String::fromBytes(s.c_str(), static_cast<int>(s.length()), -1));
+    }
+    return new JsonNull();
+}
+
+} // namespace
+
+std::vector<uint8_t> jsonToFlexBuffer(const JsonNode& node) {
+    flexbuffers::Builder builder;
+    writeFlex(builder, node, nullptr);
+    builder.Finish();
+    return builder.GetBuffer();
+}
+
+JsonNode* flexBufferToJson(const uint8_t* data, size_t size) {
+    if (data == nullptr || size < 3 || size > kMaxEffectLibraryFileSize) {
+        reportError("Effects: FlexBuffers document is empty or too large", false);
+        return nullptr;
+    }
+    std::vector<uint8_t> reuse;
+    if (!flexbuffers::VerifyBuffer(data, size, &reuse)) {
+        reportError("Effects: FlexBuffers document is damaged", false);
+        return nullptr;
+    }
+    bool ok = true;
+    JsonNode* node = readFlex(flexbuffers::GetRoot(data, size), 0, ok);
+    if (!ok) {
+        delete node;
+        reportError("Effects: FlexBuffers document nests too deeply", false);
+        return nullptr;
+    }
+    return node;
+}
+
+} // namespace ql
