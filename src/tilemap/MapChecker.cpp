@@ -4,6 +4,7 @@
 
 #include "battle/TileKind.h"
 #include "data/Table47Data.h"
+#include "tilemap/MapShapeRules.h"
 #include "tilemap/TileRules.h"
 
 namespace ql {
@@ -86,74 +87,9 @@ int32_t isqrt(int32_t v) {
 
 // Wall and 'W' shape rules over the cells holding `bit`.
 bool breaksShape(const std::vector<int32_t>& g, int32_t w, int32_t h, int32_t bit) {
-    const auto set = [&](int32_t c, int32_t r) { return (g[static_cast<size_t>(c + r * w)] & bit) != 0; };
-    if (w >= 2) {
-        for (int32_t r = 0; r < h; ++r) {
-            if ((!set(0, r) && set(1, r)) || (!set(w - 1, r) && set(w - 2, r))) {
-                return true;
-            }
-        }
-    }
-    if (h >= 2) {
-        for (int32_t c = 0; c < w; ++c) {
-            if ((!set(c, 0) && set(c, 1)) || (!set(c, h - 1) && set(c, h - 2))) {
-                return true;
-            }
-        }
-    }
-    for (int32_t r = 0; r + 1 < h; ++r) {
-        for (int32_t c = 0; c + 1 < w; ++c) {
-            const bool a = set(c, r), b = set(c + 1, r), d = set(c, r + 1), e = set(c + 1, r + 1);
-            if ((a && e && !b && !d) || (b && d && !a && !e)) {
-                return true;
-            }
-        }
-    }
-    for (int32_t r = 0; r < h; ++r) {
-        for (int32_t c = 0; c + 2 < w; ++c) {
-            if (set(c, r) && !set(c + 1, r) && set(c + 2, r)) {
-                return true;
-            }
-        }
-    }
-    for (int32_t r = 0; r + 1 < h; ++r) {
-        for (int32_t c = 0; c + 2 < w; ++c) {
-            if (set(c + 1, r) || set(c + 1, r + 1)) {
-                continue;
-            }
-            if ((set(c, r) && set(c + 2, r + 1)) || (set(c + 2, r) && set(c, r + 1))) {
-                return true;
-            }
-        }
-    }
-    for (int32_t r = 0; r + 2 < h; ++r) {
-        for (int32_t c = 0; c + 2 < w; ++c) {
-            if (set(c + 1, r + 1) || set(c + 1, r) || set(c, r + 1) || set(c + 2, r + 1) || set(c + 1, r + 2)) {
-                continue;
-            }
-            if ((set(c, r) && set(c + 2, r + 2)) || (set(c + 2, r) && set(c, r + 2))) {
-                return true;
-            }
-        }
-    }
-    for (int32_t c = 0; c < w; ++c) {
-        for (int32_t r = 0; r + 2 < h; ++r) {
-            if (set(c, r) && !set(c, r + 1) && set(c, r + 2)) {
-                return true;
-            }
-        }
-    }
-    for (int32_t r = 0; r + 2 < h; ++r) {
-        for (int32_t c = 0; c + 1 < w; ++c) {
-            if (set(c, r + 1) || set(c + 1, r + 1)) {
-                continue;
-            }
-            if ((set(c, r) && set(c + 1, r + 2)) || (set(c + 1, r) && set(c, r + 2))) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return forEachShapeBreak(
+        w, h, [&](int32_t c, int32_t r) { return (g[static_cast<size_t>(c + r * w)] & bit) != 0; },
+        [](int32_t, const int32_t*, const int32_t*) { return false; });
 }
 
 // Marks every cell reachable from a start cell without crossing a wall.
