@@ -14,6 +14,7 @@
 #include "data/StartupChecks.h"
 #include "data/TextTable.h"
 #include "main/CheckData.h"
+#include "main/CheckMap.h"
 #include "main/HomeDataSummary.h"
 #include "main/FrameRun.h"
 #include "files/VirtualFileSystem.h"
@@ -29,12 +30,15 @@
 namespace {
 
 void printUsage() {
-    std::printf("usage: client [--content DIR] [--data DIR] [--check-data [DIR]] [--home-data FILE]\n"
-                "              [--frames N [--dt S]] [--version] [--help]\n"
+    std::printf("usage: client [--content DIR] [--data DIR] [--check-data [DIR]] [--check-map FILE [MODE]]\n"
+                "              [--home-data FILE]"
+                " [--frames N [--dt S]] [--version] [--help]\n"
                 "  --content DIR   the content folder (default: $QL_CONTENT_DIR, else ./content)\n"
                 "  --data DIR      the data set whose tables are loaded (default: the content folder)\n"
                 "  --check-data [DIR]  checks the data set in DIR (default: the --data folder, else the\n"
                 "                  content folder) and prints what is inconsistent; exit status 1 on findings\n"
+                "  --check-map FILE [MODE]  checks an arena map text for a game mode (default 0) with the tile\n"
+                "                  kinds of the --data folder, prints the result code and the repaired text\n"
                 "  --home-data FILE  reads a saved home data body with the loaded data and prints a summary\n"
                 "  --frames N      runs the game's frame loop for N frames on the null render device and prints\n"
                 "                  one line of what ran; with --dt S every frame advances the game by S seconds\n"
@@ -127,6 +131,8 @@ int main(int argc, char** argv) {
     std::string dataDir;
     std::string checkDir;
     std::string homeDataFile;
+    std::string mapFile;
+    int mapMode = 0;
     bool checkData = false;
     long frames = -1;
     double frameStep = 0.0;
@@ -151,6 +157,19 @@ int main(int argc, char** argv) {
             checkData = true;
             if (i + 1 < argc && argv[i + 1][0] != '-') {
                 checkDir = argv[++i];
+            }
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--check-map") && i + 1 < argc) {
+            mapFile = argv[++i];
+            if (i + 1 < argc && argv[i + 1][0] != '-') {
+                char* end = nullptr;
+                const long mode = std::strtol(argv[++i], &end, 10);
+                if (end == argv[i] || *end != '\0' || mode < 0 || mode > 1000) {
+                    std::fprintf(stderr, "client: --check-map takes a game mode from 0 to 1000\n");
+                    return 2;
+                }
+                mapMode = static_cast<int>(mode);
             }
             continue;
         }
@@ -189,6 +208,9 @@ int main(int argc, char** argv) {
     ql::setSignatureFailureHandler(ql::reportSignatureFailure);
     if (frames >= 0) {
         return runFrames(static_cast<int>(frames), frameStep);
+    }
+    if (!mapFile.empty()) {
+        return runCheckMap(mapFile, mapMode, dataDir);
     }
     if (checkData) {
         return runCheckData(!checkDir.empty() ? checkDir : !dataDir.empty() ? dataDir : contentDir);
