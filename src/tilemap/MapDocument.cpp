@@ -1,5 +1,6 @@
 #include "tilemap/MapDocument.h"
 
+#include "core/CompressedString.h"
 #include "core/Log.h"
 #include "data/CsvRow.h"
 #include "data/DataTable.h"
@@ -8,6 +9,7 @@
 #include "data/Table47Data.h"
 #include "data/Table48Data.h"
 #include "data/Table54Data.h"
+#include "tilemap/MapChecker.h"
 #include "tilemap/MapEditController.h"
 
 namespace ql {
@@ -160,6 +162,20 @@ bool MapDocument::applyTo(MapEditController& edit, bool& dirty) {
     edit.clearUndo();
     edit.afterEdit();
     return true;
+}
+
+CompressedString MapDocument::compressedMapText() const {
+    return CompressedString(String::fromBytes(mapText.data(), static_cast<int>(mapText.size()), -1));
+}
+
+int32_t checkCompressedMapText(const CompressedString& text, const Table47Data* tileSet, int32_t gameMode,
+                               bool requireNonEmpty, const TileKindSet& kinds) {
+    String plain;
+    if (!text.hasBlock() || !text.toString(plain)) {
+        return checkMapText(nullptr, tileSet, gameMode, requireNonEmpty, kinds);
+    }
+    const std::string_view view(plain.c_str(), static_cast<size_t>(plain.length()));
+    return checkMapText(&view, tileSet, gameMode, requireNonEmpty, kinds);
 }
 
 } // namespace ql

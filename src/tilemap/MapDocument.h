@@ -11,7 +11,9 @@
 
 namespace ql {
 
+class CompressedString;
 class MapEditController;
+class TileKindSet;
 class Table47Data;
 class Table54Data;
 
@@ -31,6 +33,10 @@ const Table47Data* firstTileSetForMode(int32_t gameMode);
 // table or the row is missing.
 std::string tableLayoutGrid(int32_t table, const String& name);
 
+// checkMapText on a compressed map text (a text that does not decompress counts as no text).
+int32_t checkCompressedMapText(const CompressedString& text, const Table47Data* tileSet, int32_t gameMode,
+                               bool requireNonEmpty, const TileKindSet& kinds);
+
 struct MapDocument {
     int64_t id = 0;
     String name;
@@ -48,6 +54,8 @@ struct MapDocument {
     // (checked and repaired), or the template's layout (table 55) when the text is empty. False when the
     // document has no tile set. `dirty` is set when the document had no text (it is to be saved at once).
     bool applyTo(MapEditController& edit, bool& dirty);
+    // The map text as it is sent with the create-map and save requests.
+    CompressedString compressedMapText() const;
 };
 
 } // namespace ql

@@ -214,7 +214,7 @@ std::string MapEditController::writeMapText() {
     out.reserve(out.size() + static_cast<size_t>((w + 1) * h) + 64);
     for (int32_t r = 0; r < h; ++r) {
         for (int32_t c = 0; c < w; ++c) {
-            out.push_back(static_cast<char>(tileCharFor(symbolAt(c, r), linkAt(c, r))));
+            out.push_back(static_cast<char>(tileKindToChar(kindAt(c, r), linkAt(c, r))));
         }
         out.push_back('\n');
     }
@@ -480,6 +480,14 @@ void MapEditController::recountKinds() {
     }
 }
 
+int32_t MapEditController::countKind(const TileKind* kind) const {
+    int32_t count = 0;
+    for (int32_t i = 0; i < map_.cellCount(); ++i) {
+        count += kindAt(i % map_.width(), i / map_.width()) == kind ? 1 : 0;
+    }
+    return count;
+}
+
 int32_t MapEditController::kindCount(const TileKind* kind) const {
     const auto at = counts_.find(kind);
     return at == counts_.end() ? 0 : at->second;
@@ -576,7 +584,7 @@ void MapEditController::addMark(int32_t i, int32_t code) {
     }
 }
 
-void MapEditController::addRelated(int32_t i) {
+void MapEditController::addRelatedCell(int32_t i) {
     if (i >= 0 && i < map_.cellCount() && std::find(related_.begin(), related_.end(), i) == related_.end()) {
         related_.push_back(i);
     }
@@ -748,10 +756,10 @@ bool MapEditController::markInvalidCells() {
                 }
                 addMark(index(c, r), kMarkUnpairedTwo);
                 if (c < w - 2) {
-                    addRelated(index(c + 2, r));
+                    addRelatedCell(index(c + 2, r));
                 }
                 if (c > 2) {
-                    addRelated(index(c - 2, r));
+                    addRelatedCell(index(c - 2, r));
                 }
             }
         }

@@ -122,6 +122,11 @@ public:
     const std::vector<int32_t>& relatedCells() const { return related_; }
     int32_t markCode() const { return markCode_; }
     int32_t markCodeAt(int32_t index) const;
+    // Marks the cell (once) with the code; the first mark since the last run sets markCode().
+    void addMark(int32_t index, int32_t code);
+    void addRelatedCell(int32_t index);
+    // Cells holding the kind.
+    int32_t countKind(const TileKind* kind) const;
 
     const MapEditFeedback& feedback() const { return feedback_; }
     bool isDirty() const { return dirty_; }
@@ -137,8 +142,6 @@ private:
     int32_t symbolAt(int32_t column, int32_t row) const;
     bool isLarge(const TileKind* kind) const;
     void anchorOf(int32_t& column, int32_t& row) const;
-    void addMark(int32_t index, int32_t code);
-    void addRelated(int32_t index);
     void putTile(const TileKind* kind, int32_t column, int32_t row, int32_t link);
 
     const TileKindSet& kinds_;

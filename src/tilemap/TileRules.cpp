@@ -132,4 +132,29 @@ bool isWallKind(const TileKind* kind) {
     return kind != nullptr && kind->blocksMovement;
 }
 
+const TileKind* tileKindByCode(const TileKindSet& kinds, int32_t code) {
+    const TileKind* kind = kinds.bySymbol(code);
+    return kind != nullptr ? kind : kinds.empty();
+}
+
+int32_t tileKindToChar(const TileKind* kind, int32_t link) {
+    return kind != nullptr ? tileCharFor(kind->symbol, link) : tile_chars::kEmpty;
+}
+
+bool isLargeTileKind(const TileKind* kind) {
+    return kind != nullptr && isLargeChar(kind->symbol);
+}
+
+bool isPairedTileKind(const TileKind* kind) {
+    return kind != nullptr && isPairedChar(kind->symbol);
+}
+
+bool isKindJ(const TileKind* kind) {
+    return kind != nullptr && kind->symbol == tile_chars::kCorner;
+}
+
+bool isGuardCellMode(int32_t gameMode) {
+    return gameMode == 2 || gameMode == 8 || gameMode == 11;
+}
+
 } // namespace ql

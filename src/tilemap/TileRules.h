@@ -63,5 +63,14 @@ int32_t tileCharFor(int32_t symbol, int32_t link);
 const TileKind* tileKindForChar(const TileKindSet& kinds, int32_t c);
 // Whether the kind is a wall for the map rules (it blocks movement).
 bool isWallKind(const TileKind* kind);
+// The first kind of the data with exactly this symbol (no block letter folding); the empty kind when none.
+const TileKind* tileKindByCode(const TileKindSet& kinds, int32_t code);
+// The character a tile of the kind with its link is written as in a map text.
+int32_t tileKindToChar(const TileKind* kind, int32_t link);
+bool isLargeTileKind(const TileKind* kind);
+bool isPairedTileKind(const TileKind* kind);
+bool isKindJ(const TileKind* kind);
+// The game modes whose '8' and '5' cells keep builders off them and their four neighbours.
+bool isGuardCellMode(int32_t gameMode);
 
 } // namespace ql

@@ -2,6 +2,7 @@
 
 #include "../data/EntryRowsTestSupport.h"
 #include "TileMapTestSupport.h"
+#include "core/CompressedString.h"
 #include "data/Table47Data.h"
 #include "data/Table48Data.h"
 #include "data/Table54Data.h"
@@ -72,6 +73,8 @@ TEST_F(MapDocumentTest, EmptyDocumentTakesTheTemplateLayout) {
     std::string text;
     EXPECT_EQ(edit.saveText(document.getWidth(), document.getHeight(), text), kMapValid);
     document.mapText = text;
+    EXPECT_EQ(checkCompressedMapText(document.compressedMapText(), document.getTileSet(), 20, true, kinds), kMapValid);
+    EXPECT_EQ(checkCompressedMapText(CompressedString(), document.getTileSet(), 20, true, kinds), kMapNoText);
 
     // The saved text comes back; a text of the wrong size leaves an empty map of the tile set's size.
     MapEditController again(kinds);
