@@ -115,6 +115,9 @@ void MapEditController::removeOptionId(int32_t id) {
 int32_t MapEditController::loadMapText(std::string_view text, int32_t width, int32_t height) {
     resize(width, height);
     optionIds_.clear();
+    if (map_.width() != width || map_.height() != height) {
+        return kMapWrongSize; // a tile set larger than the map can hold
+    }
     if (text.empty()) {
         return kMapValid;
     }
