@@ -13,6 +13,7 @@
 #include "tilemap/MapChecker.h"
 #include "tilemap/MapEditController.h"
 #include "tilemap/MapTextLayout.h"
+#include "tilemap/TileRules.h"
 
 namespace {
 
