@@ -311,6 +311,11 @@ bool MapEditController::placeTile(const TileKind* kind, int32_t column, int32_t 
     if (old->symbol == kCorner) {
         return false;
     }
+    // Corner tiles cannot be edited, neither under the other three cells of a 2x2 tile.
+    if (large && (symbolAt(column + 1, row) == kCorner || symbolAt(column, row + 1) == kCorner ||
+                  symbolAt(column + 1, row + 1) == kCorner)) {
+        return false;
+    }
     if (old == kind && linkAt(column, row) == -1 && partAt(column, row) == -1) {
         return false;
     }

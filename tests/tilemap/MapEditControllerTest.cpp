@@ -299,6 +299,10 @@ TEST_F(MapEditControllerTest, ModeFiveCornersAreAlwaysCornerTiles) {
     ASSERT_EQ(edit.loadMapText(mapText(broken), 17, 11), kMapValid);
     EXPECT_EQ(edit.kindAt(0, 0)->symbol, 'J');
     EXPECT_FALSE(edit.placeTile(kind('#'), 0, 0, -1, false, true)); // corner tiles cannot be edited
+    EXPECT_FALSE(edit.placeTile(kind('y'), 9, 3, -1, false, true));  // nor covered by a 2x2 tile
+    EXPECT_EQ(edit.kindAt(10, 3)->symbol, 'J');
+    EXPECT_TRUE(edit.placeTile(kind('y'), 7, 7, -1, false, true));
+    edit.placeTile(kinds.empty(), 8, 8, -1, false, true); // a part: the whole tile goes
     EXPECT_EQ(edit.writeMapText(), mapText(rows));
 }
 
