@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "battle/TileMap.h"
 #include "core/Log.h"
 #include "core/String.h"
 #include "json/JsonNode.h"
@@ -104,7 +105,12 @@ bool MapTextLayout::parse(std::string_view text, int32_t mode) {
                 reportError(String::format("map text ends at column %d of row %d", c, r));
                 return false;
             }
-            cells_.push_back(static_cast<uint8_t>(text[pos++]));
+            const char ch = text[pos++];
+            if (ch == '\n' || ch == '\r') {
+                reportError(String::format("map row %d ends at column %d of %d", r, c, width_));
+                return false;
+            }
+            cells_.push_back(static_cast<uint8_t>(ch));
         }
         if (pos >= text.size()) {
             reportError(String::format("map text ends at column %d of row %d", width_, r));
@@ -221,6 +227,16 @@ std::string MapTextLayout::gridText() const {
         out.push_back('\n');
     }
     return out;
+}
+
+bool loadTileMapFromMapText(TileMap& map, const TileKindSet& kinds, std::string_view mapText,
+                            const std::vector<std::string_view>& layers, int32_t gameMode) {
+    MapTextLayout layout;
+    if (!layout.parse(mapText, gameMode)) {
+        map.release();
+        return false;
+    }
+    return map.load(kinds, layout.gridText(), layers, gameMode);
 }
 
 } // namespace ql

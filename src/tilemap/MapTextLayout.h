@@ -14,6 +14,8 @@
 namespace ql {
 
 class JsonObject;
+class TileKindSet;
+class TileMap;
 
 namespace map_text {
 constexpr char kOptionWord[] = "Mods";
@@ -75,5 +77,10 @@ private:
     std::vector<int32_t> options_;
     bool loaded_ = false;
 };
+
+// Builds a battle's map from a map text the editor wrote (route layers as for a data layout). False, with the
+// fault reported and the map blank, when the text is not a complete grid.
+bool loadTileMapFromMapText(TileMap& map, const TileKindSet& kinds, std::string_view mapText,
+                            const std::vector<std::string_view>& layers, int32_t gameMode);
 
 } // namespace ql

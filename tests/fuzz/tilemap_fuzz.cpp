@@ -10,6 +10,7 @@
 
 #include "../tilemap/TileMapTestSupport.h"
 #include "FuzzSupport.h"
+#include "battle/TileMap.h"
 #include "tilemap/MapChecker.h"
 #include "tilemap/MapEditController.h"
 #include "tilemap/MapTextLayout.h"
@@ -58,6 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(layout.width() >= 1 && layout.width() <= kMaxMapSide);
         check(layout.height() >= 1 && layout.width() * layout.height() <= kMaxMapCells);
         check(layout.gridText().size() == static_cast<size_t>((layout.width() + 1) * layout.height()));
+    }
+
+    TileMap battleMap;
+    if (loadTileMapFromMapText(battleMap, kinds, text, {}, mode)) {
+        check(battleMap.width() == layout.width() && battleMap.height() == layout.height());
     }
 
     MapEditController edit(kinds);

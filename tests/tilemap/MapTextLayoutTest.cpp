@@ -43,6 +43,8 @@ TEST(MapTextLayoutTest, ReadsGridsAndRefusesBrokenTexts) {
         {"rows missing", "0\n3\n2\n...\n", false, 3, 2},
         {"last row without its line end", "0\n3\n2\n...\n...", false, 3, 2},
         {"a row ending in another character", "0\n3\n2\n...x...\n", true, 3, 2},
+        {"a row shorter than the width", "0\n3\n2\n..\n...\n.\n", false, 3, 2},
+        {"a carriage return inside a row", "0\n3\n2\n..\r\n...\n", false, 3, 2},
     };
     for (const Case& c : cases) {
         MapTextLayout layout;
@@ -90,17 +92,19 @@ TEST(MapTextLayoutTest, OptionLineAndExtras) {
 // A battle map built from an editor's map text, with a route layer for its 'Q' cell.
 TEST(MapTextLayoutTest, BattleMapWithWaypointsFromAMapText) {
     TileKindSet kinds = tileMapKinds();
-    MapTextLayout layout;
-    ASSERT_TRUE(layout.parse("0\n5\n3\n1...Q\n.....\n....2\n", 0));
-    const std::string grid = layout.gridText();
     TileMap map;
-    ASSERT_TRUE(map.load(kinds, grid, {"0....\n.1...\n...3.\n"}, 0));
+    ASSERT_TRUE(loadTileMapFromMapText(map, kinds, "0\n5\n3\n1...Q\n.....\n....2\n", {"0....\n.1...\n...3.\n"}, 0));
     EXPECT_EQ(map.width(), 5);
     ASSERT_EQ(map.routeCount(), 1);
     ASSERT_EQ(map.route(0).size(), 2u); // 0, 1, then 2 is missing
     EXPECT_EQ(map.route(0)[0].x, 0);
     EXPECT_EQ(map.route(0)[1].x, 1);
     EXPECT_EQ(map.route(0)[1].y, 1);
+    // Without 'Q' there are no routes; a broken text leaves the map blank.
+    ASSERT_TRUE(loadTileMapFromMapText(map, kinds, "0\n2\n1\n12\n", {"01\n"}, 0));
+    EXPECT_EQ(map.routeCount(), 0);
+    EXPECT_FALSE(loadTileMapFromMapText(map, kinds, "0\n2\n2\n12\n", {}, 0));
+    EXPECT_EQ(map.width(), 0);
 }
 
 } // namespace
