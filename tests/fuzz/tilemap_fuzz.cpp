@@ -11,6 +11,7 @@
 #include "../tilemap/TileMapTestSupport.h"
 #include "FuzzSupport.h"
 #include "battle/TileMap.h"
+#include "core/Log.h"
 #include "tilemap/MapChecker.h"
 #include "tilemap/MapEditController.h"
 #include "tilemap/MapTextLayout.h"
@@ -30,6 +31,7 @@ void check(bool condition) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ql::fuzz::silenceStandardOutput();
+    ql::setErrorBacktraces(false);
     return 0;
 }
 
