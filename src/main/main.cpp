@@ -14,6 +14,7 @@
 #include "data/StartupChecks.h"
 #include "data/TextTable.h"
 #include "main/CheckData.h"
+#include "main/CheckMap.h"
 #include "main/HomeDataSummary.h"
 #include "main/EffectsRun.h"
 #include "main/FrameRun.h"
@@ -30,12 +31,15 @@
 namespace {
 
 void printUsage() {
-    std::printf("usage: client [--content DIR] [--data DIR] [--check-data [DIR]] [--home-data FILE]\n"
-                "              [--frames N [--dt S]] [--version] [--help]\n"
+    std::printf("usage: client [--content DIR] [--data DIR] [--check-data [DIR]] [--check-map FILE [MODE]]\n"
+                "              [--home-data FILE]"
+                " [--frames N [--dt S]] [--version] [--help]\n"
                 "  --content DIR   the content folder (default: $QL_CONTENT_DIR, else ./content)\n"
                 "  --data DIR      the data set whose tables are loaded (default: the content folder)\n"
                 "  --check-data [DIR]  checks the data set in DIR (default: the --data folder, else the\n"
                 "                  content folder) and prints what is inconsistent; exit status 1 on findings\n"
+                "  --check-map FILE [MODE]  checks an arena map text for a game mode (default 0) with the tile\n"
+                "                  kinds of the --data folder, prints the result code and the repaired text\n"
                 "  --home-data FILE  reads a saved home data body with the loaded data and prints a summary\n"
                 "  --frames N      runs the game's frame loop for N frames on the null render device and prints\n"
                 "                  one line of what ran; with --dt S every frame advances the game by S seconds\n"
@@ -128,6 +132,8 @@ int main(int argc, char** argv) {
     std::string dataDir;
     std::string checkDir;
     std::string homeDataFile;
+    std::string mapFile;
+    int mapMode = 0;
     bool checkData = false;
     long frames = -1;
     double frameStep = 0.0;
@@ -152,6 +158,19 @@ int main(int argc, char** argv) {
             checkData = true;
             if (i + 1 < argc && argv[i + 1][0] != '-') {
                 checkDir = argv[++i];
+            }
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--check-map") && i + 1 < argc) {
+            mapFile = argv[++i];
+            if (i + 1 < argc && argv[i + 1][0] != '-') {
+                char* end = nullptr;
+                const long mode = std::strtol(argv[++i], &end, 10);
+                if (end == argv[i] || *end != '\0' || mode < 0 || mode > 1000) {
+                    std::fprintf(stderr, "client: --check-map takes a game mode from 0 to 1000\n");
+                    return 2;
+                }
+                mapMode = static_cast<int>(mode);
             }
             continue;
         }
@@ -192,6 +211,9 @@ int main(int argc, char** argv) {
         const int status = runFrames(static_cast<int>(frames), frameStep);
         const int effectsStatus = runEffectLibrary(contentDir, static_cast<int>(frames), frameStep);
         return status != 0 ? status : effectsStatus;
+    }
+    if (!mapFile.empty()) {
+        return runCheckMap(mapFile, mapMode, dataDir);
     }
     if (checkData) {
         return runCheckData(!checkDir.empty() ? checkDir : !dataDir.empty() ? dataDir : contentDir);

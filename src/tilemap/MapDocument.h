@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/String.h"
+
+// The player's maps and the map templates the editor offers: a map document is a game mode, a template
+// (a row of table 54: parallel lists of game modes, tile sets of table 47 and layout names of table 55)
+// and the map text. Game modes are named by the Index of their table-48 row.
+
+namespace ql {
+
+class CompressedString;
+class MapEditController;
+class TileKindSet;
+class Table47Data;
+class Table54Data;
+
+// The position of the mode in the template's lists; -1 when it does not list it.
+int32_t templateModeIndex(const Table54Data* templ, int32_t gameMode);
+// The template lists the mode with a tile set and a non-empty layout name.
+bool templateOffersMode(const Table54Data* templ, int32_t gameMode);
+const Table47Data* templateTileSet(const Table54Data* templ, int32_t gameMode);
+String templateLayoutName(const Table54Data* templ, int32_t gameMode);
+// The template a document of the mode uses: the template itself when it is enabled and offers the mode,
+// else the first other enabled template with the same tile set and layout name for the mode, else the
+// first other enabled template that offers it; without a template the first enabled one offering it.
+const Table54Data* findTemplateForMode(const Table54Data* templ, int32_t gameMode);
+// The tile set of the first enabled template that lists the mode; null when none.
+const Table47Data* firstTileSetForMode(int32_t gameMode);
+// The rows of the named layout of a data table (column 1, one line a row) as a grid text; empty when the
+// table or the row is missing.
+std::string tableLayoutGrid(int32_t table, const String& name);
+
+// checkMapText on a compressed map text (a text that does not decompress counts as no text).
+int32_t checkCompressedMapText(const CompressedString& text, const Table47Data* tileSet, int32_t gameMode,
+                               bool requireNonEmpty, const TileKindSet& kinds);
+
+struct MapDocument {
+    int64_t id = 0;
+    String name;
+    int32_t gameMode = -1;
+    const Table54Data* templ = nullptr;
+    std::string mapText;
+    int32_t header = 0;
+
+    const Table47Data* getTileSet() const { return templateTileSet(templ, gameMode); }
+    bool hasTileSet() const { return getTileSet() != nullptr; }
+    int32_t getWidth() const;
+    int32_t getHeight() const;
+
+    // Moves the document to the template its mode should use and fills the editor from it: the map text
+    // (checked and repaired), or the template's layout (table 55) when the text is empty. False when the
+    // document has no tile set. `dirty` is set when the document had no text (it is to be saved at once).
+    bool applyTo(MapEditController& edit, bool& dirty);
+    // The map text as it is sent with the create-map and save requests.
+    CompressedString compressedMapText() const;
+};
+
+} // namespace ql

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "battle/TileMap.h"
+
+// The logic of the map editor: the edited arena (the battle's TileMap, with the editor's own link and part
+// per cell), placing and removing tiles with their limits, position rules, 2x2 tiles and symmetry copies,
+// undo steps, the marking of cells that break the map rules, and reading and writing map texts. Drawing,
+// sounds and floating texts belong to the editing mode that owns the controller: it reads `feedback()`
+// after each action.
+
+namespace ql {
+
+class TileKindSet;
+
+// What the last action asks the owner to show or play.
+struct MapEditFeedback {
+    enum class Refusal { None, Limit, Forbidden };
+    Refusal refusal = Refusal::None;
+    bool placedSound = false;
+    bool removedSound = false;
+    int32_t highlightColumn = -1;
+    int32_t highlightRow = -1;
+};
+
+// Mark codes of markInvalidCells.
+enum MapMarkCode : int32_t {
+    kMarkWallShape = 1,
+    kMarkLoneW = 2,
+    kMarkUnreachable = 3,
+    kMarkForbidden = 4,
+    kMarkSecondEight = 5,
+    kMarkUnpairedTwo = 6,
+};
+
+class MapEditController {
+public:
+    // One replaced tile of a placement.
+    struct ReplacedTile {
+        int32_t column = 0;
+        int32_t row = 0;
+        const TileKind* kind = nullptr;
+        int32_t link = -1;
+    };
+    // One placement of an undo step.
+    struct Placement {
+        ReplacedTile replaced[4];
+        int32_t replacedCount = 0;
+        int32_t column = 0;
+        int32_t row = 0;
+        const TileKind* kind = nullptr;
+        int32_t link = -1;
+    };
+
+    explicit MapEditController(const TileKindSet& kinds);
+
+    // ---- the edited map ----
+    // A blank width x height map (false, reported, when the size is beyond what the map holds).
+    bool resize(int32_t width, int32_t height);
+    TileMap& map() { return map_; }
+    const TileMap& map() const { return map_; }
+    int32_t width() const { return map_.width(); }
+    int32_t height() const { return map_.height(); }
+    const TileKind* kindAt(int32_t column, int32_t row) const;
+    int32_t linkAt(int32_t column, int32_t row) const;
+    int32_t partAt(int32_t column, int32_t row) const;
+    void setGameMode(int32_t mode) { mode_ = mode; }
+    int32_t gameMode() const { return mode_; }
+    void setSymmetry(int32_t symmetry) { symmetry_ = symmetry; }
+    int32_t symmetry() const { return symmetry_; }
+    void selectKind(const TileKind* kind) { selected_ = kind; }
+    const TileKind* selectedKind() const { return selected_; }
+
+    // ---- map texts ----
+    // Fills the map from a map text for a tile set of width x height: checked and repaired up to four times;
+    // an empty text, or one that cannot be repaired, leaves the map empty at that size. Returns the code
+    // of the text that was used (0) or of the last failure.
+    int32_t loadMapText(std::string_view text, int32_t width, int32_t height);
+    // Fills the map from a plain grid of a template (one line per row) of the map's size; characters the
+    // mode refuses become empty.
+    bool loadTemplateGrid(std::string_view grid);
+    // The map text of the edited map (header, sizes, rows, numbered tiles in mode 11, options).
+    std::string writeMapText();
+    // The text to send when saving: written, checked (a non-empty map required) and repaired; the code
+    // is 0 when `out` may be sent.
+    int32_t saveText(int32_t width, int32_t height, std::string& out);
+    int32_t header() const { return header_; }
+    void setHeader(int32_t header) { header_ = header; }
+    const std::vector<int32_t>& optionIds() const { return optionIds_; }
+    void addOptionId(int32_t id);
+    void removeOptionId(int32_t id);
+
+    // ---- editing ----
+    bool placeTile(const TileKind* kind, int32_t column, int32_t row, int32_t link, bool withFeedback, bool force);
+    void placeWithSymmetry(int32_t column, int32_t row);
+    bool symmetricPosition(int32_t copy, int32_t& column, int32_t& row, bool large) const;
+    void clearCell(int32_t column, int32_t row);
+    void markLargeTileParts(int32_t column, int32_t row);
+    void recountKinds();
+    bool canPlaceMore(const TileKind* kind) const;
+    int32_t kindLimit(const TileKind* kind) const;
+    void setKindLimit(const TileKind* kind, int32_t limit) { limits_[kind] = limit; }
+    int32_t kindCount(const TileKind* kind) const;
+    int32_t nextNumberedIndex(const TileKind* kind) const;
+    void beginUndoStep();
+    bool undo();
+    bool redo();
+    int32_t undoStepIndex() const { return stepIndex_; }
+    const std::vector<Placement>& undoStep(int32_t index) const { return steps_[static_cast<size_t>(index)]; }
+    void clearUndo();
+    // Marks the bad cells, recounts, sets `changed`.
+    void afterEdit();
+
+    // ---- bad cells ----
+    bool markInvalidCells();
+    const std::vector<int32_t>& marks() const { return marks_; } // cell indices
+    const std::vector<int32_t>& relatedCells() const { return related_; }
+    int32_t markCode() const { return markCode_; }
+    int32_t markCodeAt(int32_t index) const;
+    // Marks the cell (once) with the code; the first mark since the last run sets markCode().
+    void addMark(int32_t index, int32_t code);
+    void addRelatedCell(int32_t index);
+    // Cells holding the kind.
+    int32_t countKind(const TileKind* kind) const;
+
+    const MapEditFeedback& feedback() const { return feedback_; }
+    bool isDirty() const { return dirty_; }
+    bool isChanged() const { return changed_; }
+    void clearChanged() { changed_ = false; }
+    bool numberedChanged() const { return numberedChanged_; }
+    int32_t lastCell() const { return lastCell_; }
+
+private:
+    int32_t index(int32_t column, int32_t row) const { return column + row * map_.width(); }
+    bool inGrid(int32_t column, int32_t row) const;
+    void setCell(int32_t column, int32_t row, const TileKind* kind, int32_t link, int32_t part);
+    int32_t symbolAt(int32_t column, int32_t row) const;
+    bool isLarge(const TileKind* kind) const;
+    void anchorOf(int32_t& column, int32_t& row) const;
+    void putTile(const TileKind* kind, int32_t column, int32_t row, int32_t link);
+
+    const TileKindSet& kinds_;
+    TileMap map_;
+    std::vector<int32_t> links_;
+    std::vector<int32_t> parts_;
+    std::vector<int32_t> markCodes_;
+    int32_t mode_ = 0;
+    int32_t symmetry_ = 0;
+    int32_t header_ = 0;
+    const TileKind* selected_ = nullptr;
+    std::vector<int32_t> optionIds_;
+    std::vector<std::vector<Placement>> steps_;
+    int32_t stepIndex_ = -1;
+    std::unordered_map<const TileKind*, int32_t> counts_;
+    std::unordered_map<const TileKind*, int32_t> limits_;
+    std::vector<int32_t> marks_;
+    std::vector<int32_t> related_;
+    int32_t markCode_ = -1;
+    MapEditFeedback feedback_;
+    bool dirty_ = false;
+    bool changed_ = false;
+    bool numberedChanged_ = false;
+    int32_t lastCell_ = -1;
+};
+
+} // namespace ql

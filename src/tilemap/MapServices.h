@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Small services of the arena map and its screens: gate cells of a map, the byte form of a layout extra,
+// level thresholds, the failure hook and easing curves.
+
+namespace ql {
+
+class ByteStream;
+class TileMap;
+class TileKindSet;
+struct MapLayoutExtra;
+
+// The gates of an arena: three cells in a row (or a column) around a centre cell that open (the empty
+// kind) and close (the corner filler kind 'J'). Every cell a gate changes is listed once in
+// `changedCells` (cell indices, in first-change order) and the map is marked changed.
+class MapGates {
+public:
+    struct Gate {
+        int32_t id = 0;
+        int32_t centre = 0; // cell index
+        int32_t state = 0;
+    };
+
+    void addGate(int32_t id, int32_t centre) { gates_.push_back({id, centre, 0}); }
+    // Every gate with the id takes the state: 1 opens its cells, anything else closes them. Cells outside
+    // the map are skipped.
+    void setGate(TileMap& map, const TileKindSet& kinds, int32_t id, int32_t state, bool vertical);
+    const std::vector<Gate>& gates() const { return gates_; }
+    const std::vector<int32_t>& changedCells() const { return changed_; }
+    void clearChanged() { changed_.clear(); }
+
+private:
+    std::vector<Gate> gates_;
+    std::vector<int32_t> changed_;
+};
+
+// The five ints of a layout extra as variable-length ints, in member order.
+void writeMapLayoutExtra(const MapLayoutExtra& extra, ByteStream& stream);
+// Reads them back; false (the extra unchanged) when the stream runs out or fails.
+bool readMapLayoutExtra(MapLayoutExtra& extra, ByteStream& stream);
+
+// The first index whose threshold is at least `value`; the last index when none; -1 for no thresholds.
+int32_t levelIndexFor(const std::vector<int32_t>& thresholds, int32_t value);
+
+// The failure hook: called with where the failure happened, its message and two numbers; answering true
+// ends the process (abort). The default handler reports the failure and answers true.
+using FailureHandler = bool (*)(const char* origin, const char* message, int32_t first, int32_t second);
+void setFailureHandler(FailureHandler handler); // null: the default handler
+FailureHandler getFailureHandler();
+FailureHandler defaultFailureHandler();
+// Formats the message (at most 1023 bytes; none when `format` is null) and calls the handler (`handler`,
+// else the installed one).
+void reportFailure(const char* origin, int32_t first, int32_t second, FailureHandler handler, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+void callFailureHandler(const char* origin, const char* message, int32_t first, int32_t second,
+                        FailureHandler handler);
+
+// Easing curves over (t time, b start value, c change, d duration).
+struct EasingFamily {
+    virtual ~EasingFamily() = default;
+    virtual float easeIn(float t, float b, float c, float d) const = 0;
+    virtual float easeOut(float t, float b, float c, float d) const = 0;
+    virtual float easeInOut(float t, float b, float c, float d) const = 0;
+};
+enum class EasingKind { Linear, Sine, Exponential, Elastic };
+const EasingFamily& easingFamily(EasingKind kind);
+
+} // namespace ql

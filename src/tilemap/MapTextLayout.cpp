@@ -1,0 +1,242 @@
+#include "tilemap/MapTextLayout.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "battle/TileMap.h"
+#include "core/Log.h"
+#include "core/String.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
+#include "tilemap/MapChecker.h"
+#include "tilemap/TileRules.h"
+
+namespace ql {
+
+namespace {
+
+// The next line of the text from `pos` (without its '\n'); false at the end of the text.
+bool nextLine(std::string_view text, size_t& pos, std::string_view& line) {
+    if (pos >= text.size()) {
+        return false;
+    }
+    const size_t end = text.find('\n', pos);
+    const size_t stop = end == std::string_view::npos ? text.size() : end;
+    line = text.substr(pos, stop - pos);
+    pos = end == std::string_view::npos ? text.size() : end + 1;
+    return true;
+}
+
+} // namespace
+
+MapLayoutExtra MapLayoutExtra::fromJson(const JsonObject& object) {
+    MapLayoutExtra extra;
+    extra.column = object.getInt(map_text::kColumnKey, -1);
+    extra.row = object.getInt(map_text::kRowKey, -1);
+    extra.value1 = object.getInt(map_text::kLinkKey, -1);
+    extra.value2 = object.getInt(map_text::kValue2Key, -1);
+    extra.value3 = object.getInt(map_text::kValue3Key, -1);
+    if (extra.column < 0 || extra.row < 0) {
+        reportError("map extra without a cell", true);
+    }
+    return extra;
+}
+
+bool isLayoutOptionId(int32_t id) {
+    switch (id) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 13:
+    case 14:
+    case 16: return true;
+    default: return false;
+    }
+}
+
+void MapTextLayout::clear() {
+    width_ = height_ = -1;
+    cells_.clear();
+    extras_.clear();
+    options_.clear();
+    loaded_ = false;
+}
+
+bool MapTextLayout::parse(std::string_view text, int32_t mode) {
+    clear();
+    if (text.size() > kMaxMapTextLength) {
+        reportError(String::format("map text too long (%zu bytes)", text.size()));
+        return false;
+    }
+    size_t pos = 0;
+    std::string_view line;
+    if (text.find('\n') == std::string_view::npos || !nextLine(text, pos, line) || line.empty()) {
+        reportError("map text without a header line", true);
+        return false;
+    }
+    int32_t sizes[2] = {0, 0};
+    for (int32_t& size : sizes) {
+        if (!nextLine(text, pos, line)) {
+            reportError("map text without its size", true);
+            return false;
+        }
+        if (!parseMapNumber(line, size) || size < 1 || size > kMaxMapSide) {
+            reportError(String::format("bad map size %.*s", static_cast<int>(std::min<size_t>(line.size(), 16)),
+                                       line.data()));
+            return false;
+        }
+    }
+    if (sizes[0] * sizes[1] > kMaxMapCells) {
+        reportError(String::format("map of %d x %d cells too large", sizes[0], sizes[1]));
+        return false;
+    }
+    width_ = sizes[0];
+    height_ = sizes[1];
+    // Every row needs its width and the line end: a shorter text cannot hold the grid.
+    if (text.size() - pos < static_cast<size_t>(height_) * static_cast<size_t>(width_)) {
+        reportError(String::format("map text ends before its %d x %d cells", width_, height_));
+        return false;
+    }
+    cells_.reserve(static_cast<size_t>(width_ * height_));
+    for (int32_t r = 0; r < height_; ++r) {
+        for (int32_t c = 0; c < width_; ++c) {
+            if (pos >= text.size()) {
+                reportError(String::format("map text ends at column %d of row %d", c, r));
+                return false;
+            }
+            const char ch = text[pos++];
+            if (ch == '\n' || ch == '\r') {
+                reportError(String::format("map row %d ends at column %d of %d", r, c, width_));
+                return false;
+            }
+            cells_.push_back(static_cast<uint8_t>(ch));
+        }
+        if (pos >= text.size()) {
+            reportError(String::format("map text ends at column %d of row %d", width_, r));
+            return false;
+        }
+        const char end = text[pos++];
+        if (end != '\n') {
+            reportError(String::format("map row %d ends with %d instead of %d", r, static_cast<unsigned char>(end), 10));
+        }
+    }
+    if (mode == 11 && pos < text.size() && text[pos] == '{') {
+        nextLine(text, pos, line);
+        parseExtras(line);
+    }
+    if (pos < text.size() && text[pos] == 'M') {
+        nextLine(text, pos, line);
+        size_t start = 0;
+        bool first = true;
+        while (start <= line.size()) {
+            const size_t end = line.find(map_text::kOptionSeparator, start);
+            const std::string_view field =
+                line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+            if (first) {
+                if (field != map_text::kOptionWord) {
+                    break;
+                }
+                first = false;
+            } else {
+                int32_t id = 0;
+                if (parseMapNumber(field, id) && isLayoutOptionId(id) &&
+                    std::find(options_.begin(), options_.end(), id) == options_.end()) {
+                    options_.push_back(id);
+                }
+            }
+            if (end == std::string_view::npos) {
+                break;
+            }
+            start = end + 1;
+        }
+    }
+    loaded_ = true;
+    return true;
+}
+
+void MapTextLayout::parseExtras(std::string_view json) {
+    const String text = String::fromBytes(json.data(), static_cast<int>(json.size()), -1);
+    std::unique_ptr<JsonObject> object;
+    {
+        JsonQuietErrorsScope quiet;
+        object.reset(parseJsonObject(text));
+    }
+    JsonArray* array = object != nullptr ? object->getArray(map_text::kExtrasKey) : nullptr;
+    if (array == nullptr) {
+        reportError("map extras without their list", true);
+        return;
+    }
+    for (int i = 0; i < array->size() && static_cast<int32_t>(extras_.size()) < kMaxMapCells; ++i) {
+        const JsonObject* element = array->getObject(i);
+        if (element == nullptr) {
+            continue;
+        }
+        const MapLayoutExtra extra = MapLayoutExtra::fromJson(*element);
+        if (extraAt(extra.column, extra.row) != nullptr) {
+            reportError(String::format("second map extra at column %d row %d", extra.column, extra.row));
+        }
+        extras_.push_back(extra);
+    }
+}
+
+const MapLayoutExtra* MapTextLayout::extraAt(int32_t column, int32_t row) const {
+    for (const MapLayoutExtra& extra : extras_) {
+        if (extra.column == column && extra.row == row) {
+            return &extra;
+        }
+    }
+    return nullptr;
+}
+
+int32_t MapTextLayout::getChar(int32_t column, int32_t row) const {
+    if (column < 0 || row < 0 || column >= width_ || row >= height_ ||
+        static_cast<size_t>(column + row * width_) >= cells_.size()) {
+        reportError("map cell outside the grid", true);
+        return tile_chars::kEmpty;
+    }
+    return cells_[static_cast<size_t>(column + row * width_)];
+}
+
+int32_t MapTextLayout::countChar(int32_t c) const {
+    return static_cast<int32_t>(std::count(cells_.begin(), cells_.end(), static_cast<uint8_t>(c)));
+}
+
+void MapTextLayout::replaceChar(int32_t from, int32_t to) {
+    std::replace(cells_.begin(), cells_.end(), static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+}
+
+int32_t MapTextLayout::findCharPosition(int32_t c, int32_t n) const {
+    int32_t seen = 0;
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        if (cells_[i] == c && seen++ == n) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+std::string MapTextLayout::gridText() const {
+    std::string out;
+    if (!loaded_) {
+        return out;
+    }
+    out.reserve(cells_.size() + static_cast<size_t>(height_));
+    for (int32_t r = 0; r < height_; ++r) {
+        out.append(reinterpret_cast<const char*>(cells_.data()) + r * width_, static_cast<size_t>(width_));
+        out.push_back('\n');
+    }
+    return out;
+}
+
+bool loadTileMapFromMapText(TileMap& map, const TileKindSet& kinds, std::string_view mapText,
+                            const std::vector<std::string_view>& layers, int32_t gameMode) {
+    MapTextLayout layout;
+    if (!layout.parse(mapText, gameMode)) {
+        map.release();
+        return false;
+    }
+    return map.load(kinds, layout.gridText(), layers, gameMode);
+}
+
+} // namespace ql

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The grid of an arena as the map editor writes it (a map text): a header line, the width, the height, one
+// line of `width` characters per row, then in mode 11 an optional JSON line of numbered-tile records and an
+// optional option line ("Mods,3,16"). Map texts come from other players: sizes are capped (kMaxMapSide a
+// side, kMaxMapCells in all) and the text length is checked before anything is allocated. Every fault is
+// reported and leaves `loaded` clear; callers test it.
+
+namespace ql {
+
+class JsonObject;
+class TileKindSet;
+class TileMap;
+
+namespace map_text {
+constexpr char kOptionWord[] = "Mods";
+constexpr char kOptionSeparator = ',';
+constexpr char kExtrasKey[] = "extras";
+constexpr char kColumnKey[] = "x";
+constexpr char kRowKey[] = "y";
+constexpr char kLinkKey[] = "link";
+constexpr char kValue2Key[] = "v2";
+constexpr char kValue3Key[] = "v3";
+} // namespace map_text
+
+// One record of the extras line: a cell and up to three values (the first is the link of a 'g' tile).
+struct MapLayoutExtra {
+    int32_t column = -1;
+    int32_t row = -1;
+    int32_t value1 = -1;
+    int32_t value2 = -1;
+    int32_t value3 = -1;
+
+    // Reads the five ints (each -1 when absent); a negative column or row is reported.
+    static MapLayoutExtra fromJson(const JsonObject& object);
+    void clear() { column = row = value1 = value2 = value3 = 0; }
+};
+
+// The option ids a map may carry.
+bool isLayoutOptionId(int32_t id);
+
+class MapTextLayout {
+public:
+    // Reads the text; false (reported, `loaded` clear) when it is not a complete grid.
+    bool parse(std::string_view text, int32_t mode);
+    void clear();
+
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+    bool isLoaded() const { return loaded_; }
+    // The character at (column, row); reported and '.' outside the grid.
+    int32_t getChar(int32_t column, int32_t row) const;
+    bool containsChar(int32_t c) const { return countChar(c) > 0; }
+    int32_t countChar(int32_t c) const;
+    void replaceChar(int32_t from, int32_t to);
+    // Index of the n-th cell (row-major) holding c; -1 when none.
+    int32_t findCharPosition(int32_t c, int32_t n) const;
+    const std::vector<MapLayoutExtra>& extras() const { return extras_; }
+    // The extra record at a cell; null when none.
+    const MapLayoutExtra* extraAt(int32_t column, int32_t row) const;
+    const std::vector<int32_t>& options() const { return options_; }
+    // The rows as a plain grid (one line per row), as the battle's map loader reads it.
+    std::string gridText() const;
+    // Parses the extras JSON object text and appends its records.
+    void parseExtras(std::string_view json);
+
+private:
+    int32_t width_ = -1;
+    int32_t height_ = -1;
+    std::vector<uint8_t> cells_;
+    std::vector<MapLayoutExtra> extras_;
+    std::vector<int32_t> options_;
+    bool loaded_ = false;
+};
+
+// Builds a battle's map from a map text the editor wrote (route layers as for a data layout). False, with the
+// fault reported and the map blank, when the text is not a complete grid.
+bool loadTileMapFromMapText(TileMap& map, const TileKindSet& kinds, std::string_view mapText,
+                            const std::vector<std::string_view>& layers, int32_t gameMode);
+
+} // namespace ql

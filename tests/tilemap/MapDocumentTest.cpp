@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "../data/EntryRowsTestSupport.h"
+#include "TileMapTestSupport.h"
+#include "core/CompressedString.h"
+#include "data/Table47Data.h"
+#include "data/Table48Data.h"
+#include "data/Table54Data.h"
+#include "tilemap/MapChecker.h"
+#include "tilemap/MapDocument.h"
+#include "tilemap/MapEditController.h"
+
+namespace ql::test {
+namespace {
+
+class MapDocumentTest : public EntryRowsTest {
+protected:
+    void SetUp() override {
+        EntryRowsTest::SetUp();
+        RowFactory::registerRowClass<Table47Data>(47, "Table47Data");
+        RowFactory::registerRowClass<Table54Data>(54, "Table54Data");
+        loadText(47, csvFor(Table47Data::sColumns, {{"small", {{"Width", "9"}, {"Height", "11"}}},
+                                                    {"wide", {{"Width", "12"}, {"Height", "11"}}}}));
+        // Game modes are named by their Index, which is the row's position.
+        std::vector<CsvLine> modes;
+        for (int i = 0; i <= 20; ++i) {
+            modes.push_back({i == 20 ? "brawl" : i == 5 ? "siege" : "mode" + std::to_string(i), {{"Index", std::to_string(i)}}});
+        }
+        loadText(48, csvFor(Table48Data::sColumns, modes));
+        // Flag1 is stored inverted: an empty Flag1 means enabled.
+        loadText(54, "Name,Flag1,Table48Rows,Table47Rows,Texts1\n"
+                     "String,Boolean,String,String,String\n"
+                     "old,TRUE,brawl,small,arena_a\n"
+                     "other,,brawl,wide,arena_b\n"
+                     "same,,brawl,small,arena_a\n"
+                     ",,siege,wide,arena_c\n");
+        loadText(55, "Name,Rows\nString,String\n"
+                     "arena_a,111......\n,.........\n,.........\n,.........\n,.........\n,.........\n"
+                     ",.........\n,.........\n,.........\n,.........\n,......222\n");
+        DataTables::resolveReferences();
+    }
+    const Table54Data* templ(const char* name) { return row<Table54Data>(54, name); }
+    TileKindSet kinds = tileMapKinds();
+};
+
+TEST_F(MapDocumentTest, TemplatesForAMode) {
+    EXPECT_TRUE(templateOffersMode(templ("old"), 20));
+    EXPECT_FALSE(templateOffersMode(templ("old"), 5));
+    EXPECT_EQ(templateLayoutName(templ("same"), 5), String("arena_c"));
+    EXPECT_EQ(templateLayoutName(templ("other"), 5), String());
+    EXPECT_EQ(nameOf(templateTileSet(templ("same"), 5)), "wide");
+    // A disabled template moves to an enabled one with the same tile set and layout.
+    EXPECT_EQ(nameOf(findTemplateForMode(templ("old"), 20)), "same");
+    EXPECT_EQ(nameOf(findTemplateForMode(templ("other"), 20)), "other");
+    EXPECT_EQ(nameOf(findTemplateForMode(nullptr, 20)), "other");
+    EXPECT_EQ(nameOf(findTemplateForMode(templ("other"), 7)), "(none)");
+    EXPECT_EQ(nameOf(firstTileSetForMode(5)), "wide");
+    EXPECT_EQ(tableLayoutGrid(55, String("arena_a")).substr(0, 20), "111......\n.........\n");
+    EXPECT_EQ(tableLayoutGrid(55, String("missing")), "");
+}
+
+TEST_F(MapDocumentTest, EmptyDocumentTakesTheTemplateLayout) {
+    MapDocument document;
+    document.gameMode = 20;
+    document.templ = templ("old");
+    MapEditController edit(kinds);
+    bool dirty = false;
+    ASSERT_TRUE(document.applyTo(edit, dirty));
+    EXPECT_TRUE(dirty);
+    EXPECT_EQ(nameOf(document.templ), "same");
+    EXPECT_EQ(edit.width(), 9);
+    EXPECT_EQ(edit.kindAt(2, 0)->symbol, '1');
+    std::string text;
+    EXPECT_EQ(edit.saveText(document.getWidth(), document.getHeight(), text), kMapValid);
+    document.mapText = text;
+    EXPECT_EQ(checkCompressedMapText(document.compressedMapText(), document.getTileSet(), 20, true, kinds), kMapValid);
+    EXPECT_EQ(checkCompressedMapText(CompressedString(), document.getTileSet(), 20, true, kinds), kMapNoText);
+
+    // The saved text comes back; a text of the wrong size leaves an empty map of the tile set's size.
+    MapEditController again(kinds);
+    dirty = false;
+    ASSERT_TRUE(document.applyTo(again, dirty));
+    EXPECT_FALSE(dirty);
+    EXPECT_EQ(again.writeMapText(), text);
+    document.mapText = "0\n3\n1\n1.2\n";
+    ASSERT_TRUE(document.applyTo(again, dirty));
+    EXPECT_EQ(again.writeMapText(), mapText(emptyRows(9, 11)));
+
+    MapDocument unknown;
+    unknown.gameMode = 7;
+    EXPECT_FALSE(unknown.applyTo(again, dirty));
+}
+
+} // namespace
+} // namespace ql::test

@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "TileMapTestSupport.h"
+#include "tilemap/MapChecker.h"
+#include "tilemap/MapEditController.h"
+#include "tilemap/TileRules.h"
+
+namespace ql::test {
+namespace {
+
+using Cells = std::set<std::pair<int, int>>;
+
+class MapEditControllerTest : public ::testing::Test {
+protected:
+    TileKindSet kinds = tileMapKinds();
+    MapEditController edit{kinds};
+    const TileKind* kind(int symbol) { return kinds.bySymbol(symbol); }
+    Cells cellsOf(int symbol) {
+        Cells out;
+        for (int r = 0; r < edit.height(); ++r) {
+            for (int c = 0; c < edit.width(); ++c) {
+                if (edit.kindAt(c, r)->symbol == symbol) {
+                    out.insert({c, r});
+                }
+            }
+        }
+        return out;
+    }
+    Cells marked(int code) {
+        Cells out;
+        for (int i : edit.marks()) {
+            if (edit.markCodeAt(i) == code) {
+                out.insert({i % edit.width(), i / edit.width()});
+            }
+        }
+        return out;
+    }
+    void paint(const std::vector<std::string>& rows) {
+        edit.resize(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+        ASSERT_TRUE(edit.loadTemplateGrid([&] {
+            std::string grid;
+            for (const std::string& row : rows) grid += row + "\n";
+            return grid;
+        }()));
+    }
+};
+
+TEST_F(MapEditControllerTest, SymmetryCopies) {
+    struct Case {
+        int width, height, symmetry, symbol, column, row;
+        Cells expected;
+    };
+    const Case cases[] = {
+        {21, 37, 4, '#', 10, 18, {{10, 18}}},
+        {21, 37, 4, '#', 3, 5, {{3, 5}, {17, 5}, {3, 31}, {17, 31}}},
+        {21, 37, 1, '#', 3, 5, {{3, 5}, {17, 5}}},
+        {21, 37, 1, '#', 10, 5, {{10, 5}}},
+        {21, 37, 2, '#', 3, 5, {{3, 5}, {3, 31}}},
+        {21, 37, 3, '#', 3, 5, {{3, 5}, {17, 31}}},
+        {21, 37, 0, '#', 3, 5, {{3, 5}}},
+        {19, 11, 1, 'K', 9, 2, {{7, 2}, {10, 2}}}, // a 2x2 anchor on the middle column moves left first
+        {19, 11, 3, 'c', 3, 2, {{3, 2}, {14, 7}}},
+        {21, 37, 4, 'g', 3, 5, {{3, 5}}}, // numbered tiles are never copied
+    };
+    for (const Case& c : cases) {
+        edit.setGameMode(20);
+        edit.resize(c.width, c.height);
+        edit.setSymmetry(c.symmetry);
+        edit.selectKind(kind(c.symbol));
+        edit.placeWithSymmetry(c.column, c.row);
+        EXPECT_EQ(cellsOf(c.symbol), c.expected) << c.symmetry << " " << c.column << "," << c.row;
+    }
+}
+
+TEST_F(MapEditControllerTest, BlockTurnsWithEachTap) {
+    edit.setGameMode(20);
+    edit.resize(21, 37);
+    edit.setSymmetry(4);
+    edit.selectKind(kind('K'));
+    edit.placeWithSymmetry(3, 5);
+    EXPECT_EQ(edit.linkAt(3, 5), 0);
+    EXPECT_EQ(edit.linkAt(16, 5), 0);
+    EXPECT_EQ(edit.linkAt(3, 30), 4);
+    EXPECT_EQ(edit.linkAt(16, 30), 4);
+    edit.placeWithSymmetry(3, 5); // link 0: (1, 7, 3, 5)
+    EXPECT_EQ(edit.linkAt(3, 5), 1);
+    EXPECT_EQ(edit.linkAt(16, 5), 7);
+    EXPECT_EQ(edit.linkAt(3, 30), 3);
+    EXPECT_EQ(edit.linkAt(16, 30), 5);
+}
+
+TEST_F(MapEditControllerTest, LimitsAndPositionRules) {
+    edit.setGameMode(0);
+    edit.resize(9, 11);
+    edit.setKindLimit(kind('1'), 1);
+    EXPECT_TRUE(edit.placeTile(kind('1'), 0, 0, -1, true, false));
+    EXPECT_TRUE(edit.feedback().placedSound);
+    edit.recountKinds();
+    EXPECT_FALSE(edit.canPlaceMore(kind('1')));
+    EXPECT_FALSE(edit.placeTile(kind('1'), 1, 0, -1, true, false));
+    EXPECT_EQ(edit.feedback().refusal, MapEditFeedback::Refusal::Limit);
+    EXPECT_TRUE(edit.placeTile(kind('1'), 1, 0, -1, true, true)); // forced past the limit
+    EXPECT_FALSE(edit.placeTile(kind('#'), 4, 5, -1, true, false)); // the free centre
+    EXPECT_EQ(edit.feedback().refusal, MapEditFeedback::Refusal::Forbidden);
+    EXPECT_FALSE(edit.placeTile(kind('K'), 0, 3, -1, true, false)); // blocks keep off the border
+    EXPECT_FALSE(edit.placeTile(kind('K'), 7, 1, -1, true, true)); // its right column is the border
+    EXPECT_FALSE(edit.placeTile(kind('#'), 9, 0, -1, true, false)); // outside
+    EXPECT_FALSE(edit.placeTile(kind('1'), 0, 0, -1, true, true));  // already there
+    EXPECT_EQ(edit.kindLimit(kind('1')), 1);
+    EXPECT_EQ(edit.kindLimit(kind('2')), 0);
+}
+
+TEST_F(MapEditControllerTest, PaintingOverAPartRemovesTheWholeLargeTile) {
+    edit.setGameMode(20);
+    edit.resize(9, 11);
+    edit.beginUndoStep();
+    ASSERT_TRUE(edit.placeTile(kind('c'), 3, 3, -1, false, false));
+    EXPECT_EQ(edit.partAt(4, 3), 1);
+    EXPECT_EQ(edit.partAt(3, 4), 2);
+    EXPECT_EQ(edit.partAt(4, 4), 3);
+    edit.beginUndoStep();
+    ASSERT_TRUE(edit.placeTile(kind('#'), 4, 4, -1, false, false));
+    EXPECT_EQ(cellsOf('c'), Cells{});
+    EXPECT_EQ(cellsOf('#'), (Cells{{4, 4}}));
+    EXPECT_EQ(edit.partAt(4, 3), -1);
+    const auto& step = edit.undoStep(edit.undoStepIndex());
+    ASSERT_EQ(step.size(), 1u);
+    EXPECT_EQ(step[0].replacedCount, 1);
+    EXPECT_EQ(step[0].replaced[0].column, 3); // the anchor, not the painted part
+    EXPECT_EQ(step[0].replaced[0].row, 3);
+    EXPECT_EQ(step[0].replaced[0].kind, kind('c'));
+    ASSERT_TRUE(edit.undo());
+    EXPECT_EQ(cellsOf('c'), (Cells{{3, 3}}));
+    EXPECT_EQ(cellsOf('#'), Cells{});
+    EXPECT_EQ(edit.partAt(4, 4), 3);
+    ASSERT_TRUE(edit.redo());
+    EXPECT_EQ(cellsOf('#'), (Cells{{4, 4}}));
+    EXPECT_FALSE(edit.redo());
+}
+
+TEST_F(MapEditControllerTest, NumberedIndices) {
+    edit.setGameMode(20);
+    edit.resize(30, 5);
+    edit.selectKind(kind('g'));
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(edit.nextNumberedIndex(kind('g')), i);
+        edit.placeWithSymmetry(i, 2);
+        EXPECT_EQ(edit.linkAt(i, 2), i);
+    }
+    EXPECT_EQ(edit.nextNumberedIndex(kind('g')), -1);
+    EXPECT_TRUE(edit.placeTile(kinds.empty(), 3, 2, -1, true, false));
+    EXPECT_TRUE(edit.numberedChanged());
+    EXPECT_TRUE(edit.feedback().removedSound);
+    EXPECT_EQ(edit.nextNumberedIndex(kind('g')), 3);
+}
+
+TEST_F(MapEditControllerTest, InvalidCellMarks) {
+    edit.setGameMode(20);
+    paint(teamRows());
+    EXPECT_TRUE(edit.markInvalidCells());
+    EXPECT_EQ(edit.markCode(), -1);
+
+    std::vector<std::string> rows = teamRows();
+    rows[4][1] = '#';
+    paint(rows);
+    EXPECT_FALSE(edit.markInvalidCells());
+    EXPECT_EQ(marked(kMarkWallShape), (Cells{{0, 4}, {1, 4}}));
+    EXPECT_EQ(edit.markCode(), kMarkWallShape);
+
+    rows = teamRows();
+    rows[3] = "..####...";
+    rows[4] = "..#..#...";
+    rows[5] = "..#..#...";
+    rows[6] = "..####...";
+    paint(rows);
+    EXPECT_FALSE(edit.markInvalidCells());
+    EXPECT_EQ(marked(kMarkUnreachable), (Cells{{3, 4}, {4, 4}, {3, 5}, {4, 5}}));
+    const std::vector<int> first = edit.marks();
+    EXPECT_FALSE(edit.markInvalidCells()); // the same again
+    EXPECT_EQ(edit.marks(), first);
+    EXPECT_EQ(edit.markCode(), kMarkUnreachable);
+
+    rows = teamRows();
+    rows[4][4] = 'W';
+    paint(rows);
+    edit.markInvalidCells();
+    EXPECT_EQ(marked(kMarkLoneW), (Cells{{4, 4}}));
+
+    edit.setGameMode(0);
+    rows = teamRows();
+    rows[5][4] = '#';
+    paint(rows);
+    edit.markInvalidCells();
+    EXPECT_EQ(marked(kMarkForbidden), (Cells{{4, 5}}));
+
+    edit.setGameMode(9);
+    paint({".2.2.2", "......"});
+    edit.markInvalidCells();
+    EXPECT_EQ(marked(kMarkUnpairedTwo), (Cells{{5, 0}}));
+    EXPECT_EQ(edit.relatedCells(), std::vector<int>{3});
+
+    edit.setGameMode(2);
+    rows = teamRows();
+    rows[2][4] = '8';
+    rows[3][6] = '8';
+    rows[8][4] = '8';
+    paint(rows);
+    edit.markInvalidCells();
+    EXPECT_EQ(marked(kMarkSecondEight), (Cells{{6, 3}}));
+}
+
+TEST_F(MapEditControllerTest, WritesAndReadsMapTexts) {
+    edit.setGameMode(20);
+    edit.resize(5, 4);
+    EXPECT_EQ(edit.writeMapText(), "0\n5\n4\n.....\n.....\n.....\n.....\n");
+
+    edit.resize(9, 11);
+    paint(teamRows());
+    ASSERT_TRUE(edit.placeTile(kind('K'), 2, 3, 3, false, false));
+    ASSERT_TRUE(edit.placeTile(kind('K'), 5, 5, 0, false, false));
+    edit.addOptionId(16);
+    edit.addOptionId(3);
+    edit.addOptionId(3);
+    const std::string text = edit.writeMapText();
+    std::vector<std::string> rows = teamRows();
+    rows[3][2] = 'L';
+    rows[5][5] = 'K';
+    EXPECT_EQ(text, mapText(rows) + "Mods,3,16\n");
+
+    MapEditController other(kinds);
+    other.setGameMode(20);
+    EXPECT_EQ(other.loadMapText(text, 9, 11), kMapValid);
+    EXPECT_EQ(other.writeMapText(), text);
+    EXPECT_EQ(other.linkAt(2, 3), 3);
+    EXPECT_EQ(other.partAt(3, 4), 3);
+    EXPECT_EQ(other.optionIds(), (std::vector<int>{3, 16}));
+
+    // A text that cannot be repaired leaves an empty map of the tile set's size.
+    rows = teamRows();
+    rows[4][1] = '#';
+    EXPECT_EQ(other.loadMapText(mapText(rows), 9, 11), kMapBadShape);
+    EXPECT_EQ(other.width(), 9);
+    EXPECT_EQ(other.writeMapText(), mapText(emptyRows(9, 11)));
+}
+
+TEST_F(MapEditControllerTest, ModeElevenKeepsItsFixedTilesInTheTextOnly) {
+    edit.setGameMode(11);
+    edit.resize(21, 37);
+    for (int c = 2; c < 5; ++c) {
+        ASSERT_TRUE(edit.placeTile(kind('1'), c, 30, -1, false, false));
+        ASSERT_TRUE(edit.placeTile(kind('2'), c, 6, -1, false, false));
+    }
+    edit.selectKind(kind('g'));
+    for (int i = 0; i < 5; ++i) {
+        edit.placeWithSymmetry(2 + 2 * i, 18);
+    }
+    ASSERT_TRUE(edit.placeTile(kind('g'), 16, 18, -1, false, false)); // a numbered tile without index
+    const std::string text = edit.writeMapText();
+    EXPECT_EQ(cellsOf('8'), Cells{});
+    EXPECT_NE(text.find("{\"extras\":[{\"x\":2,\"y\":18,\"link\":0},"), std::string::npos);
+    EXPECT_EQ(text.find("\"x\":16"), std::string::npos);
+    const std::string_view view(text);
+    EXPECT_EQ(checkMapText(&view, 21, 37, 11, true, kinds), kMapValid);
+    std::string sent;
+    EXPECT_EQ(edit.saveText(21, 37, sent), kMapValid);
+    EXPECT_EQ(sent, text);
+
+    MapEditController other(kinds);
+    other.setGameMode(11);
+    ASSERT_EQ(other.loadMapText(text, 21, 37), kMapValid);
+    EXPECT_EQ(other.linkAt(6, 18), 2);
+    EXPECT_EQ(other.linkAt(16, 18), -1);
+    EXPECT_EQ(other.kindAt(13, 3), kinds.empty()); // the fixed '8' tiles are not edited
+}
+
+TEST_F(MapEditControllerTest, ModeFiveCornersAreAlwaysCornerTiles) {
+    edit.setGameMode(5);
+    std::vector<std::string> rows = emptyRows(17, 11);
+    for (int r = 0; r < 11; ++r) {
+        for (int c = 0; c < 17; ++c) {
+            if (isCornerArea(c, r, 17, 11)) rows[r][c] = 'J';
+        }
+    }
+    rows[5].replace(0, 3, "111");
+    rows[5].replace(14, 3, "222");
+    rows[4].replace(7, 1, "6");
+    rows[6].replace(7, 1, "7");
+    rows[4][8] = '6';
+    rows[4][6] = '6';
+    rows[6][8] = '7';
+    rows[6][6] = '7';
+    // The corners hold ground here: the text is repaired and the corners come back.
+    std::vector<std::string> broken = rows;
+    broken[0][0] = '.';
+    ASSERT_EQ(edit.loadMapText(mapText(broken), 17, 11), kMapValid);
+    EXPECT_EQ(edit.kindAt(0, 0)->symbol, 'J');
+    EXPECT_FALSE(edit.placeTile(kind('#'), 0, 0, -1, false, true)); // corner tiles cannot be edited
+    EXPECT_FALSE(edit.placeTile(kind('y'), 9, 3, -1, false, true));  // nor covered by a 2x2 tile
+    EXPECT_EQ(edit.kindAt(10, 3)->symbol, 'J');
+    EXPECT_TRUE(edit.placeTile(kind('y'), 7, 7, -1, false, true));
+    edit.placeTile(kinds.empty(), 8, 8, -1, false, true); // a part: the whole tile goes
+    EXPECT_EQ(edit.writeMapText(), mapText(rows));
+}
+
+} // namespace
+} // namespace ql::test

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TileMapTestSupport.h"
+#include "battle/TileMap.h"
+#include "core/ByteStream.h"
+#include "tilemap/MapServices.h"
+#include "tilemap/MapTextLayout.h"
+
+namespace ql::test {
+namespace {
+
+TEST(MapServicesTest, GatesOpenAndCloseTheirThreeCells) {
+    const TileKindSet kinds = tileMapKinds();
+    TileMap map;
+    map.initBlank(kinds, 5, 4);
+    MapGates gates;
+    gates.addGate(7, 1 + 1 * 5);  // (1, 1)
+    gates.addGate(7, 3 + 2 * 5);  // (3, 2)
+    gates.addGate(8, 0);
+    gates.setGate(map, kinds, 7, 0, true); // closed, vertical: the cells above and below
+    const auto symbol = [&](int c, int r) { return map.getCell(c, r)->tile->symbol; };
+    for (auto [c, r] : {std::pair{1, 0}, {1, 1}, {1, 2}, {3, 1}, {3, 2}, {3, 3}}) {
+        EXPECT_EQ(symbol(c, r), 'J') << c << "," << r;
+    }
+    EXPECT_EQ(symbol(0, 0), '.');
+    EXPECT_EQ(gates.changedCells(), (std::vector<int>{1, 6, 11, 8, 13, 18}));
+    EXPECT_TRUE(map.isChanged());
+    gates.setGate(map, kinds, 7, 1, true); // opened: the same cells, listed once
+    EXPECT_EQ(symbol(1, 1), '.');
+    EXPECT_EQ(gates.changedCells().size(), 6u);
+    EXPECT_EQ(gates.gates()[0].state, 1);
+    gates.setGate(map, kinds, 8, 0, false); // at the first cell: the one before it does not exist
+    EXPECT_EQ(symbol(0, 0), 'J');
+    EXPECT_EQ(symbol(1, 0), 'J');
+}
+
+TEST(MapServicesTest, LayoutExtraBytes) {
+    ByteStream out;
+    writeMapLayoutExtra(MapLayoutExtra{3, 4, 5, -1, 300}, out);
+    const int32_t length = out.getLength();
+    ByteStream in(out.getData(), length);
+    MapLayoutExtra extra;
+    ASSERT_TRUE(readMapLayoutExtra(extra, in));
+    EXPECT_EQ(extra.column, 3);
+    EXPECT_EQ(extra.value2, -1);
+    EXPECT_EQ(extra.value3, 300);
+    ByteStream cut(out.getData(), length - 1);
+    MapLayoutExtra untouched;
+    EXPECT_FALSE(readMapLayoutExtra(untouched, cut));
+    EXPECT_EQ(untouched.column, -1);
+}
+
+TEST(MapServicesTest, LevelIndex) {
+    const std::vector<int32_t> thresholds{10, 20, 30};
+    const std::pair<int, int> cases[] = {{5, 0}, {10, 0}, {11, 1}, {20, 1}, {30, 2}, {35, 2}};
+    for (auto [value, index] : cases) {
+        EXPECT_EQ(levelIndexFor(thresholds, value), index) << value;
+    }
+    EXPECT_EQ(levelIndexFor({}, 5), -1);
+}
+
+std::string lastFailure;
+
+TEST(MapServicesTest, FailureHandlerGetsTheMessage) {
+    const FailureHandler keep = [](const char* origin, const char* message, int32_t first, int32_t second) {
+        lastFailure = std::string(origin != nullptr ? origin : "-") + "|" + (message != nullptr ? message : "-") + "|" +
+                      std::to_string(first) + "|" + std::to_string(second);
+        return false;
+    };
+    setFailureHandler(keep);
+    EXPECT_EQ(getFailureHandler(), keep);
+    reportFailure("map", 1, 2, nullptr, "cell %d", 42);
+    EXPECT_EQ(lastFailure, "map|cell 42|1|2");
+    reportFailure(nullptr, 3, 4, nullptr, nullptr);
+    EXPECT_EQ(lastFailure, "-|-|3|4");
+    setFailureHandler(nullptr);
+    EXPECT_EQ(getFailureHandler(), defaultFailureHandler());
+    EXPECT_DEATH(reportFailure("map", 1, 2, nullptr, "fatal"), "");
+}
+
+TEST(MapServicesTest, EasingEnds) {
+    for (EasingKind kind : {EasingKind::Linear, EasingKind::Sine, EasingKind::Exponential, EasingKind::Elastic}) {
+        const EasingFamily& f = easingFamily(kind);
+        EXPECT_FLOAT_EQ(f.easeIn(0, 5, 10, 2), 5);
+        EXPECT_FLOAT_EQ(f.easeOut(0, 5, 10, 2), 5);
+        EXPECT_FLOAT_EQ(f.easeInOut(0, 5, 10, 2), 5);
+        EXPECT_NEAR(f.easeIn(2, 5, 10, 2), 15, 1e-3);
+        EXPECT_NEAR(f.easeOut(2, 5, 10, 2), 15, 1e-3);
+        EXPECT_NEAR(f.easeInOut(2, 5, 10, 2), 15, 1e-3);
+    }
+    EXPECT_EQ(easingFamily(EasingKind::Elastic).easeIn(2, 5, 10, 2), 15.0f); // exactly b + c
+    // The elastic curve overshoots below its start early on.
+    EXPECT_LT(easingFamily(EasingKind::Elastic).easeIn(1.7f, 0, 10, 2), 0.0f);
+}
+
+} // namespace
+} // namespace ql::test

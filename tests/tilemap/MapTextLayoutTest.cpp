@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "TileMapTestSupport.h"
+#include "battle/TileMap.h"
+#include "core/Log.h"
+#include "tilemap/MapTextLayout.h"
+
+namespace ql::test {
+namespace {
+
+// Counts the errors reported while it lives.
+class ErrorCount {
+public:
+    ErrorCount() {
+        count_ = 0;
+        previous_ = errorHook();
+        setErrorHook([](const char*) { ++count_; });
+    }
+    ~ErrorCount() { setErrorHook(previous_); }
+    int count() const { return count_; }
+
+private:
+    static inline int count_ = 0;
+    ErrorHook previous_;
+};
+
+TEST(MapTextLayoutTest, ReadsGridsAndRefusesBrokenTexts) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool loaded;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"a grid", "0\n3\n2\n1..\n..2\n", true, 3, 2},
+        {"no line end at all", "0", false, -1, -1},
+        {"empty first line", "\n3\n2\n...\n...\n", false, -1, -1},
+        {"width 0", "0\n0\n2\n", false, -1, -1},
+        {"no height", "0\n3\n", false, -1, -1},
+        {"negative height", "0\n3\n-2\n", false, -1, -1},
+        {"width beyond the cap", "0\n129\n1\n" + std::string(129, '.') + "\n", false, -1, -1},
+        {"too many cells", "0\n128\n129\n", false, -1, -1},
+        {"rows missing", "0\n3\n2\n...\n", false, 3, 2},
+        {"last row without its line end", "0\n3\n2\n...\n...", false, 3, 2},
+        {"a row ending in another character", "0\n3\n2\n...x...\n", true, 3, 2},
+        {"a row shorter than the width", "0\n3\n2\n..\n...\n.\n", false, 3, 2},
+        {"a carriage return inside a row", "0\n3\n2\n..\r\n...\n", false, 3, 2},
+    };
+    for (const Case& c : cases) {
+        MapTextLayout layout;
+        EXPECT_EQ(layout.parse(c.text, 0), c.loaded) << c.name;
+        EXPECT_EQ(layout.isLoaded(), c.loaded) << c.name;
+        EXPECT_EQ(layout.width(), c.loaded ? c.width : (c.width == -1 ? -1 : layout.width())) << c.name;
+    }
+    MapTextLayout layout;
+    ASSERT_TRUE(layout.parse("0\n3\n2\n1.1\n..2\n", 0));
+    EXPECT_EQ(layout.getChar(2, 1), '2');
+    EXPECT_EQ(layout.countChar('1'), 2);
+    EXPECT_EQ(layout.findCharPosition('1', 1), 2);
+    EXPECT_EQ(layout.findCharPosition('1', 2), -1);
+    EXPECT_EQ(layout.gridText(), "1.1\n..2\n");
+    ErrorCount errors;
+    EXPECT_EQ(layout.getChar(3, 0), '.');
+    EXPECT_EQ(errors.count(), 1);
+}
+
+TEST(MapTextLayoutTest, OptionLineAndExtras) {
+    MapTextLayout layout;
+    ASSERT_TRUE(layout.parse("0\n2\n1\n..\nMods,3,3,5,16,x\n", 0));
+    EXPECT_EQ(layout.options(), (std::vector<int>{3, 16}));
+    ASSERT_TRUE(layout.parse("0\n2\n1\n..\nMore,3\n", 0));
+    EXPECT_TRUE(layout.options().empty());
+
+    const std::string extras = "{\"extras\":[{\"x\":1,\"y\":0,\"link\":7},{\"x\":0,\"y\":0}]}";
+    ASSERT_TRUE(layout.parse("0\n2\n1\ng.\n" + extras + "\nMods,16\n", 11));
+    ASSERT_EQ(layout.extras().size(), 2u);
+    EXPECT_EQ(layout.extraAt(1, 0)->value1, 7);
+    EXPECT_EQ(layout.extraAt(0, 0)->value1, -1);
+    EXPECT_EQ(layout.options(), std::vector<int>{16});
+    // Other modes do not read the extras line.
+    ASSERT_TRUE(layout.parse("0\n2\n1\ng.\n" + extras + "\n", 0));
+    EXPECT_TRUE(layout.extras().empty());
+
+    ErrorCount errors;
+    ASSERT_TRUE(layout.parse("0\n2\n1\ng.\n{\"other\":[]}\n", 11));
+    EXPECT_EQ(errors.count(), 1);
+    ASSERT_TRUE(layout.parse("0\n2\n1\ng.\n{\"extras\":[{\"x\":1,\"y\":0},{\"x\":1,\"y\":0},{\"x\":-1}]}\n", 11));
+    EXPECT_EQ(layout.extras().size(), 3u); // the second for a cell is kept all the same
+    EXPECT_EQ(errors.count(), 3);
+}
+
+// A battle map built from an editor's map text, with a route layer for its 'Q' cell.
+TEST(MapTextLayoutTest, BattleMapWithWaypointsFromAMapText) {
+    TileKindSet kinds = tileMapKinds();
+    TileMap map;
+    ASSERT_TRUE(loadTileMapFromMapText(map, kinds, "0\n5\n3\n1...Q\n.....\n....2\n", {"0....\n.1...\n...3.\n"}, 0));
+    EXPECT_EQ(map.width(), 5);
+    ASSERT_EQ(map.routeCount(), 1);
+    ASSERT_EQ(map.route(0).size(), 2u); // 0, 1, then 2 is missing
+    EXPECT_EQ(map.route(0)[0].x, 0);
+    EXPECT_EQ(map.route(0)[1].x, 1);
+    EXPECT_EQ(map.route(0)[1].y, 1);
+    // Without 'Q' there are no routes; a broken text leaves the map blank.
+    ASSERT_TRUE(loadTileMapFromMapText(map, kinds, "0\n2\n1\n12\n", {"01\n"}, 0));
+    EXPECT_EQ(map.routeCount(), 0);
+    EXPECT_FALSE(loadTileMapFromMapText(map, kinds, "0\n2\n2\n12\n", {}, 0));
+    EXPECT_EQ(map.width(), 0);
+}
+
+} // namespace
+} // namespace ql::test
