@@ -153,23 +153,65 @@ const char* solverResultName(SolverResult result) {
 // ---- Rows ----
 // A row reads: basic symbol = constant + sum(coefficient * symbol).
 
+std::vector<Solver::Row::Cell>::iterator Solver::Row::find(Symbol symbol) {
+    auto it = std::lower_bound(cells.begin(), cells.end(), symbol,
+                               [](const Cell& cell, Symbol key) { return cell.first < key; });
+    return it != cells.end() && it->first == symbol ? it : cells.end();
+}
+
+std::vector<Solver::Row::Cell>::const_iterator Solver::Row::find(Symbol symbol) const {
+    auto it = std::lower_bound(cells.begin(), cells.end(), symbol,
+                               [](const Cell& cell, Symbol key) { return cell.first < key; });
+    return it != cells.end() && it->first == symbol ? it : cells.end();
+}
+
 double Solver::Row::coefficientFor(Symbol symbol) const {
-    auto it = cells.find(symbol);
+    auto it = find(symbol);
     return it == cells.end() ? 0.0 : it->second;
 }
 
-void Solver::Row::insert(Symbol symbol, double coefficient) {
-    auto [it, added] = cells.emplace(symbol, coefficient);
-    if (!added)
-        it->second += coefficient;
-    if (nearZero(it->second))
+void Solver::Row::remove(Symbol symbol) {
+    auto it = find(symbol);
+    if (it != cells.end())
         cells.erase(it);
 }
 
+void Solver::Row::insert(Symbol symbol, double coefficient) {
+    auto it = std::lower_bound(cells.begin(), cells.end(), symbol,
+                               [](const Cell& cell, Symbol key) { return cell.first < key; });
+    if (it != cells.end() && it->first == symbol) {
+        it->second += coefficient;
+        if (nearZero(it->second))
+            cells.erase(it);
+    } else if (!nearZero(coefficient)) {
+        cells.insert(it, Cell(symbol, coefficient));
+    }
+}
+
+// Merges coefficient * other into this row.
 void Solver::Row::insert(const Row& other, double coefficient) {
     constant += other.constant * coefficient;
-    for (const auto& [symbol, value] : other.cells)
-        insert(symbol, value * coefficient);
+    std::vector<Cell> merged;
+    merged.reserve(cells.size() + other.cells.size());
+    auto a = cells.begin();
+    auto b = other.cells.begin();
+    while (a != cells.end() || b != other.cells.end()) {
+        if (b == other.cells.end() || (a != cells.end() && a->first < b->first)) {
+            merged.push_back(*a++);
+        } else if (a == cells.end() || b->first < a->first) {
+            const double value = b->second * coefficient;
+            if (!nearZero(value))
+                merged.emplace_back(b->first, value);
+            ++b;
+        } else {
+            const double value = a->second + b->second * coefficient;
+            if (!nearZero(value))
+                merged.emplace_back(a->first, value);
+            ++a;
+            ++b;
+        }
+    }
+    cells.swap(merged);
 }
 
 void Solver::Row::reverseSign() {
@@ -180,7 +222,7 @@ void Solver::Row::reverseSign() {
 
 // From 0 = a * symbol + rest: symbol = -rest / a.
 void Solver::Row::solveFor(Symbol symbol) {
-    auto it = cells.find(symbol);
+    auto it = find(symbol);
     if (it == cells.end())
         return;
     const double factor = -1.0 / it->second;
@@ -197,7 +239,7 @@ void Solver::Row::solveFor(Symbol lhs, Symbol rhs) {
 }
 
 void Solver::Row::substitute(Symbol symbol, const Row& row) {
-    auto it = cells.find(symbol);
+    auto it = find(symbol);
     if (it == cells.end())
         return;
     const double coefficient = it->second;
@@ -387,7 +429,7 @@ SolverResult Solver::addWithArtificialVariable(const Row& row, bool& satisfied) 
 
 void Solver::substitute(Symbol symbol, const Row& row) {
     for (auto& [basic, other] : rows_) {
-        if (!other.cells.count(symbol))
+        if (!other.contains(symbol))
             continue;
         other.substitute(symbol, row);
         if (kindOf(basic) != SymbolKind::External && other.constant < 0.0)

@@ -10,7 +10,7 @@
 // reported through reportError and skipped, and the call returns a SolverResult saying why.
 
 #include <cstdint>
-#include <map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -176,14 +176,19 @@ private:
     using Symbol = uint32_t;
     static constexpr int kLevels = 3;
 
+    // Cells sorted by symbol, none of them (near) zero.
     struct Row {
-        std::map<Symbol, double> cells;
+        using Cell = std::pair<Symbol, double>;
+        std::vector<Cell> cells;
+        std::vector<Cell>::iterator find(Symbol symbol);
+        std::vector<Cell>::const_iterator find(Symbol symbol) const;
+        bool contains(Symbol symbol) const { return find(symbol) != cells.end(); }
         double constant = 0.0;
         double coefficientFor(Symbol symbol) const;
         void add(double value) { constant += value; }
         void insert(Symbol symbol, double coefficient);
         void insert(const Row& other, double coefficient);
-        void remove(Symbol symbol) { cells.erase(symbol); }
+        void remove(Symbol symbol);
         void reverseSign();
         void solveFor(Symbol symbol);
         void solveFor(Symbol lhs, Symbol rhs);
