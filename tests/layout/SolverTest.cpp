@@ -261,6 +261,45 @@ TEST(SolverTest, RandomFeasibleSystemsAreSatisfied) {
     }
 }
 
+// Random systems with conflicts: whatever the solver accepts holds at its solution, what it rejects is
+// reported as unsatisfiable, and the rejections leave the accepted system intact.
+TEST(SolverTest, RandomConflictingSystemsKeepWhatTheyAccept) {
+    int rejected = 0;
+    for (uint32_t seed = 100; seed < 140; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> unit(-1.0, 1.0);
+        std::vector<Variable> vars(2 + random() % 5);
+        Solver solver;
+        std::vector<Constraint> accepted;
+        for (int k = 0; k < 25; ++k) {
+            Expression e(std::round(50.0 * unit(random)));
+            for (int t = 0; t < 1 + static_cast<int>(random() % 3); ++t)
+                e.terms.emplace_back(vars[random() % vars.size()], std::round(unit(random) * 3.0));
+            const Relation relation = static_cast<Relation>(random() % 3);
+            const bool required = random() % 4 != 0;
+            const Constraint c(e, relation, required ? Strength::required() : Strength::create(1, 1, 1, 0.5));
+            const int errors = getErrorCount();
+            const SolverResult result = solver.addConstraint(c);
+            if (result == SolverResult::Ok) {
+                EXPECT_EQ(getErrorCount(), errors);
+                if (required)
+                    accepted.push_back(c);
+            } else {
+                ASSERT_EQ(result, SolverResult::UnsatisfiableConstraint);
+                EXPECT_TRUE(required);
+                EXPECT_FALSE(solver.hasConstraint(c));
+                EXPECT_EQ(getErrorCount(), errors + 1);
+                ++rejected;
+            }
+            solver.updateVariables();
+            for (const Constraint& kept : accepted)
+                ASSERT_TRUE(kept.isSatisfied(1e-6)) << kept.expression().value();
+        }
+    }
+    EXPECT_GT(rejected, 20); // the systems do conflict
+}
+
 TEST(SolverTest, PivotLimitIsReported) {
     Solver solver;
     solver.setPivotLimit(0);
