@@ -1,7 +1,8 @@
 // Constraint solver costs on a 50-element layout (10 rows of 5 boxes in a resizable window):
 //   - BM_Solve50Elements: adding every constraint to a fresh solver and reading the solution;
 //   - BM_IncrementalResize: one suggested window width, re-solved incrementally (dual simplex), and the
-//     solution read; its reference is BM_FullResolveResize, the same width change solved from scratch.
+//     solution read; its reference is BM_FullResolveResize, the same width change solved from scratch;
+//   - BM_IncrementalDrag: a window edge dragged a pixel at a time (the usual edit), same reference.
 //
 //   cmake --build build/release --target layout_bench && build/release/bench/layout_bench
 
@@ -85,6 +86,20 @@ void BM_IncrementalResize(benchmark::State& state) {
                                                   benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_IncrementalResize)->Unit(benchmark::kMicrosecond);
+
+void BM_IncrementalDrag(benchmark::State& state) {
+    Layout layout;
+    Solver solver;
+    layout.addTo(solver);
+    solver.addEditVariable(layout.windowWidth, Strength::strong());
+    int step = 0;
+    for (auto _ : state) {
+        solver.suggestValue(layout.windowWidth, 600.0 + (step++ % 40));
+        solver.updateVariables();
+        benchmark::DoNotOptimize(layout.elements.back().width.value());
+    }
+}
+BENCHMARK(BM_IncrementalDrag)->Unit(benchmark::kMicrosecond);
 
 void BM_FullResolveResize(benchmark::State& state) {
     Layout layout;

@@ -262,6 +262,7 @@ void Solver::reset() {
     edits_.clear();
     infeasibleRows_.clear();
     artificial_ = nullptr;
+    pivotCount_ = 0;
 }
 
 SolverResult Solver::report(SolverResult result, const char* what) const {

@@ -167,9 +167,9 @@ public:
     // Removes every constraint, edit variable and row; the objective starts empty.
     void reset();
 
-    // Pivots allowed per optimisation (default 1,000,000); reaching it is reported.
+    // Pivots allowed per optimisation (default 100,000); reaching it is reported.
     void setPivotLimit(uint64_t limit) { pivotLimit_ = limit; }
-    uint64_t pivotCount() const { return pivotCount_; } // since construction / reset, for tests and tuning
+    uint64_t pivotCount() const { return pivotCount_; } // since construction or reset, for tests and tuning
 
 private:
     enum class SymbolKind : uint8_t { Invalid, External, Slack, Error, Dummy };
@@ -242,7 +242,7 @@ private:
     std::unordered_map<const void*, EditEntry> edits_;
     std::vector<Symbol> infeasibleRows_;
     Row* artificial_ = nullptr; // the phase-one objective while one runs
-    uint64_t pivotLimit_ = 1000000;
+    uint64_t pivotLimit_ = 100000;
     uint64_t pivotCount_ = 0;
 };
 

@@ -300,6 +300,26 @@ TEST(SolverTest, RandomConflictingSystemsKeepWhatTheyAccept) {
     EXPECT_GT(rejected, 20); // the systems do conflict
 }
 
+// Coefficients and values far apart in magnitude neither crash nor hang the solver; the outcome is a
+// result code, and a sane system added afterwards is still solved.
+TEST(SolverTest, ExtremeMagnitudesStayBounded) {
+    Solver solver;
+    Variable x, y, z;
+    const double big = 1e300, tiny = 1e-300;
+    for (const Constraint& c : {Constraint(big * Expression(x) + big * Expression(y) - big, Relation::Equal),
+                                Constraint(tiny * Expression(x) - Expression(y), Relation::GreaterOrEqual),
+                                (Expression(x) * big == Expression(y) * -big) | Strength::strong(),
+                                Constraint(Expression(z) * big * 10.0, Relation::LessOrEqual)})
+        solver.addConstraint(c);
+    solver.addEditVariable(x, Strength::medium());
+    solver.suggestValue(x, 1e308);
+    solver.suggestValue(x, -1e308);
+    solver.reset();
+    ASSERT_EQ(solver.addConstraint(z == Expression(4.0)), SolverResult::Ok);
+    solver.updateVariables();
+    EXPECT_DOUBLE_EQ(z.value(), 4);
+}
+
 TEST(SolverTest, PivotLimitIsReported) {
     Solver solver;
     solver.setPivotLimit(0);
