@@ -27,14 +27,12 @@
 #include "home/PlayerState.h"
 #include "net/MessageManager.h"
 #include "net/ServerConnection.h"
-#include "render/device/ql3dContext.h"
+#include "shell/LinuxShell.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kViewWidth = 1136;
-constexpr int kViewHeight = 640;
 constexpr double kLoginLimitSeconds = 20.0; // no home data by then: the start failed
 
 double secondsSince(Clock::time_point start) {
@@ -121,25 +119,16 @@ int runClient(const ClientRunOptions& options) {
     });
     session->registerModes();
 
-    ql::SleepAwareClock::start();
-    ql::GameConfig config(static_cast<float>(kViewHeight));
-    ql::GameInstance* game = ql::GameInstance::getInstance();
-    game->setSession(std::move(owned));
-    ql::SurfaceConfig surface;
-    game->defaultSettings(surface);
-    surface.allowedGraphicsApi = ql::GraphicsApi::kNull;
-    std::shared_ptr<ql::ql3dContext> device = ql::selectRenderDevice(surface);
-    if (!device) {
+    ql::LinuxShell shell;
+    if (!shell.setupGame(std::move(owned))) {
         std::fprintf(stderr, "client: no render device\n");
         return 1;
     }
-    device->loadShaderLibraries();
-    game->onResize(kViewWidth, kViewHeight);
+    ql::GameInstance* game = shell.game();
 
     int status = 0;
     std::string failure;
     {
-        ql::FrameDriver driver(device, game, &config, kViewWidth, kViewHeight);
         const double frameStep = options.dt > 0.0 ? options.dt : 1.0 / 60.0;
         const auto step = std::chrono::duration<double>(frameStep);
         Clock::time_point next = Clock::now();
@@ -153,7 +142,7 @@ int runClient(const ClientRunOptions& options) {
             if (options.seconds > 0.0 && secondsSince(start) >= options.seconds) {
                 break;
             }
-            driver.drawFrame(static_cast<float>(frameStep));
+            shell.drawFrame(static_cast<float>(frameStep));
             if (session->hasFailed()) {
                 failure = session->failureText().c_str();
                 status = 1;
@@ -209,9 +198,7 @@ int runClient(const ClientRunOptions& options) {
     if (status != 0) {
         std::fprintf(stderr, "client: %s\n", failure.c_str());
     }
-    ql::GameInstance::releaseInstance();
-    device->shutdown();
-    ql::setCurrentDevice(nullptr);
+    shell.deinitGame();
     ql::DataTables::unloadAll();
     ql::ResourceRegistry::instance().shutdown();
     return status;
