@@ -23,6 +23,7 @@
 #include "data/KeychainFlags.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
+#include "files/DownloadManager.h"
 #include "files/VirtualFileSystem.h"
 #include "home/PlayerState.h"
 #include "net/MessageManager.h"
@@ -125,6 +126,9 @@ int runClient(const ClientRunOptions& options) {
         return 1;
     }
     ql::GameInstance* game = shell.game();
+    ql::NoticeSources notices;
+    notices.baseUrls[0] = ql::String(options.noticeUrl.c_str());
+    ql::DownloadManager* downloads = ql::DownloadManager::create(notices);
 
     int status = 0;
     std::string failure;
@@ -143,6 +147,7 @@ int runClient(const ClientRunOptions& options) {
                 break;
             }
             shell.drawFrame(static_cast<float>(frameStep));
+            downloads->update();
             if (session->hasFailed()) {
                 failure = session->failureText().c_str();
                 status = 1;
@@ -152,6 +157,8 @@ int runClient(const ClientRunOptions& options) {
             auto* home = modes != nullptr ? static_cast<ql::HomeMode*>(modes->currentHomeMode()) : nullptr;
             if (home != nullptr && home->isReady() && !homeAnnounced) {
                 homeAnnounced = true;
+                ql::setNoticePlayerId(&home->playerId());
+                downloads->startDownloads(false);
                 std::printf("[%7.3f] home mode entered (player %s)\n", secondsSince(start),
                             home->player() != nullptr ? home->player()->name.c_str() : "");
                 std::fflush(stdout);
@@ -164,12 +171,13 @@ int runClient(const ClientRunOptions& options) {
             if (secondsSince(lastStatus) >= options.statusSeconds) {
                 lastStatus = Clock::now();
                 const ql::MessageManager* manager = session->manager();
-                std::printf("[%7.3f] status: frame %ld, mode %s, tick %d, batches %d, keep-alives %d/%d, round trip %.1f ms\n",
+                std::printf("[%7.3f] status: frame %ld, mode %s, tick %d, batches %d, keep-alives %d/%d, round trip %.1f ms, notices %u\n",
                             secondsSince(start), frame, homeAnnounced ? "home" : "loading",
                             home != nullptr ? home->tick() : 0, home != nullptr ? home->batchesSent() : 0,
                             manager != nullptr ? manager->answersReceived() : 0,
                             manager != nullptr ? manager->pingsSent() : 0,
-                            manager != nullptr ? static_cast<double>(manager->roundTrip()) * 1000.0 : 0.0);
+                            manager != nullptr ? static_cast<double>(manager->roundTrip()) * 1000.0 : 0.0,
+                            downloads->getTotalUnseen());
                 std::fflush(stdout);
             }
             next += std::chrono::duration_cast<Clock::duration>(step);
@@ -198,6 +206,8 @@ int runClient(const ClientRunOptions& options) {
     if (status != 0) {
         std::fprintf(stderr, "client: %s\n", failure.c_str());
     }
+    ql::DownloadManager::destroy();
+    ql::setNoticePlayerId(nullptr);
     shell.deinitGame();
     ql::DataTables::unloadAll();
     ql::ResourceRegistry::instance().shutdown();

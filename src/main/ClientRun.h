@@ -11,6 +11,7 @@ struct ClientRunOptions {
     double dt = 0.0;       // frame time in seconds (0: the frame rate's interval)
     double seconds = 0.0;  // stop after this much wall time (0: no time bound)
     double statusSeconds = 3.0;
+    std::string noticeUrl; // base address of the notices (https, ending in '/'); empty: none fetched
 };
 
 // "HOST:PORT" or "[V6]:PORT" into host and port; false for anything else.

@@ -40,6 +40,7 @@ void printUsage() {
                 "  --server HOST:PORT  the game server (an IPv4 or [IPv6] address)\n"
                 "  --seconds N     stops after N seconds (default: no bound but --frames)\n"
                 "  --offline       runs the frame loop without a server (with --frames)\n"
+                "  --notice-url URL  fetches the notices from this https base address once in the home\n"
                 "  --content DIR   the content folder (default: $QL_CONTENT_DIR, else ./content)\n"
                 "  --data DIR      the data set whose tables are loaded (default: the content folder)\n"
                 "  --check-data [DIR]  checks the data set in DIR (default: the --data folder, else the\n"
@@ -157,6 +158,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--server") && i + 1 < argc) {
             run.server = argv[++i];
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--notice-url") && i + 1 < argc) {
+            run.noticeUrl = argv[++i];
             continue;
         }
         if (!std::strcmp(argv[i], "--offline")) {
