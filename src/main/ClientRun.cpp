@@ -24,6 +24,7 @@
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
 #include "files/DownloadManager.h"
+#include "files/ResourceReloader.h"
 #include "files/VirtualFileSystem.h"
 #include "home/PlayerState.h"
 #include "net/MessageManager.h"
@@ -101,6 +102,8 @@ int runClient(const ClientRunOptions& options) {
     if (!loadContent(options.contentDir)) {
         return 1;
     }
+    // The content updater exists from start-up; the loading mode runs it when the server names an update.
+    ql::ResourceReloader::create();
 
     ql::ConnectionSettings settings;
     settings.host = ql::String(host.c_str());
@@ -207,6 +210,7 @@ int runClient(const ClientRunOptions& options) {
         std::fprintf(stderr, "client: %s\n", failure.c_str());
     }
     ql::DownloadManager::destroy();
+    ql::ResourceReloader::destroyInstance();
     ql::setNoticePlayerId(nullptr);
     shell.deinitGame();
     ql::DataTables::unloadAll();
