@@ -6,7 +6,7 @@
 #include "core/Log.h"
 #include "net/MessageManager.h"
 #include "net/ServerConnection.h"
-#include "port/keychain/Keychain.h"
+#include "port/keychain/KeychainCache.h"
 
 namespace ql {
 
@@ -50,18 +50,15 @@ ServerConnection* LoadingState::getConnection() const { return network_ ? &netwo
 MessageManager* LoadingState::manager() const { return network_ ? &network_->manager() : nullptr; }
 
 void LoadingState::loadCredentials() {
-    IKeychain& keychain = getKeychain();
     for (int slot = 0; slot < kSlotCount; ++slot) {
         CredentialSlot& record = credentials_[static_cast<size_t>(slot)];
-        std::string token;
-        if (!keychain.read(keyOf(kTokenPrefix, slot), token)) {
+        if (!keychainHasItem(keyOf(kTokenPrefix, slot))) {
             record = CredentialSlot{};
             continue;
         }
-        std::string high;
-        std::string low;
-        keychain.read(keyOf(kHighPrefix, slot), high);
-        keychain.read(keyOf(kLowPrefix, slot), low);
+        const std::string token = keychainReadString(keyOf(kTokenPrefix, slot));
+        const std::string high = keychainReadString(keyOf(kHighPrefix, slot));
+        const std::string low = keychainReadString(keyOf(kLowPrefix, slot));
         record.valid = true;
         record.token = String(token.c_str());
         record.idHigh = parseId(high);
@@ -75,10 +72,9 @@ void LoadingState::storeCredential(int slot, const String& token, int32_t idHigh
         return;
     }
     credentials_[static_cast<size_t>(slot)] = CredentialSlot{true, idHigh, idLow, token};
-    IKeychain& keychain = getKeychain();
-    const bool stored = keychain.write(keyOf(kTokenPrefix, slot), token.c_str()) &&
-                        keychain.write(keyOf(kHighPrefix, slot), std::to_string(idHigh)) &&
-                        keychain.write(keyOf(kLowPrefix, slot), std::to_string(idLow));
+    const bool stored = keychainWriteString(keyOf(kTokenPrefix, slot), token.c_str()) &&
+                        keychainWriteString(keyOf(kHighPrefix, slot), std::to_string(idHigh)) &&
+                        keychainWriteString(keyOf(kLowPrefix, slot), std::to_string(idLow));
     if (!stored) {
         reportError(String::format("LoadingState: the credential of %s could not be stored", getEnvironmentName(slot)));
     }
@@ -89,10 +85,9 @@ void LoadingState::clearCredential(int slot) {
         return;
     }
     credentials_[static_cast<size_t>(slot)] = CredentialSlot{};
-    IKeychain& keychain = getKeychain();
-    keychain.remove(keyOf(kTokenPrefix, slot));
-    keychain.remove(keyOf(kHighPrefix, slot));
-    keychain.remove(keyOf(kLowPrefix, slot));
+    keychainDeleteItem(keyOf(kTokenPrefix, slot));
+    keychainDeleteItem(keyOf(kHighPrefix, slot));
+    keychainDeleteItem(keyOf(kLowPrefix, slot));
 }
 
 const CredentialSlot& LoadingState::getCredential(int slot) const {

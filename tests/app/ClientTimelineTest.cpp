@@ -29,6 +29,7 @@
 #include "net/CommandMessages.h"
 #include "net/HomeDataMessage.h"
 #include "net/SessionMessages.h"
+#include "port/keychain/MemoryKeychain.h"
 #include "render/device/null/NullContext.h"
 
 namespace ql {
@@ -252,6 +253,27 @@ TEST_F(ClientTimelineTest, AServerThatDropsTheConnectionEndsTheSessionWithAClear
     EXPECT_NE(std::string(t.session->failureText().c_str()).find("closed the connection"), std::string::npos)
         << t.session->failureText().c_str();
     EXPECT_FALSE(t.session->isConnectionActive());
+}
+
+TEST_F(ClientTimelineTest, AStoredCredentialIsWhatTheLogInSends) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    {
+        ClientSession writer(ConnectionSettings{}, ClientVersion{});
+        writer.loading().storeCredential(writer.loading().slotIndex(), String("secret-token"), 5, 6);
+    }
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    {
+        Timeline t(port);
+        EXPECT_TRUE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid);
+        ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kLoggedIn; }, 400));
+    }
+    const PeerStats stats = peer.stats();
+    EXPECT_EQ(stats.accountId, LongId(5, 6));
+    EXPECT_EQ(stats.passToken, "secret-token");
+    setKeychain(nullptr);
 }
 
 TEST_F(ClientTimelineTest, NoServerListeningIsOneClearError) {
