@@ -96,6 +96,14 @@ public:
     // Asked for a popup by the back key (kind 31: the quit question); the display layer installs it.
     void setPopupRequest(std::function<void(int kind)> request) { popupRequest_ = std::move(request); }
 
+    // The platform's reachability: whether the network can be reached now.
+    void onNetworkChanged(bool reachable) {
+        networkReachable_ = reachable;
+        ++networkChanges_;
+    }
+    bool isNetworkReachable() const { return networkReachable_; }
+    int networkChanges() const { return networkChanges_; }
+
     bool isStarted() const { return started_; }
     bool isPaused() const { return paused_; }
     bool isRestartRequested() const { return restartRequested_; }
@@ -138,6 +146,8 @@ private:
     std::function<void(const String&, const String&)> linkHandler_;
     int savedValueA_ = 0;
     int savedValueB_ = -1;
+    bool networkReachable_ = true;
+    int networkChanges_ = 0;
 };
 
 } // namespace ql

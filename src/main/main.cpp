@@ -1,5 +1,5 @@
-// The headless game client: for now it reports its version and what this build can do, and loads the
-// game data tables of a data set.
+// The headless game client: loads the bundled content, connects to the game server, logs in and runs the
+// home. With a data option it loads, checks or reads game data instead and stops.
 #include "assets/stream/SignedStream.h"
 #include "core/BuildInfo.h"
 #include "core/Log.h"
@@ -18,6 +18,7 @@
 #include "main/HomeDataSummary.h"
 #include "main/EffectsRun.h"
 #include "main/FrameRun.h"
+#include "main/ClientRun.h"
 #include "files/VirtualFileSystem.h"
 #include "json/MountManifestReader.h"
 
@@ -31,9 +32,19 @@
 namespace {
 
 void printUsage() {
-    std::printf("usage: client [--content DIR] [--data DIR] [--check-data [DIR]] [--check-map FILE [MODE]]\n"
-                "              [--home-data FILE]"
-                " [--frames N [--dt S]] [--version] [--help]\n"
+    std::printf("usage: client [--server HOST:PORT] [--frames N] [--dt S] [--seconds N] [--content DIR]\n"
+                "       client --offline --frames N [--dt S]\n"
+                "       client [--data DIR] [--check-data [DIR]] [--check-map FILE [MODE]] [--home-data FILE]\n"
+                "              [--version] [--help]\n"
+                "Without a data option the client is the game: it loads the content, connects to the server\n"
+                "(default 127.0.0.1:27100), logs in, enters the home and runs it until a bound is reached,\n"
+                "printing one line per phase and a status line every few seconds; exit status 1 when the\n"
+                "server cannot be reached or ends the session.\n"
+                "  --server HOST:PORT  the game server (an IPv4 or [IPv6] address)\n"
+                "  --seconds N     stops after N seconds (default: no bound but --frames)\n"
+                "  --offline       runs the frame loop without a server (with --frames) and plays the shipped effect\n"
+                "                  library for as many frames\n"
+                "  --notice-url URL  fetches the notices from this https base address once in the home\n"
                 "  --content DIR   the content folder (default: $QL_CONTENT_DIR, else ./content)\n"
                 "  --data DIR      the data set whose tables are loaded (default: the content folder)\n"
                 "  --check-data [DIR]  checks the data set in DIR (default: the --data folder, else the\n"
@@ -41,9 +52,9 @@ void printUsage() {
                 "  --check-map FILE [MODE]  checks an arena map text for a game mode (default 0) with the tile\n"
                 "                  kinds of the --data folder, prints the result code and the repaired text\n"
                 "  --home-data FILE  reads a saved home data body with the loaded data and prints a summary\n"
-                "  --frames N      runs the game's frame loop for N frames on the null render device and prints\n"
-                "                  one line of what ran; with --dt S every frame advances the game by S seconds\n"
-                "                  (as fast as it runs), else frames are paced in real time at the frame rate\n"
+                "  --frames N      stops after N frames (frames run on the null render device)\n"
+                "  --dt S          every frame advances the game by S seconds; the game client paces frames at\n"
+                "                  S in real time (default 1/60), --offline runs them as fast as they run\n"
                 "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
 }
 
@@ -137,6 +148,9 @@ int main(int argc, char** argv) {
     bool checkData = false;
     long frames = -1;
     double frameStep = 0.0;
+    bool offline = false;
+    bool dataOption = false;
+    ClientRunOptions run;
     if (const char* env = std::getenv("QL_CONTENT_DIR"); env && *env) contentDir = env;
     const char* backtraces = std::getenv("QL_ERROR_BACKTRACES");
     ql::setErrorBacktraces(backtraces != nullptr && std::strcmp(backtraces, "1") == 0);
@@ -150,12 +164,35 @@ int main(int argc, char** argv) {
             std::printf("client %s\n", ql::buildInfo().version);
             return 0;
         }
+        if (!std::strcmp(argv[i], "--server") && i + 1 < argc) {
+            run.server = argv[++i];
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--notice-url") && i + 1 < argc) {
+            run.noticeUrl = argv[++i];
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--offline")) {
+            offline = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
+            char* end = nullptr;
+            run.seconds = std::strtod(argv[++i], &end);
+            if (end == argv[i] || *end != '\0' || !(run.seconds > 0.0) || run.seconds > 86400.0) {
+                std::fprintf(stderr, "client: --seconds takes seconds above 0 and at most 86400\n");
+                return 2;
+            }
+            continue;
+        }
         if (!std::strcmp(argv[i], "--data") && i + 1 < argc) {
+            dataOption = true;
             dataDir = argv[++i];
             continue;
         }
         if (!std::strcmp(argv[i], "--check-data")) {
             checkData = true;
+            dataOption = true;
             if (i + 1 < argc && argv[i + 1][0] != '-') {
                 checkDir = argv[++i];
             }
@@ -176,6 +213,7 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--home-data") && i + 1 < argc) {
             homeDataFile = argv[++i];
+            dataOption = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
@@ -207,9 +245,10 @@ int main(int argc, char** argv) {
     if (contentDir.empty()) contentDir = "content";
     // Files whose signature block does not check out are reported as they are opened.
     ql::setSignatureFailureHandler(ql::reportSignatureFailure);
-    if (frames >= 0) {
-        const int status = runFrames(static_cast<int>(frames), frameStep);
-        const int effectsStatus = runEffectLibrary(contentDir, static_cast<int>(frames), frameStep);
+    if (offline) {
+        const int runFramesCount = static_cast<int>(frames >= 0 ? frames : 60);
+        const int status = runFrames(runFramesCount, frameStep);
+        const int effectsStatus = runEffectLibrary(contentDir, runFramesCount, frameStep);
         return status != 0 ? status : effectsStatus;
     }
     if (!mapFile.empty()) {
@@ -217,6 +256,12 @@ int main(int argc, char** argv) {
     }
     if (checkData) {
         return runCheckData(!checkDir.empty() ? checkDir : !dataDir.empty() ? dataDir : contentDir);
+    }
+    if (!dataOption) {
+        run.contentDir = contentDir;
+        run.frames = frames;
+        run.dt = frameStep;
+        return runClient(run);
     }
 
     const ql::BuildInfo& info = ql::buildInfo();

@@ -1,5 +1,7 @@
 // ql-peer: the local game-server peer as a program.
 //   ql-peer --port 0 --scenario NAME --seconds N [--datagrams] [--sealed-datagrams] [--probe-target N]
+//           [--data DIR]
+// With --data, the home data it sends is built from the rows of the data set in DIR.
 // Prints "port P" and "udp-port U" on standard output, then serves 127.0.0.1 until N seconds have passed.
 
 #include <chrono>
@@ -9,6 +11,9 @@
 #include <thread>
 
 #include "PeerServer.h"
+#include "core/String.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
 
 int main(int argc, char** argv) {
     int port = 0;
@@ -17,6 +22,7 @@ int main(int argc, char** argv) {
     bool datagrams = false;
     bool sealed = false;
     int probeCount = 0;
+    std::string dataDir;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -30,10 +36,12 @@ int main(int argc, char** argv) {
             datagrams = true;
         } else if (argument == "--sealed-datagrams") {
             datagrams = sealed = true;
+        } else if (argument == "--data" && hasValue) {
+            dataDir = argv[++i];
         } else if (argument == "--probe-target" && hasValue) {
             probeCount = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: ql-peer --port 0 --scenario NAME --seconds N [--datagrams] [--sealed-datagrams] [--probe-target N]\n");
+            std::fprintf(stderr, "usage: ql-peer --port 0 --scenario NAME --seconds N [--datagrams] [--sealed-datagrams] [--probe-target N] [--data DIR]\n");
             return 2;
         }
     }
@@ -42,6 +50,13 @@ int main(int argc, char** argv) {
         seconds > 3600.0) {
         std::fprintf(stderr, "ql-peer: bad scenario, port or time bound\n");
         return 2;
+    }
+    if (!dataDir.empty()) {
+        ql::registerAllDataClasses();
+        if (!ql::loadDataSet(ql::String(dataDir.c_str()), 0).ok()) {
+            std::fprintf(stderr, "ql-peer: the data set in %s does not load; sending a small home data\n",
+                         dataDir.c_str());
+        }
     }
     ql::PeerServer peer(scenario, seconds);
     peer.setAnnounceDatagrams(datagrams, sealed);

@@ -75,7 +75,8 @@ bool parsePeerScenario(const std::string& name, PeerScenario& out) {
         {"session", PeerScenario::kSession},           {"flipped-tag", PeerScenario::kFlippedTag},
         {"wrong-key", PeerScenario::kWrongKey},        {"kill-mid-frame", PeerScenario::kKillMidFrame},
         {"stall-mid-frame", PeerScenario::kStallMidFrame}, {"garbage", PeerScenario::kGarbage},
-        {"silent", PeerScenario::kSilent},
+        {"silent", PeerScenario::kSilent},             {"home", PeerScenario::kHome},
+        {"home-drop", PeerScenario::kHomeDrop},
     };
     for (const auto& [text, scenario] : kNames) {
         if (name == text) {
@@ -299,6 +300,18 @@ void PeerServer::afterLogin(Client& client) {
         }
         sendSealed(client, *probe);
     }
+    if (scenario_ == PeerScenario::kHome || scenario_ == PeerScenario::kHomeDrop) {
+        MessagePtr home = makePeerHomeData();
+        if (home != nullptr && sendSealed(client, *home)) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stats_.homeDataSent++;
+        }
+        if (scenario_ == PeerScenario::kHomeDrop) {
+            dropAt_ = std::chrono::steady_clock::now() +
+                      std::chrono::milliseconds(static_cast<int64_t>(dropDelaySeconds_ * 1000.0));
+            dropScheduled_ = true;
+        }
+    }
     if (announce) {
         auto endpoint = makeMessage<Message24112>();
         endpoint->port = udpPort_;
@@ -390,6 +403,7 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         if (decoded) {
             stats_.batches++;
             stats_.commands += static_cast<int>(static_cast<Message14102&>(*message).commands.size());
+            stats_.batchTicks.push_back(static_cast<Message14102&>(*message).tick);
         } else {
             stats_.otherMessages++;
         }
@@ -571,6 +585,10 @@ void PeerServer::run() {
         }
         if (client->fd >= 0) {
             serveClient(*client);
+            if (dropScheduled_ && std::chrono::steady_clock::now() >= dropAt_) {
+                dropScheduled_ = false;
+                dropRequested_.store(true);
+            }
             if (dropRequested_.exchange(false)) {
                 serveClient(*client); // what was handed over before the drop still goes out
                 client->closed = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -29,6 +30,8 @@ enum class PeerScenario {
     kStallMidFrame, // after log-in, half a frame, then silence
     kGarbage,       // a malformed frame instead of the opening reply
     kSilent,        // no opening reply at all
+    kHome,          // a well-behaved server that sends the home data (24101) after log-in
+    kHomeDrop,      // as kHome, then the connection is dropped a moment after log-in
 };
 
 bool parsePeerScenario(const std::string& name, PeerScenario& out);
@@ -55,7 +58,13 @@ struct PeerStats {
     int battleInputs = 0;                    // 10555 datagrams
     int otherMessages = 0;
     bool clientClosed = false;
+    int homeDataSent = 0;                    // 24101
+    std::vector<int32_t> batchTicks;         // tick of every command batch, in arrival order
 };
+
+// The home data the peer sends: a rich body from the sample data set's rows when the data tables are
+// loaded (PeerMain loads them with --content), else a small body of ids and values only.
+MessagePtr makePeerHomeData();
 
 class PeerServer {
 public:
@@ -83,6 +92,8 @@ public:
     void sendRawToClient(std::vector<uint8_t> bytes);
     // Closes the connected client's socket (a server that drops the connection).
     void dropClient();
+    // Seconds after log-in at which the home-drop scenario closes the connection.
+    void setDropDelay(double seconds) { dropDelaySeconds_ = seconds; }
 
     PeerStats stats() const;
     // Polls the stats until done answers true or the time is up.
@@ -116,6 +127,9 @@ private:
     int32_t probeBudgetSeconds_ = 5;
     bool probeAlternative_ = false;
     bool answerProbes_ = true;
+    double dropDelaySeconds_ = 1.5;
+    std::chrono::steady_clock::time_point dropAt_{};
+    bool dropScheduled_ = false;
     uint8_t token_[10] = {};
     uint8_t cipherSettings_[80] = {};
     std::thread thread_;

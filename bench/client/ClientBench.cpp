@@ -1,0 +1,182 @@
+// The headless client against the local game server on 127.0.0.1: wall time from start-up to the ready
+// home, and the steady home frame on the null device (time per frame with its p99, heap allocations per
+// frame). References in the same run: a bare loopback TCP connect and accept, and a frame of the game with
+// no session and no mode.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "PeerServer.h"
+#include "app/ClientSession.h"
+#include "app/FrameDriver.h"
+#include "app/GameConfig.h"
+#include "app/GameInstance.h"
+#include "app/HomeMode.h"
+#include "app/ModeManager.h"
+#include "core/Log.h"
+#include "core/Task.h"
+#include "render/device/null/NullContext.h"
+
+namespace {
+
+std::atomic<long long> gAllocations{0};
+
+} // namespace
+
+// Counts every heap allocation of the program (the allocations-per-frame figure).
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace ql {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Client {
+    explicit Client(int port) {
+        ConnectionSettings settings;
+        settings.port = port;
+        auto owned = std::make_unique<ClientSession>(settings, ClientVersion{});
+        session = owned.get();
+        session->registerModes();
+        game.setSession(std::move(owned));
+        driver = std::make_unique<FrameDriver>(createNullContext(), &game, &config, 320, 240);
+    }
+    ~Client() {
+        driver.reset();
+        clearMainTaskQueue();
+    }
+    bool inHome() const {
+        ModeManager* modes = game.modeManager();
+        Mode* mode = modes != nullptr ? modes->currentHomeMode() : nullptr;
+        return mode != nullptr && mode->isReady();
+    }
+    // Frames of 50 ms game time, as fast as the server answers; false after the cap.
+    bool runToHome(int frameCap) {
+        for (int i = 0; i < frameCap && !session->hasFailed(); ++i) {
+            driver->drawFrame(0.05f);
+            if (inHome()) {
+                return true;
+            }
+            std::this_thread::yield();
+        }
+        return false;
+    }
+    GameConfig config;
+    GameInstance game;
+    ClientSession* session = nullptr;
+    std::unique_ptr<FrameDriver> driver;
+};
+
+void BM_StartToHome(benchmark::State& state) {
+    PeerServer peer(PeerScenario::kHome, 600.0);
+    const int port = peer.start();
+    for (auto _ : state) {
+        Client client(port);
+        if (!client.runToHome(100000)) {
+            state.SkipWithError("the home was not reached");
+            return;
+        }
+        client.session->loading().reconnect(true);
+    }
+}
+BENCHMARK(BM_StartToHome)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reference: a bare loopback TCP connect, accept and close.
+void BM_LoopbackConnectReference(benchmark::State& state) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 8);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    for (auto _ : state) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        const int accepted = ::accept(listener, nullptr, nullptr);
+        ::close(accepted);
+        ::close(fd);
+    }
+    ::close(listener);
+}
+BENCHMARK(BM_LoopbackConnectReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(index), values.end());
+    return values[index];
+}
+
+void BM_SteadyHomeFrame(benchmark::State& state) {
+    PeerServer peer(PeerScenario::kHome, 600.0);
+    Client client(peer.start());
+    if (!client.runToHome(100000)) {
+        state.SkipWithError("the home was not reached");
+        return;
+    }
+    for (int i = 0; i < 120; ++i) {
+        client.driver->drawFrame(1.0f / 60.0f); // settle: the overlay is gone
+    }
+    std::vector<double> ms;
+    ms.reserve(1 << 20);
+    long long allocations = 0;
+    for (auto _ : state) {
+        const long long before = gAllocations.load(std::memory_order_relaxed);
+        const Clock::time_point start = Clock::now();
+        client.driver->drawFrame(1.0f / 60.0f);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+    }
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SteadyHomeFrame)->Unit(benchmark::kMicrosecond);
+
+// Reference: a frame of a game with no session and no mode.
+void BM_EmptyGameFrameReference(benchmark::State& state) {
+    GameConfig config;
+    GameInstance game;
+    FrameDriver driver(createNullContext(), &game, &config, 320, 240);
+    std::vector<double> ms;
+    ms.reserve(1 << 20);
+    long long allocations = 0;
+    for (auto _ : state) {
+        const long long before = gAllocations.load(std::memory_order_relaxed);
+        const Clock::time_point start = Clock::now();
+        driver.drawFrame(1.0f / 60.0f);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+    }
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    clearMainTaskQueue();
+}
+BENCHMARK(BM_EmptyGameFrameReference)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace ql
+
+BENCHMARK_MAIN();

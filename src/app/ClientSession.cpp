@@ -1,0 +1,241 @@
+#include "app/ClientSession.h"
+
+#include <utility>
+
+#include "app/HomeMode.h"
+#include "app/LoadingMode.h"
+#include "app/ModeManager.h"
+#include "core/Log.h"
+#include "home/Command.h"
+#include "home/HomeContext.h"
+#include "home/PlayerState.h"
+#include "net/CommandMessages.h"
+#include "net/HomeDataMessage.h"
+#include "net/LatencyMessages.h"
+#include "net/ServerConnection.h"
+#include "net/SessionMessages.h"
+
+namespace ql {
+
+namespace {
+
+template <typename T>
+std::unique_ptr<T, MessageDeleter> take(MessagePtr& message) {
+    return std::unique_ptr<T, MessageDeleter>(static_cast<T*>(message.release()));
+}
+
+} // namespace
+
+ClientSession::ClientSession(const ConnectionSettings& settings, const ClientVersion& version)
+    : loading_(settings, version) {}
+
+ClientSession::~ClientSession() {
+    if (MessageManager* m = manager()) {
+        m->setReceiver(nullptr);
+    }
+    if (modesRegistered_) {
+        // The factories hold this session: they go with it.
+        ModeManager::setModeFactory(ModeKind::kLoading, nullptr);
+        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+    }
+}
+
+bool ClientSession::isConnectionActive() const {
+    const ServerConnection* connection = loading_.getConnection();
+    return connection != nullptr && connection->isActive();
+}
+
+bool ClientSession::connect() {
+    phase(Phase::kConnecting, loading_.settings().host + String::format(":%d", loading_.settings().port));
+    if (!loading_.connectToDefaultServer()) {
+        fail(String::format("cannot connect to %s:%d", loading_.settings().host.c_str(), loading_.settings().port));
+        return false;
+    }
+    manager()->setReceiver(this);
+    return true;
+}
+
+void ClientSession::update(float gameTime, float dt) {
+    MessageManager* m = manager();
+    if (m == nullptr) {
+        return;
+    }
+    // What the server sent before it closed the connection is handled first.
+    m->update(dt, gameTime);
+    ServerConnection* connection = loading_.getConnection();
+    if (connection == nullptr || failed_) {
+        return;
+    }
+    const int32_t state = connection->state();
+    if (state == ServerConnection::kConnected) {
+        everConnected_ = true;
+        return;
+    }
+    if (state == ServerConnection::kIdle && connection->incomingCount() == 0 &&
+        loading_.state != LoadingState::kDropped) {
+        const String reason = connection->disconnectReason();
+        const String address = loading_.addressText();
+        fail(everConnected_ ? String::format("the server %s closed the connection (%s)", address.c_str(), reason.c_str())
+                            : String::format("no server reachable at %s (%s)", address.c_str(), reason.c_str()));
+        loading_.state = LoadingState::kStopped;
+        m->setKeepAliveEnabled(false);
+    }
+}
+
+void ClientSession::prepareRestart() {
+    if (ServerConnection* connection = loading_.getConnection()) {
+        connection->clearQueues();
+    }
+}
+
+void ClientSession::reconnect() {
+    loading_.reconnect(true);
+    everConnected_ = false;
+    failed_ = false;
+    failureText_ = String();
+}
+
+bool ClientSession::passesLoadingGate(int loadingState, int32_t type) {
+    if (loadingState == LoadingState::kLoggedIn) {
+        return true;
+    }
+    switch (type) {
+    case Message20103::kType:
+    case Message20104::kType:
+    case Message20108::kType:
+    case Message20132::kType:
+    case Message20133::kType:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ClientSession::onMessage(MessagePtr message) {
+    if (message == nullptr) {
+        return;
+    }
+    if (dispatchMessage(message) && message != nullptr) {
+        message->clear();
+    }
+}
+
+bool ClientSession::dispatchMessage(MessagePtr& message) {
+    const int32_t type = message->messageType();
+    if (!passesLoadingGate(loading_.state, type)) {
+        ++gated_;
+        return true;
+    }
+    ++dispatched_;
+    switch (type) {
+    case Message20104::kType: {
+        auto& accepted = static_cast<Message20104&>(*message);
+        if (loading_.state != LoadingState::kWaitingLogin || !loading_.attemptFlag) {
+            return true; // an answer to no attempt of ours
+        }
+        loading_.state = LoadingState::kLoggedIn;
+        const CredentialSlot& slot = loading_.getCredential(loading_.slotIndex());
+        if (!slot.valid && accepted.playerId != nullptr && !accepted.playerId->isZero() &&
+            accepted.passToken != nullptr && accepted.passToken->length() > 0) {
+            loading_.storeCredential(loading_.slotIndex(), *accepted.passToken, accepted.playerId->getHigh(),
+                                     accepted.playerId->getLow());
+        }
+        if (MessageManager* m = manager()) {
+            m->setKeepAliveEnabled(true);
+        }
+        phase(Phase::kLoggedIn, accepted.playerId != nullptr
+                                   ? String::format("%d-%d", accepted.playerId->getHigh(), accepted.playerId->getLow())
+                                   : String());
+        return true;
+    }
+    case Message20103::kType: {
+        auto& refused = static_cast<Message20103&>(*message);
+        loading_.state = LoadingState::kStopped;
+        fail(String::format("the server refused the log-in (code %d)", refused.getErrorCode()));
+        return true;
+    }
+    case Message20132::kType: {
+        auto& update = static_cast<Message20132&>(*message);
+        if (!update.playerId.isZero() && update.passToken != nullptr && update.passToken->length() > 0) {
+            loading_.storeCredential(loading_.slotIndex(), *update.passToken, update.playerId.getHigh(),
+                                     update.playerId.getLow());
+        }
+        return true;
+    }
+    case Message20133::kType:
+        fail(String::format("the server ended the session (code %d)", static_cast<Message20133&>(*message).reasonCode));
+        return true;
+    case Message20108::kType:
+        return true; // counted by the message manager
+    case Message24101::kType: {
+        if (loading_.state == LoadingState::kStopped) {
+            return true;
+        }
+        auto& home = static_cast<Message24101&>(*message);
+        std::unique_ptr<HomeContext> context = home.takeContext();
+        std::unique_ptr<PlayerState> player = home.takePlayerState();
+        if (context == nullptr || player == nullptr) {
+            reportError("ClientSession: home data without its context or player state", false);
+            return true;
+        }
+        homeContext_ = std::move(context);
+        playerState_ = std::move(player);
+        homeValue_ = home.body().getHomeValue();
+        ++homeDataReceived_;
+        if (ModeManager* modes = getModeManager(); modes != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
+            modes->setPendingKind(ModeKind::kHome);
+        }
+        phase(Phase::kHomeData, playerState_->name);
+        return true;
+    }
+    case Message24111::kType: {
+        std::unique_ptr<Command> command = static_cast<Message24111&>(*message).takeCommand();
+        if (command != nullptr) {
+            serverCommands_.push_back(std::move(command));
+        }
+        return true;
+    }
+    case Message49001::kType:
+        if (MessageManager* m = manager()) {
+            m->onProbeTarget(take<Message49001>(message));
+        }
+        return false;
+    default:
+        return true;
+    }
+}
+
+std::unique_ptr<HomeContext> ClientSession::takeHomeContext() { return std::move(homeContext_); }
+
+std::unique_ptr<PlayerState> ClientSession::takePlayerState() { return std::move(playerState_); }
+
+std::vector<std::unique_ptr<Command>> ClientSession::takeServerCommands() {
+    std::vector<std::unique_ptr<Command>> out;
+    out.swap(serverCommands_);
+    return out;
+}
+
+void ClientSession::fail(const String& reason) {
+    if (failed_) {
+        return;
+    }
+    failed_ = true;
+    failureText_ = reason;
+    phase(Phase::kFailed, reason);
+}
+
+void ClientSession::phase(Phase p, const String& text) {
+    if (phaseListener_) {
+        phaseListener_(p, text);
+    }
+}
+
+void ClientSession::registerModes() {
+    modesRegistered_ = true;
+    ModeManager::setModeFactory(ModeKind::kLoading,
+                                [this](ModeManager&) -> std::unique_ptr<Mode> { return std::make_unique<LoadingMode>(this); });
+    ModeManager::setModeFactory(ModeKind::kHome,
+                                [this](ModeManager&) -> std::unique_ptr<Mode> { return std::make_unique<HomeMode>(this); });
+}
+
+} // namespace ql

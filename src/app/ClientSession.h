@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/GameSession.h"
+#include "app/LoadingState.h"
+#include "core/String.h"
+#include "net/MessageManager.h"
+
+// The game's server session: the loading state with its connection and message manager, and the message
+// dispatcher that the message manager hands every received message to. Until the log-in is accepted
+// (loading state 8) only the log-in, keep-alive and disconnect messages are processed; everything else is
+// dropped. The home data (24101) is held here until the home mode takes it; server commands (24111) that
+// arrive before the home mode is ready wait here as well. Main thread only.
+
+namespace ql {
+
+class Command;
+class HomeContext;
+class HomeMode;
+class ModeManager;
+class PlayerState;
+
+class ClientSession final : public GameSession, public IMessageReceiver {
+public:
+    // Progress of the session as the program reports it.
+    enum class Phase { kConnecting, kLoggedIn, kHomeData, kFailed };
+
+    ClientSession(const ConnectionSettings& settings, const ClientVersion& version);
+    ~ClientSession() override;
+
+    LoadingState& loading() { return loading_; }
+    const LoadingState& loading() const { return loading_; }
+    MessageManager* manager() const { return loading_.manager(); }
+
+    // GameSession
+    bool isConnectionActive() const override;
+    int loadingStateValue() const override { return loading_.state; }
+    void update(float gameTime, float dt) override;
+    void prepareRestart() override;
+    void reconnect() override;
+    void resetLoadingState() override { loading_.resetState(); }
+
+    // Starts the first connection attempt (the loading mode calls it).
+    bool connect();
+
+    // IMessageReceiver: dispatches and deletes what the dispatcher does not keep.
+    void onMessage(MessagePtr message) override;
+    // Whether a received message of the type is processed in the loading state.
+    static bool passesLoadingGate(int loadingState, int32_t type);
+
+    // The home data, until the home mode takes it.
+    bool hasHomeData() const { return homeContext_ != nullptr && playerState_ != nullptr; }
+    std::unique_ptr<HomeContext> takeHomeContext();
+    std::unique_ptr<PlayerState> takePlayerState();
+    int32_t homeValue() const { return homeValue_; }
+    // Server commands that arrived while no ready home mode could take them, oldest first.
+    std::vector<std::unique_ptr<Command>> takeServerCommands();
+
+    // Each phase once, as it is reached (kFailed with the reason).
+    void setPhaseListener(std::function<void(Phase, const String&)> listener) { phaseListener_ = std::move(listener); }
+    bool hasFailed() const { return failed_; }
+    const String& failureText() const { return failureText_; }
+    int64_t messagesDispatched() const { return dispatched_; }
+    int64_t messagesGated() const { return gated_; }
+    int64_t homeDataReceived() const { return homeDataReceived_; }
+
+    // Registers the loading and home modes of this session with the mode manager's factory.
+    void registerModes();
+
+private:
+    bool dispatchMessage(MessagePtr& message);
+    void fail(const String& reason);
+    void phase(Phase p, const String& text = String());
+
+    LoadingState loading_;
+    std::unique_ptr<HomeContext> homeContext_;
+    std::unique_ptr<PlayerState> playerState_;
+    int32_t homeValue_ = 0;
+    std::vector<std::unique_ptr<Command>> serverCommands_;
+    std::function<void(Phase, const String&)> phaseListener_;
+    bool everConnected_ = false;
+    bool modesRegistered_ = false;
+    bool failed_ = false;
+    String failureText_;
+    int64_t dispatched_ = 0;
+    int64_t gated_ = 0;
+    int64_t homeDataReceived_ = 0;
+};
+
+} // namespace ql

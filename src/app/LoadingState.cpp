@@ -1,0 +1,132 @@
+#include "app/LoadingState.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "core/Log.h"
+#include "net/MessageManager.h"
+#include "net/ServerConnection.h"
+#include "port/keychain/KeychainCache.h"
+
+namespace ql {
+
+namespace {
+
+constexpr const char* kEnvironmentNames[LoadingState::kSlotCount] = {"dev", "test", "live", "stage", "local"};
+constexpr const char* kTokenPrefix = "session.token.";
+constexpr const char* kHighPrefix = "session.idHigh.";
+constexpr const char* kLowPrefix = "session.idLow.";
+
+std::string keyOf(const char* prefix, int slot) { return std::string(prefix) + LoadingState::getEnvironmentName(slot); }
+
+// Decimal text to an int; 0 for anything else.
+int32_t parseId(const std::string& text) {
+    if (text.empty() || text.size() > 11) {
+        return 0;
+    }
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || value < INT32_MIN || value > INT32_MAX) {
+        return 0;
+    }
+    return static_cast<int32_t>(value);
+}
+
+} // namespace
+
+LoadingState::LoadingState(const ConnectionSettings& settings, const ClientVersion& version, int slotIndex)
+    : settings_(settings), version_(version), slotIndex_(slotIndex >= 0 && slotIndex < kSlotCount ? slotIndex : 4) {
+    loadCredentials();
+}
+
+LoadingState::~LoadingState() = default;
+
+const char* LoadingState::getEnvironmentName(int slot) {
+    return slot >= 0 && slot < kSlotCount ? kEnvironmentNames[slot] : "unknown";
+}
+
+ServerConnection* LoadingState::getConnection() const { return network_ ? &network_->connection() : nullptr; }
+
+MessageManager* LoadingState::manager() const { return network_ ? &network_->manager() : nullptr; }
+
+void LoadingState::loadCredentials() {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        CredentialSlot& record = credentials_[static_cast<size_t>(slot)];
+        if (!keychainHasItem(keyOf(kTokenPrefix, slot))) {
+            record = CredentialSlot{};
+            continue;
+        }
+        const std::string token = keychainReadString(keyOf(kTokenPrefix, slot));
+        const std::string high = keychainReadString(keyOf(kHighPrefix, slot));
+        const std::string low = keychainReadString(keyOf(kLowPrefix, slot));
+        record.valid = true;
+        record.token = String(token.c_str());
+        record.idHigh = parseId(high);
+        record.idLow = parseId(low);
+    }
+}
+
+void LoadingState::storeCredential(int slot, const String& token, int32_t idHigh, int32_t idLow) {
+    if (slot < 0 || slot >= kSlotCount) {
+        reportError(String::format("LoadingState: no credential slot %d", slot));
+        return;
+    }
+    credentials_[static_cast<size_t>(slot)] = CredentialSlot{true, idHigh, idLow, token};
+    const bool stored = keychainWriteString(keyOf(kTokenPrefix, slot), token.c_str()) &&
+                        keychainWriteString(keyOf(kHighPrefix, slot), std::to_string(idHigh)) &&
+                        keychainWriteString(keyOf(kLowPrefix, slot), std::to_string(idLow));
+    if (!stored) {
+        reportError(String::format("LoadingState: the credential of %s could not be stored", getEnvironmentName(slot)));
+    }
+}
+
+void LoadingState::clearCredential(int slot) {
+    if (slot < 0 || slot >= kSlotCount) {
+        return;
+    }
+    credentials_[static_cast<size_t>(slot)] = CredentialSlot{};
+    keychainDeleteItem(keyOf(kTokenPrefix, slot));
+    keychainDeleteItem(keyOf(kHighPrefix, slot));
+    keychainDeleteItem(keyOf(kLowPrefix, slot));
+}
+
+const CredentialSlot& LoadingState::getCredential(int slot) const {
+    static const CredentialSlot kNone;
+    return slot >= 0 && slot < kSlotCount ? credentials_[static_cast<size_t>(slot)] : kNone;
+}
+
+bool LoadingState::connectToDefaultServer() {
+    attemptFlag = false;
+    ++attempts_;
+    if (addressText_.length() == 0) {
+        addressText_ = String::format("%s:%d", settings_.host.c_str(), settings_.port);
+    }
+    network_.reset(); // a previous session goes first: one global message manager at a time
+    const CredentialSlot& slot = getCredential(slotIndex_);
+    LoginDetails login;
+    if (slot.valid) {
+        login.accountId = LongId(slot.idHigh, slot.idLow);
+        login.passToken = slot.token;
+    }
+    network_ = startNetwork(settings_, version_, login);
+    if (!network_) {
+        state = kStopped;
+        return false;
+    }
+    state = kWaitingLogin;
+    attemptFlag = true;
+    return true;
+}
+
+void LoadingState::reconnect(bool restart) {
+    if (ServerConnection* connection = getConnection()) {
+        connection->disconnectCurrent();
+    }
+    if (restart) {
+        network_.reset();
+    }
+    state = kDropped;
+    attemptFlag = false;
+}
+
+} // namespace ql

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/LongId.h"
+#include "core/String.h"
+#include "net/Message.h"
+#include "net/NetworkSession.h"
+
+// The client's standing with the game server: the connection and log-in state that the loading mode and
+// the message dispatcher drive, the network session (connection and message manager), and the stored
+// credentials, one slot per server environment, kept in the keychain. Main thread only.
+
+namespace ql {
+
+class MessageManager;
+class ServerConnection;
+
+struct CredentialSlot {
+    bool valid = false;
+    int32_t idHigh = 0;
+    int32_t idLow = 0;
+    String token; // a credential: never logged
+};
+
+class LoadingState {
+public:
+    // The state values.
+    static constexpr int kNothingStarted = 0;
+    static constexpr int kConnecting = 1;
+    static constexpr int kWaitingLogin = 4;
+    static constexpr int kStopped = 5;      // refused or stopped by the server
+    static constexpr int kLoggedIn = 8;     // every message type is processed from here on
+    static constexpr int kDropped = 9;      // the client dropped the connection itself
+    static constexpr int kRestarting = 10;  // the game restarts; the loading mode connects again
+    static constexpr int kSlotCount = 5;
+
+    LoadingState(const ConnectionSettings& settings, const ClientVersion& version, int slotIndex = 2);
+    ~LoadingState();
+    LoadingState(const LoadingState&) = delete;
+    LoadingState& operator=(const LoadingState&) = delete;
+
+    // One connection attempt to the configured server with the credential of the slot in use (a new
+    // account when the slot holds none). False (reported) when the attempt cannot start.
+    bool connectToDefaultServer();
+    // Drops the connection (state 9); with restart the whole network session is rebuilt as well.
+    void reconnect(bool restart);
+    void resetState() { state = kRestarting; }
+
+    void loadCredentials();
+    // Sets the slot and writes its three keychain entries.
+    void storeCredential(int slot, const String& token, int32_t idHigh, int32_t idLow);
+    void clearCredential(int slot);
+    const CredentialSlot& getCredential(int slot) const;
+    int slotIndex() const { return slotIndex_; }
+    // The name of the slot in use ("unknown" outside 0..4).
+    static const char* getEnvironmentName(int slot);
+
+    NetworkSession* network() const { return network_.get(); }
+    ServerConnection* getConnection() const;
+    MessageManager* manager() const;
+    const ConnectionSettings& settings() const { return settings_; }
+    // "host:port" of the first connection attempt ("" before it).
+    const String& addressText() const { return addressText_; }
+    int attempts() const { return attempts_; }
+
+    int state = kNothingStarted;
+    bool attemptFlag = false; // an attempt is under way whose log-in answer is awaited
+
+private:
+    ConnectionSettings settings_;
+    ClientVersion version_;
+    std::unique_ptr<NetworkSession> network_;
+    std::array<CredentialSlot, kSlotCount> credentials_;
+    int slotIndex_;
+    String addressText_;
+    int attempts_ = 0;
+};
+
+} // namespace ql

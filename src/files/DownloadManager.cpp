@@ -1,0 +1,492 @@
+#include "files/DownloadManager.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
+#include "core/Log.h"
+#include "files/DownloadQueue.h"
+#include "port/keychain/Keychain.h"
+
+namespace ql {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr const char* kFileNames[3] = {"notices.json", "events.json", "offers.json"};
+constexpr const char* kKeySuffixes[3] = {".notice", ".event", ".offer"};
+constexpr const char* kExtraPaths[3] = {"notices", "events", "events"};
+constexpr const char* kPageKey = "page";
+constexpr const char* kNoticesKey = "notices";
+constexpr const char* kDefaultKey = "default";
+constexpr const char* kIdsName = "notice.ids";
+constexpr int kMaxNesting = 32;
+
+LongId gPlayerId;
+bool gHasPlayer = false;
+DownloadManager* gManager = nullptr;
+
+// A document whose brackets nest deeper than the parser should follow is refused before parsing.
+bool nestingWithin(const std::string& text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > limit) {
+                return false;
+            }
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+int intMember(const Json& object, const char* key, int fallback) {
+    const auto it = object.find(key);
+    if (it == object.end()) {
+        return fallback;
+    }
+    if (!it->is_number_integer()) {
+        debugLog(String("notices: not an integer: ") + key);
+        return fallback;
+    }
+    const int64_t v = it->get<int64_t>();
+    return v < INT32_MIN || v > INT32_MAX ? fallback : static_cast<int>(v);
+}
+
+int64_t longMember(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
+}
+
+String textMember(const Json& object, const char* key, const char* fallback) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) {
+        return String(fallback);
+    }
+    return String(it->get_ref<const std::string&>().c_str());
+}
+
+String decimal(int value) { return String::format("%d", value); }
+
+} // namespace
+
+void setNoticePlayerId(const LongId* id) {
+    gHasPlayer = id != nullptr;
+    gPlayerId = id != nullptr ? *id : LongId();
+}
+
+String makePlayerKey(const String& text) {
+    if (!gHasPlayer) {
+        return text;
+    }
+    return String::format("%s.%d.%d", text.c_str(), gPlayerId.getHigh(), gPlayerId.getLow());
+}
+
+String getStoredNoticeIds() {
+    std::string value;
+    getKeychain().read(makePlayerKey(String(kIdsName)).c_str(), value);
+    return String(value.c_str());
+}
+
+void setStoredNoticeIds(const String& ids) {
+    getKeychain().write(makePlayerKey(String(kIdsName)).c_str(), ids.c_str());
+}
+
+// ---- DownloadItem ----
+
+DownloadItem::DownloadItem(int kind, const char* fileName, const char* keySuffix, const char* extraPath)
+    : kind_(kind), fileName_(fileName), keySuffix_(keySuffix), extraPath_(extraPath) {}
+
+void DownloadItem::clear() {
+    pageId_ = String();
+    idList_ = String();
+    entries_.clear();
+}
+
+bool DownloadItem::parseEntry(const void* noticesObject, const String& key) {
+    const Json& notices = *static_cast<const Json*>(noticesObject);
+    const auto it = notices.find(key.c_str());
+    if (it == notices.end() || !it->is_object()) {
+        return false;
+    }
+    if (entries_.size() >= kMaxEntries) {
+        debugLog("notices: too many entries, the rest is ignored");
+        return true;
+    }
+    const Json& member = *it;
+    NoticeEntry entry;
+    entry.key = key;
+    entry.version = intMember(member, "version", 0);
+    if (const auto flag = member.find("flag"); flag != member.end()) {
+        if (flag->is_boolean()) {
+            entry.flag = flag->get<bool>();
+        } else {
+            debugLog("notices: flag is not a boolean");
+        }
+    }
+    entry.level = intMember(member, "level", 0);
+    entry.text = textMember(member, "text", "");
+    if (const auto windows = member.find("windows"); windows != member.end() && windows->is_array()) {
+        for (const Json& window : *windows) {
+            if (entry.windowStarts.size() >= kMaxWindows) {
+                break;
+            }
+            if (!window.is_object()) {
+                debugLog("notices: a time window is not an object");
+                continue;
+            }
+            entry.windowStarts.push_back(longMember(window, "start"));
+            entry.windowEnds.push_back(longMember(window, "end"));
+        }
+    }
+    entries_.push_back(std::move(entry));
+    return true;
+}
+
+void DownloadItem::parse(const std::string& documentText, const String& storedIds) {
+    clear();
+    Json document;
+    if (!documentText.empty() && nestingWithin(documentText, kMaxNesting)) {
+        document = Json::parse(documentText, nullptr, false);
+    }
+    if (document.is_object()) {
+        pageId_ = textMember(document, kPageKey, "");
+        const auto notices = document.find(kNoticesKey);
+        if (notices != document.end() && notices->is_object()) {
+            bool found = false;
+            if (kind_ == 2 && !storedIds.isEmpty()) {
+                const std::string ids = storedIds.c_str();
+                size_t start = 0;
+                while (start <= ids.size()) {
+                    size_t comma = ids.find(',', start);
+                    if (comma == std::string::npos) {
+                        comma = ids.size();
+                    }
+                    if (comma > start) {
+                        found |= parseEntry(&*notices, String(ids.substr(start, comma - start).c_str()));
+                    }
+                    start = comma + 1;
+                }
+                idList_ = storedIds;
+            }
+            if (!found) {
+                parseEntry(&*notices, String(kDefaultKey));
+            }
+        }
+    }
+    updateBadge();
+}
+
+int DownloadItem::getSeenVersion(const NoticeEntry& entry) const {
+    std::string value;
+    if (!getKeychain().read(makePlayerKey(entry.key + keySuffix_).c_str(), value) || value.empty() || value.size() > 11) {
+        return 0;
+    }
+    char* end = nullptr;
+    const long long v = std::strtoll(value.c_str(), &end, 10);
+    return *end == '\0' && v >= INT32_MIN && v <= INT32_MAX ? static_cast<int>(v) : 0;
+}
+
+void DownloadItem::storeSeenVersion(const NoticeEntry& entry) const {
+    getKeychain().write(makePlayerKey(entry.key + keySuffix_).c_str(), decimal(entry.version).c_str());
+}
+
+void DownloadItem::updateBadge() {
+    unseen_ = 0;
+    level_ = 0;
+    for (const NoticeEntry& entry : entries_) {
+        if (getSeenVersion(entry) < entry.version) {
+            ++unseen_;
+            level_ = entry.level > level_ ? entry.level : level_;
+        }
+    }
+}
+
+void DownloadItem::markAllSeen() {
+    for (const NoticeEntry& entry : entries_) {
+        storeSeenVersion(entry);
+    }
+    updateBadge();
+}
+
+bool DownloadItem::isActiveNow(int64_t now) const {
+    for (const NoticeEntry& entry : entries_) {
+        for (size_t i = 0; i < entry.windowStarts.size(); ++i) {
+            if (entry.windowStarts[i] <= now && now < entry.windowEnds[i]) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+String DownloadItem::getTargetUrl(const String& baseUrl, const char* firstFileName) const {
+    String base = baseUrl;
+    if (!base.endsWith("/")) {
+        base += "/";
+    }
+    return base + firstFileName;
+}
+
+String DownloadItem::getTemporaryPath(const std::string& directory) const {
+    return String((directory + "/" + fileName_).c_str());
+}
+
+void DownloadItem::onFailed() {
+    debugLog(String::format("notices: the download of item %d failed", kind_));
+    currentAddress_ = String();
+}
+
+String DownloadItem::getPageUrl(const String& baseUrl, const String& extraPath) const {
+    String url = baseUrl;
+    if (url.endsWith("/") && !extraPath.isEmpty()) {
+        url += extraPath;
+    }
+    bool first = true;
+    auto parameter = [&](const char* name, const String& value) {
+        url += first ? "?" : "&";
+        first = false;
+        url += name;
+        url += "=";
+        url += value;
+    };
+    if (!pageId_.isEmpty()) {
+        parameter("page", pageId_);
+    }
+    if (kind_ == 1) {
+        for (const NoticeEntry& entry : entries_) {
+            if (!entry.text.isEmpty()) {
+                parameter("text", entry.text);
+                break;
+            }
+        }
+    }
+    if (kind_ == 2 && !idList_.isEmpty()) {
+        // Percent-encoded: the list is stored text and must not change the address's structure.
+        std::string encoded;
+        for (const char c : std::string(idList_.c_str())) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '-' || u == '_' || u == '.') {
+                encoded += c;
+            } else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", u);
+                encoded += hex;
+            }
+        }
+        parameter("ids", String(encoded.c_str()));
+    }
+    return url;
+}
+
+// ---- DownloadManager ----
+
+DownloadManager::DownloadManager(const NoticeSources& sources) : sources_(sources) {
+    queue_ = std::make_unique<DownloadQueue>(2, nullptr);
+    for (int kind = 0; kind < kItemCount; ++kind) {
+        items_[static_cast<size_t>(kind)] =
+            std::make_unique<DownloadItem>(kind, kFileNames[kind], kKeySuffixes[kind], kExtraPaths[kind]);
+    }
+    clock_ = [] {
+        return static_cast<int64_t>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+    };
+}
+
+DownloadManager::~DownloadManager() {
+    if (gManager == this) {
+        gManager = nullptr;
+    }
+}
+
+DownloadManager* DownloadManager::global() { return gManager; }
+
+DownloadManager* DownloadManager::create(const NoticeSources& sources) {
+    destroy();
+    gManager = new DownloadManager(sources);
+    return gManager;
+}
+
+void DownloadManager::destroy() {
+    delete gManager;
+    gManager = nullptr;
+}
+
+void DownloadManager::reset() {
+    started_ = false;
+    hasError_ = false;
+    autoOpen_ = true;
+    firstPageOpened_ = false;
+    pageOverride_ = String();
+}
+
+bool DownloadManager::isReady() const {
+    const String& base = sources_.baseUrls[0];
+    return !base.isEmpty() && base.endsWith("/");
+}
+
+bool DownloadManager::counts(int index) const {
+    if (index == 0) {
+        return true;
+    }
+    const String& base = sources_.baseUrls[static_cast<size_t>(index)];
+    return !base.isEmpty() && (index == 1 ? sources_.secondEnabled : sources_.thirdEnabled);
+}
+
+void DownloadManager::startItem(DownloadItem& item) {
+    const String url = item.getTargetUrl(sources_.baseUrls[static_cast<size_t>(item.kind())], kFileNames[0]);
+    if (url == item.currentAddress()) {
+        return; // the same document is not fetched twice
+    }
+    item.setCurrentAddress(url);
+    queue_->add(url, item.getTemporaryPath(sources_.temporaryDirectory));
+    ++downloadsStarted_;
+}
+
+void DownloadManager::startDownloads(bool force) {
+    if (!isReady() || (started_ && !force)) {
+        return;
+    }
+    started_ = true;
+    for (int index = 0; index < kItemCount; ++index) {
+        if (counts(index)) {
+            startItem(*items_[static_cast<size_t>(index)]);
+        }
+    }
+}
+
+void DownloadManager::onDownloaded(DownloadItem& item) {
+    const String path = item.getTemporaryPath(sources_.temporaryDirectory);
+    std::ifstream in(path.c_str(), std::ios::binary);
+    if (!in) {
+        debugLog(String("notices: cannot open ") + path);
+        return;
+    }
+    std::string text;
+    text.resize(DownloadItem::kMaxDocumentBytes + 1);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > DownloadItem::kMaxDocumentBytes) {
+        debugLog("notices: the document is too large and is ignored");
+        return;
+    }
+    if (text.rfind("<!DOCTYPE", 0) == 0 || text.rfind("<html", 0) == 0) {
+        debugLog("notices: an error page instead of the document is ignored");
+        return;
+    }
+    Json probe;
+    if (!nestingWithin(text, kMaxNesting) || !(probe = Json::parse(text, nullptr, false)).is_object()) {
+        debugLog("notices: the document is not a JSON object and is ignored");
+        return;
+    }
+    item.parse(text, item.kind() == 2 ? getStoredNoticeIds() : String());
+}
+
+void DownloadManager::update() {
+    if (!started_) {
+        return;
+    }
+    queue_->poll();
+    if (queue_->getBusyCount() != 0) {
+        return;
+    }
+    started_ = false;
+    for (int i = 0; i < queue_->getFailureCount(); ++i) {
+        const DownloadFailure& failure = queue_->getFailure(i);
+        debugLog(String::format("notices: %s failed with %d", failure.url.c_str(), failure.code));
+        for (auto& item : items_) {
+            if (item->currentAddress() == failure.url) {
+                item->onFailed();
+            }
+        }
+    }
+    queue_->clearFailures();
+    for (auto& item : items_) {
+        if (!item->currentAddress().isEmpty()) {
+            onDownloaded(*item);
+            item->setCurrentAddress(String());
+        }
+    }
+    if (!items_[0]->pageId().isEmpty() && autoOpen_ && !firstPageOpened_) {
+        firstPageOpened_ = true; // the headless client has no web view to preload into
+    }
+}
+
+unsigned DownloadManager::getUnseenCount(int index) const { return item(index).unseenCount(); }
+
+int DownloadManager::getLevel(int index) const { return item(index).level(); }
+
+bool DownloadManager::isActiveNow(int index) const { return item(index).isActiveNow(clock_()); }
+
+int DownloadManager::getMaxLevel() const {
+    int level = 0;
+    for (int i = 0; i < kItemCount; ++i) {
+        if (counts(i) && items_[static_cast<size_t>(i)]->level() > level) {
+            level = items_[static_cast<size_t>(i)]->level();
+        }
+    }
+    return level;
+}
+
+unsigned DownloadManager::getTotalUnseen() const {
+    unsigned total = 0;
+    for (int i = 0; i < kItemCount; ++i) {
+        if (counts(i)) {
+            total += items_[static_cast<size_t>(i)]->unseenCount();
+        }
+    }
+    return total;
+}
+
+int DownloadManager::getBadgeValue() const {
+    const int level = getMaxLevel();
+    return level == 2 ? -1 : level == 1 ? static_cast<int>(getTotalUnseen()) : 0;
+}
+
+bool DownloadManager::anyActiveNow() const {
+    const int64_t now = clock_();
+    for (int i = 0; i < kItemCount; ++i) {
+        if (counts(i) && items_[static_cast<size_t>(i)]->isActiveNow(now)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DownloadManager::markSeen(int index) {
+    if (index >= 0 && index < kItemCount) {
+        items_[static_cast<size_t>(index)]->markAllSeen();
+    }
+}
+
+String DownloadManager::getPageUrl(int index, const String& extraPath) const {
+    if (index == 0 && !pageOverride_.isEmpty()) {
+        return pageOverride_;
+    }
+    const DownloadItem& it = item(index);
+    return it.getPageUrl(sources_.baseUrls[static_cast<size_t>(it.kind())], extraPath);
+}
+
+String DownloadManager::getFirstPageUrl() const { return getPageUrl(0, String(items_[0]->extraPath())); }
+
+} // namespace ql

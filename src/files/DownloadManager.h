@@ -1,0 +1,163 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/LongId.h"
+#include "core/String.h"
+
+// The notices of the game: three small JSON documents (one per DownloadItem, kinds 0, 1 and 2) fetched
+// over HTTPS from the base addresses of the settings, each turned into a list of NoticeEntry. Per player
+// it keeps which version of each notice was seen (in the keychain) and derives the unseen counts, a badge
+// level and whether a notice is active at the game's current time. The addresses are settings that are
+// empty (disabled) unless configured. One global manager; main thread only.
+//
+// Documents are outside bytes: a file larger than kMaxDocumentBytes, one that is not a JSON object, and
+// one that begins with an error page is ignored and the item keeps its previous notices; counts of
+// entries and time windows are capped.
+
+namespace ql {
+
+class DownloadQueue;
+
+struct NoticeEntry {
+    String key;
+    int version = 0;
+    int level = 0;
+    String text;
+    std::vector<int64_t> windowStarts;
+    std::vector<int64_t> windowEnds;
+    bool flag = false;
+};
+
+// Where the notices come from and what enables the second and third item.
+struct NoticeSources {
+    std::array<String, 3> baseUrls;  // per kind; empty: that kind is not fetched
+    bool secondEnabled = false;      // the home allows the second item
+    bool thirdEnabled = false;       // and the third
+    std::string temporaryDirectory = "/tmp";
+};
+
+class DownloadItem {
+public:
+    static constexpr size_t kMaxEntries = 64;
+    static constexpr size_t kMaxWindows = 64;
+    static constexpr size_t kMaxDocumentBytes = 256 * 1024;
+
+    DownloadItem(int kind, const char* fileName, const char* keySuffix, const char* extraPath);
+
+    int kind() const { return kind_; }
+    // Replaces the entries with those of a document (null or unusable: no entries), then the badge.
+    void parse(const std::string& documentText, const String& storedIds);
+    bool parseEntry(const void* notices, const String& key); // notices: the JSON object of the notices
+    void clear();
+    void updateBadge();
+    void markAllSeen();
+    int getSeenVersion(const NoticeEntry& entry) const;
+    void storeSeenVersion(const NoticeEntry& entry) const;
+    bool isActiveNow(int64_t now) const;
+    String getPageUrl(const String& baseUrl, const String& extraPath) const;
+
+    String getTargetUrl(const String& baseUrl, const char* firstFileName) const;
+    String getTemporaryPath(const std::string& directory) const;
+    void onFailed();
+
+    const String& pageId() const { return pageId_; }
+    const std::vector<NoticeEntry>& entries() const { return entries_; }
+    unsigned unseenCount() const { return unseen_; }
+    int level() const { return level_; }
+    const String& currentAddress() const { return currentAddress_; }
+    void setCurrentAddress(const String& address) { currentAddress_ = address; }
+    const char* fileName() const { return fileName_; }
+    const char* extraPath() const { return extraPath_; }
+
+private:
+    int kind_;
+    const char* fileName_;
+    const char* keySuffix_;
+    const char* extraPath_;
+    String pageId_;
+    String idList_;
+    std::vector<NoticeEntry> entries_;
+    unsigned unseen_ = 0;
+    int level_ = 0;
+    String currentAddress_;
+};
+
+class DownloadManager {
+public:
+    static constexpr int kItemCount = 3;
+
+    explicit DownloadManager(const NoticeSources& sources);
+    ~DownloadManager();
+    DownloadManager(const DownloadManager&) = delete;
+    DownloadManager& operator=(const DownloadManager&) = delete;
+
+    // The global manager (null until create).
+    static DownloadManager* global();
+    static DownloadManager* create(const NoticeSources& sources);
+    static void destroy();
+
+    void reset();
+    void setSources(const NoticeSources& sources) { sources_ = sources; }
+    // The game's clock for the time windows (seconds; default: wall-clock seconds).
+    void setClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
+
+    // The first item's base address is configured and ends with '/'.
+    bool isReady() const;
+    void startDownloads(bool force);
+    void startDownloadsForced() { startDownloads(true); }
+    void startDownloadsAutoOpen() {
+        autoOpen_ = true;
+        startDownloads(true);
+    }
+    // Per frame: when the downloads are done, parses what arrived and logs what failed.
+    void update();
+    bool isStarted() const { return started_; }
+
+    unsigned getUnseenCount(int index) const;
+    int getLevel(int index) const;
+    bool isActiveNow(int index) const;
+    int getMaxLevel() const;
+    // -1 when the highest counted level is 2, the unseen total when it is 1, else 0.
+    int getBadgeValue() const;
+    unsigned getTotalUnseen() const;
+    bool anyActiveNow() const;
+    void markSeen(int index);
+    String getPageUrl(int index, const String& extraPath) const;
+    String getFirstPageUrl() const;
+    void setHasError(bool error) { hasError_ = error; }
+    bool hasError() const { return hasError_; }
+    void setPageOverride(const String& url) { pageOverride_ = url; }
+    const DownloadItem& item(int index) const { return *items_[static_cast<size_t>(index < 0 || index >= kItemCount ? 0 : index)]; }
+    int downloadsStarted() const { return downloadsStarted_; }
+
+private:
+    bool counts(int index) const;
+    void startItem(DownloadItem& item);
+    void onDownloaded(DownloadItem& item);
+
+    NoticeSources sources_;
+    std::unique_ptr<DownloadQueue> queue_;
+    std::array<std::unique_ptr<DownloadItem>, kItemCount> items_;
+    String pageOverride_;
+    std::function<int64_t()> clock_;
+    bool started_ = false;
+    bool hasError_ = false;
+    bool autoOpen_ = true;
+    bool firstPageOpened_ = false;
+    int downloadsStarted_ = 0;
+};
+
+// The player whose seen versions are kept (none: keys without a player).
+void setNoticePlayerId(const LongId* id);
+// The key of a text for the current player.
+String makePlayerKey(const String& text);
+String getStoredNoticeIds();
+void setStoredNoticeIds(const String& ids);
+
+} // namespace ql

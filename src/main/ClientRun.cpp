@@ -1,0 +1,219 @@
+#include "main/ClientRun.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "app/ClientSession.h"
+#include "app/FrameDriver.h"
+#include "app/GameConfig.h"
+#include "app/GameInstance.h"
+#include "app/HomeMode.h"
+#include "app/ModeManager.h"
+#include "app/SleepAwareClock.h"
+#include "core/BuildInfo.h"
+#include "core/Log.h"
+#include "core/String.h"
+#include "core/Task.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/KeychainFlags.h"
+#include "data/ResourceLoader.h"
+#include "data/ResourceRegistry.h"
+#include "files/DownloadManager.h"
+#include "files/ResourceReloader.h"
+#include "files/VirtualFileSystem.h"
+#include "home/PlayerState.h"
+#include "net/MessageManager.h"
+#include "net/ServerConnection.h"
+#include "shell/LinuxShell.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kLoginLimitSeconds = 20.0; // no home data by then: the start failed
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The data set of the content folder; false (with a line) when it does not load.
+bool loadContent(const std::string& dir) {
+    const ql::String folder(dir.c_str());
+    if (!ql::hasDataSet(folder)) {
+        std::fprintf(stderr, "client: no game data in %s\n", dir.c_str());
+        return false;
+    }
+    ql::registerAllDataClasses();
+    if (char* root = ::realpath(dir.c_str(), nullptr)) {
+        ql::VirtualFileSystem::instance()->setPrimary(root);
+        std::free(root);
+    }
+    const ql::DataSetSummary summary = ql::loadDataSet(folder, ql::ResourceLoader::defaultWorkerCount());
+    if (!summary.ready || summary.failedFiles != 0) {
+        std::fprintf(stderr, "client: the game data in %s does not load (%d files failed)\n", dir.c_str(),
+                     summary.failedFiles);
+        return false;
+    }
+    std::printf("[%7.3f] content: %zu files loaded in %.1f ms\n", 0.0, summary.files.size(), summary.loadMilliseconds);
+    return true;
+}
+
+} // namespace
+
+bool parseServerAddress(const std::string& text, std::string& host, int& port) {
+    size_t colon = std::string::npos;
+    if (!text.empty() && text[0] == '[') {
+        const size_t close = text.find(']');
+        if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':') {
+            return false;
+        }
+        host = text.substr(1, close - 1);
+        colon = close + 1;
+    } else {
+        colon = text.rfind(':');
+        if (colon == std::string::npos || colon == 0 || text.find(':') != colon) {
+            return false;
+        }
+        host = text.substr(0, colon);
+    }
+    const std::string digits = text.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    port = std::atoi(digits.c_str());
+    return port > 0 && port <= 65535 && !host.empty();
+}
+
+int runClient(const ClientRunOptions& options) {
+    const Clock::time_point start = Clock::now();
+    std::string host;
+    int port = 0;
+    if (!parseServerAddress(options.server, host, port)) {
+        std::fprintf(stderr, "client: --server takes HOST:PORT (an address, not a name), not %s\n", options.server.c_str());
+        return 2;
+    }
+    std::printf("[%7.3f] client %s starting\n", 0.0, ql::buildInfo().version);
+    ql::installProgramKeychain();
+    if (!loadContent(options.contentDir)) {
+        return 1;
+    }
+    // The content updater exists from start-up; the loading mode runs it when the server names an update.
+    ql::ResourceReloader::create();
+
+    ql::ConnectionSettings settings;
+    settings.host = ql::String(host.c_str());
+    settings.port = port;
+    ql::ClientVersion version;
+    auto owned = std::make_unique<ql::ClientSession>(settings, version);
+    ql::ClientSession* session = owned.get();
+    session->setPhaseListener([start](ql::ClientSession::Phase phase, const ql::String& text) {
+        const double t = secondsSince(start);
+        switch (phase) {
+        case ql::ClientSession::Phase::kConnecting: std::printf("[%7.3f] connecting to %s\n", t, text.c_str()); break;
+        case ql::ClientSession::Phase::kLoggedIn: std::printf("[%7.3f] logged in as player %s\n", t, text.c_str()); break;
+        case ql::ClientSession::Phase::kHomeData: std::printf("[%7.3f] home data received for %s\n", t, text.c_str()); break;
+        case ql::ClientSession::Phase::kFailed: break; // printed once, at the end
+        }
+        std::fflush(stdout);
+    });
+    session->registerModes();
+
+    ql::LinuxShell shell;
+    if (!shell.setupGame(std::move(owned))) {
+        std::fprintf(stderr, "client: no render device\n");
+        return 1;
+    }
+    ql::GameInstance* game = shell.game();
+    ql::NoticeSources notices;
+    notices.baseUrls[0] = ql::String(options.noticeUrl.c_str());
+    ql::DownloadManager* downloads = ql::DownloadManager::create(notices);
+
+    int status = 0;
+    std::string failure;
+    {
+        const double frameStep = options.dt > 0.0 ? options.dt : 1.0 / 60.0;
+        const auto step = std::chrono::duration<double>(frameStep);
+        Clock::time_point next = Clock::now();
+        Clock::time_point lastStatus = Clock::now();
+        bool homeAnnounced = false;
+        long frame = 0;
+        for (;; ++frame) {
+            if (options.frames >= 0 && frame >= options.frames) {
+                break;
+            }
+            if (options.seconds > 0.0 && secondsSince(start) >= options.seconds) {
+                break;
+            }
+            shell.drawFrame(static_cast<float>(frameStep));
+            downloads->update();
+            if (session->hasFailed()) {
+                failure = session->failureText().c_str();
+                status = 1;
+                break;
+            }
+            ql::ModeManager* modes = game->modeManager();
+            auto* home = modes != nullptr ? static_cast<ql::HomeMode*>(modes->currentHomeMode()) : nullptr;
+            if (home != nullptr && home->isReady() && !homeAnnounced) {
+                homeAnnounced = true;
+                ql::setNoticePlayerId(&home->playerId());
+                downloads->startDownloads(false);
+                std::printf("[%7.3f] home mode entered (player %s)\n", secondsSince(start),
+                            home->player() != nullptr ? home->player()->name.c_str() : "");
+                std::fflush(stdout);
+            }
+            if (!homeAnnounced && secondsSince(start) >= kLoginLimitSeconds) {
+                failure = "no home data from the server in time";
+                status = 1;
+                break;
+            }
+            if (secondsSince(lastStatus) >= options.statusSeconds) {
+                lastStatus = Clock::now();
+                const ql::MessageManager* manager = session->manager();
+                std::printf("[%7.3f] status: frame %ld, mode %s, tick %d, batches %d, keep-alives %d/%d, round trip %.1f ms, notices %u\n",
+                            secondsSince(start), frame, homeAnnounced ? "home" : "loading",
+                            home != nullptr ? home->tick() : 0, home != nullptr ? home->batchesSent() : 0,
+                            manager != nullptr ? manager->answersReceived() : 0,
+                            manager != nullptr ? manager->pingsSent() : 0,
+                            manager != nullptr ? static_cast<double>(manager->roundTrip()) * 1000.0 : 0.0,
+                            downloads->getTotalUnseen());
+                std::fflush(stdout);
+            }
+            next += std::chrono::duration_cast<Clock::duration>(step);
+            const Clock::time_point now = Clock::now();
+            if (next > now) {
+                std::this_thread::sleep_for(next - now);
+            } else {
+                next = now;
+            }
+        }
+        ql::ModeManager* modes = game->modeManager();
+        auto* home = modes != nullptr ? static_cast<ql::HomeMode*>(modes->currentHomeMode()) : nullptr;
+        if (status == 0 && home != nullptr && home->isReady()) {
+            home->sendPendingCommands(true); // the last batch before the client leaves
+        }
+        if (status == 0 && !homeAnnounced) {
+            failure = "stopped before the home was reached";
+            status = 1;
+        }
+        if (status == 0) {
+            std::printf("[%7.3f] done after %ld frames: tick %d, %d batches with %d commands sent\n", secondsSince(start),
+                    frame, home != nullptr ? home->tick() : 0,
+                    home != nullptr ? home->batchesSent() : 0, home != nullptr ? home->commandsSent() : 0);
+        }
+    }
+    if (status != 0) {
+        std::fprintf(stderr, "client: %s\n", failure.c_str());
+    }
+    ql::DownloadManager::destroy();
+    ql::ResourceReloader::destroyInstance();
+    ql::setNoticePlayerId(nullptr);
+    shell.deinitGame();
+    ql::DataTables::unloadAll();
+    ql::ResourceRegistry::instance().shutdown();
+    return status;
+}

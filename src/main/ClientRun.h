@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// The headless game client: loads the content, connects to the server, logs in, enters the home and runs
+// it, printing one line per phase and a status line every few seconds.
+struct ClientRunOptions {
+    std::string server = "127.0.0.1:27100"; // HOST:PORT; names are not resolved
+    std::string contentDir;
+    long frames = -1;      // stop after this many frames (-1: no frame bound)
+    double dt = 0.0;       // frame time in seconds (0: the frame rate's interval)
+    double seconds = 0.0;  // stop after this much wall time (0: no time bound)
+    double statusSeconds = 3.0;
+    std::string noticeUrl; // base address of the notices (https, ending in '/'); empty: none fetched
+};
+
+// "HOST:PORT" or "[V6]:PORT" into host and port; false for anything else.
+bool parseServerAddress(const std::string& text, std::string& host, int& port);
+
+// Exit status: 0 when the home was reached and ran until the bound, 1 on a failure (one line says why).
+int runClient(const ClientRunOptions& options);

@@ -1,0 +1,111 @@
+#include "shell/LinuxShell.h"
+
+#include <algorithm>
+
+#include "app/FrameDriver.h"
+#include "app/GameConfig.h"
+#include "app/GameInstance.h"
+#include "app/GameSession.h"
+#include "app/SleepAwareClock.h"
+#include "core/Log.h"
+#include "core/Task.h"
+#include "render/device/ql3dContext.h"
+#include "shell/NotificationState.h"
+#include "shell/TouchList.h"
+
+namespace ql {
+
+LinuxShell::LinuxShell(const Settings& settings) : settings_(settings) {}
+
+LinuxShell::~LinuxShell() { deinitGame(); }
+
+bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
+    SleepAwareClock::start();
+    config_ = std::make_unique<GameConfig>(static_cast<float>(settings_.height));
+    game_ = GameInstance::getInstance();
+    if (session) {
+        game_->setSession(std::move(session));
+    }
+    SurfaceConfig surface;
+    game_->defaultSettings(surface);
+    surface.allowedGraphicsApi = GraphicsApi::kNull;
+    device_ = selectRenderDevice(surface);
+    if (!device_) {
+        reportError("LinuxShell: no render device", false);
+        GameInstance::releaseInstance();
+        game_ = nullptr;
+        return false;
+    }
+    device_->loadShaderLibraries();
+    game_->setContentScale(settings_.contentScale, settings_.contentScale);
+    game_->onResize(settings_.width, settings_.height);
+    createGlobalNotificationRequester();
+    reachabilityChanged(game_, 0x2); // loopback is always there
+    driver_ = std::make_unique<FrameDriver>(device_, game_, config_.get(), settings_.width, settings_.height);
+    return true;
+}
+
+void LinuxShell::deliverTouches() {
+    TouchDispatcher* touches = game_ != nullptr ? game_->touchDispatcher() : nullptr;
+    TouchList& list = TouchList::instance();
+    std::vector<int> fresh;
+    for (const TouchRecord& record : list.records()) {
+        if (!record.handled) {
+            fresh.push_back(record.id);
+        }
+    }
+    for (const int id : fresh) {
+        list.markHandled(id);
+        const bool known = std::find(touchesDown_.begin(), touchesDown_.end(), id) != touchesDown_.end();
+        if (!known) {
+            touchesDown_.push_back(id);
+            if (touches != nullptr) {
+                touches->touchBegan(id);
+            }
+        } else if (touches != nullptr) {
+            touches->touchMoved(id);
+        }
+    }
+    // Finished records leave; their touches end.
+    std::vector<int> stillListed;
+    list.removeFinished();
+    for (const TouchRecord& record : list.records()) {
+        stillListed.push_back(record.id);
+    }
+    for (auto it = touchesDown_.begin(); it != touchesDown_.end();) {
+        if (std::find(stillListed.begin(), stillListed.end(), *it) == stillListed.end()) {
+            if (touches != nullptr) {
+                touches->touchEnded(*it);
+            }
+            it = touchesDown_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool LinuxShell::drawFrame(float dt) {
+    if (!driver_) {
+        return false;
+    }
+    deliverTouches();
+    return driver_->drawFrame(dt);
+}
+
+void LinuxShell::deinitGame() {
+    if (!driver_ && game_ == nullptr) {
+        return;
+    }
+    driver_.reset();
+    destroyGlobalNotificationRequester();
+    GameInstance::releaseInstance();
+    game_ = nullptr;
+    if (device_) {
+        device_->shutdown();
+        setCurrentDevice(nullptr);
+        device_.reset();
+    }
+    clearMainTaskQueue();
+}
+
+} // namespace ql

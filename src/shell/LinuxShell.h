@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+// The Linux shell of the game: what the platform's application delegate and view controller do elsewhere.
+// setupGame starts the clock, makes the configuration, selects the render device (the null device for the
+// headless client), sizes the view, hands the game instance its session, asks for notifications and
+// reports the network reachable; drawFrame delivers the recorded touches to the game and runs one frame;
+// deinitGame releases the game first, then the device. Main thread only.
+
+namespace ql {
+
+class FrameDriver;
+class GameConfig;
+class GameInstance;
+class GameSession;
+class ql3dContext;
+
+class LinuxShell {
+public:
+    struct Settings {
+        int width = 1136;
+        int height = 640;
+        float contentScale = 1.0f;
+    };
+
+    explicit LinuxShell(const Settings& settings);
+    LinuxShell() : LinuxShell(Settings{}) {}
+    ~LinuxShell();
+    LinuxShell(const LinuxShell&) = delete;
+    LinuxShell& operator=(const LinuxShell&) = delete;
+
+    // False (reported) when no render device can be made.
+    bool setupGame(std::unique_ptr<GameSession> session);
+    // Touches first, then one frame of dt seconds. False when nothing was drawn.
+    bool drawFrame(float dt);
+    void deinitGame();
+
+    GameInstance* game() const { return game_; }
+    FrameDriver* driver() const { return driver_.get(); }
+    const std::shared_ptr<ql3dContext>& device() const { return device_; }
+
+    // The recorded touches to the game's touch dispatcher: a new active touch begins, a known one moves, an
+    // ended one ends (a tap the game never saw begins and ends); each is marked handled, finished ones leave.
+    void deliverTouches();
+
+private:
+    Settings settings_;
+    std::unique_ptr<GameConfig> config_;
+    std::shared_ptr<ql3dContext> device_;
+    GameInstance* game_ = nullptr;
+    std::unique_ptr<FrameDriver> driver_;
+    std::vector<int> touchesDown_;
+};
+
+} // namespace ql

@@ -1,0 +1,107 @@
+#include "shell/NotificationState.h"
+
+#include "app/GameInstance.h"
+#include "core/Log.h"
+
+namespace ql {
+
+namespace {
+
+std::unique_ptr<NotificationState>& globalState() {
+    static std::unique_ptr<NotificationState> state;
+    return state;
+}
+
+INotificationPlatform*& platformSlot() {
+    static INotificationPlatform* platform = nullptr;
+    return platform;
+}
+
+bool& registrationDisabled() {
+    static bool disabled = false;
+    return disabled;
+}
+
+std::unique_ptr<NotificationRequester>& globalRequester() {
+    static std::unique_ptr<NotificationRequester> requester;
+    return requester;
+}
+
+} // namespace
+
+NotificationState* NotificationState::instance() {
+    std::unique_ptr<NotificationState>& state = globalState();
+    if (!state) {
+        state = std::make_unique<NotificationState>();
+    }
+    return state.get();
+}
+
+void NotificationState::destroy() { globalState().reset(); }
+
+void NotificationState::setPlatform(INotificationPlatform* platform) { platformSlot() = platform; }
+
+RecordingNotificationPlatform& NotificationState::standIn() {
+    static RecordingNotificationPlatform platform;
+    return platform;
+}
+
+void NotificationState::setRegistrationDisabled(bool disabled) { registrationDisabled() = disabled; }
+
+unsigned NotificationState::toPlatformTypes(unsigned gameTypes) {
+    return ((gameTypes & kBadge) != 0 ? 1u : 0u) | ((gameTypes & kSound) != 0 ? 2u : 0u) |
+           ((gameTypes & kAlert) != 0 ? 4u : 0u);
+}
+
+void NotificationState::requestRegistration(unsigned gameTypes) {
+    if (registrationDisabled()) {
+        return;
+    }
+    INotificationPlatform* platform = platformSlot();
+    (platform != nullptr ? *platform : static_cast<INotificationPlatform&>(standIn()))
+        .registerForNotifications(toPlatformTypes(gameTypes));
+    registered_ = true;
+}
+
+void NotificationState::setDeviceToken(const uint8_t* bytes, size_t length) {
+    if (bytes == nullptr || length == 0 || length > kMaxTokenBytes) {
+        reportError("NotificationState: a device token of a refused length", false);
+        return;
+    }
+    token_.assign(bytes, bytes + length);
+}
+
+void NotificationState::holdNotification(std::vector<uint8_t> payload, int kind) {
+    if (held_.size() >= kMaxHeldNotifications) {
+        held_.erase(held_.begin());
+    }
+    held_.push_back(Held{std::move(payload), kind});
+}
+
+const uint8_t* NotificationState::deviceToken(unsigned* length) const {
+    if (length != nullptr) {
+        *length = static_cast<unsigned>(token_.size());
+    }
+    return token_.empty() ? nullptr : token_.data();
+}
+
+NotificationRequester::NotificationRequester(bool ask) {
+    if (ask) {
+        NotificationState::instance()->requestRegistration(NotificationState::kBadge | NotificationState::kAlert |
+                                                           NotificationState::kSound);
+    }
+}
+
+NotificationRequester::~NotificationRequester() { NotificationState::destroy(); }
+
+void createGlobalNotificationRequester() { globalRequester() = std::make_unique<NotificationRequester>(true); }
+
+void destroyGlobalNotificationRequester() { globalRequester().reset(); }
+
+void reachabilityChanged(GameInstance* game, uint32_t flags) {
+    if (game != nullptr) {
+        game->onNetworkChanged((flags & 0x6u) != 0);
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,289 @@
+// The client's way from start-up to the home against the local game server on 127.0.0.1: every step is a
+// predicate with a frame cap, so a fault ends the test in bounded time.
+#include "app/ClientSession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "LogCapture.h"
+#include "PeerServer.h"
+#include "app/FrameDriver.h"
+#include "app/GameConfig.h"
+#include "app/GameInstance.h"
+#include "app/HomeMode.h"
+#include "app/ModeManager.h"
+#include "core/Task.h"
+#include "home/Command.h"
+#include "home/CommandFactory.h"
+#include "home/HomeContext.h"
+#include "home/PlayerState.h"
+#include "net/CommandMessages.h"
+#include "net/HomeDataMessage.h"
+#include "net/SessionMessages.h"
+#include "port/keychain/MemoryKeychain.h"
+#include "render/device/null/NullContext.h"
+
+namespace ql {
+namespace {
+
+constexpr int32_t kClientCommandType = 977;
+constexpr int32_t kServerCommandType = 277;
+
+// A command that changes nothing: enough to travel in a batch.
+template <int32_t Type>
+class MarkerCommand final : public Command {
+public:
+    int execute(HomeLogic&, int, int) override { return 0; }
+    int getType() const override { return Type; }
+    static std::unique_ptr<Command> create() { return std::make_unique<MarkerCommand>(); }
+};
+
+void registerMarkerCommands() {
+    CommandFactory& factory = CommandFactory::getInstance();
+    if (!factory.isRegistered(kClientCommandType)) {
+        factory.registerType(kClientCommandType, &MarkerCommand<kClientCommandType>::create);
+    }
+    if (!factory.isRegistered(kServerCommandType)) {
+        factory.registerType(kServerCommandType, &MarkerCommand<kServerCommandType>::create);
+    }
+}
+
+// A port on 127.0.0.1 that nothing listens on.
+int closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// The game on the null device with a client session to a port; frames of 50 ms game time each.
+struct Timeline {
+    explicit Timeline(int port) {
+        ConnectionSettings settings;
+        settings.port = port;
+        settings.handshakeTimeoutMs = 3000;
+        auto owned = std::make_unique<ClientSession>(settings, ClientVersion{});
+        session = owned.get();
+        session->setPhaseListener([this](ClientSession::Phase p, const String&) { phases.push_back(p); });
+        session->registerModes();
+        game.setSession(std::move(owned));
+        driver = std::make_unique<FrameDriver>(createNullContext(), &game, &config, 320, 240);
+    }
+    ~Timeline() {
+        driver.reset();
+        clearMainTaskQueue();
+    }
+    // Frames until done answers true; false when the cap is reached first.
+    template <typename Done>
+    bool runUntil(Done done, int frameCap) {
+        for (int i = 0; i < frameCap; ++i) {
+            driver->drawFrame(0.05f);
+            ++frames;
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    HomeMode* home() const {
+        ModeManager* modes = game.modeManager();
+        auto* mode = modes != nullptr ? static_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
+        return mode != nullptr && mode->isReady() ? mode : nullptr;
+    }
+    bool inHome() const { return home() != nullptr; }
+
+    GameConfig config;
+    GameInstance game;
+    ClientSession* session = nullptr;
+    std::unique_ptr<FrameDriver> driver;
+    std::vector<ClientSession::Phase> phases;
+    int frames = 0;
+};
+
+class ClientTimelineTest : public ::testing::Test {
+protected:
+    void SetUp() override { registerMarkerCommands(); }
+};
+
+TEST_F(ClientTimelineTest, StartsConnectsLogsInAndEntersTheHomeInOrder) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.game.modeManager() != nullptr && t.game.modeManager()->isModeKind(ModeKind::kLoading); }, 5));
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+    const std::vector<ClientSession::Phase> expected = {ClientSession::Phase::kConnecting,
+                                                        ClientSession::Phase::kLoggedIn,
+                                                        ClientSession::Phase::kHomeData};
+    EXPECT_EQ(t.phases, expected);
+    EXPECT_EQ(t.session->loading().state, LoadingState::kLoggedIn);
+    EXPECT_EQ(t.session->homeDataReceived(), 1);
+    EXPECT_FALSE(t.session->hasHomeData()); // the home mode took it
+    ASSERT_NE(t.home()->player(), nullptr);
+    EXPECT_STREQ(t.home()->player()->name.c_str(), "Sample Player");
+    EXPECT_EQ(t.home()->playerId(), LongId(1111, 2222));
+    EXPECT_NE(t.home()->context(), nullptr);
+    const PeerStats stats = peer.stats();
+    EXPECT_EQ(stats.logins, 1);
+    EXPECT_EQ(stats.homeDataSent, 1);
+    EXPECT_FALSE(t.session->hasFailed());
+}
+
+TEST_F(ClientTimelineTest, KeepAlivesAreAnsweredOnceLoggedIn) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    // The keep-alive runs every 5 s of game time: 100 frames of 50 ms.
+    ASSERT_TRUE(t.runUntil([&] { return t.session->manager()->answersReceived() >= 2; }, 400));
+    EXPECT_GE(peer.stats().keepAlivesAnswered, 2);
+    EXPECT_GE(t.session->manager()->pingsSent(), 2);
+}
+
+TEST_F(ClientTimelineTest, ACommandTravelsInABatchAndAnIdleHomeSendsEmptyBatchesEvery200Ticks) {
+    PeerServer peer(PeerScenario::kHome, 30.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    const int startTick = t.home()->tick();
+    ASSERT_LT(startTick, 200);
+    // Idle: the first batch goes out at tick 200, empty, the next at 400.
+    ASSERT_TRUE(t.runUntil([&] { return peer.stats().batches >= 2; }, 700));
+    std::vector<int32_t> ticks = peer.stats().batchTicks;
+    ASSERT_GE(ticks.size(), 2u);
+    EXPECT_EQ(ticks[0], 200);
+    EXPECT_EQ(ticks[1], 400);
+    EXPECT_EQ(peer.stats().commands, 0);
+    // One command: it goes out in the batch after the next tick, with the tick it was queued at.
+    ASSERT_TRUE(t.home()->addCommand(MarkerCommand<kClientCommandType>::create()));
+    const int queuedAt = t.home()->tick();
+    ASSERT_TRUE(t.runUntil([&] { return peer.stats().commands >= 1; }, 100));
+    ticks = peer.stats().batchTicks;
+    EXPECT_EQ(peer.stats().batches, 3);
+    EXPECT_EQ(ticks.back(), queuedAt + 1);
+    EXPECT_EQ(t.home()->commandsSent(), 1);
+}
+
+TEST_F(ClientTimelineTest, AddCommandRefusesWhatItCannotSendAndStampsWhatItQueues) {
+    HomeMode mode(nullptr);
+    mode.enter();
+    struct Case {
+        const char* name;
+        std::unique_ptr<Command> command;
+        int presetQueuedTick;
+        bool accepted;
+        int queuedTick; // expected after adding (-1: not checked)
+    };
+    std::vector<Case> cases;
+    cases.push_back({"null", nullptr, -1, false, -1});
+    cases.push_back({"unknown type", std::make_unique<MarkerCommand<976>>(), -1, false, -1});
+    cases.push_back({"client command before the first tick", MarkerCommand<kClientCommandType>::create(), 55, true, 1});
+    cases.push_back({"server command keeps its tick", MarkerCommand<kServerCommandType>::create(), 55, true, 55});
+    for (Case& c : cases) {
+        Command* raw = c.command.get();
+        if (raw != nullptr) {
+            raw->setQueuedTick(c.presetQueuedTick);
+        }
+        bool added = false;
+        test::errorsDuring([&] { added = mode.addCommand(std::move(c.command)); });
+        EXPECT_EQ(added, c.accepted) << c.name;
+        if (c.accepted) {
+            EXPECT_EQ(raw->getQueuedTick(), c.queuedTick) << c.name;
+            EXPECT_EQ(raw->getPlayerId(), mode.playerId()) << c.name;
+        }
+    }
+    EXPECT_EQ(mode.pendingCount(), 2u);
+}
+
+TEST_F(ClientTimelineTest, BeforeTheLogInOnlyLogInKeepAliveAndDisconnectMessagesPass) {
+    struct Case {
+        int state;
+        int32_t type;
+        bool passes;
+    };
+    const Case cases[] = {
+        {0, 20104, true},  {0, 20103, true},  {0, 20108, true}, {0, 20132, true}, {0, 20133, true},
+        {0, 24101, false}, {4, 24101, false}, {4, 24111, false}, {5, 24101, false}, {5, 20104, true},
+        {8, 24101, true},  {8, 24111, true},  {8, 49001, true},  {9, 14102, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ClientSession::passesLoadingGate(c.state, c.type), c.passes) << c.state << " " << c.type;
+    }
+    // Dispatched for real: a home data message before the log-in is dropped without effect.
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    auto home = [] {
+        auto message = makeMessage<Message24101>();
+        message->body().setContext(std::make_unique<HomeContext>());
+        message->body().setPlayerState(std::make_unique<PlayerState>());
+        return message;
+    };
+    session.onMessage(home());
+    EXPECT_FALSE(session.hasHomeData());
+    EXPECT_EQ(session.messagesGated(), 1);
+    session.loading().state = LoadingState::kLoggedIn;
+    session.onMessage(home());
+    EXPECT_TRUE(session.hasHomeData());
+}
+
+TEST_F(ClientTimelineTest, AServerThatDropsTheConnectionEndsTheSessionWithAClearError) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    peer.dropClient();
+    ASSERT_TRUE(t.runUntil([&] { return t.session->hasFailed(); }, 200));
+    EXPECT_NE(std::string(t.session->failureText().c_str()).find("closed the connection"), std::string::npos)
+        << t.session->failureText().c_str();
+    EXPECT_FALSE(t.session->isConnectionActive());
+}
+
+TEST_F(ClientTimelineTest, AStoredCredentialIsWhatTheLogInSends) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    {
+        ClientSession writer(ConnectionSettings{}, ClientVersion{});
+        writer.loading().storeCredential(writer.loading().slotIndex(), String("secret-token"), 5, 6);
+    }
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    {
+        Timeline t(port);
+        EXPECT_TRUE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid);
+        ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kLoggedIn; }, 400));
+    }
+    const PeerStats stats = peer.stats();
+    EXPECT_EQ(stats.accountId, LongId(5, 6));
+    EXPECT_EQ(stats.passToken, "secret-token");
+    setKeychain(nullptr);
+}
+
+TEST_F(ClientTimelineTest, NoServerListeningIsOneClearError) {
+    Timeline t(closedPort());
+    ASSERT_TRUE(t.runUntil([&] { return t.session->hasFailed(); }, 200));
+    EXPECT_NE(std::string(t.session->failureText().c_str()).find("no server reachable"), std::string::npos)
+        << t.session->failureText().c_str();
+    EXPECT_EQ(t.phases.back(), ClientSession::Phase::kFailed);
+    EXPECT_FALSE(t.inHome());
+}
+
+} // namespace
+} // namespace ql

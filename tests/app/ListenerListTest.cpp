@@ -1,0 +1,38 @@
+#include "app/ListenerList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+
+namespace ql {
+namespace {
+
+TEST(ListenerListTest, CallbacksRunInOrderAndAnOwnerLeavesWithAllOfItsOwn) {
+    int a = 0, b = 0, never = 0;
+    std::vector<std::string> calls;
+    ListenerList<int, const std::string&> list;
+    list.add(&a, [&](int v, const std::string& s) { calls.push_back("a1 " + std::to_string(v) + s); });
+    list.add(&b, [&](int v, const std::string& s) { calls.push_back("b " + std::to_string(v) + s); });
+    list.add(&a, [&](int v, const std::string& s) { calls.push_back("a2 " + std::to_string(v) + s); });
+    list.notify(1, "x");
+    EXPECT_EQ(calls, (std::vector<std::string>{"a1 1x", "b 1x", "a2 1x"}));
+    list.removeOwner(&never);
+    EXPECT_EQ(list.size(), 3u);
+    list.removeOwner(&a);
+    calls.clear();
+    list.notify(2, "y");
+    EXPECT_EQ(calls, (std::vector<std::string>{"b 2y"}));
+}
+
+TEST(ListenerListTest, AnEmptyCallbackIsRefusedInsteadOfFailingLater) {
+    ListenerList<int> list;
+    EXPECT_EQ(test::errorsDuring([&] { list.add(&list, ListenerList<int>::Callback()); }), 1);
+    EXPECT_TRUE(list.empty());
+    list.notify(3); // nothing to call, nothing thrown
+}
+
+} // namespace
+} // namespace ql

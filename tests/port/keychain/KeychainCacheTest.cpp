@@ -1,0 +1,62 @@
+#include "port/keychain/KeychainCache.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "port/keychain/MemoryKeychain.h"
+
+namespace ql {
+namespace {
+
+struct ScopedKeychain {
+    ScopedKeychain() {
+        setKeychain(&store);
+        KeychainCache::instance().clear();
+    }
+    ~ScopedKeychain() {
+        setKeychain(nullptr);
+        KeychainCache::instance().clear();
+    }
+    MemoryKeychain store;
+};
+
+TEST(KeychainCacheTest, RawValuesStopAtTheirFirstZeroByte) {
+    ScopedKeychain keychain;
+    EXPECT_TRUE(keychainWriteString("a", std::string("ab\0cd", 5)));
+    EXPECT_EQ(keychainReadString("a"), "ab");
+    EXPECT_TRUE(keychainHasItem("a"));
+    EXPECT_EQ(keychainReadString("missing"), "");
+    EXPECT_FALSE(keychainHasItem("missing"));
+    keychainWriteString("empty", "");
+    EXPECT_FALSE(keychainHasItem("empty")); // an item must hold a byte
+    keychainDeleteItem("a");
+    EXPECT_FALSE(keychainHasItem("a"));
+}
+
+TEST(KeychainCacheTest, TheCacheTouchesTheStoreOnlyWhenItMust) {
+    ScopedKeychain keychain;
+    KeychainCache& cache = KeychainCache::instance();
+    cache.cachedKeychainWrite("token", "v1");
+    cache.cachedKeychainWrite("token", "v1");
+    EXPECT_EQ(keychain.store.writeCount(), 1);
+    cache.cachedKeychainWrite("token", "v2");
+    EXPECT_EQ(keychain.store.writeCount(), 2);
+    EXPECT_EQ(cache.cachedKeychainRead("token"), "v2");
+    // Absence is remembered: a later read asks nothing.
+    EXPECT_FALSE(cache.cachedKeychainHas("never"));
+    const int reads = keychain.store.readCount();
+    EXPECT_EQ(cache.cachedKeychainRead("never"), "");
+    EXPECT_EQ(keychain.store.readCount(), reads);
+    // A remove of an unseen name deletes and caches the absence; a second one does nothing.
+    keychain.store.write("other", "x");
+    cache.cachedKeychainRemove("other");
+    EXPECT_FALSE(keychain.store.contains("other"));
+    EXPECT_FALSE(cache.cachedKeychainHas("other"));
+    keychain.store.write("other", "y"); // behind the cache's back
+    cache.cachedKeychainRemove("other");
+    EXPECT_TRUE(keychain.store.contains("other"));
+}
+
+} // namespace
+} // namespace ql

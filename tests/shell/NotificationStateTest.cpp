@@ -1,0 +1,80 @@
+#include "shell/NotificationState.h"
+
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "app/GameInstance.h"
+
+namespace ql {
+namespace {
+
+TEST(NotificationStateTest, GameTypesBecomePlatformTypes) {
+    struct Case {
+        unsigned game;
+        unsigned platform;
+    };
+    const Case cases[] = {{7, 7}, {2, 4}, {1, 1}, {4, 2}, {0, 0}, {8, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(NotificationState::toPlatformTypes(c.game), c.platform) << c.game;
+    }
+}
+
+TEST(NotificationStateTest, ARequesterAsksOnceAndItsEndStartsAfresh) {
+    RecordingNotificationPlatform platform;
+    NotificationState::setPlatform(&platform);
+    {
+        NotificationRequester requester;
+        EXPECT_TRUE(NotificationState::instance()->isRegistered());
+        EXPECT_EQ(platform.requests, 1);
+        EXPECT_EQ(platform.lastTypes, 7u);
+        unsigned length = 99;
+        EXPECT_EQ(NotificationState::instance()->deviceToken(&length), nullptr);
+        EXPECT_EQ(length, 0u);
+        const uint8_t token[] = {1, 2, 3};
+        NotificationState::instance()->setDeviceToken(token, sizeof token);
+        NotificationState::instance()->setRegistrationError(0);
+        EXPECT_NE(NotificationState::instance()->deviceToken(&length), nullptr);
+        EXPECT_EQ(length, 3u);
+    }
+    EXPECT_FALSE(NotificationState::instance()->isRegistered());
+    EXPECT_EQ(NotificationState::instance()->registrationError(), -1);
+    // Switched off: nothing is asked.
+    NotificationState::setRegistrationDisabled(true);
+    NotificationState::instance()->requestRegistration(7);
+    EXPECT_FALSE(NotificationState::instance()->isRegistered());
+    EXPECT_EQ(platform.requests, 1);
+    NotificationState::setRegistrationDisabled(false);
+    NotificationState::destroy();
+    NotificationState::setPlatform(nullptr);
+}
+
+TEST(NotificationStateTest, OversizedTokensAndPayloadFloodsAreBounded) {
+    NotificationState* state = NotificationState::instance();
+    std::vector<uint8_t> big(NotificationState::kMaxTokenBytes + 1, 7);
+    EXPECT_EQ(test::errorsDuring([&] { state->setDeviceToken(big.data(), big.size()); }), 1);
+    unsigned length = 0;
+    EXPECT_EQ(state->deviceToken(&length), nullptr);
+    for (size_t i = 0; i < NotificationState::kMaxHeldNotifications + 5; ++i) {
+        state->holdNotification({1, 2}, static_cast<int>(i));
+    }
+    EXPECT_EQ(state->heldCount(), NotificationState::kMaxHeldNotifications);
+    NotificationState::destroy();
+}
+
+TEST(NotificationStateTest, ReachabilityFlagsReachTheGame) {
+    GameInstance game;
+    struct Case {
+        uint32_t flags;
+        bool reachable;
+    };
+    const Case cases[] = {{0x2, true}, {0x4, true}, {0x0, false}, {0x1, false}, {0x6, true}};
+    for (const Case& c : cases) {
+        reachabilityChanged(&game, c.flags);
+        EXPECT_EQ(game.isNetworkReachable(), c.reachable) << c.flags;
+    }
+    EXPECT_EQ(game.networkChanges(), 5);
+    reachabilityChanged(nullptr, 0x2); // no game yet: nothing happens
+}
+
+} // namespace
+} // namespace ql
