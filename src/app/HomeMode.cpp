@@ -14,17 +14,17 @@
 
 namespace ql {
 
-HomeMode::HomeMode(ClientSession* session) : session_(session) {}
+HomeMode::HomeMode(ClientSession* session) : session_(session) { ticker_.setReady(false); }
 
-HomeMode::~HomeMode() = default;
+HomeMode::~HomeMode() {
+    ticker_.setSender(nullptr);
+    logic_.destroy();
+}
 
 void HomeMode::enter() {
     state_ = 0;
-    tick_ = 0;
-    lastSentTick_ = 0;
-    tickAccumulator_ = 0.0f;
+    ticker_.setReady(false);
     logicStopped_ = false;
-    finalBatchSent_ = false;
 }
 
 void HomeMode::leave() {
@@ -35,18 +35,21 @@ void HomeMode::leave() {
 
 void HomeMode::loadStep(float /*dt*/) {
     switch (state_) {
-    case 5:
+    case 5: {
         // The server's home data: without it the mode waits here.
         if (session_ == nullptr || !session_->hasHomeData()) {
             return;
         }
-        context_ = session_->takeHomeContext();
+        std::unique_ptr<HomeContext> context = session_->takeHomeContext();
         player_ = session_->takePlayerState();
-        playerId_ = player_->playerId;
+        playerId_ = player_ != nullptr ? player_->playerId : LongId();
+        logic_.init(std::move(context), player_.get(), 0);
         ++state_;
         return;
+    }
     case 6:
         state_ = kReadyState;
+        ticker_.setReady(true);
         if (MessageManager* manager = MessageManager::global()) {
             manager->setProbingAllowed(true);
         }
@@ -91,31 +94,7 @@ void HomeMode::updateLogic(float dt) {
     if (logicStopped_ || !(dt > 0.0f)) {
         return;
     }
-    tickAccumulator_ += dt;
-    int ticks = 0;
-    while (tickAccumulator_ >= kTickSeconds && ticks < kMaxTicksPerUpdate) {
-        tickAccumulator_ -= kTickSeconds;
-        runTick();
-        ++ticks;
-    }
-    if (ticks == kMaxTicksPerUpdate) {
-        tickAccumulator_ = 0.0f; // what is longer than the catch-up limit is dropped, not carried
-    }
-    if (ticks > 0 && (commandAdded_ || !outbox_.empty() || tick_ - lastSentTick_ >= kBatchTickLimit)) {
-        sendPendingCommands(false);
-    }
-    commandAdded_ = false;
-}
-
-void HomeMode::runTick() {
-    ++tick_;
-    // The home logic's tick goes here: it runs each due command on the player model and keeps the
-    // checksum. Until then a queued command counts as run at this tick.
-    for (std::unique_ptr<Command>& command : pending_) {
-        command->setExecutionTick(tick_);
-        outbox_.push_back(std::move(command));
-    }
-    pending_.clear();
+    ticker_.update(dt);
 }
 
 bool HomeMode::addCommand(std::unique_ptr<Command> command) {
@@ -129,36 +108,40 @@ bool HomeMode::addCommand(std::unique_ptr<Command> command) {
         command->reset();
         return false;
     }
-    if (!isServerCommandType(type)) {
-        command->setQueuedTick(tick_ < 1 ? 1 : tick_);
-    }
     command->setPlayerId(playerId_);
-    pending_.push_back(std::move(command));
-    commandAdded_ = true;
-    return true;
+    return ticker_.addCommand(std::move(command));
 }
 
 bool HomeMode::sendPendingCommands(bool finalBatch) {
-    if (finalBatchSent_) {
+    if (sender_.finalSent) {
         return false;
     }
-    auto batch = makeMessage<Message14102>();
-    batch->tick = tick_;
-    batch->finalBatch = finalBatch;
-    const int count = static_cast<int>(outbox_.size());
-    for (std::unique_ptr<Command>& command : outbox_) {
-        batch->addCommand(std::move(command));
+    const int before = sender_.batchesSent;
+    if (finalBatch) {
+        ticker_.stopLogic();
+    } else {
+        ticker_.sendPendingCommands(false);
     }
-    outbox_.clear();
-    lastSentTick_ = tick_;
+    return sender_.batchesSent > before;
+}
+
+void HomeMode::BatchSender::sendBatch(std::unique_ptr<CommandBatch> batch) {
+    if (batch == nullptr || finalSent) {
+        return;
+    }
+    auto message = makeMessage<Message14102>();
+    message->finalBatch = batch->finalBatch;
+    message->tick = batch->tick;
+    message->checksum = batch->checksum;
+    const int count = static_cast<int>(batch->commands.size());
+    message->commands = std::move(batch->commands);
     MessageManager* manager = MessageManager::global();
-    if (manager == nullptr || !manager->sendMessage(std::move(batch))) {
-        return false;
+    if (manager == nullptr || !manager->sendMessage(std::move(message))) {
+        return;
     }
-    ++batchesSent_;
-    commandsSent_ += count;
-    finalBatchSent_ = finalBatch;
-    return true;
+    ++batchesSent;
+    commandsSent += count;
+    finalSent = batch->finalBatch;
 }
 
 } // namespace ql

@@ -6,15 +6,16 @@
 
 #include "app/Mode.h"
 #include "core/LongId.h"
+#include "home/HomeLogic.h"
 
 // The home mode (kind 4): the out-of-battle state of the player. Its loading takes the home data that the
 // session holds (context and player state) and becomes ready once it has them; once ready it runs the home
 // logic in 50 ms ticks and sends the commands run since the last batch as one command batch (14102), an
 // empty batch at the latest every 200 ticks so that the server sees the home alive.
 //
-// The tick loop here is the minimal one: commands are stamped and queued, and each tick moves the queue
-// into the outbox. The home logic of the home library (command execution, checksum) takes over the tick
-// in tick() — the one place it plugs in. Main thread only.
+// The logic itself is the home library's: a HomeLogic over the context and the player state runs the due
+// commands each tick, and a HomeTicker stamps what is added, turns frame time into ticks and hands each
+// batch to this mode, which sends it as a 14102 message. Main thread only.
 
 namespace ql {
 
@@ -47,43 +48,43 @@ public:
     void onTouch3(int) override {}
     void onTouchCancelled(int) override {}
 
-    // Queues a command for the next tick. Refused (false, the command deleted): null, or a type the command
-    // factory does not know. Commands of the client get the current tick (at least 1) as their queued tick;
-    // server commands (types 200 to 499) keep theirs. Every command gets the player's id.
+    // Queues a command with the home ticker. Refused (false, the command deleted): null, a type the command
+    // factory does not know, or any command while the home is not ready. Both ticks of a command become the
+    // current tick (at least 1 outside type ids 200..499); every command gets the player's id.
     bool addCommand(std::unique_ptr<Command> command);
     // Sends the outbox as one batch (also when empty). False when nothing could be sent.
     bool sendPendingCommands(bool finalBatch);
     // The logic no longer ticks (the connection is being rebuilt).
     void stopLogic() { logicStopped_ = true; }
 
-    int tick() const { return tick_; }
-    int lastSentTick() const { return lastSentTick_; }
-    int batchesSent() const { return batchesSent_; }
-    int commandsSent() const { return commandsSent_; }
-    size_t pendingCount() const { return pending_.size(); }
-    const HomeContext* context() const { return context_.get(); }
+    int tick() const { return logic_.getTick(); }
+    int lastSentTick() const { return ticker_.getLastSentTick(); }
+    int batchesSent() const { return sender_.batchesSent; }
+    int commandsSent() const { return sender_.commandsSent; }
+    size_t pendingCount() const { return logic_.getCommandManager().getPending().size(); }
+    const HomeContext* context() const { return logic_.getHomeContext(); }
     const PlayerState* player() const { return player_.get(); }
     const LongId& playerId() const { return playerId_; }
 
 private:
+    // Wraps each batch of the ticker into a 14102 message for the message manager.
+    struct BatchSender final : CommandBatchSender {
+        void sendBatch(std::unique_ptr<CommandBatch> batch) override;
+        bool finalSent = false;
+        int batchesSent = 0;
+        int commandsSent = 0;
+    };
+
     void updateLogic(float dt);
-    void runTick();
 
     ClientSession* session_;
     int state_ = 0;
-    std::unique_ptr<HomeContext> context_;
-    std::unique_ptr<PlayerState> player_;
+    std::unique_ptr<PlayerState> player_; // the logic reads it; this mode owns it
     LongId playerId_;
-    std::vector<std::unique_ptr<Command>> pending_; // queued, run at the next tick
-    std::vector<std::unique_ptr<Command>> outbox_;  // run, waiting for the next batch
-    int tick_ = 0;
-    int lastSentTick_ = 0;
-    float tickAccumulator_ = 0.0f;
+    HomeLogic logic_;
+    BatchSender sender_;
+    HomeTicker ticker_{logic_, &sender_};
     bool logicStopped_ = false;
-    bool commandAdded_ = false;
-    bool finalBatchSent_ = false;
-    int batchesSent_ = 0;
-    int commandsSent_ = 0;
 };
 
 } // namespace ql

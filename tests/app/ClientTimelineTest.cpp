@@ -181,35 +181,23 @@ TEST_F(ClientTimelineTest, ACommandTravelsInABatchAndAnIdleHomeSendsEmptyBatches
     EXPECT_EQ(t.home()->commandsSent(), 1);
 }
 
-TEST_F(ClientTimelineTest, AddCommandRefusesWhatItCannotSendAndStampsWhatItQueues) {
+TEST_F(ClientTimelineTest, AddCommandRefusesEverythingUntilTheHomeIsReady) {
+    // Without home data the mode never becomes ready: every command is refused (and deleted). How ready
+    // homes stamp what they queue is the home ticker's, tested with it.
     HomeMode mode(nullptr);
     mode.enter();
-    struct Case {
-        const char* name;
-        std::unique_ptr<Command> command;
-        int presetQueuedTick;
-        bool accepted;
-        int queuedTick; // expected after adding (-1: not checked)
-    };
-    std::vector<Case> cases;
-    cases.push_back({"null", nullptr, -1, false, -1});
-    cases.push_back({"unknown type", std::make_unique<MarkerCommand<976>>(), -1, false, -1});
-    cases.push_back({"client command before the first tick", MarkerCommand<kClientCommandType>::create(), 55, true, 1});
-    cases.push_back({"server command keeps its tick", MarkerCommand<kServerCommandType>::create(), 55, true, 55});
-    for (Case& c : cases) {
-        Command* raw = c.command.get();
-        if (raw != nullptr) {
-            raw->setQueuedTick(c.presetQueuedTick);
-        }
-        bool added = false;
-        test::errorsDuring([&] { added = mode.addCommand(std::move(c.command)); });
-        EXPECT_EQ(added, c.accepted) << c.name;
-        if (c.accepted) {
-            EXPECT_EQ(raw->getQueuedTick(), c.queuedTick) << c.name;
-            EXPECT_EQ(raw->getPlayerId(), mode.playerId()) << c.name;
-        }
+    std::vector<std::pair<const char*, std::unique_ptr<Command>>> cases;
+    cases.emplace_back("null", nullptr);
+    cases.emplace_back("unknown type", std::make_unique<MarkerCommand<976>>());
+    cases.emplace_back("client command", MarkerCommand<kClientCommandType>::create());
+    cases.emplace_back("server command", MarkerCommand<kServerCommandType>::create());
+    for (auto& [name, command] : cases) {
+        bool added = true;
+        test::errorsDuring([&] { added = mode.addCommand(std::move(command)); });
+        EXPECT_FALSE(added) << name;
     }
-    EXPECT_EQ(mode.pendingCount(), 2u);
+    EXPECT_FALSE(mode.isReady());
+    EXPECT_EQ(mode.pendingCount(), 0u);
 }
 
 TEST_F(ClientTimelineTest, BeforeTheLogInOnlyLogInKeepAliveAndDisconnectMessagesPass) {
