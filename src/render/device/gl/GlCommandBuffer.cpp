@@ -1,5 +1,6 @@
 #include <GLES3/gl3.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/Log.h"
@@ -324,7 +325,9 @@ void GlCommandBuffer::waitUntilCompleted() {
         reportError("GL: waitUntilCompleted on the GL thread would wait for itself", false);
         return;
     }
+    // The signal is put back: every later wait (from any thread) returns at once too.
     completion_.wait();
+    completion_.post();
 }
 
 bool GlCommandBuffer::isReady() const {

@@ -504,10 +504,7 @@ bool GlContext::runOnGlThread(const std::function<void()>& fn, int timeoutMillis
 }
 
 void GlContext::postToGlThread(std::function<void()> fn) {
-    if (isGlThread()) {
-        fn();
-        return;
-    }
+    // Always queued, also from the GL thread: a replay that posts work must not re-enter itself.
     if (thread_ && thread_->isRunning() && !glShutDown_) {
         thread_->queue().push(std::make_shared<Task>(fn));
     }

@@ -396,7 +396,8 @@ public:
     // Runs fn on the GL thread (at once when called there) and waits; false when it could not run (no
     // thread, or the time-out in milliseconds passed; negative waits without bound).
     bool runOnGlThread(const std::function<void()>& fn, int timeoutMilliseconds = -1);
-    // Pushes fn to the GL thread without waiting (dropped when the device has no thread).
+    // Queues fn on the GL thread without waiting, also when called there (dropped once the device has no
+    // thread).
     void postToGlThread(std::function<void()> fn);
     bool isGlThread() const;
 
