@@ -29,7 +29,7 @@ namespace {
 
 void printUsage() {
     std::printf("usage: client [--content DIR] [--data DIR] [--check-data [DIR]] [--home-data FILE]\n"
-                "              [--frames N [--dt S]] [--version] [--help]\n"
+                "              [--frames N [--dt S] [--device null|gl]] [--version] [--help]\n"
                 "  --content DIR   the content folder (default: $QL_CONTENT_DIR, else ./content)\n"
                 "  --data DIR      the data set whose tables are loaded (default: the content folder)\n"
                 "  --check-data [DIR]  checks the data set in DIR (default: the --data folder, else the\n"
@@ -38,6 +38,8 @@ void printUsage() {
                 "  --frames N      runs the game's frame loop for N frames on the null render device and prints\n"
                 "                  one line of what ran; with --dt S every frame advances the game by S seconds\n"
                 "                  (as fast as it runs), else frames are paced in real time at the frame rate\n"
+                "  --device gl     runs those frames on the OpenGL ES device without a window (Mesa EGL) and\n"
+                "                  reads the last frame back\n"
                 "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
 }
 
@@ -129,6 +131,7 @@ int main(int argc, char** argv) {
     bool checkData = false;
     long frames = -1;
     double frameStep = 0.0;
+    bool openGl = false;
     if (const char* env = std::getenv("QL_CONTENT_DIR"); env && *env) contentDir = env;
     const char* backtraces = std::getenv("QL_ERROR_BACKTRACES");
     ql::setErrorBacktraces(backtraces != nullptr && std::strcmp(backtraces, "1") == 0);
@@ -174,6 +177,15 @@ int main(int argc, char** argv) {
             }
             continue;
         }
+        if (!std::strcmp(argv[i], "--device") && i + 1 < argc) {
+            ++i;
+            if (std::strcmp(argv[i], "gl") != 0 && std::strcmp(argv[i], "null") != 0) {
+                std::fprintf(stderr, "client: --device takes null or gl\n");
+                return 2;
+            }
+            openGl = std::strcmp(argv[i], "gl") == 0;
+            continue;
+        }
         if (!std::strcmp(argv[i], "--content") && i + 1 < argc) {
             contentDir = argv[++i];
             continue;
@@ -186,7 +198,7 @@ int main(int argc, char** argv) {
     // Files whose signature block does not check out are reported as they are opened.
     ql::setSignatureFailureHandler(ql::reportSignatureFailure);
     if (frames >= 0) {
-        return runFrames(static_cast<int>(frames), frameStep);
+        return runFrames(static_cast<int>(frames), frameStep, openGl);
     }
     if (checkData) {
         return runCheckData(!checkDir.empty() ? checkDir : !dataDir.empty() ? dataDir : contentDir);
