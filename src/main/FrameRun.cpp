@@ -14,6 +14,7 @@
 #include "core/Log.h"
 #include "core/Task.h"
 #include "core/Time.h"
+#include "files/StandardDirectories.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/null/NullContext.h"
 #include "render/device/ql3dContext.h"
@@ -60,6 +61,13 @@ int runFrames(int frames, double dt, bool openGl) {
     if (!device) {
         std::fprintf(stderr, "client: no render device\n");
         return 1;
+    }
+    if (auto* gl = dynamic_cast<ql::GlContext*>(device.get())) {
+        // Linked programs are kept between runs in the caches folder (none when it cannot be found).
+        const ql::String caches = ql::getCachesDirectory();
+        if (!caches.isEmpty()) {
+            gl->setProgramCachePath(std::string(caches.c_str()) + "/gl_programs.bin");
+        }
     }
     device->loadShaderLibraries();
     game->onResize(kViewWidth, kViewHeight);

@@ -483,6 +483,15 @@ void GlCommandBuffer::replay(GlContext& device) {
                 }
                 break;
             }
+            case kGlCopyBufferToTexture: {
+                auto* texture = static_cast<GlTexture*>(k.object);
+                const auto* bytes = reinterpret_cast<const std::vector<uint8_t>*>(static_cast<uintptr_t>(k.offset));
+                if (texture == nullptr || bytes == nullptr) break;
+                glCallCount().fetch_add(1, std::memory_order_relaxed);
+                texture->uploadRegion(k.u[1], 0, k.u[2], k.u[3], static_cast<uint32_t>(k.f[0]),
+                                      static_cast<uint32_t>(k.f[1]), bytes->data(), bytes->size(), k.u[0]);
+                break;
+            }
             case kGlGenerateMipmaps: {
                 auto* texture = static_cast<GlTexture*>(k.object);
                 if (texture == nullptr || texture->target() != GL_TEXTURE_2D) break;
@@ -503,6 +512,7 @@ void GlCommandBuffer::replay(GlContext& device) {
     }
     blocks_.clear();
     usedInLast_ = 0;
+    keptBytes_.clear();
     state.reset();
     QL_GL(glBindFramebuffer(GL_FRAMEBUFFER, 0));
     QL_GL(glFlush());
@@ -711,17 +721,28 @@ void GlBlitEncoder::copyBufferToTexture(const std::shared_ptr<GpuBuffer>& source
         reportError("GL blit: no source, no GL texture or an offset past the buffer", false);
         return;
     }
-    // The bytes are taken now (the buffer's CPU copy may change before the replay) and checked on upload.
+    // The bytes are taken now (the buffer's CPU copy may change before the replay) and checked on upload,
+    // which runs in its place in the command stream.
     const uint64_t length = source->length() - sourceOffset;
     const uint8_t* bytes = source->map(sourceOffset, length, 1);
-    auto copy = std::make_shared<std::vector<uint8_t>>(bytes, bytes + (bytes != nullptr ? length : 0));
+    const std::vector<uint8_t>* copy =
+        buffer().keepBytes(std::vector<uint8_t>(bytes, bytes + (bytes != nullptr ? length : 0)));
     source->unmap();
-    auto device = std::static_pointer_cast<GlContext>(texture->device());
-    if (!device) return;
     buffer().trackResource(texture);
-    device->postToGlThread([texture, copy, level, x, y, width, height, bytesPerRow] {
-        texture->uploadRegion(level, 0, x, y, width, height, copy->data(), copy->size(), bytesPerRow);
-    });
+    GlPacket& k = buffer().append(kGlCopyBufferToTexture);
+    k.object = texture.get();
+    k.offset = reinterpret_cast<uintptr_t>(copy);
+    k.u[0] = bytesPerRow;
+    k.u[1] = level;
+    k.u[2] = x;
+    k.u[3] = y;
+    k.f[0] = static_cast<float>(width);
+    k.f[1] = static_cast<float>(height);
+    // Sizes above 2^24 do not survive a float; such copies are refused here.
+    if (width > (1u << 24) || height > (1u << 24)) {
+        k.id = 0;
+        reportError("GL blit: copy region too large", false);
+    }
 }
 
 void GlBlitEncoder::generateMipmaps(const std::shared_ptr<GpuTexture>& texture) {

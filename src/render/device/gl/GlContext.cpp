@@ -626,6 +626,7 @@ void GlContext::waitUntilIdle() { runOnGlThread([] {}); }
 void GlContext::shutdown() {
     if (isShutDown()) return;
     ql3dContext::shutdown();
+    if (!programCachePath_.empty()) programCache_->saveIfDirty(programCachePath_);
     if (!thread_ || !thread_->isRunning()) return;
     // Every committed command buffer replays before the thread ends; a driver that hangs does not hold the
     // process: after the bound the thread is left behind.

@@ -277,6 +277,11 @@ public:
     size_t packetCount() const { return packetCount_; }
     size_t blockCount() const { return blocks_.size(); }
     void setEncoderOpen(bool open) { encoderOpen_ = open; }
+    // Bytes a packet refers to, kept until the command buffer has replayed.
+    const std::vector<uint8_t>* keepBytes(std::vector<uint8_t> bytes) {
+        keptBytes_.push_back(std::make_unique<std::vector<uint8_t>>(std::move(bytes)));
+        return keptBytes_.back().get();
+    }
 
     // GL thread.
     bool isReady() const;
@@ -298,6 +303,7 @@ private:
     std::vector<std::shared_ptr<GlFence>> fencesToWait_;
     std::vector<std::shared_ptr<GlFence>> fencesToSignal_;
     std::shared_ptr<ql3dFramebuffer> presented_;
+    std::vector<std::unique_ptr<std::vector<uint8_t>>> keptBytes_;
     CommandWaiter completion_;
 };
 

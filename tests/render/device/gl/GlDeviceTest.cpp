@@ -308,3 +308,55 @@ TEST_F(GlDeviceTest, ShutdownReplaysCommittedWorkAndReturnsPromptly) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(GlBlitTest, BufferToTextureCopiesReplayInStreamOrderAndCheckTheirPitch) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    auto target = std::static_pointer_cast<GlFramebuffer>(device->createRenderTarget(4, 4, 70, 0, 2, 0, 1));
+    ASSERT_NE(target, nullptr);
+    auto texture = target->colorAttachment(0);
+    std::vector<uint8_t> texels(2 * 2 * 4);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(10 * i);
+    auto source = device->createBuffer(texels.size() + 8, 0, 0);
+    std::memcpy(source->map(8, texels.size(), 2), texels.data(), texels.size());
+    source->unmap();
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto blit = commands->blitEncoder();
+    blit->copyBufferToTexture(source, 8, 8, texture, 0, 1, 1, 2, 2);
+    // Changing the buffer after recording changes nothing: the bytes were taken.
+    std::memset(source->map(0, 0, 2), 0xEE, 8 + texels.size());
+    source->unmap();
+    blit->endEncoding();
+    int errors = 0;
+    errors = test::errorsDuring([&] {
+        commands->commit();
+        commands->waitUntilCompleted();
+        device->waitUntilIdle();
+    });
+    EXPECT_EQ(errors, 0);
+    std::vector<uint8_t> image(4 * 4 * 4);
+    ASSERT_TRUE(target->readPixels(0, 0, 4, 4, image.data(), image.size(), 16));
+    // Texture row 1 is framebuffer row 2 counted from the top (GL rows run bottom-up).
+    EXPECT_EQ(image[(2 * 4 + 1) * 4 + 0], texels[0]);
+    EXPECT_EQ(image[(2 * 4 + 2) * 4 + 1], texels[5]);
+    EXPECT_EQ(image[(1 * 4 + 1) * 4 + 0], texels[8]);
+
+    // A pitch shorter than the row is refused when the copy replays.
+    auto bad = device->mainCommandQueue()->commandBuffer();
+    auto badBlit = bad->blitEncoder();
+    badBlit->copyBufferToTexture(source, 0, 4, texture, 0, 0, 0, 2, 2);
+    badBlit->endEncoding();
+    errors = test::errorsDuring([&] {
+        bad->commit();
+        bad->waitUntilCompleted();
+        device->waitUntilIdle();
+    });
+    EXPECT_EQ(errors, 1);
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql
