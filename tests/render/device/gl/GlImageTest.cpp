@@ -198,3 +198,56 @@ TEST_F(GlImageTest, StencilMasksWhereLaterDrawsLand) {
 
 } // namespace
 } // namespace ql
+
+#include "render/device/gl/GlView.h"
+
+namespace ql {
+namespace {
+
+TEST(GlViewTest, FormatsFollowTheSurfaceConfiguration) {
+    const struct {
+        int32_t color, depth, stencil;
+        uint32_t colorFormat, depthFormat;
+    } cases[] = {{-1, -1, 0, 70, 0},  {18888, 16, 0, 71, 250}, {565, 0, 8, 40, 253},
+                 {8888, 24, 8, 70, 255}, {-1, 24, 0, 70, 0},    {-1, 16, 8, 70, 0}};
+    for (const auto& c : cases) {
+        SurfaceConfig config;
+        config.color = c.color;
+        config.depth = c.depth;
+        config.stencil = c.stencil;
+        const GlViewFormats formats = glViewFormats(config);
+        EXPECT_EQ(formats.colorPixelFormat, c.colorFormat) << c.color;
+        EXPECT_EQ(formats.depthFormat, c.depthFormat) << c.depth << "/" << c.stencil;
+    }
+}
+
+TEST(GlViewTest, TheViewIsAFramebufferWhosePresentReadsBack) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    SurfaceConfig config;
+    config.depth = 24;
+    config.stencil = 8;
+    GlView view(device, config);
+    auto framebuffer = view.framebuffer(32, 16);
+    ASSERT_NE(framebuffer, nullptr);
+    EXPECT_EQ(view.framebuffer(32, 16), framebuffer); // kept while the size holds
+    EXPECT_NE(framebuffer->desc().stencilTexture, nullptr);
+    RenderPassDesc passDesc;
+    passDesc.colorAttachments[0].loadAction = 2;
+    passDesc.colorAttachments[0].clearValue = 0xFF0000FFu;
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    commands->renderEncoder(device->createPassDescription(passDesc), framebuffer)->endEncoding();
+    view.present(*commands, true);
+    commands->commit();
+    commands->waitUntilCompleted();
+    device->waitUntilIdle();
+    const std::vector<uint8_t> frame = view.lastFrame();
+    ASSERT_EQ(frame.size(), 32u * 16u * 4u);
+    EXPECT_EQ(frame[0], 255);
+    EXPECT_EQ(frame[1], 0);
+    EXPECT_NE(view.framebuffer(64, 16), framebuffer); // a new size makes a new one
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql
