@@ -54,10 +54,16 @@ GlBuffer::GlBuffer(std::weak_ptr<GlContext> device, uint64_t length, uint32_t st
 GlBuffer::~GlBuffer() { releaseNative(); }
 
 void GlBuffer::releaseNative() {
+    auto device = device_.lock();
+    if (device && !counted_) {
+        // Counted once: the bytes leave the live total when the native buffer goes.
+        counted_ = true;
+        device->frameStatistics()->addTotal(FrameTotal::kBufferBytes, -static_cast<int64_t>(length()));
+    }
     const uint32_t name = name_;
     name_ = 0;
     if (name == 0) return;
-    if (auto device = device_.lock()) {
+    if (device) {
         device->postToGlThread([name] { glDeleteBuffers(1, &name); });
     }
 }
@@ -90,6 +96,9 @@ uint32_t GlBuffer::bindTarget(uint32_t target) {
     ++glCallCount();
     std::lock_guard<std::mutex> lock(mutex_);
     if (dirty_) {
+        if (auto device = device_.lock()) {
+            device->frameStatistics()->addCounter(FrameCounter::kBufferUploadBytes, shadow_.size());
+        }
         glBufferData(target, static_cast<GLsizeiptr>(shadow_.size()), shadow_.empty() ? nullptr : shadow_.data(),
                      GL_DYNAMIC_DRAW);
         ++glCallCount();
@@ -738,6 +747,8 @@ std::shared_ptr<GpuBuffer> GlContext::createBuffer(uint64_t length, uint32_t sto
         return nullptr;
     }
     auto self = std::static_pointer_cast<GlContext>(shared_from_this());
+    frameStatistics()->addCounter(FrameCounter::kBufferCreatedBytes, length);
+    frameStatistics()->addTotal(FrameTotal::kBufferBytes, static_cast<int64_t>(length));
     return makeGpuObject<GlBuffer>(*this, "createBuffer", self, length, storage, usage);
 }
 

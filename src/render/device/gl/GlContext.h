@@ -75,6 +75,7 @@ private:
     std::mutex mutex_;
     uint32_t name_ = 0;
     bool dirty_ = true;
+    bool counted_ = false; // true once the bytes left the device's live total
     uint32_t access_ = 0;
 };
 

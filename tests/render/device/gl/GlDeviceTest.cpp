@@ -160,6 +160,23 @@ TEST_F(GlDeviceTest, UploadsAndReadBacksCheckLengthsOffsetsAndPitches) {
     }
 }
 
+TEST_F(GlDeviceTest, BufferBytesAreCountedWhileTheBufferLives) {
+    QL_REQUIRE_GL(device_);
+    FrameStatistics& stats = *device_->frameStatistics();
+    const uint64_t before = stats.total(FrameTotal::kBufferBytes);
+    auto buffer = device_->createBuffer(1000, 0, 0);
+    EXPECT_EQ(stats.total(FrameTotal::kBufferBytes), before + 1000);
+    EXPECT_GE(stats.counter(FrameCounter::kBufferCreatedBytes), 1000u);
+    buffer->releaseNative();
+    buffer->releaseNative(); // once only
+    EXPECT_EQ(stats.total(FrameTotal::kBufferBytes), before);
+    buffer.reset();
+    EXPECT_EQ(stats.total(FrameTotal::kBufferBytes), before);
+    std::shared_ptr<GpuBuffer> huge;
+    EXPECT_EQ(test::errorsDuring([&] { huge = device_->createBuffer(uint64_t{1} << 40, 0, 0); }), 1);
+    EXPECT_EQ(huge, nullptr);
+}
+
 TEST_F(GlDeviceTest, CompileAndLinkFailuresAreReportedWithTheShaderName) {
     QL_REQUIRE_GL(device_);
     const struct {
