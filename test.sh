@@ -21,6 +21,8 @@ done
 
 tools/install-deps.sh
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+# The GL device runs without a window; its image tests need Mesa's surfaceless EGL platform.
+export EGL_PLATFORM=surfaceless
 jobs=$(nproc)
 times=()
 now() { date +%s%3N; }

@@ -14,6 +14,8 @@
 #include "core/Log.h"
 #include "core/Task.h"
 #include "core/Time.h"
+#include "files/StandardDirectories.h"
+#include "render/device/gl/GlContext.h"
 #include "render/device/null/NullContext.h"
 #include "render/device/ql3dContext.h"
 
@@ -46,7 +48,7 @@ double percentile(std::vector<double> values, double fraction) {
 
 } // namespace
 
-int runFrames(int frames, double dt) {
+int runFrames(int frames, double dt, bool openGl) {
     const int errorsBefore = ql::getErrorCount();
     // The shell's set-up: clock, configuration, surface and device, then the frame loop.
     ql::SleepAwareClock::start();
@@ -54,11 +56,18 @@ int runFrames(int frames, double dt) {
     ql::GameInstance* game = ql::GameInstance::getInstance();
     ql::SurfaceConfig surface;
     game->defaultSettings(surface);
-    surface.allowedGraphicsApi = ql::GraphicsApi::kNull;
+    surface.allowedGraphicsApi = openGl ? (ql::GraphicsApi::kGles3 | ql::GraphicsApi::kGles2) : ql::GraphicsApi::kNull;
     std::shared_ptr<ql::ql3dContext> device = ql::selectRenderDevice(surface);
     if (!device) {
         std::fprintf(stderr, "client: no render device\n");
         return 1;
+    }
+    if (auto* gl = dynamic_cast<ql::GlContext*>(device.get())) {
+        // Linked programs are kept between runs in the caches folder (none when it cannot be found).
+        const ql::String caches = ql::getCachesDirectory();
+        if (!caches.isEmpty()) {
+            gl->setProgramCachePath(std::string(caches.c_str()) + "/gl_programs.bin");
+        }
     }
     device->loadShaderLibraries();
     game->onResize(kViewWidth, kViewHeight);
@@ -68,8 +77,27 @@ int runFrames(int frames, double dt) {
     uint64_t framesDrawn = 0;
     {
         ql::FrameDriver driver(device, game, &config, kViewWidth, kViewHeight);
-        const int drawn = dt > 0.0 ? driver.runFixedStep(frames, static_cast<float>(dt), &frameMilliseconds)
-                                   : driver.runPaced(frames, &frameMilliseconds);
+        auto run = [&](int count) {
+            return dt > 0.0 ? driver.runFixedStep(count, static_cast<float>(dt), &frameMilliseconds)
+                            : driver.runPaced(count, &frameMilliseconds);
+        };
+        // On the GL device the last frame's present reads the view's pixels back.
+        auto* view = dynamic_cast<ql::GlFramebuffer*>(driver.framebuffer().get());
+        int drawn = run(openGl && frames > 0 ? frames - 1 : frames);
+        if (openGl && frames > 0) {
+            if ((view = dynamic_cast<ql::GlFramebuffer*>(driver.framebuffer().get())) != nullptr) {
+                view->requestReadBack();
+            }
+            drawn += run(1);
+            device->waitUntilIdle();
+            if ((view = dynamic_cast<ql::GlFramebuffer*>(driver.framebuffer().get())) != nullptr) {
+                const std::vector<uint8_t> pixels = view->lastFrame();
+                uint32_t sum = 0;
+                for (uint8_t byte : pixels) sum = sum * 31u + byte;
+                std::printf("last frame: %ux%u read back, %zu bytes, checksum %08x\n", view->width(), view->height(),
+                            pixels.size(), sum);
+            }
+        }
         framesDrawn = static_cast<uint64_t>(drawn);
     }
     const ql::ModeManager* modes = game->modeManager();

@@ -33,7 +33,7 @@ namespace {
 
 void printUsage() {
     std::printf("usage: client [--server HOST:PORT] [--frames N] [--dt S] [--seconds N] [--content DIR]\n"
-                "       client --offline --frames N [--dt S]\n"
+                "       client --offline --frames N [--dt S] [--device null|gl]\n"
                 "       client [--data DIR] [--check-data [DIR]] [--check-map FILE [MODE]] [--home-data FILE]\n"
                 "              [--version] [--help]\n"
                 "Without a data option the client is the game: it loads the content, connects to the server\n"
@@ -55,6 +55,8 @@ void printUsage() {
                 "  --frames N      stops after N frames (frames run on the null render device)\n"
                 "  --dt S          every frame advances the game by S seconds; the game client paces frames at\n"
                 "                  S in real time (default 1/60), --offline runs them as fast as they run\n"
+                "  --device gl     with --offline: runs those frames on the OpenGL ES device without a window\n"
+                "                  (Mesa EGL) and reads the last frame back\n"
                 "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
 }
 
@@ -151,6 +153,7 @@ int main(int argc, char** argv) {
     bool offline = false;
     bool dataOption = false;
     ClientRunOptions run;
+    bool openGl = false;
     if (const char* env = std::getenv("QL_CONTENT_DIR"); env && *env) contentDir = env;
     const char* backtraces = std::getenv("QL_ERROR_BACKTRACES");
     ql::setErrorBacktraces(backtraces != nullptr && std::strcmp(backtraces, "1") == 0);
@@ -234,6 +237,15 @@ int main(int argc, char** argv) {
             }
             continue;
         }
+        if (!std::strcmp(argv[i], "--device") && i + 1 < argc) {
+            ++i;
+            if (std::strcmp(argv[i], "gl") != 0 && std::strcmp(argv[i], "null") != 0) {
+                std::fprintf(stderr, "client: --device takes null or gl\n");
+                return 2;
+            }
+            openGl = std::strcmp(argv[i], "gl") == 0;
+            continue;
+        }
         if (!std::strcmp(argv[i], "--content") && i + 1 < argc) {
             contentDir = argv[++i];
             continue;
@@ -247,7 +259,7 @@ int main(int argc, char** argv) {
     ql::setSignatureFailureHandler(ql::reportSignatureFailure);
     if (offline) {
         const int runFramesCount = static_cast<int>(frames >= 0 ? frames : 60);
-        const int status = runFrames(runFramesCount, frameStep);
+        const int status = runFrames(runFramesCount, frameStep, openGl);
         const int effectsStatus = runEffectLibrary(contentDir, runFramesCount, frameStep);
         return status != 0 ? status : effectsStatus;
     }

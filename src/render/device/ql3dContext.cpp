@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "core/String.h"
+#include "render/device/gl/GlContext.h"
 #include "render/device/null/NullContext.h"
 
 namespace ql {
@@ -147,7 +148,9 @@ std::shared_ptr<ql3dContext> selectRenderDevice(const SurfaceConfig& config) {
         // No Metal on this platform: the OpenGL ES 2 fall-back becomes allowed.
         surfaceConfigHolder().allowedGraphicsApi |= GraphicsApi::kGles2;
     }
-    // This build has no OpenGL ES back end yet; with no device made the result stays empty.
+    if (!result && (surfaceConfigHolder().allowedGraphicsApi & (GraphicsApi::kGles3 | GraphicsApi::kGles2)) != 0) {
+        result = createGlContext(surfaceConfigHolder());
+    }
     if (!result) {
         reportError(kNoDevice, false);
         return nullptr;

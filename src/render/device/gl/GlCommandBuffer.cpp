@@ -1,0 +1,764 @@
+#include <GLES3/gl3.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/Log.h"
+#include "render/device/gl/GlContext.h"
+#include "render/device/gl/GlDrawState.h"
+
+// Every GL call of the replay is counted.
+#define QL_GL(call) (glCallCount().fetch_add(1, std::memory_order_relaxed), call)
+
+namespace ql {
+
+namespace {
+
+const GLenum kPrimitive[] = {GL_POINTS, GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP};
+const GLenum kCompare[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+const GLenum kStencilOp[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+const GLenum kBlendFactor[] = {GL_ZERO,
+                               GL_ONE,
+                               GL_SRC_COLOR,
+                               GL_ONE_MINUS_SRC_COLOR,
+                               GL_SRC_ALPHA,
+                               GL_ONE_MINUS_SRC_ALPHA,
+                               GL_DST_COLOR,
+                               GL_ONE_MINUS_DST_COLOR,
+                               GL_DST_ALPHA,
+                               GL_ONE_MINUS_DST_ALPHA,
+                               GL_SRC_ALPHA_SATURATE,
+                               GL_CONSTANT_COLOR,
+                               GL_ONE_MINUS_CONSTANT_COLOR,
+                               GL_CONSTANT_ALPHA,
+                               GL_ONE_MINUS_CONSTANT_ALPHA};
+const GLenum kBlendOp[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
+
+template <size_t N>
+GLenum lookup(const GLenum (&table)[N], uint32_t index) {
+    return index < N ? table[index] : 0;
+}
+
+// Components, GL type and normalisation of a vertex format code; false for codes not drawn here.
+bool vertexFormat(uint32_t code, GLint* size, GLenum* type, GLboolean* normalized) {
+    switch (code) {
+    case 3: *size = 4; *type = GL_UNSIGNED_BYTE; *normalized = GL_FALSE; return true;
+    case 9: *size = 4; *type = GL_UNSIGNED_BYTE; *normalized = GL_TRUE; return true;
+    case 28: case 29: case 30: case 31:
+        *size = static_cast<GLint>(code - 27);
+        *type = GL_FLOAT;
+        *normalized = GL_FALSE;
+        return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+// ---- Draw-state cache
+
+void GlContext::DrawState::reset() {
+    for (uint32_t unit = 0; unit < 16; ++unit) {
+        if (boundTextures[unit] != 0) {
+            QL_GL(glActiveTexture(GL_TEXTURE0 + unit));
+            QL_GL(glBindTexture(GL_TEXTURE_2D, 0));
+        }
+        if (boundSamplers[unit] != 0) QL_GL(glBindSampler(unit, 0));
+    }
+    for (uint32_t i = 0; i < 8; ++i) {
+        if (boundUniforms[i] != nullptr) QL_GL(glBindBufferBase(GL_UNIFORM_BUFFER, i, 0));
+    }
+    for (uint32_t i = 0; i < 16; ++i) {
+        if ((enabledAttributes & (1u << i)) != 0) QL_GL(glDisableVertexAttribArray(i));
+    }
+    *this = DrawState();
+}
+
+bool GlContext::DrawState::apply() {
+    if (pipeline == nullptr || depthStencil == nullptr || pipeline->program() == 0) {
+        return false;
+    }
+    const RenderPipelineDesc& p = pipeline->desc();
+    if (pipeline != appliedPipeline) {
+        if (program != pipeline->program()) {
+            QL_GL(glUseProgram(pipeline->program()));
+            program = pipeline->program();
+        }
+        const ColorAttachmentDesc& c = p.colorAttachments[0];
+        const bool blend = !(c.sourceRgbBlendFactor == 1 && c.destinationRgbBlendFactor == 0 &&
+                             c.sourceAlphaBlendFactor == 1 && c.destinationAlphaBlendFactor == 0 &&
+                             c.rgbBlendOperation == 0 && c.alphaBlendOperation == 0);
+        if (blend) {
+            QL_GL(glEnable(GL_BLEND));
+            QL_GL(glBlendFuncSeparate(lookup(kBlendFactor, c.sourceRgbBlendFactor),
+                                      lookup(kBlendFactor, c.destinationRgbBlendFactor),
+                                      lookup(kBlendFactor, c.sourceAlphaBlendFactor),
+                                      lookup(kBlendFactor, c.destinationAlphaBlendFactor)));
+            QL_GL(glBlendEquationSeparate(lookup(kBlendOp, c.rgbBlendOperation), lookup(kBlendOp, c.alphaBlendOperation)));
+        } else {
+            QL_GL(glDisable(GL_BLEND));
+        }
+        // Write mask bits: 8 red, 4 green, 2 blue, 1 alpha.
+        QL_GL(glColorMask((c.writeMask & 8) != 0, (c.writeMask & 4) != 0, (c.writeMask & 2) != 0, (c.writeMask & 1) != 0));
+        if (p.cullMode == 0) {
+            QL_GL(glDisable(GL_CULL_FACE));
+        } else {
+            QL_GL(glEnable(GL_CULL_FACE));
+            QL_GL(glCullFace(p.cullMode == 1 ? GL_FRONT : GL_BACK));
+            QL_GL(glFrontFace(p.winding == 0 ? GL_CW : GL_CCW));
+        }
+        appliedPipeline = pipeline;
+        // The vertex layouts belong to the pipeline: rebind every stream.
+        boundVertexBuffers.fill(nullptr);
+    }
+    if (depthStencil != appliedDepthStencil || stencilFront != appliedStencilFront || stencilBack != appliedStencilBack) {
+        const DepthStencilDesc& d = depthStencil->desc();
+        if (d.depthCompare == 7 && !d.depthWriteEnabled) {
+            QL_GL(glDisable(GL_DEPTH_TEST));
+        } else {
+            QL_GL(glEnable(GL_DEPTH_TEST));
+            QL_GL(glDepthFunc(lookup(kCompare, d.depthCompare)));
+        }
+        QL_GL(glDepthMask(d.depthWriteEnabled ? GL_TRUE : GL_FALSE));
+        if (d.stencilEnabled) {
+            QL_GL(glEnable(GL_STENCIL_TEST));
+            const StencilFace* faces[2] = {&d.front, &d.back};
+            const GLenum glFaces[2] = {GL_FRONT, GL_BACK};
+            for (int i = 0; i < 2; ++i) {
+                const StencilFace& f = *faces[i];
+                const uint32_t reference = stencilReferenceSet ? (i == 0 ? stencilFront : stencilBack) : f.reference;
+                QL_GL(glStencilFuncSeparate(glFaces[i], lookup(kCompare, f.compare), static_cast<GLint>(reference),
+                                            f.readMask));
+                QL_GL(glStencilOpSeparate(glFaces[i], lookup(kStencilOp, f.stencilFailure),
+                                          lookup(kStencilOp, f.depthFailure), lookup(kStencilOp, f.depthStencilPass)));
+                QL_GL(glStencilMaskSeparate(glFaces[i], f.writeMask));
+            }
+        } else {
+            QL_GL(glDisable(GL_STENCIL_TEST));
+        }
+        appliedDepthStencil = depthStencil;
+        appliedStencilFront = stencilFront;
+        appliedStencilBack = stencilBack;
+    }
+    // Vertex streams.
+    uint32_t wanted = 0;
+    for (const VertexLayout& layout : p.vertexLayouts) {
+        const uint32_t index = layout.bufferIndex & 3;
+        GlBuffer* buffer = vertexBuffers[index];
+        if (buffer == nullptr) continue;
+        for (const VertexAttribute& a : layout.attributes) {
+            if (a.location < 16) wanted |= 1u << a.location;
+        }
+        if (boundVertexBuffers[index] == buffer && boundVertexOffsets[index] == vertexOffsets[index]) continue;
+        glCallCount().fetch_add(1, std::memory_order_relaxed);
+        buffer->bindTarget(GL_ARRAY_BUFFER);
+        for (const VertexAttribute& a : layout.attributes) {
+            GLint size = 0;
+            GLenum type = 0;
+            GLboolean normalized = GL_FALSE;
+            if (a.location >= 16 || !vertexFormat(a.format, &size, &type, &normalized)) continue;
+            QL_GL(glVertexAttribPointer(a.location, size, type, normalized, static_cast<GLsizei>(layout.stride),
+                                        reinterpret_cast<const void*>(static_cast<uintptr_t>(vertexOffsets[index] + a.offset))));
+            QL_GL(glVertexAttribDivisor(a.location, layout.stepFunction == 2 ? layout.stepRate : 0));
+        }
+        boundVertexBuffers[index] = buffer;
+        boundVertexOffsets[index] = vertexOffsets[index];
+    }
+    for (uint32_t i = 0; i < 16; ++i) {
+        const uint32_t bit = 1u << i;
+        if ((wanted & bit) != (enabledAttributes & bit)) {
+            if ((wanted & bit) != 0) {
+                QL_GL(glEnableVertexAttribArray(i));
+            } else {
+                QL_GL(glDisableVertexAttribArray(i));
+            }
+        }
+    }
+    enabledAttributes = wanted;
+    for (uint32_t i = 0; i < 8; ++i) {
+        if (uniformBuffers[i] != boundUniforms[i] || uniformOffsets[i] != boundUniformOffsets[i]) {
+            if (uniformBuffers[i] != nullptr) {
+                const uint32_t name = uniformBuffers[i]->bindTarget(GL_UNIFORM_BUFFER);
+                const uint64_t size = uniformBuffers[i]->length() - std::min(uniformOffsets[i], uniformBuffers[i]->length());
+                QL_GL(glBindBufferRange(GL_UNIFORM_BUFFER, i, name, static_cast<GLintptr>(uniformOffsets[i]),
+                                        static_cast<GLsizeiptr>(size)));
+            }
+            boundUniforms[i] = uniformBuffers[i];
+            boundUniformOffsets[i] = uniformOffsets[i];
+        }
+    }
+    for (uint32_t unit = 0; unit < 16; ++unit) {
+        const uint32_t name = textures[unit] != nullptr ? textures[unit]->name() : 0;
+        if (name != boundTextures[unit]) {
+            QL_GL(glActiveTexture(GL_TEXTURE0 + unit));
+            QL_GL(glBindTexture(textures[unit] != nullptr ? textures[unit]->target() : GL_TEXTURE_2D, name));
+            boundTextures[unit] = name;
+        }
+        const uint32_t sampler = samplers[unit] != nullptr ? samplers[unit]->name() : 0;
+        if (sampler != boundSamplers[unit]) {
+            QL_GL(glBindSampler(unit, sampler));
+            boundSamplers[unit] = sampler;
+        }
+    }
+    return true;
+}
+
+// ---- Stream pool
+
+std::unique_ptr<GlStreamPool::Block> GlStreamPool::take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.empty()) {
+        auto block = std::make_unique<Block>();
+        block->resize(kBlockPackets);
+        return block;
+    }
+    auto block = std::move(free_.back());
+    free_.pop_back();
+    return block;
+}
+
+void GlStreamPool::give(std::unique_ptr<Block> block) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.size() < 256) free_.push_back(std::move(block));
+}
+
+// ---- Queue
+
+std::shared_ptr<CommandBuffer> GlCommandQueue::commandBuffer() {
+    auto device = device_.lock();
+    if (!device) return nullptr;
+    const uint64_t serial = serialCounter_.fetch_add(1) + 1;
+    return std::make_shared<GlCommandBuffer>(device, shared_from_this(), pool_, serial);
+}
+
+std::shared_ptr<ql3dContext> GlCommandQueue::device() const { return device_.lock(); }
+
+void GlCommandQueue::enqueue(const std::shared_ptr<GlCommandBuffer>& buffer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (serials_.insert(buffer->serial()).second) order_.push_back(buffer);
+}
+
+bool GlCommandQueue::run(GlContext& device) {
+    for (;;) {
+        std::shared_ptr<GlCommandBuffer> next;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (order_.empty()) return false;
+            if (!order_.front()->isReady()) return true;
+            next = order_.front();
+            order_.pop_front();
+            serials_.erase(next->serial());
+        }
+        next->replay(device);
+    }
+}
+
+// ---- Command buffer
+
+GlCommandBuffer::GlCommandBuffer(const std::shared_ptr<GlContext>& device, std::shared_ptr<GlCommandQueue> queue,
+                                 std::shared_ptr<GlStreamPool> pool, uint64_t serial)
+    : CommandBuffer(device), queue_(std::move(queue)), pool_(std::move(pool)), serial_(serial) {}
+
+GlCommandBuffer::~GlCommandBuffer() {
+    for (auto& block : blocks_) pool_->give(std::move(block));
+}
+
+GlPacket& GlCommandBuffer::append(uint32_t id) {
+    if (blocks_.empty() || usedInLast_ == GlStreamPool::kBlockPackets) {
+        blocks_.push_back(pool_->take());
+        usedInLast_ = 0;
+    }
+    GlPacket& packet = (*blocks_.back())[usedInLast_++];
+    packet = GlPacket();
+    packet.id = id;
+    ++packetCount_;
+    return packet;
+}
+
+std::shared_ptr<BlitEncoder> GlCommandBuffer::blitEncoder() {
+    encoderOpen_ = true;
+    return std::make_shared<GlBlitEncoder>(std::static_pointer_cast<GlCommandBuffer>(shared_from_this()));
+}
+
+std::shared_ptr<ql3dRenderEncoder> GlCommandBuffer::renderEncoder(const std::shared_ptr<PassDescription>& pass,
+                                                                  const std::shared_ptr<ql3dFramebuffer>& framebuffer) {
+    auto gl = std::dynamic_pointer_cast<GlFramebuffer>(framebuffer);
+    if (!pass || !gl) {
+        reportError("GL render encoder: no pass or no GL framebuffer", false);
+        return nullptr;
+    }
+    encoderOpen_ = true;
+    auto owner = device();
+    const bool instancing = owner && owner->supportsFeature(4);
+    auto encoder = std::make_shared<GlRenderEncoder>(std::static_pointer_cast<GlCommandBuffer>(shared_from_this()),
+                                                     pass, framebuffer, instancing);
+    encoder->setViewport(0, 0, static_cast<float>(framebuffer->width()), static_cast<float>(framebuffer->height()), 0, 1);
+    return encoder;
+}
+
+void GlCommandBuffer::enqueue() { queue_->enqueue(std::static_pointer_cast<GlCommandBuffer>(shared_from_this())); }
+
+void GlCommandBuffer::commit() {
+    committed_ = true;
+    enqueue();
+    auto device = std::static_pointer_cast<GlContext>(queue_->device());
+    if (device) {
+        auto self = std::static_pointer_cast<GlCommandBuffer>(shared_from_this());
+        auto queue = queue_;
+        device->postToGlThread([device, queue, self] {
+            self->markCommitSeen();
+            device->activateQueue(queue);
+            device->runActiveQueues();
+        });
+    }
+    accountCommit();
+}
+
+void GlCommandBuffer::presentFramebuffer(const std::shared_ptr<ql3dFramebuffer>& framebuffer) {
+    CommandBuffer::presentFramebuffer(framebuffer);
+    presented_ = framebuffer;
+}
+
+void GlCommandBuffer::waitUntilCompleted() {
+    auto device = std::static_pointer_cast<GlContext>(queue_->device());
+    if (device && device->isGlThread()) {
+        reportError("GL: waitUntilCompleted on the GL thread would wait for itself", false);
+        return;
+    }
+    // The signal is put back: every later wait (from any thread) returns at once too.
+    completion_.wait();
+    completion_.post();
+}
+
+bool GlCommandBuffer::isReady() const {
+    if (!commitSeen_) return false;
+    for (const auto& fence : fencesToWait_) {
+        if (!fence->signalled.load(std::memory_order_acquire)) return false;
+    }
+    return true;
+}
+
+void GlCommandBuffer::replay(GlContext& device) {
+    GlContext::DrawState& state = device.drawState();
+    state.reset();
+    const PassDescription* pass = nullptr;
+    GlFramebuffer* framebuffer = nullptr;
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+        const size_t used = b + 1 == blocks_.size() ? usedInLast_ : GlStreamPool::kBlockPackets;
+        for (size_t i = 0; i < used; ++i) {
+            const GlPacket& k = (*blocks_[b])[i];
+            switch (k.id) {
+            case kGlBeginPass: {
+                pass = static_cast<const PassDescription*>(k.offset != 0 ? reinterpret_cast<void*>(k.offset) : nullptr);
+                framebuffer = static_cast<GlFramebuffer*>(k.object);
+                for (GLenum cap : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_CULL_FACE, GL_DITHER,
+                                   GL_POLYGON_OFFSET_FILL, GL_SAMPLE_ALPHA_TO_COVERAGE, GL_SAMPLE_COVERAGE}) {
+                    QL_GL(glDisable(cap));
+                }
+                QL_GL(glDepthMask(GL_FALSE));
+                QL_GL(glBindFramebuffer(GL_FRAMEBUFFER, framebuffer->name()));
+                state.framebufferWidth = framebuffer->width();
+                state.framebufferHeight = framebuffer->height();
+                const RenderPassDesc& d = pass->desc();
+                GLbitfield clear = 0;
+                const RenderPassAttachment& c = d.colorAttachments[0];
+                if (c.loadAction == 2 && framebuffer->colorAttachment(0)) {
+                    const uint32_t v = c.clearValue;
+                    QL_GL(glClearColor(((v >> 24) & 255) / 255.0f, ((v >> 16) & 255) / 255.0f, ((v >> 8) & 255) / 255.0f,
+                                       (v & 255) / 255.0f));
+                    QL_GL(glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE));
+                    clear |= GL_COLOR_BUFFER_BIT;
+                }
+                if (d.depthAttachment.loadAction == 2 && framebuffer->desc().depthTexture) {
+                    QL_GL(glClearDepthf(d.depthClear()));
+                    QL_GL(glDepthMask(GL_TRUE));
+                    clear |= GL_DEPTH_BUFFER_BIT;
+                }
+                if (d.stencilAttachment.loadAction == 2 && framebuffer->desc().stencilTexture) {
+                    QL_GL(glClearStencil(static_cast<GLint>(d.stencilAttachment.clearValue)));
+                    QL_GL(glStencilMask(0xFF));
+                    clear |= GL_STENCIL_BUFFER_BIT;
+                }
+                if (clear != 0) QL_GL(glClear(clear));
+                QL_GL(glDepthMask(GL_FALSE));
+                break;
+            }
+            case kGlEndPass: {
+                if (framebuffer != nullptr && pass != nullptr) {
+                    // A resolve or a copy out of the pass must not be cut by the last draw's scissor.
+                    QL_GL(glDisable(GL_SCISSOR_TEST));
+                    GLenum discard[3];
+                    GLsizei count = 0;
+                    const RenderPassDesc& d = pass->desc();
+                    if (framebuffer->colorAttachment(0) && d.colorAttachments[0].storeAction == 0) {
+                        discard[count++] = GL_COLOR_ATTACHMENT0;
+                    }
+                    if (framebuffer->desc().depthTexture && d.depthAttachment.storeAction == 0) {
+                        discard[count++] = GL_DEPTH_ATTACHMENT;
+                    }
+                    if (framebuffer->desc().stencilTexture && d.stencilAttachment.storeAction == 0) {
+                        discard[count++] = GL_STENCIL_ATTACHMENT;
+                    }
+                    if (count > 0) QL_GL(glInvalidateFramebuffer(GL_FRAMEBUFFER, count, discard));
+                }
+                state.reset();
+                pass = nullptr;
+                framebuffer = nullptr;
+                break;
+            }
+            case kGlViewport: {
+                // Top-left origin in, bottom-left origin out.
+                const float y = static_cast<float>(state.framebufferHeight) - k.f[1] - k.f[3];
+                QL_GL(glViewport(static_cast<GLint>(k.f[0]), static_cast<GLint>(y), static_cast<GLsizei>(k.f[2]),
+                                 static_cast<GLsizei>(k.f[3])));
+                QL_GL(glDepthRangef(k.f[4], k.f[5]));
+                break;
+            }
+            case kGlScissor: {
+                const auto x = static_cast<int64_t>(k.f[0]);
+                const auto y = static_cast<int64_t>(k.f[1]);
+                const auto w = static_cast<int64_t>(k.f[2]);
+                const auto h = static_cast<int64_t>(k.f[3]);
+                if (x == 0 && y == 0 && w == state.framebufferWidth && h == state.framebufferHeight) {
+                    QL_GL(glDisable(GL_SCISSOR_TEST));
+                } else {
+                    QL_GL(glEnable(GL_SCISSOR_TEST));
+                    QL_GL(glScissor(static_cast<GLint>(x), static_cast<GLint>(state.framebufferHeight - y - h),
+                                    static_cast<GLsizei>(std::max<int64_t>(w, 0)), static_cast<GLsizei>(std::max<int64_t>(h, 0))));
+                }
+                break;
+            }
+            case kGlPipeline: state.pipeline = static_cast<GlRenderPipeline*>(k.object); break;
+            case kGlDepthStencil: state.depthStencil = static_cast<const DepthStencilState*>(k.object); break;
+            case kGlVertexBuffer:
+                state.vertexBuffers[k.u[0] & 3] = static_cast<GlBuffer*>(k.object);
+                state.vertexOffsets[k.u[0] & 3] = k.offset;
+                break;
+            case kGlVertexUniforms:
+            case kGlFragmentUniforms: {
+                const uint32_t slot = (k.id == kGlVertexUniforms ? 0 : 4) + (k.u[0] & 3);
+                state.uniformBuffers[slot] = static_cast<GlBuffer*>(k.object);
+                state.uniformOffsets[slot] = k.offset;
+                break;
+            }
+            case kGlTexture: state.textures[k.u[0] & 15] = static_cast<GlTexture*>(k.object); break;
+            case kGlSampler: state.samplers[k.u[0] & 15] = static_cast<GlSamplerState*>(k.object); break;
+            case kGlStencilReference:
+                state.stencilFront = k.u[0];
+                state.stencilBack = k.u[1];
+                state.stencilReferenceSet = true;
+                break;
+            case kGlDepthBias:
+                // Stays on for the rest of the pass.
+                QL_GL(glEnable(GL_POLYGON_OFFSET_FILL));
+                QL_GL(glPolygonOffset(k.f[1], k.f[0]));
+                break;
+            case kGlBlendColor: QL_GL(glBlendColor(k.f[0], k.f[1], k.f[2], k.f[3])); break;
+            case kGlDraw: {
+                if (!state.apply()) break;
+                const GLenum mode = lookup(kPrimitive, k.u[0]);
+                if (k.u[3] <= 1) {
+                    QL_GL(glDrawArrays(mode, static_cast<GLint>(k.u[1]), static_cast<GLsizei>(k.u[2])));
+                } else {
+                    QL_GL(glDrawArraysInstanced(mode, static_cast<GLint>(k.u[1]), static_cast<GLsizei>(k.u[2]),
+                                                static_cast<GLsizei>(k.u[3])));
+                }
+                break;
+            }
+            case kGlDrawIndexed: {
+                auto* indices = static_cast<GlBuffer*>(k.object);
+                if (indices == nullptr || !state.apply()) break;
+                if (indices != state.elementBuffer) {
+                    indices->bindTarget(GL_ELEMENT_ARRAY_BUFFER);
+                    state.elementBuffer = indices;
+                }
+                const GLenum mode = lookup(kPrimitive, k.u[0]);
+                const GLenum type = k.u[2] == 0 ? GL_UNSIGNED_SHORT : k.u[2] == 1 ? GL_UNSIGNED_INT : 0;
+                const auto* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(k.offset));
+                if (k.u[3] <= 1) {
+                    QL_GL(glDrawElements(mode, static_cast<GLsizei>(k.u[1]), type, offset));
+                } else {
+                    QL_GL(glDrawElementsInstanced(mode, static_cast<GLsizei>(k.u[1]), type, offset,
+                                                  static_cast<GLsizei>(k.u[3])));
+                }
+                break;
+            }
+            case kGlCopyBufferToTexture: {
+                auto* texture = static_cast<GlTexture*>(k.object);
+                const auto* bytes = reinterpret_cast<const std::vector<uint8_t>*>(static_cast<uintptr_t>(k.offset));
+                if (texture == nullptr || bytes == nullptr) break;
+                glCallCount().fetch_add(1, std::memory_order_relaxed);
+                texture->uploadRegion(k.u[1], 0, k.u[2], k.u[3], static_cast<uint32_t>(k.f[0]),
+                                      static_cast<uint32_t>(k.f[1]), bytes->data(), bytes->size(), k.u[0]);
+                break;
+            }
+            case kGlGenerateMipmaps: {
+                auto* texture = static_cast<GlTexture*>(k.object);
+                if (texture == nullptr || texture->target() != GL_TEXTURE_2D) break;
+                GLint previous = 0;
+                QL_GL(glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous));
+                QL_GL(glBindTexture(GL_TEXTURE_2D, texture->name()));
+                QL_GL(glHint(GL_GENERATE_MIPMAP_HINT, GL_NICEST));
+                QL_GL(glGenerateMipmap(GL_TEXTURE_2D));
+                QL_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR));
+                QL_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
+                QL_GL(glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous)));
+                break;
+            }
+            default: break;
+            }
+        }
+        pool_->give(std::move(blocks_[b]));
+    }
+    blocks_.clear();
+    usedInLast_ = 0;
+    keptBytes_.clear();
+    state.reset();
+    QL_GL(glBindFramebuffer(GL_FRAMEBUFFER, 0));
+    QL_GL(glFlush());
+    if (auto presented = std::dynamic_pointer_cast<GlFramebuffer>(presented_)) {
+        presented->onPresented();
+    }
+    presented_.reset();
+    bool signalled = false;
+    for (const auto& fence : fencesToSignal_) {
+        fence->signalled.store(true, std::memory_order_release);
+        signalled = true;
+    }
+    completion_.post();
+    complete();
+    reset();
+    if (signalled) {
+        // Fences just signalled may unblock other queues.
+        auto owner = std::static_pointer_cast<GlContext>(device.shared_from_this());
+        device.postToGlThread([owner] { owner->runActiveQueues(); });
+    }
+}
+
+// ---- Render encoder
+
+GlRenderEncoder::GlRenderEncoder(std::shared_ptr<GlCommandBuffer> commandBuffer, std::shared_ptr<PassDescription> pass,
+                                 std::shared_ptr<ql3dFramebuffer> framebuffer, bool instancing)
+    : ql3dRenderEncoder(commandBuffer, pass, framebuffer), instancing_(instancing) {
+    track(framebuffer);
+    track(pass);
+    GlPacket& k = buffer().append(kGlBeginPass);
+    k.object = framebuffer.get();
+    k.offset = reinterpret_cast<uintptr_t>(pass.get());
+    recordPassTraffic();
+}
+
+void GlRenderEncoder::endEncoding() {
+    buffer().append(kGlEndPass);
+    buffer().setEncoderOpen(false);
+    ql3dRenderEncoder::endEncoding();
+}
+
+void GlRenderEncoder::waitForFence(const std::shared_ptr<GpuFence>& fence) {
+    if (auto gl = std::dynamic_pointer_cast<GlFence>(fence)) buffer().addFenceToWait(gl);
+}
+
+void GlRenderEncoder::updateFence(const std::shared_ptr<GpuFence>& fence) {
+    if (auto gl = std::dynamic_pointer_cast<GlFence>(fence)) {
+        gl->signalled.store(false, std::memory_order_release);
+        buffer().addFenceToSignal(gl);
+    }
+}
+
+bool GlRenderEncoder::setViewport(float originX, float originY, float width, float height, float znear, float zfar) {
+    const bool changed = ql3dRenderEncoder::setViewport(originX, originY, width, height, znear, zfar);
+    GlPacket& k = buffer().append(kGlViewport);
+    k.f[0] = originX;
+    k.f[1] = originY;
+    k.f[2] = width;
+    k.f[3] = height;
+    k.f[4] = znear;
+    k.f[5] = zfar;
+    return changed;
+}
+
+void GlRenderEncoder::setScissorRect(float x, float y, float width, float height) {
+    ql3dRenderEncoder::setScissorRect(x, y, width, height);
+    GlPacket& k = buffer().append(kGlScissor);
+    k.f[0] = x;
+    k.f[1] = y;
+    k.f[2] = width;
+    k.f[3] = height;
+}
+
+void GlRenderEncoder::setPipelineState(const std::shared_ptr<RenderPipelineState>& state) {
+    track(state);
+    buffer().append(kGlPipeline).object = dynamic_cast<GlRenderPipeline*>(state.get());
+    buffer().addCounter(static_cast<FrameCounter>(9), 1);
+}
+
+void GlRenderEncoder::setDepthStencilState(const std::shared_ptr<DepthStencilState>& state) {
+    track(state);
+    buffer().append(kGlDepthStencil).object = state.get();
+    buffer().addCounter(static_cast<FrameCounter>(10), 1);
+}
+
+void GlRenderEncoder::setVertexBuffer(const std::shared_ptr<GpuBuffer>& gpuBuffer, uint64_t offset, uint32_t index) {
+    track(gpuBuffer);
+    GlPacket& k = buffer().append(kGlVertexBuffer);
+    k.object = dynamic_cast<GlBuffer*>(gpuBuffer.get());
+    k.offset = offset;
+    k.u[0] = index;
+}
+
+void GlRenderEncoder::setVertexUniformBuffer(const std::shared_ptr<GpuBuffer>& gpuBuffer, uint64_t offset,
+                                             uint32_t index) {
+    track(gpuBuffer);
+    GlPacket& k = buffer().append(kGlVertexUniforms);
+    k.object = dynamic_cast<GlBuffer*>(gpuBuffer.get());
+    k.offset = offset;
+    k.u[0] = index;
+}
+
+void GlRenderEncoder::setFragmentUniformBuffer(const std::shared_ptr<GpuBuffer>& gpuBuffer, uint64_t offset,
+                                               uint32_t index) {
+    track(gpuBuffer);
+    GlPacket& k = buffer().append(kGlFragmentUniforms);
+    k.object = dynamic_cast<GlBuffer*>(gpuBuffer.get());
+    k.offset = offset;
+    k.u[0] = index;
+}
+
+void GlRenderEncoder::setVertexTexture(const std::shared_ptr<GpuTexture>& texture, uint32_t index) {
+    setFragmentTexture(texture, index);
+}
+
+void GlRenderEncoder::setFragmentTexture(const std::shared_ptr<GpuTexture>& texture, uint32_t index) {
+    track(texture);
+    GlPacket& k = buffer().append(kGlTexture);
+    k.object = dynamic_cast<GlTexture*>(texture.get());
+    k.u[0] = index;
+}
+
+void GlRenderEncoder::setFragmentSamplerState(const std::shared_ptr<SamplerState>& state, uint32_t index) {
+    track(state);
+    GlPacket& k = buffer().append(kGlSampler);
+    k.object = dynamic_cast<GlSamplerState*>(state.get());
+    k.u[0] = index;
+}
+
+void GlRenderEncoder::setStencilReference(uint32_t front, uint32_t back) {
+    GlPacket& k = buffer().append(kGlStencilReference);
+    k.u[0] = front;
+    k.u[1] = back;
+}
+
+void GlRenderEncoder::setDepthBias(float depthBias, float slopeScale, float clamp) {
+    GlPacket& k = buffer().append(kGlDepthBias);
+    k.f[0] = depthBias;
+    k.f[1] = slopeScale;
+    k.f[2] = clamp;
+}
+
+void GlRenderEncoder::draw(uint32_t primitiveType, uint32_t vertexStart, uint32_t vertexCount, uint32_t instanceCount) {
+    if (instanceCount > 1 && !instancing_) return;
+    GlPacket& k = buffer().append(kGlDraw);
+    k.u[0] = primitiveType;
+    k.u[1] = vertexStart;
+    k.u[2] = vertexCount;
+    k.u[3] = instanceCount;
+    buffer().addCounter(static_cast<FrameCounter>(7), primitiveCount(primitiveType, vertexCount));
+    buffer().addCounter(static_cast<FrameCounter>(8), 1);
+}
+
+void GlRenderEncoder::drawIndexed(uint32_t primitiveType, uint32_t indexCount, uint32_t indexType,
+                                  const std::shared_ptr<GpuBuffer>& indexBuffer, uint64_t indexBufferOffset,
+                                  uint32_t instanceCount) {
+    if (instanceCount > 1 && !instancing_) return;
+    track(indexBuffer);
+    GlPacket& k = buffer().append(kGlDrawIndexed);
+    k.object = dynamic_cast<GlBuffer*>(indexBuffer.get());
+    k.u[0] = primitiveType;
+    k.u[1] = indexCount;
+    k.u[2] = indexType;
+    k.u[3] = instanceCount;
+    k.offset = indexBufferOffset;
+    buffer().addCounter(static_cast<FrameCounter>(7), primitiveCount(primitiveType, indexCount));
+    buffer().addCounter(static_cast<FrameCounter>(8), 1);
+}
+
+void GlRenderEncoder::setBlendColor(float red, float green, float blue, float alpha) {
+    GlPacket& k = buffer().append(kGlBlendColor);
+    k.f[0] = red;
+    k.f[1] = green;
+    k.f[2] = blue;
+    k.f[3] = alpha;
+}
+
+// ---- Blit encoder
+
+void GlBlitEncoder::endEncoding() {
+    buffer().setEncoderOpen(false);
+    BlitEncoder::endEncoding();
+}
+
+void GlBlitEncoder::copyBufferToBuffer(const std::shared_ptr<GpuBuffer>& source, uint64_t sourceOffset,
+                                       const std::shared_ptr<GpuBuffer>& destination, uint64_t destinationOffset,
+                                       uint64_t length) {
+    // Both buffers keep CPU copies: the copy is made now, checked against both lengths.
+    if (!source || !destination || sourceOffset > source->length() || length > source->length() - sourceOffset ||
+        destinationOffset > destination->length() || length > destination->length() - destinationOffset) {
+        reportError("GL blit: buffer copy outside a buffer", false);
+        return;
+    }
+    const uint8_t* from = source->map(sourceOffset, length, 1);
+    uint8_t* to = destination->map(destinationOffset, length, 2);
+    if (from != nullptr && to != nullptr && length > 0) std::memmove(to, from, static_cast<size_t>(length));
+    source->unmap();
+    destination->unmap();
+}
+
+void GlBlitEncoder::copyBufferToTexture(const std::shared_ptr<GpuBuffer>& source, uint64_t sourceOffset,
+                                        uint32_t bytesPerRow, const std::shared_ptr<GpuTexture>& destination,
+                                        uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+    auto texture = std::dynamic_pointer_cast<GlTexture>(destination);
+    if (!source || !texture || sourceOffset > source->length()) {
+        reportError("GL blit: no source, no GL texture or an offset past the buffer", false);
+        return;
+    }
+    // The bytes are taken now (the buffer's CPU copy may change before the replay) and checked on upload,
+    // which runs in its place in the command stream.
+    const uint64_t length = source->length() - sourceOffset;
+    const uint8_t* bytes = source->map(sourceOffset, length, 1);
+    const std::vector<uint8_t>* copy =
+        buffer().keepBytes(std::vector<uint8_t>(bytes, bytes + (bytes != nullptr ? length : 0)));
+    source->unmap();
+    buffer().trackResource(texture);
+    GlPacket& k = buffer().append(kGlCopyBufferToTexture);
+    k.object = texture.get();
+    k.offset = reinterpret_cast<uintptr_t>(copy);
+    k.u[0] = bytesPerRow;
+    k.u[1] = level;
+    k.u[2] = x;
+    k.u[3] = y;
+    k.f[0] = static_cast<float>(width);
+    k.f[1] = static_cast<float>(height);
+    // Sizes above 2^24 do not survive a float; such copies are refused here.
+    if (width > (1u << 24) || height > (1u << 24)) {
+        k.id = 0;
+        reportError("GL blit: copy region too large", false);
+    }
+}
+
+void GlBlitEncoder::generateMipmaps(const std::shared_ptr<GpuTexture>& texture) {
+    buffer().trackResource(texture);
+    buffer().append(kGlGenerateMipmaps).object = dynamic_cast<GlTexture*>(texture.get());
+}
+
+void GlBlitEncoder::waitForFence(const std::shared_ptr<GpuFence>& fence) {
+    if (auto gl = std::dynamic_pointer_cast<GlFence>(fence)) buffer().addFenceToWait(gl);
+}
+
+void GlBlitEncoder::updateFence(const std::shared_ptr<GpuFence>& fence) {
+    if (auto gl = std::dynamic_pointer_cast<GlFence>(fence)) {
+        gl->signalled.store(false, std::memory_order_release);
+        buffer().addFenceToSignal(gl);
+    }
+}
+
+} // namespace ql

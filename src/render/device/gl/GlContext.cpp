@@ -1,0 +1,880 @@
+#include "render/device/gl/GlContext.h"
+
+#include <GLES3/gl3.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "core/Log.h"
+#include "core/String.h"
+#include "render/device/gl/GlDrawState.h"
+#include "render/device/null/NullContext.h"
+
+namespace ql {
+
+std::atomic<uint64_t>& glCallCount() {
+    static std::atomic<uint64_t> count{0};
+    return count;
+}
+
+bool glFormatFor(uint32_t pixelFormat, int apiLevel, GlFormat* out) {
+    GlFormat f;
+    switch (pixelFormat) {
+    case 70: case 71: f = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, false}; break;
+    case 80: case 81: f = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, true}; break;
+    case 40: f = {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2, false}; break;
+    case 10: f = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, false}; break;
+    case 264: f = {GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, 1, false}; break;
+    case 265: f = {GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 2, false}; break;
+    case 250: f = {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 2, false}; break;
+    case 252: f = {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, 4, false}; break;
+    // Stencil-only textures need a newer API: a packed depth-stencil texture serves.
+    case 253: case 255: f = {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, 4, false}; break;
+    case 260: f = {GL_DEPTH32F_STENCIL8, GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV, 8, false}; break;
+    case 115: f = {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 8, false}; break;
+    case 125: f = {GL_RGBA32F, GL_RGBA, GL_FLOAT, 16, false}; break;
+    case 105: f = {GL_RG32F, GL_RG, GL_FLOAT, 8, false}; break;
+    default: return false;
+    }
+    if (apiLevel == 1 && (pixelFormat == 252 || pixelFormat == 260 || pixelFormat >= 100)) {
+        if (pixelFormat != 264 && pixelFormat != 265 && pixelFormat != 250 && pixelFormat != 253 && pixelFormat != 255) {
+            return false;
+        }
+    }
+    *out = f;
+    return true;
+}
+
+// ---- Objects
+
+GlBuffer::GlBuffer(std::weak_ptr<GlContext> device, uint64_t length, uint32_t storage, uint32_t usage)
+    : GpuBuffer(length, storage, usage), device_(std::move(device)), shadow_(static_cast<size_t>(length), 0) {}
+
+GlBuffer::~GlBuffer() { releaseNative(); }
+
+void GlBuffer::releaseNative() {
+    auto device = device_.lock();
+    if (device && !counted_) {
+        // Counted once: the bytes leave the live total when the native buffer goes.
+        counted_ = true;
+        device->frameStatistics()->addTotal(FrameTotal::kBufferBytes, -static_cast<int64_t>(length()));
+    }
+    const uint32_t name = name_;
+    name_ = 0;
+    if (name == 0) return;
+    if (device) {
+        device->postToGlThread([name] { glDeleteBuffers(1, &name); });
+    }
+}
+
+uint8_t* GlBuffer::map(uint64_t offset, uint64_t length, uint32_t access) {
+    if (offset > shadow_.size() || length > shadow_.size() - offset) {
+        reportError("GL buffer: mapping outside the buffer", false);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    access_ = access;
+    return shadow_.data() + offset;
+}
+
+void GlBuffer::unmap() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if ((access_ & 2) != 0) {
+        dirty_ = true;
+        bumpContentVersion();
+    }
+    access_ = 0;
+}
+
+uint32_t GlBuffer::bindTarget(uint32_t target) {
+    if (name_ == 0) {
+        glGenBuffers(1, &name_);
+        ++glCallCount();
+    }
+    glBindBuffer(target, name_);
+    ++glCallCount();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (dirty_) {
+        if (auto device = device_.lock()) {
+            device->frameStatistics()->addCounter(FrameCounter::kBufferUploadBytes, shadow_.size());
+        }
+        glBufferData(target, static_cast<GLsizeiptr>(shadow_.size()), shadow_.empty() ? nullptr : shadow_.data(),
+                     GL_DYNAMIC_DRAW);
+        ++glCallCount();
+        dirty_ = false;
+    }
+    return name_;
+}
+
+GlTexture::GlTexture(std::weak_ptr<GlContext> device, const TextureDesc& desc)
+    : GpuTexture(desc), device_(std::move(device)) {}
+
+GlTexture::~GlTexture() { releaseNative(); }
+
+void GlTexture::releaseNative() {
+    const uint32_t name = name_;
+    name_ = 0;
+    if (name == 0) return;
+    if (auto device = device_.lock()) {
+        device->postToGlThread([name] { glDeleteTextures(1, &name); });
+    }
+}
+
+bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
+    const TextureDesc& d = desc();
+    auto device = device_.lock();
+    if (!device || !glFormatFor(d.pixelFormat, device->apiLevel(), &format_) || d.width == 0 || d.height == 0) {
+        return false;
+    }
+    switch (d.type) {
+    case 2: target_ = GL_TEXTURE_2D; break;
+    case 5: target_ = GL_TEXTURE_CUBE_MAP; break;
+    default: return false; // other kinds are not made by this back end
+    }
+    glGenTextures(1, &name_);
+    glBindTexture(target_, name_);
+    const uint32_t levels = d.mipLevels == 0 ? 1 : d.mipLevels;
+    const uint32_t faces = target_ == GL_TEXTURE_CUBE_MAP ? 6 : 1;
+    for (uint32_t face = 0; face < faces; ++face) {
+        const GLenum faceTarget = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+        for (uint32_t level = 0; level < levels; ++level) {
+            const GLsizei w = static_cast<GLsizei>(std::max(1u, d.width >> level));
+            const GLsizei h = static_cast<GLsizei>(std::max(1u, d.height >> level));
+            glTexImage2D(faceTarget, static_cast<GLint>(level), static_cast<GLint>(format_.internalFormat), w, h, 0,
+                         format_.format, format_.type, nullptr);
+        }
+    }
+    glTexParameteri(target_, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+    glTexParameteri(target_, GL_TEXTURE_MIN_FILTER, levels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(target_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(target_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(target_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (format_.swapRedBlue) {
+        glTexParameteri(target_, GL_TEXTURE_SWIZZLE_R, GL_BLUE);
+        glTexParameteri(target_, GL_TEXTURE_SWIZZLE_B, GL_RED);
+    }
+    glBindTexture(target_, 0);
+    if (data != nullptr && faces == 1) {
+        const uint64_t row = static_cast<uint64_t>(d.width) * format_.bytesPerPixel;
+        const uint32_t pitch = bytesPerRow == 0 ? static_cast<uint32_t>(row) : bytesPerRow;
+        const uint64_t need = static_cast<uint64_t>(pitch) * (d.height - 1) + row;
+        return uploadRegion(0, 0, 0, 0, d.width, d.height, data, need, pitch);
+    }
+    return true;
+}
+
+bool GlTexture::uploadRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                             const uint8_t* data, uint64_t length, uint32_t bytesPerRow) {
+    const TextureDesc& d = desc();
+    const uint32_t levels = d.mipLevels == 0 ? 1 : d.mipLevels;
+    const uint32_t faces = target_ == GL_TEXTURE_CUBE_MAP ? 6 : 1;
+    if (name_ == 0 || level >= levels || slice >= faces || data == nullptr || width == 0 || height == 0 ||
+        format_.bytesPerPixel == 0) {
+        reportError("GL texture upload: no such level or face", false);
+        return false;
+    }
+    const uint64_t levelWidth = std::max(1u, d.width >> level);
+    const uint64_t levelHeight = std::max(1u, d.height >> level);
+    const uint64_t row = static_cast<uint64_t>(width) * format_.bytesPerPixel;
+    if (static_cast<uint64_t>(x) + width > levelWidth || static_cast<uint64_t>(y) + height > levelHeight ||
+        bytesPerRow < row || bytesPerRow % format_.bytesPerPixel != 0 ||
+        length < static_cast<uint64_t>(bytesPerRow) * (height - 1) + row) {
+        reportError("GL texture upload: the region, pitch or length does not fit", false);
+        return false;
+    }
+    const GLenum faceTarget = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + slice : GL_TEXTURE_2D;
+    GLint previous = 0;
+    glGetIntegerv(faces == 6 ? GL_TEXTURE_BINDING_CUBE_MAP : GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(target_, name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bytesPerRow / format_.bytesPerPixel));
+    glTexSubImage2D(faceTarget, static_cast<GLint>(level), static_cast<GLint>(x), static_cast<GLint>(y),
+                    static_cast<GLsizei>(width), static_cast<GLsizei>(height), format_.format, format_.type, data);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(target_, static_cast<GLuint>(previous));
+    bumpContentVersion();
+    return true;
+}
+
+GlFramebuffer::GlFramebuffer(std::weak_ptr<GlContext> device, const FramebufferDesc& desc)
+    : ql3dFramebuffer(desc), device_(std::move(device)) {}
+
+GlFramebuffer::~GlFramebuffer() { releaseNative(); }
+
+void GlFramebuffer::releaseNative() {
+    const uint32_t name = name_;
+    name_ = 0;
+    if (name == 0) return;
+    if (auto device = device_.lock()) {
+        device->postToGlThread([name] { glDeleteFramebuffers(1, &name); });
+    }
+}
+
+bool GlFramebuffer::build() {
+    glGenFramebuffers(1, &name_);
+    glBindFramebuffer(GL_FRAMEBUFFER, name_);
+    GLenum drawBuffers[4] = {GL_NONE, GL_NONE, GL_NONE, GL_NONE};
+    GLsizei drawCount = 0;
+    for (uint32_t i = 0; i < 4; ++i) {
+        auto texture = std::static_pointer_cast<GlTexture>(desc_.colorTextures[i]);
+        if (texture && texture->name() != 0) {
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, texture->name(), 0);
+            drawBuffers[i] = GL_COLOR_ATTACHMENT0 + i;
+            drawCount = static_cast<GLsizei>(i + 1);
+        }
+    }
+    auto depth = std::static_pointer_cast<GlTexture>(depthStencilAttachment());
+    if (depth && depth->name() != 0) {
+        const bool packed = depth->format().format == GL_DEPTH_STENCIL;
+        glFramebufferTexture2D(GL_FRAMEBUFFER, packed ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                               GL_TEXTURE_2D, depth->name(), 0);
+    }
+    glDrawBuffers(drawCount, drawBuffers);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        reportError("GL framebuffer incomplete", false);
+        return false;
+    }
+    return true;
+}
+
+bool GlFramebuffer::readPixels(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint8_t* out,
+                               uint64_t outLength, uint32_t bytesPerRow) {
+    const uint64_t row = static_cast<uint64_t>(width) * 4;
+    if (out == nullptr || width == 0 || height == 0 || static_cast<uint64_t>(x) + width > this->width() ||
+        static_cast<uint64_t>(y) + height > this->height() || bytesPerRow < row ||
+        outLength < static_cast<uint64_t>(bytesPerRow) * (height - 1) + row) {
+        reportError("GL read-back: the rectangle, pitch or output does not fit", false);
+        return false;
+    }
+    auto device = device_.lock();
+    if (!device) return false;
+    bool ok = false;
+    device->runOnGlThread([&] {
+        if (name_ == 0) return;
+        std::vector<uint8_t> pixels(static_cast<size_t>(row * height));
+        glBindFramebuffer(GL_FRAMEBUFFER, name_);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        // GL rows run bottom-up: the top row of the rectangle is row (H - y - height) from the bottom.
+        glReadPixels(static_cast<GLint>(x), static_cast<GLint>(this->height() - y - height), static_cast<GLsizei>(width),
+                     static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (glGetError() != GL_NO_ERROR) return;
+        for (uint32_t r = 0; r < height; ++r) {
+            std::memcpy(out + static_cast<uint64_t>(r) * bytesPerRow, pixels.data() + (height - 1 - r) * row, row);
+        }
+        ok = true;
+    });
+    return ok;
+}
+
+std::vector<uint8_t> GlFramebuffer::lastFrame() const {
+    std::lock_guard<std::mutex> lock(frameMutex_);
+    return lastFrame_;
+}
+
+void GlFramebuffer::onPresented() {
+    if (!readBackRequested_.exchange(false)) return;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width()) * height() * 4);
+    if (readPixels(0, 0, width(), height(), pixels.data(), pixels.size(), width() * 4)) {
+        std::lock_guard<std::mutex> lock(frameMutex_);
+        lastFrame_.swap(pixels);
+    }
+}
+
+GlSamplerState::~GlSamplerState() { releaseNative(); }
+
+void GlSamplerState::releaseNative() {
+    const uint32_t name = name_;
+    name_ = 0;
+    if (name == 0) return;
+    if (auto device = device_.lock()) {
+        device->postToGlThread([name] { glDeleteSamplers(1, &name); });
+    }
+}
+
+bool GlSamplerState::create() {
+    static const GLenum kAddress[] = {GL_CLAMP_TO_EDGE, GL_MIRRORED_REPEAT, GL_REPEAT, GL_CLAMP_TO_EDGE};
+    const SamplerDesc& d = desc();
+    glGenSamplers(1, &name_);
+    const bool linearMin = d.minFilter == 1;
+    GLenum minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
+    if (d.mipFilter == 1) minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    if (d.mipFilter == 2) minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    glSamplerParameteri(name_, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+    glSamplerParameteri(name_, GL_TEXTURE_MAG_FILTER, d.magFilter == 1 ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(name_, GL_TEXTURE_WRAP_S, static_cast<GLint>(kAddress[d.addressS & 3]));
+    glSamplerParameteri(name_, GL_TEXTURE_WRAP_T, static_cast<GLint>(kAddress[d.addressT & 3]));
+    glSamplerParameteri(name_, GL_TEXTURE_WRAP_R, static_cast<GLint>(kAddress[d.addressR & 3]));
+    return name_ != 0;
+}
+
+GlRenderPipeline::~GlRenderPipeline() { releaseNative(); }
+
+void GlRenderPipeline::releaseNative() {
+    const uint32_t program = program_;
+    program_ = 0;
+    if (program == 0) return;
+    if (auto device = device_.lock()) {
+        device->postToGlThread([program] { glDeleteProgram(program); });
+    }
+}
+
+namespace {
+
+uint32_t compileStage(GLenum type, const GlShaderFunction& function) {
+    const GLuint shader = glCreateShader(type);
+    const char* text = function.source().c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE) return shader;
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+    glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    reportError(String(("shader \"" + function.name() + "\" did not compile: " + log.c_str()).c_str()));
+    glDeleteShader(shader);
+    return 0;
+}
+
+ProgramBinaryCache::Key programKey(const GlShaderFunction& vertex, const GlShaderFunction& fragment) {
+    // Four 64-bit FNV-1a hashes, each over both sources with its own seed, then the source lengths.
+    ProgramBinaryCache::Key key{};
+    for (int part = 0; part < 6; ++part) {
+        uint64_t hash = 0xcbf29ce484222325ull ^ static_cast<uint64_t>(part * 0x9E3779B97F4A7C15ull);
+        for (const std::string* text : {&vertex.source(), &fragment.source()}) {
+            for (unsigned char c : *text) {
+                hash = (hash ^ c) * 0x100000001b3ull;
+            }
+            hash = (hash ^ 0xFF) * 0x100000001b3ull;
+        }
+        std::memcpy(key.data() + part * 8, &hash, 8);
+    }
+    const uint64_t lengths[2] = {vertex.source().size(), fragment.source().size()};
+    std::memcpy(key.data() + 48, lengths, 16);
+    return key;
+}
+
+} // namespace
+
+bool GlRenderPipeline::link(GlContext& device) {
+    auto vertex = std::dynamic_pointer_cast<GlShaderFunction>(desc().vertexFunction);
+    auto fragment = std::dynamic_pointer_cast<GlShaderFunction>(desc().fragmentFunction);
+    if (!vertex || !fragment) {
+        reportError("GL pipeline: a stage is missing or not a GL stage", false);
+        return false;
+    }
+    const bool binaries = device.capabilities().hasProgramBinary;
+    const ProgramBinaryCache::Key key = programKey(*vertex, *fragment);
+    uint32_t format = 0;
+    std::vector<uint8_t> binary;
+    if (binaries && device.programBinaryCache().find(key, &format, &binary)) {
+        const GLuint program = glCreateProgram();
+        glProgramBinary(program, format, binary.data(), static_cast<GLsizei>(binary.size()));
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (ok == GL_TRUE) {
+            program_ = program;
+            fromBinary_ = true;
+        } else {
+            glDeleteProgram(program); // a binary of another driver: link from sources below
+        }
+    }
+    if (program_ == 0) {
+        const GLuint vs = compileStage(GL_VERTEX_SHADER, *vertex);
+        const GLuint fs = compileStage(GL_FRAGMENT_SHADER, *fragment);
+        if (vs == 0 || fs == 0) {
+            if (vs != 0) glDeleteShader(vs);
+            if (fs != 0) glDeleteShader(fs);
+            return false;
+        }
+        const GLuint program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        // Attribute locations follow the description's vertex layouts.
+        for (const VertexLayout& layout : desc().vertexLayouts) {
+            for (const VertexAttribute& attribute : layout.attributes) {
+                if (!attribute.name.empty()) glBindAttribLocation(program, attribute.location, attribute.name.c_str());
+            }
+        }
+        if (binaries) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+        glLinkProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (ok != GL_TRUE) {
+            GLint length = 0;
+            glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+            std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+            glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
+            reportError(String(("program \"" + vertex->name() + "\" + \"" + fragment->name() +
+                                "\" did not link: " + log.c_str()).c_str()));
+            glDeleteProgram(program);
+            return false;
+        }
+        program_ = program;
+        if (binaries) {
+            GLint size = 0;
+            glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &size);
+            if (size > 0) {
+                std::vector<uint8_t> bytes(static_cast<size_t>(size));
+                GLenum binaryFormat = 0;
+                GLsizei written = 0;
+                glGetProgramBinary(program, size, &written, &binaryFormat, bytes.data());
+                if (written > 0 && glGetError() == GL_NO_ERROR) {
+                    bytes.resize(static_cast<size_t>(written));
+                    device.programBinaryCache().add(key, binaryFormat, std::move(bytes), vertex->name(),
+                                                    fragment->name());
+                }
+            }
+        }
+    }
+    // Fixed bindings of uniform blocks and samplers by name.
+    GLint blocks = 0;
+    glGetProgramiv(program_, GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
+    for (GLint i = 0; i < blocks; ++i) {
+        char name[64] = {};
+        glGetActiveUniformBlockName(program_, static_cast<GLuint>(i), sizeof name, nullptr, name);
+        unsigned index = 0;
+        if (std::sscanf(name, "VertexUniforms%u", &index) == 1 && index < 4) {
+            glUniformBlockBinding(program_, static_cast<GLuint>(i), index);
+        } else if (std::sscanf(name, "FragmentUniforms%u", &index) == 1 && index < 4) {
+            glUniformBlockBinding(program_, static_cast<GLuint>(i), 4 + index);
+        }
+    }
+    glUseProgram(program_);
+    for (int unit = 0; unit < 16; ++unit) {
+        const std::string name = "texture" + std::to_string(unit);
+        const GLint location = glGetUniformLocation(program_, name.c_str());
+        if (location >= 0) glUniform1i(location, unit);
+    }
+    glUseProgram(0);
+    return true;
+}
+
+// ---- Device
+
+GlContext::GlContext(std::unique_ptr<GlPlatformContext> platform, DeviceKind kind)
+    : ql3dContext(kind), platform_(std::move(platform)), streamPool_(std::make_shared<GlStreamPool>()),
+      programCache_(std::make_shared<ProgramBinaryCache>()), capabilities_(std::make_shared<GlCapabilities>()),
+      drawState_(std::make_unique<DrawState>()) {
+    capabilities_->apiLevel = static_cast<int>(kind);
+    if (!platform_ || platform_->nativeContext() == nullptr) {
+        return;
+    }
+    thread_ = std::make_unique<TaskThread>();
+    if (!thread_->isRunning()) {
+        return;
+    }
+    platform_->prepare();
+    runOnGlThread([this] { started_ = startUp(); });
+}
+
+GlContext::~GlContext() {
+    if (!glShutDown_ && thread_ && thread_->isRunning()) {
+        runOnGlThread([this] {
+            if (vertexArrayObject_ != 0) glDeleteVertexArrays(1, &vertexArrayObject_);
+            if (platform_) platform_->release();
+        }, 5000);
+    }
+    thread_.reset();
+}
+
+bool GlContext::isGlThread() const { return thread_ && thread_->queue().isOwnerThread(); }
+
+bool GlContext::runOnGlThread(const std::function<void()>& fn, int timeoutMilliseconds) {
+    if (isGlThread()) {
+        fn();
+        return true;
+    }
+    if (!thread_ || !thread_->isRunning()) {
+        return false;
+    }
+    auto task = std::make_shared<Task>(fn);
+    thread_->queue().push(task);
+    if (timeoutMilliseconds < 0) {
+        return task->wait();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    while (!task->isDone()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return task->wasRun();
+}
+
+void GlContext::postToGlThread(std::function<void()> fn) {
+    // Always queued, also from the GL thread: a replay that posts work must not re-enter itself.
+    if (thread_ && thread_->isRunning() && !glShutDown_) {
+        thread_->queue().push(std::make_shared<Task>(fn));
+    }
+}
+
+bool GlContext::startUp() {
+    thread_->queue().claimOwnership();
+    if (!platform_->makeCurrent()) {
+        reportError("GL: the platform context could not be made current", false);
+        return false;
+    }
+    GlCapabilities& caps = *capabilities_;
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (extensions != nullptr) {
+        const char* p = extensions;
+        while (*p != '\0') {
+            while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+            const char* start = p;
+            while (*p != '\0' && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') ++p;
+            if (p > start) addExtension(std::string(start, p));
+        }
+    } else {
+        GLint count = 0;
+        glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+        for (GLint i = 0; i < count; ++i) {
+            const char* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+            if (name != nullptr) addExtension(name);
+        }
+    }
+    if (caps.apiLevel == 2) {
+        for (uint32_t f : {180u, 181u, 182u, 183u, 178u, 179u, 71u, 81u}) supportedFormats_.insert(f);
+    }
+    if (caps.apiLevel != 1) supportedFormats_.insert(10);
+    caps.majorVersion = platform_->majorVersion();
+    caps.minorVersion = platform_->minorVersion();
+    const int version = caps.majorVersion * 100 + caps.minorVersion;
+    caps.level3Features = caps.apiLevel != 1;
+    caps.useVertexArrayObject = caps.apiLevel != 2;
+    caps.hasUniformBuffers = caps.apiLevel != 1 && (caps.apiLevel != 3 || version > 300);
+    caps.hasMapBufferRange = caps.apiLevel != 1;
+    if (caps.apiLevel != 1) {
+        while (glGetError() != GL_NO_ERROR) {}
+        GLint formats = 0;
+        glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+        caps.hasProgramBinary = glGetError() == GL_NO_ERROR && formats > 0;
+    }
+    if (caps.hasUniformBuffers) {
+        GLint bindings = 0;
+        glGetIntegerv(GL_MAX_UNIFORM_BUFFER_BINDINGS, &bindings);
+        caps.maxUniformBufferBindings = bindings;
+        if (bindings <= 7) {
+            debugLog("GL: fewer than 8 uniform buffer bindings; uniform buffers not used");
+            caps.hasUniformBuffers = false;
+            caps.maxUniformBufferBindings = 0;
+        }
+    }
+    GlFormat luminance;
+    GlFormat luminanceAlpha;
+    const bool native = glFormatFor(264, caps.apiLevel, &luminance) && glFormatFor(265, caps.apiLevel, &luminanceAlpha) &&
+                        luminance.format == GL_LUMINANCE && luminanceAlpha.format == GL_LUMINANCE_ALPHA;
+    properties_ = {{100, {0, 0}}, {101, {native ? 1 : 0, 0}}};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const char* versionText = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (versionText != nullptr) debugLog(String((std::string("GL: ") + versionText).c_str()));
+    if (renderer != nullptr) {
+        std::lock_guard<std::mutex> lock(nameMutex_);
+        rendererName_ = renderer;
+    }
+    if (caps.useVertexArrayObject || caps.apiLevel == 2) {
+        // A core-style context needs a bound vertex array; one serves the device's whole life.
+        glGenVertexArrays(1, &vertexArrayObject_);
+        glBindVertexArray(vertexArrayObject_);
+    }
+    return true;
+}
+
+void GlContext::addExtension(const std::string& name) {
+    if (name == "GL_KHR_debug" || name == "GL_EXT_debug_label") {
+        capabilities_->labelsSupported = true;
+    } else if (name == "GL_OES_compressed_ETC2_RGBA8_texture" || name == "GL_ANDROID_extension_pack_es31a") {
+        for (uint32_t f = 178; f <= 183; ++f) supportedFormats_.insert(f);
+    } else if (name == "GL_EXT_sRGB") {
+        supportedFormats_.insert(71);
+        supportedFormats_.insert(81);
+    } else if (name == "GL_KHR_texture_compression_astc_ldr") {
+        for (uint32_t f = 186; f <= 218; ++f) supportedFormats_.insert(f);
+    }
+}
+
+bool GlContext::supportsPixelFormat(uint32_t format) const {
+    switch (format) {
+    case 0: case 30: case 40: case 41: case 42: case 70: case 80: case 250: case 253: case 255: case 264: case 265:
+    case 266:
+        return true;
+    case 252: case 105: case 115: case 125: return apiLevel() == 2 || apiLevel() == 3;
+    case 260: return apiLevel() != 1;
+    default: return supportedFormats_.count(format) != 0;
+    }
+}
+
+void GlContext::beginFrame() {
+    ql3dContext::beginFrame();
+    if (!programCachePath_.empty() && programCache_->isDirty()) {
+        // Saved off the frame: the cache's own lock keeps the snapshot consistent.
+        auto cache = programCache_;
+        auto path = programCachePath_;
+        postToGlThread([cache, path] { cache->saveIfDirty(path); });
+    }
+}
+
+void GlContext::loadShaderLibraries() {
+    ql3dContext::loadShaderLibraries();
+    if (!programCachePath_.empty()) programCache_->load(programCachePath_);
+}
+
+void GlContext::waitUntilIdle() { runOnGlThread([] {}); }
+
+void GlContext::shutdown() {
+    if (isShutDown()) return;
+    ql3dContext::shutdown();
+    if (!programCachePath_.empty()) programCache_->saveIfDirty(programCachePath_);
+    if (!thread_ || !thread_->isRunning()) return;
+    // Every committed command buffer replays before the thread ends; a driver that hangs does not hold the
+    // process: after the bound the thread is left behind.
+    const bool drained = runOnGlThread([this] {
+        runActiveQueues();
+        if (vertexArrayObject_ != 0) glDeleteVertexArrays(1, &vertexArrayObject_);
+        vertexArrayObject_ = 0;
+        if (platform_) platform_->release();
+    }, 5000);
+    glShutDown_ = true;
+    if (!drained) {
+        reportError("GL: the GL thread did not finish its work in time; left behind", false);
+        (void)thread_.release();
+        return;
+    }
+    thread_.reset();
+}
+
+std::shared_ptr<SamplerState> GlContext::createSampler(const SamplerDesc& desc) {
+    if (!supportsFeature(13)) return nullptr;
+    auto self = std::static_pointer_cast<GlContext>(shared_from_this());
+    auto sampler = makeGpuObject<GlSamplerState>(*this, "createSampler", self, desc);
+    runOnGlThread([&] { sampler->create(); });
+    return sampler;
+}
+
+std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& desc, const MappedBuffer& data,
+                                                             uint32_t bytesPerRow) {
+    auto self = std::static_pointer_cast<GlContext>(shared_from_this());
+    auto texture = makeGpuObject<GlTexture>(*this, "createTextureWithData", self, desc);
+    bool ok = false;
+    const uint8_t* bytes = data.length() > 0 ? data.data() : nullptr;
+    if (bytes != nullptr) {
+        GlFormat format;
+        if (!glFormatFor(desc.pixelFormat, apiLevel(), &format)) {
+            reportError("GL texture: unsupported pixel format", false);
+            return nullptr;
+        }
+        const uint64_t row = static_cast<uint64_t>(desc.width) * format.bytesPerPixel;
+        const uint64_t pitch = bytesPerRow == 0 ? row : bytesPerRow;
+        if (desc.height == 0 || pitch < row || data.length() < pitch * (desc.height - 1) + row) {
+            reportError("GL texture: the data is shorter than the level", false);
+            return nullptr;
+        }
+    }
+    runOnGlThread([&] { ok = texture->create(bytes, bytesPerRow); });
+    return ok ? texture : nullptr;
+}
+
+std::shared_ptr<ql3dFramebuffer> GlContext::createRenderTarget(uint32_t width, uint32_t height, uint32_t colorFormat,
+                                                               uint32_t depthStencilFormat, uint32_t storage,
+                                                               uint32_t flags, uint32_t sampleCount) {
+    if (sampleCount > 1) {
+        debugLog("GL: multisampled targets are not offered here; one sample");
+    }
+    FramebufferDesc desc;
+    desc.width = width;
+    desc.height = height;
+    if (colorFormat != 0) {
+        TextureDesc t;
+        t.width = width;
+        t.height = height;
+        t.pixelFormat = colorFormat;
+        t.usage = 5;
+        t.storage = storage;
+        t.mipLevels = 1;
+        if ((flags & 0x2) != 0) {
+            uint32_t side = std::max(width, height);
+            uint32_t levels = 1;
+            while (side > 1) { side >>= 1; ++levels; }
+            t.mipLevels = levels;
+        }
+        desc.colorTextures[0] = createTextureWithData(t, MappedBuffer(), 0);
+        if (!desc.colorTextures[0]) return nullptr;
+        desc.colorFormat = colorFormat;
+    }
+    if (depthStencilFormat != 0 && depthStencilFormat != PixelFormat::kNone) {
+        TextureDesc t;
+        t.width = width;
+        t.height = height;
+        t.pixelFormat = depthStencilFormat;
+        t.usage = 4;
+        t.storage = 2;
+        auto depth = createTextureWithData(t, MappedBuffer(), 0);
+        if (!depth) return nullptr;
+        if (isDepthFormat(depthStencilFormat) || depthStencilFormat == 255 || depthStencilFormat == 260) {
+            desc.depthTexture = depth;
+        }
+        if (isStencilFormat(depthStencilFormat)) desc.stencilTexture = depth;
+        desc.depthFormat = depthStencilFormat;
+    }
+    auto framebuffer = createFramebuffer(desc);
+    if (framebuffer) framebuffer->setFlags(flags);
+    return framebuffer;
+}
+
+std::shared_ptr<ql3dFramebuffer> GlContext::createFramebuffer(const FramebufferDesc& desc) {
+    auto self = std::static_pointer_cast<GlContext>(shared_from_this());
+    auto framebuffer = makeGpuObject<GlFramebuffer>(*this, "createFramebuffer", self, desc);
+    bool ok = false;
+    runOnGlThread([&] { ok = framebuffer->build(); });
+    return ok ? framebuffer : nullptr;
+}
+
+std::shared_ptr<GpuBuffer> GlContext::createBuffer(uint64_t length, uint32_t storage, uint32_t usage) {
+    constexpr uint64_t kMaxBuffer = 1ull << 30;
+    if (length > kMaxBuffer) {
+        reportError("GL buffer: too large", false);
+        return nullptr;
+    }
+    auto self = std::static_pointer_cast<GlContext>(shared_from_this());
+    frameStatistics()->addCounter(FrameCounter::kBufferCreatedBytes, length);
+    frameStatistics()->addTotal(FrameTotal::kBufferBytes, static_cast<int64_t>(length));
+    return makeGpuObject<GlBuffer>(*this, "createBuffer", self, length, storage, usage);
+}
+
+std::shared_ptr<GpuBuffer> GlContext::createBufferWithData(const MappedBuffer& data, uint32_t storage, uint32_t usage) {
+    auto buffer = createBuffer(data.length(), storage, usage);
+    if (buffer && data.length() > 0) {
+        uint8_t* bytes = buffer->map(0, data.length(), 2);
+        if (bytes != nullptr) std::memcpy(bytes, data.data(), static_cast<size_t>(data.length()));
+        buffer->unmap();
+    }
+    return buffer;
+}
+
+std::shared_ptr<CommandQueue> GlContext::newCommandQueue() {
+    auto self = std::static_pointer_cast<GlContext>(shared_from_this());
+    return std::make_shared<GlCommandQueue>(self, streamPool_);
+}
+
+std::shared_ptr<CommandQueue> GlContext::mainCommandQueue() {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    if (!mainQueue_) mainQueue_ = std::static_pointer_cast<GlCommandQueue>(newCommandQueue());
+    return mainQueue_;
+}
+
+std::shared_ptr<CommandQueue> GlContext::uploadCommandQueue() {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    if (!uploadQueue_) uploadQueue_ = std::static_pointer_cast<GlCommandQueue>(newCommandQueue());
+    return uploadQueue_;
+}
+
+std::shared_ptr<RenderPipelineState> GlContext::createRenderPipeline(const RenderPipelineDesc& desc) {
+    if (!desc.vertexFunction || !desc.vertexFunction->isVertex() || !desc.fragmentFunction ||
+        !desc.fragmentFunction->isFragment()) {
+        debugLog("GL: pipeline description without a vertex and a fragment stage");
+        return nullptr;
+    }
+    auto self = std::static_pointer_cast<GlContext>(shared_from_this());
+    auto pipeline = makeGpuObject<GlRenderPipeline>(*this, "createRenderPipeline", self, desc);
+    bool ok = false;
+    runOnGlThread([&] { ok = pipeline->link(*this); });
+    return ok ? pipeline : nullptr;
+}
+
+std::shared_ptr<DepthStencilState> GlContext::createDepthStencilState(const DepthStencilDesc& desc) {
+    return makeGpuObject<GlDepthStencilState>(*this, "createDepthStencilState", desc);
+}
+
+std::shared_ptr<ShaderLibrary> GlContext::createShaderLibrary() {
+    return makeGpuObject<GlShaderLibrary>(*this, "createShaderLibrary");
+}
+
+std::shared_ptr<ShaderFunction> GlContext::createShaderFunction(const std::string& name, bool vertex,
+                                                                const std::string& source) {
+    return makeGpuObject<GlShaderFunction>(*this, "createShaderFunction", name, vertex, source);
+}
+
+std::shared_ptr<GpuFence> GlContext::createFence() { return makeGpuObject<GlFence>(*this, "createFence"); }
+
+bool GlContext::supportsFeature(uint32_t code) const {
+    switch (code) {
+    case 1: case 2: return true;
+    case 3: case 4: case 7: case 10: case 11: case 12: case 13: return apiLevel() == 2 || apiLevel() == 3;
+    case 5: return capabilities_->hasUniformBuffers && capabilities_->maxUniformBufferBindings != 0;
+    case 8: return capabilities_->level3Features;
+    default: return false;
+    }
+}
+
+uint32_t GlContext::deviceLimit(uint32_t code) const {
+    if (code == 1) return static_cast<uint32_t>(maxTextureSize_);
+    if (code != 0) return 0;
+    const int version = capabilities_->majorVersion * 100 + capabilities_->minorVersion;
+    switch (apiLevel()) {
+    case 1: return 100;
+    case 2: return 300;
+    case 3: return version <= 300 ? 110 : 150;
+    default: return 0;
+    }
+}
+
+std::string GlContext::deviceName() const {
+    std::lock_guard<std::mutex> lock(nameMutex_);
+    return rendererName_;
+}
+
+std::shared_ptr<CaptureScope> GlContext::createCaptureScope() { return std::make_shared<NullCaptureScope>(); }
+
+void GlContext::activateQueue(const std::shared_ptr<GlCommandQueue>& queue) {
+    for (const auto& q : activeQueues_) {
+        if (q == queue) return;
+    }
+    activeQueues_.push_back(queue);
+}
+
+void GlContext::runActiveQueues() {
+    for (size_t i = 0; i < activeQueues_.size();) {
+        auto queue = activeQueues_[i];
+        if (queue->run(*this)) {
+            ++i;
+        } else {
+            activeQueues_.erase(activeQueues_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
+std::shared_ptr<ql3dContext> createGlContext(const SurfaceConfig& config, std::unique_ptr<GlPlatformContext> existing) {
+    std::unique_ptr<GlPlatformContext> platform = std::move(existing);
+    if (!platform) {
+        auto egl = std::make_unique<EglPlatformContext>(config);
+        if (!egl->hasContext()) {
+            reportError("GL: no OpenGL ES platform context (no driver?)", false);
+            return nullptr;
+        }
+        platform = std::move(egl);
+    }
+    const int level = platform->apiLevel();
+    if (level != 1 && level != 2) {
+        reportError("GL: the platform context has an unknown API", false);
+        return nullptr;
+    }
+    auto device = std::make_shared<GlContext>(std::move(platform), static_cast<DeviceKind>(level));
+    if (!device->started()) {
+        reportError("GL: the device could not start", false);
+        return nullptr;
+    }
+    return device;
+}
+
+} // namespace ql

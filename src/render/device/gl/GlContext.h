@@ -1,0 +1,455 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/Task.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/gl/GlPlatformContext.h"
+#include "render/device/gl/ProgramBinaryCache.h"
+#include "render/device/ql3dContext.h"
+
+// The OpenGL ES render device. No GL call is made on a recording thread: the device owns the GL thread, on
+// which the platform context is current for the device's whole life. Encoders record fixed-size packets
+// into command buffers; a commit posts the replay to the GL thread; objects made on other threads run their
+// GL work (creation, upload, deletion) there too. A "view" is a framebuffer object: presenting it reads the
+// pixels back when the caller asked for them.
+
+namespace ql {
+
+// Every GL call the replay makes goes through this count (the state cache's work shows in it).
+std::atomic<uint64_t>& glCallCount();
+
+// What the driver offers, probed once at start-up.
+struct GlCapabilities {
+    bool labelsSupported = false;
+    int apiLevel = 3;
+    int majorVersion = 0;
+    int minorVersion = 0;
+    bool level3Features = false;
+    bool useVertexArrayObject = false;
+    bool hasUniformBuffers = false;
+    bool hasMapBufferRange = false;
+    bool hasProgramBinary = false;
+    int maxUniformBufferBindings = 0;
+    // Code 1: a vertex array object is used; code 8: program binaries.
+    bool has(int code) const { return code == 1 ? useVertexArrayObject : code == 8 ? hasProgramBinary : false; }
+};
+
+// GL internal format, format and type of a pixel format at an API level; false for formats GL cannot make.
+struct GlFormat {
+    uint32_t internalFormat = 0;
+    uint32_t format = 0;
+    uint32_t type = 0;
+    uint32_t bytesPerPixel = 0;
+    bool swapRedBlue = false;
+};
+bool glFormatFor(uint32_t pixelFormat, int apiLevel, GlFormat* out);
+
+class GlContext;
+
+class GlBuffer final : public GpuBuffer {
+public:
+    GlBuffer(std::weak_ptr<GlContext> device, uint64_t length, uint32_t storage, uint32_t usage);
+    ~GlBuffer() override;
+    uint8_t* map(uint64_t offset, uint64_t length, uint32_t access) override;
+    void unmap() override;
+    uint32_t alignment() const override { return 4; }
+    void releaseNative() override;
+    // GL thread: the GL name, uploading what the CPU copy changed since the last bind.
+    uint32_t bindTarget(uint32_t target);
+    uint32_t name() const { return name_; }
+
+private:
+    std::weak_ptr<GlContext> device_;
+    std::vector<uint8_t> shadow_;
+    std::mutex mutex_;
+    uint32_t name_ = 0;
+    bool dirty_ = true;
+    bool counted_ = false; // true once the bytes left the device's live total
+    uint32_t access_ = 0;
+};
+
+class GlTexture final : public GpuTexture {
+public:
+    GlTexture(std::weak_ptr<GlContext> device, const TextureDesc& desc);
+    ~GlTexture() override;
+    void releaseNative() override;
+    uint32_t name() const { return name_; }
+    uint32_t target() const { return target_; }
+    const GlFormat& format() const { return format_; }
+    // GL thread: creates the storage (all levels) and uploads level 0 when data is given.
+    bool create(const uint8_t* data, uint32_t bytesPerRow);
+    // GL thread: replaces a rectangle of a level (of `slice` for cubes). Checks the rectangle against the
+    // level, the pitch against the row and the data length against what the rectangle needs.
+    bool uploadRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                      const uint8_t* data, uint64_t length, uint32_t bytesPerRow);
+
+private:
+    std::weak_ptr<GlContext> device_;
+    GlFormat format_;
+    uint32_t name_ = 0;
+    uint32_t target_ = 0;
+};
+
+class GlFramebuffer final : public ql3dFramebuffer {
+public:
+    GlFramebuffer(std::weak_ptr<GlContext> device, const FramebufferDesc& desc);
+    ~GlFramebuffer() override;
+    void releaseNative() override;
+    // GL thread.
+    bool build();
+    uint32_t name() const { return name_; }
+    // Colour rows of the rectangle (top-left origin), 4 bytes per pixel RGBA, top row first, written at
+    // `bytesPerRow` into out. Checks the rectangle and the pitch against the framebuffer and the output.
+    // Runs on the GL thread (waits for work committed before it).
+    bool readPixels(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint8_t* out, uint64_t outLength,
+                    uint32_t bytesPerRow);
+    // Asks the next present of this framebuffer to keep its pixels (readable through lastFrame).
+    void requestReadBack() { readBackRequested_.store(true); }
+    // The pixels of the last present that read back (width x height x 4, top row first); empty before.
+    std::vector<uint8_t> lastFrame() const;
+    // GL thread: called by the replay when a command buffer presenting this framebuffer completes.
+    void onPresented();
+
+private:
+    std::weak_ptr<GlContext> device_;
+    uint32_t name_ = 0;
+    std::atomic<bool> readBackRequested_{false};
+    mutable std::mutex frameMutex_;
+    std::vector<uint8_t> lastFrame_;
+};
+
+// One stage: GLSL ES source text, compiled when a pipeline links it.
+class GlShaderFunction final : public ShaderFunction {
+public:
+    GlShaderFunction(std::string name, bool vertex, std::string source)
+        : ShaderFunction(std::move(name)), vertex_(vertex), source_(std::move(source)) {}
+    bool isVertex() const override { return vertex_; }
+    bool isFragment() const override { return !vertex_; }
+    const std::string& source() const { return source_; }
+
+private:
+    bool vertex_;
+    std::string source_;
+};
+
+// A linked program and the fixed-function state of its description. Uniform blocks named
+// "VertexUniformsN" bind to point N, "FragmentUniformsN" to point 4 + N; sampler uniforms "textureN" to unit N.
+class GlRenderPipeline final : public RenderPipelineState {
+public:
+    GlRenderPipeline(std::weak_ptr<GlContext> device, const RenderPipelineDesc& desc)
+        : RenderPipelineState(desc), device_(std::move(device)) {}
+    ~GlRenderPipeline() override;
+    void releaseNative() override;
+    uint32_t program() const { return program_; }
+    bool fromBinary() const { return fromBinary_; }
+    // GL thread: builds the program (binary cache first). False, with the log reported, on failure.
+    bool link(GlContext& device);
+
+private:
+    std::weak_ptr<GlContext> device_;
+    uint32_t program_ = 0;
+    bool fromBinary_ = false;
+};
+
+class GlDepthStencilState final : public DepthStencilState {
+public:
+    using DepthStencilState::DepthStencilState;
+};
+
+class GlSamplerState final : public SamplerState {
+public:
+    GlSamplerState(std::weak_ptr<GlContext> device, const SamplerDesc& desc)
+        : SamplerState(desc), device_(std::move(device)) {}
+    ~GlSamplerState() override;
+    void releaseNative() override;
+    bool create();
+    uint32_t name() const { return name_; }
+
+private:
+    std::weak_ptr<GlContext> device_;
+    uint32_t name_ = 0;
+};
+
+// A flag: cleared by the command buffer that will update it, set when that command buffer has replayed.
+class GlFence final : public GpuFence {
+public:
+    std::atomic<bool> signalled{true};
+};
+
+class GlShaderLibrary final : public ShaderLibrary {};
+
+// ---- Command stream
+
+struct GlPacket {
+    uint32_t id = 0;
+    uint32_t u[4] = {};
+    float f[6] = {};
+    void* object = nullptr;
+    uint64_t offset = 0;
+};
+
+enum GlPacketId : uint32_t {
+    kGlBeginPass = 1,
+    kGlEndPass,
+    kGlViewport,
+    kGlScissor,
+    kGlPipeline,
+    kGlDepthStencil,
+    kGlVertexBuffer,
+    kGlVertexUniforms,
+    kGlFragmentUniforms,
+    kGlTexture,
+    kGlStencilReference,
+    kGlDraw,
+    kGlDrawIndexed,
+    kGlSampler,
+    kGlCopyBufferToTexture,
+    kGlGenerateMipmaps,
+    kGlDepthBias,
+    kGlBlendColor,
+    kGlCopyBufferToBuffer,
+    kGlPacketCount
+};
+
+// Blocks of packets, recycled through a pool shared by a device's queues.
+class GlStreamPool {
+public:
+    static constexpr size_t kBlockPackets = 64;
+    using Block = std::vector<GlPacket>;
+    std::unique_ptr<Block> take();
+    void give(std::unique_ptr<Block> block);
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Block>> free_;
+};
+
+class GlCommandBuffer;
+
+class GlCommandQueue final : public CommandQueue, public std::enable_shared_from_this<GlCommandQueue> {
+public:
+    GlCommandQueue(std::weak_ptr<GlContext> device, std::shared_ptr<GlStreamPool> pool)
+        : device_(std::move(device)), pool_(std::move(pool)) {}
+    std::shared_ptr<CommandBuffer> commandBuffer() override;
+    std::shared_ptr<ql3dContext> device() const override;
+
+    void enqueue(const std::shared_ptr<GlCommandBuffer>& buffer);
+    // GL thread: replays ready command buffers in enqueue order; false once empty (true: blocked).
+    bool run(GlContext& device);
+
+private:
+    std::weak_ptr<GlContext> device_;
+    std::shared_ptr<GlStreamPool> pool_;
+    std::mutex mutex_;
+    std::deque<std::shared_ptr<GlCommandBuffer>> order_;
+    std::set<uint64_t> serials_;
+    std::atomic<uint64_t> serialCounter_{0};
+};
+
+class GlCommandBuffer final : public CommandBuffer {
+public:
+    GlCommandBuffer(const std::shared_ptr<GlContext>& device, std::shared_ptr<GlCommandQueue> queue,
+                    std::shared_ptr<GlStreamPool> pool, uint64_t serial);
+    ~GlCommandBuffer() override;
+
+    std::shared_ptr<BlitEncoder> blitEncoder() override;
+    std::shared_ptr<ql3dRenderEncoder> renderEncoder(const std::shared_ptr<PassDescription>& pass,
+                                                     const std::shared_ptr<ql3dFramebuffer>& framebuffer) override;
+    void enqueue() override;
+    void commit() override;
+    void presentFramebuffer(const std::shared_ptr<ql3dFramebuffer>& framebuffer) override;
+    void waitUntilCompleted() override;
+
+    // Recording.
+    GlPacket& append(uint32_t id);
+    void addFenceToWait(const std::shared_ptr<GlFence>& fence) { fencesToWait_.push_back(fence); }
+    void addFenceToSignal(const std::shared_ptr<GlFence>& fence) { fencesToSignal_.push_back(fence); }
+    size_t packetCount() const { return packetCount_; }
+    size_t blockCount() const { return blocks_.size(); }
+    void setEncoderOpen(bool open) { encoderOpen_ = open; }
+    // Bytes a packet refers to, kept until the command buffer has replayed.
+    const std::vector<uint8_t>* keepBytes(std::vector<uint8_t> bytes) {
+        keptBytes_.push_back(std::make_unique<std::vector<uint8_t>>(std::move(bytes)));
+        return keptBytes_.back().get();
+    }
+
+    // GL thread.
+    bool isReady() const;
+    void markCommitSeen() { commitSeen_ = true; }
+    void replay(GlContext& device);
+    uint64_t serial() const { return serial_; }
+    bool isCommitted() const { return committed_; }
+
+private:
+    std::shared_ptr<GlCommandQueue> queue_;
+    std::shared_ptr<GlStreamPool> pool_;
+    std::vector<std::unique_ptr<GlStreamPool::Block>> blocks_;
+    size_t usedInLast_ = 0;
+    size_t packetCount_ = 0;
+    uint64_t serial_;
+    bool committed_ = false;
+    bool commitSeen_ = false;
+    bool encoderOpen_ = false;
+    std::vector<std::shared_ptr<GlFence>> fencesToWait_;
+    std::vector<std::shared_ptr<GlFence>> fencesToSignal_;
+    std::shared_ptr<ql3dFramebuffer> presented_;
+    std::vector<std::unique_ptr<std::vector<uint8_t>>> keptBytes_;
+    CommandWaiter completion_;
+};
+
+class GlRenderEncoder final : public ql3dRenderEncoder {
+public:
+    GlRenderEncoder(std::shared_ptr<GlCommandBuffer> commandBuffer, std::shared_ptr<PassDescription> pass,
+                    std::shared_ptr<ql3dFramebuffer> framebuffer, bool instancing);
+    void endEncoding() override;
+    void waitForFence(const std::shared_ptr<GpuFence>& fence) override;
+    void updateFence(const std::shared_ptr<GpuFence>& fence) override;
+    bool setViewport(float originX, float originY, float width, float height, float znear, float zfar) override;
+    void setScissorRect(float x, float y, float width, float height) override;
+    void setPipelineState(const std::shared_ptr<RenderPipelineState>& state) override;
+    void setDepthStencilState(const std::shared_ptr<DepthStencilState>& state) override;
+    void setVertexBuffer(const std::shared_ptr<GpuBuffer>& buffer, uint64_t offset, uint32_t index) override;
+    void setVertexUniformBuffer(const std::shared_ptr<GpuBuffer>& buffer, uint64_t offset, uint32_t index) override;
+    void setFragmentUniformBuffer(const std::shared_ptr<GpuBuffer>& buffer, uint64_t offset, uint32_t index) override;
+    void setVertexTexture(const std::shared_ptr<GpuTexture>& texture, uint32_t index) override;
+    void setFragmentTexture(const std::shared_ptr<GpuTexture>& texture, uint32_t index) override;
+    void setFragmentSamplerState(const std::shared_ptr<SamplerState>& state, uint32_t index) override;
+    void setStencilReference(uint32_t front, uint32_t back) override;
+    void setDepthBias(float depthBias, float slopeScale, float clamp) override;
+    void draw(uint32_t primitiveType, uint32_t vertexStart, uint32_t vertexCount, uint32_t instanceCount) override;
+    void drawIndexed(uint32_t primitiveType, uint32_t indexCount, uint32_t indexType,
+                     const std::shared_ptr<GpuBuffer>& indexBuffer, uint64_t indexBufferOffset,
+                     uint32_t instanceCount) override;
+    void setBlendColor(float red, float green, float blue, float alpha) override;
+
+private:
+    GlCommandBuffer& buffer() { return static_cast<GlCommandBuffer&>(*commandBuffer_); }
+    void track(const std::shared_ptr<GpuResource>& object) {
+        if (object) buffer().trackResource(object);
+    }
+    bool instancing_;
+};
+
+class GlBlitEncoder final : public BlitEncoder {
+public:
+    explicit GlBlitEncoder(std::shared_ptr<GlCommandBuffer> commandBuffer) : BlitEncoder(std::move(commandBuffer)) {}
+    void endEncoding() override;
+    void copyBufferToBuffer(const std::shared_ptr<GpuBuffer>& source, uint64_t sourceOffset,
+                            const std::shared_ptr<GpuBuffer>& destination, uint64_t destinationOffset,
+                            uint64_t length) override;
+    void copyBufferToTexture(const std::shared_ptr<GpuBuffer>& source, uint64_t sourceOffset, uint32_t bytesPerRow,
+                             const std::shared_ptr<GpuTexture>& destination, uint32_t level, uint32_t x, uint32_t y,
+                             uint32_t width, uint32_t height) override;
+    void generateMipmaps(const std::shared_ptr<GpuTexture>& texture) override;
+    void waitForFence(const std::shared_ptr<GpuFence>& fence) override;
+    void updateFence(const std::shared_ptr<GpuFence>& fence) override;
+
+private:
+    GlCommandBuffer& buffer() { return static_cast<GlCommandBuffer&>(*commandBuffer_); }
+};
+
+class GlContext final : public ql3dContext {
+public:
+    GlContext(std::unique_ptr<GlPlatformContext> platform, DeviceKind kind);
+    ~GlContext() override;
+
+    uint32_t preferredColorFormat() const override { return PixelFormat::kRgba8; }
+    bool supportsPixelFormat(uint32_t format) const override;
+    void beginFrame() override;
+    void loadShaderLibraries() override;
+    void waitUntilIdle() override;
+    void shutdown() override;
+    std::shared_ptr<SamplerState> createSampler(const SamplerDesc& desc) override;
+    std::shared_ptr<GpuTexture> createTextureWithData(const TextureDesc& desc, const MappedBuffer& data,
+                                                      uint32_t bytesPerRow) override;
+    std::shared_ptr<ql3dFramebuffer> createRenderTarget(uint32_t width, uint32_t height, uint32_t colorFormat,
+                                                       uint32_t depthStencilFormat, uint32_t storage, uint32_t flags,
+                                                       uint32_t sampleCount) override;
+    std::shared_ptr<ql3dFramebuffer> createFramebuffer(const FramebufferDesc& desc) override;
+    std::shared_ptr<GpuBuffer> createBuffer(uint64_t length, uint32_t storage, uint32_t usage) override;
+    std::shared_ptr<GpuBuffer> createBufferWithData(const MappedBuffer& data, uint32_t storage, uint32_t usage) override;
+    std::shared_ptr<GpuBuffer> wrapBuffer(const MappedBuffer& data, uint32_t storage, uint32_t usage) override {
+        return createBufferWithData(data, storage, usage);
+    }
+    std::shared_ptr<CommandQueue> newCommandQueue() override;
+    std::shared_ptr<CommandQueue> mainCommandQueue() override;
+    std::shared_ptr<CommandQueue> uploadCommandQueue() override;
+    std::shared_ptr<RenderPipelineState> createRenderPipeline(const RenderPipelineDesc& desc) override;
+    std::shared_ptr<DepthStencilState> createDepthStencilState(const DepthStencilDesc& desc) override;
+    std::shared_ptr<ShaderLibrary> createShaderLibrary() override;
+    std::shared_ptr<GpuFence> createFence() override;
+    bool supportsFeature(uint32_t code) const override;
+    uint32_t deviceLimit(uint32_t code) const override;
+    std::string deviceName() const override;
+    std::shared_ptr<CaptureScope> createCaptureScope() override;
+    void* nativeDevice() const override { return platform_.get(); }
+    TaskQueue* taskQueue() override { return thread_ ? &thread_->queue() : nullptr; }
+
+    // A stage from GLSL ES source (the shader library hands these out).
+    std::shared_ptr<ShaderFunction> createShaderFunction(const std::string& name, bool vertex,
+                                                         const std::string& source);
+
+    // Runs fn on the GL thread (at once when called there) and waits; false when it could not run (no
+    // thread, or the time-out in milliseconds passed; negative waits without bound).
+    bool runOnGlThread(const std::function<void()>& fn, int timeoutMilliseconds = -1);
+    // Queues fn on the GL thread without waiting, also when called there (dropped once the device has no
+    // thread).
+    void postToGlThread(std::function<void()> fn);
+    bool isGlThread() const;
+
+    bool started() const { return started_; }
+    const GlCapabilities& capabilities() const { return *capabilities_; }
+    int apiLevel() const { return capabilities_->apiLevel; }
+    ProgramBinaryCache& programBinaryCache() { return *programCache_; }
+    // Where the program binary cache lives (empty: not kept on disk).
+    void setProgramCachePath(std::string path) { programCachePath_ = std::move(path); }
+    const std::string& programCachePath() const { return programCachePath_; }
+
+    // GL thread: the queue replay (commit tasks and fence follow-ups).
+    void activateQueue(const std::shared_ptr<GlCommandQueue>& queue);
+    void runActiveQueues();
+    // GL thread: the draw-state cache of the replay.
+    struct DrawState;
+    DrawState& drawState() { return *drawState_; }
+
+private:
+    bool startUp();
+    void addExtension(const std::string& name);
+
+    std::unique_ptr<GlPlatformContext> platform_;
+    std::unique_ptr<TaskThread> thread_;
+    std::shared_ptr<GlStreamPool> streamPool_;
+    std::mutex queueMutex_;
+    std::shared_ptr<GlCommandQueue> mainQueue_;
+    std::shared_ptr<GlCommandQueue> uploadQueue_;
+    std::vector<std::shared_ptr<GlCommandQueue>> activeQueues_;
+    std::set<uint32_t> supportedFormats_;
+    std::shared_ptr<ProgramBinaryCache> programCache_;
+    std::string programCachePath_;
+    std::shared_ptr<GlCapabilities> capabilities_;
+    std::unique_ptr<DrawState> drawState_;
+    int maxTextureSize_ = 0;
+    uint32_t vertexArrayObject_ = 0;
+    mutable std::mutex nameMutex_;
+    std::string rendererName_;
+    bool started_ = false;
+    bool glShutDown_ = false;
+};
+
+// The OpenGL ES device for the surface configuration; null (reported) when no platform context could be
+// made or the driver could not be started.
+std::shared_ptr<ql3dContext> createGlContext(const SurfaceConfig& config,
+                                             std::unique_ptr<GlPlatformContext> existing = nullptr);
+
+} // namespace ql

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "render/device/gl/GlContext.h"
+
+// The replay's draw-state cache: state packets only store what the next draw needs; a draw applies it,
+// touching GL only where it differs from what GL already holds. Reset at each pass end and for every
+// command buffer. GL thread only.
+
+namespace ql {
+
+struct GlContext::DrawState {
+    // Wanted by the next draw.
+    GlRenderPipeline* pipeline = nullptr;
+    const DepthStencilState* depthStencil = nullptr;
+    std::array<GlBuffer*, 4> vertexBuffers{};
+    std::array<uint64_t, 4> vertexOffsets{};
+    std::array<GlBuffer*, 8> uniformBuffers{};
+    std::array<uint64_t, 8> uniformOffsets{};
+    std::array<GlTexture*, 16> textures{};
+    std::array<GlSamplerState*, 16> samplers{};
+    uint32_t stencilFront = 0;
+    uint32_t stencilBack = 0;
+    bool stencilReferenceSet = false;
+    bool depthBias = false;
+    uint32_t framebufferHeight = 0;
+    uint32_t framebufferWidth = 0;
+
+    // What GL holds.
+    uint32_t program = 0;
+    GlRenderPipeline* appliedPipeline = nullptr;
+    const DepthStencilState* appliedDepthStencil = nullptr;
+    uint32_t appliedStencilFront = 0xFFFFFFFFu;
+    uint32_t appliedStencilBack = 0xFFFFFFFFu;
+    std::array<GlBuffer*, 4> boundVertexBuffers{};
+    std::array<uint64_t, 4> boundVertexOffsets{};
+    std::array<GlBuffer*, 8> boundUniforms{};
+    std::array<uint64_t, 8> boundUniformOffsets{};
+    std::array<uint32_t, 16> boundTextures{};
+    std::array<uint32_t, 16> boundSamplers{};
+    uint32_t enabledAttributes = 0;
+    GlBuffer* elementBuffer = nullptr;
+
+    void reset();
+    // Applies the wanted state; false when no pipeline or no depth-stencil description is stored.
+    bool apply();
+};
+
+} // namespace ql

@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "GlTestSupport.h"
+#include "render/device/RenderEncoder.h"
+
+namespace ql {
+namespace {
+
+using test::Rgba;
+
+class GlDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override { device_ = test::makeGlDevice(); }
+    void TearDown() override {
+        if (device_) device_->shutdown();
+    }
+    std::shared_ptr<GlContext> device_;
+};
+
+TEST_F(GlDeviceTest, StartUpProbesTheDriverOnce) {
+    QL_REQUIRE_GL(device_);
+    EXPECT_EQ(device_->kind(), DeviceKind::kGles3);
+    EXPECT_FALSE(device_->deviceName().empty());
+    EXPECT_EQ(device_->deviceLimit(0), 300u); // shading-language version
+    EXPECT_GE(device_->deviceLimit(1), 2048u);
+    EXPECT_EQ(device_->preferredColorFormat(), PixelFormat::kRgba8);
+    const GlCapabilities& caps = device_->capabilities();
+    EXPECT_GE(caps.majorVersion, 3);
+    EXPECT_TRUE(caps.level3Features);
+    EXPECT_FALSE(caps.useVertexArrayObject);
+    EXPECT_TRUE(caps.hasUniformBuffers);
+    EXPECT_GE(caps.maxUniformBufferBindings, 8);
+    const struct {
+        uint32_t code;
+        bool supported;
+    } features[] = {{1, true}, {2, true}, {4, true}, {13, true}, {8, true}, {6, false}, {9, false}, {99, false}};
+    for (const auto& f : features) {
+        EXPECT_EQ(device_->supportsFeature(f.code), f.supported) << "feature " << f.code;
+    }
+    const struct {
+        uint32_t format;
+        bool supported;
+    } formats[] = {{70, true}, {80, true}, {255, true}, {252, true}, {260, true}, {10, true}, {180, true},
+                   {71, true}, {264, true}, {9999, false}};
+    for (const auto& f : formats) {
+        EXPECT_EQ(device_->supportsPixelFormat(f.format), f.supported) << "format " << f.format;
+    }
+    // Luminance formats are native here.
+    EXPECT_EQ(device_->deviceProperties().at(101).first, 1u);
+}
+
+TEST(GlDeviceLevelTest, AnOpenGlEs2RequestIsServedAsLevelOne) {
+    auto device = test::makeGlDevice(GraphicsApi::kGles2);
+    QL_REQUIRE_GL(device);
+    EXPECT_EQ(device->kind(), DeviceKind::kGles2);
+    EXPECT_EQ(device->deviceLimit(0), 100u);
+    EXPECT_FALSE(device->supportsFeature(4));
+    EXPECT_FALSE(device->supportsPixelFormat(252));
+    EXPECT_EQ(device->createSampler(SamplerDesc{}), nullptr); // no sampler objects at this level
+    // An instanced draw is dropped at recording: no packet, no count.
+    auto target = device->createRenderTarget(8, 8, PixelFormat::kRgba8, 0, 2, 0, 1);
+    ASSERT_NE(target, nullptr);
+    auto commands = std::static_pointer_cast<GlCommandBuffer>(device->mainCommandQueue()->commandBuffer());
+    auto encoder = commands->renderEncoder(device->createPassDescription(RenderPassDesc{}), target);
+    const size_t before = commands->packetCount();
+    encoder->draw(4, 0, 6, 3);
+    EXPECT_EQ(commands->packetCount(), before);
+    encoder->draw(4, 0, 6, 1);
+    EXPECT_EQ(commands->packetCount(), before + 1);
+    encoder->endEncoding();
+    commands->commit();
+    commands->waitUntilCompleted();
+    device->shutdown();
+}
+
+TEST(GlDeviceSelectionTest, SelectionMakesTheGlDeviceWhenAllowed) {
+    setCurrentDevice(nullptr);
+    SurfaceConfig config;
+    config.allowedGraphicsApi = GraphicsApi::kGles3;
+    std::shared_ptr<ql3dContext> device;
+    test::errorsDuring([&] { device = selectRenderDevice(config); });
+    if (!device) GTEST_SKIP() << "no OpenGL ES driver (EGL) on this machine: GL tests skipped";
+    EXPECT_EQ(device->kind(), DeviceKind::kGles3);
+    EXPECT_EQ(currentDevice(), device);
+    setCurrentDevice(nullptr);
+    device->shutdown();
+}
+
+TEST(GlDeviceSelectionTest, NoPlatformContextMakesNoDevice) {
+    // A platform that could not make a context: no device, one reported error, no crash.
+    class NoContext final : public GlPlatformContext {
+    public:
+        NoContext() : GlPlatformContext(SurfaceConfig{}) {}
+        bool makeCurrent() override { return false; }
+        void flush() override {}
+        void* nativeContext() const override { return nullptr; }
+    };
+    std::shared_ptr<ql3dContext> device;
+    EXPECT_EQ(test::errorsDuring([&] { device = createGlContext(SurfaceConfig{}, std::make_unique<NoContext>()); }), 1);
+    EXPECT_EQ(device, nullptr);
+}
+
+TEST_F(GlDeviceTest, UploadsAndReadBacksCheckLengthsOffsetsAndPitches) {
+    QL_REQUIRE_GL(device_);
+    TextureDesc desc;
+    desc.width = 4;
+    desc.height = 4;
+    desc.mipLevels = 2;
+    const struct {
+        uint64_t length;
+        uint32_t pitch;
+        bool made;
+    } creations[] = {{64, 16, true}, {63, 16, false}, {64, 12, false}, {76, 20, true}, {75, 20, false}};
+    for (const auto& c : creations) {
+        std::shared_ptr<GpuTexture> texture;
+        test::errorsDuring(
+            [&] { texture = device_->createTextureWithData(desc, MappedBuffer::createAnonymous(c.length), c.pitch); });
+        EXPECT_EQ(texture != nullptr, c.made) << c.length << " bytes at pitch " << c.pitch;
+    }
+    auto texture = std::static_pointer_cast<GlTexture>(device_->createTextureWithData(desc, MappedBuffer(), 0));
+    ASSERT_NE(texture, nullptr);
+    std::vector<uint8_t> bytes(256, 0x7F);
+    const struct {
+        uint32_t level, slice, x, y, w, h;
+        uint64_t length;
+        uint32_t pitch;
+        bool ok;
+    } regions[] = {
+        {0, 0, 0, 0, 4, 4, 64, 16, true},  {1, 0, 0, 0, 2, 2, 16, 8, true},   {1, 0, 1, 0, 2, 2, 16, 8, false},
+        {2, 0, 0, 0, 1, 1, 4, 4, false},   {0, 1, 0, 0, 4, 4, 64, 16, false}, {0, 0, 0, 0, 4, 4, 63, 16, false},
+        {0, 0, 0, 0, 4, 4, 64, 15, false}, {0, 0, 3, 3, 1, 1, 4, 4, true},    {0, 0, 0xFFFFFFFFu, 0, 2, 1, 8, 8, false},
+    };
+    for (const auto& r : regions) {
+        bool ok = false;
+        test::errorsDuring([&] {
+            device_->runOnGlThread(
+                [&] { ok = texture->uploadRegion(r.level, r.slice, r.x, r.y, r.w, r.h, bytes.data(), r.length, r.pitch); });
+        });
+        EXPECT_EQ(ok, r.ok) << "level " << r.level << " at " << r.x << "," << r.y << " pitch " << r.pitch;
+    }
+    auto target = std::static_pointer_cast<GlFramebuffer>(device_->createRenderTarget(8, 8, 70, 0, 2, 0, 1));
+    ASSERT_NE(target, nullptr);
+    std::vector<uint8_t> out(8 * 8 * 4 + 16);
+    const struct {
+        uint32_t x, y, w, h;
+        uint64_t length;
+        uint32_t pitch;
+        bool ok;
+    } reads[] = {{0, 0, 8, 8, 256, 32, true},  {0, 0, 8, 8, 255, 32, false}, {0, 0, 8, 8, 256, 31, false},
+                 {4, 4, 4, 4, 64, 16, true},   {5, 4, 4, 4, 64, 16, false},  {0, 0, 0, 1, 64, 16, false},
+                 {0, 0, 2, 2, 48, 40, true},   {0, 0xFFFFFFFFu, 1, 2, 64, 16, false}};
+    for (const auto& r : reads) {
+        bool ok = false;
+        test::errorsDuring([&] { ok = target->readPixels(r.x, r.y, r.w, r.h, out.data(), r.length, r.pitch); });
+        EXPECT_EQ(ok, r.ok) << r.x << "," << r.y << " " << r.w << "x" << r.h << " into " << r.length;
+    }
+}
+
+TEST_F(GlDeviceTest, BufferBytesAreCountedWhileTheBufferLives) {
+    QL_REQUIRE_GL(device_);
+    FrameStatistics& stats = *device_->frameStatistics();
+    const uint64_t before = stats.total(FrameTotal::kBufferBytes);
+    auto buffer = device_->createBuffer(1000, 0, 0);
+    EXPECT_EQ(stats.total(FrameTotal::kBufferBytes), before + 1000);
+    EXPECT_GE(stats.counter(FrameCounter::kBufferCreatedBytes), 1000u);
+    buffer->releaseNative();
+    buffer->releaseNative(); // once only
+    EXPECT_EQ(stats.total(FrameTotal::kBufferBytes), before);
+    buffer.reset();
+    EXPECT_EQ(stats.total(FrameTotal::kBufferBytes), before);
+    std::shared_ptr<GpuBuffer> huge;
+    EXPECT_EQ(test::errorsDuring([&] { huge = device_->createBuffer(uint64_t{1} << 40, 0, 0); }), 1);
+    EXPECT_EQ(huge, nullptr);
+}
+
+TEST_F(GlDeviceTest, CompileAndLinkFailuresAreReportedWithTheShaderName) {
+    QL_REQUIRE_GL(device_);
+    const struct {
+        const char* vertexSource;
+        const char* fragmentSource;
+        const char* named;
+    } cases[] = {
+        {"#version 300 es\nvoid main() { gl_Position = vec4(oops); }\n", test::kColorFragmentShader, "broken_vs"},
+        {test::kColorVertexShader, "#version 300 es\nprecision mediump float;\nout vec4 c;\nvoid main() { c = nope; }\n",
+         "broken_fs"},
+        // Compiles alone, fails to link: the fragment stage reads what the vertex stage never writes.
+        {test::kColorVertexShader,
+         "#version 300 es\nprecision mediump float;\nin vec3 missing;\nout vec4 c;\nvoid main() { c = vec4(missing, 1.0); }\n",
+         "linkless_fs"},
+    };
+    for (const auto& c : cases) {
+        RenderPipelineDesc desc = test::colorPipelineDesc(*device_);
+        const bool vertexBroken = std::string(c.named) == "broken_vs";
+        desc.vertexFunction = device_->createShaderFunction(vertexBroken ? c.named : "color_vs", true, c.vertexSource);
+        desc.fragmentFunction = device_->createShaderFunction(vertexBroken ? "color_fs" : c.named, false, c.fragmentSource);
+        test::ErrorTexts texts;
+        std::shared_ptr<RenderPipelineState> pipeline;
+        EXPECT_GE(test::errorsDuring([&] { pipeline = device_->createRenderPipeline(desc); }), 1) << c.named;
+        EXPECT_EQ(pipeline, nullptr);
+        EXPECT_TRUE(texts.contains(c.named)) << c.named;
+    }
+    RenderPipelineDesc noStages;
+    EXPECT_EQ(device_->createRenderPipeline(noStages), nullptr);
+}
+
+// Records one empty pass that appends its name to `order` when it completes.
+std::shared_ptr<CommandBuffer> recordMarker(GlContext& device, CommandQueue& queue, std::vector<std::string>* order,
+                                            std::mutex* mutex, const std::string& name) {
+    auto commands = queue.commandBuffer();
+    commands->addCompletedHandler([order, mutex, name] {
+        std::lock_guard<std::mutex> lock(*mutex);
+        order->push_back(name);
+    });
+    (void)device;
+    return commands;
+}
+
+TEST_F(GlDeviceTest, QueuesReplayInEnqueueOrderAndWaitForFences) {
+    QL_REQUIRE_GL(device_);
+    std::vector<std::string> order;
+    std::mutex mutex;
+    auto queue = device_->newCommandQueue();
+    auto first = recordMarker(*device_, *queue, &order, &mutex, "first");
+    auto second = recordMarker(*device_, *queue, &order, &mutex, "second");
+    first->enqueue();
+    second->enqueue();
+    second->commit(); // waits behind the uncommitted first
+    device_->waitUntilIdle();
+    EXPECT_TRUE(order.empty());
+    first->commit();
+    second->waitUntilCompleted();
+    device_->waitUntilIdle(); // handlers run right after the completion signal
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+
+    // A command buffer waiting on a fence replays after the one (on another queue) that updates it.
+    order.clear();
+    auto fence = device_->createFence();
+    auto target = device_->createRenderTarget(4, 4, 70, 0, 2, 0, 1);
+    auto pass = device_->createPassDescription(RenderPassDesc{});
+    auto waiting = recordMarker(*device_, *queue, &order, &mutex, "waiting");
+    auto encoder = waiting->renderEncoder(pass, target);
+    encoder->waitForFence(fence);
+    encoder->endEncoding();
+    auto otherQueue = device_->newCommandQueue();
+    auto updating = recordMarker(*device_, *otherQueue, &order, &mutex, "updating");
+    auto blit = updating->blitEncoder();
+    blit->updateFence(fence);
+    blit->endEncoding();
+    waiting->commit();
+    device_->waitUntilIdle();
+    EXPECT_TRUE(order.empty());
+    updating->commit();
+    waiting->waitUntilCompleted();
+    device_->waitUntilIdle();
+    EXPECT_EQ(order, (std::vector<std::string>{"updating", "waiting"}));
+    // Waiting after the replay returns at once.
+    waiting->waitUntilCompleted();
+}
+
+TEST_F(GlDeviceTest, PacketsFillBlocksAndEveryScissorPacketIsKept) {
+    QL_REQUIRE_GL(device_);
+    auto target = device_->createRenderTarget(4, 4, 70, 0, 2, 0, 1);
+    auto commands = std::static_pointer_cast<GlCommandBuffer>(device_->mainCommandQueue()->commandBuffer());
+    auto encoder = commands->renderEncoder(device_->createPassDescription(RenderPassDesc{}), target);
+    EXPECT_EQ(commands->packetCount(), 2u); // begin pass, viewport
+    for (int i = 0; i < 126; ++i) encoder->setScissorRect(0, 0, 4, 4); // unchanged values still record
+    EXPECT_EQ(commands->packetCount(), 128u);
+    EXPECT_EQ(commands->blockCount(), 2u);
+    encoder->setScissorRect(1, 1, 2, 2);
+    EXPECT_EQ(commands->blockCount(), 3u);
+    encoder->endEncoding();
+    commands->commit();
+    commands->waitUntilCompleted();
+}
+
+TEST_F(GlDeviceTest, APresentedFramebufferIsReadBackWhenAsked) {
+    QL_REQUIRE_GL(device_);
+    auto target = std::static_pointer_cast<GlFramebuffer>(device_->createRenderTarget(16, 8, 70, 0, 2, 0, 1));
+    ASSERT_NE(target, nullptr);
+    RenderPassDesc passDesc;
+    passDesc.colorAttachments[0].loadAction = 2;
+    passDesc.colorAttachments[0].storeAction = 1;
+    passDesc.colorAttachments[0].clearValue = 0x10203040u;
+    auto pass = device_->createPassDescription(passDesc);
+    for (bool asked : {false, true}) {
+        if (asked) target->requestReadBack();
+        auto commands = device_->mainCommandQueue()->commandBuffer();
+        commands->renderEncoder(pass, target)->endEncoding();
+        commands->presentFramebuffer(target);
+        commands->commit();
+        commands->waitUntilCompleted();
+        device_->waitUntilIdle();
+        const std::vector<uint8_t> frame = target->lastFrame();
+        if (!asked) {
+            EXPECT_TRUE(frame.empty());
+            continue;
+        }
+        ASSERT_EQ(frame.size(), 16u * 8u * 4u);
+        EXPECT_NEAR(frame[0], 0x10, 1);
+        EXPECT_NEAR(frame[3], 0x40, 1);
+        EXPECT_NEAR(frame[frame.size() - 2], 0x30, 1);
+    }
+}
+
+TEST_F(GlDeviceTest, ShutdownReplaysCommittedWorkAndReturnsPromptly) {
+    QL_REQUIRE_GL(device_);
+    std::atomic<int> completed{0};
+    auto queue = device_->mainCommandQueue();
+    for (int i = 0; i < 20; ++i) {
+        auto commands = queue->commandBuffer();
+        commands->addCompletedHandler([&completed] { completed.fetch_add(1); });
+        commands->commit();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    device_->shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(completed.load(), 20);
+    device_->shutdown(); // once only
+    device_.reset();
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(GlBlitTest, BufferToTextureCopiesReplayInStreamOrderAndCheckTheirPitch) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    auto target = std::static_pointer_cast<GlFramebuffer>(device->createRenderTarget(4, 4, 70, 0, 2, 0, 1));
+    ASSERT_NE(target, nullptr);
+    auto texture = target->colorAttachment(0);
+    std::vector<uint8_t> texels(2 * 2 * 4);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(10 * i);
+    auto source = device->createBuffer(texels.size() + 8, 0, 0);
+    std::memcpy(source->map(8, texels.size(), 2), texels.data(), texels.size());
+    source->unmap();
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto blit = commands->blitEncoder();
+    blit->copyBufferToTexture(source, 8, 8, texture, 0, 1, 1, 2, 2);
+    // Changing the buffer after recording changes nothing: the bytes were taken.
+    std::memset(source->map(0, 0, 2), 0xEE, 8 + texels.size());
+    source->unmap();
+    blit->endEncoding();
+    int errors = 0;
+    errors = test::errorsDuring([&] {
+        commands->commit();
+        commands->waitUntilCompleted();
+        device->waitUntilIdle();
+    });
+    EXPECT_EQ(errors, 0);
+    std::vector<uint8_t> image(4 * 4 * 4);
+    ASSERT_TRUE(target->readPixels(0, 0, 4, 4, image.data(), image.size(), 16));
+    // Texture row 1 is framebuffer row 2 counted from the top (GL rows run bottom-up).
+    EXPECT_EQ(image[(2 * 4 + 1) * 4 + 0], texels[0]);
+    EXPECT_EQ(image[(2 * 4 + 2) * 4 + 1], texels[5]);
+    EXPECT_EQ(image[(1 * 4 + 1) * 4 + 0], texels[8]);
+
+    // A pitch shorter than the row is refused when the copy replays.
+    auto bad = device->mainCommandQueue()->commandBuffer();
+    auto badBlit = bad->blitEncoder();
+    badBlit->copyBufferToTexture(source, 0, 4, texture, 0, 0, 0, 2, 2);
+    badBlit->endEncoding();
+    errors = test::errorsDuring([&] {
+        bad->commit();
+        bad->waitUntilCompleted();
+        device->waitUntilIdle();
+    });
+    EXPECT_EQ(errors, 1);
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "GlTestSupport.h"
+#include "PngImage.h"
+#include "render/device/RenderEncoder.h"
+
+// Frames drawn by the OpenGL ES device, read back and compared with reviewed PNG references within 2 per
+// channel. A missing reference is written by the run (then reviewed by eye and committed); a mismatch
+// writes "<name>.actual.png" beside the reference.
+
+namespace ql {
+namespace {
+
+using test::Rgba;
+
+constexpr uint32_t kSize = 64;
+
+std::string referencePath(const std::string& name) {
+    const char* root = std::getenv("QL_SOURCE_DIR");
+    return std::string(root != nullptr ? root : ".") + "/tests/render/device/gl/images/" + name + ".png";
+}
+
+// Draws one pass over a 64 x 64 RGBA8 + depth-stencil target and returns the frame (top row first).
+test::RgbaImage drawFrame(GlContext& device, uint32_t clearColor,
+                          const std::function<void(ql3dRenderEncoder&, GlContext&)>& body) {
+    auto target = device.createRenderTarget(kSize, kSize, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+    EXPECT_NE(target, nullptr);
+    RenderPassDesc passDesc;
+    passDesc.colorAttachments[0].loadAction = 2;
+    passDesc.colorAttachments[0].storeAction = 1;
+    passDesc.colorAttachments[0].clearValue = clearColor;
+    passDesc.depthAttachment.loadAction = 2;
+    passDesc.stencilAttachment.loadAction = 2;
+    auto pass = device.createPassDescription(passDesc);
+    auto commands = device.mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(pass, target);
+    body(*encoder, device);
+    encoder->endEncoding();
+    commands->commit();
+    commands->waitUntilCompleted();
+    test::RgbaImage image{kSize, kSize, std::vector<uint8_t>(kSize * kSize * 4)};
+    auto* gl = static_cast<GlFramebuffer*>(target.get());
+    EXPECT_TRUE(gl->readPixels(0, 0, kSize, kSize, image.pixels.data(), image.pixels.size(), kSize * 4));
+    return image;
+}
+
+const uint8_t* pixel(const test::RgbaImage& image, uint32_t x, uint32_t y) {
+    return &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+}
+
+void expectPixel(const test::RgbaImage& image, uint32_t x, uint32_t y, std::array<int, 4> want) {
+    const uint8_t* p = pixel(image, x, y);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_NEAR(p[c], want[static_cast<size_t>(c)], 2) << "pixel (" << x << ", " << y << ") channel " << c;
+    }
+}
+
+void compareWithReference(const std::string& name, const test::RgbaImage& image) {
+    const std::string path = referencePath(name);
+    test::RgbaImage reference;
+    if (!test::readPng(path, &reference)) {
+        ASSERT_TRUE(test::writePng(path, image)) << "cannot write " << path;
+        std::printf("reference %s written: review it by eye\n", path.c_str());
+        return;
+    }
+    ASSERT_EQ(reference.width, image.width);
+    ASSERT_EQ(reference.height, image.height);
+    int worst = 0;
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        worst = std::max(worst, std::abs(static_cast<int>(image.pixels[i]) - static_cast<int>(reference.pixels[i])));
+    }
+    if (worst > 2) {
+        const std::string actual = path.substr(0, path.size() - 4) + ".actual.png";
+        test::writePng(actual, image);
+        ADD_FAILURE() << name << ": differs from its reference by " << worst << "; frame written to " << actual;
+    }
+}
+
+void drawQuads(ql3dRenderEncoder& encoder, GlContext& device, const std::vector<float>& vertices,
+               const RenderPipelineDesc& desc, const DepthStencilDesc& depthStencil = {}) {
+    auto pipeline = device.createRenderPipeline(desc);
+    ASSERT_NE(pipeline, nullptr);
+    encoder.setPipelineState(pipeline);
+    encoder.setDepthStencilState(device.createDepthStencilState(depthStencil));
+    encoder.setVertexBuffer(test::vertexBuffer(device, vertices), 0, 0);
+    encoder.draw(4, 0, static_cast<uint32_t>(vertices.size() / 6), 1);
+}
+
+class GlImageTest : public ::testing::Test {
+protected:
+    void SetUp() override { device_ = test::makeGlDevice(); }
+    void TearDown() override {
+        if (device_) device_->shutdown();
+    }
+    std::shared_ptr<GlContext> device_;
+};
+
+TEST_F(GlImageTest, ClearColour) {
+    QL_REQUIRE_GL(device_);
+    const auto image = drawFrame(*device_, 0x336699FFu, [](ql3dRenderEncoder&, GlContext&) {});
+    expectPixel(image, 0, 0, {0x33, 0x66, 0x99, 0xFF});
+    expectPixel(image, 63, 63, {0x33, 0x66, 0x99, 0xFF});
+    compareWithReference("clear_colour", image);
+}
+
+TEST_F(GlImageTest, BlendedQuads) {
+    QL_REQUIRE_GL(device_);
+    const auto image = drawFrame(*device_, 0x000000FFu, [](ql3dRenderEncoder& encoder, GlContext& device) {
+        std::vector<float> opaque;
+        test::appendQuad(opaque, -1, -1, 0, 1, Rgba{1, 0, 0, 1});
+        drawQuads(encoder, device, opaque, test::colorPipelineDesc(device));
+        RenderPipelineDesc blended = test::colorPipelineDesc(device);
+        auto& c = blended.colorAttachments[0];
+        c.sourceRgbBlendFactor = c.sourceAlphaBlendFactor = 4;           // source alpha
+        c.destinationRgbBlendFactor = c.destinationAlphaBlendFactor = 5; // one minus source alpha
+        std::vector<float> half;
+        test::appendQuad(half, -0.5f, -0.5f, 0.5f, 0.5f, Rgba{0, 0, 1, 0.5f});
+        drawQuads(encoder, device, half, blended);
+    });
+    expectPixel(image, 4, 4, {255, 0, 0, 255});     // red only
+    expectPixel(image, 24, 32, {128, 0, 128, 192}); // blue half over red
+    expectPixel(image, 40, 32, {0, 0, 128, 192});   // blue half over black
+    expectPixel(image, 60, 60, {0, 0, 0, 255});     // untouched
+    compareWithReference("blended_quads", image);
+}
+
+TEST_F(GlImageTest, ViewportUsesATopLeftOrigin) {
+    QL_REQUIRE_GL(device_);
+    const auto image = drawFrame(*device_, 0x000000FFu, [](ql3dRenderEncoder& encoder, GlContext& device) {
+        encoder.setViewport(0, 0, 32, 32, 0, 1); // the top-left quarter
+        std::vector<float> full;
+        test::appendQuad(full, -1, -1, 1, 1, Rgba{0, 1, 0, 1});
+        test::appendQuad(full, -1, 0, 0, 1, Rgba{1, 1, 1, 1}); // the quarter's own top-left corner
+        drawQuads(encoder, device, full, test::colorPipelineDesc(device));
+    });
+    expectPixel(image, 4, 4, {255, 255, 255, 255});
+    expectPixel(image, 24, 24, {0, 255, 0, 255});
+    expectPixel(image, 40, 8, {0, 0, 0, 255});
+    expectPixel(image, 8, 40, {0, 0, 0, 255});
+    compareWithReference("viewport_flip", image);
+}
+
+TEST_F(GlImageTest, ScissorLimitsDrawingAndTheFullRectangleLiftsIt) {
+    QL_REQUIRE_GL(device_);
+    const auto image = drawFrame(*device_, 0x000000FFu, [](ql3dRenderEncoder& encoder, GlContext& device) {
+        std::vector<float> full;
+        test::appendQuad(full, -1, -1, 1, 1, Rgba{1, 1, 0, 1});
+        encoder.setScissorRect(16, 8, 24, 16);
+        drawQuads(encoder, device, full, test::colorPipelineDesc(device));
+        encoder.setScissorRect(0, 0, 64, 64);
+        std::vector<float> strip;
+        test::appendQuad(strip, -1, -1, 1, -0.75f, Rgba{0, 0, 1, 1}); // bottom 8 rows, unclipped
+        drawQuads(encoder, device, strip, test::colorPipelineDesc(device));
+    });
+    expectPixel(image, 16, 8, {255, 255, 0, 255});
+    expectPixel(image, 39, 23, {255, 255, 0, 255});
+    expectPixel(image, 15, 8, {0, 0, 0, 255});
+    expectPixel(image, 40, 23, {0, 0, 0, 255});
+    expectPixel(image, 16, 24, {0, 0, 0, 255});
+    expectPixel(image, 2, 60, {0, 0, 255, 255});
+    compareWithReference("scissor", image);
+}
+
+TEST_F(GlImageTest, StencilMasksWhereLaterDrawsLand) {
+    QL_REQUIRE_GL(device_);
+    const auto image = drawFrame(*device_, 0x202020FFu, [](ql3dRenderEncoder& encoder, GlContext& device) {
+        // Mark the centre square in the stencil only.
+        RenderPipelineDesc mark = test::colorPipelineDesc(device);
+        mark.colorAttachments[0].writeMask = 0;
+        mark.depthFormat = mark.stencilFormat = PixelFormat::kDepth24Stencil8;
+        DepthStencilDesc write;
+        write.stencilEnabled = true;
+        write.front.depthStencilPass = write.back.depthStencilPass = 2; // replace
+        std::vector<float> centre;
+        test::appendQuad(centre, -0.5f, -0.5f, 0.5f, 0.5f, Rgba{1, 1, 1, 1});
+        encoder.setStencilReference(1, 1);
+        drawQuads(encoder, device, centre, mark, write);
+        // Then paint everything where the stencil holds 1.
+        DepthStencilDesc test;
+        test.stencilEnabled = true;
+        test.front.compare = test.back.compare = 2; // equal
+        test.front.writeMask = test.back.writeMask = 0;
+        std::vector<float> full;
+        test::appendQuad(full, -1, -1, 1, 1, Rgba{1, 0, 0, 1});
+        RenderPipelineDesc paint = test::colorPipelineDesc(device);
+        paint.depthFormat = paint.stencilFormat = PixelFormat::kDepth24Stencil8;
+        drawQuads(encoder, device, full, paint, test);
+    });
+    expectPixel(image, 32, 32, {255, 0, 0, 255});
+    expectPixel(image, 17, 17, {255, 0, 0, 255});
+    expectPixel(image, 4, 4, {0x20, 0x20, 0x20, 255});
+    expectPixel(image, 60, 32, {0x20, 0x20, 0x20, 255});
+    compareWithReference("stencil_mask", image);
+}
+
+} // namespace
+} // namespace ql
+
+#include "render/device/gl/GlView.h"
+
+namespace ql {
+namespace {
+
+TEST(GlViewTest, FormatsFollowTheSurfaceConfiguration) {
+    const struct {
+        int32_t color, depth, stencil;
+        uint32_t colorFormat, depthFormat;
+    } cases[] = {{-1, -1, 0, 70, 0},  {18888, 16, 0, 71, 250}, {565, 0, 8, 40, 253},
+                 {8888, 24, 8, 70, 255}, {-1, 24, 0, 70, 0},    {-1, 16, 8, 70, 0}};
+    for (const auto& c : cases) {
+        SurfaceConfig config;
+        config.color = c.color;
+        config.depth = c.depth;
+        config.stencil = c.stencil;
+        const GlViewFormats formats = glViewFormats(config);
+        EXPECT_EQ(formats.colorPixelFormat, c.colorFormat) << c.color;
+        EXPECT_EQ(formats.depthFormat, c.depthFormat) << c.depth << "/" << c.stencil;
+    }
+}
+
+TEST(GlViewTest, TheViewIsAFramebufferWhosePresentReadsBack) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    SurfaceConfig config;
+    config.depth = 24;
+    config.stencil = 8;
+    GlView view(device, config);
+    auto framebuffer = view.framebuffer(32, 16);
+    ASSERT_NE(framebuffer, nullptr);
+    EXPECT_EQ(view.framebuffer(32, 16), framebuffer); // kept while the size holds
+    EXPECT_NE(framebuffer->desc().stencilTexture, nullptr);
+    RenderPassDesc passDesc;
+    passDesc.colorAttachments[0].loadAction = 2;
+    passDesc.colorAttachments[0].clearValue = 0xFF0000FFu;
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    commands->renderEncoder(device->createPassDescription(passDesc), framebuffer)->endEncoding();
+    view.present(*commands, true);
+    commands->commit();
+    commands->waitUntilCompleted();
+    device->waitUntilIdle();
+    const std::vector<uint8_t> frame = view.lastFrame();
+    ASSERT_EQ(frame.size(), 32u * 16u * 4u);
+    EXPECT_EQ(frame[0], 255);
+    EXPECT_EQ(frame[1], 0);
+    EXPECT_NE(view.framebuffer(64, 16), framebuffer); // a new size makes a new one
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Log.h"
+#include "core/String.h"
+#include "render/device/gl/GlContext.h"
+#include "LogCapture.h"
+
+// Shared pieces of the OpenGL ES tests: a device (tests skip with one line when the machine has no
+// driver), a coloured-vertex pipeline and a helper that draws quads in one pass and reads the frame back.
+
+namespace ql::test {
+
+inline std::shared_ptr<GlContext> makeGlDevice(int allowed = GraphicsApi::kGles3) {
+    SurfaceConfig config;
+    config.allowedGraphicsApi = allowed;
+    std::shared_ptr<ql3dContext> device;
+    errorsDuring([&] { device = createGlContext(config); });
+    return std::static_pointer_cast<GlContext>(device);
+}
+
+#define QL_REQUIRE_GL(device)                                                                                  \
+    if (!(device)) {                                                                                           \
+        GTEST_SKIP() << "no OpenGL ES driver (EGL) on this machine: GL tests skipped";                         \
+    }
+
+constexpr const char* kColorVertexShader = R"(#version 300 es
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec4 color;
+out vec4 vColor;
+void main() {
+    gl_Position = vec4(position, 0.0, 1.0);
+    vColor = color;
+}
+)";
+
+constexpr const char* kColorFragmentShader = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+inline RenderPipelineDesc colorPipelineDesc(GlContext& device) {
+    RenderPipelineDesc desc;
+    desc.vertexFunction = device.createShaderFunction("color_vs", true, kColorVertexShader);
+    desc.fragmentFunction = device.createShaderFunction("color_fs", false, kColorFragmentShader);
+    VertexLayout layout;
+    layout.stride = 24;
+    layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
+    layout.attributes.push_back(VertexAttribute{1, 31, 8, "color", 0});
+    desc.vertexLayouts.push_back(layout);
+    desc.cullMode = 0;
+    desc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
+    return desc;
+}
+
+struct Rgba {
+    float r, g, b, a;
+};
+
+// Two triangles covering [x0, x1] x [y0, y1] in clip space (y up).
+inline void appendQuad(std::vector<float>& v, float x0, float y0, float x1, float y1, Rgba c) {
+    const float corners[6][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}};
+    for (const auto& p : corners) {
+        v.insert(v.end(), {p[0], p[1], c.r, c.g, c.b, c.a});
+    }
+}
+
+inline std::shared_ptr<GpuBuffer> vertexBuffer(GlContext& device, const std::vector<float>& v) {
+    auto buffer = device.createBuffer(v.size() * sizeof(float), 0, 0);
+    std::memcpy(buffer->map(0, 0, 2), v.data(), v.size() * sizeof(float));
+    buffer->unmap();
+    return buffer;
+}
+
+// Collects the texts of reported errors.
+class ErrorTexts : public IDebugLogListener {
+public:
+    ErrorTexts() { setDebugLogListener(this); }
+    ~ErrorTexts() override { setDebugLogListener(nullptr); }
+    void onLogLine(const String& text, uint32_t) override { lines.emplace_back(text.c_str()); }
+    bool contains(const std::string& part) const {
+        for (const auto& line : lines) {
+            if (line.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+    std::vector<std::string> lines;
+};
+
+} // namespace ql::test
