@@ -21,6 +21,7 @@
 #include "main/ClientRun.h"
 #include "files/VirtualFileSystem.h"
 #include "json/MountManifestReader.h"
+#include "reflection/TypeRegistry.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -157,6 +158,11 @@ int main(int argc, char** argv) {
     if (const char* env = std::getenv("QL_CONTENT_DIR"); env && *env) contentDir = env;
     const char* backtraces = std::getenv("QL_ERROR_BACKTRACES");
     ql::setErrorBacktraces(backtraces != nullptr && std::strcmp(backtraces, "1") == 0);
+    // Type registrations are a developer's log line each; the client prints them only when asked.
+    const char* typeLog = std::getenv("QL_TYPE_LOG");
+    if (typeLog == nullptr || std::strcmp(typeLog, "1") != 0) {
+        ql::TypeRegistry::getInstance().removeCallback(&ql::TypeRegistry::defaultLogCallback);
+    }
     ql::installMountManifestReader(); // folder mounts read their manifests with the JSON library
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
