@@ -8,6 +8,7 @@
 
 #include "battle/BattleObjectManager.h"
 #include "battle/BattlePlayer.h"
+#include "battle/ObjectRow.h"
 #include "battle/TeamMarker.h"
 #include "battle/TileMap.h"
 #include "core/BattleRandom.h"
@@ -95,6 +96,23 @@ public:
     int32_t nextInRange(int32_t a, int32_t b) { return a + rng.next(b - a); }
     // The damage the battle deals itself (zone damage); the damage rules of the characters replace it.
     virtual void applyDamage(CharacterObject& target, int32_t amount);
+
+    // ---- combat, deaths and spawns (BattleCombat.cpp) ----
+    // Damage from a player's character (sourcePlayer -1: none): hit points, statistics, ability charge and
+    // the death with its kill credit. Damage to a dead, protected or friendly character does nothing;
+    // returns the damage dealt.
+    int32_t dealDamage(CharacterObject& target, int32_t amount, int32_t sourcePlayer, int32_t sourceTeam);
+    // Respawns the dead players whose delay has passed (modes without respawn excepted).
+    void updateSpawns();
+    // A character of the player's current loadout at its team's spawn point; null when nothing can be placed.
+    CharacterObject* spawnCharacter(int32_t playerIndex);
+    // The tile index of the index-th tile (tile order) carrying the symbol; index -1 draws one; -1 when none.
+    int32_t chooseMarkerTile(char symbol, int32_t index);
+    // The winning team once ended: by last survivor (modes without respawn) or by team score; -1 a draw.
+    int32_t winningTeam() const;
+    bool respawnsInMode() const;
+    ObjectRowCache* rowCache = nullptr;
+    int32_t respawnDelayTicks = -1; // -1: the mode's delay
 
     // ---- queries ----
     int32_t getTick() const { return tick; }

@@ -13,6 +13,7 @@
 #include "data/ResourceRegistry.h"
 #include "data/StartupChecks.h"
 #include "data/TextTable.h"
+#include "main/BattleRun.h"
 #include "main/CheckData.h"
 #include "main/HomeDataSummary.h"
 #include "main/FrameRun.h"
@@ -30,7 +31,8 @@ namespace {
 
 void printUsage() {
     std::printf("usage: client [--content DIR] [--data DIR] [--check-data [DIR]] [--home-data FILE]\n"
-                "              [--frames N [--dt S]] [--version] [--help]\n"
+                "              [--frames N [--dt S]] [--battle [--mode N] [--map NAME] [--seed S] [--bots K]\n"
+                "              [--ticks T]] [--version] [--help]\n"
                 "  --content DIR   the content folder (default: $QL_CONTENT_DIR, else ./content)\n"
                 "  --data DIR      the data set whose tables are loaded (default: the content folder)\n"
                 "  --check-data [DIR]  checks the data set in DIR (default: the --data folder, else the\n"
@@ -39,6 +41,10 @@ void printUsage() {
                 "  --frames N      runs the game's frame loop for N frames on the null render device and prints\n"
                 "                  one line of what ran; with --dt S every frame advances the game by S seconds\n"
                 "                  (as fast as it runs), else frames are paced in real time at the frame rate\n"
+                "  --battle        runs one headless battle of bots on the data set to its end and prints the\n"
+                "                  outcome, the tick count, each player's statistics and the snapshot hash;\n"
+                "                  --mode N the game mode (default 0), --map NAME a map paired with it, --seed S,\n"
+                "                  --bots K players (default: every slot), --ticks T stops after T ticks\n"
                 "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
 }
 
@@ -130,6 +136,18 @@ int main(int argc, char** argv) {
     bool checkData = false;
     long frames = -1;
     double frameStep = 0.0;
+    bool battle = false;
+    ql::LocalBattleOptions battleOptions;
+    // A whole number in [low, high] or a one-line error (exit status 2).
+    const auto number = [](const char* option, const char* text, long long low, long long high, long long& out) {
+        char* end = nullptr;
+        out = std::strtoll(text, &end, 10);
+        if (end == text || *end != '\0' || out < low || out > high) {
+            std::fprintf(stderr, "client: %s takes a whole number from %lld to %lld\n", option, low, high);
+            return false;
+        }
+        return true;
+    };
     if (const char* env = std::getenv("QL_CONTENT_DIR"); env && *env) contentDir = env;
     const char* backtraces = std::getenv("QL_ERROR_BACKTRACES");
     ql::setErrorBacktraces(backtraces != nullptr && std::strcmp(backtraces, "1") == 0);
@@ -176,6 +194,36 @@ int main(int argc, char** argv) {
             }
             continue;
         }
+        if (!std::strcmp(argv[i], "--battle")) {
+            battle = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--mode") || !std::strcmp(argv[i], "--seed") || !std::strcmp(argv[i], "--bots") ||
+            !std::strcmp(argv[i], "--ticks") || !std::strcmp(argv[i], "--map")) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "client: %s needs a value\n", argv[i]);
+                return 2;
+            }
+            const char* option = argv[i];
+            const char* value = argv[++i];
+            long long n = 0;
+            if (!std::strcmp(option, "--map")) {
+                battleOptions.map = value;
+            } else if (!std::strcmp(option, "--mode")) {
+                if (!number(option, value, 0, 30, n)) return 2;
+                battleOptions.mode = static_cast<int32_t>(n);
+            } else if (!std::strcmp(option, "--seed")) {
+                if (!number(option, value, 0, 4294967295LL, n)) return 2;
+                battleOptions.seed = static_cast<uint32_t>(n);
+            } else if (!std::strcmp(option, "--bots")) {
+                if (!number(option, value, 2, 16, n)) return 2;
+                battleOptions.bots = static_cast<int32_t>(n);
+            } else {
+                if (!number(option, value, 1, 100000000, n)) return 2;
+                battleOptions.maxTicks = static_cast<int32_t>(n);
+            }
+            continue;
+        }
         if (!std::strcmp(argv[i], "--content") && i + 1 < argc) {
             contentDir = argv[++i];
             continue;
@@ -187,6 +235,9 @@ int main(int argc, char** argv) {
     if (contentDir.empty()) contentDir = "content";
     // Files whose signature block does not check out are reported as they are opened.
     ql::setSignatureFailureHandler(ql::reportSignatureFailure);
+    if (battle) {
+        return runBattle(!dataDir.empty() ? dataDir : contentDir, battleOptions);
+    }
     if (frames >= 0) {
         return runFrames(static_cast<int>(frames), frameStep);
     }

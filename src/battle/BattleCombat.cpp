@@ -1,0 +1,190 @@
+#include <algorithm>
+
+#include "battle/Battle.h"
+#include "battle/CharacterObject.h"
+#include "battle/GameModes.h"
+#include "core/Log.h"
+#include "core/String.h"
+
+// Damage, deaths with their kill credit, respawns and the winner of a battle.
+
+namespace ql {
+
+namespace {
+
+void recordKill(BattlePlayer& killer) {
+    killer.addStat(kStatKills, 1, 0);
+    killer.addStat(kStatKillStreak, 1, 0);
+    const int32_t streak = killer.statValue(kStatKillStreak, 0);
+    if (streak > killer.statValue(kStatBestStreak, 0)) {
+        killer.setStat(kStatBestStreak, streak, 0);
+    }
+}
+
+} // namespace
+
+bool Battle::respawnsInMode() const { return !isSpecialBattleKind(gameMode); }
+
+int32_t Battle::dealDamage(CharacterObject& target, int32_t amount, int32_t sourcePlayer, int32_t sourceTeam) {
+    if (amount <= 0 || !target.isAlive() || target.spawnProtected || ended || target.team == sourceTeam) {
+        return 0;
+    }
+    const int32_t dealt = std::min(amount, target.hitPoints);
+    target.hitPoints -= dealt;
+    target.lastHitTick = tick;
+    target.healthEvents.push_back({dealt, sourcePlayer, 0});
+    BattlePlayer* source = getPlayer(sourcePlayer);
+    if (source != nullptr) {
+        source->addStat(kStatDamageDealt, dealt, 0);
+    }
+    if (target.hitPoints > 0) {
+        return dealt;
+    }
+    BattlePlayer* victim = getPlayer(target.owner);
+    if (victim != nullptr && victim->characterId == target.id) {
+        victim->addStat(kStatDeaths, 1, 0);
+        victim->setStat(kStatKillStreak, 0, 0);
+        if (!respawnsInMode()) {
+            victim->noRespawn = true;
+        }
+    }
+    if (source != nullptr && source != victim && target.rowKind() == 0) {
+        recordKill(*source);
+        if (respawnsInMode()) {
+            source->addScore(1);
+        }
+    }
+    return dealt;
+}
+
+void Battle::applyDamage(CharacterObject& target, int32_t amount) { dealDamage(target, amount, -1, -1); }
+
+int32_t Battle::chooseMarkerTile(char symbol, int32_t index) {
+    const MapLayout& layout = tileMap.layout();
+    const int32_t width = layout.width();
+    const int32_t height = layout.height();
+    int32_t count = 0;
+    for (int32_t r = 0; r < height; ++r) {
+        for (int32_t c = 0; c < width; ++c) {
+            count += layout.symbolAt(c, r) == symbol ? 1 : 0;
+        }
+    }
+    if (count == 0) {
+        return -1;
+    }
+    const int32_t wanted = index < 0 ? rng.next(count) : index;
+    if (wanted >= count) {
+        return -1;
+    }
+    int32_t seen = 0;
+    for (int32_t r = 0; r < height; ++r) {
+        for (int32_t c = 0; c < width; ++c) {
+            if (layout.symbolAt(c, r) == symbol && seen++ == wanted) {
+                return c + r * width;
+            }
+        }
+    }
+    return -1;
+}
+
+CharacterObject* Battle::spawnCharacter(int32_t playerIndex) {
+    BattlePlayer* player = getPlayer(playerIndex);
+    const Loadout* loadout = player != nullptr ? player->currentLoadoutEntry() : nullptr;
+    const int32_t width = tileMap.layout().width();
+    if (loadout == nullptr || loadout->character == nullptr || width <= 0) {
+        return nullptr;
+    }
+    // Team 0 starts on the '1' markers, every other team on the '2' markers; a battle of single players
+    // deals out all markers in turn. The first life takes the player's own marker, a respawn draws one.
+    const bool solo = !respawnsInMode();
+    int32_t tile = -1;
+    if (player->deathTick == 0 && !player->spawnPositionSet) {
+        int32_t ordinal = 0;
+        for (int32_t i = 0; i < playerIndex; ++i) {
+            const BattlePlayer* other = getPlayer(i);
+            ordinal += other != nullptr && (solo || other->team == player->team) ? 1 : 0;
+        }
+        if (solo) {
+            tile = chooseMarkerTile(ordinal % 2 == 0 ? '1' : '2', ordinal / 2);
+        } else {
+            tile = chooseMarkerTile(player->team == 0 ? '1' : '2', ordinal);
+        }
+    }
+    if (tile < 0) {
+        tile = chooseMarkerTile(player->team == 0 || solo ? '1' : '2', -1);
+    }
+    int32_t atX = 0;
+    int32_t atY = 0;
+    if (tile >= 0) {
+        atX = tileCentre(tile % width);
+        atY = tileCentre(tile / width);
+    } else {
+        atX = nextInRange(300, std::max(301, tileMap.widthUnits() - 300));
+        atY = nextInRange(300, std::max(301, tileMap.heightUnits() - 300));
+    }
+    IntPoint free;
+    if (CharacterObject::findWalkablePoint(1, atX, atY, tileMap, free, true)) {
+        atX = free.x;
+        atY = free.y;
+    }
+    CharacterObject* character = placeCharacter(playerIndex, loadout->character, atX, atY);
+    if (character == nullptr) {
+        return nullptr;
+    }
+    character->faceAngle(player->team == 1 ? 90 : 270);
+    if (player->deathTick != 0) {
+        character->protectionStartTick = tick;
+        character->spawnProtected = true;
+    }
+    return character;
+}
+
+void Battle::updateSpawns() {
+    if (!respawnsInMode() || ended) {
+        return;
+    }
+    const int32_t delay = respawnDelayTicks >= 0 ? respawnDelayTicks : getModeRespawnDelay(gameMode) * 20;
+    for (int32_t i = 0; i < playerCount; ++i) {
+        BattlePlayer* player = getPlayer(i);
+        if (player == nullptr || player->alive || player->noRespawn || tick < player->deathTick + delay) {
+            continue;
+        }
+        spawnCharacter(i);
+    }
+}
+
+int32_t Battle::winningTeam() const {
+    if (forcedWinnerTeam == 100) {
+        return -1;
+    }
+    if (forcedWinnerTeam >= 0) {
+        return forcedWinnerTeam;
+    }
+    if (!respawnsInMode()) {
+        // The last one standing; when nobody stands, the one who fell last.
+        int32_t winner = -1;
+        int32_t standing = 0;
+        int32_t lastFall = -1;
+        int32_t lastFallTeam = -1;
+        for (int32_t i = 0; i < playerCount; ++i) {
+            const BattlePlayer* player = getPlayer(i);
+            const CharacterObject* character = getPlayerCharacter(i);
+            if (player == nullptr) {
+                continue;
+            }
+            if (character != nullptr && character->isAlive()) {
+                ++standing;
+                winner = player->team;
+            } else if (player->deathTick > lastFall) {
+                lastFall = player->deathTick;
+                lastFallTeam = player->team;
+            }
+        }
+        return standing == 1 ? winner : standing == 0 ? lastFallTeam : -1;
+    }
+    const int32_t a = teamScore(0);
+    const int32_t b = teamScore(1);
+    return a > b ? 0 : b > a ? 1 : -1;
+}
+
+} // namespace ql
