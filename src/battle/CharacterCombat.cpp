@@ -16,6 +16,7 @@ constexpr int32_t kChargePerHit = 250;   // ability charge of one main-attack hi
 constexpr int32_t kBotThinkTicks = 10;   // a bot re-plans twice a second
 constexpr int32_t kDashBlowRadius = 300; // units around a dash's landing point
 constexpr int32_t kRetreatPercent = 25;  // a bot below this health falls back from the nearest enemy
+constexpr int64_t kRepathDistance = 450; // a chase keeps its path while it ends this near the enemy
 constexpr int32_t kRestTicks = 60;       // out of combat this long, a character heals
 constexpr int32_t kHealPercent = 13;     // of the maximum, once a second while resting
 
@@ -257,7 +258,12 @@ void CharacterObject::botThink() {
         if (d > int64_t{keep} * keep || !b->tileMap.isLineClear(x, y, enemy->x, enemy->y)) {
             const int32_t offsetX = b->nextInRange(-200, 201);
             const int32_t offsetY = b->nextInRange(-200, 201);
-            moveTo(enemy->x + offsetX, enemy->y + offsetY, false, 0);
+            // Paths are the costly part of a tick: keep the current one while it still ends near the enemy.
+            const bool onTheWay = arrivalTick >= 0 && !pathX.empty() &&
+                                  distanceSquared(pathX.front(), pathY.front(), enemy->x, enemy->y) < kRepathDistance * kRepathDistance;
+            if (!onTheWay) {
+                moveTo(enemy->x + offsetX, enemy->y + offsetY, false, 0);
+            }
         }
         return;
     }

@@ -153,8 +153,12 @@ LocalBattleResult runLocalBattle(const LocalBattleOptions& options) {
         return result;
     }
     const bool solo = isSpecialBattleKind(options.mode);
+    // Fair teams: the two players of each pair (one per team) play the same character.
+    const CharacterData* pick = characters.front();
     for (int32_t i = 0; i < bots; ++i) {
-        const CharacterData* pick = characters[static_cast<size_t>(battle->random(static_cast<int32_t>(characters.size())))];
+        if (solo || i % 2 == 0) {
+            pick = characters[static_cast<size_t>(battle->random(static_cast<int32_t>(characters.size())))];
+        }
         Loadout loadout;
         loadout.character = rows.fromData(pick);
         auto player = std::make_unique<BattlePlayer>(static_cast<uint64_t>(i + 1), String(("bot" + std::to_string(i + 1)).c_str()),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "battle/GameModes.h"
 #include "battle/LocalBattle.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -56,8 +57,11 @@ TEST_F(BotBattleTest, EveryModeOfTheSampleDataEndsWithTheWinnerItsRulesGive) {
                 EXPECT_EQ(teamTotal(r, 0, &LocalPlayerResult::kills), teamTotal(r, 1, &LocalPlayerResult::deaths));
                 EXPECT_GT(score0 + score1, 0); // the bots do fight
                 EXPECT_EQ(r.winnerTeam, score0 > score1 ? 0 : score1 > score0 ? 1 : -1);
-                if (mode == 0 && r.winnerTeam >= 0) {
-                    // The score race: the winner reached the target before the time ran out.
+                if (r.ticks < getModeDurationTicks(mode) - 1) {
+                    // Ended before the time ran out: only the score race does that, with the winner at the
+                    // target score.
+                    EXPECT_EQ(mode, 0);
+                    ASSERT_GE(r.winnerTeam, 0);
                     EXPECT_GE(r.winnerTeam == 0 ? score0 : score1, 10);
                 }
             }
@@ -104,7 +108,7 @@ TEST_F(BotBattleTest, TheSameSeedGivesTheSameBattleAndOtherSeedsDiffer) {
 }
 
 TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
-    constexpr uint64_t kStoredHash = 0x5ddb6efcdbe43e13ull;
+    constexpr uint64_t kStoredHash = 0x11afab9ffebab917ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";
