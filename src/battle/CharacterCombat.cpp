@@ -32,6 +32,9 @@ int32_t isqrtDistance(int32_t dx, int32_t dy) {
     return v.length();
 }
 
+// The main attack's reach in units (the range column is in sub-tiles; capped so nothing overflows).
+int32_t attackReach(const ObjectRow& row) { return std::clamp(row.rangeSubTiles, 0, 1000) * 100; }
+
 } // namespace
 
 const ObjectRow* CharacterObject::attackRow() const {
@@ -96,7 +99,7 @@ bool CharacterObject::attack(int32_t aimAtX, int32_t aimAtY) {
     const int32_t speed = std::max(1, shot->flightSpeed);
     int32_t dx = aimAtX - x;
     int32_t dy = aimAtY - y;
-    const int32_t length = scaleToLength(dx, dy, std::max(1, row->rangeSubTiles * 100));
+    const int32_t length = scaleToLength(dx, dy, std::max(1, attackReach(*row)));
     if (length == 0) {
         dx = 0;
         dy = team == 1 ? -100 : 100;
@@ -229,7 +232,7 @@ void CharacterObject::botThink() {
         return;
     }
     nextThinkTick = b->tick + kBotThinkTicks;
-    const int32_t reach = row->rangeSubTiles * 100;
+    const int32_t reach = attackReach(*row);
     CharacterObject* enemy = nearestEnemy();
     const bool hurt = maxHitPoints > 0 && int64_t{hitPoints} * 100 < int64_t{maxHitPoints} * kRetreatPercent;
     if (isAbilityReady(0) && enemy != nullptr) {
@@ -309,7 +312,7 @@ void CharacterObject::controlStep() {
     if (isBot) {
         botThink();
     }
-    CharacterObject* found = findTarget(row->rangeSubTiles * 100);
+    CharacterObject* found = findTarget(attackReach(*row));
     target = found;
     hasTarget = found != nullptr;
     if (found != nullptr && reloadTicks == 0 && !isBusy()) {
