@@ -368,6 +368,7 @@ void Battle::runTicks(int32_t n) {
 }
 
 void Battle::step(std::vector<BitStream>* streams, BitStream* spectatorStream) {
+    applyPendingCommands();
     while (true) {
         if (!ended) {
             ended = checkEnd();

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "battle/BattleInputMessage.h"
 #include "battle/BattleObjectManager.h"
 #include "battle/BattlePlayer.h"
 #include "battle/ObjectRow.h"
@@ -114,6 +115,14 @@ public:
     ObjectRowCache* rowCache = nullptr;
     int32_t respawnDelayTicks = -1; // -1: the mode's delay
 
+    // ---- player commands (BattleCommands.cpp) ----
+    static constexpr int32_t kMaxQueuedBatches = 64;
+    // Queues a batch of the player's commands (an unknown player or a full queue: refused, reported).
+    bool queueCommands(int32_t playerIndex, std::vector<BattleInputCommand> batch);
+    // Applies every queued batch in order, then empties the queue (step runs it first).
+    void applyPendingCommands();
+    void applyCommand(const BattleInputCommand& command, int32_t playerIndex);
+
     // ---- queries ----
     int32_t getTick() const { return tick; }
     uint32_t getRandomSeed() const { return randomSeed; }
@@ -204,8 +213,8 @@ public:
     bool surrenderVoteEnabled = false;
     int32_t ruleCount = 0;
     bool startDelayActive = true;
-    // Queued input batches and the player index of each; the player commands apply them.
-    std::vector<std::vector<int32_t>> pendingCommands;
+    // Queued input batches and the player index of each; applyPendingCommands applies them before a step.
+    std::vector<std::vector<BattleInputCommand>> pendingCommands;
     std::vector<int32_t> pendingCommandPlayers;
     int32_t placementCountdown = 0;
     const ObjectRow* mapObjectRows[4] = {nullptr, nullptr, nullptr, nullptr};

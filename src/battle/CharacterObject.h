@@ -120,6 +120,8 @@ public:
     int32_t reloadTicks = 0;
     int32_t nextThinkTick = 0;
     int32_t dashBlowDamage = 0;
+    bool superAiming = false;
+    int32_t markTicks = 0;
 
     // Heading, path and step
     int32_t moveAngle = 90;
