@@ -123,6 +123,15 @@ public:
     void applyPendingCommands();
     void applyCommand(const BattleInputCommand& command, int32_t playerIndex);
 
+    // ---- debug commands (BattleDebug.cpp) ----
+    // Applies a test command (end with a result, charge, damage, rules, pause, jump ahead); unknown codes
+    // and missing players or characters change nothing.
+    void applyDebugCommand(int32_t code, int32_t playerIndex);
+    // Stops the movement of every character that no human steers.
+    void freezeComputerCharacters();
+    // Adds a battle rule id once (at most 31 travel in a snapshot); returns whether it was new.
+    bool addRule(int32_t ruleId);
+
     // ---- queries ----
     int32_t getTick() const { return tick; }
     uint32_t getRandomSeed() const { return randomSeed; }

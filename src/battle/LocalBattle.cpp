@@ -181,6 +181,11 @@ LocalBattleResult runLocalBattle(const LocalBattleOptions& options) {
     uint64_t hash = kFnvOffset;
     while (battle->getTick() < limit) {
         battle->beginInputFrame();
+        for (const LocalDebugCommand& command : options.debugCommands) {
+            if (command.tick == battle->getTick()) {
+                battle->applyDebugCommand(command.code, command.player);
+            }
+        }
         battle->step(options.hashSnapshots ? &streams : nullptr, options.hashSnapshots ? &spectator : nullptr);
         if (options.hashSnapshots) {
             hash = fnv1a(hash, spectator.getBuffer(), spectator.getLength());

@@ -13,6 +13,13 @@
 
 namespace ql {
 
+// A test command applied just before the step of its tick.
+struct LocalDebugCommand {
+    int32_t tick = 0;
+    int32_t code = 0;
+    int32_t player = 0;
+};
+
 struct LocalBattleOptions {
     int32_t mode = 0;
     std::string map;     // empty: the first map paired with the mode
@@ -20,6 +27,7 @@ struct LocalBattleOptions {
     int32_t bots = -1;   // -1: every player slot of the mode
     int32_t maxTicks = 0; // 0: until the battle ends (capped at the mode's length plus a margin)
     bool hashSnapshots = true;
+    std::vector<LocalDebugCommand> debugCommands;
 };
 
 struct LocalPlayerResult {

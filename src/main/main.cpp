@@ -44,7 +44,8 @@ void printUsage() {
                 "  --battle        runs one headless battle of bots on the data set to its end and prints the\n"
                 "                  outcome, the tick count, each player's statistics and the snapshot hash;\n"
                 "                  --mode N the game mode (default 0), --map NAME a map paired with it, --seed S,\n"
-                "                  --bots K players (default: every slot), --ticks T stops after T ticks\n"
+                "                  --bots K players (default: every slot), --ticks T stops after T ticks,\n"
+                "                  --debug CODE@TICK[:PLAYER] applies a battle debug command (repeatable)\n"
                 "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
 }
 
@@ -192,6 +193,26 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "client: --dt takes seconds above 0 and at most 10\n");
                 return 2;
             }
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--debug")) {
+            ql::LocalDebugCommand command;
+            int used = 0;
+            const char* text = i + 1 < argc ? argv[i + 1] : "";
+            const int fields = std::sscanf(text, "%d@%d%n", &command.code, &command.tick, &used);
+            bool good = fields == 2;
+            if (good && text[used] == ':') {
+                int more = 0;
+                good = std::sscanf(text + used + 1, "%d%n", &command.player, &more) == 1;
+                used += 1 + more;
+            }
+            if (!good || text[used] != '\0' || command.tick < 0 || command.player < 0 || command.player > 15 ||
+                battleOptions.debugCommands.size() >= 64) {
+                std::fprintf(stderr, "client: --debug takes CODE@TICK or CODE@TICK:PLAYER (at most 64)\n");
+                return 2;
+            }
+            ++i;
+            battleOptions.debugCommands.push_back(command);
             continue;
         }
         if (!std::strcmp(argv[i], "--battle")) {
