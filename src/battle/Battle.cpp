@@ -444,6 +444,7 @@ void Battle::tickBody() {
             updateAwards();
         }
     }
+    updateTeamMarkers();
     updatePlayers();
 }
 

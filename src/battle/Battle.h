@@ -123,6 +123,12 @@ public:
     void applyPendingCommands();
     void applyCommand(const BattleInputCommand& command, int32_t playerIndex);
 
+    // ---- team markers (BattleCombat.cpp) ----
+    // Refills every team's markers: one per player character (its view position is stored too), one per
+    // other living team-owned character; run once per tick and after the first placement.
+    void updateTeamMarkers();
+    int32_t markerValueOf(const CharacterObject& character) const;
+
     // ---- debug commands (BattleDebug.cpp) ----
     // Applies a test command (end with a result, charge, damage, rules, pause, jump ahead); unknown codes
     // and missing players or characters change nothing.

@@ -187,4 +187,55 @@ int32_t Battle::winningTeam() const {
     return a > b ? 0 : b > a ? 1 : -1;
 }
 
+int32_t Battle::markerValueOf(const CharacterObject& character) const {
+    const BattlePlayer* player = getPlayer(character.owner);
+    if (player == nullptr || character.rowKind() != 0) {
+        return 2;
+    }
+    if (character.inDash) {
+        const int32_t dash = player->perkValue(10, 1);
+        return dash != -1 ? dash : 2;
+    }
+    const int32_t p = player->perkValue(135, 1);
+    if (p <= 0) {
+        return 2;
+    }
+    for (const AbilitySlot& slot : character.abilities) {
+        if (slot.ability != nullptr && slot.activeTime > 0) {
+            return slot.ability->type == 15 ? p : 2;
+        }
+    }
+    return 2;
+}
+
+void Battle::updateTeamMarkers() {
+    for (std::vector<TeamMarker>& list : teamMarkers) {
+        list.clear();
+    }
+    const auto add = [&](int32_t team, int32_t x, int32_t y, int32_t value) {
+        if (team < 0 || team >= playerCount || team >= static_cast<int32_t>(teamMarkers.size())) {
+            return;
+        }
+        TeamMarker marker;
+        marker.x = x;
+        marker.y = y;
+        marker.radius = std::clamp(value, 0, 100);
+        teamMarkers[static_cast<size_t>(team)].push_back(marker);
+    };
+    for (int32_t i = 0; i < playerCount; ++i) {
+        BattlePlayer* player = getPlayer(i);
+        const CharacterObject* character = getPlayerCharacter(i);
+        if (player == nullptr || character == nullptr) {
+            continue;
+        }
+        player->setViewPosition(character->x, character->y);
+        add(player->team, character->x, character->y, markerValueOf(*character));
+    }
+    for (const CharacterObject* character : objects.characters()) {
+        if (character->isAlive() && character->rowKind() != 0) {
+            add(character->team, character->x, character->y, 2);
+        }
+    }
+}
+
 } // namespace ql

@@ -171,6 +171,7 @@ LocalBattleResult runLocalBattle(const LocalBattleOptions& options) {
     for (int32_t i = 0; i < bots; ++i) {
         battle->spawnCharacter(i);
     }
+    battle->updateTeamMarkers();
 
     std::vector<BitStream> streams;
     for (int32_t i = 0; i < std::max(1, battle->viewerCount); ++i) {

@@ -165,3 +165,38 @@ TEST(CombatTest, WithoutRespawnTheLastOneStandingWins) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(TeamMarkerTest, EachTeamMarksItsCharactersOncePerTick) {
+    Arena arena(1, 3);
+    arena.place(0, 1000, 1000, false);
+    arena.place(1, 2000, 2000, false);
+    arena.place(2, 3000, 3000, false);
+    const ObjectRow* creature = arena.rows.add(characterRow(9, 3, 300, 500));
+    auto* pet = static_cast<CharacterObject*>(createGameObject(creature));
+    pet->team = 1;
+    pet->owner = -1;
+    ASSERT_TRUE(arena.battle->objects.add(pet));
+    pet->setPosition(4000, 4000, 0);
+    arena.battle->beginInputFrame();
+    arena.battle->step(nullptr, nullptr);
+    const std::vector<TeamMarker>* team0 = arena.battle->getTeamMarkers(0);
+    const std::vector<TeamMarker>* team1 = arena.battle->getTeamMarkers(1);
+    ASSERT_TRUE(team0 != nullptr && team1 != nullptr);
+    ASSERT_EQ(team0->size(), 2u);
+    EXPECT_EQ((*team0)[0].x, 1000);
+    EXPECT_EQ((*team0)[1].y, 3000);
+    EXPECT_EQ((*team0)[0].radius, 2);
+    ASSERT_EQ(team1->size(), 2u); // its player and its creature
+    EXPECT_EQ((*team1)[1].x, 4000);
+    EXPECT_EQ(arena.battle->getPlayer(2)->viewX, 3000);
+    pet->hitPoints = 0;
+    arena.battle->beginInputFrame();
+    arena.battle->step(nullptr, nullptr);
+    EXPECT_EQ(arena.battle->getTeamMarkers(1)->size(), 1u); // markers follow, the dead are dropped
+}
+
+} // namespace
+} // namespace ql::test
