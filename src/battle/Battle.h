@@ -137,6 +137,7 @@ public:
     void freezeComputerCharacters();
     // Adds a battle rule id once (at most 31 travel in a snapshot); returns whether it was new.
     bool addRule(int32_t ruleId);
+    bool hasRule(int32_t ruleId) const;
 
     // ---- queries ----
     int32_t getTick() const { return tick; }

@@ -12,7 +12,8 @@ namespace ql {
 
 namespace {
 
-void recordKill(BattlePlayer& killer) {
+// Statistics of a kill: kills, the current streak and the best streak.
+void recordKillStreak(BattlePlayer& killer) {
     killer.addStat(kStatKills, 1, 0);
     killer.addStat(kStatKillStreak, 1, 0);
     const int32_t streak = killer.statValue(kStatKillStreak, 0);
@@ -20,6 +21,8 @@ void recordKill(BattlePlayer& killer) {
         killer.setStat(kStatBestStreak, streak, 0);
     }
 }
+
+void resetKillStreak(BattlePlayer& victim) { victim.setStat(kStatKillStreak, 0, 0); }
 
 } // namespace
 
@@ -43,13 +46,13 @@ int32_t Battle::dealDamage(CharacterObject& target, int32_t amount, int32_t sour
     BattlePlayer* victim = getPlayer(target.owner);
     if (victim != nullptr && victim->characterId == target.id) {
         victim->addStat(kStatDeaths, 1, 0);
-        victim->setStat(kStatKillStreak, 0, 0);
+        resetKillStreak(*victim);
         if (!respawnsInMode()) {
             victim->noRespawn = true;
         }
     }
     if (source != nullptr && source != victim && target.rowKind() == 0) {
-        recordKill(*source);
+        recordKillStreak(*source);
         if (respawnsInMode()) {
             source->addScore(1);
         }

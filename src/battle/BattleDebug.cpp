@@ -16,7 +16,7 @@ constexpr int32_t kJumpTicks = 200;
 } // namespace
 
 bool Battle::addRule(int32_t ruleId) {
-    if (std::find(ruleIds.begin(), ruleIds.end(), ruleId) != ruleIds.end()) {
+    if (hasRule(ruleId)) {
         return false;
     }
     ruleIds.push_back(ruleId);
@@ -24,6 +24,8 @@ bool Battle::addRule(int32_t ruleId) {
     rulesChangedLate = tick > 0;
     return true;
 }
+
+bool Battle::hasRule(int32_t ruleId) const { return std::find(ruleIds.begin(), ruleIds.end(), ruleId) != ruleIds.end(); }
 
 void Battle::freezeComputerCharacters() {
     for (CharacterObject* character : objects.characters()) {

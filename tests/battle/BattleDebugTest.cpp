@@ -63,6 +63,8 @@ TEST(BattleDebugTest, DamageRulesAndUnknownCodes) {
     arena.battle.applyDebugCommand(67, 0);
     arena.battle.applyDebugCommand(180, 0);
     EXPECT_EQ(arena.battle.ruleIds, (std::vector<int32_t>{1, 18}));
+    EXPECT_TRUE(arena.battle.hasRule(18));
+    EXPECT_FALSE(arena.battle.hasRule(3));
     arena.battle.applyDebugCommand(40, 9); // no such player
     arena.battle.applyDebugCommand(12345, 0);
     EXPECT_EQ(arena.battle.getPlayerCharacter(0)->hitPoints, 500);
