@@ -109,6 +109,9 @@ public:
     CharacterObject* spawnCharacter(int32_t playerIndex);
     // The tile index of the index-th tile (tile order) carrying the symbol; index -1 draws one; -1 when none.
     int32_t chooseMarkerTile(char symbol, int32_t index);
+    // A drawn marker tile of the symbol, or the next one (tile order, wrapping) with no living character of
+    // another team within 900 units; the drawn one when all are threatened; -1 when there is none.
+    int32_t pickFreeRespawnTile(char symbol, int32_t team);
     // The winning team once ended: by last survivor (modes without respawn) or by team score; -1 a draw.
     int32_t winningTeam() const;
     bool respawnsInMode() const;

@@ -12,6 +12,8 @@ namespace ql {
 
 namespace {
 
+constexpr int32_t kSafeSpawnDistance = 900; // no enemy this near a respawn point
+
 // Statistics of a kill: kills, the current streak and the best streak.
 void recordKillStreak(BattlePlayer& killer) {
     killer.addStat(kStatKills, 1, 0);
@@ -90,6 +92,42 @@ int32_t Battle::chooseMarkerTile(char symbol, int32_t index) {
     return -1;
 }
 
+int32_t Battle::pickFreeRespawnTile(char symbol, int32_t team) {
+    const int32_t width = tileMap.layout().width();
+    const int32_t first = chooseMarkerTile(symbol, -1);
+    if (first < 0 || width <= 0) {
+        return first;
+    }
+    // From a drawn marker on, the first one with no living character of another team close by.
+    int32_t count = 0;
+    while (chooseMarkerTile(symbol, count) >= 0) {
+        ++count;
+    }
+    int32_t start = 0;
+    while (start < count && chooseMarkerTile(symbol, start) != first) {
+        ++start;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t tile = chooseMarkerTile(symbol, (start + k) % count);
+        const int64_t cx = tileCentre(tile % width);
+        const int64_t cy = tileCentre(tile / width);
+        bool threatened = false;
+        for (const CharacterObject* other : objects.characters()) {
+            const int64_t dx = other->x - cx;
+            const int64_t dy = other->y - cy;
+            if (other->isAlive() && other->team != team && other->x != GameObject::kUnplaced &&
+                dx * dx + dy * dy < int64_t{kSafeSpawnDistance} * kSafeSpawnDistance) {
+                threatened = true;
+                break;
+            }
+        }
+        if (!threatened) {
+            return tile;
+        }
+    }
+    return first;
+}
+
 CharacterObject* Battle::spawnCharacter(int32_t playerIndex) {
     BattlePlayer* player = getPlayer(playerIndex);
     const Loadout* loadout = player != nullptr ? player->currentLoadoutEntry() : nullptr;
@@ -114,7 +152,7 @@ CharacterObject* Battle::spawnCharacter(int32_t playerIndex) {
         }
     }
     if (tile < 0) {
-        tile = chooseMarkerTile(player->team == 0 || solo ? '1' : '2', -1);
+        tile = pickFreeRespawnTile(player->team == 0 || solo ? '1' : '2', player->team);
     }
     int32_t atX = 0;
     int32_t atY = 0;

@@ -200,3 +200,27 @@ TEST(TeamMarkerTest, EachTeamMarksItsCharactersOncePerTick) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(RespawnPointTest, ARespawnAvoidsMarkersWithAnEnemyClose) {
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+        Arena arena(1, 2);
+        std::string text = openText(21, 33);
+        for (int c : {3, 10, 17}) {
+            text[static_cast<size_t>(30 * 22 + c)] = '1';
+        }
+        arena.battle->setSeed(seed);
+        ASSERT_TRUE(arena.battle->loadTileMap(arena.kinds, text, {}));
+        // Enemies stand on the markers of columns 3 and 10; only column 17 is safe.
+        arena.place(1, tileCentre(3), tileCentre(30) - 200);
+        arena.battle->addPlayer(makePlayer(1, false, arena.shooter));
+        arena.place(2, tileCentre(10), tileCentre(30) + 200);
+        const int32_t tile = arena.battle->pickFreeRespawnTile('1', 0);
+        EXPECT_EQ(tile, 17 + 30 * 21) << seed;
+    }
+}
+
+} // namespace
+} // namespace ql::test
