@@ -262,10 +262,11 @@ table(15, [
 table(16, [
     ("archer", {"Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
                 "Table20Row1": "volley", "Table04Row1": "hit", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
-                "Text1": "archer", "Table74Row": "archer_card",
+                "Int3": 120, "Int4": 22, "Int6": 420, "Text1": "archer", "Table74Row": "archer_card",
                 "TextKey": text("TID_ARCHER", "Archer", "Bogenschützin", "Archère")}),
     ("knight", {"Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
                 "Table20Row1": "charge", "Table04Row1": "hit", "Int1": 1, "Int2": 300, "Text1": "knight",
+                "Int3": 150, "Int4": 10, "Int6": 760,
                 "Table74Row": "knight_card",
                 "TextKey": text("TID_KNIGHT", "Knight", "Ritter", "Chevalier")}),
     ("tower", {"Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
@@ -441,7 +442,28 @@ def meadow_layout():
     return ["".join(line) for line in rows]
 
 
+def canyon_layout():
+    # The night arena: a wall across the middle with three gaps, crates guarding them, bushes on the flanks.
+    rows = [list(line) for line in meadow_layout()]
+    for r in range(1, LAYOUT_H - 1):
+        for c in range(1, LAYOUT_W - 1):
+            if rows[r][c] in "bxwc0":
+                rows[r][c] = "."
+    for c in range(1, LAYOUT_W - 1):
+        if c not in (3, 4, 10, 16, 17):
+            rows[16][c] = "#"
+    for c in (3, 4, 16, 17):
+        rows[14][c] = "x"
+        rows[18][c] = "x"
+    rows[16][10] = "0"
+    for r in (8, 9, 23, 24):
+        for c in (2, 3, 17, 18):
+            rows[r][c] = "b"
+    return ["".join(line) for line in rows]
+
+
 table(55, [("meadow_layout", {"Layout": meadow_layout()}),
+           ("canyon_layout", {"Layout": canyon_layout()}),
            ("meadow_layout_small", {"Layout": ["#####", "#1.2#", "#####"]})], extra=[("Layout", S)])
 
 table(47, [
@@ -462,8 +484,8 @@ table(48, [
 table(54, [
     ("standard_pairing", {"Flag1": False, "Table48Rows": ["duel", "team_battle"], "Table47Rows": ["meadow", "meadow"],
                           "Texts1": ["meadow_layout", "meadow_layout"]}),
-    ("night_pairing", {"Flag1": True, "Table48Rows": ["team_battle"], "Table47Rows": ["meadow_night"],
-                       "Texts1": ["meadow_layout"]}),
+    ("night_pairing", {"Flag1": True, "Table48Rows": ["team_battle", "duel"], "Table47Rows": ["meadow_night", "meadow_night"],
+                       "Texts1": ["canyon_layout", "canyon_layout"]}),
 ])
 
 # ---- table 49, 51: entries with texts, and their lists ----

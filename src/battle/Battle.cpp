@@ -361,10 +361,6 @@ int32_t Battle::ticksDue(float seconds) {
 
 void Battle::beginInputFrame() { objects.resetFrameInput(playerPointers_); }
 
-void Battle::applyDamage(CharacterObject& target, int32_t amount) {
-    target.hitPoints = std::max(0, target.hitPoints - std::max(0, amount));
-}
-
 void Battle::runTicks(int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
         step(nullptr, nullptr);
@@ -372,6 +368,7 @@ void Battle::runTicks(int32_t n) {
 }
 
 void Battle::step(std::vector<BitStream>* streams, BitStream* spectatorStream) {
+    applyPendingCommands();
     while (true) {
         if (!ended) {
             ended = checkEnd();
@@ -436,6 +433,7 @@ void Battle::tickBody() {
     objects.updateAll();
     tileMap.tick(&objects);
     if (!ended) {
+        updateSpawns();
         if (isZoneMode(gameMode)) {
             updateZoneDamage();
         }
@@ -446,6 +444,7 @@ void Battle::tickBody() {
             updateAwards();
         }
     }
+    updateTeamMarkers();
     updatePlayers();
 }
 

@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "battle/BattleInputMessage.h"
 #include "battle/BattleObjectManager.h"
 #include "battle/BattlePlayer.h"
+#include "battle/ObjectRow.h"
 #include "battle/TeamMarker.h"
 #include "battle/TileMap.h"
 #include "core/BattleRandom.h"
@@ -95,6 +97,50 @@ public:
     int32_t nextInRange(int32_t a, int32_t b) { return a + rng.next(b - a); }
     // The damage the battle deals itself (zone damage); the damage rules of the characters replace it.
     virtual void applyDamage(CharacterObject& target, int32_t amount);
+
+    // ---- combat, deaths and spawns (BattleCombat.cpp) ----
+    // Damage from a player's character (sourcePlayer -1: none): hit points, statistics, ability charge and
+    // the death with its kill credit. Damage to a dead, protected or friendly character does nothing;
+    // returns the damage dealt.
+    int32_t dealDamage(CharacterObject& target, int32_t amount, int32_t sourcePlayer, int32_t sourceTeam);
+    // Respawns the dead players whose delay has passed (modes without respawn excepted).
+    void updateSpawns();
+    // A character of the player's current loadout at its team's spawn point; null when nothing can be placed.
+    CharacterObject* spawnCharacter(int32_t playerIndex);
+    // The tile index of the index-th tile (tile order) carrying the symbol; index -1 draws one; -1 when none.
+    int32_t chooseMarkerTile(char symbol, int32_t index);
+    // A drawn marker tile of the symbol, or the next one (tile order, wrapping) with no living character of
+    // another team within 900 units; the drawn one when all are threatened; -1 when there is none.
+    int32_t pickFreeRespawnTile(char symbol, int32_t team);
+    // The winning team once ended: by last survivor (modes without respawn) or by team score; -1 a draw.
+    int32_t winningTeam() const;
+    bool respawnsInMode() const;
+    ObjectRowCache* rowCache = nullptr;
+    int32_t respawnDelayTicks = -1; // -1: the mode's delay
+
+    // ---- player commands (BattleCommands.cpp) ----
+    static constexpr int32_t kMaxQueuedBatches = 64;
+    // Queues a batch of the player's commands (an unknown player or a full queue: refused, reported).
+    bool queueCommands(int32_t playerIndex, std::vector<BattleInputCommand> batch);
+    // Applies every queued batch in order, then empties the queue (step runs it first).
+    void applyPendingCommands();
+    void applyCommand(const BattleInputCommand& command, int32_t playerIndex);
+
+    // ---- team markers (BattleCombat.cpp) ----
+    // Refills every team's markers: one per player character (its view position is stored too), one per
+    // other living team-owned character; run once per tick and after the first placement.
+    void updateTeamMarkers();
+    int32_t markerValueOf(const CharacterObject& character) const;
+
+    // ---- debug commands (BattleDebug.cpp) ----
+    // Applies a test command (end with a result, charge, damage, rules, pause, jump ahead); unknown codes
+    // and missing players or characters change nothing.
+    void applyDebugCommand(int32_t code, int32_t playerIndex);
+    // Stops the movement of every character that no human steers.
+    void freezeComputerCharacters();
+    // Adds a battle rule id once (at most 31 travel in a snapshot); returns whether it was new.
+    bool addRule(int32_t ruleId);
+    bool hasRule(int32_t ruleId) const;
 
     // ---- queries ----
     int32_t getTick() const { return tick; }
@@ -186,8 +232,8 @@ public:
     bool surrenderVoteEnabled = false;
     int32_t ruleCount = 0;
     bool startDelayActive = true;
-    // Queued input batches and the player index of each; the player commands apply them.
-    std::vector<std::vector<int32_t>> pendingCommands;
+    // Queued input batches and the player index of each; applyPendingCommands applies them before a step.
+    std::vector<std::vector<BattleInputCommand>> pendingCommands;
     std::vector<int32_t> pendingCommandPlayers;
     int32_t placementCountdown = 0;
     const ObjectRow* mapObjectRows[4] = {nullptr, nullptr, nullptr, nullptr};

@@ -42,6 +42,15 @@ struct StatEntry {
     int32_t key = 0;
 };
 
+// Statistic kinds that the combat writes.
+enum BattleStat : int32_t {
+    kStatKills = 2,
+    kStatDamageDealt = 5,
+    kStatDeaths = 13,
+    kStatKillStreak = 23,
+    kStatBestStreak = 31,
+};
+
 class BattlePlayer {
 public:
     static constexpr int32_t kDefaultSuperChargeMax = 4000;

@@ -154,6 +154,7 @@ void CharacterObject::tick() {
     } else if (actionState == 4 && now > spawnTick) {
         setActionState(0, -1);
     }
+    controlStep();
 }
 
 void CharacterObject::onObjectRemoved(GameObject* removed, int32_t removedId) {

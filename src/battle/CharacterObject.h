@@ -96,6 +96,33 @@ public:
     bool pathNearOwnEdge(const TileMap& map) const;
     int32_t spawnSizeClass() const { return sizeClass(); }
 
+    // ---- combat (CharacterCombat.cpp) ----
+    // Reload, ability charge, the bot brain, the automatic target and the main attack of one tick.
+    void controlStep();
+    // The nearest living enemy within `reach` units with a clear line (earlier id on equal distance).
+    CharacterObject* findTarget(int32_t reach) const;
+    // The nearest living enemy at any distance; null when none.
+    CharacterObject* nearestEnemy() const;
+    // Fires the row's projectile at (aimX, aimY): the row's fan of shots, each with the row's damage.
+    bool attack(int32_t aimAtX, int32_t aimAtY);
+    // The point an ability aimed at (x, y) acts on: clamped to the ability's reach and into the map.
+    IntPoint computeAbilityTarget(int32_t slot, int32_t aimAtX, int32_t aimAtY) const;
+    // Uses a fully charged ability slot toward (x, y): its projectile fan, or a dash with a blow on arrival.
+    bool useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY);
+    bool isAbilityReady(int32_t slot) const;
+    // Adds ability charge to every slot (capped at kFullCharge).
+    void addAbilityCharge(int32_t amount);
+    void botThink();
+    // The projectile row of the main attack (null: the character cannot shoot).
+    const ObjectRow* attackRow() const;
+
+    static constexpr int32_t kFullCharge = 1000;
+    int32_t reloadTicks = 0;
+    int32_t nextThinkTick = 0;
+    int32_t dashBlowDamage = 0;
+    bool superAiming = false;
+    int32_t markTicks = 0;
+
     // Heading, path and step
     int32_t moveAngle = 90;
     int32_t facingAngle = 90;

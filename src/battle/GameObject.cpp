@@ -94,6 +94,43 @@ void ProjectileObject::launch(int32_t targetX, int32_t targetY, int32_t tick, in
     isNew = true;
 }
 
+bool ProjectileObject::hitOnTheWay() {
+    Battle* b = battle();
+    if (b == nullptr || manager == nullptr) {
+        return false;
+    }
+    // A wall between the last position and this one stops the shot.
+    if (b->tileMap.width() > 0 && !b->tileMap.isLineClear(tickStartX, tickStartY, x, y)) {
+        finishReason = 3;
+        finishTicks = 1;
+        flying = false;
+        return true;
+    }
+    const int32_t reach = row != nullptr ? row->hitRadius : 0;
+    for (CharacterObject* target : manager->characters()) {
+        if (!target->isAlive() || target->team == team || target->x == kUnplaced) {
+            continue;
+        }
+        const int64_t r = int64_t{reach} + target->getRadius();
+        const int64_t dx = int64_t{target->x} - x;
+        const int64_t dy = int64_t{target->y} - y;
+        if (dx * dx + dy * dy > r * r) {
+            continue;
+        }
+        finishReason = 2;
+        finishTicks = 1;
+        flying = false;
+        const int32_t dealt = b->dealDamage(*target, damage, owner, team);
+        if (dealt > 0) {
+            if (CharacterObject* shooter = b->getPlayerCharacter(owner)) {
+                shooter->addAbilityCharge(250);
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
 void ProjectileObject::tick() {
     const Battle* b = battle();
     const int32_t now = b != nullptr ? b->tick : 0;
@@ -117,6 +154,9 @@ void ProjectileObject::tick() {
     // A zero span is a flight that has already arrived.
     progress = span > 0 ? static_cast<int32_t>(std::clamp<int64_t>((int64_t{now} - flight.startTick) * 1000 / span, 0, 1000))
                         : 1000;
+    if (damage > 0 && b != nullptr && hitOnTheWay()) {
+        return;
+    }
     if (now >= flight.endTick) {
         finishReason = 1;
         finishTicks = 1;

@@ -87,6 +87,9 @@ public:
     bool isAlive() const override { return finishReason == 0 || finishTicks > 0; }
     void tick() override;
     void fillRecord(ObjectRecord& out, const RecordContext& context) const override;
+    // Finishes the flight on a wall crossed this tick or on the first enemy character it touches (damage
+    // dealt); returns whether it finished.
+    bool hitOnTheWay();
 
     int32_t finishReason = 0; // 0 flying, 1..5 finished
     int32_t finishTicks = 0;
@@ -104,6 +107,8 @@ public:
     ProjectileFlightValues flightValues;
     ProjectileFlight flight;
     bool flying = false;
+    // Damage of a hit on an enemy character (0: the projectile hits nothing on its way).
+    int32_t damage = 0;
 };
 
 // Timed area objects (table 17).

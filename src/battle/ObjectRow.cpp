@@ -1,8 +1,11 @@
 #include "battle/ObjectRow.h"
 
+#include <algorithm>
+
 #include "data/CharacterData.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/ProjectileData.h"
 #include "data/Table20Data.h"
 
 namespace ql {
@@ -32,12 +35,32 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.hasAttack = character->getProjectile() != nullptr;
         info.linkedRow = character->getLinkedCharacter() != nullptr;
         info.carriable = character->getTable60Row().isSet();
+        if (const GameData* shot = character->getProjectile()) {
+            info.projectileId = shot->getGlobalId();
+        }
+        info.damage = std::clamp(character->getInt6(), 0, 1000000);
+        info.reloadMs = std::clamp(row.getIntByColumnName(String("Int5Ms")), 0, 60000);
         const RowRef<Table20Data>* abilities[2] = {&character->getTable20Row1(), &character->getTable20Row2()};
         for (int i = 0; i < 2; ++i) {
-            if (const GameData* ability = abilities[i]->get()) {
+            if (const Table20Data* ability = abilities[i]->get()) {
                 info.abilities[i].globalId = ability->getGlobalId();
+                info.abilities[i].shots = std::clamp(ability->getInt1(), 0, 16);
+                info.abilities[i].reach = std::clamp(ability->getIntByColumnName(String("Int2")), 0, 30000);
+                if (const GameData* shot = ability->getProjectile()) {
+                    info.abilities[i].projectileId = shot->getGlobalId();
+                }
             }
         }
+    } else if (const auto* projectile = dynamic_cast<const ProjectileData*>(&row)) {
+        const GameData* base = projectile->getTemplateRow();
+        const auto cell = [&](const char* name) {
+            const int32_t own = row.getIntByColumnName(String(name));
+            return own != 0 || base == nullptr ? own : base->getIntByColumnName(String(name));
+        };
+        info.flightSpeed = std::clamp(cell("Int1"), 0, 10000);
+        info.hitRadius = std::clamp(cell("Int5"), 0, 3000);
+        info.repeatCount = std::clamp(row.getIntByColumnName(String("RepeatCount")), 0, 16);
+        info.arc = std::clamp(row.getIntByColumnName(String("Arc")), 0, 360);
     }
     return info;
 }

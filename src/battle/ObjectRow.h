@@ -28,6 +28,11 @@ struct AbilityRowInfo {
     int32_t movementKind = 0;
     int32_t spinSpeed = 0;
     int32_t durationMs = 0;
+    // Table 20: Int1 the shots of one use (a use without projectile is a dash), Int2 the reach in units,
+    // the projectile row (0: none).
+    int32_t shots = 0;
+    int32_t reach = 0;
+    int32_t projectileId = 0;
     bool present() const { return globalId != 0; }
 };
 
@@ -56,6 +61,10 @@ struct ObjectRow {
     bool meterThird = false;
     bool carriable = false; // names a table-60 row
     AbilityRowInfo abilities[2];
+    // Table 16: Projectile (0: none), Int6 the damage of one hit, Int5Ms the reload time of the main attack.
+    int32_t projectileId = 0;
+    int32_t damage = 0;
+    int32_t reloadMs = 0;
 
     // ---- projectiles (table 6) ----
     bool offMap = false;
@@ -63,6 +72,12 @@ struct ObjectRow {
     bool aimed = false;
     bool hasLifetime = false;
     int32_t directionMode = 0;
+    // Table 6: Int1 the speed (units per tick), Int5 the hit radius, RepeatCount and Arc (degrees) the fan
+    // of shots fired together (the template row's values when the row has none).
+    int32_t flightSpeed = 0;
+    int32_t hitRadius = 0;
+    int32_t repeatCount = 0;
+    int32_t arc = 0;
 
     // ---- types 2 and 3 (tables 17, 18) ----
     bool coarsePosition = false;
@@ -78,7 +93,8 @@ struct ObjectRow {
     int32_t objectType() const;
 };
 
-// The roles of a data row (tables 6, 16, 17 and 18; other tables give only the id).
+// The roles of a data row (tables 6, 16, 17 and 18; other tables give only the id). Battle
+// Int2 speed (units per second), Int3 radius, Int4 range (sub-tiles of 100 units), Int5Ms reload, Int6 damage.
 ObjectRow objectRowFromData(const GameData& row);
 
 // ObjectRows by GlobalId: rows added by hand (tests, tools) or made from the loaded tables on first use.

@@ -13,6 +13,7 @@
 #include "data/ResourceRegistry.h"
 #include "data/StartupChecks.h"
 #include "data/TextTable.h"
+#include "main/BattleRun.h"
 #include "main/CheckData.h"
 #include "main/CheckMap.h"
 #include "main/HomeDataSummary.h"
@@ -37,6 +38,7 @@ void printUsage() {
                 "       client --offline --frames N [--dt S] [--device null|gl]\n"
                 "       client [--data DIR] [--check-data [DIR]] [--check-map FILE [MODE]] [--home-data FILE]\n"
                 "              [--version] [--help]\n"
+                "       client --battle [--mode N] [--map NAME] [--seed S] [--bots K] [--ticks T]\n"
                 "Without a data option the client is the game: it loads the content, connects to the server\n"
                 "(default 127.0.0.1:27100), logs in, enters the home and runs it until a bound is reached,\n"
                 "printing one line per phase and a status line every few seconds; exit status 1 when the\n"
@@ -58,6 +60,11 @@ void printUsage() {
                 "                  S in real time (default 1/60), --offline runs them as fast as they run\n"
                 "  --device gl     with --offline: runs those frames on the OpenGL ES device without a window\n"
                 "                  (Mesa EGL) and reads the last frame back\n"
+                "  --battle        runs one headless battle of bots on the data set to its end and prints the\n"
+                "                  outcome, the tick count, each player's statistics and the snapshot hash;\n"
+                "                  --mode N the game mode (default 0), --map NAME a map paired with it, --seed S,\n"
+                "                  --bots K players (default: every slot), --ticks T stops after T ticks,\n"
+                "                  --debug CODE@TICK[:PLAYER] applies a battle debug command (repeatable)\n"
                 "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
 }
 
@@ -155,6 +162,18 @@ int main(int argc, char** argv) {
     bool dataOption = false;
     ClientRunOptions run;
     bool openGl = false;
+    bool battle = false;
+    ql::LocalBattleOptions battleOptions;
+    // A whole number in [low, high] or a one-line error (exit status 2).
+    const auto number = [](const char* option, const char* text, long long low, long long high, long long& out) {
+        char* end = nullptr;
+        out = std::strtoll(text, &end, 10);
+        if (end == text || *end != '\0' || out < low || out > high) {
+            std::fprintf(stderr, "client: %s takes a whole number from %lld to %lld\n", option, low, high);
+            return false;
+        }
+        return true;
+    };
     if (const char* env = std::getenv("QL_CONTENT_DIR"); env && *env) contentDir = env;
     const char* backtraces = std::getenv("QL_ERROR_BACKTRACES");
     ql::setErrorBacktraces(backtraces != nullptr && std::strcmp(backtraces, "1") == 0);
@@ -252,6 +271,56 @@ int main(int argc, char** argv) {
             openGl = std::strcmp(argv[i], "gl") == 0;
             continue;
         }
+        if (!std::strcmp(argv[i], "--debug")) {
+            ql::LocalDebugCommand command;
+            int used = 0;
+            const char* text = i + 1 < argc ? argv[i + 1] : "";
+            const int fields = std::sscanf(text, "%d@%d%n", &command.code, &command.tick, &used);
+            bool good = fields == 2;
+            if (good && text[used] == ':') {
+                int more = 0;
+                good = std::sscanf(text + used + 1, "%d%n", &command.player, &more) == 1;
+                used += 1 + more;
+            }
+            if (!good || text[used] != '\0' || command.tick < 0 || command.player < 0 || command.player > 15 ||
+                battleOptions.debugCommands.size() >= 64) {
+                std::fprintf(stderr, "client: --debug takes CODE@TICK or CODE@TICK:PLAYER (at most 64)\n");
+                return 2;
+            }
+            ++i;
+            battleOptions.debugCommands.push_back(command);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--battle")) {
+            battle = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--mode") || !std::strcmp(argv[i], "--seed") || !std::strcmp(argv[i], "--bots") ||
+            !std::strcmp(argv[i], "--ticks") || !std::strcmp(argv[i], "--map")) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "client: %s needs a value\n", argv[i]);
+                return 2;
+            }
+            const char* option = argv[i];
+            const char* value = argv[++i];
+            long long n = 0;
+            if (!std::strcmp(option, "--map")) {
+                battleOptions.map = value;
+            } else if (!std::strcmp(option, "--mode")) {
+                if (!number(option, value, 0, 30, n)) return 2;
+                battleOptions.mode = static_cast<int32_t>(n);
+            } else if (!std::strcmp(option, "--seed")) {
+                if (!number(option, value, 0, 4294967295LL, n)) return 2;
+                battleOptions.seed = static_cast<uint32_t>(n);
+            } else if (!std::strcmp(option, "--bots")) {
+                if (!number(option, value, 2, 16, n)) return 2;
+                battleOptions.bots = static_cast<int32_t>(n);
+            } else {
+                if (!number(option, value, 1, 100000000, n)) return 2;
+                battleOptions.maxTicks = static_cast<int32_t>(n);
+            }
+            continue;
+        }
         if (!std::strcmp(argv[i], "--content") && i + 1 < argc) {
             contentDir = argv[++i];
             continue;
@@ -263,6 +332,9 @@ int main(int argc, char** argv) {
     if (contentDir.empty()) contentDir = "content";
     // Files whose signature block does not check out are reported as they are opened.
     ql::setSignatureFailureHandler(ql::reportSignatureFailure);
+    if (battle) {
+        return runBattle(!dataDir.empty() ? dataDir : contentDir, battleOptions);
+    }
     if (offline) {
         const int runFramesCount = static_cast<int>(frames >= 0 ? frames : 60);
         const int status = runFrames(runFramesCount, frameStep, openGl);

@@ -152,7 +152,8 @@ GoldenRun runGoldenBattle(int ticks) {
 }
 
 TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
-    constexpr uint64_t kStoredHash = 0xe29cace6205cd026ull;
+    // Moved when characters began to heal at rest and dead players to respawn (player 5 dies on tick 300).
+    constexpr uint64_t kStoredHash = 0x67a4d2b39350664eull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);

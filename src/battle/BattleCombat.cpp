@@ -1,0 +1,282 @@
+#include <algorithm>
+
+#include "battle/Battle.h"
+#include "battle/CharacterObject.h"
+#include "battle/GameModes.h"
+#include "core/Log.h"
+#include "core/String.h"
+
+// Damage, deaths with their kill credit, respawns and the winner of a battle.
+
+namespace ql {
+
+namespace {
+
+constexpr int32_t kSafeSpawnDistance = 900; // no enemy this near a respawn point
+
+// Statistics of a kill: kills, the current streak and the best streak.
+void recordKillStreak(BattlePlayer& killer) {
+    killer.addStat(kStatKills, 1, 0);
+    killer.addStat(kStatKillStreak, 1, 0);
+    const int32_t streak = killer.statValue(kStatKillStreak, 0);
+    if (streak > killer.statValue(kStatBestStreak, 0)) {
+        killer.setStat(kStatBestStreak, streak, 0);
+    }
+}
+
+void resetKillStreak(BattlePlayer& victim) { victim.setStat(kStatKillStreak, 0, 0); }
+
+} // namespace
+
+bool Battle::respawnsInMode() const { return !isSpecialBattleKind(gameMode); }
+
+int32_t Battle::dealDamage(CharacterObject& target, int32_t amount, int32_t sourcePlayer, int32_t sourceTeam) {
+    if (amount <= 0 || !target.isAlive() || target.spawnProtected || ended || target.team == sourceTeam) {
+        return 0;
+    }
+    const int32_t dealt = std::min(amount, target.hitPoints);
+    target.hitPoints -= dealt;
+    target.lastHitTick = tick;
+    target.healthEvents.push_back({dealt, sourcePlayer, 0});
+    BattlePlayer* source = getPlayer(sourcePlayer);
+    if (source != nullptr) {
+        source->addStat(kStatDamageDealt, dealt, 0);
+    }
+    if (target.hitPoints > 0) {
+        return dealt;
+    }
+    BattlePlayer* victim = getPlayer(target.owner);
+    if (victim != nullptr && victim->characterId == target.id) {
+        victim->addStat(kStatDeaths, 1, 0);
+        resetKillStreak(*victim);
+        if (!respawnsInMode()) {
+            victim->noRespawn = true;
+        }
+    }
+    if (source != nullptr && source != victim && target.rowKind() == 0) {
+        recordKillStreak(*source);
+        if (respawnsInMode()) {
+            source->addScore(1);
+        }
+    }
+    return dealt;
+}
+
+void Battle::applyDamage(CharacterObject& target, int32_t amount) { dealDamage(target, amount, -1, -1); }
+
+int32_t Battle::chooseMarkerTile(char symbol, int32_t index) {
+    const MapLayout& layout = tileMap.layout();
+    const int32_t width = layout.width();
+    const int32_t height = layout.height();
+    int32_t count = 0;
+    for (int32_t r = 0; r < height; ++r) {
+        for (int32_t c = 0; c < width; ++c) {
+            count += layout.symbolAt(c, r) == symbol ? 1 : 0;
+        }
+    }
+    if (count == 0) {
+        return -1;
+    }
+    const int32_t wanted = index < 0 ? rng.next(count) : index;
+    if (wanted >= count) {
+        return -1;
+    }
+    int32_t seen = 0;
+    for (int32_t r = 0; r < height; ++r) {
+        for (int32_t c = 0; c < width; ++c) {
+            if (layout.symbolAt(c, r) == symbol && seen++ == wanted) {
+                return c + r * width;
+            }
+        }
+    }
+    return -1;
+}
+
+int32_t Battle::pickFreeRespawnTile(char symbol, int32_t team) {
+    const int32_t width = tileMap.layout().width();
+    const int32_t first = chooseMarkerTile(symbol, -1);
+    if (first < 0 || width <= 0) {
+        return first;
+    }
+    // From a drawn marker on, the first one with no living character of another team close by.
+    int32_t count = 0;
+    while (chooseMarkerTile(symbol, count) >= 0) {
+        ++count;
+    }
+    int32_t start = 0;
+    while (start < count && chooseMarkerTile(symbol, start) != first) {
+        ++start;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t tile = chooseMarkerTile(symbol, (start + k) % count);
+        const int64_t cx = tileCentre(tile % width);
+        const int64_t cy = tileCentre(tile / width);
+        bool threatened = false;
+        for (const CharacterObject* other : objects.characters()) {
+            const int64_t dx = other->x - cx;
+            const int64_t dy = other->y - cy;
+            if (other->isAlive() && other->team != team && other->x != GameObject::kUnplaced &&
+                dx * dx + dy * dy < int64_t{kSafeSpawnDistance} * kSafeSpawnDistance) {
+                threatened = true;
+                break;
+            }
+        }
+        if (!threatened) {
+            return tile;
+        }
+    }
+    return first;
+}
+
+CharacterObject* Battle::spawnCharacter(int32_t playerIndex) {
+    BattlePlayer* player = getPlayer(playerIndex);
+    const Loadout* loadout = player != nullptr ? player->currentLoadoutEntry() : nullptr;
+    const int32_t width = tileMap.layout().width();
+    if (loadout == nullptr || loadout->character == nullptr || width <= 0) {
+        return nullptr;
+    }
+    // Team 0 starts on the '1' markers, every other team on the '2' markers; a battle of single players
+    // deals out all markers in turn. The first life takes the player's own marker, a respawn draws one.
+    const bool solo = !respawnsInMode();
+    int32_t tile = -1;
+    if (player->deathTick == 0 && !player->spawnPositionSet) {
+        int32_t ordinal = 0;
+        for (int32_t i = 0; i < playerIndex; ++i) {
+            const BattlePlayer* other = getPlayer(i);
+            ordinal += other != nullptr && (solo || other->team == player->team) ? 1 : 0;
+        }
+        if (solo) {
+            tile = chooseMarkerTile(ordinal % 2 == 0 ? '1' : '2', ordinal / 2);
+        } else {
+            tile = chooseMarkerTile(player->team == 0 ? '1' : '2', ordinal);
+        }
+    }
+    if (tile < 0) {
+        tile = pickFreeRespawnTile(player->team == 0 || solo ? '1' : '2', player->team);
+    }
+    int32_t atX = 0;
+    int32_t atY = 0;
+    if (tile >= 0) {
+        atX = tileCentre(tile % width);
+        atY = tileCentre(tile / width);
+    } else {
+        atX = nextInRange(300, std::max(301, tileMap.widthUnits() - 300));
+        atY = nextInRange(300, std::max(301, tileMap.heightUnits() - 300));
+    }
+    IntPoint free;
+    if (CharacterObject::findWalkablePoint(1, atX, atY, tileMap, free, true)) {
+        atX = free.x;
+        atY = free.y;
+    }
+    CharacterObject* character = placeCharacter(playerIndex, loadout->character, atX, atY);
+    if (character == nullptr) {
+        return nullptr;
+    }
+    character->faceAngle(player->team == 1 ? 90 : 270);
+    if (player->deathTick != 0) {
+        character->protectionStartTick = tick;
+        character->spawnProtected = true;
+    }
+    return character;
+}
+
+void Battle::updateSpawns() {
+    if (!respawnsInMode() || ended) {
+        return;
+    }
+    const int32_t delay = respawnDelayTicks >= 0 ? respawnDelayTicks : getModeRespawnDelay(gameMode) * 20;
+    for (int32_t i = 0; i < playerCount; ++i) {
+        BattlePlayer* player = getPlayer(i);
+        if (player == nullptr || player->alive || player->noRespawn || tick < player->deathTick + delay) {
+            continue;
+        }
+        spawnCharacter(i);
+    }
+}
+
+int32_t Battle::winningTeam() const {
+    if (forcedWinnerTeam == 100) {
+        return -1;
+    }
+    if (forcedWinnerTeam >= 0) {
+        return forcedWinnerTeam;
+    }
+    if (!respawnsInMode()) {
+        // The last one standing; when nobody stands, the one who fell last.
+        int32_t winner = -1;
+        int32_t standing = 0;
+        int32_t lastFall = -1;
+        int32_t lastFallTeam = -1;
+        for (int32_t i = 0; i < playerCount; ++i) {
+            const BattlePlayer* player = getPlayer(i);
+            const CharacterObject* character = getPlayerCharacter(i);
+            if (player == nullptr) {
+                continue;
+            }
+            if (character != nullptr && character->isAlive()) {
+                ++standing;
+                winner = player->team;
+            } else if (player->deathTick > lastFall) {
+                lastFall = player->deathTick;
+                lastFallTeam = player->team;
+            }
+        }
+        return standing == 1 ? winner : standing == 0 ? lastFallTeam : -1;
+    }
+    const int32_t a = teamScore(0);
+    const int32_t b = teamScore(1);
+    return a > b ? 0 : b > a ? 1 : -1;
+}
+
+int32_t Battle::markerValueOf(const CharacterObject& character) const {
+    const BattlePlayer* player = getPlayer(character.owner);
+    if (player == nullptr || character.rowKind() != 0) {
+        return 2;
+    }
+    if (character.inDash) {
+        const int32_t dash = player->perkValue(10, 1);
+        return dash != -1 ? dash : 2;
+    }
+    const int32_t p = player->perkValue(135, 1);
+    if (p <= 0) {
+        return 2;
+    }
+    for (const AbilitySlot& slot : character.abilities) {
+        if (slot.ability != nullptr && slot.activeTime > 0) {
+            return slot.ability->type == 15 ? p : 2;
+        }
+    }
+    return 2;
+}
+
+void Battle::updateTeamMarkers() {
+    for (std::vector<TeamMarker>& list : teamMarkers) {
+        list.clear();
+    }
+    const auto add = [&](int32_t team, int32_t x, int32_t y, int32_t value) {
+        if (team < 0 || team >= playerCount || team >= static_cast<int32_t>(teamMarkers.size())) {
+            return;
+        }
+        TeamMarker marker;
+        marker.x = x;
+        marker.y = y;
+        marker.radius = std::clamp(value, 0, 100);
+        teamMarkers[static_cast<size_t>(team)].push_back(marker);
+    };
+    for (int32_t i = 0; i < playerCount; ++i) {
+        BattlePlayer* player = getPlayer(i);
+        const CharacterObject* character = getPlayerCharacter(i);
+        if (player == nullptr || character == nullptr) {
+            continue;
+        }
+        player->setViewPosition(character->x, character->y);
+        add(player->team, character->x, character->y, markerValueOf(*character));
+    }
+    for (const CharacterObject* character : objects.characters()) {
+        if (character->isAlive() && character->rowKind() != 0) {
+            add(character->team, character->x, character->y, 2);
+        }
+    }
+}
+
+} // namespace ql

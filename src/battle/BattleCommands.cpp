@@ -1,0 +1,181 @@
+#include <algorithm>
+
+#include "battle/Battle.h"
+#include "battle/BattleGeometry.h"
+#include "battle/CharacterObject.h"
+#include "battle/GameModes.h"
+#include "core/BitUtils.h"
+#include "core/Log.h"
+#include "core/String.h"
+
+// What the players' commands do to the battle: moves, stops, attacks, the super, marks, emotes, leaving
+// and the surrender vote. Commands come from the network or the device's input, so every index and point
+// is checked before use.
+
+namespace ql {
+
+namespace {
+
+constexpr int32_t kMoveReach = 900;
+constexpr int32_t kMarkTicks = 5;
+constexpr size_t kMaxBatchCommands = 256;
+
+void resetIdle(BattlePlayer* player) {
+    if (player != nullptr) {
+        player->idleTicks = 0;
+    }
+}
+
+} // namespace
+
+bool Battle::queueCommands(int32_t playerIndex, std::vector<BattleInputCommand> batch) {
+    if (getPlayer(playerIndex) == nullptr || static_cast<int32_t>(pendingCommands.size()) >= kMaxQueuedBatches) {
+        reportError(String("Battle::queueCommands: unknown player or a full queue; batch dropped"));
+        return false;
+    }
+    if (batch.size() > kMaxBatchCommands) {
+        batch.resize(kMaxBatchCommands);
+    }
+    pendingCommands.push_back(std::move(batch));
+    pendingCommandPlayers.push_back(playerIndex);
+    return true;
+}
+
+void Battle::applyPendingCommands() {
+    for (size_t i = 0; i < pendingCommands.size() && i < pendingCommandPlayers.size(); ++i) {
+        for (const BattleInputCommand& command : pendingCommands[i]) {
+            applyCommand(command, pendingCommandPlayers[i]);
+        }
+    }
+    pendingCommands.clear();
+    pendingCommandPlayers.clear();
+}
+
+void Battle::applyCommand(const BattleInputCommand& command, int32_t playerIndex) {
+    BattlePlayer* player = getPlayer(playerIndex);
+    if (ended && command.kind != BattleInputCommand::kKindReaction && command.kind != BattleInputCommand::kKindPlacement) {
+        return;
+    }
+    if (command.kind == 4) {
+        if (variant == 1 || variant == 6 || variant == 7) {
+            endRequested = true;
+        }
+        return;
+    }
+    if (command.kind == BattleInputCommand::kKindReaction) {
+        if (player == nullptr) {
+            return;
+        }
+        const int32_t id = command.reactionId;
+        if (id == 6 || id == 7) {
+            player->emoteVote = id == 6;
+            return;
+        }
+        const int32_t cooldown = ended ? emoteCooldownAfterEnd : emoteCooldownTicks;
+        if (player->lastEmoteTick >= 1 && tick < player->lastEmoteTick + cooldown) {
+            return;
+        }
+        player->lastEmote = id;
+        player->lastEmoteTick = tick;
+        if (id >= 1 && id <= 10) {
+            player->addStat(34 + id, 1, 0);
+        }
+        return;
+    }
+    if (command.kind == 12) {
+        if ((gameMode != 6 && gameMode != 9) || !surrenderVoteEnabled || player == nullptr) {
+            return;
+        }
+        player->surrenderVote = true;
+        for (int32_t i = 0; i < playerCount; ++i) {
+            const BattlePlayer* other = getPlayer(i);
+            if (other != nullptr && other->team == player->team && !other->surrenderVote) {
+                return;
+            }
+        }
+        for (int32_t i = 0; i < playerCount; ++i) {
+            const BattlePlayer* other = getPlayer(i);
+            CharacterObject* character = getPlayerCharacter(i);
+            if (other != nullptr && other->team == player->team && character != nullptr && character->isAlive()) {
+                dealDamage(*character, character->hitPoints * (lowLocalKind ? 10 : 1), -1, -1);
+            }
+        }
+        return;
+    }
+    CharacterObject* character = getPlayerCharacter(playerIndex);
+    if (character == nullptr || player == nullptr || !character->isAlive() || character->actionState == 4 || roundPhase > 0 ||
+        (character->isBot && player->controlledObjectId == 0) || (isStartSignalMode(gameMode) && !playStarted) ||
+        (command.kind == 11 && gameMode == 13)) {
+        return;
+    }
+    if (player->teamOverride != -1) {
+        resetIdle(player);
+        return;
+    }
+    const int32_t px = std::clamp(command.x, -32767, 32767);
+    const int32_t py = std::clamp(command.y, -32767, 32767);
+    switch (command.kind) {
+    case 0:
+    case 1: {
+        // A point relative to the character unless the command aims at a place.
+        int32_t ax = command.flagB ? px : character->x + px;
+        int32_t ay = command.flagB ? py : character->y + py;
+        ax = std::clamp(ax, 1, std::max(1, tileMap.widthUnits() - 2));
+        ay = std::clamp(ay, 1, std::max(1, tileMap.heightUnits() - 2));
+        if (command.kind == 1) {
+            if (character->isAbilityReady(0) && character->useAbility(0, ax, ay)) {
+                character->superAiming = true;
+                commandFlag = true;
+                player->addStat(command.flagB ? 45 : 46, 1, 0);
+                resetIdle(player);
+            }
+            return;
+        }
+        character->superAiming = false;
+        if (character->reloadTicks == 0 && !character->isBusy() && character->attack(ax, ay)) {
+            player->addStat(command.flagB ? 45 : 46, 1, 0);
+        }
+        resetIdle(player);
+        return;
+    }
+    case 2: {
+        int32_t tx = px;
+        int32_t ty = py;
+        const int64_t dx = int64_t{tx} - character->x;
+        const int64_t dy = int64_t{ty} - character->y;
+        const int64_t d2 = dx * dx + dy * dy;
+        if (d2 > int64_t{kMoveReach} * kMoveReach) {
+            const int32_t length = std::max<int32_t>(1, isqrt64(d2));
+            tx = character->x + static_cast<int32_t>(dx * kMoveReach / length);
+            ty = character->y + static_cast<int32_t>(dy * kMoveReach / length);
+        }
+        character->moveTo(tx, ty, false, 0);
+        resetIdle(player);
+        return;
+    }
+    case 3:
+        if (character->arrivalTick >= tick && !character->inDash) {
+            // Stopped where it stands: the path is dropped, as on arrival.
+            character->startTick = character->arrivalTick = -1;
+            character->pathX.clear();
+            character->pathY.clear();
+        }
+        resetIdle(player);
+        return;
+    case 5: character->superAiming = true; return;
+    case 6: character->superAiming = false; return;
+    case 7:
+        character->markedX = px;
+        character->markedY = py;
+        character->markTicks = kMarkTicks;
+        return;
+    case 8:
+        if (player->gadget != nullptr) {
+            resetIdle(player);
+        }
+        return;
+    default: return;
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,323 @@
+#include <algorithm>
+
+#include "battle/Battle.h"
+#include "battle/BattleGeometry.h"
+#include "battle/CharacterObject.h"
+#include "core/BattleRandom.h"
+
+// The fighting side of a character: reload, ability charge, targeting, the main attack, abilities and the
+// bot brain. Integer arithmetic only; every draw comes from the battle's generator, in id order.
+
+namespace ql {
+
+namespace {
+
+constexpr int32_t kChargePerHit = 250;   // ability charge of one main-attack hit
+constexpr int32_t kBotThinkTicks = 10;   // a bot re-plans twice a second
+constexpr int32_t kDashBlowRadius = 300; // units around a dash's landing point
+constexpr int32_t kRetreatPercent = 25;  // a bot below this health falls back from the nearest enemy
+constexpr int64_t kRepathDistance = 450; // a chase keeps its path while it ends this near the enemy
+constexpr int32_t kRestTicks = 60;       // out of combat this long, a character heals
+constexpr int32_t kHealPercent = 13;     // of the maximum, once a second while resting
+
+// Squared distance in 64 bits (no overflow for any two positions).
+int64_t distanceSquared(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const int64_t dx = int64_t{x2} - x1;
+    const int64_t dy = int64_t{y2} - y1;
+    return dx * dx + dy * dy;
+}
+
+int32_t isqrtDistance(int32_t dx, int32_t dy) {
+    IntVector3 v{dx, dy, 0};
+    return v.length();
+}
+
+// The main attack's reach in units (the range column is in sub-tiles; capped so nothing overflows).
+int32_t attackReach(const ObjectRow& row) { return std::clamp(row.rangeSubTiles, 0, 1000) * 100; }
+
+} // namespace
+
+const ObjectRow* CharacterObject::attackRow() const {
+    const Battle* b = battle();
+    if (b == nullptr || b->rowCache == nullptr || row == nullptr || row->projectileId == 0) {
+        return nullptr;
+    }
+    const ObjectRow* shot = b->rowCache->find(row->projectileId);
+    return shot != nullptr && shot->objectType() == 1 ? shot : nullptr;
+}
+
+CharacterObject* CharacterObject::findTarget(int32_t reach) const {
+    const Battle* b = battle();
+    if (b == nullptr || manager == nullptr || reach <= 0) {
+        return nullptr;
+    }
+    CharacterObject* best = nullptr;
+    int64_t bestDistance = int64_t{reach} * reach;
+    for (CharacterObject* other : manager->characters()) {
+        if (other == this || !other->isAlive() || other->team == team || other->x == kUnplaced) {
+            continue;
+        }
+        const int64_t d = distanceSquared(x, y, other->x, other->y);
+        if (d > bestDistance || (best != nullptr && d == bestDistance)) {
+            continue;
+        }
+        if (!b->tileMap.isLineClear(x, y, other->x, other->y)) {
+            continue;
+        }
+        best = other;
+        bestDistance = d;
+    }
+    return best;
+}
+
+CharacterObject* CharacterObject::nearestEnemy() const {
+    if (manager == nullptr) {
+        return nullptr;
+    }
+    CharacterObject* best = nullptr;
+    int64_t bestDistance = INT64_MAX;
+    for (CharacterObject* other : manager->characters()) {
+        if (other == this || !other->isAlive() || other->team == team || other->x == kUnplaced) {
+            continue;
+        }
+        const int64_t d = distanceSquared(x, y, other->x, other->y);
+        if (d < bestDistance) {
+            best = other;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+bool CharacterObject::attack(int32_t aimAtX, int32_t aimAtY) {
+    Battle* b = battle();
+    const ObjectRow* shot = attackRow();
+    if (b == nullptr || shot == nullptr || row == nullptr) {
+        return false;
+    }
+    const int32_t count = std::max(1, shot->repeatCount);
+    const int32_t speed = std::max(1, shot->flightSpeed);
+    int32_t dx = aimAtX - x;
+    int32_t dy = aimAtY - y;
+    const int32_t length = scaleToLength(dx, dy, std::max(1, attackReach(*row)));
+    if (length == 0) {
+        dx = 0;
+        dy = team == 1 ? -100 : 100;
+    }
+    bool fired = false;
+    for (int32_t i = 0; i < count; ++i) {
+        // A fan of `count` shots spread evenly over the row's arc, centred on the aim.
+        const int32_t angle = count > 1 ? shot->arc * (2 * i - (count - 1)) / (2 * (count - 1)) : 0;
+        IntPoint v{dx, dy};
+        if (angle != 0) {
+            rotateVector(v, angle);
+        }
+        auto* projectile = static_cast<ProjectileObject*>(createGameObject(shot));
+        if (projectile == nullptr) {
+            break;
+        }
+        projectile->setPosition(x, y, 0);
+        projectile->owner = owner;
+        projectile->team = team;
+        projectile->damage = row->damage;
+        if (!manager->add(projectile)) {
+            continue;
+        }
+        const int32_t travel = std::max(1, isqrtDistance(v.x, v.y));
+        projectile->launch(x + v.x, y + v.y, b->tick, std::max(1, travel / speed));
+        fired = true;
+    }
+    if (fired) {
+        lastAttackTick = b->tick;
+        faceAngle(fixedAtan2(dx, dy));
+        reloadTicks = std::max(1, row->reloadMs / Battle::kTickMs);
+    }
+    return fired;
+}
+
+IntPoint CharacterObject::computeAbilityTarget(int32_t slot, int32_t aimAtX, int32_t aimAtY) const {
+    IntPoint out{x, y};
+    const Battle* b = battle();
+    if (slot < 0 || slot >= static_cast<int32_t>(abilities.size()) || abilities[static_cast<size_t>(slot)].ability == nullptr ||
+        b == nullptr || b->tileMap.width() == 0) {
+        return out;
+    }
+    const int32_t reach = abilities[static_cast<size_t>(slot)].ability->reach;
+    int32_t dx = aimAtX - x;
+    int32_t dy = aimAtY - y;
+    if (distanceSquared(0, 0, dx, dy) > int64_t{reach} * reach) {
+        scaleToLength(dx, dy, reach);
+    }
+    out.x = std::clamp(x + dx, 1, b->tileMap.widthUnits() - 2);
+    out.y = std::clamp(y + dy, 1, b->tileMap.heightUnits() - 2);
+    return out;
+}
+
+bool CharacterObject::isAbilityReady(int32_t slot) const {
+    return slot >= 0 && slot < static_cast<int32_t>(abilities.size()) &&
+           abilities[static_cast<size_t>(slot)].ability != nullptr &&
+           abilities[static_cast<size_t>(slot)].ability->present() &&
+           abilities[static_cast<size_t>(slot)].charge >= kFullCharge;
+}
+
+void CharacterObject::addAbilityCharge(int32_t amount) {
+    for (AbilitySlot& slot : abilities) {
+        if (slot.ability != nullptr && slot.ability->present()) {
+            slot.charge = std::clamp(slot.charge + amount, 0, kFullCharge);
+        }
+    }
+}
+
+bool CharacterObject::useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY) {
+    Battle* b = battle();
+    if (b == nullptr || !isAbilityReady(slot) || isBusy() || row == nullptr) {
+        return false;
+    }
+    AbilitySlot& s = abilities[static_cast<size_t>(slot)];
+    const IntPoint at = computeAbilityTarget(slot, aimAtX, aimAtY);
+    const ObjectRow* shotRow = s.ability->projectileId != 0 && b->rowCache != nullptr ? b->rowCache->find(s.ability->projectileId)
+                                                                                        : nullptr;
+    bool used = false;
+    if (shotRow != nullptr && shotRow->objectType() == 1) {
+        const int32_t volleys = std::max(1, s.ability->shots);
+        const int32_t speed = std::max(1, shotRow->flightSpeed);
+        const int32_t count = std::max(1, shotRow->repeatCount);
+        for (int32_t v = 0; v < volleys; ++v) {
+            for (int32_t i = 0; i < count; ++i) {
+                const int32_t angle = count > 1 ? shotRow->arc * (2 * i - (count - 1)) / (2 * (count - 1)) : 0;
+                IntPoint dir{at.x - x, at.y - y};
+                if (angle != 0) {
+                    rotateVector(dir, angle);
+                }
+                auto* projectile = static_cast<ProjectileObject*>(createGameObject(shotRow));
+                if (projectile == nullptr) {
+                    break;
+                }
+                projectile->setPosition(x, y, 0);
+                projectile->owner = owner;
+                projectile->team = team;
+                projectile->damage = row->damage;
+                if (!manager->add(projectile)) {
+                    continue;
+                }
+                const int32_t travel = std::max(1, isqrtDistance(dir.x, dir.y));
+                // Later volleys leave a little later: a streak of shots along one line.
+                projectile->launch(x + dir.x, y + dir.y, b->tick + v, std::max(1, travel / speed) + v);
+                used = true;
+            }
+        }
+    } else {
+        // A dash: straight to the point at twice the walking speed, a blow around the landing point.
+        setStraightPath(at.x, at.y);
+        if (pathX.size() >= 2) {
+            const int32_t length = std::max(1, computePathLength());
+            const int32_t speed = std::max(1, (row->speed > 0 ? row->speed : 300) * 2);
+            startTick = b->tick;
+            arrivalTick = b->tick + std::max(1, static_cast<int32_t>(int64_t{length} * 20 / speed));
+            dashBlowDamage = row->damage * 2;
+            used = true;
+        }
+    }
+    if (used) {
+        s.charge = 0;
+        s.activated = true;
+        ++superUses;
+    }
+    return used;
+}
+
+void CharacterObject::botThink() {
+    Battle* b = battle();
+    if (b == nullptr || b->tick < nextThinkTick || row == nullptr) {
+        return;
+    }
+    nextThinkTick = b->tick + kBotThinkTicks;
+    const int32_t reach = attackReach(*row);
+    CharacterObject* enemy = nearestEnemy();
+    const bool hurt = maxHitPoints > 0 && int64_t{hitPoints} * 100 < int64_t{maxHitPoints} * kRetreatPercent;
+    if (isAbilityReady(0) && enemy != nullptr) {
+        const int32_t abilityReach = abilities[0].ability != nullptr ? abilities[0].ability->reach : 0;
+        if (distanceSquared(x, y, enemy->x, enemy->y) <= int64_t{abilityReach} * abilityReach &&
+            useAbility(0, enemy->x, enemy->y)) {
+            return;
+        }
+    }
+    if (hurt && enemy != nullptr && distanceSquared(x, y, enemy->x, enemy->y) < int64_t{reach + 600} * (reach + 600)) {
+        // Fall back: 900 units straight away from the nearest enemy, a little to the side.
+        int32_t dx = x - enemy->x;
+        int32_t dy = y - enemy->y;
+        if (scaleToLength(dx, dy, 900) == 0) {
+            dy = team == 1 ? -900 : 900;
+        }
+        // Draws in a fixed order (x first): argument evaluation order differs between compilers.
+        const int32_t sideX = b->nextInRange(-150, 151);
+        const int32_t sideY = b->nextInRange(-150, 151);
+        moveTo(x + dx + sideX, y + dy + sideY, false, 0);
+        return;
+    }
+    if (enemy != nullptr) {
+        const int64_t d = distanceSquared(x, y, enemy->x, enemy->y);
+        const int32_t keep = reach * 3 / 4;
+        if (d > int64_t{keep} * keep || !b->tileMap.isLineClear(x, y, enemy->x, enemy->y)) {
+            const int32_t offsetX = b->nextInRange(-200, 201);
+            const int32_t offsetY = b->nextInRange(-200, 201);
+            // Paths are the costly part of a tick: keep the current one while it still ends near the enemy.
+            const bool onTheWay = arrivalTick >= 0 && !pathX.empty() &&
+                                  distanceSquared(pathX.front(), pathY.front(), enemy->x, enemy->y) < kRepathDistance * kRepathDistance;
+            if (!onTheWay) {
+                moveTo(enemy->x + offsetX, enemy->y + offsetY, false, 0);
+            }
+        }
+        return;
+    }
+    // Nobody to fight: wander.
+    if (arrivalTick < 0 && b->tileMap.width() > 0) {
+        const int32_t toX = b->nextInRange(300, b->tileMap.widthUnits() - 300);
+        const int32_t toY = b->nextInRange(300, b->tileMap.heightUnits() - 300);
+        moveTo(toX, toY, false, 0);
+    }
+}
+
+void CharacterObject::controlStep() {
+    Battle* b = battle();
+    if (b == nullptr || !isAlive() || b->hasEnded() || row == nullptr) {
+        return;
+    }
+    if (reloadTicks > 0) {
+        --reloadTicks;
+    }
+    // Rest: neither hit nor attacking for three seconds heals a share of the maximum every second.
+    const int32_t quiet = b->tick - std::max(lastHitTick, lastAttackTick);
+    if (quiet >= kRestTicks && quiet % 20 == 0 && hitPoints < maxHitPoints) {
+        hitPoints = static_cast<int32_t>(std::min<int64_t>(maxHitPoints, hitPoints + int64_t{maxHitPoints} * kHealPercent / 100));
+    }
+    // A dash that has landed strikes everyone around it once.
+    if (dashBlowDamage > 0 && arrivalTick < 0) {
+        const int32_t blow = dashBlowDamage;
+        dashBlowDamage = 0;
+        for (CharacterObject* other : manager->characters()) {
+            if (other != this && other->isAlive() && other->team != team &&
+                distanceSquared(x, y, other->x, other->y) <= int64_t{kDashBlowRadius + other->getRadius()} *
+                                                                 (kDashBlowRadius + other->getRadius())) {
+                b->dealDamage(*other, blow, owner, team);
+            }
+        }
+    }
+    if (attackRow() == nullptr) {
+        return;
+    }
+    if (b->tick < spawnTick + getStartDelay(*this)) {
+        return;
+    }
+    if (isBot) {
+        botThink();
+    }
+    CharacterObject* found = findTarget(attackReach(*row));
+    target = found;
+    hasTarget = found != nullptr;
+    if (found != nullptr && reloadTicks == 0 && !isBusy()) {
+        attack(found->x, found->y);
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,231 @@
+#include "battle/LocalBattle.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "battle/Battle.h"
+#include "battle/CharacterObject.h"
+#include "battle/GameModes.h"
+#include "battle/TileKind.h"
+#include "core/BitStream.h"
+#include "core/String.h"
+#include "data/CharacterData.h"
+#include "data/CsvRow.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "data/Table48Data.h"
+#include "data/Table54Data.h"
+
+namespace ql {
+
+namespace {
+
+constexpr uint64_t kFnvOffset = 14695981039346656037ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+constexpr int32_t kMaxLayoutLines = 200;
+constexpr int32_t kEndMarginTicks = 400;
+
+uint64_t fnv1a(uint64_t hash, const uint8_t* bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        hash ^= bytes[i];
+        hash *= kFnvPrime;
+    }
+    return hash;
+}
+
+int32_t gameModeOf(const GameData& row) { return row.getIntByColumnName(String("Int1")); }
+
+const Table48Data* findModeRow(int32_t mode) {
+    DataTable* table = DataTables::getTable(48);
+    const int n = table != nullptr ? table->rowCount() : 0;
+    for (int i = 0; i < n; ++i) {
+        const auto* row = dynamic_cast<const Table48Data*>(table->rowAt(i));
+        if (row != nullptr && !row->getName().isEmpty() && gameModeOf(*row) == mode) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+// The layout text of the first pairing that gives the mode the map (or any map when `map` is empty).
+bool findLayout(const Table48Data* modeRow, const std::string& map, std::string& outMap, std::string& outText) {
+    DataTable* pairings = DataTables::getTable(54);
+    DataTable* layouts = DataTables::getTable(55);
+    if (pairings == nullptr || layouts == nullptr) {
+        return false;
+    }
+    for (int i = 0; i < pairings->rowCount(); ++i) {
+        const auto* pairing = dynamic_cast<const Table54Data*>(pairings->rowAt(i));
+        if (pairing == nullptr) {
+            continue;
+        }
+        for (int k = 0; k < pairing->linkedTable48Rows.count(); ++k) {
+            const GameData* mapRow = pairing->linkedTable47Rows.rowAt(k);
+            if (pairing->linkedTable48Rows.rowAt(k) != modeRow || mapRow == nullptr) {
+                continue;
+            }
+            const std::string mapName(mapRow->getName().view());
+            if (!map.empty() && mapName != map) {
+                continue;
+            }
+            const GameData* layout = layouts->findByNameSilent(pairing->getText1At(k));
+            const CsvRow* record = layout != nullptr ? layout->getCsvRow() : nullptr;
+            if (record == nullptr) {
+                continue;
+            }
+            const int lines = std::min(record->getArraySize(1), kMaxLayoutLines);
+            outText.clear();
+            for (int line = 0; line < lines; ++line) {
+                outText += record->getStringAt(1, line).view();
+                outText += '\n';
+            }
+            outMap = mapName;
+            return lines > 0;
+        }
+    }
+    return false;
+}
+
+// The playable characters: table-16 rows of kind 0 with an attack, not flagged as buildings.
+std::vector<const CharacterData*> playableCharacters() {
+    std::vector<const CharacterData*> out;
+    DataTable* table = DataTables::getTable(16);
+    const int n = table != nullptr ? table->rowCount() : 0;
+    for (int i = 0; i < n; ++i) {
+        const auto* row = dynamic_cast<const CharacterData*>(table->rowAt(i));
+        if (row != nullptr && !row->getName().isEmpty() && row->getKind() == 0 && !row->getFlag2() &&
+            row->getProjectile() != nullptr) {
+            out.push_back(row);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<int32_t> localBattleModes() {
+    std::vector<int32_t> modes;
+    DataTable* table = DataTables::getTable(48);
+    const int n = table != nullptr ? table->rowCount() : 0;
+    for (int i = 0; i < n; ++i) {
+        const GameData* row = table->rowAt(i);
+        if (row != nullptr && !row->getName().isEmpty()) {
+            modes.push_back(gameModeOf(*row));
+        }
+    }
+    return modes;
+}
+
+LocalBattleResult runLocalBattle(const LocalBattleOptions& options) {
+    LocalBattleResult result;
+    const Table48Data* modeRow = findModeRow(options.mode);
+    if (modeRow == nullptr || options.mode < 0 || options.mode > 30) {
+        result.error = "unknown mode " + std::to_string(options.mode);
+        return result;
+    }
+    std::string layoutText;
+    if (!findLayout(modeRow, options.map, result.map, layoutText)) {
+        result.error = options.map.empty() ? "no map for mode " + std::to_string(options.mode)
+                                           : "unknown map " + options.map + " for mode " + std::to_string(options.mode);
+        return result;
+    }
+    const std::vector<const CharacterData*> characters = playableCharacters();
+    if (characters.empty()) {
+        result.error = "no playable character in the data";
+        return result;
+    }
+    const int32_t slots = getModePlayerCount(options.mode);
+    const int32_t bots = options.bots < 0 ? slots : options.bots;
+    if (bots < 2 || bots > slots) {
+        result.error = "--bots takes 2 to " + std::to_string(slots) + " in mode " + std::to_string(options.mode);
+        return result;
+    }
+
+    ObjectRowCache rows;
+    auto battle = std::make_unique<Battle>(localVariantOfMode(options.mode), options.mode, slots);
+    battle->rowCache = &rows;
+    battle->setSeed(options.seed);
+    battle->startDelayActive = false;
+    const TileKindSet kinds = TileKindSet::fromTables();
+    if (!battle->loadTileMap(kinds, layoutText, {})) {
+        result.error = "the map " + result.map + " does not load";
+        return result;
+    }
+    const bool solo = isSpecialBattleKind(options.mode);
+    // Fair teams: the two players of each pair (one per team) play the same character.
+    const CharacterData* pick = characters.front();
+    for (int32_t i = 0; i < bots; ++i) {
+        if (solo || i % 2 == 0) {
+            pick = characters[static_cast<size_t>(battle->random(static_cast<int32_t>(characters.size())))];
+        }
+        Loadout loadout;
+        loadout.character = rows.fromData(pick);
+        auto player = std::make_unique<BattlePlayer>(static_cast<uint64_t>(i + 1), String(("bot" + std::to_string(i + 1)).c_str()),
+                                                     -1, solo ? i : i % 2, loadout, true);
+        if (battle->addPlayer(std::move(player)) < 0) {
+            result.error = "the battle refused a player";
+            return result;
+        }
+    }
+    for (int32_t i = 0; i < bots; ++i) {
+        battle->spawnCharacter(i);
+    }
+    battle->updateTeamMarkers();
+
+    std::vector<BitStream> streams;
+    for (int32_t i = 0; i < std::max(1, battle->viewerCount); ++i) {
+        streams.emplace_back(Battle::kLocalStreamCapacity);
+    }
+    BitStream spectator(Battle::kLocalStreamCapacity);
+    const int32_t limit = options.maxTicks > 0 ? options.maxTicks : getModeDurationTicks(options.mode) + kEndMarginTicks;
+    uint64_t hash = kFnvOffset;
+    while (battle->getTick() < limit) {
+        battle->beginInputFrame();
+        for (const LocalDebugCommand& command : options.debugCommands) {
+            if (command.tick == battle->getTick()) {
+                battle->applyDebugCommand(command.code, command.player);
+            }
+        }
+        battle->step(options.hashSnapshots ? &streams : nullptr, options.hashSnapshots ? &spectator : nullptr);
+        if (options.hashSnapshots) {
+            hash = fnv1a(hash, spectator.getBuffer(), spectator.getLength());
+            for (int32_t v = 0; v < battle->viewerCount && v < static_cast<int32_t>(streams.size()); ++v) {
+                const BitStream& s = streams[static_cast<size_t>(v)];
+                hash = fnv1a(hash, s.getBuffer(), s.getLength());
+            }
+        }
+        if (battle->hasEnded()) {
+            break;
+        }
+    }
+    result.ok = true;
+    result.ended = battle->hasEnded();
+    result.ticks = battle->getTick();
+    result.gameMode = options.mode;
+    result.winnerTeam = battle->winningTeam();
+    result.snapshotHash = hash;
+    for (int32_t i = 0; i < battle->playerCount; ++i) {
+        const BattlePlayer* player = battle->getPlayer(i);
+        if (player == nullptr) {
+            continue;
+        }
+        LocalPlayerResult line;
+        line.name = std::string(player->displayName().view());
+        const Loadout* loadout = player->currentLoadoutEntry();
+        if (loadout != nullptr && loadout->character != nullptr && loadout->character->data != nullptr) {
+            line.character = std::string(loadout->character->data->getName().view());
+        }
+        line.team = player->team;
+        line.score = player->score;
+        line.kills = player->statValue(kStatKills, 0);
+        line.deaths = player->statValue(kStatDeaths, 0);
+        line.damage = player->statValue(kStatDamageDealt, 0);
+        const CharacterObject* character = battle->getPlayerCharacter(i);
+        line.alive = character != nullptr && character->isAlive();
+        result.players.push_back(line);
+    }
+    return result;
+}
+
+} // namespace ql

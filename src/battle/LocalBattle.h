@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "battle/BattlePlayer.h"
+
+// A whole battle run on the device without a screen, on the loaded data tables: the mode (table 48's
+// game mode, Int1), a map that a table-54 pairing gives that mode, bots of the playable characters of
+// table 16, run to its end (or a tick limit). Every snapshot stream of every viewer is hashed (FNV-1a 64),
+// so two runs with the same options give the same hash on every compiler and build. Main thread only.
+
+namespace ql {
+
+// A test command applied just before the step of its tick.
+struct LocalDebugCommand {
+    int32_t tick = 0;
+    int32_t code = 0;
+    int32_t player = 0;
+};
+
+struct LocalBattleOptions {
+    int32_t mode = 0;
+    std::string map;     // empty: the first map paired with the mode
+    uint32_t seed = 1;
+    int32_t bots = -1;   // -1: every player slot of the mode
+    int32_t maxTicks = 0; // 0: until the battle ends (capped at the mode's length plus a margin)
+    bool hashSnapshots = true;
+    std::vector<LocalDebugCommand> debugCommands;
+};
+
+struct LocalPlayerResult {
+    std::string name;
+    std::string character;
+    int32_t team = 0;
+    int32_t score = 0;
+    int32_t kills = 0;
+    int32_t deaths = 0;
+    int32_t damage = 0;
+    bool alive = false;
+};
+
+struct LocalBattleResult {
+    bool ok = false;
+    std::string error; // one line when !ok
+    bool ended = false;
+    int32_t ticks = 0;
+    int32_t winnerTeam = -1; // -1: a draw
+    int32_t gameMode = 0;
+    std::string map;
+    uint64_t snapshotHash = 0;
+    std::vector<LocalPlayerResult> players;
+};
+
+// Runs the battle; a bad option (unknown mode or map, bot count outside 2..slots) gives !ok and a message.
+LocalBattleResult runLocalBattle(const LocalBattleOptions& options);
+
+// The game modes that table 48 lists, in row order.
+std::vector<int32_t> localBattleModes();
+
+} // namespace ql

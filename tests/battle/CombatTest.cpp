@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "BattleTestSupport.h"
+#include "battle/GameModes.h"
+
+// Fighting on a hand-made arena: projectiles hit the first enemy they touch and stop on walls, damage
+// credits kills and deaths, dead players come back after the mode's delay, ability targets stay within
+// reach and map, and a battle without respawn is won by the last one standing.
+
+namespace ql::test {
+namespace {
+
+struct Arena {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* shooter = nullptr;
+    const ObjectRow* unarmed = nullptr; // no projectile: it never shoots
+    std::unique_ptr<Battle> battle;
+
+    // Open 21 x 33 arena (a wall row across row 10 when `wall`), players of teams 0 and 1 alternately.
+    explicit Arena(int32_t mode, int players, bool wall = false) {
+        ObjectRow shot = otherRow(6, 1);
+        shot.flightSpeed = 200;
+        shot.hitRadius = 50;
+        rows.add(shot);
+        ObjectRow character = characterRow(1, 0, 600, 1000);
+        character.projectileId = shot.globalId;
+        character.damage = 400;
+        character.reloadMs = 500;
+        character.rangeSubTiles = 20;
+        character.abilities[0].globalId = 20000001;
+        character.abilities[0].reach = 1500;
+        shooter = rows.add(character);
+        unarmed = rows.add(characterRow(2, 0, 600, 1000));
+        battle = std::make_unique<Battle>(localVariantOfMode(mode), mode, getModePlayerCount(mode));
+        battle->rowCache = &rows;
+        battle->startDelayActive = false;
+        std::string text = openText(21, 33);
+        if (wall) {
+            for (int c = 1; c < 20; ++c) {
+                text[static_cast<size_t>(10 * 22 + c)] = '#';
+            }
+        }
+        EXPECT_TRUE(battle->loadTileMap(kinds, text, {}));
+        for (int i = 0; i < players; ++i) {
+            battle->addPlayer(makePlayer(isSpecialBattleKind(mode) ? i : i % 2, false, shooter));
+        }
+    }
+    CharacterObject* place(int player, int x, int y, bool armed = true) {
+        return battle->placeCharacter(player, armed ? shooter : unarmed, x, y);
+    }
+};
+
+TEST(CombatTest, AShotHitsTheFirstEnemyOnItsWayAndNeverAFriend) {
+    Arena arena(1, 4);
+    CharacterObject* a = arena.place(0, 3000, 1500);
+    CharacterObject* friendInTheWay = arena.place(2, 3000, 2200, false);
+    CharacterObject* b = arena.place(1, 3000, 2800, false);
+    CharacterObject* c = arena.place(3, 3000, 3300, false);
+    ASSERT_TRUE(a && friendInTheWay && b && c);
+    for (int t = 0; t < 12; ++t) {
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+    }
+    EXPECT_EQ(friendInTheWay->hitPoints, 1000);
+    EXPECT_LT(b->hitPoints, 1000);                 // the nearer enemy takes the shot
+    EXPECT_EQ(c->hitPoints, 1000);
+    EXPECT_EQ(arena.battle->getPlayer(0)->statValue(kStatDamageDealt, 0), 1000 - b->hitPoints);
+    EXPECT_GT(a->abilities.at(0).charge, 0);       // hits charge the ability
+}
+
+TEST(CombatTest, AWallStopsTheShot) {
+    Arena arena(1, 2, true);
+    arena.place(0, 3000, 2400);
+    CharacterObject* b = arena.place(1, 3000, 3900);
+    // Straight at the enemy behind the wall: the shot is launched by hand, as the auto target needs a line.
+    auto* shot = static_cast<ProjectileObject*>(createGameObject(arena.rows.find(6000001)));
+    shot->setPosition(3000, 2400, 0);
+    shot->team = 0;
+    shot->owner = 0;
+    shot->damage = 500;
+    ASSERT_TRUE(arena.battle->objects.add(shot));
+    shot->launch(3000, 3900, 0, 8);
+    for (int t = 0; t < 10; ++t) {
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+    }
+    EXPECT_EQ(b->hitPoints, 1000);
+}
+
+TEST(CombatTest, AKillIsCreditedAndTheVictimRespawnsAfterTheDelayProtected) {
+    Arena arena(1, 2);
+    arena.place(0, 1000, 1000);
+    CharacterObject* victim = arena.place(1, 5000, 8000);
+    arena.battle->respawnDelayTicks = 40;
+    EXPECT_EQ(arena.battle->dealDamage(*victim, 400, 0, 0), 400);
+    EXPECT_EQ(arena.battle->dealDamage(*victim, 400, 1, 1), 0); // friendly fire does nothing
+    EXPECT_EQ(arena.battle->dealDamage(*victim, 5000, 0, 0), 600);
+    EXPECT_EQ(arena.battle->dealDamage(*victim, 5000, 0, 0), 0); // the dead take nothing
+    const BattlePlayer* killer = arena.battle->getPlayer(0);
+    const BattlePlayer* dead = arena.battle->getPlayer(1);
+    EXPECT_EQ(killer->score, 1);
+    EXPECT_EQ(killer->statValue(kStatKills, 0), 1);
+    EXPECT_EQ(killer->statValue(kStatBestStreak, 0), 1);
+    EXPECT_EQ(dead->statValue(kStatDeaths, 0), 1);
+    const int32_t victimId = victim->id;
+    int respawnTick = -1;
+    for (int t = 0; t < 80 && respawnTick < 0; ++t) {
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+        const CharacterObject* now = arena.battle->getPlayerCharacter(1);
+        if (now != nullptr && now->id != victimId && now->isAlive()) {
+            respawnTick = arena.battle->getTick();
+            EXPECT_TRUE(now->spawnProtected);
+        }
+    }
+    ASSERT_GT(respawnTick, 0);
+    EXPECT_GE(respawnTick, dead->deathTick + 40);
+}
+
+TEST(CombatTest, AbilityTargetsAreClampedToTheReachAndTheMap) {
+    Arena arena(1, 2);
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    ASSERT_NE(a, nullptr);
+    const int32_t right = arena.battle->tileMap.widthUnits() - 2;
+    struct Case {
+        int32_t x, y, wantX, wantY;
+    };
+    const Case cases[] = {
+        {3500, 3400, 3500, 3400},   // within reach: unchanged
+        {3000, 9000, 3000, 4500},   // beyond: pulled back to 1,500 units
+        {9000, 3000, 4500, 3000},
+        {3000, -9000, 3000, 1500},
+    };
+    for (const Case& c : cases) {
+        const IntPoint at = a->computeAbilityTarget(0, c.x, c.y);
+        EXPECT_EQ(at.x, c.wantX) << c.x << "," << c.y;
+        EXPECT_EQ(at.y, c.wantY) << c.x << "," << c.y;
+    }
+    a->setPosition(right - 100, 3000, 0);
+    EXPECT_EQ(a->computeAbilityTarget(0, right + 900, 3000).x, right); // and into the map
+    EXPECT_EQ(a->computeAbilityTarget(5, 0, 0).x, a->x);              // no such slot: its own place
+}
+
+TEST(CombatTest, WithoutRespawnTheLastOneStandingWins) {
+    Arena arena(6, 3);
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    CharacterObject* b = arena.place(1, 3000, 6000);
+    CharacterObject* c = arena.place(2, 5000, 9000);
+    ASSERT_TRUE(a && b && c);
+    arena.battle->dealDamage(*b, 5000, 2, 2);
+    arena.battle->beginInputFrame();
+    arena.battle->step(nullptr, nullptr);
+    EXPECT_FALSE(arena.battle->hasEnded());
+    arena.battle->dealDamage(*a, 5000, 2, 2);
+    for (int t = 0; t < 60 && !arena.battle->hasEnded(); ++t) {
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+    }
+    EXPECT_TRUE(arena.battle->hasEnded());
+    EXPECT_EQ(arena.battle->winningTeam(), 2);
+    EXPECT_EQ(arena.battle->getPlayer(2)->score, 0); // kills score only where players come back
+    EXPECT_TRUE(arena.battle->getPlayer(0)->noRespawn);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(TeamMarkerTest, EachTeamMarksItsCharactersOncePerTick) {
+    Arena arena(1, 3);
+    arena.place(0, 1000, 1000, false);
+    arena.place(1, 2000, 2000, false);
+    arena.place(2, 3000, 3000, false);
+    const ObjectRow* creature = arena.rows.add(characterRow(9, 3, 300, 500));
+    auto* pet = static_cast<CharacterObject*>(createGameObject(creature));
+    pet->team = 1;
+    pet->owner = -1;
+    ASSERT_TRUE(arena.battle->objects.add(pet));
+    pet->setPosition(4000, 4000, 0);
+    arena.battle->beginInputFrame();
+    arena.battle->step(nullptr, nullptr);
+    const std::vector<TeamMarker>* team0 = arena.battle->getTeamMarkers(0);
+    const std::vector<TeamMarker>* team1 = arena.battle->getTeamMarkers(1);
+    ASSERT_TRUE(team0 != nullptr && team1 != nullptr);
+    ASSERT_EQ(team0->size(), 2u);
+    EXPECT_EQ((*team0)[0].x, 1000);
+    EXPECT_EQ((*team0)[1].y, 3000);
+    EXPECT_EQ((*team0)[0].radius, 2);
+    ASSERT_EQ(team1->size(), 2u); // its player and its creature
+    EXPECT_EQ((*team1)[1].x, 4000);
+    EXPECT_EQ(arena.battle->getPlayer(2)->viewX, 3000);
+    pet->hitPoints = 0;
+    arena.battle->beginInputFrame();
+    arena.battle->step(nullptr, nullptr);
+    EXPECT_EQ(arena.battle->getTeamMarkers(1)->size(), 1u); // markers follow, the dead are dropped
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(RespawnPointTest, ARespawnAvoidsMarkersWithAnEnemyClose) {
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+        Arena arena(1, 2);
+        std::string text = openText(21, 33);
+        for (int c : {3, 10, 17}) {
+            text[static_cast<size_t>(30 * 22 + c)] = '1';
+        }
+        arena.battle->setSeed(seed);
+        ASSERT_TRUE(arena.battle->loadTileMap(arena.kinds, text, {}));
+        // Enemies stand on the markers of columns 3 and 10; only column 17 is safe.
+        arena.place(1, tileCentre(3), tileCentre(30) - 200);
+        arena.battle->addPlayer(makePlayer(1, false, arena.shooter));
+        arena.place(2, tileCentre(10), tileCentre(30) + 200);
+        const int32_t tile = arena.battle->pickFreeRespawnTile('1', 0);
+        EXPECT_EQ(tile, 17 + 30 * 21) << seed;
+    }
+}
+
+} // namespace
+} // namespace ql::test
