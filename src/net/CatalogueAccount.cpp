@@ -1,5 +1,6 @@
 #include "net/CatalogueMessage.h"
 #include "net/CatalogueRecords.h"
+#include "net/EmbeddedPlayerState.h"
 
 // Service 1 beyond the session: purchases, account and device reports, uploads, notices and the answers
 // of the account flow. Receipts, tokens and pass tokens are secret fields (never printed).
@@ -56,6 +57,15 @@ constexpr Field fDebugEntry[] = {varInt("first"), string("textA"), string("textB
                                  string("textC"), varInt("second"), string("textD")};
 constexpr Shape kDebugListEntry{"DebugListEntry", fDebugEntry};
 constexpr Field fDebugList[] = {string("text"), list("entries", kDebugListEntry)};
+
+// Account offers: another account's summary and its player record, for a confirmation popup.
+constexpr Field f22687[] = {text("text1"), optId("accountId"), text("text2"), boolean("flag"),
+                            embedded("player", kPlayerStateCodec), text("text3")};
+constexpr Field f23494[] = {text("text1"), optId("accountId"), text("text2"), boolean("flag"),
+                            embedded("player", kPlayerStateCodec)};
+constexpr Field fOffer[] = {text("text1"), optId("accountId"), text("text2"), embedded("player", kPlayerStateCodec)};
+constexpr Field f28689[] = {text("text1"), optId("accountId"), text("text2"), embedded("player", kPlayerStateCodec),
+                            text("text3")};
 
 constexpr MessageShape kShapes[] = {
     // Purchases.
@@ -118,6 +128,13 @@ constexpr MessageShape kShapes[] = {
     {27002, 1, {"Message27002", fPage}},
     {24222, 1, {"Message24222", fDebugList}},
     {24223, 1, {"Message24223", fDebugList}},
+    {22687, 1, {"Message22687", f22687}},
+    {23494, 1, {"Message23494", f23494}},
+    {24202, 1, {"Message24202", fOffer}},
+    {24204, 1, {"Message24204", fOffer}},
+    {24205, 1, {"Message24205", fOffer}},
+    {24221, 1, {"Message24221", fOffer}},
+    {28689, 1, {"Message28689", f28689}},
 };
 
 } // namespace

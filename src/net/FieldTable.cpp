@@ -27,7 +27,14 @@ void resetValue(FieldValue& value, const Field& field) {
     value.bytes.clear();
     value.ints.clear();
     value.records.clear();
+    value.embedded.reset();
     switch (field.wire) {
+    case Wire::Embedded:
+        if (field.codec != nullptr) {
+            value.embedded = field.codec->create();
+        }
+        value.present = true;
+        break;
     case Wire::CompactId:
         // A default of -1 means the id -1/-1 (a request built without a player).
         value.id = LongId(static_cast<int32_t>(field.defaultValue), static_cast<int32_t>(field.defaultValue));
@@ -124,6 +131,8 @@ int32_t minimumFieldBytes(const Field& field, int depth) {
         return 8;
     case Wire::CompactId:
         return 2;
+    case Wire::Embedded:
+        return field.codec != nullptr ? field.codec->minimumBytes : 0;
     case Wire::Record: {
         int32_t total = 0;
         for (const Field& inner : field.shape->fields) {
@@ -134,6 +143,17 @@ int32_t minimumFieldBytes(const Field& field, int depth) {
     default:
         return 0;
     }
+}
+
+// The bytes of an embedded record (a fresh one of the codec when the slot is empty).
+std::vector<char> embeddedBytes(const Field& field, const FieldValue& value) {
+    ByteStream out(64);
+    if (value.embedded) {
+        value.embedded.get()->encode(out);
+    } else if (field.codec != nullptr) {
+        field.codec->create()->encode(out);
+    }
+    return std::vector<char>(out.getData(), out.getData() + out.getLength());
 }
 
 const FieldValue& scratchValue() {
@@ -157,6 +177,8 @@ bool sameValue(const Field& field, const FieldValue& a, const FieldValue& b) {
         return a.present == b.present && a.bytes == b.bytes;
     case Wire::RawTail:
         return a.bytes == b.bytes;
+    case Wire::Embedded:
+        return embeddedBytes(field, a) == embeddedBytes(field, b);
     case Wire::Record:
     case Wire::Poly:
         return a.records == b.records;
@@ -352,6 +374,13 @@ void FieldRecord::encode(ChecksumSink& stream) const {
         case Wire::BoolIfPositive:
             if (field.ref >= 0 && static_cast<size_t>(field.ref) < values_.size() && values_[field.ref].number > 0) {
                 stream.writeBoolean(value.number != 0);
+            }
+            break;
+        case Wire::Embedded:
+            if (value.embedded) {
+                value.embedded.get()->encode(stream);
+            } else if (field.codec != nullptr) {
+                field.codec->create()->encode(stream);
             }
             break;
         case Wire::RawTail:
@@ -558,6 +587,16 @@ void FieldRecord::decodeFields(ByteStream& stream, int depth) {
                 value.number = stream.readBoolean() ? 1 : 0;
             }
             break;
+        case Wire::Embedded: {
+            // A record refused by its own codec refuses the body.
+            std::unique_ptr<EmbeddedRecord> inner = field.codec != nullptr ? field.codec->create() : nullptr;
+            if (inner == nullptr || !inner->decode(stream) || stream.hasFailed()) {
+                wire::failStream(stream);
+                break;
+            }
+            value.embedded = std::move(inner);
+            break;
+        }
         case Wire::RawTail: {
             const int32_t rest = stream.getRemainingBytes();
             if (rest > 0) {
@@ -658,6 +697,9 @@ String FieldRecord::toString() const {
         case Wire::Bool:
         case Wire::BoolIfPositive:
             out += value.number != 0 ? "true" : "false";
+            break;
+        case Wire::Embedded:
+            out += value.embedded ? value.embedded.get()->toString() : String("null");
             break;
         default:
             appendNumber(out, value.number);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -53,10 +54,55 @@ enum class Wire : uint8_t {
     VarIntIfPositive, // a varint written only when the int field `ref` is above 0
     BoolIfPositive,   // a boolean written only when the int field `ref` is above 0
     RawTail,     // the rest of the body without a length prefix
+    Embedded,    // a record of another library written by its own codec (`codec`), always present
 };
 
 struct Shape;
 class FieldRecord;
+
+// A record that another library encodes and decodes itself (a home record inside a body). The field table
+// carries it whole: decode answers false when the stream failed, and the message is then refused.
+class EmbeddedRecord {
+public:
+    virtual ~EmbeddedRecord() = default;
+    virtual std::unique_ptr<EmbeddedRecord> clone() const = 0;
+    virtual void encode(ChecksumSink& stream) const = 0;
+    virtual bool decode(ByteStream& stream) = 0;
+    // One line for debug output; never a secret.
+    virtual String toString() const = 0;
+};
+
+// How a field table makes the records of an Embedded field.
+struct EmbeddedCodec {
+    const char* name;
+    std::unique_ptr<EmbeddedRecord> (*create)();
+    int32_t minimumBytes; // the fewest bytes one record takes on the wire
+};
+
+// An owned embedded record with value semantics (copies are deep, through clone).
+class EmbeddedSlot {
+public:
+    EmbeddedSlot() = default;
+    EmbeddedSlot(const EmbeddedSlot& other) : record_(other.record_ ? other.record_->clone() : nullptr) {}
+    EmbeddedSlot(EmbeddedSlot&&) noexcept = default;
+    EmbeddedSlot& operator=(const EmbeddedSlot& other) {
+        if (this != &other) {
+            record_ = other.record_ ? other.record_->clone() : nullptr;
+        }
+        return *this;
+    }
+    EmbeddedSlot& operator=(EmbeddedSlot&&) noexcept = default;
+    EmbeddedSlot& operator=(std::unique_ptr<EmbeddedRecord> record) {
+        record_ = std::move(record);
+        return *this;
+    }
+    EmbeddedRecord* get() const { return record_.get(); }
+    explicit operator bool() const { return record_ != nullptr; }
+    void reset() { record_.reset(); }
+
+private:
+    std::unique_ptr<EmbeddedRecord> record_;
+};
 
 // The record classes of a polymorphic field, by type id.
 struct PolyRow {
@@ -81,6 +127,7 @@ struct Field {
     bool nullable = true;            // lists: whether -1 (none) travels
     int8_t ref = -1;                 // VarIntIfPositive: the index of the count field
     bool secret = false;             // never printed by toString (credentials, tokens)
+    const EmbeddedCodec* codec = nullptr; // Embedded
 };
 
 // A shape may refuse values that decoded well (a side or seat out of range): false fails the stream.
@@ -101,6 +148,7 @@ struct FieldValue {
     std::vector<char> bytes;          // Bytes, RawTail
     std::vector<int32_t> ints;        // IntList, RowList, RowList8, IntList8
     std::vector<FieldRecord> records; // Record/OptRecord/Choice/Poly: one; lists: the elements
+    EmbeddedSlot embedded;            // Embedded: always holds a record after reset
 };
 
 class FieldRecord {
@@ -225,6 +273,11 @@ constexpr Field boolIfPositive(const char* name, int8_t countField) {
     return {name, Wire::BoolIfPositive, 0, nullptr, nullptr, nullptr, true, countField};
 }
 constexpr Field rawTail(const char* name) { return {name, Wire::RawTail}; }
+constexpr Field embedded(const char* name, const EmbeddedCodec& codec) {
+    Field f{name, Wire::Embedded};
+    f.codec = &codec;
+    return f;
+}
 } // namespace fields
 
 } // namespace ql

@@ -720,4 +720,23 @@ void ServerConnection::sendOne(MessagePtr message) {
     impl_->writeFromSender(socket, std::move(frame));
 }
 
+size_t ServerConnection::writeFrame(Message& message, std::vector<uint8_t>& buffer) {
+    message.stream().reset();
+    message.encode();
+    const int32_t n = message.stream().getLength();
+    if (n < 0 || n > kMaxFrameBodyLength) {
+        writeFrameHeader(nullptr, message.messageType(), n, message.version); // reports the type
+        return 0;
+    }
+    const size_t total = static_cast<size_t>(kFrameHeaderBytes + n);
+    if (buffer.size() < total) {
+        buffer.resize(total);
+    }
+    writeFrameHeader(buffer.data(), message.messageType(), n, message.version);
+    if (n > 0) {
+        std::memcpy(buffer.data() + kFrameHeaderBytes, message.stream().getData(), static_cast<size_t>(n));
+    }
+    return total;
+}
+
 } // namespace ql

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include <mutex>
 #include <thread>
 
@@ -90,6 +91,11 @@ public:
     bool enqueue(MessagePtr message);
     // The oldest received message (main thread).
     bool popIncoming(MessagePtr& out);
+
+    // Encodes the message and writes its clear frame (header, then the body unsealed) over buffer, growing
+    // it to fit (never shrinking: its size stays the largest frame so far). Answers the frame's length, or
+    // 0 when the body cannot be framed (2^24 bytes or more; reported).
+    static size_t writeFrame(Message& message, std::vector<uint8_t>& buffer);
 
     // Closes the current socket (if any): state 0, both queues cleared.
     void disconnectCurrent();

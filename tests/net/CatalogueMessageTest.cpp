@@ -4,11 +4,13 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ByteStream.h"
 #include "core/Log.h"
 #include "net/CatalogueRecords.h"
+#include "net/EmbeddedPlayerState.h"
 #include "net/GroupListMessage.h"
 #include "net/MessageFactory.h"
 
@@ -115,6 +117,20 @@ void fill(FieldRecord& record, int salt) {
             value.present = true;
             value.ints = {n, -1};
             break;
+        case Wire::Embedded: {
+            ASSERT_EQ(field.codec, &kPlayerStateCodec);
+            PlayerState& player = *embeddedPlayerState(record, field.name);
+            player.playerId = LongId(n, 9);
+            player.accountId = LongId(-n, 1);
+            player.name = String::format("p%d", n);
+            player.setFlag(true);
+            player.balance = n * 3;
+            player.counterO = -n;
+            player.note = std::make_unique<String>("note");
+            player.pushQueue(PlayerState::kQueueList, n, 0);
+            player.pushQueue(PlayerState::kQueueList, -7, 0);
+            break;
+        }
         }
     }
 }
@@ -412,6 +428,52 @@ TEST(CatalogueMessageTest, MalformedBodiesAreDroppedWhole) {
     message->setBody(reinterpret_cast<const char*>(good.data()), static_cast<int32_t>(good.size()));
     ASSERT_TRUE(message->decode());
     EXPECT_EQ(message->fields().record("member").number("seat"), 2);
+}
+
+TEST(CatalogueMessageTest, AccountOffersOwnTheirPlayerRecord) {
+    const int32_t offers[] = {22687, 23494, 24202, 24204, 24205, 24221, 28689};
+    for (int32_t type : offers) {
+        auto sent = makeCatalogueMessage(type);
+        sent->fields().setId("accountId", LongId(7, 8));
+        PlayerState* player = embeddedPlayerState(sent->fields(), "player");
+        ASSERT_NE(player, nullptr) << type;
+        player->name = "Offered";
+        player->pushQueue(PlayerState::kQueueList, 41, 0);
+        const std::vector<char> bytes = encodeBody(*sent);
+
+        bool ok = false;
+        auto received = decodeBody(type, bytes, bytes.size(), ok);
+        ASSERT_TRUE(ok) << type;
+        const PlayerState* got = embeddedPlayerState(std::as_const(*received).fields(), "player");
+        ASSERT_NE(got, nullptr);
+        EXPECT_STREQ(got->name.c_str(), "Offered");
+        EXPECT_EQ(got->getQueueValue(PlayerState::kQueueList, 0), 41);
+        EXPECT_NE(std::strstr(received->toString().c_str(), "name=\"Offered\""), nullptr);
+
+        // The copy owns a record of its own; clear gives back a fresh one.
+        auto copy = makeCatalogueMessage(type);
+        ASSERT_TRUE(copy->copyFrom(*received));
+        received->clear();
+        EXPECT_TRUE(embeddedPlayerState(received->fields(), "player")->name.isEmpty());
+        EXPECT_STREQ(embeddedPlayerState(copy->fields(), "player")->name.c_str(), "Offered");
+    }
+    // A field of another kind is no player record.
+    EXPECT_EQ(embeddedPlayerState(makeCatalogueMessage(24202)->fields(), "text1"), nullptr);
+}
+
+TEST(CatalogueMessageTest, AnAccountOfferWithABadPlayerRecordIsRefusedWhole) {
+    auto sent = makeCatalogueMessage(22687);
+    sent->fields().setText("text1", "offer");
+    sent->fields().setText("text3", "tail");
+    embeddedPlayerState(sent->fields(), "player")->name = String(std::string(PlayerState::kMaxNameLength + 1, 'n').c_str());
+    const std::vector<char> bytes = encodeBody(*sent);
+    const auto defaults = makeCatalogueMessage(22687);
+    bool ok = true;
+    quietly([&] {
+        auto received = decodeBody(22687, bytes, bytes.size(), ok);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(received->fields() == defaults->fields()) << received->toString().c_str();
+    });
 }
 
 TEST(CatalogueMessageTest, ToStringShowsValuesButHidesSecrets) {

@@ -1,6 +1,9 @@
 #include "LoopbackHttpsServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
+#include <cstdlib>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -194,6 +197,12 @@ int LoopbackHttpsServer::requestCount(const std::string& path) const {
     return it == requestCounts_.end() ? 0 : it->second;
 }
 
+ReceivedHttpRequest LoopbackHttpsServer::lastRequest(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = lastRequests_.find(path);
+    return found != lastRequests_.end() ? found->second : ReceivedHttpRequest();
+}
+
 int LoopbackHttpsServer::totalRequests() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return totalRequests_;
@@ -233,8 +242,41 @@ void LoopbackHttpsServer::serve(int fd) {
             }
             request.append(buffer, static_cast<size_t>(n));
         }
+        // A body announced by Content-Length follows the headers (bounded like the headers).
+        const size_t headEnd = request.find("\r\n\r\n");
+        ReceivedHttpRequest received;
+        size_t bodyLength = 0;
+        if (headEnd != std::string::npos) {
+            std::string head = request.substr(0, headEnd + 2);
+            std::string lower = head;
+            for (char& c : lower) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            auto headerValue = [&](const char* name) {
+                const size_t at = lower.find(std::string("\r\n") + name + ":");
+                if (at == std::string::npos) {
+                    return std::string();
+                }
+                const size_t start = head.find_first_not_of(' ', at + 3 + std::strlen(name));
+                const size_t end = head.find("\r\n", start);
+                return start == std::string::npos || end == std::string::npos ? std::string() : head.substr(start, end - start);
+            };
+            received.contentType = headerValue("content-type");
+            bodyLength = std::min<size_t>(std::strtoul(headerValue("content-length").c_str(), nullptr, 10), kMaxRequestBytes);
+            received.body = request.substr(headEnd + 4);
+            while (received.body.size() < bodyLength && !stop_.load()) {
+                const int n = SSL_read(ssl, buffer, sizeof buffer);
+                if (n <= 0) {
+                    break;
+                }
+                received.body.append(buffer, static_cast<size_t>(n));
+            }
+        }
         std::string path;
         const size_t firstSpace = request.find(' ');
+        if (firstSpace != std::string::npos) {
+            received.method = request.substr(0, firstSpace);
+        }
         const size_t secondSpace = firstSpace == std::string::npos ? std::string::npos : request.find(' ', firstSpace + 1);
         if (secondSpace != std::string::npos) {
             path = request.substr(firstSpace + 1, secondSpace - firstSpace - 1);
@@ -246,6 +288,7 @@ void LoopbackHttpsServer::serve(int fd) {
             std::lock_guard<std::mutex> lock(mutex_);
             ++totalRequests_;
             ++requestCounts_[path];
+            lastRequests_[path] = received;
             auto it = responses_.find(path);
             if (it != responses_.end()) {
                 response = it->second;

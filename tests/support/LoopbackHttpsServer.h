@@ -30,6 +30,13 @@ struct HttpResponseScript {
     size_t pauseAfterBytes = kNever;
 };
 
+// What a client sent: the method, the Content-Type header and the body (read by Content-Length).
+struct ReceivedHttpRequest {
+    std::string method;
+    std::string contentType;
+    std::string body;
+};
+
 // An HTTPS server on 127.0.0.1 (a free port) for tests, running until destroyed. Its certificate is made
 // at start: a P-256 key and a self-signed X.509 certificate for the IP address 127.0.0.1, written as PEM
 // to a scratch folder (caFile) for clients to trust. Each connection is served by a thread of its own and
@@ -61,6 +68,8 @@ public:
 
     int requestCount(const std::string& path) const;
     int totalRequests() const;
+    // The last request for the path (empty when none came).
+    ReceivedHttpRequest lastRequest(const std::string& path) const;
 
 private:
     bool makeCertificate();
@@ -81,6 +90,7 @@ private:
     bool releaseFlag_ = false;
     std::map<std::string, HttpResponseScript> responses_;
     std::map<std::string, int> requestCounts_;
+    std::map<std::string, ReceivedHttpRequest> lastRequests_;
     int totalRequests_ = 0;
 
     std::atomic<bool> stop_{false};

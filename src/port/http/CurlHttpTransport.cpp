@@ -56,8 +56,8 @@ CurlHttpTransport::~CurlHttpTransport() {
     }
 }
 
-bool CurlHttpTransport::start(const std::string& url, std::shared_ptr<IHttpResponseSink> sink) {
-    if (!sink || !isHttpsUrl(url)) {
+bool CurlHttpTransport::startRequest(HttpRequest request, std::shared_ptr<IHttpResponseSink> sink) {
+    if (!sink || !isHttpsUrl(request.url) || !isValidContentType(request.contentType)) {
         return false;
     }
     {
@@ -67,7 +67,7 @@ bool CurlHttpTransport::start(const std::string& url, std::shared_ptr<IHttpRespo
         }
         busy_ = true;
         hasPending_ = true;
-        pendingUrl_ = url;
+        pending_ = std::move(request);
         pendingSink_ = std::move(sink);
         received_.store(0, std::memory_order_relaxed);
         expected_.store(0, std::memory_order_relaxed);
@@ -97,7 +97,7 @@ void CurlHttpTransport::cancel() { cancel_.store(true, std::memory_order_relaxed
 void CurlHttpTransport::run() {
     CURL* easy = curl_easy_init();
     for (;;) {
-        std::string url;
+        HttpRequest request;
         std::shared_ptr<IHttpResponseSink> sink;
         {
             std::unique_lock<std::mutex> lock(mutex_);
@@ -105,7 +105,8 @@ void CurlHttpTransport::run() {
             if (stop_) {
                 break; // the destructor ends a pending transfer
             }
-            url = std::move(pendingUrl_);
+            request = std::move(pending_);
+            pending_ = HttpRequest();
             sink = std::move(pendingSink_);
             hasPending_ = false;
         }
@@ -114,7 +115,7 @@ void CurlHttpTransport::run() {
             result.failed = true;
             result.errorText = "cannot create a transfer handle";
         } else {
-            result = perform(easy, url, *sink);
+            result = perform(easy, request, *sink);
         }
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -127,7 +128,7 @@ void CurlHttpTransport::run() {
     }
 }
 
-HttpTransferResult CurlHttpTransport::perform(void* handle, const std::string& url, IHttpResponseSink& sink) {
+HttpTransferResult CurlHttpTransport::perform(void* handle, const HttpRequest& request, IHttpResponseSink& sink) {
     CURL* easy = static_cast<CURL*>(handle);
     const HttpTransportSettings settings = getHttpTransportSettings();
     Transfer transfer;
@@ -139,8 +140,21 @@ HttpTransferResult CurlHttpTransport::perform(void* handle, const std::string& u
     char errorBuffer[CURL_ERROR_SIZE] = {0};
 
     curl_easy_reset(easy);
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_slist* headers = nullptr;
+    if (request.post) {
+        // The body is sent as given (never form-encoded), with its own content type and no 100-continue wait.
+        const std::string type = "Content-Type: " + (request.contentType.empty() ? std::string("application/octet-stream")
+                                                                                 : request.contentType);
+        headers = curl_slist_append(headers, type.c_str());
+        headers = curl_slist_append(headers, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.empty() ? "" : reinterpret_cast<const char*>(request.body.data()));
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
@@ -154,8 +168,9 @@ HttpTransferResult CurlHttpTransport::perform(void* handle, const std::string& u
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings.connectTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, settings.lowSpeedTimeSeconds);
-    if (settings.totalTimeoutMs > 0) {
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, settings.totalTimeoutMs);
+    const long timeoutMs = request.timeoutMs > 0 ? request.timeoutMs : settings.totalTimeoutMs;
+    if (timeoutMs > 0) {
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
     }
     if (!settings.userAgent.empty()) {
         curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.userAgent.c_str());
@@ -195,6 +210,9 @@ HttpTransferResult CurlHttpTransport::perform(void* handle, const std::string& u
     }
     // Let the handle's buffers point nowhere once this frame is gone.
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
+    curl_slist_free_all(headers);
     return result;
 }
 

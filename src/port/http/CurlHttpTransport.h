@@ -22,14 +22,14 @@ public:
     CurlHttpTransport(const CurlHttpTransport&) = delete;
     CurlHttpTransport& operator=(const CurlHttpTransport&) = delete;
 
-    bool start(const std::string& url, std::shared_ptr<IHttpResponseSink> sink) override;
+    bool startRequest(HttpRequest request, std::shared_ptr<IHttpResponseSink> sink) override;
     bool isBusy() const override;
     HttpTransferProgress progress() const override;
     void cancel() override;
 
 private:
     void run();
-    HttpTransferResult perform(void* easy, const std::string& url, IHttpResponseSink& sink);
+    HttpTransferResult perform(void* easy, const HttpRequest& request, IHttpResponseSink& sink);
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -37,7 +37,7 @@ private:
     bool stop_ = false;
     bool busy_ = false;
     bool hasPending_ = false;
-    std::string pendingUrl_;
+    HttpRequest pending_;
     std::shared_ptr<IHttpResponseSink> pendingSink_;
 
     std::atomic<bool> cancel_{false};

@@ -177,6 +177,75 @@ private:
     int writeError_ = 0;
 };
 
+// One request whose answer is kept in memory: the response sink on the transport's thread.
+class HttpClient::MemoryJob final : public IHttpResponseSink {
+public:
+    MemoryJob(std::shared_ptr<SlotState> state, Poster poster, uint64_t maxBytes, ResponseHandler handler)
+        : state_(std::move(state)), poster_(std::move(poster)), maxBytes_(maxBytes), handler_(std::move(handler)) {}
+
+    bool onResponseStart(int httpStatus, int64_t contentLength) override {
+        accepting_ = httpStatus >= 200 && httpStatus <= 299;
+        if (accepting_ && contentLength > 0 && static_cast<uint64_t>(contentLength) > maxBytes_) {
+            tooLarge_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    bool onResponseBytes(const uint8_t* data, size_t size) override {
+        if (!accepting_) {
+            return true; // the body of an error response is not kept
+        }
+        if (size > maxBytes_ - body_.size()) {
+            tooLarge_ = true;
+            return false;
+        }
+        body_.insert(body_.end(), data, data + size);
+        return true;
+    }
+
+    void onTransferEnd(const HttpTransferResult& result) override {
+        Response response;
+        response.code = result.httpStatus;
+        if (tooLarge_) {
+            response.code = kTransportError;
+            response.message = "the body exceeds its size limit of " + std::to_string(maxBytes_) + " bytes";
+        } else if (result.failed) {
+            response.code = kTransportError;
+            response.message = result.errorText;
+        } else if (response.code >= 200 && response.code <= 299) {
+            response.status = kDone;
+            response.body = std::move(body_);
+        } else {
+            response.message = "HTTP status " + std::to_string(response.code);
+        }
+        finish(poster_, state_, std::move(response), std::move(handler_));
+    }
+
+    static void finish(const Poster& poster, const std::shared_ptr<SlotState>& state, Response response,
+                       ResponseHandler handler) {
+        std::shared_ptr<SlotState> target = state;
+        poster([target, response = std::move(response), handler = std::move(handler)]() {
+            target->status = response.status;
+            target->code = response.code;
+            target->message = response.message;
+            target->hasTask = false;
+            if (handler) {
+                handler(response);
+            }
+        });
+    }
+
+private:
+    std::shared_ptr<SlotState> state_;
+    Poster poster_;
+    uint64_t maxBytes_;
+    ResponseHandler handler_;
+    std::vector<uint8_t> body_;
+    bool accepting_ = false;
+    bool tooLarge_ = false;
+};
+
 HttpClient::HttpClient(Poster poster, std::unique_ptr<IHttpTransport> transport)
     : poster_(std::move(poster)), transport_(transport ? std::move(transport) : createHttpTransport()),
       state_(std::make_shared<SlotState>()) {}
@@ -208,6 +277,46 @@ bool HttpClient::download(const std::string& url, const std::string& destination
         job.reset();
         Job::publish(poster_, state_, kFailed, kTransportError,
                      isHttpsUrl(url) ? "the transport is busy" : "refused address (https only): " + url);
+    }
+    return true;
+}
+
+bool HttpClient::post(const std::string& url, std::vector<uint8_t> body, const std::string& contentType,
+                      uint64_t maxResponseBytes, long timeoutMs, ResponseHandler handler) {
+    HttpRequest request;
+    request.url = url;
+    request.post = true;
+    request.contentType = contentType;
+    request.body = std::move(body);
+    request.timeoutMs = timeoutMs;
+    return startInMemory(std::move(request), maxResponseBytes, std::move(handler));
+}
+
+bool HttpClient::get(const std::string& url, uint64_t maxResponseBytes, long timeoutMs, ResponseHandler handler) {
+    HttpRequest request;
+    request.url = url;
+    request.timeoutMs = timeoutMs;
+    return startInMemory(std::move(request), maxResponseBytes, std::move(handler));
+}
+
+bool HttpClient::startInMemory(HttpRequest request, uint64_t maxResponseBytes, ResponseHandler handler) {
+    if (state_->hasTask) {
+        return false;
+    }
+    state_->hasTask = true;
+    state_->status = kRunning;
+    state_->code = 0;
+    state_->message.clear();
+    const bool https = isHttpsUrl(request.url);
+    const bool typeOk = isValidContentType(request.contentType);
+    auto job = std::make_shared<MemoryJob>(state_, poster_, maxResponseBytes, handler);
+    if (!transport_->startRequest(std::move(request), job)) {
+        job.reset();
+        Response refused;
+        refused.code = kTransportError;
+        // The address is not repeated: it may carry a query with account data.
+        refused.message = !https ? "refused address (https only)" : !typeOk ? "refused content type" : "the transport is busy";
+        MemoryJob::finish(poster_, state_, std::move(refused), std::move(handler));
     }
     return true;
 }

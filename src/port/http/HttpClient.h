@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "port/http/HttpTransport.h"
 
@@ -52,6 +53,27 @@ public:
     bool download(const std::string& url, const std::string& destination, const std::string& expectedDigest,
                   uint64_t maxBytes);
 
+    // The answer of a request kept in memory: status kDone (a 2xx response) or kFailed; code is the HTTP
+    // status or one of the result codes above; body is the response body of a 2xx answer (at most the
+    // request's limit; a longer one fails with code 701).
+    struct Response {
+        int status = kFailed;
+        int code = 0;
+        std::vector<uint8_t> body;
+        std::string message;
+    };
+    // Runs on the owner's thread when a request ends (once per accepted request).
+    using ResponseHandler = std::function<void(const Response&)>;
+
+    // Posts the bytes to an https address with the content type; the answer arrives in memory, capped at
+    // maxResponseBytes, through the handler (which may be empty). timeoutMs bounds the whole request (0:
+    // the transport's setting). False, changing nothing, while the slot has a task; an address or content
+    // type the transport refuses is answered as failed (code 701) like any other result.
+    bool post(const std::string& url, std::vector<uint8_t> body, const std::string& contentType,
+              uint64_t maxResponseBytes, long timeoutMs, ResponseHandler handler);
+    // The same as a GET without a body.
+    bool get(const std::string& url, uint64_t maxResponseBytes, long timeoutMs, ResponseHandler handler);
+
     // 1 without a task; else 0 before the response, 0.5 while its length is unknown, received / expected.
     float getProgress() const;
     int getStatus() const;
@@ -65,8 +87,11 @@ public:
 
     struct SlotState;
     class Job;
+    class MemoryJob;
 
 private:
+    bool startInMemory(HttpRequest request, uint64_t maxResponseBytes, ResponseHandler handler);
+
     Poster poster_;
     StoredHook storedHook_;
     std::unique_ptr<IHttpTransport> transport_;

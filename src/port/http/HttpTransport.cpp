@@ -75,4 +75,16 @@ bool isHttpsUrl(std::string_view url) {
     return first != '/' && first != '?' && first != '#';
 }
 
+bool isValidContentType(std::string_view type) {
+    if (type.size() > 200) {
+        return false;
+    }
+    for (char c : type) {
+        if (c < 0x20 || c > 0x7e) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace ql

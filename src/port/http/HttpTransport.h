@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The platform's URL loading system: one HTTPS GET at a time per transport, run off the calling thread,
 // its response streamed into a sink. Knows nothing of what is downloaded or where it goes.
@@ -53,6 +54,16 @@ public:
     virtual void onTransferEnd(const HttpTransferResult& result) = 0;
 };
 
+// One request: GET without a body, or POST with the body bytes and their content type.
+struct HttpRequest {
+    std::string url;
+    bool post = false;
+    std::string contentType; // POST only; empty: application/octet-stream
+    std::vector<uint8_t> body;
+    // Whole-request limit; 0: the settings' totalTimeoutMs.
+    long timeoutMs = 0;
+};
+
 struct HttpTransferProgress {
     int64_t received = 0;
     // 0 before the response arrived, -1 when the response gives no length.
@@ -66,7 +77,14 @@ public:
 
     // Starts a GET of the address. False, with the sink never called, while a transfer is running or
     // when the address is not https. Called from one thread (the owner's).
-    virtual bool start(const std::string& url, std::shared_ptr<IHttpResponseSink> sink) = 0;
+    virtual bool start(const std::string& url, std::shared_ptr<IHttpResponseSink> sink) {
+        HttpRequest request;
+        request.url = url;
+        return startRequest(std::move(request), std::move(sink));
+    }
+    // The same for any request (a POST sends its body); the same refusals, and a content type that is
+    // not isValidContentType.
+    virtual bool startRequest(HttpRequest request, std::shared_ptr<IHttpResponseSink> sink) = 0;
     // From start() until just before the sink's onTransferEnd.
     virtual bool isBusy() const = 0;
     // Byte counts of the current or last transfer; safe from any thread.
@@ -84,5 +102,7 @@ void setHttpTransportFactory(HttpTransportFactory factory);
 
 // The address begins with "https://" (scheme in any case) and has a host.
 bool isHttpsUrl(std::string_view url);
+// A content type fit for a header line: printable ASCII only, at most 200 characters.
+bool isValidContentType(std::string_view type);
 
 } // namespace ql

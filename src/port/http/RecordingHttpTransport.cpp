@@ -49,12 +49,13 @@ RecordingHttpTransport::~RecordingHttpTransport() {
     }
 }
 
-bool RecordingHttpTransport::start(const std::string& url, std::shared_ptr<IHttpResponseSink> sink) {
-    if (sink_ || !sink || !isHttpsUrl(url)) {
+bool RecordingHttpTransport::startRequest(HttpRequest request, std::shared_ptr<IHttpResponseSink> sink) {
+    if (sink_ || !sink || !isHttpsUrl(request.url) || !isValidContentType(request.contentType)) {
         return false;
     }
     sink_ = std::move(sink);
-    url_ = url;
+    const std::string url = request.url;
+    request_ = std::move(request);
     progress_ = {};
     if (log_) {
         std::lock_guard<std::mutex> lock(log_->mutex_);

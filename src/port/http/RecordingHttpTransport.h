@@ -38,7 +38,7 @@ public:
     explicit RecordingHttpTransport(std::shared_ptr<RecordingHttpLog> log = nullptr);
     ~RecordingHttpTransport() override;
 
-    bool start(const std::string& url, std::shared_ptr<IHttpResponseSink> sink) override;
+    bool startRequest(HttpRequest request, std::shared_ptr<IHttpResponseSink> sink) override;
     bool isBusy() const override { return sink_ != nullptr; }
     HttpTransferProgress progress() const override { return progress_; }
     void cancel() override;
@@ -51,14 +51,16 @@ public:
     // Sets what progress() reports while the transfer runs.
     void setProgress(int64_t received, int64_t expected) { progress_ = {received, expected}; }
 
-    const std::string& url() const { return url_; }
+    const std::string& url() const { return request_.url; }
+    // The running (or last) request: method, content type and body as given.
+    const HttpRequest& request() const { return request_; }
 
 private:
     void end(const HttpTransferResult& result);
 
     std::shared_ptr<RecordingHttpLog> log_;
     std::shared_ptr<IHttpResponseSink> sink_;
-    std::string url_;
+    HttpRequest request_;
     HttpTransferProgress progress_;
 };
 

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "LoopbackHttpsServer.h"
 #include "TestSupport.h"
@@ -206,6 +207,75 @@ TEST_F(HttpTransportTest, DestroyingARunningSlotStopsItPromptly) {
     EXPECT_TRUE(test::readFile(destination).empty());
 }
 
+// A post carries its bytes and content type; the answer comes back in memory through the owner's queue.
+TEST_F(HttpTransportTest, PostsBytesAndKeepsTheBoundedAnswerInMemory) {
+    server.serveFile("/ok", "answer-bytes");
+    test::HttpResponseScript refused;
+    refused.status = 503;
+    refused.body = "busy";
+    server.setResponse("/busy", refused);
+    server.serveFile("/big", std::string(5000, 'b'));
+    struct Case {
+        const char* what;
+        std::string url;
+        std::string contentType;
+        int status;
+        int code;
+        std::string body;
+        bool reachesServer;
+    } cases[] = {
+        {"accepted", server.url("/ok"), "application/octet-stream", HttpClient::kDone, 200, "answer-bytes", true},
+        {"error status", server.url("/busy"), "text/plain", HttpClient::kFailed, 503, "", true},
+        {"answer over the limit", server.url("/big"), "", HttpClient::kFailed, HttpClient::kTransportError, "", true},
+        {"plain http refused", "http://127.0.0.1:" + std::to_string(server.port()) + "/ok", "",
+         HttpClient::kFailed, HttpClient::kTransportError, "", false},
+        {"header injection refused", server.url("/ok"), "text/plain\r\nX-Evil: 1", HttpClient::kFailed,
+         HttpClient::kTransportError, "", false},
+    };
+    const std::vector<uint8_t> frame = {0x27, 0x74, 0x00, 0x00, 0x03, 0x00, 0x00, 'a', '\0', 'c'};
+    for (const Case& c : cases) {
+        const int before = server.totalRequests();
+        Mailbox mailbox;
+        HttpClient client(mailbox.poster());
+        int calls = 0;
+        HttpClient::Response got;
+        ASSERT_TRUE(client.post(c.url, frame, c.contentType, 1000, 5000, [&](const HttpClient::Response& r) {
+            got = r;
+            ++calls;
+        })) << c.what;
+        EXPECT_FALSE(client.post(c.url, frame, c.contentType, 1000, 5000, nullptr)) << c.what; // one at a time
+        ASSERT_TRUE(mailbox.runOne()) << c.what;
+        EXPECT_EQ(calls, 1) << c.what;
+        EXPECT_EQ(got.status, c.status) << c.what << ": " << got.message;
+        EXPECT_EQ(got.code, c.code) << c.what;
+        EXPECT_EQ(std::string(got.body.begin(), got.body.end()), c.body) << c.what;
+        EXPECT_EQ(client.getStatus(), c.status) << c.what;
+        EXPECT_FALSE(client.hasTask()) << c.what;
+        EXPECT_EQ(server.totalRequests() - before, c.reachesServer ? 1 : 0) << c.what;
+    }
+    const test::ReceivedHttpRequest sent = server.lastRequest("/ok");
+    EXPECT_EQ(sent.method, "POST");
+    EXPECT_EQ(sent.contentType, "application/octet-stream");
+    EXPECT_EQ(sent.body, std::string(frame.begin(), frame.end()));
+}
+
+TEST_F(HttpTransportTest, APostThatGetsNoAnswerInTimeFails) {
+    test::HttpResponseScript late;
+    late.body = "late";
+    late.delayBeforeHeadersMs = 4000;
+    server.setResponse("/late", late);
+    Mailbox mailbox;
+    HttpClient client(mailbox.poster());
+    HttpClient::Response got;
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client.post(server.url("/late"), {1, 2, 3}, "", 100, 300,
+                            [&](const HttpClient::Response& r) { got = r; }));
+    ASSERT_TRUE(mailbox.runOne());
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 3s);
+    EXPECT_EQ(got.status, HttpClient::kFailed);
+    EXPECT_EQ(got.code, HttpClient::kTransportError);
+}
+
 TEST(RecordingHttpTransportTest, RecordsStartsAndAnswersWhenTold) {
     auto log = std::make_shared<RecordingHttpLog>();
     setHttpTransportFactory(RecordingHttpLog::factory(log));
@@ -226,6 +296,28 @@ TEST(RecordingHttpTransportTest, RecordsStartsAndAnswersWhenTold) {
     }
     setHttpTransportFactory(nullptr);
     EXPECT_TRUE(log->transports().empty());
+}
+
+TEST(RecordingHttpTransportTest, RecordsAPostsBodyAndAnswersItInMemory) {
+    auto log = std::make_shared<RecordingHttpLog>();
+    setHttpTransportFactory(RecordingHttpLog::factory(log));
+    Mailbox mailbox;
+    {
+        HttpClient client(mailbox.poster());
+        std::string answer;
+        ASSERT_TRUE(client.post("https://example.invalid/p", {'x', 'y'}, "application/x-test", 10, 0,
+                                [&](const HttpClient::Response& r) { answer.assign(r.body.begin(), r.body.end()); }));
+        RecordingHttpTransport* transport = log->runningFor("https://example.invalid/p");
+        ASSERT_NE(transport, nullptr);
+        EXPECT_TRUE(transport->request().post);
+        EXPECT_EQ(transport->request().contentType, "application/x-test");
+        EXPECT_EQ(transport->request().body, (std::vector<uint8_t>{'x', 'y'}));
+        transport->respond(200, "ok");
+        ASSERT_TRUE(mailbox.runOne());
+        EXPECT_EQ(answer, "ok");
+        EXPECT_EQ(client.getStatus(), HttpClient::kDone);
+    }
+    setHttpTransportFactory(nullptr);
 }
 
 } // namespace
