@@ -11,6 +11,7 @@ packages=(
   # libraries the engine calls
   zlib1g-dev libssl-dev libzstd-dev lzma-dev nlohmann-json3-dev libcurl4-openssl-dev libasio-dev
   libsodium-dev libflatbuffers-dev liblzma-dev
+  libspirv-cross-c-shared-dev glslang-tools spirv-tools
   # reference libraries the benchmarks compare against
   libprotobuf-dev rapidjson-dev libsimdjson-dev
 )

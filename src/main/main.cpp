@@ -17,6 +17,7 @@
 #include "main/HomeDataSummary.h"
 #include "main/FrameRun.h"
 #include "files/VirtualFileSystem.h"
+#include "render/device/ShaderLibrary.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -185,6 +186,8 @@ int main(int argc, char** argv) {
     if (contentDir.empty()) contentDir = "content";
     // Files whose signature block does not check out are reported as they are opened.
     ql::setSignatureFailureHandler(ql::reportSignatureFailure);
+    // The device loads the shader library files of the content folder at start-up.
+    ql::setShaderLibraryDirectory(contentDir + "/shaders");
     if (frames >= 0) {
         return runFrames(static_cast<int>(frames), frameStep);
     }
