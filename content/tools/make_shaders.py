@@ -21,6 +21,8 @@ SHADERS = os.path.join(HERE, '..', 'shaders')
 STAGES = {
     'sprite.vert': [],
     'sprite.frag': ['ALPHA_TEST'],
+    'color.vert': [],
+    'color.frag': [],
 }
 
 
