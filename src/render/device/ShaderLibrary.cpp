@@ -276,10 +276,17 @@ std::shared_ptr<ShaderFunction> ShaderLibrary::lookUpOrBuild(const std::string& 
         return found == entry->second.end() ? nullptr : found->second;
     };
     const std::shared_ptr<ql3dContext> owner = device();
-    ShaderConstantMap effective = owner ? owner->globalShaderConstants() : ShaderConstantMap{};
-    for (const auto& [id, value] : constants) {
-        effective.emplace(id, value); // the device's value wins
+    // The device's constants, then the request's for ids the device does not set (the device's value
+    // wins). Without device constants the request's map is used as it is: no copy on a hit.
+    ShaderConstantMap merged;
+    const bool hasGlobal = owner && !owner->globalShaderConstants().empty();
+    if (hasGlobal) {
+        merged = owner->globalShaderConstants();
+        for (const auto& [id, value] : constants) {
+            merged.emplace(id, value);
+        }
     }
+    const ShaderConstantMap& effective = hasGlobal ? merged : constants;
 
     MappedBuffer image;
     std::string path;
