@@ -284,7 +284,7 @@ TEST(ShaderLibraryTest, MissesLogAndRetryOnceThroughTheHandler) {
     const auto vert = spriteVertLibrary();
     for (const bool answer : {false, true}) {
         calls = 0;
-        library->setMissHandler([&](const std::string& name) {
+        library->setMissHandler([&](const std::string&) {
             ++calls;
             return answer;
         });
