@@ -6,8 +6,10 @@
 #include <set>
 
 #include "assets/stream/OpenStream.h"
+#include "core/Hash.h"
 #include "core/Log.h"
 #include "core/String.h"
+#include "render/device/PrebuiltShaderModule_generated.h"
 #include "render/device/ql3dContext.h"
 
 namespace ql {
@@ -52,7 +54,61 @@ std::string& libraryDirectory() {
     return directory;
 }
 
+const fb::ShaderModule* rootOf(const PrebuiltShaderModule& module) {
+    return fb::GetShaderModule(module.tables->data());
+}
+
+std::string textOf(const flatbuffers::String* text) { return text != nullptr ? text->str() : std::string(); }
+
+// Expected platform code and mask of device kinds 1 to 5.
+constexpr uint8_t kPlatformCodes[5] = {2, 3, 3, 4, 1};
+constexpr uint16_t kPlatformMasks[5] = {0x1, 0x2, 0x2, 0x4, 0x8};
+constexpr uint16_t kUsableEntryFlag = 4;
+
 } // namespace
+
+std::shared_ptr<PrebuiltShaderModule> openPrebuiltModule(const MappedBuffer& image, uint32_t kind,
+                                                         const std::string& path) {
+    if (image.length() < 8 || image.length() - 4 > (uint64_t{1} << 31)) {
+        reportError(String::format("prebuilt shader module %s: size %llu refused", path.c_str(),
+                                   static_cast<unsigned long long>(image.length())));
+        return nullptr;
+    }
+    const size_t length = static_cast<size_t>(image.length() - 4);
+    auto tables = std::make_shared<std::vector<uint64_t>>((length + 7) / 8);
+    std::memcpy(tables->data(), image.data() + 4, length);
+    flatbuffers::Verifier verifier(reinterpret_cast<const uint8_t*>(tables->data()), length);
+    if (!fb::VerifyShaderModuleBuffer(verifier)) {
+        reportError(String::format("prebuilt shader module %s does not verify", path.c_str()));
+        return nullptr;
+    }
+    const fb::ShaderModule* root = fb::GetShaderModule(tables->data());
+    if (root->variants() == nullptr || root->variants()->size() == 0) {
+        reportError(String::format("prebuilt shader module %s has no variants", path.c_str()));
+        return nullptr;
+    }
+    auto names = std::make_shared<ShaderDefineNames>();
+    if (const auto* list = root->define_names()) {
+        if (list->size() > kMaxDefineNames) {
+            reportError(String::format("prebuilt shader module %s: %u define names, at most %u allowed", path.c_str(),
+                                       list->size(), static_cast<unsigned>(kMaxDefineNames)));
+            return nullptr;
+        }
+        for (const flatbuffers::String* name : *list) {
+            names->push_back(textOf(name));
+        }
+    }
+    auto module = std::make_shared<PrebuiltShaderModule>();
+    module->image = image;
+    module->kind = kind;
+    module->path = path;
+    module->defineNames = std::move(names);
+    if (const auto* identifier = root->identifier()) {
+        std::memcpy(module->identifier.data(), identifier->data(), std::min<size_t>(identifier->size(), 16));
+    }
+    module->tables = std::move(tables);
+    return module;
+}
 
 void ShaderFunction::setReflection(std::vector<UniformBlockInfo> uniformBlocks, uint64_t defineMask,
                                    std::shared_ptr<const ShaderDefineNames> defineNames, ConstantMap constants,
@@ -116,11 +172,9 @@ void ShaderLibrary::registerModule(const std::string& name, const MappedBuffer& 
     if (modules_.count(name) != 0) {
         return;
     }
-    auto module = std::make_shared<PrebuiltShaderModule>();
-    module->image = image;
-    module->kind = kind;
-    module->path = path;
-    modules_.emplace(name, std::move(module));
+    if (auto module = openPrebuiltModule(image, kind, path)) {
+        modules_.emplace(name, std::move(module));
+    }
 }
 
 void ShaderLibrary::loadFile(const std::string& path) {
@@ -205,6 +259,14 @@ std::shared_ptr<SpirvVariantLibrary> ShaderLibrary::findVariantLibrary(const std
 }
 
 bool ShaderLibrary::containsLibrary(const std::array<uint8_t, 16>& identifier) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(moduleMutex_);
+        for (const auto& [name, module] : modules_) {
+            if (module->identifier == identifier) {
+                return true;
+            }
+        }
+    }
     std::lock_guard<std::recursive_mutex> lock(variantMutex_);
     for (const auto& [name, library] : variants_) {
         if (library->identity() == identifier) {
@@ -297,7 +359,7 @@ std::shared_ptr<ShaderFunction> ShaderLibrary::lookUpOrBuild(const std::string& 
         if (found != modules_.end()) {
             image = found->second->image;
             path = found->second->path;
-            key = programKey(effective, 0);
+            key = programKey(effective, defineMaskFor(*found->second->defineNames, defines));
             if (auto hit = lookUp(key)) {
                 return hit;
             }
@@ -331,8 +393,19 @@ std::shared_ptr<ShaderFunction> ShaderLibrary::buildFunction(const std::string& 
                                                              const std::vector<std::string>& defines) {
     const std::shared_ptr<ql3dContext> owner = device();
     const uint32_t kind = kindWord(image);
+    if (kind == 5 || kind == 6) {
+        const int deviceKind = owner ? static_cast<int>(owner->kind()) : 0;
+        if (deviceKind < 1 || deviceKind > 6) {
+            reportError(String::format("shader %s: no prebuilt modules on device kind %d", name.c_str(), deviceKind));
+            return nullptr;
+        }
+        auto function = buildPrebuilt(name, image, kind, *owner, constants, defines);
+        if (!function) {
+            debugLog(String::format("shader %s could not be built", name.c_str()));
+        }
+        return function;
+    }
     if (kind != kVariantLibraryKind) {
-        // Prebuilt modules are registered but this build makes stages from variant libraries only.
         reportError(String::format("shader %s: library kind %u cannot be built", name.c_str(), kind));
         return nullptr;
     }
@@ -358,6 +431,95 @@ std::shared_ptr<ShaderFunction> ShaderLibrary::buildFunction(const std::string& 
     return nullptr;
 }
 
+std::shared_ptr<ShaderFunction> ShaderLibrary::buildPrebuilt(const std::string& name, const MappedBuffer& image,
+                                                             uint32_t kind, ql3dContext& owner,
+                                                             const ShaderConstantMap& constants,
+                                                             const std::vector<std::string>& defines) {
+    const auto module = openPrebuiltModule(image, kind, name);
+    if (!module) {
+        return nullptr;
+    }
+    const int deviceKind = static_cast<int>(owner.kind());
+    const bool anyEntry = deviceKind == 6;
+    const uint8_t expectedCode = deviceKind <= 5 ? kPlatformCodes[deviceKind - 1] : 1;
+    const uint16_t expectedMask = deviceKind <= 5 ? kPlatformMasks[deviceKind - 1] : 0;
+    const int32_t level = static_cast<int32_t>(owner.deviceLimit(0));
+    const fb::ShaderModule* root = rootOf(*module);
+
+    std::vector<uint64_t> nameHashes;
+    if (kind == 6 && root->tags() != nullptr) {
+        for (const flatbuffers::String* tag : *root->tags()) {
+            nameHashes.push_back(tag != nullptr ? fnv1a64(tag->data(), tag->size()) : kFnv1a64OffsetBasis);
+        }
+    }
+    const uint64_t mask = defineMaskFor(*module->defineNames, defines);
+    const fb::Variant* variant = nullptr;
+    for (const fb::Variant* candidate : *root->variants()) {
+        if (candidate != nullptr && candidate->define_mask() == mask) {
+            variant = candidate;
+            break;
+        }
+    }
+    if (variant == nullptr || variant->entries() == nullptr) {
+        return nullptr;
+    }
+    const fb::PlatformEntry* entry = nullptr;
+    for (const fb::PlatformEntry* candidate : *variant->entries()) {
+        if (candidate == nullptr || (candidate->flags() & kUsableEntryFlag) == 0) {
+            continue;
+        }
+        if (anyEntry || (candidate->platform() == expectedCode && (candidate->platform_mask() & expectedMask) != 0 &&
+                         candidate->level() == level)) {
+            entry = candidate;
+            break;
+        }
+    }
+    if (entry == nullptr || entry->broken() || entry->uniform_blocks() == nullptr ||
+        entry->vertex_inputs() == nullptr || entry->textures() == nullptr) {
+        return nullptr;
+    }
+    std::vector<UniformBlockInfo> blocks;
+    for (const fb::UniformBlock* block : *entry->uniform_blocks()) {
+        if (block == nullptr) continue;
+        UniformBlockInfo info{textOf(block->name()), block->binding(), block->size(), {}};
+        if (block->members() != nullptr) {
+            for (const fb::UniformMember* member : *block->members()) {
+                if (member == nullptr) continue;
+                info.members.push_back(
+                    UniformMemberInfo{member->format(), member->element_count(), member->offset(), textOf(member->name())});
+            }
+        }
+        blocks.push_back(std::move(info));
+    }
+    std::vector<VertexInputInfo> inputs;
+    for (const fb::VertexInput* input : *entry->vertex_inputs()) {
+        if (input != nullptr) inputs.push_back(VertexInputInfo{textOf(input->name()), input->components(), input->location()});
+    }
+    std::vector<SampledImageBinding> textures;
+    for (const fb::Texture* texture : *entry->textures()) {
+        if (texture == nullptr) continue;
+        SampledImageBinding binding{textOf(texture->name()), texture->binding(), 0, 1, false};
+        if (kind == 6) {
+            binding.textureKind = texture->kind();
+            binding.arrayLength = texture->array_length();
+            binding.active = texture->active();
+        }
+        textures.push_back(std::move(binding));
+    }
+    const uint8_t* binary = entry->binary() != nullptr ? entry->binary()->data() : nullptr;
+    const uint64_t binaryLength = entry->binary() != nullptr ? entry->binary()->size() : 0;
+    SourceIdentity sourceIdentity;
+    auto function = functionFromLibraryData(module->identifier, name.c_str(), binary, binaryLength, textures, blocks,
+                                            constants, sourceIdentity);
+    if (!function) {
+        return nullptr;
+    }
+    function->setReflection(std::move(blocks), mask, module->defineNames, constants, std::move(inputs),
+                            std::move(textures), std::move(nameHashes));
+    function->setLibrary(std::static_pointer_cast<ShaderLibrary>(shared_from_this()));
+    return function;
+}
+
 void ShaderLibrary::reloadFile(const std::string& path, const MappedBuffer& image) {
     const std::string name = shaderNameFromPath(path);
     std::lock_guard<std::recursive_mutex> cacheLock(cacheMutex_);
@@ -377,11 +539,9 @@ void ShaderLibrary::reloadFile(const std::string& path, const MappedBuffer& imag
         if (kind != 5 && kind != 6) {
             reportError(String::format("shader library %s: module of unknown kind %u", name.c_str(), kind));
         }
-        auto replacement = std::make_shared<PrebuiltShaderModule>();
-        replacement->image = image;
-        replacement->kind = kind;
-        replacement->path = path;
-        module->second = replacement;
+        if (auto replacement = openPrebuiltModule(image, kind, path)) {
+            module->second = replacement;
+        }
     }
     const auto entry = cache_.find(name);
     if (entry == cache_.end()) {

@@ -24,13 +24,20 @@
 
 namespace ql {
 
-// One prebuilt module file (kinds 5 and 6): its image and where the tables after the kind word begin.
+// One prebuilt module file (kinds 5 and 6): its image, and the FlatBuffers part after the kind word,
+// verified and copied to aligned memory when the module is opened, with its define names and identifier.
 struct PrebuiltShaderModule {
     MappedBuffer image;
     uint32_t kind = 0;
     uint64_t tableOffset = 4;
     std::string path;
+    std::shared_ptr<const std::vector<uint64_t>> tables;
+    std::shared_ptr<const ShaderDefineNames> defineNames;
+    std::array<uint8_t, 16> identifier{};
 };
+// Null (reported) when the FlatBuffers part does not verify, has no variants or more than 64 defines.
+std::shared_ptr<PrebuiltShaderModule> openPrebuiltModule(const MappedBuffer& image, uint32_t kind,
+                                                         const std::string& path);
 
 class ShaderLibrary : public GpuResource {
 public:
@@ -85,6 +92,9 @@ public:
 
 private:
     std::shared_ptr<ShaderFunction> lookUpOrBuild(const std::string& name, const ShaderConstantMap& constants,
+                                                  const std::vector<std::string>& defines);
+    std::shared_ptr<ShaderFunction> buildPrebuilt(const std::string& name, const MappedBuffer& image, uint32_t kind,
+                                                  ql3dContext& owner, const ShaderConstantMap& constants,
                                                   const std::vector<std::string>& defines);
     void registerModule(const std::string& name, const MappedBuffer& image, uint32_t kind, const std::string& path);
 
