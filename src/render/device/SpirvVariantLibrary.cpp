@@ -39,7 +39,13 @@ void spirvCrossMessage(void* /*userData*/, const char* text) {
 
 // SPIR-V that SPIRV-Tools does not accept never reaches SPIRV-Cross.
 bool validModule(const uint32_t* words, size_t count) {
-    static const spv_context context = spvContextCreate(SPV_ENV_UNIVERSAL_1_5);
+    // One context per thread: builds may run on several threads at once.
+    struct Context {
+        spv_context context = spvContextCreate(SPV_ENV_UNIVERSAL_1_5);
+        ~Context() { spvContextDestroy(context); }
+    };
+    thread_local const Context holder;
+    const spv_context context = holder.context;
     spv_diagnostic diagnostic = nullptr;
     const spv_result_t result = spvValidateBinary(context, words, count, &diagnostic);
     if (result != SPV_SUCCESS) {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LogCapture.h"
@@ -274,6 +275,26 @@ TEST(ShaderLibraryTest, StagesCarryTheirReflection) {
                                                     {"volume", 4, 3, 1, true},
                                                     {"unused", 5, 0, 1, false}};
     EXPECT_EQ(material->textures(), textures);
+}
+
+TEST(ShaderLibraryTest, ConcurrentRequestsShareOneBuild) {
+    auto device = makeNull();
+    auto library = device->shaderLibrary();
+    const auto frag = spriteFragLibrary();
+    library->addFromMemory("sprite_frag", frag.data(), frag.size());
+    std::vector<std::shared_ptr<ShaderFunction>> results(8);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < results.size(); ++t) {
+        threads.emplace_back([&, t] {
+            results[t] = library->getProgram("sprite_frag", {}, {t % 2 == 0 ? "ALPHA_TEST" : "NONE"});
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (size_t t = 0; t < results.size(); ++t) {
+        ASSERT_TRUE(results[t]);
+        EXPECT_EQ(results[t], results[t % 2]) << t;
+    }
+    EXPECT_EQ(library->cachedFunctionCount("sprite_frag"), 2u);
 }
 
 TEST(ShaderLibraryTest, MissesLogAndRetryOnceThroughTheHandler) {
