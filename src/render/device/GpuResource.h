@@ -110,7 +110,7 @@ private:
 
 // One compiled shader stage. Its hash covers the name, the constants (ascending id) and the define mask,
 // whatever the back end. The library that built it stores its reflection on it.
-class ShaderFunction : public GpuResource {
+class ShaderFunction : public GpuResource, public IHashable {
 public:
     using ConstantValue = ShaderConstantValue;
     using ConstantMap = ShaderConstantMap;
@@ -123,6 +123,7 @@ public:
     // Takes the other's name, source module and constants (a rebuilt stage moved into the cached object).
     virtual void assignFrom(const ShaderFunction& other);
     virtual uint64_t hash() const;
+    uint64_t hashValue() const override { return hash(); }
 
     const std::string& name() const { return name_; }
     const ConstantMap& constants() const { return constants_; }

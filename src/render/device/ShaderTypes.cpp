@@ -1,6 +1,8 @@
 #include "render/device/ShaderTypes.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
 #include "core/Hash.h"
@@ -122,6 +124,70 @@ uint64_t programKey(const ShaderConstantMap& constants, uint64_t defineMask) {
     }
     const uint64_t m = foldLe(kFnv1a64OffsetBasis, defineMask);
     return h ^ (m + kGoldenRatio + (h << 6) + (h >> 2));
+}
+
+const ConstantTextFormat& glslConstantTextFormat() {
+    static const ConstantTextFormat format{"#define QL_CONSTANT_DEFINITIONS\n",
+                                           "#define QL_CONSTANT_%u %s\n",
+                                           "true",
+                                           "false",
+                                           "#define QL_CONSTANT_%u %d\n",
+                                           "#define QL_CONSTANT_%u %uu\n",
+                                           "#define QL_CONSTANT_%u %lld\n",
+                                           "#define QL_CONSTANT_%u %lluu\n",
+                                           "#define QL_CONSTANT_%u %.9g\n"};
+    return format;
+}
+
+std::string insertConstantDefinitions(const std::string& text, const ShaderConstantMap& constants,
+                                      const ConstantTextFormat& format, bool* invalid) {
+    if (invalid != nullptr) {
+        *invalid = false;
+    }
+    const size_t at = format.marker.size() == 32 ? text.find(format.marker) : std::string::npos;
+    if (at == std::string::npos) {
+        return text;
+    }
+    std::string lines;
+    char line[160];
+    for (const auto& [id, value] : constants) {
+        int32_t i32 = 0;
+        uint32_t u32 = 0;
+        int64_t i64 = 0;
+        uint64_t u64 = 0;
+        float f32 = 0;
+        double f64 = 0;
+        std::memcpy(&i32, value.data(), 4);
+        std::memcpy(&u32, value.data(), 4);
+        std::memcpy(&i64, value.data(), 8);
+        std::memcpy(&u64, value.data(), 8);
+        std::memcpy(&f32, value.data(), 4);
+        std::memcpy(&f64, value.data(), 8);
+        switch (static_cast<ShaderConstantType>(shaderConstantType(value))) {
+        case ShaderConstantType::kBool:
+            std::snprintf(line, sizeof line, format.boolLine, id, value[0] != 0 ? format.trueWord : format.falseWord);
+            break;
+        case ShaderConstantType::kInt32: std::snprintf(line, sizeof line, format.int32Line, id, i32); break;
+        case ShaderConstantType::kUInt32: std::snprintf(line, sizeof line, format.uint32Line, id, u32); break;
+        case ShaderConstantType::kInt64:
+            std::snprintf(line, sizeof line, format.int64Line, id, static_cast<long long>(i64));
+            break;
+        case ShaderConstantType::kUInt64:
+            std::snprintf(line, sizeof line, format.uint64Line, id, static_cast<unsigned long long>(u64));
+            break;
+        case ShaderConstantType::kFloat: std::snprintf(line, sizeof line, format.floatLine, id, static_cast<double>(f32)); break;
+        case ShaderConstantType::kDouble: std::snprintf(line, sizeof line, format.floatLine, id, f64); break;
+        default:
+            if (invalid != nullptr) {
+                *invalid = true;
+            }
+            return std::string();
+        }
+        lines += line;
+    }
+    std::string out = text;
+    out.insert(at, lines);
+    return out;
 }
 
 uint64_t fnv1a64Update(uint64_t h, const void* bytes, size_t length) { return fnv1a64(bytes, length, h); }

@@ -104,6 +104,33 @@ bool defineIsSet(const ShaderDefineNames& names, uint64_t mask, std::string_view
 // FNV-1a 64 of the define mask.
 uint64_t programKey(const ShaderConstantMap& constants, uint64_t defineMask);
 
+// Specialization constants written into a source text (back ends that compile text): one line per constant,
+// in ascending id order, inserted right before the first occurrence of the back end's 32-byte marker.
+struct ConstantTextFormat {
+    std::string marker;         // exactly 32 bytes, first byte '#'
+    const char* boolLine;       // printf format with %u (id) and %s (the word)
+    const char* trueWord;
+    const char* falseWord;
+    const char* int32Line;      // %u, %d
+    const char* uint32Line;     // %u, %u
+    const char* int64Line;      // %u, %lld
+    const char* uint64Line;     // %u, %llu
+    const char* floatLine;      // %u, %.9g (floats and doubles, as double)
+};
+// The format our GLSL sources use: "#define QL_CONSTANT_<id> <value>" before the marker line.
+const ConstantTextFormat& glslConstantTextFormat();
+// Without the marker the text is returned unchanged; a constant of an unknown type empties the text (its
+// compilation then fails) and `invalid` is set.
+std::string insertConstantDefinitions(const std::string& text, const ShaderConstantMap& constants,
+                                      const ConstantTextFormat& format, bool* invalid = nullptr);
+
+// What is hashed by its value (shader stages by name, constants and define mask).
+class IHashable {
+public:
+    virtual ~IHashable() = default;
+    virtual uint64_t hashValue() const = 0;
+};
+
 // FNV-1a 64 steps continuing `h`.
 uint64_t fnv1a64Update(uint64_t h, const void* bytes, size_t length);
 // Over the first two 32-bit fields of each 12-byte record.

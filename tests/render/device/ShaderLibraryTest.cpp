@@ -432,6 +432,35 @@ TEST(ShaderLibraryTest, SpecializationWritesBooleansAndWordSizedValues) {
     EXPECT_FALSE(specializeSpirv(module, {{3, makeShaderConstant(true)}}));
 }
 
+TEST(ShaderLibraryTest, ConstantDefinitionsGoRightBeforeTheMarker) {
+    const std::string marker = glslConstantTextFormat().marker;
+    ASSERT_EQ(marker.size(), 32u);
+    const std::string text = "#version 300 es\n" + marker + "void main() {}\n";
+    ShaderConstantValue invalidValue = makeShaderConstant(1);
+    invalidValue[8] = 9;
+    const struct {
+        std::string source;
+        ShaderConstantMap constants;
+        std::string expected;
+        bool invalid;
+    } cases[] = {
+        {"void main() {}", {{1, makeShaderConstant(true)}}, "void main() {}", false},
+        {text, {}, text, false},
+        {text,
+         {{7, makeShaderConstant(2.5f)}, {3, makeShaderConstant(false)}, {4, makeShaderConstant(int64_t{-5})},
+          {5, makeShaderConstant(uint32_t{9})}},
+         "#version 300 es\n#define QL_CONSTANT_3 false\n#define QL_CONSTANT_4 -5\n#define QL_CONSTANT_5 9u\n"
+         "#define QL_CONSTANT_7 2.5\n" + marker + "void main() {}\n",
+         false},
+        {text, {{1, makeShaderConstant(true)}, {2, invalidValue}}, "", true},
+    };
+    for (const auto& c : cases) {
+        bool invalid = false;
+        EXPECT_EQ(insertConstantDefinitions(c.source, c.constants, glslConstantTextFormat(), &invalid), c.expected);
+        EXPECT_EQ(invalid, c.invalid);
+    }
+}
+
 TEST(ShaderLibraryTest, TheNullDeviceLoadsTheShippedLibraries) {
     setShaderLibraryDirectory(QL_CONTENT_SHADER_DIR);
     auto device = makeNull();
