@@ -14,6 +14,7 @@ packages=(
   libsodium-dev
   # OpenGL ES on Mesa without a window (EGL), for the GL device and its image tests
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  libspirv-cross-c-shared-dev glslang-tools spirv-tools
   # reference libraries the benchmarks compare against
   libprotobuf-dev rapidjson-dev libsimdjson-dev
 )

@@ -16,6 +16,7 @@
 #include "core/Time.h"
 #include "files/StandardDirectories.h"
 #include "render/device/gl/GlContext.h"
+#include "render/device/ShaderLibrary.h"
 #include "render/device/null/NullContext.h"
 #include "render/device/ql3dContext.h"
 
@@ -104,9 +105,11 @@ int runFrames(int frames, double dt, bool openGl) {
     const ql::ModeKind mode = modes != nullptr ? modes->currentKind() : ql::ModeKind::kNone;
     const float gameTime = game->getGameTime();
     auto* null = device->kind() == ql::DeviceKind::kNull ? static_cast<ql::NullContext*>(device.get()) : nullptr;
-    std::printf("frames: %llu on the %s device, game time %.3f s, mode %s, %llu commits, %llu presents, "
-                "p50 %.4f ms, p99 %.4f ms per frame\n",
+    const size_t shaderLibraries = device->shaderLibrary() ? device->shaderLibrary()->libraryCount() : 0;
+    std::printf("frames: %llu on the %s device, game time %.3f s, mode %s, %zu shader libraries, %llu commits, "
+                "%llu presents, p50 %.4f ms, p99 %.4f ms per frame\n",
                 static_cast<unsigned long long>(framesDrawn), device->deviceName().c_str(), gameTime, modeName(mode),
+                shaderLibraries,
                 static_cast<unsigned long long>(null != nullptr ? null->record().commits.load() : 0),
                 static_cast<unsigned long long>(null != nullptr ? null->record().presents.load() : 0),
                 percentile(frameMilliseconds, 0.5), percentile(frameMilliseconds, 0.99));

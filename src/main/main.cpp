@@ -23,6 +23,7 @@
 #include "files/VirtualFileSystem.h"
 #include "json/MountManifestReader.h"
 #include "reflection/TypeRegistry.h"
+#include "render/device/ShaderLibrary.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -332,6 +333,8 @@ int main(int argc, char** argv) {
     if (contentDir.empty()) contentDir = "content";
     // Files whose signature block does not check out are reported as they are opened.
     ql::setSignatureFailureHandler(ql::reportSignatureFailure);
+    // The device loads the shader library files of the content folder at start-up.
+    ql::setShaderLibraryDirectory(contentDir + "/shaders");
     if (battle) {
         return runBattle(!dataDir.empty() ? dataDir : contentDir, battleOptions);
     }

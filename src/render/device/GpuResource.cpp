@@ -77,6 +77,7 @@ void ShaderFunction::assignFrom(const ShaderFunction& other) {
         return;
     }
     name_ = other.name_;
+    sourceModule_ = other.sourceModule_;
     constants_ = other.constants_;
 }
 

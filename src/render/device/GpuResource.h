@@ -11,6 +11,7 @@
 
 #include "core/MappedBuffer.h"
 #include "render/device/RenderTypes.h"
+#include "render/device/ShaderTypes.h"
 
 // The base of every object a render device makes for the GPU, the kinds of such objects, and the device's
 // registry of live objects (weak references, one list per kind).
@@ -18,6 +19,8 @@
 namespace ql {
 
 class ql3dContext;
+class ShaderLibrary;
+class SpirvVariantLibrary;
 
 enum class GpuResourceKind : uint32_t {
     kDepthStencilState = 0,
@@ -106,30 +109,54 @@ private:
 };
 
 // One compiled shader stage. Its hash covers the name, the constants (ascending id) and the define mask,
-// whatever the back end.
-class ShaderFunction : public GpuResource {
+// whatever the back end. The library that built it stores its reflection on it.
+class ShaderFunction : public GpuResource, public IHashable {
 public:
-    using ConstantValue = std::array<uint8_t, 16>;
-    using ConstantMap = std::map<uint32_t, ConstantValue>;
+    using ConstantValue = ShaderConstantValue;
+    using ConstantMap = ShaderConstantMap;
 
     explicit ShaderFunction(std::string name, ConstantMap constants = {})
         : GpuResource(GpuResourceKind::kShaderFunction), name_(std::move(name)), constants_(std::move(constants)) {}
 
     virtual bool isVertex() const = 0;
     virtual bool isFragment() const = 0;
-    // Takes the other's name and constants (a rebuilt stage moved into the cached object).
+    // Takes the other's name, source module and constants (a rebuilt stage moved into the cached object).
     virtual void assignFrom(const ShaderFunction& other);
     virtual uint64_t hash() const;
+    uint64_t hashValue() const override { return hash(); }
 
     const std::string& name() const { return name_; }
     const ConstantMap& constants() const { return constants_; }
     uint64_t defineMask() const { return defineMask_; }
     void setDefineMask(uint64_t mask) { defineMask_ = mask; }
 
+    void setReflection(std::vector<UniformBlockInfo> uniformBlocks, uint64_t defineMask,
+                       std::shared_ptr<const ShaderDefineNames> defineNames, ConstantMap constants,
+                       std::vector<VertexInputInfo> vertexInputs, std::vector<SampledImageBinding> textures,
+                       std::vector<uint64_t> nameHashes);
+    // Keeps the variant library the stage was built from; its path (when set) becomes the label.
+    void setSourceModule(std::shared_ptr<SpirvVariantLibrary> module);
+    void setLibrary(std::weak_ptr<ShaderLibrary> library) { library_ = std::move(library); }
+
+    const std::vector<VertexInputInfo>& vertexInputs() const { return vertexInputs_; }
+    const std::shared_ptr<const ShaderDefineNames>& defineNames() const { return defineNames_; }
+    const std::shared_ptr<SpirvVariantLibrary>& sourceModule() const { return sourceModule_; }
+    const std::vector<UniformBlockInfo>& uniformBlocks() const { return uniformBlocks_; }
+    const std::vector<SampledImageBinding>& textures() const { return textures_; }
+    std::shared_ptr<ShaderLibrary> library() const { return library_.lock(); }
+    const std::vector<uint64_t>& nameHashes() const { return nameHashes_; }
+
 private:
     std::string name_;
     ConstantMap constants_;
     uint64_t defineMask_ = 0;
+    std::vector<VertexInputInfo> vertexInputs_;
+    std::shared_ptr<const ShaderDefineNames> defineNames_;
+    std::shared_ptr<SpirvVariantLibrary> sourceModule_;
+    std::vector<UniformBlockInfo> uniformBlocks_;
+    std::vector<SampledImageBinding> textures_;
+    std::weak_ptr<ShaderLibrary> library_;
+    std::vector<uint64_t> nameHashes_;
 };
 
 class RenderPipelineState : public GpuResource {
@@ -197,11 +224,6 @@ public:
 private:
     TextureDesc desc_;
     SamplerDesc sampler_;
-};
-
-class ShaderLibrary : public GpuResource {
-public:
-    ShaderLibrary() : GpuResource(GpuResourceKind::kShaderLibrary) {}
 };
 
 class PassDescription : public GpuResource {

@@ -24,7 +24,8 @@ const InternedStringList* internStringList(const InternedStringList& list);
 const InternedObjectList* internObjectList(const InternedObjectList& list);
 // Drops every interned list; pointers held by owners are invalid afterwards.
 void resetInternedLists();
-// The hashes the lists are indexed by (FNV-1a 64 over the strings' bytes, or over the objects' ids).
+// The hashes the lists are indexed by (FNV-1a 64 over each string's u64 length and bytes, or over the
+// objects' ids).
 uint64_t internedStringListHash(const InternedStringList& list);
 uint64_t internedObjectListHash(const InternedObjectList& list);
 

@@ -100,6 +100,11 @@ public:
 
     SlotPool& commandBufferSlots() { return slots_; }
 
+    // Specialization constants every shader of the device gets (they win over a request's own values);
+    // empty unless set. Set before the first shader is requested.
+    const ShaderConstantMap& globalShaderConstants() const { return globalShaderConstants_; }
+    void setGlobalShaderConstants(ShaderConstantMap constants) { globalShaderConstants_ = std::move(constants); }
+
 protected:
     explicit ql3dContext(DeviceKind kind);
     std::map<int, std::pair<uint64_t, uint64_t>> properties_;
@@ -120,6 +125,7 @@ private:
     bool shutDown_ = false;
     FrameStatistics statistics_;
     uint64_t frameCounter_ = 0;
+    ShaderConstantMap globalShaderConstants_;
 };
 
 // The device the renderer uses (empty until one is selected). Read on the main thread.

@@ -74,10 +74,12 @@ TEST(InternedListsTest, EqualListsShareAndDifferentOnesDoNot) {
     resetInternedLists();
     const InternedStringList* a = internStringList({"x", "y"});
     EXPECT_EQ(internStringList({"x", "y"}), a);
-    // Equal concatenations hash alike, but they are different lists.
+    // Equal concatenations are different lists, and names are length-prefixed so they hash apart too.
     const InternedStringList* ab = internStringList({"ab", "c"});
     const InternedStringList* bc = internStringList({"a", "bc"});
     EXPECT_NE(ab, bc);
+    EXPECT_NE(internedStringListHash({"ab", "c"}), internedStringListHash({"a", "bc"}));
+    EXPECT_NE(internedStringListHash({"", "x"}), internedStringListHash({"x", ""}));
     EXPECT_EQ(*bc, (InternedStringList{"a", "bc"}));
     EXPECT_EQ(internedStringListHash({}), 0xCBF29CE484222325ull);
 

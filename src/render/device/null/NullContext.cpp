@@ -108,7 +108,7 @@ std::shared_ptr<DepthStencilState> NullContext::createDepthStencilState(const De
 }
 
 std::shared_ptr<ShaderLibrary> NullContext::createShaderLibrary() {
-    return make<NullShaderLibrary>();
+    return make<NullShaderLibrary>(std::shared_ptr<const SpirvCompilerOptions>(createCompilerOptions(*this)));
 }
 
 std::shared_ptr<GpuFence> NullContext::createFence() {
@@ -154,6 +154,41 @@ void NullCommandBuffer::presentFramebuffer(const std::shared_ptr<ql3dFramebuffer
     if (auto device = nullDevice_.lock()) {
         device->record().presents.fetch_add(1, std::memory_order_relaxed);
     }
+}
+
+void NullContext::loadShaderLibraries() { loadBundleShaderLibraries(*this); }
+
+std::shared_ptr<ShaderFunction> NullShaderLibrary::make(const char* entryName) {
+    const auto owner = std::dynamic_pointer_cast<NullContext>(device());
+    if (!owner) {
+        return nullptr;
+    }
+    return owner->createShaderFunction(entryName != nullptr ? entryName : "");
+}
+
+std::shared_ptr<ShaderFunction> NullShaderLibrary::functionFromLibraryData(
+    const std::array<uint8_t, 16>& /*identity*/, const char* entryName, const uint8_t* /*data*/, uint64_t /*length*/,
+    std::vector<SampledImageBinding>& /*textures*/, const std::vector<UniformBlockInfo>& /*blocks*/,
+    const ShaderConstantMap& /*constants*/, SourceIdentity& /*sourceIdentity*/) {
+    return make(entryName);
+}
+
+std::shared_ptr<ShaderFunction> NullShaderLibrary::functionFromSource(
+    const std::array<uint8_t, 16>& /*identity*/, const SourceIdentity& /*sourceIdentity*/, const char* entryName,
+    const std::string& /*source*/, std::vector<SampledImageBinding>& /*textures*/,
+    const ShaderConstantMap& /*constants*/) {
+    return make(entryName);
+}
+
+std::shared_ptr<ShaderFunction> NullShaderLibrary::functionFromModule(const std::shared_ptr<SpirvVariantLibrary>& module) {
+    if (!module) {
+        return nullptr;
+    }
+    module->compile(); // reflection only: no text on this device
+    if (module->compiler() == nullptr) {
+        return nullptr;
+    }
+    return make(module->entryPointName());
 }
 
 } // namespace ql

@@ -6,6 +6,7 @@
 
 #include "render/device/CommandBuffer.h"
 #include "render/device/RenderEncoder.h"
+#include "render/device/ShaderLibrary.h"
 #include "render/device/ql3dContext.h"
 
 // The render device that draws nothing: every creation returns a real object of the expected kind,
@@ -61,7 +62,27 @@ class NullRenderPipelineState final : public RenderPipelineState {
 public:
     using RenderPipelineState::RenderPipelineState;
 };
-class NullShaderLibrary final : public ShaderLibrary {};
+// Builds every stage as a NullShaderFunction named by its entry point. SPIR-V variants are still parsed
+// and reflected, so the stages carry their uniform blocks, textures and inputs.
+class NullShaderLibrary final : public ShaderLibrary {
+public:
+    using ShaderLibrary::ShaderLibrary;
+    std::shared_ptr<ShaderFunction> functionFromLibraryData(const std::array<uint8_t, 16>& identity,
+                                                            const char* entryName, const uint8_t* data, uint64_t length,
+                                                            std::vector<SampledImageBinding>& textures,
+                                                            const std::vector<UniformBlockInfo>& blocks,
+                                                            const ShaderConstantMap& constants,
+                                                            SourceIdentity& sourceIdentity) override;
+    std::shared_ptr<ShaderFunction> functionFromSource(const std::array<uint8_t, 16>& identity,
+                                                       const SourceIdentity& sourceIdentity, const char* entryName,
+                                                       const std::string& source,
+                                                       std::vector<SampledImageBinding>& textures,
+                                                       const ShaderConstantMap& constants) override;
+    std::shared_ptr<ShaderFunction> functionFromModule(const std::shared_ptr<SpirvVariantLibrary>& module) override;
+
+private:
+    std::shared_ptr<ShaderFunction> make(const char* entryName);
+};
 
 // A stage of the null device: usable as either stage.
 class NullShaderFunction final : public ShaderFunction {
@@ -100,6 +121,8 @@ public:
     std::string deviceName() const override { return "null"; }
     std::shared_ptr<CaptureScope> createCaptureScope() override;
     void* nativeDevice() const override { return nullptr; }
+    // Loads the library files of the shader directory (loadBundleShaderLibraries).
+    void loadShaderLibraries() override;
 
     // A stage named by its entry point (what the null shader library hands out).
     std::shared_ptr<ShaderFunction> createShaderFunction(const std::string& name,

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/device/GpuResource.h"
+#include "render/device/ShaderTypes.h"
+
+// The developer statistics overlay's model: 22 numbered counters fed from anywhere (gated by one
+// process-wide flag), a 100-sample history per counter with its graph range and extremes, and the GPU
+// objects the overlay draws with (a textured and a flat pipeline from two shader pairs).
+
+namespace ql {
+
+class ql3dContext;
+
+constexpr int kStatCounterCount = 22;
+constexpr int kStatHistoryLength = 100;
+
+void setStatsEnabled(bool enabled);
+bool statsEnabled();
+// Both do nothing while statistics are off.
+void setStatCounter(int index, int32_t value);
+void addStatCounter(int index, int32_t delta);
+int32_t statCounter(int index);
+bool statCounterSet(int index);
+// Texts drawn by the overlay this frame.
+uint32_t statTextDrawCount();
+void countStatText();
+
+struct StatThreshold {
+    int32_t value = 0;
+    uint32_t color = 0;
+};
+
+class StatsOverlay {
+public:
+    // The process-wide overlay (made on first use).
+    static StatsOverlay& instance();
+
+    // Shader pairs and the initial display configuration; resets the counters. The text pair is fetched
+    // again with the constants the font's atlas format asks for (format 0: no font).
+    void setUp(uint32_t fontAtlasFormat, const std::shared_ptr<ShaderFunction>& vertex,
+               const std::shared_ptr<ShaderFunction>& fragment);
+    // Pushes the current values into the histories (and the device's last-frame figures into theirs).
+    void sampleFrameStatistics();
+    // Clears all counter values (end of the overlay's draw).
+    void clearCounters();
+    // The overlay's pipelines and depth state for a target, made once on the current device.
+    bool ensureGpuObjects(const FramebufferDesc& target);
+
+    struct Counter {
+        std::array<int32_t, kStatHistoryLength> history{};
+        int32_t graphMinimum = 0;
+        int32_t graphMaximum = 0;
+        int32_t lowest = 0;
+        int32_t highest = 0;
+        int32_t samples = 0;
+        bool worseWhenHigher = false;
+        bool shown = true;
+        std::vector<StatThreshold> thresholds;
+        // Average of the last min(samples, 100) values.
+        int32_t average() const;
+        int32_t latest() const { return history[kStatHistoryLength - 1]; }
+    };
+    const Counter& counter(int index) const { return counters_[static_cast<size_t>(index)]; }
+
+    const std::shared_ptr<ShaderFunction>& textVertex() const { return textVertex_; }
+    const std::shared_ptr<ShaderFunction>& textFragment() const { return textFragment_; }
+    const std::shared_ptr<ShaderFunction>& flatVertex() const { return flatVertex_; }
+    const std::shared_ptr<ShaderFunction>& flatFragment() const { return flatFragment_; }
+    const std::shared_ptr<RenderPipelineState>& texturedPipeline() const { return texturedPipeline_; }
+    const std::shared_ptr<RenderPipelineState>& flatPipeline() const { return flatPipeline_; }
+    const std::shared_ptr<DepthStencilState>& overlayDepthState() const { return overlayDepthState_; }
+
+    // The overlay's pipeline description for a target (blended, 36-byte vertices, one 80-byte block).
+    static RenderPipelineDesc pipelineDesc(const FramebufferDesc& target);
+
+private:
+    std::array<Counter, kStatCounterCount> counters_{};
+    std::shared_ptr<ShaderFunction> textVertex_;
+    std::shared_ptr<ShaderFunction> textFragment_;
+    std::shared_ptr<ShaderFunction> flatVertex_;
+    std::shared_ptr<ShaderFunction> flatFragment_;
+    std::shared_ptr<RenderPipelineState> texturedPipeline_;
+    std::shared_ptr<RenderPipelineState> flatPipeline_;
+    std::shared_ptr<DepthStencilState> overlayDepthState_;
+};
+
+} // namespace ql

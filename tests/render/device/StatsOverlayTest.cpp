@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "render/device/ShaderLibrary.h"
+#include "render/device/StatsOverlay.h"
+#include "render/device/null/NullContext.h"
+
+namespace ql {
+namespace {
+
+struct OverlayFixture : ::testing::Test {
+    void SetUp() override {
+        setShaderLibraryDirectory(QL_CONTENT_SHADER_DIR);
+        device = createNullContext();
+        device->loadShaderLibraries();
+        setShaderLibraryDirectory("shaders");
+        setCurrentDevice(device);
+    }
+    void TearDown() override {
+        setStatsEnabled(false);
+        setCurrentDevice(nullptr);
+    }
+    std::shared_ptr<ql3dContext> device;
+};
+
+TEST_F(OverlayFixture, CountersAreWrittenOnlyWhileEnabled) {
+    StatsOverlay& overlay = StatsOverlay::instance();
+    overlay.setUp(0, nullptr, nullptr);
+    setStatsEnabled(false);
+    setStatCounter(0, 60);
+    addStatCounter(0, 1);
+    EXPECT_EQ(statCounter(0), 0);
+    EXPECT_FALSE(statCounterSet(0));
+    setStatsEnabled(true);
+    setStatCounter(0, 60);
+    addStatCounter(0, 2);
+    setStatCounter(kStatCounterCount, 1); // out of range: ignored
+    setStatCounter(-1, 1);
+    EXPECT_EQ(statCounter(0), 62);
+    EXPECT_TRUE(statCounterSet(0));
+    overlay.clearCounters();
+    EXPECT_EQ(statCounter(0), 0);
+    EXPECT_TRUE(statCounterSet(0));
+}
+
+TEST_F(OverlayFixture, SetUpConfiguresTheCountersAndHistoriesKeepTheLastHundred) {
+    StatsOverlay& overlay = StatsOverlay::instance();
+    auto library = device->shaderLibrary();
+    overlay.setUp(265, library->getProgramByName("sprite_vert"), library->getProgramByName("sprite_frag"));
+    const struct {
+        int index;
+        int32_t minimum;
+        int32_t maximum;
+        bool worse;
+        bool shown;
+    } cases[] = {{0, 0, 120, false, true},  {1, 0, 160, true, false}, {5, 0, 32, true, true},
+                 {12, 0, 10, true, false}, {13, 50, 1500, false, true}, {16, 0, 100000, false, true},
+                 {18, 0, 10000, true, true}};
+    for (const auto& c : cases) {
+        const auto& counter = overlay.counter(c.index);
+        EXPECT_EQ(counter.graphMinimum, c.minimum) << c.index;
+        EXPECT_EQ(counter.graphMaximum, c.maximum) << c.index;
+        EXPECT_EQ(counter.worseWhenHigher, c.worse) << c.index;
+        EXPECT_EQ(counter.shown, c.shown) << c.index;
+    }
+    ASSERT_EQ(overlay.counter(15).thresholds.size(), 2u);
+    EXPECT_EQ(overlay.counter(15).thresholds[1].value, 8333);
+    // The text pair is fetched again with the atlas's constant; the flat pair by its own names.
+    ASSERT_TRUE(overlay.textFragment());
+    EXPECT_EQ(overlay.textFragment()->constants().count(401), 1u);
+    EXPECT_NE(overlay.textFragment(), library->getProgramByName("sprite_frag"));
+    ASSERT_TRUE(overlay.flatVertex());
+    EXPECT_EQ(overlay.flatVertex()->name(), "color_vert");
+
+    setStatsEnabled(true);
+    for (int i = 1; i <= 101; ++i) {
+        setStatCounter(0, i);
+        overlay.sampleFrameStatistics();
+    }
+    const auto& counter = overlay.counter(0);
+    EXPECT_EQ(counter.history[0], 2); // the first sample was pushed out
+    EXPECT_EQ(counter.latest(), 101);
+    EXPECT_EQ(counter.samples, 101);
+    EXPECT_EQ(counter.average(), (2 + 101) * 100 / 2 / 100);
+    EXPECT_EQ(counter.lowest, 1);
+    EXPECT_EQ(counter.highest, 101);
+}
+
+TEST_F(OverlayFixture, GpuObjectsAreMadeOnceForTheTarget) {
+    StatsOverlay& overlay = StatsOverlay::instance();
+    auto library = device->shaderLibrary();
+    overlay.setUp(0, library->getProgramByName("sprite_vert"), library->getProgramByName("sprite_frag"));
+    auto target = device->createRenderTarget(64, 64, PixelFormat::kBgra8, PixelFormat::kDepth32Float, 2, 1, 1);
+    ASSERT_TRUE(overlay.ensureGpuObjects(target->desc()));
+    auto textured = overlay.texturedPipeline();
+    const RenderPipelineDesc& desc = textured->desc();
+    EXPECT_EQ(desc.colorAttachments[0].sourceRgbBlendFactor, 4u);
+    EXPECT_EQ(desc.colorAttachments[0].destinationAlphaBlendFactor, 5u);
+    EXPECT_EQ(desc.vertexLayouts[0].stride, 36u);
+    EXPECT_EQ(desc.vertexLayouts[0].attributes[2].offset, 20u);
+    EXPECT_EQ(desc.vertexUniformBlocks[0].blockSize, 80u);
+    EXPECT_EQ(desc.depthFormat, PixelFormat::kDepth32Float);
+    EXPECT_EQ(overlay.flatPipeline()->desc().fragmentFunction->name(), "color_frag");
+    EXPECT_EQ(overlay.overlayDepthState()->desc().front.compare, 7u);
+    ASSERT_TRUE(overlay.ensureGpuObjects(target->desc()));
+    EXPECT_EQ(overlay.texturedPipeline(), textured);
+}
+
+} // namespace
+} // namespace ql
