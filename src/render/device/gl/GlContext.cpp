@@ -627,6 +627,7 @@ void GlContext::beginFrame() {
 
 void GlContext::loadShaderLibraries() {
     ql3dContext::loadShaderLibraries();
+    loadBundleShaderLibraries(*this);
     if (!programCachePath_.empty()) programCache_->load(programCachePath_);
 }
 
@@ -797,7 +798,26 @@ std::shared_ptr<DepthStencilState> GlContext::createDepthStencilState(const Dept
 }
 
 std::shared_ptr<ShaderLibrary> GlContext::createShaderLibrary() {
-    return makeGpuObject<GlShaderLibrary>(*this, "createShaderLibrary");
+    return makeGpuObject<GlShaderLibrary>(*this, "createShaderLibrary",
+                                          std::shared_ptr<const SpirvCompilerOptions>(createCompilerOptions(*this)));
+}
+
+std::shared_ptr<ShaderFunction> GlShaderLibrary::functionFromSource(
+    const std::array<uint8_t, 16>& /*identity*/, const SourceIdentity& /*sourceIdentity*/, const char* entryName,
+    const std::string& source, std::vector<SampledImageBinding>& /*textures*/, const ShaderConstantMap& /*constants*/) {
+    if (entryName == nullptr || source.empty()) {
+        return nullptr;
+    }
+    const std::string name(entryName);
+    const bool vertex = (name.size() >= kVertexStageSuffix.size() &&
+                         name.compare(name.size() - kVertexStageSuffix.size(), std::string::npos,
+                                      kVertexStageSuffix) == 0) ||
+                        source.find("gl_Position") != std::string::npos;
+    const std::shared_ptr<ql3dContext> owner = device();
+    if (!owner) {
+        return nullptr;
+    }
+    return makeGpuObject<GlShaderFunction>(*owner, "createShaderFunction", name, vertex, source);
 }
 
 std::shared_ptr<ShaderFunction> GlContext::createShaderFunction(const std::string& name, bool vertex,

@@ -14,6 +14,7 @@
 #include "core/Task.h"
 #include "render/device/CommandBuffer.h"
 #include "render/device/RenderEncoder.h"
+#include "render/device/ShaderLibrary.h"
 #include "render/device/gl/GlPlatformContext.h"
 #include "render/device/gl/ProgramBinaryCache.h"
 #include "render/device/ql3dContext.h"
@@ -187,7 +188,18 @@ public:
     std::atomic<bool> signalled{true};
 };
 
-class GlShaderLibrary final : public ShaderLibrary {};
+// Stages of this device are GLSL ES text: SPIR-V variants are cross-compiled by the shared library body,
+// then each text becomes a GlShaderFunction (a vertex stage when its entry name ends in "_vert" or the
+// text writes gl_Position). Linking happens with the pipeline, on the GL thread.
+class GlShaderLibrary final : public ShaderLibrary {
+public:
+    using ShaderLibrary::ShaderLibrary;
+    std::shared_ptr<ShaderFunction> functionFromSource(const std::array<uint8_t, 16>& identity,
+                                                       const SourceIdentity& sourceIdentity, const char* entryName,
+                                                       const std::string& source,
+                                                       std::vector<SampledImageBinding>& textures,
+                                                       const ShaderConstantMap& constants) override;
+};
 
 // ---- Command stream
 

@@ -377,3 +377,36 @@ TEST(GlBlitTest, BufferToTextureCopiesReplayInStreamOrderAndCheckTheirPitch) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// The shipped SPIR-V libraries, cross-compiled to GLSL ES by the shared library body, compile and link
+// in the driver.
+TEST(GlShaderLibraryTest, ShippedLibrariesCompileAndLinkOnTheDriver) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    setShaderLibraryDirectory(QL_CONTENT_SHADER_DIR);
+    device->loadShaderLibraries();
+    setShaderLibraryDirectory("shaders");
+    auto library = device->shaderLibrary();
+    ASSERT_NE(library, nullptr);
+    for (const char* name : {"color", "sprite"}) {
+        auto vertex = library->getProgramByName(std::string(name) + "_vert");
+        auto fragment = library->getProgramByName(std::string(name) + "_frag");
+        ASSERT_TRUE(vertex && fragment) << name;
+        EXPECT_TRUE(vertex->isVertex()) << name;
+        EXPECT_TRUE(fragment->isFragment()) << name;
+        RenderPipelineDesc desc = test::colorPipelineDesc(*device);
+        desc.vertexFunction = vertex;
+        desc.fragmentFunction = fragment;
+        std::shared_ptr<RenderPipelineState> pipeline;
+        const int errors = test::errorsDuring([&] { pipeline = device->createRenderPipeline(desc); });
+        EXPECT_NE(pipeline, nullptr) << name;
+        EXPECT_EQ(errors, 0) << name;
+    }
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql
