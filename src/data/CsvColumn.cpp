@@ -1,6 +1,8 @@
 #include "data/CsvColumn.h"
 
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "core/Log.h"
 #include "data/CsvTable.h"
@@ -55,6 +57,20 @@ CsvColumn::CsvColumn(CsvColumnType type, int capacity, uint8_t keywordFlag) : ty
     }
     reserve(capacity);
 }
+
+// The texts of appendTextBytes: their bytes one after another, and per line where its text starts and how
+// long it is (kNotDeferred for a line whose String is already in texts_).
+struct CsvColumn::DeferredTexts {
+    struct Span {
+        uint32_t offset;
+        int32_t length;
+    };
+    static constexpr Span kNotDeferred{0, -1};
+    std::string bytes;
+    Array<Span> spans;
+};
+
+CsvColumn::~CsvColumn() = default;
 
 void CsvColumn::reserve(int n) {
     if (n <= 0 || !hasStorage_) {
@@ -131,6 +147,9 @@ void CsvColumn::appendEmpty() {
         break;
     default:
         texts_.add(String());
+        if (deferred_ != nullptr) {
+            deferred_->spans.add(DeferredTexts::kNotDeferred);
+        }
         break;
     }
     ++count_;
@@ -143,6 +162,9 @@ void CsvColumn::appendText(const String& text) {
         return;
     }
     texts_.add(text);
+    if (deferred_ != nullptr) {
+        deferred_->spans.add(DeferredTexts::kNotDeferred);
+    }
     ++count_;
     changed();
 }
@@ -153,6 +175,9 @@ void CsvColumn::appendText(String&& text) {
         return;
     }
     texts_.add(std::move(text));
+    if (deferred_ != nullptr) {
+        deferred_->spans.add(DeferredTexts::kNotDeferred);
+    }
     ++count_;
     changed();
 }
@@ -187,9 +212,53 @@ void CsvColumn::appendFloat(float value) {
     changed();
 }
 
+void CsvColumn::appendTextBytes(const char* bytes, int length) {
+    if (length <= String::kInlineCapacity) {
+        appendText(String::fromBytes(bytes, length, -1));
+        return;
+    }
+    if (!checkSetLine(count_, CsvColumnType::Text)) {
+        appendEmpty();
+        return;
+    }
+    if (deferred_ == nullptr) {
+        deferred_ = std::make_unique<DeferredTexts>();
+        deferred_->spans.reserve(count_ + 1);
+        for (int i = 0; i < count_; ++i) {
+            deferred_->spans.add(DeferredTexts::kNotDeferred);
+        }
+    }
+    DeferredTexts& deferred = *deferred_;
+    deferred.spans.add(DeferredTexts::Span{static_cast<uint32_t>(deferred.bytes.size()), length});
+    deferred.bytes.append(bytes, static_cast<size_t>(length));
+    texts_.add(String());
+    hasDeferredTexts_.store(true, std::memory_order_relaxed); // the building thread; readers come after it hands the table over
+    ++count_;
+    changed();
+}
+
+void CsvColumn::makeDeferredTexts() const {
+    static std::mutex mutex; // rare (once per column) and short: one for every column
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!hasDeferredTexts_.load(std::memory_order_relaxed) || deferred_ == nullptr) {
+        return;
+    }
+    const DeferredTexts& deferred = *deferred_;
+    const int n = deferred.spans.count() < texts_.count() ? deferred.spans.count() : texts_.count();
+    for (int i = 0; i < n; ++i) {
+        const DeferredTexts::Span& span = deferred.spans.data()[i];
+        if (span.length >= 0) {
+            texts_.data()[i] = String::fromBytes(deferred.bytes.data() + span.offset, span.length, -1);
+        }
+    }
+    deferred_.reset();
+    hasDeferredTexts_.store(false, std::memory_order_release);
+}
+
 // ---- reading ----
 
 const String& CsvColumn::getText(int line) const {
+    settleTexts();
     if (!checkLine(line) || !isText(type_)) {
         return sharedEmptyText();
     }
@@ -232,6 +301,7 @@ float CsvColumn::getStoredFloat(int line) const {
 }
 
 bool CsvColumn::isEmptyAt(int line) const {
+    settleTexts();
     if (line < 0 || line >= count_) {
         return true;
     }
@@ -248,6 +318,7 @@ bool CsvColumn::isEmptyAt(int line) const {
 }
 
 int CsvColumn::countValues(int first, int end) const {
+    settleTexts();
     if (first < 0) {
         first = 0;
     }
@@ -261,6 +332,8 @@ int CsvColumn::countValues(int first, int end) const {
 }
 
 bool CsvColumn::equals(const CsvColumn& other) const {
+    settleTexts();
+    other.settleTexts();
     if (type_ != other.type_ || count_ != other.count_) {
         return false;
     }
@@ -294,6 +367,7 @@ bool CsvColumn::equals(const CsvColumn& other) const {
 // ---- editing ----
 
 void CsvColumn::setText(int line, const String& text) {
+    settleTexts();
     if (!checkSetLine(line, CsvColumnType::Text)) {
         return;
     }
@@ -342,6 +416,7 @@ void CsvColumn::setFloat(int line, float value) {
 }
 
 void CsvColumn::setEmpty(int line) {
+    settleTexts();
     if (!hasStorage_) {
         return;
     }
@@ -370,6 +445,7 @@ void CsvColumn::setEmpty(int line) {
 }
 
 void CsvColumn::insertText(int line, const String& text) {
+    settleTexts();
     if (!checkSetLine(line, CsvColumnType::Text)) {
         return;
     }
@@ -406,6 +482,7 @@ void CsvColumn::insertFloat(int line, float value) {
 }
 
 void CsvColumn::insertEmpty(int line) {
+    settleTexts();
     if (!hasStorage_) {
         return;
     }
@@ -431,6 +508,7 @@ void CsvColumn::insertEmpty(int line) {
 }
 
 void CsvColumn::removeAt(int line) {
+    settleTexts();
     if (!hasStorage_ || !checkLine(line)) {
         return;
     }
@@ -438,6 +516,7 @@ void CsvColumn::removeAt(int line) {
 }
 
 void CsvColumn::removeRange(int first, int count) {
+    settleTexts();
     if (!hasStorage_) {
         return;
     }
@@ -479,6 +558,7 @@ void CsvColumn::removeRange(int first, int count) {
 }
 
 void CsvColumn::shiftUp(int first, int count) {
+    settleTexts();
     if (!hasStorage_ || first < 0 || first >= count_) {
         return;
     }
@@ -514,6 +594,8 @@ void CsvColumn::shiftUp(int first, int count) {
 }
 
 void CsvColumn::copyValue(int line, const CsvColumn& fromColumn, int fromLine) {
+    settleTexts();
+    fromColumn.settleTexts();
     if (!hasStorage_) {
         reportError(String::format(csv_texts::kCopyBadType, static_cast<int>(type_)));
         return;
@@ -575,6 +657,7 @@ void CsvColumn::copyValue(int line, const CsvColumn& fromColumn, int fromLine) {
 }
 
 CsvColumn* CsvColumn::clone() const {
+    settleTexts();
     CsvColumn* copy = new CsvColumn(type_, 0, keywordFlag_);
     copy->hasStorage_ = hasStorage_;
     copy->texts_ = texts_;
