@@ -58,16 +58,22 @@ CsvColumn::CsvColumn(CsvColumnType type, int capacity, uint8_t keywordFlag) : ty
     reserve(capacity);
 }
 
-// The texts of appendTextBytes: their bytes one after another, and per line where its text starts and how
-// long it is (kNotDeferred for a line whose String is already in texts_).
+// Texts appended but not made into Strings yet: the lines from texts_.count() to count_, their bytes one
+// after another, and per line where its text starts and how long it is.
 struct CsvColumn::DeferredTexts {
     struct Span {
         uint32_t offset;
         int32_t length;
     };
-    static constexpr Span kNotDeferred{0, -1};
     std::string bytes;
     Array<Span> spans;
+
+    void add(const char* text, int length) {
+        spans.add(Span{static_cast<uint32_t>(bytes.size()), length});
+        if (length > 0) {
+            bytes.append(text, static_cast<size_t>(length));
+        }
+    }
 };
 
 CsvColumn::~CsvColumn() = default;
@@ -87,7 +93,15 @@ void CsvColumn::reserve(int n) {
         floats_.reserve(n);
         break;
     default:
-        texts_.reserve(n);
+        // A column being filled keeps its texts as bytes (see appendTextBytes) until they are read.
+        if (deferred_ == nullptr && count_ == 0) {
+            deferred_ = std::make_unique<DeferredTexts>();
+        }
+        if (deferred_ != nullptr) {
+            deferred_->spans.reserve(n - texts_.count());
+        } else {
+            texts_.reserve(n);
+        }
         break;
     }
 }
@@ -146,9 +160,10 @@ void CsvColumn::appendEmpty() {
         floats_.add(kCsvEmptyFloat);
         break;
     default:
-        texts_.add(String());
         if (deferred_ != nullptr) {
-            deferred_->spans.add(DeferredTexts::kNotDeferred);
+            deferText(nullptr, 0);
+        } else {
+            texts_.add(String());
         }
         break;
     }
@@ -161,9 +176,10 @@ void CsvColumn::appendText(const String& text) {
         appendEmpty();
         return;
     }
-    texts_.add(text);
     if (deferred_ != nullptr) {
-        deferred_->spans.add(DeferredTexts::kNotDeferred);
+        deferText(text.c_str(), text.length());
+    } else {
+        texts_.add(text);
     }
     ++count_;
     changed();
@@ -174,9 +190,10 @@ void CsvColumn::appendText(String&& text) {
         appendEmpty();
         return;
     }
-    texts_.add(std::move(text));
     if (deferred_ != nullptr) {
-        deferred_->spans.add(DeferredTexts::kNotDeferred);
+        deferText(text.c_str(), text.length());
+    } else {
+        texts_.add(std::move(text));
     }
     ++count_;
     changed();
@@ -213,43 +230,43 @@ void CsvColumn::appendFloat(float value) {
 }
 
 void CsvColumn::appendTextBytes(const char* bytes, int length) {
-    if (length <= String::kInlineCapacity) {
-        appendText(String::fromBytes(bytes, length, -1));
-        return;
-    }
     if (!checkSetLine(count_, CsvColumnType::Text)) {
         appendEmpty();
         return;
     }
-    if (deferred_ == nullptr) {
-        deferred_ = std::make_unique<DeferredTexts>();
-        deferred_->spans.reserve(count_ + 1);
-        for (int i = 0; i < count_; ++i) {
-            deferred_->spans.add(DeferredTexts::kNotDeferred);
-        }
+    if (length < 0 || bytes == nullptr) {
+        length = 0;
     }
-    DeferredTexts& deferred = *deferred_;
-    deferred.spans.add(DeferredTexts::Span{static_cast<uint32_t>(deferred.bytes.size()), length});
-    deferred.bytes.append(bytes, static_cast<size_t>(length));
-    texts_.add(String());
-    hasDeferredTexts_.store(true, std::memory_order_relaxed); // the building thread; readers come after it hands the table over
+    if (deferred_ == nullptr) {
+        if (length <= String::kInlineCapacity) {
+            texts_.add(String::fromBytes(bytes, length, -1));
+            ++count_;
+            changed();
+            return;
+        }
+        deferred_ = std::make_unique<DeferredTexts>();
+    }
+    deferText(bytes, length);
     ++count_;
     changed();
 }
 
+void CsvColumn::deferText(const char* bytes, int length) {
+    deferred_->add(bytes, length);
+    // Set by the thread that fills the column; readers come after it has handed the table over.
+    hasDeferredTexts_.store(true, std::memory_order_relaxed);
+}
+
 void CsvColumn::makeDeferredTexts() const {
-    static std::mutex mutex; // rare (once per column) and short: one for every column
+    static std::mutex mutex; // once per column and short: one lock for every column
     std::lock_guard<std::mutex> lock(mutex);
     if (!hasDeferredTexts_.load(std::memory_order_relaxed) || deferred_ == nullptr) {
         return;
     }
     const DeferredTexts& deferred = *deferred_;
-    const int n = deferred.spans.count() < texts_.count() ? deferred.spans.count() : texts_.count();
-    for (int i = 0; i < n; ++i) {
-        const DeferredTexts::Span& span = deferred.spans.data()[i];
-        if (span.length >= 0) {
-            texts_.data()[i] = String::fromBytes(deferred.bytes.data() + span.offset, span.length, -1);
-        }
+    texts_.reserve(texts_.count() + deferred.spans.count());
+    for (const DeferredTexts::Span& span : deferred.spans) {
+        texts_.add(span.length > 0 ? String::fromBytes(deferred.bytes.data() + span.offset, span.length, -1) : String());
     }
     deferred_.reset();
     hasDeferredTexts_.store(false, std::memory_order_release);

@@ -64,10 +64,11 @@ public:
     // appended instead, so that the column keeps one value per line.
     void appendText(const String& text);
     void appendText(String&& text);
-    // Appends a text given as bytes (a cell of a file being read). A text too long to sit inside a String
-    // is kept with the column's other such texts in one byte buffer and becomes a String when the column's
-    // texts are first read or changed: a file's cells cost no heap block each, and columns nobody reads
-    // (most languages of a text file) never make their Strings. Reading stays safe from several threads.
+    // Appends a text given as bytes (a cell of a file being read). A column being filled (from reserve, or
+    // from its first long text on) keeps its texts in one byte buffer; they become Strings when the
+    // column's texts are first read or changed: a file's cells cost no heap block each, and columns nobody
+    // reads (most languages of a text file) never make their Strings. Reading stays safe from several
+    // threads.
     void appendTextBytes(const char* bytes, int length);
     void appendInt(int32_t value);
     void appendBool(bool value);
@@ -127,6 +128,7 @@ private:
         }
     }
     void makeDeferredTexts() const;
+    void deferText(const char* bytes, int length);
     struct DeferredTexts;
 
     CsvColumnType type_;
@@ -135,7 +137,7 @@ private:
     uint32_t version_ = 0;
     int count_ = 0;
     const CsvTable* owner_ = nullptr;
-    mutable Array<String> texts_; // an empty String stands for a line whose text is still deferred
+    mutable Array<String> texts_; // lines [0, texts_.count()); the later ones are in deferred_
     mutable std::unique_ptr<DeferredTexts> deferred_;
     mutable std::atomic<bool> hasDeferredTexts_{false};
     Array<int32_t> ints_;
