@@ -1,5 +1,6 @@
 #include "data/CsvColumn.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -67,6 +68,7 @@ struct CsvColumn::DeferredTexts {
     };
     std::string bytes;
     Array<Span> spans;
+    int reservedLines = 0; // the room asked for: the String array gets it when it is made
 
     void add(const char* text, int length) {
         spans.add(Span{static_cast<uint32_t>(bytes.size()), length});
@@ -99,6 +101,7 @@ void CsvColumn::reserve(int n) {
         }
         if (deferred_ != nullptr) {
             deferred_->spans.reserve(n - texts_.count());
+            deferred_->reservedLines = std::max(deferred_->reservedLines, n);
         } else {
             texts_.reserve(n);
         }
@@ -264,7 +267,7 @@ void CsvColumn::makeDeferredTexts() const {
         return;
     }
     const DeferredTexts& deferred = *deferred_;
-    texts_.reserve(texts_.count() + deferred.spans.count());
+    texts_.reserve(std::max(texts_.count() + deferred.spans.count(), deferred.reservedLines));
     for (const DeferredTexts::Span& span : deferred.spans) {
         texts_.add(span.length > 0 ? String::fromBytes(deferred.bytes.data() + span.offset, span.length, -1) : String());
     }
