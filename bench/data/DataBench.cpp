@@ -276,6 +276,39 @@ void BM_Phase1_ParseFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_Phase1_ParseFiles)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Phase 1's longest single job: the text file (10,000 keys in 15 languages, most of the set's bytes) read
+// and parsed on the calling thread. Workers load whole files, so the phase cannot finish before this job
+// does: serial phase time / this time is the most that workers can gain on this set.
+void BM_Phase1_TextFileAlone(benchmark::State& state) {
+    const DataSet& set = dataSet();
+    std::string path;
+    std::unique_ptr<Array<DataFileEntry*>> list(buildDataFileList());
+    for (size_t i = 0; i < static_cast<size_t>(list->count()) && i < set.files.size(); ++i) {
+        if (list->data()[i]->kind == DataFileKind::kText) {
+            path = set.files[i];
+        }
+        delete list->data()[i];
+    }
+    std::vector<char> buffer;
+    for (auto _ : state) {
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr) {
+            state.SkipWithError("no text file");
+            return;
+        }
+        std::fseek(file, 0, SEEK_END);
+        buffer.resize(static_cast<size_t>(std::ftell(file)));
+        std::fseek(file, 0, SEEK_SET);
+        if (std::fread(buffer.data(), 1, buffer.size(), file) != buffer.size()) {
+            std::abort();
+        }
+        std::fclose(file);
+        auto section = std::make_unique<CsvSection>(buffer.data(), static_cast<int>(buffer.size()), String("text"));
+        benchmark::DoNotOptimize(section.get());
+    }
+}
+BENCHMARK(BM_Phase1_TextFileAlone)->Unit(benchmark::kMillisecond);
+
 // Loads the files once and hands out their sections in list order.
 struct LoadedFiles {
     std::vector<std::shared_ptr<CsvPayload>> payloads;

@@ -1,6 +1,9 @@
 #include "data/CsvColumn.h"
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "core/Log.h"
 #include "data/CsvTable.h"
@@ -56,6 +59,27 @@ CsvColumn::CsvColumn(CsvColumnType type, int capacity, uint8_t keywordFlag) : ty
     reserve(capacity);
 }
 
+// Texts appended but not made into Strings yet: the lines from texts_.count() to count_, their bytes one
+// after another, and per line where its text starts and how long it is.
+struct CsvColumn::DeferredTexts {
+    struct Span {
+        uint32_t offset;
+        int32_t length;
+    };
+    std::string bytes;
+    Array<Span> spans;
+    int reservedLines = 0; // the room asked for: the String array gets it when it is made
+
+    void add(const char* text, int length) {
+        spans.add(Span{static_cast<uint32_t>(bytes.size()), length});
+        if (length > 0) {
+            bytes.append(text, static_cast<size_t>(length));
+        }
+    }
+};
+
+CsvColumn::~CsvColumn() = default;
+
 void CsvColumn::reserve(int n) {
     if (n <= 0 || !hasStorage_) {
         return;
@@ -71,7 +95,16 @@ void CsvColumn::reserve(int n) {
         floats_.reserve(n);
         break;
     default:
-        texts_.reserve(n);
+        // A column being filled keeps its texts as bytes (see appendTextBytes) until they are read.
+        if (deferred_ == nullptr && count_ == 0) {
+            deferred_ = std::make_unique<DeferredTexts>();
+        }
+        if (deferred_ != nullptr) {
+            deferred_->spans.reserve(n - texts_.count());
+            deferred_->reservedLines = std::max(deferred_->reservedLines, n);
+        } else {
+            texts_.reserve(n);
+        }
         break;
     }
 }
@@ -130,7 +163,11 @@ void CsvColumn::appendEmpty() {
         floats_.add(kCsvEmptyFloat);
         break;
     default:
-        texts_.add(String());
+        if (deferred_ != nullptr) {
+            deferText(nullptr, 0);
+        } else {
+            texts_.add(String());
+        }
         break;
     }
     ++count_;
@@ -142,7 +179,11 @@ void CsvColumn::appendText(const String& text) {
         appendEmpty();
         return;
     }
-    texts_.add(text);
+    if (deferred_ != nullptr) {
+        deferText(text.c_str(), text.length());
+    } else {
+        texts_.add(text);
+    }
     ++count_;
     changed();
 }
@@ -152,7 +193,11 @@ void CsvColumn::appendText(String&& text) {
         appendEmpty();
         return;
     }
-    texts_.add(std::move(text));
+    if (deferred_ != nullptr) {
+        deferText(text.c_str(), text.length());
+    } else {
+        texts_.add(std::move(text));
+    }
     ++count_;
     changed();
 }
@@ -187,9 +232,53 @@ void CsvColumn::appendFloat(float value) {
     changed();
 }
 
+void CsvColumn::appendTextBytes(const char* bytes, int length) {
+    if (!checkSetLine(count_, CsvColumnType::Text)) {
+        appendEmpty();
+        return;
+    }
+    if (length < 0 || bytes == nullptr) {
+        length = 0;
+    }
+    if (deferred_ == nullptr) {
+        if (length <= String::kInlineCapacity) {
+            texts_.add(String::fromBytes(bytes, length, -1));
+            ++count_;
+            changed();
+            return;
+        }
+        deferred_ = std::make_unique<DeferredTexts>();
+    }
+    deferText(bytes, length);
+    ++count_;
+    changed();
+}
+
+void CsvColumn::deferText(const char* bytes, int length) {
+    deferred_->add(bytes, length);
+    // Set by the thread that fills the column; readers come after it has handed the table over.
+    hasDeferredTexts_.store(true, std::memory_order_relaxed);
+}
+
+void CsvColumn::makeDeferredTexts() const {
+    static std::mutex mutex; // once per column and short: one lock for every column
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!hasDeferredTexts_.load(std::memory_order_relaxed) || deferred_ == nullptr) {
+        return;
+    }
+    const DeferredTexts& deferred = *deferred_;
+    texts_.reserve(std::max(texts_.count() + deferred.spans.count(), deferred.reservedLines));
+    for (const DeferredTexts::Span& span : deferred.spans) {
+        texts_.add(span.length > 0 ? String::fromBytes(deferred.bytes.data() + span.offset, span.length, -1) : String());
+    }
+    deferred_.reset();
+    hasDeferredTexts_.store(false, std::memory_order_release);
+}
+
 // ---- reading ----
 
 const String& CsvColumn::getText(int line) const {
+    settleTexts();
     if (!checkLine(line) || !isText(type_)) {
         return sharedEmptyText();
     }
@@ -232,6 +321,7 @@ float CsvColumn::getStoredFloat(int line) const {
 }
 
 bool CsvColumn::isEmptyAt(int line) const {
+    settleTexts();
     if (line < 0 || line >= count_) {
         return true;
     }
@@ -248,6 +338,7 @@ bool CsvColumn::isEmptyAt(int line) const {
 }
 
 int CsvColumn::countValues(int first, int end) const {
+    settleTexts();
     if (first < 0) {
         first = 0;
     }
@@ -261,6 +352,8 @@ int CsvColumn::countValues(int first, int end) const {
 }
 
 bool CsvColumn::equals(const CsvColumn& other) const {
+    settleTexts();
+    other.settleTexts();
     if (type_ != other.type_ || count_ != other.count_) {
         return false;
     }
@@ -294,6 +387,7 @@ bool CsvColumn::equals(const CsvColumn& other) const {
 // ---- editing ----
 
 void CsvColumn::setText(int line, const String& text) {
+    settleTexts();
     if (!checkSetLine(line, CsvColumnType::Text)) {
         return;
     }
@@ -342,6 +436,7 @@ void CsvColumn::setFloat(int line, float value) {
 }
 
 void CsvColumn::setEmpty(int line) {
+    settleTexts();
     if (!hasStorage_) {
         return;
     }
@@ -370,6 +465,7 @@ void CsvColumn::setEmpty(int line) {
 }
 
 void CsvColumn::insertText(int line, const String& text) {
+    settleTexts();
     if (!checkSetLine(line, CsvColumnType::Text)) {
         return;
     }
@@ -406,6 +502,7 @@ void CsvColumn::insertFloat(int line, float value) {
 }
 
 void CsvColumn::insertEmpty(int line) {
+    settleTexts();
     if (!hasStorage_) {
         return;
     }
@@ -431,6 +528,7 @@ void CsvColumn::insertEmpty(int line) {
 }
 
 void CsvColumn::removeAt(int line) {
+    settleTexts();
     if (!hasStorage_ || !checkLine(line)) {
         return;
     }
@@ -438,6 +536,7 @@ void CsvColumn::removeAt(int line) {
 }
 
 void CsvColumn::removeRange(int first, int count) {
+    settleTexts();
     if (!hasStorage_) {
         return;
     }
@@ -479,6 +578,7 @@ void CsvColumn::removeRange(int first, int count) {
 }
 
 void CsvColumn::shiftUp(int first, int count) {
+    settleTexts();
     if (!hasStorage_ || first < 0 || first >= count_) {
         return;
     }
@@ -514,6 +614,8 @@ void CsvColumn::shiftUp(int first, int count) {
 }
 
 void CsvColumn::copyValue(int line, const CsvColumn& fromColumn, int fromLine) {
+    settleTexts();
+    fromColumn.settleTexts();
     if (!hasStorage_) {
         reportError(String::format(csv_texts::kCopyBadType, static_cast<int>(type_)));
         return;
@@ -575,6 +677,7 @@ void CsvColumn::copyValue(int line, const CsvColumn& fromColumn, int fromLine) {
 }
 
 CsvColumn* CsvColumn::clone() const {
+    settleTexts();
     CsvColumn* copy = new CsvColumn(type_, 0, keywordFlag_);
     copy->hasStorage_ = hasStorage_;
     copy->texts_ = texts_;

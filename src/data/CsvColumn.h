@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cfloat>
 #include <climits>
 #include <cstdint>
+#include <memory>
 
 #include "core/Array.h"
 #include "core/String.h"
@@ -37,6 +39,7 @@ constexpr float kCsvEmptyFloat = FLT_MAX;
 class CsvColumn {
 public:
     CsvColumn(CsvColumnType type, int capacity, uint8_t keywordFlag = 0);
+    ~CsvColumn();
     CsvColumn(const CsvColumn&) = delete;
     CsvColumn& operator=(const CsvColumn&) = delete;
 
@@ -61,6 +64,12 @@ public:
     // appended instead, so that the column keeps one value per line.
     void appendText(const String& text);
     void appendText(String&& text);
+    // Appends a text given as bytes (a cell of a file being read). A column being filled (from reserve, or
+    // from its first long text on) keeps its texts in one byte buffer; they become Strings when the
+    // column's texts are first read or changed: a file's cells cost no heap block each, and columns nobody
+    // reads (most languages of a text file) never make their Strings. Reading stays safe from several
+    // threads.
+    void appendTextBytes(const char* bytes, int length);
     void appendInt(int32_t value);
     void appendBool(bool value);
     void appendFloat(float value);
@@ -112,6 +121,15 @@ private:
     bool checkLine(int line) const;                          // reports a line outside the values
     bool checkSetLine(int line, CsvColumnType valueType);     // line <= count and the right type
     void changed() { ++version_; }
+    // Turns the texts kept as bytes into Strings (before any use of texts_ but an append).
+    void settleTexts() const {
+        if (hasDeferredTexts_.load(std::memory_order_acquire)) {
+            makeDeferredTexts();
+        }
+    }
+    void makeDeferredTexts() const;
+    void deferText(const char* bytes, int length);
+    struct DeferredTexts;
 
     CsvColumnType type_;
     bool hasStorage_ = true;
@@ -119,7 +137,9 @@ private:
     uint32_t version_ = 0;
     int count_ = 0;
     const CsvTable* owner_ = nullptr;
-    Array<String> texts_;
+    mutable Array<String> texts_; // lines [0, texts_.count()); the later ones are in deferred_
+    mutable std::unique_ptr<DeferredTexts> deferred_;
+    mutable std::atomic<bool> hasDeferredTexts_{false};
     Array<int32_t> ints_;
     Array<uint8_t> bools_;
     Array<float> floats_;

@@ -512,7 +512,7 @@ void CsvTable::appendConverted(CsvColumn& values, const char* text, int length, 
         }
         break;
     default:
-        values.appendText(String::fromBytes(text, length, -1));
+        values.appendTextBytes(text, length);
         break;
     }
 }

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/CsvColumn.h"
+
+namespace ql {
+namespace {
+
+// Texts appended as bytes read back exactly like texts appended as Strings, whatever happens to the column
+// first. Each case builds the same lines both ways (long texts, short inline ones, empty lines and String
+// appends mixed), applies one operation to both, and compares every line and the column as a whole.
+const char* const kLines[] = {"a text long enough for the heap", "short", "", "another fairly long text #2",
+                              "Gr\xC3\xA9goire \xE6\x9D\x8E\xE5\x9B\x9B and more", "12345678", "1234567"};
+constexpr int kLineCount = static_cast<int>(std::size(kLines));
+
+void build(CsvColumn& column, bool asBytes) {
+    for (int i = 0; i < kLineCount; ++i) {
+        const std::string text = kLines[i];
+        if (text.empty()) {
+            column.appendEmpty();
+        } else if (asBytes && i != 3) { // line 3 always comes as a String, between byte-appended ones
+            column.appendTextBytes(text.data(), static_cast<int>(text.size()));
+        } else {
+            column.appendText(String(text.c_str()));
+        }
+    }
+}
+
+TEST(CsvColumnTextBytesTest, ReadsAndEditsMatchStringAppends) {
+    struct Case {
+        const char* name;
+        std::function<void(CsvColumn&)> apply;
+    };
+    const Case cases[] = {
+        {"read only", [](CsvColumn&) {}},
+        {"append after", [](CsvColumn& c) { c.appendTextBytes("appended after the others", 25); }},
+        {"set", [](CsvColumn& c) { c.setText(0, String("replaced")); }},
+        {"insert", [](CsvColumn& c) { c.insertText(1, String("inserted text of some length")); }},
+        {"insert empty", [](CsvColumn& c) { c.insertEmpty(0); }},
+        {"remove", [](CsvColumn& c) { c.removeAt(0); }},
+        {"remove range", [](CsvColumn& c) { c.removeRange(1, 3); }},
+        {"shift up", [](CsvColumn& c) { c.shiftUp(0, 4); }},
+        {"set empty", [](CsvColumn& c) { c.setEmpty(4); }},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        CsvColumn bytes(CsvColumnType::Text, 4);
+        CsvColumn strings(CsvColumnType::Text, 4);
+        build(bytes, true);
+        build(strings, false);
+        testCase.apply(bytes);
+        testCase.apply(strings);
+        ASSERT_EQ(bytes.getValueCount(), strings.getValueCount());
+        for (int line = 0; line < strings.getValueCount(); ++line) {
+            EXPECT_EQ(bytes.getText(line), strings.getText(line)) << "line " << line;
+            EXPECT_EQ(bytes.getText(line).length(), strings.getText(line).length()) << "line " << line;
+            EXPECT_EQ(bytes.isEmptyAt(line), strings.isEmptyAt(line)) << "line " << line;
+        }
+        EXPECT_EQ(bytes.countValues(0, bytes.getValueCount()), strings.countValues(0, strings.getValueCount()));
+    }
+}
+
+// Whole-column operations on a column whose texts were never read, on either side.
+TEST(CsvColumnTextBytesTest, CompareCloneAndCopyBeforeAnyRead) {
+    CsvColumn bytes(CsvColumnType::Text, 0);
+    CsvColumn strings(CsvColumnType::Text, 0);
+    build(bytes, true);
+    build(strings, false);
+    EXPECT_TRUE(strings.equals(bytes));
+
+    CsvColumn other(CsvColumnType::Text, 0);
+    build(other, true);
+    EXPECT_TRUE(bytes.equals(other));
+    std::unique_ptr<CsvColumn> copy(other.clone());
+    EXPECT_TRUE(copy->equals(strings));
+
+    CsvColumn target(CsvColumnType::Text, 0);
+    target.appendText(String("x"));
+    CsvColumn source(CsvColumnType::Text, 0);
+    build(source, true);
+    target.copyValue(0, source, 4);
+    EXPECT_EQ(target.getText(0), String(kLines[4]));
+}
+
+// A column of another type refuses the text as appendText does and keeps one value per line.
+TEST(CsvColumnTextBytesTest, OtherTypesAppendAnEmptyValue) {
+    CsvColumn ints(CsvColumnType::Int, 0);
+    ints.appendTextBytes("a long text for an int column", 29);
+    ASSERT_EQ(ints.getValueCount(), 1);
+    EXPECT_TRUE(ints.isEmptyAt(0));
+}
+
+// Many threads reading a column whose texts are still bytes all see the same Strings.
+TEST(CsvColumnTextBytesTest, ConcurrentFirstReadsAgree) {
+    for (int round = 0; round < 20; ++round) {
+        CsvColumn column(CsvColumnType::Text, 0);
+        for (int i = 0; i < 200; ++i) {
+            const std::string text = "text number " + std::to_string(i) + " of the column";
+            column.appendTextBytes(text.data(), static_cast<int>(text.size()));
+        }
+        std::vector<std::thread> readers;
+        std::vector<int> mismatches(4, 0);
+        for (int t = 0; t < 4; ++t) {
+            readers.emplace_back([&column, &mismatches, t] {
+                for (int i = 199; i >= 0; --i) {
+                    const std::string expected = "text number " + std::to_string(i) + " of the column";
+                    mismatches[static_cast<size_t>(t)] += column.getText(i) == String(expected.c_str()) ? 0 : 1;
+                }
+            });
+        }
+        for (std::thread& reader : readers) {
+            reader.join();
+        }
+        for (int count : mismatches) {
+            EXPECT_EQ(count, 0);
+        }
+    }
+}
+
+} // namespace
+} // namespace ql
