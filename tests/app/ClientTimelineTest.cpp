@@ -191,10 +191,10 @@ TEST_F(ClientTimelineTest, AddCommandRefusesEverythingUntilTheHomeIsReady) {
     cases.emplace_back("unknown type", std::make_unique<MarkerCommand<976>>());
     cases.emplace_back("client command", MarkerCommand<kClientCommandType>::create());
     cases.emplace_back("server command", MarkerCommand<kServerCommandType>::create());
-    for (auto& [name, command] : cases) {
+    for (auto& entry : cases) {
         bool added = true;
-        test::errorsDuring([&] { added = mode.addCommand(std::move(command)); });
-        EXPECT_FALSE(added) << name;
+        test::errorsDuring([&] { added = mode.addCommand(std::move(entry.second)); });
+        EXPECT_FALSE(added) << entry.first;
     }
     EXPECT_FALSE(mode.isReady());
     EXPECT_EQ(mode.pendingCount(), 0u);
