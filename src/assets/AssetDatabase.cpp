@@ -480,6 +480,12 @@ bool scanMetaFile(AssetDatabase& database, const std::shared_ptr<AssetNode>& roo
     meta->sourcePath = sourcePath;
     std::lock_guard<std::mutex> lock(database.treeLock());
     std::shared_ptr<AssetNode> node = root->createPath(treePath);
+    if (node->meta() != nullptr && node->filePath() != sourcePath && treePath != relative) {
+        // Two source files with one stem ("main.json", "main.qc"): the later keeps its extension, so that
+        // neither record replaces the other. References go by id and do not depend on which one it is.
+        debugLog(("Asset path " + treePath + " taken; " + sourcePath + " keeps its extension").c_str());
+        node = root->createPath(relative);
+    }
     node->setFilePath(sourcePath);
     node->setMeta(meta);
     database.registerNode(*node); // the source's root may not be mounted yet

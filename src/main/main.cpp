@@ -13,6 +13,7 @@
 #include "data/ResourceRegistry.h"
 #include "data/StartupChecks.h"
 #include "data/TextTable.h"
+#include "main/AssetScan.h"
 #include "main/CheckData.h"
 #include "main/CheckMap.h"
 #include "main/HomeDataSummary.h"
@@ -33,7 +34,7 @@ namespace {
 void printUsage() {
     std::printf("usage: client [--content DIR] [--data DIR] [--check-data [DIR]] [--check-map FILE [MODE]]\n"
                 "              [--home-data FILE]"
-                " [--frames N [--dt S]] [--version] [--help]\n"
+                " [--frames N [--dt S]] [--scan-assets [DIR]] [--version] [--help]\n"
                 "  --content DIR   the content folder (default: $QL_CONTENT_DIR, else ./content)\n"
                 "  --data DIR      the data set whose tables are loaded (default: the content folder)\n"
                 "  --check-data [DIR]  checks the data set in DIR (default: the --data folder, else the\n"
@@ -41,6 +42,8 @@ void printUsage() {
                 "  --check-map FILE [MODE]  checks an arena map text for a game mode (default 0) with the tile\n"
                 "                  kinds of the --data folder, prints the result code and the repaired text\n"
                 "  --home-data FILE  reads a saved home data body with the loaded data and prints a summary\n"
+                "  --scan-assets [DIR]  scans the asset meta files of DIR (default: the content folder) into the\n"
+                "                  asset database on the worker pool and prints the counts\n"
                 "  --frames N      runs the game's frame loop for N frames on the null render device and prints\n"
                 "                  one line of what ran; with --dt S every frame advances the game by S seconds\n"
                 "                  (as fast as it runs), else frames are paced in real time at the frame rate\n"
@@ -135,6 +138,8 @@ int main(int argc, char** argv) {
     std::string mapFile;
     int mapMode = 0;
     bool checkData = false;
+    bool scanAssets = false;
+    std::string scanDir;
     long frames = -1;
     double frameStep = 0.0;
     if (const char* env = std::getenv("QL_CONTENT_DIR"); env && *env) contentDir = env;
@@ -196,6 +201,13 @@ int main(int argc, char** argv) {
             }
             continue;
         }
+        if (!std::strcmp(argv[i], "--scan-assets")) {
+            scanAssets = true;
+            if (i + 1 < argc && argv[i + 1][0] != '-') {
+                scanDir = argv[++i];
+            }
+            continue;
+        }
         if (!std::strcmp(argv[i], "--content") && i + 1 < argc) {
             contentDir = argv[++i];
             continue;
@@ -214,6 +226,9 @@ int main(int argc, char** argv) {
     }
     if (!mapFile.empty()) {
         return runCheckMap(mapFile, mapMode, dataDir);
+    }
+    if (scanAssets) {
+        return ql::runScanAssets(!scanDir.empty() ? scanDir : contentDir);
     }
     if (checkData) {
         return runCheckData(!checkDir.empty() ? checkDir : !dataDir.empty() ? dataDir : contentDir);

@@ -240,6 +240,27 @@ TEST(AssetDatabaseTest, ReferenceWalkEndsOnCycles) {
     EXPECT_EQ(db.referenceClosure(AssetId{}).size(), 0u);
 }
 
+TEST(AssetDatabaseTest, SourcesSharingAStemKeepBothRecords) {
+    registerBuiltInAssetKinds();
+    TempFolder folder;
+    const AssetId json = derivedAssetId(1, "ui/main.json");
+    const AssetId script = derivedAssetId(1, "ui/main.qc");
+    folder.write("ui/main.json.meta", metaText(json, "FileAsset"));
+    folder.write("ui/main.qc.meta", metaText(script, "FileAsset"));
+    AssetDatabase db;
+    AssetSource source(db, folder.path());
+    EXPECT_EQ(source.ensureScanned(2).assets, 2);
+    AssetNode* a = db.findById(json);
+    AssetNode* b = db.findById(script);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->meta()->id, json);
+    EXPECT_EQ(b->meta()->id, script);
+    AssetLoadQueue queue;
+    queue.addAll(source.loadQueue());
+    EXPECT_EQ(queue.loadAll(), 2);
+}
+
 TEST(AssetDatabaseTest, GeneratedMetaFilesScanBackToDerivedIds) {
     registerBuiltInAssetKinds();
     TempFolder folder;
