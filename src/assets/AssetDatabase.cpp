@@ -248,6 +248,10 @@ void AssetNode::sortChildrenCaseInsensitive() {
               [](const auto& a, const auto& b) { return lessCaseInsensitive(a.first, b.first); });
 }
 
+void AssetNode::sortChildrenByName() {
+    std::sort(children_.begin(), children_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
 void AssetNode::setObject(const std::shared_ptr<AssetObject>& object) {
     object_ = object;
     if (object_ != nullptr) {

@@ -77,6 +77,7 @@ public:
     std::string path() const;
     void dropCachedPaths();
     void sortChildrenCaseInsensitive();
+    void sortChildrenByName(); // byte-wise
 
     const std::shared_ptr<AssetObject>& object() const { return object_; }
     void setObject(const std::shared_ptr<AssetObject>& object);

@@ -1,6 +1,7 @@
 #include "assets/AssetType.h"
 
 #include "assets/AssetDatabase.h"
+#include "assets/ClipExportTable.h"
 
 namespace ql {
 
@@ -173,7 +174,7 @@ void registerBuiltInAssetKinds() {
         for (const char* extension : {".png", ".jpg", ".ktx", ".pvr"}) {
             registry.registerImporter(extension, assetkinds::textureAsset(), texture);
         }
-        registry.registerImporter(".clip", assetkinds::clipAsset(), std::make_shared<AssetImporter>(assetkinds::clipAsset()));
+        registry.registerImporter(".clip", assetkinds::clipAsset(), std::make_shared<ClipImporter>());
         registry.registerImporter(".collection", assetkinds::collection(),
                                   std::make_shared<AssetImporter>(assetkinds::collection()));
     });
