@@ -24,6 +24,14 @@ namespace ql {
 class AssetNode;
 class AssetDatabase;
 
+// A loaded runtime resource of an asset (a texture, a program); the generation rises whenever its content
+// is replaced in place (a reload).
+class AssetResource {
+public:
+    virtual ~AssetResource() = default;
+    int generation = 0;
+};
+
 // The object an asset node holds. Kinds that refer to other assets list their references.
 class AssetObject {
 public:
@@ -38,6 +46,8 @@ public:
     virtual void onLoaded() {}
     // The ids this object refers to (empty for kinds without references).
     virtual std::vector<AssetId> references() const { return {}; }
+    // The loaded runtime resource; null for kinds without one or while not loaded.
+    virtual std::shared_ptr<AssetResource> resource() { return nullptr; }
 
 private:
     AssetType kind_;
