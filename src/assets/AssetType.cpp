@@ -1,5 +1,6 @@
 #include "assets/AssetType.h"
 
+#include "assets/AssetCollection.h"
 #include "assets/AssetDatabase.h"
 #include "assets/ClipExportTable.h"
 
@@ -175,8 +176,7 @@ void registerBuiltInAssetKinds() {
             registry.registerImporter(extension, assetkinds::textureAsset(), texture);
         }
         registry.registerImporter(".clip", assetkinds::clipAsset(), std::make_shared<ClipImporter>());
-        registry.registerImporter(".collection", assetkinds::collection(),
-                                  std::make_shared<AssetImporter>(assetkinds::collection()));
+        registry.registerImporter(".collection", assetkinds::collection(), std::make_shared<CollectionImporter>());
     });
 }
 
