@@ -1,4 +1,4 @@
-// Reads the input as an asset meta file and as a clip file's export table. A meta record that reads must
+// Reads the input as an asset meta file, a collection file and a clip file's export table. A meta record that reads must
 // write a text that reads back to the same record (an id hash is kept only beside an id); a clip table never yields more exports than it has
 // bytes.
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "assets/AssetCollection.h"
 #include "assets/AssetMeta.h"
 #include "assets/ClipExportTable.h"
 
@@ -32,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<ClipExport> exports;
     std::string error;
     if (readClipExportTable(data, size, exports, error) && exports.size() > size) {
+        std::abort();
+    }
+    std::vector<SubAssetEntry> items;
+    if (readCollectionItems(reinterpret_cast<const char*>(data), size, "fuzz", items) && items.size() > size) {
         std::abort();
     }
     return 0;
