@@ -549,7 +549,23 @@ const AssetScanResult& AssetSource::ensureScanned(int threads) {
     return result_;
 }
 
+const AssetScanResult& AssetSource::ensureScanned(WorkerPool& pool) {
+    if (!scanned_) {
+        result_ = scan(&pool);
+        scanned_ = true;
+    }
+    return result_;
+}
+
 AssetScanResult AssetSource::scan(int threads) {
+    if (threads <= 0) {
+        return scan(nullptr);
+    }
+    WorkerPool pool(threads, "asset-scan");
+    return scan(&pool);
+}
+
+AssetScanResult AssetSource::scan(WorkerPool* pool) {
     AssetScanResult result;
     std::vector<std::string> metaPaths;
     for (const std::string& listed : listFilesRecursive(folderPath_)) {
@@ -564,19 +580,19 @@ AssetScanResult AssetSource::scan(int threads) {
             failures.fetch_add(1);
         }
     };
-    if (threads <= 0 || metaPaths.size() < 2) {
+    const int threads = pool != nullptr ? std::max(1, pool->threadCount()) : 0;
+    if (pool == nullptr || pool->threadCount() <= 0 || metaPaths.size() < 2) {
         for (const std::string& path : metaPaths) {
             scanOne(path);
         }
     } else {
-        WorkerPool pool(threads, "asset-scan");
         std::mutex doneLock;
         std::condition_variable doneSignal;
         size_t done = 0;
         // One task per slice of files keeps the queue short; the tree insertion is the only locked step.
         const size_t slices = std::min(metaPaths.size(), static_cast<size_t>(threads) * 8);
         for (size_t s = 0; s < slices; ++s) {
-            pool.post([&, s] {
+            pool->post([&, s] {
                 for (size_t i = s; i < metaPaths.size(); i += slices) {
                     scanOne(metaPaths[i]);
                 }

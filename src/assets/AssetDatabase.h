@@ -23,6 +23,7 @@ namespace ql {
 
 class AssetNode;
 class AssetDatabase;
+class WorkerPool;
 
 // A loaded runtime resource of an asset (a texture, a program); the generation rises whenever its content
 // is replaced in place (a reload).
@@ -192,9 +193,12 @@ class AssetSource {
 public:
     AssetSource(AssetDatabase& database, std::string folderPath);
 
-    // Scans the folder's meta files once (on the pool when threads > 0, on this thread otherwise).
+    // Scans the folder's meta files once (on a pool of that many threads when threads > 0, on this thread
+    // otherwise), or on the given pool (never from one of that pool's own threads: the call waits for them).
     const AssetScanResult& ensureScanned(int threads);
+    const AssetScanResult& ensureScanned(WorkerPool& pool);
     AssetScanResult scan(int threads);
+    AssetScanResult scan(WorkerPool* pool);
     // Mounts the source's root below the database's root at path (its last piece names the root).
     void mountAt(const std::string& path);
     const std::shared_ptr<AssetNode>& root() const { return root_; }

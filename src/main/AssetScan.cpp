@@ -17,7 +17,7 @@ int runScanAssets(const std::string& folder) {
     setAssetPathResolver(&resolver);
     AssetSource source(database, folder);
     const auto start = std::chrono::steady_clock::now();
-    const AssetScanResult& result = source.ensureScanned(WorkerPool::getInstance()->threadCount());
+    const AssetScanResult& result = source.ensureScanned(*WorkerPool::getInstance());
     source.mountAt("content");
     AssetLoadQueue queue;
     queue.addAll(source.loadQueue());

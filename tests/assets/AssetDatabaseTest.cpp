@@ -6,6 +6,7 @@
 #include <string>
 
 #include "assets/AssetDatabase.h"
+#include "core/Task.h"
 
 namespace ql {
 namespace {
@@ -161,10 +162,11 @@ TEST(AssetDatabaseTest, ScansFixtureFolderOnThePoolAndOnOneThreadAlike) {
     folder.write("apple.bin.meta", metaText(derivedAssetId(1, "a"), "FileAsset"));
     folder.write("broken.bin.meta", "{ not json");
     folder.write("ui/button.png", "not read by the scan");
-    for (int threads : {0, 3}) {
+    WorkerPool shared(2, "test-pool");
+    for (int threads : {0, 3, -1}) { // -1: the shared pool
         AssetDatabase db;
         AssetSource source(db, folder.path());
-        const AssetScanResult& result = source.ensureScanned(threads);
+        const AssetScanResult& result = threads >= 0 ? source.ensureScanned(threads) : source.ensureScanned(shared);
         EXPECT_EQ(result.metaFiles, 5) << threads;
         EXPECT_EQ(result.failures, 1) << threads;
         EXPECT_EQ(db.registeredCount(), 4u) << threads;
@@ -181,7 +183,7 @@ TEST(AssetDatabaseTest, ScansFixtureFolderOnThePoolAndOnOneThreadAlike) {
         }
         EXPECT_EQ(order, (std::vector<std::string>{"apple", "clips", "ui", "Zebra"})) << threads;
         // The second call does not scan again.
-        EXPECT_EQ(&source.ensureScanned(threads), &result);
+        EXPECT_EQ(&source.ensureScanned(1), &result);
 
         AssetLoadQueue queue;
         queue.addAll(source.loadQueue());
