@@ -311,6 +311,10 @@ void AssetDatabase::registerNode(AssetNode& node) {
     auto [it, inserted] = nodesById_.emplace(node.meta()->id, &node);
     if (inserted) {
         changed_ = true;
+        kindCache_.clear();
+        for (IAssetDatabaseListener* listener : listeners_) {
+            listener->nodeAdded(node);
+        }
         return;
     }
     if (it->second != &node) {
@@ -329,7 +333,105 @@ void AssetDatabase::unregisterNode(AssetNode& node) {
     if (it != nodesById_.end() && it->second == &node) {
         nodesById_.erase(it);
         changed_ = true;
+        kindCache_.clear();
+        for (IAssetDatabaseListener* listener : listeners_) {
+            listener->nodeRemoved(node);
+        }
     }
+}
+
+void AssetDatabase::addListener(IAssetDatabaseListener* listener) {
+    std::lock_guard<std::recursive_mutex> lock(mapLock_);
+    if (listener != nullptr) {
+        listeners_.insert(listener);
+    }
+}
+
+void AssetDatabase::removeListener(IAssetDatabaseListener* listener) {
+    std::lock_guard<std::recursive_mutex> lock(mapLock_);
+    listeners_.erase(listener);
+}
+
+std::shared_ptr<const std::vector<std::shared_ptr<AssetNode>>> AssetDatabase::nodesOfKind(const AssetType& kind) {
+    std::lock_guard<std::recursive_mutex> lock(mapLock_);
+    auto it = kindCache_.find(kind.nameHash);
+    if (it != kindCache_.end()) {
+        return it->second;
+    }
+    auto list = std::make_shared<std::vector<std::shared_ptr<AssetNode>>>();
+    forEach([&](const std::shared_ptr<AssetNode>& node) {
+        if (node->isOfKind(kind)) {
+            list->push_back(node);
+        }
+        return true;
+    });
+    kindCache_[kind.nameHash] = list;
+    return list;
+}
+
+AssetMeta* AssetDatabase::metaById(const AssetId& id) const {
+    AssetNode* node = findById(id);
+    return node != nullptr ? node->meta().get() : nullptr;
+}
+
+std::shared_ptr<AssetNode> AssetDatabase::lockByIdHash(int32_t idHash) {
+    AssetNode* node = findByIdHash(idHash);
+    return node != nullptr ? node->shared_from_this() : nullptr;
+}
+
+AssetObject* AssetDatabase::objectByIdHash(int32_t idHash) {
+    AssetNode* node = findByIdHash(idHash);
+    return node != nullptr ? node->object().get() : nullptr;
+}
+
+AssetMeta* AssetDatabase::metaByIdHash(int32_t idHash) {
+    AssetNode* node = findByIdHash(idHash);
+    return node != nullptr ? node->meta().get() : nullptr;
+}
+
+std::shared_ptr<AssetNode> AssetDatabase::findTyped(const std::string& path, const AssetType& kind) {
+    std::shared_ptr<AssetNode> node = findPath(path);
+    return node != nullptr && node->isOfKind(kind) ? node : nullptr;
+}
+
+AssetObject* AssetDatabase::objectAt(const std::string& path, const AssetType& kind) {
+    std::shared_ptr<AssetNode> node = findTyped(path, kind);
+    return node != nullptr ? node->object().get() : nullptr;
+}
+
+std::shared_ptr<AssetNode> AssetDatabase::createFolder(const std::string& path) {
+    std::shared_ptr<AssetNode> node = root_->createPath(path);
+    node->setMeta(std::make_shared<AssetMeta>());
+    return node;
+}
+
+std::shared_ptr<AssetNode> AssetDatabase::createTyped(const std::string& path, const AssetType& kind, const AssetId& id) {
+    std::shared_ptr<AssetNode> node = root_->createPath(path);
+    node->setMeta(newAssetMeta(kind, id.isNull() ? makeAssetId(kind, node->path(), true) : id));
+    std::shared_ptr<AssetObject> object = AssetTypeRegistry::instance().createObject(kind);
+    if (object == nullptr) {
+        reportError(("Asset kind without factory: " + kind.name).c_str(), true);
+    }
+    node->setObject(object);
+    return node;
+}
+
+std::shared_ptr<AssetNode> AssetDatabase::createWith(const std::string& path, const std::shared_ptr<AssetObject>& object,
+                                                     const std::shared_ptr<AssetMeta>& meta) {
+    std::shared_ptr<AssetNode> node = root_->createPath(path);
+    node->setMeta(meta);
+    node->setObject(object);
+    return node;
+}
+
+bool AssetDatabase::removeAtPath(const std::string& path, bool unregister) {
+    std::shared_ptr<AssetNode> node = findPath(path);
+    std::shared_ptr<AssetNode> parent = node != nullptr ? node->parent() : nullptr;
+    if (parent == nullptr) {
+        return false;
+    }
+    parent->removeChild(node->name(), unregister);
+    return true;
 }
 
 AssetNode* AssetDatabase::findById(const AssetId& id) const {
@@ -642,6 +744,23 @@ int AssetLoadQueue::loadAll(bool force) {
         ++loaded;
     }
     return loaded;
+}
+
+AssetId assetRefFromText(const std::string& text) {
+    std::string path = text;
+    if (path.rfind("content:", 0) == 0) {
+        path.erase(0, 8);
+    }
+    if (const size_t hash = path.find('#'); hash != std::string::npos) {
+        path.erase(hash);
+    }
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        path.erase(dot);
+    }
+    std::shared_ptr<AssetNode> node = AssetDatabase::instance().findPath(path);
+    return node != nullptr && node->meta() != nullptr ? node->meta()->id : AssetId{};
 }
 
 std::string cutNameAtCharacter(const std::string& name, size_t maxBytes) {

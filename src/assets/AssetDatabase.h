@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -119,6 +120,14 @@ private:
     AssetDatabase* database_ = nullptr;
 };
 
+// Told of every id registered with or unregistered from the database.
+class IAssetDatabaseListener {
+public:
+    virtual ~IAssetDatabaseListener() = default;
+    virtual void nodeAdded(AssetNode& node) = 0;
+    virtual void nodeRemoved(AssetNode& node) = 0;
+};
+
 class AssetDatabase {
 public:
     AssetDatabase();
@@ -139,7 +148,32 @@ public:
     bool hasId(const AssetId& id) const { return findById(id) != nullptr; }
     AssetObject* objectById(const AssetId& id) const;
     std::shared_ptr<AssetNode> findPath(const std::string& path) { return root_->findPath(path); }
+    bool hasPath(const std::string& path) { return findPath(path) != nullptr; }
+    // The node at path when it is of the kind (or a kind derived from it), else null.
+    std::shared_ptr<AssetNode> findTyped(const std::string& path, const AssetType& kind);
+    AssetObject* objectAt(const std::string& path, const AssetType& kind);
+    // createPath, then an empty meta (no id, so nothing is registered).
+    std::shared_ptr<AssetNode> createFolder(const std::string& path);
+    // createPath, a meta of the kind with the id (derived from the kind and the node's path when null),
+    // and a new object from the kind's factory.
+    std::shared_ptr<AssetNode> createTyped(const std::string& path, const AssetType& kind, const AssetId& id = {});
+    std::shared_ptr<AssetNode> createWith(const std::string& path, const std::shared_ptr<AssetObject>& object,
+                                          const std::shared_ptr<AssetMeta>& meta);
+    // Removes the node at path from its parent; false when there is none.
+    bool removeAtPath(const std::string& path, bool unregister);
     AssetNode* findByIdHash(int32_t idHash);
+    std::shared_ptr<AssetNode> lockByIdHash(int32_t idHash);
+    AssetObject* objectByIdHash(int32_t idHash);
+    AssetMeta* metaByIdHash(int32_t idHash);
+    bool hasIdHash(int32_t idHash) { return findByIdHash(idHash) != nullptr; }
+    bool hasObjectByIdHash(int32_t idHash) { return objectByIdHash(idHash) != nullptr; }
+    AssetMeta* metaById(const AssetId& id) const;
+    bool hasObjectById(const AssetId& id) const { return objectById(id) != nullptr; }
+
+    void addListener(IAssetDatabaseListener* listener);
+    void removeListener(IAssetDatabaseListener* listener);
+    // Every node of the kind below the root, pre-order; cached until an id is registered or unregistered.
+    std::shared_ptr<const std::vector<std::shared_ptr<AssetNode>>> nodesOfKind(const AssetType& kind);
     size_t registeredCount() const;
 
     // The derived id of the kind and path; when a node already holds it, a random id (randomOnCollision)
@@ -166,6 +200,8 @@ private:
     std::unordered_map<AssetId, AssetNode*, AssetIdHasher> nodesById_;
     std::unordered_map<int32_t, AssetNode*> nodesByIdHash_;
     bool changed_ = true;
+    std::set<IAssetDatabaseListener*> listeners_;
+    std::map<uint32_t, std::shared_ptr<const std::vector<std::shared_ptr<AssetNode>>>> kindCache_;
     std::mutex treeLock_;
 };
 
@@ -226,6 +262,9 @@ public:
 private:
     std::vector<std::shared_ptr<AssetNode>> nodes_;
 };
+
+// The id a path text names in the process database ("content:" prefix, "#part" and extension dropped).
+AssetId assetRefFromText(const std::string& text);
 
 // Cuts a UTF-8 name to at most maxBytes bytes without splitting a character.
 std::string cutNameAtCharacter(const std::string& name, size_t maxBytes);

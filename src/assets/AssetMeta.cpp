@@ -56,6 +56,18 @@ void AssetMeta::setType(const AssetType& kind) {
     typeName = kind.name;
 }
 
+void AssetMeta::setSourcePath(const std::string& path) {
+    sourcePath.clear();
+    sourcePath.reserve(path.size());
+    for (char c : path) {
+        const char d = c == '\\' ? '/' : c;
+        if (d == '/' && !sourcePath.empty() && sourcePath.back() == '/') {
+            continue;
+        }
+        sourcePath.push_back(d);
+    }
+}
+
 bool AssetMeta::fromJsonText(const char* text, size_t length) {
     if (text == nullptr || length == 0) {
         return false;

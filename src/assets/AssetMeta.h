@@ -24,6 +24,8 @@ struct AssetMeta {
 
     void setId(const AssetId& newId);
     void setType(const AssetType& kind);
+    // Stores the path with '\\' turned to '/' and repeated '/' collapsed.
+    void setSourcePath(const std::string& path);
     // Reads the JSON object text. Malformed members take their defaults; false when the text is not a
     // JSON object at all (the record is then left as it was).
     bool fromJsonText(const char* text, size_t length);
@@ -32,6 +34,7 @@ struct AssetMeta {
 
 std::shared_ptr<AssetMeta> newAssetMeta(const AssetType& kind, const AssetId& id);
 std::shared_ptr<AssetMeta> newAssetMetaWithRandomId(const AssetType& kind);
+inline AssetId newRandomAssetId(const AssetType& kind) { return randomAssetId(kind.nameHash); }
 
 // The name of the meta file of a source file, and whether a path names a meta file.
 extern const char* const kAssetMetaSuffix;

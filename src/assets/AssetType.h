@@ -64,6 +64,10 @@ public:
     std::shared_ptr<AssetObject> createObject(const AssetType& type) const;
     const AssetType& findTypeByHash(uint32_t hash) const;
     const AssetType& findTypeByName(const char* name) const;
+    const AssetType* findTypeOrNull(uint32_t hash) const {
+        const AssetType& kind = findTypeByHash(hash);
+        return kind.isEmpty() ? nullptr : &kind;
+    }
     void registerImporter(const char* extension, const AssetType& type, std::shared_ptr<AssetImporter> importer);
     std::shared_ptr<AssetImporter> importerForType(const AssetType& type) const;
     std::shared_ptr<AssetImporter> importerForExtension(const std::string& extension) const;

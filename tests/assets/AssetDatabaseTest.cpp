@@ -301,3 +301,68 @@ TEST(AssetNameTest, NamesAreCutAtCharacterBoundaries) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+class CountingListener : public IAssetDatabaseListener {
+public:
+    void nodeAdded(AssetNode&) override { ++added; }
+    void nodeRemoved(AssetNode&) override { ++removed; }
+    int added = 0;
+    int removed = 0;
+};
+
+TEST(AssetDatabaseTest, TypedCreationLookupsListenersAndKindCache) {
+    registerBuiltInAssetKinds();
+    AssetDatabase db;
+    CountingListener listener;
+    db.addListener(&listener);
+    auto tex = db.createTyped("ui/icon", assetkinds::textureAsset());
+    auto clip = db.createTyped("anim/walk", assetkinds::clipAsset());
+    db.createFolder("empty/folder");
+    EXPECT_EQ(listener.added, 2);
+    EXPECT_EQ(tex->meta()->id, derivedAssetId(assetkinds::textureAsset().nameHash, "ui/icon"));
+    ASSERT_NE(tex->object(), nullptr);
+
+    struct Case {
+        const char* path;
+        const AssetType* kind;
+        bool found;
+    };
+    const Case cases[] = {{"ui/icon", &assetkinds::textureAsset(), true},
+                          {"ui/icon", &assetkinds::fileAsset(), true}, // a texture is a file asset
+                          {"anim/walk", &assetkinds::fileAsset(), false},
+                          {"empty/folder", &assetkinds::fileAsset(), false},
+                          {"ui/none", &assetkinds::fileAsset(), false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(db.findTyped(c.path, *c.kind) != nullptr, c.found) << c.path;
+        EXPECT_EQ(db.objectAt(c.path, *c.kind) != nullptr, c.found) << c.path;
+    }
+    const int32_t hash = tex->meta()->idHash;
+    EXPECT_TRUE(db.hasIdHash(hash));
+    EXPECT_TRUE(db.hasObjectByIdHash(hash));
+    EXPECT_EQ(db.metaByIdHash(hash), tex->meta().get());
+    EXPECT_EQ(db.lockByIdHash(hash), tex);
+    EXPECT_EQ(db.metaById(clip->meta()->id), clip->meta().get());
+
+    auto files = db.nodesOfKind(assetkinds::fileAsset());
+    EXPECT_EQ(files->size(), 1u);
+    EXPECT_EQ(db.nodesOfKind(assetkinds::fileAsset()), files); // cached
+    db.createTyped("ui/other", assetkinds::textureAsset());
+    EXPECT_EQ(db.nodesOfKind(assetkinds::fileAsset())->size(), 2u); // the registration emptied the cache
+
+    EXPECT_TRUE(db.removeAtPath("anim/walk", true));
+    EXPECT_FALSE(db.removeAtPath("anim/walk", true));
+    EXPECT_FALSE(db.hasId(clip->meta()->id));
+    EXPECT_FALSE(db.hasIdHash(clip->meta()->idHash));
+    EXPECT_EQ(listener.removed, 1);
+    db.removeListener(&listener);
+
+    AssetMeta meta;
+    meta.setSourcePath("a\\\\b//c/d");
+    EXPECT_EQ(meta.sourcePath, "a/b/c/d");
+}
+
+} // namespace
+} // namespace ql
