@@ -14,6 +14,7 @@
 #include "data/StartupChecks.h"
 #include "data/TextTable.h"
 #include "main/BattleRun.h"
+#include "main/AssetScan.h"
 #include "main/CheckData.h"
 #include "main/CheckMap.h"
 #include "main/HomeDataSummary.h"
@@ -39,6 +40,7 @@ void printUsage() {
                 "       client --offline --frames N [--dt S] [--device null|gl]\n"
                 "       client [--data DIR] [--check-data [DIR]] [--check-map FILE [MODE]] [--home-data FILE]\n"
                 "              [--version] [--help]\n"
+                "       client --scan-assets [DIR]\n"
                 "       client --battle [--mode N] [--map NAME] [--seed S] [--bots K] [--ticks T]\n"
                 "Without a data option the client is the game: it loads the content, connects to the server\n"
                 "(default 127.0.0.1:27100), logs in, enters the home and runs it until a bound is reached,\n"
@@ -56,6 +58,8 @@ void printUsage() {
                 "  --check-map FILE [MODE]  checks an arena map text for a game mode (default 0) with the tile\n"
                 "                  kinds of the --data folder, prints the result code and the repaired text\n"
                 "  --home-data FILE  reads a saved home data body with the loaded data and prints a summary\n"
+                "  --scan-assets [DIR]  scans the asset meta files of DIR (default: the content folder) into the\n"
+                "                  asset database on the worker pool and prints the counts\n"
                 "  --frames N      stops after N frames (frames run on the null render device)\n"
                 "  --dt S          every frame advances the game by S seconds; the game client paces frames at\n"
                 "                  S in real time (default 1/60), --offline runs them as fast as they run\n"
@@ -157,6 +161,8 @@ int main(int argc, char** argv) {
     std::string mapFile;
     int mapMode = 0;
     bool checkData = false;
+    bool scanAssets = false;
+    std::string scanDir;
     long frames = -1;
     double frameStep = 0.0;
     bool offline = false;
@@ -322,6 +328,13 @@ int main(int argc, char** argv) {
             }
             continue;
         }
+        if (!std::strcmp(argv[i], "--scan-assets")) {
+            scanAssets = true;
+            if (i + 1 < argc && argv[i + 1][0] != '-') {
+                scanDir = argv[++i];
+            }
+            continue;
+        }
         if (!std::strcmp(argv[i], "--content") && i + 1 < argc) {
             contentDir = argv[++i];
             continue;
@@ -346,6 +359,9 @@ int main(int argc, char** argv) {
     }
     if (!mapFile.empty()) {
         return runCheckMap(mapFile, mapMode, dataDir);
+    }
+    if (scanAssets) {
+        return ql::runScanAssets(!scanDir.empty() ? scanDir : contentDir);
     }
     if (checkData) {
         return runCheckData(!checkDir.empty() ? checkDir : !dataDir.empty() ? dataDir : contentDir);

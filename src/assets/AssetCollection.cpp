@@ -1,0 +1,151 @@
+#include "assets/AssetCollection.h"
+
+#include <cstdio>
+#include <unordered_set>
+
+#include "core/Log.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
+
+namespace ql {
+
+namespace {
+
+constexpr long kMaxCollectionBytes = 16L << 20;
+
+std::string stringOf(const JsonObject& object, const char* key) {
+    const JsonString* text = object.getString(key);
+    return text != nullptr && text->getValue() != nullptr ? std::string(text->getValue()->view()) : std::string();
+}
+
+} // namespace
+
+bool readCollectionItems(const char* text, size_t length, const std::string& path, std::vector<SubAssetEntry>& items) {
+    items.clear();
+    std::unique_ptr<JsonNode> document;
+    if (text != nullptr && length > 0) {
+        JsonQuietErrorsScope quiet;
+        document.reset(parseJsonBytes(text, length));
+    }
+    const JsonObject* root = document != nullptr ? document->asObject() : nullptr;
+    const JsonObject* list = root != nullptr ? root->getObject("items") : nullptr;
+    if (list == nullptr) {
+        reportError(("Asset collection without items: " + path).c_str(), true);
+        return false;
+    }
+    std::unordered_set<std::string> names;
+    for (int i = 0; i < list->size(); ++i) {
+        const std::string name(list->keyAt(i).view());
+        const JsonNode* value = list->childAt(i);
+        const JsonObject* item = value != nullptr ? value->asObject() : nullptr;
+        AssetId id;
+        if (item == nullptr || !parseAssetId(stringOf(*item, "id"), id) || id.isNull()) {
+            reportError(("Asset collection " + path + ": item " + name + " has no valid id").c_str(), true);
+            continue;
+        }
+        const std::string kindName = stringOf(*item, "type");
+        const AssetType& kind = AssetTypeRegistry::instance().findTypeByName(kindName.c_str());
+        std::shared_ptr<AssetObject> object = kind.isEmpty() ? nullptr : AssetTypeRegistry::instance().createObject(kind);
+        if (object == nullptr) {
+            reportError(("Asset collection " + path + ": item " + name + " has unknown kind " + kindName).c_str(), true);
+            continue;
+        }
+        if (!names.insert(name).second) {
+            reportError(("Asset collection " + path + ": item " + name + " given twice").c_str(), true);
+            continue;
+        }
+        if (auto* refs = dynamic_cast<AssetReferenceList*>(object.get())) {
+            const JsonObject* data = item->getObject("data");
+            const JsonArray* ids = data != nullptr ? data->getArray("refs") : nullptr;
+            for (int k = 0; ids != nullptr && k < ids->size(); ++k) {
+                const JsonString* idText = ids->getString(k);
+                if (idText != nullptr && idText->getValue() != nullptr) {
+                    refs->items.push_back(parseAssetId(idText->getValue()->view()));
+                }
+            }
+        }
+        items.push_back({name, id, &kind, std::move(object)});
+    }
+    return true;
+}
+
+int mergeSubAssets(AssetNode& node, std::vector<SubAssetEntry>& entries) {
+    AssetDatabase* db = node.database();
+    std::unordered_set<AssetNode*> merged;
+    for (SubAssetEntry& entry : entries) {
+        std::shared_ptr<AssetNode> existing = db != nullptr ? db->nodeById(entry.id) : nullptr;
+        if (existing != nullptr) {
+            if (existing->parent().get() != &node || existing->name() != entry.name) {
+                reportError(("Asset " + node.path() + "/" + entry.name + ": its id is held by " + existing->path()).c_str(),
+                            true);
+                continue;
+            }
+            if (existing->kind().nameHash != entry.kind->nameHash) {
+                reportError(("Asset " + existing->path() + " changed its kind; item skipped").c_str(), true);
+                continue;
+            }
+            // Reloaded: the node stays (references by id and holders of the node keep working).
+            existing->setObject(entry.object);
+            merged.insert(existing.get());
+            continue;
+        }
+        auto meta = newAssetMeta(*entry.kind, entry.id);
+        meta->sourcePath = node.filePath();
+        std::shared_ptr<AssetNode> child = node.findChild(entry.name);
+        if (child != nullptr) {
+            node.removeChild(entry.name, true); // the name now belongs to another id
+        }
+        child = std::make_shared<AssetNode>(entry.name, node.shared_from_this());
+        child->isSubAsset = true;
+        child->needsLoad = false;
+        node.addChild(child);
+        child->setMeta(meta);
+        child->setObject(entry.object);
+        merged.insert(child.get());
+    }
+    // Children of an earlier load that this load no longer declares go, ids included.
+    std::vector<std::string> stale;
+    for (const auto& [name, child] : node.children()) {
+        if (child->isSubAsset && merged.count(child.get()) == 0) {
+            stale.push_back(name);
+        }
+    }
+    for (const std::string& name : stale) {
+        node.removeChild(name, true);
+    }
+    return static_cast<int>(merged.size());
+}
+
+bool loadObjectCollection(AssetNode& node) {
+    node.needsLoad = false;
+    FILE* file = std::fopen(node.filePath().c_str(), "rb");
+    if (file == nullptr) {
+        reportError(("Cannot read asset collection " + node.filePath()).c_str(), true);
+        return false;
+    }
+    std::string text;
+    char buffer[8192];
+    size_t n = 0;
+    bool ok = true;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        if (text.size() + n > static_cast<size_t>(kMaxCollectionBytes)) {
+            ok = false;
+            break;
+        }
+        text.append(buffer, n);
+    }
+    std::fclose(file);
+    std::vector<SubAssetEntry> entries;
+    if (!ok || !readCollectionItems(text.data(), text.size(), node.filePath(), entries)) {
+        return false;
+    }
+    mergeSubAssets(node, entries);
+    return true;
+}
+
+void CollectionImporter::import(AssetNode& node) {
+    AssetImporter::import(node);
+    loadObjectCollection(node);
+}
+
+} // namespace ql

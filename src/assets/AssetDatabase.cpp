@@ -1,0 +1,777 @@
+#include "assets/AssetDatabase.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <unordered_set>
+
+#include "core/Log.h"
+#include "core/Task.h"
+#include "files/DirectoryListing.h"
+
+namespace ql {
+
+namespace {
+
+constexpr long kMaxMetaFileBytes = 1 << 20; // meta records are small; larger files are refused
+
+std::unique_ptr<AssetDatabase>& instanceHolder() {
+    static std::unique_ptr<AssetDatabase> holder;
+    return holder;
+}
+
+// "dir/name" pieces; every piece, empty ones included, names a child.
+std::vector<std::string> splitPath(const std::string& path) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (true) {
+        const size_t slash = path.find('/', start);
+        if (slash == std::string::npos) {
+            pieces.push_back(path.substr(start));
+            return pieces;
+        }
+        pieces.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+}
+
+std::string directoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string fileNameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string extensionOf(const std::string& path) {
+    const std::string name = fileNameOf(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string describeNode(const AssetNode& node) {
+    if (!node.filePath().empty()) {
+        return node.filePath();
+    }
+    std::string text = node.name();
+    for (auto parent = node.parent(); parent != nullptr; parent = parent->parent()) {
+        if (!parent->filePath().empty()) {
+            return parent->filePath() + ": " + text;
+        }
+        text = parent->name() + " -> " + text;
+    }
+    return text;
+}
+
+bool readSmallFile(const std::string& path, std::string& out) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    out.clear();
+    char buffer[4096];
+    size_t n = 0;
+    bool ok = true;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        if (out.size() + n > static_cast<size_t>(kMaxMetaFileBytes)) {
+            ok = false;
+            break;
+        }
+        out.append(buffer, n);
+    }
+    std::fclose(file);
+    return ok;
+}
+
+// listFilesRecursive gives paths that begin with the folder; the part below the folder.
+std::string relativeTo(const std::string& folder, const std::string& listed) {
+    if (listed.compare(0, folder.size(), folder) == 0) {
+        size_t start = folder.size();
+        while (start < listed.size() && listed[start] == '/') {
+            ++start;
+        }
+        return listed.substr(start);
+    }
+    return listed;
+}
+
+bool lessCaseInsensitive(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+        return lower(static_cast<unsigned char>(x)) < lower(static_cast<unsigned char>(y));
+    });
+}
+
+} // namespace
+
+AssetNode* AssetObject::node() const { return nodeLink_.lock().get(); }
+
+AssetNode::AssetNode(std::string name, const std::shared_ptr<AssetNode>& parent)
+    : parent_(parent), name_(std::move(name)) {}
+
+AssetNode::~AssetNode() = default;
+
+void AssetNode::setParent(const std::shared_ptr<AssetNode>& parent) {
+    parent_ = parent;
+    cachedPath_.reset();
+}
+
+AssetDatabase* AssetNode::database() const {
+    const AssetNode* node = this;
+    std::shared_ptr<AssetNode> keep;
+    while (node != nullptr) {
+        if (node->database_ != nullptr) {
+            return node->database_;
+        }
+        keep = node->parent();
+        node = keep.get();
+    }
+    return nullptr;
+}
+
+std::shared_ptr<AssetNode> AssetNode::findChild(const std::string& name) const {
+    auto it = childrenByName_.find(name);
+    return it != childrenByName_.end() ? it->second : nullptr;
+}
+
+std::shared_ptr<AssetNode> AssetNode::addChild(const std::shared_ptr<AssetNode>& child) {
+    if (child == nullptr || child.get() == this) {
+        return child;
+    }
+    auto existing = childrenByName_.find(child->name());
+    if (existing != childrenByName_.end()) {
+        if (existing->second == child) {
+            return child;
+        }
+        removeChild(child->name(), true);
+    }
+    child->setParent(shared_from_this());
+    childrenByName_[child->name()] = child;
+    children_.emplace_back(child->name(), child);
+    return child;
+}
+
+std::shared_ptr<AssetNode> AssetNode::insertChild(const std::shared_ptr<AssetNode>& child, int index) {
+    addChild(child);
+    if (child == nullptr || children_.empty()) {
+        return child;
+    }
+    const int last = static_cast<int>(children_.size()) - 1;
+    const int target = std::clamp(index, 0, last);
+    if (children_.back().second == child && target < last) {
+        std::rotate(children_.begin() + target, children_.end() - 1, children_.end());
+    }
+    return child;
+}
+
+void AssetNode::removeChild(const std::string& name, bool unregister) {
+    auto it = childrenByName_.find(name);
+    if (it == childrenByName_.end()) {
+        return;
+    }
+    std::shared_ptr<AssetNode> child = it->second;
+    childrenByName_.erase(it);
+    children_.erase(std::remove_if(children_.begin(), children_.end(),
+                                   [&](const auto& entry) { return entry.second == child; }),
+                    children_.end());
+    if (unregister) {
+        if (AssetDatabase* db = database()) {
+            db->unregisterNode(*child);
+        }
+    }
+    child->setParent(nullptr);
+}
+
+void AssetNode::removeFromParent() {
+    if (auto parent = this->parent()) {
+        parent->removeChild(name_, true);
+    }
+}
+
+std::shared_ptr<AssetNode> AssetNode::createPath(const std::string& path) {
+    std::shared_ptr<AssetNode> node = shared_from_this();
+    if (path.empty()) {
+        return node;
+    }
+    for (const std::string& piece : splitPath(path)) {
+        std::shared_ptr<AssetNode> child = node->findChild(piece);
+        if (child == nullptr) {
+            child = node->addChild(std::make_shared<AssetNode>(piece, node));
+        }
+        node = child;
+    }
+    return node;
+}
+
+std::shared_ptr<AssetNode> AssetNode::findPath(const std::string& path) {
+    std::shared_ptr<AssetNode> node = shared_from_this();
+    if (path.empty()) {
+        return node;
+    }
+    for (const std::string& piece : splitPath(path)) {
+        node = node->findChild(piece);
+        if (node == nullptr) {
+            return nullptr;
+        }
+    }
+    return node;
+}
+
+std::string AssetNode::path() const {
+    if (cachedPath_) {
+        return *cachedPath_;
+    }
+    std::string result;
+    auto parent = this->parent();
+    if (parent != nullptr) {
+        const std::string parentPath = parent->path();
+        result = parentPath.empty() ? name_ : parentPath + "/" + name_;
+    } else {
+        result = name_;
+    }
+    cachedPath_ = result;
+    return result;
+}
+
+void AssetNode::dropCachedPaths() {
+    cachedPath_.reset();
+    for (auto& entry : children_) {
+        entry.second->dropCachedPaths();
+    }
+}
+
+void AssetNode::sortChildrenCaseInsensitive() {
+    std::sort(children_.begin(), children_.end(),
+              [](const auto& a, const auto& b) { return lessCaseInsensitive(a.first, b.first); });
+}
+
+void AssetNode::sortChildrenByName() {
+    std::sort(children_.begin(), children_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+void AssetNode::setObject(const std::shared_ptr<AssetObject>& object) {
+    object_ = object;
+    if (object_ != nullptr) {
+        object_->setNode(shared_from_this());
+        object_->onAttached();
+    }
+}
+
+void AssetNode::setMeta(const std::shared_ptr<AssetMeta>& meta) {
+    meta_ = meta;
+    if (meta_ != nullptr && !meta_->id.isNull()) {
+        if (AssetDatabase* db = database()) {
+            db->registerNode(*this);
+        }
+    }
+}
+
+std::vector<std::shared_ptr<AssetNode>> AssetNode::allOfKind(const AssetType& kind) {
+    std::vector<std::shared_ptr<AssetNode>> found;
+    std::vector<AssetNode*> stack{this};
+    while (!stack.empty()) {
+        AssetNode* node = stack.back();
+        stack.pop_back();
+        for (auto& entry : node->children_) {
+            if (entry.second->isOfKind(kind)) {
+                found.push_back(entry.second);
+            }
+            stack.push_back(entry.second.get());
+        }
+    }
+    return found;
+}
+
+AssetDatabase::AssetDatabase() : root_(std::make_shared<AssetNode>(std::string(), nullptr)) {
+    root_->setDatabase(this);
+    nodesById_.max_load_factor(1.0f);
+    nodesByIdHash_.max_load_factor(1.0f);
+}
+
+AssetDatabase::~AssetDatabase() { root_->setDatabase(nullptr); }
+
+AssetDatabase& AssetDatabase::instance() {
+    auto& holder = instanceHolder();
+    if (holder == nullptr) {
+        holder = std::make_unique<AssetDatabase>();
+    }
+    return *holder;
+}
+
+void AssetDatabase::destroyInstance() { instanceHolder().reset(); }
+
+void AssetDatabase::registerNode(AssetNode& node) {
+    if (node.meta() == nullptr || node.meta()->id.isNull()) {
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(mapLock_);
+    auto [it, inserted] = nodesById_.emplace(node.meta()->id, &node);
+    if (inserted) {
+        changed_ = true;
+        kindCache_.clear();
+        for (IAssetDatabaseListener* listener : listeners_) {
+            listener->nodeAdded(node);
+        }
+        return;
+    }
+    if (it->second != &node) {
+        reportError(("Asset id registered twice: " + describeNode(node) + " clashes with " + describeNode(*it->second))
+                        .c_str(),
+                    true);
+    }
+}
+
+void AssetDatabase::unregisterNode(AssetNode& node) {
+    if (node.meta() == nullptr || node.meta()->id.isNull()) {
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(mapLock_);
+    auto it = nodesById_.find(node.meta()->id);
+    if (it != nodesById_.end() && it->second == &node) {
+        nodesById_.erase(it);
+        changed_ = true;
+        kindCache_.clear();
+        for (IAssetDatabaseListener* listener : listeners_) {
+            listener->nodeRemoved(node);
+        }
+    }
+}
+
+void AssetDatabase::addListener(IAssetDatabaseListener* listener) {
+    std::lock_guard<std::recursive_mutex> lock(mapLock_);
+    if (listener != nullptr) {
+        listeners_.insert(listener);
+    }
+}
+
+void AssetDatabase::removeListener(IAssetDatabaseListener* listener) {
+    std::lock_guard<std::recursive_mutex> lock(mapLock_);
+    listeners_.erase(listener);
+}
+
+std::shared_ptr<const std::vector<std::shared_ptr<AssetNode>>> AssetDatabase::nodesOfKind(const AssetType& kind) {
+    std::lock_guard<std::recursive_mutex> lock(mapLock_);
+    auto it = kindCache_.find(kind.nameHash);
+    if (it != kindCache_.end()) {
+        return it->second;
+    }
+    auto list = std::make_shared<std::vector<std::shared_ptr<AssetNode>>>();
+    forEach([&](const std::shared_ptr<AssetNode>& node) {
+        if (node->isOfKind(kind)) {
+            list->push_back(node);
+        }
+        return true;
+    });
+    kindCache_[kind.nameHash] = list;
+    return list;
+}
+
+AssetMeta* AssetDatabase::metaById(const AssetId& id) const {
+    AssetNode* node = findById(id);
+    return node != nullptr ? node->meta().get() : nullptr;
+}
+
+std::shared_ptr<AssetNode> AssetDatabase::lockByIdHash(int32_t idHash) {
+    AssetNode* node = findByIdHash(idHash);
+    return node != nullptr ? node->shared_from_this() : nullptr;
+}
+
+AssetObject* AssetDatabase::objectByIdHash(int32_t idHash) {
+    AssetNode* node = findByIdHash(idHash);
+    return node != nullptr ? node->object().get() : nullptr;
+}
+
+AssetMeta* AssetDatabase::metaByIdHash(int32_t idHash) {
+    AssetNode* node = findByIdHash(idHash);
+    return node != nullptr ? node->meta().get() : nullptr;
+}
+
+std::shared_ptr<AssetNode> AssetDatabase::findTyped(const std::string& path, const AssetType& kind) {
+    std::shared_ptr<AssetNode> node = findPath(path);
+    return node != nullptr && node->isOfKind(kind) ? node : nullptr;
+}
+
+AssetObject* AssetDatabase::objectAt(const std::string& path, const AssetType& kind) {
+    std::shared_ptr<AssetNode> node = findTyped(path, kind);
+    return node != nullptr ? node->object().get() : nullptr;
+}
+
+std::shared_ptr<AssetNode> AssetDatabase::createFolder(const std::string& path) {
+    std::shared_ptr<AssetNode> node = root_->createPath(path);
+    node->setMeta(std::make_shared<AssetMeta>());
+    return node;
+}
+
+std::shared_ptr<AssetNode> AssetDatabase::createTyped(const std::string& path, const AssetType& kind, const AssetId& id) {
+    std::shared_ptr<AssetNode> node = root_->createPath(path);
+    node->setMeta(newAssetMeta(kind, id.isNull() ? makeAssetId(kind, node->path(), true) : id));
+    std::shared_ptr<AssetObject> object = AssetTypeRegistry::instance().createObject(kind);
+    if (object == nullptr) {
+        reportError(("Asset kind without factory: " + kind.name).c_str(), true);
+    }
+    node->setObject(object);
+    return node;
+}
+
+std::shared_ptr<AssetNode> AssetDatabase::createWith(const std::string& path, const std::shared_ptr<AssetObject>& object,
+                                                     const std::shared_ptr<AssetMeta>& meta) {
+    std::shared_ptr<AssetNode> node = root_->createPath(path);
+    node->setMeta(meta);
+    node->setObject(object);
+    return node;
+}
+
+bool AssetDatabase::removeAtPath(const std::string& path, bool unregister) {
+    std::shared_ptr<AssetNode> node = findPath(path);
+    std::shared_ptr<AssetNode> parent = node != nullptr ? node->parent() : nullptr;
+    if (parent == nullptr) {
+        return false;
+    }
+    parent->removeChild(node->name(), unregister);
+    return true;
+}
+
+AssetNode* AssetDatabase::findById(const AssetId& id) const {
+    if (id.isNull()) {
+        return nullptr;
+    }
+    std::lock_guard<std::recursive_mutex> lock(mapLock_);
+    auto it = nodesById_.find(id);
+    return it != nodesById_.end() ? it->second : nullptr;
+}
+
+std::shared_ptr<AssetNode> AssetDatabase::nodeById(const AssetId& id) const {
+    AssetNode* node = findById(id);
+    return node != nullptr ? node->shared_from_this() : nullptr;
+}
+
+AssetObject* AssetDatabase::objectById(const AssetId& id) const {
+    AssetNode* node = findById(id);
+    return node != nullptr ? node->object().get() : nullptr;
+}
+
+size_t AssetDatabase::registeredCount() const {
+    std::lock_guard<std::recursive_mutex> lock(mapLock_);
+    return nodesById_.size();
+}
+
+AssetNode* AssetDatabase::findByIdHash(int32_t idHash) {
+    std::lock_guard<std::recursive_mutex> lock(mapLock_);
+    if (changed_) {
+        nodesByIdHash_.clear();
+        for (const auto& [id, node] : nodesById_) {
+            auto [it, inserted] = nodesByIdHash_.emplace(node->meta()->idHash, node);
+            if (!inserted && it->second != node) {
+                reportError(("Asset id hash shared by " + formatAssetId(id) + " and " +
+                             formatAssetId(it->second->meta()->id))
+                                .c_str(),
+                            true);
+            }
+        }
+        changed_ = false;
+    }
+    auto it = nodesByIdHash_.find(idHash);
+    return it != nodesByIdHash_.end() ? it->second : nullptr;
+}
+
+AssetId AssetDatabase::makeAssetId(const AssetType& kind, const std::string& path, bool randomOnCollision) const {
+    const AssetId id = derivedAssetId(kind.nameHash, path);
+    if (findById(id) == nullptr) {
+        return id;
+    }
+    if (randomOnCollision) {
+        return randomAssetId(kind.nameHash);
+    }
+    debugLog(("Derived asset id already in use: " + kind.name + " " + path).c_str());
+    return id;
+}
+
+std::shared_ptr<AssetMeta> AssetDatabase::defaultAssetMeta(const std::string& path, const AssetType& kind) const {
+    return newAssetMeta(kind, makeAssetId(kind, path, true));
+}
+
+std::shared_ptr<AssetNode> AssetDatabase::moveNode(const std::string& oldPath, const std::string& newPath, int index) {
+    std::shared_ptr<AssetNode> node = root_->findPath(oldPath);
+    if (node == nullptr || node == root_) {
+        reportError(("No asset to move at " + oldPath).c_str(), true);
+        return nullptr;
+    }
+    if (auto parent = node->parent()) {
+        parent->removeChild(node->name(), false);
+    }
+    unregisterNode(*node);
+    node->setName(fileNameOf(newPath));
+    root_->createPath(directoryOf(newPath))->insertChild(node, index);
+    node->dropCachedPaths();
+    registerNode(*node);
+    return node;
+}
+
+void AssetDatabase::forEach(const std::function<bool(const std::shared_ptr<AssetNode>&)>& visitor) const {
+    std::vector<std::shared_ptr<AssetNode>> stack{root_};
+    while (!stack.empty()) {
+        std::shared_ptr<AssetNode> node = stack.back();
+        stack.pop_back();
+        if (!visitor(node)) {
+            return;
+        }
+        const auto& children = node->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            stack.push_back(it->second);
+        }
+    }
+}
+
+std::vector<AssetNode*> AssetDatabase::referenceClosure(const AssetId& start) const {
+    std::vector<AssetNode*> order;
+    std::unordered_set<AssetNode*> visited;
+    std::vector<AssetNode*> stack;
+    if (AssetNode* first = findById(start)) {
+        stack.push_back(first);
+    }
+    while (!stack.empty()) {
+        AssetNode* node = stack.back();
+        stack.pop_back();
+        if (!visited.insert(node).second) {
+            continue; // already reached: a cycle or a shared target
+        }
+        order.push_back(node);
+        if (node->object() == nullptr) {
+            continue;
+        }
+        std::vector<AssetId> refs = node->object()->references();
+        for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
+            AssetNode* target = findById(*it);
+            if (target != nullptr && visited.count(target) == 0) {
+                stack.push_back(target);
+            }
+        }
+    }
+    return order;
+}
+
+bool scanMetaFile(AssetDatabase& database, const std::shared_ptr<AssetNode>& root, const std::string& folderPath,
+                  const std::string& metaPath, std::vector<std::shared_ptr<AssetNode>>* queue) {
+    std::string text;
+    if (!readSmallFile(metaPath, text)) {
+        reportError(("Cannot read asset meta file " + metaPath).c_str(), true);
+        return false;
+    }
+    auto meta = std::make_shared<AssetMeta>();
+    if (!meta->fromJsonText(text.data(), text.size())) {
+        reportError(("Asset meta file is not a JSON object: " + metaPath).c_str(), true);
+        return false;
+    }
+    std::string sourcePath = metaPath.substr(0, metaPath.size() - std::char_traits<char>::length(kAssetMetaSuffix));
+    std::string relative = sourcePath;
+    if (relative.compare(0, folderPath.size(), folderPath) == 0) {
+        relative = relative.substr(folderPath.size());
+    }
+    while (!relative.empty() && relative.front() == '/') {
+        relative.erase(0, 1);
+    }
+    if (relative.empty()) {
+        reportError(("Asset meta file outside its folder: " + metaPath).c_str(), true);
+        return false;
+    }
+    // The tree path drops the file's extension: "ui/button.png" is the asset "ui/button".
+    const std::string extension = extensionOf(relative);
+    std::string treePath = relative.substr(0, relative.size() - extension.size());
+    if (treePath.empty() || treePath.back() == '/') {
+        treePath = relative;
+    }
+    meta->sourcePath = sourcePath;
+    std::lock_guard<std::mutex> lock(database.treeLock());
+    std::shared_ptr<AssetNode> node = root->createPath(treePath);
+    if (node->meta() != nullptr && node->filePath() != sourcePath && treePath != relative) {
+        // Two source files with one stem ("main.json", "main.qc"): the later keeps its extension, so that
+        // neither record replaces the other. References go by id and do not depend on which one it is.
+        debugLog(("Asset path " + treePath + " taken; " + sourcePath + " keeps its extension").c_str());
+        node = root->createPath(relative);
+    }
+    node->setFilePath(sourcePath);
+    node->setMeta(meta);
+    database.registerNode(*node); // the source's root may not be mounted yet
+    if (queue != nullptr && !meta->type.isEmpty()) {
+        queue->push_back(node);
+    }
+    return true;
+}
+
+int generateMissingMetaFiles(const std::string& folderPath) {
+    registerBuiltInAssetKinds();
+    std::vector<std::string> files = listFilesRecursive(folderPath);
+    for (std::string& file : files) {
+        file = relativeTo(folderPath, file);
+    }
+    std::unordered_set<std::string> present(files.begin(), files.end());
+    int written = 0;
+    for (const std::string& relative : files) {
+        if (isMetaFilePath(relative) || present.count(metaFilePathOf(relative)) != 0) {
+            continue;
+        }
+        std::shared_ptr<AssetImporter> importer = AssetTypeRegistry::instance().importerForExtension(extensionOf(relative));
+        const AssetType& kind = importer != nullptr ? importer->type() : assetkinds::fileAsset();
+        AssetMeta meta;
+        meta.setType(kind);
+        meta.setId(derivedAssetId(kind.nameHash, relative));
+        const std::string metaPath = folderPath + "/" + metaFilePathOf(relative);
+        FILE* file = std::fopen(metaPath.c_str(), "wb");
+        if (file == nullptr) {
+            reportError(("Cannot write asset meta file " + metaPath).c_str(), true);
+            continue;
+        }
+        const std::string text = meta.toJsonText();
+        const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        if (std::fclose(file) != 0 || !ok) {
+            reportError(("Cannot write asset meta file " + metaPath).c_str(), true);
+            continue;
+        }
+        ++written;
+    }
+    return written;
+}
+
+AssetSource::AssetSource(AssetDatabase& database, std::string folderPath)
+    : database_(database), folderPath_(std::move(folderPath)) {
+    while (folderPath_.size() > 1 && folderPath_.back() == '/') {
+        folderPath_.pop_back();
+    }
+    root_ = std::make_shared<AssetNode>(fileNameOf(folderPath_), nullptr);
+}
+
+const AssetScanResult& AssetSource::ensureScanned(int threads) {
+    if (!scanned_) {
+        result_ = scan(threads);
+        scanned_ = true;
+    }
+    return result_;
+}
+
+const AssetScanResult& AssetSource::ensureScanned(WorkerPool& pool) {
+    if (!scanned_) {
+        result_ = scan(&pool);
+        scanned_ = true;
+    }
+    return result_;
+}
+
+AssetScanResult AssetSource::scan(int threads) {
+    if (threads <= 0) {
+        return scan(nullptr);
+    }
+    WorkerPool pool(threads, "asset-scan");
+    return scan(&pool);
+}
+
+AssetScanResult AssetSource::scan(WorkerPool* pool) {
+    AssetScanResult result;
+    std::vector<std::string> metaPaths;
+    for (const std::string& listed : listFilesRecursive(folderPath_)) {
+        if (isMetaFilePath(listed)) {
+            metaPaths.push_back(folderPath_ + "/" + relativeTo(folderPath_, listed));
+        }
+    }
+    result.metaFiles = static_cast<int>(metaPaths.size());
+    std::atomic<int> failures{0};
+    auto scanOne = [&](const std::string& path) {
+        if (!scanMetaFile(database_, root_, folderPath_, path, &queue_)) {
+            failures.fetch_add(1);
+        }
+    };
+    const int threads = pool != nullptr ? std::max(1, pool->threadCount()) : 0;
+    if (pool == nullptr || pool->threadCount() <= 0 || metaPaths.size() < 2) {
+        for (const std::string& path : metaPaths) {
+            scanOne(path);
+        }
+    } else {
+        std::mutex doneLock;
+        std::condition_variable doneSignal;
+        size_t done = 0;
+        // One task per slice of files keeps the queue short; the tree insertion is the only locked step.
+        const size_t slices = std::min(metaPaths.size(), static_cast<size_t>(threads) * 8);
+        for (size_t s = 0; s < slices; ++s) {
+            pool->post([&, s] {
+                for (size_t i = s; i < metaPaths.size(); i += slices) {
+                    scanOne(metaPaths[i]);
+                }
+                std::lock_guard<std::mutex> lock(doneLock);
+                ++done;
+                doneSignal.notify_all();
+            });
+        }
+        std::unique_lock<std::mutex> lock(doneLock);
+        doneSignal.wait(lock, [&] { return done == slices; });
+    }
+    result.failures = failures.load();
+    result.assets = result.metaFiles - result.failures;
+    root_->sortChildrenCaseInsensitive();
+    return result;
+}
+
+void AssetSource::mountAt(const std::string& path) {
+    std::shared_ptr<AssetNode> parent = database_.root()->createPath(directoryOf(path));
+    root_->setName(fileNameOf(path));
+    // The nodes were registered against the scanning database; attaching keeps their ids.
+    parent->addChild(root_);
+    root_->dropCachedPaths();
+}
+
+void AssetLoadQueue::addAll(const std::vector<std::shared_ptr<AssetNode>>& nodes) {
+    nodes_.insert(nodes_.end(), nodes.begin(), nodes.end());
+}
+
+int AssetLoadQueue::loadAll(bool force) {
+    int loaded = 0;
+    std::vector<std::shared_ptr<AssetNode>> nodes;
+    nodes.swap(nodes_);
+    for (const std::shared_ptr<AssetNode>& node : nodes) {
+        if (node == nullptr || node->isSubAsset || node->isGenerated || (!node->needsLoad && !force)) {
+            continue;
+        }
+        std::shared_ptr<AssetImporter> importer = AssetTypeRegistry::instance().importerForType(node->kind());
+        if (importer == nullptr) {
+            continue;
+        }
+        // A reload replaces the object whole, so nothing of the previous content survives it.
+        importer->import(*node);
+        if (node->object() != nullptr) {
+            node->object()->onLoaded();
+        }
+        ++loaded;
+    }
+    return loaded;
+}
+
+AssetId assetRefFromText(const std::string& text) {
+    std::string path = text;
+    if (path.rfind("content:", 0) == 0) {
+        path.erase(0, 8);
+    }
+    if (const size_t hash = path.find('#'); hash != std::string::npos) {
+        path.erase(hash);
+    }
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        path.erase(dot);
+    }
+    std::shared_ptr<AssetNode> node = AssetDatabase::instance().findPath(path);
+    return node != nullptr && node->meta() != nullptr ? node->meta()->id : AssetId{};
+}
+
+std::string cutNameAtCharacter(const std::string& name, size_t maxBytes) {
+    if (name.size() <= maxBytes) {
+        return name;
+    }
+    size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return name.substr(0, end);
+}
+
+} // namespace ql

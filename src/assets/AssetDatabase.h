@@ -1,0 +1,272 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "assets/AssetId.h"
+#include "assets/AssetMeta.h"
+#include "assets/AssetType.h"
+
+// The asset tree and its database: nodes addressed by '/'-separated paths, registered by their meta ids;
+// folders of source files with meta files scanned into the tree on the worker pool; references between
+// assets walked without looping on cycles; the queue that loads the nodes' objects.
+
+namespace ql {
+
+class AssetNode;
+class AssetDatabase;
+class WorkerPool;
+
+// A loaded runtime resource of an asset (a texture, a program); the generation rises whenever its content
+// is replaced in place (a reload).
+class AssetResource {
+public:
+    virtual ~AssetResource() = default;
+    int generation = 0;
+};
+
+// The object an asset node holds. Kinds that refer to other assets list their references.
+class AssetObject {
+public:
+    explicit AssetObject(const AssetType& kind) : kind_(kind) {}
+    virtual ~AssetObject() = default;
+
+    const AssetType& kind() const { return kind_; }
+    void setNode(const std::shared_ptr<AssetNode>& node) { nodeLink_ = node; }
+    AssetNode* node() const;
+    std::shared_ptr<AssetNode> lockNode() const { return nodeLink_.lock(); }
+    virtual void onAttached() {}
+    virtual void onLoaded() {}
+    // The ids this object refers to (empty for kinds without references).
+    virtual std::vector<AssetId> references() const { return {}; }
+    // The loaded runtime resource; null for kinds without one or while not loaded.
+    virtual std::shared_ptr<AssetResource> resource() { return nullptr; }
+
+private:
+    AssetType kind_;
+    std::weak_ptr<AssetNode> nodeLink_;
+};
+
+// An asset that holds an ordered list of references (a collection, a clip's exports, ...).
+class AssetReferenceList : public AssetObject {
+public:
+    using AssetObject::AssetObject;
+    std::vector<AssetId> items;
+    std::vector<AssetId> references() const override { return items; }
+};
+
+class AssetNode : public std::enable_shared_from_this<AssetNode> {
+public:
+    AssetNode(std::string name, const std::shared_ptr<AssetNode>& parent);
+    ~AssetNode();
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    std::shared_ptr<AssetNode> parent() const { return parent_.lock(); }
+    void setParent(const std::shared_ptr<AssetNode>& parent);
+    const std::string& filePath() const { return filePath_; }
+    void setFilePath(std::string path) { filePath_ = std::move(path); }
+
+    std::shared_ptr<AssetNode> findChild(const std::string& name) const;
+    const std::vector<std::pair<std::string, std::shared_ptr<AssetNode>>>& children() const { return children_; }
+    size_t childCount() const { return children_.size(); }
+    std::shared_ptr<AssetNode> addChild(const std::shared_ptr<AssetNode>& child);
+    std::shared_ptr<AssetNode> insertChild(const std::shared_ptr<AssetNode>& child, int index);
+    // Removes the named child; with unregister set, the child's id leaves the database.
+    void removeChild(const std::string& name, bool unregister);
+    void removeFromParent();
+    std::shared_ptr<AssetNode> createPath(const std::string& path);
+    std::shared_ptr<AssetNode> findPath(const std::string& path);
+    std::string path() const;
+    void dropCachedPaths();
+    void sortChildrenCaseInsensitive();
+    void sortChildrenByName(); // byte-wise
+
+    const std::shared_ptr<AssetObject>& object() const { return object_; }
+    void setObject(const std::shared_ptr<AssetObject>& object);
+    const std::shared_ptr<AssetMeta>& meta() const { return meta_; }
+    void setMeta(const std::shared_ptr<AssetMeta>& meta);
+    const AssetType& kind() const { return meta_ != nullptr ? meta_->type : AssetType::empty(); }
+    bool isOfKind(const AssetType& kind) const { return this->kind().isKindOf(kind); }
+
+    bool isGenerated = false;
+    bool isSubAsset = false;
+    bool needsLoad = true; // cleared by an importer before it fills the node
+
+    void setDatabase(AssetDatabase* database) { database_ = database; }
+    AssetDatabase* database() const;
+
+    // Subtree queries (the node itself is not a candidate).
+    std::vector<std::shared_ptr<AssetNode>> allOfKind(const AssetType& kind);
+
+private:
+    std::weak_ptr<AssetNode> parent_;
+    std::string name_;
+    mutable std::optional<std::string> cachedPath_;
+    std::string filePath_;
+    std::unordered_map<std::string, std::shared_ptr<AssetNode>> childrenByName_;
+    std::vector<std::pair<std::string, std::shared_ptr<AssetNode>>> children_;
+    std::shared_ptr<AssetObject> object_;
+    std::shared_ptr<AssetMeta> meta_;
+    AssetDatabase* database_ = nullptr;
+};
+
+// Told of every id registered with or unregistered from the database.
+class IAssetDatabaseListener {
+public:
+    virtual ~IAssetDatabaseListener() = default;
+    virtual void nodeAdded(AssetNode& node) = 0;
+    virtual void nodeRemoved(AssetNode& node) = 0;
+};
+
+class AssetDatabase {
+public:
+    AssetDatabase();
+    ~AssetDatabase();
+    AssetDatabase(const AssetDatabase&) = delete;
+    AssetDatabase& operator=(const AssetDatabase&) = delete;
+
+    static AssetDatabase& instance();
+    static void destroyInstance();
+
+    const std::shared_ptr<AssetNode>& root() const { return root_; }
+
+    void registerNode(AssetNode& node);
+    void unregisterNode(AssetNode& node);
+
+    AssetNode* findById(const AssetId& id) const;
+    std::shared_ptr<AssetNode> nodeById(const AssetId& id) const;
+    bool hasId(const AssetId& id) const { return findById(id) != nullptr; }
+    AssetObject* objectById(const AssetId& id) const;
+    std::shared_ptr<AssetNode> findPath(const std::string& path) { return root_->findPath(path); }
+    bool hasPath(const std::string& path) { return findPath(path) != nullptr; }
+    // The node at path when it is of the kind (or a kind derived from it), else null.
+    std::shared_ptr<AssetNode> findTyped(const std::string& path, const AssetType& kind);
+    AssetObject* objectAt(const std::string& path, const AssetType& kind);
+    // createPath, then an empty meta (no id, so nothing is registered).
+    std::shared_ptr<AssetNode> createFolder(const std::string& path);
+    // createPath, a meta of the kind with the id (derived from the kind and the node's path when null),
+    // and a new object from the kind's factory.
+    std::shared_ptr<AssetNode> createTyped(const std::string& path, const AssetType& kind, const AssetId& id = {});
+    std::shared_ptr<AssetNode> createWith(const std::string& path, const std::shared_ptr<AssetObject>& object,
+                                          const std::shared_ptr<AssetMeta>& meta);
+    // Removes the node at path from its parent; false when there is none.
+    bool removeAtPath(const std::string& path, bool unregister);
+    AssetNode* findByIdHash(int32_t idHash);
+    std::shared_ptr<AssetNode> lockByIdHash(int32_t idHash);
+    AssetObject* objectByIdHash(int32_t idHash);
+    AssetMeta* metaByIdHash(int32_t idHash);
+    bool hasIdHash(int32_t idHash) { return findByIdHash(idHash) != nullptr; }
+    bool hasObjectByIdHash(int32_t idHash) { return objectByIdHash(idHash) != nullptr; }
+    AssetMeta* metaById(const AssetId& id) const;
+    bool hasObjectById(const AssetId& id) const { return objectById(id) != nullptr; }
+
+    void addListener(IAssetDatabaseListener* listener);
+    void removeListener(IAssetDatabaseListener* listener);
+    // Every node of the kind below the root, pre-order; cached until an id is registered or unregistered.
+    std::shared_ptr<const std::vector<std::shared_ptr<AssetNode>>> nodesOfKind(const AssetType& kind);
+    size_t registeredCount() const;
+
+    // The derived id of the kind and path; when a node already holds it, a random id (randomOnCollision)
+    // or the derived id anyway.
+    AssetId makeAssetId(const AssetType& kind, const std::string& path, bool randomOnCollision) const;
+    std::shared_ptr<AssetMeta> defaultAssetMeta(const std::string& path, const AssetType& kind) const;
+
+    // Moves the node at oldPath to newPath (created as needed) at index among its new siblings; its id,
+    // meta and object stay, so references by id follow it. Null when oldPath names no node.
+    std::shared_ptr<AssetNode> moveNode(const std::string& oldPath, const std::string& newPath, int index);
+
+    // Pre-order walk from the root; stops everywhere as soon as the visitor answers false.
+    void forEach(const std::function<bool(const std::shared_ptr<AssetNode>&)>& visitor) const;
+
+    // Every asset reached from the start asset through references, each once, in walk order (the start
+    // asset first). Cycles end the walk along that branch.
+    std::vector<AssetNode*> referenceClosure(const AssetId& start) const;
+
+    std::mutex& treeLock() { return treeLock_; }
+
+private:
+    std::shared_ptr<AssetNode> root_;
+    mutable std::recursive_mutex mapLock_;
+    std::unordered_map<AssetId, AssetNode*, AssetIdHasher> nodesById_;
+    std::unordered_map<int32_t, AssetNode*> nodesByIdHash_;
+    bool changed_ = true;
+    std::set<IAssetDatabaseListener*> listeners_;
+    std::map<uint32_t, std::shared_ptr<const std::vector<std::shared_ptr<AssetNode>>>> kindCache_;
+    std::mutex treeLock_;
+};
+
+// Counts of one folder scan.
+struct AssetScanResult {
+    int metaFiles = 0;   // meta files found
+    int assets = 0;      // nodes registered from them
+    int failures = 0;    // meta files that could not be read or parsed
+    int generated = 0;   // meta files written for source files that had none
+};
+
+// Reads one meta file into the tree below root: the node for the source file the meta file sits beside
+// (its path relative to folderPath), its meta record registered by id. The node joins queue when the meta
+// names a kind. False when the file cannot be read or is not a meta record.
+bool scanMetaFile(AssetDatabase& database, const std::shared_ptr<AssetNode>& root, const std::string& folderPath,
+                  const std::string& metaPath, std::vector<std::shared_ptr<AssetNode>>* queue);
+
+// Writes a meta file beside every source file below the folder that has none: the kind from the file's
+// extension (registered importers; other files are plain file assets), the id derived from the kind and
+// the file's path relative to the folder. Returns how many were written.
+int generateMissingMetaFiles(const std::string& folderPath);
+
+// A folder of source files mounted into the asset tree.
+class AssetSource {
+public:
+    AssetSource(AssetDatabase& database, std::string folderPath);
+
+    // Scans the folder's meta files once (on a pool of that many threads when threads > 0, on this thread
+    // otherwise), or on the given pool (never from one of that pool's own threads: the call waits for them).
+    const AssetScanResult& ensureScanned(int threads);
+    const AssetScanResult& ensureScanned(WorkerPool& pool);
+    AssetScanResult scan(int threads);
+    AssetScanResult scan(WorkerPool* pool);
+    // Mounts the source's root below the database's root at path (its last piece names the root).
+    void mountAt(const std::string& path);
+    const std::shared_ptr<AssetNode>& root() const { return root_; }
+    const std::vector<std::shared_ptr<AssetNode>>& loadQueue() const { return queue_; }
+
+private:
+    AssetDatabase& database_;
+    std::string folderPath_;
+    std::shared_ptr<AssetNode> root_;
+    std::vector<std::shared_ptr<AssetNode>> queue_;
+    AssetScanResult result_;
+    bool scanned_ = false;
+};
+
+// Loads the objects of queued nodes through their kinds' importers, skipping sub-assets and nodes
+// already loaded; `force` reloads them all.
+class AssetLoadQueue {
+public:
+    void add(const std::shared_ptr<AssetNode>& node) { nodes_.push_back(node); }
+    void addAll(const std::vector<std::shared_ptr<AssetNode>>& nodes);
+    // Returns how many nodes were loaded.
+    int loadAll(bool force = false);
+    size_t size() const { return nodes_.size(); }
+
+private:
+    std::vector<std::shared_ptr<AssetNode>> nodes_;
+};
+
+// The id a path text names in the process database ("content:" prefix, "#part" and extension dropped).
+AssetId assetRefFromText(const std::string& text);
+
+// Cuts a UTF-8 name to at most maxBytes bytes without splitting a character.
+std::string cutNameAtCharacter(const std::string& name, size_t maxBytes);
+
+} // namespace ql

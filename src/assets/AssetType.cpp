@@ -1,0 +1,183 @@
+#include "assets/AssetType.h"
+
+#include "assets/AssetCollection.h"
+#include "assets/AssetDatabase.h"
+#include "assets/ClipExportTable.h"
+
+namespace ql {
+
+uint32_t assetKindNameHash(const char* name) {
+    uint32_t h = 2166136261u;
+    for (const char* p = name; p != nullptr && *p != 0; ++p) {
+        h = (h ^ static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*p)))) * 16777619u;
+    }
+    return h;
+}
+
+AssetType::AssetType(const char* kindName) : secondName(kindName != nullptr ? kindName : "") { setName(kindName); }
+
+AssetType::AssetType(const AssetType* base, const char* kindName)
+    : secondName(kindName != nullptr ? kindName : ""), parent(base) {
+    setName(kindName);
+}
+
+void AssetType::setName(const char* kindName) {
+    name = kindName != nullptr ? kindName : "";
+    nameHash = assetKindNameHash(name.c_str());
+}
+
+bool AssetType::isKindOf(const AssetType& base) const {
+    int depth = 0;
+    for (const AssetType* kind = this; kind != nullptr && depth < 64; kind = kind->parent, ++depth) {
+        if (kind->nameHash == base.nameHash) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const AssetType& AssetType::empty() {
+    static const AssetType kEmpty;
+    return kEmpty;
+}
+
+void AssetImporter::import(AssetNode& node) {
+    node.needsLoad = false;
+    std::shared_ptr<AssetObject> object = AssetTypeRegistry::instance().createObject(type());
+    if (object != nullptr && !object->kind().isKindOf(type())) {
+        object.reset();
+    }
+    node.setObject(object);
+}
+
+std::shared_ptr<AssetMeta> AssetImporter::createDefaultMeta(const std::string& path) const {
+    return AssetDatabase::instance().defaultAssetMeta(path, type());
+}
+
+AssetTypeRegistry& AssetTypeRegistry::instance() {
+    static AssetTypeRegistry registry;
+    return registry;
+}
+
+void AssetTypeRegistry::registerType(const AssetType& type) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    types_.emplace(type.nameHash, &type);
+}
+
+void AssetTypeRegistry::registerFactory(const AssetType& type, AssetFactory factory) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    factories_[type.nameHash] = std::move(factory);
+}
+
+AssetFactory AssetTypeRegistry::findFactory(const AssetType& type) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = factories_.find(type.nameHash);
+    return it != factories_.end() ? it->second : AssetFactory();
+}
+
+std::shared_ptr<AssetObject> AssetTypeRegistry::createObject(const AssetType& type) const {
+    AssetFactory factory = findFactory(type);
+    return factory ? factory() : nullptr;
+}
+
+const AssetType& AssetTypeRegistry::findTypeByHash(uint32_t hash) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = types_.find(hash);
+    return it != types_.end() ? *it->second : AssetType::empty();
+}
+
+const AssetType& AssetTypeRegistry::findTypeByName(const char* name) const {
+    return findTypeByHash(assetKindNameHash(name));
+}
+
+void AssetTypeRegistry::registerImporter(const char* extension, const AssetType& type,
+                                         std::shared_ptr<AssetImporter> importer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    importersByExtension_[extension != nullptr ? extension : ""] = importer;
+    importersByType_[type.nameHash] = std::move(importer);
+}
+
+std::shared_ptr<AssetImporter> AssetTypeRegistry::importerForType(const AssetType& type) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = importersByType_.find(type.nameHash);
+    return it != importersByType_.end() ? it->second : nullptr;
+}
+
+std::shared_ptr<AssetImporter> AssetTypeRegistry::importerForExtension(const std::string& extension) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = importersByExtension_.find(extension);
+    return it != importersByExtension_.end() ? it->second : nullptr;
+}
+
+std::string AssetTypeRegistry::extensionForType(const AssetType& type) const {
+    std::shared_ptr<AssetImporter> importer = importerForType(type);
+    if (importer == nullptr) {
+        return {};
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [extension, candidate] : importersByExtension_) {
+        if (candidate == importer) {
+            return extension;
+        }
+    }
+    return {};
+}
+
+void AssetTypeRegistry::clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    types_.clear();
+    factories_.clear();
+    importersByExtension_.clear();
+    importersByType_.clear();
+}
+
+namespace assetkinds {
+const AssetType& fileAsset() {
+    static const AssetType kind("FileAsset");
+    return kind;
+}
+const AssetType& textureAsset() {
+    static const AssetType kind(&fileAsset(), "TextureAsset");
+    return kind;
+}
+const AssetType& clipAsset() {
+    static const AssetType kind("ClipAsset");
+    return kind;
+}
+const AssetType& clipExport() {
+    static const AssetType kind("ClipExportAsset");
+    return kind;
+}
+const AssetType& collection() {
+    static const AssetType kind("AssetCollection");
+    return kind;
+}
+} // namespace assetkinds
+
+void registerBuiltInAssetKinds() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        AssetTypeRegistry& registry = AssetTypeRegistry::instance();
+        const AssetType* kinds[] = {&assetkinds::fileAsset(), &assetkinds::textureAsset(), &assetkinds::clipAsset(),
+                                    &assetkinds::clipExport(), &assetkinds::collection()};
+        for (const AssetType* kind : kinds) {
+            registry.registerType(*kind);
+        }
+        for (const AssetType* kind : {&assetkinds::fileAsset(), &assetkinds::textureAsset(), &assetkinds::clipExport()}) {
+            registry.registerFactory(*kind, [kind] { return std::make_shared<AssetObject>(*kind); });
+        }
+        for (const AssetType* kind : {&assetkinds::clipAsset(), &assetkinds::collection()}) {
+            registry.registerFactory(*kind, [kind] { return std::make_shared<AssetReferenceList>(*kind); });
+        }
+        auto file = std::make_shared<AssetImporter>(assetkinds::fileAsset());
+        registry.registerImporter(".bin", assetkinds::fileAsset(), file);
+        auto texture = std::make_shared<AssetImporter>(assetkinds::textureAsset());
+        for (const char* extension : {".png", ".jpg", ".ktx", ".pvr"}) {
+            registry.registerImporter(extension, assetkinds::textureAsset(), texture);
+        }
+        registry.registerImporter(".clip", assetkinds::clipAsset(), std::make_shared<ClipImporter>());
+        registry.registerImporter(".collection", assetkinds::collection(), std::make_shared<CollectionImporter>());
+    });
+}
+
+} // namespace ql

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+// Asset kinds: the descriptor of each kind (name, name hash, base kind), the process-wide registry that maps
+// a kind to its descriptor, the factory of its empty objects and the importers of its source files.
+
+namespace ql {
+
+class AssetNode;
+class AssetObject;
+struct AssetMeta;
+
+// FNV-1a of the name with every byte sign-extended (the kinds' identity).
+uint32_t assetKindNameHash(const char* name);
+
+struct AssetType {
+    uint32_t reserved = 0;
+    uint32_t nameHash = 0; // 0: no type
+    std::string name;
+    std::string secondName;
+    const AssetType* parent = nullptr;
+
+    AssetType() = default;
+    explicit AssetType(const char* kindName);
+    AssetType(const AssetType* base, const char* kindName);
+
+    void setName(const char* kindName);
+    // This kind or one of its ancestors has base's name hash.
+    bool isKindOf(const AssetType& base) const;
+    bool isEmpty() const { return nameHash == 0; }
+
+    static const AssetType& empty();
+};
+
+using AssetFactory = std::function<std::shared_ptr<AssetObject>()>;
+
+// Turns a source file into a node's object. The standard importer makes an empty object of its kind.
+class AssetImporter {
+public:
+    explicit AssetImporter(const AssetType& type) : type_(&type) {}
+    virtual ~AssetImporter() = default;
+    virtual void import(AssetNode& node);
+    virtual bool accepts(const std::string& /*path*/) const { return true; }
+    const AssetType& type() const { return *type_; }
+    virtual std::shared_ptr<AssetMeta> createDefaultMeta(const std::string& path) const;
+
+private:
+    const AssetType* type_;
+};
+
+class AssetTypeRegistry {
+public:
+    static AssetTypeRegistry& instance();
+
+    void registerType(const AssetType& type);
+    void registerFactory(const AssetType& type, AssetFactory factory);
+    AssetFactory findFactory(const AssetType& type) const;
+    std::shared_ptr<AssetObject> createObject(const AssetType& type) const;
+    const AssetType& findTypeByHash(uint32_t hash) const;
+    const AssetType& findTypeByName(const char* name) const;
+    const AssetType* findTypeOrNull(uint32_t hash) const {
+        const AssetType& kind = findTypeByHash(hash);
+        return kind.isEmpty() ? nullptr : &kind;
+    }
+    void registerImporter(const char* extension, const AssetType& type, std::shared_ptr<AssetImporter> importer);
+    std::shared_ptr<AssetImporter> importerForType(const AssetType& type) const;
+    std::shared_ptr<AssetImporter> importerForExtension(const std::string& extension) const;
+    // The dotted extension under which the kind's importer is registered; empty when none.
+    std::string extensionForType(const AssetType& type) const;
+    void clear();
+
+private:
+    mutable std::mutex mutex_; // scans look kinds up from the worker threads
+    std::map<uint32_t, const AssetType*> types_;
+    std::map<uint32_t, AssetFactory> factories_;
+    std::map<std::string, std::shared_ptr<AssetImporter>> importersByExtension_;
+    std::map<uint32_t, std::shared_ptr<AssetImporter>> importersByType_;
+};
+
+// The built-in kinds, registered (with their factories and importers) by registerBuiltInAssetKinds.
+namespace assetkinds {
+const AssetType& fileAsset();     // any file loaded as a resource
+const AssetType& textureAsset();  // images
+const AssetType& clipAsset();     // timeline clips
+const AssetType& clipExport();    // one export of a clip file
+const AssetType& collection();    // a list of references to other assets
+} // namespace assetkinds
+
+// Registers the built-in kinds once (later calls do nothing).
+void registerBuiltInAssetKinds();
+
+} // namespace ql

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets/AssetDatabase.h"
+
+// The export table of a clip file: every named export becomes a child asset of the clip's node, so that
+// other assets can reference one export by id.
+
+namespace ql {
+
+// One export of a clip file, made by the clip importer (never loaded from a file of its own).
+class ClipExportAsset : public AssetObject {
+public:
+    ClipExportAsset() : AssetObject(assetkinds::clipExport()) {}
+    std::string clipFileName;
+    std::string exportName;
+    std::weak_ptr<AssetNode> owner;
+};
+
+struct ClipExport {
+    std::string name;
+    AssetId id; // the stored 16 bytes with the export kind's hash in bytes 0 to 3
+};
+
+// Reads the export table of a whole clip file ("QL", version 4 big-endian, ..., FlexBuffers map of
+// name -> 16-byte id, 4-byte trailer). False with a reason for a wrong signature, version or table.
+bool readClipExportTable(const uint8_t* data, size_t size, std::vector<ClipExport>& exports, std::string& error);
+
+// Publishes the exports of the clip file at path as generated children of node, sorted by name.
+void importClipExportTable(AssetNode& node, const std::string& path, AssetMeta& meta);
+
+// The importer of clip files: the clip's own object, then its exports as children.
+class ClipImporter : public AssetImporter {
+public:
+    ClipImporter() : AssetImporter(assetkinds::clipAsset()) {}
+    void import(AssetNode& node) override;
+    std::shared_ptr<AssetMeta> createDefaultMeta(const std::string& path) const override;
+};
+
+} // namespace ql

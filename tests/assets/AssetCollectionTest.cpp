@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "assets/AssetCollection.h"
+
+namespace ql {
+namespace {
+
+std::string item(const std::string& name, const AssetId& id, const char* kind, const std::string& refs = "") {
+    return "\"" + name + "\": {\"id\": \"" + formatAssetId(id) + "\", \"type\": \"" + kind +
+           "\", \"data\": {\"refs\": [" + refs + "]}}";
+}
+
+TEST(AssetCollectionTest, ReloadKeepsMergedChildrenAndDropsTheOthers) {
+    registerBuiltInAssetKinds();
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("ql_collection_" + std::to_string(::getpid()) + ".collection");
+    const AssetId a = derivedAssetId(1, "a"), b = derivedAssetId(1, "b"), c = derivedAssetId(1, "c");
+    auto write = [&](const std::string& items) { std::ofstream(file) << "{\"items\": {" << items << "}}"; };
+    const std::string ref = [&](const AssetId& id) { return "\"" + formatAssetId(id) + "\""; }(b);
+    write(item("a", a, "AssetCollection", ref) + ", " + item("b", b, "AssetCollection", "\"" + formatAssetId(a) + "\"") +
+          ", " + item("c", c, "FileAsset") + ", \"bad\": {\"id\": \"nope\", \"type\": \"FileAsset\"}" + ", " +
+          item("odd", derivedAssetId(1, "odd"), "NoSuchKind"));
+
+    AssetDatabase db;
+    auto node = db.root()->createPath("sets/main");
+    node->setFilePath(file.string());
+    node->setMeta(newAssetMeta(assetkinds::collection(), derivedAssetId(2, "sets/main")));
+    AssetLoadQueue queue;
+    queue.add(node);
+    ASSERT_EQ(queue.loadAll(), 1);
+    EXPECT_EQ(node->childCount(), 3u);
+    AssetNode* childA = db.findById(a);
+    ASSERT_NE(childA, nullptr);
+    EXPECT_EQ(childA->path(), "sets/main/a");
+    EXPECT_TRUE(childA->isSubAsset);
+    // a and b refer to each other: the walk ends.
+    EXPECT_EQ(db.referenceClosure(a).size(), 2u);
+
+    // Reload without c: a and b keep their nodes, c goes with its id.
+    write(item("a", a, "AssetCollection") + ", " + item("b", b, "FileAsset"));
+    queue.add(node);
+    ASSERT_EQ(queue.loadAll(true), 1);
+    EXPECT_EQ(db.findById(a), childA);
+    EXPECT_EQ(db.findById(c), nullptr);
+    EXPECT_EQ(node->findChild("c"), nullptr);
+    // b changed its kind: reported and skipped, so it is no longer merged and goes too.
+    EXPECT_EQ(db.findById(b), nullptr);
+    EXPECT_EQ(node->childCount(), 1u);
+    std::filesystem::remove(file);
+}
+
+TEST(AssetCollectionTest, RefusesTextsThatAreNotCollections) {
+    const char* texts[] = {"", "[]", "{\"items\": 3}", "{\"other\": {}}", "{\"items\": {\"x\": 1}"};
+    for (const char* text : texts) {
+        std::vector<SubAssetEntry> items;
+        EXPECT_FALSE(readCollectionItems(text, std::char_traits<char>::length(text), "t", items)) << text;
+        EXPECT_TRUE(items.empty());
+    }
+}
+
+} // namespace
+} // namespace ql

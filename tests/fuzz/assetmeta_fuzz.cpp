@@ -1,0 +1,43 @@
+// Reads the input as an asset meta file, a collection file and a clip file's export table. A meta record that reads must
+// write a text that reads back to the same record (an id hash is kept only beside an id); a clip table never yields more exports than it has
+// bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "assets/AssetCollection.h"
+#include "assets/AssetMeta.h"
+#include "assets/ClipExportTable.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace ql;
+    static const bool ready = [] {
+        fuzz::quietLogging();
+        registerBuiltInAssetKinds();
+        return true;
+    }();
+    (void)ready;
+    AssetMeta meta;
+    if (meta.fromJsonText(reinterpret_cast<const char*>(data), size)) {
+        const std::string text = meta.toJsonText();
+        AssetMeta back;
+        if (!back.fromJsonText(text.data(), text.size()) || back.id != meta.id || (!meta.id.isNull() && back.idHash != meta.idHash) ||
+            back.baseId != meta.baseId || back.labels != meta.labels || back.type.nameHash != meta.type.nameHash) {
+            std::abort();
+        }
+    }
+    std::vector<ClipExport> exports;
+    std::string error;
+    if (readClipExportTable(data, size, exports, error) && exports.size() > size) {
+        std::abort();
+    }
+    std::vector<SubAssetEntry> items;
+    if (readCollectionItems(reinterpret_cast<const char*>(data), size, "fuzz", items) && items.size() > size) {
+        std::abort();
+    }
+    return 0;
+}
