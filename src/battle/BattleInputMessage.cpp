@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/BitStream.h"
+#include "core/Log.h"
+#include "core/String.h"
 
 namespace ql {
 
@@ -10,7 +12,14 @@ namespace {
 
 constexpr int32_t kCharacterIdBase = 1000000;
 
-int32_t clampTo(int32_t value, int32_t low, int32_t high) { return std::clamp(value, low, high); }
+// Values out of a field's range are clamped, never refused; the clamp leaves a debug line.
+int32_t clampTo(int32_t value, int32_t low, int32_t high) {
+    const int32_t clamped = std::clamp(value, low, high);
+    if (clamped != value) {
+        debugLog(String::format("battle input: %d clamped to %d", value, clamped));
+    }
+    return clamped;
+}
 
 } // namespace
 
@@ -65,6 +74,12 @@ bool BattleInputCommand::decode(BitStream& stream) {
 }
 
 int32_t BattleInputMessage::encodeBody(BitStream& stream) {
+    const int32_t count = writeBody(stream);
+    commands.erase(commands.begin(), commands.begin() + count);
+    return count;
+}
+
+int32_t BattleInputMessage::writeBody(BitStream& stream) const {
     stream.writeUInt(clampTo(snapshotTick, 0, 16383), 14);
     stream.writeUInt(clampTo(latency, 0, 1023), 10);
     stream.writeUInt(std::min(std::max(sequence, 0), 8191), 13);
@@ -74,8 +89,7 @@ int32_t BattleInputMessage::encodeBody(BitStream& stream) {
     const int32_t count = std::min<int32_t>(kMaxCommands, static_cast<int32_t>(commands.size()));
     stream.writeUInt(count, 5);
     for (int32_t i = 0; i < count; ++i) {
-        commands.front().encode(stream);
-        commands.pop_front();
+        commands[static_cast<size_t>(i)].encode(stream);
     }
     return count;
 }

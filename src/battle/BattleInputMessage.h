@@ -52,6 +52,8 @@ struct BattleInputMessage {
 
     // Writes the header and up to 31 commands, which leave the queue; returns how many were written.
     int32_t encodeBody(BitStream& stream);
+    // The same bits, leaving the queue as it is.
+    int32_t writeBody(BitStream& stream) const;
     // Reads a body into the fields (commands appended); false on a short or failed stream.
     bool decodeBody(BitStream& stream);
     // The sequence of the next message: 1..8000, then back to 0.

@@ -1,6 +1,7 @@
 #include "net/BattleInputSender.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "core/ByteStream.h"
 #include "net/UdpSocket.h"
@@ -34,8 +35,9 @@ void BattleInputSender::update(float frameSeconds, int64_t nowMs, int32_t battle
     }
 
     auto batch = makeMessage<Message10555>();
-    batch->value1 = value1;
-    batch->inputs = pending_;
+    batch->snapshotTick = value1;
+    const auto carried = static_cast<std::ptrdiff_t>(std::min<size_t>(pending_.size(), Message10555::kMaxInputs));
+    batch->commands.assign(pending_.begin(), pending_.begin() + carried);
     const bool hadInputs = !pending_.empty();
 
     if (probePending_ && probe_.answeredMs >= 0) {
@@ -54,14 +56,14 @@ void BattleInputSender::update(float frameSeconds, int64_t nowMs, int32_t battle
         probe_ = Probe{probeCounter_, nowMs, -1};
         probePending_ = true;
         lastProbeStartMs_ = nowMs;
-        batch->probeId = probe_.id;
+        batch->probeCounter = probe_.id;
     }
 
-    sequence_ = sequence_ >= kLastSequence ? 0 : sequence_ + 1;
+    sequence_ = BattleInputMessage::nextSequence(sequence_);
     batch->sequence = sequence_;
     if (battleTick >= 0) {
-        batch->battleTick = battleTick;
-        batch->value5 = value5;
+        batch->modeValue = battleTick;
+        batch->transportValue = value5;
     }
 
     if (outlet_.datagramLinkReady()) {
@@ -82,7 +84,7 @@ void BattleInputSender::update(float frameSeconds, int64_t nowMs, int32_t battle
     } else {
         outlet_.sendOnline(std::move(batch));
     }
-    pending_.clear();
+    pending_.erase(pending_.begin(), pending_.begin() + carried);
     countdown_ += intervals_[1];
 }
 

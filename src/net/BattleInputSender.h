@@ -8,12 +8,14 @@
 // Sends the player's battle inputs on a fixed interval (one sender per battle, ticked once a frame) and
 // measures the response time of the battle link with latency probes.
 //
-// Each send builds one Message10555: value1 and value5 as set by the battle driver, the pending inputs, the
-// next sequence number (1, 2, ..., 8000, 0, 1, ...) and, every 2 s at most, a new probe id (1 to 1022, no
-// probe after the 1022nd). A probe answered within 1 to 1999 ms gives the latency of the next batch; one
-// unanswered for 2000 ms is dropped. With the datagram link open and below its send limit the batch goes
-// as one datagram and the inputs stay pending (they travel again until a batch goes another way);
-// otherwise it goes to the local battle or to the server, and the pending inputs are emptied.
+// Each send builds one Message10555: value1 (its snapshot tick) and value5 (its transport value) as set by
+// the battle driver, the oldest pending inputs (at most 31, what one message can carry), the next sequence
+// number (1, 2, ..., 8000, 0, 1, ...) and, every 2 s at most, a new probe id (1 to 1022, no probe after the
+// 1022nd). A probe answered within 1 to 1999 ms gives the latency of the next batch; one unanswered for
+// 2000 ms is dropped. With the datagram link open and below its send limit the batch goes as one datagram
+// and the inputs stay pending (they travel again until a batch goes another way); otherwise it goes to the
+// local battle or to the server, and the inputs it carried leave the pending list (any beyond the 31 wait
+// for the next batch).
 //
 // Main thread only.
 
@@ -36,7 +38,7 @@ class BattleInputSender {
 public:
     static constexpr int32_t kLastProbeId = 1022;
     static constexpr int64_t kProbeTimeoutMs = 2000;
-    static constexpr int32_t kLastSequence = 8000;
+    static constexpr int32_t kLastSequence = BattleInputMessage::kSequenceWrap;
     static constexpr int32_t kFrameTotalLimit = 60; // frames summed before the running total restarts
 
     // intervals[0] is used after a batch with inputs, intervals[1] otherwise (seconds).

@@ -41,7 +41,7 @@ public:
 
 private:
     static Sent summary(const Message10555& m) {
-        return {m.sequence, m.latency, m.probeId, m.inputs.size(), m.battleTick};
+        return {m.sequence, m.latency, m.probeCounter, m.commands.size(), m.modeValue};
     }
 };
 
@@ -88,6 +88,31 @@ TEST(BattleInputSenderTest, DatagramsKeepTheInputsPendingOtherPathsEmptyThem) {
     sender.setActive(false);
     sender.update(1.0f, 3156, 7);
     EXPECT_EQ(outlet.local.size(), 1u);
+}
+
+TEST(BattleInputSenderTest, ABatchCarriesAtMostThirtyOneInputsAndTheRestWaitForTheNext) {
+    RecordingOutlet outlet;
+    BattleInputSender sender(outlet, 0.0f, 0.0f);
+    for (int32_t i = 0; i < 40; ++i) {
+        BattleInput input;
+        input.tick = i;
+        sender.addInput(input);
+    }
+    outlet.linkReady = true;
+    sender.update(0.016f, 0, 1);
+    ASSERT_EQ(outlet.datagrams.size(), 1u);
+    EXPECT_EQ(outlet.datagrams[0].inputs, 31u);
+    EXPECT_EQ(sender.pendingInputs(), 40u);
+
+    outlet.linkReady = false;
+    sender.update(0.016f, 16, 1);
+    sender.update(0.016f, 32, 1);
+    sender.update(0.016f, 48, 1);
+    ASSERT_EQ(outlet.online.size(), 3u);
+    EXPECT_EQ(outlet.online[0].inputs, 31u);
+    EXPECT_EQ(outlet.online[1].inputs, 9u);
+    EXPECT_EQ(outlet.online[2].inputs, 0u);
+    EXPECT_EQ(sender.pendingInputs(), 0u);
 }
 
 struct ProbeCase {
