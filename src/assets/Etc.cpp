@@ -59,14 +59,17 @@ void put(uint8_t* rgba, uint32_t x, uint32_t y, int r, int g, int b, int a) {
 
 // Paints four colours over the block by pixel index; with punch-through, index 2 is transparent black.
 void paint(uint64_t word, const int (&colours)[4][3], bool punchThrough, uint8_t* rgba) {
+    uint8_t palette[4][4];
+    for (int i = 0; i < 4; ++i) {
+        const bool clear = punchThrough && i == 2;
+        for (int c = 0; c < 3; ++c) {
+            palette[i][c] = clear ? 0 : clamp255(colours[i][c]);
+        }
+        palette[i][3] = clear ? 0 : 255;
+    }
     for (uint32_t y = 0; y < 4; ++y) {
         for (uint32_t x = 0; x < 4; ++x) {
-            const uint32_t index = pixelIndex(word, x, y);
-            if (punchThrough && index == 2) {
-                put(rgba, x, y, 0, 0, 0, 0);
-            } else {
-                put(rgba, x, y, colours[index][0], colours[index][1], colours[index][2], 255);
-            }
+            std::memcpy(rgba + (y * 4 + x) * 4, palette[pixelIndex(word, x, y)], 4);
         }
     }
 }
@@ -158,22 +161,26 @@ void decodeColourBlock(const uint8_t* block, bool punchThrough, uint8_t* rgba) {
             base[1][c] = extend4(bits(word, 59 - 8 * c, 4));
         }
     }
-    const uint32_t table[2] = {bits(word, 39, 3), bits(word, 36, 3)};
+    // Four colours per subblock, by pixel index: +small, +large, -small, -large (punch-through: 0, +large,
+    // transparent, -large).
+    uint8_t palette[2][4][4];
+    for (int sub = 0; sub < 2; ++sub) {
+        const int* steps = kIntensity[bits(word, sub == 0 ? 39 : 36, 3)];
+        for (int index = 0; index < 4; ++index) {
+            int modifier = (transparentIndices && index == 0) ? 0 : steps[index & 1];
+            modifier = index >= 2 ? -modifier : modifier;
+            const bool clear = transparentIndices && index == 2;
+            for (int c = 0; c < 3; ++c) {
+                palette[sub][index][c] = clear ? 0 : clamp255(base[sub][c] + modifier);
+            }
+            palette[sub][index][3] = clear ? 0 : 255;
+        }
+    }
     const bool flip = bits(word, 32, 1) != 0;
     for (uint32_t y = 0; y < 4; ++y) {
         for (uint32_t x = 0; x < 4; ++x) {
             const int sub = flip ? (y >= 2) : (x >= 2);
-            const uint32_t index = pixelIndex(word, x, y);
-            if (transparentIndices && index == 2) {
-                put(rgba, x, y, 0, 0, 0, 0);
-                continue;
-            }
-            int modifier = kIntensity[table[sub]][index & 1];
-            if (transparentIndices && index == 0) {
-                modifier = 0;
-            }
-            modifier = index >= 2 ? -modifier : modifier;
-            put(rgba, x, y, base[sub][0] + modifier, base[sub][1] + modifier, base[sub][2] + modifier, 255);
+            std::memcpy(rgba + (y * 4 + x) * 4, palette[sub][pixelIndex(word, x, y)], 4);
         }
     }
 }
