@@ -2,59 +2,69 @@
 
 #include <astcenc.h>
 
-#include <array>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Log.h"
 
 namespace ql {
 
 namespace {
 
-// Decompress-only contexts by block size and colour space, made on first use on each thread (a context
-// decodes one image at a time) and freed when the thread ends.
-class AstcContexts {
-public:
-    ~AstcContexts() {
-        for (auto& entry : entries_) {
-            if (entry.context) {
-                astcenc_context_free(entry.context);
-            }
-        }
+struct KeyHash {
+    size_t operator()(const AstcContextPool::Key& key) const {
+        return std::hash<uint64_t>()((uint64_t(uint32_t(key.profile)) << 40) ^ (uint64_t(uint32_t(key.blockWidth)) << 20) ^
+                                     uint32_t(key.blockHeight));
     }
-
-    astcenc_context* get(uint32_t blockX, uint32_t blockY, bool srgb) {
-        for (auto& entry : entries_) {
-            if (entry.context && entry.blockX == blockX && entry.blockY == blockY && entry.srgb == srgb) {
-                return entry.context;
-            }
-        }
-        for (auto& entry : entries_) {
-            if (!entry.context) {
-                astcenc_config config{};
-                if (astcenc_config_init(srgb ? ASTCENC_PRF_LDR_SRGB : ASTCENC_PRF_LDR, blockX, blockY, 1,
-                                        ASTCENC_PRE_FASTEST, ASTCENC_FLG_DECOMPRESS_ONLY, &config) != ASTCENC_SUCCESS ||
-                    astcenc_context_alloc(&config, 1, &entry.context) != ASTCENC_SUCCESS) {
-                    entry.context = nullptr;
-                    return nullptr;
-                }
-                entry.blockX = blockX;
-                entry.blockY = blockY;
-                entry.srgb = srgb;
-                return entry.context;
-            }
-        }
-        return nullptr;
-    }
-
-private:
-    struct Entry {
-        astcenc_context* context = nullptr;
-        uint32_t blockX = 0;
-        uint32_t blockY = 0;
-        bool srgb = false;
-    };
-    std::array<Entry, 28> entries_{};
 };
 
+struct PoolState {
+    std::mutex mutex;
+    std::unordered_map<AstcContextPool::Key, std::vector<astcenc_context*>, KeyHash> idle;
+};
+
+PoolState& pool() {
+    static PoolState* state = new PoolState; // lives for the process, contexts included
+    return *state;
+}
+
 } // namespace
+
+void* AstcContextPool::acquire(int profile, int blockWidth, int blockHeight) {
+    const Key key{profile, blockWidth, blockHeight};
+    {
+        PoolState& state = pool();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        auto found = state.idle.find(key);
+        if (found != state.idle.end() && !found->second.empty()) {
+            astcenc_context* context = found->second.back();
+            found->second.pop_back();
+            return context;
+        }
+    }
+    astcenc_config config{};
+    astcenc_context* context = nullptr;
+    if (profile < 0 || profile > 1 || blockWidth <= 0 || blockHeight <= 0 ||
+        astcenc_config_init(profile == 0 ? ASTCENC_PRF_LDR_SRGB : ASTCENC_PRF_LDR, static_cast<unsigned>(blockWidth),
+                            static_cast<unsigned>(blockHeight), 1, ASTCENC_PRE_FASTEST, ASTCENC_FLG_DECOMPRESS_ONLY,
+                            &config) != ASTCENC_SUCCESS ||
+        astcenc_context_alloc(&config, 1, &context) != ASTCENC_SUCCESS) {
+        return nullptr;
+    }
+    return context;
+}
+
+void AstcContextPool::release(const Key& key, void* context) {
+    if (!context) {
+        return;
+    }
+    PoolState& state = pool();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.idle[key].push_back(static_cast<astcenc_context*>(context));
+}
 
 bool decodeAstcChecked(const uint8_t* source, size_t sourceLength, PixelFormat format, uint32_t width,
                        uint32_t height, uint8_t* output, size_t outputLength) {
@@ -66,10 +76,12 @@ bool decodeAstcChecked(const uint8_t* source, size_t sourceLength, PixelFormat f
     if (needed == 0 || sourceLength < needed || outputLength < uint64_t{width} * height * 4) {
         return false;
     }
-    thread_local AstcContexts contexts;
     const auto [blockX, blockY] = blockDimensions(format);
-    astcenc_context* context = contexts.get(blockX, blockY, isAstcSrgbFormat(format));
+    const AstcContextPool::Key key{isAstcSrgbFormat(format) ? 0 : 1, static_cast<int>(blockX), static_cast<int>(blockY)};
+    auto* context = static_cast<astcenc_context*>(AstcContextPool::acquire(key.profile, key.blockWidth, key.blockHeight));
     if (!context) {
+        reportError(("ASTC decoder: no context for " + std::to_string(blockX) + "x" + std::to_string(blockY) + " blocks").c_str(),
+                    true);
         return false;
     }
     void* slices[1] = {output};
@@ -78,7 +90,12 @@ bool decodeAstcChecked(const uint8_t* source, size_t sourceLength, PixelFormat f
     const astcenc_error error =
         astcenc_decompress_image(context, source, static_cast<size_t>(needed), &image, &swizzle, 0);
     astcenc_decompress_reset(context);
-    return error == ASTCENC_SUCCESS;
+    AstcContextPool::release(key, context);
+    if (error != ASTCENC_SUCCESS) {
+        reportError((std::string("ASTC decoder: ") + astcenc_get_error_string(error)).c_str(), true);
+        return false;
+    }
+    return true;
 }
 
 } // namespace ql

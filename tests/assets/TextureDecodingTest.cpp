@@ -146,3 +146,29 @@ TEST(TextureDecoding, SwitchForcesSoftwarePathsAndDispatchReachesEachFamily) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(AstcContextPool, ReusesReleasedContextsPerKey) {
+    void* first = AstcContextPool::acquire(1, 6, 6);
+    void* second = AstcContextPool::acquire(1, 6, 6);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second) << "a context in use is never handed out twice";
+    AstcContextPool::release({1, 6, 6}, second);
+    EXPECT_EQ(AstcContextPool::acquire(1, 6, 6), second);
+    void* otherKey = AstcContextPool::acquire(0, 6, 6);
+    EXPECT_NE(otherKey, first);
+    EXPECT_NE(otherKey, second);
+    AstcContextPool::release({1, 6, 6}, first);
+    AstcContextPool::release({1, 6, 6}, second);
+    AstcContextPool::release({0, 6, 6}, otherKey);
+    for (AstcContextPool::Key bad : {AstcContextPool::Key{1, 7, 7}, AstcContextPool::Key{2, 4, 4},
+                                     AstcContextPool::Key{1, 0, 4}}) {
+        EXPECT_EQ(AstcContextPool::acquire(bad.profile, bad.blockWidth, bad.blockHeight), nullptr) << bad.blockWidth;
+    }
+}
+
+} // namespace
+} // namespace ql
