@@ -1,12 +1,14 @@
 // The software texture decoders (ETC / EAC, ASTC, PVRTC through one entry point) over arbitrary blocks at
 // arbitrary level sizes: whatever the bytes, a decoder reads only the source it is given, writes only the
-// level's pixels, and refuses sources shorter than the level.
+// level's pixels, and refuses sources shorter than the level; the same bytes also go through the KTX / PVR
+// file decoding.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "FuzzSupport.h"
 #include "assets/PixelFormat.h"
+#include "assets/SoftwareTextureDecode.h"
 #include "assets/TextureDecoding.h"
 
 namespace {
@@ -41,6 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint64_t needed = ql::textureLevelSize(format, width, height, 1);
     if (decoded && blocks.size() < needed) {
         __builtin_trap(); // a short source must be refused
+    }
+    // The same bytes as a whole KTX file (the header steers levels, sides and offsets) or PVR file.
+    if ((data[0] & 0x80) != 0) {
+        const ql::TextureFileKind kind = (data[1] & 0x80) != 0 ? ql::TextureFileKind::Pvr : ql::TextureFileKind::Ktx;
+        const ql::DecodedTexture file = ql::decodeTextureFile(kind, blocks.data(), blocks.size());
+        if (!file.pixels.empty() &&
+            file.pixels.length() != ql::decodedLevelsSize(file.width, file.height, file.levelCount)) {
+            __builtin_trap();
+        }
     }
     return 0;
 }
