@@ -2,7 +2,8 @@
 // - ETC1 / ETC2 RGB8 / ETC2 RGBA8 levels (random blocks, so every mode appears) against memcpy of the
 //   decoded size;
 // - ASTC levels (a gradient encoded with libastcenc) through decodeAstcChecked against libastcenc's own
-//   decoder called directly on a context made once.
+//   decoder called directly on a context made once;
+// - the half-size box filters (source megapixels per second) against BM_TextureCopyReference.
 //
 //   cmake --build build/release --target assets_bench && build/release/bench/assets_bench --benchmark_filter='Etc|Astc|TextureCopy'
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "assets/AstcDecoder.h"
+#include "assets/BoxFilters.h"
 #include "assets/Etc.h"
 #include "assets/PixelFormat.h"
 
@@ -140,5 +142,24 @@ void BM_AstcencReference(benchmark::State& state) {
     setRate(state, kAstcSide);
 }
 BENCHMARK(BM_AstcencReference)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// Arg: bytes per pixel (1 luminance, 2 RGB 5-6-5, 4 RGBA8); a 1024 x 1024 source strip.
+void BM_BoxFilterHalve(benchmark::State& state) {
+    const auto bytes = static_cast<uint32_t>(state.range(0));
+    const std::vector<uint8_t> source = randomBytes(size_t{kSide} * kSide * bytes);
+    std::vector<uint8_t> half(source.size() / 4);
+    for (auto _ : state) {
+        if (bytes == 1) {
+            halveRows1(0x1401, kSide, kSide, source.data(), half.data());
+        } else if (bytes == 2) {
+            halveRows2(0x8363, kSide, kSide, source.data(), half.data());
+        } else {
+            halveRows4(0x1401, kSide, kSide, source.data(), half.data());
+        }
+        benchmark::DoNotOptimize(half.data());
+    }
+    setRate(state, kSide);
+}
+BENCHMARK(BM_BoxFilterHalve)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 } // namespace
