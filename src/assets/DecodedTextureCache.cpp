@@ -1,0 +1,124 @@
+#include "assets/DecodedTextureCache.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "assets/stream/OpenStream.h"
+#include "core/Hash.h"
+#include "core/Log.h"
+
+namespace ql {
+
+namespace {
+
+constexpr uint16_t kVersion = 1;
+
+void store(uint8_t* p, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        p[i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+uint64_t load(const uint8_t* p, int bytes) {
+    uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+        value = (value << 8) | p[i];
+    }
+    return value;
+}
+
+bool isCachedFormat(uint64_t format) { return format == PixelFormats::kRGBA8Unorm || format == PixelFormats::kBGRA8Unorm; }
+
+} // namespace
+
+uint64_t decodedLevelsSize(uint32_t width, uint32_t height, uint32_t levelCount) {
+    if (width == 0 || height == 0 || width > kMaxTextureSide || height > kMaxTextureSide || levelCount == 0 ||
+        levelCount > kDecodeCacheMaxLevels) {
+        return 0;
+    }
+    uint64_t total = 0;
+    for (uint32_t level = 0; level < levelCount; ++level) {
+        total += uint64_t{width} * height * 4;
+        width = width > 1 ? width >> 1 : 1;
+        height = height > 1 ? height >> 1 : 1;
+    }
+    return total;
+}
+
+bool writeDecodeCache(const char* cachePath, const uint8_t* source, uint64_t sourceLength,
+                      const DecodedTexture& decoded) {
+    const uint64_t pixelBytes = decodedLevelsSize(decoded.width, decoded.height, decoded.levelCount);
+    if (!cachePath || !*cachePath || (!source && sourceLength != 0) || pixelBytes == 0 || decoded.pixels.empty() ||
+        decoded.pixels.length() < pixelBytes || !isCachedFormat(static_cast<uint64_t>(decoded.pixelFormat)) ||
+        decoded.width > 0xFFFF || decoded.height > 0xFFFF) {
+        return false;
+    }
+    const std::filesystem::path folder = std::filesystem::path(cachePath).parent_path();
+    if (!folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+    }
+    uint8_t header[kDecodeCacheHeaderSize];
+    store(header, kVersion, 2);
+    store(header + 2, sourceLength, 8);
+    store(header + 10, fnv1a64(source, static_cast<size_t>(sourceLength)), 8);
+    store(header + 18, decoded.width, 2);
+    store(header + 20, decoded.height, 2);
+    store(header + 22, decoded.levelCount, 2);
+    store(header + 24, static_cast<uint32_t>(decoded.pixelFormat), 4);
+    bool written = false;
+    {
+        StreamPtr stream = openStream(cachePath, StreamMode::kWrite);
+        if (stream && stream->isOpen() && stream->isWritable()) {
+            written = stream->write(header, sizeof header) == sizeof header &&
+                      stream->write(decoded.pixels.data(), pixelBytes) == pixelBytes;
+        }
+    }
+    if (!written) {
+        std::remove(cachePath);
+    }
+    return written;
+}
+
+DecodedTexture readDecodeCache(const char* cachePath, const uint8_t* source, uint64_t sourceLength) {
+    DecodedTexture result;
+    if (!cachePath || !*cachePath || (!source && sourceLength != 0)) {
+        return result;
+    }
+    StreamPtr stream = openStream(cachePath, 0);
+    if (!stream || !stream->isOpen()) {
+        return result;
+    }
+    const MappedBuffer& contents = stream->contents();
+    if (contents.length() <= kDecodeCacheHeaderSize) {
+        return result;
+    }
+    const uint8_t* header = contents.data();
+    if (load(header, 2) != kVersion || load(header + 2, 8) != sourceLength ||
+        load(header + 10, 8) != fnv1a64(source, static_cast<size_t>(sourceLength))) {
+        return result;
+    }
+    const auto width = static_cast<uint32_t>(load(header + 18, 2));
+    const auto height = static_cast<uint32_t>(load(header + 20, 2));
+    const auto levels = static_cast<uint32_t>(load(header + 22, 2));
+    const uint64_t format = load(header + 24, 4);
+    const uint64_t pixelBytes = decodedLevelsSize(width, height, levels);
+    if (!isCachedFormat(format) || pixelBytes == 0) {
+        debugLog((std::string("decoded-texture cache: unusable header in ") + cachePath).c_str());
+        return result;
+    }
+    if (contents.length() - kDecodeCacheHeaderSize < pixelBytes) {
+        debugLog((std::string("decoded-texture cache: pixels missing in ") + cachePath).c_str());
+        return result;
+    }
+    result.pixels = contents.sliceAt(kDecodeCacheHeaderSize, pixelBytes);
+    result.pixelFormat = static_cast<PixelFormat>(format);
+    result.width = width;
+    result.height = height;
+    result.levelCount = levels;
+    return result;
+}
+
+} // namespace ql

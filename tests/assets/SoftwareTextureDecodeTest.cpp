@@ -1,0 +1,167 @@
+#include "assets/SoftwareTextureDecode.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Small KTX files built here: ETC1 blocks of one flat colour (individual mode, table 0, every pixel index 0
+// adds 2) and ASTC constant-colour blocks.
+
+namespace ql {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void put32(Bytes& b, uint32_t v, bool bigEndian = false) {
+    for (int i = 0; i < 4; ++i) {
+        b.push_back(static_cast<uint8_t>(bigEndian ? v >> (24 - 8 * i) : v >> (8 * i)));
+    }
+}
+void put64(Bytes& b, uint64_t v) {
+    put32(b, static_cast<uint32_t>(v));
+    put32(b, static_cast<uint32_t>(v >> 32));
+}
+
+// An ETC1 block of colour (r, g, b) in 4-bit steps: decodes to 17 * c + 2.
+Bytes etcBlock(int r, int g, int b) {
+    return {static_cast<uint8_t>(r << 4 | r), static_cast<uint8_t>(g << 4 | g), static_cast<uint8_t>(b << 4 | b), 0, 0, 0, 0, 0};
+}
+
+struct Ktx1 {
+    uint32_t glInternalFormat = 0x8D64; // ETC1
+    uint32_t width = 8, height = 4, depth = 0, faces = 1, levels = 2;
+    bool bigEndian = false;
+    std::vector<Bytes> levelData = {[] {
+                                        Bytes b = etcBlock(15, 0, 0);
+                                        const Bytes blue = etcBlock(0, 0, 15);
+                                        b.insert(b.end(), blue.begin(), blue.end());
+                                        return b;
+                                    }(),
+                                    etcBlock(0, 15, 0)};
+    Bytes build() const {
+        Bytes b = {0xAB, 0x4B, 0x54, 0x58, 0x20, 0x31, 0x31, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
+        put32(b, 0x04030201, bigEndian);
+        for (uint32_t v : {0u, 1u, 0u, glInternalFormat, 0x1907u, width, height, depth, 0u, faces, levels}) {
+            put32(b, v, bigEndian);
+        }
+        put32(b, 4, bigEndian); // key-value bytes, skipped
+        put32(b, 0xDEADBEEF);
+        for (const Bytes& level : levelData) {
+            put32(b, static_cast<uint32_t>(level.size()), bigEndian);
+            for (uint32_t f = 0; f < faces; ++f) {
+                b.insert(b.end(), level.begin(), level.end());
+            }
+        }
+        return b;
+    }
+};
+
+// A KTX 2 file of one 4 x 4 ASTC constant-colour level (vkFormat 157 linear, 158 sRGB).
+Bytes ktx2(uint32_t vkFormat, uint32_t faces = 1, uint32_t supercompression = 0, uint64_t levelOffset = 104) {
+    Bytes b = {0xAB, 0x4B, 0x54, 0x58, 0x20, 0x32, 0x30, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
+    for (uint32_t v : {vkFormat, 1u, 4u, 4u, 0u, 0u, faces, 1u, supercompression}) {
+        put32(b, v);
+    }
+    for (int i = 0; i < 4; ++i) {
+        put32(b, 0);
+    }
+    put64(b, 0);
+    put64(b, 0);
+    put64(b, levelOffset);
+    put64(b, 16);
+    put64(b, 16);
+    const Bytes block = {0xFC, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x80, 0x80, 0xFF, 0xFF};
+    b.insert(b.end(), block.begin(), block.end());
+    return b;
+}
+
+std::array<int, 4> pixel(const DecodedTexture& t, uint64_t offset) {
+    const uint8_t* p = t.pixels.data() + offset;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+TEST(SoftwareTextureDecode, KtxLevelsDecodeInOrder) {
+    for (bool bigEndian : {false, true}) {
+        Ktx1 file;
+        file.bigEndian = bigEndian;
+        const Bytes bytes = file.build();
+        const DecodedTexture t = decodeTextureFile(TextureFileKind::Ktx, bytes.data(), bytes.size());
+        ASSERT_EQ(t.pixels.length(), 8u * 4 * 4 + 4u * 2 * 4) << bigEndian;
+        EXPECT_EQ(t.pixelFormat, PixelFormats::kRGBA8Unorm);
+        EXPECT_EQ(t.levelCount, 2u);
+        EXPECT_EQ(pixel(t, 0), (std::array<int, 4>{255, 2, 2, 255}));
+        EXPECT_EQ(pixel(t, (3 * 8 + 7) * 4), (std::array<int, 4>{2, 2, 255, 255}));
+        EXPECT_EQ(pixel(t, 8 * 4 * 4 + (1 * 4 + 3) * 4), (std::array<int, 4>{2, 255, 2, 255})) << "second level";
+    }
+    // Cube maps decode their first face; the cursor steps over all six.
+    Ktx1 cube;
+    cube.faces = 6;
+    const Bytes cubeBytes = cube.build();
+    EXPECT_EQ(decodeTextureFile(TextureFileKind::Ktx, cubeBytes.data(), cubeBytes.size()).levelCount, 2u);
+
+    // KTX 2 ASTC: linear keeps the bytes, sRGB is made linear (0x80 sRGB is 55 linear).
+    const Bytes linear = ktx2(157);
+    const DecodedTexture a = decodeTextureFile(TextureFileKind::Ktx, linear.data(), linear.size());
+    ASSERT_EQ(a.pixels.length(), 64u);
+    EXPECT_EQ(pixel(a, 60), (std::array<int, 4>{255, 0, 128, 255}));
+    const Bytes srgb = ktx2(158);
+    const DecodedTexture s = decodeTextureFile(TextureFileKind::Ktx, srgb.data(), srgb.size());
+    ASSERT_EQ(s.pixels.length(), 64u);
+    EXPECT_EQ(s.pixelFormat, PixelFormats::kRGBA8Unorm);
+    EXPECT_EQ(pixel(s, 0)[0], 255);
+    EXPECT_NEAR(pixel(s, 0)[2], 55, 1);
+}
+
+TEST(SoftwareTextureDecode, BadFilesGiveEmptyResults) {
+    Ktx1 badFormat;
+    badFormat.glInternalFormat = 0x1908;
+    Ktx1 badFaces;
+    badFaces.faces = 2;
+    Ktx1 missingLevel;
+    missingLevel.levels = 3;
+    Ktx1 shortLevel;
+    shortLevel.levelData[0].resize(15);
+    Ktx1 tooManyLevels;
+    tooManyLevels.levels = 17;
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"internal format", badFormat.build()},     {"faces", badFaces.build()},
+        {"level past the file", missingLevel.build()}, {"level shorter than its blocks", shortLevel.build()},
+        {"level count", tooManyLevels.build()},     {"KTX 2 format", ktx2(37)},
+        {"KTX 2 faces", ktx2(157, 3)},              {"KTX 2 supercompressed", ktx2(157, 1, 1)},
+        {"KTX 2 level offset", ktx2(157, 1, 0, 1000)}, {"header cut", Bytes(40, 0)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(decodeTextureFile(TextureFileKind::Ktx, c.bytes.data(), c.bytes.size()).pixels.empty()) << c.name;
+    }
+    const Bytes good = Ktx1().build();
+    EXPECT_TRUE(decodeTextureFile(TextureFileKind::Image, good.data(), good.size()).pixels.empty());
+}
+
+TEST(SoftwareTextureDecode, DecodeAndCacheWritesWhatTheNextReadFinds) {
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("soft_decode_" + std::to_string(::getpid()))).string();
+    const std::string path = folder + "/a/b.cache";
+    const Bytes bytes = Ktx1().build();
+    const DecodedTexture decoded = decodeAndCache(TextureFileKind::Ktx, path.c_str(), bytes.data(), bytes.size());
+    ASSERT_FALSE(decoded.pixels.empty());
+    const DecodedTexture cached = readDecodeCache(path.c_str(), bytes.data(), bytes.size());
+    ASSERT_EQ(cached.pixels.length(), decoded.pixels.length());
+    EXPECT_EQ(Bytes(cached.pixels.data(), cached.pixels.data() + cached.pixels.length()),
+              Bytes(decoded.pixels.data(), decoded.pixels.data() + decoded.pixels.length()));
+    // A failed decode leaves no cache file behind.
+    const std::string failedPath = folder + "/failed.cache";
+    const Bytes bad = ktx2(37);
+    EXPECT_TRUE(decodeAndCache(TextureFileKind::Ktx, failedPath.c_str(), bad.data(), bad.size()).pixels.empty());
+    EXPECT_FALSE(std::filesystem::exists(failedPath));
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+} // namespace ql
