@@ -26,6 +26,7 @@
 #include "files/ContentManifest.h"
 #include "files/FileOperations.h"
 #include "files/StandardDirectories.h"
+#include "json/ContentManifestReader.h"
 #include "port/http/HttpClient.h"
 #include "port/http/RecordingHttpTransport.h"
 
@@ -70,6 +71,7 @@ struct Content {
     std::vector<std::string> statPaths;
 
     Content() {
+        installContentManifestReader();
         std::string pattern = (std::filesystem::temp_directory_path() / "ql-content-bench-XXXXXX").string();
         root = ::mkdtemp(pattern.data());
         const std::string resources = root + "/content";

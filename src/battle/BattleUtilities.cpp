@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "battle/CharacterObject.h"
-#include "data/CharacterData.h"
+#include "data/rows/CharacterData.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 

@@ -9,13 +9,13 @@
 #include "battle/TileKind.h"
 #include "core/BitStream.h"
 #include "core/String.h"
-#include "data/CharacterData.h"
+#include "data/rows/CharacterData.h"
 #include "data/CsvRow.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
-#include "data/Table48Data.h"
-#include "data/Table54Data.h"
+#include "data/rows/Table48Data.h"
+#include "data/rows/Table54Data.h"
 
 namespace ql {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "data/CharacterData.h"
+#include "data/rows/CharacterData.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
-#include "data/ProjectileData.h"
-#include "data/Table20Data.h"
+#include "data/rows/ProjectileData.h"
+#include "data/rows/Table20Data.h"
 
 namespace ql {
 

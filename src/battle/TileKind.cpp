@@ -2,7 +2,7 @@
 
 #include "data/DataTable.h"
 #include "data/DataTables.h"
-#include "data/Table27Data.h"
+#include "data/rows/Table27Data.h"
 
 namespace ql {
 

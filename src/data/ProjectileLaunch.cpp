@@ -4,9 +4,9 @@
 
 #include "core/BattleRandom.h"
 #include "core/BitUtils.h"
-#include "data/CharacterData.h"
-#include "data/ProjectileData.h"
-#include "data/Table17Data.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/ProjectileData.h"
+#include "data/rows/Table17Data.h"
 
 namespace ql {
 

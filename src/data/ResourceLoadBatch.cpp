@@ -8,7 +8,7 @@
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
 #include "data/ResourceRegistryTexts.h"
-#include "data/Table04Data.h"
+#include "data/rows/Table04Data.h"
 
 namespace ql {
 

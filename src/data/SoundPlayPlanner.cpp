@@ -1,6 +1,6 @@
 #include "data/SoundPlayPlanner.h"
 
-#include "data/Table04Data.h"
+#include "data/rows/Table04Data.h"
 
 namespace ql {
 

@@ -6,7 +6,7 @@
 #include "core/Log.h"
 #include "data/CsvRow.h"
 #include "data/CsvSection.h"
-#include "data/DataTable09.h"
+#include "data/rows/DataTable09.h"
 #include "data/DataTables.h"
 #include "data/DataTablesTexts.h"
 #include "data/KeychainFlags.h"
@@ -15,7 +15,7 @@
 #include "data/ResourceFactory.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
-#include "data/Table01Data.h"
+#include "data/rows/Table01Data.h"
 #include "files/VirtualFileSystem.h"
 #include "port/device/DeviceInfo.h"
 

@@ -6,7 +6,7 @@
 #include "data/GlobalId.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceStartupTexts.h"
-#include "data/Table04Data.h"
+#include "data/rows/Table04Data.h"
 
 namespace ql {
 

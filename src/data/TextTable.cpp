@@ -15,7 +15,7 @@
 #include "data/ResourceFactory.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
-#include "data/Table01Data.h"
+#include "data/rows/Table01Data.h"
 #include "json/JsonNode.h"
 
 namespace ql {

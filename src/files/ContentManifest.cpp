@@ -1,6 +1,6 @@
 #include "files/ContentManifest.h"
 
-#include <nlohmann/json.hpp>
+#include <atomic>
 
 #include "assets/stream/PackReader.h"
 #include "core/Hash.h"
@@ -22,72 +22,13 @@ const String& sharedEmpty() {
     return empty;
 }
 
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-bool isDigestText(const std::string& text) {
-    if (text.size() != 40) {
-        return false;
-    }
-    for (char c : text) {
-        if (!isHexDigit(c)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A version goes into download addresses: a short token of letters, digits, '.', '-' and '_'.
-bool isVersionText(const std::string& text) {
-    if (text.empty() || text.size() > ct::kMaxVersionBytes) {
-        return false;
-    }
-    for (char c : text) {
-        const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
-                        c == '-' || c == '_';
-        if (!ok) {
-            return false;
-        }
-    }
-    return true;
+std::atomic<ContentManifestReader>& contentManifestReader() {
+    static std::atomic<ContentManifestReader> reader{nullptr};
+    return reader;
 }
 
 String toString(const std::string& text) { return String::fromBytes(text.data(), static_cast<int>(text.size()), -1); }
 
-// Reads the members of one file object; reports are counted against the manifest's budget.
-class EntryReader {
-public:
-    EntryReader(const char* origin, int& reportsLeft) : origin_(origin), reportsLeft_(reportsLeft) {}
-
-    bool readBool(const nlohmann::json& object, const char* member, size_t index) {
-        auto it = object.find(member);
-        if (it == object.end()) {
-            return false;
-        }
-        if (!it->is_boolean()) {
-            typeMismatch(member, index, "boolean");
-            return false;
-        }
-        return it->get<bool>();
-    }
-
-    void typeMismatch(const char* member, size_t index, const char* type) {
-        if (reportsLeft_ > 0) {
-            --reportsLeft_;
-            debugLog(String::format(ct::kMemberTypeFormat, member, index, type));
-        }
-    }
-
-    void refused(const String& text) {
-        if (reportsLeft_ > 0) {
-            --reportsLeft_;
-            reportError(String::format("%s (%s)", text.c_str(), origin_).c_str(), false);
-        }
-    }
-
-private:
-    const char* origin_;
-    int& reportsLeft_;
-};
 
 bool pathExistsUnder(const String& folder, const String& name) {
     if (folder.isEmpty()) {
@@ -118,6 +59,8 @@ const ManifestMapCell* findCell(const String& name, const ManifestMap& map) {
 
 } // namespace
 
+void setContentManifestReader(ContentManifestReader reader) { contentManifestReader().store(reader); }
+
 std::shared_ptr<const ContentManifest> ContentManifest::parse(const char* bytes, size_t length, const char* origin) {
     const char* where = origin ? origin : "";
     if (!bytes && length > 0) {
@@ -127,104 +70,12 @@ std::shared_ptr<const ContentManifest> ContentManifest::parse(const char* bytes,
         reportError(String::format(ct::kManifestRefusedFormat, where, "too large").c_str(), false);
         return nullptr;
     }
-    const char* begin = bytes ? bytes : "";
-    nlohmann::json document = nlohmann::json::parse(begin, begin + length, nullptr, /*allow_exceptions=*/false,
-                                                    /*ignore_comments=*/false);
-    if (!document.is_object()) {
-        reportError(String::format(ct::kManifestRefusedFormat, where, "not a JSON object").c_str(), false);
+    const ContentManifestReader reader = contentManifestReader().load();
+    if (reader == nullptr) {
+        reportError(String::format(ct::kManifestRefusedFormat, where, "no manifest reader").c_str(), false);
         return nullptr;
     }
-    auto list = document.find(ct::kFilesMember);
-    if (list == document.end() || !list->is_array()) {
-        reportError(String::format(ct::kManifestRefusedFormat, where, "no file list").c_str(), false);
-        return nullptr;
-    }
-    if (list->size() > ct::kMaxManifestFiles) {
-        reportError(String::format(ct::kManifestRefusedFormat, where, "too many files").c_str(), false);
-        return nullptr;
-    }
-
-    auto manifest = std::make_shared<ContentManifest>();
-    int reportsLeft = ct::kMaxMemberReports;
-    EntryReader reader(where, reportsLeft);
-
-    auto version = document.find(ct::kVersionMember);
-    if (version != document.end() && version->is_string()) {
-        const std::string& text = version->get_ref<const std::string&>();
-        if (isVersionText(text)) {
-            manifest->hasVersion_ = true;
-            manifest->version_ = toString(text);
-        } else {
-            reader.refused(String::format(ct::kManifestRefusedFormat, where, "version"));
-        }
-    }
-    auto minimum = document.find(ct::kMinimumVersionMember);
-    if (minimum != document.end() && minimum->is_string()) {
-        const std::string& text = minimum->get_ref<const std::string&>();
-        if (text.size() <= ct::kMaxVersionBytes) {
-            manifest->hasMinimumVersion_ = true;
-            manifest->minimumVersion_ = toString(text);
-        }
-    }
-
-    manifest->files_.resize(list->size());
-    size_t index = 0;
-    for (const nlohmann::json& element : *list) {
-        ContentFileEntry& entry = manifest->files_[index];
-        if (!element.is_object()) {
-            reader.typeMismatch("entry", index, "object");
-            ++index;
-            continue;
-        }
-        bool refused = false;
-        auto name = element.find(ct::kNameMember);
-        if (name != element.end() && name->is_string()) {
-            const std::string& text = name->get_ref<const std::string&>();
-            if (text.size() <= ct::kMaxNameBytes && isSafeRelativeName(text)) {
-                entry.name = toString(text);
-            } else {
-                refused = true;
-                reader.refused(String::format(ct::kNameRefusedFormat, index));
-            }
-        } else if (name != element.end()) {
-            reader.typeMismatch(ct::kNameMember, index, "string");
-        }
-        auto digest = element.find(ct::kDigestMember);
-        if (digest != element.end() && digest->is_string()) {
-            const std::string& text = digest->get_ref<const std::string&>();
-            if (isDigestText(text)) {
-                entry.digest = toString(text);
-            } else {
-                refused = true;
-                reader.refused(String::format(ct::kDigestRefusedFormat, entry.name.c_str()));
-            }
-        } else if (digest != element.end()) {
-            reader.typeMismatch(ct::kDigestMember, index, "string");
-        }
-        if (refused) {
-            entry.name = String();
-            entry.digest = String();
-            ++manifest->refused_;
-        }
-        auto size = element.find(ct::kSizeMember);
-        if (size != element.end()) {
-            if (size->is_number_unsigned() && size->get<uint64_t>() <= ct::kDefaultMaxDownloadBytes) {
-                entry.size = static_cast<int64_t>(size->get<uint64_t>());
-            } else {
-                reader.typeMismatch(ct::kSizeMember, index, "size");
-            }
-        }
-        entry.downloadable = reader.readBool(element, ct::kDownloadableMember, index);
-        entry.firstPhase = reader.readBool(element, ct::kFirstPhaseMember, index);
-        entry.skip = reader.readBool(element, ct::kSkipMember, index);
-        entry.always = reader.readBool(element, ct::kAlwaysMember, index);
-        entry.include = std::string_view(ct::kIndexIncludeMember) == ct::kDownloadableMember
-                            ? entry.downloadable
-                            : reader.readBool(element, ct::kIndexIncludeMember, index);
-        ++index;
-    }
-    manifest->text_.assign(begin, length);
-    return manifest;
+    return reader(bytes ? bytes : "", length, where);
 }
 
 std::shared_ptr<const ContentManifest> ContentManifest::load(const std::string& path) {

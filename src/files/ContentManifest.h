@@ -45,6 +45,14 @@ struct ContentFileEntry {
     bool include = false;
 };
 
+class ContentManifest;
+
+// Reads the JSON text of a content manifest (see ContentManifest::parse); the file layer stands below the
+// JSON library, so the JSON library installs its reader here (installContentManifestReader).
+using ContentManifestReader = std::shared_ptr<const ContentManifest> (*)(const char* bytes, size_t length,
+                                                                         const char* origin);
+void setContentManifestReader(ContentManifestReader reader);
+
 class ContentManifest {
 public:
     // Reads a manifest text; null, with the reason reported (naming `origin`), when it is refused.
@@ -64,6 +72,7 @@ public:
     size_t refusedCount() const { return refused_; }
 
 private:
+    friend std::shared_ptr<const ContentManifest> readContentManifestText(const char*, size_t, const char*);
     bool hasVersion_ = false;
     bool hasMinimumVersion_ = false;
     String version_;

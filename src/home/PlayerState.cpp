@@ -5,7 +5,7 @@
 #include "core/ChecksumSink.h"
 #include "core/Log.h"
 #include "data/GameData.h"
-#include "data/Table05Data.h"
+#include "data/rows/Table05Data.h"
 #include "home/HomeWire.h"
 
 namespace ql {

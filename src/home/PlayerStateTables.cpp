@@ -1,9 +1,9 @@
 // The player state's questions over the variant entries of table 23 and the characters of table 16.
 
-#include "data/CharacterData.h"
+#include "data/rows/CharacterData.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
-#include "data/Table23Data.h"
+#include "data/rows/Table23Data.h"
 #include "home/PlayerState.h"
 
 namespace ql {
@@ -129,7 +129,7 @@ int PlayerState::countOwnedCharacters() const {
 } // namespace ql
 
 #include "core/BitUtils.h"
-#include "data/Table05Data.h"
+#include "data/rows/Table05Data.h"
 
 namespace ql {
 

@@ -22,6 +22,7 @@
 #include "main/FrameRun.h"
 #include "main/ClientRun.h"
 #include "files/VirtualFileSystem.h"
+#include "json/ContentManifestReader.h"
 #include "json/MountManifestReader.h"
 #include "reflection/TypeRegistry.h"
 #include "render/device/ShaderLibrary.h"
@@ -190,6 +191,7 @@ int main(int argc, char** argv) {
         ql::TypeRegistry::getInstance().removeCallback(&ql::TypeRegistry::defaultLogCallback);
     }
     ql::installMountManifestReader(); // folder mounts read their manifests with the JSON library
+    ql::installContentManifestReader(); // and so does the content manifest
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             printUsage();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/CharacterData.h"
+#include "data/rows/CharacterData.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"

@@ -2,7 +2,7 @@
 
 #include "core/ByteStream.h"
 #include "core/ChecksumSink.h"
-#include "data/CellRowsGroup2.h"
+#include "data/rows/CellRowsGroup2.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 

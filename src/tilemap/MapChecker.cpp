@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "battle/TileKind.h"
-#include "data/Table47Data.h"
+#include "data/rows/Table47Data.h"
 #include "tilemap/MapShapeRules.h"
 #include "tilemap/TileRules.h"
 

@@ -6,9 +6,9 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
-#include "data/Table47Data.h"
-#include "data/Table48Data.h"
-#include "data/Table54Data.h"
+#include "data/rows/Table47Data.h"
+#include "data/rows/Table48Data.h"
+#include "data/rows/Table54Data.h"
 #include "tilemap/MapChecker.h"
 #include "tilemap/MapEditController.h"
 

@@ -4,9 +4,9 @@
 #include "BattleTestSupport.h"
 #include "battle/BattleSnapshot.h"
 #include "battle/BattleUtilities.h"
-#include "data/CharacterData.h"
+#include "data/rows/CharacterData.h"
 #include "data/RowFactory.h"
-#include "data/Table27Data.h"
+#include "data/rows/Table27Data.h"
 
 // The battle on rows of the data tables: column roles of table 16 and 27 rows, and a snapshot whose object
 // rows are found through the tables.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "TablesTestSupport.h"
-#include "data/BattleRowClasses.h"
+#include "data/rows/BattleRowClasses.h"
 #include "data/DataTables.h"
 
 namespace ql::test {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "ListRowsTestSupport.h"
-#include "data/CellRowsGroup1.h"
-#include "data/CellRowsGroup2.h"
-#include "data/Table52Data.h"
-#include "data/Table74Data.h"
-#include "data/Table76Data.h"
+#include "data/rows/CellRowsGroup1.h"
+#include "data/rows/CellRowsGroup2.h"
+#include "data/rows/Table52Data.h"
+#include "data/rows/Table74Data.h"
+#include "data/rows/Table76Data.h"
 
 namespace ql::test {
 namespace {

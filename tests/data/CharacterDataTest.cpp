@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "BattleRowsTestSupport.h"
-#include "data/CharacterData.h"
-#include "data/ProjectileData.h"
-#include "data/Table17Data.h"
-#include "data/Table18Data.h"
-#include "data/Table29Data.h"
-#include "data/Table44Data.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/ProjectileData.h"
+#include "data/rows/Table17Data.h"
+#include "data/rows/Table18Data.h"
+#include "data/rows/Table29Data.h"
+#include "data/rows/Table44Data.h"
 
 namespace ql::test {
 namespace {

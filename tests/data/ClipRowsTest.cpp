@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ListRowsTestSupport.h"
-#include "data/Table52Data.h"
-#include "data/Table53Data.h"
-#include "data/Table68Data.h"
+#include "data/rows/Table52Data.h"
+#include "data/rows/Table53Data.h"
+#include "data/rows/Table68Data.h"
 
 namespace ql::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "data/DataRowMap.h"
 #include "data/KeychainFlags.h"
 #include "data/RowList.h"
-#include "data/Table04Data.h"
+#include "data/rows/Table04Data.h"
 #include "json/JsonParser.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LanguageTestSupport.h"
-#include "data/DataTable09.h"
+#include "data/rows/DataTable09.h"
 
 namespace ql::test {
 namespace {

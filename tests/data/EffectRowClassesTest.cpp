@@ -4,13 +4,13 @@
 
 #include "EffectRowsTestSupport.h"
 #include "data/DataLoader.h"
-#include "data/Table04Data.h"
-#include "data/Table07Data.h"
-#include "data/Table20Data.h"
-#include "data/Table27Data.h"
-#include "data/Table44Data.h"
-#include "data/Table47Data.h"
-#include "data/Table50Data.h"
+#include "data/rows/Table04Data.h"
+#include "data/rows/Table07Data.h"
+#include "data/rows/Table20Data.h"
+#include "data/rows/Table27Data.h"
+#include "data/rows/Table44Data.h"
+#include "data/rows/Table47Data.h"
+#include "data/rows/Table50Data.h"
 
 namespace ql::test {
 namespace {

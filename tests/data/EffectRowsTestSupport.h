@@ -14,7 +14,7 @@
 
 #include "TablesTestSupport.h"
 #include "data/DataTables.h"
-#include "data/EffectRowClasses.h"
+#include "data/rows/EffectRowClasses.h"
 #include "data/RowColumns.h"
 
 namespace ql::test {

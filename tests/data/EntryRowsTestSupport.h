@@ -13,7 +13,7 @@
 
 #include "TablesTestSupport.h"
 #include "data/DataTables.h"
-#include "data/EntryRowClasses.h"
+#include "data/rows/EntryRowClasses.h"
 #include "data/RowColumns.h"
 
 namespace ql::test {

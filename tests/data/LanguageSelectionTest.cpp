@@ -5,7 +5,7 @@
 
 #include "CsvTestSupport.h"
 #include "LanguageTestSupport.h"
-#include "data/DataTable09.h"
+#include "data/rows/DataTable09.h"
 #include "data/LanguageSettingsTexts.h"
 #include "data/ResourceRegistry.h"
 

@@ -3,7 +3,7 @@
 #include "CsvTestSupport.h"
 #include "LanguageTestSupport.h"
 #include "data/CsvTable.h"
-#include "data/Table01Data.h"
+#include "data/rows/Table01Data.h"
 
 namespace ql::test {
 namespace {

@@ -14,7 +14,7 @@
 #include "TablesTestSupport.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
-#include "data/ListRowClasses.h"
+#include "data/rows/ListRowClasses.h"
 
 namespace ql::test {
 

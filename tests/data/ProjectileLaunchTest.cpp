@@ -2,10 +2,10 @@
 
 #include "BattleRowsTestSupport.h"
 #include "core/BattleRandom.h"
-#include "data/CharacterData.h"
-#include "data/ProjectileData.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/ProjectileData.h"
 #include "data/ProjectileLaunch.h"
-#include "data/Table17Data.h"
+#include "data/rows/Table17Data.h"
 
 namespace ql::test {
 namespace {

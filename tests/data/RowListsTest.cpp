@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "ListRowsTestSupport.h"
-#include "data/CellRowsGroup2.h"
-#include "data/Table22Data.h"
-#include "data/Table48Data.h"
-#include "data/Table49Data.h"
-#include "data/Table51Data.h"
-#include "data/Table53Data.h"
-#include "data/Table54Data.h"
-#include "data/Table56Data.h"
-#include "data/Table62Data.h"
-#include "data/Table66Data.h"
-#include "data/Table69Data.h"
-#include "data/Table70Data.h"
-#include "data/Table71Data.h"
+#include "data/rows/CellRowsGroup2.h"
+#include "data/rows/Table22Data.h"
+#include "data/rows/Table48Data.h"
+#include "data/rows/Table49Data.h"
+#include "data/rows/Table51Data.h"
+#include "data/rows/Table53Data.h"
+#include "data/rows/Table54Data.h"
+#include "data/rows/Table56Data.h"
+#include "data/rows/Table62Data.h"
+#include "data/rows/Table66Data.h"
+#include "data/rows/Table69Data.h"
+#include "data/rows/Table70Data.h"
+#include "data/rows/Table71Data.h"
 
 namespace ql::test {
 namespace {

@@ -5,9 +5,9 @@
 #include "CsvTestSupport.h"
 #include "LanguageTestSupport.h"
 #include "data/CsvRow.h"
-#include "data/DataTable03.h"
-#include "data/DataTable09.h"
-#include "data/Table03Data.h"
+#include "data/rows/DataTable03.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
 
 namespace ql::test {
 namespace {

@@ -2,14 +2,14 @@
 
 #include "ListRowsTestSupport.h"
 #include "data/ResourceLoadBatch.h"
-#include "data/Table12Data.h"
-#include "data/Table36Data.h"
-#include "data/Table41Data.h"
-#include "data/Table43Data.h"
-#include "data/Table46Data.h"
-#include "data/Table59Data.h"
-#include "data/Table65Data.h"
-#include "data/Table76Data.h"
+#include "data/rows/Table12Data.h"
+#include "data/rows/Table36Data.h"
+#include "data/rows/Table41Data.h"
+#include "data/rows/Table43Data.h"
+#include "data/rows/Table46Data.h"
+#include "data/rows/Table59Data.h"
+#include "data/rows/Table65Data.h"
+#include "data/rows/Table76Data.h"
 
 namespace ql::test {
 namespace {

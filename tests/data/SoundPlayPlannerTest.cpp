@@ -6,7 +6,7 @@
 
 #include "EffectRowsTestSupport.h"
 #include "data/SoundPlayPlanner.h"
-#include "data/Table04Data.h"
+#include "data/rows/Table04Data.h"
 
 namespace ql::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceStartupTexts.h"
 #include "data/StartupPreloads.h"
-#include "data/Table04Data.h"
+#include "data/rows/Table04Data.h"
 
 namespace ql::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ListRowsTestSupport.h"
-#include "data/Table02Data.h"
+#include "data/rows/Table02Data.h"
 
 namespace ql::test {
 namespace {

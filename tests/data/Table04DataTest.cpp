@@ -2,7 +2,7 @@
 
 #include "EffectRowsTestSupport.h"
 #include "data/ResourceLoadBatch.h"
-#include "data/Table04Data.h"
+#include "data/rows/Table04Data.h"
 
 namespace ql::test {
 namespace {

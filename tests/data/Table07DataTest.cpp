@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "EffectRowsTestSupport.h"
-#include "data/Table04Data.h"
-#include "data/Table07Data.h"
+#include "data/rows/Table04Data.h"
+#include "data/rows/Table07Data.h"
 
 namespace ql::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EntryRowsTestSupport.h"
-#include "data/Table10Data.h"
+#include "data/rows/Table10Data.h"
 
 namespace ql::test {
 namespace {

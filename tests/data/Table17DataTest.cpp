@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "BattleRowsTestSupport.h"
-#include "data/ProjectileData.h"
-#include "data/Table17Data.h"
-#include "data/Table18Data.h"
+#include "data/rows/ProjectileData.h"
+#include "data/rows/Table17Data.h"
+#include "data/rows/Table18Data.h"
 
 namespace ql::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <set>
 
 #include "BattleRowsTestSupport.h"
-#include "data/Table17Data.h"
-#include "data/Table18Data.h"
+#include "data/rows/Table17Data.h"
+#include "data/rows/Table18Data.h"
 
 namespace ql::test {
 namespace {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "EffectRowsTestSupport.h"
-#include "data/BattleRowClasses.h"
-#include "data/CharacterData.h"
-#include "data/ProjectileData.h"
-#include "data/Table17Data.h"
-#include "data/Table18Data.h"
-#include "data/Table20Data.h"
+#include "data/rows/BattleRowClasses.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/ProjectileData.h"
+#include "data/rows/Table17Data.h"
+#include "data/rows/Table18Data.h"
+#include "data/rows/Table20Data.h"
 
 namespace ql::test {
 namespace {

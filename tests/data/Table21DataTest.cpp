@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "EntryRowsTestSupport.h"
-#include "data/Table05Data.h"
-#include "data/Table21Data.h"
+#include "data/rows/Table05Data.h"
+#include "data/rows/Table21Data.h"
 
 namespace ql::test {
 namespace {

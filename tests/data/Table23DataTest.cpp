@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EntryRowsTestSupport.h"
-#include "data/Table23Data.h"
+#include "data/rows/Table23Data.h"
 
 namespace ql::test {
 namespace {

@@ -5,16 +5,16 @@
 
 #include "EntryRowsTestSupport.h"
 #include "core/LocalizedText.h"
-#include "data/BattleRowClasses.h"
-#include "data/CharacterData.h"
-#include "data/EffectRowClasses.h"
-#include "data/ProjectileData.h"
+#include "data/rows/BattleRowClasses.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/EffectRowClasses.h"
+#include "data/rows/ProjectileData.h"
 #include "data/StatText.h"
-#include "data/Table17Data.h"
-#include "data/Table18Data.h"
-#include "data/Table20Data.h"
-#include "data/Table23Data.h"
-#include "data/Table50Data.h"
+#include "data/rows/Table17Data.h"
+#include "data/rows/Table18Data.h"
+#include "data/rows/Table20Data.h"
+#include "data/rows/Table23Data.h"
+#include "data/rows/Table50Data.h"
 
 namespace ql::test {
 namespace {

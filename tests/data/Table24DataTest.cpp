@@ -5,7 +5,7 @@
 #include "EntryRowsTestSupport.h"
 #include "data/CsvTable.h"
 #include "data/ResourceLoadBatch.h"
-#include "data/Table24Data.h"
+#include "data/rows/Table24Data.h"
 
 namespace ql::test {
 namespace {

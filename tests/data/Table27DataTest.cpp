@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EffectRowsTestSupport.h"
-#include "data/Table27Data.h"
+#include "data/rows/Table27Data.h"
 
 namespace ql::test {
 namespace {

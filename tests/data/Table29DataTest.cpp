@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "EntryRowsTestSupport.h"
-#include "data/CellRowsGroup2.h"
+#include "data/rows/CellRowsGroup2.h"
 #include "data/CsvTable.h"
-#include "data/Table29Data.h"
-#include "data/Table44Data.h"
+#include "data/rows/Table29Data.h"
+#include "data/rows/Table44Data.h"
 
 namespace ql::test {
 namespace {

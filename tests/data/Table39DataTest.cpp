@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ListRowsTestSupport.h"
-#include "data/Table29Data.h"
-#include "data/Table39Data.h"
-#include "data/Table44Data.h"
+#include "data/rows/Table29Data.h"
+#include "data/rows/Table39Data.h"
+#include "data/rows/Table44Data.h"
 
 namespace ql::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EffectRowsTestSupport.h"
-#include "data/Table47Data.h"
+#include "data/rows/Table47Data.h"
 
 namespace ql::test {
 namespace {

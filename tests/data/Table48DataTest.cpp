@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "EntryRowsTestSupport.h"
-#include "data/Table15Data.h"
-#include "data/Table45Data.h"
-#include "data/Table47Data.h"
-#include "data/Table48Data.h"
+#include "data/rows/Table15Data.h"
+#include "data/rows/Table45Data.h"
+#include "data/rows/Table47Data.h"
+#include "data/rows/Table48Data.h"
 
 namespace ql::test {
 namespace {

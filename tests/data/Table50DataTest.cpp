@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EffectRowsTestSupport.h"
-#include "data/Table50Data.h"
+#include "data/rows/Table50Data.h"
 
 namespace ql::test {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "EntryRowsTestSupport.h"
-#include "data/Table28Data.h"
-#include "data/Table73Data.h"
+#include "data/rows/Table28Data.h"
+#include "data/rows/Table73Data.h"
 
 namespace ql::test {
 namespace {

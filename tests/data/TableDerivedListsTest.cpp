@@ -1,4 +1,4 @@
-#include "data/TableDerivedLists.h"
+#include "data/rows/TableDerivedLists.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "EntryRowsTestSupport.h"
-#include "data/Table47Data.h"
-#include "data/Table48Data.h"
-#include "data/Table54Data.h"
+#include "data/rows/Table47Data.h"
+#include "data/rows/Table48Data.h"
+#include "data/rows/Table54Data.h"
 
 namespace ql::test {
 namespace {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "ListRowsTestSupport.h"
-#include "data/Table14Data.h"
-#include "data/Table25Data.h"
-#include "data/Table46Data.h"
-#include "data/Table58Data.h"
-#include "data/Table64Data.h"
-#include "data/Table71Data.h"
-#include "data/Table75Data.h"
+#include "data/rows/Table14Data.h"
+#include "data/rows/Table25Data.h"
+#include "data/rows/Table46Data.h"
+#include "data/rows/Table58Data.h"
+#include "data/rows/Table64Data.h"
+#include "data/rows/Table71Data.h"
+#include "data/rows/Table75Data.h"
 
 namespace ql::test {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "ContentTestSupport.h"
 #include "core/Hash.h"
+#include "json/ContentManifestReader.h"
 
 namespace ql {
 namespace {
@@ -69,6 +70,47 @@ TEST(ContentManifest, RefusesDocumentsThatAreNotManifests) {
     }
     const std::string huge(contenttexts::kMaxManifestBytes + 1, ' ');
     EXPECT_FALSE(parse(huge));
+    EXPECT_TRUE(parse("{\"files\": []}"));
+}
+
+// Texts that are not strict JSON are refused as a whole, whatever the reader would tolerate elsewhere.
+TEST(ContentManifest, RefusesLooseJson) {
+    const char* refused[] = {
+        "{\"files\": [],}",          "{\"files\": [1,]}",          "// note\n{\"files\": []}",
+        "{'files': []}",              "{files: []}",                "{\"files\": [NaN]}",
+        "{\"files\": []} {}",        "{\"files\": [\"\\q\"]}",     "{\"files\": [\"\xff\"]}",
+    };
+    for (const char* text : refused) {
+        EXPECT_FALSE(parse(text)) << text;
+    }
+}
+
+// Sizes are whole byte counts within the download limit; anything else leaves the size unknown.
+TEST(ContentManifest, ReadsOnlyWholeSizes) {
+    const struct {
+        const char* size;
+        int64_t expected;
+    } cases[] = {
+        {"0", 0}, {"12", 12}, {"-1", -1}, {"1.5", -1}, {"1e3", -1}, {"\"12\"", -1},
+        {"99999999999999999999999", -1}, {"536870912", 536870912}, {"536870913", -1},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string(R"({"files": [{"name": "a", "size": )") + c.size + "}]}";
+        ContentManifestPtr manifest = parse(text);
+        ASSERT_TRUE(manifest) << c.size;
+        EXPECT_EQ(manifest->files()[0].size, c.expected) << c.size;
+    }
+}
+
+// The file layer reads the text through the reader the JSON library installs; without one the manifest
+// is refused with a report rather than read wrongly.
+TEST(ContentManifest, WithoutAReaderTheManifestIsRefused) {
+    setContentManifestReader(nullptr);
+    ContentManifestPtr manifest;
+    const int errors = test::errorsDuring([&] { manifest = ContentManifest::parse("{\"files\": []}", 13, "test"); });
+    installContentManifestReader();
+    EXPECT_FALSE(manifest);
+    EXPECT_EQ(errors, 1);
     EXPECT_TRUE(parse("{\"files\": []}"));
 }
 

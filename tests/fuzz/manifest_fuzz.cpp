@@ -13,10 +13,12 @@
 #include "assets/stream/PackReader.h"
 #include "files/ContentIndex.h"
 #include "files/ContentManifest.h"
+#include "json/ContentManifestReader.h"
 
 // Rejected inputs are the normal case: their failure lines go nowhere and carry no backtrace.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ql::fuzz::quietLogging();
+    ql::installContentManifestReader();
     return 0;
 }
 

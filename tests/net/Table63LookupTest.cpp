@@ -4,7 +4,7 @@
 
 #include "TestSupport.h"
 #include "core/String.h"
-#include "data/CellRowsGroup2.h"
+#include "data/rows/CellRowsGroup2.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"

@@ -14,7 +14,7 @@
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
-#include "data/Table01Data.h"
+#include "data/rows/Table01Data.h"
 #include "data/TextTable.h"
 #include "data/tools/DataCheckerRules.h"
 #include "data/tools/DataCheckerTexts.h"

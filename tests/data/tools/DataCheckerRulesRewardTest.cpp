@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "DataCheckerRulesTestSupport.h"
-#include "data/CharacterData.h"
+#include "data/rows/CharacterData.h"
 #include "data/RewardEntry.h"
-#include "data/Table28Data.h"
+#include "data/rows/Table28Data.h"
 #include "data/tools/DataCheckerRulesTexts.h"
 
 namespace ql::test {

@@ -7,7 +7,7 @@
 #include "../EffectRowsTestSupport.h"
 #include "LogCapture.h"
 #include "data/DataClasses.h"
-#include "data/Table27Data.h"
+#include "data/rows/Table27Data.h"
 #include "data/tools/TileGraphic.h"
 #include "data/tools/TileGraphicTexts.h"
 #include "ui/ClipFile.h"

@@ -1,0 +1,330 @@
+#include "data/rows/CharacterData.h"
+
+#include "core/StringBuilder.h"
+#include "data/rows/ProjectileData.h"
+#include "data/rows/Table17Data.h"
+
+namespace ql {
+
+bool debugBattleSwitch = false;
+
+using namespace character_texts;
+using Def = ColumnDef<CharacterData>;
+
+namespace {
+
+float percentOf(const CellReader& cell) {
+    return static_cast<float>(cell.asInt()) / 100.0f;
+}
+
+float factorOf(const CellReader& cell) {
+    return static_cast<float>(cell.asInt()) * CharacterData::kFactorScale;
+}
+
+// Truncation toward zero, limited so that the conversion is defined (NaN gives 0).
+int64_t truncateFloat(float value) {
+    constexpr float kLimit = 1.0e12f;
+    if (!(value == value)) {
+        return 0;
+    }
+    if (value >= kLimit || value <= -kLimit) {
+        return value > 0 ? static_cast<int64_t>(kLimit) : -static_cast<int64_t>(kLimit);
+    }
+    return static_cast<int64_t>(value);
+}
+
+int32_t toInt32(int64_t value) {
+    return static_cast<int32_t>(value); // modulo 2^32
+}
+
+const RowRef<Table04Data>& emptyTable04Ref() {
+    static const RowRef<Table04Data> empty;
+    return empty;
+}
+
+const RowRef<Table07Data>& emptyTable07Ref() {
+    static const RowRef<Table07Data> empty;
+    return empty;
+}
+
+} // namespace
+
+// One definition per column, in column order.
+const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
+    valueColumn<&CharacterData::int1_>(kInt1).presenceOnly(),
+    Def::cell(kHitpoints, CsvColumnType::Int).presenceOnly(),
+    Def::cell(kInt2, CsvColumnType::Int).presenceOnly(),
+    Def::cell(kInt3, CsvColumnType::Int).presenceOnly(),
+    Def::cell(kInt4, CsvColumnType::Int).presenceOnly(),
+    ticksColumn<&CharacterData::int5Ticks_>(kInt5Ms).presenceOnly(),
+    Def::cell(kInt6, CsvColumnType::Int).presenceOnly(),
+    Def::cell(kInt7, CsvColumnType::Int).presenceOnly(),
+    keywordColumn<&CharacterData::keyword1Code_>(kKeyword1, kKeyword1Codes),
+    valueColumn<&CharacterData::int8_>(kInt8).presenceOnly(),
+    keywordColumn<&CharacterData::typeCode_>(kTypeKeyword, kTypes),
+    valueColumn<&CharacterData::int9_>(kInt9).presenceOnly(),
+    Def::cell(kText1, CsvColumnType::Text).presenceOnly(),
+    Def::cell(kText2, CsvColumnType::Text).presenceOnly(),
+    Def::cell(kText3, CsvColumnType::Text).presenceOnly(),
+    Def::cell(kText4, CsvColumnType::Text).presenceOnly(),
+    referenceColumn<&CharacterData::projectile_>(kProjectile, 6).presenceOnly(),
+    referenceColumn<&CharacterData::refTable60Row_>(kTable60Row, 60).presenceOnly(),
+    referenceColumn<&CharacterData::refTable07Row1_>(kTable07Row1, 7).presenceOnly(),
+    referenceColumn<&CharacterData::refTable07Row2_>(kTable07Row2, 7).presenceOnly(),
+    referenceColumn<&CharacterData::refTable07Row3_>(kTable07Row3, 7).presenceOnly(),
+    referenceColumn<&CharacterData::refTable07Row4_>(kTable07Row4, 7).presenceOnly(),
+    referenceColumn<&CharacterData::refTable17Row1_>(kTable17Row1, 17).presenceOnly(),
+    referenceColumn<&CharacterData::refTable17Row2_>(kTable17Row2, 17).presenceOnly(),
+    referenceColumn<&CharacterData::refTable11Row_>(kTable11Row, 11).presenceOnly(),
+    valueColumn<&CharacterData::int10_>(kInt10).presenceOnly(),
+    valueColumn<&CharacterData::int11_>(kInt11).presenceOnly(),
+    referenceColumn<&CharacterData::refTable07Row5_>(kTable07Row5, 7).presenceOnly(),
+    referenceColumn<&CharacterData::refTable07Row6_>(kTable07Row6, 7).presenceOnly(),
+    referenceColumn<&CharacterData::refTable07Row7_>(kTable07Row7, 7).presenceOnly(),
+    referenceColumn<&CharacterData::refTable07Row8_>(kTable07Row8, 7).presenceOnly(),
+    convertedColumn<&CharacterData::percent1_, &percentOf>(kPercent1, CsvColumnType::Int),
+    convertedColumn<&CharacterData::percent2_, &percentOf>(kPercent2, CsvColumnType::Int),
+    valueColumn<&CharacterData::int12AsFloat_>(kInt12).ofType(CsvColumnType::Int),
+    valueColumn<&CharacterData::int13AsFloat_>(kInt13).ofType(CsvColumnType::Int),
+    convertedColumn<&CharacterData::percent3_, &percentOf>(kPercent3, CsvColumnType::Int),
+    convertedColumn<&CharacterData::factor1_, &factorOf>(kFactor1, CsvColumnType::Int).resetToFloat(1.0f),
+    convertedColumn<&CharacterData::factor2_, &factorOf>(kFactor2, CsvColumnType::Int).resetToFloat(1.0f),
+    convertedColumn<&CharacterData::factor3_, &factorOf>(kFactor3, CsvColumnType::Int).resetToFloat(1.0f),
+    convertedColumn<&CharacterData::factor4_, &factorOf>(kFactor4, CsvColumnType::Int).resetToFloat(1.0f),
+    convertedColumn<&CharacterData::factor5_, &factorOf>(kFactor5, CsvColumnType::Int).resetToFloat(1.0f),
+    convertedColumn<&CharacterData::factor6_, &factorOf>(kFactor6, CsvColumnType::Int).resetToFloat(1.0f),
+    convertedColumn<&CharacterData::factor7_, &factorOf>(kFactor7, CsvColumnType::Int).resetToFloat(1.0f),
+    Def::cell(kFlag3, CsvColumnType::Bool),
+    Def::cell(kInt14, CsvColumnType::Int),
+    Def::cell(kFactor8, CsvColumnType::Int),
+    Def::cell(kInt15, CsvColumnType::Int),
+    Def::cell(kInt16, CsvColumnType::Int),
+    Def::cell(kInt17, CsvColumnType::Int),
+    Def::cell(kInt18, CsvColumnType::Int),
+    valueColumn<&CharacterData::int19_>(kInt19),
+    Def::cell(kInt20, CsvColumnType::Int),
+    referenceColumn<&CharacterData::refTable07Row9_>(kTable07Row9, 7),
+    referenceColumn<&CharacterData::refTable07Row10_>(kTable07Row10, 7),
+    valueColumn<&CharacterData::int21_>(kInt21),
+    valueColumn<&CharacterData::int22_>(kInt22),
+    Def::cell(kInt23, CsvColumnType::Int),
+    valueColumn<&CharacterData::int24_>(kInt24),
+    referenceColumn<&CharacterData::refTable07Row11_>(kTable07Row11, 7),
+    referenceColumn<&CharacterData::refTable07Row12_>(kTable07Row12, 7),
+    referenceColumn<&CharacterData::refTable07Row13_>(kTable07Row13, 7),
+    referenceColumn<&CharacterData::refTable07Row14_>(kTable07Row14, 7),
+    referenceColumn<&CharacterData::refTable07Row15_>(kTable07Row15, 7),
+    Def::cell(kFlag4, CsvColumnType::Bool),
+    referenceColumn<&CharacterData::refTable20Row1_>(kTable20Row1, 20),
+    referenceColumn<&CharacterData::refTable20Row2_>(kTable20Row2, 20),
+    Def::cell(kInt25, CsvColumnType::Int),
+    Def::cell(kInt26, CsvColumnType::Int),
+    Def::cell(kInt27, CsvColumnType::Int),
+    Def::cell(kInt28, CsvColumnType::Int),
+    Def::cell(kInt29, CsvColumnType::Int),
+    Def::cell(kInt30, CsvColumnType::Int),
+    Def::cell(kInt31, CsvColumnType::Int),
+    Def::cell(kInt32, CsvColumnType::Int),
+    Def::cell(kFlag2, CsvColumnType::Bool),
+    Def::cell(kFlag1, CsvColumnType::Bool),
+    Def::cell(kInt33, CsvColumnType::Int),
+    referenceColumn<&CharacterData::linkedCharacter_>(kLinkedCharacter, 16),
+    referenceColumn<&CharacterData::refTable29Row_>(kTable29Row, 29),
+    referenceColumn<&CharacterData::refTable74Row_>(kTable74Row, 74),
+    Def::cell(kText5, CsvColumnType::Text),
+    Def::cell(kInt34, CsvColumnType::Int),
+    Def::cell(kInt35, CsvColumnType::Int),
+    referenceColumn<&CharacterData::refTable04Row1_>(kTable04Row1, 4),
+    referenceColumn<&CharacterData::refTable04Row2_>(kTable04Row2, 4),
+    referenceColumn<&CharacterData::refTable04Row3_>(kTable04Row3, 4),
+    referenceColumn<&CharacterData::refTable04Row4_>(kTable04Row4, 4),
+    referenceColumn<&CharacterData::refTable04Row5_>(kTable04Row5, 4),
+    referenceColumn<&CharacterData::refTable04Row6_>(kTable04Row6, 4),
+    referenceColumn<&CharacterData::refTable04Row7_>(kTable04Row7, 4),
+    referenceColumn<&CharacterData::refTable04Row8_>(kTable04Row8, 4),
+    Def::cell(kInt36, CsvColumnType::Int),
+    Def::cell(kFlag5, CsvColumnType::Bool),
+    Def::cell(kFlag6, CsvColumnType::Bool),
+    Def::cell(kInt37, CsvColumnType::Int),
+    Def::cell(kText6, CsvColumnType::Text),
+    keywordColumn<&CharacterData::keyword2Code_>(kKeyword2, kKeyword2Codes),
+    Def::cell(kFlag7, CsvColumnType::Bool),
+    Def::cell(kFlag8, CsvColumnType::Bool),
+    Def::cell(kInt38, CsvColumnType::Int),
+    Def::cell(kInt39, CsvColumnType::Int),
+    Def::cell(kInt40, CsvColumnType::Int),
+    Def::cell(kInt41, CsvColumnType::Int),
+    Def::cell(kInt42, CsvColumnType::Int),
+    Def::cell(kInt43, CsvColumnType::Int),
+    Def::cell(kInt44, CsvColumnType::Int),
+    Def::cell(kInt45, CsvColumnType::Int),
+    valueColumn<&CharacterData::specialFlag_>(kSpecialFlag),
+    valueColumn<&CharacterData::flag9_>(kFlag9),
+    valueColumn<&CharacterData::int46_>(kInt46),
+    valueColumn<&CharacterData::int47_>(kInt47).resetTo(-1),
+    valueColumn<&CharacterData::int48_>(kInt48).resetTo(-1),
+    valueColumn<&CharacterData::flag10_>(kFlag10),
+    valueColumn<&CharacterData::flag11_>(kFlag11),
+    valueColumn<&CharacterData::flag12_>(kFlag12),
+    Def::cell(kInt49, CsvColumnType::Int),
+    Def::cell(kInt50, CsvColumnType::Int),
+    Def::cell(kInt51, CsvColumnType::Int),
+    Def::cell(kKind, CsvColumnType::Int),
+    Def::cell(kKindValue, CsvColumnType::Int),
+    Def::cell(kInt52, CsvColumnType::Int),
+    valueColumn<&CharacterData::flag13_>(kFlag13).presenceOnly(),
+    Def::cell(kRequiredColumn1, CsvColumnType::Text).presenceOnly(),
+};
+
+ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);
+
+CharacterData::CharacterData(DataTable* table) : GameData(table) {
+    resetDerived();
+}
+
+void CharacterData::resetDerived() {
+    sColumns.resetMembers(*this);
+    isTypeCode15_ = false;
+    largeHitpoints_ = false;
+    hugeHitpoints_ = false;
+}
+
+void CharacterData::reset() {
+    GameData::reset();
+    resetDerived();
+}
+
+void CharacterData::prepare() {
+    GameData::prepare();
+    resetDerived();
+}
+
+void CharacterData::createReferences() {
+    GameData::createReferences();
+    sColumns.beginRow(*this);
+    sColumns.readMembers(*this);
+    if (percent2_ == 0.0f) {
+        percent2_ = percent1_;
+    }
+    isTypeCode15_ = typeCode_ == 15;
+    const int32_t hitpoints = cellInt(kHitpoints);
+    largeHitpoints_ = hitpoints > kLargeHitpoints || debugBattleSwitch;
+    hugeHitpoints_ = hitpoints > kHugeHitpoints;
+}
+
+String CharacterData::getNameString() const {
+    StringBuilder builder;
+    builder.append(kNamePrefix);
+    builder.append(getName());
+    builder.append(kNameSuffix);
+    return builder.toString();
+}
+
+int32_t CharacterData::getInt25OrDefault() const {
+    const int32_t value = cellInt(kInt25);
+    return value != 0 ? value : 100;
+}
+
+float CharacterData::getFactor(int n) const {
+    const float factors[] = {factor1_, factor2_, factor3_, factor4_, factor5_, factor6_, factor7_};
+    return n >= 1 && n <= 7 ? factors[n - 1] : 0.0f;
+}
+
+bool CharacterData::isKind2Or7() const {
+    const int32_t kind = getKind();
+    return kind == 2 || kind == 7;
+}
+
+bool CharacterData::isTypeCode7WithHugeHitpoints() const {
+    return typeCode_ == 7 && getHitpoints() > kTypeCode7HugeHitpoints;
+}
+
+bool CharacterData::hasInt6OrKeyword1() const {
+    return getInt6() > 0 || keyword1Code_ > 0;
+}
+
+bool CharacterData::hasProjectileFlagOrNegativeKindValue() const {
+    if (const ProjectileData* projectile = projectile_.get()) {
+        if (projectile->getFlag17()) {
+            return true;
+        }
+    }
+    return getKind() == 6 && getKindValue() < 0;
+}
+
+bool CharacterData::testTypeOrKind() const {
+    if (typeCode_ == 6) {
+        return true;
+    }
+    if (typeCode_ == 4 && (refTable17Row1_.isSet() || linkedCharacter_.isSet())) {
+        return true;
+    }
+    return getKind() == 13 && getKindValue() == 2;
+}
+
+const RowRef<Table04Data>& CharacterData::getTable04Row(int n) const {
+    static constexpr RowRef<Table04Data> CharacterData::*kMembers[] = {
+        &CharacterData::refTable04Row1_, &CharacterData::refTable04Row2_, &CharacterData::refTable04Row3_,
+        &CharacterData::refTable04Row4_, &CharacterData::refTable04Row5_, &CharacterData::refTable04Row6_,
+        &CharacterData::refTable04Row7_, &CharacterData::refTable04Row8_,
+    };
+    return n >= 1 && n <= 8 ? this->*kMembers[n - 1] : emptyTable04Ref();
+}
+
+const RowRef<Table07Data>& CharacterData::getTable07Row(int n) const {
+    static constexpr RowRef<Table07Data> CharacterData::*kMembers[] = {
+        &CharacterData::refTable07Row1_,  &CharacterData::refTable07Row2_,  &CharacterData::refTable07Row3_,
+        &CharacterData::refTable07Row4_,  &CharacterData::refTable07Row5_,  &CharacterData::refTable07Row6_,
+        &CharacterData::refTable07Row7_,  &CharacterData::refTable07Row8_,  &CharacterData::refTable07Row9_,
+        &CharacterData::refTable07Row10_, &CharacterData::refTable07Row11_, &CharacterData::refTable07Row12_,
+        &CharacterData::refTable07Row13_, &CharacterData::refTable07Row14_, &CharacterData::refTable07Row15_,
+    };
+    return n >= 1 && n <= 15 ? this->*kMembers[n - 1] : emptyTable07Ref();
+}
+
+int32_t CharacterData::scaledAmount(int32_t amount, int32_t fallback, bool useFullMeasure, int32_t bonusPercent,
+                                    int32_t malusPercent, int32_t floor, const ScaledAmountSubject& object) {
+    // 1. The floor, raised by the bonus and lowered by the malus.
+    int64_t floorValue = static_cast<int64_t>(floor) + static_cast<int64_t>(bonusPercent) * floor / 100;
+    floorValue = toInt32(floorValue);
+    floorValue = toInt32(floorValue - static_cast<int64_t>(malusPercent) * floorValue / 100);
+
+    // 2. Only rows of type 0 (but on side 1 in game mode 7) and of type 7 without huge hit points scale.
+    const CharacterData* row = object.row;
+    bool scaled = false;
+    if (row != nullptr) {
+        const int32_t type = row->getTypeCode();
+        scaled = (type == 0 && !(object.gameMode == 7 && object.sideValue == 1)) ||
+                 (type == 7 && !row->isTypeCode7WithHugeHitpoints());
+    }
+    if (!scaled) {
+        return toInt32(fallback > floorValue ? fallback : floorValue);
+    }
+
+    // 3. A percentage of the reference hit points (scaled by current / maximum unless the full measure).
+    int64_t measure = object.referenceHitpoints;
+    if (!useFullMeasure) {
+        measure = object.maximumHitpoints != 0 ? toInt32(static_cast<int64_t>(object.referenceHitpoints) *
+                                                         object.currentHitpoints / object.maximumHitpoints)
+                                               : 0;
+    }
+    const float percent = static_cast<float>(measure * amount) / 100.0f + 0.5f;
+    int64_t a = toInt32(truncateFloat(percent));
+    a = toInt32(a + a * bonusPercent / 100);
+    a = toInt32(a - a * malusPercent / 100);
+    return toInt32(a > floorValue ? a : floorValue);
+}
+
+ProjectileData* CharacterData::getProjectile() const {
+    return projectile_.get();
+}
+
+Table17Data* CharacterData::getTable17Row1() const {
+    return refTable17Row1_.get();
+}
+
+Table17Data* CharacterData::getTable17Row2() const {
+    return refTable17Row2_.get();
+}
+
+} // namespace ql

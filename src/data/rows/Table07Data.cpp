@@ -1,0 +1,189 @@
+#include "data/rows/Table07Data.h"
+
+#include "data/DataTables.h"
+#include "data/RowArrayCells.h"
+#include "data/rows/Table17Data.h"
+
+namespace ql {
+
+using namespace table07_texts;
+
+namespace {
+
+using Def = ColumnDef<Table07Data>;
+
+constexpr ColumnInfo lookupIn(int table) {
+    ColumnInfo info;
+    info.table = static_cast<int16_t>(table);
+    return info;
+}
+
+constexpr ColumnInfo kSoundLookup = lookupIn(4);
+constexpr ColumnInfo kEffectLookup = lookupIn(7);
+
+// The row named by a cell, with the row as the requester; typed tells whether the table's rows are of
+// class Target.
+template <class Target>
+GameData* findNamedRow(Table07Data& row, const String& name, const ColumnInfo& lookup, int id, bool& typed) {
+    const CellReader reader(row, &row, Table07Data::sColumns[id], Table07Data::sColumns.name(id), lookup);
+    return reader.findRow(name, rowClassId<Target>(), typed);
+}
+
+} // namespace
+
+const ColumnDef<Table07Data> Table07Data::kColumnDefs[] = {
+    Def::cell(kChildSpeed, CsvColumnType::Int),
+    Def::cell(kHeight, CsvColumnType::Int),
+    Def::cell(kChildFile, CsvColumnType::Text),
+    Def::cell(kChildExport, CsvColumnType::Text),
+    valueColumn<&Table07Data::looping>(kLooping),
+    Def::cell(kChildLayer, CsvColumnType::Text),
+    Def::cell(kChildOrientation, CsvColumnType::Bool),
+    Def::cell(kChildSound, CsvColumnType::Text),
+    valueColumn<&Table07Data::follow>(kFollow),
+    valueColumn<&Table07Data::turnWithAnchor>(kTurnWithAnchor),
+    valueColumn<&Table07Data::anchorPoint>(kAnchorPoint),
+    Def::cell(kChildScale, CsvColumnType::Int),
+    Def::cell(kChildStartTime, CsvColumnType::Int),
+    valueColumn<&Table07Data::durationAlt>(kDurationAlt),
+    valueColumn<&Table07Data::duration>(kDuration),
+    valueColumn<&Table07Data::int1>(kInt1),
+    valueColumn<&Table07Data::int2>(kInt2),
+    Def::cell(kChildKind, CsvColumnType::Text),
+    Def::cell(kChildParticle, CsvColumnType::Text),
+    Def::cell(kInt3, CsvColumnType::Int),
+    Def::cell(kInt4, CsvColumnType::Int),
+    Def::cell(kChildTextField, CsvColumnType::Text),
+    Def::cell(kChildSubClip, CsvColumnType::Text),
+    Def::cell(kChildEffect, CsvColumnType::Text),
+    referenceColumn<&Table07Data::variantEffect>(kVariantEffect, 7),
+    referenceColumn<&Table07Data::alternativeEffect>(kAlternativeEffect, 7),
+};
+
+ColumnTable<Table07Data, kColumnCount> Table07Data::sColumns(Table07Data::kColumnDefs, kColumnNames);
+
+Table07Data::Table07Data(DataTable* table) : GameData(table) {}
+
+void Table07Data::clearMembers() {
+    sColumns.resetMembers(*this);
+    row_cells::emptyList(childLayers);
+    row_cells::emptyList(childKinds);
+    row_cells::emptyList(childScales);
+    childSounds.clear();
+    childEffects.clear();
+}
+
+void Table07Data::reset() {
+    GameData::reset();
+    clearMembers();
+}
+
+void Table07Data::prepare() {
+    GameData::prepare();
+    clearMembers();
+}
+
+void Table07Data::createReferences() {
+    GameData::createReferences();
+    sColumns.beginRow(*this);
+    sColumns.readMembers(*this);
+
+    row_cells::emptyList(childLayers);
+    row_cells::emptyList(childKinds);
+    row_cells::emptyList(childScales);
+    childSounds.clear();
+    childEffects.clear();
+    const int count = row_cells::arraySize(*this, sColumns[kChildKind]);
+    childLayers.reserve(count);
+    childKinds.reserve(count);
+    childScales.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        childLayers.add(parseEffectLayer(getStringAtColumn(sColumns[kChildLayer], i), *this));
+
+        // An unknown kind is an effect child without an effect row: it plays nothing.
+        int32_t kind = kKindEffect;
+        const bool known = kKinds.find(row_cells::textAt(*this, sColumns[kChildKind], i), kind);
+        bool effectTyped = false;
+        GameData* effect = nullptr;
+        if (known && kind == kKindEffect) {
+            effect = findNamedRow<Table07Data>(*this, row_cells::textAt(*this, sColumns[kChildEffect], i),
+                                               kEffectLookup, kChildEffect, effectTyped);
+        }
+        childKinds.add(kind);
+
+        const int32_t scale = getIntAtColumn(sColumns[kChildScale], i);
+        childScales.add(static_cast<float>(scale != 0 ? scale : 100) / 100.0f);
+
+        childEffects.add(effect, effectTyped);
+
+        bool soundTyped = false;
+        GameData* sound = findNamedRow<Table04Data>(*this, row_cells::textAt(*this, sColumns[kChildSound], i),
+                                                    kSoundLookup, kChildSound, soundTyped);
+        childSounds.add(sound, soundTyped);
+    }
+
+    if (!variantEffect.isSet()) {
+        variantEffect.set(this, true);
+    }
+    if (!alternativeEffect.isSet()) {
+        alternativeEffect.set(this, true);
+    }
+}
+
+Table07Data* Table07Data::getChildEffect(int i) const {
+    return childEffects.at(i);
+}
+
+int32_t Table07Data::getChildStartTime(int i) const {
+    return getIntAtColumn(sColumns[kChildStartTime], i);
+}
+
+int32_t Table07Data::getChildSpeed(int i) const {
+    return getIntAtColumn(sColumns[kChildSpeed], i);
+}
+
+const String& Table07Data::getChildFile(int i) const {
+    return row_cells::textAt(*this, sColumns[kChildFile], i);
+}
+
+const String& Table07Data::getChildExport(int i) const {
+    return row_cells::textAt(*this, sColumns[kChildExport], i);
+}
+
+bool Table07Data::getChildOrientation(int i) const {
+    return row_cells::boolAt(*this, sColumns[kChildOrientation], i);
+}
+
+const String& Table07Data::getChildParticle(int i) const {
+    return getStringAtColumn(sColumns[kChildParticle], i);
+}
+
+const String& Table07Data::getChildTextField(int i) const {
+    return getStringAtColumn(sColumns[kChildTextField], i);
+}
+
+const String& Table07Data::getChildSubClip(int i) const {
+    return getStringAtColumn(sColumns[kChildSubClip], i);
+}
+
+const String& Table07Data::getChildKindText(int i) const {
+    return getStringAtColumn(sColumns[kChildKind], i);
+}
+
+int32_t Table07Data::getHeight() const {
+    return getIntColumn(sColumns[kHeight]);
+}
+
+Table07Data* Table07Data::getVariantEffect() const {
+    return variantEffect.get();
+}
+
+Table07Data* Table07Data::getAlternativeEffect() const {
+    return alternativeEffect.get();
+}
+
+Table07Data* findInTable7(const String& name, const GameData* requester) {
+    return DataTables::findInTableAs<Table07Data>(name, 7, requester);
+}
+
+} // namespace ql

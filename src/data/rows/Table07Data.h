@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/Array.h"
+#include "core/String.h"
+#include "data/GameData.h"
+#include "data/RowColumns.h"
+#include "data/rows/Table04Data.h"
+#include "data/rows/Table07DataTexts.h"
+
+// The rows of data table 7: effect definitions.
+//
+// A row is one visual effect: a list of children (one per line of the record in the ChildKind column),
+// each a clip stepped on the anchor, a sprite showing an exported clip, a particle effect or another
+// effect row, with a start time, a scale, a render layer and an optional sound; plus effect-wide settings
+// (looping, following the anchor, turning with it, an anchor point, a height offset, two duration hints)
+// and two substitute effects. The effect players play a row; many tables name effect rows.
+//
+// createReferences builds the child lists (kinds, layers, scales, sounds, nested effects; one element per
+// child) and resolves the substitutes, which are the row itself when their cell names no row. Layers are
+// read by parseEffectLayer (Table17Data.h), shared with table 17: unknown keywords are logged and give 0.
+// Unknown kind keywords give an effect child without an effect row (it plays nothing). Every list is
+// emptied before it is filled, so a reload ends as a fresh load.
+//
+// Accessors of the child lists take i from 0 to getChildCount() - 1; the per-child cell readers report an
+// index outside the record and read the neutral value.
+//
+// Main thread only.
+
+namespace ql {
+
+class Table07Data : public GameData {
+public:
+    explicit Table07Data(DataTable* table);
+
+    void reset() override;
+    void prepare() override;
+    void createReferences() override;
+
+    int getChildCount() const { return childLayers.count(); }
+    int32_t getChildKind(int i) const { return childKinds[i]; }
+    int32_t getChildLayer(int i) const { return childLayers[i]; }
+    float getChildScale(int i) const { return childScales[i]; }
+    // The child's sound, or null.
+    Table04Data* getChildSound(int i) const { return childSounds.at(i); }
+    // The effect row of an effect child, or null.
+    Table07Data* getChildEffect(int i) const;
+    int32_t getChildStartTime(int i) const;
+    int32_t getChildSpeed(int i) const;
+    const String& getChildFile(int i) const;
+    const String& getChildExport(int i) const;
+    bool getChildOrientation(int i) const;
+    const String& getChildParticle(int i) const;
+    const String& getChildTextField(int i) const;
+    const String& getChildSubClip(int i) const;
+    const String& getChildKindText(int i) const;
+
+    int32_t getHeight() const;
+    int32_t getDurationAlt() const { return durationAlt; }
+    int32_t getDuration() const { return duration; }
+    int32_t getInt1() const { return int1; }
+    int32_t getInt2() const { return int2; }
+    bool isFollow() const { return follow; }
+    bool isTurnWithAnchor() const { return turnWithAnchor; }
+    bool isLooping() const { return looping; }
+    const String& getAnchorPoint() const { return anchorPoint; }
+    // Never null once resolved: the row itself when the cell names no row.
+    Table07Data* getVariantEffect() const;
+    Table07Data* getAlternativeEffect() const;
+
+    // ---- members (written by createReferences) ----
+    Array<int32_t> childLayers;
+    Array<int32_t> childKinds; // table07_texts::kKindClip .. kKindEffect
+    Array<float> childScales;  // 1.0 = the clip's own size
+    RowRefList<Table04Data> childSounds;  // one element per child, null where none
+    RowRefList<Table07Data> childEffects; // one element per child, null unless an effect child names a row
+    RowRef<Table07Data> variantEffect;
+    RowRef<Table07Data> alternativeEffect;
+    int32_t durationAlt = 0;
+    int32_t duration = 0;
+    int32_t int1 = 0;
+    int32_t int2 = 0;
+    bool follow = false;
+    bool turnWithAnchor = false;
+    bool looping = false;
+    String anchorPoint;
+
+    static const ColumnDef<Table07Data> kColumnDefs[table07_texts::kColumnCount];
+    static ColumnTable<Table07Data, table07_texts::kColumnCount> sColumns;
+
+private:
+    void clearMembers();
+};
+
+// The row of table 7 with that name (a miss is reported naming the requester, when there is one); null
+// when the table is missing or its rows are not Table07Data rows.
+Table07Data* findInTable7(const String& name, const GameData* requester);
+
+} // namespace ql

@@ -1,0 +1,128 @@
+#include "data/rows/Table17Data.h"
+
+#include "core/Log.h"
+#include "data/DataTable.h"
+#include "data/rows/ProjectileData.h"
+#include "data/RowColumnsTexts.h"
+#include "data/rows/Table18Data.h"
+
+namespace ql {
+
+using namespace table17_texts;
+
+int32_t parseEffectLayer(const String& text, const GameData& row) {
+    int32_t layer = 0;
+    if (kEffectLayers.find(text, layer)) {
+        return layer;
+    }
+    const DataTable* table = row.getTable();
+    const String fileName = table != nullptr ? table->getFileName() : String();
+    debugLog(String::format(row_columns_texts::kUnknownKeyword, kEffectLayers.what, text.c_str(), "",
+                            row.getName().c_str(), fileName.c_str()));
+    return 0;
+}
+
+using Def = ColumnDef<Table17Data>;
+
+const ColumnDef<Table17Data> Table17Data::kColumnDefs[] = {
+    Def::cell(kText1, CsvColumnType::Text),
+    Def::cell(kText2, CsvColumnType::Text),
+    Def::cell(kText3, CsvColumnType::Text),
+    Def::cell(kText4, CsvColumnType::Text),
+    Def::cell(kText5, CsvColumnType::Text),
+    Def::cell(kText6, CsvColumnType::Text),
+    Def::cell(kText7, CsvColumnType::Text),
+    Def::cell(kText8, CsvColumnType::Text),
+    Def::cell(kInt1, CsvColumnType::Int),
+    valueColumn<&Table17Data::int2_>(kInt2).inherited(),
+    valueColumn<&Table17Data::int3_>(kInt3).inherited(),
+    valueColumn<&Table17Data::int4_>(kInt4).inherited(),
+    valueColumn<&Table17Data::int5_>(kInt5).inherited(),
+    valueColumn<&Table17Data::flag1_>(kFlag1).inherited(),
+    valueColumn<&Table17Data::int6_>(kInt6).inherited(),
+    valueColumn<&Table17Data::int7_>(kInt7).inherited(),
+    valueColumn<&Table17Data::int8_>(kInt8).inherited(),
+    valueColumn<&Table17Data::int9_>(kInt9).inherited(),
+    Def::cell(kInt10, CsvColumnType::Int),
+    keywordColumn<&Table17Data::typeCode_>(kTypeKeyword, kTypes).inherited(),
+    keywordColumn<&Table17Data::layer_>(kLayer, kEffectLayers),
+    valueColumn<&Table17Data::int11_>(kInt11).inherited(),
+    valueColumn<&Table17Data::int12_>(kInt12).inherited(),
+    valueColumn<&Table17Data::int13_>(kInt13).inherited(),
+    valueColumn<&Table17Data::int14_>(kInt14).inherited(),
+    Def::cell(kFlag2, CsvColumnType::Bool),
+    valueColumn<&Table17Data::int15_>(kInt15).inherited(),
+    valueColumn<&Table17Data::flag3_>(kFlag3).inherited(),
+    templateColumn<&Table17Data::templateRow_>(kTemplate),
+    valueColumn<&Table17Data::flag4_>(kFlag4).inherited(),
+    valueColumn<&Table17Data::flag5_>(kFlag5).inherited(),
+    valueColumn<&Table17Data::flag6_>(kFlag6).inherited(),
+    valueColumn<&Table17Data::flag7_>(kFlag7).inherited(),
+    valueColumn<&Table17Data::flag8_>(kFlag8).inherited(),
+    valueColumn<&Table17Data::flag9_>(kFlag9).inherited(),
+    valueColumn<&Table17Data::int16_>(kInt16).inherited(),
+    referenceColumn<&Table17Data::refTable18Row_>(kTable18Row, 18).inherited(),
+    valueColumn<&Table17Data::int17_>(kInt17).inherited(),
+    referenceColumn<&Table17Data::refTable07RowA_>(kTable07RowA, 7).presenceOnly(),
+    referenceColumn<&Table17Data::refTable07RowB_>(kTable07RowB, 7).presenceOnly(),
+    referenceColumn<&Table17Data::projectile_>(kProjectile, 6).presenceOnly(),
+    referenceColumn<&Table17Data::refTable18Row2_>(kTable18Row2, 18).presenceOnly(),
+    referenceColumn<&Table17Data::refTable17Row_>(kTable17Row, 17).presenceOnly().silentMiss(),
+};
+
+ColumnTable<Table17Data, kColumnCount> Table17Data::sColumns(Table17Data::kColumnDefs, kColumnNames);
+
+Table17Data::Table17Data(DataTable* table) : GameData(table) {
+    sColumns.resetMembers(*this);
+}
+
+void Table17Data::reset() {
+    GameData::reset();
+    sColumns.resetMembers(*this);
+}
+
+void Table17Data::prepare() {
+    GameData::prepare();
+    sColumns.resetMembers(*this);
+}
+
+void Table17Data::createReferences() {
+    GameData::createReferences();
+    sColumns.beginRow(*this);
+    sColumns.readMembers(*this);
+}
+
+int32_t Table17Data::getInt3ForObject(int32_t objectValue) const {
+    return static_cast<int32_t>(static_cast<int64_t>(int3_) + objectValue - 50);
+}
+
+const GameData& Table17Data::inheritedSource() const {
+    const GameData* source = templateRow_.row();
+    return source != nullptr ? *source : *this;
+}
+
+int32_t Table17Data::getInheritedInt(int column) const {
+    return inheritedSource().getIntColumn(column);
+}
+
+bool Table17Data::getInheritedBool(int column) const {
+    return inheritedSource().getBoolColumn(column);
+}
+
+const String& Table17Data::getInheritedString(int column) const {
+    return inheritedSource().getStringColumn(column);
+}
+
+Table18Data* Table17Data::getTable18Row() const {
+    return refTable18Row_.get();
+}
+
+Table18Data* Table17Data::getTable18Row2() const {
+    return refTable18Row2_.get();
+}
+
+ProjectileData* Table17Data::getProjectile() const {
+    return projectile_.get();
+}
+
+} // namespace ql

@@ -1,0 +1,178 @@
+#include "data/rows/Table23Data.h"
+
+#include <unordered_map>
+
+#include "core/Log.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/rows/EntryRowClasses.h"
+
+namespace ql {
+
+using namespace table23_texts;
+
+namespace {
+
+using Def = ColumnDef<Table23Data>;
+constexpr int kCharacterTable = 16;
+constexpr int kTable20 = 20;
+constexpr int kTable50 = 50;
+// Param values whose entries need an Int4 of at least 1.
+constexpr int kParamNeedingInt4A = 4;
+constexpr int kParamNeedingInt4B = 5;
+
+EntryValueFunction gEntryValueFunction = nullptr;
+
+// The base entries of the characters, by character row; rebuilt on the first lookup after any row of
+// table 23 changed (a reference pass, a reset).
+struct BaseEntryIndex {
+    std::unordered_map<const GameData*, Table23Data*> entries;
+    bool current = false;
+};
+
+BaseEntryIndex& baseEntryIndex() {
+    static BaseEntryIndex index;
+    return index;
+}
+
+void invalidateBaseEntries() {
+    baseEntryIndex().current = false;
+}
+
+} // namespace
+
+const ColumnDef<Table23Data> Table23Data::kColumnDefs[] = {
+    referenceColumn<&Table23Data::character>(kCharacter, kCharacterTable).silentMiss(),
+    referenceColumn<&Table23Data::linkedEntry>(kLinkedEntry, 23).silentMiss(),
+    keywordColumn<&Table23Data::kind>(kKind, kKinds),
+    valueColumn<&Table23Data::param>(kParam),
+    keywordColumn<&Table23Data::keyword1Index>(kKeyword1, kKeyword1Texts),
+    valueColumn<&Table23Data::int1>(kInt1),
+    Def::cell(kInt2, CsvColumnType::Int),
+    valueColumn<&Table23Data::amount>(kAmount),
+    valueColumn<&Table23Data::amount2>(kAmount2),
+    valueColumn<&Table23Data::amount3>(kAmount3),
+    Def::cell(kTarget, CsvColumnType::Text),
+    Def::cell(kText1, CsvColumnType::Text),
+    Def::cell(kText2, CsvColumnType::Text),
+    Def::cell(kText3, CsvColumnType::Text),
+    Def::cell(kText4, CsvColumnType::Text),
+    Def::cell(kText5, CsvColumnType::Text),
+    Def::cell(kText6, CsvColumnType::Text),
+    Def::cell(kInt3, CsvColumnType::Int),
+    Def::cell(kFlag1, CsvColumnType::Bool),
+    Def::cell(kDisabled, CsvColumnType::Bool),
+    Def::cell(kFlag2, CsvColumnType::Bool),
+    Def::cell(kFlag3, CsvColumnType::Bool),
+    Def::cell(kInt4, CsvColumnType::Int),
+};
+ColumnTable<Table23Data, kColumnCount> Table23Data::sColumns(Table23Data::kColumnDefs, kColumnNames);
+
+Table23Data::Table23Data(DataTable* table) : GameData(table) {}
+
+void Table23Data::reset() {
+    GameData::reset();
+    sColumns.resetMembers(*this);
+    target20.clear();
+    target50.clear();
+    invalidateBaseEntries();
+}
+
+void Table23Data::prepare() {
+    GameData::prepare();
+    sColumns.resetMembers(*this);
+    target20.clear();
+    target50.clear();
+    invalidateBaseEntries();
+}
+
+void Table23Data::createReferences() {
+    GameData::createReferences();
+    sColumns.beginRow(*this);
+    invalidateBaseEntries();
+    // Character, linked entry, kind (silent: unknown words give 0), Param, Keyword1 (a miss is reported and
+    // gives 0), Int1 and the amounts.
+    sColumns.readMembers(*this);
+    if (!character.isSet()) {
+        reportError(String::format(kMissingCharacter, getName().c_str()));
+    }
+
+    const String& target = sColumns.cellText(*this, kTarget);
+    if (kind == kTargetTable50Kind) {
+        entry_rows::resolve(target50, *this, target, kTable50, true);
+    } else if (kind == kTargetTable20Kind) {
+        entry_rows::resolve(target20, *this, target, kTable20, true);
+    }
+    checkInt4();
+}
+
+void Table23Data::checkInt4() const {
+    const int32_t int4 = getInt4();
+    if (param == kParamNeedingInt4A || param == kParamNeedingInt4B) {
+        if (int4 < 1) {
+            reportError(String::format(kInt4TooSmall, getName().c_str(), param, int4));
+        }
+    } else if (int4 > 0) {
+        reportError(String::format(kInt4NotAllowed, getName().c_str(), param, int4));
+    }
+}
+
+bool Table23Data::getFlag2ForType(int type) const {
+    return type <= 1 && sColumns.cellBool(*this, kFlag2);
+}
+
+int32_t Table23Data::getScaledValue(int type) const {
+    const int32_t value = computeEntryValue(0, *this, type) / 20;
+    return getFlag2ForType(type) ? 0 : value;
+}
+
+// ---- entry values ----
+
+void setEntryValueFunction(EntryValueFunction function) {
+    gEntryValueFunction = function;
+}
+
+int32_t computeEntryValue(int32_t stepCount, const Table23Data& entry, int32_t valueType) {
+    if (gEntryValueFunction != nullptr) {
+        return gEntryValueFunction(stepCount, entry, valueType);
+    }
+    switch (valueType) {
+    case 2:
+        return entry.amount2;
+    case 3:
+        return entry.amount3;
+    default:
+        return entry.amount;
+    }
+}
+
+// ---- lookups ----
+
+Table23Data* findInTable23(const String& name, const GameData* requester) {
+    return DataTables::findInTableAs<Table23Data>(name, 23, requester);
+}
+
+Table23Data* findBaseTable23Row(const GameData* character) {
+    if (character == nullptr) {
+        return nullptr;
+    }
+    BaseEntryIndex& index = baseEntryIndex();
+    if (!index.current) {
+        index.entries.clear();
+        const DataTable* table = DataTables::getTable(23);
+        if (table != nullptr && table->getRowClassId() == rowClassId<Table23Data>()) {
+            const int count = table->rowCount();
+            for (int i = 0; i < count; ++i) {
+                auto* entry = static_cast<Table23Data*>(table->rowAt(i));
+                if (entry != nullptr && entry->kind == 0 && entry->character.isSet()) {
+                    index.entries.emplace(entry->character.row(), entry); // the first entry of a character stays
+                }
+            }
+        }
+        index.current = true;
+    }
+    auto found = index.entries.find(character);
+    return found != index.entries.end() ? found->second : nullptr;
+}
+
+} // namespace ql

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/String.h"
+#include "data/GameData.h"
+#include "data/RowColumns.h"
+#include "data/rows/Table23DataTexts.h"
+
+// The rows of data table 23: entries that each belong to one character (a row of table 16) and carry a
+// kind, one of the 160 words of table23_texts::kKinds (kind 0 is the character's base entry). The player
+// model keys counters by these rows; the battle screens compute values from their amounts; the screens
+// show each entry as a localized sentence (describe, Table23Description.cpp).
+//
+// Members filled on every reference pass (and cleared before it, so a reload ends as a fresh load):
+// the character (a miss is reported by this class), a linked entry of the same table (silent), the
+// kind, Param, Keyword1's index, Int1 and the three amounts, and the Target row: a table-20 row for kind
+// 30, a table-50 row for kind 81, none for other kinds. Every other column is read from its cell.
+//
+// Main thread only, like every row.
+
+namespace ql {
+
+class CharacterData;
+class Table20Data;
+class Table50Data;
+
+class Table23Data : public GameData {
+public:
+    static constexpr int kTargetTable20Kind = 30;
+    static constexpr int kTargetTable50Kind = 81;
+
+    explicit Table23Data(DataTable* table);
+
+    void reset() override;
+    void prepare() override;
+    void createReferences() override;
+
+    // The character of the entry: get() is null when not found, or while table 16 holds plain rows (then
+    // row() still gives the row).
+    const RowRef<CharacterData>& getReferencedRow() const { return character; }
+    int32_t getKind() const { return kind; }
+    int32_t getParam() const { return param; }
+    int32_t getKeyword1Index() const { return keyword1Index; }
+    int32_t getInt1() const { return int1; }
+    int32_t getAmount() const { return amount; }
+    int32_t getAmount2() const { return amount2; }
+    int32_t getAmount3() const { return amount3; }
+    const RowRef<Table20Data>& getTarget20() const { return target20; }
+    const RowRef<Table50Data>& getTarget50() const { return target50; }
+    Table23Data* getLinkedEntry() const { return linkedEntry.get(); }
+
+    const String& getText1() const { return sColumns.cellText(*this, table23_texts::kText1); }
+    const String& getText2() const { return sColumns.cellText(*this, table23_texts::kText2); }
+    const String& getText3() const { return sColumns.cellText(*this, table23_texts::kText3); }
+    const String& getText4() const { return sColumns.cellText(*this, table23_texts::kText4); }
+    const String& getText5() const { return sColumns.cellText(*this, table23_texts::kText5); }
+    const String& getText6() const { return sColumns.cellText(*this, table23_texts::kText6); }
+    int32_t getInt2() const { return sColumns.cellInt(*this, table23_texts::kInt2); }
+    int32_t getInt3() const { return sColumns.cellInt(*this, table23_texts::kInt3); }
+    int32_t getInt4() const { return sColumns.cellInt(*this, table23_texts::kInt4); }
+    bool getFlag1() const { return sColumns.cellBool(*this, table23_texts::kFlag1); }
+    bool getFlag3() const { return sColumns.cellBool(*this, table23_texts::kFlag3); }
+    // Whether the entry is left out of the searches for an owner's enabled entries.
+    bool isDisabled() const { return sColumns.cellBool(*this, table23_texts::kDisabled); }
+    // Flag2 for the value types 0 and 1; false for every other type.
+    bool getFlag2ForType(int type) const;
+    // computeEntryValue (0, this, type) / 20 (toward zero); 0 instead for the types up to 1 when Flag2 is set.
+    int32_t getScaledValue(int type) const;
+
+    // ---- descriptions and the values they share with battle presentation (Table23Description.cpp) ----
+    using GameData::describe;
+    // The entry as a localized sentence: the template of its text key (with the description suffix) with
+    // the placeholders replaced by up to three values computed by kind.
+    static String describe(const Table23Data& entry);
+    // The value that kind-145 descriptions and the battle view show for the entry's table-20 target.
+    static int32_t targetValue(const Table23Data& entry);
+    // amount2 / amount3, or for an entry with a table-20 target a value of the target's rows.
+    static int32_t derivedAmount2(const Table23Data& entry);
+    static int32_t derivedAmount3(const Table23Data& entry);
+    // Whether the table-20 target's projectile has an effect of its own (see the .cpp).
+    static bool hasTargetProjectileEffect(const Table23Data& entry);
+    // amount for 1, amount2 for 2, amount3 for 3, -1 otherwise.
+    static int32_t getAmountByIndex(const Table23Data& entry, int i);
+    // Int7 of the linked character of the target's character; 0 when a row of the chain is missing or
+    // the value is below 2.
+    static int32_t linkedCharacterInt7(const Table23Data& entry);
+
+    RowRef<CharacterData> character;
+    RowRef<Table23Data> linkedEntry;
+    RowRef<Table20Data> target20;
+    RowRef<Table50Data> target50;
+    int32_t kind = 0;
+    int32_t param = 0;
+    int32_t keyword1Index = 0;
+    int32_t int1 = 0;
+    int32_t amount = 0;
+    int32_t amount2 = 0;
+    int32_t amount3 = 0;
+
+    static const ColumnDef<Table23Data> kColumnDefs[table23_texts::kColumnCount];
+    static ColumnTable<Table23Data, table23_texts::kColumnCount> sColumns;
+
+private:
+    void checkInt4() const;
+};
+
+// The value of an entry for a step count and a value type (2, 3, 4 or another), computed by the battle
+// screens, which install their function at start-up. Until then the entry's own value of the type stands
+// in: amount2 for 2, amount3 for 3, amount otherwise (the step count is not used).
+using EntryValueFunction = int32_t (*)(int32_t stepCount, const Table23Data& entry, int32_t valueType);
+void setEntryValueFunction(EntryValueFunction function); // null restores the stand-in
+int32_t computeEntryValue(int32_t stepCount, const Table23Data& entry, int32_t valueType);
+
+// DataTables::findInTable of table 23, typed (null when table 23 is not made of Table23Data rows).
+Table23Data* findInTable23(const String& name, const GameData* requester);
+
+// The first entry of table 23, in row order, whose character is `character` and whose kind is 0; null
+// when none (or for a null character). Answered from an index rebuilt after every reference pass.
+Table23Data* findBaseTable23Row(const GameData* character);
+
+} // namespace ql

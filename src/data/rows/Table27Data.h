@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/String.h"
+#include "data/GameData.h"
+#include "data/RowColumns.h"
+#include "data/rows/Table27DataTexts.h"
+
+// The rows of data table 27: the kinds of tile of the arena map.
+//
+// The arena map's layout grid names a tile kind by its symbol (the code point of the Symbol cell's first
+// character); the map view builds a tile's graphics from its kind row and a visual set of table 47, and
+// the battle reads a few numbers and flags. createReferences copies four flags and Int9 into members and
+// notes which of three texts are filled; every other value is read from the cells when asked for.
+// Percent accessors give the stored integer times 0.01, AsFloat accessors the integer as a float.
+//
+// Main thread only.
+
+namespace ql {
+
+class Table27Data : public GameData {
+public:
+    explicit Table27Data(DataTable* table);
+
+    void reset() override;
+    void prepare() override;
+    void createReferences() override;
+
+    // The code point of the Symbol cell's first character; 0 for an empty cell.
+    int32_t getSymbol() const;
+    int32_t getInt1() const { return cellInt(table27_texts::kInt1); }
+    bool getFlag5() const { return cellBool(table27_texts::kFlag5); }
+    bool getFlag6() const { return cellBool(table27_texts::kFlag6); }
+    int32_t getInt2() const { return cellInt(table27_texts::kInt2); }
+    int32_t getInt3() const { return cellInt(table27_texts::kInt3); }
+    bool getFlag7() const { return cellBool(table27_texts::kFlag7); }
+    int32_t getInt4() const { return cellInt(table27_texts::kInt4); }
+    const String& getKindName() const { return cellText(table27_texts::kKindName); }
+    const String& getText2() const { return cellText(table27_texts::kText2); }
+    const String& getText3() const { return cellText(table27_texts::kText3); }
+    const String& getText4() const { return cellText(table27_texts::kText4); }
+    const String& getText5() const { return cellText(table27_texts::kText5); }
+    const String& getText6() const { return cellText(table27_texts::kText6); }
+    const String& getText7() const { return cellText(table27_texts::kText7); }
+    const String& getText8() const { return cellText(table27_texts::kText8); }
+    int32_t getInt5() const { return cellInt(table27_texts::kInt5); }
+    int32_t getInt6() const { return cellInt(table27_texts::kInt6); }
+    bool getFlag8() const { return cellBool(table27_texts::kFlag8); }
+    bool getFlag9() const { return cellBool(table27_texts::kFlag9); }
+    float getPercent1() const { return percent(table27_texts::kPercent1); }
+    float getPercent2() const { return percent(table27_texts::kPercent2); }
+    float getInt7AsFloat() const { return static_cast<float>(cellInt(table27_texts::kInt7)); }
+    float getInt8AsFloat() const { return static_cast<float>(cellInt(table27_texts::kInt8)); }
+    float getPercent3() const { return percent(table27_texts::kPercent3); }
+    const String& getText9() const { return cellText(table27_texts::kText9); }
+    const String& getText10() const { return cellText(table27_texts::kText10); }
+    int32_t getInt10() const { return cellInt(table27_texts::kInt10); }
+    bool getFlag10() const { return cellBool(table27_texts::kFlag10); }
+    int32_t getInt11() const { return cellInt(table27_texts::kInt11); }
+    bool getFlag11() const { return cellBool(table27_texts::kFlag11); }
+
+    // ---- members (written by createReferences; the bools false and int9 -1 before that) ----
+    bool hasText5 = false;
+    bool hasText7 = false;
+    bool hasText3 = false;
+    bool flag3 = false;
+    bool flag4 = false;
+    bool flag1 = false;
+    bool flag2 = false;
+    int32_t int9 = -1;
+
+    static const ColumnDef<Table27Data> kColumnDefs[table27_texts::kColumnCount];
+    static ColumnTable<Table27Data, table27_texts::kColumnCount> sColumns;
+
+private:
+    int32_t cellInt(int id) const { return sColumns.cellInt(*this, id); }
+    bool cellBool(int id) const { return sColumns.cellBool(*this, id); }
+    const String& cellText(int id) const { return sColumns.cellText(*this, id); }
+    float percent(int id) const { return static_cast<float>(cellInt(id)) * 0.01f; }
+};
+
+} // namespace ql

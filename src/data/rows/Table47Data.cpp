@@ -1,0 +1,202 @@
+#include "data/rows/Table47Data.h"
+
+#include "core/Array.h"
+#include "data/DataTables.h"
+#include "data/RowArrayCells.h"
+
+namespace ql {
+
+using namespace table47_texts;
+
+namespace {
+
+using Def = ColumnDef<Table47Data>;
+
+const String& emptyText() {
+    static const String empty;
+    return empty;
+}
+
+// The columns of list N (index N - 1): first text, second text, value; -1 where the list has none.
+struct ListColumns {
+    int text1;
+    int text2;
+    int value;
+};
+
+constexpr ListColumns kLists[Table47Data::kListCount] = {
+    {kList1Text1, kList1Text2, kList1Value},
+    {kList2Text1, kList2Text2, kList2Value},
+    {kList3Text1, kList3Text2, kList3Value},
+    {kList4Text1, kList4Text2, kList4Value},
+    {kList5Text1, kList5Text2, kList5Value},
+    {kList6Text1, kList6Text2, kList6Value},
+    {kList7Text1, kList7Text2, kList7Value},
+    {kList8Text1, kList8Text2, -1},
+    {kList9Text1, kList9Text2, kList9Value},
+    {kList10Text1, kList10Text2, kList10Value},
+    {kList11Text1, -1, -1},
+};
+
+const ListColumns* listColumns(int list) {
+    return list >= 1 && list <= Table47Data::kListCount ? &kLists[list - 1] : nullptr;
+}
+
+} // namespace
+
+const ColumnDef<Table47Data> Table47Data::kColumnDefs[] = {
+    Def::cell(kFlag1, CsvColumnType::Bool),
+    Def::cell(kText1, CsvColumnType::Text),
+    Def::cell(kText2, CsvColumnType::Text),
+    Def::cell(kText3, CsvColumnType::Text),
+    Def::cell(kFlag2, CsvColumnType::Bool),
+    referenceColumn<&Table47Data::music>(kMusic, 12),
+    Def::cell(kText4, CsvColumnType::Text),
+    Def::cell(kNames1, CsvColumnType::Text),
+    Def::cell(kNames2, CsvColumnType::Text),
+    Def::cell(kText5, CsvColumnType::Text),
+    Def::cell(kList1Text1, CsvColumnType::Text),
+    Def::cell(kList1Text2, CsvColumnType::Text),
+    Def::cell(kList1Value, CsvColumnType::Int),
+    Def::cell(kList2Text1, CsvColumnType::Text),
+    Def::cell(kList2Text2, CsvColumnType::Text),
+    Def::cell(kList2Value, CsvColumnType::Int),
+    Def::cell(kList3Text1, CsvColumnType::Text),
+    Def::cell(kList3Text2, CsvColumnType::Text),
+    Def::cell(kList3Value, CsvColumnType::Int),
+    Def::cell(kList4Text1, CsvColumnType::Text),
+    Def::cell(kList4Text2, CsvColumnType::Text),
+    Def::cell(kList4Value, CsvColumnType::Int),
+    Def::cell(kList5Text1, CsvColumnType::Text),
+    Def::cell(kList5Text2, CsvColumnType::Text),
+    Def::cell(kList5Value, CsvColumnType::Int),
+    Def::cell(kText6, CsvColumnType::Text),
+    Def::cell(kText7, CsvColumnType::Text),
+    Def::cell(kText8, CsvColumnType::Text),
+    Def::cell(kList6Text1, CsvColumnType::Text),
+    Def::cell(kList6Text2, CsvColumnType::Text),
+    Def::cell(kList6Value, CsvColumnType::Int),
+    Def::cell(kList7Text1, CsvColumnType::Text),
+    Def::cell(kList7Text2, CsvColumnType::Text),
+    Def::cell(kList7Value, CsvColumnType::Int),
+    Def::cell(kList8Text1, CsvColumnType::Text),
+    Def::cell(kList8Text2, CsvColumnType::Text),
+    Def::cell(kList9Text1, CsvColumnType::Text),
+    Def::cell(kList9Text2, CsvColumnType::Text),
+    Def::cell(kList9Value, CsvColumnType::Int),
+    Def::cell(kList10Text1, CsvColumnType::Text),
+    Def::cell(kList10Text2, CsvColumnType::Text),
+    Def::cell(kList10Value, CsvColumnType::Int),
+    Def::cell(kList11Text1, CsvColumnType::Text),
+    Def::cell(kText9, CsvColumnType::Text),
+    Def::cell(kText10, CsvColumnType::Text),
+    Def::cell(kText11, CsvColumnType::Text),
+    Def::cell(kText12, CsvColumnType::Text),
+    Def::cell(kText13, CsvColumnType::Text),
+    Def::cell(kInt1, CsvColumnType::Int),
+    Def::cell(kInt2, CsvColumnType::Int),
+    Def::cell(kInt3, CsvColumnType::Int),
+    Def::cell(kInt4, CsvColumnType::Int),
+    Def::cell(kInt5, CsvColumnType::Int),
+    Def::cell(kInt6, CsvColumnType::Int),
+    Def::cell(kText14, CsvColumnType::Text),
+    Def::cell(kText39, CsvColumnType::Text),
+    Def::cell(kText40, CsvColumnType::Text),
+    Def::cell(kText41, CsvColumnType::Text),
+    Def::cell(kText18, CsvColumnType::Text),
+    Def::cell(kWidth, CsvColumnType::Int),
+    Def::cell(kHeight, CsvColumnType::Int),
+    referenceColumn<&Table47Data::item1>(kItem1, 29).unchecked(),
+    referenceColumn<&Table47Data::item2>(kItem2, 29).unchecked(),
+    referenceColumn<&Table47Data::item3>(kItem3, 29).unchecked(),
+    referenceColumn<&Table47Data::character>(kCharacterName, 16).unchecked(),
+    Def::cell(kProperties, CsvColumnType::Text).unchecked(),
+};
+
+ColumnTable<Table47Data, kColumnCount> Table47Data::sColumns(Table47Data::kColumnDefs, kColumnNames);
+
+Table47Data::Table47Data(DataTable* table) : GameData(table) {}
+
+void Table47Data::clearMembers() {
+    sColumns.resetMembers(*this);
+    properties.clear();
+}
+
+void Table47Data::reset() {
+    GameData::reset();
+    clearMembers();
+}
+
+void Table47Data::prepare() {
+    GameData::prepare();
+    clearMembers();
+}
+
+void Table47Data::createReferences() {
+    GameData::createReferences();
+    sColumns.beginRow(*this);
+    sColumns.readMembers(*this);
+    readProperties();
+}
+
+void Table47Data::readProperties() {
+    properties.clear();
+    const String& text = cellText(kProperties);
+    if (text.isEmpty()) {
+        return;
+    }
+    const String separator(kPropertyKeyValueSeparator);
+    const StringArray parts = splitString(text, String(kPropertyListSeparator), false);
+    for (int i = 0; i < parts.count(); ++i) {
+        const String& part = parts[i];
+        const int p = part.indexOf(separator);
+        if (p <= 0 || p + 1 >= part.getCharacterCount()) {
+            continue; // no separator, an empty key or an empty value
+        }
+        properties.insert_or_assign(part.substring(0, p), part.substring(p + 1));
+    }
+}
+
+bool Table47Data::hasProperty(const String& key) const {
+    return properties.find(key) != properties.end();
+}
+
+String Table47Data::getProperty(const String& key) const {
+    const auto it = properties.find(key);
+    return it != properties.end() ? it->second : key;
+}
+
+int Table47Data::getNames1Count() const {
+    return row_cells::arraySize(*this, sColumns[kNames1]);
+}
+
+int Table47Data::getNames2Count() const {
+    return row_cells::arraySize(*this, sColumns[kNames2]);
+}
+
+int Table47Data::getListCount(int list) const {
+    const ListColumns* columns = listColumns(list);
+    return columns != nullptr ? row_cells::arraySize(*this, sColumns[columns->text1]) : 0;
+}
+
+const String& Table47Data::getListText1(int list, int i) const {
+    const ListColumns* columns = listColumns(list);
+    return columns != nullptr ? row_cells::textAt(*this, sColumns[columns->text1], i) : emptyText();
+}
+
+const String& Table47Data::getListText2(int list, int i) const {
+    const ListColumns* columns = listColumns(list);
+    return columns != nullptr && columns->text2 >= 0 ? row_cells::textAt(*this, sColumns[columns->text2], i)
+                                                      : emptyText();
+}
+
+int32_t Table47Data::getListValue(int list, int i) const {
+    const ListColumns* columns = listColumns(list);
+    return columns != nullptr && columns->value >= 0 ? row_cells::intAt(*this, sColumns[columns->value], i) : 0;
+}
+
+Table47Data* findInTable47(const String& name, const GameData* requester) {
+    return DataTables::findInTableAs<Table47Data>(name, 47, requester);
+}
+
+} // namespace ql

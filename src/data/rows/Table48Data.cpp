@@ -1,0 +1,93 @@
+#include "data/rows/Table48Data.h"
+
+#include "core/Log.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+
+namespace ql {
+
+using namespace table48_texts;
+
+namespace {
+using Def = ColumnDef<Table48Data>;
+constexpr int kTable51 = 51;
+constexpr int kTable54 = 54;
+} // namespace
+
+const ColumnDef<Table48Data> Table48Data::kColumnDefs[] = {
+    Def::cell(kIndex, CsvColumnType::Int),
+    Def::cell(kFlag1, CsvColumnType::Bool),
+    Def::cell(kText1, CsvColumnType::Text),
+    Def::cell(kText2, CsvColumnType::Text),
+    Def::cell(kText3, CsvColumnType::Text),
+    Def::cell(kClipFile, CsvColumnType::Text),
+    Def::cell(kClipExport, CsvColumnType::Text),
+    Def::cell(kClipFile2, CsvColumnType::Text),
+    Def::cell(kClipExport2, CsvColumnType::Text),
+    Def::cell(kInt1, CsvColumnType::Int),
+    Def::cell(kText4, CsvColumnType::Text),
+    Def::cell(kText5, CsvColumnType::Text),
+    Def::cell(kText6, CsvColumnType::Text),
+    Def::cell(kText7, CsvColumnType::Text),
+    Def::cell(kText8, CsvColumnType::Text),
+    Def::cell(kText9, CsvColumnType::Text),
+    Def::cell(kText10, CsvColumnType::Text),
+    Def::cell(kText11, CsvColumnType::Text),
+    Def::cell(kText12, CsvColumnType::Text),
+    Def::cell(kText13, CsvColumnType::Text),
+    Def::cell(kInt2, CsvColumnType::Int),
+    Def::cell(kText14, CsvColumnType::Text),
+    Def::cell(kText15, CsvColumnType::Text),
+    Def::cell(kText16, CsvColumnType::Text),
+    Def::cell(kText17, CsvColumnType::Text),
+    Def::cell(kText18, CsvColumnType::Text),
+    Def::cell(kText19, CsvColumnType::Text),
+    Def::cell(kText20, CsvColumnType::Text),
+    Def::cell(kText21, CsvColumnType::Text),
+    referenceColumn<&Table48Data::ref1>(kRef1, kTable54),
+    Def::cell(kText22, CsvColumnType::Text),
+    Def::cell(kText23, CsvColumnType::Text),
+    Def::cell(kText24, CsvColumnType::Text),
+    Def::cell(kFlag2, CsvColumnType::Bool),
+    referenceColumn<&Table48Data::ref2>(kRef2, kTable51).unchecked(),
+    referenceColumn<&Table48Data::ref3>(kRef3, kTable51).unchecked(),
+};
+ColumnTable<Table48Data, kColumnCount> Table48Data::sColumns(Table48Data::kColumnDefs, kColumnNames);
+
+void Table48Data::reset() {
+    GameData::reset();
+    sColumns.resetMembers(*this);
+}
+
+void Table48Data::prepare() {
+    GameData::prepare();
+    sColumns.resetMembers(*this);
+}
+
+void Table48Data::createReferences() {
+    GameData::createReferences();
+    sColumns.beginRow(*this);
+    const int32_t index = getInt1();
+    if (getRowIndex() != index) {
+        reportError(String::format(kWrongIndex, getRowIndex(), index));
+    }
+    sColumns.readMembers(*this);
+}
+
+Table48Data* findInTable48(const String& name, const GameData* requester) {
+    return DataTables::findInTableAs<Table48Data>(name, 48, requester);
+}
+
+Table48Data* getTable48Row(int n) {
+    return DataTables::getRowAs<Table48Data>(48, n);
+}
+
+String getTable48ExportName(int n) {
+    const Table48Data* row = getTable48Row(n);
+    if (row != nullptr && !row->getText1().isEmpty()) {
+        return row->getText1();
+    }
+    return String(kDefaultExportName);
+}
+
+} // namespace ql

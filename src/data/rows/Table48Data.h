@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/String.h"
+#include "data/GameData.h"
+#include "data/RowColumns.h"
+#include "data/rows/Table48DataTexts.h"
+
+// The rows of data table 48: entries addressed by their position (Index must equal the row's index; a
+// row that breaks this is reported and stays where it is). A row carries two clips (file and export), two
+// references to table 51 (Ref2, Ref3), one to table 54 (Ref1) and many texts read by the arena view, the
+// screens and the table-15 rows, which fall back to a table-48 row's clip.
+//
+// Main thread only, like every row.
+
+namespace ql {
+
+class Table51Data;
+class Table54Data;
+
+class Table48Data : public GameData {
+public:
+    explicit Table48Data(DataTable* table) : GameData(table) {}
+
+    void reset() override;
+    void prepare() override;
+    void createReferences() override;
+
+    // The Index cell (the row's position in a correct file).
+    int32_t getInt1() const { return cellInt(table48_texts::kIndex); }
+    const String& getString1() const { return cellText(table48_texts::kText20); }
+    const String& getString2() const { return cellText(table48_texts::kText3); }
+    const String& getString3() const { return cellText(table48_texts::kText2); }
+    const String& getText1() const { return cellText(table48_texts::kText1); }
+    const String& getClipFile() const { return cellText(table48_texts::kClipFile); }
+    const String& getClipExport() const { return cellText(table48_texts::kClipExport); }
+    const String& getClipFile2() const { return cellText(table48_texts::kClipFile2); }
+    const String& getClipExport2() const { return cellText(table48_texts::kClipExport2); }
+    // Whether both ClipFile and ClipExport are filled.
+    bool hasClip() const { return !getClipFile().isEmpty() && !getClipExport().isEmpty(); }
+    // Whether both ClipFile2 and ClipExport2 are filled.
+    bool hasClip2() const { return !getClipFile2().isEmpty() && !getClipExport2().isEmpty(); }
+    const String& getText4() const { return cellText(table48_texts::kText4); }
+    const String& getText5() const { return cellText(table48_texts::kText5); }
+    const String& getText6() const { return cellText(table48_texts::kText6); }
+    const String& getText7() const { return cellText(table48_texts::kText7); }
+    const String& getText8() const { return cellText(table48_texts::kText8); }
+    const String& getText9() const { return cellText(table48_texts::kText9); }
+    const String& getText11() const { return cellText(table48_texts::kText11); }
+    const String& getText12() const { return cellText(table48_texts::kText12); }
+    const String& getText13() const { return cellText(table48_texts::kText13); }
+    const String& getText17() const { return cellText(table48_texts::kText17); }
+    const String& getText18() const { return cellText(table48_texts::kText18); }
+    const String& getText21() const { return cellText(table48_texts::kText21); }
+    const String& getText22() const { return cellText(table48_texts::kText22); }
+    const String& getText23() const { return cellText(table48_texts::kText23); }
+    bool getFlag1() const { return sColumns.cellBool(*this, table48_texts::kFlag1); }
+    bool getFlag2() const { return sColumns.cellBool(*this, table48_texts::kFlag2); }
+    int32_t getInt2() const { return cellInt(table48_texts::kInt2); }
+
+    // Any loader column by its id (table48_texts::Column); the defaults for another id.
+    const String& cellText(int column) const { return sColumns.cellText(*this, column); }
+    int32_t cellInt(int column) const { return sColumns.cellInt(*this, column); }
+
+    const RowRef<Table51Data>& getRef2() const { return ref2; }
+    const RowRef<Table51Data>& getRef3() const { return ref3; }
+    const RowRef<Table54Data>& getRef1() const { return ref1; }
+
+    RowRef<Table51Data> ref2;
+    RowRef<Table51Data> ref3;
+    RowRef<Table54Data> ref1;
+
+    static const ColumnDef<Table48Data> kColumnDefs[table48_texts::kColumnCount];
+    static ColumnTable<Table48Data, table48_texts::kColumnCount> sColumns;
+};
+
+// DataTables::findInTable of table 48, typed (null when table 48 is not made of Table48Data rows).
+Table48Data* findInTable48(const String& name, const GameData* requester);
+// Row n of table 48; null outside the rows.
+Table48Data* getTable48Row(int n);
+// Text1 of row n when it is filled, else the default export name (also for a missing row).
+String getTable48ExportName(int n);
+
+} // namespace ql

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/Array.h"
+#include "data/ColumnRow.h"
+#include "data/rows/Table51DataTexts.h"
+
+// The rows of table 51, read by the platform shell: numbers, flags and a list of texts with one entry per
+// line of the row (CsvRow::getLineCount), empty lines included.
+
+namespace ql {
+
+class Table51Data : public ColumnRow<Table51Data> {
+public:
+    using ColumnRow::ColumnRow;
+    using Col = table51_texts::Column;
+
+    QL_INT_CELL(Int1)
+    QL_BOOL_CELL(Flag1)
+    QL_BOOL_CELL(Flag2)
+    QL_BOOL_CELL(Flag3)
+    QL_INT_CELL(Int2)
+    QL_INT_CELL(Int3)
+    QL_INT_CELL(Int4)
+
+    Array<String> texts;
+
+    static const ColumnDef<Table51Data> kColumnDefs[Col::kColumnCount];
+    static ColumnTable<Table51Data, Col::kColumnCount> sColumns;
+
+private:
+    friend class ColumnRow<Table51Data>;
+    void resetDerived() { texts.resize(0); }
+    void readDerived();
+};
+
+// The row of that name, asked for by requester (a miss is reported naming it).
+Table51Data* findInTable51(const String& name, const GameData* requester);
+
+} // namespace ql

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "data/ColumnRow.h"
+#include "data/rows/Table68DataTexts.h"
+
+// The rows of table 68: a clip for the display objects, numbers and a text for the battle presentation,
+// a character (table 16), an item (table 29) and a keyword code. Reward entries of type 35 name these rows
+// by row index. An empty reference cell gives none without a report; an unknown keyword is reported and
+// gives -1.
+
+namespace ql {
+
+class CharacterData;
+class Table29Data;
+
+class Table68Data : public ColumnRow<Table68Data> {
+public:
+    using ColumnRow::ColumnRow;
+    using Col = table68_texts::Column;
+
+    QL_BOOL_CELL(Flag1)
+    const String& getClipFile() const { return cellText(Col::kClip); }
+    QL_TEXT_CELL(ClipExport)
+    QL_TEXT_CELL(Text1)
+    QL_INT_CELL(Int1)
+    QL_INT_CELL(Int2)
+    QL_INT_CELL(Int3)
+    const RowRef<CharacterData>& getCharacter() const { return character; }
+
+    RowRef<CharacterData> character;
+    RowRef<Table29Data> item;
+    int32_t keyword1Code = -1;
+
+    static const ColumnDef<Table68Data> kColumnDefs[Col::kColumnCount];
+    static ColumnTable<Table68Data, Col::kColumnCount> sColumns;
+};
+
+// The row of that name, asked for by requester (a miss is reported naming it).
+Table68Data* findInTable68(const String& name, const GameData* requester);
+
+} // namespace ql
