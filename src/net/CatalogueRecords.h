@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/EmbeddedHomeRecord.h"
 #include "net/FieldTable.h"
 
 // Field tables of the records that several message bodies nest (wire order). A record is a FieldRecord of
@@ -9,9 +10,11 @@ namespace ql::records {
 
 using namespace ql::fields;
 
-// A name with two row references: the name, a value, two GlobalIds written whole as varints, an index.
-inline constexpr Field kNamedRowRefsFields[] = {text("name"), varInt("value"), varInt("rowA"), varInt("rowB"),
-                                                varInt("index", -1)};
+// Home records nested by their own codec (net/EmbeddedHomeRecord.h): each holder shape has one Embedded
+// field, so Record, OptRecord and list fields frame them as usual.
+
+// A name with two row references (home/PayloadRecords.h); namedRowRefs(holder) reaches it.
+inline constexpr Field kNamedRowRefsFields[] = {embedded("refs", kNamedRowRefsCodec)};
 inline constexpr Shape kNamedRowRefs{"NamedRowRefs", kNamedRowRefsFields};
 
 inline constexpr Field kIdFields[] = {id("id")};

@@ -7,6 +7,7 @@
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "net/BattleResultTexts.h"
+#include "net/EmbeddedHomeRecord.h"
 
 namespace ql {
 
@@ -54,7 +55,7 @@ FieldRecord& addPlayer(FieldRecord& body, const String& name, int32_t character,
     FieldRecord& player = body.append("players");
     player.setNumber("isOwnPlayer", own ? 1 : 0);
     player.setNumber("isOpponent", opponent ? 1 : 0);
-    player.record("identity").setText("name", name);
+    namedRowRefs(player.record("identity"))->name = name;
     if (character != 0) {
         player.at("rowsA").ints.push_back(character);
     }

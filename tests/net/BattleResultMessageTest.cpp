@@ -6,6 +6,7 @@
 #include <string>
 
 #include "LogCapture.h"
+#include "net/EmbeddedHomeRecord.h"
 #include "data/CsvSection.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
@@ -157,7 +158,7 @@ TEST(BattleResultWireTest, TheFactoryCreatesTheResultClassAndItsBodyRoundTrips) 
     player.setNumber("isOwnPlayer", 1);
     player.at("rowsA").ints = {16'000'003};
     player.at("valuesE").ints = {7, -7};
-    player.record("identity").setText("name", "Ann");
+    namedRowRefs(player.record("identity"))->name = "Ann";
     FieldRecord& step = body.record("track").append("rewardSlots");
     step.record("reward").setNumber("type", 28);
     step.record("reward").setNumber("amount", 500);

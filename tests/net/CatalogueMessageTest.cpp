@@ -10,6 +10,7 @@
 #include "core/ByteStream.h"
 #include "core/Log.h"
 #include "net/CatalogueRecords.h"
+#include "net/EmbeddedHomeRecord.h"
 #include "net/EmbeddedPlayerState.h"
 #include "net/GroupListMessage.h"
 #include "net/MessageFactory.h"
@@ -118,6 +119,15 @@ void fill(FieldRecord& record, int salt) {
             value.ints = {n, -1};
             break;
         case Wire::Embedded: {
+            if (field.codec == &kNamedRowRefsCodec) {
+                NamedRowRefs& refs = *embeddedHomeRecord<NamedRowRefs>(record, field.name, kNamedRowRefsCodec);
+                refs.name = String::format("t%d", n);
+                refs.value = n * 1000 + 7;
+                refs.rowA = 16'000'000 + n;
+                refs.rowB = -n;
+                refs.index = n % 50;
+                break;
+            }
             ASSERT_EQ(field.codec, &kPlayerStateCodec);
             PlayerState& player = *embeddedPlayerState(record, field.name);
             player.playerId = LongId(n, 9);

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "net/EmbeddedHomeRecord.h"
+
 namespace ql {
 namespace {
 
@@ -96,7 +98,9 @@ TEST(LocalBattleResultTest, ParticipantsOfTheBattleBecomeTheEntries) {
     // Ranked by index: the player alone.
     auto single = buildLocalBattleResult(0, 6, 0, &battle);
     ASSERT_EQ(single->fields().at("players").records.size(), 1u);
-    EXPECT_EQ(single->fields().at("players").records[0].record("identity").at("name").text.view(), "bob");
+    const NamedRowRefs* identity = namedRowRefs(single->fields().at("players").records[0].record("identity"));
+    ASSERT_NE(identity, nullptr);
+    EXPECT_EQ(identity->name.view(), "bob");
     // Standard: everyone, opponents marked, each with a group block of its team.
     auto standard = buildLocalBattleResult(0, 3, 0, &battle);
     const auto& all = standard->fields().at("players").records;

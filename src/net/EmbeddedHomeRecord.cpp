@@ -1,0 +1,72 @@
+#include "net/EmbeddedHomeRecord.h"
+
+#include <type_traits>
+
+#include "core/ByteStream.h"
+
+namespace ql {
+
+namespace {
+
+void readRecord(NamedRowRefs& record, ByteStream& stream) { record.decode(stream); }
+
+String describe(const NamedRowRefs& r) {
+    return String::format("NamedRowRefs{name=\"%s\", value=%d, rowA=%d, rowB=%d, index=%d}", r.name.c_str(),
+                          r.value, r.rowA, r.rowB, r.index);
+}
+
+template <typename T>
+std::unique_ptr<EmbeddedRecord> create() {
+    return std::make_unique<EmbeddedHomeRecord<T>>();
+}
+
+} // namespace
+
+template <typename T>
+std::unique_ptr<EmbeddedRecord> EmbeddedHomeRecord<T>::clone() const {
+    auto copy = std::make_unique<EmbeddedHomeRecord<T>>();
+    if constexpr (std::is_copy_assignable_v<T>) {
+        *copy->value_ = *value_;
+    } else {
+        // Records that own what they point to are copied through their own wire form.
+        ByteStream out(64);
+        value_->encode(out);
+        ByteStream in(out.getData(), out.getLength());
+        readRecord(*copy->value_, in);
+    }
+    return copy;
+}
+
+template <typename T>
+bool EmbeddedHomeRecord<T>::decode(ByteStream& stream) {
+    readRecord(*value_, stream);
+    if (stream.hasFailed()) {
+        value_ = std::make_unique<T>();
+        return false;
+    }
+    return true;
+}
+
+template <typename T>
+String EmbeddedHomeRecord<T>::toString() const {
+    return describe(*value_);
+}
+
+template class EmbeddedHomeRecord<NamedRowRefs>;
+
+// A null name's length, then four varints.
+const EmbeddedCodec kNamedRowRefsCodec{"NamedRowRefs", &create<NamedRowRefs>, 4 + 4};
+
+} // namespace ql
+
+namespace ql {
+
+NamedRowRefs* namedRowRefs(FieldRecord& holder) {
+    return embeddedHomeRecord<NamedRowRefs>(holder, "refs", kNamedRowRefsCodec);
+}
+
+const NamedRowRefs* namedRowRefs(const FieldRecord& holder) {
+    return namedRowRefs(const_cast<FieldRecord&>(holder));
+}
+
+} // namespace ql

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+
+#include "home/PayloadRecords.h"
+#include "home/PlayerInfo.h"
+#include "home/ProfileRecords.h"
+#include "net/FieldTable.h"
+
+// Home records carried inside message bodies by their own encode and decode (one definition of each
+// record's wire form). A field table nests one through a one-field holder shape (net/CatalogueRecords.h),
+// so that records, optional records and lists of them keep their usual wire framing.
+//
+// A record whose bytes fail is refused whole: the holder goes back to a fresh record and the message is
+// refused.
+
+namespace ql {
+
+template <typename T>
+class EmbeddedHomeRecord final : public EmbeddedRecord {
+public:
+    EmbeddedHomeRecord() : value_(std::make_unique<T>()) {}
+
+    std::unique_ptr<EmbeddedRecord> clone() const override;
+    void encode(ChecksumSink& stream) const override { value_->encode(stream); }
+    bool decode(ByteStream& stream) override;
+    // A short debug line; never a secret.
+    String toString() const override;
+
+    T& value() { return *value_; }
+    const T& value() const { return *value_; }
+
+private:
+    std::unique_ptr<T> value_;
+};
+
+// The codecs of the home records for field tables.
+extern const EmbeddedCodec kNamedRowRefsCodec;
+
+// The home record held by the Embedded field of the record, or null when the field is missing or of
+// another codec.
+template <typename T>
+T* embeddedHomeRecord(FieldRecord& record, const char* field, const EmbeddedCodec& codec) {
+    if (record.shape() == nullptr) {
+        return nullptr;
+    }
+    const int32_t index = record.indexOf(field);
+    if (index < 0 || record.shape()->fields[static_cast<size_t>(index)].codec != &codec) {
+        return nullptr;
+    }
+    EmbeddedRecord* inner = record.values()[static_cast<size_t>(index)].embedded.get();
+    return inner != nullptr ? &static_cast<EmbeddedHomeRecord<T>*>(inner)->value() : nullptr;
+}
+
+// The NamedRowRefs of a holder record of records::kNamedRowRefs (null for any other record).
+NamedRowRefs* namedRowRefs(FieldRecord& holder);
+const NamedRowRefs* namedRowRefs(const FieldRecord& holder);
+
+} // namespace ql

@@ -1,0 +1,78 @@
+#include "net/EmbeddedHomeRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/ByteStream.h"
+#include "net/CatalogueRecords.h"
+
+namespace ql {
+namespace {
+
+std::vector<uint8_t> bytesOf(const FieldRecord& record) {
+    ByteStream out(16);
+    record.encode(out);
+    const auto* data = reinterpret_cast<const uint8_t*>(out.getData());
+    return std::vector<uint8_t>(data, data + out.getLength());
+}
+
+bool decodeInto(FieldRecord& record, const std::vector<uint8_t>& bytes) {
+    ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return record.decode(in);
+}
+
+TEST(EmbeddedHomeRecordTest, NamedRowRefsTravelsInTheHomeRecordsOwnForm) {
+    FieldRecord holder(records::kNamedRowRefs);
+    ASSERT_NE(namedRowRefs(holder), nullptr);
+    // The name is held by value: even an empty one goes out as a length, never as none.
+    EXPECT_EQ(bytesOf(holder), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0x7f}));
+    EXPECT_EQ(minimumWireBytes(records::kNamedRowRefs), 8);
+
+    NamedRowRefs& refs = *namedRowRefs(holder);
+    refs.name = "Ann";
+    refs.value = 5;
+    refs.index = 2;
+    const std::vector<uint8_t> sent = bytesOf(holder);
+    EXPECT_EQ(sent, (std::vector<uint8_t>{0, 0, 0, 3, 'A', 'n', 'n', 5, 0, 0, 2}));
+
+    FieldRecord received(records::kNamedRowRefs);
+    ASSERT_TRUE(decodeInto(received, sent));
+    EXPECT_TRUE(received == holder);
+    EXPECT_EQ(namedRowRefs(received)->name.view(), "Ann");
+    EXPECT_NE(received.toString().view().find("Ann"), std::string_view::npos) << received.toString().c_str();
+}
+
+TEST(EmbeddedHomeRecordTest, NoneForANameReadsAsTheHeldNameAndGoesBackOutAsText) {
+    FieldRecord holder(records::kNamedRowRefs);
+    ASSERT_TRUE(decodeInto(holder, {0xff, 0xff, 0xff, 0xff, 1, 2, 3, 4}));
+    const NamedRowRefs& refs = *namedRowRefs(holder);
+    EXPECT_EQ(refs.name.view(), "");
+    EXPECT_EQ(refs.value, 1);
+    EXPECT_EQ(refs.rowA, 2);
+    EXPECT_EQ(refs.rowB, 3);
+    EXPECT_EQ(refs.index, 4);
+    EXPECT_EQ(bytesOf(holder), (std::vector<uint8_t>{0, 0, 0, 0, 1, 2, 3, 4}));
+}
+
+TEST(EmbeddedHomeRecordTest, ATruncatedRecordIsRefusedAndCopiesAreDeep) {
+    FieldRecord holder(records::kNamedRowRefs);
+    namedRowRefs(holder)->name = "Bo";
+    const std::vector<uint8_t> sent = bytesOf(holder);
+    const FieldRecord defaults(records::kNamedRowRefs);
+    for (size_t cut = 0; cut < sent.size(); ++cut) {
+        FieldRecord received(records::kNamedRowRefs);
+        EXPECT_FALSE(decodeInto(received, std::vector<uint8_t>(sent.begin(), sent.begin() + cut))) << cut;
+        EXPECT_TRUE(received == defaults) << cut;
+    }
+    FieldRecord copy = holder;
+    namedRowRefs(holder)->name = "changed";
+    EXPECT_EQ(namedRowRefs(copy)->name.view(), "Bo");
+    // Another record has no row references to give.
+    FieldRecord other(records::kLongPair);
+    EXPECT_EQ(namedRowRefs(other), nullptr);
+}
+
+} // namespace
+} // namespace ql
