@@ -36,17 +36,9 @@ inline constexpr Shape kFiveIntRecord{"FiveIntRecord", kFiveIntFields};
 inline constexpr Field kLongPairFields[] = {varLong("first"), varLong("second")};
 inline constexpr Shape kLongPair{"LongPair", kLongPairFields};
 
-// A player's profile as the player lists carry it.
-inline constexpr Field kProfileGroupFields[] = {id("groupId"), int32("value1", -1), text("groupName"),
-                                                int32("value2"), int32("value3")};
-inline constexpr Shape kProfileGroupBlock{"ProfileGroupBlock", kProfileGroupFields};
-inline constexpr Field kPlayerProfileFields[] = {
-    id("id"),          text("text1"),       text("text2"),       text("text3"),
-    text("text4"),     text("text5"),       text("text6"),       int32("value1"),
-    int32("value2", -1), int32("value3"),   int32("value4"),     int32("value5"),
-    optRecord("group", kProfileGroupBlock), text("text7"),       int32("lowValue"),
-    int32("lastValue"), optRecord("names", kNamedRowRefs),       int32("value6"),
-    int32("value7")};
+// A player's profile as the player lists carry it (PlayerInfo, home/PlayerInfo.h); playerProfile(holder)
+// reaches it.
+inline constexpr Field kPlayerProfileFields[] = {embedded("record", kPlayerProfileCodec)};
 inline constexpr Shape kPlayerProfileRecord{"PlayerProfileRecord", kPlayerProfileFields};
 
 // The common head of the two profile records, then each one's tail.

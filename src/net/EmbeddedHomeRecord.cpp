@@ -9,10 +9,23 @@ namespace ql {
 namespace {
 
 void readRecord(NamedRowRefs& record, ByteStream& stream) { record.decode(stream); }
+void readRecord(PlayerInfo& record, ByteStream& stream) { record.read(stream); }
+
+// What a copy through the wire form leaves behind.
+void copyLocal(const PlayerInfo& from, PlayerInfo& to) { to.label = from.label; }
+template <typename T>
+void copyLocal(const T&, T&) {}
 
 String describe(const NamedRowRefs& r) {
     return String::format("NamedRowRefs{name=\"%s\", value=%d, rowA=%d, rowB=%d, index=%d}", r.name.c_str(),
                           r.value, r.rowA, r.rowB, r.index);
+}
+
+String describe(const PlayerInfo& r) {
+    const LongId id = r.id != nullptr ? *r.id : LongId();
+    return String::format("PlayerProfileRecord{id=%d/%d, text1=\"%s\", group=%s, rowRefs=%s}", id.high, id.low,
+                          r.texts[0] != nullptr ? r.texts[0]->c_str() : "null", r.groupId != nullptr ? "yes" : "no",
+                          r.rowRefs != nullptr ? "yes" : "no");
 }
 
 template <typename T>
@@ -33,6 +46,7 @@ std::unique_ptr<EmbeddedRecord> EmbeddedHomeRecord<T>::clone() const {
         value_->encode(out);
         ByteStream in(out.getData(), out.getLength());
         readRecord(*copy->value_, in);
+        copyLocal(*value_, *copy->value_);
     }
     return copy;
 }
@@ -53,9 +67,12 @@ String EmbeddedHomeRecord<T>::toString() const {
 }
 
 template class EmbeddedHomeRecord<NamedRowRefs>;
+template class EmbeddedHomeRecord<PlayerInfo>;
 
 // A null name's length, then four varints.
 const EmbeddedCodec kNamedRowRefsCodec{"NamedRowRefs", &create<NamedRowRefs>, 4 + 4};
+// The id, seven text lengths and nine ints (the booleans share bytes).
+const EmbeddedCodec kPlayerProfileCodec{"PlayerProfileRecord", &create<PlayerInfo>, 8 + 7 * 4 + 9 * 4};
 
 } // namespace ql
 
@@ -67,6 +84,14 @@ NamedRowRefs* namedRowRefs(FieldRecord& holder) {
 
 const NamedRowRefs* namedRowRefs(const FieldRecord& holder) {
     return namedRowRefs(const_cast<FieldRecord&>(holder));
+}
+
+PlayerInfo* playerProfile(FieldRecord& holder) {
+    return embeddedHomeRecord<PlayerInfo>(holder, "record", kPlayerProfileCodec);
+}
+
+const PlayerInfo* playerProfile(const FieldRecord& holder) {
+    return playerProfile(const_cast<FieldRecord&>(holder));
 }
 
 } // namespace ql

@@ -36,6 +36,7 @@ private:
 
 // The codecs of the home records for field tables.
 extern const EmbeddedCodec kNamedRowRefsCodec;
+extern const EmbeddedCodec kPlayerProfileCodec; // PlayerInfo
 
 // The home record held by the Embedded field of the record, or null when the field is missing or of
 // another codec.
@@ -55,5 +56,8 @@ T* embeddedHomeRecord(FieldRecord& record, const char* field, const EmbeddedCode
 // The NamedRowRefs of a holder record of records::kNamedRowRefs (null for any other record).
 NamedRowRefs* namedRowRefs(FieldRecord& holder);
 const NamedRowRefs* namedRowRefs(const FieldRecord& holder);
+// The player profile record (PlayerInfo) of a holder record of records::kPlayerProfileRecord.
+PlayerInfo* playerProfile(FieldRecord& holder);
+const PlayerInfo* playerProfile(const FieldRecord& holder);
 
 } // namespace ql

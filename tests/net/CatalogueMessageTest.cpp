@@ -128,6 +128,22 @@ void fill(FieldRecord& record, int salt) {
                 refs.index = n % 50;
                 break;
             }
+            if (field.codec == &kPlayerProfileCodec) {
+                PlayerInfo& info = *playerProfile(record);
+                info.id = std::make_unique<LongId>(n, -n * 3);
+                info.texts[0] = std::make_unique<String>(String::format("t%d", n));
+                info.texts[5] = std::make_unique<String>("");
+                info.values = {n, -n, 7, 8, 9};
+                info.groupId = std::make_unique<LongId>(2, n);
+                info.groupName = std::make_unique<String>("group");
+                info.groupValue2 = n + 1;
+                info.text7 = std::make_unique<String>("seven");
+                info.moreValues = {1, 2, 3, n};
+                info.rowRefs = std::make_unique<NamedRowRefs>();
+                info.rowRefs->name = "refs";
+                info.rowRefs->rowA = n;
+                break;
+            }
             ASSERT_EQ(field.codec, &kPlayerStateCodec);
             PlayerState& player = *embeddedPlayerState(record, field.name);
             player.playerId = LongId(n, 9);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ByteStream.h"
+#include "net/CatalogueMessage.h"
 #include "net/CatalogueRecords.h"
 
 namespace ql {
@@ -72,6 +73,45 @@ TEST(EmbeddedHomeRecordTest, ATruncatedRecordIsRefusedAndCopiesAreDeep) {
     // Another record has no row references to give.
     FieldRecord other(records::kLongPair);
     EXPECT_EQ(namedRowRefs(other), nullptr);
+}
+
+TEST(EmbeddedHomeRecordTest, ABodyReadsTheProfileThatPlayerInfoWrites) {
+    PlayerInfo info;
+    info.id = std::make_unique<LongId>(4, 9);
+    info.texts[2] = std::make_unique<String>("three");
+    info.values[4] = 55;
+    info.groupId = std::make_unique<LongId>(1, 2);
+    info.groupName = std::make_unique<String>("crew");
+    info.rowRefs = std::make_unique<NamedRowRefs>();
+    info.rowRefs->name = "Ann";
+    info.moreValues[3] = -4;
+    ByteStream body(64);
+    body.writeBoolean(false); // silent
+    info.encode(body);
+
+    auto message = makeCatalogueMessage(20106);
+    message->setBody(body.getData(), body.getLength());
+    ASSERT_TRUE(message->decode());
+    EXPECT_EQ(message->stream().getRemainingBytes(), 0);
+    PlayerInfo& received = *playerProfile(message->fields().record("info"));
+    ASSERT_NE(received.texts[2], nullptr);
+    EXPECT_EQ(received.texts[2]->view(), "three");
+    EXPECT_EQ(received.texts[0], nullptr);
+    EXPECT_EQ(received.values[4], 55);
+    ASSERT_NE(received.groupName, nullptr);
+    EXPECT_EQ(received.groupName->view(), "crew");
+    ASSERT_NE(received.rowRefs, nullptr);
+    EXPECT_EQ(received.rowRefs->name.view(), "Ann");
+    EXPECT_EQ(received.moreValues[3], -4);
+
+    // A copy is deep and keeps what the wire does not carry.
+    received.label = "mine";
+    auto copy = makeCatalogueMessage(20106);
+    ASSERT_TRUE(copy->copyFrom(*message));
+    received.groupName = std::make_unique<String>("changed");
+    const PlayerInfo& copied = *playerProfile(copy->fields().record("info"));
+    EXPECT_EQ(copied.label.view(), "mine");
+    EXPECT_EQ(copied.groupName->view(), "crew");
 }
 
 } // namespace
