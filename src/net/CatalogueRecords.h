@@ -62,8 +62,8 @@ inline constexpr Field kPairedIdentityFields[] = {compactId("id"), varInt("rank"
                                                   optRecord("details", kTextValueRow)};
 inline constexpr Shape kPairedIdentityRecord{"PairedIdentityRecord", kPairedIdentityFields};
 
-inline constexpr Field kMemberIdentityFields[] = {id("id"), varInt("value1"), varInt("value2"), varInt("value3"),
-                                                  record("identity", kNamedRowRefs)};
+// A group member's identity (home/ProfileRecords.h); memberIdentity(holder) reaches it.
+inline constexpr Field kMemberIdentityFields[] = {embedded("record", kMemberIdentityCodec)};
 inline constexpr Shape kMemberIdentity{"MemberIdentity", kMemberIdentityFields};
 
 inline constexpr Field kGroupMemberStatusFields[] = {
@@ -82,8 +82,8 @@ inline constexpr Field kGroupSummaryExFields[] = {record("summary", kGroupSummar
                                                   varInt("extra1"), varInt("extra2"), varInt("extra3")};
 inline constexpr Shape kGroupSummaryEx{"GroupSummaryEx", kGroupSummaryExFields};
 
-inline constexpr Field kNamedIdValuesFields[] = {record("names", kNamedRowRefs), id("id"), varInt("value1"),
-                                                 varInt("value2"), varInt("value3")};
+// Row references with an id and three values (home/ProfileRecords.h); namedIdValues(holder) reaches it.
+inline constexpr Field kNamedIdValuesFields[] = {embedded("record", kNamedIdValuesCodec)};
 inline constexpr Shape kNamedIdValues{"NamedIdValues", kNamedIdValuesFields};
 
 // One group in the group lists.

@@ -10,6 +10,8 @@ namespace {
 
 void readRecord(NamedRowRefs& record, ByteStream& stream) { record.decode(stream); }
 void readRecord(PlayerInfo& record, ByteStream& stream) { record.read(stream); }
+void readRecord(NamedIdValues& record, ByteStream& stream) { record.decode(stream); }
+void readRecord(MemberIdentity& record, ByteStream& stream) { record.decode(stream); }
 
 // What a copy through the wire form leaves behind.
 void copyLocal(const PlayerInfo& from, PlayerInfo& to) { to.label = from.label; }
@@ -19,6 +21,22 @@ void copyLocal(const T&, T&) {}
 String describe(const NamedRowRefs& r) {
     return String::format("NamedRowRefs{name=\"%s\", value=%d, rowA=%d, rowB=%d, index=%d}", r.name.c_str(),
                           r.value, r.rowA, r.rowB, r.index);
+}
+
+String describeRefs(const NamedRowRefs* refs) {
+    return refs != nullptr ? describe(*refs) : String("null");
+}
+
+String describe(const NamedIdValues& r) {
+    const LongId id = r.id != nullptr ? *r.id : LongId();
+    return String::format("NamedIdValues{refs=%s, id=%d/%d, values=%d,%d,%d}", describeRefs(r.refs.get()).c_str(),
+                          id.high, id.low, r.values[0], r.values[1], r.values[2]);
+}
+
+String describe(const MemberIdentity& r) {
+    const LongId id = r.id != nullptr ? *r.id : LongId();
+    return String::format("MemberIdentity{id=%d/%d, values=%d,%d,%d, identity=%s}", id.high, id.low, r.value1,
+                          r.value2, r.value3, describeRefs(r.identity.get()).c_str());
 }
 
 String describe(const PlayerInfo& r) {
@@ -68,11 +86,17 @@ String EmbeddedHomeRecord<T>::toString() const {
 
 template class EmbeddedHomeRecord<NamedRowRefs>;
 template class EmbeddedHomeRecord<PlayerInfo>;
+template class EmbeddedHomeRecord<NamedIdValues>;
+template class EmbeddedHomeRecord<MemberIdentity>;
 
 // A null name's length, then four varints.
 const EmbeddedCodec kNamedRowRefsCodec{"NamedRowRefs", &create<NamedRowRefs>, 4 + 4};
 // The id, seven text lengths and nine ints (the booleans share bytes).
 const EmbeddedCodec kPlayerProfileCodec{"PlayerProfileRecord", &create<PlayerInfo>, 8 + 7 * 4 + 9 * 4};
+// Row references, a whole id and three varints.
+const EmbeddedCodec kNamedIdValuesCodec{"NamedIdValues", &create<NamedIdValues>, 8 + 8 + 3};
+// A whole id, three varints and row references.
+const EmbeddedCodec kMemberIdentityCodec{"MemberIdentity", &create<MemberIdentity>, 8 + 3 + 8};
 
 } // namespace ql
 
@@ -84,6 +108,14 @@ NamedRowRefs* namedRowRefs(FieldRecord& holder) {
 
 const NamedRowRefs* namedRowRefs(const FieldRecord& holder) {
     return namedRowRefs(const_cast<FieldRecord&>(holder));
+}
+
+NamedIdValues* namedIdValues(FieldRecord& holder) {
+    return embeddedHomeRecord<NamedIdValues>(holder, "record", kNamedIdValuesCodec);
+}
+
+MemberIdentity* memberIdentity(FieldRecord& holder) {
+    return embeddedHomeRecord<MemberIdentity>(holder, "record", kMemberIdentityCodec);
 }
 
 PlayerInfo* playerProfile(FieldRecord& holder) {

@@ -37,6 +37,8 @@ private:
 // The codecs of the home records for field tables.
 extern const EmbeddedCodec kNamedRowRefsCodec;
 extern const EmbeddedCodec kPlayerProfileCodec; // PlayerInfo
+extern const EmbeddedCodec kNamedIdValuesCodec;
+extern const EmbeddedCodec kMemberIdentityCodec;
 
 // The home record held by the Embedded field of the record, or null when the field is missing or of
 // another codec.
@@ -59,5 +61,8 @@ const NamedRowRefs* namedRowRefs(const FieldRecord& holder);
 // The player profile record (PlayerInfo) of a holder record of records::kPlayerProfileRecord.
 PlayerInfo* playerProfile(FieldRecord& holder);
 const PlayerInfo* playerProfile(const FieldRecord& holder);
+// The records of holder records of records::kNamedIdValues and records::kMemberIdentity.
+NamedIdValues* namedIdValues(FieldRecord& holder);
+MemberIdentity* memberIdentity(FieldRecord& holder);
 
 } // namespace ql

@@ -128,6 +128,26 @@ void fill(FieldRecord& record, int salt) {
                 refs.index = n % 50;
                 break;
             }
+            if (field.codec == &kNamedIdValuesCodec) {
+                NamedIdValues& entry = *namedIdValues(record);
+                entry.refs = std::make_unique<NamedRowRefs>();
+                entry.refs->name = String::format("t%d", n);
+                entry.refs->index = n;
+                entry.id = std::make_unique<LongId>(n, -n * 3);
+                entry.values = {n, -n, 7};
+                break;
+            }
+            if (field.codec == &kMemberIdentityCodec) {
+                MemberIdentity& member = *memberIdentity(record);
+                member.id = std::make_unique<LongId>(-n, 5);
+                member.value1 = n;
+                member.value2 = -1;
+                member.value3 = 3;
+                member.identity = std::make_unique<NamedRowRefs>();
+                member.identity->name = "member";
+                member.identity->rowB = n;
+                break;
+            }
             if (field.codec == &kPlayerProfileCodec) {
                 PlayerInfo& info = *playerProfile(record);
                 info.id = std::make_unique<LongId>(n, -n * 3);
