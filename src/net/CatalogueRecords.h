@@ -41,45 +41,26 @@ inline constexpr Shape kLongPair{"LongPair", kLongPairFields};
 inline constexpr Field kPlayerProfileFields[] = {embedded("record", kPlayerProfileCodec)};
 inline constexpr Shape kPlayerProfileRecord{"PlayerProfileRecord", kPlayerProfileFields};
 
-// The common head of the two profile records, then each one's tail.
-inline constexpr Field kProfileSummaryFields[] = {
-    compactId("id"),     text("name"),      varInt("value", -1), row("row"),
-    secretBytes("longText"), compactId("otherId"), text("text2"), varInt("value2"),
-    list("ids", kCompactIdItem)};
+// The short profile and the profile details (home/PayloadRecords.h, home/ProfileRecords.h);
+// profileSummary(holder) and profileDetails(holder) reach them.
+inline constexpr Field kProfileSummaryFields[] = {embedded("record", kProfileSummaryCodec)};
 inline constexpr Shape kProfileSummary{"ProfileSummary", kProfileSummaryFields};
-inline constexpr Field kProfileDetailsFields[] = {
-    compactId("id"),     text("name"),       varInt("value", -1), row("row"),     bytes("longText"),
-    compactId("otherId"), text("text2"),     varInt("value2"),    int64("stamp"), varInt("value3"),
-    varInt("value4"),    varInt("value5"),   varInt("value6"),    varInt("value7")};
+inline constexpr Field kProfileDetailsFields[] = {embedded("record", kProfileDetailsCodec)};
 inline constexpr Shape kProfileDetails{"ProfileDetails", kProfileDetailsFields};
 
-inline constexpr Field kNamedTextFields[] = {text("text"), record("names", kNamedRowRefs)};
-inline constexpr Shape kNamedText{"NamedText", kNamedTextFields};
-inline constexpr Field kTextValueRowFields[] = {text("text"), varInt("value"), row("row")};
-inline constexpr Shape kTextValueRow{"TextValueRow", kTextValueRowFields};
-inline constexpr Field kPairedIdentityFields[] = {compactId("id"), varInt("rank"), varInt("score"),
-                                                  optRecord("name", kNamedText),
-                                                  optRecord("details", kTextValueRow)};
+// A ranked identity with its optional name and row (home/ProfileRecords.h); pairedIdentity(holder).
+inline constexpr Field kPairedIdentityFields[] = {embedded("record", kPairedIdentityCodec)};
 inline constexpr Shape kPairedIdentityRecord{"PairedIdentityRecord", kPairedIdentityFields};
 
-// A group member's identity (home/ProfileRecords.h); memberIdentity(holder) reaches it.
-inline constexpr Field kMemberIdentityFields[] = {embedded("record", kMemberIdentityCodec)};
-inline constexpr Shape kMemberIdentity{"MemberIdentity", kMemberIdentityFields};
-
-inline constexpr Field kGroupMemberStatusFields[] = {
-    varInt("value1"),  varInt("value2"),   id("playerId"),     varInt("value3"),
-    compactId("idA"),  compactId("idB"),   boolean("flag1"),   boolean("flag2"),
-    boolean("flag3"),  list("identities", kMemberIdentity, false), row("row"), varInt("value4"),
-    boolean("flag4")};
+// A player's status in a group with its member identities (home/ProfileRecords.h);
+// groupMemberStatus(holder) reaches it.
+inline constexpr Field kGroupMemberStatusFields[] = {embedded("record", kGroupMemberStatusCodec)};
 inline constexpr Shape kGroupMemberStatus{"GroupMemberStatus", kGroupMemberStatusFields};
 
-inline constexpr Field kGroupSummaryFields[] = {compactId("id"), text("name"),   row("row"),
-                                                varInt("value1"), varInt("value2"), varInt("value3"),
-                                                varInt("value4"), varInt("value5"), varInt("value6"),
-                                                varInt("value7")};
+// A group's summary and its extended form (home/ProfileRecords.h); groupSummary(holder) reaches either.
+inline constexpr Field kGroupSummaryFields[] = {embedded("record", kGroupSummaryCodec)};
 inline constexpr Shape kGroupSummary{"GroupSummary", kGroupSummaryFields};
-inline constexpr Field kGroupSummaryExFields[] = {record("summary", kGroupSummary), intList("values", false),
-                                                  varInt("extra1"), varInt("extra2"), varInt("extra3")};
+inline constexpr Field kGroupSummaryExFields[] = {embedded("record", kGroupSummaryExCodec)};
 inline constexpr Shape kGroupSummaryEx{"GroupSummaryEx", kGroupSummaryExFields};
 
 // Row references with an id and three values (home/ProfileRecords.h); namedIdValues(holder) reaches it.

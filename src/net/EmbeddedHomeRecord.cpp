@@ -1,17 +1,16 @@
 #include "net/EmbeddedHomeRecord.h"
 
-#include <type_traits>
-
 #include "core/ByteStream.h"
 
 namespace ql {
 
 namespace {
 
-void readRecord(NamedRowRefs& record, ByteStream& stream) { record.decode(stream); }
+template <typename T>
+void readRecord(T& record, ByteStream& stream) {
+    record.decode(stream);
+}
 void readRecord(PlayerInfo& record, ByteStream& stream) { record.read(stream); }
-void readRecord(NamedIdValues& record, ByteStream& stream) { record.decode(stream); }
-void readRecord(MemberIdentity& record, ByteStream& stream) { record.decode(stream); }
 
 // What a copy through the wire form leaves behind.
 void copyLocal(const PlayerInfo& from, PlayerInfo& to) { to.label = from.label; }
@@ -33,10 +32,34 @@ String describe(const NamedIdValues& r) {
                           id.high, id.low, r.values[0], r.values[1], r.values[2]);
 }
 
-String describe(const MemberIdentity& r) {
+String textOf(const std::unique_ptr<String>& text) { return text != nullptr ? *text : String("null"); }
+
+// The profile's compressed text is never shown.
+String describe(const ProfileSummary& r) {
+    return String::format("ProfileSummary{id=%d/%d, name=\"%s\", value=%d, ids=%d}", r.id.high, r.id.low,
+                          textOf(r.name).c_str(), r.value, r.ids != nullptr ? static_cast<int>(r.ids->size()) : -1);
+}
+
+String describe(const ProfileDetails& r) {
+    return String::format("ProfileDetails{id=%d/%d, name=\"%s\", value=%d}", r.head.id.high, r.head.id.low,
+                          textOf(r.head.name).c_str(), r.head.value);
+}
+
+String describe(const PairedIdentityRecord& r) {
     const LongId id = r.id != nullptr ? *r.id : LongId();
-    return String::format("MemberIdentity{id=%d/%d, values=%d,%d,%d, identity=%s}", id.high, id.low, r.value1,
-                          r.value2, r.value3, describeRefs(r.identity.get()).c_str());
+    return String::format("PairedIdentityRecord{id=%d/%d, first=%d, second=%d, named=%s, valueRow=%s}", id.high,
+                          id.low, r.first, r.second, r.named != nullptr ? textOf(r.named->text).c_str() : "none",
+                          r.valueRow != nullptr ? textOf(r.valueRow->text).c_str() : "none");
+}
+
+String describe(const GroupMemberStatus& r) {
+    return String::format("GroupMemberStatus{id=%d/%d, a=%d, b=%d, c=%d, d=%d, members=%d}", r.id.high, r.id.low,
+                          r.a, r.b, r.c, r.d, static_cast<int>(r.members.size()));
+}
+
+String describe(const GroupSummary& r) {
+    return String::format("%s{id=%d/%d, name=\"%s\"}", r.kind() == 1 ? "GroupSummaryEx" : "GroupSummary",
+                          r.id.high, r.id.low, textOf(r.name).c_str());
 }
 
 String describe(const PlayerInfo& r) {
@@ -55,17 +78,14 @@ std::unique_ptr<EmbeddedRecord> create() {
 
 template <typename T>
 std::unique_ptr<EmbeddedRecord> EmbeddedHomeRecord<T>::clone() const {
+    // Each record is copied through its own wire form (as the records copy themselves), then what the
+    // wire does not carry.
     auto copy = std::make_unique<EmbeddedHomeRecord<T>>();
-    if constexpr (std::is_copy_assignable_v<T>) {
-        *copy->value_ = *value_;
-    } else {
-        // Records that own what they point to are copied through their own wire form.
-        ByteStream out(64);
-        value_->encode(out);
-        ByteStream in(out.getData(), out.getLength());
-        readRecord(*copy->value_, in);
-        copyLocal(*value_, *copy->value_);
-    }
+    ByteStream out(64);
+    value_->encode(out);
+    ByteStream in(out.getData(), out.getLength());
+    readRecord(*copy->value_, in);
+    copyLocal(*value_, *copy->value_);
     return copy;
 }
 
@@ -87,7 +107,12 @@ String EmbeddedHomeRecord<T>::toString() const {
 template class EmbeddedHomeRecord<NamedRowRefs>;
 template class EmbeddedHomeRecord<PlayerInfo>;
 template class EmbeddedHomeRecord<NamedIdValues>;
-template class EmbeddedHomeRecord<MemberIdentity>;
+template class EmbeddedHomeRecord<ProfileSummary>;
+template class EmbeddedHomeRecord<ProfileDetails>;
+template class EmbeddedHomeRecord<PairedIdentityRecord>;
+template class EmbeddedHomeRecord<GroupMemberStatus>;
+template class EmbeddedHomeRecord<GroupSummary>;
+template class EmbeddedHomeRecord<GroupSummaryEx>;
 
 // A null name's length, then four varints.
 const EmbeddedCodec kNamedRowRefsCodec{"NamedRowRefs", &create<NamedRowRefs>, 4 + 4};
@@ -95,8 +120,18 @@ const EmbeddedCodec kNamedRowRefsCodec{"NamedRowRefs", &create<NamedRowRefs>, 4 
 const EmbeddedCodec kPlayerProfileCodec{"PlayerProfileRecord", &create<PlayerInfo>, 8 + 7 * 4 + 9 * 4};
 // Row references, a whole id and three varints.
 const EmbeddedCodec kNamedIdValuesCodec{"NamedIdValues", &create<NamedIdValues>, 8 + 8 + 3};
-// A whole id, three varints and row references.
-const EmbeddedCodec kMemberIdentityCodec{"MemberIdentity", &create<MemberIdentity>, 8 + 3 + 8};
+// The shared head: an id, a text, a varint, a row, a block, an id, a text and a varint; then the list's count.
+constexpr int32_t kProfileHeadBytes = 2 + 4 + 1 + 1 + 4 + 2 + 4 + 1;
+const EmbeddedCodec kProfileSummaryCodec{"ProfileSummary", &create<ProfileSummary>, kProfileHeadBytes + 1};
+// The head, a 64-bit value and five varints.
+const EmbeddedCodec kProfileDetailsCodec{"ProfileDetails", &create<ProfileDetails>, kProfileHeadBytes + 8 + 5};
+// A compact id and two varints (the booleans share bytes).
+const EmbeddedCodec kPairedIdentityCodec{"PairedIdentityRecord", &create<PairedIdentityRecord>, 2 + 2};
+// Three varints, a whole id, two compact ids, the members' count, a row and a varint.
+const EmbeddedCodec kGroupMemberStatusCodec{"GroupMemberStatus", &create<GroupMemberStatus>, 3 + 8 + 4 + 1 + 1 + 1};
+// A compact id, a text, a row and seven varints; the extended form adds a count and three varints.
+const EmbeddedCodec kGroupSummaryCodec{"GroupSummary", &create<GroupSummary>, 2 + 4 + 1 + 7};
+const EmbeddedCodec kGroupSummaryExCodec{"GroupSummaryEx", &create<GroupSummaryEx>, 2 + 4 + 1 + 7 + 1 + 3};
 
 } // namespace ql
 
@@ -114,8 +149,27 @@ NamedIdValues* namedIdValues(FieldRecord& holder) {
     return embeddedHomeRecord<NamedIdValues>(holder, "record", kNamedIdValuesCodec);
 }
 
-MemberIdentity* memberIdentity(FieldRecord& holder) {
-    return embeddedHomeRecord<MemberIdentity>(holder, "record", kMemberIdentityCodec);
+ProfileSummary* profileSummary(FieldRecord& holder) {
+    return embeddedHomeRecord<ProfileSummary>(holder, "record", kProfileSummaryCodec);
+}
+
+ProfileDetails* profileDetails(FieldRecord& holder) {
+    return embeddedHomeRecord<ProfileDetails>(holder, "record", kProfileDetailsCodec);
+}
+
+PairedIdentityRecord* pairedIdentity(FieldRecord& holder) {
+    return embeddedHomeRecord<PairedIdentityRecord>(holder, "record", kPairedIdentityCodec);
+}
+
+GroupMemberStatus* groupMemberStatus(FieldRecord& holder) {
+    return embeddedHomeRecord<GroupMemberStatus>(holder, "record", kGroupMemberStatusCodec);
+}
+
+GroupSummary* groupSummary(FieldRecord& holder) {
+    if (GroupSummary* summary = embeddedHomeRecord<GroupSummary>(holder, "record", kGroupSummaryCodec)) {
+        return summary;
+    }
+    return embeddedHomeRecord<GroupSummaryEx>(holder, "record", kGroupSummaryExCodec);
 }
 
 PlayerInfo* playerProfile(FieldRecord& holder) {

@@ -38,7 +38,12 @@ private:
 extern const EmbeddedCodec kNamedRowRefsCodec;
 extern const EmbeddedCodec kPlayerProfileCodec; // PlayerInfo
 extern const EmbeddedCodec kNamedIdValuesCodec;
-extern const EmbeddedCodec kMemberIdentityCodec;
+extern const EmbeddedCodec kProfileSummaryCodec;
+extern const EmbeddedCodec kProfileDetailsCodec;
+extern const EmbeddedCodec kPairedIdentityCodec;
+extern const EmbeddedCodec kGroupMemberStatusCodec;
+extern const EmbeddedCodec kGroupSummaryCodec;
+extern const EmbeddedCodec kGroupSummaryExCodec;
 
 // The home record held by the Embedded field of the record, or null when the field is missing or of
 // another codec.
@@ -61,8 +66,13 @@ const NamedRowRefs* namedRowRefs(const FieldRecord& holder);
 // The player profile record (PlayerInfo) of a holder record of records::kPlayerProfileRecord.
 PlayerInfo* playerProfile(FieldRecord& holder);
 const PlayerInfo* playerProfile(const FieldRecord& holder);
-// The records of holder records of records::kNamedIdValues and records::kMemberIdentity.
+// The records of holder records of the shapes of the same names in records::.
 NamedIdValues* namedIdValues(FieldRecord& holder);
-MemberIdentity* memberIdentity(FieldRecord& holder);
+ProfileSummary* profileSummary(FieldRecord& holder);
+ProfileDetails* profileDetails(FieldRecord& holder);
+PairedIdentityRecord* pairedIdentity(FieldRecord& holder);
+GroupMemberStatus* groupMemberStatus(FieldRecord& holder);
+// The summary of a holder of records::kGroupSummary or records::kGroupSummaryEx (kind() tells which).
+GroupSummary* groupSummary(FieldRecord& holder);
 
 } // namespace ql

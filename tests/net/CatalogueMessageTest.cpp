@@ -137,15 +137,64 @@ void fill(FieldRecord& record, int salt) {
                 entry.values = {n, -n, 7};
                 break;
             }
-            if (field.codec == &kMemberIdentityCodec) {
-                MemberIdentity& member = *memberIdentity(record);
-                member.id = std::make_unique<LongId>(-n, 5);
-                member.value1 = n;
-                member.value2 = -1;
-                member.value3 = 3;
-                member.identity = std::make_unique<NamedRowRefs>();
-                member.identity->name = "member";
-                member.identity->rowB = n;
+            if (field.codec == &kProfileSummaryCodec || field.codec == &kProfileDetailsCodec) {
+                ProfileSummary& head = field.codec == &kProfileSummaryCodec ? *profileSummary(record)
+                                                                            : profileDetails(record)->head;
+                head.id = LongId(n, 4);
+                head.name = std::make_unique<String>(String::format("t%d", n));
+                head.value = n;
+                head.longText = std::make_unique<CompressedString>();
+                head.longText->adoptBlock(std::make_unique<char[]>(3), 3);
+                head.secondId = LongId(-1, n);
+                head.value2 = -n;
+                if (field.codec == &kProfileSummaryCodec) {
+                    head.ids = std::make_unique<std::vector<LongId>>(std::vector<LongId>{LongId(1, 2), LongId(n, 0)});
+                } else {
+                    profileDetails(record)->stamp = (int64_t{n} << 40) - 3;
+                    profileDetails(record)->values = {1, 2, n, 4, -5};
+                }
+                break;
+            }
+            if (field.codec == &kPairedIdentityCodec) {
+                PairedIdentityRecord& entry = *pairedIdentity(record);
+                entry.id = std::make_unique<LongId>(n, 1);
+                entry.first = n;
+                entry.second = -2;
+                entry.named = std::make_unique<NamedText>();
+                entry.named->text = std::make_unique<String>("named");
+                entry.named->refs.name = "refs";
+                entry.valueRow = std::make_unique<TextValueRow>();
+                entry.valueRow->value = n;
+                break;
+            }
+            if (field.codec == &kGroupMemberStatusCodec) {
+                GroupMemberStatus& status = *groupMemberStatus(record);
+                status.a = n;
+                status.id = LongId(3, n);
+                status.idB = LongId(n, -1);
+                status.flags = {true, false, true};
+                for (int k = 0; k < 2; ++k) {
+                    auto member = std::make_unique<MemberIdentity>();
+                    member->id = std::make_unique<LongId>(-n, k);
+                    member->value2 = k;
+                    member->identity = std::make_unique<NamedRowRefs>();
+                    member->identity->name = "member";
+                    status.members.push_back(std::move(member));
+                }
+                status.d = 9;
+                status.lastFlag = true;
+                break;
+            }
+            if (field.codec == &kGroupSummaryCodec || field.codec == &kGroupSummaryExCodec) {
+                GroupSummary& summary = *groupSummary(record);
+                summary.id = LongId(n, 2);
+                summary.name = std::make_unique<String>(String::format("g%d", n));
+                summary.values = {1, 2, 3, 4, 5, 6, n};
+                if (summary.kind() == 1) {
+                    auto& extended = static_cast<GroupSummaryEx&>(summary);
+                    extended.list = {n, -n};
+                    extended.more = {7, 8, 9};
+                }
                 break;
             }
             if (field.codec == &kPlayerProfileCodec) {
