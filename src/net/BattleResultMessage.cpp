@@ -17,12 +17,8 @@ using namespace ql::fields;
 // A reward: type, amount, row, index.
 constexpr Field fRewardEntry[] = {varInt("type"), varInt("amount"), row("row"), varInt("index")};
 constexpr Shape kRewardEntry{"RewardEntry", fRewardEntry};
-constexpr Field fKindAmount[] = {varInt("kind"), varInt("amount")};
-constexpr Shape kKindAmount{"KindAmount", fKindAmount};
-constexpr Field fRewardSlot[] = {optRecord("kindAmount", kKindAmount), optRecord("reward", kRewardEntry)};
-constexpr Shape kRewardSlot{"RewardSlot", fRewardSlot};
-constexpr Field fLocalizedText[] = {int32("kind", -1), string("text")};
-constexpr Shape kLocalizedText{"LocalizedText", fLocalizedText};
+using records::kLocalizedText;
+using records::kRewardSlot;
 
 // The progress track: reward steps and player steps over a common slot head.
 constexpr Field fSettingsSlot[] = {varInt("a"), varInt("b"), varInt("c"), varInt("d"), varInt("e"),

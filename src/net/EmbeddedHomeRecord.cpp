@@ -32,6 +32,19 @@ String describe(const NamedIdValues& r) {
                           id.high, id.low, r.values[0], r.values[1], r.values[2]);
 }
 
+String describe(const LocalizedText& r) {
+    return String::format("LocalizedText{kind=%d, text=\"%s\"}", r.kind, r.text.c_str());
+}
+
+String describe(const RewardSlot& r) {
+    String out = r.kindAmount != nullptr
+                     ? String::format("RewardSlot{kind=%d, amount=%d", r.kindAmount->kind, r.kindAmount->amount)
+                     : String("RewardSlot{kindAmount=none");
+    out += r.reward != nullptr ? String::format(", reward=%d x%d}", r.reward->type, r.reward->value)
+                               : String(", reward=none}");
+    return out;
+}
+
 String textOf(const std::unique_ptr<String>& text) { return text != nullptr ? *text : String("null"); }
 
 // The profile's compressed text is never shown.
@@ -113,6 +126,8 @@ template class EmbeddedHomeRecord<PairedIdentityRecord>;
 template class EmbeddedHomeRecord<GroupMemberStatus>;
 template class EmbeddedHomeRecord<GroupSummary>;
 template class EmbeddedHomeRecord<GroupSummaryEx>;
+template class EmbeddedHomeRecord<LocalizedText>;
+template class EmbeddedHomeRecord<RewardSlot>;
 
 // A null name's length, then four varints.
 const EmbeddedCodec kNamedRowRefsCodec{"NamedRowRefs", &create<NamedRowRefs>, 4 + 4};
@@ -132,6 +147,10 @@ const EmbeddedCodec kGroupMemberStatusCodec{"GroupMemberStatus", &create<GroupMe
 // A compact id, a text, a row and seven varints; the extended form adds a count and three varints.
 const EmbeddedCodec kGroupSummaryCodec{"GroupSummary", &create<GroupSummary>, 2 + 4 + 1 + 7};
 const EmbeddedCodec kGroupSummaryExCodec{"GroupSummaryEx", &create<GroupSummaryEx>, 2 + 4 + 1 + 7 + 1 + 3};
+// A 32-bit kind and a text's length.
+const EmbeddedCodec kLocalizedTextCodec{"LocalizedText", &create<LocalizedText>, 4 + 4};
+// Two booleans (sharing a byte with their neighbours).
+const EmbeddedCodec kRewardSlotCodec{"RewardSlot", &create<RewardSlot>, 0};
 
 } // namespace ql
 
@@ -170,6 +189,14 @@ GroupSummary* groupSummary(FieldRecord& holder) {
         return summary;
     }
     return embeddedHomeRecord<GroupSummaryEx>(holder, "record", kGroupSummaryExCodec);
+}
+
+LocalizedText* localizedText(FieldRecord& holder) {
+    return embeddedHomeRecord<LocalizedText>(holder, "record", kLocalizedTextCodec);
+}
+
+RewardSlot* rewardSlot(FieldRecord& holder) {
+    return embeddedHomeRecord<RewardSlot>(holder, "record", kRewardSlotCodec);
 }
 
 PlayerInfo* playerProfile(FieldRecord& holder) {

@@ -44,6 +44,8 @@ extern const EmbeddedCodec kPairedIdentityCodec;
 extern const EmbeddedCodec kGroupMemberStatusCodec;
 extern const EmbeddedCodec kGroupSummaryCodec;
 extern const EmbeddedCodec kGroupSummaryExCodec;
+extern const EmbeddedCodec kLocalizedTextCodec;
+extern const EmbeddedCodec kRewardSlotCodec;
 
 // The home record held by the Embedded field of the record, or null when the field is missing or of
 // another codec.
@@ -72,6 +74,8 @@ ProfileSummary* profileSummary(FieldRecord& holder);
 ProfileDetails* profileDetails(FieldRecord& holder);
 PairedIdentityRecord* pairedIdentity(FieldRecord& holder);
 GroupMemberStatus* groupMemberStatus(FieldRecord& holder);
+LocalizedText* localizedText(FieldRecord& holder);
+RewardSlot* rewardSlot(FieldRecord& holder);
 // The summary of a holder of records::kGroupSummary or records::kGroupSummaryEx (kind() tells which).
 GroupSummary* groupSummary(FieldRecord& holder);
 

@@ -162,7 +162,7 @@ TEST(BattleResultWireTest, TheFactoryCreatesTheResultClassAndItsBodyRoundTrips) 
     FieldRecord& step = body.record("track").append("rewardSlots");
     step.record("reward").setNumber("type", 28);
     step.record("reward").setNumber("amount", 500);
-    body.record("text").setText("text", "won");
+    localizedText(body.record("text"))->text = "won";
     sent.encode();
 
     BattleResultMessage received;

@@ -155,6 +155,19 @@ void fill(FieldRecord& record, int salt) {
                 }
                 break;
             }
+            if (field.codec == &kLocalizedTextCodec) {
+                *localizedText(record) = LocalizedText(n % 3, String::format("t%d", n));
+                break;
+            }
+            if (field.codec == &kRewardSlotCodec) {
+                RewardSlot& slot = *rewardSlot(record);
+                slot.kindAmount = std::make_unique<KindAmount>(n, -n);
+                slot.reward = std::make_unique<RewardEntry>();
+                slot.reward->type = 28;
+                slot.reward->value = n;
+                slot.reward->extra = -1;
+                break;
+            }
             if (field.codec == &kPairedIdentityCodec) {
                 PairedIdentityRecord& entry = *pairedIdentity(record);
                 entry.id = std::make_unique<LongId>(n, 1);
