@@ -116,3 +116,32 @@ TEST(EmbeddedHomeRecordTest, ABodyReadsTheProfileThatPlayerInfoWrites) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(EmbeddedHomeRecordTest, AGroupNameLongerThanSixtyBytesIsNotTaken) {
+    for (int length : {60, 61}) {
+        auto message = makeCatalogueMessage(22160);
+        message->fields().setNumber("kind", 1);
+        GroupSummary& sent = *groupSummary(message->fields().append("entries"));
+        sent.name = std::make_unique<String>(String(std::string(static_cast<size_t>(length), 'x').c_str()));
+        sent.values[6] = 7;
+        message->encode();
+        auto received = makeCatalogueMessage(22160);
+        received->setBody(message->stream().getData(), message->stream().getLength());
+        const bool ok = received->decode();
+        if (length == 60) {
+            ASSERT_TRUE(ok);
+            const GroupSummary& summary = *groupSummary(received->fields().at("entries").records.at(0));
+            ASSERT_NE(summary.name, nullptr);
+            EXPECT_EQ(summary.name->length(), 60);
+            EXPECT_EQ(summary.values[6], 7);
+        } else {
+            EXPECT_FALSE(ok);
+        }
+    }
+}
+
+} // namespace
+} // namespace ql
