@@ -20,20 +20,8 @@ constexpr Shape kRewardEntry{"RewardEntry", fRewardEntry};
 using records::kLocalizedText;
 using records::kRewardSlot;
 
-// The progress track: reward steps and player steps over a common slot head.
-constexpr Field fSettingsSlot[] = {varInt("a"), varInt("b"), varInt("c"), varInt("d"), varInt("e"),
-                                   row("row"),  varInt("f", -1), varInt("g")};
-constexpr Shape kSettingsSlot{"SettingsSlot", fSettingsSlot};
-constexpr Field fRewardStep[] = {record("slot", kSettingsSlot), record("reward", kRewardEntry),
-                                 optRecord("bonus", kRewardEntry), varInt("p"), varInt("q"), varInt("r"),
-                                 varInt("s"), boolean("t1"), boolean("t2"), boolean("t3"), varInt("w"),
-                                 varInt("u", -1)};
-constexpr Shape kSettingsRewardSlot{"SettingsRewardSlot", fRewardStep};
-constexpr Field fPlayerStep[] = {record("slot", kSettingsSlot), compactId("player"), varInt("value"),
-                                 boolean("flag")};
-constexpr Shape kSettingsPlayerSlot{"SettingsPlayerSlot", fPlayerStep};
-constexpr Field fSlotBlock[] = {list("rewardSlots", kSettingsRewardSlot, false), varInt("first"), varInt("second"),
-                                list("playerSlots", kSettingsPlayerSlot, false)};
+// The progress track: reward steps and player steps (home/HomeSettings.h); settingsSlotBlock(holder).
+constexpr Field fSlotBlock[] = {embedded("record", kSettingsSlotBlockCodec)};
 constexpr Shape kSettingsSlotBlock{"SettingsSlotBlock", fSlotBlock};
 
 // The progress record.

@@ -45,6 +45,12 @@ String describe(const RewardSlot& r) {
     return out;
 }
 
+String describe(const SettingsSlotBlock& r) {
+    return String::format("SettingsSlotBlock{rewardSlots=%d, first=%d, second=%d, playerSlots=%d}",
+                          static_cast<int>(r.rewardSlots.size()), r.first, r.second,
+                          static_cast<int>(r.playerSlots.size()));
+}
+
 String textOf(const std::unique_ptr<String>& text) { return text != nullptr ? *text : String("null"); }
 
 // The profile's compressed text is never shown.
@@ -128,6 +134,7 @@ template class EmbeddedHomeRecord<GroupSummary>;
 template class EmbeddedHomeRecord<GroupSummaryEx>;
 template class EmbeddedHomeRecord<LocalizedText>;
 template class EmbeddedHomeRecord<RewardSlot>;
+template class EmbeddedHomeRecord<SettingsSlotBlock>;
 
 // A null name's length, then four varints.
 const EmbeddedCodec kNamedRowRefsCodec{"NamedRowRefs", &create<NamedRowRefs>, 4 + 4};
@@ -151,6 +158,8 @@ const EmbeddedCodec kGroupSummaryExCodec{"GroupSummaryEx", &create<GroupSummaryE
 const EmbeddedCodec kLocalizedTextCodec{"LocalizedText", &create<LocalizedText>, 4 + 4};
 // Two booleans (sharing a byte with their neighbours).
 const EmbeddedCodec kRewardSlotCodec{"RewardSlot", &create<RewardSlot>, 0};
+// Two list counts and two varints.
+const EmbeddedCodec kSettingsSlotBlockCodec{"SettingsSlotBlock", &create<SettingsSlotBlock>, 4};
 
 } // namespace ql
 
@@ -197,6 +206,10 @@ LocalizedText* localizedText(FieldRecord& holder) {
 
 RewardSlot* rewardSlot(FieldRecord& holder) {
     return embeddedHomeRecord<RewardSlot>(holder, "record", kRewardSlotCodec);
+}
+
+SettingsSlotBlock* settingsSlotBlock(FieldRecord& holder) {
+    return embeddedHomeRecord<SettingsSlotBlock>(holder, "record", kSettingsSlotBlockCodec);
 }
 
 PlayerInfo* playerProfile(FieldRecord& holder) {

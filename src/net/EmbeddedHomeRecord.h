@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "home/HomeSettings.h"
 #include "home/PayloadRecords.h"
 #include "home/PlayerInfo.h"
 #include "home/ProfileRecords.h"
@@ -46,6 +47,7 @@ extern const EmbeddedCodec kGroupSummaryCodec;
 extern const EmbeddedCodec kGroupSummaryExCodec;
 extern const EmbeddedCodec kLocalizedTextCodec;
 extern const EmbeddedCodec kRewardSlotCodec;
+extern const EmbeddedCodec kSettingsSlotBlockCodec;
 
 // The home record held by the Embedded field of the record, or null when the field is missing or of
 // another codec.
@@ -76,6 +78,7 @@ PairedIdentityRecord* pairedIdentity(FieldRecord& holder);
 GroupMemberStatus* groupMemberStatus(FieldRecord& holder);
 LocalizedText* localizedText(FieldRecord& holder);
 RewardSlot* rewardSlot(FieldRecord& holder);
+SettingsSlotBlock* settingsSlotBlock(FieldRecord& holder);
 // The summary of a holder of records::kGroupSummary or records::kGroupSummaryEx (kind() tells which).
 GroupSummary* groupSummary(FieldRecord& holder);
 

@@ -159,9 +159,11 @@ TEST(BattleResultWireTest, TheFactoryCreatesTheResultClassAndItsBodyRoundTrips) 
     player.at("rowsA").ints = {16'000'003};
     player.at("valuesE").ints = {7, -7};
     namedRowRefs(player.record("identity"))->name = "Ann";
-    FieldRecord& step = body.record("track").append("rewardSlots");
-    step.record("reward").setNumber("type", 28);
-    step.record("reward").setNumber("amount", 500);
+    auto step = std::make_unique<SettingsRewardSlot>();
+    step->reward = std::make_unique<RewardEntry>();
+    step->reward->type = 28;
+    step->reward->value = 500;
+    settingsSlotBlock(body.record("track"))->rewardSlots.push_back(std::move(step));
     localizedText(body.record("text"))->text = "won";
     sent.encode();
 

@@ -168,6 +168,27 @@ void fill(FieldRecord& record, int salt) {
                 slot.reward->extra = -1;
                 break;
             }
+            if (field.codec == &kSettingsSlotBlockCodec) {
+                SettingsSlotBlock& block = *settingsSlotBlock(record);
+                for (int k = 0; k < 2; ++k) {
+                    auto reward = std::make_unique<RewardEntry>(28, n + k, nullptr, -1);
+                    auto bonus = k == 0 ? std::make_unique<RewardEntry>(3, 1, nullptr, 0) : nullptr;
+                    auto slot = std::make_unique<SettingsRewardSlot>(1, 2, n, 4, 5, std::move(reward),
+                                                                     std::move(bonus), k == 0, true);
+                    slot->g = n;
+                    slot->t3 = true;
+                    slot->u = 9;
+                    block.rewardSlots.push_back(std::move(slot));
+                    auto player = std::make_unique<SettingsPlayerSlot>();
+                    player->a = 100;
+                    player->player = LongId(k, n);
+                    player->flag = k == 1;
+                    block.playerSlots.push_back(std::move(player));
+                }
+                block.first = n;
+                block.second = -3;
+                break;
+            }
             if (field.codec == &kPairedIdentityCodec) {
                 PairedIdentityRecord& entry = *pairedIdentity(record);
                 entry.id = std::make_unique<LongId>(n, 1);
