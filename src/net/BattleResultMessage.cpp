@@ -14,8 +14,9 @@ namespace {
 
 using namespace ql::fields;
 
-// A reward: type, amount, row, index.
-constexpr Field fRewardEntry[] = {varInt("type"), varInt("amount"), row("row"), varInt("index")};
+// A reward and a kind/value pair (data/RewardEntry.h, home/PayloadRecords.h); rewardEntry(holder) and
+// kindValue(holder) reach them.
+constexpr Field fRewardEntry[] = {embedded("record", kRewardEntryCodec)};
 constexpr Shape kRewardEntry{"RewardEntry", fRewardEntry};
 using records::kLocalizedText;
 using records::kRewardSlot;
@@ -27,7 +28,7 @@ constexpr Shape kSettingsSlotBlock{"SettingsSlotBlock", fSlotBlock};
 // The progress record.
 constexpr Field fCounterItem[] = {optRecord("slot", kRewardSlot), varInt("value"), boolean("flag")};
 constexpr Shape kCounterItem{"CounterItem", fCounterItem};
-constexpr Field fKindValue[] = {varInt("kind"), varInt("value")};
+constexpr Field fKindValue[] = {embedded("record", kKindValueCodec)};
 constexpr Shape kKindValue{"KindValue", fKindValue};
 constexpr Field fNineInts[] = {varInt("v1"), varInt("v2"), varInt("v3"), varInt("v4"), varInt("v5"),
                                varInt("v6"), varInt("v7"), varInt("v8"), varInt("v9")};

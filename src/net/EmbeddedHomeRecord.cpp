@@ -1,6 +1,7 @@
 #include "net/EmbeddedHomeRecord.h"
 
 #include "core/ByteStream.h"
+#include "data/GameData.h"
 
 namespace ql {
 
@@ -11,6 +12,13 @@ void readRecord(T& record, ByteStream& stream) {
     record.decode(stream);
 }
 void readRecord(PlayerInfo& record, ByteStream& stream) { record.read(stream); }
+void readRecord(RewardEntry& record, ByteStream& stream) { decodeRewardEntry(stream, record); }
+
+template <typename T>
+void writeRecord(const T& record, ChecksumSink& stream) {
+    record.encode(stream);
+}
+void writeRecord(const RewardEntry& record, ChecksumSink& stream) { encodeRewardEntry(stream, record); }
 
 // What a copy through the wire form leaves behind.
 void copyLocal(const PlayerInfo& from, PlayerInfo& to) { to.label = from.label; }
@@ -49,6 +57,13 @@ String describe(const SettingsSlotBlock& r) {
     return String::format("SettingsSlotBlock{rewardSlots=%d, first=%d, second=%d, playerSlots=%d}",
                           static_cast<int>(r.rewardSlots.size()), r.first, r.second,
                           static_cast<int>(r.playerSlots.size()));
+}
+
+String describe(const KindValue& r) { return String::format("KindValue{kind=%d, value=%d}", r.kind, r.value); }
+
+String describe(const RewardEntry& r) {
+    return String::format("RewardEntry{type=%d, amount=%d, row=%d, index=%d}", r.type, r.value,
+                          r.row != nullptr ? r.row->getGlobalId() : 0, r.extra);
 }
 
 String textOf(const std::unique_ptr<String>& text) { return text != nullptr ? *text : String("null"); }
@@ -101,11 +116,16 @@ std::unique_ptr<EmbeddedRecord> EmbeddedHomeRecord<T>::clone() const {
     // wire does not carry.
     auto copy = std::make_unique<EmbeddedHomeRecord<T>>();
     ByteStream out(64);
-    value_->encode(out);
+    writeRecord(*value_, out);
     ByteStream in(out.getData(), out.getLength());
     readRecord(*copy->value_, in);
     copyLocal(*value_, *copy->value_);
     return copy;
+}
+
+template <typename T>
+void EmbeddedHomeRecord<T>::encode(ChecksumSink& stream) const {
+    writeRecord(*value_, stream);
 }
 
 template <typename T>
@@ -135,6 +155,8 @@ template class EmbeddedHomeRecord<GroupSummaryEx>;
 template class EmbeddedHomeRecord<LocalizedText>;
 template class EmbeddedHomeRecord<RewardSlot>;
 template class EmbeddedHomeRecord<SettingsSlotBlock>;
+template class EmbeddedHomeRecord<KindValue>;
+template class EmbeddedHomeRecord<RewardEntry>;
 
 // A null name's length, then four varints.
 const EmbeddedCodec kNamedRowRefsCodec{"NamedRowRefs", &create<NamedRowRefs>, 4 + 4};
@@ -160,6 +182,10 @@ const EmbeddedCodec kLocalizedTextCodec{"LocalizedText", &create<LocalizedText>,
 const EmbeddedCodec kRewardSlotCodec{"RewardSlot", &create<RewardSlot>, 0};
 // Two list counts and two varints.
 const EmbeddedCodec kSettingsSlotBlockCodec{"SettingsSlotBlock", &create<SettingsSlotBlock>, 4};
+// Two varints.
+const EmbeddedCodec kKindValueCodec{"KindValue", &create<KindValue>, 2};
+// Type, amount, a row and an index: four varints at least.
+const EmbeddedCodec kRewardEntryCodec{"RewardEntry", &create<RewardEntry>, 4};
 
 } // namespace ql
 
@@ -210,6 +236,14 @@ RewardSlot* rewardSlot(FieldRecord& holder) {
 
 SettingsSlotBlock* settingsSlotBlock(FieldRecord& holder) {
     return embeddedHomeRecord<SettingsSlotBlock>(holder, "record", kSettingsSlotBlockCodec);
+}
+
+KindValue* kindValue(FieldRecord& holder) {
+    return embeddedHomeRecord<KindValue>(holder, "record", kKindValueCodec);
+}
+
+RewardEntry* rewardEntry(FieldRecord& holder) {
+    return embeddedHomeRecord<RewardEntry>(holder, "record", kRewardEntryCodec);
 }
 
 PlayerInfo* playerProfile(FieldRecord& holder) {

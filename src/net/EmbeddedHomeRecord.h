@@ -23,7 +23,7 @@ public:
     EmbeddedHomeRecord() : value_(std::make_unique<T>()) {}
 
     std::unique_ptr<EmbeddedRecord> clone() const override;
-    void encode(ChecksumSink& stream) const override { value_->encode(stream); }
+    void encode(ChecksumSink& stream) const override;
     bool decode(ByteStream& stream) override;
     // A short debug line; never a secret.
     String toString() const override;
@@ -48,6 +48,8 @@ extern const EmbeddedCodec kGroupSummaryExCodec;
 extern const EmbeddedCodec kLocalizedTextCodec;
 extern const EmbeddedCodec kRewardSlotCodec;
 extern const EmbeddedCodec kSettingsSlotBlockCodec;
+extern const EmbeddedCodec kKindValueCodec;
+extern const EmbeddedCodec kRewardEntryCodec; // data's RewardEntry in its home wire form
 
 // The home record held by the Embedded field of the record, or null when the field is missing or of
 // another codec.
@@ -79,6 +81,8 @@ GroupMemberStatus* groupMemberStatus(FieldRecord& holder);
 LocalizedText* localizedText(FieldRecord& holder);
 RewardSlot* rewardSlot(FieldRecord& holder);
 SettingsSlotBlock* settingsSlotBlock(FieldRecord& holder);
+KindValue* kindValue(FieldRecord& holder);
+RewardEntry* rewardEntry(FieldRecord& holder);
 // The summary of a holder of records::kGroupSummary or records::kGroupSummaryEx (kind() tells which).
 GroupSummary* groupSummary(FieldRecord& holder);
 

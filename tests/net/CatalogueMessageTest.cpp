@@ -189,6 +189,15 @@ void fill(FieldRecord& record, int salt) {
                 block.second = -3;
                 break;
             }
+            if (field.codec == &kKindValueCodec) {
+                kindValue(record)->kind = n;
+                kindValue(record)->value = -n;
+                break;
+            }
+            if (field.codec == &kRewardEntryCodec) {
+                *rewardEntry(record) = RewardEntry(19, n, nullptr, n % 9);
+                break;
+            }
             if (field.codec == &kPairedIdentityCodec) {
                 PairedIdentityRecord& entry = *pairedIdentity(record);
                 entry.id = std::make_unique<LongId>(n, 1);
