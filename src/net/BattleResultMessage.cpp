@@ -19,14 +19,14 @@ using namespace ql::fields;
 constexpr Field fRewardEntry[] = {embedded("record", kRewardEntryCodec)};
 constexpr Shape kRewardEntry{"RewardEntry", fRewardEntry};
 using records::kLocalizedText;
-using records::kRewardSlot;
 
 // The progress track: reward steps and player steps (home/HomeSettings.h); settingsSlotBlock(holder).
 constexpr Field fSlotBlock[] = {embedded("record", kSettingsSlotBlockCodec)};
 constexpr Shape kSettingsSlotBlock{"SettingsSlotBlock", fSlotBlock};
 
 // The progress record.
-constexpr Field fCounterItem[] = {optRecord("slot", kRewardSlot), varInt("value"), boolean("flag")};
+// A counter with its optional reward slot (home/HomeSettings.h); counterItem(holder) reaches it.
+constexpr Field fCounterItem[] = {embedded("record", kCounterItemCodec)};
 constexpr Shape kCounterItem{"CounterItem", fCounterItem};
 constexpr Field fKindValue[] = {embedded("record", kKindValueCodec)};
 constexpr Shape kKindValue{"KindValue", fKindValue};

@@ -32,12 +32,9 @@ inline constexpr Shape kIntTriple{"IntTriple", kIntTripleFields};
 inline constexpr Field kFiveIntFields[] = {varInt("a"), varInt("b"), varInt("c"), varInt("d"), varInt("e")};
 inline constexpr Shape kFiveIntRecord{"FiveIntRecord", kFiveIntFields};
 
-// A text shown by kind, and a kind/amount pair with a reward, each optional (home/PayloadRecords.h);
-// localizedText(holder) and rewardSlot(holder) reach them.
+// A text shown by kind (home/PayloadRecords.h); localizedText(holder) reaches it.
 inline constexpr Field kLocalizedTextFields[] = {embedded("record", kLocalizedTextCodec)};
 inline constexpr Shape kLocalizedText{"LocalizedText", kLocalizedTextFields};
-inline constexpr Field kRewardSlotFields[] = {embedded("record", kRewardSlotCodec)};
-inline constexpr Shape kRewardSlot{"RewardSlot", kRewardSlotFields};
 
 // Two 64-bit values as varlongs: the key of rooms and feed entries.
 inline constexpr Field kLongPairFields[] = {varLong("first"), varLong("second")};

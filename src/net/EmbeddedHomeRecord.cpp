@@ -44,12 +44,17 @@ String describe(const LocalizedText& r) {
     return String::format("LocalizedText{kind=%d, text=\"%s\"}", r.kind, r.text.c_str());
 }
 
-String describe(const RewardSlot& r) {
-    String out = r.kindAmount != nullptr
-                     ? String::format("RewardSlot{kind=%d, amount=%d", r.kindAmount->kind, r.kindAmount->amount)
-                     : String("RewardSlot{kindAmount=none");
-    out += r.reward != nullptr ? String::format(", reward=%d x%d}", r.reward->type, r.reward->value)
-                               : String(", reward=none}");
+String describe(const CounterItem& r) {
+    String out = String::format("CounterItem{value=%d, flag=%d, slot=", r.value, r.flag ? 1 : 0);
+    if (r.slot == nullptr) {
+        out += "none}";
+        return out;
+    }
+    out += r.slot->kindAmount != nullptr
+               ? String::format("{kind=%d, amount=%d", r.slot->kindAmount->kind, r.slot->kindAmount->amount)
+               : String("{kindAmount=none");
+    out += r.slot->reward != nullptr ? String::format(", reward=%d x%d}}", r.slot->reward->type, r.slot->reward->value)
+                                     : String(", reward=none}}");
     return out;
 }
 
@@ -153,7 +158,7 @@ template class EmbeddedHomeRecord<GroupMemberStatus>;
 template class EmbeddedHomeRecord<GroupSummary>;
 template class EmbeddedHomeRecord<GroupSummaryEx>;
 template class EmbeddedHomeRecord<LocalizedText>;
-template class EmbeddedHomeRecord<RewardSlot>;
+template class EmbeddedHomeRecord<CounterItem>;
 template class EmbeddedHomeRecord<SettingsSlotBlock>;
 template class EmbeddedHomeRecord<KindValue>;
 template class EmbeddedHomeRecord<RewardEntry>;
@@ -178,8 +183,8 @@ const EmbeddedCodec kGroupSummaryCodec{"GroupSummary", &create<GroupSummary>, 2 
 const EmbeddedCodec kGroupSummaryExCodec{"GroupSummaryEx", &create<GroupSummaryEx>, 2 + 4 + 1 + 7 + 1 + 3};
 // A 32-bit kind and a text's length.
 const EmbeddedCodec kLocalizedTextCodec{"LocalizedText", &create<LocalizedText>, 4 + 4};
-// Two booleans (sharing a byte with their neighbours).
-const EmbeddedCodec kRewardSlotCodec{"RewardSlot", &create<RewardSlot>, 0};
+// The slot's boolean, a varint and a boolean.
+const EmbeddedCodec kCounterItemCodec{"CounterItem", &create<CounterItem>, 1};
 // Two list counts and two varints.
 const EmbeddedCodec kSettingsSlotBlockCodec{"SettingsSlotBlock", &create<SettingsSlotBlock>, 4};
 // Two varints.
@@ -230,8 +235,8 @@ LocalizedText* localizedText(FieldRecord& holder) {
     return embeddedHomeRecord<LocalizedText>(holder, "record", kLocalizedTextCodec);
 }
 
-RewardSlot* rewardSlot(FieldRecord& holder) {
-    return embeddedHomeRecord<RewardSlot>(holder, "record", kRewardSlotCodec);
+CounterItem* counterItem(FieldRecord& holder) {
+    return embeddedHomeRecord<CounterItem>(holder, "record", kCounterItemCodec);
 }
 
 SettingsSlotBlock* settingsSlotBlock(FieldRecord& holder) {

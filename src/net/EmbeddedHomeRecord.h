@@ -46,7 +46,7 @@ extern const EmbeddedCodec kGroupMemberStatusCodec;
 extern const EmbeddedCodec kGroupSummaryCodec;
 extern const EmbeddedCodec kGroupSummaryExCodec;
 extern const EmbeddedCodec kLocalizedTextCodec;
-extern const EmbeddedCodec kRewardSlotCodec;
+extern const EmbeddedCodec kCounterItemCodec;
 extern const EmbeddedCodec kSettingsSlotBlockCodec;
 extern const EmbeddedCodec kKindValueCodec;
 extern const EmbeddedCodec kRewardEntryCodec; // data's RewardEntry in its home wire form
@@ -79,7 +79,7 @@ ProfileDetails* profileDetails(FieldRecord& holder);
 PairedIdentityRecord* pairedIdentity(FieldRecord& holder);
 GroupMemberStatus* groupMemberStatus(FieldRecord& holder);
 LocalizedText* localizedText(FieldRecord& holder);
-RewardSlot* rewardSlot(FieldRecord& holder);
+CounterItem* counterItem(FieldRecord& holder);
 SettingsSlotBlock* settingsSlotBlock(FieldRecord& holder);
 KindValue* kindValue(FieldRecord& holder);
 RewardEntry* rewardEntry(FieldRecord& holder);

@@ -159,13 +159,13 @@ void fill(FieldRecord& record, int salt) {
                 *localizedText(record) = LocalizedText(n % 3, String::format("t%d", n));
                 break;
             }
-            if (field.codec == &kRewardSlotCodec) {
-                RewardSlot& slot = *rewardSlot(record);
-                slot.kindAmount = std::make_unique<KindAmount>(n, -n);
-                slot.reward = std::make_unique<RewardEntry>();
-                slot.reward->type = 28;
-                slot.reward->value = n;
-                slot.reward->extra = -1;
+            if (field.codec == &kCounterItemCodec) {
+                CounterItem& item = *counterItem(record);
+                item.slot = std::make_unique<RewardSlot>();
+                item.slot->kindAmount = std::make_unique<KindAmount>(n, -n);
+                item.slot->reward = std::make_unique<RewardEntry>(28, n, nullptr, -1);
+                item.value = n;
+                item.flag = true;
                 break;
             }
             if (field.codec == &kSettingsSlotBlockCodec) {
