@@ -19,8 +19,6 @@ inline constexpr Shape kNamedRowRefs{"NamedRowRefs", kNamedRowRefsFields};
 
 inline constexpr Field kIdFields[] = {id("id")};
 inline constexpr Shape kIdItem{"Id", kIdFields};
-inline constexpr Field kCompactIdFields[] = {compactId("id")};
-inline constexpr Shape kCompactIdItem{"CompactId", kCompactIdFields};
 inline constexpr Field kTextFields[] = {text("text")};
 inline constexpr Shape kTextItem{"Text", kTextFields};
 inline constexpr Field kStringFields[] = {string("text")};
