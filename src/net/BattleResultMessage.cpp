@@ -14,36 +14,21 @@ namespace {
 
 using namespace ql::fields;
 
-// A reward: type, amount, row, index.
-constexpr Field fRewardEntry[] = {varInt("type"), varInt("amount"), row("row"), varInt("index")};
+// A reward and a kind/value pair (data/RewardEntry.h, home/PayloadRecords.h); rewardEntry(holder) and
+// kindValue(holder) reach them.
+constexpr Field fRewardEntry[] = {embedded("record", kRewardEntryCodec)};
 constexpr Shape kRewardEntry{"RewardEntry", fRewardEntry};
-constexpr Field fKindAmount[] = {varInt("kind"), varInt("amount")};
-constexpr Shape kKindAmount{"KindAmount", fKindAmount};
-constexpr Field fRewardSlot[] = {optRecord("kindAmount", kKindAmount), optRecord("reward", kRewardEntry)};
-constexpr Shape kRewardSlot{"RewardSlot", fRewardSlot};
-constexpr Field fLocalizedText[] = {int32("kind", -1), string("text")};
-constexpr Shape kLocalizedText{"LocalizedText", fLocalizedText};
+using records::kLocalizedText;
 
-// The progress track: reward steps and player steps over a common slot head.
-constexpr Field fSettingsSlot[] = {varInt("a"), varInt("b"), varInt("c"), varInt("d"), varInt("e"),
-                                   row("row"),  varInt("f", -1), varInt("g")};
-constexpr Shape kSettingsSlot{"SettingsSlot", fSettingsSlot};
-constexpr Field fRewardStep[] = {record("slot", kSettingsSlot), record("reward", kRewardEntry),
-                                 optRecord("bonus", kRewardEntry), varInt("p"), varInt("q"), varInt("r"),
-                                 varInt("s"), boolean("t1"), boolean("t2"), boolean("t3"), varInt("w"),
-                                 varInt("u", -1)};
-constexpr Shape kSettingsRewardSlot{"SettingsRewardSlot", fRewardStep};
-constexpr Field fPlayerStep[] = {record("slot", kSettingsSlot), compactId("player"), varInt("value"),
-                                 boolean("flag")};
-constexpr Shape kSettingsPlayerSlot{"SettingsPlayerSlot", fPlayerStep};
-constexpr Field fSlotBlock[] = {list("rewardSlots", kSettingsRewardSlot, false), varInt("first"), varInt("second"),
-                                list("playerSlots", kSettingsPlayerSlot, false)};
+// The progress track: reward steps and player steps (home/HomeSettings.h); settingsSlotBlock(holder).
+constexpr Field fSlotBlock[] = {embedded("record", kSettingsSlotBlockCodec)};
 constexpr Shape kSettingsSlotBlock{"SettingsSlotBlock", fSlotBlock};
 
 // The progress record.
-constexpr Field fCounterItem[] = {optRecord("slot", kRewardSlot), varInt("value"), boolean("flag")};
+// A counter with its optional reward slot (home/HomeSettings.h); counterItem(holder) reaches it.
+constexpr Field fCounterItem[] = {embedded("record", kCounterItemCodec)};
 constexpr Shape kCounterItem{"CounterItem", fCounterItem};
-constexpr Field fKindValue[] = {varInt("kind"), varInt("value")};
+constexpr Field fKindValue[] = {embedded("record", kKindValueCodec)};
 constexpr Shape kKindValue{"KindValue", fKindValue};
 constexpr Field fNineInts[] = {varInt("v1"), varInt("v2"), varInt("v3"), varInt("v4"), varInt("v5"),
                                varInt("v6"), varInt("v7"), varInt("v8"), varInt("v9")};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/EmbeddedHomeRecord.h"
 #include "net/FieldTable.h"
 
 // Field tables of the records that several message bodies nest (wire order). A record is a FieldRecord of
@@ -9,15 +10,15 @@ namespace ql::records {
 
 using namespace ql::fields;
 
-// A name with two row references: the name, a value, two GlobalIds written whole as varints, an index.
-inline constexpr Field kNamedRowRefsFields[] = {text("name"), varInt("value"), varInt("rowA"), varInt("rowB"),
-                                                varInt("index", -1)};
+// Home records nested by their own codec (net/EmbeddedHomeRecord.h): each holder shape has one Embedded
+// field, so Record, OptRecord and list fields frame them as usual.
+
+// A name with two row references (home/PayloadRecords.h); namedRowRefs(holder) reaches it.
+inline constexpr Field kNamedRowRefsFields[] = {embedded("refs", kNamedRowRefsCodec)};
 inline constexpr Shape kNamedRowRefs{"NamedRowRefs", kNamedRowRefsFields};
 
 inline constexpr Field kIdFields[] = {id("id")};
 inline constexpr Shape kIdItem{"Id", kIdFields};
-inline constexpr Field kCompactIdFields[] = {compactId("id")};
-inline constexpr Shape kCompactIdItem{"CompactId", kCompactIdFields};
 inline constexpr Field kTextFields[] = {text("text")};
 inline constexpr Shape kTextItem{"Text", kTextFields};
 inline constexpr Field kStringFields[] = {string("text")};
@@ -29,66 +30,43 @@ inline constexpr Shape kIntTriple{"IntTriple", kIntTripleFields};
 inline constexpr Field kFiveIntFields[] = {varInt("a"), varInt("b"), varInt("c"), varInt("d"), varInt("e")};
 inline constexpr Shape kFiveIntRecord{"FiveIntRecord", kFiveIntFields};
 
+// A text shown by kind (home/PayloadRecords.h); localizedText(holder) reaches it.
+inline constexpr Field kLocalizedTextFields[] = {embedded("record", kLocalizedTextCodec)};
+inline constexpr Shape kLocalizedText{"LocalizedText", kLocalizedTextFields};
+
 // Two 64-bit values as varlongs: the key of rooms and feed entries.
 inline constexpr Field kLongPairFields[] = {varLong("first"), varLong("second")};
 inline constexpr Shape kLongPair{"LongPair", kLongPairFields};
 
-// A player's profile as the player lists carry it.
-inline constexpr Field kProfileGroupFields[] = {id("groupId"), int32("value1", -1), text("groupName"),
-                                                int32("value2"), int32("value3")};
-inline constexpr Shape kProfileGroupBlock{"ProfileGroupBlock", kProfileGroupFields};
-inline constexpr Field kPlayerProfileFields[] = {
-    id("id"),          text("text1"),       text("text2"),       text("text3"),
-    text("text4"),     text("text5"),       text("text6"),       int32("value1"),
-    int32("value2", -1), int32("value3"),   int32("value4"),     int32("value5"),
-    optRecord("group", kProfileGroupBlock), text("text7"),       int32("lowValue"),
-    int32("lastValue"), optRecord("names", kNamedRowRefs),       int32("value6"),
-    int32("value7")};
+// A player's profile as the player lists carry it (PlayerInfo, home/PlayerInfo.h); playerProfile(holder)
+// reaches it.
+inline constexpr Field kPlayerProfileFields[] = {embedded("record", kPlayerProfileCodec)};
 inline constexpr Shape kPlayerProfileRecord{"PlayerProfileRecord", kPlayerProfileFields};
 
-// The common head of the two profile records, then each one's tail.
-inline constexpr Field kProfileSummaryFields[] = {
-    compactId("id"),     text("name"),      varInt("value", -1), row("row"),
-    secretBytes("longText"), compactId("otherId"), text("text2"), varInt("value2"),
-    list("ids", kCompactIdItem)};
+// The short profile and the profile details (home/PayloadRecords.h, home/ProfileRecords.h);
+// profileSummary(holder) and profileDetails(holder) reach them.
+inline constexpr Field kProfileSummaryFields[] = {embedded("record", kProfileSummaryCodec)};
 inline constexpr Shape kProfileSummary{"ProfileSummary", kProfileSummaryFields};
-inline constexpr Field kProfileDetailsFields[] = {
-    compactId("id"),     text("name"),       varInt("value", -1), row("row"),     bytes("longText"),
-    compactId("otherId"), text("text2"),     varInt("value2"),    int64("stamp"), varInt("value3"),
-    varInt("value4"),    varInt("value5"),   varInt("value6"),    varInt("value7")};
+inline constexpr Field kProfileDetailsFields[] = {embedded("record", kProfileDetailsCodec)};
 inline constexpr Shape kProfileDetails{"ProfileDetails", kProfileDetailsFields};
 
-inline constexpr Field kNamedTextFields[] = {text("text"), record("names", kNamedRowRefs)};
-inline constexpr Shape kNamedText{"NamedText", kNamedTextFields};
-inline constexpr Field kTextValueRowFields[] = {text("text"), varInt("value"), row("row")};
-inline constexpr Shape kTextValueRow{"TextValueRow", kTextValueRowFields};
-inline constexpr Field kPairedIdentityFields[] = {compactId("id"), varInt("rank"), varInt("score"),
-                                                  optRecord("name", kNamedText),
-                                                  optRecord("details", kTextValueRow)};
+// A ranked identity with its optional name and row (home/ProfileRecords.h); pairedIdentity(holder).
+inline constexpr Field kPairedIdentityFields[] = {embedded("record", kPairedIdentityCodec)};
 inline constexpr Shape kPairedIdentityRecord{"PairedIdentityRecord", kPairedIdentityFields};
 
-inline constexpr Field kMemberIdentityFields[] = {id("id"), varInt("value1"), varInt("value2"), varInt("value3"),
-                                                  record("identity", kNamedRowRefs)};
-inline constexpr Shape kMemberIdentity{"MemberIdentity", kMemberIdentityFields};
-
-inline constexpr Field kGroupMemberStatusFields[] = {
-    varInt("value1"),  varInt("value2"),   id("playerId"),     varInt("value3"),
-    compactId("idA"),  compactId("idB"),   boolean("flag1"),   boolean("flag2"),
-    boolean("flag3"),  list("identities", kMemberIdentity, false), row("row"), varInt("value4"),
-    boolean("flag4")};
+// A player's status in a group with its member identities (home/ProfileRecords.h);
+// groupMemberStatus(holder) reaches it.
+inline constexpr Field kGroupMemberStatusFields[] = {embedded("record", kGroupMemberStatusCodec)};
 inline constexpr Shape kGroupMemberStatus{"GroupMemberStatus", kGroupMemberStatusFields};
 
-inline constexpr Field kGroupSummaryFields[] = {compactId("id"), text("name"),   row("row"),
-                                                varInt("value1"), varInt("value2"), varInt("value3"),
-                                                varInt("value4"), varInt("value5"), varInt("value6"),
-                                                varInt("value7")};
+// A group's summary and its extended form (home/ProfileRecords.h); groupSummary(holder) reaches either.
+inline constexpr Field kGroupSummaryFields[] = {embedded("record", kGroupSummaryCodec)};
 inline constexpr Shape kGroupSummary{"GroupSummary", kGroupSummaryFields};
-inline constexpr Field kGroupSummaryExFields[] = {record("summary", kGroupSummary), intList("values", false),
-                                                  varInt("extra1"), varInt("extra2"), varInt("extra3")};
+inline constexpr Field kGroupSummaryExFields[] = {embedded("record", kGroupSummaryExCodec)};
 inline constexpr Shape kGroupSummaryEx{"GroupSummaryEx", kGroupSummaryExFields};
 
-inline constexpr Field kNamedIdValuesFields[] = {record("names", kNamedRowRefs), id("id"), varInt("value1"),
-                                                 varInt("value2"), varInt("value3")};
+// Row references with an id and three values (home/ProfileRecords.h); namedIdValues(holder) reaches it.
+inline constexpr Field kNamedIdValuesFields[] = {embedded("record", kNamedIdValuesCodec)};
 inline constexpr Shape kNamedIdValues{"NamedIdValues", kNamedIdValuesFields};
 
 // One group in the group lists.

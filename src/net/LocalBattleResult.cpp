@@ -7,6 +7,7 @@
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "net/BattleResultTexts.h"
+#include "net/EmbeddedHomeRecord.h"
 
 namespace ql {
 
@@ -54,7 +55,7 @@ FieldRecord& addPlayer(FieldRecord& body, const String& name, int32_t character,
     FieldRecord& player = body.append("players");
     player.setNumber("isOwnPlayer", own ? 1 : 0);
     player.setNumber("isOpponent", opponent ? 1 : 0);
-    player.record("identity").setText("name", name);
+    namedRowRefs(player.record("identity"))->name = name;
     if (character != 0) {
         player.at("rowsA").ints.push_back(character);
     }
@@ -96,34 +97,37 @@ constexpr TrackStep kTrack[] = {
     {3, 28, 1000, 2000, 7560, 10000, 9}, {5, 28, 500, 2, 1, 3, -1},  {6, 28, 500, 2, 1, 3, -1},
 };
 
-void setSlot(FieldRecord& slot, int32_t a, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g) {
-    slot.setNumber("a", a);
-    slot.setNumber("b", 0);
-    slot.setNumber("c", c);
-    slot.setNumber("d", d);
-    slot.setNumber("e", e);
-    slot.setNumber("f", f);
-    slot.setNumber("g", g);
+void setSlot(SettingsSlot& slot, int32_t a, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g) {
+    slot.a = a;
+    slot.b = 0;
+    slot.c = c;
+    slot.d = d;
+    slot.e = e;
+    slot.f = f;
+    slot.g = g;
 }
 
-void fillTrack(FieldRecord& track) {
+void fillTrack(SettingsSlotBlock& track) {
     for (const TrackStep& step : kTrack) {
-        FieldRecord& slot = track.append("rewardSlots");
-        setSlot(slot.record("slot"), 1, step.c, step.d, step.e, step.f, std::clamp(step.gAsked, 0, step.e - step.d));
-        FieldRecord& reward = slot.record("reward");
-        reward.setNumber("type", step.type);
-        reward.setNumber("amount", step.amount);
+        auto reward = std::make_unique<RewardEntry>();
+        reward->type = step.type;
+        reward->value = step.amount;
         if (step.type == 3) {
-            reward.setNumber("row", globalIdOf(DataTables::findInTable(texts::kRewardCharacterName, 16, nullptr)));
+            reward->row = DataTables::findInTable(texts::kRewardCharacterName, 16, nullptr);
         } else if (step.type == 19) {
             const GameData* clip = DataTables::findInTable(texts::kRewardTable52Name, 52, nullptr);
-            reward.setNumber("index", clip != nullptr ? clip->getRowIndex() : -1);
+            reward->extra = clip != nullptr ? clip->getRowIndex() : -1;
         }
+        auto slot = std::make_unique<SettingsRewardSlot>();
+        slot->reward = std::move(reward);
+        setSlot(*slot, 1, step.c, step.d, step.e, step.f, std::clamp(step.gAsked, 0, step.e - step.d));
+        track.rewardSlots.push_back(std::move(slot));
     }
-    FieldRecord& player = track.append("playerSlots");
-    setSlot(player.record("slot"), 100, 3, 20, 30, -1, 0);
-    player.setId("player", LongId(1, 123));
-    player.setNumber("value", 15);
+    auto player = std::make_unique<SettingsPlayerSlot>();
+    setSlot(*player, 100, 3, 20, 30, -1, 0);
+    player->player = LongId(1, 123);
+    player->value = 15;
+    track.playerSlots.push_back(std::move(player));
 }
 
 int32_t standardChange(int32_t outcome) { return outcome == 0 ? 12 : outcome == 1 ? -5 : 0; }
@@ -245,7 +249,7 @@ std::unique_ptr<BattleResultMessage, MessageDeleter> buildLocalBattleResult(int3
     }
     body.setNumber("value2", outcome);
     body.setNumber("row", rowOfTable(28, 0));
-    fillTrack(body.record("track"));
+    fillTrack(*settingsSlotBlock(body.record("track")));
     body.setNumber("value20", lastArgument);
     body.setNumber("value22", -1);
     for (int i = 0; i < 2; ++i) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "LogCapture.h"
+#include "net/EmbeddedHomeRecord.h"
 #include "data/CsvSection.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
@@ -157,11 +158,13 @@ TEST(BattleResultWireTest, TheFactoryCreatesTheResultClassAndItsBodyRoundTrips) 
     player.setNumber("isOwnPlayer", 1);
     player.at("rowsA").ints = {16'000'003};
     player.at("valuesE").ints = {7, -7};
-    player.record("identity").setText("name", "Ann");
-    FieldRecord& step = body.record("track").append("rewardSlots");
-    step.record("reward").setNumber("type", 28);
-    step.record("reward").setNumber("amount", 500);
-    body.record("text").setText("text", "won");
+    namedRowRefs(player.record("identity"))->name = "Ann";
+    auto step = std::make_unique<SettingsRewardSlot>();
+    step->reward = std::make_unique<RewardEntry>();
+    step->reward->type = 28;
+    step->reward->value = 500;
+    settingsSlotBlock(body.record("track"))->rewardSlots.push_back(std::move(step));
+    localizedText(body.record("text"))->text = "won";
     sent.encode();
 
     BattleResultMessage received;

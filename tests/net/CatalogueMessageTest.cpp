@@ -10,6 +10,7 @@
 #include "core/ByteStream.h"
 #include "core/Log.h"
 #include "net/CatalogueRecords.h"
+#include "net/EmbeddedHomeRecord.h"
 #include "net/EmbeddedPlayerState.h"
 #include "net/GroupListMessage.h"
 #include "net/MessageFactory.h"
@@ -118,6 +119,143 @@ void fill(FieldRecord& record, int salt) {
             value.ints = {n, -1};
             break;
         case Wire::Embedded: {
+            if (field.codec == &kNamedRowRefsCodec) {
+                NamedRowRefs& refs = *embeddedHomeRecord<NamedRowRefs>(record, field.name, kNamedRowRefsCodec);
+                refs.name = String::format("t%d", n);
+                refs.value = n * 1000 + 7;
+                refs.rowA = 16'000'000 + n;
+                refs.rowB = -n;
+                refs.index = n % 50;
+                break;
+            }
+            if (field.codec == &kNamedIdValuesCodec) {
+                NamedIdValues& entry = *namedIdValues(record);
+                entry.refs = std::make_unique<NamedRowRefs>();
+                entry.refs->name = String::format("t%d", n);
+                entry.refs->index = n;
+                entry.id = std::make_unique<LongId>(n, -n * 3);
+                entry.values = {n, -n, 7};
+                break;
+            }
+            if (field.codec == &kProfileSummaryCodec || field.codec == &kProfileDetailsCodec) {
+                ProfileSummary& head = field.codec == &kProfileSummaryCodec ? *profileSummary(record)
+                                                                            : profileDetails(record)->head;
+                head.id = LongId(n, 4);
+                head.name = std::make_unique<String>(String::format("t%d", n));
+                head.value = n;
+                head.longText = std::make_unique<CompressedString>();
+                head.longText->adoptBlock(std::make_unique<char[]>(3), 3);
+                head.secondId = LongId(-1, n);
+                head.value2 = -n;
+                if (field.codec == &kProfileSummaryCodec) {
+                    head.ids = std::make_unique<std::vector<LongId>>(std::vector<LongId>{LongId(1, 2), LongId(n, 0)});
+                } else {
+                    profileDetails(record)->stamp = (int64_t{n} << 40) - 3;
+                    profileDetails(record)->values = {1, 2, n, 4, -5};
+                }
+                break;
+            }
+            if (field.codec == &kLocalizedTextCodec) {
+                *localizedText(record) = LocalizedText(n % 3, String::format("t%d", n));
+                break;
+            }
+            if (field.codec == &kCounterItemCodec) {
+                CounterItem& item = *counterItem(record);
+                item.slot = std::make_unique<RewardSlot>();
+                item.slot->kindAmount = std::make_unique<KindAmount>(n, -n);
+                item.slot->reward = std::make_unique<RewardEntry>(28, n, nullptr, -1);
+                item.value = n;
+                item.flag = true;
+                break;
+            }
+            if (field.codec == &kSettingsSlotBlockCodec) {
+                SettingsSlotBlock& block = *settingsSlotBlock(record);
+                for (int k = 0; k < 2; ++k) {
+                    auto reward = std::make_unique<RewardEntry>(28, n + k, nullptr, -1);
+                    auto bonus = k == 0 ? std::make_unique<RewardEntry>(3, 1, nullptr, 0) : nullptr;
+                    auto slot = std::make_unique<SettingsRewardSlot>(1, 2, n, 4, 5, std::move(reward),
+                                                                     std::move(bonus), k == 0, true);
+                    slot->g = n;
+                    slot->t3 = true;
+                    slot->u = 9;
+                    block.rewardSlots.push_back(std::move(slot));
+                    auto player = std::make_unique<SettingsPlayerSlot>();
+                    player->a = 100;
+                    player->player = LongId(k, n);
+                    player->flag = k == 1;
+                    block.playerSlots.push_back(std::move(player));
+                }
+                block.first = n;
+                block.second = -3;
+                break;
+            }
+            if (field.codec == &kKindValueCodec) {
+                kindValue(record)->kind = n;
+                kindValue(record)->value = -n;
+                break;
+            }
+            if (field.codec == &kRewardEntryCodec) {
+                *rewardEntry(record) = RewardEntry(19, n, nullptr, n % 9);
+                break;
+            }
+            if (field.codec == &kPairedIdentityCodec) {
+                PairedIdentityRecord& entry = *pairedIdentity(record);
+                entry.id = std::make_unique<LongId>(n, 1);
+                entry.first = n;
+                entry.second = -2;
+                entry.named = std::make_unique<NamedText>();
+                entry.named->text = std::make_unique<String>("named");
+                entry.named->refs.name = "refs";
+                entry.valueRow = std::make_unique<TextValueRow>();
+                entry.valueRow->value = n;
+                break;
+            }
+            if (field.codec == &kGroupMemberStatusCodec) {
+                GroupMemberStatus& status = *groupMemberStatus(record);
+                status.a = n;
+                status.id = LongId(3, n);
+                status.idB = LongId(n, -1);
+                status.flags = {true, false, true};
+                for (int k = 0; k < 2; ++k) {
+                    auto member = std::make_unique<MemberIdentity>();
+                    member->id = std::make_unique<LongId>(-n, k);
+                    member->value2 = k;
+                    member->identity = std::make_unique<NamedRowRefs>();
+                    member->identity->name = "member";
+                    status.members.push_back(std::move(member));
+                }
+                status.d = 9;
+                status.lastFlag = true;
+                break;
+            }
+            if (field.codec == &kGroupSummaryCodec || field.codec == &kGroupSummaryExCodec) {
+                GroupSummary& summary = *groupSummary(record);
+                summary.id = LongId(n, 2);
+                summary.name = std::make_unique<String>(String::format("g%d", n));
+                summary.values = {1, 2, 3, 4, 5, 6, n};
+                if (summary.kind() == 1) {
+                    auto& extended = static_cast<GroupSummaryEx&>(summary);
+                    extended.list = {n, -n};
+                    extended.more = {7, 8, 9};
+                }
+                break;
+            }
+            if (field.codec == &kPlayerProfileCodec) {
+                PlayerInfo& info = *playerProfile(record);
+                info.id = std::make_unique<LongId>(n, -n * 3);
+                info.texts[0] = std::make_unique<String>(String::format("t%d", n));
+                info.texts[5] = std::make_unique<String>("");
+                info.values = {n, -n, 7, 8, 9};
+                info.groupId = std::make_unique<LongId>(2, n);
+                info.groupName = std::make_unique<String>("group");
+                info.groupValue2 = n + 1;
+                info.text7 = std::make_unique<String>("seven");
+                info.moreValues = {1, 2, 3, n};
+                info.rowRefs = std::make_unique<NamedRowRefs>();
+                info.rowRefs->name = "refs";
+                info.rowRefs->rowA = n;
+                break;
+            }
             ASSERT_EQ(field.codec, &kPlayerStateCodec);
             PlayerState& player = *embeddedPlayerState(record, field.name);
             player.playerId = LongId(n, 9);

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "net/EmbeddedHomeRecord.h"
+
 namespace ql {
 namespace {
 
@@ -63,16 +65,18 @@ TEST(LocalBattleResultTest, EachModeBuildsItsKindOutcomeGainsAndEntries) {
 
 TEST(LocalBattleResultTest, TheProgressTrackHasNineRewardStepsAndOnePlayerStep) {
     auto result = buildLocalBattleResult(0, 3, 0, nullptr);
-    const FieldRecord& track = result->fields().at("track").records.at(0);
-    const auto& steps = track.at("rewardSlots").records;
+    ASSERT_TRUE(result->fields().at("track").present);
+    const SettingsSlotBlock& track = *settingsSlotBlock(result->fields().at("track").records.at(0));
+    const auto& steps = track.rewardSlots;
     ASSERT_EQ(steps.size(), 9u);
-    EXPECT_EQ(steps[3].at("slot").records[0].number("g"), 4); // asked 6, at most e - d
-    EXPECT_EQ(steps[2].at("slot").records[0].number("g"), 7560);
-    EXPECT_EQ(steps[6].at("reward").records[0].number("amount"), 1000);
-    const auto& players = track.at("playerSlots").records;
+    EXPECT_EQ(steps[3]->g, 4); // asked 6, at most e - d
+    EXPECT_EQ(steps[2]->g, 7560);
+    ASSERT_NE(steps[6]->reward, nullptr);
+    EXPECT_EQ(steps[6]->reward->value, 1000);
+    const auto& players = track.playerSlots;
     ASSERT_EQ(players.size(), 1u);
-    EXPECT_EQ(players[0].at("player").id, LongId(1, 123));
-    EXPECT_EQ(players[0].number("value"), 15);
+    EXPECT_EQ(players[0]->player, LongId(1, 123));
+    EXPECT_EQ(players[0]->value, 15);
 
     // The built result travels and reads back whole.
     result->encode();
@@ -96,7 +100,9 @@ TEST(LocalBattleResultTest, ParticipantsOfTheBattleBecomeTheEntries) {
     // Ranked by index: the player alone.
     auto single = buildLocalBattleResult(0, 6, 0, &battle);
     ASSERT_EQ(single->fields().at("players").records.size(), 1u);
-    EXPECT_EQ(single->fields().at("players").records[0].record("identity").at("name").text.view(), "bob");
+    const NamedRowRefs* identity = namedRowRefs(single->fields().at("players").records[0].record("identity"));
+    ASSERT_NE(identity, nullptr);
+    EXPECT_EQ(identity->name.view(), "bob");
     // Standard: everyone, opponents marked, each with a group block of its team.
     auto standard = buildLocalBattleResult(0, 3, 0, &battle);
     const auto& all = standard->fields().at("players").records;
