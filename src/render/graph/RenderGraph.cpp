@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "core/Log.h"
@@ -33,6 +34,11 @@ const char* resourceName(const ResourceNode* node) {
 }
 
 } // namespace
+
+int nextGraphResourceTypeId() {
+    static std::atomic<int> counter{1};
+    return counter.fetch_add(1);
+}
 
 // ---- SubJob
 
@@ -257,6 +263,9 @@ RenderGraph::~RenderGraph() {
             threads_[i].join();
         }
     }
+    while (!services_.empty()) {
+        services_.pop_back();
+    }
     for (auto& list : freeLists_) {
         BlockHeader* block = headPointer(list.load());
         while (block != nullptr) {
@@ -314,6 +323,27 @@ ResourceNode* RenderGraph::importResource(GraphResource* resource) {
     importedNodes_.push_back(node);
     allNodes_.push_back(node);
     return node;
+}
+
+RenderGraphService* RenderGraph::addService(std::unique_ptr<RenderGraphService> service) {
+    if (service == nullptr) {
+        return nullptr;
+    }
+    services_.push_back(std::move(service));
+    return services_.back().get();
+}
+
+RenderGraphService* RenderGraph::findService(const char* name, bool reportMiss) const {
+    const char* wanted = name != nullptr ? name : "";
+    for (const auto& service : services_) {
+        if (std::strcmp(wanted, service->name()) == 0) {
+            return service.get();
+        }
+    }
+    if (reportMiss) {
+        reportError(String::format("render graph: no service named '%s'", wanted));
+    }
+    return nullptr;
 }
 
 void RenderGraph::addPass(std::unique_ptr<GraphPass> pass) {
@@ -475,6 +505,9 @@ bool RenderGraph::runFrame() {
     }
     for (ResourceNode* node : allNodes_) {
         node->reset();
+    }
+    for (auto& service : services_) {
+        service->beginFrame();
     }
     activeWorkers_.store(static_cast<int>(queues_.size()));
     nextPassIndex_.store(0);

@@ -44,6 +44,23 @@ private:
     int typeId_;
 };
 
+// The kind id of a resource class: distinct per class, stable for the run, taken on first use.
+int nextGraphResourceTypeId();
+template <typename T>
+int graphResourceTypeId() {
+    static const int id = nextGraphResourceTypeId();
+    return id;
+}
+
+// A named object the graph owns and ticks at the start of every frame (main thread); resources find
+// the one they need by name.
+class RenderGraphService {
+public:
+    virtual ~RenderGraphService() = default;
+    virtual const char* name() const = 0;
+    virtual void beginFrame() {}
+};
+
 // One version of a resource: written by one pass (write node), read by one pass (read node, whose
 // `previous` is the version it reads) or existing outside the graph (imported node). Lives in graph blocks.
 class ResourceNode {
@@ -165,6 +182,10 @@ public:
     GraphResource* addResource(std::unique_ptr<GraphResource> resource);
     // The root version of a resource that exists outside the graph; waiting on it never blocks.
     ResourceNode* importResource(GraphResource* resource);
+    // Takes a service; it lives until the graph is destroyed.
+    RenderGraphService* addService(std::unique_ptr<RenderGraphService> service);
+    // The first service of that name, or null (reported when `reportMiss`).
+    RenderGraphService* findService(const char* name, bool reportMiss) const;
     // Takes a pass (normally through PassBuilder::commit).
     void addPass(std::unique_ptr<GraphPass> pass);
     // Sorts the passes and checks that every read finds a version some committed pass writes (or an
@@ -252,6 +273,7 @@ private:
     std::vector<ResourceNode*> importedNodes_;
     std::vector<ResourceNode*> allNodes_;
     std::vector<GraphPass*> building_;
+    std::vector<std::unique_ptr<RenderGraphService>> services_;
     std::unique_ptr<std::atomic<GraphPass*>[]> workerCurrentPass_;
     std::atomic<PassTimingEvent*> events_{nullptr};
     std::vector<std::unique_ptr<TaskQueue>> queues_;
