@@ -547,6 +547,7 @@ void RenderGraph::runWorker(int worker) {
         const int label = pass->label;
         const int64_t t0 = getTimeTicks();
         pass->workerIndex.store(worker);
+        passesInFlight_.fetch_add(1);
         // Every version the pass reads is complete before its work starts.
         bool inputsReady = true;
         for (ResourceNode* input : pass->inputs) {
@@ -563,6 +564,7 @@ void RenderGraph::runWorker(int worker) {
             }
         }
         pass->workerIndex.store(-1);
+        passesInFlight_.fetch_sub(1);
         PassTimingEvent event;
         event.pass = pass;
         event.label = label;
@@ -574,6 +576,17 @@ void RenderGraph::runWorker(int worker) {
         tWorker.pass = nullptr;
         workerCurrentPass_[worker].store(nullptr);
         help(worker);
+    }
+    // No pass left to take: help the passes still running with their sub-jobs until they are done.
+    int idleRounds = 0;
+    while (passesInFlight_.load() > 0 && !shuttingDown_.load()) {
+        if (help(worker)) {
+            idleRounds = 0;
+        } else if (++idleRounds < 64) {
+            std::this_thread::yield();
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
     }
     tWorker = WorkerContext{};
     if (activeWorkers_.fetch_sub(1) == 1) {
@@ -592,7 +605,8 @@ void RenderGraph::finishFrameWork() {
     frameEnd_.notify_all();
 }
 
-void RenderGraph::help(int worker) {
+bool RenderGraph::help(int worker) {
+    bool ran = false;
     const int count = workerCount();
     for (int w = 0; w < count; ++w) {
         GraphPass* pass = workerCurrentPass_[w].load();
@@ -601,6 +615,7 @@ void RenderGraph::help(int worker) {
         }
         const int64_t t0 = getTimeTicks();
         pass->runSubJobs(false);
+        ran = true;
         PassTimingEvent event;
         event.pass = pass;
         event.label = pass->label;
@@ -610,6 +625,7 @@ void RenderGraph::help(int worker) {
         event.kind = PassTimingEvent::kHelped;
         addEvent(event);
     }
+    return ran;
 }
 
 void RenderGraph::clear() {

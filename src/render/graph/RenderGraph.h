@@ -216,8 +216,8 @@ public:
     void runCurrentSubJobs();
     // The pass the calling thread executes for this graph, or null.
     GraphPass* currentPass() const;
-    // Runs waiting sub-jobs of every running pass, as worker `worker`.
-    void help(int worker);
+    // Runs waiting sub-jobs of every running pass, as worker `worker`; true when it ran any.
+    bool help(int worker);
 
     // ---- Queries
     void collectNodes(std::vector<ResourceNode*>& out) const;
@@ -279,6 +279,7 @@ private:
     std::vector<std::unique_ptr<TaskQueue>> queues_;
     std::vector<std::thread> threads_;
     std::atomic<int> activeWorkers_{0};
+    std::atomic<int> passesInFlight_{0};
     std::atomic<uint64_t> freeLists_[kCachedUnitCounts];
     std::recursive_mutex bigBlockLock_;
     BlockHeader* bigBlocks_ = nullptr;
