@@ -1,0 +1,115 @@
+#include "render/graph/SkinningPass.h"
+
+#include "core/Log.h"
+#include "render/graph/GraphResources.h"
+
+namespace ql {
+
+ResourceNode* SkinningPass::add(RenderGraph& graph, ResourceNode* models, SkinnedVertexResource** output) {
+    if (models == nullptr || models->resource == nullptr ||
+        models->resource->typeId() != graphResourceTypeId<ModelListResource>()) {
+        reportError("render graph: the skinning pass needs a version of the skinned-model list", true);
+        return nullptr;
+    }
+    auto* vertices =
+        static_cast<SkinnedVertexResource*>(graph.addResource(std::make_unique<SkinnedVertexResource>()));
+    auto pass = std::make_unique<CallbackPass<SkinningPassData>>("skinning");
+    pass->bodyWithPass = &SkinningPass::execute;
+    pass->data.output = vertices;
+    PassBuilder builder(graph, std::move(pass));
+    ResourceNode* token = builder.write(graph.addResource(std::make_unique<TokenResource>("skinned")));
+    builder.write(vertices);
+    builder.passAs<CallbackPass<SkinningPassData>>()->data.models = builder.read(models);
+    builder.commit();
+    if (output != nullptr) {
+        *output = vertices;
+    }
+    return token;
+}
+
+void SkinningPass::skinPart(void* argument) {
+    const auto* job = static_cast<const PartSkinJob*>(argument);
+    skinMeshPart(*job->part, job->palettes, job->paletteCount, job->jointsInSkin, job->destination);
+}
+
+namespace {
+size_t alignUp(size_t value, size_t alignment) {
+    return (value + alignment - 1) / alignment * alignment;
+}
+} // namespace
+
+void SkinningPass::execute(SkinningPassData& data, GraphPass& pass) {
+    SkinnedVertexResource& out = *data.output;
+    out.ranges.clear();
+    out.used = 0;
+    if (data.models == nullptr || !data.models->wait()) {
+        return;
+    }
+    const auto& instances = static_cast<ModelListResource*>(data.models->resource)->instances;
+    // One block for the whole frame, every part aligned.
+    size_t total = 0;
+    for (const ModelInstance* model : instances) {
+        for (const MeshPart& part : model->parts) {
+            total = alignUp(total + skinnedPartBytes(part), SkinnedVertexResource::kAlignment);
+        }
+    }
+    if (total == 0) {
+        return;
+    }
+    if (out.bytes.size() < total) {
+        out.bytes.resize(total);
+    }
+    size_t offset = 0;
+    for (const ModelInstance* model : instances) {
+        const size_t joints = model->jointCount();
+        if (data.jointMatrices.size() < joints) {
+            data.jointMatrices.resize(joints);
+            data.normalMatrices.resize(joints);
+        }
+        const bool needNormals = model->needsNormals();
+        data.palettes.resize(model->skins.size());
+        size_t k = 0;
+        for (size_t s = 0; s < model->skins.size(); ++s) {
+            const Skin& skin = model->skins[s];
+            data.palettes[s] = {data.jointMatrices.data() + k, data.normalMatrices.data() + k};
+            for (size_t j = 0; j < skin.jointNodes.size(); ++j) {
+                Matrix4 joint = model->nodeWorldMatrix(skin.jointNodes[j]);
+                if (j < skin.inverseBindMatrices.size()) {
+                    joint.multiply(skin.inverseBindMatrices[j]);
+                }
+                data.jointMatrices[k + j] = joint;
+                if (needNormals) {
+                    Matrix4 normal = joint;
+                    if (!invertMatrix4(normal)) {
+                        normal = Matrix4::identity(); // a collapsed joint: keep normals as they are
+                    }
+                    transposeMatrix4(normal);
+                    data.normalMatrices[k + j] = normal;
+                }
+            }
+            k += skin.jointNodes.size();
+        }
+        data.partJobs.resize(model->parts.size());
+        for (size_t p = 0; p < model->parts.size(); ++p) {
+            const MeshPart& part = model->parts[p];
+            const size_t bytes = skinnedPartBytes(part);
+            const size_t skin = static_cast<size_t>(part.skinIndex);
+            data.partJobs[p] = {model,
+                                &part,
+                                out.bytes.data() + offset,
+                                data.palettes.data(),
+                                data.palettes.size(),
+                                skin < model->skins.size() ? model->skins[skin].jointNodes.size() : 0};
+            out.ranges.push_back({model, p, offset, bytes});
+            if (bytes != 0) {
+                pass.addSubJob(&SkinningPass::skinPart, &data.partJobs[p]);
+            }
+            offset = alignUp(offset + bytes, SkinnedVertexResource::kAlignment);
+        }
+        // The model's matrices and jobs are reused by the next model: its parts finish first.
+        pass.runSubJobs(true);
+    }
+    out.used = offset;
+}
+
+} // namespace ql

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "render/graph/PassBuilder.h"
+#include "render/graph/RenderGraph.h"
+#include "scene3d/ModelInstance.h"
+
+// Deforms the frame's skinned models on the CPU: joint matrices (joint world x inverse bind) and, where
+// the mesh has normals, normal matrices (their transposed inverse) per model, then one sub-job per mesh
+// part writes the part's deformed vertices, spread over every free or waiting worker.
+
+namespace ql {
+
+// The skinned models to deform this frame (filled by the scene's frame code before the frame starts).
+class ModelListResource : public GraphResource {
+public:
+    explicit ModelListResource(std::string name = "skinned-models")
+        : GraphResource(std::move(name), graphResourceTypeId<ModelListResource>()) {}
+    std::vector<const ModelInstance*> instances;
+};
+
+// Where one part's deformed vertices lie in the frame's vertex bytes.
+struct SkinnedPartRange {
+    const ModelInstance* model = nullptr;
+    size_t part = 0;
+    size_t offset = 0;
+    size_t bytes = 0;
+};
+
+// The deformed vertex data of the frame: every part at a 16-byte aligned offset. The bytes only grow, so
+// a steady frame reuses them.
+class SkinnedVertexResource : public GraphResource {
+public:
+    static constexpr size_t kAlignment = 16;
+    explicit SkinnedVertexResource(std::string name = "skinned-vertices")
+        : GraphResource(std::move(name), graphResourceTypeId<SkinnedVertexResource>()) {}
+    std::vector<uint8_t> bytes;
+    std::vector<SkinnedPartRange> ranges;
+    size_t used = 0;
+};
+
+struct PartSkinJob {
+    const ModelInstance* model = nullptr;
+    const MeshPart* part = nullptr;
+    uint8_t* destination = nullptr;
+    const SkinPalette* palettes = nullptr;
+    size_t paletteCount = 0;
+    size_t jointsInSkin = 0;
+};
+
+struct SkinningPassData {
+    ResourceNode* models = nullptr;
+    SkinnedVertexResource* output = nullptr;
+    std::vector<Matrix4> jointMatrices;
+    std::vector<Matrix4> normalMatrices;
+    std::vector<SkinPalette> palettes;
+    std::vector<PartSkinJob> partJobs;
+};
+
+class SkinningPass {
+public:
+    // Adds the pass reading `models` (a version of a ModelListResource) and returns the token it writes,
+    // which later passes read to find the deformed vertices complete; `output` receives the vertex
+    // resource. Null (reported) without a model list.
+    static ResourceNode* add(RenderGraph& graph, ResourceNode* models, SkinnedVertexResource** output = nullptr);
+    static void execute(SkinningPassData& data, GraphPass& pass);
+    static void skinPart(void* job);
+};
+
+} // namespace ql

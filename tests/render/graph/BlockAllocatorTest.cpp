@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "render/graph/RenderGraph.h"
+
+namespace ql {
+namespace {
+
+TEST(GraphBlockAllocatorTest, SizesRoundUpToUnitsOf64Bytes) {
+    struct Case {
+        size_t bytes;
+        size_t units;
+    };
+    const Case cases[] = {{0, 1}, {1, 1}, {64, 1}, {65, 2}, {512, 8}, {513, 9}, {4096, 64}};
+    RenderGraph graph(1, "alloc-test");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        void* block = graph.allocBlock(c.bytes);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+        EXPECT_EQ(RenderGraph::unitsOf(block), c.units);
+        std::memset(block, 0xab, c.units * RenderGraph::kBlockUnit);
+        graph.freeBlock(block);
+    }
+}
+
+TEST(GraphBlockAllocatorTest, FreedBlocksComeBackOnlyForTheSameUnitCount) {
+    RenderGraph graph(1, "alloc-test");
+    struct Case {
+        size_t freed;
+        size_t asked;
+        bool same;
+    };
+    const Case cases[] = {{64, 1, true}, {64, 65, false}, {100, 128, true}, {600, 600, true}, {576, 640, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.freed);
+        void* block = graph.allocBlock(c.freed);
+        graph.freeBlock(block);
+        void* again = graph.allocBlock(c.asked);
+        EXPECT_EQ(again == block, c.same);
+        graph.freeBlock(again);
+    }
+}
+
+TEST(GraphBlockAllocatorTest, ThreadsNeverShareABlock) {
+    RenderGraph graph(1, "alloc-test");
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 20000;
+    std::atomic<int> clashes{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            std::vector<void*> held;
+            for (int i = 0; i < kRounds; ++i) {
+                auto* block = static_cast<uint64_t*>(graph.allocBlock(64));
+                const uint64_t mark = (uint64_t(t) << 32) | uint64_t(i);
+                for (int w = 0; w < 8; ++w) {
+                    block[w] = mark;
+                }
+                held.push_back(block);
+                if (held.size() > 8 || i % 3 == 0) {
+                    for (void* h : held) {
+                        auto* words = static_cast<uint64_t*>(h);
+                        for (int w = 1; w < 8; ++w) {
+                            if (words[w] != words[0]) {
+                                clashes++;
+                            }
+                        }
+                        graph.freeBlock(h);
+                    }
+                    held.clear();
+                }
+            }
+            for (void* h : held) {
+                graph.freeBlock(h);
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(clashes.load(), 0);
+}
+
+} // namespace
+} // namespace ql

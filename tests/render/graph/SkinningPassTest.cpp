@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+#include "LogCapture.h"
+#include "render/graph/GraphResources.h"
+#include "render/graph/SkinningPass.h"
+
+namespace ql {
+namespace {
+
+using namespace std::chrono_literals;
+
+Matrix4 translation(float x, float y, float z) {
+    Matrix4 m;
+    m.m[12] = x;
+    m.m[13] = y;
+    m.m[14] = z;
+    return m;
+}
+
+// Two joints: joint 0 stays at the origin; joint 1's node is turned 90 degrees about z and moved by
+// (2, 0, 0), with an identity inverse bind matrix.
+ModelInstance twoJointModel(bool withNormals) {
+    ModelInstance model;
+    Matrix4 moved = translation(2, 0, 0);
+    moved.multiply(Matrix4::rotationDegrees({0, 0, 1}, 90));
+    model.nodeWorldMatrices = {Matrix4::identity(), moved};
+    model.skins.push_back({{0, 1}, {Matrix4::identity(), Matrix4::identity()}});
+    MeshPart part;
+    part.positions = {{1, 0, 0}, {0, 1, 0}, {3, 4, 5}};
+    if (withNormals) {
+        part.normals = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
+    }
+    part.joints = {{{1, 0, 0, 0}}, {{0, 1, 0, 0}}, {{0, 0, 0, 0}}};
+    part.weights = {{{1, 0, 0, 0}}, {{0.5f, 0.5f, 0, 0}}, {{1, 0, 0, 0}}};
+    model.parts.push_back(part);
+    return model;
+}
+
+std::vector<float> floatsOf(const SkinnedVertexResource& out, const SkinnedPartRange& range) {
+    std::vector<float> values(range.bytes / sizeof(float));
+    std::memcpy(values.data(), out.bytes.data() + range.offset, range.bytes);
+    return values;
+}
+
+TEST(SkinningPassTest, TwoJointMeshMatchesHandComputedVertices) {
+    struct Case {
+        bool normals;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        // (1,0,0) on joint 1: turned to (0,1,0), moved to (2,1,0); normal (1,0,0) turns to (0,1,0).
+        // (0,1,0) half on each: (0,1,0) and (-1,0,0)+(2,0,0) blend to (0.5,0.5,0); normal along z stays.
+        // (3,4,5) on joint 0 stays.
+        {true, {2, 1, 0, 0, 1, 0, 0.5f, 0.5f, 0, 0, 0, 1, 3, 4, 5, 0, 1, 0}},
+        {false, {2, 1, 0, 0.5f, 0.5f, 0, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.normals);
+        RenderGraph graph(3, "graph-test");
+        auto* list = static_cast<ModelListResource*>(graph.addResource(std::make_unique<ModelListResource>()));
+        SkinnedVertexResource* out = nullptr;
+        ResourceNode* token = SkinningPass::add(graph, graph.importResource(list), &out);
+        ASSERT_NE(token, nullptr);
+        ASSERT_NE(out, nullptr);
+        const ModelInstance model = twoJointModel(c.normals);
+        const ModelInstance second = twoJointModel(c.normals);
+        list->instances = {&model, &second};
+        std::vector<float> seenAfter;
+        PassBuilder draw(graph, makeCallbackPass<int>("draw", [&](int&) {
+                             seenAfter = floatsOf(*out, out->ranges.at(1));
+                         }));
+        draw.read(token);
+        draw.commit();
+        for (int frame = 0; frame < 2; ++frame) {
+            ASSERT_TRUE(graph.runFrame());
+            ASSERT_TRUE(graph.waitForFrame(5s));
+            ASSERT_EQ(out->ranges.size(), 2u);
+            EXPECT_EQ(out->ranges[1].offset % SkinnedVertexResource::kAlignment, 0u);
+            for (const SkinnedPartRange& range : out->ranges) {
+                const std::vector<float> got = floatsOf(*out, range);
+                ASSERT_EQ(got.size(), c.expected.size());
+                for (size_t i = 0; i < got.size(); ++i) {
+                    EXPECT_NEAR(got[i], c.expected[i], 1e-5f) << "value " << i;
+                }
+            }
+            EXPECT_EQ(seenAfter.size(), c.expected.size()); // the reader of the token saw finished data
+        }
+    }
+}
+
+TEST(SkinningPassTest, NoModelsStillCompletesTheToken) {
+    RenderGraph graph(2, "graph-test");
+    auto* list = static_cast<ModelListResource*>(graph.addResource(std::make_unique<ModelListResource>()));
+    SkinnedVertexResource* out = nullptr;
+    ResourceNode* token = SkinningPass::add(graph, graph.importResource(list), &out);
+    bool readerRan = false;
+    PassBuilder draw(graph, makeCallbackPass<int>("draw", [&](int&) { readerRan = true; }));
+    draw.read(token);
+    draw.commit();
+    EXPECT_EQ(test::errorsDuring([&] {
+                  ASSERT_TRUE(graph.runFrame());
+                  ASSERT_TRUE(graph.waitForFrame(5s));
+              }),
+              0);
+    EXPECT_TRUE(readerRan);
+    EXPECT_TRUE(out->bytes.empty()); // nothing sized
+    EXPECT_EQ(out->used, 0u);
+}
+
+TEST(SkinningPassTest, RefusesAnythingButAModelList) {
+    RenderGraph graph(1, "graph-test");
+    ResourceNode* other = graph.importResource(graph.addResource(std::make_unique<TokenResource>("not models")));
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_EQ(SkinningPass::add(graph, other), nullptr); }), 1);
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_EQ(SkinningPass::add(graph, nullptr), nullptr); }), 1);
+    EXPECT_EQ(graph.passCount(), 0u);
+}
+
+TEST(SkinningPassTest, MatrixInverseAndTranspose) {
+    Matrix4 m = translation(1, 2, 3);
+    m.multiply(Matrix4::rotationDegrees({0, 1, 0}, 30));
+    Matrix4 inverse = m;
+    ASSERT_TRUE(invertMatrix4(inverse));
+    Matrix4 product = m;
+    product.multiply(inverse);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_NEAR(product.m[i], Matrix4::identity().m[i], 1e-5f);
+    }
+    Matrix4 flat;
+    flat.m[10] = 0; // no z: cannot be inverted
+    Matrix4 kept = flat;
+    EXPECT_FALSE(invertMatrix4(kept));
+    EXPECT_EQ(std::memcmp(kept.m, flat.m, sizeof flat.m), 0);
+    Matrix4 t = translation(7, 8, 9);
+    transposeMatrix4(t);
+    EXPECT_EQ(t.at(3, 0), 7);
+    EXPECT_EQ(t.at(3, 2), 9);
+    EXPECT_EQ(t.at(0, 3), 0);
+}
+
+} // namespace
+} // namespace ql
