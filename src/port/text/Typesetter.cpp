@@ -66,6 +66,7 @@ struct ShapedGlyph {
     float advance;
     float xOffset;
     float yOffset;
+    bool unsafeToBreak; // the text may shape differently when cut before this glyph
 };
 
 struct Item {
@@ -272,7 +273,8 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
         for (unsigned g = 0; g < count; ++g) {
             const unsigned cluster = std::min<unsigned>(info[g].cluster, static_cast<unsigned>(len16));
             glyphs.push_back(ShapedGlyph{info[g].codepoint, t.u16ToCp[cluster], pos[g].x_advance / 64.0f,
-                                         pos[g].x_offset / 64.0f, pos[g].y_offset / 64.0f});
+                                         pos[g].x_offset / 64.0f, pos[g].y_offset / 64.0f,
+                                         (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0});
         }
     };
 
@@ -391,7 +393,23 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
                     const int ps = std::max(rs, item->start), pe2 = std::min(re, item->end);
                     const std::vector<ShapedGlyph>* glyphs = &item->glyphs;
                     if (ps != item->start || pe2 != item->end) {
-                        shape(*item, ps, pe2, scratch);
+                        // The item's own glyphs serve when it may be cut at both ends; else shape the piece.
+                        scratch.clear();
+                        bool safe = true;
+                        for (size_t g = 0; g < item->glyphs.size(); ++g) {
+                            const ShapedGlyph& sg = item->glyphs[g];
+                            if (sg.cluster < ps || sg.cluster >= pe2) continue;
+                            const bool boundary = (item->level & 1) ? (g + 1 == item->glyphs.size() || item->glyphs[g + 1].cluster >= pe2)
+                                                                    : (g == 0 || item->glyphs[g - 1].cluster < ps);
+                            if ((sg.cluster == ps || sg.cluster == pe2) && boundary && sg.unsafeToBreak) safe = false;
+                            scratch.push_back(sg);
+                        }
+                        if (pe2 < item->end) {
+                            for (const ShapedGlyph& sg : item->glyphs) {
+                                if (sg.cluster == pe2 && sg.unsafeToBreak) safe = false;
+                            }
+                        }
+                        if (!safe) shape(*item, ps, pe2, scratch);
                         glyphs = &scratch;
                     }
                     for (const ShapedGlyph& g : *glyphs) {
