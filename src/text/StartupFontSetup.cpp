@@ -2,6 +2,7 @@
 
 #include "text/Font.h"
 #include "text/FontManager.h"
+#include "text/GlyphCache.h"
 
 namespace ql {
 
@@ -20,6 +21,11 @@ GlyphPostProcess getGlyphPostProcess() {
 }
 
 void StartupFontSetup::initRenderer(int atlasWidth, int atlasHeight) {
+    // The atlas is made here; a size it refuses leaves the renderer not ready.
+    if (GlyphCache::create(atlasWidth, atlasHeight) == nullptr) {
+        atlasWidth_ = atlasHeight_ = 0;
+        return;
+    }
     atlasWidth_ = atlasWidth;
     atlasHeight_ = atlasHeight;
 }
