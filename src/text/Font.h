@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/String.h"
+#include "port/text/FontLibrary.h"
 
 // A font of the text system: a face found by name or loaded from a file, at a size and in a style, with
 // the fallback (cascade) faces that supply glyphs it lacks and the outline values that widen its glyphs.
@@ -46,6 +47,15 @@ public:
 private:
     std::vector<FontFaceRef> faces_;
 };
+
+// The process-wide collection of real faces behind the text system's fonts; made on first use with the
+// installed system faces (DejaVu, Noto where present) as the end of its cascade.
+FontLibrary& getTextFontLibrary();
+// The library face of a font face: its file loaded once, else the library's face of its family name, else
+// the first system face (so that a family the system lacks still draws); -1 when there is none.
+int resolveLibraryFace(const FontFace& face);
+// Puts the faces of the FontFallbackList in front of the system faces in the library's cascade.
+void syncFallbackCascade();
 
 // The installed source (not owned; null restores the process-wide FontCatalog).
 void setFontSource(IFontSource* source);
@@ -99,6 +109,9 @@ public:
     // reference size is 0.
     uint32_t scaledOutlineExtent(int i, float drawSize) const;
 
+    // The real font behind this one at its size (loaded on first call); null when no face can be had.
+    PlatformFont* getPlatformFont();
+
 private:
     FontFaceRef face_;
     String requestedName_;
@@ -107,6 +120,7 @@ private:
     std::vector<FontFaceRef> cascade_;
     uint32_t outlineExtents_[4] = {0, 0, 0, 0};
     int32_t outlineReferenceSize_ = 0;
+    PlatformFont* platformFont_ = nullptr; // owned by the library
 };
 
 } // namespace ql

@@ -45,6 +45,8 @@ bool StartupFontSetup::loadFontFile(const String& path) {
     if (font == nullptr) {
         return false;
     }
+    // Made real now: the file's face is loaded (a file FreeType cannot read draws with the system face).
+    font->getPlatformFont();
     const String& name = manager->getFileFontName();
     manager->registerFont(font, name.isEmpty() ? font->getFamilyName() : name);
     return true;
@@ -56,6 +58,7 @@ bool StartupFontSetup::addFallbackFontFile(const String& path, float) {
         return false;
     }
     FontFallbackList::instance().add(std::move(face));
+    syncFallbackCascade();
     return true;
 }
 
@@ -65,11 +68,13 @@ bool StartupFontSetup::addFallbackFontName(const String& name, float) {
         return false;
     }
     FontFallbackList::instance().add(std::move(face));
+    syncFallbackCascade();
     return true;
 }
 
 void StartupFontSetup::clearFallbackFonts() {
     FontFallbackList::instance().clear();
+    syncFallbackCascade();
 }
 
 int StartupFontSetup::getFallbackFontCount() {

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "text/Font.h"
+#include "text/FontManager.h"
 #include "text/StartupFontSetup.h"
 
 namespace ql {
@@ -152,6 +154,39 @@ TEST(GlyphCache, StartUpMakesTheAtlas) {
     EXPECT_FALSE(setup.isRendererReady());
     EXPECT_EQ(GlyphCache::get(), nullptr);
     GlyphCache::destroy();
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(StartupFonts, ChoicesBecomeRealFonts) {
+    REQUIRE_SANS();
+    FontManager::create();
+    StartupFontSetup setup;
+    setup.setFileFontName(String("LanguageFile"));
+    const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    ASSERT_TRUE(setup.loadFontFile(String(mono)));
+    Font* font = FontManager::get()->getFont(0);
+    PlatformFont* real = font->getPlatformFont();
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(getTextFontLibrary().familyName(real->faceId()), "DejaVuSansMono");
+    EXPECT_FLOAT_EQ(real->size(), StartupFontSetup::kFileFontSize);
+    // Monospaced: every letter advances alike.
+    EXPECT_FLOAT_EQ(real->advance(real->glyphFor('i')), real->advance(real->glyphFor('W')));
+
+    // A fallback file goes in front of the system faces in the cascade.
+    const char* serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    ASSERT_TRUE(setup.addFallbackFontFile(String(serif), 20));
+    const int serifId = resolveLibraryFace(FontFace{String("DejaVuSerif"), String(serif)});
+    ASSERT_GE(serifId, 0);
+    ASSERT_FALSE(getTextFontLibrary().fallbacks().empty());
+    EXPECT_EQ(getTextFontLibrary().fallbacks().front(), serifId);
+    setup.clearFallbackFonts();
+    EXPECT_NE(getTextFontLibrary().fallbacks().front(), serifId);
+    FontManager::destroy();
 }
 
 } // namespace
