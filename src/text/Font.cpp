@@ -7,6 +7,7 @@
 
 #include "core/Log.h"
 #include "files/StandardDirectories.h"
+#include "port/text/Typesetter.h"
 
 namespace ql {
 
@@ -194,6 +195,38 @@ PlatformFont* Font::getPlatformFont() {
         if (id >= 0) platformFont_ = getTextFontLibrary().font(id, size_);
     }
     return platformFont_;
+}
+
+float Font::getAscent() {
+    PlatformFont* font = getPlatformFont();
+    return font ? font->metrics().ascent : 0.0f;
+}
+
+float Font::getDescent() {
+    PlatformFont* font = getPlatformFont();
+    return font ? font->metrics().descent : 0.0f;
+}
+
+float Font::getLeading() {
+    PlatformFont* font = getPlatformFont();
+    return font ? font->metrics().lineGap : 0.0f;
+}
+
+int Font::getLineHeight() {
+    return static_cast<int>(getAscent() + getDescent() + getLeading());
+}
+
+int Font::measureTextWidth(const String& text) {
+    PlatformFont* font = getPlatformFont();
+    if (font == nullptr || text.isEmpty()) {
+        return 0;
+    }
+    static Typesetter typesetter(getTextFontLibrary());
+    const TextLayout layout = typesetter.layout(text.view(), font->faceId(), font->size());
+    if (layout.lines.empty()) {
+        return 0;
+    }
+    return static_cast<int>(std::ceil(layout.lines.front().width - 1e-4f));
 }
 
 } // namespace ql

@@ -112,6 +112,19 @@ public:
     // The real font behind this one at its size (loaded on first call); null when no face can be had.
     PlatformFont* getPlatformFont();
 
+    // Metrics of the real font in pixels (0 without one); the line height truncated.
+    float getAscent();
+    float getDescent();
+    float getLeading();
+    int getLineHeight();
+    // Always true: the fallback cascade draws what the face lacks.
+    virtual bool canDisplay(const String&) const { return true; }
+    // The width of the text's first line, unwrapped, rounded up; 0 for the empty text.
+    int measureTextWidth(const String& text);
+    // Non-zero: glyphs are handed out with their padded cells.
+    uint8_t getEffectVariant() const { return effectVariant_; }
+    void setEffectVariant(uint8_t variant) { effectVariant_ = variant; }
+
 private:
     FontFaceRef face_;
     String requestedName_;
@@ -121,6 +134,7 @@ private:
     uint32_t outlineExtents_[4] = {0, 0, 0, 0};
     int32_t outlineReferenceSize_ = 0;
     PlatformFont* platformFont_ = nullptr; // owned by the library
+    uint8_t effectVariant_ = 0;
 };
 
 } // namespace ql

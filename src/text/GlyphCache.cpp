@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/Log.h"
+#include "text/Font.h"
 #include "text/StartupFontSetup.h"
 
 namespace ql {
@@ -181,7 +182,7 @@ bool GlyphCache::getGlyph(const PlatformFont& font, uint32_t glyph, GlyphQuad& q
     std::lock_guard<std::mutex> guard(lock_);
     const int top = std::clamp(style.top, 0, kMaxPadding), right = std::clamp(style.right, 0, kMaxPadding);
     const int bottom = std::clamp(style.bottom, 0, kMaxPadding), left = std::clamp(style.left, 0, kMaxPadding);
-    const Key key{font.faceId(), static_cast<int>(std::lround(font.size() * 64.0f)), glyph, style.referenceSize,
+    const GlyphKey key{font.faceId(), static_cast<int>(std::lround(font.size() * 64.0f)), glyph, style.referenceSize,
                   top, right, bottom, left, style.distanceField};
     auto found = entries_.find(key);
     if (found == entries_.end()) {
@@ -197,7 +198,7 @@ bool GlyphCache::getGlyph(const PlatformFont& font, uint32_t glyph, GlyphQuad& q
             return false;
         }
         const int w = atlas_->width(), h = atlas_->height();
-        Entry e;
+        GlyphEntry e;
         e.padded[0] = fraction(cell.x, w);
         e.padded[1] = fraction(cell.x + cell.width, w);
         e.padded[2] = fraction(cell.y, h);
@@ -227,7 +228,7 @@ bool GlyphCache::getGlyph(const PlatformFont& font, uint32_t glyph, GlyphQuad& q
         highWater_ = std::max(highWater_, dirtyBottom_);
         dirty_ = true;
     }
-    const Entry& e = found->second;
+    const GlyphEntry& e = found->second;
     const uint16_t* uv = style.fullCell ? e.padded : e.inner;
     const int16_t* rect = style.fullCell ? e.paddedRect : e.innerRect;
     quad = GlyphQuad{};
@@ -240,6 +241,22 @@ bool GlyphCache::getGlyph(const PlatformFont& font, uint32_t glyph, GlyphQuad& q
     quad.x1 = rect[2];
     quad.y1 = rect[3];
     return true;
+}
+
+bool GlyphCache::getGlyphForFont(uint32_t glyph, GlyphQuad& quad, Font& owner, float drawnSize) {
+    PlatformFont* font = owner.getPlatformFont();
+    if (font == nullptr) {
+        quad = GlyphQuad{};
+        return false;
+    }
+    GlyphStyle style;
+    style.referenceSize = owner.getOutlineReferenceSize();
+    style.top = static_cast<int>(std::min<uint32_t>(owner.scaledOutlineExtent(0, drawnSize), kMaxPadding));
+    style.right = static_cast<int>(std::min<uint32_t>(owner.scaledOutlineExtent(1, drawnSize), kMaxPadding));
+    style.bottom = static_cast<int>(std::min<uint32_t>(owner.scaledOutlineExtent(2, drawnSize), kMaxPadding));
+    style.left = static_cast<int>(std::min<uint32_t>(owner.scaledOutlineExtent(3, drawnSize), kMaxPadding));
+    style.fullCell = owner.getEffectVariant() != 0;
+    return getGlyph(*font, glyph, quad, style);
 }
 
 void GlyphCache::flush() {

@@ -20,6 +20,8 @@
 
 namespace ql {
 
+class Font;
+
 // What a caller asks for: paddings already scaled to the drawn size.
 struct GlyphStyle {
     int referenceSize = 0;
@@ -95,6 +97,10 @@ public:
     // cannot be had (refused or still full after a flush).
     bool getGlyph(const PlatformFont& font, uint32_t glyph, GlyphQuad& quad, const GlyphStyle& style);
 
+    // The glyph of a text font drawn at drawnSize: the paddings are the font's outline extents scaled to the
+    // size, the full cell its effect variant; a font without a real face gives a zero quad.
+    bool getGlyphForFont(uint32_t glyph, GlyphQuad& quad, Font& owner, float drawnSize);
+
     void flush();
     // The rows changed since the last upload, [top, bottom); empty when none. `markUploaded` clears them.
     bool dirtyRows(int& top, int& bottom) const;
@@ -107,8 +113,8 @@ public:
 
 private:
     // The font's identity (face and size), the glyph and the whole style.
-    using Key = std::tuple<int, int, uint32_t, int, int, int, int, int, bool>;
-    struct Entry {
+    using GlyphKey = std::tuple<int, int, uint32_t, int, int, int, int, int, bool>;
+    struct GlyphEntry {
         uint16_t padded[4]; // uMin, uMax, vMin, vMax
         int16_t paddedRect[4]; // left, top, right, bottom
         uint16_t inner[4];
@@ -118,7 +124,7 @@ private:
     void flushLocked();
 
     mutable std::mutex lock_;
-    std::map<Key, Entry> entries_;
+    std::map<GlyphKey, GlyphEntry> entries_;
     std::unique_ptr<GlyphAtlas> atlas_;
     bool dirty_ = false;
     int dirtyTop_;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <memory>
 
 #include "text/Font.h"
 #include "text/FontManager.h"
@@ -187,6 +189,44 @@ TEST(StartupFonts, ChoicesBecomeRealFonts) {
     setup.clearFallbackFonts();
     EXPECT_NE(getTextFontLibrary().fallbacks().front(), serifId);
     FontManager::destroy();
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(StartupFonts, FontMetricsWidthsAndGlyphsComeFromTheRealFace) {
+    REQUIRE_SANS();
+    const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    std::unique_ptr<Font> font(Font::createFromFile(String(mono), 20));
+    ASSERT_NE(font, nullptr);
+    PlatformFont* real = font->getPlatformFont();
+    ASSERT_NE(real, nullptr);
+    EXPECT_FLOAT_EQ(font->getAscent(), real->metrics().ascent);
+    EXPECT_EQ(font->getLineHeight(), static_cast<int>(real->metrics().lineHeight()));
+    const float advance = real->advance(real->glyphFor('m'));
+    struct Case {
+        const char* text;
+        int width;
+    } cases[] = {
+        {"", 0},
+        {"mmm", static_cast<int>(std::ceil(3 * advance - 1e-4f))},
+        {"mm\nmmmmmm", static_cast<int>(std::ceil(2 * advance - 1e-4f))}, // the first line only
+    };
+    for (const Case& c : cases) EXPECT_EQ(font->measureTextWidth(String(c.text)), c.width) << c.text;
+
+    // Outline extents scaled to the drawn size become the paddings; the effect variant picks the cell.
+    GlyphCache cache(GlyphAtlas::create(512, 512));
+    font->setOutline(2, 2, 2, 2, 20);
+    GlyphQuad inner, padded;
+    ASSERT_TRUE(cache.getGlyphForFont(real->glyphFor('m'), inner, *font, 40));
+    font->setEffectVariant(1);
+    ASSERT_TRUE(cache.getGlyphForFont(real->glyphFor('m'), padded, *font, 40));
+    EXPECT_EQ(inner.x0 - padded.x0, 4);
+    EXPECT_EQ(inner.y0 - padded.y0, 4);
+    EXPECT_EQ(cache.entryCount(), 1u);
 }
 
 } // namespace
