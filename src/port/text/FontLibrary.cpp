@@ -112,6 +112,56 @@ bool PlatformFont::rasterize(uint32_t glyph, uint8_t* dst, int stride, int capWi
     return true;
 }
 
+namespace {
+
+struct Decompose {
+    OutlineSink* sink;
+    bool open = false;
+    static float f(FT_Pos v) { return static_cast<float>(v) / 64.0f; }
+    static Decompose& of(void* user) { return *static_cast<Decompose*>(user); }
+};
+
+int moveFn(const FT_Vector* to, void* user) {
+    Decompose& d = Decompose::of(user);
+    if (d.open) d.sink->close();
+    d.sink->moveTo(Decompose::f(to->x), Decompose::f(to->y));
+    d.open = true;
+    return 0;
+}
+int lineFn(const FT_Vector* to, void* user) {
+    Decompose::of(user).sink->lineTo(Decompose::f(to->x), Decompose::f(to->y));
+    return 0;
+}
+int conicFn(const FT_Vector* c, const FT_Vector* to, void* user) {
+    Decompose::of(user).sink->quadTo(Decompose::f(c->x), Decompose::f(c->y), Decompose::f(to->x), Decompose::f(to->y));
+    return 0;
+}
+int cubicFn(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+    Decompose::of(user).sink->curveTo(Decompose::f(c1->x), Decompose::f(c1->y), Decompose::f(c2->x),
+                                      Decompose::f(c2->y), Decompose::f(to->x), Decompose::f(to->y));
+    return 0;
+}
+
+} // namespace
+
+bool PlatformFont::outline(uint32_t glyph, OutlineSink& sink) const {
+    FT_Face face = impl_->face;
+    if (glyph >= static_cast<uint32_t>(face->num_glyphs) ||
+        FT_Load_Glyph(face, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+        return false;
+    }
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = moveFn;
+    funcs.line_to = lineFn;
+    funcs.conic_to = conicFn;
+    funcs.cubic_to = cubicFn;
+    Decompose d{&sink};
+    if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &d) != 0) return false;
+    if (d.open) sink.close();
+    return true;
+}
+
 FontLibrary::FontLibrary() {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {

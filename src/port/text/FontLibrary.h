@@ -37,6 +37,17 @@ struct GlyphImage {
 
 class FontLibrary;
 
+// Receives a glyph's outline in pixels from the pen, y up; quadratic pieces arrive as quadTo.
+class OutlineSink {
+public:
+    virtual ~OutlineSink() = default;
+    virtual void moveTo(float x, float y) = 0;
+    virtual void lineTo(float x, float y) = 0;
+    virtual void quadTo(float cx, float cy, float x, float y) = 0;
+    virtual void curveTo(float c1x, float c1y, float c2x, float c2y, float x, float y) = 0;
+    virtual void close() = 0;
+};
+
 class PlatformFont {
 public:
     ~PlatformFont();
@@ -57,11 +68,16 @@ public:
     // in either case when known.
     bool rasterize(uint32_t glyph, uint8_t* dst, int stride, int capWidth, int capHeight, GlyphImage& out) const;
 
+    // Feeds the glyph's outline to the sink, each contour closed; false when the glyph has none to give
+    // (a bitmap glyph or an id out of range). An empty glyph (a space) gives true and no calls.
+    bool outline(uint32_t glyph, OutlineSink& sink) const;
+
     // The shaping font (hb_font_t*) for the typesetter.
     void* shapingFont() const;
 
 private:
     friend class FontLibrary;
+
     struct Impl;
     PlatformFont(int faceId, float size, std::unique_ptr<Impl> impl);
 
