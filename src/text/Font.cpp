@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "files/StandardDirectories.h"
 #include "port/text/Typesetter.h"
+#include "text/CoreTextLayout.h"
 
 namespace ql {
 
@@ -227,6 +228,11 @@ int Font::measureTextWidth(const String& text) {
         return 0;
     }
     return static_cast<int>(std::ceil(layout.lines.front().width - 1e-4f));
+}
+
+ITextLayout* Font::createLayout(const String& text, int flags, bool wrap, int, float boxWidth, float boxHeight,
+                               float scale, float extraLineSpacing) {
+    return new CoreTextLayout(*this, text, flags, wrap, boxWidth, boxHeight, scale, extraLineSpacing);
 }
 
 } // namespace ql

@@ -75,6 +75,8 @@ private:
     std::vector<FontFaceRef> faces_;
 };
 
+class ITextLayout;
+
 class Font {
 public:
     static constexpr uint32_t kMaxOutlineExtent = 16;
@@ -121,6 +123,10 @@ public:
     virtual bool canDisplay(const String&) const { return true; }
     // The width of the text's first line, unwrapped, rounded up; 0 for the empty text.
     int measureTextWidth(const String& text);
+    // A new layout of the text (owned by the caller), positioned before its first glyph; flags as in
+    // ITextLayout.h.
+    ITextLayout* createLayout(const String& text, int flags, bool wrap, int reserved, float boxWidth,
+                              float boxHeight, float scale, float extraLineSpacing);
     // Non-zero: glyphs are handed out with their padded cells.
     uint8_t getEffectVariant() const { return effectVariant_; }
     void setEffectVariant(uint8_t variant) { effectVariant_ = variant; }
