@@ -48,12 +48,19 @@ void toUtf16(const std::u32string& text, Utf16Text& out) {
 
 const UChar* icu(const std::u16string& s) { return reinterpret_cast<const UChar*>(s.data()); }
 
-bool isParagraphEnd(char32_t c) { return u_charDirection(static_cast<UChar32>(c)) == U_BLOCK_SEPARATOR; }
+bool isParagraphEnd(char32_t c) {
+    if (c >= 0x20 && c < 0x85) return false; // the common case, without a property lookup
+    return u_charDirection(static_cast<UChar32>(c)) == U_BLOCK_SEPARATOR;
+}
 bool isLineEnd(char32_t c) { return isParagraphEnd(c) || c == 0x2028; }
-bool isSpace(char32_t c) { return isLineEnd(c) || u_isUWhiteSpace(static_cast<UChar32>(c)); }
+bool isSpace(char32_t c) {
+    if (c > 0x20 && c < 0x7F) return false;
+    return isLineEnd(c) || u_isUWhiteSpace(static_cast<UChar32>(c));
+}
 
 // Characters that stay in their base's run and face.
 bool joinsPrevious(char32_t c) {
+    if (c < 0x80) return false;
     const UChar32 u = static_cast<UChar32>(c);
     const int8_t type = u_charType(u);
     return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK ||
@@ -223,6 +230,7 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
     ubidi_setPara(bidi, icu(t.units), len16, paraLevel, nullptr, &err);
     if (U_FAILURE(err)) return out;
     out.rightToLeft = (ubidi_getParaLevel(bidi) & 1) != 0;
+    const bool allLeftToRight = ubidi_getDirection(bidi) == UBIDI_LTR && !out.rightToLeft;
 
     // Runs of one level, script and face.
     std::vector<Item> items;
@@ -230,7 +238,8 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
         const char32_t c = text[static_cast<size_t>(i)];
         const uint8_t level = ubidi_getLevelAt(bidi, t.cpToU16[static_cast<size_t>(i)]);
         UErrorCode se = U_ZERO_ERROR;
-        UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &se);
+        UScriptCode script = c < 0x80 ? (((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? USCRIPT_LATIN : USCRIPT_COMMON)
+                                      : uscript_getScript(static_cast<UChar32>(c), &se);
         const bool neutral = script == USCRIPT_COMMON || script == USCRIPT_INHERITED;
         Item* cur = items.empty() ? nullptr : &items.back();
         if (cur && cur->level == level && (joinsPrevious(c) || isLineEnd(c))) {
@@ -376,11 +385,14 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
         if (visibleEnd > s) {
             err = U_ZERO_ERROR;
             const int s16 = t.cpToU16[static_cast<size_t>(s)];
-            ubidi_setLine(bidi, s16, t.cpToU16[static_cast<size_t>(visibleEnd)], lineBidi, &err);
-            const int32_t runCount = U_SUCCESS(err) ? ubidi_countRuns(lineBidi, &err) : 0;
+            // All left to right: the line is one run.
+            const bool plain = allLeftToRight;
+            const int32_t lineLength = t.cpToU16[static_cast<size_t>(visibleEnd)] - s16;
+            if (!plain) ubidi_setLine(bidi, s16, s16 + lineLength, lineBidi, &err);
+            const int32_t runCount = plain ? 1 : U_SUCCESS(err) ? ubidi_countRuns(lineBidi, &err) : 0;
             for (int32_t r = 0; U_SUCCESS(err) && r < runCount; ++r) {
-                int32_t logical = 0, length = 0;
-                const UBiDiDirection dir = ubidi_getVisualRun(lineBidi, r, &logical, &length);
+                int32_t logical = 0, length = lineLength;
+                const UBiDiDirection dir = plain ? UBIDI_LTR : ubidi_getVisualRun(lineBidi, r, &logical, &length);
                 const int rs = t.u16ToCp[static_cast<size_t>(s16 + logical)];
                 const int re = t.u16ToCp[static_cast<size_t>(s16 + logical + length)];
                 // The items of the run, right to left in a right-to-left run.
