@@ -12,6 +12,7 @@ packages=(
   zlib1g-dev libssl-dev libzstd-dev lzma-dev nlohmann-json3-dev libcurl4-openssl-dev libasio-dev
   libsodium-dev libflatbuffers-dev liblzma-dev
   libastcenc-dev
+  libfreetype-dev libharfbuzz-dev libicu-dev fonts-dejavu-core unicode-data
   libsodium-dev
   # OpenGL ES on Mesa without a window (EGL), for the GL device and its image tests
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri

@@ -1,9 +1,14 @@
 #include "text/Font.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "core/Log.h"
 #include "files/StandardDirectories.h"
+#include "port/text/Typesetter.h"
+#include "text/CoreTextLayout.h"
 
 namespace ql {
 
@@ -71,6 +76,56 @@ IFontSource& getFontSource() {
     return gFontSource != nullptr ? *gFontSource : getDefaultFontCatalog();
 }
 
+namespace {
+
+struct LibraryState {
+    FontLibrary library;
+    std::vector<int> systemFaces;
+    std::map<std::string, int> files;
+    LibraryState() {
+        library.addSystemFallbacks();
+        systemFaces = library.fallbacks();
+    }
+};
+
+LibraryState& libraryState() {
+    static LibraryState state;
+    return state;
+}
+
+} // namespace
+
+FontLibrary& getTextFontLibrary() {
+    return libraryState().library;
+}
+
+int resolveLibraryFace(const FontFace& face) {
+    LibraryState& state = libraryState();
+    if (!face.path.isEmpty()) {
+        const std::string path(face.path.view());
+        auto found = state.files.find(path);
+        if (found == state.files.end()) {
+            found = state.files.emplace(path, state.library.addFaceFile(path, std::string(face.familyName.view()))).first;
+        }
+        if (found->second >= 0) return found->second;
+    }
+    const int named = state.library.findFamily(std::string(face.familyName.view()));
+    if (named >= 0) return named;
+    return state.systemFaces.empty() ? -1 : state.systemFaces.front();
+}
+
+void syncFallbackCascade() {
+    std::vector<int> cascade;
+    for (const FontFaceRef& face : FontFallbackList::instance().faces()) {
+        const int id = face ? resolveLibraryFace(*face) : -1;
+        if (id >= 0 && std::find(cascade.begin(), cascade.end(), id) == cascade.end()) cascade.push_back(id);
+    }
+    for (int id : libraryState().systemFaces) {
+        if (std::find(cascade.begin(), cascade.end(), id) == cascade.end()) cascade.push_back(id);
+    }
+    getTextFontLibrary().setFallbacks(std::move(cascade));
+}
+
 FontFallbackList& FontFallbackList::instance() {
     static FontFallbackList list;
     return list;
@@ -133,6 +188,51 @@ uint32_t Font::scaledOutlineExtent(int i, float drawSize) const {
     }
     const double scaled = std::ceil(static_cast<double>(extent) * drawSize / outlineReferenceSize_);
     return scaled > 1e6 ? 1000000u : static_cast<uint32_t>(scaled);
+}
+
+PlatformFont* Font::getPlatformFont() {
+    if (platformFont_ == nullptr && face_) {
+        const int id = resolveLibraryFace(*face_);
+        if (id >= 0) platformFont_ = getTextFontLibrary().font(id, size_);
+    }
+    return platformFont_;
+}
+
+float Font::getAscent() {
+    PlatformFont* font = getPlatformFont();
+    return font ? font->metrics().ascent : 0.0f;
+}
+
+float Font::getDescent() {
+    PlatformFont* font = getPlatformFont();
+    return font ? font->metrics().descent : 0.0f;
+}
+
+float Font::getLeading() {
+    PlatformFont* font = getPlatformFont();
+    return font ? font->metrics().lineGap : 0.0f;
+}
+
+int Font::getLineHeight() {
+    return static_cast<int>(getAscent() + getDescent() + getLeading());
+}
+
+int Font::measureTextWidth(const String& text) {
+    PlatformFont* font = getPlatformFont();
+    if (font == nullptr || text.isEmpty()) {
+        return 0;
+    }
+    static Typesetter typesetter(getTextFontLibrary());
+    const TextLayout layout = typesetter.layout(text.view(), font->faceId(), font->size());
+    if (layout.lines.empty()) {
+        return 0;
+    }
+    return static_cast<int>(std::ceil(layout.lines.front().width - 1e-4f));
+}
+
+ITextLayout* Font::createLayout(const String& text, int flags, bool wrap, int, float boxWidth, float boxHeight,
+                               float scale, float extraLineSpacing) {
+    return new CoreTextLayout(*this, text, flags, wrap, boxWidth, boxHeight, scale, extraLineSpacing);
 }
 
 } // namespace ql

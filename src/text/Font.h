@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/String.h"
+#include "port/text/FontLibrary.h"
 
 // A font of the text system: a face found by name or loaded from a file, at a size and in a style, with
 // the fallback (cascade) faces that supply glyphs it lacks and the outline values that widen its glyphs.
@@ -47,6 +48,15 @@ private:
     std::vector<FontFaceRef> faces_;
 };
 
+// The process-wide collection of real faces behind the text system's fonts; made on first use with the
+// installed system faces (DejaVu, Noto where present) as the end of its cascade.
+FontLibrary& getTextFontLibrary();
+// The library face of a font face: its file loaded once, else the library's face of its family name, else
+// the first system face (so that a family the system lacks still draws); -1 when there is none.
+int resolveLibraryFace(const FontFace& face);
+// Puts the faces of the FontFallbackList in front of the system faces in the library's cascade.
+void syncFallbackCascade();
+
 // The installed source (not owned; null restores the process-wide FontCatalog).
 void setFontSource(IFontSource* source);
 IFontSource& getFontSource();
@@ -64,6 +74,8 @@ public:
 private:
     std::vector<FontFaceRef> faces_;
 };
+
+class ITextLayout;
 
 class Font {
 public:
@@ -99,6 +111,26 @@ public:
     // reference size is 0.
     uint32_t scaledOutlineExtent(int i, float drawSize) const;
 
+    // The real font behind this one at its size (loaded on first call); null when no face can be had.
+    PlatformFont* getPlatformFont();
+
+    // Metrics of the real font in pixels (0 without one); the line height truncated.
+    float getAscent();
+    float getDescent();
+    float getLeading();
+    int getLineHeight();
+    // Always true: the fallback cascade draws what the face lacks.
+    virtual bool canDisplay(const String&) const { return true; }
+    // The width of the text's first line, unwrapped, rounded up; 0 for the empty text.
+    int measureTextWidth(const String& text);
+    // A new layout of the text (owned by the caller), positioned before its first glyph; flags as in
+    // ITextLayout.h.
+    ITextLayout* createLayout(const String& text, int flags, bool wrap, int reserved, float boxWidth,
+                              float boxHeight, float scale, float extraLineSpacing);
+    // Non-zero: glyphs are handed out with their padded cells.
+    uint8_t getEffectVariant() const { return effectVariant_; }
+    void setEffectVariant(uint8_t variant) { effectVariant_ = variant; }
+
 private:
     FontFaceRef face_;
     String requestedName_;
@@ -107,6 +139,8 @@ private:
     std::vector<FontFaceRef> cascade_;
     uint32_t outlineExtents_[4] = {0, 0, 0, 0};
     int32_t outlineReferenceSize_ = 0;
+    PlatformFont* platformFont_ = nullptr; // owned by the library
+    uint8_t effectVariant_ = 0;
 };
 
 } // namespace ql

@@ -2,6 +2,7 @@
 
 #include "text/Font.h"
 #include "text/FontManager.h"
+#include "text/GlyphCache.h"
 
 namespace ql {
 
@@ -20,6 +21,11 @@ GlyphPostProcess getGlyphPostProcess() {
 }
 
 void StartupFontSetup::initRenderer(int atlasWidth, int atlasHeight) {
+    // The atlas is made here; a size it refuses leaves the renderer not ready.
+    if (GlyphCache::create(atlasWidth, atlasHeight) == nullptr) {
+        atlasWidth_ = atlasHeight_ = 0;
+        return;
+    }
     atlasWidth_ = atlasWidth;
     atlasHeight_ = atlasHeight;
 }
@@ -39,6 +45,8 @@ bool StartupFontSetup::loadFontFile(const String& path) {
     if (font == nullptr) {
         return false;
     }
+    // Made real now: the file's face is loaded (a file FreeType cannot read draws with the system face).
+    font->getPlatformFont();
     const String& name = manager->getFileFontName();
     manager->registerFont(font, name.isEmpty() ? font->getFamilyName() : name);
     return true;
@@ -50,6 +58,7 @@ bool StartupFontSetup::addFallbackFontFile(const String& path, float) {
         return false;
     }
     FontFallbackList::instance().add(std::move(face));
+    syncFallbackCascade();
     return true;
 }
 
@@ -59,11 +68,13 @@ bool StartupFontSetup::addFallbackFontName(const String& name, float) {
         return false;
     }
     FontFallbackList::instance().add(std::move(face));
+    syncFallbackCascade();
     return true;
 }
 
 void StartupFontSetup::clearFallbackFonts() {
     FontFallbackList::instance().clear();
+    syncFallbackCascade();
 }
 
 int StartupFontSetup::getFallbackFontCount() {

@@ -1,0 +1,298 @@
+#include "port/text/FontLibrary.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include <hb-ot.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "core/Log.h"
+
+namespace ql {
+
+struct FontLibrary::Face {
+    std::shared_ptr<std::vector<uint8_t>> bytes;
+    std::string family;
+    int index = 0;
+    FT_Face probe = nullptr; // unsized: character lookups only
+    hb_face_t* shapingFace = nullptr;
+    ~Face() {
+        if (probe) FT_Done_Face(probe);
+        if (shapingFace) hb_face_destroy(shapingFace);
+    }
+};
+
+struct PlatformFont::Impl {
+    std::shared_ptr<std::vector<uint8_t>> bytes; // keeps the face's memory alive
+    FT_Face face = nullptr;
+    hb_font_t* shaping = nullptr;
+    ~Impl() {
+        if (shaping) hb_font_destroy(shaping);
+        if (face) FT_Done_Face(face);
+    }
+};
+
+PlatformFont::PlatformFont(int faceId, float size, std::unique_ptr<Impl> impl)
+    : faceId_(faceId), size_(size), impl_(std::move(impl)) {
+    hb_font_extents_t extents{};
+    hb_font_get_h_extents(impl_->shaping, &extents);
+    metrics_.ascent = static_cast<float>(extents.ascender) / 64.0f;
+    metrics_.descent = static_cast<float>(-extents.descender) / 64.0f;
+    metrics_.lineGap = static_cast<float>(extents.line_gap) / 64.0f;
+}
+
+PlatformFont::~PlatformFont() = default;
+
+void* PlatformFont::shapingFont() const { return impl_->shaping; }
+
+uint32_t PlatformFont::glyphFor(char32_t codePoint) const {
+    hb_codepoint_t glyph = 0;
+    return hb_font_get_nominal_glyph(impl_->shaping, codePoint, &glyph) ? glyph : 0;
+}
+
+float PlatformFont::advance(uint32_t glyph) const {
+    return static_cast<float>(hb_font_get_glyph_h_advance(impl_->shaping, glyph)) / 64.0f;
+}
+
+namespace {
+
+constexpr FT_Int32 kLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP;
+
+bool loadGlyph(FT_Face face, uint32_t glyph) {
+    if (glyph >= static_cast<uint32_t>(face->num_glyphs)) return false;
+    return FT_Load_Glyph(face, glyph, kLoadFlags) == 0;
+}
+
+} // namespace
+
+bool PlatformFont::measureGlyph(uint32_t glyph, GlyphImage& out) const {
+    out = GlyphImage{};
+    FT_Face face = impl_->face;
+    if (!loadGlyph(face, glyph)) return false;
+    FT_GlyphSlot slot = face->glyph;
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    const FT_Pos x0 = box.xMin & ~63, y0 = box.yMin & ~63;
+    const FT_Pos x1 = (box.xMax + 63) & ~63, y1 = (box.yMax + 63) & ~63;
+    out.width = static_cast<int>((x1 - x0) >> 6);
+    out.height = static_cast<int>((y1 - y0) >> 6);
+    out.left = static_cast<int>(x0 >> 6);
+    out.top = static_cast<int>(y1 >> 6);
+    out.advance = static_cast<float>(slot->advance.x) / 64.0f;
+    return true;
+}
+
+bool PlatformFont::rasterize(uint32_t glyph, uint8_t* dst, int stride, int capWidth, int capHeight,
+                             GlyphImage& out) const {
+    out = GlyphImage{};
+    FT_Face face = impl_->face;
+    if (!loadGlyph(face, glyph)) return false;
+    FT_GlyphSlot slot = face->glyph;
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    out.width = static_cast<int>(bitmap.width);
+    out.height = static_cast<int>(bitmap.rows);
+    out.left = slot->bitmap_left;
+    out.top = slot->bitmap_top;
+    out.advance = static_cast<float>(slot->advance.x) / 64.0f;
+    if (out.width > capWidth || out.height > capHeight || (out.height > 0 && stride < out.width)) return false;
+    if (out.width == 0 || out.height == 0) return true;
+    if (dst == nullptr || bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
+    for (int r = 0; r < out.height; ++r) {
+        const int pitch = bitmap.pitch;
+        const uint8_t* src = pitch >= 0 ? bitmap.buffer + static_cast<ptrdiff_t>(r) * pitch
+                                        : bitmap.buffer + static_cast<ptrdiff_t>(out.height - 1 - r) * -pitch;
+        std::memcpy(dst + static_cast<ptrdiff_t>(r) * stride, src, static_cast<size_t>(out.width));
+    }
+    return true;
+}
+
+namespace {
+
+struct Decompose {
+    OutlineSink* sink;
+    bool open = false;
+    static float f(FT_Pos v) { return static_cast<float>(v) / 64.0f; }
+    static Decompose& of(void* user) { return *static_cast<Decompose*>(user); }
+};
+
+int moveFn(const FT_Vector* to, void* user) {
+    Decompose& d = Decompose::of(user);
+    if (d.open) d.sink->close();
+    d.sink->moveTo(Decompose::f(to->x), Decompose::f(to->y));
+    d.open = true;
+    return 0;
+}
+int lineFn(const FT_Vector* to, void* user) {
+    Decompose::of(user).sink->lineTo(Decompose::f(to->x), Decompose::f(to->y));
+    return 0;
+}
+int conicFn(const FT_Vector* c, const FT_Vector* to, void* user) {
+    Decompose::of(user).sink->quadTo(Decompose::f(c->x), Decompose::f(c->y), Decompose::f(to->x), Decompose::f(to->y));
+    return 0;
+}
+int cubicFn(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+    Decompose::of(user).sink->curveTo(Decompose::f(c1->x), Decompose::f(c1->y), Decompose::f(c2->x),
+                                      Decompose::f(c2->y), Decompose::f(to->x), Decompose::f(to->y));
+    return 0;
+}
+
+} // namespace
+
+bool PlatformFont::outline(uint32_t glyph, OutlineSink& sink) const {
+    FT_Face face = impl_->face;
+    if (glyph >= static_cast<uint32_t>(face->num_glyphs) ||
+        FT_Load_Glyph(face, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+        return false;
+    }
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = moveFn;
+    funcs.line_to = lineFn;
+    funcs.conic_to = conicFn;
+    funcs.cubic_to = cubicFn;
+    Decompose d{&sink};
+    if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &d) != 0) return false;
+    if (d.open) sink.close();
+    return true;
+}
+
+FontLibrary::FontLibrary() {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        reportError("FontLibrary: FreeType failed to start", true);
+        library = nullptr;
+    }
+    library_ = library;
+}
+
+FontLibrary::~FontLibrary() {
+    fonts_.clear();
+    faces_.clear();
+    if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
+}
+
+int FontLibrary::addFace(std::vector<uint8_t> bytes, const std::string& family, int index) {
+    if (!library_) return -1;
+    if (bytes.empty() || bytes.size() > kMaxFaceBytes || index < 0 || index > 0xffff) {
+        reportError("FontLibrary: font data empty or too large", true);
+        return -1;
+    }
+    auto face = std::make_unique<Face>();
+    face->bytes = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+    face->index = index;
+    if (FT_New_Memory_Face(static_cast<FT_Library>(library_), face->bytes->data(),
+                           static_cast<FT_Long>(face->bytes->size()), index, &face->probe) != 0 ||
+        !FT_IS_SCALABLE(face->probe)) {
+        reportError("FontLibrary: the data is no scalable font", true);
+        return -1;
+    }
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(face->bytes->data()),
+                                     static_cast<unsigned>(face->bytes->size()), HB_MEMORY_MODE_READONLY,
+                                     nullptr, nullptr);
+    face->shapingFace = hb_face_create(blob, static_cast<unsigned>(index));
+    hb_blob_destroy(blob);
+    face->family = !family.empty() ? family : (face->probe->family_name ? face->probe->family_name : "");
+    faces_.push_back(std::move(face));
+    return static_cast<int>(faces_.size()) - 1;
+}
+
+int FontLibrary::addFaceFile(const std::string& path, const std::string& family, int index) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return -1;
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || static_cast<uint64_t>(size) > kMaxFaceBytes) {
+        reportError("FontLibrary: font file empty or too large", true);
+        return -1;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return -1;
+    return addFace(std::move(bytes), family, index);
+}
+
+int FontLibrary::findFamily(const std::string& family) const {
+    for (size_t i = 0; i < faces_.size(); ++i) {
+        if (faces_[i]->family == family) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+const std::string& FontLibrary::familyName(int faceId) const {
+    static const std::string empty;
+    return faceId >= 0 && faceId < faceCount() ? faces_[static_cast<size_t>(faceId)]->family : empty;
+}
+
+PlatformFont* FontLibrary::font(int faceId, float sizePx) {
+    if (faceId < 0 || faceId >= faceCount()) return nullptr;
+    if (!(sizePx >= kMinSize)) sizePx = kMinSize; // NaN too
+    sizePx = std::min(sizePx, kMaxSize);
+    const int size26 = static_cast<int>(std::lround(sizePx * 64.0f));
+    auto key = std::make_pair(faceId, size26);
+    auto found = fonts_.find(key);
+    if (found != fonts_.end()) return found->second.get();
+
+    const Face& face = *faces_[static_cast<size_t>(faceId)];
+    auto impl = std::make_unique<PlatformFont::Impl>();
+    impl->bytes = face.bytes;
+    if (FT_New_Memory_Face(static_cast<FT_Library>(library_), face.bytes->data(),
+                           static_cast<FT_Long>(face.bytes->size()), face.index, &impl->face) != 0 ||
+        FT_Set_Char_Size(impl->face, 0, size26, 72, 72) != 0) {
+        reportError("FontLibrary: a face failed to open at its size", true);
+        return nullptr;
+    }
+    impl->shaping = hb_font_create(face.shapingFace);
+    hb_font_set_scale(impl->shaping, size26, size26);
+    auto font = std::unique_ptr<PlatformFont>(new PlatformFont(faceId, static_cast<float>(size26) / 64.0f,
+                                                               std::move(impl)));
+    PlatformFont* result = font.get();
+    fonts_.emplace(key, std::move(font));
+    return result;
+}
+
+void FontLibrary::setFallbacks(std::vector<int> faceIds) {
+    faceIds.erase(std::remove_if(faceIds.begin(), faceIds.end(),
+                                 [this](int id) { return id < 0 || id >= faceCount(); }),
+                  faceIds.end());
+    fallbacks_ = std::move(faceIds);
+}
+
+bool FontLibrary::hasGlyph(int faceId, char32_t codePoint) const {
+    if (faceId < 0 || faceId >= faceCount()) return false;
+    return FT_Get_Char_Index(faces_[static_cast<size_t>(faceId)]->probe, codePoint) != 0;
+}
+
+int FontLibrary::faceFor(int primary, char32_t codePoint) const {
+    if (hasGlyph(primary, codePoint)) return primary;
+    for (int id : fallbacks_) {
+        if (hasGlyph(id, codePoint)) return id;
+    }
+    return primary;
+}
+
+int FontLibrary::addSystemFallbacks() {
+    static const char* const kPaths[] = {
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+        "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+        "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf",
+        "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+    };
+    int added = 0;
+    for (const char* path : kPaths) {
+        std::ifstream probe(path, std::ios::binary);
+        if (!probe) continue;
+        const int id = addFaceFile(path);
+        if (id < 0) continue;
+        fallbacks_.push_back(id);
+        ++added;
+    }
+    return added;
+}
+
+} // namespace ql

@@ -1,0 +1,143 @@
+#include "text/CoreTextLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "text/Font.h"
+#include "text/GlyphOutlines.h"
+
+namespace ql {
+
+namespace {
+
+Typesetter& sharedTypesetter() {
+    static Typesetter typesetter(getTextFontLibrary());
+    return typesetter;
+}
+
+} // namespace
+
+CoreTextLayout::CoreTextLayout(Font& font, const String& text, int flags, bool wrap, float boxWidth,
+                               float boxHeight, float scale, float extraLineSpacing)
+    : font_(font), flags_(flags), boxWidth_(std::isfinite(boxWidth) ? std::max(0.0f, boxWidth) : 0.0f),
+      size_(font.getSize() * (std::isfinite(scale) && scale > 0 ? scale : 1.0f)),
+      extra_(std::isfinite(extraLineSpacing) ? extraLineSpacing : 0.0f) {
+    PlatformFont* base = font.getPlatformFont();
+    if (base != nullptr) {
+        TypesetOptions options;
+        options.maxWidth = wrap ? boxWidth_ : 0.0f;
+        options.align = TextAlign::Left; // aligned here, inside the box
+        layout_ = sharedTypesetter().layout(text.view(), base->faceId(), size_, options);
+        if (PlatformFont* sized = getTextFontLibrary().font(base->faceId(), size_)) {
+            lineHeight_ = sized->metrics().lineHeight();
+            ascent_ = sized->metrics().ascent;
+        }
+    }
+    const float height = textHeight();
+    const int vertical = flags_ & TextLayoutFlags::kVerticalMask;
+    const float room = std::isfinite(boxHeight) ? boxHeight - height : 0.0f;
+    verticalOffset = vertical == TextLayoutFlags::kVerticalMiddle   ? room / 2
+                     : vertical == TextLayoutFlags::kVerticalBottom ? room
+                                                                    : 0.0f;
+    rewind();
+}
+
+void CoreTextLayout::rewind() {
+    line_ = -1;
+    glyph_ = 0;
+    lineCount = 0;
+    lineY = verticalOffset;
+    glyphX = 0;
+    stringIndex = -1;
+    advance_ = 0;
+    rightToLeft = false;
+}
+
+float CoreTextLayout::lineOffset(const TextLine& line) const {
+    int horizontal = flags_ & TextLayoutFlags::kHorizontalMask;
+    if (horizontal == 0 && (flags_ & TextLayoutFlags::kNaturalAlignment) && layout_.rightToLeft) {
+        horizontal = TextLayoutFlags::kAlignRight;
+    }
+    const float box = boxWidth_ > 0 ? boxWidth_ : layout_.width;
+    const float room = box - line.width;
+    return horizontal == TextLayoutFlags::kAlignRight ? room : horizontal == TextLayoutFlags::kAlignCentre ? room / 2 : 0.0f;
+}
+
+const TextLine* CoreTextLayout::currentLine() const {
+    const int i = std::max(0, line_);
+    return i < static_cast<int>(layout_.lines.size()) ? &layout_.lines[static_cast<size_t>(i)] : nullptr;
+}
+
+bool CoreTextLayout::nextGlyph(GlyphQuad& quad) {
+    quad = GlyphQuad{};
+    const int lines = static_cast<int>(layout_.lines.size());
+    if (line_ < 0) line_ = 0;
+    while (line_ < lines && glyph_ >= layout_.lines[static_cast<size_t>(line_)].glyphCount) {
+        if (line_ + 1 >= lines) return false;
+        ++line_;
+        ++lineCount;
+        lineY += lineHeight_ + extra_;
+        glyph_ = 0;
+    }
+    if (line_ >= lines) return false;
+    const TextLine& line = layout_.lines[static_cast<size_t>(line_)];
+    const LaidGlyph& g = layout_.glyphs[static_cast<size_t>(line.firstGlyph + glyph_)];
+    ++glyph_;
+    glyphX = g.x - line.x + lineOffset(line);
+    stringIndex = g.cluster;
+    advance_ = static_cast<int>(std::ceil(g.advance - 1e-4f));
+    rightToLeft = layout_.rightToLeft;
+    if (GlyphCache* cache = GlyphCache::get()) {
+        if (PlatformFont* font = getTextFontLibrary().font(g.face, size_)) {
+            GlyphStyle style;
+            style.referenceSize = font_.getOutlineReferenceSize();
+            for (int i = 0; i < 4; ++i) {
+                const int pad = static_cast<int>(std::min<uint32_t>(font_.scaledOutlineExtent(i, size_), GlyphCache::kMaxPadding));
+                (i == 0 ? style.top : i == 1 ? style.right : i == 2 ? style.bottom : style.left) = pad;
+            }
+            style.fullCell = font_.getEffectVariant() != 0;
+            cache->getGlyph(*font, g.glyph, quad, style);
+        }
+    }
+    return true;
+}
+
+float CoreTextLayout::textHeight() {
+    const size_t lines = layout_.lines.size();
+    return lines == 0 ? 0.0f : static_cast<float>(lines) * lineHeight_ + static_cast<float>(lines - 1) * extra_;
+}
+
+float CoreTextLayout::lineWidth() {
+    const TextLine* line = currentLine();
+    return line ? line->width : 0.0f;
+}
+
+float CoreTextLayout::lineHeight() { return lineHeight_; }
+float CoreTextLayout::lineAscent() { return ascent_; }
+
+int CoreTextLayout::lineFirstCharacter() {
+    const TextLine* line = currentLine();
+    return line ? line->start : 0;
+}
+
+int CoreTextLayout::lineCharacterCount() {
+    const TextLine* line = currentLine();
+    return line ? line->end - line->start : 0;
+}
+
+void CoreTextLayout::forEachGlyphOutline(VectorPath& path) {
+    rewind();
+    GlyphQuad quad;
+    // Quads are not needed here: walk the laid-out glyphs with the iterator's positions.
+    while (line_ < static_cast<int>(layout_.lines.size())) {
+        if (!nextGlyph(quad)) break;
+        const TextLine& line = layout_.lines[static_cast<size_t>(line_)];
+        const LaidGlyph& g = layout_.glyphs[static_cast<size_t>(line.firstGlyph + glyph_ - 1)];
+        if (PlatformFont* font = getTextFontLibrary().font(g.face, size_)) {
+            applyGlyphPath(*font, g.glyph, path, glyphX, lineY + ascent_);
+        }
+    }
+    rewind();
+}
+
+} // namespace ql

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+#include "text/GlyphCache.h"
+
+// A plain text laid out by a font: a glyph iterator handing out one quad at a time with its pen position,
+// line by line, wrapped and aligned inside a box. Users read the iteration fields directly.
+
+namespace ql {
+
+// Layout flags (shared with text fields).
+namespace TextLayoutFlags {
+constexpr int kAlignLeft = 0;
+constexpr int kAlignRight = 1;
+constexpr int kAlignCentre = 2;
+constexpr int kHorizontalMask = 0x03;
+constexpr int kVerticalMiddle = 0x08;
+constexpr int kVerticalBottom = 0x10;
+constexpr int kVerticalMask = 0x1C;
+constexpr int kNaturalAlignment = 0x20; // right for right-to-left text when the horizontal bits are 0
+} // namespace TextLayoutFlags
+
+class ITextLayout {
+public:
+    virtual ~ITextLayout() = default;
+
+    // The next glyph's quad (zero when it has no pixels or no atlas exists); false at the end.
+    virtual bool nextGlyph(GlyphQuad& quad) = 0;
+    virtual void rewind() = 0;
+    virtual float textHeight() = 0;
+    virtual float lineWidth() = 0;
+    virtual float lineHeight() = 0;
+    virtual float lineAscent() = 0;
+    virtual int glyphAdvance() = 0;
+    virtual float currentFontSize() = 0;
+    virtual int lineFirstCharacter() = 0;
+    virtual int lineCharacterCount() = 0;
+    virtual bool hasColourGlyphs() { return false; }
+    virtual bool isRightToLeft() = 0;
+
+    float glyphX = 0;
+    float lineY = 0;
+    float verticalOffset = 0;
+    int lineCount = 0;
+    int stringIndex = -1;
+    bool rightToLeft = false;
+};
+
+} // namespace ql

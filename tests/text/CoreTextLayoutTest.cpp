@@ -1,0 +1,105 @@
+#include "text/CoreTextLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "text/Font.h"
+
+namespace ql {
+namespace {
+
+constexpr const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct Walk {
+    std::vector<int> indices;
+    std::vector<int> lines;
+    std::vector<float> xs;
+    std::vector<float> ys;
+    int lit = 0;
+};
+
+Walk walk(ITextLayout& layout) {
+    Walk w;
+    GlyphQuad quad;
+    while (layout.nextGlyph(quad)) {
+        w.indices.push_back(layout.stringIndex);
+        w.lines.push_back(layout.lineCount);
+        w.xs.push_back(layout.glyphX);
+        w.ys.push_back(layout.lineY);
+        w.lit += quad.x1 > quad.x0;
+    }
+    return w;
+}
+
+TEST(CoreTextLayout, WalksGlyphsLineByLineInsideTheBox) {
+    if (!std::ifstream(kSans).good()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    std::unique_ptr<Font> font(Font::createFromFile(String(kSans), 20));
+    ASSERT_NE(font, nullptr);
+    GlyphCache::create(512, 512);
+    std::unique_ptr<ITextLayout> layout(font->createLayout(String("ab\ncd"), 0, false, 0, 200, 100, 1.0f, 3));
+    const float lh = layout->lineHeight();
+    EXPECT_FLOAT_EQ(layout->textHeight(), 2 * lh + 3);
+    Walk w = walk(*layout);
+    EXPECT_EQ(w.indices, (std::vector<int>{0, 1, 3, 4}));
+    EXPECT_EQ(w.lines, (std::vector<int>{0, 0, 1, 1}));
+    EXPECT_FLOAT_EQ(w.xs[0], 0);
+    EXPECT_FLOAT_EQ(w.xs[2], 0);
+    EXPECT_FLOAT_EQ(w.ys[2], lh + 3);
+    EXPECT_EQ(w.lit, 4);
+    layout->rewind();
+    EXPECT_EQ(walk(*layout).indices, w.indices);
+
+    struct Case {
+        const char* text;
+        int flags;
+        float firstX; // of the first line's right edge (-1: check the left edge is 0)
+        float top;
+    } cases[] = {
+        {"ab", TextLayoutFlags::kAlignRight, 200, 0},
+        {"ab", TextLayoutFlags::kAlignCentre | TextLayoutFlags::kVerticalBottom, 100, -1},
+        {"\xD7\x90\xD7\x91", TextLayoutFlags::kNaturalAlignment, 200, 0},
+        {"\xD7\x90\xD7\x91", 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<ITextLayout> l(font->createLayout(String(c.text), c.flags, true, 0, 200, 100, 1.0f, 0));
+        const float width = l->textHeight() > 0 ? static_cast<CoreTextLayout*>(l.get())->layout().lines[0].width : 0;
+        Walk cw = walk(*l);
+        ASSERT_FALSE(cw.xs.empty()) << c.text;
+        const float left = *std::min_element(cw.xs.begin(), cw.xs.end());
+        if (c.firstX < 0) {
+            EXPECT_FLOAT_EQ(left, 0) << c.text;
+        } else {
+            EXPECT_NEAR(left + (c.flags & TextLayoutFlags::kAlignCentre ? width / 2 : width), c.firstX, 0.01f) << c.text;
+        }
+        if (c.top >= 0) EXPECT_FLOAT_EQ(cw.ys[0], c.top);
+        else EXPECT_FLOAT_EQ(cw.ys[0], 100 - l->lineHeight());
+    }
+    GlyphCache::destroy();
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(CoreTextLayout, OutlinesFollowTheLines) {
+    if (!std::ifstream(kSans).good()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    std::unique_ptr<Font> font(Font::createFromFile(String(kSans), 20));
+    std::unique_ptr<ITextLayout> layout(font->createLayout(String("l\nl"), 0, false, 0, 0, 0, 1.0f, 0));
+    auto* core = static_cast<CoreTextLayout*>(layout.get());
+    VectorPath path;
+    core->forEachGlyphOutline(path);
+    ASSERT_EQ(path.subpaths().size(), 2u);
+    const float lh = layout->lineHeight();
+    const float firstY = path.subpaths()[0].segments[0].y, secondY = path.subpaths()[1].segments[0].y;
+    EXPECT_NEAR(secondY - firstY, lh, 0.01f);
+    EXPECT_LE(firstY, layout->lineAscent() + 0.01f);
+}
+
+} // namespace
+} // namespace ql
