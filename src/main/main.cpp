@@ -25,6 +25,7 @@
 #include "json/ContentManifestReader.h"
 #include "json/MountManifestReader.h"
 #include "reflection/TypeRegistry.h"
+#include "text/StartupFontSetup.h"
 #include "render/device/ShaderLibrary.h"
 
 #include <cstdio>
@@ -102,6 +103,10 @@ int loadData(const std::string& dataDir, bool explicitlyChosen, const std::strin
     }
     ql::DeviceCheckOwner deviceCheck;
     ql::runDeviceCheck(deviceCheck);
+    // The text system's side of the start-up fonts: the glyph atlas, the language's font file and the
+    // fallback cascade become real fonts over FreeType.
+    static ql::StartupFontSetup startupFonts;
+    ql::setStartupFonts(&startupFonts);
     ql::setupStartupFonts(0, 0);
     const int workers = ql::ResourceLoader::defaultWorkerCount();
     const ql::DataSetSummary summary = ql::loadDataSet(folder, workers);
@@ -132,6 +137,11 @@ int loadData(const std::string& dataDir, bool explicitlyChosen, const std::strin
         std::printf("  language:   %s of %d languages\n",
                     language >= 0 ? texts->getLanguageName(language).c_str() : "none (no language matches)",
                     texts->getLanguageCount());
+        if (ql::IStartupFonts* fonts = ql::getStartupFonts(); fonts != nullptr && fonts->isRendererReady()) {
+            const auto* setup = static_cast<ql::StartupFontSetup*>(fonts);
+            std::printf("  fonts:      glyph atlas %dx%d, %d fallback fonts\n", setup->getAtlasWidth(),
+                        setup->getAtlasHeight(), fonts->getFallbackFontCount());
+        }
         std::printf("  texts:      %d common keys, %d keys of the language's own file, %.1f KiB of indexes\n",
                     texts->getCommonTexts().keyCount(), own != nullptr ? own->keyCount() : 0,
                     static_cast<double>(texts->getMemoryUsage()) / 1024.0);
