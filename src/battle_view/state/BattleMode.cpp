@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/ModeManager.h"
+#include "net/BattleMessages.h"
 
 namespace ql {
 
@@ -43,9 +44,17 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options) {
     return true;
 }
 
+bool BattleMode::receiveSnapshot(std::unique_ptr<Message24109> message) {
+    std::unique_ptr<Message24109> whole = snapshotParts_.take(std::move(message));
+    return whole != nullptr && battleState->addSnapshot(std::move(whole));
+}
+
 void BattleMode::enter() { speed = 1.0f; }
 
-void BattleMode::leave() { sink_.ignoreSnapshots = true; }
+void BattleMode::leave() {
+    sink_.ignoreSnapshots = true;
+    snapshotParts_.clear();
+}
 
 void BattleMode::update(float time, float dt) {
     const float step = std::clamp(dt, 0.0f, 0.25f) * speed;

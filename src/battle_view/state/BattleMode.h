@@ -8,6 +8,7 @@
 #include "battle/LocalBattle.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/LocalSnapshotSink.h"
+#include "battle_view/state/SnapshotAssembler.h"
 
 // The battle mode (mode kind 5): owns the client battle state and plays it back frame by frame. A battle
 // on the device is run by the battle library with bots; its snapshots are released to the state by the
@@ -53,6 +54,10 @@ public:
     void update(float time, float dt) override;
     bool isPlayMode() const override { return true; }
 
+    // A received snapshot message (online): parts are joined first; true when the state took the whole
+    // snapshot. A refused or dropped message is deleted.
+    bool receiveSnapshot(std::unique_ptr<Message24109> message);
+
     // The outcome is decided (see ClientBattleState::battleOutcome).
     bool isFinished() const { return battleState != nullptr && battleState->battleOutcome != -1; }
     const LocalSnapshotSink& snapshotSink() const { return sink_; }
@@ -66,6 +71,7 @@ private:
     void decideLocalOutcome();
 
     LocalSnapshotSink sink_;
+    SnapshotAssembler snapshotParts_;
 };
 
 } // namespace ql
