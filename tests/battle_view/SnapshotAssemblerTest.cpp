@@ -81,3 +81,42 @@ TEST(SnapshotAssemblerTest, BattleModeTakesJoinedSnapshots) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// Arbitrary parts, wholes, ticks and frame times in any order never break the intake's bounds.
+TEST(SnapshotAssemblerTest, ArbitraryMessageStreamsKeepTheBounds) {
+    for (uint32_t seed : {1u, 7u, 12345u}) {
+        uint32_t state = seed;
+        const auto next = [&state](uint32_t n) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) % n;
+        };
+        BattleMode mode;
+        float time = 0.0f;
+        for (int i = 0; i < 3000; ++i) {
+            const int32_t tick = static_cast<int32_t>(next(4)) == 0 ? static_cast<int32_t>(next(1u << 25)) - 5
+                                                                    : i / 3 + static_cast<int32_t>(next(6));
+            std::unique_ptr<Message24109> message;
+            if (next(3) == 0) {
+                message = std::make_unique<Message24109>(0, tick, 0, 0, 0, false, static_cast<int32_t>(next(10)),
+                                                         static_cast<int32_t>(next(10)));
+            } else {
+                message = std::make_unique<Message24109>(0, tick, 0, 0, 0, false);
+            }
+            const std::string bytes(next(40), 'x');
+            message->snapshot.assign(bytes.data(), static_cast<int32_t>(bytes.size()));
+            mode.receiveSnapshot(std::move(message));
+            const float dt = static_cast<float>(next(200)) / 1000.0f;
+            time += dt;
+            mode.update(time, dt);
+            ASSERT_LE(mode.battleState->bufferedCount(), ClientBattleState::kMaxSnapshots);
+            ASSERT_GE(mode.battleState->laterWeight(), 0);
+            ASSERT_LE(mode.battleState->laterWeight(), 1000);
+        }
+    }
+}
+
+} // namespace
+} // namespace ql::test
