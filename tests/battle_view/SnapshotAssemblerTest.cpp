@@ -120,3 +120,15 @@ TEST(SnapshotAssemblerTest, ArbitraryMessageStreamsKeepTheBounds) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(BattleModeTest, LeavingADeviceBattleHasItsMessage) {
+    MessagePtr message = BattleMode::makeLeaveMessage();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->messageType(), 14109);
+}
+
+} // namespace
+} // namespace ql::test

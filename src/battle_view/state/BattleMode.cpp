@@ -5,6 +5,8 @@
 
 #include "app/ModeManager.h"
 #include "net/BattleMessages.h"
+#include "net/MessageFactory.h"
+#include "net/MessageManager.h"
 
 namespace ql {
 
@@ -51,7 +53,20 @@ bool BattleMode::receiveSnapshot(std::unique_ptr<Message24109> message) {
 
 void BattleMode::enter() { speed = 1.0f; }
 
+MessagePtr BattleMode::makeLeaveMessage() {
+    constexpr int32_t kLeaveDeviceBattle = 14109;
+    const MessageFactory factory;
+    return factory.createMessage(kLeaveDeviceBattle);
+}
+
 void BattleMode::leave() {
+    if (localBattle != nullptr && !sink_.ignoreSnapshots) {
+        MessageManager* manager = MessageManager::global();
+        MessagePtr message = manager != nullptr ? makeLeaveMessage() : nullptr;
+        if (message != nullptr) {
+            manager->sendMessage(std::move(message));
+        }
+    }
     sink_.ignoreSnapshots = true;
     snapshotParts_.clear();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Mode.h"
+#include "net/Message.h"
 #include "battle/LocalBattle.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/LocalSnapshotSink.h"
@@ -57,6 +58,10 @@ public:
     // A received snapshot message (online): parts are joined first; true when the state took the whole
     // snapshot. A refused or dropped message is deleted.
     bool receiveSnapshot(std::unique_ptr<Message24109> message);
+
+    // The message that tells the server the player left a battle run on the device (14109); null when the
+    // catalogue lacks it.
+    static MessagePtr makeLeaveMessage();
 
     // The outcome is decided (see ClientBattleState::battleOutcome).
     bool isFinished() const { return battleState != nullptr && battleState->battleOutcome != -1; }
