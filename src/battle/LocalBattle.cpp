@@ -194,6 +194,10 @@ LocalBattleResult runLocalBattle(const LocalBattleOptions& options) {
                 const BitStream& s = streams[static_cast<size_t>(v)];
                 hash = fnv1a(hash, s.getBuffer(), s.getLength());
             }
+            if (options.onViewerSnapshot && !streams.empty()) {
+                const BitStream& first = streams.front();
+                options.onViewerSnapshot(battle->getTick() - 1, first.getBuffer(), first.getLength());
+            }
         }
         if (battle->hasEnded()) {
             break;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,8 @@ struct LocalBattleOptions {
     int32_t maxTicks = 0; // 0: until the battle ends (capped at the mode's length plus a margin)
     bool hashSnapshots = true;
     std::vector<LocalDebugCommand> debugCommands;
+    // When set (and hashSnapshots is on): the first viewer's snapshot bytes of every tick, as written.
+    std::function<void(int32_t tick, const uint8_t* bytes, size_t length)> onViewerSnapshot;
 };
 
 struct LocalPlayerResult {

@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <memory>
+
+#include "app/ModeManager.h"
+#include "battle_view/state/BattleMode.h"
 #include "core/Log.h"
 #include "core/String.h"
 #include "data/DataClasses.h"
@@ -14,7 +18,62 @@
 #include "data/ResourceRegistry.h"
 #include "files/VirtualFileSystem.h"
 
-int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options) {
+namespace {
+
+// Plays the battle through the battle mode; returns the exit status.
+int playInBattleMode(const ql::LocalBattleOptions& options) {
+    ql::BattleMode::registerMode();
+    ql::ModeManager modes;
+    std::unique_ptr<ql::Mode> mode = modes.createAndEnter(ql::ModeKind::kBattle);
+    auto* battleMode = dynamic_cast<ql::BattleMode*>(mode.get());
+    if (battleMode == nullptr) {
+        std::fprintf(stderr, "client: no battle mode\n");
+        return 1;
+    }
+    if (!battleMode->createLocalBattle(options)) {
+        std::fprintf(stderr, "client: %s\n", battleMode->localBattle->result.error.c_str());
+        mode->leave();
+        return 2;
+    }
+    const ql::LocalBattleResult& result = battleMode->localBattle->result;
+    std::printf("battle: started mode %d on %s, seed %u, %zu bots, in the battle mode\n", result.gameMode,
+                result.map.c_str(), options.seed, result.players.size());
+    // Frames of 50 ms, run as fast as they run; the bound is the battle's length plus ten seconds.
+    constexpr float kFrame = 0.05f;
+    const long long maxFrames = static_cast<long long>(result.ticks) + 200;
+    float time = 0.0f;
+    bool announcedPlaying = false;
+    for (long long frame = 0; frame < maxFrames && !battleMode->isFinished(); ++frame) {
+        time += kFrame;
+        mode->update(time, kFrame);
+        if (!announcedPlaying && battleMode->battleState->playing) {
+            announcedPlaying = true;
+            std::printf("battle: playing from tick %d\n", battleMode->battleState->displayTick);
+        }
+    }
+    const ql::ClientBattleState& state = *battleMode->battleState;
+    const int status = battleMode->isFinished() ? 0 : 1;
+    static const char* const kOutcomes[] = {"won", "lost", "draw"};
+    if (status == 0 && !result.ended) {
+        std::printf("battle: stopped at the tick limit, tick %d after %d ticks, no outcome\n", state.displayTick,
+                    result.ticks);
+    } else if (status == 0) {
+        std::printf("battle: ended at tick %d after %d ticks, outcome for the local player: %s\n", state.displayTick,
+                    result.ticks, kOutcomes[state.battleOutcome]);
+    } else {
+        std::printf("battle: playback did not reach the end\n");
+    }
+    std::printf("snapshots: %d taken, %d refused, %d missed ticks, intake hash %016" PRIx64 "\n",
+                battleMode->snapshotSink().accepted(), battleMode->snapshotSink().refused(), state.missedTicks,
+                battleMode->snapshotSink().acceptedHash());
+    std::printf("snapshot hash: %016" PRIx64 "\n", result.snapshotHash);
+    mode->leave();
+    return status;
+}
+
+} // namespace
+
+int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options, bool inApp) {
     const ql::String folder(dataDir.c_str());
     if (!ql::hasDataSet(folder)) {
         std::fprintf(stderr, "client: no data set in %s\n", dataDir.c_str());
@@ -32,6 +91,12 @@ int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options)
         ql::DataTables::unloadAll();
         ql::ResourceRegistry::instance().shutdown();
         return 1;
+    }
+    if (inApp) {
+        const int status = playInBattleMode(options);
+        ql::DataTables::unloadAll();
+        ql::ResourceRegistry::instance().shutdown();
+        return status;
     }
     const ql::LocalBattleResult result = ql::runLocalBattle(options);
     int status = 0;

@@ -8,4 +8,7 @@
 // dataDir, runs one headless battle with bots to its end (or T ticks) and prints the outcome, the tick
 // count, each player's final statistics and the snapshot-stream hash. Returns the exit status: 0, 1 when
 // the data set does not load, 2 for an unknown mode or map or a bad bot count.
-int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options);
+// With inApp (`client --scenario battle`) the battle is played through the battle mode as the game does:
+// its snapshots go through the snapshot message path into the client battle state, frame by frame, and a
+// line is printed per phase (started, playing, ended) with the outcome for the local player.
+int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options, bool inApp = false);

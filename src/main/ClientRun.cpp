@@ -1,5 +1,7 @@
 #include "main/ClientRun.h"
 
+#include "battle_view/state/BattleMode.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +124,7 @@ int runClient(const ClientRunOptions& options) {
         std::fflush(stdout);
     });
     session->registerModes();
+    ql::BattleMode::registerMode(); // a battle start can switch to the battle mode
 
     ql::LinuxShell shell;
     if (!shell.setupGame(std::move(owned))) {

@@ -44,6 +44,7 @@ void printUsage() {
                 "              [--version] [--help]\n"
                 "       client --scan-assets [DIR]\n"
                 "       client --battle [--mode N] [--map NAME] [--seed S] [--bots K] [--ticks T]\n"
+                "       client --scenario battle [the --battle options]\n"
                 "Without a data option the client is the game: it loads the content, connects to the server\n"
                 "(default 127.0.0.1:27100), logs in, enters the home and runs it until a bound is reached,\n"
                 "printing one line per phase and a status line every few seconds; exit status 1 when the\n"
@@ -72,6 +73,8 @@ void printUsage() {
                 "                  --mode N the game mode (default 0), --map NAME a map paired with it, --seed S,\n"
                 "                  --bots K players (default: every slot), --ticks T stops after T ticks,\n"
                 "                  --debug CODE@TICK[:PLAYER] applies a battle debug command (repeatable)\n"
+                "  --scenario battle  the same battle played in the game's battle mode: the snapshots go the\n"
+                "                  way received ones go, one line per phase and the outcome for player 1\n"
                 "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
 }
 
@@ -181,6 +184,7 @@ int main(int argc, char** argv) {
     ClientRunOptions run;
     bool openGl = false;
     bool battle = false;
+    bool battleInApp = false;
     ql::LocalBattleOptions battleOptions;
     // A whole number in [low, high] or a one-line error (exit status 2).
     const auto number = [](const char* option, const char* text, long long low, long long high, long long& out) {
@@ -314,6 +318,16 @@ int main(int argc, char** argv) {
             battle = true;
             continue;
         }
+        if (!std::strcmp(argv[i], "--scenario")) {
+            if (i + 1 >= argc || std::strcmp(argv[i + 1], "battle") != 0) {
+                std::fprintf(stderr, "client: --scenario takes: battle\n");
+                return 2;
+            }
+            ++i;
+            battle = true;
+            battleInApp = true;
+            continue;
+        }
         if (!std::strcmp(argv[i], "--mode") || !std::strcmp(argv[i], "--seed") || !std::strcmp(argv[i], "--bots") ||
             !std::strcmp(argv[i], "--ticks") || !std::strcmp(argv[i], "--map")) {
             if (i + 1 >= argc) {
@@ -361,7 +375,7 @@ int main(int argc, char** argv) {
     // The device loads the shader library files of the content folder at start-up.
     ql::setShaderLibraryDirectory(contentDir + "/shaders");
     if (battle) {
-        return runBattle(!dataDir.empty() ? dataDir : contentDir, battleOptions);
+        return runBattle(!dataDir.empty() ? dataDir : contentDir, battleOptions, battleInApp);
     }
     if (offline) {
         const int runFramesCount = static_cast<int>(frames >= 0 ? frames : 60);

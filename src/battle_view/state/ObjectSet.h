@@ -1,0 +1,72 @@
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The client's copy of the objects of one decoded battle snapshot. Objects are told apart by kind: 0 a
+// character, 1 an object made from a projectile row, 2 from an area-effect row, 3 from an item row.
+
+namespace ql {
+
+struct BattleSnapshot;
+class ObjectSet;
+
+class ClientBattleObject {
+public:
+    enum Kind : int32_t { kCharacter = 0, kProjectile = 1, kAreaEffect = 2, kItem = 3 };
+
+    explicit ClientBattleObject(int32_t kind) : kind_(kind) {}
+    virtual ~ClientBattleObject() = default;
+
+    void attachToSet(ObjectSet* owner) { set = owner; }
+    // Back to the empty state.
+    void release();
+    int32_t kind() const { return kind_; }
+    bool isAlive() const { return kind_ != kCharacter || hitPoints > 0; }
+
+    int32_t id = 0;
+    bool isNew = false;
+    ObjectSet* set = nullptr;
+    int32_t moveStartTick = -1;
+    int32_t moveEndTick = -1;
+    int32_t x = INT32_MAX;
+    int32_t y = INT32_MAX;
+    int32_t z = 0;
+    int32_t ownerIndex = 0;
+    int32_t team = 0;
+    int32_t visibility = 10;
+    int32_t hitPoints = 0;
+    int32_t angle = 0;
+
+private:
+    int32_t kind_;
+};
+
+// The kind of an object record's type number (the snapshot's object type), or -1 for an unknown type.
+int32_t clientObjectKindOf(int32_t objectType);
+
+class ObjectSet {
+public:
+    ObjectSet() = default;
+    ObjectSet(const ObjectSet&) = delete;
+    ObjectSet& operator=(const ObjectSet&) = delete;
+
+    void clear();
+    // Rebuilds the objects from a decoded snapshot; records of an unknown type are skipped. Objects whose
+    // id was not in the set before are flagged new.
+    void fill(const BattleSnapshot& snapshot, int32_t snapshotTick);
+    ClientBattleObject* find(int32_t id) const;
+    int32_t size() const { return static_cast<int32_t>(objects.size()); }
+
+    std::vector<std::unique_ptr<ClientBattleObject>> objects;
+    int32_t ownObjectId = 0;
+    int32_t secondObjectId = 0;
+    int32_t tick = 0;
+    int32_t modeValueA = 100;
+    int32_t modeValueB = 100;
+    bool running = true;
+};
+
+} // namespace ql

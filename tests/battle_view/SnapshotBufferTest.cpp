@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "battle_view/state/ClientBattleState.h"
+#include "net/BattleMessages.h"
+
+namespace ql::test {
+namespace {
+
+std::unique_ptr<Message24109> snapshotOf(int32_t tick, int32_t value4 = 0) {
+    auto message = std::make_unique<Message24109>(0, tick, 0, 0, value4, false);
+    message->snapshot.assign("ab", 2);
+    return message;
+}
+
+std::vector<int32_t> ticksOf(const ClientBattleState& state) {
+    std::vector<int32_t> ticks;
+    for (int32_t i = 0; i < state.bufferedCount(); ++i) {
+        ticks.push_back(state.bufferedTick(i));
+    }
+    return ticks;
+}
+
+TEST(ClientBattleStateTest, FreshStateHasItsUnsetMarkers) {
+    const ClientBattleState state;
+    EXPECT_EQ(state.battleOutcome, -1);
+    EXPECT_EQ(state.ownObjectId, -1);
+    EXPECT_EQ(state.localPlayerIndex, -1);
+    EXPECT_EQ(state.firstClockOffsetMs, -1);
+    EXPECT_EQ(state.decodedEarlierTick, -1);
+    EXPECT_EQ(state.decodedLaterTick, -1);
+    EXPECT_EQ(state.lastSnapshotTick, -1);
+    EXPECT_TRUE(state.pendingMoveTurn);
+    ASSERT_NE(state.currentSet, nullptr);
+    EXPECT_EQ(state.currentSet->modeValueA, 100);
+}
+
+struct IntakeCase {
+    const char* name;
+    std::vector<int32_t> ticks;
+    std::vector<bool> taken;
+    std::vector<int32_t> buffered;
+    int32_t missed;
+    float stall;
+};
+
+TEST(ClientBattleStateTest, BufferTakesSnapshotsInTickOrder) {
+    const IntakeCase cases[] = {
+        {"in order", {10, 11, 12}, {true, true, true}, {10, 11, 12}, 0, 0.0f},
+        {"older than newest refused", {10, 12, 11}, {true, true, false}, {10, 12}, 1, 0.0f},
+        {"repeat of newest taken", {10, 11, 11}, {true, true, true}, {10, 11, 11}, -1, 0.0f},
+        {"sixth evicts the oldest", {1, 2, 3, 4, 5, 6}, {true, true, true, true, true, true}, {2, 3, 4, 5, 6}, 0, 0.0f},
+        {"jump of 19 kept", {110, 129}, {true, true}, {110, 129}, 18, 0.0f},
+        {"jump of 20 empties", {110, 111, 131}, {true, true, true}, {131}, 0, 0.5f},
+        {"jump back of 20 empties", {130, 110}, {true, true}, {110}, 0, 0.5f},
+        {"a negative tick refused", {5, -1}, {true, false}, {5}, 0, 0.0f},
+        {"a tick past the range refused", {ClientBattleState::kMaxTick + 1}, {false}, {}, 0, 0.0f},
+    };
+    for (const IntakeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientBattleState state;
+        for (size_t i = 0; i < c.ticks.size(); ++i) {
+            EXPECT_EQ(state.addSnapshot(snapshotOf(c.ticks[i])), c.taken[i]) << "tick " << c.ticks[i];
+        }
+        EXPECT_EQ(ticksOf(state), c.buffered);
+        EXPECT_EQ(state.missedTicks, c.missed);
+        EXPECT_FLOAT_EQ(state.stallTimer, c.stall);
+    }
+}
+
+TEST(ClientBattleStateTest, JumpRestartsTheClockAtTheNewTick) {
+    ClientBattleState state;
+    ASSERT_TRUE(state.addSnapshot(snapshotOf(110)));
+    ASSERT_TRUE(state.addSnapshot(snapshotOf(130)));
+    EXPECT_EQ(state.playbackMs, 6500);
+    EXPECT_EQ(state.lastSnapshotTick, 130);
+    state.update(1.0f, 0.2f);
+    EXPECT_FLOAT_EQ(state.stallTimer, 0.3f);
+}
+
+TEST(ClientBattleStateTest, PartsAndNullAreRefused) {
+    ClientBattleState state;
+    EXPECT_FALSE(state.addSnapshot(nullptr));
+    EXPECT_FALSE(state.addSnapshot(std::make_unique<Message24109>(0, 4, 0, 0, 0, false, 1, 2)));
+    EXPECT_EQ(state.bufferedCount(), 0);
+}
+
+TEST(ClientBattleStateTest, NewestSnapshotValuesAreKept) {
+    ClientBattleState state;
+    auto message = snapshotOf(3, 77);
+    message->flag = true;
+    ASSERT_TRUE(state.addSnapshot(std::move(message)));
+    EXPECT_EQ(state.snapshotValue, 77);
+    EXPECT_TRUE(state.snapshotFlag);
+}
+
+TEST(ClientBattleStateTest, PlaybackStartsWithThreeSnapshotsAndBlendsBetweenThem) {
+    ClientBattleState state;
+    ASSERT_TRUE(state.addSnapshot(snapshotOf(100)));
+    ASSERT_TRUE(state.addSnapshot(snapshotOf(101)));
+    state.update(10.0f, 0.016f);
+    EXPECT_FALSE(state.playing);
+    EXPECT_EQ(state.firstClockOffsetMs, -1);
+    ASSERT_TRUE(state.addSnapshot(snapshotOf(102)));
+    state.update(10.0f, 0.016f);
+    EXPECT_TRUE(state.playing);
+    EXPECT_EQ(state.playbackMs, 5045);
+    EXPECT_EQ(state.decodedEarlierTick, 100);
+    EXPECT_EQ(state.decodedLaterTick, 101);
+    EXPECT_EQ(state.laterWeight(), 900);
+    EXPECT_EQ(state.displayTick, 100);
+    EXPECT_EQ(state.tick, 100);
+    // 30 ms later the pair is 101..102; past the newest the clock starves and is pulled to the newest.
+    state.update(10.03f, 0.03f);
+    EXPECT_EQ(state.decodedEarlierTick, 101);
+    state.update(10.2f, 0.14f);
+    EXPECT_FALSE(state.playing);
+    EXPECT_EQ(state.playbackMs, 5100);
+}
+
+TEST(ClientBattleStateTest, DecodedObjectsAreBlendedByTheirIds) {
+    ClientBattleState state;
+    state.setDecoder([](const Message24109& message, ObjectSet& set, bool) {
+        set.objects.clear();
+        auto object = std::make_unique<ClientBattleObject>(ClientBattleObject::kCharacter);
+        object->id = 7;
+        object->x = message.tick * 100;
+        object->y = 50;
+        object->attachToSet(&set);
+        set.objects.push_back(std::move(object));
+        set.ownObjectId = 7;
+        return true;
+    });
+    for (int32_t t : {100, 101, 102}) {
+        ASSERT_TRUE(state.addSnapshot(snapshotOf(t)));
+    }
+    state.update(10.0f, 0.016f);
+    ASSERT_EQ(state.currentSet->size(), 1);
+    const ClientBattleObject* object = state.currentSet->find(7);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->x, 10090); // 10100 x 0.9 + 10000 x 0.1
+    EXPECT_EQ(object->y, 50);
+    EXPECT_EQ(state.ownObjectId, 7);
+}
+
+TEST(ClientBattleObjectTest, KindsAndRelease) {
+    const struct {
+        int32_t type;
+        int32_t kind;
+    } kinds[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, -1}, {-1, -1}};
+    for (const auto& k : kinds) {
+        EXPECT_EQ(clientObjectKindOf(k.type), k.kind) << k.type;
+    }
+    ClientBattleObject object(ClientBattleObject::kCharacter);
+    EXPECT_EQ(object.x, INT32_MAX);
+    EXPECT_EQ(object.y, INT32_MAX);
+    EXPECT_FALSE(object.isAlive());
+    object.hitPoints = 5;
+    EXPECT_TRUE(object.isAlive());
+    object.release();
+    EXPECT_EQ(object.x, 0);
+    EXPECT_EQ(object.y, 0);
+    EXPECT_TRUE(ClientBattleObject(ClientBattleObject::kItem).isAlive());
+}
+
+} // namespace
+} // namespace ql::test
