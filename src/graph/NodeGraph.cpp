@@ -1,7 +1,6 @@
 #include "graph/NodeGraph.h"
 
 #include <algorithm>
-#include <deque>
 #include <set>
 #include <unordered_map>
 
@@ -198,64 +197,70 @@ const std::vector<std::shared_ptr<ReflectedObject>>& NodeGraph::evaluationOrder(
 }
 
 void NodeGraph::computeEvaluationOrder() {
+    // Kahn's algorithm over distinct node ids. Per record: the ids feeding it (sorted, each erased at
+    // most once) and the ids it feeds (sorted, visited in ascending order).
     struct Record {
-        std::set<int32_t> upstream;
-        std::set<int32_t> downstream;
-        size_t upstreamCount = 0;
-        size_t downstreamCount = 0;
-        ReflectedObject* node = nullptr;
+        std::vector<int32_t> upstream;
+        std::vector<char> erased;
+        std::vector<int32_t> downstream;
+        size_t remaining = 0;
+        size_t nodeIndex = 0;
+        int32_t id = 0;
+    };
+    auto distinct = [](std::vector<int32_t>& ids) {
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     };
     std::vector<Record> records;
     records.reserve(nodes_.size());
-    std::vector<size_t> nodeIndex;
     for (size_t i = 0; i < nodes_.size(); ++i) {
         ReflectedObject* node = nodes_[i].get();
         if (node == nullptr) continue;
         Record r;
-        r.node = node;
-        for (GraphPort* port : node->inputPorts()) {
+        r.nodeIndex = i;
+        r.id = node->idBase();
+        for (GraphPort* port : node->inputs()) {
             if (port->kind() == kPortTrigger) continue;
             for (GraphPort* partner : port->links())
-                if (isMember(partner->owner())) r.upstream.insert(partner->owner()->idBase());
+                if (isMember(partner->owner())) r.upstream.push_back(partner->owner()->idBase());
         }
-        for (GraphPort* port : node->outputPorts()) {
+        for (GraphPort* port : node->outputs()) {
             if (port->kind() == kPortTrigger) continue;
             for (GraphPort* partner : port->links())
-                if (isMember(partner->owner())) r.downstream.insert(partner->owner()->idBase());
+                if (isMember(partner->owner())) r.downstream.push_back(partner->owner()->idBase());
         }
-        r.upstreamCount = r.upstream.size();
-        r.downstreamCount = r.downstream.size();
+        distinct(r.upstream);
+        distinct(r.downstream);
+        r.erased.assign(r.upstream.size(), 0);
+        r.remaining = r.upstream.size();
         records.push_back(std::move(r));
-        nodeIndex.push_back(i);
     }
     std::unordered_map<int32_t, size_t> byId;
-    for (size_t i = 0; i < records.size(); ++i) byId.emplace(records[i].node->idBase(), i);
+    byId.reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i) byId.emplace(records[i].id, i); // first record of an id wins
 
-    std::deque<size_t> ready;
-    std::vector<size_t> order;
+    std::vector<size_t> order; // doubles as the queue: the front is at `head`
+    order.reserve(records.size());
     for (size_t i = 0; i < records.size(); ++i)
-        if (records[i].upstream.empty()) {
-            ready.push_back(i);
-            order.push_back(i);
-        }
-    while (!ready.empty()) {
-        const size_t r = ready.front();
-        ready.pop_front();
-        const int32_t id = records[r].node->idBase();
-        for (int32_t d : records[r].downstream) {
+        if (records[i].upstream.empty()) order.push_back(i);
+    for (size_t head = 0; head < order.size(); ++head) {
+        const Record& r = records[order[head]];
+        for (int32_t d : r.downstream) {
             auto it = byId.find(d);
             if (it == byId.end()) continue;
             Record& down = records[it->second];
-            if (down.upstream.erase(id) != 0 && down.upstream.empty()) {
-                ready.push_back(it->second);
-                order.push_back(it->second);
-            }
+            auto at = std::lower_bound(down.upstream.begin(), down.upstream.end(), r.id);
+            if (at == down.upstream.end() || *at != r.id) continue;
+            char& gone = down.erased[static_cast<size_t>(at - down.upstream.begin())];
+            if (gone != 0) continue;
+            gone = 1;
+            if (--down.remaining == 0) order.push_back(it->second);
         }
     }
     evaluationOrder_.clear();
     for (size_t r : order) {
         const Record& rec = records[r];
-        if (rec.upstreamCount != 0 || rec.downstreamCount != 0) evaluationOrder_.push_back(nodes_[nodeIndex[r]]);
+        if (!rec.upstream.empty() || !rec.downstream.empty()) evaluationOrder_.push_back(nodes_[rec.nodeIndex]);
     }
 }
 

@@ -103,6 +103,8 @@ public:
     std::vector<std::pair<ReflectedObject*, GraphPort*>> publishedInputs() const;
     std::vector<std::pair<ReflectedObject*, GraphPort*>> publishedOutputs() const;
     void clearNodes();
+    // Makes the next evaluationOrder() recompute the order (a node changed its ports behind the graph).
+    void markOrderStale() { orderStale_ = true; }
 
     const std::vector<std::shared_ptr<ReflectedObject>>& nodes() const { return nodes_; }
     bool forceEvaluate() const { return forceEvaluate_; }

@@ -100,7 +100,8 @@ void ReflectedObject::pushOutputs() {
 bool ReflectedObject::isReady() {
     validate();
     if (hasError_) return false;
-    for (GraphPort* port : inputPorts())
+    // The own list, not the inputPorts() copy: a pass allocates nothing.
+    for (GraphPort* port : inputs_)
         if (port->links().empty() && port->isRequired()) return false;
     return true;
 }
