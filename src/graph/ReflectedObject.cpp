@@ -111,21 +111,33 @@ void ReflectedObject::onPortConnected(GraphPort&, GraphPort&) {}
 std::shared_ptr<ReflectedObject> ReflectedObject::clone() {
     if (graph_ == nullptr) return {};
     std::shared_ptr<ReflectedObject> copy = graph_->createNode(typeName());
-    if (!copy) return {};
-    if (copy->idBase_ != idBase_) {
-        copy->idBase_ = idBase_;
-        copy->rebasePortIds();
+    if (copy) copyInto(*copy);
+    return copy;
+}
+
+std::shared_ptr<ReflectedObject> ReflectedObject::cloneViaJson(const NodeTypeLibrary& library) const {
+    std::shared_ptr<ReflectedObject> copy = library.createNode(typeName());
+    if (copy) copyInto(*copy);
+    return copy;
+}
+
+void ReflectedObject::copyInto(ReflectedObject& copy) const {
+    if (copy.idBase_ != idBase_) {
+        copy.idBase_ = idBase_;
+        copy.rebasePortIds();
     }
+    // Describing is not const in general (readers write through the same operation); a writer leaves
+    // the node as it was.
+    auto& self = const_cast<ReflectedObject&>(*this);
     JsonObject record;
     {
         JsonRecordWriter writer(&record);
-        accept(writer);
+        self.accept(writer);
     }
     {
         JsonRecordReader reader(&record);
-        copy->accept(reader);
+        copy.accept(reader);
     }
-    return copy;
 }
 
 std::string ReflectedObject::portLabel(const GraphPort& port) const { return port.name(); }

@@ -15,6 +15,7 @@ namespace ql {
 class FieldVisitor;
 class GraphPort;
 class NodeGraph;
+class NodeTypeLibrary;
 
 class ReflectedObject : public std::enable_shared_from_this<ReflectedObject> {
 public:
@@ -47,6 +48,9 @@ public:
     // A copy made through the node's graph and a JSON round trip; empty outside a graph or when the
     // graph cannot create the type. The copy belongs to no graph.
     virtual std::shared_ptr<ReflectedObject> clone();
+    // A new node of the same type from `library`, given this node's id, then this node written into a
+    // JSON object and read back into the copy. Empty when the library does not know the type.
+    std::shared_ptr<ReflectedObject> cloneViaJson(const NodeTypeLibrary& library) const;
     virtual std::vector<GraphPort*> inputPorts() const { return inputs_; }
     virtual std::vector<GraphPort*> outputPorts() const { return outputs_; }
     virtual std::string portLabel(const GraphPort& port) const;
@@ -78,6 +82,7 @@ public:
     const std::vector<GraphPort*>& outputs() const { return outputs_; }
 
 private:
+    void copyInto(ReflectedObject& copy) const;
     void acceptPorts(FieldVisitor& visitor, const char* key, std::vector<GraphPort*>& ports);
 
     bool hasError_ = false;

@@ -227,6 +227,13 @@ TEST(NodeGraph, CloneEqualsOriginal) {
     EXPECT_EQ(single->idBase(), graph->nodes()[1]->idBase());
     EXPECT_FLOAT_EQ(std::static_pointer_cast<MathOpNode>(single)->b, -1.0f);
     EXPECT_EQ(single->graph(), nullptr);
+
+    // Without a graph: through a library; an unknown type gives nothing.
+    auto viaJson = graph->nodes()[2]->cloneViaJson(*valueNodeLibrary());
+    ASSERT_TRUE(viaJson);
+    EXPECT_EQ(std::static_pointer_cast<MathOpNode>(viaJson)->op, MathOpNode::kMultiply);
+    EXPECT_EQ(viaJson->findInput("b")->id(), graph->nodes()[2]->findInput("b")->id());
+    EXPECT_FALSE(graph->nodes()[2]->cloneViaJson(NodeTypeLibrary()));
 }
 
 TEST(NodeGraph, DocumentFaultsAreReportedAndTheRestKept) {
