@@ -215,6 +215,9 @@ ValuePort<T>* addValuePort(ReflectedObject& node, T* member, const char* name, i
 IntPort* addIntInput(ReflectedObject& node, int32_t* member, const char* name) {
     return addValuePort(node, member, name, GraphPort::kInput);
 }
+IntPort* addIntOutput(ReflectedObject& node, int32_t* member, const char* name) {
+    return addValuePort(node, member, name, GraphPort::kOutput);
+}
 FloatPort* addFloatInput(ReflectedObject& node, float* member, const char* name) {
     return addValuePort(node, member, name, GraphPort::kInput);
 }

@@ -229,6 +229,7 @@ public:
 };
 
 IntPort* addIntInput(ReflectedObject& node, int32_t* member, const char* name);
+IntPort* addIntOutput(ReflectedObject& node, int32_t* member, const char* name);
 FloatPort* addFloatInput(ReflectedObject& node, float* member, const char* name);
 FloatPort* addFloatOutput(ReflectedObject& node, float* member, const char* name);
 ColorPort* addColorInput(ReflectedObject& node, uint32_t* member, const char* name);
