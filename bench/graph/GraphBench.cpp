@@ -45,6 +45,7 @@ struct TreeGraph {
         for (int i = 0; i < kNodes - 1; ++i) {
             auto node = std::static_pointer_cast<MathOpNode>(graph->createNode(MathOpNode::kTypeName));
             node->b = 1.0f;
+            node->op = MathOpNode::kAdd;
             graph->addNode(node);
             ReflectedObject& from = i == 0 ? static_cast<ReflectedObject&>(*source) : *math[static_cast<size_t>((i - 1) / 2)];
             graph->link(*from.outputs().front(), *node->findInput("a"));

@@ -30,6 +30,7 @@ std::shared_ptr<MathOpNode> addMath(NodeGraph& graph, float a = 0.0f, float b = 
     auto node = std::static_pointer_cast<MathOpNode>(graph.createNode(MathOpNode::kTypeName));
     node->a = a;
     node->b = b;
+    node->op = MathOpNode::kAdd;
     graph.addNode(node);
     return node;
 }
@@ -81,10 +82,10 @@ TEST(NodeGraph, IdsCarryTypeKeyAndSerial) {
     EXPECT_EQ(first->idBase(), (key << 16) + 256);
     EXPECT_EQ(second->idBase(), (key << 16) + 512);
     // Ports follow their node id, numbered in the order they were added.
-    ASSERT_EQ(second->inputs().size(), 3u);
+    ASSERT_EQ(second->inputs().size(), 2u);
     EXPECT_EQ(second->inputs()[0]->id(), second->idBase() + 1);
-    EXPECT_EQ(second->inputs()[2]->id(), second->idBase() + 3);
-    EXPECT_EQ(second->outputs()[0]->id(), second->idBase() + 4);
+    EXPECT_EQ(second->inputs()[1]->id(), second->idBase() + 2);
+    EXPECT_EQ(second->outputs()[0]->id(), second->idBase() + 3);
 
     // A node that arrives with serial 5 keeps later ids from reusing it.
     auto arriving = std::make_shared<MathOpNode>();
@@ -166,6 +167,8 @@ TEST(NodeGraph, RefusesLinksThatDoNotFit) {
     auto math = addMath(*graph);
     auto other = addMath(*graph);
     auto outsider = std::make_shared<MathOpNode>();
+    auto split = std::static_pointer_cast<ColorSplitNode>(graph->createNode(ColorSplitNode::kTypeName));
+    graph->addNode(split);
     struct Case {
         const char* name;
         GraphPort* out;
@@ -173,7 +176,7 @@ TEST(NodeGraph, RefusesLinksThatDoNotFit) {
     };
     ASSERT_TRUE(graph->link(*constant->outputs()[0], *math->findInput("a")));
     const std::vector<Case> cases = {
-        {"float into int", constant->outputs()[0], math->findInput("op")},
+        {"float into colour", constant->outputs()[0], split->findInput("colour")},
         {"same node", math->outputs()[0], math->findInput("b")},
         {"input already linked", other->outputs()[0], math->findInput("a")},
         {"two inputs", math->findInput("b"), other->findInput("a")},
@@ -272,7 +275,7 @@ TEST(NodeGraph, DocumentFaultsAreReportedAndTheRestKept) {
 TEST(GraphPort, VersionsAndParameters) {
     auto graph = makeGraph();
     auto constant = addConst(*graph, 1.0f);
-    auto math = addMath(*graph, 8.0f);
+    auto math = addMath(*graph, 0.0f, 8.0f);
     GraphPort* out = constant->outputs()[0];
     out->update();
     const uint64_t v = out->version();
@@ -283,15 +286,19 @@ TEST(GraphPort, VersionsAndParameters) {
     EXPECT_EQ(out->version(), v + 1);
 
     // An unlinked parameter never overwrites its member.
-    GraphPort* a = math->findInput("a");
-    a->markDirty();
-    EXPECT_TRUE(a->update());
-    EXPECT_FLOAT_EQ(math->a, 8.0f);
+    GraphPort* b = math->findInput("b");
+    b->markDirty();
+    EXPECT_TRUE(b->update());
+    EXPECT_FLOAT_EQ(math->b, 8.0f);
     // A fresh link reports a change even though the output did not change.
-    ASSERT_TRUE(graph->link(*out, *a));
-    EXPECT_TRUE(a->update());
-    EXPECT_FLOAT_EQ(math->a, 2.0f);
-    EXPECT_FALSE(a->update());
+    ASSERT_TRUE(graph->link(*out, *b));
+    EXPECT_TRUE(b->update());
+    EXPECT_FLOAT_EQ(math->b, 2.0f);
+    EXPECT_FALSE(b->update());
+    // Unlinked again: back to the parameter value, the member is left as it is.
+    graph->removeNode(constant);
+    EXPECT_FALSE(math->isReady()); // input a is required and unlinked
+    EXPECT_TRUE(b->links().empty());
 }
 
 } // namespace
