@@ -1,0 +1,422 @@
+#include "graph/NodeGraph.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+
+#include "core/Array.h"
+#include "core/Log.h"
+#include "core/String.h"
+#include "reflection/FieldVisitor.h"
+
+namespace ql {
+
+uint32_t nodeTypeKey(const char* typeName) {
+    uint32_t h = 0x811C9DC5u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(typeName); *p != 0; ++p) {
+        h ^= *p;
+        h *= 16777619u;
+    }
+    return ((h >> 16) ^ h) & 0xFFFFu;
+}
+
+void NodeTypeLibrary::add(const std::string& typeName, std::shared_ptr<NodeTypeEntry> entry) {
+    entries_[typeName] = std::move(entry);
+}
+
+std::shared_ptr<ReflectedObject> NodeTypeLibrary::createNode(const std::string& typeName) const {
+    auto it = entries_.find(typeName);
+    if (it == entries_.end()) return {};
+    std::shared_ptr<ReflectedObject> node(it->second->create());
+    if (node) node->onCreated();
+    return node;
+}
+
+std::shared_ptr<NodeGraph> NodeGraph::create() { return std::make_shared<NodeGraph>(); }
+
+NodeGraph::~NodeGraph() {
+    labels_.clear();
+    clearNodes();
+}
+
+void NodeGraph::setContext(void* value) {
+    for (auto& node : nodes_)
+        if (node) node->setContext(value);
+}
+
+void NodeGraph::restart() {
+    for (auto& node : nodes_)
+        if (node) node->restart();
+}
+
+std::shared_ptr<ReflectedObject> NodeGraph::createNode(const char* typeName) {
+    const std::string name = typeName != nullptr ? typeName : "";
+    for (const auto& library : libraries_) {
+        if (auto node = library->createNode(name)) return node;
+    }
+    return {};
+}
+
+int32_t NodeGraph::assignNodeId(const char* typeName) {
+    const uint32_t key = nodeTypeKey(typeName);
+    auto it = idCounters_.find(key);
+    const uint32_t serial = it == idCounters_.end() ? 1u : it->second + 1u;
+    idCounters_[key] = serial;
+    return static_cast<int32_t>((key << 16) + (serial << 8));
+}
+
+void NodeGraph::reserveNodeId(const char* typeName, int32_t id) {
+    const uint32_t key = nodeTypeKey(typeName);
+    const uint32_t serial = (static_cast<uint32_t>(id) & 0xFFFFu) >> 8;
+    auto it = idCounters_.find(key);
+    if (it == idCounters_.end() || it->second < serial) idCounters_[key] = serial;
+}
+
+void NodeGraph::addNode(std::shared_ptr<ReflectedObject> node) {
+    if (!node) return;
+    node->setGraph(this);
+    ReflectedObject* raw = node.get();
+    nodes_.push_back(std::move(node));
+    if (raw->idBase() == 0) {
+        raw->setIdBase(assignNodeId(raw->typeName()));
+        raw->rebasePortIds();
+    }
+    orderStale_ = true;
+}
+
+void NodeGraph::setNode(std::shared_ptr<ReflectedObject> node, int index) {
+    if (!node) return;
+    const int32_t incoming = node->idBase();
+    ReflectedObject* raw = node.get();
+    if (index < 0 || index >= static_cast<int>(nodes_.size())) {
+        if (index >= 0) reportError("Graph node index out of range; node appended", true);
+        addNode(std::move(node));
+    } else {
+        raw->setGraph(this);
+        nodes_[static_cast<size_t>(index)] = std::move(node);
+        if (raw->idBase() == 0) {
+            raw->setIdBase(assignNodeId(raw->typeName()));
+            raw->rebasePortIds();
+        }
+        orderStale_ = true;
+    }
+    reserveNodeId(raw->typeName(), incoming);
+}
+
+void NodeGraph::removeNode(const std::shared_ptr<ReflectedObject>& node) {
+    auto it = std::find(nodes_.begin(), nodes_.end(), node);
+    if (it == nodes_.end()) return; // not ours: nothing to do
+    std::shared_ptr<ReflectedObject> keep = *it;
+    nodes_.erase(it);
+    keep->disconnectAll();
+    orderStale_ = true;
+    keep->setGraph(nullptr);
+}
+
+void NodeGraph::clearNodes() {
+    while (!nodes_.empty()) {
+        std::shared_ptr<ReflectedObject> last = std::move(nodes_.back());
+        nodes_.pop_back();
+        if (last) {
+            last->disconnectAll();
+            last->setGraph(nullptr);
+        }
+    }
+    evaluationOrder_.clear();
+    pass_.clear();
+    idCounters_.clear();
+    orderStale_ = true;
+}
+
+bool NodeGraph::link(GraphPort& output, GraphPort& input) {
+    if (!output.isOutput() || input.isOutput()) {
+        reportError("Graph link needs an output and an input port", true);
+        return false;
+    }
+    if (!isMember(output.owner()) || !isMember(input.owner())) {
+        reportError("Graph link between ports of nodes outside the graph", true);
+        return false;
+    }
+    if (!output.canConnect(input)) {
+        reportError("Graph link between ports of incompatible kinds refused", true);
+        return false;
+    }
+    if (!input.links().empty()) {
+        reportError("Graph input port is already linked", true);
+        return false;
+    }
+    GraphPort::link(output, input);
+    orderStale_ = true;
+    return true;
+}
+
+std::vector<GraphLink> NodeGraph::collectLinks() const {
+    std::vector<GraphLink> out;
+    for (const auto& node : nodes_) {
+        if (!node) continue;
+        for (GraphPort* port : node->outputPorts())
+            for (GraphPort* partner : port->links()) out.emplace_back(port->id(), partner->id());
+    }
+    return out;
+}
+
+void NodeGraph::restoreLinks(const std::vector<GraphLink>& pairs) {
+    for (const GraphLink& pair : pairs) {
+        const auto& outNode = findNodeByPortId(pair.first);
+        const auto& inNode = findNodeByPortId(pair.second);
+        GraphPort* out = outNode ? outNode->findPort(pair.first) : nullptr;
+        GraphPort* in = inNode ? inNode->findPort(pair.second) : nullptr;
+        if (out == nullptr || in == nullptr) {
+            reportError("Graph link names a port that no node owns; skipped", true);
+            continue;
+        }
+        link(*out, *in);
+    }
+}
+
+const std::shared_ptr<ReflectedObject>& NodeGraph::findNodeByPortId(int32_t id) const {
+    static const std::shared_ptr<ReflectedObject> none;
+    for (const auto& node : nodes_)
+        if (node && node->findPortVirtual(id) != nullptr) return node;
+    return none;
+}
+
+const std::shared_ptr<ReflectedObject>& NodeGraph::findNodeById(int32_t id) const {
+    static const std::shared_ptr<ReflectedObject> none;
+    for (const auto& node : nodes_)
+        if (node && node->idBase() == id) return node;
+    return none;
+}
+
+const std::vector<std::shared_ptr<ReflectedObject>>& NodeGraph::evaluationOrder() {
+    if (orderStale_) {
+        computeEvaluationOrder();
+        orderStale_ = false;
+    }
+    return evaluationOrder_;
+}
+
+void NodeGraph::computeEvaluationOrder() {
+    // Kahn's algorithm over distinct node ids. Per record: the ids feeding it (sorted, each erased at
+    // most once) and the ids it feeds (sorted, visited in ascending order).
+    struct Record {
+        std::vector<int32_t> upstream;
+        std::vector<char> erased;
+        std::vector<int32_t> downstream;
+        size_t remaining = 0;
+        size_t nodeIndex = 0;
+        int32_t id = 0;
+    };
+    auto distinct = [](std::vector<int32_t>& ids) {
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    };
+    std::vector<Record> records;
+    records.reserve(nodes_.size());
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        ReflectedObject* node = nodes_[i].get();
+        if (node == nullptr) continue;
+        Record r;
+        r.nodeIndex = i;
+        r.id = node->idBase();
+        for (GraphPort* port : node->inputs()) {
+            if (port->kind() == kPortTrigger) continue;
+            for (GraphPort* partner : port->links())
+                if (isMember(partner->owner())) r.upstream.push_back(partner->owner()->idBase());
+        }
+        for (GraphPort* port : node->outputs()) {
+            if (port->kind() == kPortTrigger) continue;
+            for (GraphPort* partner : port->links())
+                if (isMember(partner->owner())) r.downstream.push_back(partner->owner()->idBase());
+        }
+        distinct(r.upstream);
+        distinct(r.downstream);
+        r.erased.assign(r.upstream.size(), 0);
+        r.remaining = r.upstream.size();
+        records.push_back(std::move(r));
+    }
+    std::unordered_map<int32_t, size_t> byId;
+    byId.reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i) byId.emplace(records[i].id, i); // first record of an id wins
+
+    std::vector<size_t> order; // doubles as the queue: the front is at `head`
+    order.reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        if (records[i].upstream.empty()) order.push_back(i);
+    for (size_t head = 0; head < order.size(); ++head) {
+        const Record& r = records[order[head]];
+        for (int32_t d : r.downstream) {
+            auto it = byId.find(d);
+            if (it == byId.end()) continue;
+            Record& down = records[it->second];
+            auto at = std::lower_bound(down.upstream.begin(), down.upstream.end(), r.id);
+            if (at == down.upstream.end() || *at != r.id) continue;
+            char& gone = down.erased[static_cast<size_t>(at - down.upstream.begin())];
+            if (gone != 0) continue;
+            gone = 1;
+            if (--down.remaining == 0) order.push_back(it->second);
+        }
+    }
+    evaluationOrder_.clear();
+    for (size_t r : order) {
+        const Record& rec = records[r];
+        if (!rec.upstream.empty() || !rec.downstream.empty()) evaluationOrder_.push_back(nodes_[rec.nodeIndex]);
+    }
+}
+
+bool NodeGraph::evaluate() {
+    const auto& order = evaluationOrder();
+    pass_.assign(order.begin(), order.end());
+    bool any = false;
+    for (const auto& node : pass_) {
+        if (!node->isReady()) {
+            pass_.clear();
+            return false;
+        }
+        const bool changed = node->pullInputs();
+        if (changed || node->inputs().empty() || node->alwaysEvaluate() || forceEvaluate_) {
+            node->evaluate();
+            node->pushOutputs();
+            any = true;
+        }
+    }
+    pass_.clear();
+    forceEvaluate_ = false;
+    return any;
+}
+
+void NodeGraph::collectReferences(std::vector<void*>& out) {
+    for (auto& node : nodes_)
+        if (node) node->collectReferences(out);
+}
+
+std::vector<std::pair<ReflectedObject*, GraphPort*>> NodeGraph::publishedInputs() const {
+    std::vector<std::pair<ReflectedObject*, GraphPort*>> out;
+    for (const auto& node : nodes_) {
+        if (!node || node->isSubgraph()) continue;
+        for (GraphPort* port : node->inputPorts())
+            if (port->published()) out.emplace_back(node.get(), port);
+    }
+    return out;
+}
+
+std::vector<std::pair<ReflectedObject*, GraphPort*>> NodeGraph::publishedOutputs() const {
+    std::vector<std::pair<ReflectedObject*, GraphPort*>> out;
+    for (const auto& node : nodes_) {
+        if (!node || node->isSubgraph()) continue;
+        for (GraphPort* port : node->outputPorts())
+            if (port->published()) out.emplace_back(node.get(), port);
+    }
+    return out;
+}
+
+std::shared_ptr<NodeGraph> NodeGraph::cloneGraph() const {
+    auto copy = NodeGraph::create();
+    copy->libraries_ = libraries_;
+    for (const auto& node : nodes_) {
+        if (!node) continue;
+        std::shared_ptr<ReflectedObject> twin = node->clone();
+        if (!twin) {
+            reportError("Graph copy: a node could not be copied", true);
+            continue;
+        }
+        copy->setNode(std::move(twin), -1);
+    }
+    copy->restoreLinks(collectLinks());
+    copy->scalar_ = scalar_;
+    copy->labels_ = labels_;
+    return copy;
+}
+
+void NodeGraph::accept(FieldVisitor& visitor) {
+    // Nodes: one element object per node, its type name first. An element whose type differs from the
+    // node held at that index (or that has none) is a node read from a document: it is created by name.
+    const int32_t count = visitor.beginArray(static_cast<int32_t>(nodes_.size()), "nodes");
+    std::vector<std::shared_ptr<ReflectedObject>> next;
+    bool structureChanged = count != static_cast<int32_t>(nodes_.size()) && !(count < 1 && nodes_.empty());
+    if (count > kMaxNodes) {
+        reportError("Graph document holds too many nodes", true);
+        visitor.endArray();
+        return;
+    }
+    if (count >= 1) {
+        std::set<int32_t> seenIds;
+        next.reserve(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count && !visitor.hasFailed(); ++i) {
+            const std::shared_ptr<ReflectedObject> held =
+                i < static_cast<int32_t>(nodes_.size()) ? nodes_[static_cast<size_t>(i)] : nullptr;
+            if (!visitor.beginElementObject()) {
+                structureChanged = true;
+                continue;
+            }
+            const String heldType(held ? held->typeName() : "");
+            const String type = visitor.visitString(heldType, "type", String(""));
+            const int32_t idBefore = held ? held->idBase() : 0;
+            std::shared_ptr<ReflectedObject> node;
+            if (held && type == heldType) {
+                node = held;
+            } else {
+                structureChanged = true;
+                node = createNode(type.c_str());
+                if (!node) {
+                    reportError(String("Graph document: unknown node type skipped: ", type));
+                    visitor.endObject();
+                    continue;
+                }
+            }
+            node->accept(visitor);
+            visitor.endObject();
+            const int32_t id = node->idBase();
+            const bool checked = node != held || id != idBefore;
+            const bool repeated = !seenIds.insert(id).second;
+            if (checked && (id == 0 || (id & 0xFF) != 0 || repeated)) {
+                reportError("Graph document: bad or repeated node id; a new one is given", true);
+                node->setIdBase(0);
+                structureChanged = true;
+            }
+            next.push_back(std::move(node));
+        }
+        visitor.endArray();
+    }
+    if (visitor.hasFailed()) structureChanged = true;
+
+    if (structureChanged) {
+        for (auto& node : nodes_)
+            if (node) node->disconnectAll();
+        std::vector<std::shared_ptr<ReflectedObject>> old;
+        old.swap(nodes_);
+        idCounters_.clear();
+        for (auto& node : next)
+            if (node->idBase() != 0) reserveNodeId(node->typeName(), node->idBase());
+        for (auto& node : next) setNode(node, -1);
+        for (auto& node : old)
+            if (node && node->graph() == this && std::find(nodes_.begin(), nodes_.end(), node) == nodes_.end())
+                node->setGraph(nullptr);
+        forceEvaluate_ = true;
+        orderStale_ = true;
+    }
+
+    // Links: pairs of port ids, flattened, each id as its unsigned 32-bit value.
+    const std::vector<GraphLink> current = collectLinks();
+    Array<int64_t> flat;
+    for (const GraphLink& link : current) {
+        flat.add(static_cast<int64_t>(static_cast<uint32_t>(link.first)));
+        flat.add(static_cast<int64_t>(static_cast<uint32_t>(link.second)));
+    }
+    visitor.visitInt64Array(flat, "links");
+    std::vector<GraphLink> read;
+    read.reserve(static_cast<size_t>(flat.count() / 2));
+    if (flat.count() % 2 != 0) reportError("Graph document: odd link list; the last entry is ignored", true);
+    for (int i = 0; i + 1 < flat.count(); i += 2)
+        read.emplace_back(static_cast<int32_t>(static_cast<uint32_t>(flat[i])),
+                          static_cast<int32_t>(static_cast<uint32_t>(flat[i + 1])));
+    if (structureChanged || read != current) {
+        for (auto& node : nodes_)
+            if (node) node->disconnectAll();
+        restoreLinks(read);
+        forceEvaluate_ = true;
+        orderStale_ = true;
+    }
+}
+
+} // namespace ql

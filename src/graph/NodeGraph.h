@@ -1,0 +1,129 @@
+#pragma once
+
+// A data-flow graph: owns its nodes, gives each a graph-unique id, keeps the links between their ports
+// (inside the ports), computes the evaluation order and runs the evaluation pass. Graphs describe
+// themselves to a FieldVisitor, so the JSON and byte record forms save, load and copy them.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "graph/GraphPort.h"
+#include "graph/ReflectedObject.h"
+
+namespace ql {
+
+class FieldVisitor;
+
+// Key under which nodes, ports and the graph document store ids.
+inline constexpr const char* kGraphIdKey = "id";
+
+// 32-bit FNV-1a of the name's bytes, folded to 16 bits: the key in bits 16-31 of a node id.
+uint32_t nodeTypeKey(const char* typeName);
+
+// Creates one node class.
+class NodeTypeEntry {
+public:
+    explicit NodeTypeEntry(std::function<ReflectedObject*()> make) : make_(std::move(make)) {}
+    ReflectedObject* create() const { return make_(); }
+
+private:
+    std::function<ReflectedObject*()> make_;
+};
+
+// Type name -> node class; shared between graphs.
+class NodeTypeLibrary {
+public:
+    void add(const std::string& typeName, std::shared_ptr<NodeTypeEntry> entry);
+    template <typename T>
+    void add() {
+        T probe;
+        add(probe.typeName(), std::make_shared<NodeTypeEntry>([] { return static_cast<ReflectedObject*>(new T()); }));
+    }
+    // Empty when the name is unknown; otherwise a new node, already told onCreated().
+    std::shared_ptr<ReflectedObject> createNode(const std::string& typeName) const;
+    bool contains(const std::string& typeName) const { return entries_.count(typeName) != 0; }
+
+private:
+    std::map<std::string, std::shared_ptr<NodeTypeEntry>> entries_;
+};
+
+using GraphLink = std::pair<int32_t, int32_t>; // {output port id, input port id}
+
+class NodeGraph : public std::enable_shared_from_this<NodeGraph> {
+public:
+    // Largest node count a document may hold.
+    static constexpr int32_t kMaxNodes = 65536;
+
+    static std::shared_ptr<NodeGraph> create();
+    NodeGraph() = default;
+    virtual ~NodeGraph();
+    NodeGraph(const NodeGraph&) = delete;
+    NodeGraph& operator=(const NodeGraph&) = delete;
+
+    virtual void setContext(void* value);
+    // Writes or reads the graph document: nodes (type name, id, ports, members) and links. Reading
+    // reports and skips nodes of unknown type, bad ids and links that do not fit; the rest is kept.
+    virtual void accept(FieldVisitor& visitor);
+    virtual std::shared_ptr<ReflectedObject> createNode(const char* typeName);
+    virtual void addNode(std::shared_ptr<ReflectedObject> node);
+    virtual void setNode(std::shared_ptr<ReflectedObject> node, int index);
+    virtual void removeNode(const std::shared_ptr<ReflectedObject>& node);
+    // One evaluation pass; true when a node was evaluated.
+    virtual bool evaluate();
+    virtual void setScalar(double value) { scalar_ = value; }
+    virtual double scalar() const { return scalar_; }
+    virtual void setOwner(std::weak_ptr<void> owner) { owner_ = std::move(owner); }
+    virtual void restart();
+
+    // A copy: every node cloned in order; links restored between the copies.
+    std::shared_ptr<NodeGraph> cloneGraph() const;
+
+    void addLibrary(std::shared_ptr<NodeTypeLibrary> library) { libraries_.push_back(std::move(library)); }
+
+    // Links an output port to an input port of two member nodes. Refused (reported, false) when the
+    // kinds do not fit, a port belongs to no member, or the input is already linked.
+    bool link(GraphPort& output, GraphPort& input);
+
+    int32_t assignNodeId(const char* typeName);
+    void reserveNodeId(const char* typeName, int32_t id);
+    std::vector<GraphLink> collectLinks() const;
+    // Pairs naming unknown ports, or ports that cannot be linked, are reported and skipped.
+    void restoreLinks(const std::vector<GraphLink>& pairs);
+    const std::shared_ptr<ReflectedObject>& findNodeByPortId(int32_t id) const;
+    const std::shared_ptr<ReflectedObject>& findNodeById(int32_t id) const;
+    // Nodes in evaluation order (recomputed after a structural change): linked nodes only; nodes on
+    // a cycle, or fed by one, are left out.
+    const std::vector<std::shared_ptr<ReflectedObject>>& evaluationOrder();
+    void collectReferences(std::vector<void*>& out);
+    std::vector<std::pair<ReflectedObject*, GraphPort*>> publishedInputs() const;
+    std::vector<std::pair<ReflectedObject*, GraphPort*>> publishedOutputs() const;
+    void clearNodes();
+    // Makes the next evaluationOrder() recompute the order (a node changed its ports behind the graph).
+    void markOrderStale() { orderStale_ = true; }
+
+    const std::vector<std::shared_ptr<ReflectedObject>>& nodes() const { return nodes_; }
+    bool forceEvaluate() const { return forceEvaluate_; }
+
+private:
+    void computeEvaluationOrder();
+    bool isMember(const ReflectedObject* node) const { return node != nullptr && node->graph() == this; }
+
+    bool orderStale_ = true;
+    double scalar_ = 0.0;
+    std::vector<std::shared_ptr<ReflectedObject>> evaluationOrder_;
+    std::vector<std::shared_ptr<ReflectedObject>> nodes_;
+    std::map<uint32_t, uint32_t> idCounters_;
+    std::vector<std::shared_ptr<NodeTypeLibrary>> libraries_;
+    std::weak_ptr<void> owner_;
+    std::map<int32_t, std::string> labels_;
+    bool forceEvaluate_ = false;
+    // Reused by every pass, so that a pass allocates nothing once it has run.
+    std::vector<std::shared_ptr<ReflectedObject>> pass_;
+};
+
+} // namespace ql

@@ -1,0 +1,181 @@
+#include "graph/ReflectedObject.h"
+
+#include <cstring>
+
+#include "core/Log.h"
+#include "graph/GraphPort.h"
+#include "graph/NodeGraph.h"
+#include "json/JsonNode.h"
+#include "reflection/FieldVisitor.h"
+#include "reflection/JsonRecordReader.h"
+#include "reflection/JsonRecordWriter.h"
+
+namespace ql {
+
+namespace {
+constexpr int32_t kMaxPortNumber = 255;
+} // namespace
+
+ReflectedObject::~ReflectedObject() {
+    for (GraphPort* port : inputs_) port->unlinkAll();
+    for (GraphPort* port : outputs_) port->unlinkAll();
+    outputsByName_.clear();
+    inputsByName_.clear();
+    for (auto it = outputs_.rbegin(); it != outputs_.rend(); ++it) delete *it;
+    for (auto it = inputs_.rbegin(); it != inputs_.rend(); ++it) delete *it;
+}
+
+std::string ReflectedObject::displayName() const {
+    const char* name = typeName();
+    const char* bar = std::strrchr(name, '|');
+    return bar != nullptr ? std::string(bar + 1) : std::string(name);
+}
+
+GraphPort* ReflectedObject::addPort(GraphPort* port) {
+    port->setOwner(this);
+    if (nextPortIndex_ > kMaxPortNumber) reportError("Graph node has more than 255 ports", true);
+    port->setId(idBase_ + (nextPortIndex_ & 0xFF));
+    ++nextPortIndex_;
+    if (port->isOutput()) {
+        outputsByName_.emplace(port->name(), port);
+        outputs_.push_back(port);
+    } else {
+        inputsByName_.emplace(port->name(), port);
+        inputs_.push_back(port);
+    }
+    return port;
+}
+
+void ReflectedObject::setErrorIf(bool failed, const char*) {
+    if (failed) hasError_ = true;
+}
+
+void ReflectedObject::accept(FieldVisitor& visitor) {
+    idBase_ = static_cast<int32_t>(static_cast<uint32_t>(
+        visitor.visitInt64(static_cast<int64_t>(static_cast<uint32_t>(idBase_)), kGraphIdKey, 0)));
+    storedTag_ = visitor.visitInt(storedTag_, "tag", -1);
+    acceptPorts(visitor, "inputs", inputs_);
+    acceptPorts(visitor, "outputs", outputs_);
+}
+
+void ReflectedObject::acceptPorts(FieldVisitor& visitor, const char* key, std::vector<GraphPort*>& ports) {
+    if (!visitor.beginObject(key, nullptr)) return;
+    for (GraphPort* port : ports) {
+        if (visitor.beginObject(port->name().c_str(), nullptr)) {
+            const int64_t stored = visitor.visitInt64(static_cast<int64_t>(static_cast<uint32_t>(port->id())),
+                                                      kGraphIdKey, 0);
+            const int32_t id = static_cast<int32_t>(static_cast<uint32_t>(stored));
+            // A port id must sit inside this node's id and name a port number; any other is not ours.
+            if ((id & ~0xFF) == idBase_ && (id & 0xFF) != 0) {
+                port->setId(id);
+            } else {
+                reportError("Graph document: port id does not belong to its node", true);
+                port->setId(idBase_ + (port->id() & 0xFF));
+            }
+            port->accept(visitor);
+            visitor.endObject();
+        } else {
+            port->setId(idBase_ + (nextPortIndex_ & 0xFF));
+            ++nextPortIndex_;
+        }
+    }
+    visitor.endObject();
+}
+
+bool ReflectedObject::pullInputs() {
+    bool changed = false;
+    for (GraphPort* port : inputs_)
+        if (port->update()) changed = true;
+    if (dirty_) {
+        dirty_ = false;
+        return true;
+    }
+    return changed;
+}
+
+void ReflectedObject::pushOutputs() {
+    for (GraphPort* port : outputs_) port->update();
+}
+
+bool ReflectedObject::isReady() {
+    validate();
+    if (hasError_) return false;
+    // The own list, not the inputPorts() copy: a pass allocates nothing.
+    for (GraphPort* port : inputs_)
+        if (port->links().empty() && port->isRequired()) return false;
+    return true;
+}
+
+void ReflectedObject::onPortConnected(GraphPort&, GraphPort&) {}
+
+std::shared_ptr<ReflectedObject> ReflectedObject::clone() {
+    if (graph_ == nullptr) return {};
+    std::shared_ptr<ReflectedObject> copy = graph_->createNode(typeName());
+    if (copy) copyInto(*copy);
+    return copy;
+}
+
+std::shared_ptr<ReflectedObject> ReflectedObject::cloneViaJson(const NodeTypeLibrary& library) const {
+    std::shared_ptr<ReflectedObject> copy = library.createNode(typeName());
+    if (copy) copyInto(*copy);
+    return copy;
+}
+
+void ReflectedObject::copyInto(ReflectedObject& copy) const {
+    if (copy.idBase_ != idBase_) {
+        copy.idBase_ = idBase_;
+        copy.rebasePortIds();
+    }
+    // Describing is not const in general (readers write through the same operation); a writer leaves
+    // the node as it was.
+    auto& self = const_cast<ReflectedObject&>(*this);
+    JsonObject record;
+    {
+        JsonRecordWriter writer(&record);
+        self.accept(writer);
+    }
+    {
+        JsonRecordReader reader(&record);
+        copy.accept(reader);
+    }
+}
+
+std::string ReflectedObject::portLabel(const GraphPort& port) const { return port.name(); }
+
+void ReflectedObject::rebasePortIds() {
+    for (GraphPort* port : inputs_) port->setId(idBase_ + (port->id() & 0xFF));
+    for (GraphPort* port : outputs_) port->setId(idBase_ + (port->id() & 0xFF));
+}
+
+void ReflectedObject::disconnectAll() {
+    for (GraphPort* port : inputPorts()) port->unlinkAll();
+    for (GraphPort* port : outputPorts()) port->unlinkAll();
+}
+
+GraphPort* ReflectedObject::findPort(int32_t id) const {
+    for (GraphPort* port : inputs_)
+        if (port->id() == id) return port;
+    for (GraphPort* port : outputs_)
+        if (port->id() == id) return port;
+    return nullptr;
+}
+
+GraphPort* ReflectedObject::findPortVirtual(int32_t id) const {
+    for (GraphPort* port : inputPorts())
+        if (port->id() == id) return port;
+    for (GraphPort* port : outputPorts())
+        if (port->id() == id) return port;
+    return nullptr;
+}
+
+GraphPort* ReflectedObject::findInput(const std::string& name) const {
+    auto it = inputsByName_.find(name);
+    return it != inputsByName_.end() ? it->second : nullptr;
+}
+
+GraphPort* ReflectedObject::findOutput(const std::string& name) const {
+    auto it = outputsByName_.find(name);
+    return it != outputsByName_.end() ? it->second : nullptr;
+}
+
+} // namespace ql

@@ -1,0 +1,305 @@
+// Data-flow graphs: node ids, evaluation order, value flow, refused links, documents and copies.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "core/StringBuilder.h"
+#include "graph/GraphPort.h"
+#include "graph/NodeGraph.h"
+#include "graph/ValueNodes.h"
+#include "json/JsonFormatter.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
+#include "reflection/JsonRecordReader.h"
+#include "reflection/JsonRecordWriter.h"
+
+namespace ql {
+namespace {
+
+std::shared_ptr<NodeGraph> makeGraph() {
+    auto graph = NodeGraph::create();
+    graph->addLibrary(valueNodeLibrary());
+    return graph;
+}
+
+std::shared_ptr<MathOpNode> addMath(NodeGraph& graph, float a = 0.0f, float b = 0.0f) {
+    auto node = std::static_pointer_cast<MathOpNode>(graph.createNode(MathOpNode::kTypeName));
+    node->a = a;
+    node->b = b;
+    node->op = MathOpNode::kAdd;
+    graph.addNode(node);
+    return node;
+}
+
+std::shared_ptr<FloatConstantNode> addConst(NodeGraph& graph, float value) {
+    auto node = std::static_pointer_cast<FloatConstantNode>(graph.createNode(FloatConstantNode::kTypeName));
+    node->value = value;
+    graph.addNode(node);
+    return node;
+}
+
+bool linkOut(NodeGraph& graph, ReflectedObject& from, ReflectedObject& to, const char* input) {
+    GraphPort* out = from.outputs().front();
+    GraphPort* in = to.findInput(input);
+    return graph.link(*out, *in);
+}
+
+std::string document(NodeGraph& graph) {
+    JsonObject root;
+    {
+        JsonRecordWriter writer(&root);
+        graph.accept(writer);
+    }
+    StringBuilder text;
+    writeJsonFormatted(&root, text, String(""));
+    return text.toString().c_str();
+}
+
+std::shared_ptr<NodeGraph> load(const std::string& text) {
+    auto graph = makeGraph();
+    std::unique_ptr<JsonNode> root(parseJson(String(text.c_str())));
+    if (!root) return graph;
+    JsonRecordReader reader(root.get());
+    graph->accept(reader);
+    return graph;
+}
+
+std::vector<int32_t> orderIds(NodeGraph& graph) {
+    std::vector<int32_t> ids;
+    for (const auto& node : graph.evaluationOrder()) ids.push_back(node->idBase());
+    return ids;
+}
+
+TEST(NodeGraph, IdsCarryTypeKeyAndSerial) {
+    auto graph = makeGraph();
+    const int32_t key = static_cast<int32_t>(nodeTypeKey(MathOpNode::kTypeName));
+    auto first = addMath(*graph);
+    auto second = addMath(*graph);
+    EXPECT_EQ(first->idBase(), (key << 16) + 256);
+    EXPECT_EQ(second->idBase(), (key << 16) + 512);
+    // Ports follow their node id, numbered in the order they were added.
+    ASSERT_EQ(second->inputs().size(), 2u);
+    EXPECT_EQ(second->inputs()[0]->id(), second->idBase() + 1);
+    EXPECT_EQ(second->inputs()[1]->id(), second->idBase() + 2);
+    EXPECT_EQ(second->outputs()[0]->id(), second->idBase() + 3);
+
+    // A node that arrives with serial 5 keeps later ids from reusing it.
+    auto arriving = std::make_shared<MathOpNode>();
+    arriving->setIdBase((key << 16) + (5 << 8));
+    graph->setNode(arriving, -1);
+    EXPECT_EQ(addMath(*graph)->idBase(), (key << 16) + (6 << 8));
+    EXPECT_EQ(graph->nodes().size(), 4u);
+
+    // FNV-1a folded to 16 bits of a known text.
+    EXPECT_EQ(nodeTypeKey(""), ((0x811C9DC5u >> 16) ^ 0x811C9DC5u) & 0xFFFFu);
+    EXPECT_EQ(first->displayName(), "Math");
+}
+
+// Order cases: nodes are created in the listed order; links are (from, to, input name).
+struct OrderCase {
+    const char* name;
+    int nodes;
+    std::vector<std::tuple<int, int, const char*>> links;
+    std::vector<int> expected; // node indices in evaluation order
+};
+
+TEST(NodeGraph, EvaluationOrder) {
+    const std::vector<OrderCase> cases = {
+        {"unlinked", 3, {}, {}},
+        {"chain listed backwards", 3, {{2, 1, "a"}, {1, 0, "a"}}, {2, 1, 0}},
+        {"two roots feed one", 3, {{1, 0, "a"}, {2, 0, "b"}}, {1, 2, 0}},
+        {"released in id order", 3, {{0, 2, "a"}, {0, 1, "a"}}, {0, 1, 2}},
+        {"cycle and what it feeds left out", 4, {{0, 1, "a"}, {1, 2, "a"}, {2, 1, "b"}, {2, 3, "a"}}, {0}},
+        {"lone node beside a chain", 3, {{0, 1, "a"}}, {0, 1}},
+    };
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto graph = makeGraph();
+        std::vector<std::shared_ptr<MathOpNode>> nodes;
+        for (int i = 0; i < c.nodes; ++i) nodes.push_back(addMath(*graph));
+        for (const auto& [from, to, input] : c.links) ASSERT_TRUE(linkOut(*graph, *nodes[from], *nodes[to], input));
+        std::vector<int32_t> expected;
+        for (int i : c.expected) expected.push_back(nodes[i]->idBase());
+        EXPECT_EQ(orderIds(*graph), expected);
+        graph->evaluate(); // never hangs, cycle or not
+    }
+}
+
+TEST(NodeGraph, ValuesFlowAndOnlyChangesReevaluate) {
+    auto graph = makeGraph();
+    auto two = addConst(*graph, 2.0f);
+    auto three = addConst(*graph, 3.0f);
+    auto sum = addMath(*graph);
+    auto product = addMath(*graph, 0.0f, 10.0f);
+    product->op = MathOpNode::kMultiply;
+    ASSERT_TRUE(linkOut(*graph, *two, *sum, "a"));
+    ASSERT_TRUE(linkOut(*graph, *three, *sum, "b"));
+    ASSERT_TRUE(linkOut(*graph, *sum, *product, "a"));
+
+    EXPECT_TRUE(graph->evaluate());
+    EXPECT_FLOAT_EQ(sum->result, 5.0f);
+    EXPECT_FLOAT_EQ(product->result, 50.0f);
+    EXPECT_EQ(product->evaluations, 1);
+
+    graph->evaluate(); // nothing changed: the consumers stay as they are
+    EXPECT_EQ(sum->evaluations, 1);
+    EXPECT_EQ(product->evaluations, 1);
+
+    two->value = 4.0f;
+    graph->evaluate();
+    EXPECT_FLOAT_EQ(product->result, 70.0f);
+    EXPECT_EQ(product->evaluations, 2);
+
+    // Unlinking returns the input to its parameter value.
+    graph->removeNode(sum);
+    graph->evaluate();
+    EXPECT_EQ(product->findInput("a")->links().size(), 0u);
+    EXPECT_TRUE(graph->evaluationOrder().empty());
+}
+
+TEST(NodeGraph, RefusesLinksThatDoNotFit) {
+    auto graph = makeGraph();
+    auto constant = addConst(*graph, 1.0f);
+    auto math = addMath(*graph);
+    auto other = addMath(*graph);
+    auto outsider = std::make_shared<MathOpNode>();
+    auto split = std::static_pointer_cast<ColorSplitNode>(graph->createNode(ColorSplitNode::kTypeName));
+    graph->addNode(split);
+    struct Case {
+        const char* name;
+        GraphPort* out;
+        GraphPort* in;
+    };
+    ASSERT_TRUE(graph->link(*constant->outputs()[0], *math->findInput("a")));
+    const std::vector<Case> cases = {
+        {"float into colour", constant->outputs()[0], split->findInput("colour")},
+        {"same node", math->outputs()[0], math->findInput("b")},
+        {"input already linked", other->outputs()[0], math->findInput("a")},
+        {"two inputs", math->findInput("b"), other->findInput("a")},
+        {"node outside the graph", outsider->outputs()[0], math->findInput("b")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool linked = true;
+        EXPECT_EQ(test::errorsDuring([&] { linked = graph->link(*c.out, *c.in); }), 1);
+        EXPECT_FALSE(linked);
+    }
+    EXPECT_EQ(graph->collectLinks().size(), 1u);
+}
+
+std::shared_ptr<NodeGraph> sampleGraph() {
+    auto graph = makeGraph();
+    auto two = addConst(*graph, 2.5f);
+    auto sum = addMath(*graph, 0.0f, -1.0f);
+    auto product = addMath(*graph, 0.0f, 3.0f);
+    product->op = MathOpNode::kMultiply;
+    addConst(*graph, 7.0f); // unlinked
+    linkOut(*graph, *two, *sum, "a");
+    linkOut(*graph, *sum, *product, "a");
+    return graph;
+}
+
+TEST(NodeGraph, SaveLoadSaveGivesEqualDocuments) {
+    auto graph = sampleGraph();
+    const std::string first = document(*graph);
+    auto loaded = load(first);
+    EXPECT_EQ(document(*loaded), first);
+    ASSERT_EQ(loaded->nodes().size(), 4u);
+    EXPECT_EQ(loaded->collectLinks(), graph->collectLinks());
+    // Writing twice changes nothing.
+    EXPECT_EQ(document(*loaded), first);
+    EXPECT_TRUE(loaded->forceEvaluate());
+    EXPECT_TRUE(loaded->evaluate());
+    EXPECT_FLOAT_EQ(std::static_pointer_cast<MathOpNode>(loaded->nodes()[2])->result, 4.5f);
+}
+
+TEST(NodeGraph, CloneEqualsOriginal) {
+    auto graph = sampleGraph();
+    auto copy = graph->cloneGraph();
+    EXPECT_EQ(document(*copy), document(*graph));
+    copy->evaluate();
+    graph->evaluate();
+    EXPECT_FLOAT_EQ(std::static_pointer_cast<MathOpNode>(copy->nodes()[2])->result, 4.5f);
+
+    auto single = graph->nodes()[1]->clone();
+    ASSERT_TRUE(single);
+    EXPECT_EQ(single->idBase(), graph->nodes()[1]->idBase());
+    EXPECT_FLOAT_EQ(std::static_pointer_cast<MathOpNode>(single)->b, -1.0f);
+    EXPECT_EQ(single->graph(), nullptr);
+
+    // Without a graph: through a library; an unknown type gives nothing.
+    auto viaJson = graph->nodes()[2]->cloneViaJson(*valueNodeLibrary());
+    ASSERT_TRUE(viaJson);
+    EXPECT_EQ(std::static_pointer_cast<MathOpNode>(viaJson)->op, MathOpNode::kMultiply);
+    EXPECT_EQ(viaJson->findInput("b")->id(), graph->nodes()[2]->findInput("b")->id());
+    EXPECT_FALSE(graph->nodes()[2]->cloneViaJson(NodeTypeLibrary()));
+}
+
+TEST(NodeGraph, DocumentFaultsAreReportedAndTheRestKept) {
+    const std::string good = document(*sampleGraph());
+    struct Case {
+        const char* name;
+        std::string from;
+        std::string to;
+        size_t nodes;
+        size_t links;
+    };
+    const std::vector<Case> cases = {
+        {"unknown type", "\"Values|Float\"", "\"Values|Nothing\"", 3, 1},
+        {"link to a missing port", "\"links\":[", "\"links\":[5,6,", 4, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = good;
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, c.from.size(), c.to);
+        std::shared_ptr<NodeGraph> loaded;
+        EXPECT_GE(test::errorsDuring([&] { loaded = load(text); }), 1);
+        EXPECT_EQ(loaded->nodes().size(), c.nodes);
+        EXPECT_EQ(loaded->collectLinks().size(), c.links);
+    }
+    // Repeated node ids: the second node gets a fresh one.
+    auto graph = makeGraph();
+    std::shared_ptr<NodeGraph> loaded;
+    const std::string twin = R"({"nodes":[{"type":"Math|Math","id":256},{"type":"Math|Math","id":256}]})";
+    EXPECT_GE(test::errorsDuring([&] { loaded = load(twin); }), 1);
+    ASSERT_EQ(loaded->nodes().size(), 2u);
+    EXPECT_NE(loaded->nodes()[0]->idBase(), loaded->nodes()[1]->idBase());
+}
+
+TEST(GraphPort, VersionsAndParameters) {
+    auto graph = makeGraph();
+    auto constant = addConst(*graph, 1.0f);
+    auto math = addMath(*graph, 0.0f, 8.0f);
+    GraphPort* out = constant->outputs()[0];
+    out->update();
+    const uint64_t v = out->version();
+    out->update();
+    EXPECT_EQ(out->version(), v); // same value: no new version
+    constant->value = 2.0f;
+    out->update();
+    EXPECT_EQ(out->version(), v + 1);
+
+    // An unlinked parameter never overwrites its member.
+    GraphPort* b = math->findInput("b");
+    b->markDirty();
+    EXPECT_TRUE(b->update());
+    EXPECT_FLOAT_EQ(math->b, 8.0f);
+    // A fresh link reports a change even though the output did not change.
+    ASSERT_TRUE(graph->link(*out, *b));
+    EXPECT_TRUE(b->update());
+    EXPECT_FLOAT_EQ(math->b, 2.0f);
+    EXPECT_FALSE(b->update());
+    // Unlinked again: back to the parameter value, the member is left as it is.
+    graph->removeNode(constant);
+    EXPECT_FALSE(math->isReady()); // input a is required and unlinked
+    EXPECT_TRUE(b->links().empty());
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,70 @@
+// Render-pass nodes on the null device: each evaluation that draws records one pass and one draw.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "graph/GraphPort.h"
+#include "graph/NodeGraph.h"
+#include "graph/RenderPassNode.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/null/NullContext.h"
+
+namespace ql {
+namespace {
+
+// Takes a pass's frame count, so that the pass is linked and in the evaluation order.
+class FrameSink : public ReflectedObject {
+public:
+    FrameSink() { addIntInput(*this, &frame, "image"); }
+    const char* typeName() const override { return "Test|Frame sink"; }
+    void evaluate() override { ++seen; }
+    int32_t frame = 0;
+    int32_t seen = 0;
+};
+
+TEST(RenderPassNode, RecordsItsPassOnTheNullDevice) {
+    auto device = std::static_pointer_cast<NullContext>(createNullContext());
+    auto graph = NodeGraph::create();
+    graph->addLibrary(renderPassNodeLibrary());
+    auto pass = std::static_pointer_cast<SolidColorPassNode>(graph->createNode(SolidColorPassNode::kTypeName));
+    ASSERT_TRUE(pass);
+    graph->addNode(pass);
+    auto sink = std::make_shared<FrameSink>();
+    graph->addNode(sink);
+    ASSERT_TRUE(graph->link(*pass->findOutput("image"), *sink->findInput("image")));
+
+    // No device yet: the pass is not ready and nothing is drawn.
+    EXPECT_FALSE(graph->evaluate());
+    EXPECT_EQ(device->record().renderPasses.load(), 0u);
+
+    GraphRenderContext context{device, device->newCommandQueue()->commandBuffer()};
+    graph->setContext(&context);
+    const uint64_t passesBefore = device->record().renderPasses.load();
+    const uint64_t drawsBefore = device->record().drawCalls.load();
+    EXPECT_TRUE(graph->evaluate());
+    EXPECT_EQ(device->record().renderPasses.load() - passesBefore, 1u);
+    EXPECT_EQ(device->record().drawCalls.load() - drawsBefore, 1u);
+    EXPECT_EQ(sink->frame, 1);
+    ASSERT_TRUE(pass->target());
+    EXPECT_EQ(pass->target()->width(), 256u);
+
+    graph->evaluate(); // unchanged input: no new pass
+    EXPECT_EQ(device->record().renderPasses.load() - passesBefore, 1u);
+
+    pass->colour = 0xFF0000FFu;
+    pass->setOutputSize(64, 32);
+    pass->markDirty(); // what an editor does after changing a member
+    graph->evaluate();
+    EXPECT_EQ(device->record().renderPasses.load() - passesBefore, 2u);
+    EXPECT_EQ(sink->frame, 2);
+    EXPECT_EQ(pass->target()->height(), 32u);
+
+    pass->setOutputSize(0, 32); // a size out of range stops the pass at this node
+    pass->markDirty();
+    EXPECT_FALSE(graph->evaluate());
+    graph->setContext(nullptr);
+}
+
+} // namespace
+} // namespace ql
