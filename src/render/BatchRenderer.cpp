@@ -22,6 +22,8 @@ constexpr uint32_t kStencilReplace = 2;
 
 BatchRenderer::BatchRenderer(std::shared_ptr<ql3dContext> device) : device_(std::move(device)) {
     batches_.resize(64);
+    bins_.resize(kBinsPerSide * kBinsPerSide);
+    binEntries_.resize(static_cast<size_t>(kBinsPerSide * kBinsPerSide * kEntriesPerBin));
 }
 
 BatchRenderer::~BatchRenderer() = default;
@@ -32,13 +34,53 @@ void BatchRenderer::beginFrame(int width, int height) {
     frameBegun_ = true;
 }
 
+BatchRenderer::BinRange BatchRenderer::binsOf(const QuadRect& rect) const {
+    auto cell = [](float value, int size) {
+        const float scaled = value * static_cast<float>(kBinsPerSide) / static_cast<float>(size);
+        if (!(scaled > 0.0f)) return 0; // also NaN
+        return scaled >= static_cast<float>(kBinsPerSide - 1) ? kBinsPerSide - 1 : static_cast<int>(scaled);
+    };
+    return {cell(rect.left, width_), cell(rect.top, height_), cell(rect.right, width_), cell(rect.bottom, height_)};
+}
+
+bool BatchRenderer::blockedAfter(size_t batch, const QuadRect& rect, const BinRange& range) const {
+    for (int y = range.y0; y <= range.y1; ++y) {
+        for (int x = range.x0; x <= range.x1; ++x) {
+            const size_t index = static_cast<size_t>(y * kBinsPerSide + x);
+            const Bin& bin = bins_[index];
+            if (bin.count == 0 || bin.newestBatch <= batch) continue;
+            if (bin.saturated) return true; // too crowded to tell: keep the order
+            const BinEntry* entries = &binEntries_[index * kEntriesPerBin];
+            for (int i = 0; i < bin.count; ++i) {
+                if (entries[i].batch > batch && entries[i].rect.overlaps(rect)) return true;
+            }
+        }
+    }
+    return false;
+}
+
+void BatchRenderer::recordInBins(uint32_t batch, const QuadRect& rect, const BinRange& range) {
+    for (int y = range.y0; y <= range.y1; ++y) {
+        for (int x = range.x0; x <= range.x1; ++x) {
+            const size_t index = static_cast<size_t>(y * kBinsPerSide + x);
+            Bin& bin = bins_[index];
+            bin.newestBatch = std::max(bin.newestBatch, batch);
+            if (bin.count < kEntriesPerBin) {
+                binEntries_[index * kEntriesPerBin + bin.count] = {rect, batch};
+                ++bin.count;
+            } else {
+                bin.saturated = true;
+            }
+        }
+    }
+}
+
 BatchRenderer::Batch& BatchRenderer::newBatch() {
     if (batchCount_ == batches_.size()) batches_.resize(batches_.size() * 2);
     Batch& batch = batches_[batchCount_++];
     batch.command = false;
     batch.texture.reset();
     batch.vertices.clear();
-    batch.bounds = {};
     return batch;
 }
 
@@ -46,16 +88,17 @@ void BatchRenderer::addQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t
                             const std::array<float, 4>& rgba, const QuadRect& uv) {
     if (!(rect.right > rect.left) || !(rect.bottom > rect.top)) return; // empty (or NaN) quads draw nothing
     Batch* target = nullptr;
+    const BinRange range = binsOf(rect);
     const size_t floor = std::max(mergeFloor_, batchCount_ > kMergeWindow ? batchCount_ - kMergeWindow : size_t{0});
     for (size_t i = batchCount_; i > floor; --i) {
         Batch& candidate = batches_[i - 1];
         if (candidate.command) break;
         if (candidate.texture == texture && candidate.material == material && candidate.stencil == stencil_ &&
             candidate.stencilValue == stencilValue_) {
-            target = &candidate;
+            // Joining it moves the quad before the batches recorded since: only when it overlaps none.
+            if (!blockedAfter(i - 1, rect, range)) target = &candidate;
             break;
         }
-        if (candidate.bounds.overlaps(rect)) break; // drawing over it: order must be kept
     }
     if (target == nullptr) {
         target = &newBatch();
@@ -63,12 +106,8 @@ void BatchRenderer::addQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t
         target->material = material;
         target->stencil = stencil_;
         target->stencilValue = stencilValue_;
-        target->bounds = rect;
-    } else {
-        auto& b = target->bounds;
-        b = {std::min(b.left, rect.left), std::min(b.top, rect.top), std::max(b.right, rect.right),
-             std::max(b.bottom, rect.bottom)};
     }
+    recordInBins(static_cast<uint32_t>(target - batches_.data()), rect, range);
     const float sx = 2.0f / static_cast<float>(width_);
     const float sy = 2.0f / static_cast<float>(height_);
     const float x0 = rect.left * sx - 1.0f, x1 = rect.right * sx - 1.0f;
@@ -212,6 +251,7 @@ uint32_t BatchRenderer::flush() {
     }
     batchCount_ = 0;
     mergeFloor_ = 0;
+    std::fill(bins_.begin(), bins_.end(), Bin{});
     return stats_.drawCalls;
 }
 

@@ -100,12 +100,30 @@ private:
         uint32_t material = 0;
         StencilUse stencil = StencilUse::kNone;
         uint8_t stencilValue = 0;
-        QuadRect bounds{};
         std::vector<BatchVertex> vertices; // six per quad
         // Commands.
         bool scissorEnabled = false;
         QuadRect scissor{};
     };
+    // The screen is cut into a grid of bins; each bin keeps the quads drawn into it (up to a bound, then
+    // only the newest batch that drew there) so the overlap test looks at the few quads nearby.
+    static constexpr int kBinsPerSide = 64;
+    static constexpr int kEntriesPerBin = 16;
+    struct BinEntry {
+        QuadRect rect;
+        uint32_t batch;
+    };
+    struct Bin {
+        uint32_t newestBatch = 0;
+        uint16_t count = 0;
+        bool saturated = false;
+    };
+    struct BinRange {
+        int x0, y0, x1, y1;
+    };
+    BinRange binsOf(const QuadRect& rect) const;
+    bool blockedAfter(size_t batch, const QuadRect& rect, const BinRange& range) const;
+    void recordInBins(uint32_t batch, const QuadRect& rect, const BinRange& range);
     Batch& newBatch();
     const std::shared_ptr<DepthStencilState>& depthStencilFor(StencilUse use);
 
@@ -123,6 +141,8 @@ private:
     size_t nextBuffer_ = 0;
     std::array<std::shared_ptr<DepthStencilState>, 3> depthStencil_{};
     BatchStats stats_;
+    std::vector<Bin> bins_;
+    std::vector<BinEntry> binEntries_;
 };
 
 } // namespace ql
