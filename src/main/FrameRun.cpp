@@ -17,6 +17,7 @@
 #include "files/StandardDirectories.h"
 #include "render/BatchRenderer.h"
 #include "render/RenderContextStack.h"
+#include "render/ScreenMetrics.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ShaderLibrary.h"
@@ -109,6 +110,11 @@ void drawBatchedQuads(ql::GlContext& device) {
     const uint8_t* first = &pixels[(8 * kSide + 8) * 4];
     std::printf("batched quads: %u quads in %u draws, first quad rgba %u %u %u %u\n", renderer.stats().quads,
                 renderer.stats().drawCalls, first[0], first[1], first[2], first[3]);
+    // The view's UI scale and the stage it gives, as the game's 2D screens would be laid out on it.
+    renderer.beginFrame(kViewWidth, kViewHeight);
+    renderer.setScale(ql::computeUiScale(kViewWidth, kViewHeight, 0, 0));
+    std::printf("ui scale %.6f: stage %d x %d units\n", renderer.scale(), renderer.stageWidth(), renderer.stageHeight());
+    renderer.endFrame();
 }
 
 double percentile(std::vector<double> values, double fraction) {

@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "render/RenderContextStack.h"
+#include "render/ScreenMetrics.h"
 #include "render/device/GpuResource.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/ql3dContext.h"
@@ -33,6 +34,9 @@ void BatchRenderer::beginFrame(int width, int height) {
     height_ = std::max(height, 1);
     frameBegun_ = true;
 }
+
+int BatchRenderer::stageWidth() const { return stageUnits(width_, scale_); }
+int BatchRenderer::stageHeight() const { return stageUnits(height_, scale_); }
 
 BatchRenderer::BinRange BatchRenderer::binsOf(const QuadRect& rect) const {
     auto cell = [](float value, int size) {

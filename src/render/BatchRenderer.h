@@ -75,6 +75,11 @@ public:
     void beginFrame(int width, int height);
     bool frameBegun() const { return frameBegun_; }
     void endFrame() { frameBegun_ = false; }
+    // Pixels per design unit; the stage size in design units follows the frame's size and the scale.
+    void setScale(float scale) { scale_ = scale; }
+    float scale() const { return scale_; }
+    int stageWidth() const;
+    int stageHeight() const;
 
     void addQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& rect,
                  const std::array<float, 4>& rgba, const QuadRect& uv = {0, 0, 1, 1});
@@ -135,6 +140,7 @@ private:
     int width_ = 1;
     int height_ = 1;
     bool frameBegun_ = false;
+    float scale_ = 1.0f;
     StencilUse stencil_ = StencilUse::kNone;
     uint8_t stencilValue_ = 0;
     std::array<std::shared_ptr<GpuBuffer>, 3> vertexBuffers_{};
