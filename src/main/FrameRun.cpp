@@ -113,7 +113,8 @@ void drawBatchedQuads(ql::GlContext& device) {
     // The view's UI scale and the stage it gives, as the game's 2D screens would be laid out on it.
     renderer.beginFrame(kViewWidth, kViewHeight);
     renderer.setScale(ql::computeUiScale(kViewWidth, kViewHeight, 0, 0));
-    std::printf("ui scale %.6f: stage %d x %d units\n", renderer.scale(), renderer.stageWidth(), renderer.stageHeight());
+    std::printf("ui scale %.6f: stage %d x %d units\n", renderer.scale(), renderer.stageWidth(),
+                renderer.stageHeight());
     renderer.endFrame();
 }
 

@@ -181,7 +181,9 @@ uint32_t BatchRenderer::flush() {
         const uint64_t bytes = vertexCount * sizeof(BatchVertex);
         auto& slot = vertexBuffers_[nextBuffer_];
         nextBuffer_ = (nextBuffer_ + 1) % vertexBuffers_.size();
-        if (!slot || slot->length() < bytes) slot = device_->createBuffer(std::max<uint64_t>(bytes + bytes / 4, 4096), 0, 0);
+        if (!slot || slot->length() < bytes) {
+            slot = device_->createBuffer(std::max<uint64_t>(bytes + bytes / 4, 4096), 0, 0);
+        }
         uint8_t* out = slot ? slot->map(0, bytes, 2) : nullptr;
         if (out != nullptr) {
             for (size_t i = 0; i < batchCount_; ++i) {

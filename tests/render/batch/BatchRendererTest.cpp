@@ -82,13 +82,14 @@ const QuadRect kLeft{0, 0, 10, 10};
 const QuadRect kMiddle{20, 0, 30, 10};
 const QuadRect kRight{40, 0, 50, 10};
 const QuadRect kOverLeft{5, 5, 15, 15};
+const QuadRect kOverBoth{10, 10, 20, 20};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BatchCountTest,
     ::testing::Values(BatchCase{"one_texture", {{0, 0, kLeft}, {0, 0, kMiddle}, {0, 0, kRight}}, 1},
                       BatchCase{"aba_apart", {{0, 0, kLeft}, {1, 0, kMiddle}, {0, 0, kRight}}, 2},
                       BatchCase{"aba_overlap", {{0, 0, kLeft}, {1, 0, kMiddle}, {0, 0, kOverLeft}}, 2},
-                      BatchCase{"ab_then_a_over_b", {{0, 0, kLeft}, {1, 0, kOverLeft}, {0, 0, QuadRect{10, 10, 20, 20}}}, 3},
+                      BatchCase{"ab_then_a_over_b", {{0, 0, kLeft}, {1, 0, kOverLeft}, {0, 0, kOverBoth}}, 3},
                       BatchCase{"material_splits", {{0, 0, kLeft}, {0, 1, kMiddle}, {0, 0, kRight}}, 2},
                       BatchCase{"untextured", {{-1, 0, kLeft}, {-1, 0, kMiddle}}, 1},
                       BatchCase{"empty_quad_dropped", {{0, 0, QuadRect{5, 5, 5, 9}}}, 0}),
