@@ -145,6 +145,7 @@ void glFrames(benchmark::State& state, bool batched) {
         ql::BatchRenderer renderer(device);
         renderer.setPipelineResolver([&](uint32_t, bool) { return pipeline; });
         auto naive = device->createBuffer(static_cast<uint64_t>(kQuads) * 6 * sizeof(ql::BatchVertex), 0, 0);
+        auto depthStencil = device->createDepthStencilState(ql::DepthStencilDesc{});
         uint32_t draws = 0;
         for (auto _ : state) {
             auto commands = device->mainCommandQueue()->commandBuffer();
@@ -162,6 +163,7 @@ void glFrames(benchmark::State& state, bool batched) {
                 draws = 0;
                 uint8_t* out = naive->map(0, 0, 2);
                 encoder->setPipelineState(pipeline);
+                encoder->setDepthStencilState(depthStencil);
                 for (int i = 0; i < kQuads; ++i) {
                     const auto& r = rects[static_cast<size_t>(i)];
                     const float x0 = r.left / 512 - 1, x1 = r.right / 512 - 1, y0 = 1 - r.top / 512,
@@ -183,6 +185,14 @@ void glFrames(benchmark::State& state, bool batched) {
         }
         state.SetItemsProcessed(state.iterations() * kQuads);
         state.counters["draws_per_frame"] = draws;
+        // Pixels the last frame covered: both paths must draw the same picture.
+        std::vector<uint8_t> pixels(1024 * 1024 * 4);
+        auto* gl = static_cast<ql::GlFramebuffer*>(target.get());
+        if (gl->readPixels(0, 0, 1024, 1024, pixels.data(), pixels.size(), 1024 * 4)) {
+            double covered = 0;
+            for (size_t i = 0; i < pixels.size(); i += 4) covered += pixels[i] != 0 ? 1 : 0;
+            state.counters["covered_pixels"] = covered;
+        }
     }
     device->shutdown();
 }
@@ -190,8 +200,18 @@ void glFrames(benchmark::State& state, bool batched) {
 void BM_GlBatchRenderer(benchmark::State& state) { glFrames(state, true); }
 void BM_GlOneDrawPerQuad(benchmark::State& state) { glFrames(state, false); }
 
-BENCHMARK(BM_GlBatchRenderer)->Arg(kOneTexture)->Arg(kAlternating)->Arg(kWorstOverlap)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GlOneDrawPerQuad)->Arg(kOneTexture)->Arg(kAlternating)->Arg(kWorstOverlap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlBatchRenderer)
+    ->Arg(kOneTexture)
+    ->Arg(kAlternating)
+    ->Arg(kWorstOverlap)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_GlOneDrawPerQuad)
+    ->Arg(kOneTexture)
+    ->Arg(kAlternating)
+    ->Arg(kWorstOverlap)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK(BM_BatchRenderer)->Arg(kOneTexture)->Arg(kAlternating)->Arg(kWorstOverlap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneDrawPerQuad)->Arg(kOneTexture)->Arg(kAlternating)->Arg(kWorstOverlap)->Unit(benchmark::kMicrosecond);
