@@ -15,6 +15,10 @@
 #include "core/Task.h"
 #include "core/Time.h"
 #include "files/StandardDirectories.h"
+#include "render/BatchRenderer.h"
+#include "render/RenderContextStack.h"
+#include "render/ScreenMetrics.h"
+#include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ShaderLibrary.h"
 #include "render/device/null/NullContext.h"
@@ -36,6 +40,82 @@ const char* modeName(ql::ModeKind kind) {
     case ql::ModeKind::kNotice: return "notice";
     default: return "none";
     }
+}
+
+constexpr const char* kQuadVertexShader = R"(#version 300 es
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec4 color;
+out vec4 vColor;
+void main() {
+    gl_Position = vec4(position, 0.0, 1.0);
+    vColor = color;
+}
+)";
+
+constexpr const char* kQuadFragmentShader = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+// A small offscreen frame of coloured quads through the batch renderer, read back: the quads of two
+// materials alternate without overlapping, so they cost two draws.
+void drawBatchedQuads(ql::GlContext& device) {
+    constexpr int kSide = 64;
+    auto target = device.createRenderTarget(kSide, kSide, ql::PixelFormat::kRgba8, ql::PixelFormat::kDepth24Stencil8,
+                                            2, 0, 1);
+    if (!target) return;
+    std::shared_ptr<ql::RenderPipelineState> pipeline;
+    ql::BatchRenderer renderer(std::static_pointer_cast<ql::ql3dContext>(device.shared_from_this()));
+    renderer.setPipelineResolver([&](uint32_t, bool) {
+        if (!pipeline) {
+            ql::RenderPipelineDesc desc;
+            desc.vertexFunction = device.createShaderFunction("batch_quad_vs", true, kQuadVertexShader);
+            desc.fragmentFunction = device.createShaderFunction("batch_quad_fs", false, kQuadFragmentShader);
+            ql::VertexLayout layout;
+            layout.stride = sizeof(ql::BatchVertex);
+            layout.attributes.push_back(ql::VertexAttribute{0, 29, 0, "position", 0});
+            layout.attributes.push_back(ql::VertexAttribute{1, 31, 16, "color", 0});
+            desc.vertexLayouts.push_back(layout);
+            desc.cullMode = 0;
+            desc.depthFormat = desc.stencilFormat = ql::PixelFormat::kDepth24Stencil8;
+            desc.colorAttachments[0].pixelFormat = ql::PixelFormat::kRgba8;
+            pipeline = device.createRenderPipeline(desc);
+        }
+        return pipeline;
+    });
+    ql::RenderPassDesc passDesc;
+    passDesc.colorAttachments[0].loadAction = 2;
+    passDesc.colorAttachments[0].storeAction = 1;
+    passDesc.colorAttachments[0].clearValue = 0x000000FFu;
+    auto commands = device.mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device.createPassDescription(passDesc), target);
+    ql::pushRenderContext(encoder);
+    renderer.beginFrame(kSide, kSide);
+    for (int i = 0; i < 16; ++i) {
+        const float x = static_cast<float>((i % 4) * 16), y = static_cast<float>((i / 4) * 16);
+        renderer.addQuad(nullptr, static_cast<uint32_t>(i & 1), {x + 2, y + 2, x + 14, y + 14},
+                         {static_cast<float>(i & 1), 1.0f - static_cast<float>(i & 1), 0.0f, 1.0f});
+    }
+    renderer.flush();
+    renderer.endFrame();
+    ql::popRenderContext();
+    encoder->endEncoding();
+    commands->commit();
+    commands->waitUntilCompleted();
+    std::vector<uint8_t> pixels(static_cast<size_t>(kSide * kSide * 4));
+    auto* gl = static_cast<ql::GlFramebuffer*>(target.get());
+    if (!gl->readPixels(0, 0, kSide, kSide, pixels.data(), pixels.size(), kSide * 4)) return;
+    const uint8_t* first = &pixels[(8 * kSide + 8) * 4];
+    std::printf("batched quads: %u quads in %u draws, first quad rgba %u %u %u %u\n", renderer.stats().quads,
+                renderer.stats().drawCalls, first[0], first[1], first[2], first[3]);
+    // The view's UI scale and the stage it gives, as the game's 2D screens would be laid out on it.
+    renderer.beginFrame(kViewWidth, kViewHeight);
+    renderer.setScale(ql::computeUiScale(kViewWidth, kViewHeight, 0, 0));
+    std::printf("ui scale %.6f: stage %d x %d units\n", renderer.scale(), renderer.stageWidth(),
+                renderer.stageHeight());
+    renderer.endFrame();
 }
 
 double percentile(std::vector<double> values, double fraction) {
@@ -100,6 +180,9 @@ int runFrames(int frames, double dt, bool openGl) {
             }
         }
         framesDrawn = static_cast<uint64_t>(drawn);
+    }
+    if (auto* gl = dynamic_cast<ql::GlContext*>(device.get()); gl != nullptr && frames > 0) {
+        drawBatchedQuads(*gl);
     }
     const ql::ModeManager* modes = game->modeManager();
     const ql::ModeKind mode = modes != nullptr ? modes->currentKind() : ql::ModeKind::kNone;

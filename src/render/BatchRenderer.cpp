@@ -1,0 +1,264 @@
+#include "render/BatchRenderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/Log.h"
+#include "render/RenderContextStack.h"
+#include "render/ScreenMetrics.h"
+#include "render/device/GpuResource.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/ql3dContext.h"
+
+namespace ql {
+namespace {
+
+// How many batches back a quad looks for one of its key; older batches are left alone.
+constexpr size_t kMergeWindow = 16;
+constexpr uint32_t kTriangles = 4;
+constexpr uint32_t kStencilEqual = 2;
+constexpr uint32_t kStencilReplace = 2;
+
+} // namespace
+
+BatchRenderer::BatchRenderer(std::shared_ptr<ql3dContext> device) : device_(std::move(device)) {
+    batches_.resize(64);
+    bins_.resize(kBinsPerSide * kBinsPerSide);
+    binEntries_.resize(static_cast<size_t>(kBinsPerSide * kBinsPerSide * kEntriesPerBin));
+}
+
+BatchRenderer::~BatchRenderer() = default;
+
+void BatchRenderer::beginFrame(int width, int height) {
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+    frameBegun_ = true;
+}
+
+int BatchRenderer::stageWidth() const { return stageUnits(width_, scale_); }
+int BatchRenderer::stageHeight() const { return stageUnits(height_, scale_); }
+
+BatchRenderer::BinRange BatchRenderer::binsOf(const QuadRect& rect) const {
+    auto cell = [](float value, int size) {
+        const float scaled = value * static_cast<float>(kBinsPerSide) / static_cast<float>(size);
+        if (!(scaled > 0.0f)) return 0; // also NaN
+        return scaled >= static_cast<float>(kBinsPerSide - 1) ? kBinsPerSide - 1 : static_cast<int>(scaled);
+    };
+    return {cell(rect.left, width_), cell(rect.top, height_), cell(rect.right, width_), cell(rect.bottom, height_)};
+}
+
+bool BatchRenderer::blockedAfter(size_t batch, const QuadRect& rect, const BinRange& range) const {
+    for (int y = range.y0; y <= range.y1; ++y) {
+        for (int x = range.x0; x <= range.x1; ++x) {
+            const size_t index = static_cast<size_t>(y * kBinsPerSide + x);
+            const Bin& bin = bins_[index];
+            if (bin.count == 0 || bin.newestBatch <= batch) continue;
+            if (bin.saturated) return true; // too crowded to tell: keep the order
+            const BinEntry* entries = &binEntries_[index * kEntriesPerBin];
+            for (int i = 0; i < bin.count; ++i) {
+                if (entries[i].batch > batch && entries[i].rect.overlaps(rect)) return true;
+            }
+        }
+    }
+    return false;
+}
+
+void BatchRenderer::recordInBins(uint32_t batch, const QuadRect& rect, const BinRange& range) {
+    for (int y = range.y0; y <= range.y1; ++y) {
+        for (int x = range.x0; x <= range.x1; ++x) {
+            const size_t index = static_cast<size_t>(y * kBinsPerSide + x);
+            Bin& bin = bins_[index];
+            bin.newestBatch = std::max(bin.newestBatch, batch);
+            if (bin.count < kEntriesPerBin) {
+                binEntries_[index * kEntriesPerBin + bin.count] = {rect, batch};
+                ++bin.count;
+            } else {
+                bin.saturated = true;
+            }
+        }
+    }
+}
+
+BatchRenderer::Batch& BatchRenderer::newBatch() {
+    if (batchCount_ == batches_.size()) batches_.resize(batches_.size() * 2);
+    Batch& batch = batches_[batchCount_++];
+    batch.command = false;
+    batch.texture.reset();
+    batch.vertices.clear();
+    return batch;
+}
+
+void BatchRenderer::addQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& rect,
+                            const std::array<float, 4>& rgba, const QuadRect& uv) {
+    if (!(rect.right > rect.left) || !(rect.bottom > rect.top)) return; // empty (or NaN) quads draw nothing
+    Batch* target = nullptr;
+    const BinRange range = binsOf(rect);
+    const size_t floor = std::max(mergeFloor_, batchCount_ > kMergeWindow ? batchCount_ - kMergeWindow : size_t{0});
+    for (size_t i = batchCount_; i > floor; --i) {
+        Batch& candidate = batches_[i - 1];
+        if (candidate.command) break;
+        if (candidate.texture == texture && candidate.material == material && candidate.stencil == stencil_ &&
+            candidate.stencilValue == stencilValue_) {
+            // Joining it moves the quad before the batches recorded since: only when it overlaps none.
+            if (!blockedAfter(i - 1, rect, range)) target = &candidate;
+            break;
+        }
+    }
+    if (target == nullptr) {
+        target = &newBatch();
+        target->texture = texture;
+        target->material = material;
+        target->stencil = stencil_;
+        target->stencilValue = stencilValue_;
+    }
+    recordInBins(static_cast<uint32_t>(target - batches_.data()), rect, range);
+    const float sx = 2.0f / static_cast<float>(width_);
+    const float sy = 2.0f / static_cast<float>(height_);
+    const float x0 = rect.left * sx - 1.0f, x1 = rect.right * sx - 1.0f;
+    const float y0 = 1.0f - rect.top * sy, y1 = 1.0f - rect.bottom * sy;
+    const BatchVertex tl{x0, y0, uv.left, uv.top, rgba[0], rgba[1], rgba[2], rgba[3]};
+    const BatchVertex tr{x1, y0, uv.right, uv.top, rgba[0], rgba[1], rgba[2], rgba[3]};
+    const BatchVertex br{x1, y1, uv.right, uv.bottom, rgba[0], rgba[1], rgba[2], rgba[3]};
+    const BatchVertex bl{x0, y1, uv.left, uv.bottom, rgba[0], rgba[1], rgba[2], rgba[3]};
+    auto& v = target->vertices;
+    v.push_back(tl);
+    v.push_back(tr);
+    v.push_back(br);
+    v.push_back(tl);
+    v.push_back(br);
+    v.push_back(bl);
+}
+
+void BatchRenderer::setClipRect(bool enabled, const QuadRect& rect) {
+    Batch& batch = newBatch();
+    batch.command = true;
+    batch.scissorEnabled = enabled;
+    batch.scissor = rect;
+    mergeFloor_ = batchCount_;
+}
+
+void BatchRenderer::beginMask(uint8_t value) {
+    stencil_ = StencilUse::kWrite;
+    stencilValue_ = value;
+    mergeFloor_ = batchCount_;
+}
+
+void BatchRenderer::useMask() {
+    stencil_ = StencilUse::kTest;
+    mergeFloor_ = batchCount_;
+}
+
+void BatchRenderer::endMask() {
+    stencil_ = StencilUse::kNone;
+    stencilValue_ = 0;
+    mergeFloor_ = batchCount_;
+}
+
+const std::shared_ptr<DepthStencilState>& BatchRenderer::depthStencilFor(StencilUse use) {
+    auto& state = depthStencil_[static_cast<size_t>(use)];
+    if (!state && device_) {
+        DepthStencilDesc desc;
+        if (use == StencilUse::kWrite) {
+            desc.stencilEnabled = true;
+            desc.front.depthStencilPass = desc.back.depthStencilPass = kStencilReplace;
+        } else if (use == StencilUse::kTest) {
+            desc.stencilEnabled = true;
+            desc.front.compare = desc.back.compare = kStencilEqual;
+            desc.front.writeMask = desc.back.writeMask = 0;
+        }
+        state = device_->createDepthStencilState(desc);
+    }
+    return state;
+}
+
+uint32_t BatchRenderer::flush() {
+    stats_ = {};
+    auto encoder = currentRenderContext();
+    size_t vertexCount = 0;
+    for (size_t i = 0; i < batchCount_; ++i) vertexCount += batches_[i].vertices.size();
+    std::shared_ptr<GpuBuffer> buffer;
+    if (encoder && device_ && vertexCount > 0) {
+        const uint64_t bytes = vertexCount * sizeof(BatchVertex);
+        auto& slot = vertexBuffers_[nextBuffer_];
+        nextBuffer_ = (nextBuffer_ + 1) % vertexBuffers_.size();
+        if (!slot || slot->length() < bytes) {
+            slot = device_->createBuffer(std::max<uint64_t>(bytes + bytes / 4, 4096), 0, 0);
+        }
+        uint8_t* out = slot ? slot->map(0, bytes, 2) : nullptr;
+        if (out != nullptr) {
+            for (size_t i = 0; i < batchCount_; ++i) {
+                const auto& v = batches_[i].vertices;
+                if (v.empty()) continue;
+                std::memcpy(out, v.data(), v.size() * sizeof(BatchVertex));
+                out += v.size() * sizeof(BatchVertex);
+            }
+            slot->unmap();
+            buffer = slot;
+        } else {
+            reportError("BatchRenderer: no vertex memory for the frame; its batches are dropped", true);
+        }
+    }
+    if (encoder) {
+        const RenderPipelineState* lastPipeline = nullptr;
+        const GpuTexture* lastTexture = nullptr;
+        const DepthStencilState* lastDepthStencil = nullptr;
+        int lastReference = -1;
+        bool bound = false;
+        uint32_t start = 0;
+        for (size_t i = 0; i < batchCount_; ++i) {
+            Batch& batch = batches_[i];
+            if (batch.command) {
+                ++stats_.commands;
+                if (batch.scissorEnabled) {
+                    const auto& r = batch.scissor;
+                    encoder->setScissorRect(r.left, r.top, std::max(0.0f, r.right - r.left),
+                                            std::max(0.0f, r.bottom - r.top));
+                } else {
+                    encoder->setScissorRect(0, 0, static_cast<float>(width_), static_cast<float>(height_));
+                }
+                continue;
+            }
+            const auto count = static_cast<uint32_t>(batch.vertices.size());
+            ++stats_.batches;
+            stats_.quads += count / 6;
+            const uint32_t first = start;
+            start += count;
+            if (!buffer || count == 0 || !resolver_) continue;
+            auto pipeline = resolver_(batch.material, batch.stencil != StencilUse::kWrite);
+            if (!pipeline) continue;
+            if (!bound) {
+                encoder->setVertexBuffer(buffer, 0, 0);
+                bound = true;
+            }
+            if (pipeline.get() != lastPipeline) {
+                encoder->setPipelineState(pipeline);
+                lastPipeline = pipeline.get();
+            }
+            if (batch.texture && batch.texture.get() != lastTexture) {
+                encoder->setFragmentTexture(batch.texture, 0);
+                lastTexture = batch.texture.get();
+            }
+            const auto& depthStencil = depthStencilFor(batch.stencil);
+            if (depthStencil && depthStencil.get() != lastDepthStencil) {
+                encoder->setDepthStencilState(depthStencil);
+                lastDepthStencil = depthStencil.get();
+            }
+            if (batch.stencil != StencilUse::kNone && lastReference != batch.stencilValue) {
+                encoder->setStencilReference(batch.stencilValue, batch.stencilValue);
+                lastReference = batch.stencilValue;
+            }
+            encoder->draw(kTriangles, first, count, 1);
+            ++stats_.drawCalls;
+        }
+    }
+    for (size_t i = 0; i < batchCount_; ++i) {
+        batches_[i].texture.reset();
+        batches_[i].vertices.clear();
+    }
+    batchCount_ = 0;
+    mergeFloor_ = 0;
+    std::fill(bins_.begin(), bins_.end(), Bin{});
+    return stats_.drawCalls;
+}
+
+} // namespace ql

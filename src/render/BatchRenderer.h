@@ -1,0 +1,154 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The global 2D batcher. Quads are recorded in pixel coordinates (top-left origin) with a texture, a
+// material and the current clip and mask state; a quad joins an earlier batch of the same key when no
+// batch recorded in between overlaps it, so drawing order is kept while A, B, A without overlap costs two
+// draws. Scissor and mask changes are commands: batches never merge across them. `flush` writes all
+// vertices of the frame into one vertex buffer and issues one draw per batch on the current render
+// context (see RenderContextStack.h).
+
+namespace ql {
+
+class ql3dContext;
+class ql3dRenderEncoder;
+class GpuBuffer;
+class GpuTexture;
+class RenderPipelineState;
+class DepthStencilState;
+
+struct BatchVertex {
+    float x, y;       // clip space
+    float u, v;
+    float r, g, b, a;
+};
+static_assert(sizeof(BatchVertex) == 32);
+
+struct QuadRect {
+    float left, top, right, bottom;
+    bool overlaps(const QuadRect& o) const {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+};
+
+// How a draw uses the stencil buffer.
+enum class StencilUse : uint8_t {
+    kNone = 0,  // stencil test off
+    kWrite = 1, // colour writes off; replaces the stencil with the mask value
+    kTest = 2,  // draws where the stencil equals the mask value
+};
+
+// Stencil values of the masks: a plain mask, a nested (second-level) mask, and the inverted forms that
+// keep bit 7 so a clear of the low bits leaves them distinguishable.
+namespace MaskValue {
+constexpr uint8_t kFirst = 0x01;
+constexpr uint8_t kSecond = 0x02;
+constexpr uint8_t kFirstInverted = 0x81;
+constexpr uint8_t kSecondInverted = 0xC1;
+} // namespace MaskValue
+
+struct BatchStats {
+    uint32_t batches = 0;   // draw batches of the last flush
+    uint32_t drawCalls = 0; // draws issued by the last flush
+    uint32_t quads = 0;     // quads of the last flush
+    uint32_t commands = 0;  // scissor and mask commands of the last flush
+};
+
+class BatchRenderer {
+public:
+    // Material-to-pipeline resolution: the pipeline of `material` (colour writes off when `colourWrites` is
+    // false, for mask drawing); null skips the batch.
+    using PipelineResolver = std::function<std::shared_ptr<RenderPipelineState>(uint32_t material, bool colourWrites)>;
+
+    explicit BatchRenderer(std::shared_ptr<ql3dContext> device);
+    ~BatchRenderer();
+    BatchRenderer(const BatchRenderer&) = delete;
+    BatchRenderer& operator=(const BatchRenderer&) = delete;
+
+    void setPipelineResolver(PipelineResolver resolver) { resolver_ = std::move(resolver); }
+    // The target's size in pixels; coordinates of quads are mapped through it.
+    void beginFrame(int width, int height);
+    bool frameBegun() const { return frameBegun_; }
+    void endFrame() { frameBegun_ = false; }
+    // Pixels per design unit; the stage size in design units follows the frame's size and the scale.
+    void setScale(float scale) { scale_ = scale; }
+    float scale() const { return scale_; }
+    int stageWidth() const;
+    int stageHeight() const;
+
+    void addQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& rect,
+                 const std::array<float, 4>& rgba, const QuadRect& uv = {0, 0, 1, 1});
+    // Scissor in pixels (top-left origin); disabled restores the whole target.
+    void setClipRect(bool enabled, const QuadRect& rect = {});
+    // Mask drawing: quads after beginMask write `value` into the stencil (no colour); after useMask they
+    // draw only where the stencil equals it; endMask returns to unmasked drawing.
+    void beginMask(uint8_t value);
+    void useMask();
+    void endMask();
+
+    // Draws the recorded batches on the current render context (discarded when there is none) and
+    // resets the recording. Returns the draws issued.
+    uint32_t flush();
+    const BatchStats& stats() const { return stats_; }
+    size_t batchCount() const { return batchCount_; }
+
+private:
+    struct Batch {
+        bool command = false;
+        // Draw batches.
+        std::shared_ptr<GpuTexture> texture;
+        uint32_t material = 0;
+        StencilUse stencil = StencilUse::kNone;
+        uint8_t stencilValue = 0;
+        std::vector<BatchVertex> vertices; // six per quad
+        // Commands.
+        bool scissorEnabled = false;
+        QuadRect scissor{};
+    };
+    // The screen is cut into a grid of bins; each bin keeps the quads drawn into it (up to a bound, then
+    // only the newest batch that drew there) so the overlap test looks at the few quads nearby.
+    static constexpr int kBinsPerSide = 64;
+    static constexpr int kEntriesPerBin = 16;
+    struct BinEntry {
+        QuadRect rect;
+        uint32_t batch;
+    };
+    struct Bin {
+        uint32_t newestBatch = 0;
+        uint16_t count = 0;
+        bool saturated = false;
+    };
+    struct BinRange {
+        int x0, y0, x1, y1;
+    };
+    BinRange binsOf(const QuadRect& rect) const;
+    bool blockedAfter(size_t batch, const QuadRect& rect, const BinRange& range) const;
+    void recordInBins(uint32_t batch, const QuadRect& rect, const BinRange& range);
+    Batch& newBatch();
+    const std::shared_ptr<DepthStencilState>& depthStencilFor(StencilUse use);
+
+    std::shared_ptr<ql3dContext> device_;
+    PipelineResolver resolver_;
+    std::vector<Batch> batches_; // kept across frames so a steady frame allocates nothing
+    size_t batchCount_ = 0;
+    size_t mergeFloor_ = 0;
+    int width_ = 1;
+    int height_ = 1;
+    bool frameBegun_ = false;
+    float scale_ = 1.0f;
+    StencilUse stencil_ = StencilUse::kNone;
+    uint8_t stencilValue_ = 0;
+    std::array<std::shared_ptr<GpuBuffer>, 3> vertexBuffers_{};
+    size_t nextBuffer_ = 0;
+    std::array<std::shared_ptr<DepthStencilState>, 3> depthStencil_{};
+    BatchStats stats_;
+    std::vector<Bin> bins_;
+    std::vector<BinEntry> binEntries_;
+};
+
+} // namespace ql

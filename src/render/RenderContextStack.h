@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+
+// Code that records GPU work finds its render encoder here instead of passing it down the display tree:
+// the frame pushes the screen's encoder, an offscreen render pushes its own for the time it draws. Each
+// thread has its own stack of weak references, so a released encoder simply reads as "none".
+
+namespace ql {
+
+class ql3dRenderEncoder;
+
+void pushRenderContext(const std::shared_ptr<ql3dRenderEncoder>& encoder);
+// Removes the top entry (also an expired one); a pop of an empty stack is reported and ignored.
+void popRenderContext();
+// The top encoder, or empty when the stack is empty or the top encoder no longer exists.
+std::shared_ptr<ql3dRenderEncoder> currentRenderContext();
+int renderContextDepth();
+
+} // namespace ql

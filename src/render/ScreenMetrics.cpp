@@ -1,0 +1,24 @@
+#include "render/ScreenMetrics.h"
+
+#include <cmath>
+
+namespace ql {
+
+float computeUiScale(uint32_t width, uint32_t height, uint32_t leftInset, uint32_t rightInset) {
+    if (width == 0 || height == 0) return 0.0f;
+    // Insets wider than the screen leave no safe width; the height rule below then decides.
+    const uint64_t insets = uint64_t{leftInset} + rightInset;
+    const uint32_t safeWidth = insets >= width ? 0 : static_cast<uint32_t>(width - insets);
+    const float widthScale = static_cast<float>(safeWidth) * 0.0009765625f;
+    const float heightScale = static_cast<float>(height) / 576.0f;
+    if (!(widthScale > 0.0f)) return heightScale;
+    return std::ceil(static_cast<float>(height) / widthScale) < 576.0f ? heightScale : widthScale;
+}
+
+int stageUnits(int pixels, float scale) {
+    if (!(scale > 0.0f) || pixels <= 0) return 0;
+    const double units = std::ceil(static_cast<double>(pixels) / scale);
+    return units >= 2147483647.0 ? 2147483647 : static_cast<int>(units);
+}
+
+} // namespace ql

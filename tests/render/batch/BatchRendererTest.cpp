@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "GlTestSupport.h"
+#include "PngImage.h"
+#include "render/BatchRenderer.h"
+#include "render/RenderContextStack.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/null/NullContext.h"
+
+namespace ql {
+namespace {
+
+constexpr std::array<float, 4> kRed{1, 0, 0, 1};
+constexpr std::array<float, 4> kGreen{0, 1, 0, 1};
+constexpr std::array<float, 4> kBlue{0, 0, 1, 1};
+
+// ---- Render-context stack
+
+std::shared_ptr<ql3dRenderEncoder> nullEncoder(const std::shared_ptr<ql3dContext>& device) {
+    auto target = device->createRenderTarget(64, 64, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+    auto pass = device->createPassDescription(RenderPassDesc{});
+    return device->mainCommandQueue()->commandBuffer()->renderEncoder(pass, target);
+}
+
+TEST(RenderContextStack, TopIsCurrentAndExpiredEncodersReadAsNone) {
+    auto device = createNullContext();
+    EXPECT_EQ(currentRenderContext(), nullptr);
+    auto a = nullEncoder(device);
+    auto b = nullEncoder(device);
+    pushRenderContext(a);
+    pushRenderContext(b);
+    EXPECT_EQ(currentRenderContext(), b);
+    popRenderContext();
+    EXPECT_EQ(currentRenderContext(), a);
+    a.reset();
+    EXPECT_EQ(currentRenderContext(), nullptr); // released while on the stack
+    EXPECT_EQ(renderContextDepth(), 1);
+    popRenderContext();
+    EXPECT_EQ(renderContextDepth(), 0);
+    test::ErrorTexts errors;
+    popRenderContext(); // unbalanced: reported, not a crash
+    EXPECT_TRUE(errors.contains("empty"));
+}
+
+// ---- Batching
+
+struct Quad {
+    int texture; // index into the fixture's textures, -1 none
+    uint32_t material;
+    QuadRect rect;
+};
+
+struct BatchCase {
+    const char* name;
+    std::vector<Quad> quads;
+    uint32_t batches;
+};
+
+class BatchCountTest : public ::testing::TestWithParam<BatchCase> {};
+
+TEST_P(BatchCountTest, QuadsMergeUnlessAnOverlapOrdersThem) {
+    auto device = createNullContext();
+    std::array<std::shared_ptr<GpuTexture>, 2> textures;
+    for (auto& t : textures) {
+        TextureDesc desc;
+        desc.width = desc.height = 4;
+        t = device->createTextureWithData(desc, MappedBuffer::createAnonymous(64), 16);
+        ASSERT_NE(t, nullptr);
+    }
+    BatchRenderer renderer(device);
+    renderer.beginFrame(64, 64);
+    for (const Quad& q : GetParam().quads) {
+        renderer.addQuad(q.texture < 0 ? nullptr : textures[static_cast<size_t>(q.texture)], q.material, q.rect, kRed);
+    }
+    EXPECT_EQ(renderer.batchCount(), GetParam().batches);
+}
+
+const QuadRect kLeft{0, 0, 10, 10};
+const QuadRect kMiddle{20, 0, 30, 10};
+const QuadRect kRight{40, 0, 50, 10};
+const QuadRect kOverLeft{5, 5, 15, 15};
+const QuadRect kOverBoth{10, 10, 20, 20};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BatchCountTest,
+    ::testing::Values(BatchCase{"one_texture", {{0, 0, kLeft}, {0, 0, kMiddle}, {0, 0, kRight}}, 1},
+                      BatchCase{"aba_apart", {{0, 0, kLeft}, {1, 0, kMiddle}, {0, 0, kRight}}, 2},
+                      BatchCase{"aba_overlap", {{0, 0, kLeft}, {1, 0, kMiddle}, {0, 0, kOverLeft}}, 2},
+                      BatchCase{"ab_then_a_over_b", {{0, 0, kLeft}, {1, 0, kOverLeft}, {0, 0, kOverBoth}}, 3},
+                      BatchCase{"material_splits", {{0, 0, kLeft}, {0, 1, kMiddle}, {0, 0, kRight}}, 2},
+                      BatchCase{"untextured", {{-1, 0, kLeft}, {-1, 0, kMiddle}}, 1},
+                      BatchCase{"empty_quad_dropped", {{0, 0, QuadRect{5, 5, 5, 9}}}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BatchRenderer, CommandsAndMasksStopMerging) {
+    auto device = createNullContext();
+    BatchRenderer renderer(device);
+    renderer.beginFrame(64, 64);
+    renderer.addQuad(nullptr, 0, kLeft, kRed);
+    renderer.setClipRect(true, {0, 0, 32, 32});
+    renderer.addQuad(nullptr, 0, kMiddle, kRed); // same key, but after the scissor
+    renderer.beginMask(MaskValue::kFirst);
+    renderer.addQuad(nullptr, 0, kRight, kRed);
+    renderer.useMask();
+    renderer.addQuad(nullptr, 0, kLeft, kRed);
+    renderer.endMask();
+    renderer.addQuad(nullptr, 0, kRight, kRed);
+    EXPECT_EQ(renderer.batchCount(), 6u);
+}
+
+TEST(BatchRenderer, FlushWithoutARenderContextDiscardsTheBatches) {
+    auto device = createNullContext();
+    BatchRenderer renderer(device);
+    renderer.setPipelineResolver([](uint32_t, bool) { return nullptr; });
+    renderer.beginFrame(64, 64);
+    renderer.addQuad(nullptr, 0, kLeft, kRed);
+    EXPECT_EQ(renderer.flush(), 0u);
+    EXPECT_EQ(renderer.batchCount(), 0u);
+}
+
+// ---- Frames on Mesa, compared with reviewed references within 2 per channel
+
+constexpr uint32_t kSize = 64;
+
+std::string referencePath(const std::string& name) {
+    const char* root = std::getenv("QL_SOURCE_DIR");
+    return std::string(root != nullptr ? root : ".") + "/tests/render/batch/images/" + name + ".png";
+}
+
+void compareWithReference(const std::string& name, const test::RgbaImage& image) {
+    const std::string path = referencePath(name);
+    test::RgbaImage reference;
+    if (!test::readPng(path, &reference)) {
+        ASSERT_TRUE(test::writePng(path, image)) << "cannot write " << path;
+        std::printf("reference %s written: review it by eye\n", path.c_str());
+        return;
+    }
+    ASSERT_EQ(reference.width, image.width);
+    ASSERT_EQ(reference.height, image.height);
+    int worst = 0;
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        worst = std::max(worst, std::abs(static_cast<int>(image.pixels[i]) - static_cast<int>(reference.pixels[i])));
+    }
+    if (worst > 2) {
+        test::writePng(path.substr(0, path.size() - 4) + ".actual.png", image);
+        ADD_FAILURE() << name << ": differs from its reference by " << worst;
+    }
+}
+
+void expectPixel(const test::RgbaImage& image, uint32_t x, uint32_t y, std::array<int, 4> want) {
+    const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_NEAR(p[c], want[static_cast<size_t>(c)], 2) << "pixel (" << x << ", " << y << ") channel " << c;
+    }
+}
+
+class BatchImageTest : public ::testing::Test {
+protected:
+    void SetUp() override { device_ = test::makeGlDevice(); }
+    void TearDown() override {
+        if (device_) device_->shutdown();
+    }
+
+    // Pipelines of the test materials: 0 the coloured quad, drawn with or without colour writes, over a
+    // depth-stencil target.
+    void setUpRenderer(BatchRenderer& renderer) {
+        renderer.setPipelineResolver([this](uint32_t, bool colourWrites) {
+            auto& slot = pipelines_[colourWrites ? 1 : 0];
+            if (!slot) {
+                RenderPipelineDesc desc = test::colorPipelineDesc(*device_);
+                desc.vertexLayouts[0].stride = sizeof(BatchVertex);
+                desc.vertexLayouts[0].attributes[1].offset = 16;
+                desc.depthFormat = desc.stencilFormat = PixelFormat::kDepth24Stencil8;
+                if (!colourWrites) desc.colorAttachments[0].writeMask = 0;
+                slot = device_->createRenderPipeline(desc);
+            }
+            return slot;
+        });
+    }
+
+    test::RgbaImage drawFrame(const std::function<void(BatchRenderer&)>& body, BatchStats* stats = nullptr) {
+        auto target = device_->createRenderTarget(kSize, kSize, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2,
+                                                  0, 1);
+        EXPECT_NE(target, nullptr);
+        RenderPassDesc passDesc;
+        passDesc.colorAttachments[0].loadAction = 2;
+        passDesc.colorAttachments[0].storeAction = 1;
+        passDesc.colorAttachments[0].clearValue = 0x000000FFu;
+        passDesc.depthAttachment.loadAction = 2;
+        passDesc.stencilAttachment.loadAction = 2;
+        auto commands = device_->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device_->createPassDescription(passDesc), target);
+        BatchRenderer renderer(device_);
+        setUpRenderer(renderer);
+        pushRenderContext(encoder);
+        renderer.beginFrame(kSize, kSize);
+        body(renderer);
+        renderer.flush();
+        renderer.endFrame();
+        popRenderContext();
+        if (stats != nullptr) *stats = renderer.stats();
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        test::RgbaImage image{kSize, kSize, std::vector<uint8_t>(kSize * kSize * 4)};
+        auto* gl = static_cast<GlFramebuffer*>(target.get());
+        EXPECT_TRUE(gl->readPixels(0, 0, kSize, kSize, image.pixels.data(), image.pixels.size(), kSize * 4));
+        return image;
+    }
+
+    std::shared_ptr<GlContext> device_;
+    std::array<std::shared_ptr<RenderPipelineState>, 2> pipelines_;
+};
+
+TEST_F(BatchImageTest, OverlappingQuadsKeepTheirOrder) {
+    QL_REQUIRE_GL(device_);
+    BatchStats stats;
+    const auto image = drawFrame(
+        [](BatchRenderer& r) {
+            r.addQuad(nullptr, 0, {0, 0, 32, 32}, kRed);
+            r.addQuad(nullptr, 1, {16, 16, 48, 48}, kGreen); // another material over the red one
+            r.addQuad(nullptr, 0, {32, 32, 64, 64}, kBlue);  // over the green: a third batch
+            r.addQuad(nullptr, 0, {40, 0, 64, 8}, kBlue);    // joins the blue batch
+        },
+        &stats);
+    EXPECT_EQ(stats.batches, 3u);
+    EXPECT_EQ(stats.drawCalls, 3u);
+    EXPECT_EQ(stats.quads, 4u);
+    expectPixel(image, 4, 4, {255, 0, 0, 255});
+    expectPixel(image, 24, 24, {0, 255, 0, 255});
+    expectPixel(image, 40, 40, {0, 0, 255, 255});
+    expectPixel(image, 50, 4, {0, 0, 255, 255});
+    expectPixel(image, 4, 60, {0, 0, 0, 255});
+    compareWithReference("batched_quads", image);
+}
+
+TEST_F(BatchImageTest, ScissorClipsUntilDisabled) {
+    QL_REQUIRE_GL(device_);
+    const auto image = drawFrame([](BatchRenderer& r) {
+        r.setClipRect(true, {8, 8, 24, 40});
+        r.addQuad(nullptr, 0, {0, 0, 64, 64}, kRed);
+        r.setClipRect(false);
+        r.addQuad(nullptr, 0, {48, 0, 64, 64}, kGreen);
+    });
+    expectPixel(image, 8, 8, {255, 0, 0, 255});
+    expectPixel(image, 23, 39, {255, 0, 0, 255});
+    expectPixel(image, 7, 8, {0, 0, 0, 255});
+    expectPixel(image, 24, 20, {0, 0, 0, 255});
+    expectPixel(image, 60, 60, {0, 255, 0, 255});
+    compareWithReference("batched_scissor", image);
+}
+
+TEST_F(BatchImageTest, MasksDrawOnlyInsideTheirStencilValue) {
+    QL_REQUIRE_GL(device_);
+    const uint8_t values[] = {MaskValue::kFirst, MaskValue::kSecond, MaskValue::kFirstInverted,
+                              MaskValue::kSecondInverted};
+    const auto image = drawFrame([&](BatchRenderer& r) {
+        // Four mask shapes, one per quadrant column band, each with its own value; then one full-width
+        // quad per value that must land only inside its own mask.
+        const std::array<float, 4> colours[] = {kRed, kGreen, kBlue, {1, 1, 1, 1}};
+        for (int i = 0; i < 4; ++i) {
+            const float x = 16.0f * static_cast<float>(i);
+            r.beginMask(values[i]);
+            r.addQuad(nullptr, 0, {x + 4, 8, x + 12, 56}, kRed);
+            r.useMask();
+            r.addQuad(nullptr, 0, {0, 0, 64, 64}, colours[i]);
+            r.endMask();
+        }
+    });
+    expectPixel(image, 8, 32, {255, 0, 0, 255});
+    expectPixel(image, 24, 32, {0, 255, 0, 255});
+    expectPixel(image, 40, 32, {0, 0, 255, 255});
+    expectPixel(image, 56, 32, {255, 255, 255, 255});
+    expectPixel(image, 2, 32, {0, 0, 0, 255});  // outside every mask
+    expectPixel(image, 8, 60, {0, 0, 0, 255});  // below the masks
+    compareWithReference("batched_masks", image);
+}
+
+} // namespace
+} // namespace ql

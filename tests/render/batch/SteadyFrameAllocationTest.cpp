@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "core/MappedBuffer.h"
+#include "render/BatchRenderer.h"
+#include "render/RenderContextStack.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/null/NullContext.h"
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+// Counts heap allocations of this test program, so a steady frame of the batch renderer can be shown to
+// allocate nothing.
+namespace {
+std::atomic<long> gAllocations{0};
+}
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace ql {
+namespace {
+
+TEST(BatchRendererSteadyFrame, AllocatesNothingOnceWarm) {
+    auto device = createNullContext();
+    auto target = device->createRenderTarget(256, 256, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+    auto encoder = device->mainCommandQueue()->commandBuffer()->renderEncoder(
+        device->createPassDescription(RenderPassDesc{}), target);
+    auto pipeline = device->createRenderPipeline(RenderPipelineDesc{});
+    std::array<std::shared_ptr<GpuTexture>, 2> textures;
+    for (auto& t : textures) {
+        TextureDesc desc;
+        desc.width = desc.height = 4;
+        t = device->createTextureWithData(desc, MappedBuffer::createAnonymous(64), 16);
+    }
+    BatchRenderer renderer(device);
+    renderer.setPipelineResolver([&](uint32_t, bool) { return pipeline; });
+    pushRenderContext(encoder);
+    // Textures, scissor and a mask: every kind of batch and command.
+    auto record = [&] {
+        renderer.beginFrame(256, 256);
+        for (int i = 0; i < 500; ++i) {
+            const float x = static_cast<float>(i % 25) * 10, y = static_cast<float>(i / 25) * 10;
+            renderer.addQuad(textures[static_cast<size_t>(i & 1)], 0, {x, y, x + 8, y + 8}, {1, 1, 1, 1});
+        }
+        renderer.setClipRect(true, {0, 0, 128, 128});
+        renderer.beginMask(MaskValue::kFirst);
+        renderer.addQuad(nullptr, 0, {0, 0, 64, 64}, {1, 1, 1, 1});
+        renderer.useMask();
+        renderer.addQuad(textures[0], 0, {0, 0, 256, 256}, {1, 1, 1, 1});
+        renderer.endMask();
+        renderer.setClipRect(false);
+    };
+    for (int warm = 0; warm < 3; ++warm) { // every vertex buffer of the renderer's ring made
+        record();
+        renderer.flush();
+    }
+    // The device's own cost of the one vertex-buffer mapping a flush makes (the null device hands out
+    // fresh scratch memory per mapping); everything beyond it would be the renderer's.
+    auto probe = device->createBuffer(4096, 0, 0);
+    long mark = gAllocations.load();
+    probe->map(0, 4096, 2);
+    probe->unmap();
+    const long mappingCost = gAllocations.load() - mark;
+
+    mark = gAllocations.load();
+    record();
+    const long recording = gAllocations.load() - mark;
+    mark = gAllocations.load();
+    const uint32_t draws = renderer.flush();
+    const long flushing = gAllocations.load() - mark;
+    popRenderContext();
+    EXPECT_EQ(recording, 0);
+    EXPECT_EQ(flushing, mappingCost);
+    EXPECT_EQ(draws, 4u); // two textures merged over the whole grid, then the mask and the masked quad
+    EXPECT_EQ(renderer.stats().quads, 502u);
+}
+
+} // namespace
+} // namespace ql
