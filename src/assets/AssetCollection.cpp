@@ -54,7 +54,7 @@ bool readCollectionItems(const char* text, size_t length, const std::string& pat
             reportError(("Asset collection " + path + ": item " + name + " given twice").c_str(), true);
             continue;
         }
-        if (auto* refs = dynamic_cast<AssetReferenceList*>(object.get())) {
+        if (AssetReferenceList* refs = object->asReferenceList()) {
             const JsonObject* data = item->getObject("data");
             const JsonArray* ids = data != nullptr ? data->getArray("refs") : nullptr;
             for (int k = 0; ids != nullptr && k < ids->size(); ++k) {

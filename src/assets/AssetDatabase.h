@@ -34,6 +34,8 @@ public:
     int generation = 0;
 };
 
+class AssetReferenceList;
+
 // The object an asset node holds. Kinds that refer to other assets list their references.
 class AssetObject {
 public:
@@ -50,6 +52,8 @@ public:
     virtual std::vector<AssetId> references() const { return {}; }
     // The loaded runtime resource; null for kinds without one or while not loaded.
     virtual std::shared_ptr<AssetResource> resource() { return nullptr; }
+    // The object as a reference list, or null for kinds that hold none.
+    virtual AssetReferenceList* asReferenceList() { return nullptr; }
 
 private:
     AssetType kind_;
@@ -62,6 +66,7 @@ public:
     using AssetObject::AssetObject;
     std::vector<AssetId> items;
     std::vector<AssetId> references() const override { return items; }
+    AssetReferenceList* asReferenceList() override { return this; }
 };
 
 class AssetNode : public std::enable_shared_from_this<AssetNode> {

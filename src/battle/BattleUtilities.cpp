@@ -87,11 +87,11 @@ const GameData* pickBotCharacterRow(int32_t& state, bool oneCopy, const std::vec
 std::vector<BotRowCandidate> botCandidatesFromTables() {
     std::vector<BotRowCandidate> out;
     DataTable* table = DataTables::getTable(16);
-    if (table == nullptr) {
+    if (table == nullptr || table->getRowClassId() != rowClassId<CharacterData>()) {
         return out;
     }
     for (int i = 0; i < table->rowCount(); ++i) {
-        const auto* row = dynamic_cast<const CharacterData*>(table->rowAt(i));
+        const auto* row = static_cast<const CharacterData*>(table->rowAt(i));
         if (row == nullptr) {
             continue;
         }

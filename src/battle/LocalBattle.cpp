@@ -38,9 +38,9 @@ int32_t gameModeOf(const GameData& row) { return row.getIntByColumnName(String("
 
 const Table48Data* findModeRow(int32_t mode) {
     DataTable* table = DataTables::getTable(48);
-    const int n = table != nullptr ? table->rowCount() : 0;
+    const int n = table != nullptr && table->getRowClassId() == rowClassId<Table48Data>() ? table->rowCount() : 0;
     for (int i = 0; i < n; ++i) {
-        const auto* row = dynamic_cast<const Table48Data*>(table->rowAt(i));
+        const auto* row = static_cast<const Table48Data*>(table->rowAt(i));
         if (row != nullptr && !row->getName().isEmpty() && gameModeOf(*row) == mode) {
             return row;
         }
@@ -52,11 +52,11 @@ const Table48Data* findModeRow(int32_t mode) {
 bool findLayout(const Table48Data* modeRow, const std::string& map, std::string& outMap, std::string& outText) {
     DataTable* pairings = DataTables::getTable(54);
     DataTable* layouts = DataTables::getTable(55);
-    if (pairings == nullptr || layouts == nullptr) {
+    if (pairings == nullptr || layouts == nullptr || pairings->getRowClassId() != rowClassId<Table54Data>()) {
         return false;
     }
     for (int i = 0; i < pairings->rowCount(); ++i) {
-        const auto* pairing = dynamic_cast<const Table54Data*>(pairings->rowAt(i));
+        const auto* pairing = static_cast<const Table54Data*>(pairings->rowAt(i));
         if (pairing == nullptr) {
             continue;
         }
@@ -91,9 +91,9 @@ bool findLayout(const Table48Data* modeRow, const std::string& map, std::string&
 std::vector<const CharacterData*> playableCharacters() {
     std::vector<const CharacterData*> out;
     DataTable* table = DataTables::getTable(16);
-    const int n = table != nullptr ? table->rowCount() : 0;
+    const int n = table != nullptr && table->getRowClassId() == rowClassId<CharacterData>() ? table->rowCount() : 0;
     for (int i = 0; i < n; ++i) {
-        const auto* row = dynamic_cast<const CharacterData*>(table->rowAt(i));
+        const auto* row = static_cast<const CharacterData*>(table->rowAt(i));
         if (row != nullptr && !row->getName().isEmpty() && row->getKind() == 0 && !row->getFlag2() &&
             row->getProjectile() != nullptr) {
             out.push_back(row);

@@ -24,7 +24,8 @@ ObjectRow objectRowFromData(const GameData& row) {
     ObjectRow info;
     info.globalId = row.getGlobalId();
     info.data = &row;
-    if (const auto* character = dynamic_cast<const CharacterData*>(&row)) {
+    if (row.isCharacterData()) {
+        const auto* character = static_cast<const CharacterData*>(&row);
         info.kind = character->getKind();
         info.hitpoints = character->getHitpoints();
         info.speed = character->getInt2();
@@ -51,7 +52,8 @@ ObjectRow objectRowFromData(const GameData& row) {
                 }
             }
         }
-    } else if (const auto* projectile = dynamic_cast<const ProjectileData*>(&row)) {
+    } else if (row.isProjectileData()) {
+        const auto* projectile = static_cast<const ProjectileData*>(&row);
         const GameData* base = projectile->getTemplateRow();
         const auto cell = [&](const char* name) {
             const int32_t own = row.getIntByColumnName(String(name));

@@ -34,11 +34,11 @@ TileKindSet::TileKindSet() {
 TileKindSet TileKindSet::fromTables() {
     TileKindSet set;
     DataTable* table = DataTables::getTable(27);
-    if (table == nullptr) {
+    if (table == nullptr || table->getRowClassId() != rowClassId<Table27Data>()) {
         return set;
     }
     for (int i = 0; i < table->rowCount(); ++i) {
-        if (const auto* row = dynamic_cast<const Table27Data*>(table->rowAt(i))) {
+        if (const auto* row = static_cast<const Table27Data*>(table->rowAt(i))) {
             set.add(tileKindFromRow(*row));
         }
     }

@@ -64,6 +64,8 @@ public:
 
     // Whether the load may run on a worker thread.
     virtual bool canLoadInBackground() const { return true; }
+    // Whether the entry parses a CSV file (CsvResourceEntry).
+    virtual bool isCsvEntry() const { return false; }
     // Whether waitUntilLoaded has something to wait for: only an entry handed to a worker is loaded by
     // another thread; an entry loaded by the thread that pumps would wait for itself.
     bool needsWait() const { return queuedToWorker_.load(std::memory_order_acquire); }

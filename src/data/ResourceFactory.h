@@ -46,6 +46,7 @@ private:
 class CsvResourceEntry : public ResourceEntry {
 public:
     using ResourceEntry::ResourceEntry;
+    bool isCsvEntry() const override { return true; }
 
 protected:
     std::shared_ptr<ResourcePayload> loadPayload(String& failure) override;

@@ -111,7 +111,7 @@ std::vector<std::string> ResourceRegistry::getCsvPaths() {
     auto held = lock();
     std::vector<std::string> paths;
     for (const auto& [path, holder] : holders_) {
-        if (dynamic_cast<const CsvResourceEntry*>(holder.entry.get()) != nullptr) {
+        if (holder.entry != nullptr && holder.entry->isCsvEntry()) {
             paths.push_back(path);
         }
     }

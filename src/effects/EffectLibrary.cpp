@@ -89,7 +89,7 @@ void EffectNode::onChildRemoved(const std::string&, EffectNode*) {}
 
 EffectFolder* EffectFolder::findNodeForObject(const void* object) {
     for (const auto& entry : children) {
-        if (auto* folder = dynamic_cast<EffectFolder*>(entry.second)) {
+        if (EffectFolder* folder = entry.second->asFolder()) {
             if (EffectFolder* found = folder->findNodeForObject(object)) {
                 return found;
             }
@@ -131,7 +131,7 @@ namespace {
 void releaseLibraries(EffectNode& node) {
     const auto copy = node.children;
     for (const auto& entry : copy) {
-        if (auto* library = dynamic_cast<EffectLibrary*>(entry.second)) {
+        if (EffectLibrary* library = entry.second->asLibrary()) {
             node.detachChild(library);
             library->parent = nullptr;
         } else {
@@ -161,7 +161,8 @@ EffectFolder* EffectRegistry::getOrCreateFolders(EffectFolder* start, const std:
     for (size_t dot = path.find('.'); dot != std::string::npos; dot = path.find('.', begin)) {
         const std::string component = path.substr(begin, dot - begin);
         begin = dot + 1;
-        auto* next = dynamic_cast<EffectFolder*>(folder->findChild(component));
+        EffectNode* found = folder->findChild(component);
+        EffectFolder* next = found != nullptr ? found->asFolder() : nullptr;
         if (next == nullptr) {
             if (folder->findChild(component) != nullptr) {
                 return folder; // a non-folder under that name: stay here
@@ -179,6 +180,12 @@ bool EffectRegistry::addAtPath(EffectFolder* start, const std::string& path, Eff
 }
 
 // --- library ---
+
+namespace {
+EffectObjectNode* objectNodeOf(EffectNode* node) {
+    return node != nullptr ? node->asObjectNode() : nullptr;
+}
+} // namespace
 
 EffectLibrary::EffectLibrary(bool backedByAssets, std::string path, std::string registryPath)
     : assetBacked(backedByAssets) {
@@ -218,7 +225,7 @@ bool EffectLibrary::isModified() const {
     }
     bool any = false;
     for (const auto& entry : children) {
-        if (const auto* folder = dynamic_cast<const EffectFolder*>(entry.second)) {
+        if (const EffectFolder* folder = entry.second->asFolder()) {
             any = folder->isModified() || any;
         }
     }
@@ -256,7 +263,7 @@ EffectDefinition* EffectLibrary::createObject(const std::string& entryName) {
 }
 
 void EffectLibrary::removeChild(const std::string& entryName) {
-    auto* node = dynamic_cast<EffectObjectNode*>(findChild(entryName));
+    auto* node = objectNodeOf(findChild(entryName));
     EffectDefinition* definition = node != nullptr ? node->definition() : nullptr;
     EffectNode::removeChild(entryName);
     delete definition;
@@ -264,7 +271,7 @@ void EffectLibrary::removeChild(const std::string& entryName) {
 
 void EffectLibrary::removeObject(EffectDefinition* definition) {
     for (auto it = children.begin(); it != children.end(); ++it) {
-        auto* node = dynamic_cast<EffectObjectNode*>(it->second);
+        auto* node = it->second->asObjectNode();
         if (node != nullptr && node->handle && node->handle->object == definition) {
             removeChild(it->first); // destroys the definition too
             return;
@@ -285,18 +292,18 @@ EffectObjectNode* EffectLibrary::duplicateObject(EffectObjectNode* node, const s
     JsonObject form;
     writeEffectDefinition(*node->definition(), form);
     readEffectDefinition(*copy, form);
-    return dynamic_cast<EffectObjectNode*>(findChild(newName));
+    return objectNodeOf(findChild(newName));
 }
 
 EffectDefinition* EffectLibrary::find(const std::string& entryName) const {
-    auto* node = dynamic_cast<EffectObjectNode*>(findChild(entryName));
+    auto* node = objectNodeOf(findChild(entryName));
     return node != nullptr ? node->definition() : nullptr;
 }
 
 void EffectLibrary::clearObjects() {
     const auto copy = children;
     for (const auto& entry : copy) {
-        if (dynamic_cast<EffectObjectNode*>(entry.second) != nullptr) {
+        if (entry.second->asObjectNode() != nullptr) {
             removeChild(entry.first);
         }
     }
@@ -305,7 +312,7 @@ void EffectLibrary::clearObjects() {
 std::vector<std::string> EffectLibrary::names() const {
     std::vector<std::string> out;
     for (const auto& entry : children) {
-        if (dynamic_cast<EffectObjectNode*>(entry.second) != nullptr) {
+        if (entry.second->asObjectNode() != nullptr) {
             out.push_back(entry.first);
         }
     }
@@ -319,7 +326,7 @@ JsonNode* EffectLibrary::toJson() {
     auto* document = new JsonObject();
     auto* effects = new JsonObject();
     for (const auto& entry : children) {
-        auto* node = dynamic_cast<EffectObjectNode*>(entry.second);
+        auto* node = entry.second->asObjectNode();
         if (node == nullptr || node->definition() == nullptr) {
             continue;
         }

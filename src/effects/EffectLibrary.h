@@ -43,6 +43,10 @@ public:
     bool hasChild(const std::string& name) const { return findChild(name) != nullptr; }
     virtual void onChildAdded(const std::string& name, EffectNode* child);
     virtual void onChildRemoved(const std::string& name, EffectNode* child);
+    // The node as its kind, or null when it is not of that kind.
+    virtual EffectFolder* asFolder() { return nullptr; }
+    virtual EffectObjectNode* asObjectNode() { return nullptr; }
+    virtual EffectLibrary* asLibrary() { return nullptr; }
 
     std::string name;
     EffectNode* parent = nullptr;
@@ -52,7 +56,7 @@ public:
 class EffectFolder : public EffectNode {
 public:
     virtual bool isObjectNode() const { return false; }
-    virtual EffectObjectNode* asObjectNode() { return nullptr; }
+    EffectFolder* asFolder() override { return this; }
     virtual bool save() { return false; }
     virtual void load() {}
     void setModified() { modified = true; }
@@ -108,6 +112,7 @@ public:
 
     EffectLibrary(bool assetBacked, std::string filePath, std::string registryPath = kRegistryPath);
     ~EffectLibrary() override;
+    EffectLibrary* asLibrary() override { return this; }
 
     bool isModified() const override;
     // Removing an entry also destroys its definition (the library owns the definitions it wraps).

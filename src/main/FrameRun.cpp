@@ -143,7 +143,7 @@ int runFrames(int frames, double dt, bool openGl) {
         std::fprintf(stderr, "client: no render device\n");
         return 1;
     }
-    if (auto* gl = dynamic_cast<ql::GlContext*>(device.get())) {
+    if (auto* gl = ql::glObjectOf<ql::GlContext>(device.get())) {
         // Linked programs are kept between runs in the caches folder (none when it cannot be found).
         const ql::String caches = ql::getCachesDirectory();
         if (!caches.isEmpty()) {
@@ -163,15 +163,15 @@ int runFrames(int frames, double dt, bool openGl) {
                             : driver.runPaced(count, &frameMilliseconds);
         };
         // On the GL device the last frame's present reads the view's pixels back.
-        auto* view = dynamic_cast<ql::GlFramebuffer*>(driver.framebuffer().get());
+        auto* view = ql::glObjectOf<ql::GlFramebuffer>(driver.framebuffer().get());
         int drawn = run(openGl && frames > 0 ? frames - 1 : frames);
         if (openGl && frames > 0) {
-            if ((view = dynamic_cast<ql::GlFramebuffer*>(driver.framebuffer().get())) != nullptr) {
+            if ((view = ql::glObjectOf<ql::GlFramebuffer>(driver.framebuffer().get())) != nullptr) {
                 view->requestReadBack();
             }
             drawn += run(1);
             device->waitUntilIdle();
-            if ((view = dynamic_cast<ql::GlFramebuffer*>(driver.framebuffer().get())) != nullptr) {
+            if ((view = ql::glObjectOf<ql::GlFramebuffer>(driver.framebuffer().get())) != nullptr) {
                 const std::vector<uint8_t> pixels = view->lastFrame();
                 uint32_t sum = 0;
                 for (uint8_t byte : pixels) sum = sum * 31u + byte;

@@ -32,12 +32,12 @@ int32_t rowOfTable(int table, int index) {
 // The n-th character row that a player can hold, counting round the playable rows.
 int32_t playableCharacter(int32_t n) {
     const DataTable* data = DataTables::getTable(16);
-    if (data == nullptr) {
+    if (data == nullptr || data->getRowClassId() != rowClassId<CharacterData>()) {
         return 0;
     }
     std::vector<int32_t> playable;
     for (int i = 0; i < data->rowCount(); ++i) {
-        const auto* character = dynamic_cast<const CharacterData*>(data->rowAt(i));
+        const auto* character = static_cast<const CharacterData*>(data->rowAt(i));
         if (character != nullptr && character->getTypeCode() == 0 && !character->isKind2Or7()) {
             playable.push_back(character->getGlobalId());
         }

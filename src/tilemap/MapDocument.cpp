@@ -27,11 +27,11 @@ int64_t globalIdOf(const GameData* row) {
 template <typename Visit>
 void forEachTemplate(Visit visit) {
     DataTable* table = DataTables::getTable(54);
-    if (table == nullptr) {
+    if (table == nullptr || table->getRowClassId() != rowClassId<Table54Data>()) {
         return;
     }
     for (int i = 0; i < table->rowCount(); ++i) {
-        if (!visit(dynamic_cast<const Table54Data*>(table->rowAt(i)))) {
+        if (!visit(static_cast<const Table54Data*>(table->rowAt(i)))) {
             return;
         }
     }

@@ -62,5 +62,27 @@ TEST(AssetCollectionTest, RefusesTextsThatAreNotCollections) {
     }
 }
 
+// Only kinds that hold a reference list take the listed references; other kinds ignore them.
+TEST(AssetCollectionTest, ReferencesGoOnlyToReferenceLists) {
+    registerBuiltInAssetKinds();
+    const AssetId a = derivedAssetId(3, "a"), b = derivedAssetId(3, "b");
+    const std::string ref = "\"" + formatAssetId(a) + "\"";
+    const std::string text =
+        "{\"items\": {" + item("list", a, "AssetCollection", ref) + ", " + item("file", b, "FileAsset", ref) + "}}";
+    std::vector<SubAssetEntry> items;
+    ASSERT_TRUE(readCollectionItems(text.c_str(), text.size(), "t", items));
+    ASSERT_EQ(items.size(), 2u);
+    for (const SubAssetEntry& entry : items) {
+        ASSERT_NE(entry.object, nullptr);
+        if (entry.name == "list") {
+            ASSERT_NE(entry.object->asReferenceList(), nullptr);
+            EXPECT_EQ(entry.object->references(), std::vector<AssetId>{a});
+        } else {
+            EXPECT_EQ(entry.object->asReferenceList(), nullptr);
+            EXPECT_TRUE(entry.object->references().empty());
+        }
+    }
+}
+
 } // namespace
 } // namespace ql

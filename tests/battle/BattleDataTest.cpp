@@ -95,5 +95,22 @@ TEST_F(BattleDataTest, BotCandidatesAreThePlayableRows) {
     EXPECT_FALSE(character->getFlag2());
 }
 
+// Tables whose rows are not of the class the battle reads give no rows: a row is never read as another class.
+TEST_F(BattleRowsTest, TablesOfAnotherRowClassGiveNoRows) {
+    RowFactory::clearRegistrations();
+    loadFixture(16, "table16.csv");
+    loadText(27, readFile(sourcePath("content/data/table27.csv")), "table27.csv");
+    DataTables::resolveReferences();
+    DataTable* characters = DataTables::getTable(16);
+    ASSERT_NE(characters, nullptr);
+    ASSERT_GT(characters->rowCount(), 0);
+    EXPECT_TRUE(botCandidatesFromTables().empty());
+    EXPECT_EQ(TileKindSet::fromTables().count(), 1); // only the empty kind
+    const ObjectRow plain = objectRowFromData(*characters->rowAt(0));
+    EXPECT_EQ(plain.globalId, characters->rowAt(0)->getGlobalId());
+    EXPECT_FALSE(plain.hasAttack);
+    EXPECT_EQ(plain.hitpoints, 0);
+}
+
 } // namespace
 } // namespace ql::test

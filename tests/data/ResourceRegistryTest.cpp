@@ -347,6 +347,19 @@ TEST_F(ResourceRegistryTest, MainThreadKindsLoadOnThePumpingThread) {
     EXPECT_EQ(MainThreadEntry::loadedOn, std::this_thread::get_id());
 }
 
+TEST_F(ResourceRegistryTest, CsvPathsListOnlyCsvEntries) {
+    const std::string table = csvFile("a.csv");
+    const std::string other = dir.file("config.main");
+    ResourceLoadBatch batch;
+    batch.add(table);
+    batch.add(other);
+    ASSERT_TRUE(batch.startAndWait());
+    ASSERT_EQ(registry.getHolderCount(), 2);
+    const std::vector<std::string> paths = registry.getCsvPaths();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0], ResourceRegistry::withoutScheme(table));
+}
+
 TEST_F(ResourceRegistryTest, RequestLoadFromAnotherThreadLoadsThere) {
     ResourceLoader::instance().setOwnerThread(std::this_thread::get_id());
     const std::string path = csvFile("a.csv");

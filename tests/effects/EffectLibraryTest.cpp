@@ -222,5 +222,22 @@ TEST_F(EffectLibraryTest, ShippedSamplePlays) {
     EXPECT_FALSE(smoke->isFinished());
 }
 
+// A child that is neither a folder nor a definition node is no definition and no folder to descend into.
+TEST_F(EffectLibraryTest, NodesOfAnotherKindAreNoDefinitionsOrFolders) {
+    EffectLibrary a(false, "unused", "a.b.c");
+    a.createObject("fire");
+    ASSERT_TRUE(a.addChild("plain", new EffectNode()));
+    EXPECT_EQ(a.find("plain"), nullptr);
+    EXPECT_EQ(a.names(), (std::vector<std::string>{"fire"}));
+    EXPECT_FALSE(a.isModified());
+    EXPECT_EQ(EffectRegistry::getOrCreateFolders(&a, "plain.x"), &a); // stays above the plain node
+    EXPECT_EQ(a.duplicateObject(nullptr, "copy"), nullptr);
+    a.removeChild("plain");
+    EXPECT_FALSE(a.hasChild("plain"));
+    EXPECT_NE(a.find("fire"), nullptr);
+    EXPECT_EQ(EffectRegistry::instance().findChild("a")->asLibrary(), nullptr);
+    EXPECT_EQ(EffectRegistry::instance().findChild("a")->findChild("b")->findChild("c")->asLibrary(), &a);
+}
+
 } // namespace
 } // namespace ql

@@ -36,6 +36,10 @@ enum class GpuResourceKind : uint32_t {
 };
 constexpr int kGpuResourceKindCount = 10;
 
+// The back end of a device and of the objects it makes. A back end makes one class per object kind and
+// takes only its own objects.
+enum class GpuBackend : uint8_t { kOther = 0, kGl = 1, kNull = 2 };
+
 // Held by shared pointers only; the device keeps weak references. Not thread-safe beyond what each
 // kind states; the registry and device link may be used from any thread.
 class GpuResource : public std::enable_shared_from_this<GpuResource> {
@@ -53,6 +57,7 @@ public:
     virtual void onCreated() {}
 
     GpuResourceKind kind() const { return kind_; }
+    virtual GpuBackend backend() const { return GpuBackend::kOther; }
     uint32_t registryIndex() const { return registryIndex_; }
     uint32_t contentVersion() const { return contentVersion_; }
     void bumpContentVersion() { ++contentVersion_; }

@@ -40,6 +40,7 @@ public:
     ql3dContext& operator=(const ql3dContext&) = delete;
 
     virtual bool usesParentDevice() const { return false; }
+    virtual GpuBackend backend() const { return GpuBackend::kOther; }
     virtual void beginFrame() { ++frameCounter_; }
     virtual void endFrame() {}
     virtual uint32_t preferredColorFormat() const = 0;

@@ -282,7 +282,7 @@ std::shared_ptr<BlitEncoder> GlCommandBuffer::blitEncoder() {
 
 std::shared_ptr<ql3dRenderEncoder> GlCommandBuffer::renderEncoder(const std::shared_ptr<PassDescription>& pass,
                                                                   const std::shared_ptr<ql3dFramebuffer>& framebuffer) {
-    auto gl = std::dynamic_pointer_cast<GlFramebuffer>(framebuffer);
+    auto gl = glObjectOf<GlFramebuffer>(framebuffer);
     if (!pass || !gl) {
         reportError("GL render encoder: no pass or no GL framebuffer", false);
         return nullptr;
@@ -516,7 +516,7 @@ void GlCommandBuffer::replay(GlContext& device) {
     state.reset();
     QL_GL(glBindFramebuffer(GL_FRAMEBUFFER, 0));
     QL_GL(glFlush());
-    if (auto presented = std::dynamic_pointer_cast<GlFramebuffer>(presented_)) {
+    if (auto presented = glObjectOf<GlFramebuffer>(presented_)) {
         presented->onPresented();
     }
     presented_.reset();
@@ -555,11 +555,11 @@ void GlRenderEncoder::endEncoding() {
 }
 
 void GlRenderEncoder::waitForFence(const std::shared_ptr<GpuFence>& fence) {
-    if (auto gl = std::dynamic_pointer_cast<GlFence>(fence)) buffer().addFenceToWait(gl);
+    if (auto gl = glObjectOf<GlFence>(fence)) buffer().addFenceToWait(gl);
 }
 
 void GlRenderEncoder::updateFence(const std::shared_ptr<GpuFence>& fence) {
-    if (auto gl = std::dynamic_pointer_cast<GlFence>(fence)) {
+    if (auto gl = glObjectOf<GlFence>(fence)) {
         gl->signalled.store(false, std::memory_order_release);
         buffer().addFenceToSignal(gl);
     }
@@ -588,7 +588,7 @@ void GlRenderEncoder::setScissorRect(float x, float y, float width, float height
 
 void GlRenderEncoder::setPipelineState(const std::shared_ptr<RenderPipelineState>& state) {
     track(state);
-    buffer().append(kGlPipeline).object = dynamic_cast<GlRenderPipeline*>(state.get());
+    buffer().append(kGlPipeline).object = glObjectOf<GlRenderPipeline>(state.get());
     buffer().addCounter(static_cast<FrameCounter>(9), 1);
 }
 
@@ -601,7 +601,7 @@ void GlRenderEncoder::setDepthStencilState(const std::shared_ptr<DepthStencilSta
 void GlRenderEncoder::setVertexBuffer(const std::shared_ptr<GpuBuffer>& gpuBuffer, uint64_t offset, uint32_t index) {
     track(gpuBuffer);
     GlPacket& k = buffer().append(kGlVertexBuffer);
-    k.object = dynamic_cast<GlBuffer*>(gpuBuffer.get());
+    k.object = glObjectOf<GlBuffer>(gpuBuffer.get());
     k.offset = offset;
     k.u[0] = index;
 }
@@ -610,7 +610,7 @@ void GlRenderEncoder::setVertexUniformBuffer(const std::shared_ptr<GpuBuffer>& g
                                              uint32_t index) {
     track(gpuBuffer);
     GlPacket& k = buffer().append(kGlVertexUniforms);
-    k.object = dynamic_cast<GlBuffer*>(gpuBuffer.get());
+    k.object = glObjectOf<GlBuffer>(gpuBuffer.get());
     k.offset = offset;
     k.u[0] = index;
 }
@@ -619,7 +619,7 @@ void GlRenderEncoder::setFragmentUniformBuffer(const std::shared_ptr<GpuBuffer>&
                                                uint32_t index) {
     track(gpuBuffer);
     GlPacket& k = buffer().append(kGlFragmentUniforms);
-    k.object = dynamic_cast<GlBuffer*>(gpuBuffer.get());
+    k.object = glObjectOf<GlBuffer>(gpuBuffer.get());
     k.offset = offset;
     k.u[0] = index;
 }
@@ -631,14 +631,14 @@ void GlRenderEncoder::setVertexTexture(const std::shared_ptr<GpuTexture>& textur
 void GlRenderEncoder::setFragmentTexture(const std::shared_ptr<GpuTexture>& texture, uint32_t index) {
     track(texture);
     GlPacket& k = buffer().append(kGlTexture);
-    k.object = dynamic_cast<GlTexture*>(texture.get());
+    k.object = glObjectOf<GlTexture>(texture.get());
     k.u[0] = index;
 }
 
 void GlRenderEncoder::setFragmentSamplerState(const std::shared_ptr<SamplerState>& state, uint32_t index) {
     track(state);
     GlPacket& k = buffer().append(kGlSampler);
-    k.object = dynamic_cast<GlSamplerState*>(state.get());
+    k.object = glObjectOf<GlSamplerState>(state.get());
     k.u[0] = index;
 }
 
@@ -672,7 +672,7 @@ void GlRenderEncoder::drawIndexed(uint32_t primitiveType, uint32_t indexCount, u
     if (instanceCount > 1 && !instancing_) return;
     track(indexBuffer);
     GlPacket& k = buffer().append(kGlDrawIndexed);
-    k.object = dynamic_cast<GlBuffer*>(indexBuffer.get());
+    k.object = glObjectOf<GlBuffer>(indexBuffer.get());
     k.u[0] = primitiveType;
     k.u[1] = indexCount;
     k.u[2] = indexType;
@@ -716,7 +716,7 @@ void GlBlitEncoder::copyBufferToBuffer(const std::shared_ptr<GpuBuffer>& source,
 void GlBlitEncoder::copyBufferToTexture(const std::shared_ptr<GpuBuffer>& source, uint64_t sourceOffset,
                                         uint32_t bytesPerRow, const std::shared_ptr<GpuTexture>& destination,
                                         uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
-    auto texture = std::dynamic_pointer_cast<GlTexture>(destination);
+    auto texture = glObjectOf<GlTexture>(destination);
     if (!source || !texture || sourceOffset > source->length()) {
         reportError("GL blit: no source, no GL texture or an offset past the buffer", false);
         return;
@@ -747,15 +747,15 @@ void GlBlitEncoder::copyBufferToTexture(const std::shared_ptr<GpuBuffer>& source
 
 void GlBlitEncoder::generateMipmaps(const std::shared_ptr<GpuTexture>& texture) {
     buffer().trackResource(texture);
-    buffer().append(kGlGenerateMipmaps).object = dynamic_cast<GlTexture*>(texture.get());
+    buffer().append(kGlGenerateMipmaps).object = glObjectOf<GlTexture>(texture.get());
 }
 
 void GlBlitEncoder::waitForFence(const std::shared_ptr<GpuFence>& fence) {
-    if (auto gl = std::dynamic_pointer_cast<GlFence>(fence)) buffer().addFenceToWait(gl);
+    if (auto gl = glObjectOf<GlFence>(fence)) buffer().addFenceToWait(gl);
 }
 
 void GlBlitEncoder::updateFence(const std::shared_ptr<GpuFence>& fence) {
-    if (auto gl = std::dynamic_pointer_cast<GlFence>(fence)) {
+    if (auto gl = glObjectOf<GlFence>(fence)) {
         gl->signalled.store(false, std::memory_order_release);
         buffer().addFenceToSignal(gl);
     }

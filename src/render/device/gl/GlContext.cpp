@@ -364,8 +364,8 @@ ProgramBinaryCache::Key programKey(const GlShaderFunction& vertex, const GlShade
 } // namespace
 
 bool GlRenderPipeline::link(GlContext& device) {
-    auto vertex = std::dynamic_pointer_cast<GlShaderFunction>(desc().vertexFunction);
-    auto fragment = std::dynamic_pointer_cast<GlShaderFunction>(desc().fragmentFunction);
+    auto vertex = glObjectOf<GlShaderFunction>(desc().vertexFunction);
+    auto fragment = glObjectOf<GlShaderFunction>(desc().fragmentFunction);
     if (!vertex || !fragment) {
         reportError("GL pipeline: a stage is missing or not a GL stage", false);
         return false;

@@ -60,6 +60,7 @@ class GlContext;
 
 class GlBuffer final : public GpuBuffer {
 public:
+    GpuBackend backend() const override { return GpuBackend::kGl; }
     GlBuffer(std::weak_ptr<GlContext> device, uint64_t length, uint32_t storage, uint32_t usage);
     ~GlBuffer() override;
     uint8_t* map(uint64_t offset, uint64_t length, uint32_t access) override;
@@ -82,6 +83,7 @@ private:
 
 class GlTexture final : public GpuTexture {
 public:
+    GpuBackend backend() const override { return GpuBackend::kGl; }
     GlTexture(std::weak_ptr<GlContext> device, const TextureDesc& desc);
     ~GlTexture() override;
     void releaseNative() override;
@@ -104,6 +106,7 @@ private:
 
 class GlFramebuffer final : public ql3dFramebuffer {
 public:
+    GpuBackend backend() const override { return GpuBackend::kGl; }
     GlFramebuffer(std::weak_ptr<GlContext> device, const FramebufferDesc& desc);
     ~GlFramebuffer() override;
     void releaseNative() override;
@@ -133,6 +136,7 @@ private:
 // One stage: GLSL ES source text, compiled when a pipeline links it.
 class GlShaderFunction final : public ShaderFunction {
 public:
+    GpuBackend backend() const override { return GpuBackend::kGl; }
     GlShaderFunction(std::string name, bool vertex, std::string source)
         : ShaderFunction(std::move(name)), vertex_(vertex), source_(std::move(source)) {}
     bool isVertex() const override { return vertex_; }
@@ -148,6 +152,7 @@ private:
 // "VertexUniformsN" bind to point N, "FragmentUniformsN" to point 4 + N; sampler uniforms "textureN" to unit N.
 class GlRenderPipeline final : public RenderPipelineState {
 public:
+    GpuBackend backend() const override { return GpuBackend::kGl; }
     GlRenderPipeline(std::weak_ptr<GlContext> device, const RenderPipelineDesc& desc)
         : RenderPipelineState(desc), device_(std::move(device)) {}
     ~GlRenderPipeline() override;
@@ -165,11 +170,13 @@ private:
 
 class GlDepthStencilState final : public DepthStencilState {
 public:
+    GpuBackend backend() const override { return GpuBackend::kGl; }
     using DepthStencilState::DepthStencilState;
 };
 
 class GlSamplerState final : public SamplerState {
 public:
+    GpuBackend backend() const override { return GpuBackend::kGl; }
     GlSamplerState(std::weak_ptr<GlContext> device, const SamplerDesc& desc)
         : SamplerState(desc), device_(std::move(device)) {}
     ~GlSamplerState() override;
@@ -185,6 +192,7 @@ private:
 // A flag: cleared by the command buffer that will update it, set when that command buffer has replayed.
 class GlFence final : public GpuFence {
 public:
+    GpuBackend backend() const override { return GpuBackend::kGl; }
     std::atomic<bool> signalled{true};
 };
 
@@ -193,6 +201,7 @@ public:
 // text writes gl_Position). Linking happens with the pipeline, on the GL thread.
 class GlShaderLibrary final : public ShaderLibrary {
 public:
+    GpuBackend backend() const override { return GpuBackend::kGl; }
     using ShaderLibrary::ShaderLibrary;
     std::shared_ptr<ShaderFunction> functionFromSource(const std::array<uint8_t, 16>& identity,
                                                        const SourceIdentity& sourceIdentity, const char* entryName,
@@ -373,6 +382,7 @@ private:
 
 class GlContext final : public ql3dContext {
 public:
+    GpuBackend backend() const override { return GpuBackend::kGl; }
     GlContext(std::unique_ptr<GlPlatformContext> platform, DeviceKind kind);
     ~GlContext() override;
 
@@ -463,5 +473,16 @@ private:
 // made or the driver could not be started.
 std::shared_ptr<ql3dContext> createGlContext(const SurfaceConfig& config,
                                              std::unique_ptr<GlPlatformContext> existing = nullptr);
+
+// The object as its GL class when the GL back end made it, else null (an object of another device kind).
+// T is the GL class of the object's static kind (GlBuffer for a GpuBuffer, ...).
+template <class T, class Base>
+T* glObjectOf(Base* object) {
+    return object != nullptr && object->backend() == GpuBackend::kGl ? static_cast<T*>(object) : nullptr;
+}
+template <class T, class Base>
+std::shared_ptr<T> glObjectOf(const std::shared_ptr<Base>& object) {
+    return object != nullptr && object->backend() == GpuBackend::kGl ? std::static_pointer_cast<T>(object) : nullptr;
+}
 
 } // namespace ql

@@ -159,11 +159,11 @@ void NullCommandBuffer::presentFramebuffer(const std::shared_ptr<ql3dFramebuffer
 void NullContext::loadShaderLibraries() { loadBundleShaderLibraries(*this); }
 
 std::shared_ptr<ShaderFunction> NullShaderLibrary::make(const char* entryName) {
-    const auto owner = std::dynamic_pointer_cast<NullContext>(device());
-    if (!owner) {
+    const std::shared_ptr<ql3dContext> device = this->device();
+    if (!device || device->backend() != GpuBackend::kNull) {
         return nullptr;
     }
-    return owner->createShaderFunction(entryName != nullptr ? entryName : "");
+    return std::static_pointer_cast<NullContext>(device)->createShaderFunction(entryName != nullptr ? entryName : "");
 }
 
 std::shared_ptr<ShaderFunction> NullShaderLibrary::functionFromLibraryData(

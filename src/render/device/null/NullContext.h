@@ -95,6 +95,7 @@ public:
 class NullContext final : public ql3dContext {
 public:
     NullContext() : ql3dContext(DeviceKind::kNull) {}
+    GpuBackend backend() const override { return GpuBackend::kNull; }
 
     uint32_t preferredColorFormat() const override { return PixelFormat::kNone; }
     void waitUntilIdle() override {}

@@ -6,6 +6,7 @@
 
 #include "GlTestSupport.h"
 #include "render/device/RenderEncoder.h"
+#include "render/device/null/NullContext.h"
 
 namespace ql {
 namespace {
@@ -304,6 +305,31 @@ TEST_F(GlDeviceTest, APresentedFramebufferIsReadBackWhenAsked) {
         EXPECT_NEAR(frame[3], 0x40, 1);
         EXPECT_NEAR(frame[frame.size() - 2], 0x30, 1);
     }
+}
+
+// Objects of another device kind are refused, never used as GL objects.
+TEST_F(GlDeviceTest, ObjectsOfAnotherDeviceKindAreRefused) {
+    QL_REQUIRE_GL(device_);
+    std::shared_ptr<ql3dContext> other = createNullContext();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(glObjectOf<GlContext>(other.get()), nullptr);
+    EXPECT_EQ(glObjectOf<GlContext>(static_cast<ql3dContext*>(device_.get())), device_.get());
+
+    std::shared_ptr<ql3dFramebuffer> foreignTarget = other->createRenderTarget(16, 8, 70, 0, 2, 0, 1);
+    ASSERT_NE(foreignTarget, nullptr);
+    EXPECT_EQ(glObjectOf<GlFramebuffer>(foreignTarget), nullptr);
+    auto pass = device_->createPassDescription(RenderPassDesc());
+    auto commands = device_->mainCommandQueue()->commandBuffer();
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_EQ(commands->renderEncoder(pass, foreignTarget), nullptr); }), 1);
+
+    RenderPipelineDesc desc = test::colorPipelineDesc(*device_);
+    desc.fragmentFunction = std::static_pointer_cast<NullContext>(other)->createShaderFunction("color_fs");
+    std::shared_ptr<RenderPipelineState> pipeline;
+    EXPECT_GE(test::errorsDuring([&] { pipeline = device_->createRenderPipeline(desc); }), 1);
+    EXPECT_EQ(pipeline, nullptr);
+    commands->commit();
+    commands->waitUntilCompleted();
+    other->shutdown();
 }
 
 TEST_F(GlDeviceTest, ShutdownReplaysCommittedWorkAndReturnsPromptly) {
