@@ -25,7 +25,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options) {
     ql::BattleMode::registerMode();
     ql::ModeManager modes;
     std::unique_ptr<ql::Mode> mode = modes.createAndEnter(ql::ModeKind::kBattle);
-    auto* battleMode = dynamic_cast<ql::BattleMode*>(mode.get());
+    // The battle kind's factory is BattleMode's own (registered just above).
+    auto* battleMode = static_cast<ql::BattleMode*>(mode.get());
     if (battleMode == nullptr) {
         std::fprintf(stderr, "client: no battle mode\n");
         return 1;

@@ -181,7 +181,7 @@ int runFrames(int frames, double dt, bool openGl) {
         }
         framesDrawn = static_cast<uint64_t>(drawn);
     }
-    if (auto* gl = dynamic_cast<ql::GlContext*>(device.get()); gl != nullptr && frames > 0) {
+    if (auto gl = ql::glObjectOf<ql::GlContext>(device); gl != nullptr && frames > 0) {
         drawBatchedQuads(*gl);
     }
     const ql::ModeManager* modes = game->modeManager();
