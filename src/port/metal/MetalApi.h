@@ -232,4 +232,16 @@ public:
     virtual uint32_t pixelFormat() const = 0;
 };
 
+// The screen's tick source (a display link): the owner calls its tick on every refresh.
+class DisplayLink {
+public:
+    virtual ~DisplayLink() = default;
+    // Media time now and the time the current tick's frame is due, in seconds.
+    virtual double currentMediaTime() const = 0;
+    virtual double targetTimestamp() const = 0;
+    virtual void setPreferredFramesPerSecond(int fps) = 0;
+    virtual void setPaused(bool paused) = 0;
+    virtual void invalidate() = 0;
+};
+
 } // namespace ql::mtl

@@ -129,4 +129,20 @@ private:
     bool withheld_ = false;
 };
 
+// A display link whose clock the test sets; it remembers what it was asked.
+class RecordingDisplayLink final : public DisplayLink {
+public:
+    double currentMediaTime() const override { return now; }
+    double targetTimestamp() const override { return target; }
+    void setPreferredFramesPerSecond(int fps) override { preferredFps.push_back(fps); }
+    void setPaused(bool value) override { paused = value; }
+    void invalidate() override { invalidated = true; }
+
+    double now = 0;
+    double target = 0;
+    std::vector<int> preferredFps;
+    bool paused = false;
+    bool invalidated = false;
+};
+
 } // namespace ql::mtl

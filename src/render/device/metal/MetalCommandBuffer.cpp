@@ -86,6 +86,9 @@ void MetalCommandBuffer::presentDrawable(std::shared_ptr<mtl::Drawable> drawable
 
 void MetalCommandBuffer::presentFramebuffer(const std::shared_ptr<ql3dFramebuffer>& framebuffer) {
     CommandBuffer::presentFramebuffer(framebuffer);
+    if (const auto* metal = dynamic_cast<const MetalFramebuffer*>(framebuffer.get()); metal && metal->drawable()) {
+        drawable_ = metal->drawable();
+    }
     if (drawable_) commandBuffer_->presentDrawable(drawable_);
 }
 
@@ -99,7 +102,8 @@ void MetalCommandBuffer::commit() {
     queue_->addInFlight(self);
     std::weak_ptr<MetalCommandBuffer> weak = self;
     auto queue = queue_;
-    commandBuffer_->addCompletedHandler([weak, queue](mtl::CommandBuffer& native) {
+    const uint64_t frame = this->device() ? this->device()->frameCounter() : 0;
+    commandBuffer_->addCompletedHandler([weak, queue, frame](mtl::CommandBuffer& native) {
         auto strong = weak.lock();
         if (!strong) return;
         {
@@ -110,11 +114,11 @@ void MetalCommandBuffer::commit() {
         if (strong->failed_) {
             reportError(String::format("command buffer failed: %s", native.error().c_str()));
         }
-        if (strong->presentsFrame()) {
-            if (auto device = std::dynamic_pointer_cast<MetalContext>(strong->device())) {
-                device->setLastPresentationTime(native.gpuEndTime());
-            }
+        if (auto device = std::dynamic_pointer_cast<MetalContext>(strong->device())) {
+            device->frameStatistics()->recordGpuTime(frame, static_cast<float>(strong->gpuTime()));
+            if (strong->presentsFrame()) device->setLastPresentationTime(native.gpuEndTime());
         }
+        strong->drawable_.reset();
         strong->complete();
         queue->removeInFlight(strong.get());
     });

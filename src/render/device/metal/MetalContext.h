@@ -115,9 +115,14 @@ public:
     // Metal's clip space has z in [0, 1]: z' = (z + w) / 2.
     std::array<float, 16> clipSpaceAdjust() const override;
     const std::array<std::shared_ptr<GpuTexture>, 4>& multisample() const { return multisample_; }
+    // A view framebuffer holds the drawable it draws into until released; command buffers present it.
+    void setDrawable(std::shared_ptr<mtl::Drawable> drawable) { drawable_ = std::move(drawable); }
+    const std::shared_ptr<mtl::Drawable>& drawable() const { return drawable_; }
+    void releaseNative() override { drawable_.reset(); }
 
 private:
     std::array<std::shared_ptr<GpuTexture>, 4> multisample_;
+    std::shared_ptr<mtl::Drawable> drawable_;
 };
 
 // A compiled stage: the Metal function and the MSL text it was made from.
