@@ -472,17 +472,21 @@ private:
 } // namespace
 
 RecordingDevice::RecordingDevice() : families_{1001, 1002, 1003, 1004, 2001} {
-    gpuThread_ = std::thread([this] { gpuLoop(); });
+    gpuThread_ = std::thread([queue = gpu_] { gpuLoop(queue); });
 }
 
 RecordingDevice::~RecordingDevice() {
     {
-        std::lock_guard<std::mutex> lock(gpuMutex_);
-        stopping_ = true;
-        paused_ = false;
+        std::lock_guard<std::mutex> lock(gpu_->mutex);
+        gpu_->stopping = true;
+        gpu_->paused = false;
     }
-    gpuSignal_.notify_all();
-    gpuThread_.join();
+    gpu_->signal.notify_all();
+    if (gpuThread_.get_id() == std::this_thread::get_id()) {
+        gpuThread_.detach(); // released by the GPU's own work: the loop ends by itself
+    } else {
+        gpuThread_.join();
+    }
 }
 
 std::shared_ptr<RecordingDevice> createRecordingDevice() {
@@ -566,37 +570,38 @@ void RecordingDevice::countCompleted() {
 }
 
 void RecordingDevice::pauseGpu() {
-    std::lock_guard<std::mutex> lock(gpuMutex_);
-    paused_ = true;
+    std::lock_guard<std::mutex> lock(gpu_->mutex);
+    gpu_->paused = true;
 }
 
 void RecordingDevice::resumeGpu() {
-    {
-        std::lock_guard<std::mutex> lock(gpuMutex_);
-        paused_ = false;
-    }
-    gpuSignal_.notify_all();
+    // Signalled under the lock: the released work may drop the last reference to this device.
+    auto queue = gpu_;
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    queue->paused = false;
+    queue->signal.notify_all();
 }
 
 void RecordingDevice::submit(std::function<void()> work) {
     {
-        std::lock_guard<std::mutex> lock(gpuMutex_);
-        gpuWork_.push_back(std::move(work));
+        std::lock_guard<std::mutex> lock(gpu_->mutex);
+        gpu_->work.push_back(std::move(work));
     }
-    gpuSignal_.notify_all();
+    gpu_->signal.notify_all();
 }
 
-void RecordingDevice::gpuLoop() {
+void RecordingDevice::gpuLoop(const std::shared_ptr<GpuQueue>& queue) {
     for (;;) {
         std::function<void()> work;
         {
-            std::unique_lock<std::mutex> lock(gpuMutex_);
-            gpuSignal_.wait(lock, [&] { return stopping_ || (!paused_ && !gpuWork_.empty()); });
-            if (gpuWork_.empty()) return; // stopping with nothing left
-            work = std::move(gpuWork_.front());
-            gpuWork_.pop_front();
+            std::unique_lock<std::mutex> lock(queue->mutex);
+            queue->signal.wait(lock, [&] { return queue->stopping || (!queue->paused && !queue->work.empty()); });
+            if (queue->work.empty()) return; // stopping with nothing left
+            work = std::move(queue->work.front());
+            queue->work.pop_front();
         }
         work();
+        work = nullptr; // may drop the last reference to the device
     }
 }
 

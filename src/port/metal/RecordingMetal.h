@@ -77,7 +77,6 @@ public:
     void countCompleted();
 
 private:
-    void gpuLoop();
 
     mutable std::mutex mutex_;
     std::vector<Call> calls_;
@@ -89,11 +88,17 @@ private:
     uint64_t completed_ = 0;
 
     std::mutex dataMutex_;
-    std::mutex gpuMutex_;
-    std::condition_variable gpuSignal_;
-    std::deque<std::function<void()>> gpuWork_;
-    bool paused_ = false;
-    bool stopping_ = false;
+    // The fake GPU's queue outlives the device while its thread runs: the last reference to the device
+    // may be dropped by work on that thread.
+    struct GpuQueue {
+        std::mutex mutex;
+        std::condition_variable signal;
+        std::deque<std::function<void()>> work;
+        bool paused = false;
+        bool stopping = false;
+    };
+    static void gpuLoop(const std::shared_ptr<GpuQueue>& queue);
+    std::shared_ptr<GpuQueue> gpu_ = std::make_shared<GpuQueue>();
     std::thread gpuThread_;
 };
 

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <chrono>
 #include <numeric>
+#include <thread>
 
 namespace ql::mtl {
 namespace {
@@ -190,6 +192,32 @@ TEST(RecordingMetal, CallsAreRecordedWithTypedArguments) {
     EXPECT_EQ(std::get<double>(calls[2].arguments[2]), 2.0);
     EXPECT_EQ(calls[3].arguments, (std::vector<Argument>{int64_t{3}, int64_t{0}, int64_t{6}, int64_t{1}}));
     EXPECT_EQ(calls[4].name, "render.endEncoding");
+}
+
+} // namespace
+} // namespace ql::mtl
+
+namespace ql::mtl {
+namespace {
+
+// Work on the fake GPU can hold the last reference to the device; dropping it there ends cleanly.
+TEST(RecordingMetal, TheGpuThreadMayReleaseTheDevice) {
+    auto device = createRecordingDevice();
+    std::weak_ptr<RecordingDevice> weak = device;
+    std::atomic<bool> handled{false};
+    device->pauseGpu();
+    {
+        auto commandBuffer = device->newCommandQueue()->commandBuffer();
+        commandBuffer->addCompletedHandler([&handled](CommandBuffer&) { handled = true; });
+        commandBuffer->commit();
+    }
+    RecordingDevice* raw = device.get();
+    device.reset();
+    ASSERT_FALSE(weak.expired()) << "the committed work keeps the device";
+    raw->resumeGpu();
+    for (int n = 0; n < 2000 && !weak.expired(); ++n) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(handled.load());
+    EXPECT_TRUE(weak.expired());
 }
 
 } // namespace
