@@ -364,6 +364,37 @@ TEST_F(MetalFixture, EncodersTranslateDrawsAndDropUnsafeOnes) {
     EXPECT_EQ(commandBuffer->counter(FrameCounter::kRenderPasses), 1u);
 }
 
+TEST_F(MetalFixture, IndexedDrawsMustFitTheirIndexBuffer) {
+    auto library = device->shaderLibrary();
+    std::vector<SampledImageBinding> textures;
+    auto vertex = library->functionFromSource({}, {}, "vs", "vertex float4 vs(uint i [[vertex_id]])\n{\n}\n",
+                                              textures, {});
+    RenderPipelineDesc desc;
+    desc.vertexFunction = vertex;
+    auto pipeline = device->createRenderPipeline(desc);
+    ASSERT_TRUE(pipeline);
+    auto framebuffer = device->createRenderTarget(8, 8, 80, 0, 2, 0, 1);
+    auto commandBuffer = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commandBuffer->renderEncoder(device->createPassDescription(RenderPassDesc()), framebuffer);
+    encoder->setPipelineState(pipeline);
+    auto index = device->createBuffer(12, 0, 0); // six 16-bit or three 32-bit indices
+    const struct {
+        uint32_t count, type;
+        uint64_t offset;
+        bool drawn;
+    } cases[] = {{6, 0, 0, true}, {7, 0, 0, false}, {3, 1, 0, true}, {4, 1, 0, false}, {5, 0, 2, true},
+                 {6, 0, 2, false}, {1, 0, 13, false}};
+    for (const auto& c : cases) {
+        recording->clearCalls();
+        const int errors = test::errorsDuring([&] { encoder->drawIndexed(4, c.count, c.type, index, c.offset, 1); });
+        EXPECT_EQ(errors, c.drawn ? 0 : 1) << c.count << " " << c.type << " " << c.offset;
+        EXPECT_EQ(recording->calls().size(), c.drawn ? 1u : 0u) << c.count << " " << c.type << " " << c.offset;
+    }
+    EXPECT_EQ(commandBuffer->counter(FrameCounter::kDrawCalls), 3u);
+    EXPECT_EQ(commandBuffer->counter(FrameCounter::kPrimitives), 2u + 1u + 1u);
+    encoder->endEncoding();
+}
+
 TEST(MetalSelection, BitFourMakesMetalAndAFailureFallsBackToGl) {
     setCurrentDevice(nullptr);
     SurfaceConfig config;
