@@ -3,16 +3,18 @@
 #   ./test.sh             release build and tests, then the sanitizer build, its tests and the fuzz smoke run
 #   ./test.sh --release   only the release build and its tests
 #   ./test.sh --sanitize  only the clang AddressSanitizer+UBSan build, its tests and the fuzz smoke run
+#   ./test.sh --tsan      only the clang ThreadSanitizer build and the tests of the thread-using libraries
 # Extra arguments after -- go to ctest (e.g. ./test.sh --release -- -R String).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 
-release=1 sanitize=1 ctest_args=()
+release=1 sanitize=1 tsan=0 ctest_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --release) sanitize=0 ;;
     --sanitize) release=0 ;;
+    --tsan) release=0 sanitize=0 tsan=1 ;;
     --) shift; ctest_args=("$@"); break ;;
     *) echo "test.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -50,6 +52,17 @@ if [ $sanitize -eq 1 ]; then
     ctest --test-dir build/asan -j "$jobs" --output-on-failure -L fuzz
     t3=$(now); stamp "fuzz smoke run" "$t2" "$t3"
   fi
+fi
+
+if [ $tsan -eq 1 ]; then
+  t0=$(now)
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQL_TSAN=ON -DQL_BENCH=OFF >/dev/null
+  cmake --build build/tsan --target core_tests port_tests render_device_tests
+  t1=$(now); stamp "tsan build" "$t0" "$t1"
+  if [ ${#ctest_args[@]} -eq 0 ]; then ctest_args=(-R '^(core|port|render_device)\.'); fi
+  ctest --test-dir build/tsan -j "$jobs" --output-on-failure --no-tests=error "${ctest_args[@]}"
+  t2=$(now); stamp "tsan tests" "$t1" "$t2"
 fi
 
 echo

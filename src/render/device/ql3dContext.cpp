@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/String.h"
 #include "render/device/gl/GlContext.h"
+#include "render/device/metal/MetalContext.h"
 #include "render/device/null/NullContext.h"
 
 namespace ql {
@@ -145,8 +146,9 @@ std::shared_ptr<ql3dContext> selectRenderDevice(const SurfaceConfig& config) {
         result = createNullContext();
     }
     if (!result && (config.allowedGraphicsApi & GraphicsApi::kMetal) != 0) {
-        // No Metal on this platform: the OpenGL ES 2 fall-back becomes allowed.
-        surfaceConfigHolder().allowedGraphicsApi |= GraphicsApi::kGles2;
+        result = createMetalContext();
+        // Without a Metal device the OpenGL ES 2 fall-back becomes allowed.
+        if (!result) surfaceConfigHolder().allowedGraphicsApi |= GraphicsApi::kGles2;
     }
     if (!result && (surfaceConfigHolder().allowedGraphicsApi & (GraphicsApi::kGles3 | GraphicsApi::kGles2)) != 0) {
         result = createGlContext(surfaceConfigHolder());

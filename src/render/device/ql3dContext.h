@@ -135,9 +135,9 @@ void setCurrentDevice(std::shared_ptr<ql3dContext> device);
 // The surface configuration of the last selection.
 const SurfaceConfig& activeSurfaceConfig();
 
-// Picks the back end from config.allowedGraphicsApi (0x20 null, 0x04 Metal, 0x02 / 0x01 OpenGL ES; no
-// Metal on Linux) and makes it the current device when none is set. Null when no allowed
-// back end could be made. OpenGL ES is made without a window (EGL, surfaceless or a pbuffer).
+// Picks the back end from config.allowedGraphicsApi (0x20 null, 0x04 Metal, 0x02 / 0x01 OpenGL ES; Metal on
+// Linux is the recording stand-in, and a Metal device that cannot be made allows OpenGL ES 2) and makes it
+// the current device when none is set. Null when no allowed back end could be made. OpenGL ES is made without a window (EGL, surfaceless or a pbuffer).
 std::shared_ptr<ql3dContext> selectRenderDevice(const SurfaceConfig& config);
 
 } // namespace ql

@@ -1,0 +1,247 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+// A small C++ face of the Metal API: device, queues, command buffers, render and blit encoders, buffers,
+// textures, samplers, library and function, fence and drawable/layer. Codes are Metal's own enum values.
+// The Linux implementation (RecordingMetal.h) records every call and keeps resource bytes on the host.
+
+namespace ql::mtl {
+
+using Argument = std::variant<int64_t, double, std::string>;
+
+// One recorded call: its name and its arguments in order.
+struct Call {
+    std::string name;
+    std::vector<Argument> arguments;
+};
+
+enum class StorageMode : uint32_t { kShared = 0, kManaged = 1, kPrivate = 2, kMemoryless = 3 };
+enum class CommandBufferStatus : uint32_t { kNotEnqueued = 0, kEnqueued, kCommitted, kScheduled, kCompleted, kError };
+
+struct TextureDescriptor {
+    uint32_t textureType = 2; // 2D
+    uint32_t pixelFormat = 70;
+    uint32_t width = 1;
+    uint32_t height = 1;
+    uint32_t depth = 1;
+    uint32_t mipmapLevelCount = 1;
+    uint32_t arrayLength = 1;
+    uint32_t sampleCount = 1;
+    uint32_t usage = 1;
+    StorageMode storageMode = StorageMode::kShared;
+};
+
+struct SamplerDescriptor {
+    uint32_t minFilter = 0;
+    uint32_t magFilter = 0;
+    uint32_t mipFilter = 0;
+    uint32_t sAddressMode = 0;
+    uint32_t tAddressMode = 0;
+    uint32_t rAddressMode = 0;
+    uint32_t compareFunction = 0;
+};
+
+class Texture;
+
+struct ClearColor {
+    double red = 0, green = 0, blue = 0, alpha = 0;
+};
+
+struct RenderPassAttachmentDescriptor {
+    std::shared_ptr<Texture> texture;
+    std::shared_ptr<Texture> resolveTexture;
+    uint32_t level = 0;
+    uint32_t resolveLevel = 0;
+    uint32_t loadAction = 0;  // 0 don't care, 1 load, 2 clear
+    uint32_t storeAction = 0; // 0 don't care, 1 store, 2 multisample resolve, 3 store and resolve
+    ClearColor clearColor;
+    double clearDepth = 1.0;
+    uint32_t clearStencil = 0;
+};
+
+struct RenderPassDescriptor {
+    RenderPassAttachmentDescriptor colorAttachments[4];
+    RenderPassAttachmentDescriptor depthAttachment;
+    RenderPassAttachmentDescriptor stencilAttachment;
+};
+
+struct ScissorRect {
+    uint64_t x = 0, y = 0, width = 0, height = 0;
+};
+
+class Resource {
+public:
+    virtual ~Resource() = default;
+    virtual void setLabel(const std::string& label) = 0;
+    virtual std::string label() const = 0;
+};
+
+class Buffer : public Resource {
+public:
+    virtual uint64_t length() const = 0;
+    // Host-visible bytes; null for private and memoryless storage.
+    virtual uint8_t* contents() = 0;
+    virtual StorageMode storageMode() const = 0;
+    virtual void didModifyRange(uint64_t offset, uint64_t length) = 0;
+};
+
+class Texture : public Resource {
+public:
+    virtual const TextureDescriptor& descriptor() const = 0;
+    // Copies rows of bytes into the region of a level; false when the region or data does not fit.
+    virtual bool replaceRegion(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t level,
+                               const uint8_t* bytes, uint64_t length, uint32_t bytesPerRow) = 0;
+    // Copies rows of the region out; false when the region or the destination does not fit.
+    virtual bool getBytes(uint8_t* out, uint64_t length, uint32_t bytesPerRow, uint32_t x, uint32_t y, uint32_t width,
+                          uint32_t height, uint32_t level) const = 0;
+};
+
+class SamplerState : public Resource {
+public:
+    virtual const SamplerDescriptor& descriptor() const = 0;
+};
+
+class Function : public Resource {
+public:
+    virtual std::string name() const = 0;
+};
+
+class Library : public Resource {
+public:
+    // Null when the library has no function of that name.
+    virtual std::shared_ptr<Function> newFunction(const std::string& name) = 0;
+};
+
+class Fence : public Resource {};
+
+class RenderPipelineState : public Resource {};
+class DepthStencilState : public Resource {};
+
+class Drawable {
+public:
+    virtual ~Drawable() = default;
+    virtual std::shared_ptr<Texture> texture() = 0;
+    virtual uint64_t drawableId() const = 0;
+};
+
+class CommandEncoder {
+public:
+    virtual ~CommandEncoder() = default;
+    virtual void endEncoding() = 0;
+    virtual void pushDebugGroup(const std::string& label) = 0;
+    virtual void popDebugGroup() = 0;
+    virtual void waitForFence(const std::shared_ptr<Fence>& fence) = 0;
+    virtual void updateFence(const std::shared_ptr<Fence>& fence) = 0;
+};
+
+class RenderCommandEncoder : public CommandEncoder {
+public:
+    virtual void setViewport(double x, double y, double width, double height, double znear, double zfar) = 0;
+    virtual void setScissorRect(const ScissorRect& rect) = 0;
+    virtual void setRenderPipelineState(const std::shared_ptr<RenderPipelineState>& state) = 0;
+    virtual void setDepthStencilState(const std::shared_ptr<DepthStencilState>& state) = 0;
+    virtual void setVertexBuffer(const std::shared_ptr<Buffer>& buffer, uint64_t offset, uint32_t index) = 0;
+    virtual void setFragmentBuffer(const std::shared_ptr<Buffer>& buffer, uint64_t offset, uint32_t index) = 0;
+    virtual void setVertexTexture(const std::shared_ptr<Texture>& texture, uint32_t index) = 0;
+    virtual void setFragmentTexture(const std::shared_ptr<Texture>& texture, uint32_t index) = 0;
+    virtual void setFragmentSamplerState(const std::shared_ptr<SamplerState>& sampler, uint32_t index) = 0;
+    virtual void setStencilReferenceValues(uint32_t front, uint32_t back) = 0;
+    virtual void setDepthBias(float bias, float slopeScale, float clamp) = 0;
+    virtual void setBlendColor(float red, float green, float blue, float alpha) = 0;
+    virtual void drawPrimitives(uint32_t primitiveType, uint64_t vertexStart, uint64_t vertexCount,
+                                uint64_t instanceCount) = 0;
+    virtual void drawIndexedPrimitives(uint32_t primitiveType, uint64_t indexCount, uint32_t indexType,
+                                       const std::shared_ptr<Buffer>& indexBuffer, uint64_t indexBufferOffset,
+                                       uint64_t instanceCount) = 0;
+};
+
+class BlitCommandEncoder : public CommandEncoder {
+public:
+    virtual void copyBuffer(const std::shared_ptr<Buffer>& source, uint64_t sourceOffset,
+                            const std::shared_ptr<Buffer>& destination, uint64_t destinationOffset, uint64_t size) = 0;
+    virtual void copyBufferToTexture(const std::shared_ptr<Buffer>& source, uint64_t sourceOffset, uint32_t bytesPerRow,
+                                     const std::shared_ptr<Texture>& destination, uint32_t level, uint32_t x, uint32_t y,
+                                     uint32_t width, uint32_t height) = 0;
+    virtual void copyTextureToBuffer(const std::shared_ptr<Texture>& source, uint32_t level, uint32_t x, uint32_t y,
+                                     uint32_t width, uint32_t height, const std::shared_ptr<Buffer>& destination,
+                                     uint64_t destinationOffset, uint32_t bytesPerRow) = 0;
+    virtual void generateMipmaps(const std::shared_ptr<Texture>& texture) = 0;
+};
+
+class CommandBuffer {
+public:
+    using Handler = std::function<void(CommandBuffer&)>;
+    virtual ~CommandBuffer() = default;
+    // Null when the descriptor has no attachment or an encoder is still open.
+    virtual std::shared_ptr<RenderCommandEncoder> renderCommandEncoder(const RenderPassDescriptor& pass) = 0;
+    virtual std::shared_ptr<BlitCommandEncoder> blitCommandEncoder() = 0;
+    virtual void addScheduledHandler(Handler handler) = 0;
+    virtual void addCompletedHandler(Handler handler) = 0;
+    virtual void presentDrawable(const std::shared_ptr<Drawable>& drawable) = 0;
+    virtual void enqueue() = 0;
+    virtual void commit() = 0;
+    virtual void waitUntilCompleted() = 0;
+    virtual CommandBufferStatus status() const = 0;
+    // Empty unless the status is kError.
+    virtual std::string error() const = 0;
+    // GPU start and end times in seconds (0 until completed).
+    virtual double gpuStartTime() const = 0;
+    virtual double gpuEndTime() const = 0;
+    virtual void setLabel(const std::string& label) = 0;
+};
+
+class CommandQueue {
+public:
+    virtual ~CommandQueue() = default;
+    virtual std::shared_ptr<CommandBuffer> commandBuffer() = 0;
+};
+
+class Device {
+public:
+    virtual ~Device() = default;
+    virtual std::string name() const = 0;
+    virtual bool supportsFamily(uint32_t family) const = 0;
+    virtual bool supportsTextureSampleCount(uint32_t count) const = 0;
+    virtual uint64_t maxBufferLength() const = 0;
+    virtual std::shared_ptr<CommandQueue> newCommandQueue() = 0;
+    virtual std::shared_ptr<Buffer> newBuffer(uint64_t length, StorageMode mode) = 0;
+    virtual std::shared_ptr<Buffer> newBufferWithBytes(const uint8_t* bytes, uint64_t length, StorageMode mode) = 0;
+    virtual std::shared_ptr<Texture> newTexture(const TextureDescriptor& descriptor) = 0;
+    virtual std::shared_ptr<SamplerState> newSamplerState(const SamplerDescriptor& descriptor) = 0;
+    // Null with the compiler's text in `error` when the source does not compile.
+    virtual std::shared_ptr<Library> newLibraryWithSource(const std::string& source, std::string& error) = 0;
+    virtual std::shared_ptr<RenderPipelineState> newRenderPipelineState(const std::string& vertexName,
+                                                                        const std::string& fragmentName,
+                                                                        std::string& error) = 0;
+    virtual std::shared_ptr<DepthStencilState> newDepthStencilState() = 0;
+    virtual std::shared_ptr<Fence> newFence() = 0;
+};
+
+// The layer a view shows: hands out drawables of its size and format (null while none is free).
+class Layer {
+public:
+    virtual ~Layer() = default;
+    virtual std::shared_ptr<Drawable> nextDrawable() = 0;
+    virtual void setDrawableSize(uint32_t width, uint32_t height) = 0;
+    virtual uint32_t pixelFormat() const = 0;
+};
+
+// The screen's tick source (a display link): the owner calls its tick on every refresh.
+class DisplayLink {
+public:
+    virtual ~DisplayLink() = default;
+    // Media time now and the time the current tick's frame is due, in seconds.
+    virtual double currentMediaTime() const = 0;
+    virtual double targetTimestamp() const = 0;
+    virtual void setPreferredFramesPerSecond(int fps) = 0;
+    virtual void setPaused(bool paused) = 0;
+    virtual void invalidate() = 0;
+};
+
+} // namespace ql::mtl

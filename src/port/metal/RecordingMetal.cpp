@@ -1,0 +1,754 @@
+#include "port/metal/RecordingMetal.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <limits>
+
+namespace ql::mtl {
+
+namespace {
+
+std::atomic<bool> gFailNextDevice{false};
+
+// Bytes per pixel of the formats the recording device keeps bytes for; 0 for block-compressed or unknown.
+uint32_t bytesPerPixel(uint32_t format) {
+    switch (format) {
+    case 10: case 13: return 1;                                 // R8
+    case 30: case 40: case 41: case 42: case 43: case 25: return 2; // RG8, 16-bit packed, R16F
+    case 70: case 71: case 80: case 81: case 90: case 94: case 252: case 55: case 53: return 4;
+    case 115: case 105: case 260: case 261: return 8;
+    case 125: return 16;
+    default: return 0;
+    }
+}
+
+class RecordingResource {
+public:
+    void storeLabel(const std::string& label) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        label_ = label;
+    }
+    std::string loadLabel() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return label_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string label_;
+};
+
+#define QL_MTL_LABEL                                                                          \
+    void setLabel(const std::string& label) override { labelHolder_.storeLabel(label); }      \
+    std::string label() const override { return labelHolder_.loadLabel(); }                   \
+    RecordingResource labelHolder_;
+
+class RecordingBuffer final : public Buffer {
+public:
+    RecordingBuffer(uint64_t length, StorageMode mode) : bytes_(static_cast<size_t>(length), 0), mode_(mode) {}
+    QL_MTL_LABEL
+    uint64_t length() const override { return bytes_.size(); }
+    uint8_t* contents() override {
+        if (mode_ == StorageMode::kPrivate || mode_ == StorageMode::kMemoryless) return nullptr;
+        return bytes_.data();
+    }
+    StorageMode storageMode() const override { return mode_; }
+    void didModifyRange(uint64_t, uint64_t) override {}
+    std::vector<uint8_t>& bytes() { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+    StorageMode mode_;
+};
+
+class RecordingTexture final : public Texture {
+public:
+    explicit RecordingTexture(const TextureDescriptor& d) : descriptor_(d) {
+        const uint32_t bpp = bytesPerPixel(d.pixelFormat);
+        const uint32_t slices = std::max(1u, d.depth) * std::max(1u, d.arrayLength) * (d.textureType == 5 ? 6u : 1u);
+        for (uint32_t level = 0; level < std::max(1u, d.mipmapLevelCount); ++level) {
+            const uint64_t w = std::max(1u, d.width >> level);
+            const uint64_t h = std::max(1u, d.height >> level);
+            levels_.emplace_back(bpp == 0 ? 0 : static_cast<size_t>(w * h * bpp * slices), 0);
+        }
+    }
+    QL_MTL_LABEL
+    const TextureDescriptor& descriptor() const override { return descriptor_; }
+
+    bool replaceRegion(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t level, const uint8_t* bytes,
+                       uint64_t length, uint32_t bytesPerRow) override {
+        return copyRegion(x, y, width, height, level, bytesPerRow, length,
+                          [&](uint8_t* row, uint64_t source, uint64_t count) { std::memcpy(row, bytes + source, count); });
+    }
+
+    bool getBytes(uint8_t* out, uint64_t length, uint32_t bytesPerRow, uint32_t x, uint32_t y, uint32_t width,
+                  uint32_t height, uint32_t level) const override {
+        return const_cast<RecordingTexture*>(this)->copyRegion(
+            x, y, width, height, level, bytesPerRow, length,
+            [&](uint8_t* row, uint64_t target, uint64_t count) { std::memcpy(out + target, row, count); });
+    }
+
+private:
+    template <typename Fn>
+    bool copyRegion(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t level, uint32_t bytesPerRow,
+                    uint64_t length, Fn&& fn) {
+        const uint32_t bpp = bytesPerPixel(descriptor_.pixelFormat);
+        if (bpp == 0 || level >= levels_.size()) return false;
+        const uint64_t levelWidth = std::max(1u, descriptor_.width >> level);
+        const uint64_t levelHeight = std::max(1u, descriptor_.height >> level);
+        if (uint64_t{x} + width > levelWidth || uint64_t{y} + height > levelHeight) return false;
+        const uint64_t rowBytes = uint64_t{width} * bpp;
+        if (height == 0 || width == 0) return true;
+        if (bytesPerRow < rowBytes || uint64_t{bytesPerRow} * (height - 1) + rowBytes > length) return false;
+        auto& level0 = levels_[level];
+        for (uint32_t row = 0; row < height; ++row) {
+            fn(level0.data() + ((y + row) * levelWidth + x) * bpp, uint64_t{row} * bytesPerRow, rowBytes);
+        }
+        return true;
+    }
+
+    TextureDescriptor descriptor_;
+    std::vector<std::vector<uint8_t>> levels_;
+};
+
+class RecordingSampler final : public SamplerState {
+public:
+    explicit RecordingSampler(const SamplerDescriptor& d) : descriptor_(d) {}
+    QL_MTL_LABEL
+    const SamplerDescriptor& descriptor() const override { return descriptor_; }
+
+private:
+    SamplerDescriptor descriptor_;
+};
+
+class RecordingFunction final : public Function {
+public:
+    explicit RecordingFunction(std::string name) : name_(std::move(name)) {}
+    QL_MTL_LABEL
+    std::string name() const override { return name_; }
+
+private:
+    std::string name_;
+};
+
+class RecordingLibrary final : public Library {
+public:
+    explicit RecordingLibrary(std::set<std::string> names) : names_(std::move(names)) {}
+    QL_MTL_LABEL
+    std::shared_ptr<Function> newFunction(const std::string& name) override {
+        if (names_.count(name) == 0) return nullptr;
+        return std::make_shared<RecordingFunction>(name);
+    }
+
+private:
+    std::set<std::string> names_;
+};
+
+class RecordingFence final : public Fence {
+public:
+    QL_MTL_LABEL
+};
+class RecordingPipeline final : public RenderPipelineState {
+public:
+    QL_MTL_LABEL
+};
+class RecordingDepthStencil final : public DepthStencilState {
+public:
+    QL_MTL_LABEL
+};
+
+class RecordingDrawable final : public Drawable {
+public:
+    RecordingDrawable(std::weak_ptr<RecordingLayer> layer, std::shared_ptr<Texture> texture, uint64_t id)
+        : layer_(std::move(layer)), texture_(std::move(texture)), id_(id) {}
+    ~RecordingDrawable() override {
+        if (auto layer = layer_.lock()) layer->drawableReturned();
+    }
+    std::shared_ptr<Texture> texture() override { return texture_; }
+    uint64_t drawableId() const override { return id_; }
+    void presented() {
+        if (auto layer = layer_.lock()) layer->drawablePresented();
+    }
+
+private:
+    std::weak_ptr<RecordingLayer> layer_;
+    std::shared_ptr<Texture> texture_;
+    uint64_t id_;
+};
+
+// The encoders append their data moves to the command buffer's work, run later on the GPU thread.
+using Work = std::vector<std::function<void()>>;
+
+class RecordingEncoderBase {
+public:
+    RecordingEncoderBase(std::shared_ptr<RecordingDevice> device, std::shared_ptr<bool> open, std::string kind)
+        : device_(std::move(device)), open_(std::move(open)), kind_(std::move(kind)) {}
+    void rec(const char* name, std::vector<Argument> arguments = {}) {
+        device_->record(kind_ + "." + name, std::move(arguments));
+    }
+    void end() {
+        rec("endEncoding");
+        *open_ = false;
+    }
+
+protected:
+    std::shared_ptr<RecordingDevice> device_;
+    std::shared_ptr<bool> open_;
+    std::string kind_;
+};
+
+#define QL_MTL_ENCODER_COMMON                                                                          \
+    void endEncoding() override { end(); }                                                             \
+    void pushDebugGroup(const std::string& label) override { rec("pushDebugGroup", {label}); }        \
+    void popDebugGroup() override { rec("popDebugGroup"); }                                            \
+    void waitForFence(const std::shared_ptr<Fence>& fence) override { rec("waitForFence", {int64_t{fence != nullptr}}); } \
+    void updateFence(const std::shared_ptr<Fence>& fence) override { rec("updateFence", {int64_t{fence != nullptr}}); }
+
+int64_t i(uint64_t value) { return static_cast<int64_t>(std::min<uint64_t>(value, std::numeric_limits<int64_t>::max())); }
+
+class RecordingRenderEncoder final : public RenderCommandEncoder, RecordingEncoderBase {
+public:
+    using RecordingEncoderBase::RecordingEncoderBase;
+    QL_MTL_ENCODER_COMMON
+    void setViewport(double x, double y, double w, double h, double n, double f) override {
+        rec("setViewport", {x, y, w, h, n, f});
+    }
+    void setScissorRect(const ScissorRect& r) override {
+        rec("setScissorRect", {i(r.x), i(r.y), i(r.width), i(r.height)});
+    }
+    void setRenderPipelineState(const std::shared_ptr<RenderPipelineState>& s) override {
+        rec("setRenderPipelineState", {s ? s->label() : std::string()});
+    }
+    void setDepthStencilState(const std::shared_ptr<DepthStencilState>& s) override {
+        rec("setDepthStencilState", {s ? s->label() : std::string()});
+    }
+    void setVertexBuffer(const std::shared_ptr<Buffer>& b, uint64_t offset, uint32_t index) override {
+        rec("setVertexBuffer", {b ? b->label() : std::string(), i(offset), int64_t{index}});
+    }
+    void setFragmentBuffer(const std::shared_ptr<Buffer>& b, uint64_t offset, uint32_t index) override {
+        rec("setFragmentBuffer", {b ? b->label() : std::string(), i(offset), int64_t{index}});
+    }
+    void setVertexTexture(const std::shared_ptr<Texture>& t, uint32_t index) override {
+        rec("setVertexTexture", {t ? t->label() : std::string(), int64_t{index}});
+    }
+    void setFragmentTexture(const std::shared_ptr<Texture>& t, uint32_t index) override {
+        rec("setFragmentTexture", {t ? t->label() : std::string(), int64_t{index}});
+    }
+    void setFragmentSamplerState(const std::shared_ptr<SamplerState>& s, uint32_t index) override {
+        rec("setFragmentSamplerState", {s ? int64_t{s->descriptor().minFilter} : int64_t{-1}, int64_t{index}});
+    }
+    void setStencilReferenceValues(uint32_t front, uint32_t back) override {
+        rec("setStencilReferenceValues", {int64_t{front}, int64_t{back}});
+    }
+    void setDepthBias(float b, float s, float c) override { rec("setDepthBias", {double{b}, double{s}, double{c}}); }
+    void setBlendColor(float r, float g, float b, float a) override {
+        rec("setBlendColor", {double{r}, double{g}, double{b}, double{a}});
+    }
+    void drawPrimitives(uint32_t type, uint64_t start, uint64_t count, uint64_t instances) override {
+        rec("drawPrimitives", {int64_t{type}, i(start), i(count), i(instances)});
+    }
+    void drawIndexedPrimitives(uint32_t type, uint64_t count, uint32_t indexType, const std::shared_ptr<Buffer>& b,
+                               uint64_t offset, uint64_t instances) override {
+        rec("drawIndexedPrimitives",
+            {int64_t{type}, i(count), int64_t{indexType}, b ? b->label() : std::string(), i(offset), i(instances)});
+    }
+};
+
+class RecordingBlitEncoder final : public BlitCommandEncoder, RecordingEncoderBase {
+public:
+    RecordingBlitEncoder(std::shared_ptr<RecordingDevice> device, std::shared_ptr<bool> open,
+                         std::shared_ptr<Work> work)
+        : RecordingEncoderBase(std::move(device), std::move(open), "blit"), work_(std::move(work)) {}
+    QL_MTL_ENCODER_COMMON
+
+    void copyBuffer(const std::shared_ptr<Buffer>& source, uint64_t sourceOffset,
+                    const std::shared_ptr<Buffer>& destination, uint64_t destinationOffset, uint64_t size) override {
+        rec("copyBuffer", {i(sourceOffset), i(destinationOffset), i(size)});
+        auto from = std::dynamic_pointer_cast<RecordingBuffer>(source);
+        auto to = std::dynamic_pointer_cast<RecordingBuffer>(destination);
+        if (!from || !to || sourceOffset > from->length() || size > from->length() - sourceOffset ||
+            destinationOffset > to->length() || size > to->length() - destinationOffset) {
+            rec("error", {std::string("copyBuffer out of range")});
+            return;
+        }
+        work_->push_back([from, to, sourceOffset, destinationOffset, size] {
+            std::memmove(to->bytes().data() + destinationOffset, from->bytes().data() + sourceOffset,
+                         static_cast<size_t>(size));
+        });
+    }
+
+    void copyBufferToTexture(const std::shared_ptr<Buffer>& source, uint64_t sourceOffset, uint32_t bytesPerRow,
+                             const std::shared_ptr<Texture>& destination, uint32_t level, uint32_t x, uint32_t y,
+                             uint32_t width, uint32_t height) override {
+        rec("copyBufferToTexture",
+            {i(sourceOffset), int64_t{bytesPerRow}, int64_t{level}, int64_t{x}, int64_t{y}, int64_t{width},
+             int64_t{height}});
+        auto from = std::dynamic_pointer_cast<RecordingBuffer>(source);
+        if (!from || !destination || sourceOffset > from->length()) {
+            rec("error", {std::string("copyBufferToTexture out of range")});
+            return;
+        }
+        auto device = device_;
+        work_->push_back([=] {
+            if (!destination->replaceRegion(x, y, width, height, level, from->bytes().data() + sourceOffset,
+                                            from->length() - sourceOffset, bytesPerRow)) {
+                device->record("gpu.error", {std::string("copyBufferToTexture does not fit")});
+            }
+        });
+    }
+
+    void copyTextureToBuffer(const std::shared_ptr<Texture>& source, uint32_t level, uint32_t x, uint32_t y,
+                             uint32_t width, uint32_t height, const std::shared_ptr<Buffer>& destination,
+                             uint64_t destinationOffset, uint32_t bytesPerRow) override {
+        rec("copyTextureToBuffer", {int64_t{level}, int64_t{x}, int64_t{y}, int64_t{width}, int64_t{height},
+                                    i(destinationOffset), int64_t{bytesPerRow}});
+        auto to = std::dynamic_pointer_cast<RecordingBuffer>(destination);
+        if (!to || !source || destinationOffset > to->length()) {
+            rec("error", {std::string("copyTextureToBuffer out of range")});
+            return;
+        }
+        auto device = device_;
+        work_->push_back([=] {
+            if (!source->getBytes(to->bytes().data() + destinationOffset, to->length() - destinationOffset,
+                                  bytesPerRow, x, y, width, height, level)) {
+                device->record("gpu.error", {std::string("copyTextureToBuffer does not fit")});
+            }
+        });
+    }
+
+    void generateMipmaps(const std::shared_ptr<Texture>& texture) override {
+        rec("generateMipmaps", {int64_t{texture ? texture->descriptor().mipmapLevelCount : 0u}});
+    }
+
+private:
+    std::shared_ptr<Work> work_;
+};
+
+class RecordingCommandBuffer final : public CommandBuffer, public std::enable_shared_from_this<RecordingCommandBuffer> {
+public:
+    explicit RecordingCommandBuffer(std::shared_ptr<RecordingDevice> device) : device_(std::move(device)) {}
+
+    std::shared_ptr<RenderCommandEncoder> renderCommandEncoder(const RenderPassDescriptor& pass) override {
+        const auto& c = pass.colorAttachments[0];
+        device_->record("commandBuffer.renderCommandEncoder",
+                        {int64_t{c.texture != nullptr}, int64_t{c.loadAction}, int64_t{c.storeAction},
+                         int64_t{pass.depthAttachment.texture != nullptr}, int64_t{pass.depthAttachment.loadAction},
+                         int64_t{pass.stencilAttachment.texture != nullptr}});
+        bool any = pass.depthAttachment.texture || pass.stencilAttachment.texture;
+        for (const auto& a : pass.colorAttachments) any = any || a.texture;
+        if (!any || *open_ || committed_) return nullptr;
+        *open_ = true;
+        return std::make_shared<RecordingRenderEncoder>(device_, open_, "render");
+    }
+
+    std::shared_ptr<BlitCommandEncoder> blitCommandEncoder() override {
+        device_->record("commandBuffer.blitCommandEncoder", {});
+        if (*open_ || committed_) return nullptr;
+        *open_ = true;
+        return std::make_shared<RecordingBlitEncoder>(device_, open_, work_);
+    }
+
+    void addScheduledHandler(Handler handler) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        scheduled_.push_back(std::move(handler));
+    }
+    void addCompletedHandler(Handler handler) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        completed_.push_back(std::move(handler));
+    }
+    void presentDrawable(const std::shared_ptr<Drawable>& drawable) override {
+        device_->record("commandBuffer.presentDrawable", {i(drawable ? drawable->drawableId() : 0)});
+        if (drawable) drawables_.push_back(drawable);
+    }
+    void enqueue() override {
+        device_->record("commandBuffer.enqueue", {});
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (status_ == CommandBufferStatus::kNotEnqueued) status_ = CommandBufferStatus::kEnqueued;
+    }
+    void commit() override {
+        device_->record("commandBuffer.commit", {label_});
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (committed_) return;
+            committed_ = true;
+            status_ = CommandBufferStatus::kCommitted;
+        }
+        const bool fail = device_->takeFailure(Failure::kCommandBuffer);
+        auto self = shared_from_this();
+        device_->submit([self, fail] { self->run(fail); });
+    }
+    void waitUntilCompleted() override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!committed_) return;
+        done_.wait(lock, [&] { return finished_; });
+    }
+    CommandBufferStatus status() const override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return status_;
+    }
+    std::string error() const override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return error_;
+    }
+    double gpuStartTime() const override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return start_;
+    }
+    double gpuEndTime() const override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return end_;
+    }
+    void setLabel(const std::string& label) override { label_ = label; }
+
+private:
+    void run(bool fail) {
+        std::vector<Handler> scheduled;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            status_ = CommandBufferStatus::kScheduled;
+            scheduled.swap(scheduled_);
+        }
+        for (auto& handler : scheduled) handler(*this);
+        if (!fail) {
+            std::lock_guard<std::mutex> lock(device_->dataMutex());
+            for (auto& step : *work_) step();
+        }
+        for (auto& drawable : drawables_) {
+            if (!fail) static_cast<RecordingDrawable&>(*drawable).presented();
+        }
+        double start = 0, end = 0;
+        device_->takeGpuTimes(start, end);
+        std::vector<Handler> completed;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            start_ = start;
+            end_ = end;
+            status_ = fail ? CommandBufferStatus::kError : CommandBufferStatus::kCompleted;
+            if (fail) error_ = "Injected GPU failure";
+            completed.swap(completed_);
+        }
+        device_->countCompleted();
+        for (auto& handler : completed) handler(*this);
+        drawables_.clear();
+        work_->clear();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            finished_ = true;
+        }
+        done_.notify_all();
+    }
+
+    std::shared_ptr<RecordingDevice> device_;
+    std::shared_ptr<bool> open_ = std::make_shared<bool>(false);
+    std::shared_ptr<Work> work_ = std::make_shared<Work>();
+    std::vector<std::shared_ptr<Drawable>> drawables_;
+    mutable std::mutex mutex_;
+    std::condition_variable done_;
+    std::vector<Handler> scheduled_;
+    std::vector<Handler> completed_;
+    CommandBufferStatus status_ = CommandBufferStatus::kNotEnqueued;
+    std::string error_;
+    std::string label_;
+    double start_ = 0;
+    double end_ = 0;
+    bool committed_ = false;
+    bool finished_ = false;
+};
+
+class RecordingQueue final : public CommandQueue {
+public:
+    explicit RecordingQueue(std::shared_ptr<RecordingDevice> device) : device_(std::move(device)) {}
+    std::shared_ptr<CommandBuffer> commandBuffer() override {
+        device_->record("queue.commandBuffer", {});
+        return std::make_shared<RecordingCommandBuffer>(device_);
+    }
+
+private:
+    std::shared_ptr<RecordingDevice> device_;
+};
+
+} // namespace
+
+RecordingDevice::RecordingDevice() : families_{1001, 1002, 1003, 1004, 2001} {
+    gpuThread_ = std::thread([queue = gpu_] { gpuLoop(queue); });
+}
+
+RecordingDevice::~RecordingDevice() {
+    {
+        std::lock_guard<std::mutex> lock(gpu_->mutex);
+        gpu_->stopping = true;
+        gpu_->paused = false;
+    }
+    gpu_->signal.notify_all();
+    if (gpuThread_.get_id() == std::this_thread::get_id()) {
+        gpuThread_.detach(); // released by the GPU's own work: the loop ends by itself
+    } else {
+        gpuThread_.join();
+    }
+}
+
+std::shared_ptr<RecordingDevice> createRecordingDevice() {
+    if (gFailNextDevice.exchange(false)) return nullptr;
+    return std::make_shared<RecordingDevice>();
+}
+
+void injectNextDeviceFailure() { gFailNextDevice = true; }
+
+bool RecordingDevice::supportsFamily(uint32_t family) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return families_.count(family) != 0;
+}
+
+void RecordingDevice::setFamilies(std::set<uint32_t> families) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    families_ = std::move(families);
+}
+
+void RecordingDevice::record(std::string name, std::vector<Argument> arguments) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    calls_.push_back(Call{std::move(name), std::move(arguments)});
+}
+
+std::vector<Call> RecordingDevice::calls() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return calls_;
+}
+
+std::vector<std::string> RecordingDevice::callNames() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> names;
+    for (const auto& call : calls_) names.push_back(call.name);
+    return names;
+}
+
+void RecordingDevice::clearCalls() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    calls_.clear();
+}
+
+void RecordingDevice::injectFailure(uint32_t mask) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failures_ |= mask;
+}
+
+bool RecordingDevice::takeFailure(uint32_t bit) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool set = (failures_ & bit) != 0;
+    failures_ &= ~bit;
+    return set;
+}
+
+void RecordingDevice::queueGpuTimes(double start, double end) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    times_.emplace_back(start, end);
+}
+
+void RecordingDevice::takeGpuTimes(double& start, double& end) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!times_.empty()) {
+        start = times_.front().first;
+        end = times_.front().second;
+        times_.pop_front();
+        clock_ = std::max(clock_, end);
+        return;
+    }
+    start = clock_;
+    clock_ += 0.001;
+    end = clock_;
+}
+
+uint64_t RecordingDevice::completedCommandBuffers() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return completed_;
+}
+
+void RecordingDevice::countCompleted() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++completed_;
+}
+
+void RecordingDevice::pauseGpu() {
+    std::lock_guard<std::mutex> lock(gpu_->mutex);
+    gpu_->paused = true;
+}
+
+void RecordingDevice::resumeGpu() {
+    // Signalled under the lock: the released work may drop the last reference to this device.
+    auto queue = gpu_;
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    queue->paused = false;
+    queue->signal.notify_all();
+}
+
+void RecordingDevice::submit(std::function<void()> work) {
+    {
+        std::lock_guard<std::mutex> lock(gpu_->mutex);
+        gpu_->work.push_back(std::move(work));
+    }
+    gpu_->signal.notify_all();
+}
+
+void RecordingDevice::gpuLoop(const std::shared_ptr<GpuQueue>& queue) {
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::unique_lock<std::mutex> lock(queue->mutex);
+            queue->signal.wait(lock, [&] { return queue->stopping || (!queue->paused && !queue->work.empty()); });
+            if (queue->work.empty()) return; // stopping with nothing left
+            work = std::move(queue->work.front());
+            queue->work.pop_front();
+        }
+        work();
+        work = nullptr; // may drop the last reference to the device
+    }
+}
+
+std::shared_ptr<CommandQueue> RecordingDevice::newCommandQueue() {
+    record("device.newCommandQueue", {});
+    return std::make_shared<RecordingQueue>(shared_from_this());
+}
+
+std::shared_ptr<Buffer> RecordingDevice::newBuffer(uint64_t length, StorageMode mode) {
+    record("device.newBuffer", {i(length), int64_t{static_cast<uint32_t>(mode)}});
+    if (takeFailure(Failure::kBuffer) || length == 0 || length > maxBufferLength_) return nullptr;
+    return std::make_shared<RecordingBuffer>(length, mode);
+}
+
+std::shared_ptr<Buffer> RecordingDevice::newBufferWithBytes(const uint8_t* bytes, uint64_t length, StorageMode mode) {
+    record("device.newBufferWithBytes", {i(length), int64_t{static_cast<uint32_t>(mode)}});
+    if (takeFailure(Failure::kBuffer) || length == 0 || length > maxBufferLength_ || bytes == nullptr) return nullptr;
+    auto buffer = std::make_shared<RecordingBuffer>(length, mode);
+    std::memcpy(buffer->bytes().data(), bytes, static_cast<size_t>(length));
+    return buffer;
+}
+
+std::shared_ptr<Texture> RecordingDevice::newTexture(const TextureDescriptor& d) {
+    record("device.newTexture", {int64_t{d.textureType}, int64_t{d.pixelFormat}, int64_t{d.width}, int64_t{d.height},
+                                 int64_t{d.mipmapLevelCount}, int64_t{static_cast<uint32_t>(d.storageMode)}});
+    if (takeFailure(Failure::kTexture) || d.width == 0 || d.height == 0 || d.width > 16384 || d.height > 16384 ||
+        d.mipmapLevelCount == 0 || d.depth > 2048 || d.arrayLength > 2048) {
+        return nullptr;
+    }
+    return std::make_shared<RecordingTexture>(d);
+}
+
+std::shared_ptr<SamplerState> RecordingDevice::newSamplerState(const SamplerDescriptor& d) {
+    record("device.newSamplerState", {int64_t{d.minFilter}, int64_t{d.magFilter}, int64_t{d.mipFilter},
+                                      int64_t{d.sAddressMode}, int64_t{d.tAddressMode}});
+    if (takeFailure(Failure::kSampler)) return nullptr;
+    return std::make_shared<RecordingSampler>(d);
+}
+
+std::shared_ptr<Library> RecordingDevice::newLibraryWithSource(const std::string& source, std::string& error) {
+    record("device.newLibraryWithSource", {i(source.size())});
+    if (takeFailure(Failure::kLibrary)) {
+        error = "Injected compiler failure";
+        return nullptr;
+    }
+    // The entry points: the identifier before '(' on a line that starts with a stage keyword.
+    std::set<std::string> names;
+    size_t at = 0;
+    while (at < source.size()) {
+        size_t end = source.find('\n', at);
+        if (end == std::string::npos) end = source.size();
+        const std::string line = source.substr(at, end - at);
+        at = end + 1;
+        for (const char* stage : {"vertex ", "fragment ", "kernel "}) {
+            if (line.rfind(stage, 0) != 0) continue;
+            const size_t paren = line.find('(');
+            if (paren == std::string::npos) continue;
+            size_t nameEnd = paren;
+            while (nameEnd > 0 && line[nameEnd - 1] == ' ') --nameEnd;
+            size_t nameStart = nameEnd;
+            while (nameStart > 0 && (std::isalnum(static_cast<unsigned char>(line[nameStart - 1])) != 0 ||
+                                     line[nameStart - 1] == '_')) {
+                --nameStart;
+            }
+            if (nameStart < nameEnd) names.insert(line.substr(nameStart, nameEnd - nameStart));
+        }
+    }
+    if (names.empty()) {
+        error = "no entry point in the source";
+        return nullptr;
+    }
+    return std::make_shared<RecordingLibrary>(std::move(names));
+}
+
+std::shared_ptr<RenderPipelineState> RecordingDevice::newRenderPipelineState(const std::string& vertexName,
+                                                                            const std::string& fragmentName,
+                                                                            std::string& error) {
+    record("device.newRenderPipelineState", {vertexName, fragmentName});
+    if (takeFailure(Failure::kPipeline) || vertexName.empty()) {
+        error = "Injected pipeline failure";
+        return nullptr;
+    }
+    return std::make_shared<RecordingPipeline>();
+}
+
+std::shared_ptr<DepthStencilState> RecordingDevice::newDepthStencilState() {
+    record("device.newDepthStencilState", {});
+    return std::make_shared<RecordingDepthStencil>();
+}
+
+std::shared_ptr<Fence> RecordingDevice::newFence() {
+    record("device.newFence", {});
+    return std::make_shared<RecordingFence>();
+}
+
+RecordingLayer::RecordingLayer(std::shared_ptr<RecordingDevice> device, uint32_t pixelFormat, uint32_t drawableCount)
+    : device_(std::move(device)), pixelFormat_(pixelFormat), drawableCount_(drawableCount) {}
+
+std::shared_ptr<Drawable> RecordingLayer::nextDrawable() {
+    uint32_t width = 0, height = 0;
+    uint64_t id = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (withheld_ || inUse_ >= drawableCount_) return nullptr;
+        ++inUse_;
+        width = width_;
+        height = height_;
+        id = nextId_++;
+    }
+    TextureDescriptor d;
+    d.pixelFormat = pixelFormat_;
+    d.width = width;
+    d.height = height;
+    d.usage = 0x4;
+    auto texture = device_->newTexture(d);
+    return std::make_shared<RecordingDrawable>(weak_from_this(), std::move(texture), id);
+}
+
+void RecordingLayer::setDrawableSize(uint32_t width, uint32_t height) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    width_ = std::max(1u, width);
+    height_ = std::max(1u, height);
+}
+
+void RecordingLayer::withholdDrawables(bool withhold) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    withheld_ = withhold;
+}
+
+uint32_t RecordingLayer::drawablesInUse() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return inUse_;
+}
+
+uint64_t RecordingLayer::presentedCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return presented_;
+}
+
+void RecordingLayer::drawablePresented() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++presented_;
+}
+
+void RecordingLayer::drawableReturned() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (inUse_ > 0) --inUse_;
+}
+
+} // namespace ql::mtl

@@ -1,0 +1,475 @@
+#include "render/device/metal/MetalContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/Log.h"
+#include "core/String.h"
+#include "port/metal/RecordingMetal.h"
+#include "render/device/metal/MetalCommandBuffer.h"
+
+namespace ql {
+
+namespace {
+constexpr const char* kMetalOrigin = "metal";
+constexpr const char* kNoMetalDevice = "render device: no Metal device on this system";
+constexpr const char* kNoFences = "render device: fences need iOS 10 or later";
+constexpr const char* kNoCaptureScopes = "render device: capture scopes need iOS 13 or later";
+} // namespace
+
+// ---- Buffers
+
+uint8_t* MetalBuffer::map(uint64_t offset, uint64_t length, uint32_t access) {
+    if (!buffer_ || buffer_->contents() == nullptr || offset > this->length()) return nullptr;
+    mappedOffset_ = offset;
+    mappedLength_ = length == 0 ? this->length() - offset : std::min(length, this->length() - offset);
+    access_ = access;
+    return buffer_->contents() + offset;
+}
+
+void MetalBuffer::unmap() {
+    if (access_ != 0 && access_ != 1) {
+        if (buffer_ && storage() == 1) buffer_->didModifyRange(mappedOffset_, mappedLength_);
+        bumpContentVersion();
+    }
+    access_ = 0;
+}
+
+void MetalBuffer::setLabel(const char* text) {
+    GpuBuffer::setLabel(text);
+    if (buffer_) buffer_->setLabel(label());
+}
+
+// ---- Textures
+
+void MetalTexture::setNativeLabel(const char* text) {
+    if (texture_) texture_->setLabel(text != nullptr ? text : "");
+}
+
+void MetalTexture::assignFrom(const GpuTexture& other) {
+    GpuTexture::assignFrom(other);
+    if (const auto* metal = dynamic_cast<const MetalTexture*>(&other)) texture_ = metal->texture_;
+    std::lock_guard<std::mutex> lock(samplerMutex_);
+    sampler_.reset();
+}
+
+void MetalTexture::setSamplerDesc(const SamplerDesc& sampler) {
+    GpuTexture::setSamplerDesc(sampler);
+    std::lock_guard<std::mutex> lock(samplerMutex_);
+    sampler_.reset();
+}
+
+std::shared_ptr<mtl::SamplerState> MetalTexture::sampler(mtl::Device& device) {
+    std::lock_guard<std::mutex> lock(samplerMutex_);
+    if (!sampler_) sampler_ = device.newSamplerState(metalSamplerDescriptor(samplerDesc()));
+    return sampler_;
+}
+
+bool MetalTexture::uploadLevel(uint32_t level, const uint8_t* data, uint64_t length, uint64_t offset,
+                               uint32_t bytesPerRow) {
+    const TextureDesc& d = desc();
+    const uint32_t levels = std::max(1u, d.mipLevels);
+    if (!texture_ || level >= levels) {
+        reportError(String::format("texture upload: no level %u", level));
+        return false;
+    }
+    const uint32_t width = std::max(1u, d.width >> level);
+    const uint32_t height = std::max(1u, d.height >> level);
+    const uint64_t size = textureLevelSize(d.pixelFormat, width, height, 1);
+    if (size == 0 || data == nullptr || offset > length || size > length - offset) {
+        reportError(String::format("texture upload: level %u needs %llu bytes at %llu of %llu", level,
+                                   static_cast<unsigned long long>(size), static_cast<unsigned long long>(offset),
+                                   static_cast<unsigned long long>(length)));
+        return false;
+    }
+    const uint32_t rowBytes =
+        bytesPerRow != 0 ? bytesPerRow : static_cast<uint32_t>(textureLevelSize(d.pixelFormat, width, 1, 1));
+    if (!texture_->replaceRegion(0, 0, width, height, level, data + offset, length - offset, rowBytes)) {
+        reportError(String::format("texture upload: level %u was refused", level));
+        return false;
+    }
+    bumpContentVersion();
+    return true;
+}
+
+// ---- Pipelines, stages, framebuffers
+
+void MetalRenderPipelineState::assignFrom(const RenderPipelineState& other) {
+    RenderPipelineState::assignFrom(other);
+    if (const auto* metal = dynamic_cast<const MetalRenderPipelineState*>(&other)) state_ = metal->state_;
+}
+
+void MetalShaderFunction::assignFrom(const ShaderFunction& other) {
+    ShaderFunction::assignFrom(other);
+    if (const auto* metal = dynamic_cast<const MetalShaderFunction*>(&other)) {
+        function_ = metal->function_;
+        source_ = metal->source_;
+        vertex_ = metal->vertex_;
+    }
+}
+
+std::shared_ptr<GpuTexture> MetalFramebuffer::drawTexture(uint32_t index) const {
+    if (index < 4 && multisample_[index]) return multisample_[index];
+    return colorAttachment(index);
+}
+
+std::array<float, 16> MetalFramebuffer::clipSpaceAdjust() const {
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5f, 0.5f, 0, 0, 0, 1};
+}
+
+std::shared_ptr<mtl::Texture> metalTextureOf(const GpuTexture& texture) {
+    const auto* metal = dynamic_cast<const MetalTexture*>(&texture);
+    return metal != nullptr ? metal->native() : nullptr;
+}
+
+std::shared_ptr<mtl::Texture> metalResolveTextureOf(const ql3dFramebuffer& framebuffer, uint32_t index) {
+    const auto* metal = dynamic_cast<const MetalFramebuffer*>(&framebuffer);
+    if (metal == nullptr || index >= 4 || !metal->multisample()[index]) return nullptr;
+    const auto resolve = framebuffer.colorAttachment(index);
+    return resolve ? metalTextureOf(*resolve) : nullptr;
+}
+
+// ---- Shader library
+
+std::shared_ptr<ShaderFunction> MetalShaderLibrary::functionFromSource(const std::array<uint8_t, 16>& /*identity*/,
+                                                                       const SourceIdentity& /*sourceIdentity*/,
+                                                                       const char* entryName, const std::string& source,
+                                                                       std::vector<SampledImageBinding>& /*textures*/,
+                                                                       const ShaderConstantMap& constants) {
+    auto owner = std::dynamic_pointer_cast<MetalContext>(device());
+    if (!owner || entryName == nullptr) return nullptr;
+    std::string error;
+    auto library = owner->metalDevice()->newLibraryWithSource(source, error);
+    if (!library) {
+        debugLog(String::format("shader library: MSL did not compile: %s", error.c_str()));
+        return nullptr;
+    }
+    // SPIRV-Cross renames `main` (a reserved name in MSL) to `main0`.
+    std::string name = entryName;
+    auto function = library->newFunction(name);
+    if (!function && name == "main") {
+        name = "main0";
+        function = library->newFunction(name);
+    }
+    if (!function) {
+        debugLog(String::format("shader library: no function %s in the MSL", entryName));
+        return nullptr;
+    }
+    // The stage is the keyword its entry point was declared with.
+    const bool vertex = source.find("vertex ") != std::string::npos &&
+                        (source.find("\nvertex ") != std::string::npos || source.rfind("vertex ", 0) == 0);
+    return makeGpuObject<MetalShaderFunction>(*owner, kMetalOrigin, entryName, std::move(function), source, vertex,
+                                              constants);
+}
+
+// ---- The device
+
+MetalContext::MetalContext(std::shared_ptr<mtl::Device> device, MetalPlatformInfo platform)
+    : ql3dContext(DeviceKind::kMetal), device_(std::move(device)), platform_(platform) {
+    if (device_) {
+        properties_[100] = {1, 0};
+        properties_[101] = {0, 0};
+    }
+}
+
+MetalContext::~MetalContext() = default;
+
+std::shared_ptr<ql3dContext> createMetalContext(MetalPlatformInfo platform) {
+    auto device = mtl::createRecordingDevice();
+    auto context = std::make_shared<MetalContext>(device, platform);
+    if (!device) {
+        reportError(kNoMetalDevice, false);
+        context->shutdown();
+        return nullptr;
+    }
+    return context;
+}
+
+bool MetalContext::supportsPixelFormat(uint32_t format) const {
+    return device_ && metalSupportsPixelFormat(format, platform_, *device_);
+}
+
+bool MetalContext::supportsFeature(uint32_t code) const {
+    return device_ && metalSupportsFeature(code, platform_, *device_);
+}
+
+uint32_t MetalContext::deviceLimit(uint32_t code) const {
+    return device_ ? metalDeviceLimit(code, platform_, *device_) : 0;
+}
+
+double MetalContext::lastPresentationTime() const {
+    std::lock_guard<std::mutex> lock(presentationMutex_);
+    return lastPresentation_;
+}
+
+void MetalContext::setLastPresentationTime(double seconds) {
+    std::lock_guard<std::mutex> lock(presentationMutex_);
+    lastPresentation_ = seconds;
+}
+
+void MetalContext::waitUntilIdle() {
+    std::deque<std::shared_ptr<MetalCommandQueue>> live;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        for (const auto& weak : queues_) {
+            if (auto queue = weak.lock()) live.push_back(std::move(queue));
+        }
+    }
+    for (const auto& queue : live) {
+        while (auto first = queue->firstInFlight()) first->waitUntilCompleted();
+    }
+}
+
+void MetalContext::shutdown() {
+    if (isShutDown()) return;
+    waitUntilIdle();
+    ql3dContext::shutdown();
+}
+
+size_t MetalContext::registeredQueueCount() {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    return static_cast<size_t>(std::count_if(queues_.begin(), queues_.end(), [](const auto& q) { return !q.expired(); }));
+}
+
+std::shared_ptr<SamplerState> MetalContext::createSampler(const SamplerDesc& desc) {
+    if (!device_) return nullptr;
+    auto sampler = device_->newSamplerState(metalSamplerDescriptor(desc));
+    if (!sampler) return nullptr;
+    return makeGpuObject<MetalSamplerState>(*this, kMetalOrigin, desc, std::move(sampler));
+}
+
+std::shared_ptr<MetalTexture> MetalContext::makeTexture(const TextureDesc& desc) {
+    TextureDesc fixed = desc;
+    fixed.mipLevels = std::max(1u, desc.mipLevels);
+    auto native = device_ ? device_->newTexture(metalTextureDescriptor(fixed)) : nullptr;
+    return makeGpuObject<MetalTexture>(*this, kMetalOrigin, fixed, std::move(native));
+}
+
+std::shared_ptr<GpuTexture> MetalContext::createTextureWithData(const TextureDesc& desc, const MappedBuffer& data,
+                                                                uint32_t bytesPerRow) {
+    auto texture = makeTexture(desc);
+    if (data.empty() || !texture->native()) return texture;
+    // The levels lie one after another in the data; each must lie wholly inside it.
+    uint64_t offset = 0;
+    const uint32_t levels = texture->desc().mipLevels;
+    for (uint32_t level = 0; level < levels; ++level) {
+        const uint32_t width = std::max(1u, desc.width >> level);
+        const uint32_t height = std::max(1u, desc.height >> level);
+        const uint64_t size = textureLevelSize(desc.pixelFormat, width, height, 1);
+        if (!texture->uploadLevel(level, data.data(), data.length(), offset, level == 0 ? bytesPerRow : 0)) break;
+        offset += size;
+    }
+    return texture;
+}
+
+std::shared_ptr<ql3dFramebuffer> MetalContext::createRenderTarget(uint32_t width, uint32_t height, uint32_t colorFormat,
+                                                                 uint32_t depthStencilFormat, uint32_t storage,
+                                                                 uint32_t flags, uint32_t sampleCount) {
+    FramebufferDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.sampleCount = std::max(1u, sampleCount);
+    if (colorFormat != 0) {
+        TextureDesc color;
+        color.type = 0;
+        color.width = width;
+        color.height = height;
+        color.mipLevels = (flags & 0x2) != 0 && std::min(width, height) > 1
+                              ? static_cast<uint32_t>(std::floor(std::log2(std::min(width, height))))
+                              : 1;
+        color.pixelFormat = colorFormat;
+        color.usage = 0x5;
+        color.storage = storage;
+        desc.colorTextures[0] = makeTexture(color);
+        desc.colorFormat = colorFormat;
+    }
+    if (depthStencilFormat != 0) {
+        TextureDesc depth;
+        depth.type = 0;
+        depth.width = width;
+        depth.height = height;
+        depth.pixelFormat = depthStencilFormat;
+        depth.usage = 0x5;
+        depth.storage = (flags & 0x4) != 0 && supportsFeature(14) ? 3 : storage;
+        auto texture = makeTexture(depth);
+        if (isDepthFormat(depthStencilFormat)) desc.depthTexture = texture;
+        if (isStencilFormat(depthStencilFormat)) desc.stencilTexture = texture;
+        desc.depthFormat = depthStencilFormat;
+    }
+    auto framebuffer = std::static_pointer_cast<MetalFramebuffer>(createFramebuffer(desc));
+    framebuffer->setFlags(flags);
+    return framebuffer;
+}
+
+std::shared_ptr<ql3dFramebuffer> MetalContext::createFramebuffer(const FramebufferDesc& desc) {
+    uint32_t flags = 0;
+    if (desc.depthTexture && desc.depthFormat != 0) flags |= 0x1;
+    const auto& depthOrStencil = desc.depthTexture ? desc.depthTexture : desc.stencilTexture;
+    if (depthOrStencil && depthOrStencil->desc().storage == 3) flags |= 0x4;
+    if (desc.colorTextures[0] && desc.colorTextures[0]->desc().mipLevels > 1) flags |= 0x2;
+    // Multisampled: the given textures are the resolve targets; each gets a memoryless multisample twin.
+    std::array<std::shared_ptr<GpuTexture>, 4> multisample{};
+    if (desc.sampleCount > 1) {
+        for (uint32_t i = 0; i < 4; ++i) {
+            if (!desc.colorTextures[i]) continue;
+            TextureDesc twin = desc.colorTextures[i]->desc();
+            twin.type = 4; // 2D multisample
+            twin.mipLevels = 1;
+            twin.sampleCount = desc.sampleCount;
+            twin.usage = 0x4;
+            twin.storage = supportsFeature(14) ? 3 : 2;
+            multisample[i] = makeTexture(twin);
+        }
+    }
+    auto framebuffer = makeGpuObject<MetalFramebuffer>(*this, kMetalOrigin, desc, std::move(multisample));
+    framebuffer->setFlags(flags);
+    return framebuffer;
+}
+
+std::shared_ptr<GpuBuffer> MetalContext::createBuffer(uint64_t length, uint32_t storage, uint32_t usage) {
+    auto native = device_ ? device_->newBuffer(length, metalStorageMode(storage)) : nullptr;
+    return makeGpuObject<MetalBuffer>(*this, kMetalOrigin, std::move(native), length, storage, usage);
+}
+
+std::shared_ptr<GpuBuffer> MetalContext::createBufferWithData(const MappedBuffer& data, uint32_t storage,
+                                                              uint32_t usage) {
+    const uint64_t n = data.length();
+    std::shared_ptr<mtl::Buffer> native;
+    if (device_ && (storage == 0 || storage == 1)) {
+        native = device_->newBufferWithBytes(data.data(), n, metalStorageMode(storage));
+    } else if (device_) {
+        native = device_->newBuffer(n, metalStorageMode(storage));
+        auto staging = device_->newBufferWithBytes(data.data(), n, mtl::StorageMode::kShared);
+        frameStatistics()->addTotal(FrameTotal::kBufferBytes, static_cast<int64_t>(n));
+        frameStatistics()->addCounter(FrameCounter::kBufferCreatedBytes, n);
+        if (native && staging) {
+            auto queue = std::static_pointer_cast<MetalCommandQueue>(uploadCommandQueue());
+            auto commandBuffer = queue->native()->commandBuffer();
+            auto blit = commandBuffer->blitCommandEncoder();
+            blit->copyBuffer(staging, 0, native, 0, n);
+            blit->endEncoding();
+            commandBuffer->enqueue();
+            commandBuffer->commit();
+            commandBuffer->waitUntilCompleted();
+        }
+        frameStatistics()->addTotal(FrameTotal::kBufferBytes, -static_cast<int64_t>(n)); // staging released
+    }
+    frameStatistics()->addCounter(FrameCounter::kBufferUploadBytes, n);
+    return makeGpuObject<MetalBuffer>(*this, kMetalOrigin, std::move(native), n, storage, usage);
+}
+
+std::shared_ptr<GpuBuffer> MetalContext::wrapBuffer(const MappedBuffer& data, uint32_t storage, uint32_t usage) {
+    // The stand-in cannot alias host memory: it copies, and the block is kept alive all the same.
+    auto native = device_ ? device_->newBufferWithBytes(data.data(), data.length(), metalStorageMode(storage)) : nullptr;
+    return makeGpuObject<MetalBuffer>(*this, kMetalOrigin, std::move(native), data.length(), storage, usage, data);
+}
+
+std::shared_ptr<CommandQueue> MetalContext::newCommandQueue() {
+    auto self = std::static_pointer_cast<MetalContext>(shared_from_this());
+    auto queue = std::make_shared<MetalCommandQueue>(self, device_ ? device_->newCommandQueue() : nullptr);
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queues_.erase(std::remove_if(queues_.begin(), queues_.end(), [](const auto& q) { return q.expired(); }),
+                  queues_.end());
+    queues_.push_back(queue);
+    return queue;
+}
+
+std::shared_ptr<CommandQueue> MetalContext::mainCommandQueue() {
+    if (!mainQueue_) {
+        mainQueue_ = std::make_shared<MetalCommandQueue>(std::static_pointer_cast<MetalContext>(shared_from_this()),
+                                                         device_ ? device_->newCommandQueue() : nullptr);
+    }
+    return mainQueue_;
+}
+
+std::shared_ptr<CommandQueue> MetalContext::uploadCommandQueue() {
+    if (!uploadQueue_) {
+        uploadQueue_ = std::make_shared<MetalCommandQueue>(std::static_pointer_cast<MetalContext>(shared_from_this()),
+                                                           device_ ? device_->newCommandQueue() : nullptr);
+    }
+    return uploadQueue_;
+}
+
+bool validatePipelineDesc(const RenderPipelineDesc& desc) {
+    if (!desc.vertexFunction) {
+        debugLog("render pipeline: no vertex function");
+        return false;
+    }
+    for (size_t i = 0; i < desc.vertexLayouts.size(); ++i) {
+        for (size_t j = i + 1; j < desc.vertexLayouts.size(); ++j) {
+            if (desc.vertexLayouts[i].bufferIndex == desc.vertexLayouts[j].bufferIndex) {
+                debugLog(String::format("render pipeline: two layouts use buffer %u", desc.vertexLayouts[i].bufferIndex));
+            }
+        }
+    }
+    bool valid = true;
+    for (const VertexInputInfo& input : desc.vertexFunction->vertexInputs()) {
+        bool satisfied = false;
+        for (const VertexLayout& layout : desc.vertexLayouts) {
+            const auto attribute =
+                std::find_if(layout.attributes.begin(), layout.attributes.end(), [&](const VertexAttribute& a) {
+                    return static_cast<int64_t>(a.location) == input.location;
+                });
+            if (attribute == layout.attributes.end()) continue;
+            if (attribute->name == input.name) {
+                satisfied = true;
+                break;
+            }
+            debugLog(String::format("render pipeline: location %d is %s in the layout but %s in the shader",
+                                    input.location, attribute->name.c_str(), input.name.c_str()));
+            valid = false;
+        }
+        if (!satisfied) {
+            debugLog(String::format("render pipeline: no attribute for input %s at location %d", input.name.c_str(),
+                                    input.location));
+            valid = false;
+        }
+    }
+    return valid;
+}
+
+std::shared_ptr<RenderPipelineState> MetalContext::createRenderPipeline(const RenderPipelineDesc& desc) {
+    if (!device_ || !validatePipelineDesc(desc)) return nullptr;
+    const auto* vertex = dynamic_cast<const MetalShaderFunction*>(desc.vertexFunction.get());
+    const auto* fragment = dynamic_cast<const MetalShaderFunction*>(desc.fragmentFunction.get());
+    const std::string vertexName = vertex != nullptr && vertex->native() ? vertex->native()->name() : std::string();
+    // No fragment function: rasterisation is off.
+    const std::string fragmentName =
+        fragment != nullptr && fragment->native() ? fragment->native()->name() : std::string();
+    std::string error;
+    auto state = device_->newRenderPipelineState(vertexName, fragmentName, error);
+    if (!state) {
+        debugLog(String::format("render pipeline: %s", error.empty() ? "creation failed" : error.c_str()));
+        return nullptr;
+    }
+    return makeGpuObject<MetalRenderPipelineState>(*this, kMetalOrigin, desc, std::move(state));
+}
+
+std::shared_ptr<DepthStencilState> MetalContext::createDepthStencilState(const DepthStencilDesc& desc) {
+    auto state = device_ ? device_->newDepthStencilState() : nullptr;
+    return makeGpuObject<MetalDepthStencilState>(*this, kMetalOrigin, desc, std::move(state));
+}
+
+std::shared_ptr<ShaderLibrary> MetalContext::createShaderLibrary() {
+    return makeGpuObject<MetalShaderLibrary>(*this, kMetalOrigin,
+                                             std::shared_ptr<const SpirvCompilerOptions>(createCompilerOptions(*this)));
+}
+
+std::shared_ptr<GpuFence> MetalContext::createFence() {
+    if (!supportsFeature(2)) {
+        reportError(kNoFences, false);
+        return nullptr;
+    }
+    return makeGpuObject<MetalFence>(*this, kMetalOrigin, device_->newFence());
+}
+
+std::shared_ptr<CaptureScope> MetalContext::createCaptureScope() {
+    if (platform_.osMajor < 13) {
+        reportError(kNoCaptureScopes, false);
+        return nullptr;
+    }
+    return std::make_shared<MetalCaptureScope>(device_);
+}
+
+} // namespace ql

@@ -1,0 +1,235 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "port/metal/MetalApi.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/ShaderLibrary.h"
+#include "render/device/metal/MetalFormats.h"
+#include "render/device/ql3dContext.h"
+
+// The Metal render device: engine descriptions become Metal descriptors, every Metal object is wrapped in
+// the GPU object the game holds. On Linux the Metal device is the recording stand-in (port/metal).
+
+namespace ql {
+
+class MetalCommandQueue;
+
+class MetalBuffer final : public GpuBuffer {
+public:
+    MetalBuffer(std::shared_ptr<mtl::Buffer> buffer, uint64_t length, uint32_t storage, uint32_t usage,
+                MappedBuffer keepAlive = {})
+        : GpuBuffer(length, storage, usage), buffer_(std::move(buffer)), keepAlive_(std::move(keepAlive)) {}
+    uint8_t* map(uint64_t offset, uint64_t length, uint32_t access) override;
+    void unmap() override;
+    uint32_t alignment() const override { return 256; }
+    void releaseNative() override { buffer_.reset(); }
+    void setLabel(const char* text) override;
+    const std::shared_ptr<mtl::Buffer>& native() const { return buffer_; }
+
+private:
+    std::shared_ptr<mtl::Buffer> buffer_;
+    MappedBuffer keepAlive_;
+    uint64_t mappedOffset_ = 0;
+    uint64_t mappedLength_ = 0;
+    uint32_t access_ = 0;
+};
+
+class MetalTexture final : public GpuTexture {
+public:
+    MetalTexture(const TextureDesc& desc, std::shared_ptr<mtl::Texture> texture)
+        : GpuTexture(desc), texture_(std::move(texture)) {}
+    void releaseNative() override { texture_.reset(); }
+    void setNativeLabel(const char* text) override;
+    void assignFrom(const GpuTexture& other) override;
+    // Copies one level of tightly or `bytesPerRow`-packed bytes into the texture; false (reported) when the
+    // level does not exist or offset + the level's size passes the end of the data.
+    bool uploadLevel(uint32_t level, const uint8_t* data, uint64_t length, uint64_t offset, uint32_t bytesPerRow);
+    const std::shared_ptr<mtl::Texture>& native() const { return texture_; }
+    // The Metal sampler of the texture's sampler description, made when first asked for.
+    std::shared_ptr<mtl::SamplerState> sampler(mtl::Device& device);
+    void setSamplerDesc(const SamplerDesc& sampler) override;
+
+private:
+    std::shared_ptr<mtl::Texture> texture_;
+    std::mutex samplerMutex_;
+    std::shared_ptr<mtl::SamplerState> sampler_;
+};
+
+class MetalSamplerState final : public SamplerState {
+public:
+    MetalSamplerState(const SamplerDesc& desc, std::shared_ptr<mtl::SamplerState> sampler)
+        : SamplerState(desc), sampler_(std::move(sampler)) {}
+    void releaseNative() override { sampler_.reset(); }
+    const std::shared_ptr<mtl::SamplerState>& native() const { return sampler_; }
+
+private:
+    std::shared_ptr<mtl::SamplerState> sampler_;
+};
+
+class MetalDepthStencilState final : public DepthStencilState {
+public:
+    MetalDepthStencilState(const DepthStencilDesc& desc, std::shared_ptr<mtl::DepthStencilState> state)
+        : DepthStencilState(desc), state_(std::move(state)) {}
+    void releaseNative() override { state_.reset(); }
+    const std::shared_ptr<mtl::DepthStencilState>& native() const { return state_; }
+
+private:
+    std::shared_ptr<mtl::DepthStencilState> state_;
+};
+
+class MetalRenderPipelineState final : public RenderPipelineState {
+public:
+    MetalRenderPipelineState(const RenderPipelineDesc& desc, std::shared_ptr<mtl::RenderPipelineState> state)
+        : RenderPipelineState(desc), state_(std::move(state)) {}
+    void releaseNative() override { state_.reset(); }
+    void assignFrom(const RenderPipelineState& other) override;
+    const std::shared_ptr<mtl::RenderPipelineState>& native() const { return state_; }
+
+private:
+    std::shared_ptr<mtl::RenderPipelineState> state_;
+};
+
+class MetalFence final : public GpuFence {
+public:
+    explicit MetalFence(std::shared_ptr<mtl::Fence> fence) : fence_(std::move(fence)) {}
+    void releaseNative() override { fence_.reset(); }
+    const std::shared_ptr<mtl::Fence>& native() const { return fence_; }
+
+private:
+    std::shared_ptr<mtl::Fence> fence_;
+};
+
+// A framebuffer over Metal textures; multisampled framebuffers keep one resolve texture per colour
+// attachment (the single-sample textures of the description) and draw into multisample textures.
+class MetalFramebuffer final : public ql3dFramebuffer {
+public:
+    MetalFramebuffer(const FramebufferDesc& desc, std::array<std::shared_ptr<GpuTexture>, 4> multisample)
+        : ql3dFramebuffer(desc), multisample_(std::move(multisample)) {}
+    // The texture drawn into for colour attachment i (the multisample one when there is one).
+    std::shared_ptr<GpuTexture> drawTexture(uint32_t index) const;
+    // Metal's clip space has z in [0, 1]: z' = (z + w) / 2.
+    std::array<float, 16> clipSpaceAdjust() const override;
+    const std::array<std::shared_ptr<GpuTexture>, 4>& multisample() const { return multisample_; }
+    // A view framebuffer holds the drawable it draws into until released; command buffers present it.
+    void setDrawable(std::shared_ptr<mtl::Drawable> drawable) { drawable_ = std::move(drawable); }
+    const std::shared_ptr<mtl::Drawable>& drawable() const { return drawable_; }
+    void releaseNative() override { drawable_.reset(); }
+
+private:
+    std::array<std::shared_ptr<GpuTexture>, 4> multisample_;
+    std::shared_ptr<mtl::Drawable> drawable_;
+};
+
+// A compiled stage: the Metal function and the MSL text it was made from.
+class MetalShaderFunction final : public ShaderFunction {
+public:
+    MetalShaderFunction(std::string name, std::shared_ptr<mtl::Function> function, std::string source, bool vertex,
+                        ShaderFunction::ConstantMap constants = {})
+        : ShaderFunction(std::move(name), std::move(constants)), function_(std::move(function)),
+          source_(std::move(source)), vertex_(vertex) {}
+    bool isVertex() const override { return vertex_; }
+    bool isFragment() const override { return !vertex_; }
+    void assignFrom(const ShaderFunction& other) override;
+    void releaseNative() override { function_.reset(); }
+    const std::shared_ptr<mtl::Function>& native() const { return function_; }
+    const std::string& source() const { return source_; }
+
+private:
+    std::shared_ptr<mtl::Function> function_;
+    std::string source_;
+    bool vertex_;
+};
+
+// Builds stages from MSL text (SPIRV-Cross output or text given by the game).
+class MetalShaderLibrary final : public ShaderLibrary {
+public:
+    using ShaderLibrary::ShaderLibrary;
+    std::shared_ptr<ShaderFunction> functionFromSource(const std::array<uint8_t, 16>& identity,
+                                                       const SourceIdentity& sourceIdentity, const char* entryName,
+                                                       const std::string& source,
+                                                       std::vector<SampledImageBinding>& textures,
+                                                       const ShaderConstantMap& constants) override;
+};
+
+class MetalCaptureScope final : public CaptureScope {
+public:
+    explicit MetalCaptureScope(std::shared_ptr<mtl::Device> device) : device_(std::move(device)) {}
+    void begin() override { ++depth_; }
+    void end() override {
+        if (depth_ > 0) --depth_;
+    }
+    int depth() const { return depth_; }
+
+private:
+    std::shared_ptr<mtl::Device> device_;
+    int depth_ = 0;
+};
+
+class MetalContext final : public ql3dContext {
+public:
+    MetalContext(std::shared_ptr<mtl::Device> device, MetalPlatformInfo platform);
+    ~MetalContext() override;
+
+    uint32_t preferredColorFormat() const override { return 80; }
+    bool supportsPixelFormat(uint32_t format) const override;
+    void waitUntilIdle() override;
+    void shutdown() override;
+    std::shared_ptr<SamplerState> createSampler(const SamplerDesc& desc) override;
+    std::shared_ptr<GpuTexture> createTextureWithData(const TextureDesc& desc, const MappedBuffer& data,
+                                                      uint32_t bytesPerRow) override;
+    std::shared_ptr<ql3dFramebuffer> createRenderTarget(uint32_t width, uint32_t height, uint32_t colorFormat,
+                                                       uint32_t depthStencilFormat, uint32_t storage, uint32_t flags,
+                                                       uint32_t sampleCount) override;
+    std::shared_ptr<ql3dFramebuffer> createFramebuffer(const FramebufferDesc& desc) override;
+    std::shared_ptr<GpuBuffer> createBuffer(uint64_t length, uint32_t storage, uint32_t usage) override;
+    std::shared_ptr<GpuBuffer> createBufferWithData(const MappedBuffer& data, uint32_t storage, uint32_t usage) override;
+    std::shared_ptr<GpuBuffer> wrapBuffer(const MappedBuffer& data, uint32_t storage, uint32_t usage) override;
+    std::shared_ptr<CommandQueue> newCommandQueue() override;
+    std::shared_ptr<CommandQueue> mainCommandQueue() override;
+    std::shared_ptr<CommandQueue> uploadCommandQueue() override;
+    std::shared_ptr<RenderPipelineState> createRenderPipeline(const RenderPipelineDesc& desc) override;
+    std::shared_ptr<DepthStencilState> createDepthStencilState(const DepthStencilDesc& desc) override;
+    std::shared_ptr<ShaderLibrary> createShaderLibrary() override;
+    std::shared_ptr<GpuFence> createFence() override;
+    bool supportsFeature(uint32_t code) const override;
+    uint32_t deviceLimit(uint32_t code) const override;
+    std::string deviceName() const override { return "Metal"; }
+    std::shared_ptr<CaptureScope> createCaptureScope() override;
+    void* nativeDevice() const override { return device_.get(); }
+
+    const std::shared_ptr<mtl::Device>& metalDevice() const { return device_; }
+    const MetalPlatformInfo& platform() const { return platform_; }
+    double lastPresentationTime() const;
+    void setLastPresentationTime(double seconds);
+    // Queues made by newCommandQueue that still exist (the main and upload queues are not registered).
+    size_t registeredQueueCount();
+
+private:
+    std::shared_ptr<MetalTexture> makeTexture(const TextureDesc& desc);
+
+    std::shared_ptr<mtl::Device> device_;
+    MetalPlatformInfo platform_;
+    std::shared_ptr<MetalCommandQueue> mainQueue_;
+    std::shared_ptr<MetalCommandQueue> uploadQueue_;
+    std::mutex queueMutex_;
+    std::vector<std::weak_ptr<MetalCommandQueue>> queues_;
+    mutable std::mutex presentationMutex_;
+    double lastPresentation_ = 0;
+};
+
+// Null (with a reported error) when the platform has no Metal device; then selection falls back to GL.
+std::shared_ptr<ql3dContext> createMetalContext(MetalPlatformInfo platform = {});
+// The Metal texture behind an engine texture (null for textures of other back ends).
+std::shared_ptr<mtl::Texture> metalTextureOf(const GpuTexture& texture);
+// The resolve target of colour attachment i of a multisampled Metal framebuffer, else null.
+std::shared_ptr<mtl::Texture> metalResolveTextureOf(const ql3dFramebuffer& framebuffer, uint32_t index);
+// The validation of a pipeline description: a vertex function, and every reflected vertex input found by
+// location with the same name. Messages go to the debug log.
+bool validatePipelineDesc(const RenderPipelineDesc& desc);
+
+} // namespace ql

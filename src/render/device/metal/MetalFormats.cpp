@@ -1,0 +1,200 @@
+#include "render/device/metal/MetalFormats.h"
+
+#include "render/device/metal/MetalContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace ql {
+
+mtl::StorageMode metalStorageMode(uint32_t storage) {
+    switch (storage) {
+    case 1: return mtl::StorageMode::kManaged;
+    case 2: return mtl::StorageMode::kPrivate;
+    case 3: return mtl::StorageMode::kMemoryless;
+    default: return mtl::StorageMode::kShared;
+    }
+}
+
+namespace {
+
+mtl::ClearColor unpackColor(uint32_t value) {
+    mtl::ClearColor color;
+    color.red = ((value >> 24) & 0xFF) / 255.0;
+    color.green = ((value >> 16) & 0xFF) / 255.0;
+    color.blue = ((value >> 8) & 0xFF) / 255.0;
+    color.alpha = (value & 0xFF) / 255.0;
+    return color;
+}
+
+uint32_t channel(double value) {
+    return static_cast<uint32_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
+}
+
+uint32_t packColor(const mtl::ClearColor& color) {
+    return channel(color.red) << 24 | channel(color.green) << 16 | channel(color.blue) << 8 | channel(color.alpha);
+}
+
+void fillAttachment(mtl::RenderPassAttachmentDescriptor& out, const RenderPassAttachment& in,
+                    const std::shared_ptr<GpuTexture>& texture) {
+    out.texture = texture ? metalTextureOf(*texture) : nullptr;
+    out.level = static_cast<uint32_t>(in.level);
+    out.resolveLevel = static_cast<uint32_t>(in.resolveLevel);
+    out.loadAction = in.loadAction <= 2 ? in.loadAction : 0;
+    out.storeAction = in.storeAction == 1 ? 1 : 0;
+}
+
+uint32_t engineStoreAction(uint32_t metal) {
+    // Store and resolve keep the contents; resolve alone does not.
+    return metal == 1 || metal == 3 ? 1 : 0;
+}
+
+RenderPassAttachment attachmentFromMetal(const mtl::RenderPassAttachmentDescriptor& in) {
+    RenderPassAttachment out;
+    out.loadAction = in.loadAction;
+    out.storeAction = engineStoreAction(in.storeAction);
+    out.level = in.level;
+    out.resolveLevel = in.resolveLevel;
+    return out;
+}
+
+} // namespace
+
+mtl::RenderPassDescriptor makeMetalRenderPassDescriptor(const RenderPassDesc& pass, const ql3dFramebuffer& framebuffer) {
+    mtl::RenderPassDescriptor out;
+    for (uint32_t i = 0; i < 4; ++i) {
+        const auto texture = framebuffer.colorAttachment(i);
+        if (!texture) continue;
+        fillAttachment(out.colorAttachments[i], pass.colorAttachments[i], texture);
+        out.colorAttachments[i].clearColor = unpackColor(pass.colorAttachments[i].clearValue);
+        if (auto resolve = metalResolveTextureOf(framebuffer, i)) {
+            out.colorAttachments[i].resolveTexture = resolve;
+            out.colorAttachments[i].storeAction = pass.colorAttachments[i].storeAction == 1 ? 3 : 2;
+        }
+    }
+    const auto& desc = framebuffer.desc();
+    if (desc.depthTexture) {
+        fillAttachment(out.depthAttachment, pass.depthAttachment, desc.depthTexture);
+        out.depthAttachment.clearDepth = pass.depthClear();
+    }
+    if (desc.stencilTexture) {
+        fillAttachment(out.stencilAttachment, pass.stencilAttachment, desc.stencilTexture);
+        out.stencilAttachment.clearStencil = pass.stencilAttachment.clearValue;
+    }
+    return out;
+}
+
+RenderPassDesc renderPassDescFromMetal(const mtl::RenderPassDescriptor& pass) {
+    RenderPassDesc out;
+    for (uint32_t i = 0; i < 4; ++i) {
+        out.colorAttachments[i] = attachmentFromMetal(pass.colorAttachments[i]);
+        out.colorAttachments[i].clearValue = packColor(pass.colorAttachments[i].clearColor);
+    }
+    out.depthAttachment = attachmentFromMetal(pass.depthAttachment);
+    out.setDepthClear(static_cast<float>(pass.depthAttachment.clearDepth));
+    out.stencilAttachment = attachmentFromMetal(pass.stencilAttachment);
+    out.stencilAttachment.clearValue = pass.stencilAttachment.clearStencil;
+    return out;
+}
+
+mtl::SamplerDescriptor metalSamplerDescriptor(const SamplerDesc& desc) {
+    // The engine's codes are Metal's; the R address mode and the flag byte are not sent.
+    mtl::SamplerDescriptor out;
+    out.minFilter = desc.minFilter;
+    out.magFilter = desc.magFilter;
+    out.mipFilter = desc.mipFilter;
+    out.sAddressMode = desc.addressS;
+    out.tAddressMode = desc.addressT;
+    out.compareFunction = desc.compareFunction;
+    return out;
+}
+
+mtl::TextureDescriptor metalTextureDescriptor(const TextureDesc& desc) {
+    mtl::TextureDescriptor out;
+    out.textureType = desc.type;
+    out.pixelFormat = desc.pixelFormat;
+    out.width = std::max(1u, desc.width);
+    out.height = std::max(1u, desc.height);
+    out.depth = std::max(1u, desc.depth);
+    out.arrayLength = std::max(1u, desc.arrayLength);
+    out.mipmapLevelCount = std::max(1u, desc.mipLevels); // a texture has at least its base level
+    out.sampleCount = std::max(1u, desc.sampleCount);
+    out.usage = desc.usage;
+    out.storageMode = metalStorageMode(desc.storage);
+    return out;
+}
+
+mtl::ScissorRect clampScissor(float x, float y, float width, float height, uint32_t framebufferWidth,
+                              uint32_t framebufferHeight) {
+    auto clampAxis = [](float origin, float size, uint32_t limit, uint64_t& outOrigin, uint64_t& outSize) {
+        double start = std::isfinite(origin) ? origin : 0.0;
+        double end = std::isfinite(size) ? start + std::max(0.0f, size) : start;
+        start = std::clamp(start, 0.0, static_cast<double>(limit));
+        end = std::clamp(end, start, static_cast<double>(limit));
+        outOrigin = static_cast<uint64_t>(start);
+        outSize = static_cast<uint64_t>(end) - outOrigin;
+    };
+    mtl::ScissorRect rect;
+    clampAxis(x, width, framebufferWidth, rect.x, rect.width);
+    clampAxis(y, height, framebufferHeight, rect.y, rect.height);
+    return rect;
+}
+
+uint32_t metalAttachmentFormat(uint32_t format) {
+    if (format == 263 || format == 264) return 10;
+    if (format == 265) return 30;
+    return format;
+}
+
+namespace {
+bool familyOrFeatureSet(const MetalPlatformInfo& platform, const mtl::Device& device, uint32_t family) {
+    // Before iOS 13 the matching feature set is asked; the stand-in answers both through the family.
+    (void)platform;
+    return device.supportsFamily(family);
+}
+} // namespace
+
+bool metalSupportsPixelFormat(uint32_t f, const MetalPlatformInfo& platform, const mtl::Device& device) {
+    switch (f) {
+    case 1: case 10: case 30: case 40: case 41: case 42: case 43: case 70: case 71: case 80: case 81:
+    case 105: case 115: case 125: case 170: case 172: case 174: case 176: case 252: case 260: case 264: case 265:
+        return true;
+    case 250:
+        return platform.osMajor >= 13;
+    default:
+        break;
+    }
+    if ((f >= 160 && f <= 167) || (f >= 178 && f <= 183)) return true;
+    if ((f >= 186 && f <= 190) || (f >= 192 && f <= 200) || (f >= 204 && f <= 208) || (f >= 210 && f <= 218)) {
+        return familyOrFeatureSet(platform, device, 1002);
+    }
+    return false;
+}
+
+bool metalSupportsFeature(uint32_t code, const MetalPlatformInfo& platform, const mtl::Device& device) {
+    switch (code) {
+    case 0: case 1: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13:
+        return true;
+    case 2:
+        return platform.osMajor >= 10;
+    case 3:
+        return familyOrFeatureSet(platform, device, 1003);
+    case 14:
+        return platform.osMajor >= 10 && familyOrFeatureSet(platform, device, 1001);
+    default:
+        return false;
+    }
+}
+
+uint32_t metalDeviceLimit(uint32_t code, const MetalPlatformInfo& platform, const mtl::Device& device) {
+    switch (code) {
+    case 0: return platform.osMajor >= 10 ? 120 : 110;
+    case 1: return familyOrFeatureSet(platform, device, 1003) ? 16384 : 8192;
+    case 2: return 1;
+    case 3: return platform.osMajor >= 13 && device.supportsFamily(1004) ? 1024 : 512;
+    default: return 0;
+    }
+}
+
+} // namespace ql

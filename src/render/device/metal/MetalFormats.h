@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+#include "port/metal/MetalApi.h"
+#include "render/device/GpuResource.h"
+#include "render/device/RenderTypes.h"
+
+// Translations between the engine's records and Metal's: storage modes, pass descriptions (both ways),
+// sampler descriptions, texture descriptions and the scissor clamp.
+
+namespace ql {
+
+// What the system offers the Metal device: the OS major version and the GPU families (Apple1 = 1001 ...).
+struct MetalPlatformInfo {
+    uint32_t osMajor = 13;
+};
+
+mtl::StorageMode metalStorageMode(uint32_t storage);
+
+// The Metal pass over the framebuffer's attachments: per colour attachment with a texture the load and
+// store actions and the clear colour (red in the high byte of clearValue, each channel / 255); depth
+// clear from the float bits, stencil clear from the value. A multisampled attachment with a resolve
+// texture stores as "store and resolve" (3) or "resolve" (2).
+mtl::RenderPassDescriptor makeMetalRenderPassDescriptor(const RenderPassDesc& pass, const ql3dFramebuffer& framebuffer);
+// The engine pass a Metal pass stands for (load/store actions, levels and clear values).
+RenderPassDesc renderPassDescFromMetal(const mtl::RenderPassDescriptor& pass);
+
+mtl::SamplerDescriptor metalSamplerDescriptor(const SamplerDesc& desc);
+mtl::TextureDescriptor metalTextureDescriptor(const TextureDesc& desc);
+
+// The scissor inside the framebuffer: negative origins clip to 0, the size is cut at the edges, and an
+// empty result stays inside (a zero-size rect at the clamped origin).
+mtl::ScissorRect clampScissor(float x, float y, float width, float height, uint32_t framebufferWidth,
+                              uint32_t framebufferHeight);
+
+// The format sent for a colour attachment of a pipeline: 263 and 264 go as R8 (10), 265 as RG8 (30).
+uint32_t metalAttachmentFormat(uint32_t format);
+
+bool metalSupportsPixelFormat(uint32_t format, const MetalPlatformInfo& platform, const mtl::Device& device);
+bool metalSupportsFeature(uint32_t code, const MetalPlatformInfo& platform, const mtl::Device& device);
+uint32_t metalDeviceLimit(uint32_t code, const MetalPlatformInfo& platform, const mtl::Device& device);
+
+} // namespace ql

@@ -1,0 +1,431 @@
+#include "render/device/metal/MetalContext.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <numeric>
+
+#include "LogCapture.h"
+#include "port/metal/RecordingMetal.h"
+#include "render/device/metal/MetalCommandBuffer.h"
+
+namespace ql {
+namespace {
+
+struct MetalFixture : ::testing::Test {
+    void SetUp() override {
+        recording = mtl::createRecordingDevice();
+        device = std::make_shared<MetalContext>(recording, MetalPlatformInfo{});
+    }
+    void TearDown() override { device->shutdown(); }
+
+    std::shared_ptr<mtl::RecordingDevice> recording;
+    std::shared_ptr<MetalContext> device;
+};
+
+TEST(MetalTables, PixelFormatsFollowTheFamilyAndSystem) {
+    auto recording = mtl::createRecordingDevice();
+    const struct {
+        uint32_t format;
+        uint32_t osMajor;
+        std::set<uint32_t> families;
+        bool supported;
+    } cases[] = {
+        {80, 13, {}, true},       {263, 13, {1002}, false}, {264, 13, {}, true},   {265, 13, {}, true},
+        {250, 13, {}, true},      {250, 12, {}, false},     {186, 13, {1002}, true}, {186, 13, {1001}, false},
+        {218, 13, {1002}, true},  {191, 13, {1002}, false}, {164, 9, {}, true},     {999, 13, {1002}, false},
+    };
+    for (const auto& c : cases) {
+        recording->setFamilies(c.families);
+        EXPECT_EQ(metalSupportsPixelFormat(c.format, MetalPlatformInfo{c.osMajor}, *recording), c.supported)
+            << c.format << " on " << c.osMajor;
+    }
+}
+
+TEST(MetalTables, FeaturesAndLimitsFollowTheFamilyAndSystem) {
+    auto recording = mtl::createRecordingDevice();
+    const struct {
+        uint32_t osMajor;
+        std::set<uint32_t> families;
+        bool fences, family3, memoryless;
+        uint32_t language, textureSize, threads;
+    } cases[] = {
+        {13, {1001, 1002, 1003, 1004}, true, true, true, 120, 16384, 1024},
+        {13, {1001, 1002}, true, false, true, 120, 8192, 512},
+        {9, {1001, 1003, 1004}, false, true, false, 110, 16384, 512},
+        {12, {}, true, false, false, 120, 8192, 512},
+    };
+    for (const auto& c : cases) {
+        recording->setFamilies(c.families);
+        const MetalPlatformInfo platform{c.osMajor};
+        EXPECT_EQ(metalSupportsFeature(2, platform, *recording), c.fences);
+        EXPECT_EQ(metalSupportsFeature(3, platform, *recording), c.family3);
+        EXPECT_EQ(metalSupportsFeature(14, platform, *recording), c.memoryless);
+        EXPECT_TRUE(metalSupportsFeature(0, platform, *recording));
+        EXPECT_FALSE(metalSupportsFeature(15, platform, *recording));
+        EXPECT_EQ(metalDeviceLimit(0, platform, *recording), c.language);
+        EXPECT_EQ(metalDeviceLimit(1, platform, *recording), c.textureSize);
+        EXPECT_EQ(metalDeviceLimit(2, platform, *recording), 1u);
+        EXPECT_EQ(metalDeviceLimit(3, platform, *recording), c.threads);
+    }
+}
+
+TEST(MetalTables, ScissorIsClampedToTheFramebuffer) {
+    const struct {
+        float x, y, w, h;
+        mtl::ScissorRect expected;
+    } cases[] = {
+        {10, 20, 30, 40, {10, 20, 30, 40}},  // inside
+        {-5, -10, 20, 30, {0, 0, 15, 20}},   // negative origin cuts the size
+        {90, 50, 50, 100, {90, 50, 10, 50}}, // past the far edges
+        {200, 300, 10, 10, {100, 100, 0, 0}},  // wholly outside: empty at the edge
+        {10, 10, -4, 5, {10, 10, 0, 5}},     // negative size
+        {0, 0, 1e30f, 1e30f, {0, 0, 100, 100}},
+    };
+    for (const auto& c : cases) {
+        const auto r = clampScissor(c.x, c.y, c.w, c.h, 100, 100);
+        EXPECT_EQ(r.x, c.expected.x) << c.x;
+        EXPECT_EQ(r.y, c.expected.y) << c.y;
+        EXPECT_EQ(r.width, c.expected.width) << c.w;
+        EXPECT_EQ(r.height, c.expected.height) << c.h;
+    }
+}
+
+TEST_F(MetalFixture, PassTranslationAndItsReverse) {
+    auto framebuffer = device->createRenderTarget(64, 32, 80, 260, 2, 0, 1);
+    RenderPassDesc pass;
+    pass.colorAttachments[0] = {2, 1, 0, 0, 0xFF8000C0u};
+    pass.depthAttachment = {2, 0, 0, 0, 0};
+    pass.setDepthClear(0.25f);
+    pass.stencilAttachment = {1, 1, 0, 0, 7};
+    const mtl::RenderPassDescriptor metal = makeMetalRenderPassDescriptor(pass, *framebuffer);
+    ASSERT_TRUE(metal.colorAttachments[0].texture);
+    EXPECT_FALSE(metal.colorAttachments[1].texture);
+    EXPECT_EQ(metal.colorAttachments[0].loadAction, 2u);
+    EXPECT_EQ(metal.colorAttachments[0].storeAction, 1u);
+    EXPECT_DOUBLE_EQ(metal.colorAttachments[0].clearColor.red, 1.0);
+    EXPECT_NEAR(metal.colorAttachments[0].clearColor.green, 128 / 255.0, 1e-9);
+    EXPECT_EQ(metal.depthAttachment.texture, metal.stencilAttachment.texture) << "260 is depth and stencil";
+    EXPECT_DOUBLE_EQ(metal.depthAttachment.clearDepth, 0.25);
+    EXPECT_EQ(metal.stencilAttachment.clearStencil, 7u);
+
+    const RenderPassDesc back = renderPassDescFromMetal(metal);
+    EXPECT_EQ(back.colorAttachments[0].clearValue, 0xFF8000C0u);
+    EXPECT_EQ(back.colorAttachments[0].loadAction, 2u);
+    EXPECT_EQ(back.colorAttachments[0].storeAction, 1u);
+    EXPECT_EQ(back.depthAttachment.loadAction, 2u);
+    EXPECT_EQ(back.depthAttachment.storeAction, 0u);
+    EXPECT_FLOAT_EQ(back.depthClear(), 0.25f);
+    EXPECT_EQ(back.stencilAttachment.clearValue, 7u);
+    EXPECT_EQ(back.stencilAttachment.storeAction, 1u);
+
+    // Multisampled: drawn into the twin, resolved into the given texture (store and resolve when stored).
+    auto msaa = device->createRenderTarget(16, 16, 80, 0, 2, 0, 4);
+    auto commandBuffer = device->mainCommandQueue()->commandBuffer();
+    const auto resolved = makeMetalRenderPassDescriptor(pass, *msaa);
+    EXPECT_TRUE(resolved.colorAttachments[0].resolveTexture);
+    EXPECT_EQ(resolved.colorAttachments[0].storeAction, 3u);
+    EXPECT_EQ(renderPassDescFromMetal(resolved).colorAttachments[0].storeAction, 1u);
+}
+
+TEST_F(MetalFixture, RenderTargetsPlaceDepthAndStencilByFormat) {
+    const struct {
+        uint32_t format;
+        bool depth, stencil;
+    } cases[] = {{252, true, false}, {253, false, true}, {260, true, true}, {0, false, false}};
+    for (const auto& c : cases) {
+        auto framebuffer = device->createRenderTarget(8, 8, 80, c.format, 2, 0, 1);
+        EXPECT_EQ(framebuffer->desc().depthTexture != nullptr, c.depth) << c.format;
+        EXPECT_EQ(framebuffer->desc().stencilTexture != nullptr, c.stencil) << c.format;
+        if (c.depth && c.stencil) EXPECT_EQ(framebuffer->desc().depthTexture, framebuffer->desc().stencilTexture);
+    }
+    // Memoryless depth only when the device has it; mip chains by flag 0x2.
+    auto memoryless = device->createRenderTarget(64, 16, 80, 252, 2, 0x6, 1);
+    EXPECT_EQ(memoryless->desc().depthTexture->desc().storage, 3u);
+    EXPECT_EQ(memoryless->colorAttachment(0)->desc().mipLevels, 4u);
+    EXPECT_EQ(memoryless->flags(), 0x6u);
+    recording->setFamilies({});
+    EXPECT_EQ(device->createRenderTarget(8, 8, 80, 252, 2, 0x4, 1)->desc().depthTexture->desc().storage, 2u);
+}
+
+TEST_F(MetalFixture, DirectUploadsAreCheckedAgainstTheData) {
+    TextureDesc desc;
+    desc.width = 4;
+    desc.height = 4;
+    desc.mipLevels = 2; // 64 + 16 bytes of RGBA8
+    std::vector<uint8_t> bytes(80);
+    std::iota(bytes.begin(), bytes.end(), uint8_t{0});
+    const struct {
+        size_t length;
+        int errors;
+    } cases[] = {{80, 0}, {79, 1}, {63, 1}, {0, 0}};
+    for (const auto& c : cases) {
+        MappedBuffer data = c.length == 0 ? MappedBuffer() : MappedBuffer::createAnonymous(c.length);
+        if (c.length != 0) std::memcpy(data.data(), bytes.data(), c.length);
+        std::shared_ptr<GpuTexture> texture;
+        EXPECT_EQ(test::errorsDuring([&] { texture = device->createTextureWithData(desc, data, 0); }), c.errors)
+            << c.length;
+        ASSERT_TRUE(texture);
+        if (c.length == 80) {
+            std::vector<uint8_t> level1(16);
+            ASSERT_TRUE(metalTextureOf(*texture)->getBytes(level1.data(), 16, 8, 0, 0, 2, 2, 1));
+            EXPECT_EQ(level1[0], 64) << "level 1 starts after level 0's 64 bytes";
+        }
+    }
+    // A mip count of 0 still makes a texture of one level.
+    desc.mipLevels = 0;
+    auto one = device->createTextureWithData(desc, MappedBuffer(), 0);
+    EXPECT_EQ(one->desc().mipLevels, 1u);
+    EXPECT_EQ(metalTextureOf(*one)->descriptor().mipmapLevelCount, 1u);
+    auto metal = std::static_pointer_cast<MetalTexture>(one);
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(metal->uploadLevel(1, bytes.data(), 80, 0, 0)); }), 1);
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(metal->uploadLevel(0, bytes.data(), 80, 20, 0)); }), 1)
+        << "offset + level size past the data";
+}
+
+TEST_F(MetalFixture, SamplersAreMadeLazilyPerTexture) {
+    auto framebuffer = device->createRenderTarget(8, 8, 80, 0, 2, 0, 1);
+    auto pass = device->createPassDescription(RenderPassDesc());
+    TextureDesc desc;
+    desc.width = 2;
+    desc.height = 2;
+    auto texture = device->createTextureWithData(desc, MappedBuffer(), 0);
+    auto commandBuffer = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commandBuffer->renderEncoder(pass, framebuffer);
+    ASSERT_TRUE(encoder);
+    auto count = [&] {
+        int n = 0;
+        for (const auto& name : recording->callNames()) n += name == "device.newSamplerState";
+        return n;
+    };
+    EXPECT_EQ(count(), 0) << "no sampler before a texture is bound";
+    encoder->setFragmentTexture(texture, 0);
+    encoder->setFragmentTexture(texture, 1);
+    EXPECT_EQ(count(), 1) << "one sampler per texture, reused";
+    SamplerDesc linear;
+    linear.minFilter = 1;
+    texture->setSamplerDesc(linear);
+    encoder->setFragmentTexture(texture, 0);
+    EXPECT_EQ(count(), 2) << "a new description makes a new sampler";
+    // An explicit sampler state for an index wins over the texture's own.
+    auto sampler = device->createSampler(linear);
+    encoder->setFragmentSamplerState(sampler, 2);
+    const int before = count();
+    recording->clearCalls();
+    encoder->setFragmentTexture(texture, 2);
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(recording->callNames(), std::vector<std::string>{"render.setFragmentTexture"});
+    (void)before;
+    encoder->endEncoding();
+}
+
+TEST_F(MetalFixture, PipelineValidationChecksInputsByLocationAndName) {
+    auto library = std::static_pointer_cast<MetalShaderLibrary>(device->shaderLibrary());
+    std::vector<SampledImageBinding> textures;
+    const std::string msl = "#include <metal_stdlib>\nvertex main0_out main0(main0_in in [[stage_in]])\n{\n}\n";
+    auto vertex = library->functionFromSource({}, {}, "main", msl, textures, {});
+    ASSERT_TRUE(vertex);
+    EXPECT_TRUE(vertex->isVertex());
+    EXPECT_EQ(std::static_pointer_cast<MetalShaderFunction>(vertex)->source(), msl);
+    vertex->setReflection({}, 0, nullptr, {}, {{"a_position", 3, 0}, {"a_uv", 2, 1}}, {}, {});
+
+    auto layout = [](std::vector<std::pair<uint32_t, std::string>> attributes, uint32_t buffer) {
+        VertexLayout out;
+        out.bufferIndex = buffer;
+        for (auto& [location, name] : attributes) {
+            VertexAttribute attribute;
+            attribute.location = location;
+            attribute.name = name;
+            out.attributes.push_back(attribute);
+        }
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::vector<VertexLayout> layouts;
+        bool vertexFunction;
+        bool valid;
+    } cases[] = {
+        {"all inputs found", {layout({{0, "a_position"}, {1, "a_uv"}}, 0)}, true, true},
+        {"split over layouts", {layout({{0, "a_position"}}, 0), layout({{1, "a_uv"}}, 1)}, true, true},
+        {"wrong name at 0", {layout({{0, "a_normal"}, {1, "a_uv"}}, 0)}, true, false},
+        {"a later layout does not mend a wrong name",
+         {layout({{0, "a_normal"}, {1, "a_uv"}}, 0), layout({{0, "a_position"}}, 1)}, true, false},
+        {"missing location 1", {layout({{0, "a_position"}}, 0)}, true, false},
+        {"no vertex function", {layout({{0, "a_position"}, {1, "a_uv"}}, 0)}, false, false},
+    };
+    for (const auto& c : cases) {
+        RenderPipelineDesc desc;
+        desc.vertexLayouts = c.layouts;
+        if (c.vertexFunction) desc.vertexFunction = vertex;
+        desc.colorAttachments[0].pixelFormat = 80;
+        EXPECT_EQ(validatePipelineDesc(desc), c.valid) << c.what;
+        EXPECT_EQ(device->createRenderPipeline(desc) != nullptr, c.valid) << c.what;
+    }
+    recording->injectFailure(mtl::Failure::kPipeline);
+    RenderPipelineDesc desc;
+    desc.vertexFunction = vertex;
+    desc.vertexLayouts = {layout({{0, "a_position"}, {1, "a_uv"}}, 0)};
+    EXPECT_FALSE(device->createRenderPipeline(desc)) << "the platform's refusal gives no pipeline";
+    EXPECT_FALSE(library->functionFromSource({}, {}, "absent", msl, textures, {}));
+}
+
+TEST_F(MetalFixture, CompletionHandlersRunOnTheGpuThreadAndIdleWaitsForRegisteredQueues) {
+    auto queue = device->newCommandQueue();
+    EXPECT_EQ(device->registeredQueueCount(), 1u);
+    recording->pauseGpu();
+    std::atomic<int> completed{0};
+    auto waiter = std::make_shared<CommandWaiter>();
+    std::vector<std::shared_ptr<CommandBuffer>> buffers;
+    for (int n = 0; n < 4; ++n) {
+        auto commandBuffer = queue->commandBuffer();
+        commandBuffer->addCompletedHandler([&completed] { completed.fetch_add(1); });
+        commandBuffer->addWaiter(waiter);
+        commandBuffer->commit();
+        buffers.push_back(commandBuffer);
+    }
+    EXPECT_EQ(completed.load(), 0);
+    EXPECT_EQ(std::static_pointer_cast<MetalCommandQueue>(queue)->inFlightCount(), 4u);
+    recording->queueGpuTimes(1.0, 1.004);
+    recording->resumeGpu();
+    device->waitUntilIdle();
+    EXPECT_EQ(completed.load(), 4);
+    EXPECT_EQ(std::static_pointer_cast<MetalCommandQueue>(queue)->inFlightCount(), 0u);
+    for (int n = 0; n < 4; ++n) EXPECT_TRUE(waiter->wait(1000));
+    EXPECT_NEAR(std::static_pointer_cast<MetalCommandBuffer>(buffers[0])->gpuTime(), 0.004, 1e-9);
+
+    // A failed command buffer still completes, and says so.
+    recording->injectFailure(mtl::Failure::kCommandBuffer);
+    auto failing = std::static_pointer_cast<MetalCommandBuffer>(queue->commandBuffer());
+    EXPECT_EQ(test::errorsDuring([&] {
+                  failing->commit();
+                  failing->waitUntilCompleted();
+              }),
+              1);
+    EXPECT_TRUE(failing->failed());
+    queue.reset();
+    buffers.clear();
+    failing.reset();
+    EXPECT_EQ(device->registeredQueueCount(), 0u);
+}
+
+TEST_F(MetalFixture, BuffersMoveRealBytes) {
+    std::vector<uint8_t> bytes(256);
+    std::iota(bytes.begin(), bytes.end(), uint8_t{0});
+    MappedBuffer data = MappedBuffer::createAnonymous(bytes.size());
+    std::memcpy(data.data(), bytes.data(), bytes.size());
+
+    const uint64_t totalBefore = device->frameStatistics()->total(FrameTotal::kBufferBytes);
+    auto privateBuffer = device->createBufferWithData(data, 2, 0);
+    EXPECT_EQ(device->frameStatistics()->total(FrameTotal::kBufferBytes), totalBefore) << "staging released";
+    EXPECT_EQ(privateBuffer->map(0, 0, 1), nullptr) << "private storage has no CPU contents";
+    auto shared = device->createBuffer(256, 0, 0);
+    auto commandBuffer = device->mainCommandQueue()->commandBuffer();
+    auto blit = commandBuffer->blitEncoder();
+    blit->copyBufferToBuffer(privateBuffer, 16, shared, 0, 64);
+    EXPECT_EQ(test::errorsDuring([&] { blit->copyBufferToBuffer(privateBuffer, 250, shared, 0, 64); }), 1);
+    blit->endEncoding();
+    commandBuffer->commit();
+    commandBuffer->waitUntilCompleted();
+    const uint8_t* mapped = shared->map(0, 64, 1);
+    ASSERT_NE(mapped, nullptr);
+    EXPECT_EQ(std::memcmp(mapped, bytes.data() + 16, 64), 0);
+    shared->unmap();
+
+    // Mapped writes are there for the GPU; the write counts as a content change.
+    const uint32_t version = shared->contentVersion();
+    std::memset(shared->map(8, 8, 2), 0xAB, 8);
+    shared->unmap();
+    EXPECT_EQ(shared->contentVersion(), version + 1);
+    EXPECT_EQ(std::static_pointer_cast<MetalBuffer>(shared)->native()->contents()[8], 0xAB);
+}
+
+TEST_F(MetalFixture, EncodersTranslateDrawsAndDropUnsafeOnes) {
+    auto framebuffer = device->createRenderTarget(100, 50, 80, 0, 2, 0, 1);
+    auto pass = device->createPassDescription(RenderPassDesc());
+    auto commandBuffer = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commandBuffer->renderEncoder(pass, framebuffer);
+    ASSERT_TRUE(encoder);
+    auto index = device->createBuffer(12, 0, 0);
+    recording->clearCalls();
+    encoder->draw(4, 0, 3, 1); // no pipeline yet: dropped
+    encoder->setScissorRect(-10, 40, 500, 500);
+    EXPECT_EQ(test::errorsDuring([&] { encoder->drawIndexed(4, 7, 0, index, 0, 1); }), 0) << "no pipeline: dropped";
+    encoder->popDebugGroup(); // unbalanced: dropped
+    encoder->endEncoding();
+    encoder->draw(4, 0, 3, 1); // after the end: dropped
+    const auto calls = recording->calls();
+    ASSERT_EQ(calls.size(), 2u) << calls.back().name;
+    EXPECT_EQ(calls[0].name, "render.setScissorRect");
+    EXPECT_EQ(calls[0].arguments,
+              (std::vector<mtl::Argument>{int64_t{0}, int64_t{40}, int64_t{100}, int64_t{10}}));
+    EXPECT_EQ(calls[1].name, "render.endEncoding");
+    EXPECT_EQ(commandBuffer->counter(FrameCounter::kRenderPasses), 1u);
+}
+
+TEST_F(MetalFixture, IndexedDrawsMustFitTheirIndexBuffer) {
+    auto library = device->shaderLibrary();
+    std::vector<SampledImageBinding> textures;
+    auto vertex = library->functionFromSource({}, {}, "vs", "vertex float4 vs(uint i [[vertex_id]])\n{\n}\n",
+                                              textures, {});
+    RenderPipelineDesc desc;
+    desc.vertexFunction = vertex;
+    auto pipeline = device->createRenderPipeline(desc);
+    ASSERT_TRUE(pipeline);
+    auto framebuffer = device->createRenderTarget(8, 8, 80, 0, 2, 0, 1);
+    auto commandBuffer = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commandBuffer->renderEncoder(device->createPassDescription(RenderPassDesc()), framebuffer);
+    encoder->setPipelineState(pipeline);
+    auto index = device->createBuffer(12, 0, 0); // six 16-bit or three 32-bit indices
+    const struct {
+        uint32_t count, type;
+        uint64_t offset;
+        bool drawn;
+    } cases[] = {{6, 0, 0, true}, {7, 0, 0, false}, {3, 1, 0, true}, {4, 1, 0, false}, {5, 0, 2, true},
+                 {6, 0, 2, false}, {1, 0, 13, false}};
+    for (const auto& c : cases) {
+        recording->clearCalls();
+        const int errors = test::errorsDuring([&] { encoder->drawIndexed(4, c.count, c.type, index, c.offset, 1); });
+        EXPECT_EQ(errors, c.drawn ? 0 : 1) << c.count << " " << c.type << " " << c.offset;
+        EXPECT_EQ(recording->calls().size(), c.drawn ? 1u : 0u) << c.count << " " << c.type << " " << c.offset;
+    }
+    EXPECT_EQ(commandBuffer->counter(FrameCounter::kDrawCalls), 3u);
+    EXPECT_EQ(commandBuffer->counter(FrameCounter::kPrimitives), 2u + 1u + 1u);
+    encoder->endEncoding();
+}
+
+TEST(MetalSelection, BitFourMakesMetalAndAFailureFallsBackToGl) {
+    setCurrentDevice(nullptr);
+    SurfaceConfig config;
+    config.allowedGraphicsApi = GraphicsApi::kMetal;
+    auto metal = selectRenderDevice(config);
+    ASSERT_TRUE(metal);
+    EXPECT_EQ(metal->kind(), DeviceKind::kMetal);
+    EXPECT_EQ(metal->deviceProperties().at(100), std::make_pair(uint64_t{1}, uint64_t{0}));
+    EXPECT_EQ(activeSurfaceConfig().allowedGraphicsApi, GraphicsApi::kMetal);
+    setCurrentDevice(nullptr);
+    metal->shutdown();
+
+    mtl::injectNextDeviceFailure();
+    std::shared_ptr<ql3dContext> fallback;
+    test::errorsDuring([&] { fallback = selectRenderDevice(config); });
+    EXPECT_NE(activeSurfaceConfig().allowedGraphicsApi & GraphicsApi::kGles2, 0) << "OpenGL ES 2 became allowed";
+    if (fallback) {
+        EXPECT_EQ(fallback->kind(), DeviceKind::kGles2);
+        setCurrentDevice(nullptr);
+        fallback->shutdown();
+    }
+}
+
+TEST_F(MetalFixture, FencesAndCaptureScopesNeedTheSystemVersion) {
+    EXPECT_TRUE(device->createFence());
+    EXPECT_TRUE(device->createCaptureScope());
+    auto old = std::make_shared<MetalContext>(recording, MetalPlatformInfo{9});
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(old->createFence()); }), 1);
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(old->createCaptureScope()); }), 1);
+    old->shutdown();
+}
+
+} // namespace
+} // namespace ql

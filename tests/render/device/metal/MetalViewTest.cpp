@@ -1,0 +1,129 @@
+#include "render/device/metal/MetalView.h"
+
+#include <gtest/gtest.h>
+
+#include "port/metal/RecordingMetal.h"
+
+namespace ql {
+namespace {
+
+struct ViewFixture : ::testing::Test {
+    void SetUp() override {
+        FramePacing::instance() = FramePacing{};
+        recording = mtl::createRecordingDevice();
+        device = std::make_shared<MetalContext>(recording, MetalPlatformInfo{});
+        layer = std::make_shared<mtl::RecordingLayer>(recording, 80);
+        link = std::make_shared<mtl::RecordingDisplayLink>();
+        view = std::make_unique<MetalView>(device, layer);
+        view->setDelegate([this](std::shared_ptr<ql3dFramebuffer>& framebuffer) {
+            auto commandBuffer = device->mainCommandQueue()->commandBuffer();
+            commandBuffer->presentFramebuffer(framebuffer);
+            commandBuffer->commit();
+            commandBuffer->waitUntilCompleted(); // the drawable goes back to the layer
+            ++drawn;
+        });
+        view->setDisplayLink(link);
+        view->resizeDrawable(64, 32);
+    }
+    void TearDown() override {
+        view.reset();
+        device->shutdown();
+        FramePacing::instance() = FramePacing{};
+    }
+    // A tick whose frame ends after (late) or before its target time.
+    void tick(bool late) {
+        link->target = 1.0;
+        link->now = late ? 1.5 : 0.5;
+        view->render();
+    }
+
+    std::shared_ptr<mtl::RecordingDevice> recording;
+    std::shared_ptr<MetalContext> device;
+    std::shared_ptr<mtl::RecordingLayer> layer;
+    std::shared_ptr<mtl::RecordingDisplayLink> link;
+    std::unique_ptr<MetalView> view;
+    int drawn = 0;
+};
+
+TEST_F(ViewFixture, SixLateTicksSkipTheSeventh) {
+    for (int n = 0; n < 6; ++n) tick(true);
+    EXPECT_EQ(drawn, 6);
+    EXPECT_EQ(view->lateFrameCount(), 6);
+    tick(true);
+    EXPECT_EQ(drawn, 6) << "the seventh tick only resets the counter";
+    EXPECT_EQ(view->lateFrameCount(), 0);
+    tick(true);
+    EXPECT_EQ(drawn, 7) << "the eighth draws again";
+    // An on-time frame resets the count; five late ones are tolerated.
+    tick(false);
+    for (int n = 0; n < 5; ++n) tick(true);
+    tick(false);
+    for (int n = 0; n < 5; ++n) tick(true);
+    EXPECT_EQ(drawn, 19);
+    // With skipping off every tick draws.
+    FramePacing::instance().skipLateFrames = false;
+    for (int n = 0; n < 8; ++n) tick(true);
+    EXPECT_EQ(drawn, 27);
+    device->waitUntilIdle();
+    device->mainCommandQueue()->commandBuffer()->waitUntilCompleted();
+}
+
+TEST_F(ViewFixture, FrameRateChangesReachTheDisplayLinkOnce) {
+    EXPECT_EQ(link->preferredFps, std::vector<int>{60});
+    FramePacing::instance().setPreset(2, 120);
+    FramePacing::instance().selectPreset(2);
+    EXPECT_FLOAT_EQ(FramePacing::instance().frameTime, 1.0f / 120);
+    tick(false);
+    tick(false);
+    FramePacing::instance().maxFps = 30;
+    tick(false);
+    EXPECT_EQ(link->preferredFps, (std::vector<int>{60, 120, 30}));
+    FramePacing::instance().selectPreset(7); // ignored
+    EXPECT_EQ(FramePacing::instance().maxFps, 30);
+}
+
+TEST_F(ViewFixture, MeasuredGpuTimeStretchesTheFrameTimeUpToAThirtieth) {
+    auto& pacing = FramePacing::instance();
+    pacing.measureGpuTime = true;
+    const struct {
+        float gpu;
+        float expected;
+    } cases[] = {
+        {0.010f, 1.0f / 60},                             // 0.015 < 1/60: the floor
+        {0.04f, 0.75f / 60 + 0.01f},                     // follows the smoothing
+        {0.1f, 1.0f / 30},                               // capped
+        {0.1f, 1.0f / 30},
+    };
+    uint64_t frame = 1;
+    for (const auto& c : cases) {
+        // The newest complete frame is the one before the frame being recorded.
+        device->frameStatistics()->recordGpuTime(frame, c.gpu);
+        device->frameStatistics()->recordGpuTime(frame + 1, 0);
+        frame += 2;
+        tick(false);
+        EXPECT_NEAR(pacing.frameTime, c.expected, 1e-6) << c.gpu;
+    }
+}
+
+TEST_F(ViewFixture, WithheldDrawablesAndStoppedLoopsDrawNothing) {
+    layer->withholdDrawables(true);
+    tick(false);
+    EXPECT_EQ(drawn, 0);
+    EXPECT_EQ(view->ticksWithoutDrawable(), 1u);
+    layer->withholdDrawables(false);
+    tick(false);
+    EXPECT_EQ(drawn, 1);
+    device->mainCommandQueue()->commandBuffer(); // a fresh one; the drawn frame completes on the GPU thread
+    device->waitUntilIdle();
+    view->setPaused(true);
+    EXPECT_TRUE(link->paused);
+    view->stopRenderLoop();
+    EXPECT_TRUE(link->invalidated);
+    tick(false);
+    EXPECT_EQ(drawn, 1);
+    view->resizeDrawable(-1, 10); // ignored
+    view->resizeDrawable(0, 0);
+}
+
+} // namespace
+} // namespace ql
