@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <atomic>
 #include <cstring>
 #include <numeric>
@@ -307,6 +310,11 @@ TEST_F(MetalFixture, CompletionHandlersRunOnTheGpuThreadAndIdleWaitsForRegistere
     queue.reset();
     buffers.clear();
     failing.reset();
+    // The GPU thread runs completion handlers after the completion signal, so it may drop the last
+    // reference to the queue a moment after the waits above return.
+    for (int n = 0; n < 200 && device->registeredQueueCount() != 0; ++n) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     EXPECT_EQ(device->registeredQueueCount(), 0u);
 }
 
