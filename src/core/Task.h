@@ -257,8 +257,10 @@ void releaseInBackground(std::unique_ptr<T> object) {
     if (!object) {
         return;
     }
-    std::shared_ptr<T> held(std::move(object));
-    WorkerPool::getInstance()->post([held]() mutable { held.reset(); });
+    // The job's body is copied (into the function and the task), so the object is destroyed by the body
+    // itself, never by whichever copy happens to be dropped last (which may be on this thread).
+    auto held = std::make_shared<std::unique_ptr<T>>(std::move(object));
+    WorkerPool::getInstance()->post([held] { held->reset(); });
 }
 
 // A thread that sleeps until woken and runs its wake-up body once per wake-up. The destructor stores the

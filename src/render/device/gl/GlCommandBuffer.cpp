@@ -299,6 +299,9 @@ std::shared_ptr<ql3dRenderEncoder> GlCommandBuffer::renderEncoder(const std::sha
 void GlCommandBuffer::enqueue() { queue_->enqueue(std::static_pointer_cast<GlCommandBuffer>(shared_from_this())); }
 
 void GlCommandBuffer::commit() {
+    // The recording side is handed to the GL thread by the post below, whose replay resets the counters
+    // and the present flag: count the commit while this thread still owns them.
+    accountCommit();
     committed_ = true;
     enqueue();
     auto device = std::static_pointer_cast<GlContext>(queue_->device());
@@ -311,7 +314,6 @@ void GlCommandBuffer::commit() {
             device->runActiveQueues();
         });
     }
-    accountCommit();
 }
 
 void GlCommandBuffer::presentFramebuffer(const std::shared_ptr<ql3dFramebuffer>& framebuffer) {
