@@ -148,7 +148,8 @@ void MessageManager::update(float dt, double gameTime) {
     }
 }
 
-void MessageManager::appendRecords(std::vector<std::unique_ptr<SortableRecord>> records) {
+void MessageManager::rebuildRecords(std::vector<std::unique_ptr<SortableRecord>> records) {
+    records_.clear();
     size_t dropped = 0;
     for (std::unique_ptr<SortableRecord>& record : records) {
         if (record == nullptr) {

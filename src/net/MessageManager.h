@@ -86,12 +86,11 @@ public:
     float roundTrip() const { return roundTrip_; }
     float keepAliveTimer() const { return keepAliveTimer_; }
 
-    // The ranked list the server sends: each list message's records are appended, then the whole list is
-    // sorted again. The sort is stable, ascending by primary (or by secondary when that mode is set), so
+    // The ranked list the server sends: each list message replaces the whole list, which is then sorted. The sort is stable, ascending by primary (or by secondary when that mode is set), so
     // records with equal keys keep their arrival order.
     // At most kMaxRecords are kept; records beyond that are dropped with an error.
     static constexpr size_t kMaxRecords = 10000;
-    void appendRecords(std::vector<std::unique_ptr<SortableRecord>> records);
+    void rebuildRecords(std::vector<std::unique_ptr<SortableRecord>> records);
     void sortRecords();
     void setSortMode(bool bySecondary);
     bool sortBySecondary() const { return sortBySecondary_; }

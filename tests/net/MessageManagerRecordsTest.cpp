@@ -30,17 +30,17 @@ std::vector<int> tags(const MessageManager& manager) {
     return out;
 }
 
-TEST(MessageManagerRecords, AppendedListsAreSortedStably) {
+TEST(MessageManagerRecords, EachListReplacesTheLastAndIsSortedStably) {
     MessageManager manager;
-    manager.appendRecords(makeRecords({{3, 0}, {1, 5}, {3, 1}}, 0));                // tags 0 1 2
-    EXPECT_EQ(tags(manager), (std::vector<int>{1, 0, 2}));
-    manager.appendRecords(makeRecords({{1, 9}, {2, 2}}, 3));                        // tags 3 4
-    EXPECT_EQ(tags(manager), (std::vector<int>{1, 3, 4, 0, 2})); // equal keys keep arrival order
+    manager.rebuildRecords(makeRecords({{3, 0}, {1, 5}, {3, 1}, {2, 2}, {1, 9}}, 0));
+    EXPECT_EQ(tags(manager), (std::vector<int>{1, 4, 3, 0, 2})); // equal keys keep arrival order
+    manager.rebuildRecords(makeRecords({{7, 0}, {5, 0}}, 10));
+    EXPECT_EQ(tags(manager), (std::vector<int>{11, 10}));
 }
 
 TEST(MessageManagerRecords, SwitchingModeTwiceRestoresPrimaryOrder) {
     MessageManager manager;
-    manager.appendRecords(makeRecords({{2, 1}, {1, 1}, {2, 0}, {1, 0}}, 0));
+    manager.rebuildRecords(makeRecords({{2, 1}, {1, 1}, {2, 0}, {1, 0}}, 0));
     const std::vector<int> byPrimary = tags(manager);
     EXPECT_EQ(byPrimary, (std::vector<int>{1, 3, 0, 2}));
     manager.setSortMode(true);
@@ -51,15 +51,16 @@ TEST(MessageManagerRecords, SwitchingModeTwiceRestoresPrimaryOrder) {
 
 TEST(MessageManagerRecords, ExtremeKeysDoNotOverflowAndTheListIsCapped) {
     MessageManager manager;
-    manager.appendRecords(makeRecords({{INT32_MAX, 0}, {INT32_MIN, 0}, {0, 0}}, 0));
+    manager.rebuildRecords(makeRecords({{INT32_MAX, 0}, {INT32_MIN, 0}, {0, 0}}, 0));
     EXPECT_EQ(tags(manager), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(INT32_MIN - 0LL, manager.records().front()->primary);
 
     std::vector<std::unique_ptr<SortableRecord>> many;
     for (size_t i = 0; i < MessageManager::kMaxRecords; ++i) {
         many.push_back(std::make_unique<SortableRecord>());
     }
     many.push_back(nullptr);
-    manager.appendRecords(std::move(many));
+    manager.rebuildRecords(std::move(many));
     EXPECT_EQ(manager.records().size(), MessageManager::kMaxRecords);
 }
 
