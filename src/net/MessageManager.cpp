@@ -1,5 +1,6 @@
 #include "net/MessageManager.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/Log.h"
@@ -145,6 +146,42 @@ void MessageManager::update(float dt, double gameTime) {
             break;
         }
     }
+}
+
+void MessageManager::rebuildRecords(std::vector<std::unique_ptr<SortableRecord>> records) {
+    records_.clear();
+    size_t dropped = 0;
+    for (std::unique_ptr<SortableRecord>& record : records) {
+        if (record == nullptr) {
+            continue;
+        }
+        if (records_.size() >= kMaxRecords) {
+            ++dropped;
+            continue;
+        }
+        records_.push_back(std::move(record));
+    }
+    if (dropped > 0) {
+        reportError(String("ranked list full, records dropped: ") + static_cast<int>(dropped));
+    }
+    sortRecords();
+}
+
+void MessageManager::sortRecords() {
+    // std::stable_sort uses a buffer as large as the list when it can get one and merges in place when
+    // it cannot, so a failed allocation only makes the sort slower.
+    const bool bySecondary = sortBySecondary_;
+    std::stable_sort(records_.begin(), records_.end(),
+                     [bySecondary](const std::unique_ptr<SortableRecord>& a, const std::unique_ptr<SortableRecord>& b) {
+                         const int64_t left = bySecondary ? a->secondary : a->primary;
+                         const int64_t right = bySecondary ? b->secondary : b->primary;
+                         return left - right < 0;
+                     });
+}
+
+void MessageManager::setSortMode(bool bySecondary) {
+    sortBySecondary_ = bySecondary;
+    sortRecords();
 }
 
 } // namespace ql

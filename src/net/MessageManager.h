@@ -27,6 +27,13 @@ public:
     virtual void onMessage(MessagePtr message) = 0;
 };
 
+// One record of the server's ranked list: two keys followed by the record's own data.
+struct SortableRecord {
+    int32_t primary = 0;
+    int32_t secondary = 0;
+    std::vector<uint8_t> data;
+};
+
 class MessageManager {
 public:
     static constexpr float kKeepAliveInterval = 5.0f; // seconds between keep-alives
@@ -79,6 +86,17 @@ public:
     float roundTrip() const { return roundTrip_; }
     float keepAliveTimer() const { return keepAliveTimer_; }
 
+    // The ranked list the server sends: each list message replaces the whole list, which is then sorted. The sort is stable, ascending by primary (or by secondary when that mode is set), so
+    // records with equal keys keep their arrival order.
+    // At most kMaxRecords are kept; records beyond that are dropped with an error.
+    static constexpr size_t kMaxRecords = 10000;
+    void rebuildRecords(std::vector<std::unique_ptr<SortableRecord>> records);
+    void sortRecords();
+    void setSortMode(bool bySecondary);
+    bool sortBySecondary() const { return sortBySecondary_; }
+    const std::vector<std::unique_ptr<SortableRecord>>& records() const { return records_; }
+    void clearRecords() { records_.clear(); }
+
 private:
     void onKeepAliveAnswer(double gameTime);
     void startProbe(Message49001& message);
@@ -87,6 +105,8 @@ private:
     std::map<int32_t, std::unique_ptr<LatencyProbe>> probes_;
     std::vector<std::unique_ptr<Message49001, MessageDeleter>> pendingProbeRequests_;
     bool probingAllowed_ = false;
+    std::vector<std::unique_ptr<SortableRecord>> records_;
+    bool sortBySecondary_ = false;
 
     ServerConnection* connection_;
     IMessageReceiver* receiver_ = nullptr;

@@ -1,0 +1,156 @@
+#include "files/TextPaths.h"
+
+#include "core/Log.h"
+
+namespace ql {
+
+namespace {
+constexpr char kSchemeMarker[] = "://";
+constexpr char kEmptyText[] = "";
+} // namespace
+
+String parentPath(const String& path) {
+    int index = path.lastIndexOf("/");
+    if (index < 0) {
+        index = path.lastIndexOf("\\");
+    }
+    return index < 0 ? String() : path.substring(0, index);
+}
+
+String parentPathSlash(const String& path) {
+    const int index = path.lastIndexOf("/");
+    return index <= 0 ? String() : path.substring(0, index);
+}
+
+String lastPathComponent(const String& path) {
+    const int index = path.lastIndexOf("/");
+    if (index <= 0) {
+        return path.getCharacterCount() > 0 ? path.substring(1) : String();
+    }
+    return path.substring(index + 1);
+}
+
+bool isPathUnder(const String& a, const String& b) {
+    if (b.isEmpty()) {
+        return false;
+    }
+    if (a.startsWith(b)) {
+        return true;
+    }
+    return b.getCharacterCount() == a.getCharacterCount() + 1 && b.startsWith(a) && b.endsWith("/");
+}
+
+bool isUrlUnder(const String& a, const String& b) {
+    if (isPathUnder(a, b)) {
+        return true;
+    }
+    const int markA = a.indexOf(kSchemeMarker);
+    const int markB = b.indexOf(kSchemeMarker);
+    if (markA < 0 && markB < 0) {
+        return false;
+    }
+    const String cutA = markA < 0 ? a : a.substring(markA + 3);
+    const String cutB = markB < 0 ? b : b.substring(markB + 3);
+    return isPathUnder(cutA, cutB);
+}
+
+const char* pathExtension(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos ? kEmptyText : path.c_str() + dot;
+}
+
+void removePathExtensionInPlace(std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot != std::string::npos) {
+        path.erase(dot);
+    }
+}
+
+std::string withBackslashes(const std::string& text) {
+    std::string result = text;
+    for (char& c : result) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    return result;
+}
+
+String extractTaggedText(const String& text, String& out) {
+    static const String kNameOpen("[b]");
+    static const String kNameClose("[/b]");
+    static const String kNameOpenReplacement("\"");
+    static const String kNameCloseReplacement("\"");
+    static const String kHiddenOpen("<hidden>");
+    static const String kHiddenClose("</hidden>");
+
+    out = String();
+    String result = text;
+    int open = text.indexOf(kNameOpen);
+    if (open >= 0) {
+        const int contentStart = open + kNameOpen.getCharacterCount();
+        const int close = text.indexOf(kNameClose, contentStart);
+        if (close >= 0) {
+            out = text.substring(contentStart, close).trim();
+            result = text.replace(kNameOpen, kNameOpenReplacement).replace(kNameClose, kNameCloseReplacement);
+        }
+    }
+    open = text.indexOf(kHiddenOpen);
+    if (open >= 0) {
+        const int contentStart = open + kHiddenOpen.getCharacterCount();
+        const int close = text.indexOf(kHiddenClose, contentStart);
+        if (close >= 0) {
+            out = text.substring(contentStart, close).trim();
+            result = text.substring(0, open) + text.substring(close).replace(kHiddenClose, String());
+        }
+    }
+    return result;
+}
+
+uint64_t PlayerTagCodec::decodeDigits(const String& text) const {
+    const uint64_t base = static_cast<uint64_t>(alphabet_.getCharacterCount());
+    uint64_t value = 0;
+    const int count = text.getCharacterCount();
+    for (int i = 0; i < count; ++i) {
+        const int digit = alphabet_.indexOfCharFrom(text.charAt(i), 0);
+        if (digit < 0) {
+            debugLog(String("player tag: character outside the alphabet in ") + text);
+            return UINT64_MAX;
+        }
+        value = value * base + static_cast<uint64_t>(digit);
+    }
+    return value;
+}
+
+bool PlayerTagCodec::isValidTag(const String& text) const {
+    const int count = text.getCharacterCount();
+    if (count == 0 || count > kMaxTagLength) {
+        return false;
+    }
+    for (int i = 1; i < count; ++i) {
+        if (alphabet_.indexOfCharFrom(text.charAt(i), 0) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void PlayerTagCodec::decodeTag(const String& tag, int32_t& high, int32_t& low) const {
+    high = -1;
+    low = -1;
+    if (tag.getCharacterCount() > kMaxTagLength) {
+        debugLog(String("player tag too long: ") + tag);
+        return;
+    }
+    if (tag.isEmpty()) {
+        return;
+    }
+    const uint64_t value = decodeDigits(tag.substring(1));
+    if (value == UINT64_MAX) {
+        return;
+    }
+    high = static_cast<int32_t>(value & 0xFF);
+    low = static_cast<int32_t>((value >> 8) & 0x7FFFFFFF);
+}
+
+} // namespace ql

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/String.h"
+
+// Small text and path operations shared by the account bridge, friends, the web view and data loading.
+// String versions work on character indices; the std::string ones on bytes. None fails or throws.
+
+namespace ql {
+
+// Text before the last '/', or before the last '\\' when there is no '/'; empty when there is neither.
+String parentPath(const String& path);
+// Text before the last '/'; empty when there is none or it is the first character.
+String parentPathSlash(const String& path);
+// Text after the last '/'; with no '/' (or only a leading one) the text from the second character on.
+String lastPathComponent(const String& path);
+// a starts with b, or b is a plus the trailing separator '/' (a folder given without it). False for empty b.
+bool isPathUnder(const String& a, const String& b);
+// isPathUnder, else the same question with both texts cut after their "://" scheme marker.
+bool isUrlUnder(const String& a, const String& b);
+
+// Points into path at its last '.' (searching the whole path); a constant empty text when there is none.
+const char* pathExtension(const std::string& path);
+// Erases path from its last '.' to the end; unchanged when it has none.
+void removePathExtensionInPlace(std::string& path);
+// Copy with every '/' replaced by '\\'.
+std::string withBackslashes(const std::string& text);
+
+// Takes marked-up parts out of a text. "[b]...[/b]" marks a highlighted name: out gets the trimmed text
+// inside and the tags become quotes. "<hidden>...</hidden>" marks text meant only for out: out gets the
+// trimmed text inside and the result is the text without it. out is emptied first.
+String extractTaggedText(const String& text, String& out);
+
+// Player tags: a prefix character followed by digits of an alphabet (most significant first).
+class PlayerTagCodec {
+public:
+    static constexpr int kMaxTagLength = 13;
+    static constexpr const char* kDefaultAlphabet = "0289PYLQGRJCUV";
+
+    explicit PlayerTagCodec(String alphabet = String(kDefaultAlphabet)) : alphabet_(static_cast<String&&>(alphabet)) {}
+
+    // The digits' value; a character outside the alphabet gives uint64 max (-1) with a debug line. Digits
+    // beyond 64 bits wrap.
+    uint64_t decodeDigits(const String& text) const;
+    // Not empty, at most 13 characters, and every character after the first is in the alphabet.
+    bool isValidTag(const String& text) const;
+    // The (high, low) pair of a whole tag: high = low 8 bits of the value, low = the next 31 bits;
+    // (-1, -1) for a tag that is too long or cannot be decoded.
+    void decodeTag(const String& tag, int32_t& high, int32_t& low) const;
+
+    const String& alphabet() const { return alphabet_; }
+
+private:
+    String alphabet_;
+};
+
+} // namespace ql

@@ -1,0 +1,100 @@
+#include "files/TextPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ql {
+namespace {
+
+TEST(TextPaths, PathPieces) {
+    struct Case {
+        const char* path;
+        const char* parent;
+        const char* parentSlash;
+        const char* last;
+    };
+    const Case cases[] = {
+        {"a/b/c.png", "a/b", "a/b", "c.png"},
+        {"/top", "", "", "top"},
+        {"dir\\file", "dir", "", "ir\\file"},
+        {"plain", "", "", "lain"},
+        {"", "", "", ""},
+        {"a/", "a", "a", ""},
+    };
+    for (const Case& c : cases) {
+        const String path(c.path);
+        EXPECT_EQ(parentPath(path), c.parent) << c.path;
+        EXPECT_EQ(parentPathSlash(path), c.parentSlash) << c.path;
+        EXPECT_EQ(lastPathComponent(path), c.last) << c.path;
+    }
+}
+
+TEST(TextPaths, PathAndUrlUnder) {
+    EXPECT_TRUE(isPathUnder("docs/a/b", "docs/a"));
+    EXPECT_TRUE(isPathUnder("docs/a", "docs/a/"));   // folder without its trailing separator
+    EXPECT_FALSE(isPathUnder("docs/a", "docs/ax"));  // one more character that is not the separator
+    EXPECT_FALSE(isPathUnder("docs/a", "docs/a//"));
+    EXPECT_FALSE(isPathUnder("docs/a", ""));
+    EXPECT_TRUE(isUrlUnder("https://host/page/x", "http://host/page"));
+    EXPECT_TRUE(isUrlUnder("host/page/x", "https://host/page/"));
+    EXPECT_FALSE(isUrlUnder("https://other/x", "https://host/"));
+    EXPECT_FALSE(isUrlUnder("other/x", "host/"));
+}
+
+TEST(TextPaths, ExtensionsAndSeparators) {
+    EXPECT_STREQ(pathExtension("a/b.c.png"), ".png");
+    EXPECT_STREQ(pathExtension("a.b/c"), ".b/c");
+    EXPECT_STREQ(pathExtension("abc"), "");
+    std::string path = "a/b.c.png";
+    removePathExtensionInPlace(path);
+    EXPECT_EQ(path, "a/b.c");
+    path = "abc";
+    removePathExtensionInPlace(path);
+    EXPECT_EQ(path, "abc");
+    EXPECT_EQ(withBackslashes("a/b/c"), "a\\b\\c");
+}
+
+TEST(TextPaths, ExtractTaggedText) {
+    String out("stale");
+    EXPECT_EQ(extractTaggedText("no tags here", out), "no tags here");
+    EXPECT_TRUE(out.isEmpty());
+
+    EXPECT_EQ(extractTaggedText("Join [b] Clan [/b] now", out), "Join \" Clan \" now");
+    EXPECT_EQ(out, "Clan");
+
+    EXPECT_EQ(extractTaggedText("Hi<hidden> code42 </hidden> there", out), "Hi there");
+    EXPECT_EQ(out, "code42");
+
+    // A closing tag before the opening one is not a pair.
+    EXPECT_EQ(extractTaggedText("[/b]x[b]", out), "[/b]x[b]");
+    EXPECT_TRUE(out.isEmpty());
+}
+
+TEST(TextPaths, PlayerTagCodec) {
+    const PlayerTagCodec codec("0123456789");
+    EXPECT_EQ(codec.decodeDigits("1234"), 1234u);
+    EXPECT_EQ(codec.decodeDigits(""), 0u);
+    EXPECT_EQ(codec.decodeDigits("12a"), UINT64_MAX);
+
+    EXPECT_TRUE(codec.isValidTag("#123"));
+    EXPECT_FALSE(codec.isValidTag(""));
+    EXPECT_FALSE(codec.isValidTag("#12x"));
+    EXPECT_TRUE(codec.isValidTag("#123456789012"));   // 13 characters
+    EXPECT_FALSE(codec.isValidTag("#1234567890123")); // 14, every character in the alphabet
+
+    int32_t high = 0;
+    int32_t low = 0;
+    codec.decodeTag("#775", high, low); // 3 * 256 + 7
+    EXPECT_EQ(high, 7);
+    EXPECT_EQ(low, 3);
+    codec.decodeTag("#1x", high, low);
+    EXPECT_EQ(high, -1);
+    EXPECT_EQ(low, -1);
+    codec.decodeTag("#1234567890123", high, low);
+    EXPECT_EQ(high, -1);
+    EXPECT_EQ(low, -1);
+}
+
+} // namespace
+} // namespace ql
