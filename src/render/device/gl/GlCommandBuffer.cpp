@@ -75,7 +75,7 @@ void GlContext::DrawState::reset() {
 }
 
 bool GlContext::DrawState::apply() {
-    if (pipeline == nullptr || depthStencil == nullptr || pipeline->program() == 0) {
+    if (pipeline == nullptr || pipeline->program() == 0) {
         return false;
     }
     const RenderPipelineDesc& p = pipeline->desc();
@@ -111,8 +111,11 @@ bool GlContext::DrawState::apply() {
         // The vertex layouts belong to the pipeline: rebind every stream.
         boundVertexBuffers.fill(nullptr);
     }
-    if (depthStencil != appliedDepthStencil || stencilFront != appliedStencilFront || stencilBack != appliedStencilBack) {
-        const DepthStencilDesc& d = depthStencil->desc();
+    if (!depthStencilApplied || depthStencil != appliedDepthStencil || stencilFront != appliedStencilFront ||
+        stencilBack != appliedStencilBack) {
+        // No state bound: no depth test, no depth writes, no stencil test.
+        static const DepthStencilDesc kNoDepthStencil;
+        const DepthStencilDesc& d = depthStencil != nullptr ? depthStencil->desc() : kNoDepthStencil;
         if (d.depthCompare == 7 && !d.depthWriteEnabled) {
             QL_GL(glDisable(GL_DEPTH_TEST));
         } else {
@@ -137,6 +140,7 @@ bool GlContext::DrawState::apply() {
             QL_GL(glDisable(GL_STENCIL_TEST));
         }
         appliedDepthStencil = depthStencil;
+        depthStencilApplied = true;
         appliedStencilFront = stencilFront;
         appliedStencilBack = stencilBack;
     }

@@ -35,8 +35,15 @@ bool glFormatFor(uint32_t pixelFormat, int apiLevel, GlFormat* out) {
     case 115: f = {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 8, false}; break;
     case 125: f = {GL_RGBA32F, GL_RGBA, GL_FLOAT, 16, false}; break;
     case 105: f = {GL_RG32F, GL_RG, GL_FLOAT, 8, false}; break;
+    // ETC2 is native to OpenGL ES 3; ETC1 blocks read the same under the ETC2 RGB8 rules.
+    case 180: case 263: f = {GL_COMPRESSED_RGB8_ETC2, 0, 0, 0, false, 8}; break;
+    case 181: f = {GL_COMPRESSED_SRGB8_ETC2, 0, 0, 0, false, 8}; break;
+    case 182: f = {GL_COMPRESSED_RGB8_PUNCHTHROUGH_ALPHA1_ETC2, 0, 0, 0, false, 8}; break;
+    case 183: f = {GL_COMPRESSED_SRGB8_PUNCHTHROUGH_ALPHA1_ETC2, 0, 0, 0, false, 8}; break;
+    case 178: f = {GL_COMPRESSED_RGBA8_ETC2_EAC, 0, 0, 0, false, 16}; break;
     default: return false;
     }
+    if (apiLevel == 1 && f.blockBytes != 0) return false;
     if (apiLevel == 1 && (pixelFormat == 252 || pixelFormat == 260 || pixelFormat >= 100)) {
         if (pixelFormat != 264 && pixelFormat != 265 && pixelFormat != 250 && pixelFormat != 253 && pixelFormat != 255) {
             return false;
@@ -44,6 +51,10 @@ bool glFormatFor(uint32_t pixelFormat, int apiLevel, GlFormat* out) {
     }
     *out = f;
     return true;
+}
+
+uint64_t glCompressedLevelBytes(const GlFormat& format, uint32_t width, uint32_t height) {
+    return ((static_cast<uint64_t>(width) + 3) / 4) * ((static_cast<uint64_t>(height) + 3) / 4) * format.blockBytes;
 }
 
 // ---- Objects
@@ -136,7 +147,12 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
     glBindTexture(target_, name_);
     const uint32_t levels = d.mipLevels == 0 ? 1 : d.mipLevels;
     const uint32_t faces = target_ == GL_TEXTURE_CUBE_MAP ? 6 : 1;
-    for (uint32_t face = 0; face < faces; ++face) {
+    if (format_.blockBytes != 0) {
+        // Compressed levels are allocated at once; only whole levels are uploaded.
+        glTexStorage2D(target_, static_cast<GLsizei>(levels), format_.internalFormat, static_cast<GLsizei>(d.width),
+                       static_cast<GLsizei>(d.height));
+    }
+    for (uint32_t face = 0; face < faces && format_.blockBytes == 0; ++face) {
         const GLenum faceTarget = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
         for (uint32_t level = 0; level < levels; ++level) {
             const GLsizei w = static_cast<GLsizei>(std::max(1u, d.width >> level));
@@ -155,6 +171,19 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
         glTexParameteri(target_, GL_TEXTURE_SWIZZLE_B, GL_RED);
     }
     glBindTexture(target_, 0);
+    if (data != nullptr && faces == 1 && format_.blockBytes != 0) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glBindTexture(target_, name_);
+        glCompressedTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(d.width), static_cast<GLsizei>(d.height),
+                                  format_.internalFormat,
+                                  static_cast<GLsizei>(glCompressedLevelBytes(format_, d.width, d.height)), data);
+        glBindTexture(target_, 0);
+        const bool ok = glGetError() == GL_NO_ERROR;
+        if (!ok) reportError("GL texture: the driver refused the compressed level", false);
+        bumpContentVersion();
+        return ok;
+    }
     if (data != nullptr && faces == 1) {
         const uint64_t row = static_cast<uint64_t>(d.width) * format_.bytesPerPixel;
         const uint32_t pitch = bytesPerRow == 0 ? static_cast<uint32_t>(row) : bytesPerRow;
@@ -677,7 +706,17 @@ std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& 
         }
         const uint64_t row = static_cast<uint64_t>(desc.width) * format.bytesPerPixel;
         const uint64_t pitch = bytesPerRow == 0 ? row : bytesPerRow;
-        if (desc.height == 0 || pitch < row || data.length() < pitch * (desc.height - 1) + row) {
+        if (format.blockBytes != 0) {
+            constexpr uint32_t kLongestSide = 16384;
+            // Whole blocks, rows packed: a pitch other than the block row is refused.
+            const uint64_t blockRow = (static_cast<uint64_t>(desc.width) + 3) / 4 * format.blockBytes;
+            if (desc.width == 0 || desc.height == 0 || desc.width > kLongestSide || desc.height > kLongestSide ||
+                (bytesPerRow != 0 && bytesPerRow != blockRow) ||
+                data.length() < glCompressedLevelBytes(format, desc.width, desc.height)) {
+                reportError("GL texture: the compressed data does not match the level", false);
+                return nullptr;
+            }
+        } else if (desc.height == 0 || pitch < row || data.length() < pitch * (desc.height - 1) + row) {
             reportError("GL texture: the data is shorter than the level", false);
             return nullptr;
         }

@@ -51,9 +51,12 @@ struct GlFormat {
     uint32_t internalFormat = 0;
     uint32_t format = 0;
     uint32_t type = 0;
-    uint32_t bytesPerPixel = 0;
+    uint32_t bytesPerPixel = 0; // 0 for block-compressed formats
     bool swapRedBlue = false;
+    uint32_t blockBytes = 0; // bytes of one 4 x 4 block of a compressed format, else 0
 };
+// Bytes of a compressed width x height level: blocks round up (a 6-pixel side is two blocks).
+uint64_t glCompressedLevelBytes(const GlFormat& format, uint32_t width, uint32_t height);
 bool glFormatFor(uint32_t pixelFormat, int apiLevel, GlFormat* out);
 
 class GlContext;

@@ -32,6 +32,7 @@ struct GlContext::DrawState {
     uint32_t program = 0;
     GlRenderPipeline* appliedPipeline = nullptr;
     const DepthStencilState* appliedDepthStencil = nullptr;
+    bool depthStencilApplied = false; // appliedDepthStencil is meaningful (it may be null: none bound)
     uint32_t appliedStencilFront = 0xFFFFFFFFu;
     uint32_t appliedStencilBack = 0xFFFFFFFFu;
     std::array<GlBuffer*, 4> boundVertexBuffers{};
@@ -44,7 +45,8 @@ struct GlContext::DrawState {
     GlBuffer* elementBuffer = nullptr;
 
     void reset();
-    // Applies the wanted state; false when no pipeline or no depth-stencil description is stored.
+    // Applies the wanted state; false when no pipeline is stored. No depth-stencil state means neither
+    // depth nor stencil testing.
     bool apply();
 };
 

@@ -196,6 +196,42 @@ TEST_F(GlImageTest, StencilMasksWhereLaterDrawsLand) {
     compareWithReference("stencil_mask", image);
 }
 
+TEST_F(GlImageTest, DrawsWithoutADepthStencilStateTestNeitherDepthNorStencil) {
+    QL_REQUIRE_GL(device_);
+    const auto image = drawFrame(*device_, 0x000000FFu, [](ql3dRenderEncoder& encoder, GlContext& device) {
+        RenderPipelineDesc desc = test::colorPipelineDesc(device);
+        desc.depthFormat = desc.stencilFormat = PixelFormat::kDepth24Stencil8;
+        auto pipeline = device.createRenderPipeline(desc);
+        ASSERT_NE(pipeline, nullptr);
+        encoder.setPipelineState(pipeline);
+        // Never bound: the left half lands.
+        std::vector<float> left;
+        test::appendQuad(left, -1, -1, 0, 1, Rgba{0, 1, 0, 1});
+        encoder.setVertexBuffer(test::vertexBuffer(device, left), 0, 0);
+        encoder.draw(4, 0, 6, 1);
+        // A state that rejects everything (the stencil holds 0), then unbound again: the right half lands.
+        DepthStencilDesc reject;
+        reject.stencilEnabled = true;
+        reject.front.compare = reject.back.compare = 2; // equal
+        reject.depthCompare = 0;                        // never
+        encoder.setStencilReference(1, 1);
+        encoder.setDepthStencilState(device.createDepthStencilState(reject));
+        std::vector<float> rejected;
+        test::appendQuad(rejected, -1, -1, 1, 1, Rgba{1, 0, 0, 1});
+        encoder.setVertexBuffer(test::vertexBuffer(device, rejected), 0, 0);
+        encoder.draw(4, 0, 6, 1);
+        encoder.setDepthStencilState(nullptr);
+        std::vector<float> right;
+        test::appendQuad(right, 0, -1, 1, 1, Rgba{0, 0, 1, 1});
+        encoder.setVertexBuffer(test::vertexBuffer(device, right), 0, 0);
+        encoder.draw(4, 0, 6, 1);
+    });
+    expectPixel(image, 4, 32, {0, 255, 0, 255});
+    expectPixel(image, 31, 60, {0, 255, 0, 255});
+    expectPixel(image, 32, 4, {0, 0, 255, 255});
+    expectPixel(image, 60, 32, {0, 0, 255, 255});
+}
+
 } // namespace
 } // namespace ql
 

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <GLES3/gl3.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "GlTestSupport.h"
+#include "SoftwareEtc.h"
+
+// ETC2 levels uploaded natively to the driver, drawn texel for texel into an RGBA8 framebuffer and read
+// back: the driver's decoding is the oracle for the software decoder.
+
+namespace ql {
+namespace {
+
+// Six blocks, 8 bytes of colour each, one for every kind of colour block: individual, differential, T,
+// H, planar, and a mixed one. The top bytes choose the mode (the differential bit and which of red,
+// green or blue leaves its 5-bit range).
+std::vector<uint8_t> colourBlocks() {
+    const uint8_t blocks[6][8] = {
+        {0x4C, 0xA2, 0x17, 0x6C, 0x5A, 0x3C, 0xF0, 0x96}, // individual (bit 1 of byte 3 clear)
+        {0x83, 0x45, 0x6A, 0xB6, 0xA5, 0x0F, 0x3C, 0x69}, // differential
+        {0xF9, 0x45, 0x6A, 0x8B, 0x17, 0xE8, 0x5D, 0xC2}, // T: red leaves its range
+        {0x83, 0xF9, 0x6A, 0x3A, 0xC3, 0x96, 0x24, 0x7E}, // H: green leaves its range
+        {0x83, 0x45, 0xF9, 0x67, 0x9D, 0x52, 0xBE, 0x31}, // planar: blue leaves its range
+        {0x21, 0x7F, 0xC8, 0xE7, 0x00, 0xFF, 0x55, 0xAA},
+    };
+    return std::vector<uint8_t>(&blocks[0][0], &blocks[0][0] + sizeof(blocks));
+}
+
+// An EAC alpha block before each colour block; the third has multiplier 0.
+std::vector<uint8_t> withAlphaBlocks(const std::vector<uint8_t>& colour) {
+    const uint8_t alpha[6][8] = {
+        {0x80, 0x3B, 0x24, 0x92, 0x49, 0x24, 0x92, 0x49}, {0x10, 0xF7, 0xFA, 0xC6, 0x88, 0x05, 0x3E, 0x71},
+        {0xC4, 0x0A, 0x55, 0x12, 0xEF, 0x90, 0x3C, 0x0B}, {0xFF, 0x8D, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB},
+        {0x00, 0x5E, 0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54}, {0x7A, 0x2C, 0x93, 0x6D, 0xB4, 0x28, 0xE1, 0x5F},
+    };
+    std::vector<uint8_t> out;
+    for (size_t b = 0; b < 6; ++b) {
+        out.insert(out.end(), alpha[b], alpha[b] + 8);
+        out.insert(out.end(), colour.begin() + static_cast<long>(b * 8), colour.begin() + static_cast<long>(b * 8 + 8));
+    }
+    return out;
+}
+
+// Draws every texel of `texture` (width x height) into an RGBA8 framebuffer of the same size and reads it
+// back, rows in texel order.
+std::vector<uint8_t> drawTexels(GlContext& device, uint32_t texture, uint32_t width, uint32_t height) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0);
+    device.runOnGlThread([&] {
+        const char* vs = "#version 300 es\nvoid main() { vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), "
+                         "float((gl_VertexID & 2) * 2 - 1)); gl_Position = vec4(p, 0.0, 1.0); }\n";
+        const char* fs = "#version 300 es\nprecision highp float; uniform highp sampler2D t; out vec4 c;\n"
+                         "void main() { c = texelFetch(t, ivec2(gl_FragCoord.xy), 0); }\n";
+        const GLuint program = glCreateProgram();
+        for (auto [kind, text] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}}) {
+            const GLuint shader = glCreateShader(kind);
+            glShaderSource(shader, 1, &text, nullptr);
+            glCompileShader(shader);
+            glAttachShader(program, shader);
+            glDeleteShader(shader);
+        }
+        glLinkProgram(program);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, GL_TRUE);
+        GLuint target = 0, framebuffer = 0, vertexArray = 0;
+        glGenTextures(1, &target);
+        glBindTexture(GL_TEXTURE_2D, target);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        glGenVertexArrays(1, &vertexArray);
+        glBindVertexArray(vertexArray);
+        for (GLenum cap : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_BLEND, GL_CULL_FACE}) glDisable(cap);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+        glUseProgram(program);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindSampler(0, 0);
+        glUniform1i(glGetUniformLocation(program, "t"), 0);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.data());
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glUseProgram(0);
+        glBindVertexArray(0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteVertexArrays(1, &vertexArray);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &target);
+        glDeleteProgram(program);
+    });
+    return pixels;
+}
+
+std::shared_ptr<GlTexture> upload(GlContext& device, uint32_t format, uint32_t width, uint32_t height,
+                                  const std::vector<uint8_t>& bytes, uint32_t bytesPerRow = 0) {
+    TextureDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.pixelFormat = format;
+    MappedBuffer data = MappedBuffer::createAnonymous(bytes.size());
+    std::memcpy(data.data(), bytes.data(), bytes.size());
+    std::shared_ptr<GpuTexture> texture;
+    test::errorsDuring([&] { texture = device.createTextureWithData(desc, data, bytesPerRow); });
+    return std::static_pointer_cast<GlTexture>(texture);
+}
+
+class GlCompressedTextureTest : public ::testing::Test {
+protected:
+    void SetUp() override { device_ = test::makeGlDevice(); }
+    void TearDown() override {
+        if (device_) device_->shutdown();
+    }
+    std::shared_ptr<GlContext> device_;
+};
+
+TEST_F(GlCompressedTextureTest, DriverDecodingMatchesTheSoftwareDecoder) {
+    QL_REQUIRE_GL(device_);
+    struct Case {
+        uint32_t format;
+        std::vector<uint8_t> blocks;
+    };
+    const Case cases[] = {
+        {180u, colourBlocks()},                  // ETC2 RGB8
+        {182u, colourBlocks()},                  // ETC2 RGB8 with punch-through alpha
+        {178u, withAlphaBlocks(colourBlocks())}, // ETC2 RGBA8 (EAC alpha)
+    };
+    // 10 x 6 pixels: three blocks across, two down, the last column and row of blocks cut.
+    constexpr uint32_t kWidth = 10, kHeight = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        auto texture = upload(*device_, c.format, kWidth, kHeight, c.blocks);
+        ASSERT_NE(texture, nullptr);
+        const std::vector<uint8_t> drawn = drawTexels(*device_, texture->name(), kWidth, kHeight);
+        const uint32_t blockBytes = test::softwareEtcBlockBytes(c.format);
+        for (uint32_t b = 0; b < 6; ++b) {
+            uint8_t decoded[64];
+            ASSERT_TRUE(test::softwareEtcBlock(c.format, &c.blocks[b * blockBytes], decoded));
+            const uint32_t bx = (b % 3) * 4, by = (b / 3) * 4;
+            for (uint32_t y = by; y < std::min(by + 4, kHeight); ++y) {
+                for (uint32_t x = bx; x < std::min(bx + 4, kWidth); ++x) {
+                    for (uint32_t ch = 0; ch < 4; ++ch) {
+                        EXPECT_NEAR(drawn[(y * kWidth + x) * 4 + ch], decoded[((y - by) * 4 + (x - bx)) * 4 + ch], 1)
+                            << "block " << b << " pixel (" << x << ", " << y << ") channel " << ch;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(GlCompressedTextureTest, LevelSizesCountWholeBlocks) {
+    QL_REQUIRE_GL(device_);
+    const std::vector<uint8_t> blocks = colourBlocks(); // six 8-byte blocks
+    struct Case {
+        uint32_t width, height;
+        size_t length;
+        uint32_t bytesPerRow;
+        bool ok;
+    };
+    const Case cases[] = {
+        {10, 6, 48, 0, true},   // 3 x 2 blocks
+        {10, 6, 47, 0, false},  // one byte short
+        {12, 8, 48, 0, true},   // exact multiples
+        {13, 8, 48, 0, false},  // a 13th column needs a fourth block across
+        {10, 6, 48, 24, true},  // the packed block row
+        {10, 6, 48, 32, false}, // any other pitch
+        {1, 1, 8, 0, true},     // one pixel is still one block
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.length << " bytes");
+        const std::vector<uint8_t> bytes(blocks.begin(), blocks.begin() + static_cast<long>(c.length));
+        EXPECT_EQ(upload(*device_, 180u, c.width, c.height, bytes, c.bytesPerRow) != nullptr, c.ok);
+    }
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,13 @@
+#include "SoftwareEtc.h"
+
+#include "assets/Etc.h"
+
+namespace ql::test {
+
+uint32_t softwareEtcBlockBytes(uint32_t format) { return etcBlockBytes(static_cast<PixelFormat>(format)); }
+
+bool softwareEtcBlock(uint32_t format, const uint8_t* block, uint8_t* rgba) {
+    return decodeEtcBlock(static_cast<PixelFormat>(format), block, rgba);
+}
+
+} // namespace ql::test
