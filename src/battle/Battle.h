@@ -148,6 +148,8 @@ public:
     TileMap& getTileMap() { return tileMap; }
     const TileMap& getTileMap() const { return tileMap; }
     bool hasEnded() const { return ended; }
+    // The players that joined (the bound of getPlayer's index).
+    int32_t getPlayerCount() const { return playerCount; }
     BattlePlayer* getPlayer(int32_t index) const;
     std::vector<TeamMarker>* getTeamMarkers(int32_t team);
     CharacterObject* getPlayerCharacter(int32_t index) const;

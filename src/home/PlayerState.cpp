@@ -360,6 +360,27 @@ int32_t PlayerState::setIndexedValue(const GameData* row, const GameData* indexR
     return index;
 }
 
+int PlayerState::checkPurchase(const PlayerState* state, int32_t price, int32_t needed, int mode,
+                               int32_t amount, const GameData* currencyRow) {
+    if (state == nullptr || price <= 0) {
+        return 1;
+    }
+    if (needed < price) {
+        return 3;
+    }
+    if (amount <= 0) {
+        return 1;
+    }
+    if (mode == 0) {
+        return state->getPremiumBalance() < amount ? 2 : 0;
+    }
+    if (mode == 3) {
+        const int32_t held = currencyRow != nullptr ? state->getCount(currencyRow) : 0;
+        return held < amount ? 2 : 0;
+    }
+    return 1;
+}
+
 int32_t PlayerState::getRowACount() const {
     const GameData* row = getCachedTable05RowA();
     return row != nullptr ? getCount(row) : 0;

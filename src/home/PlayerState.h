@@ -136,6 +136,12 @@ public:
     int32_t getRowBCount() const;
     // 2 when the queue list is empty, 0 otherwise; 1 without a state.
     static int isQueueEmpty(const PlayerState* state);
+    // Whether a purchase may go ahead: 0 yes; 1 not a purchase (no state, a price of 0 or less, an amount
+    // of 0 or less, or a mode other than 0 and 3); 2 short of the premium balance (mode 0) or of the
+    // currency row's list-0 count (mode 3); 3 when needed is below the price. The caller passes the
+    // currency row of mode 3 (none counts as 0 held).
+    static int checkPurchase(const PlayerState* state, int32_t price, int32_t needed, int mode, int32_t amount,
+                             const GameData* currencyRow);
 
     // ---- questions over the data tables (table 23: variant entries of the characters of table 16) ----
     // False for an entry left out of ownership (its disabled flag); else list 6 is 1 or 2.

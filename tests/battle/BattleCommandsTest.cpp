@@ -43,6 +43,16 @@ BattleInputCommand at(int32_t kind, int32_t x, int32_t y) {
     return c;
 }
 
+TEST(BattleCommandsTest, ThePlayerCountBoundsThePlayerIndices) {
+    CommandArena arena;
+    ASSERT_EQ(arena.battle.getPlayerCount(), 2);
+    for (int32_t i = 0; i < arena.battle.getPlayerCount(); ++i) {
+        ASSERT_NE(arena.battle.getPlayer(i), nullptr);
+        EXPECT_EQ(&arena.battle.getPlayer(i)->displayName(), &arena.battle.getPlayer(i)->name); // not a copy
+    }
+    EXPECT_EQ(arena.battle.getPlayer(arena.battle.getPlayerCount()), nullptr);
+}
+
 TEST(BattleCommandsTest, AMoveIsPulledBackToNineHundredUnits) {
     struct Case {
         int32_t x, y, wantX, wantY;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "BattleRowsTestSupport.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/ProjectileData.h"
@@ -234,6 +237,98 @@ TEST_F(CharacterDataTest, RowClassesKeepTheirRowPartFirst) {
     EXPECT_TRUE(isRowCastExact(*find<ProjectileData>(6, "arrow")));
     EXPECT_TRUE(isRowCastExact(*find<Table17Data>(17, "smoke")));
     EXPECT_TRUE(isRowCastExact(*find<Table18Data>(18, "Gate")));
+}
+
+// Table 16 made of copies of the knight (type code 0, kind 13) with one cell changed each.
+std::string selectableRowsTable(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end;
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    auto split = [](const std::string& line) {
+        std::vector<std::string> cells;
+        size_t from = 0;
+        for (;;) {
+            const size_t comma = line.find(',', from);
+            cells.push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+            if (comma == std::string::npos) {
+                return cells;
+            }
+            from = comma + 1;
+        }
+    };
+    const std::vector<std::string> header = split(lines[0]);
+    auto column = [&](const char* name) {
+        for (size_t i = 0; i < header.size(); ++i) {
+            if (header[i] == name) {
+                return i;
+            }
+        }
+        ADD_FAILURE() << name;
+        return size_t{0};
+    };
+    std::vector<std::string> knight;
+    for (const std::string& line : lines) {
+        if (line.rfind("knight,", 0) == 0) {
+            knight = split(line);
+        }
+    }
+    EXPECT_FALSE(knight.empty());
+    struct Change {
+        const char* name;
+        const char* column;
+        const char* value;
+    };
+    const Change changes[] = {
+        {"flagged", "Flag2", "TRUE"}, {"plain1", "Name", "plain1"}, {"kind7", "Kind", "7"},
+        {"plain3", "Name", "plain3"}, {"structure", "TypeKeyword", "Structure"},
+    };
+    std::string out = lines[0] + "\n" + lines[1] + "\n";
+    for (const Change& change : changes) {
+        std::vector<std::string> cells = knight;
+        cells[column("Name")] = change.name;
+        cells[column(change.column)] = change.value;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            if (i > 0) {
+                out += ',';
+            }
+            out += cells[i];
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+TEST_F(CharacterDataTest, SelectableRowsAreCountedInRowOrder) {
+    loadFixtures();
+    loadText(16, selectableRowsTable(battleFixture("table16.csv")), "table16.csv");
+    DataTables::resolveReferences();
+    ASSERT_EQ(DataTables::getTable(16)->rowCount(), 5);
+    const struct {
+        const char* row;
+        bool selectable;
+    } rows[] = {{"flagged", false}, {"plain1", true}, {"kind7", false}, {"plain3", true}, {"structure", false}};
+    for (const auto& c : rows) {
+        SCOPED_TRACE(c.row);
+        ASSERT_NE(character(c.row), nullptr);
+        EXPECT_EQ(character(c.row)->isSelectable(), c.selectable);
+    }
+    const struct {
+        int n;
+        const char* row; // null: none
+    } picks[] = {{0, "plain1"}, {1, "plain3"}, {2, nullptr}, {-1, nullptr}};
+    for (const auto& c : picks) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(findSelectableCharacterRow(c.n), c.row != nullptr ? character(c.row) : nullptr);
+    }
+}
+
+TEST_F(CharacterDataTest, NoSelectableRowWithoutTheTable) {
+    EXPECT_EQ(findSelectableCharacterRow(0), nullptr);
 }
 
 } // namespace

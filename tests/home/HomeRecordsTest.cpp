@@ -318,6 +318,37 @@ struct AddCase {
     int32_t unapplied;
 };
 
+TEST(HomeRecordsTest, PurchaseChecks) {
+    PlayerState state;
+    state.setPremiumBalance(50);
+    state.setListValue(0, fakeRow(4), 30, 0);
+    struct Case {
+        const char* name;
+        const PlayerState* state;
+        int32_t price, needed;
+        int mode;
+        int32_t amount;
+        int expected;
+    };
+    const Case cases[] = {
+        {"no state", nullptr, 10, 10, 0, 5, 1},
+        {"no price", &state, 0, 10, 0, 5, 1},
+        {"needed below the price", &state, 10, 9, 0, 5, 3},
+        {"premium: no amount", &state, 10, 10, 0, 0, 1},
+        {"premium: enough", &state, 10, 10, 0, 50, 0},
+        {"premium: short", &state, 10, 10, 0, 51, 2},
+        {"currency: enough", &state, 10, 20, 3, 30, 0},
+        {"currency: short", &state, 10, 20, 3, 31, 2},
+        {"currency: no amount", &state, 10, 20, 3, 0, 1},
+        {"other mode", &state, 10, 20, 1, 5, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlayerState::checkPurchase(c.state, c.price, c.needed, c.mode, c.amount, fakeRow(4)), c.expected)
+            << c.name;
+    }
+    EXPECT_EQ(PlayerState::checkPurchase(&state, 10, 10, 3, 1, nullptr), 2); // no currency row holds nothing
+}
+
 TEST(HomeRecordsTest, AddingToAListCapsAndSaturates) {
     PlayerState::setRowCapLookup(&capOf);
     const AddCase cases[] = {

@@ -1,6 +1,8 @@
 #include "data/rows/CharacterData.h"
 
 #include "core/StringBuilder.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
 #include "data/rows/ProjectileData.h"
 #include "data/rows/Table17Data.h"
 
@@ -325,6 +327,24 @@ Table17Data* CharacterData::getTable17Row1() const {
 
 Table17Data* CharacterData::getTable17Row2() const {
     return refTable17Row2_.get();
+}
+
+CharacterData* findSelectableCharacterRow(int n) {
+    if (n < 0) {
+        return nullptr;
+    }
+    DataTable* table = DataTables::getTable(16);
+    const int rowCount = table != nullptr ? table->rowCount() : 0;
+    for (int i = 0; i < rowCount; ++i) {
+        CharacterData* row = DataTables::getRowAs<CharacterData>(16, i);
+        if (row != nullptr && row->isSelectable()) {
+            if (n == 0) {
+                return row;
+            }
+            --n;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace ql

@@ -183,6 +183,8 @@ public:
 
     // ---- tests ----
     bool isKind2Or7() const;
+    // May be offered for selection: Flag2 clear, type code 0 and a kind other than 2 or 7.
+    bool isSelectable() const { return !getFlag2() && isIntFieldZero() && !isKind2Or7(); }
     // typeCode 7 and more than 99,999 hit points.
     bool isTypeCode7WithHugeHitpoints() const;
     // Int6 > 0 or keyword1Code > 0.
@@ -325,5 +327,9 @@ private:
     static const ColumnDef<CharacterData> kColumnDefs[character_texts::kColumnCount];
     static ColumnTable<CharacterData, character_texts::kColumnCount> sColumns;
 };
+
+// The n-th row (from 0) of table 16 among those that pass isSelectable, in row order; null when fewer
+// rows pass, n is negative or the table is missing.
+CharacterData* findSelectableCharacterRow(int n);
 
 } // namespace ql

@@ -1,0 +1,112 @@
+#include "data/SavedTable40Rows.h"
+
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/KeychainFlags.h"
+#include "data/rows/CellRowsGroup1.h"
+
+namespace ql {
+
+namespace {
+
+constexpr int kTable = 40;
+constexpr int32_t kWantedKind = 3;
+
+// The saved ids in order; a piece that is not a decimal int32 is skipped.
+void readSavedIds(Array<int32_t>& ids) {
+    const String value = readKeychainEntry(savedTable40RowsKey());
+    std::string_view rest = value.view();
+    while (!rest.empty() && ids.count() < kMaxSavedTable40Ids) {
+        const size_t end = rest.find(kSavedTable40Separator);
+        const std::string_view piece = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        int32_t id = 0;
+        const auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), id);
+        if (!piece.empty() && ec == std::errc() && ptr == piece.data() + piece.size()) {
+            ids.add(id);
+        }
+    }
+}
+
+Table40Data* table40Row(int index) {
+    return DataTables::getRowAs<Table40Data>(kTable, index);
+}
+
+} // namespace
+
+const String& savedTable40RowsKey() {
+    static const String key("saved_table40_rows");
+    return key;
+}
+
+bool saveTable40RowIds(const Array<int32_t>& ids) {
+    std::string text;
+    for (int i = 0; i < ids.count(); ++i) {
+        if (i > 0) {
+            text += kSavedTable40Separator;
+        }
+        text += std::to_string(ids[i]);
+    }
+    return writeKeychainEntry(savedTable40RowsKey(), String(text.c_str()));
+}
+
+void collectTable40Candidates(Array<GameData*>& list) {
+    DataTable* table = DataTables::getTable(kTable);
+    if (table == nullptr) {
+        return;
+    }
+    const int start = list.count();
+    for (int i = 0; i < table->rowCount(); ++i) {
+        Table40Data* row = table40Row(i);
+        if (row == nullptr || !row->isFlag1Clear() || row->getKind() != kWantedKind || row->getInt1() == 0) {
+            continue;
+        }
+        const int32_t value = row->getInt1();
+        int at = list.count();
+        while (at > start && static_cast<Table40Data*>(list[at - 1])->getInt1() > value) {
+            --at;
+        }
+        list.insert(at, row);
+    }
+}
+
+void selectSavedTable40Rows(Array<GameData*>& result, int wanted) {
+    if (result.count() >= wanted) {
+        return;
+    }
+    DataTable* table = DataTables::getTable(kTable);
+    const int rowCount = table != nullptr ? table->rowCount() : 0;
+    Array<int32_t> ids;
+    ids.reserve(10);
+    readSavedIds(ids);
+    for (int32_t id : ids) {
+        if (id >= 0 && id < rowCount) {
+            Table40Data* row = table40Row(id);
+            if (row != nullptr && row->getKind() == kWantedKind) {
+                result.add(row);
+            }
+        } else if (GameData* row = DataTables::getRowByGlobalId(id); row != nullptr) {
+            result.add(row);
+        }
+        if (result.count() >= wanted) {
+            return;
+        }
+    }
+    Array<GameData*> candidates;
+    candidates.reserve(10);
+    collectTable40Candidates(candidates);
+    for (GameData* row : candidates) {
+        if (result.count() >= wanted) {
+            break;
+        }
+        if (result.indexOf(row) < 0) {
+            result.add(row);
+        }
+    }
+}
+
+} // namespace ql
