@@ -315,7 +315,7 @@ void ByteStream::encodeString(const char* bytes, int32_t length) {
     if (!reserve(static_cast<int64_t>(length) + 4)) {
         return;
     }
-    storeBigEndian32(bytesAt(position_), static_cast<uint32_t>(length));
+    storeBigEndian32(outAt(position_), static_cast<uint32_t>(length));
     if (length > 0) {
         std::memcpy(data_ + position_ + 4, bytes, static_cast<size_t>(length));
     }
@@ -455,7 +455,7 @@ void ByteStream::writeBytes(const char* data, int32_t length) {
     if (!reserve(static_cast<int64_t>(length) + 4)) {
         return;
     }
-    storeBigEndian32(bytesAt(position_), static_cast<uint32_t>(length));
+    storeBigEndian32(outAt(position_), static_cast<uint32_t>(length));
     if (length > 0) {
         std::memcpy(data_ + position_ + 4, data, static_cast<size_t>(length));
     }

@@ -78,18 +78,18 @@ public:
         foldBoolean(value);
         const int32_t bit = bitIndex_;
         if (bit == 0) { // a new byte, bit 0
-            uint8_t* out = claim(1);
+            WireByte* out = claim(1);
             if (out != nullptr) [[likely]] {
                 out[0] = value ? 1 : 0;
                 bitIndex_ = 1;
             }
             return;
         }
+        // Branch-free: flags are often as good as random, and a mispredicted branch costs more than the
+        // or-ing of a zero bit.
         bitIndex_ = (bit + 1) & 7;
-        if (value) {
-            uint8_t* last = bytesAt(position_ - 1);
-            last[0] = static_cast<uint8_t>(last[0] | (1u << bit));
-        }
+        WireByte* last = outAt(position_ - 1);
+        last[0] = static_cast<uint8_t>(last[0] | (static_cast<uint32_t>(value) << bit));
     }
     void writeBooleanSeparate(bool value) final {
         foldBoolean(value);
@@ -97,7 +97,7 @@ public:
         const int32_t bit = separateBitIndex_;
         if (bit == 0) { // a new flag byte where this boolean is written
             const int32_t offset = position_;
-            uint8_t* out = claim(1);
+            WireByte* out = claim(1);
             if (out != nullptr) [[likely]] {
                 out[0] = value ? 1 : 0;
                 separateByteOffset_ = offset;
@@ -106,10 +106,8 @@ public:
             return;
         }
         separateBitIndex_ = (bit + 1) & 7;
-        if (value) {
-            uint8_t* flags = bytesAt(separateByteOffset_);
-            flags[0] = static_cast<uint8_t>(flags[0] | (1u << bit));
-        }
+        WireByte* flags = outAt(separateByteOffset_);
+        flags[0] = static_cast<uint8_t>(flags[0] | (static_cast<uint32_t>(value) << bit));
     }
     void writeInt(int32_t value) final {
         foldInt(value);
@@ -126,7 +124,7 @@ public:
     void writeInt24(int32_t value) final {
         foldInt24(value);
         bitIndex_ = 0;
-        uint8_t* out = claim(3);
+        WireByte* out = claim(3);
         if (out == nullptr) [[unlikely]] {
             return;
         }
@@ -156,7 +154,7 @@ public:
         // stored before the bytes and is not reloaded after them.
         const int size = varIntSize(value);
         position_ = position + size;
-        encodeVarIntOfSize(bytesAt(position), value, size);
+        encodeVarIntOfSize(outAt(position), value, size);
     }
     void writeVarLong(int64_t value) final {
         foldVarLong(value);
@@ -164,7 +162,7 @@ public:
         if (!reserve(10)) [[unlikely]] {
             return;
         }
-        position_ += encodeVarLong(bytesAt(position_), value);
+        position_ += encodeVarLong(outAt(position_), value);
     }
     void writeFloat(float value) final {
         foldFloat(value);
@@ -173,7 +171,7 @@ public:
     void writeLong(int64_t value) final {
         foldLong(value);
         bitIndex_ = 0;
-        uint8_t* out = claim(8);
+        WireByte* out = claim(8);
         if (out == nullptr) [[unlikely]] {
             return;
         }
@@ -185,7 +183,7 @@ public:
     // 4 bytes big-endian without a checksum fold (length prefixes, halves of longs, float bits).
     void writeIntRaw(int32_t value) {
         bitIndex_ = 0;
-        uint8_t* out = claim(4);
+        WireByte* out = claim(4);
         if (out != nullptr) [[likely]] {
             storeBigEndian32(out, static_cast<uint32_t>(value));
         }
@@ -358,13 +356,15 @@ public:
     int32_t getRemainingBytes() const { return limit_ > position_ ? limit_ - position_ : 0; }
 
     // The varint coders on raw memory: each writes 1 to 5 (10) bytes and returns their number.
-    static int encodeVarInt(uint8_t* out, int32_t value) {
+    template <class Byte>
+    static int encodeVarInt(Byte* out, int32_t value) {
         const int size = varIntSize(value);
         encodeVarIntOfSize(out, value, size);
         return size;
     }
     // size is varIntSize(value).
-    static void encodeVarIntOfSize(uint8_t* out, int32_t value, int size) {
+    template <class Byte>
+    static void encodeVarIntOfSize(Byte* out, int32_t value, int size) {
         const uint32_t bits = static_cast<uint32_t>(value);
         out[0] = static_cast<uint8_t>((size > 1 ? 0x80u : 0u) | (value < 0 ? 0x40u : 0u) | (bits & 0x3Fu));
         if (size == 1) {
@@ -384,7 +384,8 @@ public:
         }
         out[4] = static_cast<uint8_t>((bits >> 27) & 0x0Fu); // bit 31 travels as the sign bit
     }
-    static int encodeVarLong(uint8_t* out, int64_t value) {
+    template <class Byte>
+    static int encodeVarLong(Byte* out, int64_t value) {
         const uint64_t bits = static_cast<uint64_t>(value);
         const uint64_t magnitude = value < 0 ? 0u - bits : bits;
         int count = 1;
@@ -404,7 +405,13 @@ private:
     static constexpr int64_t kMaxCapacity = INT32_MAX;
 
     uint8_t* bytesAt(int32_t offset) const { return reinterpret_cast<uint8_t*>(data_) + offset; }
-    static void storeBigEndian32(uint8_t* out, uint32_t value) {
+    // Writes go through char8_t, which unlike char and unsigned char does not alias every other type: the
+    // compiler may keep the position and the running checksum in registers across a run of inlined writes
+    // instead of reloading them after each byte stored. (Reads and the bytes themselves are unchanged.)
+    using WireByte = char8_t;
+    WireByte* outAt(int32_t offset) const { return reinterpret_cast<WireByte*>(data_) + offset; }
+    template <class Byte>
+    static void storeBigEndian32(Byte* out, uint32_t value) {
         out[0] = static_cast<uint8_t>(value >> 24);
         out[1] = static_cast<uint8_t>(value >> 16);
         out[2] = static_cast<uint8_t>(value >> 8);
@@ -424,7 +431,7 @@ private:
     bool grow(int64_t n);
     // Room for n more bytes (n small): the position moves past them before they are stored, so that the
     // stores do not make the compiler reload it. Null when the stream cannot grow.
-    uint8_t* claim(int32_t n) {
+    WireByte* claim(int32_t n) {
         const int32_t position = position_;
         if (capacity_ - position < n) [[unlikely]] {
             if (!grow(n)) {
@@ -432,18 +439,18 @@ private:
             }
         }
         position_ = position + n;
-        return bytesAt(position);
+        return outAt(position);
     }
     void putByte(int32_t value) {
         bitIndex_ = 0;
-        uint8_t* out = claim(1);
+        WireByte* out = claim(1);
         if (out != nullptr) [[likely]] {
             out[0] = static_cast<uint8_t>(value);
         }
     }
     void putShort(int32_t value) {
         bitIndex_ = 0;
-        uint8_t* out = claim(2);
+        WireByte* out = claim(2);
         if (out != nullptr) [[likely]] {
             out[0] = static_cast<uint8_t>(value >> 8);
             out[1] = static_cast<uint8_t>(value);
@@ -464,16 +471,35 @@ private:
         }
         bitIndex_ = 0;
         position_ = position + 4 + length;
-        uint8_t* out = bytesAt(position);
+        WireByte* out = outAt(position);
         storeBigEndian32(out, static_cast<uint32_t>(length));
         const bool ascii = copyCheckingAscii(out + 4, text.c_str(), length);
         fold(ascii ? static_cast<uint32_t>(length) : static_cast<uint32_t>(text.utf16Length()), foldConstant);
         return true;
     }
     // Copies n bytes and tells whether they are all ASCII, with word loads (wire texts are short).
-    static bool copyCheckingAscii(uint8_t* out, const char* in, int32_t n) {
+    static bool copyCheckingAscii(WireByte* out, const char* in, int32_t n) {
         uint64_t highBits = 0;
-        if (n >= 8) {
+        if (n >= 16) { // 16 bytes at a time (vector registers where the target has them)
+            using Block = uint8_t __attribute__((vector_size(16)));
+            Block any{};
+            int32_t i = 0;
+            for (; i + 16 <= n; i += 16) {
+                Block block;
+                std::memcpy(&block, in + i, 16);
+                std::memcpy(out + i, &block, 16);
+                any |= block;
+            }
+            if (i < n) { // the last, overlapping block
+                Block block;
+                std::memcpy(&block, in + n - 16, 16);
+                std::memcpy(out + n - 16, &block, 16);
+                any |= block;
+            }
+            uint64_t halves[2];
+            std::memcpy(halves, &any, 16);
+            highBits = halves[0] | halves[1];
+        } else if (n >= 8) {
             int32_t i = 0;
             for (; i + 8 <= n; i += 8) {
                 uint64_t word;
