@@ -97,6 +97,8 @@ public:
     int32_t nextInRange(int32_t a, int32_t b) { return a + rng.next(b - a); }
     // The damage the battle deals itself (zone damage); the damage rules of the characters replace it.
     virtual void applyDamage(CharacterObject& target, int32_t amount);
+    // Heals a living character by up to `amount` (never above its maximum); returns the hit points gained.
+    int32_t heal(CharacterObject& target, int32_t healerIndex, int32_t amount);
 
     // ---- combat, deaths and spawns (BattleCombat.cpp) ----
     // Damage from a player's character (sourcePlayer -1: none): hit points, statistics, ability charge and

@@ -19,6 +19,7 @@ constexpr int32_t kRetreatPercent = 25;  // a bot below this health falls back f
 constexpr int64_t kRepathDistance = 450; // a chase keeps its path while it ends this near the enemy
 constexpr int32_t kRestTicks = 60;       // out of combat this long, a character heals
 constexpr int32_t kHealPercent = 13;     // of the maximum, once a second while resting
+constexpr int32_t kDashBlowPush = 50;    // push strength of a dash's blow (6 units per point: 300 units)
 
 // Squared distance in 64 bits (no overflow for any two positions).
 int64_t distanceSquared(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -119,7 +120,7 @@ bool CharacterObject::attack(int32_t aimAtX, int32_t aimAtY) {
         projectile->setPosition(x, y, 0);
         projectile->owner = owner;
         projectile->team = team;
-        projectile->damage = row->damage;
+        projectile->damage = outgoingDamage();
         if (!manager->add(projectile)) {
             continue;
         }
@@ -133,6 +134,14 @@ bool CharacterObject::attack(int32_t aimAtX, int32_t aimAtY) {
         reloadTicks = std::max(1, row->reloadMs / Battle::kTickMs);
     }
     return fired;
+}
+
+int32_t CharacterObject::outgoingDamage() const {
+    if (row == nullptr) {
+        return 0;
+    }
+    const int64_t base = int64_t{row->damage} + bonusDamage;
+    return static_cast<int32_t>(std::clamp<int64_t>(base + base * damageBonusPercent / 100, 0, 10000000));
 }
 
 IntPoint CharacterObject::computeAbilityTarget(int32_t slot, int32_t aimAtX, int32_t aimAtY) const {
@@ -196,7 +205,7 @@ bool CharacterObject::useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY) {
                 projectile->setPosition(x, y, 0);
                 projectile->owner = owner;
                 projectile->team = team;
-                projectile->damage = row->damage;
+                projectile->damage = outgoingDamage();
                 if (!manager->add(projectile)) {
                     continue;
                 }
@@ -214,7 +223,7 @@ bool CharacterObject::useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY) {
             const int32_t speed = std::max(1, (row->speed > 0 ? row->speed : 300) * 2);
             startTick = b->tick;
             arrivalTick = b->tick + std::max(1, static_cast<int32_t>(int64_t{length} * 20 / speed));
-            dashBlowDamage = row->damage * 2;
+            dashBlowDamage = outgoingDamage() * 2;
             used = true;
         }
     }
@@ -300,6 +309,9 @@ void CharacterObject::controlStep() {
                 distanceSquared(x, y, other->x, other->y) <= int64_t{kDashBlowRadius + other->getRadius()} *
                                                                  (kDashBlowRadius + other->getRadius())) {
                 b->dealDamage(*other, blow, owner, team);
+                if (other->isAlive()) {
+                    knockback(*other, x, y, kDashBlowPush, true, false, false, false, 0, false, false, false, 0, 0);
+                }
             }
         }
     }

@@ -98,6 +98,14 @@ void CharacterObject::reset() {
     perkEffects.clear();
     spinGoalAngle = spinAngle = -1;
     edgePlayerIndex = -1;
+    knockbackImmune = pushEnded = overWallsPush = movedFlag = pushedNormally = false;
+    pushTag = 0;
+    bonusDamage = damageBonusPercent = 0;
+    damageOverTime.clear();
+    timedEffects.clear();
+    homeX = homeY = leaderId = 0;
+    isPet = uncounted = summoned = placedByMap = false;
+    spawnTag = spawnValue = 0;
 }
 
 int32_t CharacterObject::currentTick() const {
@@ -143,6 +151,13 @@ void CharacterObject::tick() {
         }
         setPosition(point.x, point.y, height);
         if (now >= arrivalTick) {
+            if (knockedBack) {
+                knockedBack = false;
+                pushEnded = true;
+                knockbackImmune = false;
+                overWallsPush = false;
+                dashSpeed = 0;
+            }
             arrivalTick = -1;
             startTick = -1;
             pathX.clear();
@@ -153,6 +168,10 @@ void CharacterObject::tick() {
         }
     } else if (actionState == 4 && now > spawnTick) {
         setActionState(0, -1);
+    }
+    tickEffects();
+    if (!isAlive()) {
+        return;
     }
     controlStep();
 }

@@ -60,6 +60,10 @@ struct ObjectRow {
     bool specialFlag = false;
     bool meterThird = false;
     bool carriable = false; // names a table-60 row
+    // Exempt objects (a row with the exempt reference) take pushes their own way; the ground flag of the
+    // exempt row keeps them in place.
+    bool exempt = false;
+    bool exemptGround = false;
     AbilityRowInfo abilities[2];
     // Table 16: Projectile (0: none), Int6 the damage of one hit, Int5Ms the reload time of the main attack.
     int32_t projectileId = 0;
