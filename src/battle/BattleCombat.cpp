@@ -45,6 +45,10 @@ int32_t Battle::dealDamage(CharacterObject& target, int32_t amount, int32_t sour
     if (target.hitPoints > 0) {
         return dealt;
     }
+    // A row with a death area leaves it behind: the character's own blast, in its team.
+    if (target.row != nullptr && target.row->areaRowId != 0 && rowCache != nullptr) {
+        spawnArea(rowCache->find(target.row->areaRowId), target.x, target.y, target.owner, target.team, target.outgoingDamage());
+    }
     BattlePlayer* victim = getPlayer(target.owner);
     if (victim != nullptr && victim->characterId == target.id) {
         victim->addStat(kStatDeaths, 1, 0);

@@ -101,9 +101,7 @@ bool ProjectileObject::hitOnTheWay() {
     }
     // A wall between the last position and this one stops the shot.
     if (b->tileMap.width() > 0 && !b->tileMap.isLineClear(tickStartX, tickStartY, x, y)) {
-        finishReason = 3;
-        finishTicks = 1;
-        flying = false;
+        finish(3);
         return true;
     }
     const int32_t reach = row != nullptr ? row->hitRadius : 0;
@@ -117,9 +115,7 @@ bool ProjectileObject::hitOnTheWay() {
         if (dx * dx + dy * dy > r * r) {
             continue;
         }
-        finishReason = 2;
-        finishTicks = 1;
-        flying = false;
+        finish(2);
         const int32_t dealt = b->dealDamage(*target, damage, owner, team);
         if (dealt > 0) {
             if (CharacterObject* shooter = b->getPlayerCharacter(owner)) {
@@ -129,6 +125,17 @@ bool ProjectileObject::hitOnTheWay() {
         return true;
     }
     return false;
+}
+
+void ProjectileObject::finish(int32_t reason) {
+    finishReason = reason;
+    finishTicks = 1;
+    flying = false;
+    // A projectile whose row names a finish area leaves it where it ends.
+    Battle* b = battle();
+    if (b != nullptr && row != nullptr && row->areaRowId != 0 && b->rowCache != nullptr) {
+        b->spawnArea(b->rowCache->find(row->areaRowId), x, y, owner, team, damage);
+    }
 }
 
 void ProjectileObject::tick() {
@@ -158,9 +165,7 @@ void ProjectileObject::tick() {
         return;
     }
     if (now >= flight.endTick) {
-        finishReason = 1;
-        finishTicks = 1;
-        flying = false;
+        finish(1);
     }
     if (now > flight.startTick) {
         isNew = false;
@@ -201,6 +206,47 @@ void GameObjectType2::onObjectRemoved(GameObject* removed, int32_t removedId) {
     (void)removedId;
     if (followedObject == removed) {
         followedObject = nullptr;
+    }
+    if (sourceObject == removed) {
+        sourceObject = nullptr;
+    }
+}
+
+void GameObjectType2::reset() {
+    GameObject::reset();
+    areaStartTick = areaEndTick = 0;
+    levelA = levelB = levelStart = 0;
+    visibilityCap = 10;
+    stateFlag = false;
+    progress = secondPercent = 0;
+    areaValue = 20;
+    damage = secondValue = 0;
+    finished = false;
+    sourceKind = 0;
+    sourceObject = followedObject = nullptr;
+    fixedTargetId = 0;
+    noKnockback = false;
+    indexValue = -1;
+    stackCount = 0;
+    extraFlag = false;
+}
+
+void GameObjectType2::tick() {
+    const Battle* b = battle();
+    const int32_t t = b != nullptr ? b->tick : 0;
+    if (followedObject != nullptr) {
+        x = followedObject->x;
+        y = followedObject->y;
+        z = 0;
+    }
+    if (int64_t{areaEndTick} - t < 10) {
+        visibilityCap = static_cast<int32_t>(std::max<int64_t>(0, int64_t{areaEndTick} - t));
+    }
+    // Percent of the span; an empty span counts as complete.
+    const int64_t span = int64_t{areaEndTick} - areaStartTick;
+    progress = span > 0 ? static_cast<int32_t>((int64_t{t} - areaStartTick) * 100 / span) : 100;
+    if (t >= areaEndTick) {
+        finished = true;
     }
 }
 

@@ -90,11 +90,37 @@ struct ObjectRow {
     int32_t modeColumn = 0;
     int32_t shapeColumn = 0;
     int32_t sightRange = 0;
+    // Table 17: Int2 the lifetime (ms), Int3 the size (radius, units), Int4 the knockback strength, Int5 the
+    // damage percentage of the base hit points (kind 14), Int6 the falloff distance; Flag1 the blast needs
+    // a clear line, Flag2 breaks destructible tiles, Flag3 breaks every breakable tile.
+    int32_t durationMs = 0;
+    int32_t size = 0;
+    int32_t knockback = 0;
+    int32_t percent = 0;
+    int32_t falloff = 0;
+    bool needsLine = false;
+    bool breaksTiles = false;
+    bool breaksAll = false;
+    // Table 18 (kind: the behaviour code of the row's name): Int1 the count, Int2 the distance (x 50 units
+    // for the drops of spawners) and the value, Int3 the trigger radius (x 100 units), Int4 the fuse and
+    // the flight time (ms), Int5 the lifetime (ticks), Flag1 the trigger flag. dropRowId: the row a spawner
+    // drops (its Table17Row names no table-18 row, so the battle's configuration gives it).
+    int32_t count = 0;
+    int32_t distance = 0;
+    int32_t triggerRadius = 0;
+    int32_t fuseMs = 0;
+    int32_t lifetimeTicks = 0;
+    bool triggers = false;
+    int32_t dropRowId = 0;
+    // Projectiles (Table17Row1) and characters (Table17Row1): the area object made where they end.
+    int32_t areaRowId = 0;
 
     int32_t table() const { return globalId / 1000000; }
     int32_t rowIndex() const { return globalId % 1000000; }
     // 0 character, 1 projectile, 2 type 2, 3 type 3; -1 for any other table.
     int32_t objectType() const;
+    // Rows of table 17 whose objects strike at once when they appear (kinds 0, 7, 14, 16, 23, 26, 34).
+    bool isBlastKind() const;
 };
 
 // The roles of a data row (tables 6, 16, 17 and 18; other tables give only the id). Battle
