@@ -151,6 +151,12 @@ public:
     // Applies every queued batch in order, then empties the queue (step runs it first).
     void applyPendingCommands();
     void applyCommand(const BattleInputCommand& command, int32_t playerIndex);
+    // Whether an item may be placed at (x, y): the tile and its left, upper and upper-left neighbours lie
+    // in the map and are walkable.
+    bool isItemSpotFree(int32_t x, int32_t y) const;
+    // Places the loadout's item of the slot (1..6) beside the character, towards `angle`; the player's
+    // earlier item objects expire. Returns whether an item was placed.
+    bool placeItem(CharacterObject& character, BattlePlayer& player, int32_t slot, int32_t angle);
 
     // ---- team markers (BattleCombat.cpp) ----
     // Refills every team's markers: one per player character (its view position is stored too), one per
@@ -244,6 +250,7 @@ public:
     std::vector<BattleRule> rules;
     std::vector<int32_t> mapRuleIds;
     const ObjectRow* trapBlastRow = nullptr; // the blast of a trap going off
+    const ObjectRow* itemObjectRow = nullptr; // the placed object of an item (table 18, kind 37)
     bool farDrops = false;                   // mode pick-ups drop farther from their spawner
     int32_t cycleEndTick = 0;                // cycle spawners (kind 24): end tick of the first cycle
     int32_t cycleAreaRowId = 0;              // and the area fired when they start

@@ -187,7 +187,10 @@ bool CharacterObject::useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY) {
     const ObjectRow* shotRow = s.ability->projectileId != 0 && b->rowCache != nullptr ? b->rowCache->find(s.ability->projectileId)
                                                                                         : nullptr;
     bool used = false;
-    if (shotRow != nullptr && shotRow->objectType() == 1) {
+    if (slot == 1 && row->characterClass == 13 && s.ability->type == 18) {
+        // The second ability of a summoner brings its creature.
+        used = summonFromCharacter(*this) != nullptr;
+    } else if (shotRow != nullptr && shotRow->objectType() == 1) {
         const int32_t volleys = std::max(1, s.ability->shots);
         const int32_t speed = std::max(1, shotRow->flightSpeed);
         const int32_t count = std::max(1, shotRow->repeatCount);

@@ -298,6 +298,18 @@ public:
     int32_t spawnValue = 0;
 };
 
+// Places up to `count` characters of the row around (x, y) for the owner and team, keeping the owner's
+// counted characters of the row (and its summon row) under `cap` (cap < 1: no cap, the new ones are not
+// counted); with `replace` the oldest are killed to make room, else the count shrinks. Each gets its team,
+// owner, facing (away from the leader), hit points and summoning values. Returns the first one, or null.
+CharacterObject* spawnCharacter(const ObjectRow* row, int32_t x, int32_t y, int32_t radius, int32_t count, int32_t cap,
+                                int32_t bonus, int32_t extraHitPoints, Battle& battle, int32_t owner, int32_t team,
+                                int32_t leaderId, bool replace, int32_t spawnTag, int32_t spawnValue, bool spawnFlag,
+                                bool copyOwnerHealth);
+// A player character's summon: one character of its row's summon row at its position, with its extra
+// maximum hit points and its health.
+CharacterObject* summonFromCharacter(CharacterObject& character);
+
 // Fires a projectile of the row from the character at (aimX, aimY) with the damage given (owner and team the
 // character's); null when the row is not a projectile row or the object was refused.
 ProjectileObject* fireProjectile(CharacterObject& from, const ObjectRow* shot, int32_t aimX, int32_t aimY, int32_t damage);

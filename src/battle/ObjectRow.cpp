@@ -47,6 +47,9 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.largeHealth = character->hasLargeHitpoints();
         info.hasAttack = character->getProjectile() != nullptr;
         info.linkedRow = character->getLinkedCharacter() != nullptr;
+        if (const GameData* summon = character->getLinkedCharacter()) {
+            info.summonRowId = summon->getGlobalId();
+        }
         info.carriable = character->getTable60Row().isSet();
         if (const GameData* shot = character->getProjectile()) {
             info.projectileId = shot->getGlobalId();

@@ -69,6 +69,9 @@ struct ObjectRow {
     int32_t projectileId = 0;
     int32_t damage = 0;
     int32_t reloadMs = 0;
+    // Table 16: LinkedCharacter, the row a character summons (0: none); the placement height of summons.
+    int32_t summonRowId = 0;
+    int32_t placementHeight = 0;
 
     // ---- projectiles (table 6) ----
     bool offMap = false;
