@@ -41,6 +41,9 @@ int32_t Battle::dealDamage(CharacterObject& target, int32_t amount, int32_t sour
     BattlePlayer* source = getPlayer(sourcePlayer);
     if (source != nullptr) {
         source->addStat(kStatDamageDealt, dealt, 0);
+        if (target.isBot) {
+            target.noteEnemy(getPlayerCharacter(sourcePlayer)); // a bot learns where the attack came from
+        }
     }
     if (target.hitPoints > 0) {
         return dealt;

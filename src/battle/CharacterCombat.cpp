@@ -245,7 +245,9 @@ void CharacterObject::botThink() {
     }
     nextThinkTick = b->tick + kBotThinkTicks;
     const int32_t reach = attackReach(*row);
-    CharacterObject* enemy = nearestEnemy();
+    // Only what the bot has seen lately (hidden enemies stay hidden until they strike).
+    perceiveEnemies();
+    CharacterObject* enemy = bestEnemy(false, false, true, knownEnemies);
     const bool hurt = maxHitPoints > 0 && int64_t{hitPoints} * 100 < int64_t{maxHitPoints} * kRetreatPercent;
     if (isAbilityReady(0) && enemy != nullptr) {
         const int32_t abilityReach = abilities[0].ability != nullptr ? abilities[0].ability->reach : 0;

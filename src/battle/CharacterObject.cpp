@@ -106,6 +106,9 @@ void CharacterObject::reset() {
     homeX = homeY = leaderId = 0;
     isPet = uncounted = summoned = placedByMap = false;
     spawnTag = spawnValue = 0;
+    knownEnemies.clear();
+    knownEnemyTicks.clear();
+    targetKnown = false;
 }
 
 int32_t CharacterObject::currentTick() const {
@@ -187,6 +190,12 @@ void CharacterObject::onObjectRemoved(GameObject* removed, int32_t removedId) {
     }
     if (heldBy == removed) {
         heldBy = nullptr;
+    }
+    for (size_t i = knownEnemies.size(); i-- > 0;) {
+        if (knownEnemies[i] == removed) {
+            knownEnemies.erase(knownEnemies.begin() + static_cast<std::ptrdiff_t>(i));
+            knownEnemyTicks.erase(knownEnemyTicks.begin() + static_cast<std::ptrdiff_t>(i));
+        }
     }
 }
 

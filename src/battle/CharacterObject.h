@@ -151,6 +151,28 @@ public:
     // Advances the damage-over-time and timed effects; finished ones are removed.
     void tickEffects();
 
+    // ---- what a bot knows (BotPerception.cpp) ----
+    // Out of reach of attacks: spinning, in an arcing dash, a carriable item, pushed over walls, protected.
+    bool isUntargetable() const;
+    // Player characters and characters with an owner.
+    bool isPlayerSide() const;
+    // The team's flipped view (team 1 outside the special battle kinds).
+    bool flippedView() const;
+    // Remembers the enemy for 4 more perceptions.
+    void noteEnemy(CharacterObject* enemy);
+    // Notes the visible enemies in the view window, then ages the memory (0: forgotten).
+    void perceiveEnemies();
+    // The enemy with the lowest threat score (distance, health, kind); null when none qualifies.
+    CharacterObject* bestEnemy(bool onlyPlayers, bool ignoreSight, bool acceptKnown,
+                               const std::vector<CharacterObject*>& known);
+    // The nearest object of the listed rows for the team (type-2 objects regardless of view).
+    GameObject* objectiveObject(const std::vector<const ObjectRow*>& rows, int32_t forTeam) const;
+    // The nearest projectile of another team within `reach` units.
+    GameObject* incomingProjectile(int32_t reach) const;
+    std::vector<CharacterObject*> knownEnemies;
+    std::vector<int32_t> knownEnemyTicks;
+    bool targetKnown = false;
+
     // ---- combat (CharacterCombat.cpp) ----
     // Reload, ability charge, the bot brain, the automatic target and the main attack of one tick.
     void controlStep();
