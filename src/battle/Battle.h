@@ -129,6 +129,11 @@ public:
     // the death with its kill credit. Damage to a dead, protected or friendly character does nothing;
     // returns the damage dealt.
     int32_t dealDamage(CharacterObject& target, int32_t amount, int32_t sourcePlayer, int32_t sourceTeam);
+    // The table-18 row the mode drops on deaths (modes 6, 9, 10, 14; 11; 27; 0); null for other modes.
+    const ObjectRow* dropRowForMode(int32_t mode) const;
+    // Throws `count` drops of the row from the victim to free places around it (three bands of distance,
+    // 130 tries each; the victim's own place when all fail).
+    void dropAround(const CharacterObject& victim, int32_t count, const ObjectRow* row);
     // Respawns the dead players whose delay has passed (modes without respawn excepted).
     void updateSpawns();
     // A character of the player's current loadout at its team's spawn point; null when nothing can be placed.
@@ -250,7 +255,8 @@ public:
     std::vector<BattleRule> rules;
     std::vector<int32_t> mapRuleIds;
     const ObjectRow* trapBlastRow = nullptr; // the blast of a trap going off
-    const ObjectRow* itemObjectRow = nullptr; // the placed object of an item (table 18, kind 37)
+    const ObjectRow* itemObjectRow = nullptr;
+    const ObjectRow* modeDropRows[4] = {nullptr, nullptr, nullptr, nullptr}; // modes 6/9/10/14, 11, 27, 0 // the placed object of an item (table 18, kind 37)
     bool farDrops = false;                   // mode pick-ups drop farther from their spawner
     int32_t cycleEndTick = 0;                // cycle spawners (kind 24): end tick of the first cycle
     int32_t cycleAreaRowId = 0;              // and the area fired when they start

@@ -308,3 +308,57 @@ TEST(PlacedObjectTest, AngleHelpers) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(DropTest, AVictimsCarriedPointsScatterAsDropsOfTheMode) {
+    Placed w; // mode 0
+    w.battle->modeDropRows[3] = w.pickupRow;
+    CharacterObject* victim = w.place(1, 3000, 5000);
+    w.place(0, 3000, 7000);
+    w.battle->getPlayer(1)->addScore(5);
+    victim->heldPoints = 3;
+    const int32_t stateBefore = w.battle->rng.state;
+    w.battle->tick = 50;
+    w.battle->dealDamage(*victim, 5000, 0, 0);
+    EXPECT_NE(w.battle->rng.state, stateBefore);
+    ASSERT_EQ(w.battle->objects.type3Objects().size(), 3u);
+    EXPECT_EQ(w.battle->getPlayer(1)->score, 2);          // the carried points are lost
+    EXPECT_EQ(w.battle->getPlayer(1)->statValue(17, 0), 3);
+    EXPECT_EQ(victim->heldPoints, 0);
+    std::vector<IntPoint> lands;
+    for (size_t k = 0; k < 3; ++k) {
+        auto* drop = static_cast<GameObjectType3*>(w.battle->objects.type3Objects()[k]);
+        EXPECT_EQ(drop->revealTick, 50 + 2 * static_cast<int>(k));
+        EXPECT_EQ(drop->startX, 3000);
+        EXPECT_EQ(drop->teamMark, 1);
+        const int64_t dx = drop->landX - 3000;
+        const int64_t dy = drop->landY - 5000;
+        EXPECT_GE(dx * dx + dy * dy, 290 * 290); // the first band: 300 .. 599 units
+        EXPECT_LE(dx * dx + dy * dy, 600 * 600);
+        lands.push_back({drop->landX, drop->landY});
+    }
+    for (size_t a = 0; a < lands.size(); ++a) {
+        for (size_t b = a + 1; b < lands.size(); ++b) {
+            const int64_t dx = lands[a].x - lands[b].x;
+            const int64_t dy = lands[a].y - lands[b].y;
+            EXPECT_GE(dx * dx + dy * dy, 40000);
+        }
+    }
+}
+
+TEST(DropTest, NoDropRowOrNothingCarriedDropsNothing) {
+    Placed w;
+    CharacterObject* victim = w.place(1, 3000, 5000);
+    victim->heldPoints = 2;
+    w.battle->dealDamage(*victim, 5000, 0, 0);
+    EXPECT_TRUE(w.battle->objects.type3Objects().empty()); // mode 0 has no drop row here
+    w.battle->modeDropRows[3] = w.pickupRow;
+    CharacterObject* other = w.place(3, 3000, 8000);
+    w.battle->dealDamage(*other, 5000, 0, 0);
+    EXPECT_TRUE(w.battle->objects.type3Objects().empty());
+}
+
+} // namespace
+} // namespace ql::test
