@@ -117,6 +117,9 @@ bool ProjectileObject::hitOnTheWay() {
         }
         finish(2);
         const int32_t dealt = b->dealDamage(*target, damage, owner, team);
+        if (target->isAlive()) {
+            pushTarget(*target);
+        }
         if (dealt > 0) {
             if (CharacterObject* shooter = b->getPlayerCharacter(owner)) {
                 shooter->addAbilityCharge(250);
@@ -136,6 +139,25 @@ void ProjectileObject::finish(int32_t reason) {
     if (b != nullptr && row != nullptr && row->areaRowId != 0 && b->rowCache != nullptr) {
         b->spawnArea(b->rowCache->find(row->areaRowId), x, y, owner, team, damage);
     }
+}
+
+void ProjectileObject::pushTarget(CharacterObject& target) {
+    Battle* b = battle();
+    if (b == nullptr || row == nullptr || row->pushAmount == 0 || (target.row != nullptr && target.row->exempt)) {
+        return;
+    }
+    int32_t ox = flight.startX;
+    int32_t oy = flight.startY;
+    if (row->pushOriginMode == 2) {
+        const int32_t rx = b->random(200) - 100; // x drawn first
+        const int32_t ry = b->random(200) - 100;
+        ox = target.x + rx;
+        oy = target.y + ry;
+    } else if (row->pushOriginMode == 1) {
+        ox = flight.startX + (target.x - aimX);
+        oy = flight.startY + (target.y - aimY);
+    }
+    knockback(target, ox, oy, row->pushAmount, false, false, false, false, 0, false, false, false, 0, 0);
 }
 
 void ProjectileObject::tick() {

@@ -16,6 +16,7 @@ namespace ql {
 
 class Battle;
 class BattleObjectManager;
+class CharacterObject;
 class ByteStream;
 struct ObjectRecord;
 struct RecordContext;
@@ -93,6 +94,8 @@ public:
     // Ends the flight with the reason (1 arrived, 2 hit a character, 3 hit a wall); the row's finish area
     // appears where it ended.
     void finish(int32_t reason);
+    // The push of a character this projectile hit (the row's push amount from the row's origin).
+    void pushTarget(CharacterObject& target);
 
     int32_t finishReason = 0; // 0 flying, 1..5 finished
     int32_t finishTicks = 0;

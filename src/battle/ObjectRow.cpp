@@ -81,6 +81,8 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.hitRadius = std::clamp(cell("Int5"), 0, 3000);
         info.repeatCount = std::clamp(row.getIntByColumnName(String("RepeatCount")), 0, 16);
         info.arc = std::clamp(row.getIntByColumnName(String("Arc")), 0, 360);
+        info.pushAmount = std::clamp(cell("Int3"), -1000, 1000);
+        info.pushOriginMode = std::clamp(cell("Int4"), 0, 2);
         if (const GameData* area = projectile->getTable17Row1()) {
             info.areaRowId = area->getGlobalId();
         }

@@ -85,6 +85,10 @@ struct ObjectRow {
     int32_t hitRadius = 0;
     int32_t repeatCount = 0;
     int32_t arc = 0;
+    // Table 6: Int3 the push of a hit (knockback strength; 0 none), Int4 its origin (0 the launch point,
+    // 1 the launch point moved by the target's offset from the aim, 2 a random point beside the target).
+    int32_t pushAmount = 0;
+    int32_t pushOriginMode = 0;
 
     // ---- types 2 and 3 (tables 17, 18) ----
     bool coarsePosition = false;

@@ -163,6 +163,28 @@ TEST(KnockbackTest, KnockbackAlongADirection) {
     EXPECT_EQ(ch->pathY.front(), 4500);
 }
 
+TEST(KnockbackTest, AShotWithAPushDrivesItsTargetAwayFromTheLaunchPoint) {
+    PushArena arena;
+    ObjectRow pushing = otherRow(6, 7);
+    pushing.flightSpeed = 200;
+    pushing.hitRadius = 50;
+    pushing.pushAmount = 40;
+    const ObjectRow* row = arena.rows.add(pushing);
+    CharacterObject* enemy = arena.place(1, 3000, 5000);
+    auto* shot = static_cast<ProjectileObject*>(createGameObject(row));
+    shot->setPosition(3000, 4000, 0);
+    shot->owner = 0;
+    shot->team = 0;
+    shot->damage = 100;
+    ASSERT_TRUE(arena.battle->objects.add(shot));
+    shot->launch(3000, 5200, arena.battle->tick, 6);
+    arena.run(6);
+    EXPECT_EQ(enemy->hitPoints, 900);
+    EXPECT_TRUE(enemy->knockedBack || enemy->pushEnded);
+    ASSERT_FALSE(enemy->pathY.empty());
+    EXPECT_GT(enemy->pathY.front(), 5000); // away from y = 4000
+}
+
 TEST(EffectsTest, DamageOverTimeHitsThreeTimesTwentyTicksApart) {
     PushArena arena;
     CharacterObject* ch = arena.place(0, 3000, 4500);
