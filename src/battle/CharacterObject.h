@@ -190,6 +190,20 @@ public:
     // Adds ability charge to every slot (capped at kFullCharge).
     void addAbilityCharge(int32_t amount);
     void botThink();
+    // The further shots of the row's attack kind after the first fan: a burst (one fan every 3 ticks),
+    // paired shots beside the aim, or a ring around the aim.
+    void attackPattern(int32_t aimAtX, int32_t aimAtY);
+    // Fires the fan of the main attack at (aimX, aimY) without the reload bookkeeping; false when nothing flew.
+    bool fireFan(int32_t aimAtX, int32_t aimAtY);
+    // A strike without projectile: the row's damage to the target in reach, or (swing) to every enemy in
+    // the cone towards the aim.
+    void melee(CharacterObject* victim);
+    void swing(int32_t aimAtX, int32_t aimAtY, int32_t width);
+    // After an attack: the bots of the other teams learn where the visible attacker stands.
+    void revealToBots();
+    int32_t burstShotsLeft = 0;
+    int32_t burstNextTick = 0;
+    IntPoint burstAim;
     // The damage of one hit: the row's damage and the bonus damage, raised by damageBonusPercent.
     int32_t outgoingDamage() const;
     // The projectile row of the main attack (null: the character cannot shoot).

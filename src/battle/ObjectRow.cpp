@@ -58,6 +58,10 @@ ObjectRow objectRowFromData(const GameData& row) {
             info.areaRowId = area->getGlobalId();
         }
         info.damage = std::clamp(character->getInt6(), 0, 1000000);
+        const String& kind = character->getText6();
+        info.attackKind = kind == String("Burst") ? 1 : kind == String("Paired") ? 2 : kind == String("Swing") ? 3 : kind == String("Ring") ? 4 : 0;
+        info.shotCount = std::clamp(row.getIntByColumnName(String("Int7")), 0, 16);
+        info.spread = std::clamp(row.getIntByColumnName(String("Int8")), 0, 3000);
         info.reloadMs = std::clamp(row.getIntByColumnName(String("Int5Ms")), 0, 60000);
         const RowRef<Table20Data>* abilities[2] = {&character->getTable20Row1(), &character->getTable20Row2()};
         for (int i = 0; i < 2; ++i) {

@@ -69,6 +69,11 @@ struct ObjectRow {
     int32_t projectileId = 0;
     int32_t damage = 0;
     int32_t reloadMs = 0;
+    // Table 16: Text6 the attack kind ("Burst" 1, "Paired" 2, "Swing" 3, "Ring" 4; others 0), Int7 the extra
+    // shots of that kind, Int8 its spread (units sideways for paired shots, degrees for swings).
+    int32_t attackKind = 0;
+    int32_t shotCount = 0;
+    int32_t spread = 0;
     // Table 16: LinkedCharacter, the row a character summons (0: none); the placement height of summons.
     int32_t summonRowId = 0;
     int32_t placementHeight = 0;
