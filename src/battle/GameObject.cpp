@@ -269,6 +269,21 @@ void GameObjectType2::tick() {
     progress = span > 0 ? static_cast<int32_t>((int64_t{t} - areaStartTick) * 100 / span) : 100;
     if (t >= areaEndTick) {
         finished = true;
+        return;
+    }
+    // A lingering area with a damage value strikes the enemies inside it once a second.
+    if (row != nullptr && !row->isBlastKind() && damage > 0 && row->size > 0 && t > areaStartTick &&
+        (t - areaStartTick) % 20 == 0 && manager != nullptr && b != nullptr) {
+        Battle* battle = manager->getBattle();
+        const std::vector<CharacterObject*> characters = manager->characters();
+        for (CharacterObject* c : characters) {
+            const int64_t r = int64_t{row->size} + c->getRadius();
+            const int64_t dx = int64_t{c->x} - x;
+            const int64_t dy = int64_t{c->y} - y;
+            if (c->isAlive() && (team == -1 || c->team != team) && dx * dx + dy * dy <= r * r) {
+                battle->dealDamage(*c, damage, owner, team);
+            }
+        }
     }
 }
 

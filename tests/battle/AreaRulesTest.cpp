@@ -110,6 +110,21 @@ TEST(AreaObjectTest, ABlastHurtsAndPushesEnemiesInReachOnly) {
     EXPECT_EQ(w.battle->objects.type2Objects().size(), 0u); // a blast without lifetime is over at once
 }
 
+TEST(AreaObjectTest, ALingeringAreaStrikesTheEnemiesInsideOnceASecond) {
+    World w;
+    CharacterObject* inside = w.place(1, 3100, 5000);
+    CharacterObject* outside = w.place(3, 3000, 6000);
+    CharacterObject* own = w.place(2, 2900, 5000);
+    GameObjectType2* cloud = w.battle->spawnArea(w.areaRow(4, 2, 3000, 300), 3000, 5000, 0, 0, 50);
+    ASSERT_NE(cloud, nullptr);
+    w.run(61); // 3 s: strikes 20 and 40 ticks after its start, ends at 60
+    EXPECT_EQ(inside->hitPoints, 900);
+    EXPECT_EQ(outside->hitPoints, 1000);
+    EXPECT_EQ(own->hitPoints, 1000);
+    w.run(5);
+    EXPECT_EQ(inside->hitPoints, 900); // gone after its 3 s
+}
+
 TEST(AreaObjectTest, AProjectileLeavesItsFinishAreaWhereItEnds) {
     World w;
     const ObjectRow* cloud = w.areaRow(2, 2, 1000);
