@@ -295,6 +295,13 @@ void GameObjectType3::fillRecord(ObjectRecord& out, const RecordContext& context
         out.type3.values[0] = std::clamp(nextSpawnTick, 0, 16383);
         out.type3.values[1] = std::clamp(lastSpawnTick, 0, 16383);
         out.type3.values[2] = k == 24 ? std::clamp(cycleEnd, 0, 16383) : 0;
+    } else if (k == 6 || k == 12 || k == 14 || k == 25 || k == 33 || k == 41) {
+        // The fuse left and the whole fuse, in 50 ms steps.
+        out.type3.values[0] = std::clamp(armed ? fuse / 50 : 0, 0, 63);
+        out.type3.values[1] = std::clamp((row != nullptr ? row->fuseMs : 0) / 50, 0, 63);
+    } else if (k == 32) {
+        out.type3.values[0] = armed ? 1 : 0;
+        out.type3.values[1] = std::clamp(fuse / 50, 0, 63);
     }
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "BattleTestSupport.h"
+#include "battle/BattleSnapshot.h"
 #include "battle/GameModes.h"
+#include "core/BitStream.h"
 
 // Area objects (progress, fading, following, the end), blasts (damage, knockback, friends spared), battle
 // rules and their timed spawns, chains of tile traps, and the placed objects of table 18 (spawner
@@ -311,6 +313,28 @@ TEST(PlacedObjectTest, AnArmedTrapBurnsOnAfterItsTargetDiesAPickupDoesNot) {
         EXPECT_EQ(object->armed, kind == 6);
         EXPECT_EQ(object->fuse, kind == 6 ? 450 : 500);
     }
+}
+
+TEST(PlacedObjectTest, AnArmedTrapSendsItsFuseInTheSnapshot) {
+    Placed w;
+    ObjectRow r = otherRow(18, 3, 6);
+    r.fuseMs = 1000;
+    const ObjectRow* trapRow = w.rows.add(r);
+    auto* trap = static_cast<GameObjectType3*>(createGameObject(trapRow));
+    trap->setPosition(3000, 3000, 0);
+    trap->team = 0;
+    trap->armed = true;
+    trap->fuse = 600;
+    ASSERT_TRUE(w.battle->objects.add(trap));
+    BitStream stream(1500);
+    encodeBattleSnapshot(w.battle->objects, stream, w.battle->tileMap, nullptr, w.battle->playerList(), nullptr, 0, 0, 0);
+    stream.reset();
+    BattleSnapshot out;
+    ASSERT_TRUE(decodeBattleSnapshot(stream, snapshotLayoutOf(w.battle->objects, w.battle->tileMap, w.battle->playerList(), -1),
+                                     w.rows, out));
+    ASSERT_EQ(out.objects.size(), 1u);
+    EXPECT_EQ(out.objects[0].type3.values[0], 12); // 600 ms left
+    EXPECT_EQ(out.objects[0].type3.values[1], 20); // of 1,000
 }
 
 TEST(PlacedObjectTest, AngleHelpers) {
