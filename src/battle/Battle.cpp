@@ -432,6 +432,10 @@ void Battle::writeSnapshots(std::vector<BitStream>* streams, BitStream* spectato
 void Battle::tickBody() {
     objects.updateAll();
     tileMap.tick(&objects);
+    updateRuleTimers();
+    if (!traps.empty()) {
+        updateTraps();
+    }
     if (!ended) {
         updateSpawns();
         if (isZoneMode(gameMode)) {

@@ -24,6 +24,7 @@ namespace ql {
 
 class CharacterObject;
 class GameData;
+class GameObjectType2;
 
 // Receives the snapshots of a battle run on the device (the battle presentation wraps each one like a
 // received snapshot message). Takes ownership of the stream.
@@ -39,11 +40,34 @@ public:
     void deliverSnapshot(int32_t, std::unique_ptr<BitStream>) override {}
 };
 
+// A battle rule's slot: its id, and the objects it spawns when its timer passes from 1 to 0.
+struct BattleRule {
+    int32_t id = 0;
+    int32_t spawnX = 0;
+    int32_t spawnY = 0;
+    int32_t spawnTimer = 9999999;
+    int32_t value = 0;
+    int32_t reserved = 0;
+    const ObjectRow* fallingRow = nullptr; // dropped from above at the spawn point
+    const ObjectRow* guardRow = nullptr;   // a character scaled by the level
+    const ObjectRow* bonusRow = nullptr;   // an object with a bonus value
+    int32_t level = -1;                    // per mille factor of the guard
+};
+
+// An armed tile trap: an own projectile of kind 1 passing near it, or a neighbour going off, sets it off;
+// it then strikes with a blast object and expires 4 ticks later, setting off its neighbours of the team.
 struct Trap {
+    int32_t owner = -1;
+    int32_t team = 0;
+    int32_t fuse = 0;
     int32_t column = 0;
     int32_t row = 0;
-    int32_t team = 0;
-    int32_t owner = -1;
+    int32_t radius = 0;
+    int32_t value = 0;
+    bool triggered = false;
+    // Checks the projectiles and runs the fuse; true when the trap expired this tick.
+    bool update(Battle& battle);
+    void trigger(Battle& battle, int32_t value);
 };
 
 class Battle {
@@ -97,12 +121,19 @@ public:
     int32_t nextInRange(int32_t a, int32_t b) { return a + rng.next(b - a); }
     // The damage the battle deals itself (zone damage); the damage rules of the characters replace it.
     virtual void applyDamage(CharacterObject& target, int32_t amount);
+    // Heals a living character by up to `amount` (never above its maximum); returns the hit points gained.
+    int32_t heal(CharacterObject& target, int32_t healerIndex, int32_t amount);
 
     // ---- combat, deaths and spawns (BattleCombat.cpp) ----
     // Damage from a player's character (sourcePlayer -1: none): hit points, statistics, ability charge and
     // the death with its kill credit. Damage to a dead, protected or friendly character does nothing;
     // returns the damage dealt.
     int32_t dealDamage(CharacterObject& target, int32_t amount, int32_t sourcePlayer, int32_t sourceTeam);
+    // The table-18 row the mode drops on deaths (modes 6, 9, 10, 14; 11; 27; 0); null for other modes.
+    const ObjectRow* dropRowForMode(int32_t mode) const;
+    // Throws `count` drops of the row from the victim to free places around it (three bands of distance,
+    // 130 tries each; the victim's own place when all fail).
+    void dropAround(const CharacterObject& victim, int32_t count, const ObjectRow* row);
     // Respawns the dead players whose delay has passed (modes without respawn excepted).
     void updateSpawns();
     // A character of the player's current loadout at its team's spawn point; null when nothing can be placed.
@@ -125,6 +156,12 @@ public:
     // Applies every queued batch in order, then empties the queue (step runs it first).
     void applyPendingCommands();
     void applyCommand(const BattleInputCommand& command, int32_t playerIndex);
+    // Whether an item may be placed at (x, y): the tile and its left, upper and upper-left neighbours lie
+    // in the map and are walkable.
+    bool isItemSpotFree(int32_t x, int32_t y) const;
+    // Places the loadout's item of the slot (1..6) beside the character, towards `angle`; the player's
+    // earlier item objects expire. Returns whether an item was placed.
+    bool placeItem(CharacterObject& character, BattlePlayer& player, int32_t slot, int32_t angle);
 
     // ---- team markers (BattleCombat.cpp) ----
     // Refills every team's markers: one per player character (its view position is stored too), one per
@@ -138,9 +175,23 @@ public:
     void applyDebugCommand(int32_t code, int32_t playerIndex);
     // Stops the movement of every character that no human steers.
     void freezeComputerCharacters();
-    // Adds a battle rule id once (at most 31 travel in a snapshot); returns whether it was new.
-    bool addRule(int32_t ruleId);
+    // Adds a battle rule id once (at most 31 travel in a snapshot); returns whether it was new. With
+    // `restricted` (rules from the map) only 1, 2, 3, 4, 13, 14 and 16 are taken.
+    bool addRule(int32_t ruleId, bool restricted = false);
     bool hasRule(int32_t ruleId) const;
+    int32_t getRuleValue(int32_t ruleId) const;
+    BattleRule* findRule(int32_t ruleId);
+    // Adds the map's rule ids (mapRuleIds), restricted.
+    void addMapRules();
+    // Counts the rule timers down; a timer passing from 1 to 0 spawns its rule's objects.
+    void updateRuleTimers();
+    // Runs the traps, last first; an expired trap sets off its team's neighbours and is removed.
+    void updateTraps();
+    // Arms a trap on a tile for a player (owner -1: none); returns false for a tile outside the map.
+    bool armTrap(int32_t owner, int32_t team, int32_t column, int32_t row, int32_t radius, int32_t value);
+    // The area object of the row at (x, y) for the owner and team, with its damage: added and started
+    // (a blast strikes at once); null when the row makes no area object.
+    GameObjectType2* spawnArea(const ObjectRow* row, int32_t x, int32_t y, int32_t owner, int32_t team, int32_t damage);
 
     // ---- queries ----
     int32_t getTick() const { return tick; }
@@ -201,6 +252,14 @@ public:
     int32_t fastForwardTicks = 0;
     std::vector<Trap> traps;
     std::vector<int32_t> ruleIds;
+    std::vector<BattleRule> rules;
+    std::vector<int32_t> mapRuleIds;
+    const ObjectRow* trapBlastRow = nullptr; // the blast of a trap going off
+    const ObjectRow* itemObjectRow = nullptr;
+    const ObjectRow* modeDropRows[4] = {nullptr, nullptr, nullptr, nullptr}; // modes 6/9/10/14, 11, 27, 0 // the placed object of an item (table 18, kind 37)
+    bool farDrops = false;                   // mode pick-ups drop farther from their spawner
+    int32_t cycleEndTick = 0;                // cycle spawners (kind 24): end tick of the first cycle
+    int32_t cycleAreaRowId = 0;              // and the area fired when they start
     bool rulesChangedLate = false;
     int32_t displayValue = 0;
     int32_t modeTimer = 0;

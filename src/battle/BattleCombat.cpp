@@ -3,6 +3,8 @@
 #include "battle/Battle.h"
 #include "battle/CharacterObject.h"
 #include "battle/GameModes.h"
+#include "battle/GameObject.h"
+#include "core/BattleRandom.h"
 #include "core/Log.h"
 #include "core/String.h"
 
@@ -41,11 +43,19 @@ int32_t Battle::dealDamage(CharacterObject& target, int32_t amount, int32_t sour
     BattlePlayer* source = getPlayer(sourcePlayer);
     if (source != nullptr) {
         source->addStat(kStatDamageDealt, dealt, 0);
+        if (target.isBot) {
+            target.noteEnemy(getPlayerCharacter(sourcePlayer)); // a bot learns where the attack came from
+        }
     }
     if (target.hitPoints > 0) {
         return dealt;
     }
+    // A row with a death area leaves it behind: the character's own blast, in its team.
+    if (target.row != nullptr && target.row->areaRowId != 0 && rowCache != nullptr) {
+        spawnArea(rowCache->find(target.row->areaRowId), target.x, target.y, target.owner, target.team, target.outgoingDamage());
+    }
     BattlePlayer* victim = getPlayer(target.owner);
+    const int32_t streakBefore = victim != nullptr ? victim->statValue(kStatKillStreak, 0) : 0;
     if (victim != nullptr && victim->characterId == target.id) {
         victim->addStat(kStatDeaths, 1, 0);
         resetKillStreak(*victim);
@@ -59,10 +69,93 @@ int32_t Battle::dealDamage(CharacterObject& target, int32_t amount, int32_t sour
             source->addScore(1);
         }
     }
+    // What the victim carried scatters around it (the mode's drops).
+    if (target.rowKind() == 0) {
+        int32_t n = ended ? 0 : target.heldPoints;
+        if (victim != nullptr && n > 0) {
+            if (gameMode == 11 || gameMode == 0) {
+                victim->addScore(-n);
+            }
+            if (gameMode == 0) {
+                victim->addStat(17, n, 0);
+            }
+        }
+        target.heldPoints = 0;
+        if (gameMode == 6 || gameMode == 9 || gameMode == 14) {
+            n = std::min(streakBefore / 3 + 1, 5);
+        }
+        if (n >= 1 && !ended) {
+            if (const ObjectRow* drop = dropRowForMode(gameMode)) {
+                dropAround(target, n, drop);
+            }
+        }
+    }
     return dealt;
 }
 
 void Battle::applyDamage(CharacterObject& target, int32_t amount) { dealDamage(target, amount, -1, -1); }
+
+const ObjectRow* Battle::dropRowForMode(int32_t mode) const {
+    switch (mode) {
+    case 6: case 9: case 10: case 14: return modeDropRows[0];
+    case 11: return modeDropRows[1];
+    case 27: return modeDropRows[2];
+    case 0: return modeDropRows[3];
+    default: return nullptr;
+    }
+}
+
+void Battle::dropAround(const CharacterObject& victim, int32_t count, const ObjectRow* row) {
+    if (row == nullptr || row->objectType() != 3 || tileMap.width() == 0) {
+        return;
+    }
+    struct Band {
+        int32_t low, high;
+    };
+    const Band bands[3] = {{300, 599}, {0, 299}, {600, 1199}};
+    const int32_t w = tileMap.widthUnits();
+    const int32_t h = tileMap.heightUnits();
+    std::vector<IntPoint> placed;
+    for (int32_t k = 0; k < std::min(count, 32); ++k) {
+        IntPoint at{victim.x, victim.y};
+        bool found = false;
+        for (int32_t band = 0; band < 3 && !found; ++band) {
+            for (int32_t attempt = 0; attempt < 130 && !found; ++attempt) {
+                const int32_t radius = nextInRange(bands[band].low, bands[band].high + 1);
+                const int32_t angle = rng.next(360);
+                const IntPoint p{std::clamp(victim.x + fixedRotateSecond(radius, 0, angle), 1, std::max(1, w - 2)),
+                                 std::clamp(victim.y + fixedRotate(radius, 0, angle), 1, std::max(1, h - 2))};
+                if (!tileMap.isSubTileFree(1, p.x / 100, p.y / 100, false, false)) {
+                    continue;
+                }
+                if (band == 0) {
+                    bool spaced = tileMap.isLineClear(victim.x, victim.y, p.x, p.y);
+                    for (const IntPoint& q : placed) {
+                        const int64_t dx = int64_t{q.x} - p.x;
+                        const int64_t dy = int64_t{q.y} - p.y;
+                        spaced = spaced && dx * dx + dy * dy >= 40000;
+                    }
+                    if (!spaced) {
+                        continue;
+                    }
+                }
+                at = p;
+                found = true;
+            }
+        }
+        placed.push_back(at);
+        auto* drop = static_cast<GameObjectType3*>(createGameObject(row));
+        if (drop == nullptr) {
+            return;
+        }
+        drop->throwTo(victim.x, victim.y, victim.z, at.x, at.y, 0);
+        drop->owner = -1;
+        drop->team = -1;
+        drop->teamMark = victim.team;
+        drop->revealTick = tick + 2 * k;
+        objects.add(drop);
+    }
+}
 
 int32_t Battle::chooseMarkerTile(char symbol, int32_t index) {
     const MapLayout& layout = tileMap.layout();

@@ -174,8 +174,78 @@ void Battle::applyCommand(const BattleInputCommand& command, int32_t playerIndex
             resetIdle(player);
         }
         return;
+    case BattleInputCommand::kKindPlacement:
+        if (placeItem(*character, *player, command.value1, command.value2)) {
+            resetIdle(player);
+        }
+        return;
     default: return;
     }
+}
+
+bool Battle::isItemSpotFree(int32_t x, int32_t y) const {
+    if (x < -299 || tileMap.width() == 0) {
+        return false;
+    }
+    const int32_t c = x / 300;
+    const int32_t r = y / 300;
+    for (const int32_t dc : {0, -1}) {
+        for (const int32_t dr : {0, -1}) {
+            const int32_t cc = c + dc;
+            const int32_t rr = r + dr;
+            if (cc < 0 || rr < 0 || cc >= tileMap.width() || rr >= tileMap.height() ||
+                !tileMap.isSubTileFree(0, cc * 3 + 1, rr * 3 + 1, false, false)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Battle::placeItem(CharacterObject& character, BattlePlayer& player, int32_t slot, int32_t angle) {
+    const Loadout* loadout = player.currentLoadoutEntry();
+    if (loadout == nullptr || loadout->itemRows.empty() || itemObjectRow == nullptr) {
+        return false;
+    }
+    const int32_t index = std::clamp(slot - 1, 0, std::min<int32_t>(5, static_cast<int32_t>(loadout->itemRows.size()) - 1));
+    const int32_t itemRow = loadout->itemRows[static_cast<size_t>(index)];
+    IntPoint at{-1000, -1000};
+    for (const int32_t reach : {450, 150}) {
+        // Arithmetic shifts: rounding towards minus infinity, as every device does it.
+        const IntPoint p{character.x + ((fixedCos(angle) * reach) >> 10) + 150, character.y + ((fixedSin(angle) * reach) >> 10) + 150};
+        if (isItemSpotFree(p.x, p.y)) {
+            at = p;
+            break;
+        }
+    }
+    if (at.x == -1000 || (player.lastItemUseTick >= 1 && tick < player.lastItemUseTick + 20)) {
+        return false;
+    }
+    const int32_t playerIndex = character.owner;
+    for (GameObject* object : objects.type3Objects()) {
+        if (object->row != nullptr && object->row->kind == 37 && object->owner == playerIndex && object->team == player.team) {
+            static_cast<GameObjectType3*>(object)->expire();
+        }
+    }
+    GameObject* item = createGameObject(itemObjectRow);
+    if (item == nullptr) {
+        return false;
+    }
+    item->setPosition(at.x, at.y, 0);
+    item->owner = playerIndex;
+    item->team = player.team;
+    if (item->objectType() == 3) {
+        static_cast<GameObjectType3*>(item)->linkValue = itemRow;
+    }
+    if (!objects.add(item)) {
+        return false;
+    }
+    item->onSpawned();
+    player.lastItemUseTick = tick;
+    if (slot >= 1 && slot <= 10) {
+        player.addStat(34 + slot, 1, 0);
+    }
+    return true;
 }
 
 } // namespace ql

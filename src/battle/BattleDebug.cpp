@@ -15,16 +15,6 @@ constexpr int32_t kJumpTicks = 200;
 
 } // namespace
 
-bool Battle::addRule(int32_t ruleId) {
-    if (hasRule(ruleId)) {
-        return false;
-    }
-    ruleIds.push_back(ruleId);
-    ++ruleCount;
-    rulesChangedLate = tick > 0;
-    return true;
-}
-
 bool Battle::hasRule(int32_t ruleId) const { return std::find(ruleIds.begin(), ruleIds.end(), ruleId) != ruleIds.end(); }
 
 void Battle::freezeComputerCharacters() {

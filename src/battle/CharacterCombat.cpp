@@ -3,6 +3,8 @@
 #include "battle/Battle.h"
 #include "battle/BattleGeometry.h"
 #include "battle/CharacterObject.h"
+#include "battle/GameModes.h"
+#include "core/BitUtils.h"
 #include "core/BattleRandom.h"
 
 // The fighting side of a character: reload, ability charge, targeting, the main attack, abilities and the
@@ -19,6 +21,7 @@ constexpr int32_t kRetreatPercent = 25;  // a bot below this health falls back f
 constexpr int64_t kRepathDistance = 450; // a chase keeps its path while it ends this near the enemy
 constexpr int32_t kRestTicks = 60;       // out of combat this long, a character heals
 constexpr int32_t kHealPercent = 13;     // of the maximum, once a second while resting
+constexpr int32_t kDashBlowPush = 50;    // push strength of a dash's blow (6 units per point: 300 units)
 
 // Squared distance in 64 bits (no overflow for any two positions).
 int64_t distanceSquared(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -89,7 +92,7 @@ CharacterObject* CharacterObject::nearestEnemy() const {
     return best;
 }
 
-bool CharacterObject::attack(int32_t aimAtX, int32_t aimAtY) {
+bool CharacterObject::fireFan(int32_t aimAtX, int32_t aimAtY) {
     Battle* b = battle();
     const ObjectRow* shot = attackRow();
     if (b == nullptr || shot == nullptr || row == nullptr) {
@@ -119,7 +122,7 @@ bool CharacterObject::attack(int32_t aimAtX, int32_t aimAtY) {
         projectile->setPosition(x, y, 0);
         projectile->owner = owner;
         projectile->team = team;
-        projectile->damage = row->damage;
+        projectile->damage = outgoingDamage();
         if (!manager->add(projectile)) {
             continue;
         }
@@ -128,11 +131,125 @@ bool CharacterObject::attack(int32_t aimAtX, int32_t aimAtY) {
         fired = true;
     }
     if (fired) {
-        lastAttackTick = b->tick;
         faceAngle(fixedAtan2(dx, dy));
-        reloadTicks = std::max(1, row->reloadMs / Battle::kTickMs);
     }
     return fired;
+}
+
+bool CharacterObject::attack(int32_t aimAtX, int32_t aimAtY) {
+    Battle* b = battle();
+    if (b == nullptr || row == nullptr) {
+        return false;
+    }
+    const bool fired = fireFan(aimAtX, aimAtY);
+    if (fired) {
+        lastAttackTick = b->tick;
+        reloadTicks = std::max(1, row->reloadMs / Battle::kTickMs);
+        attackPattern(aimAtX, aimAtY);
+        revealToBots();
+    }
+    return fired;
+}
+
+void CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY) {
+    Battle* b = battle();
+    const int32_t extra = row->shotCount - 1;
+    if (b == nullptr || extra < 1) {
+        return;
+    }
+    switch (row->attackKind) {
+    case 1:
+        burstNextTick = b->tick + 3;
+        burstShotsLeft = extra;
+        burstAim = {aimAtX, aimAtY};
+        return;
+    case 2: {
+        // Beside the aim, alternately right and left of the line of fire.
+        int32_t sx = -(aimAtY - y);
+        int32_t sy = aimAtX - x;
+        if (scaleToLength(sx, sy, row->spread) == 0) {
+            return;
+        }
+        for (int32_t i = 1; i <= extra; ++i) {
+            const int32_t side = i % 2 == 1 ? -1 : 1;
+            fireFan(aimAtX + side * sx, aimAtY + side * sy);
+        }
+        faceAngle(fixedAtan2(aimAtX - x, aimAtY - y));
+        return;
+    }
+    case 4: {
+        const int32_t n = extra + 1;
+        const int32_t reach = std::clamp(row->rangeSubTiles, 0, 1000) * 100;
+        for (int32_t i = 1; i < n; ++i) {
+            IntPoint v{0, flippedView() ? -reach : reach};
+            rotateVector(v, i * (360 / n));
+            IntPoint at;
+            CharacterObject::findWalkablePoint(1, aimAtX + v.x, aimAtY + v.y, b->tileMap, at, false);
+            fireFan(at.x, at.y);
+        }
+        faceAngle(fixedAtan2(aimAtX - x, aimAtY - y));
+        return;
+    }
+    default: return;
+    }
+}
+
+void CharacterObject::melee(CharacterObject* victim) {
+    Battle* b = battle();
+    if (b == nullptr || row == nullptr || victim == nullptr || !victim->isAlive()) {
+        return;
+    }
+    const int64_t reach = int64_t{std::clamp(row->rangeSubTiles, 0, 1000)} * 100 + 100;
+    if (distanceSquared(x, y, victim->x, victim->y) <= reach * reach) {
+        b->dealDamage(*victim, outgoingDamage(), owner, team);
+        victim->noteEnemy(this);
+    }
+}
+
+void CharacterObject::swing(int32_t aimAtX, int32_t aimAtY, int32_t width) {
+    Battle* b = battle();
+    if (b == nullptr || row == nullptr || manager == nullptr) {
+        return;
+    }
+    const int64_t reach = isqrt64(distanceSquared(x, y, aimAtX, aimAtY));
+    const int32_t direction = fixedAtan2(aimAtX - x, aimAtY - y);
+    // width x 0.008 radians in whole degrees, halved, plus 10.
+    const int32_t halfCone = static_cast<int32_t>(int64_t{std::clamp(width, 0, 100000)} * 8 * 180 / (1000 * 314159 / 100000)) / 2 + 10;
+    const std::vector<CharacterObject*> characters = manager->characters();
+    for (CharacterObject* c : characters) {
+        if (c == this || !c->isAlive() || c->team == team) {
+            continue;
+        }
+        const int64_t d2 = distanceSquared(x, y, c->x, c->y);
+        const int64_t r = c->getRadius() + reach;
+        if (d2 > r * r) {
+            continue;
+        }
+        const bool inCone = angleDifference(fixedAtan2(c->x - x, c->y - y), direction) <= halfCone || d2 < 301 * 301;
+        if (inCone && b->tileMap.isLineClearToArea(x, y, c->x, c->y, c->getRadius() + 80)) {
+            b->dealDamage(*c, outgoingDamage(), owner, team);
+        }
+    }
+}
+
+void CharacterObject::revealToBots() {
+    const Battle* b = battle();
+    if (b == nullptr || manager == nullptr || (inCover && !revealed && carriedItem == nullptr)) {
+        return;
+    }
+    for (CharacterObject* c : manager->characters()) {
+        if (c->isAlive() && c->team != team && c->rowKind() == 0 && (c->isBot || isAwardMode(b->gameMode))) {
+            c->noteEnemy(this);
+        }
+    }
+}
+
+int32_t CharacterObject::outgoingDamage() const {
+    if (row == nullptr) {
+        return 0;
+    }
+    const int64_t base = int64_t{row->damage} + bonusDamage;
+    return static_cast<int32_t>(std::clamp<int64_t>(base + base * damageBonusPercent / 100, 0, 10000000));
 }
 
 IntPoint CharacterObject::computeAbilityTarget(int32_t slot, int32_t aimAtX, int32_t aimAtY) const {
@@ -178,7 +295,10 @@ bool CharacterObject::useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY) {
     const ObjectRow* shotRow = s.ability->projectileId != 0 && b->rowCache != nullptr ? b->rowCache->find(s.ability->projectileId)
                                                                                         : nullptr;
     bool used = false;
-    if (shotRow != nullptr && shotRow->objectType() == 1) {
+    if (slot == 1 && row->characterClass == 13 && s.ability->type == 18) {
+        // The second ability of a summoner brings its creature.
+        used = summonFromCharacter(*this) != nullptr;
+    } else if (shotRow != nullptr && shotRow->objectType() == 1) {
         const int32_t volleys = std::max(1, s.ability->shots);
         const int32_t speed = std::max(1, shotRow->flightSpeed);
         const int32_t count = std::max(1, shotRow->repeatCount);
@@ -196,7 +316,7 @@ bool CharacterObject::useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY) {
                 projectile->setPosition(x, y, 0);
                 projectile->owner = owner;
                 projectile->team = team;
-                projectile->damage = row->damage;
+                projectile->damage = outgoingDamage();
                 if (!manager->add(projectile)) {
                     continue;
                 }
@@ -214,7 +334,7 @@ bool CharacterObject::useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY) {
             const int32_t speed = std::max(1, (row->speed > 0 ? row->speed : 300) * 2);
             startTick = b->tick;
             arrivalTick = b->tick + std::max(1, static_cast<int32_t>(int64_t{length} * 20 / speed));
-            dashBlowDamage = row->damage * 2;
+            dashBlowDamage = outgoingDamage() * 2;
             used = true;
         }
     }
@@ -233,7 +353,9 @@ void CharacterObject::botThink() {
     }
     nextThinkTick = b->tick + kBotThinkTicks;
     const int32_t reach = attackReach(*row);
-    CharacterObject* enemy = nearestEnemy();
+    // Only what the bot has seen lately (hidden enemies stay hidden until they strike).
+    perceiveEnemies();
+    CharacterObject* enemy = bestEnemy(false, false, true, knownEnemies);
     const bool hurt = maxHitPoints > 0 && int64_t{hitPoints} * 100 < int64_t{maxHitPoints} * kRetreatPercent;
     if (isAbilityReady(0) && enemy != nullptr) {
         const int32_t abilityReach = abilities[0].ability != nullptr ? abilities[0].ability->reach : 0;
@@ -300,10 +422,34 @@ void CharacterObject::controlStep() {
                 distanceSquared(x, y, other->x, other->y) <= int64_t{kDashBlowRadius + other->getRadius()} *
                                                                  (kDashBlowRadius + other->getRadius())) {
                 b->dealDamage(*other, blow, owner, team);
+                if (other->isAlive()) {
+                    knockback(*other, x, y, kDashBlowPush, true, false, false, false, 0, false, false, false, 0, 0);
+                }
             }
         }
     }
+    // The rest of a burst: one fan every 3 ticks at the first aim.
+    if (burstShotsLeft > 0 && b->tick >= burstNextTick) {
+        --burstShotsLeft;
+        burstNextTick = b->tick + 3;
+        fireFan(burstAim.x, burstAim.y);
+    }
     if (attackRow() == nullptr) {
+        // Fighters without a projectile strike what stands in reach.
+        if (row->damage > 0 && b->tick >= spawnTick + getStartDelay(*this) && reloadTicks == 0 && !isBusy()) {
+            CharacterObject* victim = findTarget(attackReach(*row) + 100);
+            if (victim != nullptr) {
+                if (row->attackKind == 3) {
+                    swing(victim->x, victim->y, row->spread);
+                } else {
+                    melee(victim);
+                }
+                lastAttackTick = b->tick;
+                reloadTicks = std::max(1, row->reloadMs / Battle::kTickMs);
+                faceAngle(fixedAtan2(victim->x - x, victim->y - y));
+                revealToBots();
+            }
+        }
         return;
     }
     if (b->tick < spawnTick + getStartDelay(*this)) {

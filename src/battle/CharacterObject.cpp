@@ -98,6 +98,17 @@ void CharacterObject::reset() {
     perkEffects.clear();
     spinGoalAngle = spinAngle = -1;
     edgePlayerIndex = -1;
+    knockbackImmune = pushEnded = overWallsPush = movedFlag = pushedNormally = false;
+    pushTag = 0;
+    bonusDamage = damageBonusPercent = 0;
+    damageOverTime.clear();
+    timedEffects.clear();
+    homeX = homeY = leaderId = 0;
+    isPet = uncounted = summoned = placedByMap = false;
+    spawnTag = spawnValue = 0;
+    knownEnemies.clear();
+    knownEnemyTicks.clear();
+    targetKnown = false;
 }
 
 int32_t CharacterObject::currentTick() const {
@@ -143,6 +154,13 @@ void CharacterObject::tick() {
         }
         setPosition(point.x, point.y, height);
         if (now >= arrivalTick) {
+            if (knockedBack) {
+                knockedBack = false;
+                pushEnded = true;
+                knockbackImmune = false;
+                overWallsPush = false;
+                dashSpeed = 0;
+            }
             arrivalTick = -1;
             startTick = -1;
             pathX.clear();
@@ -153,6 +171,10 @@ void CharacterObject::tick() {
         }
     } else if (actionState == 4 && now > spawnTick) {
         setActionState(0, -1);
+    }
+    tickEffects();
+    if (!isAlive()) {
+        return;
     }
     controlStep();
 }
@@ -168,6 +190,12 @@ void CharacterObject::onObjectRemoved(GameObject* removed, int32_t removedId) {
     }
     if (heldBy == removed) {
         heldBy = nullptr;
+    }
+    for (size_t i = knownEnemies.size(); i-- > 0;) {
+        if (knownEnemies[i] == removed) {
+            knownEnemies.erase(knownEnemies.begin() + static_cast<std::ptrdiff_t>(i));
+            knownEnemyTicks.erase(knownEnemyTicks.begin() + static_cast<std::ptrdiff_t>(i));
+        }
     }
 }
 

@@ -14,6 +14,8 @@
 
 namespace ql {
 
+class CharacterObject;
+class PathFinder;
 class TileMap;
 
 // v turned by degrees: ((x cos - y sin) / 1024, (x sin + y cos) / 1024).
@@ -36,6 +38,40 @@ struct PerkEffect {
     int32_t type = 0;
     bool active = false;
     int32_t displayValue = 0;
+};
+
+// Damage dealt again every 20 ticks (one second) for a number of repetitions. The attacker is kept by id:
+// it may leave the battle before the last repetition.
+struct DamageOverTime {
+    int32_t countdown = 1; // ticks to the next application
+    int32_t repetitions = 0;
+    int32_t damage = 0;
+    int32_t charge = 0;
+    int32_t attackerId = 0;
+    int32_t attackerIndex = -1;
+    int32_t attackerTeam = -1;
+    bool superCharge = false;
+    // Applies the damage when the countdown runs out; true when the last repetition has been applied.
+    bool tick(CharacterObject& character);
+};
+
+// A timed effect: kind 2 a temporary damage boost (taken away at the end), kind 9 healing every second,
+// kind 13 a shot at the nearest enemy when the effect ends.
+struct TimedEffect {
+    int32_t kind = 0;
+    int32_t remaining = 0; // ticks
+    int32_t startValue = 0;
+    int32_t amount = 0;
+    int32_t value = 0; // kind 9: the healer's player index; kind 2: the boost
+    int32_t range = 0;
+    int32_t damageBonus = 0;
+    int32_t playerIndex = -1;
+    int32_t team = -1;
+    const ObjectRow* sourceRow = nullptr;
+    int32_t projectileRowId = 0; // kind 13: the shot's row (table 6)
+    // One tick of the effect; true when it has finished (and been ended).
+    bool tick(CharacterObject& character);
+    void end(CharacterObject& character);
 };
 
 struct HealthEvent {
@@ -96,6 +132,47 @@ public:
     bool pathNearOwnEdge(const TileMap& map) const;
     int32_t spawnSizeClass() const { return sizeClass(); }
 
+    // ---- pushes and move paths (Knockback.cpp) ----
+    // A path over the sub-tiles to (toX, toY) as waypoints (destination first, the current position last);
+    // outPoint = the centre of the route's first cell. With retryNearest an unreachable destination
+    // becomes the nearest reachable sub-tile. Returns whether the destination was snapped off a wall.
+    bool setMovePath(int32_t toX, int32_t toY, IntPoint& outPoint, PathFinder* finder, int32_t movementRule,
+                     bool retryNearest);
+    void clearWaypoints();
+    // Keeps the destination waypoint away from the blocked neighbours of its sub-tile.
+    bool snapDestination(PathFinder* finder);
+    // Every living character carrying this one lets go.
+    void releaseHolders();
+    // Waypoints to (toX, toY) or through `points` (last first), the current position last, and the move
+    // ticks at `speed` units per second.
+    void setWaypoints(int32_t toX, int32_t toY, int32_t speed, const std::vector<IntPoint>* points);
+    // The living character of the same player farthest from this one; null when none.
+    CharacterObject* farthestOwnObject() const;
+    // Advances the damage-over-time and timed effects; finished ones are removed.
+    void tickEffects();
+
+    // ---- what a bot knows (BotPerception.cpp) ----
+    // Out of reach of attacks: spinning, in an arcing dash, a carriable item, pushed over walls, protected.
+    bool isUntargetable() const;
+    // Player characters and characters with an owner.
+    bool isPlayerSide() const;
+    // The team's flipped view (team 1 outside the special battle kinds).
+    bool flippedView() const;
+    // Remembers the enemy for 4 more perceptions.
+    void noteEnemy(CharacterObject* enemy);
+    // Notes the visible enemies in the view window, then ages the memory (0: forgotten).
+    void perceiveEnemies();
+    // The enemy with the lowest threat score (distance, health, kind); null when none qualifies.
+    CharacterObject* bestEnemy(bool onlyPlayers, bool ignoreSight, bool acceptKnown,
+                               const std::vector<CharacterObject*>& known);
+    // The nearest object of the listed rows for the team (type-2 objects regardless of view).
+    GameObject* objectiveObject(const std::vector<const ObjectRow*>& rows, int32_t forTeam) const;
+    // The nearest projectile of another team within `reach` units.
+    GameObject* incomingProjectile(int32_t reach) const;
+    std::vector<CharacterObject*> knownEnemies;
+    std::vector<int32_t> knownEnemyTicks;
+    bool targetKnown = false;
+
     // ---- combat (CharacterCombat.cpp) ----
     // Reload, ability charge, the bot brain, the automatic target and the main attack of one tick.
     void controlStep();
@@ -113,6 +190,22 @@ public:
     // Adds ability charge to every slot (capped at kFullCharge).
     void addAbilityCharge(int32_t amount);
     void botThink();
+    // The further shots of the row's attack kind after the first fan: a burst (one fan every 3 ticks),
+    // paired shots beside the aim, or a ring around the aim.
+    void attackPattern(int32_t aimAtX, int32_t aimAtY);
+    // Fires the fan of the main attack at (aimX, aimY) without the reload bookkeeping; false when nothing flew.
+    bool fireFan(int32_t aimAtX, int32_t aimAtY);
+    // A strike without projectile: the row's damage to the target in reach, or (swing) to every enemy in
+    // the cone towards the aim.
+    void melee(CharacterObject* victim);
+    void swing(int32_t aimAtX, int32_t aimAtY, int32_t width);
+    // After an attack: the bots of the other teams learn where the visible attacker stands.
+    void revealToBots();
+    int32_t burstShotsLeft = 0;
+    int32_t burstNextTick = 0;
+    IntPoint burstAim;
+    // The damage of one hit: the row's damage and the bonus damage, raised by damageBonusPercent.
+    int32_t outgoingDamage() const;
     // The projectile row of the main attack (null: the character cannot shoot).
     const ObjectRow* attackRow() const;
 
@@ -217,6 +310,64 @@ public:
     int32_t spinGoalAngle = -1;
     int32_t spinAngle = -1;
     int32_t edgePlayerIndex = -1;
+    // Pushes (knockedBack is the being-pushed flag)
+    bool knockbackImmune = false;
+    bool pushEnded = false;
+    bool overWallsPush = false;
+    int32_t pushTag = 0;
+    bool movedFlag = false;
+    bool pushedNormally = false;
+    // Damage modifiers and timed effects
+    int32_t bonusDamage = 0;
+    int32_t damageBonusPercent = 0;
+    std::vector<DamageOverTime> damageOverTime;
+    std::vector<TimedEffect> timedEffects;
+    // Summons
+    int32_t homeX = 0;
+    int32_t homeY = 0;
+    int32_t leaderId = 0;
+    bool isPet = false;
+    bool uncounted = false;
+    bool summoned = false;
+    bool placedByMap = false;
+    int32_t spawnTag = 0;
+    int32_t spawnValue = 0;
 };
+
+// Places up to `count` characters of the row around (x, y) for the owner and team, keeping the owner's
+// counted characters of the row (and its summon row) under `cap` (cap < 1: no cap, the new ones are not
+// counted); with `replace` the oldest are killed to make room, else the count shrinks. Each gets its team,
+// owner, facing (away from the leader), hit points and summoning values. Returns the first one, or null.
+CharacterObject* spawnCharacter(const ObjectRow* row, int32_t x, int32_t y, int32_t radius, int32_t count, int32_t cap,
+                                int32_t bonus, int32_t extraHitPoints, Battle& battle, int32_t owner, int32_t team,
+                                int32_t leaderId, bool replace, int32_t spawnTag, int32_t spawnValue, bool spawnFlag,
+                                bool copyOwnerHealth);
+// A player character's summon: one character of its row's summon row at its position, with its extra
+// maximum hit points and its health.
+CharacterObject* summonFromCharacter(CharacterObject& character);
+
+// Fires a projectile of the row from the character at (aimX, aimY) with the damage given (owner and team the
+// character's); null when the row is not a projectile row or the object was refused.
+ProjectileObject* fireProjectile(CharacterObject& from, const ObjectRow* shot, int32_t aimX, int32_t aimY, int32_t damage);
+
+// Pushes the character away from (originX, originY) by `amount` (negative: pulls towards it): the end
+// point stops short of walls (or, over walls, is the nearest standable sub-tile), and the move runs
+// along a path at a speed from the amount.
+void knockback(CharacterObject& character, int32_t originX, int32_t originY, int32_t amount, bool keepSpeed,
+               bool overWalls, bool shortPush, bool forced, int32_t tag, bool halfSpeed, bool strong, bool override,
+               int32_t unused, int32_t extraPercent);
+// A push by `amount` along the direction (dx, dy) (the character's heading for the zero vector).
+void knockbackAlong(int32_t dx, int32_t dy, CharacterObject& character, int32_t amount);
+// Walks the sub-tile line from (x0, y0) to (x1, y1) (units): when it meets a blocked sub-tile, out = the
+// centre of the last free one and true; else out = (-1, -1) and false.
+bool lineStopPoint(int32_t sizeClass, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const TileMap& map,
+                   IntPoint& out, int32_t movementRule, int32_t flag);
+// From route cell `index`, the last index reachable in a straight walkable line.
+int32_t skipStraightRun(int32_t index, int32_t sizeClass, int32_t count, PathFinder& finder, int32_t rule);
+// Sum of the lengths between consecutive route cells (sub-tiles of 100 units); 0 for fewer than 2.
+int32_t routeLength(const std::vector<IntPoint>& route);
+// Scales the vector so that |component `axis`| becomes length (no change when that component is 0).
+void scaleToAxis(int32_t* vector, int32_t components, int32_t axis, int32_t length);
+int32_t daysFromSeconds(int32_t seconds);
 
 } // namespace ql

@@ -101,9 +101,7 @@ bool ProjectileObject::hitOnTheWay() {
     }
     // A wall between the last position and this one stops the shot.
     if (b->tileMap.width() > 0 && !b->tileMap.isLineClear(tickStartX, tickStartY, x, y)) {
-        finishReason = 3;
-        finishTicks = 1;
-        flying = false;
+        finish(3);
         return true;
     }
     const int32_t reach = row != nullptr ? row->hitRadius : 0;
@@ -117,10 +115,11 @@ bool ProjectileObject::hitOnTheWay() {
         if (dx * dx + dy * dy > r * r) {
             continue;
         }
-        finishReason = 2;
-        finishTicks = 1;
-        flying = false;
+        finish(2);
         const int32_t dealt = b->dealDamage(*target, damage, owner, team);
+        if (target->isAlive()) {
+            pushTarget(*target);
+        }
         if (dealt > 0) {
             if (CharacterObject* shooter = b->getPlayerCharacter(owner)) {
                 shooter->addAbilityCharge(250);
@@ -129,6 +128,36 @@ bool ProjectileObject::hitOnTheWay() {
         return true;
     }
     return false;
+}
+
+void ProjectileObject::finish(int32_t reason) {
+    finishReason = reason;
+    finishTicks = 1;
+    flying = false;
+    // A projectile whose row names a finish area leaves it where it ends.
+    Battle* b = battle();
+    if (b != nullptr && row != nullptr && row->areaRowId != 0 && b->rowCache != nullptr) {
+        b->spawnArea(b->rowCache->find(row->areaRowId), x, y, owner, team, damage);
+    }
+}
+
+void ProjectileObject::pushTarget(CharacterObject& target) {
+    Battle* b = battle();
+    if (b == nullptr || row == nullptr || row->pushAmount == 0 || (target.row != nullptr && target.row->exempt)) {
+        return;
+    }
+    int32_t ox = flight.startX;
+    int32_t oy = flight.startY;
+    if (row->pushOriginMode == 2) {
+        const int32_t rx = b->random(200) - 100; // x drawn first
+        const int32_t ry = b->random(200) - 100;
+        ox = target.x + rx;
+        oy = target.y + ry;
+    } else if (row->pushOriginMode == 1) {
+        ox = flight.startX + (target.x - aimX);
+        oy = flight.startY + (target.y - aimY);
+    }
+    knockback(target, ox, oy, row->pushAmount, false, false, false, false, 0, false, false, false, 0, 0);
 }
 
 void ProjectileObject::tick() {
@@ -158,9 +187,7 @@ void ProjectileObject::tick() {
         return;
     }
     if (now >= flight.endTick) {
-        finishReason = 1;
-        finishTicks = 1;
-        flying = false;
+        finish(1);
     }
     if (now > flight.startTick) {
         isNew = false;
@@ -202,6 +229,62 @@ void GameObjectType2::onObjectRemoved(GameObject* removed, int32_t removedId) {
     if (followedObject == removed) {
         followedObject = nullptr;
     }
+    if (sourceObject == removed) {
+        sourceObject = nullptr;
+    }
+}
+
+void GameObjectType2::reset() {
+    GameObject::reset();
+    areaStartTick = areaEndTick = 0;
+    levelA = levelB = levelStart = 0;
+    visibilityCap = 10;
+    stateFlag = false;
+    progress = secondPercent = 0;
+    areaValue = 20;
+    damage = secondValue = 0;
+    finished = false;
+    sourceKind = 0;
+    sourceObject = followedObject = nullptr;
+    fixedTargetId = 0;
+    noKnockback = false;
+    indexValue = -1;
+    stackCount = 0;
+    extraFlag = false;
+}
+
+void GameObjectType2::tick() {
+    const Battle* b = battle();
+    const int32_t t = b != nullptr ? b->tick : 0;
+    if (followedObject != nullptr) {
+        x = followedObject->x;
+        y = followedObject->y;
+        z = 0;
+    }
+    if (int64_t{areaEndTick} - t < 10) {
+        visibilityCap = static_cast<int32_t>(std::max<int64_t>(0, int64_t{areaEndTick} - t));
+    }
+    // Percent of the span; an empty span counts as complete.
+    const int64_t span = int64_t{areaEndTick} - areaStartTick;
+    progress = span > 0 ? static_cast<int32_t>((int64_t{t} - areaStartTick) * 100 / span) : 100;
+    if (t >= areaEndTick) {
+        finished = true;
+        return;
+    }
+    // A lingering area with a damage value strikes the enemies inside it once a second.
+    if (row != nullptr && !row->isBlastKind() && damage > 0 && row->size > 0 && t > areaStartTick &&
+        (t - areaStartTick) % 20 == 0 && manager != nullptr && b != nullptr) {
+        Battle* battle = manager->getBattle();
+        const std::vector<CharacterObject*> characters = manager->characters();
+        for (CharacterObject* c : characters) {
+            const int64_t r = int64_t{row->size} + c->getRadius();
+            const int64_t dx = int64_t{c->x} - x;
+            const int64_t dy = int64_t{c->y} - y;
+            if (c->isAlive() && (team == -1 || c->team != team) && dx * dx + dy * dy <= r * r) {
+                battle->dealDamage(*c, damage, owner, team);
+            }
+        }
+    }
 }
 
 void GameObjectType3::fillRecord(ObjectRecord& out, const RecordContext& context) const {
@@ -212,6 +295,13 @@ void GameObjectType3::fillRecord(ObjectRecord& out, const RecordContext& context
         out.type3.values[0] = std::clamp(nextSpawnTick, 0, 16383);
         out.type3.values[1] = std::clamp(lastSpawnTick, 0, 16383);
         out.type3.values[2] = k == 24 ? std::clamp(cycleEnd, 0, 16383) : 0;
+    } else if (k == 6 || k == 12 || k == 14 || k == 25 || k == 33 || k == 41) {
+        // The fuse left and the whole fuse, in 50 ms steps.
+        out.type3.values[0] = std::clamp(armed ? fuse / 50 : 0, 0, 63);
+        out.type3.values[1] = std::clamp((row != nullptr ? row->fuseMs : 0) / 50, 0, 63);
+    } else if (k == 32) {
+        out.type3.values[0] = armed ? 1 : 0;
+        out.type3.values[1] = std::clamp(fuse / 50, 0, 63);
     }
 }
 

@@ -16,6 +16,7 @@ namespace ql {
 
 class Battle;
 class BattleObjectManager;
+class CharacterObject;
 class ByteStream;
 struct ObjectRecord;
 struct RecordContext;
@@ -90,6 +91,11 @@ public:
     // Finishes the flight on a wall crossed this tick or on the first enemy character it touches (damage
     // dealt); returns whether it finished.
     bool hitOnTheWay();
+    // Ends the flight with the reason (1 arrived, 2 hit a character, 3 hit a wall); the row's finish area
+    // appears where it ended.
+    void finish(int32_t reason);
+    // The push of a character this projectile hit (the row's push amount from the row's origin).
+    void pushTarget(CharacterObject& target);
 
     int32_t finishReason = 0; // 0 flying, 1..5 finished
     int32_t finishTicks = 0;
@@ -111,14 +117,25 @@ public:
     int32_t damage = 0;
 };
 
-// Timed area objects (table 17).
+// Timed area objects (table 17): an area that acts from its start tick to its end tick, may ride along
+// with another object, fades out over its last 10 ticks and reports its progress in percent. Rows of the
+// blast kinds strike once when they appear (onSpawned): damage, knockback and broken tiles around them.
 class GameObjectType2 : public GameObject {
 public:
     explicit GameObjectType2(const ObjectRow* row) : GameObject(row) {}
     int32_t objectType() const override { return 2; }
+    void reset() override;
+    void tick() override;
+    bool shouldRemove() const override { return finished; }
     void fillRecord(ObjectRecord& out, const RecordContext& context) const override;
     void onObjectRemoved(GameObject* removed, int32_t removedId) override;
+    // Sets the start and end ticks from the row's lifetime; a blast strikes.
+    void onSpawned() override;
+    // The blast: damage to the enemies in reach, their knockback, and broken tiles.
+    void strike();
 
+    int32_t areaStartTick = 0;
+    int32_t areaEndTick = 0;
     int32_t levelA = 0;
     int32_t levelB = 0;
     int32_t levelStart = 0;
@@ -126,25 +143,82 @@ public:
     bool stateFlag = false;
     int32_t progress = 0;
     int32_t secondPercent = 0;
+    int32_t areaValue = 20;
+    int32_t damage = 0;       // the blast's damage (set by its creator)
+    int32_t secondValue = 0;
+    bool finished = false;
+    int32_t sourceKind = 0;
+    GameObject* sourceObject = nullptr;
     GameObject* followedObject = nullptr;
+    int32_t fixedTargetId = 0; // a blast that strikes only this character (0: everyone in reach)
+    bool noKnockback = false;
+    int32_t indexValue = -1;
     int32_t stackCount = 0;
+    bool extraFlag = false;
 };
 
-// Spawners, thrown objects, triggers and fuses (table 18).
+// Spawners, thrown objects, triggers and fuses (table 18): waits for its reveal tick, flies in an arc to
+// its landing point, arms on a character that comes near and acts when its fuse runs out.
 class GameObjectType3 : public GameObject {
 public:
-    explicit GameObjectType3(const ObjectRow* row) : GameObject(row) {}
+    explicit GameObjectType3(const ObjectRow* row);
     int32_t objectType() const override { return 3; }
+    void reset() override;
+    void tick() override;
+    bool shouldRemove() const override;
     void fillRecord(ObjectRecord& out, const RecordContext& context) const override;
+    void onObjectRemoved(GameObject* removed, int32_t removedId) override;
+    // Ends the object: the manager removes it after this tick.
+    void expire();
+    // Places the object at (x, y, height) and starts a flight from there to the landing point.
+    void throwTo(int32_t fromX, int32_t fromY, int32_t height, int32_t toX, int32_t toY, int32_t toHeight);
 
-    int32_t visibilityCap = 10;
-    int32_t nextSpawnTick = 0;
-    int32_t lastSpawnTick = 0;
-    int32_t cycleEnd = 0;
+    bool armed = false;
+    int32_t flightLeft = 750;
+    int32_t flightTotal = 750;
     int32_t fuse = 0;
-    int32_t flightLeft = 0;
+    int32_t visibilityCap = 0;
+    GameObject* target = nullptr;
+    GameObject* link = nullptr;
+    int32_t linkValue = 0;
+    int32_t startX = 0;
+    int32_t startY = 0;
+    int32_t startHeight = 0;
+    int32_t landX = 0;
+    int32_t landY = 0;
+    int32_t landHeight = 0;
     int32_t revealTick = 0;
+    int32_t nextSpawnTick = 1;
+    int32_t lastSpawnTick = 0;
+    int32_t armDelay = 250;
+    bool active = true;
+    int32_t teamMark = -1;
+    int32_t chainState = 0;
+    int32_t chainCount = 0;
+    int32_t cycleFactor = 0;
+    int32_t cycleLength = 0;
+    int32_t cycleEnd = 0;
+    GameObjectType3* chainNext = nullptr;
+    GameObject* announce = nullptr;
+    bool announced = false;
+    GameObject* linkedCharacter = nullptr;
+    int32_t lifetime = 0;
+    int32_t activeTicks = 0;
+    int32_t spare = 1;
+
+private:
+    void spawnerStep(int32_t t);
+    void dropObjects(int32_t t);
+    void waitingStep(int32_t t);
+    void flightStep();
+    void armOnNearest(int32_t t);
+    void act(int32_t t);
 };
+
+// a mod 360 in 0..359.
+int32_t normalizeAngle(int32_t a);
+// From a to b by permille, the shorter way round, normalised.
+int32_t lerpAngle(int32_t a, int32_t b, int32_t permille);
 
 // The object of the row's table (6 projectile, 16 character, 17 type 2, 18 type 3), not yet placed,
 // numbered or attached; null (reported) for a row of any other table.

@@ -6,6 +6,8 @@
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/rows/ProjectileData.h"
+#include "data/rows/Table17Data.h"
+#include "data/rows/Table18Data.h"
 #include "data/rows/Table20Data.h"
 
 namespace ql {
@@ -17,6 +19,16 @@ int32_t ObjectRow::objectType() const {
     case 17: return 2;
     case 18: return 3;
     default: return -1;
+    }
+}
+
+bool ObjectRow::isBlastKind() const {
+    if (table() != 17) {
+        return false;
+    }
+    switch (kind) {
+    case 0: case 7: case 14: case 16: case 23: case 26: case 34: return true;
+    default: return false;
     }
 }
 
@@ -35,11 +47,21 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.largeHealth = character->hasLargeHitpoints();
         info.hasAttack = character->getProjectile() != nullptr;
         info.linkedRow = character->getLinkedCharacter() != nullptr;
+        if (const GameData* summon = character->getLinkedCharacter()) {
+            info.summonRowId = summon->getGlobalId();
+        }
         info.carriable = character->getTable60Row().isSet();
         if (const GameData* shot = character->getProjectile()) {
             info.projectileId = shot->getGlobalId();
         }
+        if (const GameData* area = character->getTable17Row1()) {
+            info.areaRowId = area->getGlobalId();
+        }
         info.damage = std::clamp(character->getInt6(), 0, 1000000);
+        const String& kind = character->getText6();
+        info.attackKind = kind == String("Burst") ? 1 : kind == String("Paired") ? 2 : kind == String("Swing") ? 3 : kind == String("Ring") ? 4 : 0;
+        info.shotCount = std::clamp(row.getIntByColumnName(String("Int7")), 0, 16);
+        info.spread = std::clamp(row.getIntByColumnName(String("Int8")), 0, 3000);
         info.reloadMs = std::clamp(row.getIntByColumnName(String("Int5Ms")), 0, 60000);
         const RowRef<Table20Data>* abilities[2] = {&character->getTable20Row1(), &character->getTable20Row2()};
         for (int i = 0; i < 2; ++i) {
@@ -63,6 +85,31 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.hitRadius = std::clamp(cell("Int5"), 0, 3000);
         info.repeatCount = std::clamp(row.getIntByColumnName(String("RepeatCount")), 0, 16);
         info.arc = std::clamp(row.getIntByColumnName(String("Arc")), 0, 360);
+        info.pushAmount = std::clamp(cell("Int3"), -1000, 1000);
+        info.pushOriginMode = std::clamp(cell("Int4"), 0, 2);
+        if (const GameData* area = projectile->getTable17Row1()) {
+            info.areaRowId = area->getGlobalId();
+        }
+    } else if (row.isTable17Data()) {
+        const auto* area = static_cast<const Table17Data*>(&row);
+        info.kind = area->getTypeCode();
+        info.durationMs = std::clamp(area->getInt2(), 0, 600000);
+        info.size = std::clamp(area->getInt3(), 0, 10000);
+        info.knockback = std::clamp(area->getInt4(), -1000, 1000);
+        info.percent = std::clamp(area->getInt5(), 0, 1000);
+        info.falloff = std::clamp(area->getInt6(), 0, 10000);
+        info.needsLine = area->getFlag1();
+        info.breaksTiles = area->getFlag2();
+        info.breaksAll = area->getFlag3();
+    } else if (row.isTable18Data()) {
+        const auto* placed = static_cast<const Table18Data*>(&row);
+        info.kind = placed->getTypeCode();
+        info.count = std::clamp(placed->getInt1(), 0, 16);
+        info.distance = std::clamp(placed->getInt2(), 0, 1000);
+        info.triggerRadius = std::clamp(placed->getInt3(), 0, 100);
+        info.fuseMs = std::clamp(placed->getInt4(), 0, 600000);
+        info.lifetimeTicks = std::clamp(placed->getInt5(), 0, 1000000);
+        info.triggers = placed->getFlag1();
     }
     return info;
 }

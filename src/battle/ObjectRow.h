@@ -60,11 +60,23 @@ struct ObjectRow {
     bool specialFlag = false;
     bool meterThird = false;
     bool carriable = false; // names a table-60 row
+    // Exempt objects (a row with the exempt reference) take pushes their own way; the ground flag of the
+    // exempt row keeps them in place.
+    bool exempt = false;
+    bool exemptGround = false;
     AbilityRowInfo abilities[2];
     // Table 16: Projectile (0: none), Int6 the damage of one hit, Int5Ms the reload time of the main attack.
     int32_t projectileId = 0;
     int32_t damage = 0;
     int32_t reloadMs = 0;
+    // Table 16: Text6 the attack kind ("Burst" 1, "Paired" 2, "Swing" 3, "Ring" 4; others 0), Int7 the extra
+    // shots of that kind, Int8 its spread (units sideways for paired shots, degrees for swings).
+    int32_t attackKind = 0;
+    int32_t shotCount = 0;
+    int32_t spread = 0;
+    // Table 16: LinkedCharacter, the row a character summons (0: none); the placement height of summons.
+    int32_t summonRowId = 0;
+    int32_t placementHeight = 0;
 
     // ---- projectiles (table 6) ----
     bool offMap = false;
@@ -78,6 +90,10 @@ struct ObjectRow {
     int32_t hitRadius = 0;
     int32_t repeatCount = 0;
     int32_t arc = 0;
+    // Table 6: Int3 the push of a hit (knockback strength; 0 none), Int4 its origin (0 the launch point,
+    // 1 the launch point moved by the target's offset from the aim, 2 a random point beside the target).
+    int32_t pushAmount = 0;
+    int32_t pushOriginMode = 0;
 
     // ---- types 2 and 3 (tables 17, 18) ----
     bool coarsePosition = false;
@@ -86,11 +102,37 @@ struct ObjectRow {
     int32_t modeColumn = 0;
     int32_t shapeColumn = 0;
     int32_t sightRange = 0;
+    // Table 17: Int2 the lifetime (ms), Int3 the size (radius, units), Int4 the knockback strength, Int5 the
+    // damage percentage of the base hit points (kind 14), Int6 the falloff distance; Flag1 the blast needs
+    // a clear line, Flag2 breaks destructible tiles, Flag3 breaks every breakable tile.
+    int32_t durationMs = 0;
+    int32_t size = 0;
+    int32_t knockback = 0;
+    int32_t percent = 0;
+    int32_t falloff = 0;
+    bool needsLine = false;
+    bool breaksTiles = false;
+    bool breaksAll = false;
+    // Table 18 (kind: the behaviour code of the row's name): Int1 the count, Int2 the distance (x 50 units
+    // for the drops of spawners) and the value, Int3 the trigger radius (x 100 units), Int4 the fuse and
+    // the flight time (ms), Int5 the lifetime (ticks), Flag1 the trigger flag. dropRowId: the row a spawner
+    // drops (its Table17Row names no table-18 row, so the battle's configuration gives it).
+    int32_t count = 0;
+    int32_t distance = 0;
+    int32_t triggerRadius = 0;
+    int32_t fuseMs = 0;
+    int32_t lifetimeTicks = 0;
+    bool triggers = false;
+    int32_t dropRowId = 0;
+    // Projectiles (Table17Row1) and characters (Table17Row1): the area object made where they end.
+    int32_t areaRowId = 0;
 
     int32_t table() const { return globalId / 1000000; }
     int32_t rowIndex() const { return globalId % 1000000; }
     // 0 character, 1 projectile, 2 type 2, 3 type 3; -1 for any other table.
     int32_t objectType() const;
+    // Rows of table 17 whose objects strike at once when they appear (kinds 0, 7, 14, 16, 23, 26, 34).
+    bool isBlastKind() const;
 };
 
 // The roles of a data row (tables 6, 16, 17 and 18; other tables give only the id). Battle

@@ -108,7 +108,8 @@ TEST_F(BotBattleTest, TheSameSeedGivesTheSameBattleAndOtherSeedsDiffer) {
 }
 
 TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
-    constexpr uint64_t kStoredHash = 0x11afab9ffebab917ull;
+    // Moved when bots began to see only what is in view and not hidden (and to remember it briefly).
+    constexpr uint64_t kStoredHash = 0xdc408c768f81cb3eull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -224,3 +224,61 @@ TEST(RespawnPointTest, ARespawnAvoidsMarkersWithAnEnemyClose) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(AttackPatternTest, BurstPairedAndRingShots) {
+    struct Case {
+        int kind;
+        int shots;
+        int firstCall;  // projectiles right after the attack
+        int afterBurst; // projectiles 10 ticks later
+    };
+    const Case cases[] = {{0, 3, 1, 1}, {1, 3, 1, 3}, {2, 3, 3, 3}, {4, 4, 4, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Arena arena(1, 2);
+        ObjectRow shot = otherRow(6, 5);
+        shot.flightSpeed = 10; // slow: every shot is still in the air
+        const ObjectRow* slow = arena.rows.add(shot);
+        ObjectRow character = characterRow(9, 0, 600, 1000);
+        character.projectileId = slow->globalId;
+        character.damage = 10;
+        character.reloadMs = 5000;
+        character.attackKind = c.kind;
+        character.shotCount = c.shots;
+        character.spread = 200;
+        const ObjectRow* row = arena.rows.add(character);
+        CharacterObject* a = arena.battle->placeCharacter(0, row, 3000, 3000);
+        ASSERT_TRUE(a->attack(3000, 5000));
+        EXPECT_EQ(static_cast<int>(arena.battle->objects.projectiles().size()), c.firstCall);
+        for (int t = 0; t < 10; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(static_cast<int>(arena.battle->objects.projectiles().size()), c.afterBurst);
+    }
+}
+
+TEST(AttackPatternTest, AFighterWithoutProjectileStrikesInReachAndBotsLearnOfIt) {
+    Arena arena(1, 2);
+    ObjectRow fist = characterRow(8, 0, 600, 1000);
+    fist.damage = 150;
+    fist.reloadMs = 1000;
+    fist.rangeSubTiles = 3;
+    const ObjectRow* row = arena.rows.add(fist);
+    CharacterObject* a = arena.battle->placeCharacter(0, row, 3000, 3000);
+    CharacterObject* b = arena.place(1, 3000, 3350, false);
+    b->isBot = true;
+    for (int t = 0; t < 3; ++t) {
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+    }
+    EXPECT_EQ(b->hitPoints, 850); // one strike, then the reload
+    ASSERT_FALSE(b->knownEnemies.empty());
+    EXPECT_EQ(b->knownEnemies[0], a);
+}
+
+} // namespace
+} // namespace ql::test

@@ -152,8 +152,9 @@ GoldenRun runGoldenBattle(int ticks) {
 }
 
 TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
-    // Moved when characters began to heal at rest and dead players to respawn (player 5 dies on tick 300).
-    constexpr uint64_t kStoredHash = 0x67a4d2b39350664eull;
+    // Moved when characters began to heal at rest and dead players to respawn (player 5 dies on tick 300),
+    // and when the spawner began to schedule its drops (one draw on its first tick, drop ticks 40, 260 ...).
+    constexpr uint64_t kStoredHash = 0xbb421f8b41ba00f8ull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);

@@ -44,12 +44,14 @@ protected:
         spawner->team = -1;
         spawner->owner = -1;
         spawner->nextSpawnTick = 300;
+        spawner->visibilityCap = 10; // revealed
         battle->objects.add(spawner);
         auto* area = static_cast<GameObjectType2*>(createGameObject(cloud));
         area->setPosition(3150, 5000, 0);
         area->team = 0;
         area->owner = 0;
-        area->progress = 40;
+        area->areaStartTick = -40; // 40 % of its span has passed at tick 0
+        area->areaEndTick = 60;
         battle->objects.add(area);
         auto* shot = static_cast<ProjectileObject*>(createGameObject(arrow));
         shot->setPosition(1650, 8000, 0);

@@ -1,0 +1,294 @@
+#include <algorithm>
+
+#include "battle/Battle.h"
+#include "battle/BattleGeometry.h"
+#include "battle/CharacterObject.h"
+#include "battle/GameModes.h"
+#include "battle/GameObject.h"
+#include "battle/TileCell.h"
+#include "core/BitUtils.h"
+
+// What the battle creates on its own: rule spawns on timers, tile traps that go off in chains, and the
+// start of area objects, with the immediate strike of blasts.
+
+namespace ql {
+
+namespace {
+
+constexpr int32_t kRule16Value = 140;
+constexpr int32_t kTrapFuseAfterTrigger = 4;
+
+bool allowedFromMap(int32_t id) {
+    switch (id) {
+    case 1: case 2: case 3: case 4: case 13: case 14: case 16: return true;
+    default: return false;
+    }
+}
+
+int32_t signOf(int64_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+
+} // namespace
+
+bool Battle::addRule(int32_t ruleId, bool restricted) {
+    if (restricted && (ruleId > 16 || !allowedFromMap(ruleId))) {
+        return false;
+    }
+    if (hasRule(ruleId)) {
+        return false;
+    }
+    ruleIds.push_back(ruleId);
+    BattleRule rule;
+    rule.id = ruleId;
+    if (ruleId == 16) {
+        rule.value = kRule16Value;
+    }
+    rules.push_back(rule);
+    ++ruleCount;
+    if (tick > 1) {
+        rulesChangedLate = true;
+    }
+    return true;
+}
+
+int32_t Battle::getRuleValue(int32_t ruleId) const {
+    for (const BattleRule& rule : rules) {
+        if (rule.id == ruleId) {
+            return rule.value;
+        }
+    }
+    return 0;
+}
+
+BattleRule* Battle::findRule(int32_t ruleId) {
+    for (BattleRule& rule : rules) {
+        if (rule.id == ruleId) {
+            return &rule;
+        }
+    }
+    return nullptr;
+}
+
+void Battle::addMapRules() {
+    for (const int32_t id : mapRuleIds) {
+        addRule(id, true);
+    }
+}
+
+void Battle::updateRuleTimers() {
+    for (size_t i = 0; i < rules.size(); ++i) {
+        BattleRule& rule = rules[i];
+        if (rule.spawnTimer <= 0) {
+            continue;
+        }
+        if (rule.spawnTimer-- != 1) {
+            continue;
+        }
+        const int32_t sx = rule.spawnX;
+        const int32_t sy = rule.spawnY;
+        if (rule.fallingRow != nullptr) {
+            if (GameObject* object = createGameObject(rule.fallingRow)) {
+                object->setPosition(sx, sy, 0);
+                object->owner = -1;
+                object->team = -1;
+                if (objects.add(object) && object->objectType() == 3) {
+                    static_cast<GameObjectType3*>(object)->throwTo(sx, sy, 400, sx, sy, 0);
+                }
+            }
+        }
+        if (rule.guardRow != nullptr && rule.guardRow->objectType() == 0) {
+            auto* guard = static_cast<CharacterObject*>(createGameObject(rule.guardRow));
+            if (guard != nullptr) {
+                guard->setPosition(sx, sy, 0);
+                guard->owner = -1;
+                guard->team = -1;
+                guard->faceAngle(270);
+                guard->spawnTick = tick;
+                const int64_t level = rule.level;
+                if (level > 0) {
+                    const int64_t hp = ((level * rule.guardRow->hitpoints / 1000 + 500) / 1000) * 1000;
+                    guard->hitPoints = guard->maxHitPoints = guard->baseHitPoints =
+                        static_cast<int32_t>(std::clamp<int64_t>(hp, 1, 100000000));
+                    guard->bonusDamage = static_cast<int32_t>(
+                        std::clamp<int64_t>((((level - 1000) * rule.guardRow->damage / 1000 + 25) / 50) * 50, -1000000, 1000000));
+                }
+                objects.add(guard);
+            }
+        }
+        if (rule.bonusRow != nullptr) {
+            if (GameObject* bonus = createGameObject(rule.bonusRow)) {
+                bonus->setPosition(sx, sy, 0);
+                bonus->owner = -1;
+                bonus->team = -1;
+                if (objects.add(bonus)) {
+                    bonus->onSpawned();
+                }
+            }
+        }
+    }
+}
+
+bool Battle::armTrap(int32_t owner, int32_t team, int32_t column, int32_t row, int32_t radius, int32_t value) {
+    if (column < 0 || row < 0 || column >= tileMap.width() || row >= tileMap.height()) {
+        return false;
+    }
+    Trap trap;
+    trap.owner = owner;
+    trap.team = team;
+    trap.column = column;
+    trap.row = row;
+    trap.radius = std::clamp(radius, 0, 3000);
+    trap.value = value;
+    traps.push_back(trap);
+    return true;
+}
+
+bool Trap::update(Battle& battle) {
+    if (!triggered) {
+        const int64_t cx = tileCentre(column);
+        const int64_t cy = tileCentre(row);
+        for (GameObject* object : battle.objects.projectiles()) {
+            const auto* shot = static_cast<ProjectileObject*>(object);
+            if (shot->row == nullptr || shot->row->kind != 1 || shot->owner != owner) {
+                continue;
+            }
+            const int64_t dx = shot->x - cx;
+            const int64_t dy = shot->y - cy;
+            const int64_t reach = int64_t{radius} + shot->row->hitRadius;
+            if (dx * dx + dy * dy < reach * reach) {
+                trigger(battle, shot->damage);
+                break;
+            }
+        }
+    }
+    if (fuse > 0) {
+        return --fuse == 0;
+    }
+    return false;
+}
+
+void Trap::trigger(Battle& battle, int32_t blastValue) {
+    if (triggered) {
+        return;
+    }
+    if (TileCell* cell = battle.tileMap.cellAtIndex(column + row * battle.tileMap.width())) {
+        if (cell->owner >= 0) {
+            cell->destroy();
+        }
+    }
+    battle.spawnArea(battle.trapBlastRow, tileCentre(column), tileCentre(row), owner, team, blastValue);
+    fuse = kTrapFuseAfterTrigger;
+    triggered = true;
+}
+
+void Battle::updateTraps() {
+    for (size_t i = traps.size(); i-- > 0;) {
+        if (i >= traps.size() || !traps[i].update(*this)) {
+            continue;
+        }
+        const Trap expired = traps[i];
+        for (Trap& other : traps) {
+            if (other.team == expired.team && std::abs(other.column - expired.column) <= 1 &&
+                std::abs(other.row - expired.row) <= 1) {
+                other.trigger(*this, expired.value);
+            }
+        }
+        traps.erase(traps.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+GameObjectType2* Battle::spawnArea(const ObjectRow* row, int32_t x, int32_t y, int32_t owner, int32_t team, int32_t damage) {
+    if (row == nullptr || row->objectType() != 2) {
+        return nullptr;
+    }
+    auto* area = static_cast<GameObjectType2*>(createGameObject(row));
+    if (area == nullptr) {
+        return nullptr;
+    }
+    area->setPosition(x, y, 0);
+    area->owner = owner;
+    area->team = team;
+    area->damage = std::max(0, damage);
+    area->areaValue = std::max(0, damage);
+    area->secondValue = 0;
+    if (!objects.add(area)) {
+        return nullptr;
+    }
+    area->onSpawned();
+    return area;
+}
+
+void GameObjectType2::onSpawned() {
+    const Battle* b = battle();
+    const int32_t t = b != nullptr ? b->tick : 0;
+    areaStartTick = t;
+    // A row without a lifetime lasts until its creator ends it; a blast is over once it has struck.
+    if (row != nullptr && row->durationMs > 0) {
+        areaEndTick = t + row->durationMs / 50;
+    } else {
+        areaEndTick = row != nullptr && row->isBlastKind() ? t : 2147483647;
+    }
+    if (row != nullptr && row->isBlastKind()) {
+        strike();
+    }
+}
+
+void GameObjectType2::strike() {
+    Battle* b = battle();
+    if (b == nullptr || manager == nullptr || row == nullptr) {
+        return;
+    }
+    const int32_t radius = row->size;
+    CharacterObject* ownerCharacter = b->getPlayerCharacter(owner);
+    const bool dealsDamage = row->kind == 0 || row->kind == 14 || row->kind == 23 || row->kind == 34;
+    // The list may grow while we strike (deaths leave objects behind): walk a copy.
+    const std::vector<CharacterObject*> characters = manager->characters();
+    for (CharacterObject* c : characters) {
+        if (!c->isAlive() || (team != -1 && c->team == team) || c->spawnProtected) {
+            continue;
+        }
+        if (fixedTargetId != 0 ? c->id != fixedTargetId : false) {
+            continue;
+        }
+        if (c->rowKind() == 13 || c->rowKind() == 19) {
+            continue;
+        }
+        const int64_t r = int64_t{radius} + c->getRadius() - 50;
+        const int64_t dx = int64_t{c->x} - x;
+        const int64_t dy = int64_t{c->y} - y;
+        if (r < 0 || std::llabs(dx) > r || std::llabs(dy) > r || dx * dx + dy * dy > r * r) {
+            continue;
+        }
+        if (row->needsLine && !b->tileMap.isLineClear(x, y, c->x, c->y)) {
+            continue;
+        }
+        int32_t amount = damage;
+        if (row->kind == 14) {
+            int64_t base = int64_t{c->baseHitPoints} * row->percent / 100;
+            if (c->team < 0) {
+                base = std::min<int64_t>(base, 2000);
+            }
+            amount = static_cast<int32_t>(std::clamp<int64_t>(base, 0, INT32_MAX));
+        }
+        if (dealsDamage && c != ownerCharacter) {
+            b->dealDamage(*c, amount, owner, team);
+        }
+        int32_t strength = c != ownerCharacter && !noKnockback ? row->knockback : 0;
+        if (strength != 0 && row->falloff > 0) {
+            const int64_t d = isqrt64(dx * dx + dy * dy) - row->falloff;
+            if (d < 6 * std::llabs(int64_t{strength})) {
+                // Inside the falloff distance the push turns into a pull.
+                strength = static_cast<int32_t>((signOf(d) * std::max<int64_t>(150, std::llabs(d))) / 6 * signOf(strength));
+            }
+        }
+        if (strength != 0 && c->isAlive()) {
+            knockback(*c, x, y, strength, true, false, false, false, 0, false, false, false, 0, 0);
+        }
+    }
+    if (row->breaksAll) {
+        b->tileMap.breakTilesInRadius(x, y, radius, 1);
+    } else if (row->breaksTiles) {
+        b->tileMap.breakTilesInRadius(x, y, radius, 0);
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,134 @@
+#include <algorithm>
+
+#include "battle/Battle.h"
+#include "battle/BattleGeometry.h"
+#include "battle/CharacterObject.h"
+#include "core/BitUtils.h"
+
+// Effects that act over time on a character: damage every second, healing every second, a damage boost
+// taken away at the end, and a shot at the nearest enemy when an effect ends.
+
+namespace ql {
+
+namespace {
+
+constexpr int32_t kEffectPeriod = 20; // ticks: one second
+
+} // namespace
+
+ProjectileObject* fireProjectile(CharacterObject& from, const ObjectRow* shot, int32_t aimX, int32_t aimY, int32_t damage) {
+    Battle* b = from.battle();
+    if (b == nullptr || from.manager == nullptr || shot == nullptr || shot->objectType() != 1) {
+        return nullptr;
+    }
+    auto* projectile = static_cast<ProjectileObject*>(createGameObject(shot));
+    if (projectile == nullptr) {
+        return nullptr;
+    }
+    projectile->setPosition(from.x, from.y, 0);
+    projectile->owner = from.owner;
+    projectile->team = from.team;
+    projectile->damage = std::max(0, damage);
+    if (!from.manager->add(projectile)) {
+        return nullptr;
+    }
+    const int64_t dx = int64_t{aimX} - from.x;
+    const int64_t dy = int64_t{aimY} - from.y;
+    const int32_t travel = static_cast<int32_t>(std::clamp<int64_t>(isqrt64(dx * dx + dy * dy), 1, INT32_MAX));
+    projectile->launch(aimX, aimY, b->tick, std::max(1, travel / std::max(1, shot->flightSpeed)));
+    return projectile;
+}
+
+bool DamageOverTime::tick(CharacterObject& character) {
+    const int32_t before = countdown;
+    --countdown;
+    if (before > 1) {
+        return false;
+    }
+    if (Battle* b = character.battle()) {
+        b->dealDamage(character, damage, attackerIndex, attackerTeam);
+    }
+    countdown = kEffectPeriod;
+    const int32_t left = repetitions;
+    --repetitions;
+    return left < 2;
+}
+
+bool TimedEffect::tick(CharacterObject& character) {
+    --remaining;
+    Battle* b = character.battle();
+    if (kind == 9 && remaining % kEffectPeriod == 0 && b != nullptr) {
+        b->heal(character, value, amount);
+    }
+    if (remaining <= 0) {
+        end(character);
+    }
+    if (kind == 2 && remaining + 1 == startValue && character.damageBonusPercent < value) {
+        character.damageBonusPercent += value;
+    }
+    return remaining <= 0;
+}
+
+void TimedEffect::end(CharacterObject& character) {
+    Battle* b = character.battle();
+    if (kind == 2) {
+        character.damageBonusPercent = std::max(0, character.damageBonusPercent - value);
+        return;
+    }
+    if (kind != 13 || b == nullptr || character.manager == nullptr || b->rowCache == nullptr) {
+        return;
+    }
+    CharacterObject* best = nullptr;
+    int64_t bestDistance = int64_t{range} * range;
+    for (CharacterObject* other : character.manager->characters()) {
+        if (other == &character || !other->isAlive() || other->team == team || other->spawnProtected ||
+            other->rowKind() == 13 || other->rowKind() == 19) {
+            continue;
+        }
+        const int64_t dx = int64_t{other->x} - character.x;
+        const int64_t dy = int64_t{other->y} - character.y;
+        const int64_t d = dx * dx + dy * dy;
+        if (d < bestDistance) {
+            best = other;
+            bestDistance = d;
+        }
+    }
+    if (best == nullptr) {
+        return;
+    }
+    if (ProjectileObject* shot = fireProjectile(character, b->rowCache->find(projectileRowId), best->x, best->y, amount)) {
+        shot->owner = playerIndex;
+        shot->team = team;
+    }
+}
+
+void CharacterObject::tickEffects() {
+    for (size_t i = 0; i < damageOverTime.size() && isAlive();) {
+        if (damageOverTime[i].tick(*this)) {
+            damageOverTime.erase(damageOverTime.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    for (size_t i = 0; i < timedEffects.size() && isAlive();) {
+        if (timedEffects[i].tick(*this)) {
+            timedEffects.erase(timedEffects.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+int32_t Battle::heal(CharacterObject& target, int32_t healerIndex, int32_t amount) {
+    if (amount <= 0 || !target.isAlive() || ended) {
+        return 0;
+    }
+    const int32_t gained = static_cast<int32_t>(std::min<int64_t>(amount, std::max(0, target.maxHitPoints - target.hitPoints)));
+    target.hitPoints += gained;
+    if (gained > 0) {
+        target.healthEvents.push_back({-gained, healerIndex, 0});
+    }
+    return gained;
+}
+
+} // namespace ql

@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include "BattleTestSupport.h"
+#include "battle/BattleSnapshot.h"
+#include "battle/GameModes.h"
+#include "core/BitStream.h"
+
+// Area objects (progress, fading, following, the end), blasts (damage, knockback, friends spared), battle
+// rules and their timed spawns, chains of tile traps, and the placed objects of table 18 (spawner
+// schedules, landing flights, arming and fuses), with the angle helpers.
+
+namespace ql::test {
+namespace {
+
+struct World {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* fighter = nullptr;
+    std::unique_ptr<Battle> battle;
+
+    explicit World(int32_t mode = 1) {
+        fighter = rows.add(characterRow(1, 0, 600, 1000));
+        battle = std::make_unique<Battle>(localVariantOfMode(mode), mode, getModePlayerCount(mode));
+        battle->rowCache = &rows;
+        battle->startDelayActive = false;
+        battle->setSeed(11);
+        EXPECT_TRUE(battle->loadTileMap(kinds, openText(21, 33), {}));
+        for (int i = 0; i < 4; ++i) {
+            battle->addPlayer(makePlayer(i % 2, false, fighter));
+        }
+    }
+    CharacterObject* place(int player, int x, int y) {
+        CharacterObject* c = battle->placeCharacter(player, fighter, x, y);
+        c->spawnProtected = false;
+        c->protectionStartTick = -1000;
+        return c;
+    }
+    void run(int ticks) {
+        for (int t = 0; t < ticks; ++t) {
+            battle->beginInputFrame();
+            battle->step(nullptr, nullptr);
+        }
+    }
+    const ObjectRow* areaRow(int index, int kind, int durationMs, int size = 0, int knockback = 0) {
+        ObjectRow r = otherRow(17, index, kind);
+        r.durationMs = durationMs;
+        r.size = size;
+        r.knockback = knockback;
+        return rows.add(r);
+    }
+};
+
+TEST(AreaObjectTest, ProgressFadingAndTheEnd) {
+    World w;
+    const ObjectRow* cloud = w.areaRow(1, 2, 0);
+    auto* area = static_cast<GameObjectType2*>(w.battle->objects.spawnObject(cloud, 3000, 3000, 0, 0));
+    ASSERT_NE(area, nullptr);
+    area->areaStartTick = 100;
+    area->areaEndTick = 200;
+    w.battle->tick = 150;
+    area->tick();
+    EXPECT_EQ(area->progress, 50);
+    EXPECT_EQ(area->visibilityCap, 10);
+    w.battle->tick = 195;
+    area->tick();
+    EXPECT_EQ(area->visibilityCap, 5);
+    EXPECT_FALSE(area->shouldRemove());
+    w.battle->tick = 199;
+    w.run(1);
+    EXPECT_FALSE(area->shouldRemove());
+    w.run(1); // tick 200
+    EXPECT_TRUE(area->shouldRemove());
+    w.battle->beginInputFrame(); // the manager removes what finished
+    EXPECT_EQ(w.battle->objects.type2Objects().size(), 0u); // finished at 200 and removed
+}
+
+TEST(AreaObjectTest, AnAreaFollowsItsObjectAndStaysWhenItLeaves) {
+    World w;
+    CharacterObject* c = w.place(0, 3000, 6000);
+    auto* area = static_cast<GameObjectType2*>(w.battle->objects.spawnObject(w.areaRow(1, 2, 5000), 100, 100, 0, 0));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->areaEndTick - area->areaStartTick, 100); // 5,000 ms
+    area->followedObject = c;
+    area->tick();
+    EXPECT_EQ(area->x, 3000);
+    EXPECT_EQ(area->y, 6000);
+    c->hitPoints = 0;
+    c->corpseTicks = 0;
+    w.run(1);
+    EXPECT_EQ(area->followedObject, nullptr);
+    EXPECT_EQ(area->x, 3000);
+    EXPECT_EQ(area->y, 6000);
+}
+
+TEST(AreaObjectTest, ABlastHurtsAndPushesEnemiesInReachOnly) {
+    World w;
+    CharacterObject* enemyNear = w.place(1, 3200, 5000);
+    CharacterObject* enemyFar = w.place(3, 3000, 7000);
+    CharacterObject* friendNear = w.place(2, 2800, 5000);
+    const ObjectRow* blast = w.areaRow(1, 0, 0, 400, 50);
+    GameObjectType2* area = w.battle->spawnArea(blast, 3000, 5000, 0, 0, 300);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(enemyNear->hitPoints, 700);
+    EXPECT_EQ(enemyFar->hitPoints, 1000);
+    EXPECT_EQ(friendNear->hitPoints, 1000);
+    EXPECT_TRUE(enemyNear->knockedBack);
+    EXPECT_GT(enemyNear->pathX.front(), 3200); // pushed away from the blast
+    EXPECT_FALSE(friendNear->knockedBack);
+    EXPECT_EQ(w.battle->getPlayer(0)->statValue(kStatDamageDealt, 0), 300);
+    w.run(1);
+    w.battle->beginInputFrame();
+    EXPECT_EQ(w.battle->objects.type2Objects().size(), 0u); // a blast without lifetime is over at once
+}
+
+TEST(AreaObjectTest, ALingeringAreaStrikesTheEnemiesInsideOnceASecond) {
+    World w;
+    CharacterObject* inside = w.place(1, 3100, 5000);
+    CharacterObject* outside = w.place(3, 3000, 6000);
+    CharacterObject* own = w.place(2, 2900, 5000);
+    GameObjectType2* cloud = w.battle->spawnArea(w.areaRow(4, 2, 3000, 300), 3000, 5000, 0, 0, 50);
+    ASSERT_NE(cloud, nullptr);
+    w.run(61); // 3 s: strikes 20 and 40 ticks after its start, ends at 60
+    EXPECT_EQ(inside->hitPoints, 900);
+    EXPECT_EQ(outside->hitPoints, 1000);
+    EXPECT_EQ(own->hitPoints, 1000);
+    w.run(5);
+    EXPECT_EQ(inside->hitPoints, 900); // gone after its 3 s
+}
+
+TEST(AreaObjectTest, AProjectileLeavesItsFinishAreaWhereItEnds) {
+    World w;
+    const ObjectRow* cloud = w.areaRow(2, 2, 1000);
+    ObjectRow shotRow = otherRow(6, 1);
+    shotRow.flightSpeed = 100;
+    shotRow.areaRowId = cloud->globalId;
+    const ObjectRow* shot = w.rows.add(shotRow);
+    auto* p = static_cast<ProjectileObject*>(createGameObject(shot));
+    p->setPosition(3000, 3000, 0);
+    ASSERT_TRUE(w.battle->objects.add(p));
+    p->launch(3000, 3600, w.battle->tick, 3);
+    w.run(5);
+    ASSERT_EQ(w.battle->objects.type2Objects().size(), 1u);
+    EXPECT_EQ(w.battle->objects.type2Objects()[0]->y, 3600);
+}
+
+TEST(BattleRuleTest, AddingRules) {
+    World w;
+    struct Case {
+        int tick, id;
+        bool restricted, added, late;
+    };
+    const Case cases[] = {
+        {0, 16, false, true, false}, {1, 3, true, true, false},  {1, 5, true, false, false},
+        {1, 17, true, false, false}, {1, 16, false, false, false}, {2, 9, false, true, true},
+    };
+    for (const Case& c : cases) {
+        w.battle->tick = c.tick;
+        EXPECT_EQ(w.battle->addRule(c.id, c.restricted), c.added) << c.id;
+        EXPECT_EQ(w.battle->rulesChangedLate, c.late) << c.id;
+    }
+    EXPECT_EQ(w.battle->getRuleValue(16), 140);
+    EXPECT_EQ(w.battle->getRuleValue(3), 0);
+    EXPECT_EQ(w.battle->getRuleValue(12), 0);
+    EXPECT_EQ(w.battle->ruleCount, 3);
+    w.battle->mapRuleIds = {4, 11};
+    w.battle->addMapRules();
+    EXPECT_TRUE(w.battle->hasRule(4));
+    EXPECT_FALSE(w.battle->hasRule(11));
+}
+
+TEST(BattleRuleTest, ARuleTimerSpawnsAScaledGuardWhenItPassesFromOneToZero) {
+    World w;
+    w.battle->addRule(2);
+    BattleRule* rule = w.battle->findRule(2);
+    ASSERT_NE(rule, nullptr);
+    ObjectRow guardRow = characterRow(5, 3, 0, 4000);
+    guardRow.damage = 200;
+    rule->guardRow = w.rows.add(guardRow);
+    rule->level = 1500;
+    rule->spawnX = 3000;
+    rule->spawnY = 5000;
+    rule->spawnTimer = 3;
+    const size_t before = w.battle->objects.characters().size();
+    w.run(2);
+    EXPECT_EQ(w.battle->objects.characters().size(), before);
+    w.run(1);
+    ASSERT_EQ(w.battle->objects.characters().size(), before + 1);
+    const CharacterObject* guard = w.battle->objects.characters().back();
+    EXPECT_EQ(guard->maxHitPoints, 6000);       // ((1500 x 4000 / 1000 + 500) / 1000) x 1000
+    EXPECT_EQ(guard->bonusDamage, 100);         // (((500 x 200 / 1000) + 25) / 50) x 50
+    EXPECT_EQ(guard->team, -1);
+    EXPECT_EQ(rule->spawnTimer, 0);
+    w.run(5);
+    EXPECT_EQ(w.battle->objects.characters().size(), before + 1); // fires once
+}
+
+TEST(TrapTest, ATrapSetsOffItsTeamsNeighboursOnly) {
+    World w;
+    w.battle->trapBlastRow = w.areaRow(3, 0, 0, 200);
+    ASSERT_TRUE(w.battle->armTrap(0, 0, 5, 5, 150, 100));
+    ASSERT_TRUE(w.battle->armTrap(0, 0, 6, 6, 150, 100));
+    ASSERT_TRUE(w.battle->armTrap(1, 1, 4, 5, 150, 100));
+    ASSERT_FALSE(w.battle->armTrap(0, 0, 99, 5, 150, 100));
+    w.battle->traps[0].trigger(*w.battle, 100);
+    EXPECT_EQ(w.battle->traps.size(), 3u);
+    w.run(4); // the first one expires 4 ticks after going off and sets off its neighbour
+    ASSERT_EQ(w.battle->traps.size(), 2u);
+    EXPECT_TRUE(w.battle->traps[0].triggered); // (6, 6) of team 0
+    EXPECT_FALSE(w.battle->traps[1].triggered); // team 1's trap next door stays armed
+    w.run(4);
+    ASSERT_EQ(w.battle->traps.size(), 1u);
+    EXPECT_EQ(w.battle->traps[0].team, 1);
+}
+
+TEST(TrapTest, AnOwnShotOfKindOneSetsItOffAndTheBlastHurts) {
+    World w;
+    w.battle->trapBlastRow = w.areaRow(3, 0, 0, 400);
+    CharacterObject* enemy = w.place(1, tileCentre(5) + 100, tileCentre(5));
+    ASSERT_TRUE(w.battle->armTrap(0, 0, 5, 5, 100, 0));
+    ObjectRow shotRow = otherRow(6, 2, 1);
+    shotRow.hitRadius = 30;
+    auto* p = static_cast<ProjectileObject*>(createGameObject(w.rows.add(shotRow)));
+    p->setPosition(tileCentre(5) + 50, tileCentre(5), 0);
+    p->owner = 0;
+    p->team = 0;
+    p->damage = 250;
+    ASSERT_TRUE(w.battle->objects.add(p));
+    w.battle->updateTraps();
+    ASSERT_TRUE(w.battle->traps[0].triggered);
+    EXPECT_EQ(enemy->hitPoints, 750);
+}
+
+struct Placed : World {
+    const ObjectRow* spawnerRow = nullptr;
+    const ObjectRow* pickupRow = nullptr;
+    Placed() : World(0) {
+        ObjectRow pickup = otherRow(18, 2, 3);
+        pickup.triggers = true;
+        pickup.triggerRadius = 2;
+        pickupRow = rows.add(pickup);
+        ObjectRow spawner = otherRow(18, 1, 5);
+        spawner.dropRowId = pickup.globalId;
+        spawnerRow = rows.add(spawner);
+    }
+};
+
+TEST(PlacedObjectTest, AModeSpawnerDropsOnItsScheduleAfterOneDraw) {
+    Placed w;
+    auto* spawner = static_cast<GameObjectType3*>(createGameObject(w.spawnerRow));
+    spawner->setPosition(3150, 4950, 0);
+    spawner->team = -1;
+    spawner->owner = -1;
+    ASSERT_TRUE(w.battle->objects.add(spawner));
+    BattleRandom copy;
+    copy.state = w.battle->rng.state;
+    copy.next(81);
+    w.run(1);
+    EXPECT_EQ(w.battle->rng.state, copy.state); // exactly one draw on the first tick
+    EXPECT_EQ(spawner->nextSpawnTick, 40);
+    std::vector<int> dropTicks;
+    size_t count = 1; // the spawner
+    for (int t = 1; t < 700; ++t) {
+        w.run(1);
+        const size_t now = w.battle->objects.type3Objects().size();
+        if (now > count) {
+            dropTicks.push_back(w.battle->tick - 1);
+        }
+        count = now;
+    }
+    EXPECT_EQ(dropTicks, (std::vector<int>{40, 260, 400, 540, 680}));
+}
+
+TEST(PlacedObjectTest, ADroppedPickupLandsAndScoresForTheOneWhoTakesIt) {
+    Placed w;
+    auto* pickup = static_cast<GameObjectType3*>(createGameObject(w.pickupRow));
+    pickup->team = -1;
+    ASSERT_TRUE(w.battle->objects.add(pickup));
+    pickup->throwTo(3000, 3000, 0, 3000, 3900, 0);
+    w.run(8);
+    EXPECT_GT(pickup->z, 0); // in the air half-way
+    w.run(7);
+    // 750 ms of flight: landed, after a short hop over the last 30 % (85 % of the way to the aim point).
+    EXPECT_EQ(pickup->y, 3765);
+    EXPECT_EQ(pickup->z, 0);
+    EXPECT_EQ(pickup->flightLeft, 0);
+    CharacterObject* taker = w.place(0, 3000, 3950);
+    taker->startTick = taker->arrivalTick = -1;
+    w.run(1);
+    EXPECT_TRUE(pickup->armed);
+    w.run(6); // the arm delay of 250 ms
+    w.battle->beginInputFrame();
+    EXPECT_EQ(w.battle->getPlayer(0)->score, 1);
+    EXPECT_EQ(taker->heldPoints, 1);
+    EXPECT_EQ(w.battle->objects.type3Objects().size(), 0u);
+}
+
+TEST(PlacedObjectTest, AnArmedTrapBurnsOnAfterItsTargetDiesAPickupDoesNot) {
+    for (const int kind : {6, 0}) {
+        SCOPED_TRACE(kind);
+        World w;
+        ObjectRow r = otherRow(18, 3, kind);
+        r.fuseMs = 500;
+        auto* object = static_cast<GameObjectType3*>(createGameObject(w.rows.add(r)));
+        object->team = 0;
+        ASSERT_TRUE(w.battle->objects.add(object));
+        CharacterObject* victim = w.place(1, 3000, 3000);
+        object->target = victim;
+        object->armed = true;
+        object->fuse = 500;
+        victim->hitPoints = 0;
+        w.battle->tick = 10;
+        object->tick();
+        EXPECT_EQ(object->armed, kind == 6);
+        EXPECT_EQ(object->fuse, kind == 6 ? 450 : 500);
+    }
+}
+
+TEST(PlacedObjectTest, AnArmedTrapSendsItsFuseInTheSnapshot) {
+    Placed w;
+    ObjectRow r = otherRow(18, 3, 6);
+    r.fuseMs = 1000;
+    const ObjectRow* trapRow = w.rows.add(r);
+    auto* trap = static_cast<GameObjectType3*>(createGameObject(trapRow));
+    trap->setPosition(3000, 3000, 0);
+    trap->team = 0;
+    trap->armed = true;
+    trap->fuse = 600;
+    ASSERT_TRUE(w.battle->objects.add(trap));
+    BitStream stream(1500);
+    encodeBattleSnapshot(w.battle->objects, stream, w.battle->tileMap, nullptr, w.battle->playerList(), nullptr, 0, 0, 0);
+    stream.reset();
+    BattleSnapshot out;
+    ASSERT_TRUE(decodeBattleSnapshot(stream, snapshotLayoutOf(w.battle->objects, w.battle->tileMap, w.battle->playerList(), -1),
+                                     w.rows, out));
+    ASSERT_EQ(out.objects.size(), 1u);
+    EXPECT_EQ(out.objects[0].type3.values[0], 12); // 600 ms left
+    EXPECT_EQ(out.objects[0].type3.values[1], 20); // of 1,000
+}
+
+TEST(PlacedObjectTest, AngleHelpers) {
+    EXPECT_EQ(normalizeAngle(-30), 330);
+    EXPECT_EQ(normalizeAngle(725), 5);
+    EXPECT_EQ(lerpAngle(350, 10, 500), 0);   // the short way across 0
+    EXPECT_EQ(lerpAngle(10, 350, 250), 5);
+    EXPECT_EQ(lerpAngle(90, 180, 1000), 180);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(DropTest, AVictimsCarriedPointsScatterAsDropsOfTheMode) {
+    Placed w; // mode 0
+    w.battle->modeDropRows[3] = w.pickupRow;
+    CharacterObject* victim = w.place(1, 3000, 5000);
+    w.place(0, 3000, 7000);
+    w.battle->getPlayer(1)->addScore(5);
+    victim->heldPoints = 3;
+    const int32_t stateBefore = w.battle->rng.state;
+    w.battle->tick = 50;
+    w.battle->dealDamage(*victim, 5000, 0, 0);
+    EXPECT_NE(w.battle->rng.state, stateBefore);
+    ASSERT_EQ(w.battle->objects.type3Objects().size(), 3u);
+    EXPECT_EQ(w.battle->getPlayer(1)->score, 2);          // the carried points are lost
+    EXPECT_EQ(w.battle->getPlayer(1)->statValue(17, 0), 3);
+    EXPECT_EQ(victim->heldPoints, 0);
+    std::vector<IntPoint> lands;
+    for (size_t k = 0; k < 3; ++k) {
+        auto* drop = static_cast<GameObjectType3*>(w.battle->objects.type3Objects()[k]);
+        EXPECT_EQ(drop->revealTick, 50 + 2 * static_cast<int>(k));
+        EXPECT_EQ(drop->startX, 3000);
+        EXPECT_EQ(drop->teamMark, 1);
+        const int64_t dx = drop->landX - 3000;
+        const int64_t dy = drop->landY - 5000;
+        EXPECT_GE(dx * dx + dy * dy, 290 * 290); // the first band: 300 .. 599 units
+        EXPECT_LE(dx * dx + dy * dy, 600 * 600);
+        lands.push_back({drop->landX, drop->landY});
+    }
+    for (size_t a = 0; a < lands.size(); ++a) {
+        for (size_t b = a + 1; b < lands.size(); ++b) {
+            const int64_t dx = lands[a].x - lands[b].x;
+            const int64_t dy = lands[a].y - lands[b].y;
+            EXPECT_GE(dx * dx + dy * dy, 40000);
+        }
+    }
+}
+
+TEST(DropTest, NoDropRowOrNothingCarriedDropsNothing) {
+    Placed w;
+    CharacterObject* victim = w.place(1, 3000, 5000);
+    victim->heldPoints = 2;
+    w.battle->dealDamage(*victim, 5000, 0, 0);
+    EXPECT_TRUE(w.battle->objects.type3Objects().empty()); // mode 0 has no drop row here
+    w.battle->modeDropRows[3] = w.pickupRow;
+    CharacterObject* other = w.place(3, 3000, 8000);
+    w.battle->dealDamage(*other, 5000, 0, 0);
+    EXPECT_TRUE(w.battle->objects.type3Objects().empty());
+}
+
+} // namespace
+} // namespace ql::test

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include "BattleTestSupport.h"
+#include "battle/GameModes.h"
+
+// Pushes and pulls (distance, walls, big characters, the random origin, the move's speed and ticks), the
+// effects over time (damage every second, healing, a boost taken away, a shot when an effect ends) and
+// the small route and vector helpers.
+
+namespace ql::test {
+namespace {
+
+struct PushArena {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* small = nullptr;
+    const ObjectRow* big = nullptr;
+    const ObjectRow* shot = nullptr;
+    std::unique_ptr<Battle> battle;
+
+    // Open 21 x 33 arena; a wall across row 10 (units 3000..3299) when `wall`.
+    explicit PushArena(bool wall = false) {
+        ObjectRow s = otherRow(6, 1);
+        s.flightSpeed = 200;
+        s.hitRadius = 50;
+        shot = rows.add(s);
+        small = rows.add(characterRow(1, 0, 600, 1000));
+        ObjectRow b = characterRow(2, 0, 600, 1000);
+        b.radius = 150;
+        big = rows.add(b);
+        battle = std::make_unique<Battle>(localVariantOfMode(1), 1, getModePlayerCount(1));
+        battle->rowCache = &rows;
+        battle->startDelayActive = false;
+        battle->setSeed(7);
+        std::string text = openText(21, 33);
+        if (wall) {
+            for (int c = 1; c < 20; ++c) {
+                text[static_cast<size_t>(10 * 22 + c)] = '#';
+            }
+        }
+        EXPECT_TRUE(battle->loadTileMap(kinds, text, {}));
+        for (int i = 0; i < 4; ++i) {
+            battle->addPlayer(makePlayer(i % 2, false, small));
+        }
+    }
+    CharacterObject* place(int player, int x, int y, const ObjectRow* row = nullptr) {
+        CharacterObject* c = battle->placeCharacter(player, row != nullptr ? row : small, x, y);
+        if (c != nullptr) {
+            c->spawnProtected = false;
+            c->protectionStartTick = -1000;
+        }
+        return c;
+    }
+    void run(int ticks) {
+        for (int t = 0; t < ticks; ++t) {
+            battle->beginInputFrame();
+            battle->step(nullptr, nullptr);
+        }
+    }
+};
+
+void push(CharacterObject& c, int ox, int oy, int amount, bool keepSpeed = true) {
+    knockback(c, ox, oy, amount, keepSpeed, false, false, false, 0, false, false, false, 0, 0);
+}
+
+TEST(KnockbackTest, EndPointsOfPushesAndPulls) {
+    struct Case {
+        const char* name;
+        bool wall;
+        bool big;
+        int originX, originY, amount;
+        int endX, endY;
+    };
+    const Case cases[] = {
+        {"push away from the origin, 6 units per point", false, false, 3000, 5000, 50, 3000, 4200},
+        {"a push along a diagonal", false, false, 3400, 4800, 50, 2760, 4320},
+        {"a pull stops at the origin", false, false, 3000, 5000, -100, 3000, 5000},
+        {"a pull of less than the distance", false, false, 3000, 4000, -50, 3000, 4200},
+        {"a big character goes half as far", false, true, 3000, 5000, 50, 3000, 4350},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PushArena arena(c.wall);
+        CharacterObject* ch = arena.place(0, 3000, 4500, c.big ? arena.big : nullptr);
+        ASSERT_NE(ch, nullptr);
+        push(*ch, c.originX, c.originY, c.amount);
+        ASSERT_FALSE(ch->pathX.empty());
+        EXPECT_EQ(ch->pathX.front(), c.endX);
+        EXPECT_EQ(ch->pathY.front(), c.endY);
+        EXPECT_TRUE(ch->knockedBack);
+        EXPECT_GT(ch->arrivalTick, ch->startTick);
+    }
+}
+
+TEST(KnockbackTest, AWallStopsThePushShortOfIt) {
+    PushArena arena(true); // wall sub-tiles 30..32
+    CharacterObject* ch = arena.place(0, 3050, 4050);
+    push(*ch, 3050, 4400, 150); // 900 units upwards: into the wall
+    ASSERT_FALSE(ch->pathY.empty());
+    const int endY = ch->pathY.front();
+    EXPECT_GT(endY, 3300);
+    EXPECT_LT(endY, 4050);
+    // 20 units back from the centre of the last free sub-tile on the line.
+    EXPECT_EQ((endY - 20) % 100, 50);
+    EXPECT_TRUE(arena.battle->tileMap.isSubTileFree(ch->sizeClass(), 30, endY / 100, false, false));
+}
+
+TEST(KnockbackTest, ThePushedCharacterArrivesAndThePushEnds) {
+    PushArena arena;
+    CharacterObject* ch = arena.place(0, 3000, 4500);
+    push(*ch, 3000, 5000, 50);
+    EXPECT_EQ(ch->dashSpeed, 600);       // 12 units per second per point
+    EXPECT_EQ(ch->arrivalTick - ch->startTick, 10); // 300 units at 600 per second
+    EXPECT_TRUE(ch->isBusy());
+    arena.run(12);
+    EXPECT_EQ(ch->x, 3000);
+    EXPECT_EQ(ch->y, 4200);
+    EXPECT_FALSE(ch->knockedBack);
+    EXPECT_TRUE(ch->pushEnded);
+}
+
+TEST(KnockbackTest, APushFromTheOwnPositionDrawsFourNumbersFirst) {
+    PushArena arena;
+    CharacterObject* ch = arena.place(0, 3000, 4500);
+    BattleRandom copy;
+    copy.state = arena.battle->rng.state;
+    const int k = 10 + copy.next(90);
+    const int m = 10 + copy.next(90);
+    const int sx = copy.next(2);
+    const int sy = copy.next(2);
+    push(*ch, 3000, 4500, 20);
+    EXPECT_EQ(arena.battle->rng.state, copy.state);
+    // Away from the drawn origin.
+    const int ox = 3000 + (sx == 1 ? -k : k);
+    const int oy = 4500 + (sy == 1 ? -m : m);
+    EXPECT_EQ(ch->pathX.front() > 3000, ox < 3000);
+    EXPECT_EQ(ch->pathY.front() > 4500, oy < 4500);
+}
+
+TEST(KnockbackTest, RefusalsAndTheSpeedWithoutKeepSpeed) {
+    PushArena arena;
+    CharacterObject* held = arena.place(0, 3000, 4500);
+    CharacterObject* carrier = arena.place(1, 3600, 4500);
+    held->heldBy = carrier;
+    push(*held, 3000, 5000, 50);
+    EXPECT_FALSE(held->knockedBack); // a held character stays put
+    held->heldBy = nullptr;
+    push(*held, 3000, 5000, 50, false);
+    EXPECT_EQ(held->dashSpeed, 0);   // without keepSpeed the speed ends at 0 ...
+    EXPECT_GT(held->arrivalTick, held->startTick); // ... while the move ticks are set
+    // Being pushed: a second, ordinary push is refused.
+    const int endY = held->pathY.front();
+    push(*held, 3000, 3000, 50);
+    EXPECT_EQ(held->pathY.front(), endY);
+}
+
+TEST(KnockbackTest, KnockbackAlongADirection) {
+    PushArena arena;
+    CharacterObject* ch = arena.place(0, 3000, 4500);
+    knockbackAlong(1, 0, *ch, 50); // along +x
+    ASSERT_FALSE(ch->pathX.empty());
+    EXPECT_GT(ch->pathX.front(), 3000);
+    EXPECT_EQ(ch->pathY.front(), 4500);
+}
+
+TEST(KnockbackTest, AShotWithAPushDrivesItsTargetAwayFromTheLaunchPoint) {
+    PushArena arena;
+    ObjectRow pushing = otherRow(6, 7);
+    pushing.flightSpeed = 200;
+    pushing.hitRadius = 50;
+    pushing.pushAmount = 40;
+    const ObjectRow* row = arena.rows.add(pushing);
+    CharacterObject* enemy = arena.place(1, 3000, 5000);
+    auto* shot = static_cast<ProjectileObject*>(createGameObject(row));
+    shot->setPosition(3000, 4000, 0);
+    shot->owner = 0;
+    shot->team = 0;
+    shot->damage = 100;
+    ASSERT_TRUE(arena.battle->objects.add(shot));
+    shot->launch(3000, 5200, arena.battle->tick, 6);
+    arena.run(6);
+    EXPECT_EQ(enemy->hitPoints, 900);
+    EXPECT_TRUE(enemy->knockedBack || enemy->pushEnded);
+    ASSERT_FALSE(enemy->pathY.empty());
+    EXPECT_GT(enemy->pathY.front(), 5000); // away from y = 4000
+}
+
+TEST(EffectsTest, DamageOverTimeHitsThreeTimesTwentyTicksApart) {
+    PushArena arena;
+    CharacterObject* ch = arena.place(0, 3000, 4500);
+    DamageOverTime dot;
+    dot.countdown = 1;
+    dot.repetitions = 3;
+    dot.damage = 100;
+    dot.attackerIndex = 1;
+    dot.attackerTeam = 1;
+    std::vector<int> hitTicks;
+    for (int t = 0; t < 70; ++t) {
+        const int before = ch->hitPoints;
+        const bool done = dot.tick(*ch);
+        if (ch->hitPoints != before) {
+            hitTicks.push_back(t);
+        }
+        if (done) {
+            break;
+        }
+    }
+    EXPECT_EQ(hitTicks, (std::vector<int>{0, 20, 40}));
+    EXPECT_EQ(ch->hitPoints, 700);
+    EXPECT_EQ(arena.battle->getPlayer(1)->statValue(kStatDamageDealt, 0), 300);
+}
+
+TEST(EffectsTest, EffectsRunInTheCharacterTick) {
+    PushArena arena;
+    CharacterObject* ch = arena.place(0, 3000, 4500);
+    ch->hitPoints = 500;
+    TimedEffect heal;
+    heal.kind = 9;
+    heal.remaining = heal.startValue = 41;
+    heal.amount = 100;
+    heal.value = 2;
+    ch->timedEffects.push_back(heal);
+    TimedEffect boost;
+    boost.kind = 2;
+    boost.remaining = boost.startValue = 30;
+    boost.value = 50;
+    ch->timedEffects.push_back(boost);
+    arena.run(2);
+    EXPECT_EQ(ch->damageBonusPercent, 50);
+    arena.run(40);
+    EXPECT_EQ(ch->hitPoints, 800);       // healed at 40, 20 and 0 ticks left
+    EXPECT_EQ(ch->damageBonusPercent, 0); // the boost is taken away at its end
+    EXPECT_TRUE(ch->timedEffects.empty());
+}
+
+TEST(EffectsTest, AShotWhenTheEffectEndsOnlyWithAnEnemyInRange) {
+    for (const bool inRange : {false, true}) {
+        SCOPED_TRACE(inRange);
+        PushArena arena;
+        CharacterObject* ch = arena.place(0, 3000, 4500);
+        arena.place(1, 3000, inRange ? 5400 : 7500);
+        TimedEffect fire;
+        fire.kind = 13;
+        fire.remaining = fire.startValue = 1;
+        fire.range = 1000;
+        fire.amount = 250;
+        fire.playerIndex = 0;
+        fire.team = 0;
+        fire.projectileRowId = arena.shot->globalId;
+        const size_t before = arena.battle->objects.projectiles().size();
+        EXPECT_TRUE(fire.tick(*ch));
+        EXPECT_EQ(arena.battle->objects.projectiles().size(), before + (inRange ? 1 : 0));
+    }
+}
+
+TEST(EffectsTest, RouteAndVectorHelpers) {
+    EXPECT_EQ(routeLength({}), 0);
+    EXPECT_EQ(routeLength({{1, 1}}), 0);
+    EXPECT_EQ(routeLength({{0, 0}, {3, 4}, {3, 5}}), 600);
+    int32_t v3[3] = {30, -60, 90};
+    scaleToAxis(v3, 3, 1, 120);
+    EXPECT_EQ(v3[0], 60);
+    EXPECT_EQ(v3[1], -120);
+    EXPECT_EQ(v3[2], 180);
+    int32_t v2[2] = {0, 5};
+    scaleToAxis(v2, 2, 0, 100); // the chosen component is 0: no change
+    EXPECT_EQ(v2[1], 5);
+    EXPECT_EQ(daysFromSeconds(-172800), 2);
+    EXPECT_EQ(daysFromSeconds(86399), 0);
+}
+
+TEST(EffectsTest, FarthestOwnObjectAndWaypoints) {
+    PushArena arena;
+    CharacterObject* a = arena.place(0, 3000, 4500);
+    auto* near = static_cast<CharacterObject*>(arena.battle->objects.spawnObject(arena.small, 3300, 4500, 0, 0));
+    auto* far = static_cast<CharacterObject*>(arena.battle->objects.spawnObject(arena.small, 3000, 8000, 0, 0));
+    ASSERT_TRUE(near && far);
+    near->owner = far->owner = 0;
+    near->hitPoints = far->hitPoints = 100;
+    EXPECT_EQ(a->farthestOwnObject(), far);
+    a->setWaypoints(3000, 5100, 600, nullptr);
+    EXPECT_EQ(a->pathLength, 600);
+    EXPECT_EQ(a->arrivalTick - a->startTick, 20);
+}
+
+} // namespace
+} // namespace ql::test

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "BattleTestSupport.h"
+#include "battle/GameModes.h"
+
+// Summoned characters (caps with and without replacement, uncounted summons, placement rings, pets, a
+// summoner's creature) and items placed by the player's command.
+
+namespace ql::test {
+namespace {
+
+struct SummonWorld {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = nullptr;
+    const ObjectRow* imp = nullptr;
+    const ObjectRow* pet = nullptr;
+    std::unique_ptr<Battle> battle;
+
+    SummonWorld() {
+        imp = rows.add(characterRow(2, 5, 500, 800));
+        pet = rows.add(characterRow(3, 18, 500, 500));
+        ObjectRow h = characterRow(1, 0, 600, 1000);
+        h.summonRowId = imp->globalId;
+        h.characterClass = 13;
+        hero = rows.add(h);
+        battle = std::make_unique<Battle>(localVariantOfMode(1), 1, getModePlayerCount(1));
+        battle->rowCache = &rows;
+        battle->startDelayActive = false;
+        battle->setSeed(3);
+        EXPECT_TRUE(battle->loadTileMap(kinds, openText(21, 33), {}));
+        for (int i = 0; i < 2; ++i) {
+            battle->addPlayer(makePlayer(i, false, hero));
+        }
+    }
+    int countOf(const ObjectRow* row, bool aliveOnly = true) const {
+        int n = 0;
+        for (const CharacterObject* c : battle->objects.characters()) {
+            n += c->row == row && (!aliveOnly || c->isAlive()) ? 1 : 0;
+        }
+        return n;
+    }
+    CharacterObject* summon(int count, int cap, bool replace, int radius = 300) {
+        return spawnCharacter(imp, 3000, 5000, radius, count, cap, 0, 0, *battle, 0, 0, 0, replace, 0, 0, false, false);
+    }
+};
+
+TEST(SummonTest, CapsWithAndWithoutReplacement) {
+    struct Case {
+        const char* name;
+        int before, count, cap;
+        bool replace;
+        int created, alive;
+    };
+    const Case cases[] = {
+        {"replace: the two oldest make room for one more", 3, 1, 2, true, 1, 2},
+        {"no replace: only what fits under the cap", 2, 4, 3, false, 1, 3},
+        {"no replace and a full cap: nothing", 3, 1, 3, false, 0, 3},
+        {"cap 0: all of them, uncounted", 2, 3, 0, false, 3, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SummonWorld w;
+        std::vector<CharacterObject*> earlier;
+        for (int i = 0; i < c.before; ++i) {
+            earlier.push_back(w.summon(1, 0, false));
+            earlier.back()->uncounted = false;
+        }
+        const int beforeAll = w.countOf(w.imp, false);
+        CharacterObject* first = w.summon(c.count, c.cap, c.replace);
+        EXPECT_EQ(w.countOf(w.imp, false) - beforeAll, c.created);
+        EXPECT_EQ(w.countOf(w.imp), c.alive);
+        EXPECT_EQ(first != nullptr, c.created > 0);
+        if (first != nullptr) {
+            EXPECT_EQ(first->uncounted, c.cap < 1);
+            EXPECT_TRUE(first->summoned);
+            EXPECT_EQ(first->team, 0);
+            EXPECT_EQ(first->owner, 0);
+            EXPECT_EQ(first->spawnTick, w.battle->tick);
+        }
+        if (c.replace) {
+            EXPECT_FALSE(earlier[0]->isAlive()); // the lowest ids go first
+            EXPECT_FALSE(earlier[1]->isAlive());
+            EXPECT_TRUE(earlier[2]->isAlive());
+        }
+    }
+}
+
+TEST(SummonTest, RadiusZeroPlacesTheFirstOnThePointAndTheNextOnARing) {
+    SummonWorld w;
+    CharacterObject* first = w.summon(2, 0, false, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->x, 3000);
+    EXPECT_EQ(first->y, 5000);
+    const CharacterObject* second = w.battle->objects.characters().back();
+    ASSERT_NE(second, first);
+    const int64_t dx = second->x - 3000;
+    const int64_t dy = second->y - 5000;
+    EXPECT_GE(dx * dx + dy * dy, 140 * 140); // about 151 units away
+    EXPECT_LE(dx * dx + dy * dy, 152 * 152);
+}
+
+TEST(SummonTest, APetNeedsItsLivingOwnerAndFacesAwayFromItsLeader) {
+    SummonWorld w;
+    EXPECT_EQ(spawnCharacter(w.pet, 3000, 5000, 0, 1, 0, 0, 0, *w.battle, 0, 0, 0, false, 0, 0, false, false), nullptr);
+    CharacterObject* owner = w.battle->placeCharacter(0, w.hero, 3000, 4400);
+    CharacterObject* pet = spawnCharacter(w.pet, 3000, 5000, 0, 1, 0, 0, 0, *w.battle, 0, 0, owner->id, false, 7, 9, false, false);
+    ASSERT_NE(pet, nullptr);
+    EXPECT_TRUE(pet->isPet);
+    EXPECT_EQ(pet->facingAngle, 90); // from the leader (above) towards the pet (below)
+    EXPECT_EQ(pet->spawnTag, 7);
+    EXPECT_EQ(pet->spawnValue, 9);
+}
+
+TEST(SummonTest, ASummonerBringsItsCreatureWithItsHealth) {
+    SummonWorld w;
+    CharacterObject* hero = w.battle->placeCharacter(0, w.hero, 3000, 5000);
+    hero->maxHitPoints = 1200; // 200 above its row
+    hero->hitPoints = 600;
+    CharacterObject* creature = summonFromCharacter(*hero);
+    ASSERT_NE(creature, nullptr);
+    EXPECT_EQ(creature->row, w.imp);
+    EXPECT_EQ(creature->maxHitPoints, 1000); // the imp's 800 + 200
+    EXPECT_EQ(creature->hitPoints, 600);
+    EXPECT_EQ(creature->leaderId, hero->id);
+    EXPECT_EQ(summonFromCharacter(*hero), nullptr); // cap 1 without replace
+}
+
+TEST(ItemPlacementTest, ThePlacementCommandPlacesTheItemAndReplacesTheEarlierOne) {
+    SummonWorld w;
+    ObjectRow item = otherRow(18, 9, 37);
+    w.battle->itemObjectRow = w.rows.add(item);
+    BattlePlayer* player = w.battle->getPlayer(0);
+    Loadout loadout;
+    loadout.character = w.hero;
+    loadout.itemRows = {42000001};
+    player->loadouts = {loadout};
+    CharacterObject* hero = w.battle->placeCharacter(0, w.hero, 3000, 5000);
+    ASSERT_NE(hero, nullptr);
+    hero->forceActionState(0, -1); // past its spawn
+    BattleInputCommand place;
+    place.kind = BattleInputCommand::kKindPlacement;
+    place.value1 = 1;
+    place.value2 = 0;
+    w.battle->tick = 30;
+    w.battle->applyCommand(place, 0);
+    ASSERT_EQ(w.battle->objects.type3Objects().size(), 1u);
+    auto* first = static_cast<GameObjectType3*>(w.battle->objects.type3Objects()[0]);
+    EXPECT_EQ(first->x, 3000 + 450 + 150);
+    EXPECT_EQ(first->y, 5000 + 150);
+    EXPECT_EQ(first->linkValue, 42000001);
+    EXPECT_EQ(player->statValue(35, 0), 1);
+    w.battle->tick = 40; // within the 20-tick pause: nothing
+    w.battle->applyCommand(place, 0);
+    EXPECT_EQ(w.battle->objects.type3Objects().size(), 1u);
+    w.battle->tick = 50;
+    place.value2 = 90;
+    w.battle->applyCommand(place, 0);
+    ASSERT_EQ(w.battle->objects.type3Objects().size(), 2u);
+    EXPECT_TRUE(first->shouldRemove()); // the earlier item expires
+    EXPECT_EQ(w.battle->objects.type3Objects()[1]->y, 5000 + 450 + 150);
+}
+
+TEST(ItemPlacementTest, NoItemOrNoFreeSpotPlacesNothing) {
+    SummonWorld w;
+    w.battle->itemObjectRow = w.rows.add(otherRow(18, 9, 37));
+    CharacterObject* hero = w.battle->placeCharacter(0, w.hero, 3000, 5000);
+    hero->forceActionState(0, -1);
+    BattleInputCommand place;
+    place.kind = BattleInputCommand::kKindPlacement;
+    place.value1 = 1;
+    w.battle->tick = 30;
+    w.battle->applyCommand(place, 0); // the loadout has no items
+    EXPECT_TRUE(w.battle->objects.type3Objects().empty());
+    EXPECT_FALSE(w.battle->isItemSpotFree(-300, 100));
+    EXPECT_FALSE(w.battle->isItemSpotFree(100, 100));   // the tile to its left lies outside
+    EXPECT_TRUE(w.battle->isItemSpotFree(600, 600));
+}
+
+} // namespace
+} // namespace ql::test
