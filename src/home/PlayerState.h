@@ -39,6 +39,16 @@ public:
                                int /*reason*/) {}
     virtual void onValue4Added(const GameData* /*row*/, int32_t /*amount*/, int32_t /*oldValue*/,
                                int32_t /*newValue*/, int /*reason*/) {}
+    // Progress tracks: a track reset; a track completed (its completed count and the free and premium
+    // ladders' highest claimed bits, 0 for a free track's premium ladder); the progress counter changed;
+    // a finished step confirmed by the server.
+    virtual void onTrackReset(int32_t /*number*/) {}
+    virtual void onTrackCompleted(int32_t /*number*/, int32_t /*completedCount*/, int32_t /*freeBit*/,
+                                  int32_t /*premiumBit*/) {}
+    virtual void onProgressCounterChanged(int32_t /*value*/, int32_t /*amount*/) {}
+    virtual void onTrackStepClaimed(int32_t /*kind*/, int32_t /*level*/, int32_t /*track*/) {}
+    // A change the screens follow without details (slots, rows, selections).
+    virtual void onProgressChanged(int /*reason*/) {}
 };
 
 struct PlayerStateEntry {
