@@ -5,12 +5,14 @@
 #include "core/ByteStream.h"
 #include "core/ChecksumSink.h"
 #include "core/Log.h"
+#include "data/DataTables.h"
 #include "home/CommandTexts.h"
 #include "home/HomeEntry.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
 #include "home/HomeWire.h"
+#include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
 
 namespace ql {
@@ -140,6 +142,9 @@ void applyGrantUnit(HomeLogic& logic, const GrantUnit& unit, bool fromDelivery) 
         return;
     }
     const int reason = unit.reason < 2 ? 1 : unit.reason;
+    if (HomeContext* context = logic.getHomeContext(); context != nullptr) {
+        context->getListener()->onGrantUnitApplied(unit);
+    }
     switch (unit.type) {
     case 4:
         if (unit.variantRow != nullptr) {
@@ -188,14 +193,29 @@ int ServerTierClaimCommand::execute(HomeLogic& logic, int, int) {
     if (key >= INT32_MIN && key <= INT32_MAX) {
         context->removePendingClaimKey(static_cast<int32_t>(key));
     }
+    const int32_t kind = getInt(kTrackKind);
+    const int32_t level = getInt(kTrackLevel);
+    const int32_t track = getInt(kTrackIndex);
+    if (level > 0) {
+        // The step the server confirms must be the tier at index level - 2 of the track.
+        const TierRow* step = level >= 2 ? logic.getTierTable().getValue(kind, track, level - 2) : nullptr;
+        if (step == nullptr || int64_t{step->level} + 2 != level) {
+            return 3;
+        }
+        logic.markTierClaimed(kind, track, level);
+        logic.getPlayerState()->getListener().onTrackStepClaimed(kind, level, track);
+    }
+    std::vector<const GrantBundle*> applied;
     if (const auto* bundles = getRecords(kBundles); bundles != nullptr) {
         for (const auto& record : *bundles) {
             const auto& bundle = *static_cast<const CommandRecordOf<GrantBundle>&>(*record).value;
             for (const GrantUnit& unit : bundle.units) {
                 applyGrantUnit(logic, unit, false);
             }
+            applied.push_back(&bundle);
         }
     }
+    context->getListener()->onTrackStepRewards(applied);
     if (HomeSettings* settings = context->getLinkedContext(); settings != nullptr && getRecordBox(kExtraRecord) != nullptr) {
         settings->rangeRecord = takeRecord<SettingsRange>(kExtraRecord);
     }
@@ -224,6 +244,213 @@ int ServerTrackTimeBaseCommand::execute(HomeLogic& logic, int, int) {
         item->secondClaimed = std::make_unique<BitSet>();
         settings->entries.push_back(std::move(item));
     }
+    settings->midValues[7] = getInt(kDuration); // the time base of the row time state
+    return 0;
+}
+
+int ServerSetNameCommand::execute(HomeLogic& logic, int, int) {
+    const String* name = getText(0);
+    if (name == nullptr || name->isEmpty()) {
+        return 1;
+    }
+    PlayerState* state = logic.getPlayerState();
+    if (state == nullptr) {
+        return 2;
+    }
+    if (getInt(1) > 0) {
+        state->spendPremium(getInt(1));
+    }
+    state->setName(*name);
+    state->setFlag(true);
+    return 0;
+}
+
+int ServerCharacterValuesCommand::execute(HomeLogic& logic, int, int) {
+    PlayerState* state = logic.getPlayerState();
+    if (state == nullptr) {
+        return 0;
+    }
+    if (const auto* values = getRecords(1); values != nullptr) {
+        for (const auto& record : *values) {
+            const RowValue& value = *static_cast<const CommandRecordOf<RowValue>&>(*record).value;
+            if (value.row != nullptr) {
+                state->setListValue(1, value.row, value.value, 0);
+            }
+        }
+    }
+    if (HomeSettings* settings = settingsOf(logic); settings != nullptr) {
+        settings->headValues[HomeSettings::kScoreTotal] = getInt(0);
+    }
+    return 0;
+}
+
+int ServerNoticeCommand::execute(HomeLogic& logic, int, int) {
+    HomeContext* context = logic.getHomeContext();
+    if (context == nullptr) {
+        return 1;
+    }
+    if (auto* box = const_cast<CommandRecord*>(getRecordBox(0)); box != nullptr) {
+        context->insertEntry(std::move(static_cast<HomeEntryRecord*>(box)->entry));
+        setRecordBox(0, nullptr);
+    }
+    return 0;
+}
+
+int ServerAddItemCommand::execute(HomeLogic& logic, int, int) {
+    PlayerState* state = logic.getPlayerState();
+    if (state == nullptr) {
+        return 0;
+    }
+    const GameData* row = DataTables::getRowByGlobalId(getInt(0));
+    if (row == nullptr) {
+        debugLog(String::format(texts::kUnknownRowId, getInt(0)));
+        return 0;
+    }
+    state->addToList(0, row, getInt(1), 23, true, 0, nullptr, -1);
+    return 0;
+}
+
+int ServerDeductPremiumCommand::execute(HomeLogic& logic, int, int) {
+    PlayerState* state = logic.getPlayerState();
+    if (state == nullptr) {
+        return 1;
+    }
+    const int32_t amount = getInt(1);
+    state->balance = saturatingSub(state->balance, amount);
+    if (state->paidBalance > state->balance) {
+        state->paidBalance = state->balance;
+    }
+    state->grantedTotal = saturatingSub(state->grantedTotal, amount);
+    return 0;
+}
+
+int ServerProgressValuesCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    settings->lateValues[5] = getInt(0); // valueO
+    settings->lateValues[6] = getInt(1); // valueP
+    return 0;
+}
+
+int ServerOffersCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    settings->bundles.clear();
+    if (auto* offers = getRecords(0); offers != nullptr) {
+        for (auto& record : *offers) {
+            settings->bundles.push_back(std::move(static_cast<CommandRecordOf<RewardBundle>&>(*record).value));
+        }
+        offers->clear();
+    }
+    return 0;
+}
+
+int ServerProgressFlag7Command::execute(HomeLogic& logic, int, int) {
+    setSettingsFlag(logic, 7, getBool(0));
+    return 0;
+}
+
+int ServerProgressPairCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    settings->lateValues[3] = getInt(0); // valueM
+    settings->lateValues[4] = getInt(1); // valueN
+    return 0;
+}
+
+int ServerProgressTextCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    settings->textB = takeText(0);
+    return 0;
+}
+
+int ServerRemoveEventSlotCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    const int32_t kind = getInt(0);
+    const GameData* row = getRow(1);
+    std::erase_if(settings->rowValues,
+                  [&](const SettingsRowValue& slot) { return slot.value == kind && slot.row == row; });
+    return 0;
+}
+
+int ServerAddPairCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    if (settings->findPair(getInt(0)) == nullptr) {
+        settings->addPair(getInt(0), 0);
+    }
+    settings->midValues[6] = getInt(1); // valueL
+    return 0;
+}
+
+int ServerTrackPremiumCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    ProgressItem* track = settings->findTrack(getInt(0));
+    if (track == nullptr) {
+        auto created = std::make_unique<ProgressItem>();
+        created->number = getInt(0);
+        track = created.get();
+        settings->addTrack(std::move(created));
+    }
+    track->done = true;
+    return 0;
+}
+
+int ServerProgressFlag17Command::execute(HomeLogic& logic, int, int) {
+    setSettingsFlag(logic, 17, getBool(0));
+    return 0;
+}
+
+int ServerProgressRecordCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    settings->counterBlock = takeRecord<CounterBlock>(1);
+    return 0;
+}
+
+int ServerEventSlotsCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    if (auto* slots = getRecords(1); slots != nullptr) {
+        // The last slot first: the slots arrive in the reverse of their order in the command.
+        while (!slots->empty()) {
+            const EventSlot& slot = *static_cast<const CommandRecordOf<EventSlot>&>(*slots->back()).value;
+            settings->rowValues.push_back({slot.kind, slot.row, slot.value});
+            slots->pop_back();
+        }
+    }
+    return 0;
+}
+
+int ServerProgressFixedIntCommand::execute(HomeLogic& logic, int, int) {
+    HomeContext* context = logic.getHomeContext();
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    settings->stamp = getInt(0);
+    context->getListener()->onLinkedSelectedValueSet(getInt(0), true);
     return 0;
 }
 
@@ -250,6 +477,9 @@ int ServerPaymentCommand::execute(HomeLogic& logic, int, int) {
         const int32_t cost = getInt(kCost);
         state.balance = saturatingSub(state.balance, cost);
         state.paidBalance = std::max(0, saturatingSub(state.paidBalance, cost));
+        if (HomeContext* context = logic.getHomeContext(); context != nullptr) {
+            context->getListener()->onItemBought(getInt(kItem), getInt(kKind), cost);
+        }
     }
     return code;
 }

@@ -64,8 +64,9 @@ public:
 #define QL_CLIENT_COMMAND(Name, Id) class Name final : public TableCommand<Name, Id>
 #define QL_CARRIED_COMMAND(Name, Id) class Name final : public CarriedCommand<Name, Id>
 
-QL_CARRIED_SERVER_COMMAND(ServerSetNameCommand, 201) {
+QL_SERVER_COMMAND(ServerSetNameCommand, 201) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr int32_t kMaxName = 60;
     static constexpr CommandField kFields[] = {
         {FieldKind::kString, "name", 0, kMaxName}, {FieldKind::kVarInt, "premiumCost"}, {FieldKind::kBase, ""}};
@@ -120,39 +121,45 @@ public:
     int execute(HomeLogic& logic, int mode, int reserved) override;
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerCharacterValuesCommand, 205) {
+QL_SERVER_COMMAND(ServerCharacterValuesCommand, 205) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kInt32, "progressValue"},
                                                {FieldKind::kRecordList, "values", 0, 0, &createRecordOf<RowValue>},
                                                {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerNoticeCommand, 206) {
+QL_SERVER_COMMAND(ServerNoticeCommand, 206) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static std::unique_ptr<CommandRecord> createEntry() { return std::make_unique<HomeEntryRecord>(); }
     static constexpr CommandField kFields[] = {{FieldKind::kOptionalRecord, "notice", 0, 0, &createEntry},
                                                {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerAddItemCommand, 207) {
+QL_SERVER_COMMAND(ServerAddItemCommand, 207) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {
         {FieldKind::kVarInt, "rowId"}, {FieldKind::kVarInt, "amount"}, {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerDeductPremiumCommand, 208) {
+QL_SERVER_COMMAND(ServerDeductPremiumCommand, 208) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kBase, ""}, {FieldKind::kInt32, "amount"}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerProgressValuesCommand, 209) {
+QL_SERVER_COMMAND(ServerProgressValuesCommand, 209) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {
         {FieldKind::kVarInt, "valueO"}, {FieldKind::kVarInt, "valueP"}, {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerOffersCommand, 211) {
+QL_SERVER_COMMAND(ServerOffersCommand, 211) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {
         {FieldKind::kRecordList, "offers", 0, 0, &createRecordOf<RewardBundle>}, {FieldKind::kBase, ""}};
 };
@@ -162,30 +169,35 @@ public:
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "value"}, {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerProgressFlag7Command, 213) {
+QL_SERVER_COMMAND(ServerProgressFlag7Command, 213) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kBool, "flag"}, {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerProgressPairCommand, 214) {
+QL_SERVER_COMMAND(ServerProgressPairCommand, 214) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {
         {FieldKind::kVarInt, "valueM"}, {FieldKind::kVarInt, "valueN"}, {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerProgressTextCommand, 215) {
+QL_SERVER_COMMAND(ServerProgressTextCommand, 215) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kPresentString, "text"}, {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerRemoveEventSlotCommand, 216) {
+QL_SERVER_COMMAND(ServerRemoveEventSlotCommand, 216) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {
         {FieldKind::kVarInt, "kind"}, {FieldKind::kRow, "row"}, {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerAddPairCommand, 217) {
+QL_SERVER_COMMAND(ServerAddPairCommand, 217) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {
         {FieldKind::kVarInt, "key"}, {FieldKind::kVarInt, "value"}, {FieldKind::kBase, ""}};
 };
@@ -200,30 +212,35 @@ public:
     int execute(HomeLogic& logic, int mode, int reserved) override;
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerTrackPremiumCommand, 219) {
+QL_SERVER_COMMAND(ServerTrackPremiumCommand, 219) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "number"}, {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerProgressFlag17Command, 221) {
+QL_SERVER_COMMAND(ServerProgressFlag17Command, 221) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kBool, "flag"}, {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerProgressRecordCommand, 222) {
+QL_SERVER_COMMAND(ServerProgressRecordCommand, 222) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {
         {FieldKind::kBase, ""}, {FieldKind::kOptionalRecord, "record", 0, 0, &createRecordOf<CounterBlock>}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerEventSlotsCommand, 223) {
+QL_SERVER_COMMAND(ServerEventSlotsCommand, 223) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {
         {FieldKind::kBase, ""}, {FieldKind::kOptionalRecordList, "slots", 0, 0, &createRecordOf<EventSlot>}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerProgressFixedIntCommand, 224) {
+QL_SERVER_COMMAND(ServerProgressFixedIntCommand, 224) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kInt32, "value"}, {FieldKind::kBase, ""}};
 };
 

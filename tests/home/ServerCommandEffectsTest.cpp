@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "HomeDataFixture.h"
+#include "TestSupport.h"
+#include "home/HomeCommands.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/IndexedValueTable.h"
+#include "home/PlayerState.h"
+
+namespace ql {
+namespace {
+
+struct ContextEvents final : HomeContextListener {
+    std::vector<int32_t> selected;
+    std::vector<size_t> stepRewards;
+    int grantUnits = 0;
+    std::vector<std::vector<int32_t>> bought;
+    void onLinkedSelectedValueSet(int32_t value, bool) override { selected.push_back(value); }
+    void onTrackStepRewards(const std::vector<const GrantBundle*>& bundles) override {
+        stepRewards.push_back(bundles.size());
+    }
+    void onGrantUnitApplied(const GrantUnit&) override { ++grantUnits; }
+    void onItemBought(int32_t item, int32_t kind, int32_t cost) override { bought.push_back({item, kind, cost}); }
+};
+
+class ServerCommandEffectsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir())); }
+    void SetUp() override {
+        auto context = std::make_unique<HomeContext>();
+        context->setSettings(std::make_unique<HomeSettings>());
+        context->setModel(std::make_unique<HomeModel>());
+        auto events = std::make_unique<ContextEvents>();
+        events_ = events.get();
+        context->setListener(std::move(events));
+        logic_.init(std::move(context), &state_, 0);
+    }
+    HomeSettings& settings() { return *logic_.getProgress(); }
+    int run(Command& command) { return command.execute(logic_, 3, 0); }
+
+    PlayerState state_;
+    HomeLogic logic_;
+    HomeLogic empty_;
+    ContextEvents* events_ = nullptr;
+};
+
+TEST_F(ServerCommandEffectsTest, EveryProgressCommandFailsWithoutAContext) {
+    for (int32_t type : {205, 206, 209, 211, 214, 215, 216, 217, 219, 222, 223, 224}) {
+        std::unique_ptr<Command> command = CommandFactory::getInstance().create(type);
+        ASSERT_NE(command, nullptr) << type;
+        EXPECT_EQ(command->execute(empty_, 3, 0), type == 205 ? 0 : 1) << type;
+    }
+    EXPECT_EQ(ServerDeductPremiumCommand().execute(empty_, 3, 0), 1);
+    EXPECT_EQ(ServerAddItemCommand().execute(empty_, 3, 0), 0) << "succeeds without a player";
+}
+
+TEST_F(ServerCommandEffectsTest, NameAndPremium) {
+    state_.balance = 100;
+    ServerSetNameCommand name;
+    name.setInt(1, 30);
+    EXPECT_EQ(run(name), 1) << "an empty name changes nothing";
+    EXPECT_EQ(state_.balance, 100);
+    name.setText(0, std::make_unique<String>("Ada"));
+    EXPECT_EQ(name.execute(empty_, 3, 0), 2);
+    EXPECT_EQ(run(name), 0);
+    EXPECT_EQ(state_.getName(), "Ada");
+    EXPECT_EQ(state_.balance, 70);
+
+    struct Case {
+        int32_t paid, wantPaid;
+    };
+    for (const Case c : {Case{90, 70}, Case{50, 50}}) {
+        state_.balance = 100;
+        state_.paidBalance = c.paid;
+        state_.grantedTotal = 40;
+        ServerDeductPremiumCommand deduct;
+        deduct.setInt(1, 30);
+        EXPECT_EQ(run(deduct), 0);
+        EXPECT_EQ(state_.balance, 70);
+        EXPECT_EQ(state_.paidBalance, c.wantPaid);
+        EXPECT_EQ(state_.grantedTotal, 10);
+    }
+}
+
+TEST_F(ServerCommandEffectsTest, ValuesPairsTextsAndFlags) {
+    ServerProgressValuesCommand values;
+    values.setInt(0, 5);
+    values.setInt(1, 6);
+    ServerProgressPairCommand pair;
+    pair.setInt(0, 7);
+    pair.setInt(1, 8);
+    ServerProgressTextCommand text;
+    text.setText(0, std::make_unique<String>("hello"));
+    ServerProgressFlag7Command flag7;
+    flag7.setBool(0, true);
+    ServerProgressFlag17Command flag17;
+    flag17.setBool(0, true);
+    ServerProgressFixedIntCommand fixed;
+    fixed.setInt(0, 77);
+    for (Command* command : std::initializer_list<Command*>{&values, &pair, &text, &flag7, &flag17, &fixed}) {
+        EXPECT_EQ(run(*command), 0) << command->getType();
+    }
+    EXPECT_EQ(settings().lateValues[5], 5);
+    EXPECT_EQ(settings().lateValues[6], 6);
+    EXPECT_EQ(settings().lateValues[3], 7);
+    EXPECT_EQ(settings().lateValues[4], 8);
+    ASSERT_NE(settings().textB, nullptr);
+    EXPECT_EQ(*settings().textB, "hello");
+    EXPECT_EQ(text.getText(0), nullptr) << "the settings own the text now";
+    EXPECT_EQ(settings().getConfigValue(7, 0), 1);
+    EXPECT_EQ(settings().getConfigValue(17, 0), 1);
+    EXPECT_EQ(settings().stamp, 77);
+    EXPECT_EQ(events_->selected, std::vector<int32_t>{77});
+
+    ServerAddPairCommand add;
+    add.setInt(0, 3);
+    add.setInt(1, 11);
+    run(add);
+    add.setInt(1, 12);
+    run(add); // the key is there: no second pair, valueL still set
+    EXPECT_EQ(settings().pairs.size(), 1u);
+    EXPECT_EQ(settings().findPair(3)->second, 0);
+    EXPECT_EQ(settings().midValues[6], 12);
+
+    ServerTrackPremiumCommand premium;
+    premium.setInt(0, 9);
+    run(premium);
+    run(premium);
+    ASSERT_EQ(settings().entries.size(), 1u);
+    EXPECT_TRUE(settings().findTrack(9)->done);
+
+    ServerTrackTimeBaseCommand timeBase;
+    timeBase.setInt(ServerTrackTimeBaseCommand::kEntryNumber, 9);
+    timeBase.setInt(ServerTrackTimeBaseCommand::kDuration, 3600);
+    run(timeBase);
+    EXPECT_EQ(settings().entries.size(), 1u) << "an existing track only changes the time base";
+    EXPECT_EQ(settings().getTimeBase(), 3600);
+}
+
+TEST_F(ServerCommandEffectsTest, EventSlotsArriveReversedAndAreRemovedByKindAndRow) {
+    const GameData* a = home_fixture::row(16, 0);
+    const GameData* b = home_fixture::row(16, 1);
+    ServerEventSlotsCommand slots;
+    auto& list = slots.makeRecords(1);
+    for (const auto& [kind, row, value] : {std::tuple{2, a, 1}, {3, b, 2}, {2, b, 3}}) {
+        auto record = std::make_unique<CommandRecordOf<EventSlot>>();
+        record->value->kind = kind;
+        record->value->row = row;
+        record->value->value = value;
+        list.push_back(std::move(record));
+    }
+    EXPECT_EQ(run(slots), 0);
+    ASSERT_EQ(settings().rowValues.size(), 3u);
+    EXPECT_EQ(settings().rowValues[0].amount, 3);
+    EXPECT_EQ(settings().rowValues[2].amount, 1);
+
+    ServerRemoveEventSlotCommand remove;
+    remove.setInt(0, 2);
+    remove.setRow(1, b);
+    run(remove);
+    ASSERT_EQ(settings().rowValues.size(), 2u);
+    EXPECT_EQ(settings().rowValues[0].amount, 2);
+
+    ServerEventSlotsCommand none; // no list: nothing changes, success
+    EXPECT_EQ(run(none), 0);
+    EXPECT_EQ(settings().rowValues.size(), 2u);
+}
+
+TEST_F(ServerCommandEffectsTest, OffersRecordsNoticesValuesAndItems) {
+    ServerOffersCommand offers;
+    settings().bundles.push_back(std::make_unique<RewardBundle>());
+    auto& list = offers.makeRecords(0);
+    for (int32_t id : {4, 5}) {
+        auto record = std::make_unique<CommandRecordOf<RewardBundle>>();
+        record->value->id = id;
+        list.push_back(std::move(record));
+    }
+    EXPECT_EQ(run(offers), 0);
+    ASSERT_EQ(settings().bundles.size(), 2u);
+    EXPECT_NE(settings().findOffer(5), nullptr);
+
+    ServerProgressRecordCommand record;
+    record.setRecord(1, std::make_unique<CounterBlock>());
+    const CounterBlock* block = record.getRecord<CounterBlock>(1);
+    run(record);
+    EXPECT_EQ(settings().counterBlock.get(), block);
+
+    ServerNoticeCommand notice;
+    auto entry = std::make_unique<HomeEntryRecord>();
+    entry->entry = createHomeEntry(48);
+    ASSERT_NE(entry->entry, nullptr);
+    entry->entry->number = 31;
+    notice.setRecordBox(0, std::move(entry));
+    run(notice);
+    EXPECT_NE(logic_.getHomeContext()->findHomeEntry(31), nullptr);
+
+    const GameData* hero = home_fixture::row(16, 0);
+    ServerCharacterValuesCommand values;
+    values.setInt(0, 1234);
+    auto record2 = std::make_unique<CommandRecordOf<RowValue>>();
+    record2->value->value = 55;
+    record2->value->row = hero;
+    values.makeRecords(1).push_back(std::move(record2));
+    run(values);
+    EXPECT_EQ(state_.getCharacterScore(hero), 55);
+    EXPECT_EQ(settings().headValues[HomeSettings::kScoreTotal], 1234);
+
+    const GameData* item = home_fixture::row(23, 0);
+    ServerAddItemCommand add;
+    add.setInt(0, item->getGlobalId());
+    add.setInt(1, 3);
+    run(add);
+    EXPECT_EQ(state_.getCount(item), 3);
+    add.setInt(0, -77); // no such row: nothing
+    EXPECT_EQ(run(add), 0);
+}
+
+TEST_F(ServerCommandEffectsTest, TheTierClaimChecksTheConfirmedStep) {
+    std::vector<TierRow> tiers;
+    for (int32_t level = 0; level < 3; ++level) {
+        TierRow tier;
+        tier.kind = 10;
+        tier.trackId = 4;
+        tier.threshold = 100 * level;
+        tier.level = level;
+        tiers.push_back(tier);
+    }
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    auto track = std::make_unique<ProgressItem>();
+    track->number = 4;
+    settings().addTrack(std::move(track));
+
+    struct Case {
+        int32_t level;
+        int want;
+        bool claimed;
+    };
+    for (const Case c : {Case{0, 0, false}, Case{1, 3, false}, Case{5, 3, false}, Case{3, 0, true}}) {
+        SCOPED_TRACE(c.level);
+        ServerTierClaimCommand claim;
+        claim.setInt(ServerTierClaimCommand::kTrackKind, 10);
+        claim.setInt(ServerTierClaimCommand::kTrackIndex, 4);
+        claim.setInt(ServerTierClaimCommand::kTrackLevel, c.level);
+        EXPECT_EQ(run(claim), c.want);
+        EXPECT_EQ(logic_.isTierClaimed(10, 4, 1), c.claimed);
+    }
+    EXPECT_EQ(events_->stepRewards.size(), 2u) << "only the runs that got past the step check";
+}
+
+} // namespace
+} // namespace ql
