@@ -284,28 +284,37 @@ QL_CARRIED_COMMAND(SelectProgressRowCommand, 505) {
 public:
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
-QL_CARRIED_COMMAND(EditSlotRowsCommand, 506) {
+QL_CLIENT_COMMAND(EditSlotRowsCommand, 506) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kVarInt, "mode"}};
 };
-QL_CARRIED_COMMAND(SetProgressKindCommand, 508) {
+QL_CLIENT_COMMAND(SetProgressKindCommand, 508) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "selectedValue"}};
 };
-QL_CARRIED_COMMAND(BuyCapacityCommand, 509) {
+QL_CLIENT_COMMAND(BuyCapacityCommand, 509) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr std::span<const CommandField> kFields{};
 };
 QL_CARRIED_COMMAND(EmptyCommand, 511) {
 public:
     static constexpr std::span<const CommandField> kFields{};
 };
-QL_CARRIED_COMMAND(ToggleProgressSwitchCommand, 512) {
+QL_CLIENT_COMMAND(ToggleProgressSwitchCommand, 512) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr std::span<const CommandField> kFields{};
 };
-QL_CARRIED_COMMAND(ResolveNoticeCommand, 514) {
+QL_CLIENT_COMMAND(ResolveNoticeCommand, 514) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "entryId"}, {FieldKind::kVarInt, "logValue"}};
 };
 QL_CARRIED_COMMAND(SettingCommand, 515) {
@@ -340,68 +349,91 @@ public:
     int check(const HomeLogic& logic) const;
     int execute(HomeLogic& logic, int mode, int reserved) override;
 };
-QL_CARRIED_COMMAND(SetIndexedRowCommand, 525) {
+QL_CLIENT_COMMAND(SetIndexedRowCommand, 525) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kInt8, "slot"}};
 };
 QL_CARRIED_COMMAND(UnlockOpenItemsCommand, 526) {
 public:
     static constexpr std::span<const CommandField> kFields{};
 };
-QL_CARRIED_COMMAND(SetProgressSecondRowCommand, 527) {
+QL_CLIENT_COMMAND(SetProgressSecondRowCommand, 527) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
-QL_CARRIED_COMMAND(ValueCommand, 528) {
+QL_CLIENT_COMMAND(ValueCommand, 528) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "entryId"}, {FieldKind::kVarInt, "logValue"}};
 };
-QL_CARRIED_COMMAND(SelectItemCommand, 529) {
+QL_CLIENT_COMMAND(SelectItemCommand, 529) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
-QL_CARRIED_COMMAND(SetProgressLevelFlagCommand, 530) {
+QL_CLIENT_COMMAND(SetProgressLevelFlagCommand, 530) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kInt32, "level"}};
 };
 QL_CARRIED_COMMAND(ClearOfferBuyableCommand, 531) {
 public:
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "value"}, {FieldKind::kVarInt, "offerId"}};
 };
-QL_CARRIED_COMMAND(RemoveProgressRowCommand, 532) {
+QL_CLIENT_COMMAND(RemoveProgressRowCommand, 532) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
 QL_CARRIED_COMMAND(MarkMissionsSeenCommand, 533) {
 public:
     static constexpr std::span<const CommandField> kFields{};
 };
-QL_CARRIED_COMMAND(BuyPremiumTrackCommand, 534) {
+QL_CLIENT_COMMAND(BuyPremiumTrackCommand, 534) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "entryNumber"}, {FieldKind::kBool, "paidFlag"}};
 };
-QL_CARRIED_COMMAND(CountTrackCompletionCommand, 535) {
+QL_CLIENT_COMMAND(CountTrackCompletionCommand, 535) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "kind"}, {FieldKind::kVarInt, "trackNumber"}};
 };
-QL_CARRIED_COMMAND(BuyTrackTierCommand, 536) {
+QL_CLIENT_COMMAND(BuyTrackTierCommand, 536) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "trackNumber"}};
 };
 QL_CARRIED_COMMAND(PlaceTable52RowCommand, 538) {
 public:
     static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kVarInt, "value", -1}};
 };
-QL_CARRIED_COMMAND(MarkTrackCompletedCommand, 539) {
+QL_CLIENT_COMMAND(MarkTrackCompletedCommand, 539) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "trackNumber"}};
 };
 QL_CARRIED_COMMAND(BuyLimitedEventCommand, 540) {
 public:
     static constexpr std::span<const CommandField> kFields{};
 };
-QL_CARRIED_COMMAND(ClearProgressFixedIntCommand, 541) {
+QL_CLIENT_COMMAND(ClearProgressFixedIntCommand, 541) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr std::span<const CommandField> kFields{};
 };
 QL_CARRIED_COMMAND(SelectionCommand, 543) {
@@ -438,8 +470,9 @@ QL_CARRIED_COMMAND(ShuffleChosenItemCommand, 545) {
 public:
     static constexpr std::span<const CommandField> kFields{};
 };
-QL_CARRIED_COMMAND(SetItemGradeFlagCommand, 547) {
+QL_CLIENT_COMMAND(SetItemGradeFlagCommand, 547) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kBool, "flag"}};
 };
 class SetProgressFlag22Command final : public ConfigFlagCommand<SetProgressFlag22Command, 548, 22> {};
@@ -449,8 +482,9 @@ public:
     static constexpr CommandField kFields[] = {
         {FieldKind::kVarInt, "listIndex"}, {FieldKind::kVarInt, "index"}, {FieldKind::kBool, "flag"}};
 };
-QL_CARRIED_COMMAND(TakeQueuedValueCommand, 551) {
+QL_CLIENT_COMMAND(TakeQueuedValueCommand, 551) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
 // Replaces the player's extra value with the command's boxed value.
@@ -462,8 +496,9 @@ public:
     int check(const HomeLogic& logic) const;
     int execute(HomeLogic& logic, int mode, int reserved) override;
 };
-QL_CARRIED_COMMAND(ResetCounterMCommand, 553) {
+QL_CLIENT_COMMAND(ResetCounterMCommand, 553) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr std::span<const CommandField> kFields{};
 };
 QL_CARRIED_COMMAND(FeatureEventCommand, 554) {
@@ -528,8 +563,11 @@ QL_CARRIED_COMMAND(ClaimCollectionRewardCommand, 569) {
 public:
     static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kVarInt, "value"}, {FieldKind::kBool, "flag"}};
 };
-QL_CARRIED_COMMAND(SetLastRowCommand, 570) {
+QL_CLIENT_COMMAND(SetLastRowCommand, 570) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
 

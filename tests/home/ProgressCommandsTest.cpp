@@ -5,6 +5,8 @@
 
 #include "HomeDataFixture.h"
 #include "TestSupport.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table23Data.h"
 #include "home/HomeCommands.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
@@ -29,7 +31,7 @@ struct ContextEvents final : HomeContextListener {
     void onItemBought(int32_t item, int32_t kind, int32_t cost) override { bought.push_back({item, kind, cost}); }
 };
 
-class ServerCommandEffectsTest : public ::testing::Test {
+class ProgressCommandsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir())); }
     void SetUp() override {
@@ -50,7 +52,7 @@ protected:
     ContextEvents* events_ = nullptr;
 };
 
-TEST_F(ServerCommandEffectsTest, EveryProgressCommandFailsWithoutAContext) {
+TEST_F(ProgressCommandsTest, EveryProgressCommandFailsWithoutAContext) {
     for (int32_t type : {205, 206, 209, 211, 214, 215, 216, 217, 219, 222, 223, 224}) {
         std::unique_ptr<Command> command = CommandFactory::getInstance().create(type);
         ASSERT_NE(command, nullptr) << type;
@@ -60,7 +62,7 @@ TEST_F(ServerCommandEffectsTest, EveryProgressCommandFailsWithoutAContext) {
     EXPECT_EQ(ServerAddItemCommand().execute(empty_, 3, 0), 0) << "succeeds without a player";
 }
 
-TEST_F(ServerCommandEffectsTest, NameAndPremium) {
+TEST_F(ProgressCommandsTest, NameAndPremium) {
     state_.balance = 100;
     ServerSetNameCommand name;
     name.setInt(1, 30);
@@ -88,7 +90,7 @@ TEST_F(ServerCommandEffectsTest, NameAndPremium) {
     }
 }
 
-TEST_F(ServerCommandEffectsTest, ValuesPairsTextsAndFlags) {
+TEST_F(ProgressCommandsTest, ValuesPairsTextsAndFlags) {
     ServerProgressValuesCommand values;
     values.setInt(0, 5);
     values.setInt(1, 6);
@@ -143,7 +145,7 @@ TEST_F(ServerCommandEffectsTest, ValuesPairsTextsAndFlags) {
     EXPECT_EQ(settings().getTimeBase(), 3600);
 }
 
-TEST_F(ServerCommandEffectsTest, EventSlotsArriveReversedAndAreRemovedByKindAndRow) {
+TEST_F(ProgressCommandsTest, EventSlotsArriveReversedAndAreRemovedByKindAndRow) {
     const GameData* a = home_fixture::row(16, 0);
     const GameData* b = home_fixture::row(16, 1);
     ServerEventSlotsCommand slots;
@@ -172,7 +174,7 @@ TEST_F(ServerCommandEffectsTest, EventSlotsArriveReversedAndAreRemovedByKindAndR
     EXPECT_EQ(settings().rowValues.size(), 2u);
 }
 
-TEST_F(ServerCommandEffectsTest, OffersRecordsNoticesValuesAndItems) {
+TEST_F(ProgressCommandsTest, OffersRecordsNoticesValuesAndItems) {
     ServerOffersCommand offers;
     settings().bundles.push_back(std::make_unique<RewardBundle>());
     auto& list = offers.makeRecords(0);
@@ -221,7 +223,7 @@ TEST_F(ServerCommandEffectsTest, OffersRecordsNoticesValuesAndItems) {
     EXPECT_EQ(run(add), 0);
 }
 
-TEST_F(ServerCommandEffectsTest, TheTierClaimChecksTheConfirmedStep) {
+TEST_F(ProgressCommandsTest, TheTierClaimChecksTheConfirmedStep) {
     std::vector<TierRow> tiers;
     for (int32_t level = 0; level < 3; ++level) {
         TierRow tier;
@@ -251,6 +253,198 @@ TEST_F(ServerCommandEffectsTest, TheTierClaimChecksTheConfirmedStep) {
         EXPECT_EQ(logic_.isTierClaimed(10, 4, 1), c.claimed);
     }
     EXPECT_EQ(events_->stepRewards.size(), 2u) << "only the runs that got past the step check";
+}
+
+// ---- client commands on the progress ----
+
+TEST_F(ProgressCommandsTest, SlotRowsNeedAnOwnedItem) {
+    const GameData* item = home_fixture::row(23, 0);
+    EditSlotRowsCommand edit;
+    EXPECT_EQ(run(edit), 3);
+    edit.setRow(0, item);
+    EXPECT_EQ(run(edit), 1) << "not owned";
+    settings().rowLists[HomeSettings::kOwnedItems].push_back(item);
+    for (int32_t mode : {0, 1, 3}) {
+        edit.setInt(1, mode);
+        EXPECT_EQ(run(edit), 0);
+    }
+    EXPECT_EQ(settings().rowLists[HomeSettings::kSlotRows], std::vector<const GameData*>{item});
+    EXPECT_EQ(settings().rowLists[HomeSettings::kChosenRows], std::vector<const GameData*>{item});
+    edit.setInt(1, 2);
+    run(edit);
+    EXPECT_TRUE(settings().rowLists[HomeSettings::kCollectedRows].empty());
+}
+
+TEST_F(ProgressCommandsTest, SwitchesFlagsAndSelectedValues) {
+    ToggleProgressSwitchCommand toggle;
+    run(toggle);
+    EXPECT_TRUE(settings().midFlag);
+    run(toggle);
+    EXPECT_FALSE(settings().midFlag) << "twice restores it";
+
+    SetProgressKindCommand kind;
+    kind.setInt(0, 3);
+    run(kind);
+    EXPECT_EQ(settings().stamp, 0) << "outside 0..2 changes nothing";
+    kind.setInt(0, 2);
+    run(kind);
+    EXPECT_EQ(settings().stamp, 2);
+    ClearProgressFixedIntCommand clear;
+    EXPECT_EQ(run(clear), 0);
+    EXPECT_EQ(settings().stamp, 0);
+    EXPECT_EQ(clear.execute(empty_, 3, 0), 1);
+
+    struct Case {
+        int32_t level, limit, want;
+    };
+    for (const Case c : {Case{0, -1, -1}, Case{100, -1, -1}, Case{5, -1, 3}, Case{20, -1, 2}, Case{20, 30, 3}}) {
+        SCOPED_TRACE(c.level);
+        settings().configValues.clear();
+        if (c.limit >= 0) {
+            settings().addConfigValue(16, c.limit);
+        }
+        SetProgressLevelFlagCommand level;
+        level.setInt(0, c.level);
+        run(level);
+        EXPECT_EQ(settings().getConfigValue(15, -1), c.want);
+    }
+
+    const GameData* row = home_fixture::row(23, 1);
+    settings().rowLists[HomeSettings::kUnlockedRows] = {row, nullptr, row};
+    RemoveProgressRowCommand remove;
+    remove.setRow(0, row);
+    run(remove);
+    EXPECT_EQ(settings().rowLists[HomeSettings::kUnlockedRows], std::vector<const GameData*>{nullptr}) << "every one";
+
+    state_.counterM = 9;
+    ResetCounterMCommand reset;
+    run(reset);
+    EXPECT_EQ(state_.counterM, 0);
+}
+
+TEST_F(ProgressCommandsTest, CapacityAndTrackPurchases) {
+    state_.balance = 100;
+    settings().midValues[4] = 3000;
+    BuyCapacityCommand capacity;
+    EXPECT_EQ(run(capacity), 0);
+    EXPECT_EQ(state_.balance, 100 - HomeModel::defaultValue(10006));
+    EXPECT_EQ(settings().midValues[4], 3000 + HomeModel::defaultValue(10007));
+    state_.balance = HomeModel::defaultValue(10006) - 1;
+    run(capacity);
+    EXPECT_EQ(state_.balance, HomeModel::defaultValue(10006) - 1) << "too poor: nothing";
+
+    std::vector<TierRow> tiers;
+    for (int32_t level = 0; level < 2; ++level) {
+        TierRow tier;
+        tier.kind = 10;
+        tier.trackId = 6;
+        tier.threshold = 100 + 100 * level;
+        tier.level = level;
+        tiers.push_back(tier);
+    }
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    for (int32_t number : {5, 6}) {
+        auto track = std::make_unique<ProgressItem>();
+        track->number = number;
+        settings().addTrack(std::move(track));
+    }
+    ProgressItem& track = *settings().findTrack(6);
+
+    state_.balance = 1000;
+    BuyTrackTierCommand tier;
+    tier.setInt(0, 6);
+    for (int32_t want : {100, 200, 200}) {
+        EXPECT_EQ(run(tier), 0);
+        EXPECT_EQ(track.value, want);
+    }
+    EXPECT_EQ(tier.check(logic_), 3) << "past the last tier";
+    EXPECT_EQ(state_.balance, 1000 - 2 * logic_.getConfig(41));
+
+    BuyPremiumTrackCommand premium;
+    premium.setInt(0, 5);
+    EXPECT_EQ(premium.check(logic_), 4) << "not the newest";
+    premium.setInt(0, 6);
+    premium.setBool(1, true);
+    EXPECT_EQ(premium.check(logic_), 5) << "no tier left to move to";
+    premium.setBool(1, false);
+    state_.balance = logic_.getConfig(38) - 1;
+    EXPECT_EQ(premium.check(logic_), 2);
+    state_.balance = logic_.getConfig(38);
+    state_.paidBalance = 5;
+    EXPECT_EQ(run(premium), 0);
+    EXPECT_TRUE(track.done);
+    EXPECT_EQ(state_.balance, 0);
+    EXPECT_EQ(state_.paidBalance, 0);
+    EXPECT_EQ(premium.check(logic_), 3) << "already bought";
+
+    MarkTrackCompletedCommand complete;
+    complete.setInt(0, 5);
+    run(complete);
+    EXPECT_TRUE(settings().findTrack(5)->secondFlag);
+    EXPECT_FALSE(settings().findTrack(5)->done) << "the premium flag stays";
+}
+
+TEST_F(ProgressCommandsTest, NoticesAreResolvedAndEntriesClaimedOnce) {
+    HomeContext& context = *logic_.getHomeContext();
+    for (int32_t type : {48, 56}) {
+        auto entry = createHomeEntry(type);
+        ASSERT_NE(entry, nullptr) << type;
+        entry->number = type;
+        context.insertEntry(std::move(entry));
+    }
+    auto track = std::make_unique<ProgressItem>();
+    track->number = 2;
+    settings().addTrack(std::move(track));
+
+    ValueCommand claim;
+    claim.setInt(0, 48);
+    EXPECT_EQ(run(claim), 0);
+    EXPECT_TRUE(context.findHomeEntry(48)->flag);
+    EXPECT_EQ(run(claim), 0) << "a second claim changes nothing";
+
+    ResolveNoticeCommand resolve;
+    resolve.setInt(0, 56);
+    EXPECT_EQ(run(resolve), 0);
+    EXPECT_EQ(context.findHomeEntry(56), nullptr);
+    EXPECT_TRUE(settings().findTrack(2)->done) << "an entry of type 56 marks the newest item";
+    EXPECT_EQ(run(resolve), 0) << "gone: nothing";
+    EXPECT_EQ(context.entries.size(), 1u);
+}
+
+TEST_F(ProgressCommandsTest, RowsAndQueuedValues) {
+    const GameData* item = home_fixture::row(23, 1);
+    SetIndexedRowCommand indexed;
+    EXPECT_EQ(run(indexed), 1) << "no row";
+    indexed.setRow(0, item);
+    indexed.setInt(1, 2);
+    EXPECT_EQ(run(indexed), 1) << "not held";
+    state_.setListValue(0, item, 1, 0);
+    EXPECT_EQ(run(indexed), 0);
+    EXPECT_EQ(settings().getRowAt(2), item);
+
+    SetProgressSecondRowCommand second;
+    run(second);
+    EXPECT_EQ(settings().headRowB, nullptr);
+    second.setRow(0, item);
+    run(second);
+    EXPECT_EQ(settings().headRowB, item);
+
+    state_.pushQueue(PlayerState::kQueueList, 7, 0);
+    TakeQueuedValueCommand take;
+    run(take);
+    run(take); // empty: nothing
+    EXPECT_EQ(state_.getQueueLength(PlayerState::kQueueList), 0);
+
+    SetLastRowCommand last;
+    EXPECT_EQ(run(last), 2);
+    const auto* base = static_cast<const Table23Data*>(home_fixture::row(23, 0)); // archer's base entry
+    const GameData* archer = base->getReferencedRow().get();
+    last.setRow(0, archer);
+    EXPECT_EQ(run(last), 1) << "not owned";
+    EXPECT_EQ(settings().lastRow, nullptr);
+    state_.setListValue(0, base, 1, 0);
+    EXPECT_EQ(run(last), 0);
+    EXPECT_EQ(settings().lastRow, archer);
 }
 
 } // namespace
