@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/LongId.h"
@@ -234,6 +235,13 @@ private:
     HomeLogic* owner_ = nullptr;
     int64_t secondBase_ = 0;
     std::array<std::vector<PlayerStateEntry>, kListCount> lists_;
+    // Row -> first position, per list, for lists longer than kLinearSearch: entries are only ever appended
+    // between the structural changes that drop the index (clear, taking the front of a queue, decode), so
+    // a lookup indexes the entries appended since it last ran.
+    static constexpr size_t kLinearSearch = 16;
+    void dropIndex(int list);
+    mutable std::array<std::unordered_map<const GameData*, int>, kListCount> rowIndex_;
+    mutable std::array<size_t, kListCount> indexedCount_{};
     std::unique_ptr<PlayerStateListener> listener_;
 };
 

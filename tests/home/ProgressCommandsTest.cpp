@@ -7,7 +7,11 @@
 #include "TestSupport.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "home/DeliveryCommand.h"
 #include "home/HomeCommands.h"
+#include "home/WellKnownRows.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
@@ -445,6 +449,131 @@ TEST_F(ProgressCommandsTest, RowsAndQueuedValues) {
     state_.setListValue(0, base, 1, 0);
     EXPECT_EQ(run(last), 0);
     EXPECT_EQ(settings().lastRow, archer);
+}
+
+// ---- deliveries ----
+
+struct DeliveryEvents final : HomeContextListener {
+    std::vector<std::vector<int>> effects;
+    int plain = 0;
+    void onDelivery93() override { ++plain; }
+    void onDelivery138() override { ++plain; }
+    void onDelivery142() override { ++plain; }
+    void onDelivery98To101(bool a, bool b, bool c) override { effects.push_back({1, a, b, c}); }
+    void onDelivery149To152(bool a, bool b, bool c) override { effects.push_back({2, a, b, c}); }
+    void onDelivery174(bool atLeastOne) override { effects.push_back({174, atLeastOne}); }
+};
+
+int runDelivery(HomeLogic& logic, int kind, int32_t amount, const GameData* rowA = nullptr) {
+    DeliveryCommand delivery(kind);
+    delivery.setAmount(amount);
+    delivery.setRowA(rowA);
+    return delivery.execute(logic, 3, 0);
+}
+
+TEST_F(ProgressCommandsTest, DeliveriesOfTheWellKnownRows) {
+    for (WellKnownRow which : {WellKnownRow::kA, WellKnownRow::kB, WellKnownRow::kK}) {
+        ASSERT_NE(wellKnownRow(which), nullptr) << "the sample data names every well-known row";
+    }
+    auto count = [&](WellKnownRow which) { return state_.getCount(wellKnownRow(which)); };
+    runDelivery(logic_, 1, 0);
+    EXPECT_EQ(count(WellKnownRow::kG), 100);
+    EXPECT_EQ(count(WellKnownRow::kE), 1000);
+    EXPECT_EQ(count(WellKnownRow::kC), 77);
+    runDelivery(logic_, 19, 0);
+    EXPECT_EQ(count(WellKnownRow::kE), 0);
+    runDelivery(logic_, 141, 0);
+    EXPECT_EQ(count(WellKnownRow::kC), 177);
+
+    struct Case {
+        int kind;
+        int32_t amount;
+        WellKnownRow row;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {164, 30, WellKnownRow::kD, 30}, {165, -50, WellKnownRow::kD, 0}, {164, 8, WellKnownRow::kD, 8},
+        {166, 0, WellKnownRow::kD, 0},   {169, 25, WellKnownRow::kA, 25}, {170, 0, WellKnownRow::kA, 15},
+        {173, 0, WellKnownRow::kA, 0},   {147, 9, WellKnownRow::kF, 5},   {147, -2, WellKnownRow::kF, 0},
+        {163, 0, WellKnownRow::kB, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(runDelivery(logic_, c.kind, c.amount), 0);
+        EXPECT_EQ(count(c.row), c.want);
+    }
+}
+
+TEST_F(ProgressCommandsTest, DeliveriesOverTheTables) {
+    std::vector<TierRow> tiers;
+    for (int32_t level = 0; level < 6; ++level) {
+        TierRow tier;
+        tier.kind = 7;
+        tier.threshold = 10 * level;
+        tier.level = level;
+        tier.unlockKey = level == 2 ? 2 : 0; // items of kind 4 unlock at level 3
+        tiers.push_back(tier);
+    }
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    ASSERT_EQ(logic_.getTierTable().maxLevel(), 6);
+
+    runDelivery(logic_, 113, 9); // above the maximum: raised to 6
+    const auto* archerBase = DataTables::getRowAs<Table23Data>(23, 0);
+    const GameData* archer = archerBase->getReferencedRow().get();
+    EXPECT_EQ(state_.getCount(archerBase), 1);
+    EXPECT_EQ(state_.getLevel(archer), 6);
+    EXPECT_EQ(state_.getCount(home_fixture::row(23, 2)), 0) << "only base entries";
+
+    runDelivery(logic_, 127, -2, archer);
+    EXPECT_EQ(state_.getLevel(archer), 4);
+    runDelivery(logic_, 127, 5, archer); // past the maximum: unchanged
+    EXPECT_EQ(state_.getLevel(archer), 4);
+    runDelivery(logic_, 127, -4, archer); // to 0: unchanged
+    EXPECT_EQ(state_.getLevel(archer), 4);
+
+    const size_t before = settings().rowLists[HomeSettings::kUnlockedRows].size();
+    runDelivery(logic_, 114, 2);
+    int kind4 = 0;
+    for (int i = 0; i < DataTables::getTable(23)->rowCount(); ++i) {
+        const auto* entry = DataTables::getRowAs<Table23Data>(23, i);
+        if (entry->getKind() == 4) {
+            ++kind4;
+            EXPECT_EQ(state_.getCount(entry), 1) << entry->getName().c_str();
+        }
+    }
+    EXPECT_EQ(settings().rowLists[HomeSettings::kUnlockedRows].size(), before + static_cast<size_t>(kind4));
+}
+
+TEST_F(ProgressCommandsTest, NotificationOnlyDeliveriesReachTheContextListener) {
+    auto events = std::make_unique<DeliveryEvents>();
+    DeliveryEvents* seen = events.get();
+    logic_.getHomeContext()->setListener(std::move(events));
+    for (int kind : {93, 138, 142, 98, 101, 150, 174}) {
+        runDelivery(logic_, kind, kind == 174 ? 0 : 1);
+    }
+    EXPECT_EQ(seen->plain, 3);
+    EXPECT_EQ(seen->effects, (std::vector<std::vector<int>>{{1, 1, 1, 1}, {1, 0, 0, 1}, {2, 1, 0, 0}, {174, 0}}));
+}
+
+// Lookups in a long list use the row index, which follows appends and is dropped when the list shrinks.
+TEST_F(ProgressCommandsTest, LongListsAreSearchedThroughTheirIndex) {
+    DataTable* table = DataTables::getTable(5);
+    ASSERT_GT(table->rowCount(), 20);
+    for (int i = 0; i < table->rowCount(); ++i) {
+        state_.setListValue(3, DataTables::getRow(5, i), i + 1, 0);
+    }
+    for (int i = 0; i < table->rowCount(); ++i) {
+        EXPECT_EQ(state_.findInList(3, DataTables::getRow(5, i)), i);
+    }
+    state_.clearList(3, 0);
+    EXPECT_EQ(state_.findInList(3, DataTables::getRow(5, 4)), -1);
+    for (int i = table->rowCount() - 1; i >= 0; --i) {
+        state_.addToList(3, DataTables::getRow(5, i), 2, 0);
+    }
+    EXPECT_EQ(state_.findInList(3, DataTables::getRow(5, 0)), table->rowCount() - 1);
+    EXPECT_EQ(state_.getListValue(3, DataTables::getRow(5, 0)), 2);
+    std::unique_ptr<PlayerState> copy = state_.clone();
+    EXPECT_EQ(copy->findInList(3, DataTables::getRow(5, 0)), table->rowCount() - 1);
 }
 
 } // namespace
