@@ -458,24 +458,10 @@ int ServerProgressFixedIntCommand::execute(HomeLogic& logic, int, int) {
 }
 
 int ServerPaymentCommand::check(const HomeLogic& logic) const {
-    const PlayerState* state = logic.getPlayerState();
-    const int32_t item = getInt(kItem);
-    const int32_t cost = getInt(kCost);
-    if (state == nullptr || item <= 0) {
-        return 1;
-    }
-    if (getInt(kAvailable) < item) {
-        return 3;
-    }
-    const int32_t kind = getInt(kKind);
-    if ((kind != 0 && kind != 3) || cost <= 0) {
-        return 1;
-    }
-    if (kind == 3) {
-        const GameData* rowC = wellKnownRow(WellKnownRow::kC);
-        return rowC == nullptr || state->getCount(rowC) < cost ? 2 : 0;
-    }
-    return state->balance < cost ? 2 : 0;
+    // The purchase check of the player state: the item count as the price, the available count as what
+    // is needed, the kind as the mode (0 the balance, 3 well-known row C) and the cost as the amount.
+    return PlayerState::checkPurchase(logic.getPlayerState(), getInt(kItem), getInt(kAvailable), getInt(kKind),
+                                      getInt(kCost), wellKnownRow(WellKnownRow::kC));
 }
 
 int ServerPaymentCommand::execute(HomeLogic& logic, int, int) {

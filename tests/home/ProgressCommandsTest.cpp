@@ -576,5 +576,27 @@ TEST_F(ProgressCommandsTest, LongListsAreSearchedThroughTheirIndex) {
     EXPECT_EQ(copy->findInList(3, DataTables::getRow(5, 0)), table->rowCount() - 1);
 }
 
+TEST_F(ProgressCommandsTest, PaymentsInRowC) {
+    const GameData* rowC = wellKnownRow(WellKnownRow::kC);
+    ASSERT_NE(rowC, nullptr);
+    state_.setListValue(0, rowC, 60, 0);
+    struct Case {
+        int32_t item, available, cost;
+        int want;
+        int32_t countAfter;
+    };
+    for (const Case c : {Case{1, 1, 0, 1, 60}, Case{2, 1, 10, 3, 60}, Case{1, 1, 61, 2, 60}, Case{1, 1, 50, 0, 10}}) {
+        SCOPED_TRACE(c.cost);
+        ServerPaymentCommand pay;
+        pay.setInt(ServerPaymentCommand::kItem, c.item);
+        pay.setInt(ServerPaymentCommand::kAvailable, c.available);
+        pay.setInt(ServerPaymentCommand::kKind, 3);
+        pay.setInt(ServerPaymentCommand::kCost, c.cost);
+        EXPECT_EQ(run(pay), c.want);
+        EXPECT_EQ(state_.getCount(rowC), c.countAfter);
+    }
+    EXPECT_EQ(events_->bought, (std::vector<std::vector<int32_t>>{{1, 3, 50}})) << "only the purchase that went through";
+}
+
 } // namespace
 } // namespace ql
