@@ -926,6 +926,14 @@ int SetLastRowCommand::execute(HomeLogic& logic, int, int) {
     return 0;
 }
 
+int ClaimTrackTierCommand::execute(HomeLogic& logic, int, int) {
+    const int code = logic.claimTier(getInt(kKind), getRow(kRow), getInt(kTrack), getInt(kTier));
+    if (code == 0 && logic.getHomeContext() != nullptr) {
+        logic.getHomeContext()->getListener()->onTrackTierCommand(*this, getInt(kKind) == 38);
+    }
+    return code;
+}
+
 // ---- registration ----
 
 namespace {

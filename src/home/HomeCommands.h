@@ -322,8 +322,11 @@ public:
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "setting"}, {FieldKind::kVarInt, "value"},
                                                {FieldKind::kVarInt, "valueA"}, {FieldKind::kVarInt, "valueB"}};
 };
-QL_CARRIED_COMMAND(ClaimTrackTierCommand, 517) {
+// Claims a tier of a track (HomeLogic::claimTier); fails with the claim check's code.
+QL_CLIENT_COMMAND(ClaimTrackTierCommand, 517) {
 public:
+    enum : int { kKind, kRow, kTrack, kTier };
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "kind"}, QL_ROW_FIELD,
                                                {FieldKind::kVarInt, "track"}, {FieldKind::kVarInt, "tier"}};
 };

@@ -96,6 +96,9 @@ public:
     virtual void onDelivery138() {}
     // hasValue false for the command that clears it.
     virtual void onLinkedSelectedValueSet(int32_t /*value*/, bool /*hasValue*/) {}
+    // A claimed tier whose reward the server grants: kind, track, the reward, the row, bit (index + 2).
+    virtual void onTierRewardClaimed(int32_t /*kind*/, int32_t /*track*/, const RewardEntry* /*reward*/,
+                                     const GameData* /*row*/, int32_t /*bit*/) {}
 };
 
 // A grant waiting in the context. Wire order: amount, row, type, secondRow, thirdRow, variantRow, extra,

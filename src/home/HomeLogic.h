@@ -13,6 +13,7 @@ class CommandManager;
 class HomeContext;
 class HomeSettings;
 class IndexedValueTable;
+class GameData;
 class PlayerState;
 struct TierRow;
 
@@ -101,6 +102,16 @@ public:
     // Kind 10 / 9: marks the bit in the track's free / premium set; kind 6: kind6Progress = bit. Callers
     // pass the tier index + 2.
     void markTierClaimed(int32_t kind, int32_t track, int32_t bit);
+    // Whether the tier may be claimed: 0 yes; 1 without player or context, while its claim is pending, or
+    // for a tier of kind 9 or 10 without progress or track, or a reward the player cannot take (type 12
+    // for a character not owned); 2 when it is not reached or already claimed; 3 for a premium tier of a
+    // free track; 4 / 5 when the player already has what rows B / A of a type 39 / 41 reward would give.
+    // The reward tested is the tier's first reward.
+    int checkTierClaim(int32_t kind, const GameData* row, int32_t track, int32_t tier) const;
+    // Claims the tier (the check's code when it refuses): its claim key becomes pending; rewards that
+    // apply at once (types 13, 18, 29, 37, 44) mark the tier claimed here, the others wait for the server's
+    // confirmation (the tier claim command) and are remembered as a claimed triple.
+    int claimTier(int32_t kind, const GameData* row, int32_t track, int32_t tier);
 
 private:
     bool initialized_ = false;

@@ -20,6 +20,7 @@
 #include "home/HomeWire.h"
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
+#include "home/WellKnownRows.h"
 
 namespace ql {
 
@@ -445,6 +446,86 @@ void HomeLogic::markTierClaimed(int32_t kind, int32_t track, int32_t bit) {
     } else if (kind == kPremiumKind) {
         item->markPremiumClaimed(bit);
     }
+}
+
+int HomeLogic::checkTierClaim(int32_t kind, const GameData* row, int32_t track, int32_t tier) const {
+    if (playerState_ == nullptr || context_ == nullptr) {
+        return 1;
+    }
+    const int64_t key = int64_t{tier} + int64_t{kind} * 1024;
+    if (key < INT32_MIN || key > INT32_MAX || !context_->isClaimKeyFree(static_cast<int32_t>(key))) {
+        return 1;
+    }
+    const TierRow* claimable = getClaimableTierRow(kind, track, tier);
+    if (claimable == nullptr) {
+        return 2;
+    }
+    if (kind == kScoreKind) {
+        if (context_->findClaimedTriple(kScoreKind, track, tier)) {
+            return 2;
+        }
+    } else {
+        const HomeSettings* progress = getProgress();
+        const ProgressItem* item = progress != nullptr ? progress->findTrack(track) : nullptr;
+        if (item == nullptr) {
+            return 1;
+        }
+        if (kind == kPremiumKind) {
+            if (item->firstClaimed != nullptr && item->firstClaimed->test(tier + 2)) {
+                return 2;
+            }
+            if (!item->done) {
+                return 3;
+            }
+        } else if (kind == kFreeKind && item->secondClaimed != nullptr && item->secondClaimed->test(tier + 2)) {
+            return 2;
+        }
+    }
+    switch (claimable->rewardType()) {
+    case 12:
+        return row != nullptr && playerState_->isInDerivedList(row) ? 0 : 1;
+    case 39: {
+        const GameData* rowB = wellKnownRow(WellKnownRow::kB);
+        return rowB != nullptr && playerState_->hasEnoughFor(rowB) ? 4 : 0;
+    }
+    case 41: {
+        const GameData* rowA = wellKnownRow(WellKnownRow::kA);
+        if (rowA == nullptr || !playerState_->hasEnoughFor(rowA)) {
+            return 0;
+        }
+        for (const GameData* owned : playerState_->collectDerivedList(0)) {
+            if (playerState_->getValue4(owned) < tierTable_->maxLevelPoints()) {
+                return 5;
+            }
+        }
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+int HomeLogic::claimTier(int32_t kind, const GameData* row, int32_t track, int32_t tier) {
+    if (const int code = checkTierClaim(kind, row, track, tier); code != 0) {
+        return code;
+    }
+    context_->addPendingClaimKey(tier + kind * 1024);
+    const TierRow* claimed = getClaimableTierRow(kind, track, tier);
+    const int32_t bit = claimed->level + 2;
+    switch (claimed->rewardType()) {
+    case 13: case 18: case 29: case 37: case 44:
+        if (claimed->rewardType() == 29) {
+            playerState_->getListener().onSpecialClaimed(29);
+        }
+        markTierClaimed(kind, track, bit);
+        playerState_->getListener().onTierClaimed(kind, bit, track);
+        break;
+    default:
+        context_->getListener()->onTierRewardClaimed(kind, track, claimed->reward, row, bit);
+        context_->replaceTriple(kind, track, claimed->level);
+        break;
+    }
+    return 0;
 }
 
 } // namespace ql

@@ -48,6 +48,10 @@ public:
                                   int32_t /*premiumBit*/) {}
     virtual void onProgressCounterChanged(int32_t /*value*/, int32_t /*amount*/) {}
     virtual void onTrackStepClaimed(int32_t /*kind*/, int32_t /*level*/, int32_t /*track*/) {}
+    // A tier claimed on this side (its reward applies at once): kind, bit (index + 2), track; and a
+    // special reward (type 29) taken.
+    virtual void onTierClaimed(int32_t /*kind*/, int32_t /*bit*/, int32_t /*track*/) {}
+    virtual void onSpecialClaimed(int32_t /*type*/) {}
     // A change the screens follow without details (slots, rows, selections).
     virtual void onProgressChanged(int /*reason*/) {}
 };

@@ -8,6 +8,7 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/RewardEntry.h"
+#include "home/HomeCommands.h"
 #include "data/rows/Table39Data.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
@@ -183,6 +184,55 @@ TEST_F(HomeProgressTest, OlderTrackWithUnclaimedTiers) {
     EXPECT_EQ(progress().findOlderTrackWithUnclaimed(logic_), 3);
     logic_.markTierClaimed(10, 3, 2);
     EXPECT_EQ(progress().findOlderTrackWithUnclaimed(logic_), -1);
+}
+
+struct ClaimEvents final : HomeContextListener {
+    std::vector<int32_t> bits;
+    void onTierRewardClaimed(int32_t, int32_t, const RewardEntry*, const GameData*, int32_t bit) override {
+        bits.push_back(bit);
+    }
+};
+
+TEST_F(HomeProgressTest, TierClaimsAreCheckedThenPending) {
+    ProgressItem& track = addTrack(3, 250, false);
+    auto events = std::make_unique<ClaimEvents>();
+    ClaimEvents* seen = events.get();
+    logic_.getHomeContext()->setListener(std::move(events));
+
+    EXPECT_EQ(logic_.checkTierClaim(9, nullptr, 3, 0), 3) << "a premium tier of a free track";
+    logic_.markTierClaimed(9, 3, 2);
+    EXPECT_EQ(logic_.checkTierClaim(9, nullptr, 3, 0), 2) << "claimed comes first";
+    EXPECT_EQ(logic_.checkTierClaim(10, nullptr, 3, 2), 2) << "not reached";
+    EXPECT_EQ(logic_.checkTierClaim(10, nullptr, 4, 0), 2) << "no such track: nothing reached";
+    EXPECT_EQ(logic_.checkTierClaim(10, nullptr, 3, 1), 0);
+    EXPECT_EQ(logic_.claimTier(10, nullptr, 3, 1), 0);
+    EXPECT_EQ(seen->bits, std::vector<int32_t>{3});
+    EXPECT_FALSE(logic_.isTierClaimed(10, 3, 1)) << "the server confirms rewards of this kind";
+    EXPECT_EQ(logic_.checkTierClaim(10, nullptr, 3, 1), 1) << "its claim is pending";
+    EXPECT_EQ(logic_.claimTier(10, nullptr, 3, 1), 1);
+    EXPECT_EQ(seen->bits.size(), 1u);
+    track.done = true;
+    EXPECT_EQ(logic_.checkTierClaim(9, nullptr, 3, 1), 0);
+
+    HomeLogic bare;
+    EXPECT_EQ(bare.checkTierClaim(10, nullptr, 3, 0), 1);
+}
+
+TEST_F(HomeProgressTest, ImmediateRewardsMarkTheTierAtOnce) {
+    RewardEntry immediate(18, 1, nullptr, 0);
+    std::vector<TierRow> tiers(2);
+    for (int32_t level = 0; level < 2; ++level) {
+        tiers[static_cast<size_t>(level)].kind = 6;
+        tiers[static_cast<size_t>(level)].threshold = 10 * level;
+        tiers[static_cast<size_t>(level)].level = level;
+        tiers[static_cast<size_t>(level)].reward = &immediate;
+    }
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    progress().headValues[HomeSettings::kBestScoreTotal] = 10;
+    EXPECT_EQ(logic_.claimTier(6, nullptr, 0, 1), 0);
+    EXPECT_TRUE(logic_.isTierClaimed(6, 0, 1));
+    EXPECT_EQ(progress().headValues[HomeSettings::kKind6Progress], 3);
+    EXPECT_EQ(logic_.checkTierClaim(6, nullptr, 0, 0), 2) << "tier 0 counts as claimed below the progress";
 }
 
 class HomeProgressRowsTest : public ::testing::Test {
