@@ -160,7 +160,7 @@ TEST_F(HomeProgressTest, TracksPairsNoticesAndSlots) {
     EXPECT_EQ(progress().findPair(5), nullptr);
 
     progress().lateValues[0] = 1;
-    for (const auto [value, expected] : {std::pair{3, 1}, {0, 1}, {-1, 1}, {2, 2}, {1, 2}}) {
+    for (const auto& [value, expected] : {std::pair{3, 1}, {0, 1}, {-1, 1}, {2, 2}, {1, 2}}) {
         progress().raiseNoticeState(0, value);
         EXPECT_EQ(progress().getNoticeState(0), expected) << value;
     }
@@ -274,8 +274,8 @@ TEST_F(HomeProgressRowsTest, CollectedRowsKeepOneChosenRowPerOwner) {
 }
 
 TEST_F(HomeProgressRowsTest, TheLogicIndexesTheLoadedTierRows) {
+    PlayerState state; // outlives the logic
     HomeLogic logic;
-    PlayerState state;
     logic.init(std::make_unique<HomeContext>(), &state, 0);
     DataTable* table = DataTables::getTable(39);
     ASSERT_NE(table, nullptr);
