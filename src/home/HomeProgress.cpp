@@ -332,11 +332,12 @@ int32_t HomeLogic::countClaimableTiersOf(int32_t kind, int32_t track, int32_t ex
     const ProgressItem* item = progress != nullptr ? progress->findTrack(track) : nullptr;
     const TierRow* last = tierTable_->lastRow(kind, track);
     const int32_t step = getConfig(39);
-    if (item == nullptr || last == nullptr || step <= 0) {
+    if (item == nullptr || last == nullptr || step == 0) {
         return 0;
     }
+    // A negative step (-1) negates the count.
     const int64_t over = std::max<int64_t>(0, int64_t{extra} + item->value - last->threshold);
-    return static_cast<int32_t>(std::min<int64_t>(over / step, INT32_MAX));
+    return static_cast<int32_t>(std::clamp<int64_t>(over / step, INT32_MIN, INT32_MAX));
 }
 
 int32_t HomeLogic::countClaimableTiers(int32_t kind, int32_t track, int32_t extra) const {

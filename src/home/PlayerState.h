@@ -176,6 +176,8 @@ public:
     const GameData* firstOwnedCharacter() const;
     // Base entries whose character is not hidden and whose list-0 count is above 0.
     int countOwnedCharacters() const;
+    // The base entries (kind 0, character shown) the player holds: one per owned character.
+    int countOwnedBaseItems() const { return countOwnedCharacters(); }
     // List 1 summed over the characters that are not hidden, have type code 0 and are not of kind 2 or 7
     // (saturating).
     int32_t sumCharacterValues() const;

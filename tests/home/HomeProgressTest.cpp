@@ -115,6 +115,9 @@ TEST_F(HomeProgressTest, ClaimableTiersPastTheLastThreshold) {
     setModelValue(39, 0);
     logic_.getHomeContext()->getModel()->configValues.erase(logic_.getHomeContext()->getModel()->configValues.begin());
     EXPECT_EQ(logic_.countClaimableTiersOf(10, 3, 1), 0); // a step of 0 gives 0
+    logic_.getHomeContext()->getModel()->configValues.clear();
+    setModelValue(39, -1);
+    EXPECT_EQ(logic_.countClaimableTiersOf(10, 3, 1), -1200) << "-1 negates";
 }
 
 TEST_F(HomeProgressTest, TierClaimsByKind) {

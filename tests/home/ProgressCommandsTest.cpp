@@ -11,6 +11,7 @@
 #include "data/DataTables.h"
 #include "home/DeliveryCommand.h"
 #include "home/HomeCommands.h"
+#include "home/RewardLists.h"
 #include "home/WellKnownRows.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
@@ -596,6 +597,43 @@ TEST_F(ProgressCommandsTest, PaymentsInRowC) {
         EXPECT_EQ(state_.getCount(rowC), c.countAfter);
     }
     EXPECT_EQ(events_->bought, (std::vector<std::vector<int32_t>>{{1, 3, 50}})) << "only the purchase that went through";
+}
+
+TEST_F(ProgressCommandsTest, RewardsThatCanStillBeGranted) {
+    const auto* archerBase = DataTables::getRowAs<Table23Data>(23, 0);
+    GameData* archer = archerBase->getReferencedRow().get();
+    RewardEntry character(3, 1, archer, 0);
+    RewardEntryList none;
+    EXPECT_EQ(rewardCanGrantWith(character, logic_, &none), 1);
+    RewardEntryList same;
+    same.add(new RewardEntry(3, 1, archer, 0));
+    EXPECT_EQ(rewardCanGrantWith(character, logic_, &same), 0) << "already among the others";
+    state_.setListValue(0, archerBase, 1, 0);
+    EXPECT_EQ(rewardCanGrantWith(character, logic_, &none), 0) << "held";
+    for (int32_t type : {2, 31, 32, 33}) {
+        EXPECT_EQ(rewardCanGrantWith(RewardEntry(type, 5, nullptr, 0), logic_, nullptr), 0) << type;
+    }
+    EXPECT_EQ(rewardCanGrantWith(RewardEntry(77, 5, nullptr, 0), logic_, nullptr), 1);
+    EXPECT_EQ(rewardCanGrantWith(RewardEntry(20, 1, nullptr, 9999), logic_, nullptr), 1);
+    EXPECT_FALSE(isSpecialTable53Reward(RewardEntry(20, 1, nullptr, 9999))) << "past the table: no row";
+    HomeLogic bare;
+    EXPECT_EQ(rewardCanGrantWith(character, bare, nullptr), 0);
+}
+
+TEST_F(ProgressCommandsTest, ModelThresholdsOnTheProgressAndThePlayer) {
+    const HomeModel& model = *logic_.getHomeContext()->getModel();
+    EXPECT_FALSE(model.isBestScoreReached(nullptr));
+    settings().headValues[HomeSettings::kBestScoreTotal] = HomeModel::defaultValue(10027) - 1;
+    EXPECT_FALSE(model.isBestScoreReached(&settings()));
+    settings().headValues[HomeSettings::kBestScoreTotal] = HomeModel::defaultValue(10027);
+    EXPECT_TRUE(model.isBestScoreReached(&settings()));
+
+    EXPECT_FALSE(model.hasEnoughBaseItems(state_));
+    for (int i = 0; i < 2; ++i) { // the two base entries of the sample data
+        state_.setListValue(0, home_fixture::row(23, i), 1, 0);
+    }
+    EXPECT_EQ(state_.countOwnedBaseItems(), 2);
+    EXPECT_EQ(model.hasEnoughBaseItems(state_), 2 >= HomeModel::defaultValue(10012));
 }
 
 } // namespace
