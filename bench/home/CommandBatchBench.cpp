@@ -10,6 +10,8 @@
 
 #include "HomeCommandTestSupport.h"
 #include "core/ByteStream.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
 #include "home/CommandBatch.h"
 #include "home/DeliveryCommand.h"
 #include "home/HomeDataBody.h"
@@ -151,5 +153,89 @@ void BM_Deliveries_ReadWholeState(benchmark::State& state) {
 
 BENCHMARK(BM_Deliveries_AllKinds);
 BENCHMARK(BM_Deliveries_ReadWholeState);
+
+} // namespace
+
+namespace {
+
+// Deliveries over the full sample tables: a player state holding counts, levels and item states for every
+// row of every table, and one pass that delivers a level change for every row (each a lookup in lists of
+// that length) plus the deliveries that walk table 23. With an indexed lookup the pass costs about the
+// number of rows times a lookup; a linear search would make it quadratic in the number of rows.
+struct FullTablesHome {
+    std::unique_ptr<ql::PlayerState> state;
+    ql::HomeLogic logic;
+    std::vector<const ql::GameData*> rows;
+};
+
+FullTablesHome* fullTablesHome() {
+    static FullTablesHome* home = [] {
+        auto* made = new FullTablesHome();
+        if (!ql::home_fixture::loadSampleData(batchRoot())) {
+            return made;
+        }
+        std::unique_ptr<ql::HomeDataBody> body = ql::home_fixture::makeBody(1);
+        made->state = body->takePlayerState();
+        made->logic.init(body->takeContext(), made->state.get(), 0);
+        for (int table = 1; table <= 76; ++table) {
+            ql::DataTable* t = ql::DataTables::getTable(table);
+            for (int i = 0; t != nullptr && i < t->rowCount(); ++i) {
+                made->rows.push_back(ql::DataTables::getRow(table, i));
+            }
+        }
+        for (const ql::GameData* row : made->rows) {
+            made->state->setListValue(0, row, 1, 0);
+            made->state->setListValue(5, row, 1, 0);
+            made->state->setListValue(6, row, 1, 0);
+        }
+        return made;
+    }();
+    return home;
+}
+
+void BM_Deliveries_FullTables(benchmark::State& state) {
+    FullTablesHome* home = fullTablesHome();
+    if (home->state == nullptr) {
+        state.SkipWithError("the sample data set did not load");
+        return;
+    }
+    for (auto _ : state) {
+        for (const ql::GameData* row : home->rows) {
+            ql::DeliveryCommand up(128);
+            up.setAmount(0);
+            up.setRowA(row);
+            benchmark::DoNotOptimize(up.execute(home->logic, 3, 0));
+        }
+        for (int kind : {113, 114, 161, 164, 169, 173}) {
+            ql::DeliveryCommand delivery(kind);
+            delivery.setAmount(kind == 113 ? 0 : 1); // level 0: within any maximum, no debug line
+            delivery.setRowA(home->rows.empty() ? nullptr : home->rows.front());
+            benchmark::DoNotOptimize(delivery.execute(home->logic, 3, 0));
+        }
+    }
+    state.counters["rows"] = static_cast<double>(home->rows.size());
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(home->rows.size() + 6));
+}
+
+// Reference: one read of every entry of every list of the same state.
+void BM_Deliveries_FullTablesReadState(benchmark::State& state) {
+    FullTablesHome* home = fullTablesHome();
+    if (home->state == nullptr) {
+        state.SkipWithError("the sample data set did not load");
+        return;
+    }
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (int list = 0; list < ql::PlayerState::kListCount; ++list) {
+            for (const ql::PlayerStateEntry& entry : home->state->getList(list)) {
+                sum += entry.value;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+BENCHMARK(BM_Deliveries_FullTables);
+BENCHMARK(BM_Deliveries_FullTablesReadState);
 
 } // namespace

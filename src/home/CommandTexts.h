@@ -69,5 +69,9 @@ inline constexpr const char kNotReady[] = "HomeTicker: the home is not ready; co
 inline constexpr const char kContextWithoutState[] = "HomeLogic: the home context has no player state";
 inline constexpr const char kTakeWithoutList[] = "CommandOutbox: no list to take";
 inline constexpr const char kEntryUnknownType[] = "Command: home entry of unknown type %d";
+inline constexpr const char kNoticeMissing[] = "Command: no home entry numbered %d to resolve (%d)";
+inline constexpr const char kEntryNotClaimable[] = "Command: home entry %d is missing or already claimed (%d)";
+inline constexpr const char kDeliveryLevelAboveMax[] = "DeliveryCommand: level %d is above the maximum level %d";
+inline constexpr const char kUnknownRowId[] = "Command: no data row has the id %d";
 
 } // namespace ql::command_texts

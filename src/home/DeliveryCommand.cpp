@@ -8,6 +8,12 @@
 #include "home/HomeSettings.h"
 #include "home/HomeWire.h"
 #include "home/PlayerState.h"
+#include "home/IndexedValueTable.h"
+#include "home/WellKnownRows.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table23Data.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -67,7 +73,99 @@ void replaceKeyed(HomeSettings& settings, int32_t key, int32_t value) {
     settings.addConfigValue(key, value);
 }
 
+// Adds n of a well-known row (nothing when the data set lacks the row).
+void addOf(PlayerState& state, WellKnownRow which, int32_t n, int reason) {
+    if (const GameData* row = wellKnownRow(which); row != nullptr) {
+        state.addToList(0, row, n, reason);
+    }
+}
+
+// Sets the count of a well-known row.
+void setCountOf(PlayerState& state, WellKnownRow which, int32_t n, int reason) {
+    if (const GameData* row = wellKnownRow(which); row != nullptr) {
+        state.setListValue(0, row, n, reason);
+    }
+}
+
+int32_t countOf(const PlayerState& state, WellKnownRow which) {
+    const GameData* row = wellKnownRow(which);
+    return row != nullptr ? state.getCount(row) : 0;
+}
+
+const Table23Data* table23Row(int i) {
+    return DataTables::getRowAs<Table23Data>(23, i);
+}
+
+int table23Count() {
+    DataTable* table = DataTables::getTable(23);
+    return table != nullptr ? table->rowCount() : 0;
+}
+
+// Every base entry (kind 0) of table 23 is granted (count 1) and its character's level raised to
+// min(value, the maximum level).
+void grantEveryBaseEntry(HomeLogic& logic, PlayerState& state, int32_t value) {
+    const int32_t maxLevel = logic.getTierTable().maxLevel();
+    if (value > maxLevel) {
+        debugLog(String::format(texts::kDeliveryLevelAboveMax, value, maxLevel));
+    }
+    const int32_t level = std::min(value, maxLevel);
+    for (int i = 0; i < table23Count(); ++i) {
+        const Table23Data* entry = table23Row(i);
+        if (entry == nullptr || entry->getKind() != 0) {
+            continue;
+        }
+        const int32_t count = state.getCount(entry);
+        if (count < 1) {
+            state.addToList(0, entry, subtract(1, count), 3);
+        }
+        if (const GameData* character = entry->getReferencedRow().get(); character != nullptr &&
+                                                                           state.getLevel(character) < level) {
+            state.setLevel(character, level);
+        }
+    }
+}
+
+// Every entry of the kind (5 for value 1, 4 for value 2) whose character reaches the kind's unlock level and
+// that the player lacks is added and registered as unlocked.
+void unlockItemsOfKind(HomeLogic& logic, PlayerState& state, HomeSettings* settings, int32_t value) {
+    const int32_t kind = value == 1 ? 5 : value == 2 ? 4 : -1;
+    if (kind < 0) {
+        return;
+    }
+    const int32_t needed = logic.getTierTable().itemUnlockLevel(kind);
+    for (int i = 0; i < table23Count(); ++i) {
+        const Table23Data* entry = table23Row(i);
+        const GameData* character = entry != nullptr ? entry->getReferencedRow().get() : nullptr;
+        if (character == nullptr || entry->getKind() != kind || state.getLevel(character) < needed ||
+            state.hasItem(entry)) {
+            continue;
+        }
+        state.addToList(0, entry, 1, 3);
+        if (settings != nullptr) {
+            settings->addUnlockedRow(entry);
+        }
+    }
+}
+
 } // namespace
+
+void DeliveryCommand::notify(HomeContextListener& listener) const {
+    switch (deliveryKind_) {
+    case 93: listener.onDelivery93(); break;
+    case 138: listener.onDelivery138(); break;
+    case 142: listener.onDelivery142(); break;
+    case 98: listener.onDelivery98To101(true, true, true); break;
+    case 99: listener.onDelivery98To101(true, false, false); break;
+    case 100: listener.onDelivery98To101(false, true, false); break;
+    case 101: listener.onDelivery98To101(false, false, true); break;
+    case 149: listener.onDelivery149To152(true, true, true); break;
+    case 150: listener.onDelivery149To152(true, false, false); break;
+    case 151: listener.onDelivery149To152(false, true, false); break;
+    case 152: listener.onDelivery149To152(false, false, true); break;
+    case 174: listener.onDelivery174(amount_ >= 1); break;
+    default: break;
+    }
+}
 
 int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
     if (deliveryKind_ < 0) {
@@ -155,6 +253,7 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
         if (settings != nullptr) {
             settings->entries.clear();
             settings->entries.push_back(newProgressItem(0));
+            settings->midValues[7] = 86400; // the time base
         }
         break;
     case 159: // the newest item's mark switched
@@ -173,6 +272,109 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
     case 175:
         if (settings != nullptr) {
             replaceKeyed(*settings, 28, amount_);
+        }
+        break;
+    case 1: // the starter grant
+        if (state != nullptr) {
+            addOf(*state, WellKnownRow::kG, 100, 3);
+            addOf(*state, WellKnownRow::kE, 1000, 3);
+            addOf(*state, WellKnownRow::kK, 15, 3);
+            addOf(*state, WellKnownRow::kC, 77, 3);
+            addOf(*state, WellKnownRow::kH, 500, 3);
+        }
+        break;
+    case 19:
+        if (state != nullptr) {
+            setCountOf(*state, WellKnownRow::kE, 0, 3);
+        }
+        break;
+    case 33:
+    case 34:
+        logic.addToProgressCounter(amount_);
+        break;
+    case 113:
+        if (state != nullptr) {
+            grantEveryBaseEntry(logic, *state, amount_);
+        }
+        break;
+    case 114:
+        if (state != nullptr) {
+            unlockItemsOfKind(logic, *state, settings, amount_);
+        }
+        break;
+    case 127:
+    case 128:
+        if (state != nullptr && rowA_ != nullptr) {
+            const int64_t level = int64_t{state->getLevel(rowA_)} + amount_;
+            if (level > 0 && level <= logic.getTierTable().maxLevel()) {
+                state->setLevel(rowA_, static_cast<int32_t>(level));
+            }
+        }
+        break;
+    case 141:
+        if (state != nullptr) {
+            addOf(*state, WellKnownRow::kC, 100, 3);
+        }
+        break;
+    case 147:
+        if (state != nullptr) {
+            setCountOf(*state, WellKnownRow::kF, std::clamp(amount_, 0, 5), 3);
+        }
+        break;
+    case 161: // the owned items of kinds 4 and 5 of rowA lose their selection state
+        if (state != nullptr && rowA_ != nullptr) {
+            for (int i = 0; i < table23Count(); ++i) {
+                const Table23Data* entry = table23Row(i);
+                if (entry != nullptr && (entry->getKind() == 4 || entry->getKind() == 5) &&
+                    entry->getReferencedRow().get() == rowA_ && state->hasItem(entry)) {
+                    state->setListValue(6, entry, 0, 3);
+                }
+            }
+        }
+        break;
+    case 163:
+        if (state != nullptr) {
+            addOf(*state, WellKnownRow::kB, 100, 3);
+        }
+        break;
+    case 164:
+        if (state != nullptr) {
+            addOf(*state, WellKnownRow::kD, amount_, 3);
+        }
+        break;
+    case 165:
+        if (state != nullptr) {
+            addOf(*state, WellKnownRow::kD, std::max(amount_, subtract(0, countOf(*state, WellKnownRow::kD))), 3);
+        }
+        break;
+    case 166:
+        if (state != nullptr) {
+            setCountOf(*state, WellKnownRow::kD, 0, 3);
+        }
+        break;
+    case 169:
+        if (state != nullptr) {
+            addOf(*state, WellKnownRow::kA, amount_, 3);
+        }
+        break;
+    case 170:
+        if (state != nullptr) {
+            addOf(*state, WellKnownRow::kA, -std::min(10, std::max(0, countOf(*state, WellKnownRow::kA))), 3);
+        }
+        break;
+    case 173:
+        if (state != nullptr) {
+            addOf(*state, WellKnownRow::kA, -std::max(0, countOf(*state, WellKnownRow::kA)), 3);
+        }
+        break;
+    case 93:
+    case 138:
+    case 142:
+    case 98: case 99: case 100: case 101:
+    case 149: case 150: case 151: case 152:
+    case 174:
+        if (context != nullptr) {
+            notify(*context->getListener());
         }
         break;
     default:

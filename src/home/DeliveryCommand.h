@@ -9,6 +9,7 @@
 namespace ql {
 
 class GameData;
+class HomeContextListener;
 
 // The home command of type 1000: one delivery from the server (a delivery kind, an amount, a text and up
 // to two data rows). CommandFactory never creates it by type id.
@@ -53,6 +54,9 @@ public:
     void setRowB(const GameData* row) { rowB_ = row; }
 
 private:
+    // The context listener's notification of the notification-only kinds.
+    void notify(HomeContextListener& listener) const;
+
     int32_t deliveryKind_ = -1;
     int32_t amount_ = 0;
     String text_;

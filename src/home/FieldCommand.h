@@ -107,6 +107,8 @@ public:
     void setRow(int field, const GameData* row) { values_[field].row = row; }
     const String* getText(int field) const { return values_[field].text.get(); }
     void setText(int field, std::unique_ptr<String> text) { values_[field].text = std::move(text); }
+    // Hands the text over (null when none); the field becomes null.
+    std::unique_ptr<String> takeText(int field) { return std::move(values_[field].text); }
     bool hasBox(int field) const { return values_[field].present; }
     void setBox(int field, bool present, int32_t value = 0) {
         values_[field].present = present;

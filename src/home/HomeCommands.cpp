@@ -5,13 +5,18 @@
 #include "core/ByteStream.h"
 #include "core/ChecksumSink.h"
 #include "core/Log.h"
+#include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table23Data.h"
 #include "home/CommandTexts.h"
 #include "home/HomeEntry.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
 #include "home/HomeWire.h"
+#include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
+#include "home/WellKnownRows.h"
 
 namespace ql {
 
@@ -140,6 +145,9 @@ void applyGrantUnit(HomeLogic& logic, const GrantUnit& unit, bool fromDelivery) 
         return;
     }
     const int reason = unit.reason < 2 ? 1 : unit.reason;
+    if (HomeContext* context = logic.getHomeContext(); context != nullptr) {
+        context->getListener()->onGrantUnitApplied(unit);
+    }
     switch (unit.type) {
     case 4:
         if (unit.variantRow != nullptr) {
@@ -188,14 +196,29 @@ int ServerTierClaimCommand::execute(HomeLogic& logic, int, int) {
     if (key >= INT32_MIN && key <= INT32_MAX) {
         context->removePendingClaimKey(static_cast<int32_t>(key));
     }
+    const int32_t kind = getInt(kTrackKind);
+    const int32_t level = getInt(kTrackLevel);
+    const int32_t track = getInt(kTrackIndex);
+    if (level > 0) {
+        // The step the server confirms must be the tier at index level - 2 of the track.
+        const TierRow* step = level >= 2 ? logic.getTierTable().getValue(kind, track, level - 2) : nullptr;
+        if (step == nullptr || int64_t{step->level} + 2 != level) {
+            return 3;
+        }
+        logic.markTierClaimed(kind, track, level);
+        logic.getPlayerState()->getListener().onTrackStepClaimed(kind, level, track);
+    }
+    std::vector<const GrantBundle*> applied;
     if (const auto* bundles = getRecords(kBundles); bundles != nullptr) {
         for (const auto& record : *bundles) {
             const auto& bundle = *static_cast<const CommandRecordOf<GrantBundle>&>(*record).value;
             for (const GrantUnit& unit : bundle.units) {
                 applyGrantUnit(logic, unit, false);
             }
+            applied.push_back(&bundle);
         }
     }
+    context->getListener()->onTrackStepRewards(applied);
     if (HomeSettings* settings = context->getLinkedContext(); settings != nullptr && getRecordBox(kExtraRecord) != nullptr) {
         settings->rangeRecord = takeRecord<SettingsRange>(kExtraRecord);
     }
@@ -224,23 +247,221 @@ int ServerTrackTimeBaseCommand::execute(HomeLogic& logic, int, int) {
         item->secondClaimed = std::make_unique<BitSet>();
         settings->entries.push_back(std::move(item));
     }
+    settings->midValues[7] = getInt(kDuration); // the time base of the row time state
+    return 0;
+}
+
+int ServerSetNameCommand::execute(HomeLogic& logic, int, int) {
+    const String* name = getText(0);
+    if (name == nullptr || name->isEmpty()) {
+        return 1;
+    }
+    PlayerState* state = logic.getPlayerState();
+    if (state == nullptr) {
+        return 2;
+    }
+    if (getInt(1) > 0) {
+        state->spendPremium(getInt(1));
+    }
+    state->setName(*name);
+    state->setFlag(true);
+    return 0;
+}
+
+int ServerCharacterValuesCommand::execute(HomeLogic& logic, int, int) {
+    PlayerState* state = logic.getPlayerState();
+    if (state == nullptr) {
+        return 0;
+    }
+    if (const auto* values = getRecords(1); values != nullptr) {
+        for (const auto& record : *values) {
+            const RowValue& value = *static_cast<const CommandRecordOf<RowValue>&>(*record).value;
+            if (value.row != nullptr) {
+                state->setListValue(1, value.row, value.value, 0);
+            }
+        }
+    }
+    if (HomeSettings* settings = settingsOf(logic); settings != nullptr) {
+        settings->headValues[HomeSettings::kScoreTotal] = getInt(0);
+    }
+    return 0;
+}
+
+int ServerNoticeCommand::execute(HomeLogic& logic, int, int) {
+    HomeContext* context = logic.getHomeContext();
+    if (context == nullptr) {
+        return 1;
+    }
+    if (auto* box = const_cast<CommandRecord*>(getRecordBox(0)); box != nullptr) {
+        context->insertEntry(std::move(static_cast<HomeEntryRecord*>(box)->entry));
+        setRecordBox(0, nullptr);
+    }
+    return 0;
+}
+
+int ServerAddItemCommand::execute(HomeLogic& logic, int, int) {
+    PlayerState* state = logic.getPlayerState();
+    if (state == nullptr) {
+        return 0;
+    }
+    const GameData* row = DataTables::getRowByGlobalId(getInt(0));
+    if (row == nullptr) {
+        debugLog(String::format(texts::kUnknownRowId, getInt(0)));
+        return 0;
+    }
+    state->addToList(0, row, getInt(1), 23, true, 0, nullptr, -1);
+    return 0;
+}
+
+int ServerDeductPremiumCommand::execute(HomeLogic& logic, int, int) {
+    PlayerState* state = logic.getPlayerState();
+    if (state == nullptr) {
+        return 1;
+    }
+    const int32_t amount = getInt(1);
+    state->balance = saturatingSub(state->balance, amount);
+    if (state->paidBalance > state->balance) {
+        state->paidBalance = state->balance;
+    }
+    state->grantedTotal = saturatingSub(state->grantedTotal, amount);
+    return 0;
+}
+
+int ServerProgressValuesCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    settings->lateValues[5] = getInt(0); // valueO
+    settings->lateValues[6] = getInt(1); // valueP
+    return 0;
+}
+
+int ServerOffersCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    settings->bundles.clear();
+    if (auto* offers = getRecords(0); offers != nullptr) {
+        for (auto& record : *offers) {
+            settings->bundles.push_back(std::move(static_cast<CommandRecordOf<RewardBundle>&>(*record).value));
+        }
+        offers->clear();
+    }
+    return 0;
+}
+
+int ServerProgressFlag7Command::execute(HomeLogic& logic, int, int) {
+    setSettingsFlag(logic, 7, getBool(0));
+    return 0;
+}
+
+int ServerProgressPairCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    settings->lateValues[3] = getInt(0); // valueM
+    settings->lateValues[4] = getInt(1); // valueN
+    return 0;
+}
+
+int ServerProgressTextCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    settings->textB = takeText(0);
+    return 0;
+}
+
+int ServerRemoveEventSlotCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    const int32_t kind = getInt(0);
+    const GameData* row = getRow(1);
+    std::erase_if(settings->rowValues,
+                  [&](const SettingsRowValue& slot) { return slot.value == kind && slot.row == row; });
+    return 0;
+}
+
+int ServerAddPairCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    if (settings->findPair(getInt(0)) == nullptr) {
+        settings->addPair(getInt(0), 0);
+    }
+    settings->midValues[6] = getInt(1); // valueL
+    return 0;
+}
+
+int ServerTrackPremiumCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    ProgressItem* track = settings->findTrack(getInt(0));
+    if (track == nullptr) {
+        auto created = std::make_unique<ProgressItem>();
+        created->number = getInt(0);
+        track = created.get();
+        settings->addTrack(std::move(created));
+    }
+    track->done = true;
+    return 0;
+}
+
+int ServerProgressFlag17Command::execute(HomeLogic& logic, int, int) {
+    setSettingsFlag(logic, 17, getBool(0));
+    return 0;
+}
+
+int ServerProgressRecordCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    settings->counterBlock = takeRecord<CounterBlock>(1);
+    return 0;
+}
+
+int ServerEventSlotsCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    if (auto* slots = getRecords(1); slots != nullptr) {
+        // The last slot first: the slots arrive in the reverse of their order in the command.
+        while (!slots->empty()) {
+            const EventSlot& slot = *static_cast<const CommandRecordOf<EventSlot>&>(*slots->back()).value;
+            settings->rowValues.push_back({slot.kind, slot.row, slot.value});
+            slots->pop_back();
+        }
+    }
+    return 0;
+}
+
+int ServerProgressFixedIntCommand::execute(HomeLogic& logic, int, int) {
+    HomeContext* context = logic.getHomeContext();
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    settings->stamp = getInt(0);
+    context->getListener()->onLinkedSelectedValueSet(getInt(0), true);
     return 0;
 }
 
 int ServerPaymentCommand::check(const HomeLogic& logic) const {
-    const PlayerState* state = logic.getPlayerState();
-    const int32_t item = getInt(kItem);
-    const int32_t cost = getInt(kCost);
-    if (state == nullptr || item <= 0) {
-        return 1;
-    }
-    if (getInt(kAvailable) < item) {
-        return 3;
-    }
-    if (getInt(kKind) != 0 || cost <= 0) {
-        return 1; // only purchases with the balance are applied on this side
-    }
-    return state->balance < cost ? 2 : 0;
+    // The purchase check of the player state: the item count as the price, the available count as what
+    // is needed, the kind as the mode (0 the balance, 3 well-known row C) and the cost as the amount.
+    return PlayerState::checkPurchase(logic.getPlayerState(), getInt(kItem), getInt(kAvailable), getInt(kKind),
+                                      getInt(kCost), wellKnownRow(WellKnownRow::kC));
 }
 
 int ServerPaymentCommand::execute(HomeLogic& logic, int, int) {
@@ -248,8 +469,15 @@ int ServerPaymentCommand::execute(HomeLogic& logic, int, int) {
     if (code == 0) {
         PlayerState& state = *logic.getPlayerState();
         const int32_t cost = getInt(kCost);
-        state.balance = saturatingSub(state.balance, cost);
-        state.paidBalance = std::max(0, saturatingSub(state.paidBalance, cost));
+        if (getInt(kKind) == 3) {
+            state.addToList(0, wellKnownRow(WellKnownRow::kC), -cost, 36);
+        } else {
+            state.balance = saturatingSub(state.balance, cost);
+            state.paidBalance = std::max(0, saturatingSub(state.paidBalance, cost));
+        }
+        if (HomeContext* context = logic.getHomeContext(); context != nullptr) {
+            context->getListener()->onItemBought(getInt(kItem), getInt(kKind), cost);
+        }
     }
     return code;
 }
@@ -321,6 +549,389 @@ int SetPlayerExtraCommand::execute(HomeLogic& logic, int, int) {
         logic.getPlayerState()->extraValue = getInt(kExtra);
     }
     return 0;
+}
+
+// ---- progress commands ----
+
+namespace {
+
+// 1 without player state or context, else 0.
+int checkStateAndContext(const HomeLogic& logic) {
+    return logic.getPlayerState() == nullptr || logic.getHomeContext() == nullptr ? 1 : 0;
+}
+
+HomeContextListener& listenerOf(const HomeLogic& logic) {
+    return *logic.getHomeContext()->getListener();
+}
+
+// Takes price from the balance; the paid balance stops at 0.
+void spendBalance(PlayerState& state, int32_t price) {
+    state.balance = saturatingSub(state.balance, price);
+    state.paidBalance = std::max(0, saturatingSub(state.paidBalance, price));
+}
+
+} // namespace
+
+int EditSlotRowsCommand::check(const HomeLogic& logic) const {
+    const GameData* row = getRow(0);
+    if (row == nullptr) {
+        return 3;
+    }
+    const HomeSettings* settings = settingsOf(logic);
+    return settings == nullptr || !settings->ownsItem(row) ? 1 : 0;
+}
+
+int EditSlotRowsCommand::execute(HomeLogic& logic, int, int) {
+    if (const int code = check(logic); code != 0) {
+        return code;
+    }
+    HomeSettings& settings = *settingsOf(logic);
+    switch (getInt(1)) {
+    case 0: settings.setSlotRow(getRow(0)); break;
+    case 1: settings.addCollectedRow(getRow(0)); break;
+    case 2: settings.removeCollectedRow(getRow(0)); break;
+    default: break;
+    }
+    if (PlayerState* state = logic.getPlayerState(); state != nullptr) {
+        state->getListener().onProgressChanged(getType());
+    }
+    return 0;
+}
+
+int SetProgressKindCommand::execute(HomeLogic& logic, int, int) {
+    const int32_t value = getInt(0);
+    if (checkStateAndContext(logic) != 0 || settingsOf(logic) == nullptr || value < 0 || value > 2) {
+        return 0;
+    }
+    settingsOf(logic)->stamp = value;
+    listenerOf(logic).onSelectedValueSet(value);
+    return 0;
+}
+
+int BuyCapacityCommand::check(const HomeLogic& logic) const {
+    if (checkStateAndContext(logic) != 0 || settingsOf(logic) == nullptr) {
+        return 1;
+    }
+    return logic.getPlayerState()->balance < logic.getConfig(10006) ? 2 : 0;
+}
+
+int BuyCapacityCommand::execute(HomeLogic& logic, int, int) {
+    if (check(logic) != 0) {
+        return 0;
+    }
+    logic.getPlayerState()->spendPremium(logic.getConfig(10006));
+    int32_t& capacity = settingsOf(logic)->midValues[4]; // valueJ
+    capacity = home_wire::addSaturating(capacity, logic.getConfig(10007));
+    return 0;
+}
+
+int ToggleProgressSwitchCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (checkStateAndContext(logic) != 0 || settings == nullptr) {
+        return 0;
+    }
+    settings->midFlag = !settings->midFlag;
+    listenerOf(logic).onLinkedFlagToggled(settings->midFlag);
+    return 0;
+}
+
+int ResolveNoticeCommand::execute(HomeLogic& logic, int, int) {
+    HomeContext* context = logic.getHomeContext();
+    if (context == nullptr) {
+        return 0;
+    }
+    auto& entries = context->entries;
+    const auto it = std::find_if(entries.begin(), entries.end(),
+                                 [&](const auto& entry) { return entry->number == getInt(0); });
+    if (it == entries.end()) {
+        debugLog(String::format(texts::kNoticeMissing, getInt(0), getInt(1)));
+        return 0;
+    }
+    std::unique_ptr<HomeEntry> entry = std::move(*it);
+    entries.erase(it);
+    HomeContextListener& listener = *context->getListener();
+    listener.onEntryTakenOut(*entry);
+    if (entry->getType() == 86) {
+        listener.onEntry86Taken(*entry);
+    } else if (entry->getType() == 56) {
+        HomeSettings* settings = context->getLinkedContext();
+        ProgressItem* newest = settings != nullptr ? settings->findTrack(settings->getNewestTrackNumber()) : nullptr;
+        if (newest != nullptr && !newest->done) {
+            newest->done = true;
+            listener.onProgressItemMarked(newest->number);
+        }
+    }
+    return 0;
+}
+
+int SetIndexedRowCommand::check(const HomeLogic& logic) const {
+    const PlayerState* state = logic.getPlayerState();
+    if (getRow(0) == nullptr) {
+        return 2;
+    }
+    return state == nullptr || settingsOf(logic) == nullptr || !state->hasItem(getRow(0)) ? 1 : 0;
+}
+
+int SetIndexedRowCommand::execute(HomeLogic& logic, int, int) {
+    if (check(logic) != 0) {
+        return 1;
+    }
+    if (!settingsOf(logic)->setRowAt(getInt(1), getRow(0))) {
+        return 1;
+    }
+    logic.getPlayerState()->getListener().onProgressChanged(getType());
+    return 0;
+}
+
+int SetProgressSecondRowCommand::check(const HomeLogic& logic) const {
+    if (getRow(0) == nullptr) {
+        return 5;
+    }
+    return settingsOf(logic) == nullptr ? 1 : 0;
+}
+
+int SetProgressSecondRowCommand::execute(HomeLogic& logic, int, int) {
+    if (check(logic) != 0) {
+        return 0;
+    }
+    settingsOf(logic)->headRowB = getRow(0);
+    if (PlayerState* state = logic.getPlayerState(); state != nullptr) {
+        state->getListener().onProgressChanged(getType());
+    }
+    return 0;
+}
+
+int ValueCommand::execute(HomeLogic& logic, int, int) {
+    HomeContext* context = logic.getHomeContext();
+    HomeEntry* entry = context != nullptr ? context->findHomeEntry(getInt(0)) : nullptr;
+    if (entry == nullptr || entry->flag) {
+        debugLog(String::format(texts::kEntryNotClaimable, getInt(0), getInt(1)));
+        return 0;
+    }
+    entry->flag = true;
+    HomeContextListener& listener = *context->getListener();
+    listener.onEntryClaimed(*entry);
+    switch (entry->getType()) {
+    case 94: listener.onEntry94Or75Applied(*entry, entry->flag ? 1 : 0); break;
+    case 75: listener.onEntry94Or75Applied(*entry, 0); break;
+    case 93: listener.onEntry93Applied(*entry, entry->value); break;
+    case 72: listener.onEntry72Applied(*entry); break;
+    case 70: case 63: listener.onEntryHandedToContext(*entry); break;
+    case 55: listener.onEntry55Applied(*entry, entry->value); break;
+    case 48: listener.onEntry48Applied(*entry, entry->number); break;
+    default: break; // the grants of the other types need the entry's resource rows (the screens' side)
+    }
+    return 0;
+}
+
+int SelectItemCommand::check(const HomeLogic& logic) const {
+    const PlayerState* state = logic.getPlayerState();
+    const auto* item = getRow(0);
+    if (state == nullptr || item == nullptr || item->getTableId() != 23) {
+        return 3;
+    }
+    if (!state->isItemOwnedState(item)) {
+        return 1;
+    }
+    const auto* entry = static_cast<const Table23Data*>(item);
+    return state->findTable23Row(entry->getParam(), entry->getReferencedRow().get()) == item &&
+                   state->getListValue(6, item) == 2
+               ? 2
+               : 0;
+}
+
+int SelectItemCommand::execute(HomeLogic& logic, int, int) {
+    const int code = check(logic);
+    if (code == 3) {
+        return 0;
+    }
+    if (code == 0) {
+        logic.getPlayerState()->selectItem(getRow(0));
+    }
+    if (HomeContext* context = logic.getHomeContext(); context != nullptr) {
+        context->getListener()->onRecentChoiceAdded(getRow(0));
+    }
+    return 0;
+}
+
+int SetProgressLevelFlagCommand::execute(HomeLogic& logic, int, int) {
+    const int32_t level = getInt(0);
+    HomeSettings* settings = settingsOf(logic);
+    if (level < 1 || level > 99 || settings == nullptr) {
+        return 0;
+    }
+    const int32_t limit = settings->getConfigValue(16, 16);
+    settings->removeConfigValue(15);
+    settings->addConfigValue(15, level < limit ? 3 : 2);
+    return 0;
+}
+
+int RemoveProgressRowCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (checkStateAndContext(logic) != 0 || settings == nullptr) {
+        return 0;
+    }
+    std::erase(settings->rowLists[HomeSettings::kUnlockedRows], getRow(0));
+    logic.getPlayerState()->getListener().onProgressChanged(getType());
+    return 0;
+}
+
+int BuyPremiumTrackCommand::check(const HomeLogic& logic) const {
+    const PlayerState* state = logic.getPlayerState();
+    const HomeSettings* settings = settingsOf(logic);
+    const ProgressItem* track = settings != nullptr ? settings->findTrack(getInt(0)) : nullptr;
+    if (state == nullptr || track == nullptr) {
+        return 1;
+    }
+    if (track->number != settings->getNewestTrackNumber()) {
+        return 4;
+    }
+    if (track->done) {
+        return 3;
+    }
+    if (getBool(1) && logic.getTierTable().nextTierAfter(10, track->number, track->value, track->value) == nullptr) {
+        return 5;
+    }
+    return state->balance < logic.getConfig(getBool(1) ? 40 : 38) ? 2 : 0;
+}
+
+int BuyPremiumTrackCommand::execute(HomeLogic& logic, int, int) {
+    if (check(logic) != 0) {
+        return 0;
+    }
+    ProgressItem& track = *settingsOf(logic)->findTrack(getInt(0));
+    track.done = true;
+    spendBalance(*logic.getPlayerState(), logic.getConfig(getBool(1) ? 40 : 38));
+    listenerOf(logic).onProgressItemMarked(track.number);
+    if (getBool(1)) {
+        // The follow-up: the track moves on to its next free tier.
+        const TierRow* next = logic.getTierTable().nextTierAfter(10, track.number, track.value, track.value);
+        listenerOf(logic).onTrackPointsChanged(track.number, next->threshold - track.value);
+        track.value = next->threshold;
+    }
+    return 0;
+}
+
+int CountTrackCompletionCommand::check(const HomeLogic& logic) const {
+    const HomeSettings* settings = settingsOf(logic);
+    const ProgressItem* track = settings != nullptr ? settings->findTrack(getInt(1)) : nullptr;
+    if (logic.getPlayerState() == nullptr || track == nullptr) {
+        return 1;
+    }
+    return track->level >= logic.countClaimableTiersOf(getInt(0), getInt(1), 0) ? 2 : 0;
+}
+
+int CountTrackCompletionCommand::execute(HomeLogic& logic, int, int) {
+    if (check(logic) != 0) {
+        return 0;
+    }
+    ProgressItem& track = *settingsOf(logic)->findTrack(getInt(1));
+    track.level = home_wire::addSaturating(track.level, 1);
+    logic.getPlayerState()->getListener().onProgressChanged(getType());
+    return 0;
+}
+
+int BuyTrackTierCommand::check(const HomeLogic& logic) const {
+    const HomeSettings* settings = settingsOf(logic);
+    const ProgressItem* track = settings != nullptr ? settings->findTrack(getInt(0)) : nullptr;
+    if (logic.getPlayerState() == nullptr || track == nullptr) {
+        return 1;
+    }
+    if (logic.getTierTable().nextTierAfter(10, track->number, track->value, track->value) == nullptr) {
+        return 3;
+    }
+    return logic.getPlayerState()->balance < logic.getConfig(41) ? 2 : 0;
+}
+
+int BuyTrackTierCommand::execute(HomeLogic& logic, int, int) {
+    if (check(logic) != 0) {
+        return 0;
+    }
+    logic.getPlayerState()->spendPremium(logic.getConfig(41));
+    ProgressItem& track = *settingsOf(logic)->findTrack(getInt(0));
+    const TierRow* next = logic.getTierTable().nextTierAfter(10, track.number, track.value, track.value);
+    listenerOf(logic).onTrackPointsChanged(track.number, next->threshold - track.value);
+    track.value = next->threshold;
+    return 0;
+}
+
+int MarkTrackCompletedCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    ProgressItem* track = settings != nullptr ? settings->findTrack(getInt(0)) : nullptr;
+    if (logic.getPlayerState() == nullptr || track == nullptr) {
+        return 0;
+    }
+    track->secondFlag = true;
+    listenerOf(logic).onLinkedItemFlagged(track->number);
+    return 0;
+}
+
+int ClearProgressFixedIntCommand::execute(HomeLogic& logic, int, int) {
+    HomeSettings* settings = settingsOf(logic);
+    if (settings == nullptr) {
+        return 1;
+    }
+    settings->stamp = 0;
+    listenerOf(logic).onLinkedSelectedValueSet(0, false);
+    return 0;
+}
+
+int SetItemGradeFlagCommand::execute(HomeLogic& logic, int, int) {
+    const PlayerState* state = logic.getPlayerState();
+    if (getRow(0) == nullptr || state == nullptr || settingsOf(logic) == nullptr || !state->hasItem(getRow(0))) {
+        return 1;
+    }
+    logic.getPlayerState()->setGradeFlag(getRow(0), getBool(1));
+    return 0;
+}
+
+int TakeQueuedValueCommand::execute(HomeLogic& logic, int, int) {
+    PlayerState* state = logic.getPlayerState();
+    if (state == nullptr || state->getQueueLength(PlayerState::kQueueList) == 0) {
+        return 0;
+    }
+    const int32_t value = state->popQueue(PlayerState::kQueueList, 0);
+    if (HomeContext* context = logic.getHomeContext(); context != nullptr) {
+        context->getListener()->onQueuedValueTaken(value, getRow(0) != nullptr ? getRow(0)->getGlobalId() : 0);
+    }
+    return 0;
+}
+
+int ResetCounterMCommand::execute(HomeLogic& logic, int, int) {
+    if (PlayerState* state = logic.getPlayerState(); state != nullptr) {
+        state->counterM = 0;
+    }
+    return 0;
+}
+
+int SetLastRowCommand::check(const HomeLogic& logic) const {
+    const GameData* row = getRow(0);
+    const PlayerState* state = logic.getPlayerState();
+    if (row == nullptr) {
+        return 2;
+    }
+    if (state == nullptr || settingsOf(logic) == nullptr || !state->isInDerivedList(row)) {
+        return 1;
+    }
+    const HomeModel* model = logic.getHomeContext()->getModel();
+    return model != nullptr && model->getValueForRow(row) == 1 ? 2 : 0;
+}
+
+int SetLastRowCommand::execute(HomeLogic& logic, int, int) {
+    if (const int code = check(logic); code != 0) {
+        return code;
+    }
+    settingsOf(logic)->lastRow = getRow(0);
+    logic.getPlayerState()->getListener().onProgressChanged(getType());
+    return 0;
+}
+
+int ClaimTrackTierCommand::execute(HomeLogic& logic, int, int) {
+    const int code = logic.claimTier(getInt(kKind), getRow(kRow), getInt(kTrack), getInt(kTier));
+    if (code == 0 && logic.getHomeContext() != nullptr) {
+        logic.getHomeContext()->getListener()->onTrackTierCommand(*this, getInt(kKind) == 38);
+    }
+    return code;
 }
 
 // ---- registration ----

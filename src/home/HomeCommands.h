@@ -64,8 +64,9 @@ public:
 #define QL_CLIENT_COMMAND(Name, Id) class Name final : public TableCommand<Name, Id>
 #define QL_CARRIED_COMMAND(Name, Id) class Name final : public CarriedCommand<Name, Id>
 
-QL_CARRIED_SERVER_COMMAND(ServerSetNameCommand, 201) {
+QL_SERVER_COMMAND(ServerSetNameCommand, 201) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr int32_t kMaxName = 60;
     static constexpr CommandField kFields[] = {
         {FieldKind::kString, "name", 0, kMaxName}, {FieldKind::kVarInt, "premiumCost"}, {FieldKind::kBase, ""}};
@@ -120,39 +121,45 @@ public:
     int execute(HomeLogic& logic, int mode, int reserved) override;
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerCharacterValuesCommand, 205) {
+QL_SERVER_COMMAND(ServerCharacterValuesCommand, 205) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kInt32, "progressValue"},
                                                {FieldKind::kRecordList, "values", 0, 0, &createRecordOf<RowValue>},
                                                {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerNoticeCommand, 206) {
+QL_SERVER_COMMAND(ServerNoticeCommand, 206) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static std::unique_ptr<CommandRecord> createEntry() { return std::make_unique<HomeEntryRecord>(); }
     static constexpr CommandField kFields[] = {{FieldKind::kOptionalRecord, "notice", 0, 0, &createEntry},
                                                {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerAddItemCommand, 207) {
+QL_SERVER_COMMAND(ServerAddItemCommand, 207) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {
         {FieldKind::kVarInt, "rowId"}, {FieldKind::kVarInt, "amount"}, {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerDeductPremiumCommand, 208) {
+QL_SERVER_COMMAND(ServerDeductPremiumCommand, 208) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kBase, ""}, {FieldKind::kInt32, "amount"}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerProgressValuesCommand, 209) {
+QL_SERVER_COMMAND(ServerProgressValuesCommand, 209) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {
         {FieldKind::kVarInt, "valueO"}, {FieldKind::kVarInt, "valueP"}, {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerOffersCommand, 211) {
+QL_SERVER_COMMAND(ServerOffersCommand, 211) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {
         {FieldKind::kRecordList, "offers", 0, 0, &createRecordOf<RewardBundle>}, {FieldKind::kBase, ""}};
 };
@@ -162,30 +169,35 @@ public:
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "value"}, {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerProgressFlag7Command, 213) {
+QL_SERVER_COMMAND(ServerProgressFlag7Command, 213) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kBool, "flag"}, {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerProgressPairCommand, 214) {
+QL_SERVER_COMMAND(ServerProgressPairCommand, 214) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {
         {FieldKind::kVarInt, "valueM"}, {FieldKind::kVarInt, "valueN"}, {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerProgressTextCommand, 215) {
+QL_SERVER_COMMAND(ServerProgressTextCommand, 215) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kPresentString, "text"}, {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerRemoveEventSlotCommand, 216) {
+QL_SERVER_COMMAND(ServerRemoveEventSlotCommand, 216) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {
         {FieldKind::kVarInt, "kind"}, {FieldKind::kRow, "row"}, {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerAddPairCommand, 217) {
+QL_SERVER_COMMAND(ServerAddPairCommand, 217) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {
         {FieldKind::kVarInt, "key"}, {FieldKind::kVarInt, "value"}, {FieldKind::kBase, ""}};
 };
@@ -200,30 +212,35 @@ public:
     int execute(HomeLogic& logic, int mode, int reserved) override;
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerTrackPremiumCommand, 219) {
+QL_SERVER_COMMAND(ServerTrackPremiumCommand, 219) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "number"}, {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerProgressFlag17Command, 221) {
+QL_SERVER_COMMAND(ServerProgressFlag17Command, 221) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kBool, "flag"}, {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerProgressRecordCommand, 222) {
+QL_SERVER_COMMAND(ServerProgressRecordCommand, 222) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {
         {FieldKind::kBase, ""}, {FieldKind::kOptionalRecord, "record", 0, 0, &createRecordOf<CounterBlock>}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerEventSlotsCommand, 223) {
+QL_SERVER_COMMAND(ServerEventSlotsCommand, 223) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {
         {FieldKind::kBase, ""}, {FieldKind::kOptionalRecordList, "slots", 0, 0, &createRecordOf<EventSlot>}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerProgressFixedIntCommand, 224) {
+QL_SERVER_COMMAND(ServerProgressFixedIntCommand, 224) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kInt32, "value"}, {FieldKind::kBase, ""}};
 };
 
@@ -267,28 +284,37 @@ QL_CARRIED_COMMAND(SelectProgressRowCommand, 505) {
 public:
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
-QL_CARRIED_COMMAND(EditSlotRowsCommand, 506) {
+QL_CLIENT_COMMAND(EditSlotRowsCommand, 506) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kVarInt, "mode"}};
 };
-QL_CARRIED_COMMAND(SetProgressKindCommand, 508) {
+QL_CLIENT_COMMAND(SetProgressKindCommand, 508) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "selectedValue"}};
 };
-QL_CARRIED_COMMAND(BuyCapacityCommand, 509) {
+QL_CLIENT_COMMAND(BuyCapacityCommand, 509) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr std::span<const CommandField> kFields{};
 };
 QL_CARRIED_COMMAND(EmptyCommand, 511) {
 public:
     static constexpr std::span<const CommandField> kFields{};
 };
-QL_CARRIED_COMMAND(ToggleProgressSwitchCommand, 512) {
+QL_CLIENT_COMMAND(ToggleProgressSwitchCommand, 512) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr std::span<const CommandField> kFields{};
 };
-QL_CARRIED_COMMAND(ResolveNoticeCommand, 514) {
+QL_CLIENT_COMMAND(ResolveNoticeCommand, 514) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "entryId"}, {FieldKind::kVarInt, "logValue"}};
 };
 QL_CARRIED_COMMAND(SettingCommand, 515) {
@@ -296,8 +322,11 @@ public:
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "setting"}, {FieldKind::kVarInt, "value"},
                                                {FieldKind::kVarInt, "valueA"}, {FieldKind::kVarInt, "valueB"}};
 };
-QL_CARRIED_COMMAND(ClaimTrackTierCommand, 517) {
+// Claims a tier of a track (HomeLogic::claimTier); fails with the claim check's code.
+QL_CLIENT_COMMAND(ClaimTrackTierCommand, 517) {
 public:
+    enum : int { kKind, kRow, kTrack, kTier };
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "kind"}, QL_ROW_FIELD,
                                                {FieldKind::kVarInt, "track"}, {FieldKind::kVarInt, "tier"}};
 };
@@ -323,68 +352,91 @@ public:
     int check(const HomeLogic& logic) const;
     int execute(HomeLogic& logic, int mode, int reserved) override;
 };
-QL_CARRIED_COMMAND(SetIndexedRowCommand, 525) {
+QL_CLIENT_COMMAND(SetIndexedRowCommand, 525) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kInt8, "slot"}};
 };
 QL_CARRIED_COMMAND(UnlockOpenItemsCommand, 526) {
 public:
     static constexpr std::span<const CommandField> kFields{};
 };
-QL_CARRIED_COMMAND(SetProgressSecondRowCommand, 527) {
+QL_CLIENT_COMMAND(SetProgressSecondRowCommand, 527) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
-QL_CARRIED_COMMAND(ValueCommand, 528) {
+QL_CLIENT_COMMAND(ValueCommand, 528) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "entryId"}, {FieldKind::kVarInt, "logValue"}};
 };
-QL_CARRIED_COMMAND(SelectItemCommand, 529) {
+QL_CLIENT_COMMAND(SelectItemCommand, 529) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
-QL_CARRIED_COMMAND(SetProgressLevelFlagCommand, 530) {
+QL_CLIENT_COMMAND(SetProgressLevelFlagCommand, 530) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kInt32, "level"}};
 };
 QL_CARRIED_COMMAND(ClearOfferBuyableCommand, 531) {
 public:
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "value"}, {FieldKind::kVarInt, "offerId"}};
 };
-QL_CARRIED_COMMAND(RemoveProgressRowCommand, 532) {
+QL_CLIENT_COMMAND(RemoveProgressRowCommand, 532) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
 QL_CARRIED_COMMAND(MarkMissionsSeenCommand, 533) {
 public:
     static constexpr std::span<const CommandField> kFields{};
 };
-QL_CARRIED_COMMAND(BuyPremiumTrackCommand, 534) {
+QL_CLIENT_COMMAND(BuyPremiumTrackCommand, 534) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "entryNumber"}, {FieldKind::kBool, "paidFlag"}};
 };
-QL_CARRIED_COMMAND(CountTrackCompletionCommand, 535) {
+QL_CLIENT_COMMAND(CountTrackCompletionCommand, 535) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "kind"}, {FieldKind::kVarInt, "trackNumber"}};
 };
-QL_CARRIED_COMMAND(BuyTrackTierCommand, 536) {
+QL_CLIENT_COMMAND(BuyTrackTierCommand, 536) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "trackNumber"}};
 };
 QL_CARRIED_COMMAND(PlaceTable52RowCommand, 538) {
 public:
     static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kVarInt, "value", -1}};
 };
-QL_CARRIED_COMMAND(MarkTrackCompletedCommand, 539) {
+QL_CLIENT_COMMAND(MarkTrackCompletedCommand, 539) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "trackNumber"}};
 };
 QL_CARRIED_COMMAND(BuyLimitedEventCommand, 540) {
 public:
     static constexpr std::span<const CommandField> kFields{};
 };
-QL_CARRIED_COMMAND(ClearProgressFixedIntCommand, 541) {
+QL_CLIENT_COMMAND(ClearProgressFixedIntCommand, 541) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr std::span<const CommandField> kFields{};
 };
 QL_CARRIED_COMMAND(SelectionCommand, 543) {
@@ -421,8 +473,9 @@ QL_CARRIED_COMMAND(ShuffleChosenItemCommand, 545) {
 public:
     static constexpr std::span<const CommandField> kFields{};
 };
-QL_CARRIED_COMMAND(SetItemGradeFlagCommand, 547) {
+QL_CLIENT_COMMAND(SetItemGradeFlagCommand, 547) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kBool, "flag"}};
 };
 class SetProgressFlag22Command final : public ConfigFlagCommand<SetProgressFlag22Command, 548, 22> {};
@@ -432,8 +485,9 @@ public:
     static constexpr CommandField kFields[] = {
         {FieldKind::kVarInt, "listIndex"}, {FieldKind::kVarInt, "index"}, {FieldKind::kBool, "flag"}};
 };
-QL_CARRIED_COMMAND(TakeQueuedValueCommand, 551) {
+QL_CLIENT_COMMAND(TakeQueuedValueCommand, 551) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
 // Replaces the player's extra value with the command's boxed value.
@@ -445,8 +499,9 @@ public:
     int check(const HomeLogic& logic) const;
     int execute(HomeLogic& logic, int mode, int reserved) override;
 };
-QL_CARRIED_COMMAND(ResetCounterMCommand, 553) {
+QL_CLIENT_COMMAND(ResetCounterMCommand, 553) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr std::span<const CommandField> kFields{};
 };
 QL_CARRIED_COMMAND(FeatureEventCommand, 554) {
@@ -511,8 +566,11 @@ QL_CARRIED_COMMAND(ClaimCollectionRewardCommand, 569) {
 public:
     static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kVarInt, "value"}, {FieldKind::kBool, "flag"}};
 };
-QL_CARRIED_COMMAND(SetLastRowCommand, 570) {
+QL_CLIENT_COMMAND(SetLastRowCommand, 570) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
 

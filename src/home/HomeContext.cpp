@@ -438,6 +438,10 @@ void HomeContext::decode(ByteStream& stream) {
     flagRows.decode(stream);
 }
 
+void HomeContext::setListener(std::unique_ptr<HomeContextListener> listener) {
+    listener_ = listener != nullptr ? std::move(listener) : std::make_unique<HomeContextListener>();
+}
+
 int32_t HomeContext::getConfigValue(int32_t id, int32_t fallback) const {
     return settings_ != nullptr ? settings_->getConfigValue(id, fallback) : fallback;
 }

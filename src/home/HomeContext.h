@@ -28,12 +28,77 @@ class ChecksumSink;
 class GameData;
 class PlayerState;
 
-// Hears the home logic's changes to a context. Every operation does nothing by default.
+class Command;
+class HomeEntry;
+struct GrantBundle;
+struct GrantUnit;
+
+// Hears the home logic's changes to a context, each right after it is made. Every operation does nothing
+// by default; a view of the home state installs its own (HomeContext::setListener). Records and rows are
+// passed by pointer or reference and stay with the caller. Commands whose values have no settled meaning
+// are passed whole.
 class HomeContextListener {
 public:
     virtual ~HomeContextListener() = default;
     // The context is being destroyed (called once, just before it deletes the listener).
     virtual void onContextDestroyed() {}
+    virtual void onTrackTierCommand(const Command& /*command*/, bool /*kind38*/) {}
+    virtual void onEntry48Applied(const HomeEntry& /*entry*/, int32_t /*number*/) {}
+    // A one-entry list built for the call and freed after it.
+    virtual void onRewardHandedOn(const RewardEntryList& /*rewards*/) {}
+    virtual void onQueuedValueTaken(int32_t /*value*/, int32_t /*commandValue*/) {}
+    virtual void onEntry86Taken(const HomeEntry& /*entry*/) {}
+    virtual void onContextRecordChanged(int32_t /*key*/, int32_t /*value*/, int32_t /*previous*/,
+                                        int32_t /*second*/) {}
+    virtual void onSelectedValueSet(int32_t /*value*/) {}
+    virtual void onLinkedFlagToggled(bool /*flag*/) {}
+    virtual void onLinkedCounterRaised(int32_t /*value*/) {}
+    virtual void onGrantUnitApplied(const GrantUnit& /*unit*/) {}
+    virtual void onEntryTakenOut(const HomeEntry& /*entry*/) {}
+    virtual void onEntryClaimed(const HomeEntry& /*entry*/) {}
+    virtual void onSettingStored(int32_t /*value*/) {}
+    virtual void onTrackStepRewards(const std::vector<const GrantBundle*>& /*bundles*/) {}
+    virtual void onEntry94Or75Applied(const HomeEntry& /*entry*/, int32_t /*flag*/) {}
+    virtual void onEntry93Applied(const HomeEntry& /*entry*/, int32_t /*value*/) {}
+    virtual void onEntry72Applied(const HomeEntry& /*entry*/) {}
+    virtual void onCommand560(int32_t /*value*/, int32_t /*tag*/) {}
+    virtual void onItemMarkedByEntry(int32_t /*number*/) {}
+    virtual void onEntryHandedToContext(const HomeEntry& /*entry*/) {}
+    virtual void onEntry55Applied(const HomeEntry& /*entry*/, int32_t /*value*/) {}
+    virtual void onEntry68Or67Applied(int32_t /*number*/, int64_t /*value*/, const RewardEntry* /*reward*/) {}
+    virtual void onItemBought(int32_t /*item*/, int32_t /*kind*/, int32_t /*cost*/) {}
+    virtual void onCommand550(int32_t /*value*/, bool /*flagCase*/) {}
+    virtual void onRecentChoiceAdded(const GameData* /*choice*/) {}
+    virtual void onChoiceStoredAndSelected(const GameData* /*owner*/, const GameData* /*choice*/,
+                                           int32_t /*slotOrValue*/) {}
+    virtual void onSelectionStored(const GameData* /*owner*/, const GameData* /*choice*/, int32_t /*slot*/) {}
+    virtual void onEntry52Applied(const GameData* /*owner*/, const GameData* /*choice*/) {}
+    virtual void onChoiceAdded(const GameData* /*owner*/, const GameData* /*choice*/) {}
+    virtual void onRecordDelivered(const GameData* /*row*/) {}
+    virtual void onOfferCommand(const Command& /*command*/) {}
+    virtual void onRecordFlagCleared(const Command& /*command*/) {}
+    virtual void onValueApplied(int32_t /*value*/) {}
+    virtual void onProgressItemMarked(int32_t /*number*/) {}
+    virtual void onTrackPointsChanged(int32_t /*track*/, int32_t /*difference*/) {}
+    virtual void onItemValueRaised(int32_t /*number*/, int32_t /*amount*/) {}
+    virtual void onItemAppliedByEntry(int32_t /*number*/) {}
+    virtual void onLinkedItemFlagged(int32_t /*number*/) {}
+    virtual void onItemAppliedByLevelEntry(int32_t /*item*/) {}
+    virtual void onCommand569(const Command& /*command*/) {}
+    virtual void onCharacterRecordRaised(const GameData* /*row*/, int32_t /*amount*/) {}
+    // which: 1, 2 or 3 for the three cases of the command.
+    virtual void onCommand568(const Command& /*command*/, int /*which*/) {}
+    virtual void onDelivery174(bool /*atLeastOne*/) {}
+    virtual void onDelivery93() {}
+    virtual void onDelivery98To101(bool /*a*/, bool /*b*/, bool /*c*/) {}
+    virtual void onDelivery149To152(bool /*a*/, bool /*b*/, bool /*c*/) {}
+    virtual void onDelivery142() {}
+    virtual void onDelivery138() {}
+    // hasValue false for the command that clears it.
+    virtual void onLinkedSelectedValueSet(int32_t /*value*/, bool /*hasValue*/) {}
+    // A claimed tier whose reward the server grants: kind, track, the reward, the row, bit (index + 2).
+    virtual void onTierRewardClaimed(int32_t /*kind*/, int32_t /*track*/, const RewardEntry* /*reward*/,
+                                     const GameData* /*row*/, int32_t /*bit*/) {}
 };
 
 // A grant waiting in the context. Wire order: amount, row, type, secondRow, thirdRow, variantRow, extra,
@@ -220,6 +285,8 @@ public:
     void decode(ByteStream& stream);
 
     HomeContextListener* getListener() const { return listener_.get(); }
+    // Installs the view's listener (null restores the default one); the old one is deleted unheard.
+    void setListener(std::unique_ptr<HomeContextListener> listener);
     HomeSettings* getLinkedContext() const { return settings_.get(); }
     HomeModel* getModel() const { return model_.get(); }
     // Replaces the model (the previous one is deleted).

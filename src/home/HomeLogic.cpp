@@ -8,6 +8,7 @@
 #include "home/CommandBatch.h"
 #include "home/CommandTexts.h"
 #include "home/HomeContext.h"
+#include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
 
 namespace ql {
@@ -55,7 +56,8 @@ std::vector<std::unique_ptr<Command>> CommandOutbox::takeAll() {
 
 // ---- logic ----
 
-HomeLogic::HomeLogic() : manager_(std::make_unique<CommandManager>(*this)) {}
+HomeLogic::HomeLogic()
+    : manager_(std::make_unique<CommandManager>(*this)), tierTable_(std::make_unique<IndexedValueTable>()) {}
 
 HomeLogic::~HomeLogic() {
     destroy();
@@ -72,6 +74,7 @@ void HomeLogic::init(std::unique_ptr<HomeContext> context, PlayerState* state, i
         playerState_->setOwner(this);
     }
     homeValue_ = homeValue;
+    tierTable_ = IndexedValueTable::fromDataTables();
 }
 
 void HomeLogic::setHomeContext(std::unique_ptr<HomeContext> context) {

@@ -11,7 +11,11 @@ namespace ql {
 
 class CommandManager;
 class HomeContext;
+class HomeSettings;
+class IndexedValueTable;
+class GameData;
 class PlayerState;
+struct TierRow;
 
 // Where the command manager hands each command that ran successfully. The base drops it (reset, then
 // deleted), so a manager without a real sink keeps nothing.
@@ -67,11 +71,54 @@ public:
     // The value the command batch carries to describe the home state: 0 in this version.
     int32_t checksum() const { return 0; }
 
+    // The tier table over the tier rows (built from the loaded tables by init; never null).
+    const IndexedValueTable& getTierTable() const { return *tierTable_; }
+    // Replaces the tier table (null gives an empty one).
+    void setTierTable(std::unique_ptr<IndexedValueTable> table);
+    // The context's settings record (the player's progress); null without a context.
+    HomeSettings* getProgress() const;
+    // A configuration value of the home model, its built-in default without an entry; 0 without a model.
+    int32_t getConfig(int32_t id) const;
+
+    // ---- tiers and tracks ----
+    // The level track (5, 0) of the progress points, plus 2; 1 without progress.
+    int32_t getLevelFromPoints() const;
+    // Kind 10 (free) and 9 (premium): bit tier + 2 of the track's set; kind 6: kind6Progress - 2 >= tier.
+    bool isTierClaimed(int32_t kind, int32_t track, int32_t tier) const;
+    // max(0, extra + points - last threshold) / configuration value 39; 0 without track, tier or value.
+    int32_t countClaimableTiersOf(int32_t kind, int32_t track, int32_t extra) const;
+    // The same less the track's completed count.
+    int32_t countClaimableTiers(int32_t kind, int32_t track, int32_t extra) const;
+    // Tiers of (kind, track) reached by points that are not claimed.
+    int32_t countUnclaimedReached(int32_t kind, int32_t track, int32_t points) const;
+    // The tier when it is reached and not claimed; else null.
+    const TierRow* getClaimableTierRow(int32_t kind, int32_t track, int32_t tier) const;
+    // The sum of the first rewards' amounts of that type over the tiers reached by points.
+    int32_t sumTierRewardOfType(int32_t kind, int32_t track, int32_t points, int32_t type) const;
+    // How many free tiers past the track's points configuration value 42 buys, each costing its length.
+    int32_t countAffordableTiers(int32_t track) const;
+    // counterA = max(0, counterA + amount); the player's listener hears the change.
+    void addToProgressCounter(int32_t amount);
+    // Kind 10 / 9: marks the bit in the track's free / premium set; kind 6: kind6Progress = bit. Callers
+    // pass the tier index + 2.
+    void markTierClaimed(int32_t kind, int32_t track, int32_t bit);
+    // Whether the tier may be claimed: 0 yes; 1 without player or context, while its claim is pending, or
+    // for a tier of kind 9 or 10 without progress or track, or a reward the player cannot take (type 12
+    // for a character not owned); 2 when it is not reached or already claimed; 3 for a premium tier of a
+    // free track; 4 / 5 when the player already has what rows B / A of a type 39 / 41 reward would give.
+    // The reward tested is the tier's first reward.
+    int checkTierClaim(int32_t kind, const GameData* row, int32_t track, int32_t tier) const;
+    // Claims the tier (the check's code when it refuses): its claim key becomes pending; rewards that
+    // apply at once (types 13, 18, 29, 37, 44) mark the tier claimed here, the others wait for the server's
+    // confirmation (the tier claim command) and are remembered as a claimed triple.
+    int claimTier(int32_t kind, const GameData* row, int32_t track, int32_t tier);
+
 private:
     bool initialized_ = false;
     std::unique_ptr<CommandManager> manager_;
     std::unique_ptr<HomeContext> context_;
     PlayerState* playerState_ = nullptr;
+    std::unique_ptr<IndexedValueTable> tierTable_;
     int32_t tick_ = 0;
     int32_t homeValue_ = 0;
 };

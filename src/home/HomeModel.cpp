@@ -1,5 +1,8 @@
 #include "home/HomeModel.h"
 
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
+
 #include <cstdlib>
 
 #include "core/ByteStream.h"
@@ -368,6 +371,14 @@ int32_t HomeModel::levelUpPriceAt(int32_t level) const {
         return 0;
     }
     return levelUpPrices[static_cast<size_t>(level - 1)];
+}
+
+bool HomeModel::isBestScoreReached(const HomeSettings* progress) const {
+    return progress != nullptr && progress->headValues[HomeSettings::kBestScoreTotal] >= getValueOrDefault(10027);
+}
+
+bool HomeModel::hasEnoughBaseItems(const PlayerState& player) const {
+    return player.countOwnedBaseItems() >= getValueOrDefault(10012);
 }
 
 int32_t HomeModel::limitedEventPrice(int32_t n) const {

@@ -25,6 +25,8 @@ namespace ql {
 class ByteStream;
 class ChecksumSink;
 class GameData;
+class HomeSettings;
+class PlayerState;
 
 // One profile entry of the home model.
 class ProfileEntry {
@@ -168,6 +170,10 @@ public:
     int32_t levelUpPriceAt(int32_t level) const;
     // Element n of the kind-20 event's price ladder; 0 without the event, its ladder, or n past it.
     int32_t limitedEventPrice(int32_t n) const;
+    // The progress's best score total reaches value 10027; false without progress.
+    bool isBestScoreReached(const HomeSettings* progress) const;
+    // The player owns at least value 10012 base items.
+    bool hasEnoughBaseItems(const PlayerState& player) const;
     // Index into ladderSearchList nearest to v (first wins ties); -1 for an empty list.
     int32_t findNearestLadderIndex(int32_t v) const;
 

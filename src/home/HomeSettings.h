@@ -23,6 +23,7 @@ namespace ql {
 class ByteStream;
 class ChecksumSink;
 class GameData;
+class HomeLogic;
 
 struct SettingsRange {
     int32_t first = 0;
@@ -64,6 +65,22 @@ struct ProgressItem {
     // number, value, done, level, secondFlag, then each set as a boolean and, when present, four words.
     void encode(ChecksumSink& stream) const;
     void decode(ByteStream& stream);
+
+    // As a progress track: number, points (value), premium (done), completedCount (level), completed
+    // (secondFlag), the premium ladder's claimed set (firstClaimed, tiers of kind 9) and the free ladder's
+    // (secondClaimed, kind 10). Tier t uses bit t + 2.
+    int32_t getPoints() const { return value; }
+    bool isPremium() const { return done; }
+    // Creates the free set when absent, then sets the bit; whether it changed.
+    bool markFreeClaimed(int bit);
+    bool markPremiumClaimed(int bit);
+    // Points, both sets and the completed count back to 0; the player's listener hears onTrackReset.
+    void reset(HomeLogic& logic);
+    // Marks every reached tier claimed and counts the claimable tiers past the last; nothing at 0 points.
+    void complete(HomeLogic& logic);
+    // Reached tiers not yet claimed on both ladders, plus the claimable tiers past the last.
+    int32_t countUnclaimed(const HomeLogic& logic) const;
+    bool hasUnclaimed(const HomeLogic& logic) const { return countUnclaimed(logic) > 0; }
 };
 
 struct SettingsPair {
@@ -276,6 +293,49 @@ public:
     int32_t getMaxEntryNumber() const;
     // The first bundle with the id; null when none.
     RewardBundle* findBundleById(int32_t id) const;
+
+    // ---- the player's progress ----
+    // headValues: valueA, valueB, scoreTotal, bestScoreTotal, valueE, kind6Progress, counterA, points.
+    enum HeadValue : int { kValueA, kValueB, kScoreTotal, kBestScoreTotal, kValueE, kKind6Progress, kCounterA, kPoints };
+    // rowLists: slot rows, collected rows, chosen rows, owned items, rowListE, unlocked rows.
+    enum RowList : int { kSlotRows, kCollectedRows, kChosenRows, kOwnedItems, kRowListE, kUnlockedRows };
+    // midValues[7] is the time base of the row time state; lateValues[0..2] the three notice states.
+    int32_t getTimeBase() const { return midValues[7]; }
+    int32_t getNoticeState(int which) const { return which >= 0 && which < 3 ? lateValues[static_cast<size_t>(which)] : 0; }
+
+    ProgressItem* findTrack(int32_t number) const { return findEntry(number); }
+    int32_t getNewestTrackNumber() const { return getMaxEntryNumber(); }
+    // The premium flag of the first track holding the largest number; false without tracks.
+    bool isNewestTrackPremium() const;
+    void addTrack(std::unique_ptr<ProgressItem> track) { entries.push_back(std::move(track)); }
+    // The number of the first track (list order), other than the newest, with unclaimed tiers; -1 when none.
+    int32_t findOlderTrackWithUnclaimed(const HomeLogic& logic) const;
+    const SettingsPair* findPair(int32_t key) const;
+    int32_t maxPairKey() const;
+    void addPair(int32_t key, int32_t value) { pairs.push_back({key, value}); }
+    // Event slots (rowValues: value = kind, row, amount = value): for an event of kind 14 or 15 the first
+    // free slot (null row) of kind 2, for kind 17 the first free of kind 3; else null.
+    SettingsRowValue* findFreeSlotForEvent(int32_t eventKind);
+    bool hasFreeSlotForEvent(int32_t eventKind) { return findFreeSlotForEvent(eventKind) != nullptr; }
+    static bool isLimitedKind(int32_t kind) { return kind == 12 || kind == 13 || kind == 17; }
+    // Stores the row at n, growing the row array with empty slots; false (reported) past kMaxRows.
+    bool setRowAt(int n, const GameData* row);
+    // The item is among the owned items.
+    bool ownsItem(const GameData* row) const;
+    // Replaces the slot row with the same owner, else appends.
+    void setSlotRow(const GameData* row);
+    void addCollectedRow(const GameData* row);
+    void removeCollectedRow(const GameData* row);
+    void collectedRowsOf(const GameData* owner, std::vector<const GameData*>& out) const;
+    void addRowListE(const GameData* row) { rowLists[kRowListE].push_back(row); }
+    void addUnlockedRow(const GameData* row) { rowLists[kUnlockedRows].push_back(row); }
+    // The notice state (0..2) takes value when it is above the state and below 3.
+    void raiseNoticeState(int which, int32_t value);
+    RewardBundle* findOffer(int32_t id) const { return findBundleById(id); }
 };
+
+// The owner of a row as the progress lists group them: the character of a table-23 row or of a table-29
+// item's partner (null when it has none), else the row itself.
+const GameData* progressOwnerOf(const GameData* row);
 
 } // namespace ql

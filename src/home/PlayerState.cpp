@@ -41,8 +41,9 @@ void PlayerState::setListener(std::unique_ptr<PlayerStateListener> listener) {
 }
 
 void PlayerState::release() {
-    for (auto& list : lists_) {
-        list.clear();
+    for (int i = 0; i < kListCount; ++i) {
+        lists_[static_cast<size_t>(i)].clear();
+        dropIndex(i);
     }
     playerId = accountId = thirdId = LongId();
     name = String();
@@ -98,6 +99,9 @@ void PlayerState::decode(ByteStream& stream) {
     if (ok(stream) && listCount != kListCount) {
         reportError(String::format("PlayerState: %d lists received, %d expected", listCount, kListCount).c_str(),
                     false);
+    }
+    for (int i = 0; i < kListCount; ++i) {
+        dropIndex(i);
     }
     for (auto& list : lists_) {
         list.clear();
@@ -160,12 +164,30 @@ const std::vector<PlayerStateEntry>& PlayerState::getList(int list) const {
 
 int PlayerState::findInList(int list, const GameData* row) const {
     const std::vector<PlayerStateEntry>& entries = getList(list);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].row == row) {
-            return static_cast<int>(i);
+    if (entries.size() <= kLinearSearch) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].row == row) {
+                return static_cast<int>(i);
+            }
         }
+        return -1;
     }
-    return -1;
+    auto& index = rowIndex_[static_cast<size_t>(list)];
+    size_t& done = indexedCount_[static_cast<size_t>(list)];
+    if (done > entries.size()) {
+        index.clear();
+        done = 0;
+    }
+    for (; done < entries.size(); ++done) {
+        index.try_emplace(entries[done].row, static_cast<int>(done));
+    }
+    const auto it = index.find(row);
+    return it != index.end() ? it->second : -1;
+}
+
+void PlayerState::dropIndex(int list) {
+    rowIndex_[static_cast<size_t>(list)].clear();
+    indexedCount_[static_cast<size_t>(list)] = 0;
 }
 
 PlayerStateEntry* PlayerState::entryFor(int list, const GameData* row) {
@@ -239,6 +261,7 @@ void PlayerState::clearList(int list, int reason) {
         return;
     }
     entries->clear();
+    dropIndex(list);
     listener_->onListChanged(list, reason);
 }
 
@@ -272,6 +295,7 @@ int32_t PlayerState::popQueue(int list, int reason) {
     }
     const int32_t value = entries->front().value;
     entries->erase(entries->begin());
+    dropIndex(list);
     for (PlayerStateEntry& entry : *entries) {
         --entry.position;
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/LongId.h"
@@ -39,6 +40,20 @@ public:
                                int /*reason*/) {}
     virtual void onValue4Added(const GameData* /*row*/, int32_t /*amount*/, int32_t /*oldValue*/,
                                int32_t /*newValue*/, int /*reason*/) {}
+    // Progress tracks: a track reset; a track completed (its completed count and the free and premium
+    // ladders' highest claimed bits, 0 for a free track's premium ladder); the progress counter changed;
+    // a finished step confirmed by the server.
+    virtual void onTrackReset(int32_t /*number*/) {}
+    virtual void onTrackCompleted(int32_t /*number*/, int32_t /*completedCount*/, int32_t /*freeBit*/,
+                                  int32_t /*premiumBit*/) {}
+    virtual void onProgressCounterChanged(int32_t /*value*/, int32_t /*amount*/) {}
+    virtual void onTrackStepClaimed(int32_t /*kind*/, int32_t /*level*/, int32_t /*track*/) {}
+    // A tier claimed on this side (its reward applies at once): kind, bit (index + 2), track; and a
+    // special reward (type 29) taken.
+    virtual void onTierClaimed(int32_t /*kind*/, int32_t /*bit*/, int32_t /*track*/) {}
+    virtual void onSpecialClaimed(int32_t /*type*/) {}
+    // A change the screens follow without details (slots, rows, selections).
+    virtual void onProgressChanged(int /*reason*/) {}
 };
 
 struct PlayerStateEntry {
@@ -161,6 +176,8 @@ public:
     const GameData* firstOwnedCharacter() const;
     // Base entries whose character is not hidden and whose list-0 count is above 0.
     int countOwnedCharacters() const;
+    // The base entries (kind 0, character shown) the player holds: one per owned character.
+    int countOwnedBaseItems() const { return countOwnedCharacters(); }
     // List 1 summed over the characters that are not hidden, have type code 0 and are not of kind 2 or 7
     // (saturating).
     int32_t sumCharacterValues() const;
@@ -224,6 +241,13 @@ private:
     HomeLogic* owner_ = nullptr;
     int64_t secondBase_ = 0;
     std::array<std::vector<PlayerStateEntry>, kListCount> lists_;
+    // Row -> first position, per list, for lists longer than kLinearSearch: entries are only ever appended
+    // between the structural changes that drop the index (clear, taking the front of a queue, decode), so
+    // a lookup indexes the entries appended since it last ran.
+    static constexpr size_t kLinearSearch = 16;
+    void dropIndex(int list);
+    mutable std::array<std::unordered_map<const GameData*, int>, kListCount> rowIndex_;
+    mutable std::array<size_t, kListCount> indexedCount_{};
     std::unique_ptr<PlayerStateListener> listener_;
 };
 

@@ -6,7 +6,17 @@
 #include "core/BitUtils.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "core/Log.h"
+#include "core/String.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table23Data.h"
+#include "data/rows/Table29Data.h"
+#include "data/rows/Table44Data.h"
+#include "data/rows/Table52Data.h"
+#include "data/rows/Table53Data.h"
+#include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
+#include "home/PlayerState.h"
 #include "home/PayloadRecords.h"
 
 namespace ql {
@@ -191,6 +201,108 @@ bool isSingleVariantOffer(const RewardBundle& bundle, const GameData* row) {
     const RewardEntry& entry = *bundle.rewards.at(0);
     const bool kindFits = bundle.kind == 4 || (bundle.kind == 0 && bundle.count > 0);
     return isVariantType(entry.type) && entry.row == row && kindFits && !bundle.consumed && !bundle.flag;
+}
+
+bool isSpecialTable53Reward(const RewardEntry& entry) {
+    const GameData* row = rewardTable53Row(entry);
+    return row != nullptr && static_cast<const Table53Data*>(row)->getFlag1();
+}
+
+namespace {
+
+// The character an item row of table 29 belongs to (its partner's character); null when none.
+const GameData* itemCharacter(const GameData* item) {
+    if (item == nullptr || item->getTableId() != 29) {
+        return nullptr;
+    }
+    const Table44Data* partner = static_cast<const Table29Data*>(item)->getPartner().get();
+    return partner != nullptr ? static_cast<const GameData*>(partner->character.get()) : nullptr;
+}
+
+// The character's base entry is held (its list-0 count is above 0).
+bool isHeld(const PlayerState& state, const GameData* character) {
+    const Table23Data* base = character != nullptr ? findBaseTable23Row(character) : nullptr;
+    return base != nullptr && state.hasItem(base);
+}
+
+bool isProvided(const RewardEntryList* others, const GameData* character) {
+    return others != nullptr && character != nullptr && rewardListContainsRowReward(*others, character);
+}
+
+bool othersHave(const RewardEntryList* others, int32_t type, const GameData* row, int32_t index) {
+    for (int i = 0; others != nullptr && i < others->count(); ++i) {
+        const RewardEntry* other = others->at(i);
+        if (other->type == type && (row == nullptr || other->row == row) && (index < 0 || other->extra == index)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int rewardCanGrantWith(const RewardEntry& entry, const HomeLogic& logic, const RewardEntryList* others) {
+    const PlayerState* state = logic.getPlayerState();
+    const HomeSettings* progress = logic.getProgress();
+    if (state == nullptr) {
+        return 0;
+    }
+    switch (entry.type) {
+    case 3:
+    case 30:
+        return isHeld(*state, entry.row) || othersHave(others, entry.type, entry.row, -1) ? 0 : 1;
+    case 4: {
+        const GameData* item = rewardItemRow(entry);
+        const GameData* character = itemCharacter(item);
+        if (character == nullptr || findBaseTable23Row(character) == nullptr ||
+            (progress != nullptr && progress->ownsItem(item))) {
+            return 0;
+        }
+        if (others != nullptr && rewardListContainsItemReward(*others, item)) {
+            return 0;
+        }
+        return isHeld(*state, character) || isProvided(others, character) ? 1 : 0;
+    }
+    case 24:
+        return progress != nullptr && progress->ownsItem(rewardItemRow(entry)) ? 0 : 1;
+    case 2:
+    case 31:
+    case 32:
+    case 33:
+        return 0;
+    case 19:
+    case 35: {
+        const GameData* row = entry.type == 19 ? rowOfTable(52, entry.extra) : rewardTable68Row(entry);
+        if (row == nullptr) {
+            return 0;
+        }
+        const GameData* linked =
+            entry.type == 19 ? static_cast<const GameData*>(static_cast<const Table52Data*>(row)->character.get()) : nullptr;
+        if (linked == nullptr) {
+            return 1;
+        }
+        if (othersHave(others, entry.type, nullptr, entry.extra)) {
+            return 0;
+        }
+        return isHeld(*state, linked) || isProvided(others, linked) ? 1 : 0;
+    }
+    default:
+        return 1;
+    }
+}
+
+RewardBundle* findOpenBundleForItem(const HomeSettings& settings, const GameData* row) {
+    if (row == nullptr) {
+        debugLog("findOpenBundleForItem: no item row");
+        return nullptr;
+    }
+    for (const auto& bundle : settings.bundles) {
+        if (!bundle->consumed && bundle->rewards.count() == 1 && bundle->rewards.at(0)->type == 4 &&
+            rewardItemRow(*bundle->rewards.at(0)) == row) {
+            return bundle.get();
+        }
+    }
+    return nullptr;
 }
 
 } // namespace ql

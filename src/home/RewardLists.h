@@ -12,6 +12,7 @@
 namespace ql {
 
 class GameData;
+class HomeLogic;
 class HomeSettings;
 class RewardBundle;
 
@@ -24,6 +25,17 @@ const GameData* rewardItemRow(const RewardEntry& entry);
 const GameData* rewardType5Row(const RewardEntry& entry);
 const GameData* rewardTable53Row(const RewardEntry& entry);
 const GameData* rewardTable68Row(const RewardEntry& entry);
+
+// Type 20 with a table-53 row whose flag column is set.
+bool isSpecialTable53Reward(const RewardEntry& entry);
+
+// Whether the entry can still be granted when the others are granted with it (1) or not (0): a character
+// (3, 30) not held and not already among the others; an item (4) with a base entry, not yet owned, not
+// among the others, whose character is held or provided by the others; an item unlock (24) not yet owned;
+// a premium or currency kind (2, 31, 32, 33) never; a row of table 52 or 68 (19, 35) without a linked
+// character, or with one held or provided, unless the others name the same row. Kinds whose answer needs
+// more than the player's state and progress (5, 8, 12, 20 to 23, 25, 27, 43) and every other kind give 1.
+int rewardCanGrantWith(const RewardEntry& entry, const HomeLogic& logic, const RewardEntryList* others);
 
 // 80 for types 2 and 31, 10 for 3 and 30, 20 for 4, 50 for 5, 200 for 9, 9999 for any other type.
 int32_t rewardTypeWeight(int32_t type);
@@ -55,6 +67,9 @@ void sortRewardList(RewardEntryList& list, bool (*less)(const RewardEntry*, cons
 
 // The first bundle holding exactly one entry, of type 4, whose item row is row; null when none.
 RewardBundle* findBundleForItem(const HomeSettings& settings, const GameData* row);
+// The first bundle that is not consumed and holds exactly one entry, of type 4, whose item row is row;
+// null when none (a null row is logged).
+RewardBundle* findOpenBundleForItem(const HomeSettings& settings, const GameData* row);
 // The bundle holds exactly one entry, of type 3 or 30, naming row; its kind is 4 (or 0 with a positive
 // count); it is not consumed and its flag is clear.
 bool isSingleVariantOffer(const RewardBundle& bundle, const GameData* row);

@@ -16,6 +16,9 @@ void TeamRoomState::countMessage() {
     if (messageCount_ < INT32_MAX) {
         ++messageCount_;
     }
+    if (listener_ != nullptr) {
+        listener_->onDraftChanged(messageCount_);
+    }
 }
 
 void TeamRoomState::requestListsChanged() {
@@ -29,8 +32,12 @@ void TeamRoomState::removeAll(std::vector<int64_t>& list, int64_t id) {
 }
 
 void TeamRoomState::setRoom(std::vector<TeamRoomMember> members) {
+    const bool arrived = !hasRoom_;
     members_.clear();
     hasRoom_ = true;
+    if (arrived && listener_ != nullptr) {
+        listener_->onRoomArrived();
+    }
     pickPending_ = false;
     for (const TeamRoomMember& member : members) {
         putMember(member);
@@ -230,6 +237,29 @@ void TeamRoomState::onSuggestion(int64_t from, int64_t to, int32_t characterId) 
                                       [&](const Suggestion& s) { return s.from == from && s.to == to; }),
                        suggestions_.end());
     suggestions_.push_back({from, to, characterId});
+    if (to == packId(ownId_) && listener_ != nullptr) {
+        listener_->onSuggestionReceived(from, characterId);
+    }
+}
+
+void TeamRoomState::onRoomClosed() {
+    countMessage();
+    hasRoom_ = false;
+    members_.clear();
+    phase_ = kNoRoom;
+    turnSide_ = turnSeat_ = markedSide_ = markedSeat_ = -1;
+    turnCounter_ = -1;
+    lockedPicks_ = {};
+    tentativePicks_ = {};
+    opponentMarks_ = {};
+    pickPending_ = false;
+    outgoingSwapRequests_.clear();
+    incomingSwapRequests_.clear();
+    suggestions_.clear();
+    suggestionTarget_ = 0;
+    if (listener_ != nullptr) {
+        listener_->onRoomClosed();
+    }
 }
 
 void TeamRoomState::checkOwnPick() {

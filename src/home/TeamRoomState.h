@@ -44,6 +44,15 @@ public:
     virtual void onRequestListsChanged() {}
     virtual void onCardsChanged() {}
     virtual void onSuggestionTargetChanged(int64_t /*playerId*/) {}
+    // The popups of the room, told rather than opened (the screens own them): a room arrived while none
+    // was held (the room-found popup gives way to the draft popup); a handled notification changed what
+    // the draft popup shows (it refreshes); a teammate suggested a character to the player (a floating
+    // text with the sender and the character, and the suggestion sound); the room closed (every room
+    // popup closes and the text shows).
+    virtual void onRoomArrived() {}
+    virtual void onDraftChanged(int32_t /*messageCount*/) {}
+    virtual void onSuggestionReceived(int64_t /*fromPlayerId*/, int32_t /*characterId*/) {}
+    virtual void onRoomClosed() {}
 };
 
 // The client's record of the team room before a team battle: two sides of three seats, the picking phase
@@ -98,6 +107,9 @@ public:
     void onIncomingRequest(int64_t id);
     void onIncomingRequestWithdrawn(int64_t id);
     void onSuggestion(int64_t from, int64_t to, int32_t characterId);
+    // The server closed the room: members, picks, requests and suggestions are dropped and the phase
+    // returns to kNoRoom; the listener hears onRoomClosed.
+    void onRoomClosed();
 
     // ---- the player's operations ----
     // Sends a pick (pickKind 0 locks, 1 is tentative); false (with a notice) outside free picking or while

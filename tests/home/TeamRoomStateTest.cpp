@@ -31,6 +31,12 @@ struct Recorder final : TeamRoomSender, TeamRoomListener {
     void sendSuggestion(int64_t id, int32_t character) override { sent.push_back(static_cast<int>(5000 + id + character)); }
     void onSuggestionTargetChanged(int64_t id) override { targets.push_back(id); }
     void onNotice(int kind, int code) override { notices.push_back(kind * 100 + code); }
+    void onRoomArrived() override { popups.push_back(1); }
+    void onDraftChanged(int32_t count) override { draftRefreshes.push_back(count); }
+    void onSuggestionReceived(int64_t from, int32_t id) override { popups.push_back(static_cast<int>(1000 * from + id)); }
+    void onRoomClosed() override { popups.push_back(2); }
+    std::vector<int> popups;
+    std::vector<int32_t> draftRefreshes;
     std::vector<int> sent;
     std::vector<int> notices;
     std::vector<int64_t> targets;
@@ -139,6 +145,26 @@ TEST_F(TeamRoomStateTest, SwapRequestsAndSuggestions) {
     EXPECT_EQ(state.getSuggestionTarget(), 0) << "the target changed its pick";
     EXPECT_EQ(recorder.targets, (std::vector<int64_t>{3, 0}));
     EXPECT_EQ(state.getMessageCount(), 9) << "three requests, three suggestions, two swaps, one change";
+}
+
+TEST_F(TeamRoomStateTest, RoomPopupsAreToldWhatToShow) {
+    EXPECT_EQ(recorder.popups, std::vector<int>{1}) << "the room arrived";
+    state.setRoom({member(1, 0, 0)});
+    EXPECT_EQ(recorder.popups, std::vector<int>{1}) << "a replaced room is not a new arrival";
+    state.onSuggestion(2, 1, 7); // to the player: shown
+    state.onSuggestion(1, 2, 8); // to a teammate: only kept
+    EXPECT_EQ(recorder.popups, (std::vector<int>{1, 2007}));
+    EXPECT_EQ(recorder.draftRefreshes, (std::vector<int32_t>{1, 2})) << "every handled message refreshes the draft";
+
+    state.onFreePicking(0, 1, 30, 1000);
+    state.onRoomClosed();
+    EXPECT_EQ(recorder.popups.back(), 2);
+    EXPECT_FALSE(state.hasRoom());
+    EXPECT_EQ(state.getPhase(), TeamRoomState::kNoRoom);
+    EXPECT_TRUE(state.getSuggestions().empty());
+    EXPECT_EQ(state.ownMember(), nullptr);
+    state.setRoom({member(1, 0, 0)});
+    EXPECT_EQ(recorder.popups.back(), 1) << "a room after the close arrives anew";
 }
 
 } // namespace

@@ -1,0 +1,640 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "HomeDataFixture.h"
+#include "TestSupport.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table23Data.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "home/DeliveryCommand.h"
+#include "home/HomeCommands.h"
+#include "home/RewardLists.h"
+#include "home/WellKnownRows.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/IndexedValueTable.h"
+#include "home/PlayerState.h"
+
+namespace ql {
+namespace {
+
+struct ContextEvents final : HomeContextListener {
+    std::vector<int32_t> selected;
+    std::vector<size_t> stepRewards;
+    int grantUnits = 0;
+    std::vector<std::vector<int32_t>> bought;
+    void onLinkedSelectedValueSet(int32_t value, bool) override { selected.push_back(value); }
+    void onTrackStepRewards(const std::vector<const GrantBundle*>& bundles) override {
+        stepRewards.push_back(bundles.size());
+    }
+    void onGrantUnitApplied(const GrantUnit&) override { ++grantUnits; }
+    void onItemBought(int32_t item, int32_t kind, int32_t cost) override { bought.push_back({item, kind, cost}); }
+};
+
+class ProgressCommandsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir())); }
+    void SetUp() override {
+        auto context = std::make_unique<HomeContext>();
+        context->setSettings(std::make_unique<HomeSettings>());
+        context->setModel(std::make_unique<HomeModel>());
+        auto events = std::make_unique<ContextEvents>();
+        events_ = events.get();
+        context->setListener(std::move(events));
+        logic_.init(std::move(context), &state_, 0);
+    }
+    HomeSettings& settings() { return *logic_.getProgress(); }
+    int run(Command& command) { return command.execute(logic_, 3, 0); }
+
+    PlayerState state_;
+    HomeLogic logic_;
+    HomeLogic empty_;
+    ContextEvents* events_ = nullptr;
+};
+
+TEST_F(ProgressCommandsTest, EveryProgressCommandFailsWithoutAContext) {
+    for (int32_t type : {205, 206, 209, 211, 214, 215, 216, 217, 219, 222, 223, 224}) {
+        std::unique_ptr<Command> command = CommandFactory::getInstance().create(type);
+        ASSERT_NE(command, nullptr) << type;
+        EXPECT_EQ(command->execute(empty_, 3, 0), type == 205 ? 0 : 1) << type;
+    }
+    EXPECT_EQ(ServerDeductPremiumCommand().execute(empty_, 3, 0), 1);
+    EXPECT_EQ(ServerAddItemCommand().execute(empty_, 3, 0), 0) << "succeeds without a player";
+}
+
+TEST_F(ProgressCommandsTest, NameAndPremium) {
+    state_.balance = 100;
+    ServerSetNameCommand name;
+    name.setInt(1, 30);
+    EXPECT_EQ(run(name), 1) << "an empty name changes nothing";
+    EXPECT_EQ(state_.balance, 100);
+    name.setText(0, std::make_unique<String>("Ada"));
+    EXPECT_EQ(name.execute(empty_, 3, 0), 2);
+    EXPECT_EQ(run(name), 0);
+    EXPECT_EQ(state_.getName(), "Ada");
+    EXPECT_EQ(state_.balance, 70);
+
+    struct Case {
+        int32_t paid, wantPaid;
+    };
+    for (const Case c : {Case{90, 70}, Case{50, 50}}) {
+        state_.balance = 100;
+        state_.paidBalance = c.paid;
+        state_.grantedTotal = 40;
+        ServerDeductPremiumCommand deduct;
+        deduct.setInt(1, 30);
+        EXPECT_EQ(run(deduct), 0);
+        EXPECT_EQ(state_.balance, 70);
+        EXPECT_EQ(state_.paidBalance, c.wantPaid);
+        EXPECT_EQ(state_.grantedTotal, 10);
+    }
+}
+
+TEST_F(ProgressCommandsTest, ValuesPairsTextsAndFlags) {
+    ServerProgressValuesCommand values;
+    values.setInt(0, 5);
+    values.setInt(1, 6);
+    ServerProgressPairCommand pair;
+    pair.setInt(0, 7);
+    pair.setInt(1, 8);
+    ServerProgressTextCommand text;
+    text.setText(0, std::make_unique<String>("hello"));
+    ServerProgressFlag7Command flag7;
+    flag7.setBool(0, true);
+    ServerProgressFlag17Command flag17;
+    flag17.setBool(0, true);
+    ServerProgressFixedIntCommand fixed;
+    fixed.setInt(0, 77);
+    for (Command* command : std::initializer_list<Command*>{&values, &pair, &text, &flag7, &flag17, &fixed}) {
+        EXPECT_EQ(run(*command), 0) << command->getType();
+    }
+    EXPECT_EQ(settings().lateValues[5], 5);
+    EXPECT_EQ(settings().lateValues[6], 6);
+    EXPECT_EQ(settings().lateValues[3], 7);
+    EXPECT_EQ(settings().lateValues[4], 8);
+    ASSERT_NE(settings().textB, nullptr);
+    EXPECT_EQ(*settings().textB, "hello");
+    EXPECT_EQ(text.getText(0), nullptr) << "the settings own the text now";
+    EXPECT_EQ(settings().getConfigValue(7, 0), 1);
+    EXPECT_EQ(settings().getConfigValue(17, 0), 1);
+    EXPECT_EQ(settings().stamp, 77);
+    EXPECT_EQ(events_->selected, std::vector<int32_t>{77});
+
+    ServerAddPairCommand add;
+    add.setInt(0, 3);
+    add.setInt(1, 11);
+    run(add);
+    add.setInt(1, 12);
+    run(add); // the key is there: no second pair, valueL still set
+    EXPECT_EQ(settings().pairs.size(), 1u);
+    EXPECT_EQ(settings().findPair(3)->second, 0);
+    EXPECT_EQ(settings().midValues[6], 12);
+
+    ServerTrackPremiumCommand premium;
+    premium.setInt(0, 9);
+    run(premium);
+    run(premium);
+    ASSERT_EQ(settings().entries.size(), 1u);
+    EXPECT_TRUE(settings().findTrack(9)->done);
+
+    ServerTrackTimeBaseCommand timeBase;
+    timeBase.setInt(ServerTrackTimeBaseCommand::kEntryNumber, 9);
+    timeBase.setInt(ServerTrackTimeBaseCommand::kDuration, 3600);
+    run(timeBase);
+    EXPECT_EQ(settings().entries.size(), 1u) << "an existing track only changes the time base";
+    EXPECT_EQ(settings().getTimeBase(), 3600);
+}
+
+TEST_F(ProgressCommandsTest, EventSlotsArriveReversedAndAreRemovedByKindAndRow) {
+    const GameData* a = home_fixture::row(16, 0);
+    const GameData* b = home_fixture::row(16, 1);
+    ServerEventSlotsCommand slots;
+    auto& list = slots.makeRecords(1);
+    for (const auto& [kind, row, value] : {std::tuple{2, a, 1}, {3, b, 2}, {2, b, 3}}) {
+        auto record = std::make_unique<CommandRecordOf<EventSlot>>();
+        record->value->kind = kind;
+        record->value->row = row;
+        record->value->value = value;
+        list.push_back(std::move(record));
+    }
+    EXPECT_EQ(run(slots), 0);
+    ASSERT_EQ(settings().rowValues.size(), 3u);
+    EXPECT_EQ(settings().rowValues[0].amount, 3);
+    EXPECT_EQ(settings().rowValues[2].amount, 1);
+
+    ServerRemoveEventSlotCommand remove;
+    remove.setInt(0, 2);
+    remove.setRow(1, b);
+    run(remove);
+    ASSERT_EQ(settings().rowValues.size(), 2u);
+    EXPECT_EQ(settings().rowValues[0].amount, 2);
+
+    ServerEventSlotsCommand none; // no list: nothing changes, success
+    EXPECT_EQ(run(none), 0);
+    EXPECT_EQ(settings().rowValues.size(), 2u);
+}
+
+TEST_F(ProgressCommandsTest, OffersRecordsNoticesValuesAndItems) {
+    ServerOffersCommand offers;
+    settings().bundles.push_back(std::make_unique<RewardBundle>());
+    auto& list = offers.makeRecords(0);
+    for (int32_t id : {4, 5}) {
+        auto record = std::make_unique<CommandRecordOf<RewardBundle>>();
+        record->value->id = id;
+        list.push_back(std::move(record));
+    }
+    EXPECT_EQ(run(offers), 0);
+    ASSERT_EQ(settings().bundles.size(), 2u);
+    EXPECT_NE(settings().findOffer(5), nullptr);
+
+    ServerProgressRecordCommand record;
+    record.setRecord(1, std::make_unique<CounterBlock>());
+    const CounterBlock* block = record.getRecord<CounterBlock>(1);
+    run(record);
+    EXPECT_EQ(settings().counterBlock.get(), block);
+
+    ServerNoticeCommand notice;
+    auto entry = std::make_unique<HomeEntryRecord>();
+    entry->entry = createHomeEntry(48);
+    ASSERT_NE(entry->entry, nullptr);
+    entry->entry->number = 31;
+    notice.setRecordBox(0, std::move(entry));
+    run(notice);
+    EXPECT_NE(logic_.getHomeContext()->findHomeEntry(31), nullptr);
+
+    const GameData* hero = home_fixture::row(16, 0);
+    ServerCharacterValuesCommand values;
+    values.setInt(0, 1234);
+    auto record2 = std::make_unique<CommandRecordOf<RowValue>>();
+    record2->value->value = 55;
+    record2->value->row = hero;
+    values.makeRecords(1).push_back(std::move(record2));
+    run(values);
+    EXPECT_EQ(state_.getCharacterScore(hero), 55);
+    EXPECT_EQ(settings().headValues[HomeSettings::kScoreTotal], 1234);
+
+    const GameData* item = home_fixture::row(23, 0);
+    ServerAddItemCommand add;
+    add.setInt(0, item->getGlobalId());
+    add.setInt(1, 3);
+    run(add);
+    EXPECT_EQ(state_.getCount(item), 3);
+    add.setInt(0, -77); // no such row: nothing
+    EXPECT_EQ(run(add), 0);
+}
+
+TEST_F(ProgressCommandsTest, TheTierClaimChecksTheConfirmedStep) {
+    std::vector<TierRow> tiers;
+    for (int32_t level = 0; level < 3; ++level) {
+        TierRow tier;
+        tier.kind = 10;
+        tier.trackId = 4;
+        tier.threshold = 100 * level;
+        tier.level = level;
+        tiers.push_back(tier);
+    }
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    auto track = std::make_unique<ProgressItem>();
+    track->number = 4;
+    settings().addTrack(std::move(track));
+
+    struct Case {
+        int32_t level;
+        int want;
+        bool claimed;
+    };
+    for (const Case c : {Case{0, 0, false}, Case{1, 3, false}, Case{5, 3, false}, Case{3, 0, true}}) {
+        SCOPED_TRACE(c.level);
+        ServerTierClaimCommand claim;
+        claim.setInt(ServerTierClaimCommand::kTrackKind, 10);
+        claim.setInt(ServerTierClaimCommand::kTrackIndex, 4);
+        claim.setInt(ServerTierClaimCommand::kTrackLevel, c.level);
+        EXPECT_EQ(run(claim), c.want);
+        EXPECT_EQ(logic_.isTierClaimed(10, 4, 1), c.claimed);
+    }
+    EXPECT_EQ(events_->stepRewards.size(), 2u) << "only the runs that got past the step check";
+}
+
+// ---- client commands on the progress ----
+
+TEST_F(ProgressCommandsTest, SlotRowsNeedAnOwnedItem) {
+    const GameData* item = home_fixture::row(23, 0);
+    EditSlotRowsCommand edit;
+    EXPECT_EQ(run(edit), 3);
+    edit.setRow(0, item);
+    EXPECT_EQ(run(edit), 1) << "not owned";
+    settings().rowLists[HomeSettings::kOwnedItems].push_back(item);
+    for (int32_t mode : {0, 1, 3}) {
+        edit.setInt(1, mode);
+        EXPECT_EQ(run(edit), 0);
+    }
+    EXPECT_EQ(settings().rowLists[HomeSettings::kSlotRows], std::vector<const GameData*>{item});
+    EXPECT_EQ(settings().rowLists[HomeSettings::kChosenRows], std::vector<const GameData*>{item});
+    edit.setInt(1, 2);
+    run(edit);
+    EXPECT_TRUE(settings().rowLists[HomeSettings::kCollectedRows].empty());
+}
+
+TEST_F(ProgressCommandsTest, SwitchesFlagsAndSelectedValues) {
+    ToggleProgressSwitchCommand toggle;
+    run(toggle);
+    EXPECT_TRUE(settings().midFlag);
+    run(toggle);
+    EXPECT_FALSE(settings().midFlag) << "twice restores it";
+
+    SetProgressKindCommand kind;
+    kind.setInt(0, 3);
+    run(kind);
+    EXPECT_EQ(settings().stamp, 0) << "outside 0..2 changes nothing";
+    kind.setInt(0, 2);
+    run(kind);
+    EXPECT_EQ(settings().stamp, 2);
+    ClearProgressFixedIntCommand clear;
+    EXPECT_EQ(run(clear), 0);
+    EXPECT_EQ(settings().stamp, 0);
+    EXPECT_EQ(clear.execute(empty_, 3, 0), 1);
+
+    struct Case {
+        int32_t level, limit, want;
+    };
+    for (const Case c : {Case{0, -1, -1}, Case{100, -1, -1}, Case{5, -1, 3}, Case{20, -1, 2}, Case{20, 30, 3}}) {
+        SCOPED_TRACE(c.level);
+        settings().configValues.clear();
+        if (c.limit >= 0) {
+            settings().addConfigValue(16, c.limit);
+        }
+        SetProgressLevelFlagCommand level;
+        level.setInt(0, c.level);
+        run(level);
+        EXPECT_EQ(settings().getConfigValue(15, -1), c.want);
+    }
+
+    const GameData* row = home_fixture::row(23, 1);
+    settings().rowLists[HomeSettings::kUnlockedRows] = {row, nullptr, row};
+    RemoveProgressRowCommand remove;
+    remove.setRow(0, row);
+    run(remove);
+    EXPECT_EQ(settings().rowLists[HomeSettings::kUnlockedRows], std::vector<const GameData*>{nullptr}) << "every one";
+
+    state_.counterM = 9;
+    ResetCounterMCommand reset;
+    run(reset);
+    EXPECT_EQ(state_.counterM, 0);
+}
+
+TEST_F(ProgressCommandsTest, CapacityAndTrackPurchases) {
+    state_.balance = 100;
+    settings().midValues[4] = 3000;
+    BuyCapacityCommand capacity;
+    EXPECT_EQ(run(capacity), 0);
+    EXPECT_EQ(state_.balance, 100 - HomeModel::defaultValue(10006));
+    EXPECT_EQ(settings().midValues[4], 3000 + HomeModel::defaultValue(10007));
+    state_.balance = HomeModel::defaultValue(10006) - 1;
+    run(capacity);
+    EXPECT_EQ(state_.balance, HomeModel::defaultValue(10006) - 1) << "too poor: nothing";
+
+    std::vector<TierRow> tiers;
+    for (int32_t level = 0; level < 2; ++level) {
+        TierRow tier;
+        tier.kind = 10;
+        tier.trackId = 6;
+        tier.threshold = 100 + 100 * level;
+        tier.level = level;
+        tiers.push_back(tier);
+    }
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    for (int32_t number : {5, 6}) {
+        auto track = std::make_unique<ProgressItem>();
+        track->number = number;
+        settings().addTrack(std::move(track));
+    }
+    ProgressItem& track = *settings().findTrack(6);
+
+    state_.balance = 1000;
+    BuyTrackTierCommand tier;
+    tier.setInt(0, 6);
+    for (int32_t want : {100, 200, 200}) {
+        EXPECT_EQ(run(tier), 0);
+        EXPECT_EQ(track.value, want);
+    }
+    EXPECT_EQ(tier.check(logic_), 3) << "past the last tier";
+    EXPECT_EQ(state_.balance, 1000 - 2 * logic_.getConfig(41));
+
+    BuyPremiumTrackCommand premium;
+    premium.setInt(0, 5);
+    EXPECT_EQ(premium.check(logic_), 4) << "not the newest";
+    premium.setInt(0, 6);
+    premium.setBool(1, true);
+    EXPECT_EQ(premium.check(logic_), 5) << "no tier left to move to";
+    premium.setBool(1, false);
+    state_.balance = logic_.getConfig(38) - 1;
+    EXPECT_EQ(premium.check(logic_), 2);
+    state_.balance = logic_.getConfig(38);
+    state_.paidBalance = 5;
+    EXPECT_EQ(run(premium), 0);
+    EXPECT_TRUE(track.done);
+    EXPECT_EQ(state_.balance, 0);
+    EXPECT_EQ(state_.paidBalance, 0);
+    EXPECT_EQ(premium.check(logic_), 3) << "already bought";
+
+    MarkTrackCompletedCommand complete;
+    complete.setInt(0, 5);
+    run(complete);
+    EXPECT_TRUE(settings().findTrack(5)->secondFlag);
+    EXPECT_FALSE(settings().findTrack(5)->done) << "the premium flag stays";
+}
+
+TEST_F(ProgressCommandsTest, NoticesAreResolvedAndEntriesClaimedOnce) {
+    HomeContext& context = *logic_.getHomeContext();
+    for (int32_t type : {48, 56}) {
+        auto entry = createHomeEntry(type);
+        ASSERT_NE(entry, nullptr) << type;
+        entry->number = type;
+        context.insertEntry(std::move(entry));
+    }
+    auto track = std::make_unique<ProgressItem>();
+    track->number = 2;
+    settings().addTrack(std::move(track));
+
+    ValueCommand claim;
+    claim.setInt(0, 48);
+    EXPECT_EQ(run(claim), 0);
+    EXPECT_TRUE(context.findHomeEntry(48)->flag);
+    EXPECT_EQ(run(claim), 0) << "a second claim changes nothing";
+
+    ResolveNoticeCommand resolve;
+    resolve.setInt(0, 56);
+    EXPECT_EQ(run(resolve), 0);
+    EXPECT_EQ(context.findHomeEntry(56), nullptr);
+    EXPECT_TRUE(settings().findTrack(2)->done) << "an entry of type 56 marks the newest item";
+    EXPECT_EQ(run(resolve), 0) << "gone: nothing";
+    EXPECT_EQ(context.entries.size(), 1u);
+}
+
+TEST_F(ProgressCommandsTest, RowsAndQueuedValues) {
+    const GameData* item = home_fixture::row(23, 1);
+    SetIndexedRowCommand indexed;
+    EXPECT_EQ(run(indexed), 1) << "no row";
+    indexed.setRow(0, item);
+    indexed.setInt(1, 2);
+    EXPECT_EQ(run(indexed), 1) << "not held";
+    state_.setListValue(0, item, 1, 0);
+    EXPECT_EQ(run(indexed), 0);
+    EXPECT_EQ(settings().getRowAt(2), item);
+
+    SetProgressSecondRowCommand second;
+    run(second);
+    EXPECT_EQ(settings().headRowB, nullptr);
+    second.setRow(0, item);
+    run(second);
+    EXPECT_EQ(settings().headRowB, item);
+
+    state_.pushQueue(PlayerState::kQueueList, 7, 0);
+    TakeQueuedValueCommand take;
+    run(take);
+    run(take); // empty: nothing
+    EXPECT_EQ(state_.getQueueLength(PlayerState::kQueueList), 0);
+
+    SetLastRowCommand last;
+    EXPECT_EQ(run(last), 2);
+    const auto* base = static_cast<const Table23Data*>(home_fixture::row(23, 0)); // archer's base entry
+    const GameData* archer = base->getReferencedRow().get();
+    last.setRow(0, archer);
+    EXPECT_EQ(run(last), 1) << "not owned";
+    EXPECT_EQ(settings().lastRow, nullptr);
+    state_.setListValue(0, base, 1, 0);
+    EXPECT_EQ(run(last), 0);
+    EXPECT_EQ(settings().lastRow, archer);
+}
+
+// ---- deliveries ----
+
+struct DeliveryEvents final : HomeContextListener {
+    std::vector<std::vector<int>> effects;
+    int plain = 0;
+    void onDelivery93() override { ++plain; }
+    void onDelivery138() override { ++plain; }
+    void onDelivery142() override { ++plain; }
+    void onDelivery98To101(bool a, bool b, bool c) override { effects.push_back({1, a, b, c}); }
+    void onDelivery149To152(bool a, bool b, bool c) override { effects.push_back({2, a, b, c}); }
+    void onDelivery174(bool atLeastOne) override { effects.push_back({174, atLeastOne}); }
+};
+
+int runDelivery(HomeLogic& logic, int kind, int32_t amount, const GameData* rowA = nullptr) {
+    DeliveryCommand delivery(kind);
+    delivery.setAmount(amount);
+    delivery.setRowA(rowA);
+    return delivery.execute(logic, 3, 0);
+}
+
+TEST_F(ProgressCommandsTest, DeliveriesOfTheWellKnownRows) {
+    for (WellKnownRow which : {WellKnownRow::kA, WellKnownRow::kB, WellKnownRow::kK}) {
+        ASSERT_NE(wellKnownRow(which), nullptr) << "the sample data names every well-known row";
+    }
+    auto count = [&](WellKnownRow which) { return state_.getCount(wellKnownRow(which)); };
+    runDelivery(logic_, 1, 0);
+    EXPECT_EQ(count(WellKnownRow::kG), 100);
+    EXPECT_EQ(count(WellKnownRow::kE), 1000);
+    EXPECT_EQ(count(WellKnownRow::kC), 77);
+    runDelivery(logic_, 19, 0);
+    EXPECT_EQ(count(WellKnownRow::kE), 0);
+    runDelivery(logic_, 141, 0);
+    EXPECT_EQ(count(WellKnownRow::kC), 177);
+
+    struct Case {
+        int kind;
+        int32_t amount;
+        WellKnownRow row;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {164, 30, WellKnownRow::kD, 30}, {165, -50, WellKnownRow::kD, 0}, {164, 8, WellKnownRow::kD, 8},
+        {166, 0, WellKnownRow::kD, 0},   {169, 25, WellKnownRow::kA, 25}, {170, 0, WellKnownRow::kA, 15},
+        {173, 0, WellKnownRow::kA, 0},   {147, 9, WellKnownRow::kF, 5},   {147, -2, WellKnownRow::kF, 0},
+        {163, 0, WellKnownRow::kB, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(runDelivery(logic_, c.kind, c.amount), 0);
+        EXPECT_EQ(count(c.row), c.want);
+    }
+}
+
+TEST_F(ProgressCommandsTest, DeliveriesOverTheTables) {
+    std::vector<TierRow> tiers;
+    for (int32_t level = 0; level < 6; ++level) {
+        TierRow tier;
+        tier.kind = 7;
+        tier.threshold = 10 * level;
+        tier.level = level;
+        tier.unlockKey = level == 2 ? 2 : 0; // items of kind 4 unlock at level 3
+        tiers.push_back(tier);
+    }
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    ASSERT_EQ(logic_.getTierTable().maxLevel(), 6);
+
+    runDelivery(logic_, 113, 9); // above the maximum: raised to 6
+    const auto* archerBase = DataTables::getRowAs<Table23Data>(23, 0);
+    const GameData* archer = archerBase->getReferencedRow().get();
+    EXPECT_EQ(state_.getCount(archerBase), 1);
+    EXPECT_EQ(state_.getLevel(archer), 6);
+    EXPECT_EQ(state_.getCount(home_fixture::row(23, 2)), 0) << "only base entries";
+
+    runDelivery(logic_, 127, -2, archer);
+    EXPECT_EQ(state_.getLevel(archer), 4);
+    runDelivery(logic_, 127, 5, archer); // past the maximum: unchanged
+    EXPECT_EQ(state_.getLevel(archer), 4);
+    runDelivery(logic_, 127, -4, archer); // to 0: unchanged
+    EXPECT_EQ(state_.getLevel(archer), 4);
+
+    const size_t before = settings().rowLists[HomeSettings::kUnlockedRows].size();
+    runDelivery(logic_, 114, 2);
+    int kind4 = 0;
+    for (int i = 0; i < DataTables::getTable(23)->rowCount(); ++i) {
+        const auto* entry = DataTables::getRowAs<Table23Data>(23, i);
+        if (entry->getKind() == 4) {
+            ++kind4;
+            EXPECT_EQ(state_.getCount(entry), 1) << entry->getName().c_str();
+        }
+    }
+    EXPECT_EQ(settings().rowLists[HomeSettings::kUnlockedRows].size(), before + static_cast<size_t>(kind4));
+}
+
+TEST_F(ProgressCommandsTest, NotificationOnlyDeliveriesReachTheContextListener) {
+    auto events = std::make_unique<DeliveryEvents>();
+    DeliveryEvents* seen = events.get();
+    logic_.getHomeContext()->setListener(std::move(events));
+    for (int kind : {93, 138, 142, 98, 101, 150, 174}) {
+        runDelivery(logic_, kind, kind == 174 ? 0 : 1);
+    }
+    EXPECT_EQ(seen->plain, 3);
+    EXPECT_EQ(seen->effects, (std::vector<std::vector<int>>{{1, 1, 1, 1}, {1, 0, 0, 1}, {2, 1, 0, 0}, {174, 0}}));
+}
+
+// Lookups in a long list use the row index, which follows appends and is dropped when the list shrinks.
+TEST_F(ProgressCommandsTest, LongListsAreSearchedThroughTheirIndex) {
+    DataTable* table = DataTables::getTable(5);
+    ASSERT_GT(table->rowCount(), 20);
+    for (int i = 0; i < table->rowCount(); ++i) {
+        state_.setListValue(3, DataTables::getRow(5, i), i + 1, 0);
+    }
+    for (int i = 0; i < table->rowCount(); ++i) {
+        EXPECT_EQ(state_.findInList(3, DataTables::getRow(5, i)), i);
+    }
+    state_.clearList(3, 0);
+    EXPECT_EQ(state_.findInList(3, DataTables::getRow(5, 4)), -1);
+    for (int i = table->rowCount() - 1; i >= 0; --i) {
+        state_.addToList(3, DataTables::getRow(5, i), 2, 0);
+    }
+    EXPECT_EQ(state_.findInList(3, DataTables::getRow(5, 0)), table->rowCount() - 1);
+    EXPECT_EQ(state_.getListValue(3, DataTables::getRow(5, 0)), 2);
+    std::unique_ptr<PlayerState> copy = state_.clone();
+    EXPECT_EQ(copy->findInList(3, DataTables::getRow(5, 0)), table->rowCount() - 1);
+}
+
+TEST_F(ProgressCommandsTest, PaymentsInRowC) {
+    const GameData* rowC = wellKnownRow(WellKnownRow::kC);
+    ASSERT_NE(rowC, nullptr);
+    state_.setListValue(0, rowC, 60, 0);
+    struct Case {
+        int32_t item, available, cost;
+        int want;
+        int32_t countAfter;
+    };
+    for (const Case c : {Case{1, 1, 0, 1, 60}, Case{2, 1, 10, 3, 60}, Case{1, 1, 61, 2, 60}, Case{1, 1, 50, 0, 10}}) {
+        SCOPED_TRACE(c.cost);
+        ServerPaymentCommand pay;
+        pay.setInt(ServerPaymentCommand::kItem, c.item);
+        pay.setInt(ServerPaymentCommand::kAvailable, c.available);
+        pay.setInt(ServerPaymentCommand::kKind, 3);
+        pay.setInt(ServerPaymentCommand::kCost, c.cost);
+        EXPECT_EQ(run(pay), c.want);
+        EXPECT_EQ(state_.getCount(rowC), c.countAfter);
+    }
+    EXPECT_EQ(events_->bought, (std::vector<std::vector<int32_t>>{{1, 3, 50}})) << "only the purchase that went through";
+}
+
+TEST_F(ProgressCommandsTest, RewardsThatCanStillBeGranted) {
+    const auto* archerBase = DataTables::getRowAs<Table23Data>(23, 0);
+    GameData* archer = archerBase->getReferencedRow().get();
+    RewardEntry character(3, 1, archer, 0);
+    RewardEntryList none;
+    EXPECT_EQ(rewardCanGrantWith(character, logic_, &none), 1);
+    RewardEntryList same;
+    same.add(new RewardEntry(3, 1, archer, 0));
+    EXPECT_EQ(rewardCanGrantWith(character, logic_, &same), 0) << "already among the others";
+    state_.setListValue(0, archerBase, 1, 0);
+    EXPECT_EQ(rewardCanGrantWith(character, logic_, &none), 0) << "held";
+    for (int32_t type : {2, 31, 32, 33}) {
+        EXPECT_EQ(rewardCanGrantWith(RewardEntry(type, 5, nullptr, 0), logic_, nullptr), 0) << type;
+    }
+    EXPECT_EQ(rewardCanGrantWith(RewardEntry(77, 5, nullptr, 0), logic_, nullptr), 1);
+    EXPECT_EQ(rewardCanGrantWith(RewardEntry(20, 1, nullptr, 9999), logic_, nullptr), 1);
+    EXPECT_FALSE(isSpecialTable53Reward(RewardEntry(20, 1, nullptr, 9999))) << "past the table: no row";
+    HomeLogic bare;
+    EXPECT_EQ(rewardCanGrantWith(character, bare, nullptr), 0);
+}
+
+TEST_F(ProgressCommandsTest, ModelThresholdsOnTheProgressAndThePlayer) {
+    const HomeModel& model = *logic_.getHomeContext()->getModel();
+    EXPECT_FALSE(model.isBestScoreReached(nullptr));
+    settings().headValues[HomeSettings::kBestScoreTotal] = HomeModel::defaultValue(10027) - 1;
+    EXPECT_FALSE(model.isBestScoreReached(&settings()));
+    settings().headValues[HomeSettings::kBestScoreTotal] = HomeModel::defaultValue(10027);
+    EXPECT_TRUE(model.isBestScoreReached(&settings()));
+
+    EXPECT_FALSE(model.hasEnoughBaseItems(state_));
+    for (int i = 0; i < 2; ++i) { // the two base entries of the sample data
+        state_.setListValue(0, home_fixture::row(23, i), 1, 0);
+    }
+    EXPECT_EQ(state_.countOwnedBaseItems(), 2);
+    EXPECT_EQ(model.hasEnoughBaseItems(state_), 2 >= HomeModel::defaultValue(10012));
+}
+
+} // namespace
+} // namespace ql
