@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Time.h"
 #include "render/device/CommandBuffer.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/StatsOverlay.h"
@@ -89,7 +90,33 @@ uint32_t LogOverlay::draw(const std::shared_ptr<ql3dRenderEncoder>& encoder) {
 
 bool debugOverlaysEnabled() { return statsEnabled() || LogOverlay::instance().enabled(); }
 
+namespace {
+OverlayFontProvider& fontProvider() {
+    static OverlayFontProvider provider;
+    return provider;
+}
+} // namespace
+
+void setOverlayFontProvider(OverlayFontProvider provider) { fontProvider() = std::move(provider); }
+
 uint32_t drawDebugOverlays(const std::shared_ptr<ql3dRenderEncoder>& encoder) {
+    if (!encoder) return 0;
+    static std::weak_ptr<ql3dContext> fontDevice;
+    auto device = encoder->commandBuffer() ? encoder->commandBuffer()->device() : nullptr;
+    if (device && fontProvider() && fontDevice.lock() != device) {
+        fontDevice = device;
+        auto font = fontProvider()(*device);
+        StatsOverlay::instance().canvas().setFont(font);
+        LogOverlay::instance().canvas().setFont(font);
+    }
+    static int64_t previous = 0;
+    const int64_t now = getTimeTicks();
+    if (previous != 0 && statsEnabled()) {
+        const double microseconds = elapsedMilliseconds(previous, now) * 1000.0;
+        setStatCounter(15, static_cast<int32_t>(std::min(microseconds, 2.0e9)));
+        setStatCounter(0, microseconds > 0 ? static_cast<int32_t>(std::min(1.0e6 / microseconds, 1.0e6)) : 0);
+    }
+    previous = now;
     uint32_t draws = 0;
     if (statsEnabled()) {
         StatsOverlay::instance().sampleFrameStatistics();
@@ -110,13 +137,7 @@ uint32_t drawDebugOverlays(CommandBuffer& commandBuffer, const std::shared_ptr<q
     load.depthAttachment.storeAction = 1;
     load.stencilAttachment.loadAction = 1;
     load.stencilAttachment.storeAction = 1;
-    static std::weak_ptr<ql3dContext> passDevice;
-    static std::shared_ptr<PassDescription> pass;
-    if (!pass || passDevice.lock() != device) {
-        pass = device->createPassDescription(load);
-        passDevice = device;
-    }
-    auto encoder = commandBuffer.renderEncoder(pass, target);
+    auto encoder = commandBuffer.renderEncoder(device->createPassDescription(load), target);
     if (!encoder) return 0;
     const uint32_t draws = drawDebugOverlays(encoder);
     encoder->endEncoding();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +15,7 @@
 
 namespace ql {
 
+class ql3dContext;
 class ql3dRenderEncoder;
 
 // A fixed ring of the last `capacity` lines; when full the oldest line is dropped.
@@ -73,7 +75,13 @@ private:
     OverlayCanvas canvas_{4};
 };
 
-// Draws the statistics and log overlays that are switched on over the encoder's target.
+// Gives the overlays their font on their first draw with a device (the renderer installs one that reads
+// the shipped bitmap font).
+using OverlayFontProvider = std::function<std::shared_ptr<OverlayFont>(ql3dContext& device)>;
+void setOverlayFontProvider(OverlayFontProvider provider);
+
+// Draws the statistics and log overlays that are switched on over the encoder's target, feeding the frame
+// rate (counter 0) and the frame time in microseconds (counter 15) from the time between two draws.
 uint32_t drawDebugOverlays(const std::shared_ptr<ql3dRenderEncoder>& encoder);
 // The same for the frame loop: opens a pass that keeps the target's contents on the command buffer, draws
 // the overlays into it and ends it; nothing at all while both overlays are off.

@@ -192,6 +192,22 @@ OverlayCanvas::OverlayCanvas(uint32_t sourceBlendFactor) : sourceBlendFactor_(so
 
 OverlayCanvas::~OverlayCanvas() {
     if (isOpen()) end();
+    if (auto device = device_.lock(); device && shutdownListener_) device->removeShutdownListener(shutdownListener_.get());
+}
+
+void OverlayCanvas::releaseDeviceObjects() {
+    if (isOpen()) end();
+    vertexPool_.reset();
+    indexPool_.reset();
+    uniformPool_.reset();
+    commands_.reset();
+    texturedPipeline_.reset();
+    flatPipeline_.reset();
+    depthState_.reset();
+    shaders_ = {};
+    font_.reset();
+    request_ = TextLayoutRequest{};
+    device_.reset();
 }
 
 void OverlayCanvas::setShaders(std::shared_ptr<ShaderFunction> textVertex, std::shared_ptr<ShaderFunction> textFragment,
@@ -240,9 +256,17 @@ bool OverlayCanvas::begin(const std::shared_ptr<ql3dRenderEncoder>& encoder) {
     if (isOpen() || !encoder || !encoder->framebuffer() || !encoder->commandBuffer()) return false;
     auto device = encoder->commandBuffer()->device();
     if (!device) return false;
-    if (device != device_) {
+    if (device != device_.lock()) {
         // Objects of another device are never mixed in.
+        if (auto previous = device_.lock(); previous && shutdownListener_) {
+            previous->removeShutdownListener(shutdownListener_.get());
+        }
         device_ = device;
+        if (!shutdownListener_) {
+            shutdownListener_ = std::make_shared<std::function<void(const std::shared_ptr<ql3dContext>&)>>(
+                [this](const std::shared_ptr<ql3dContext>&) { releaseDeviceObjects(); });
+        }
+        device->addShutdownListener(shutdownListener_);
         vertexPool_ = createUploadBufferPool(device, kVertexBlock, 1);
         indexPool_ = createUploadBufferPool(device, kIndexBlock, 2);
         uniformPool_ = createUploadBufferPool(device, kUniformBlock, 4);

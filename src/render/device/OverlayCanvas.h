@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -161,7 +162,10 @@ private:
     uint32_t draws_ = 0;
     uint32_t primitives_ = 0;
     uint32_t texts_ = 0;
-    std::shared_ptr<ql3dContext> device_;
+    std::weak_ptr<ql3dContext> device_;
+    // Drops everything made with the device when it shuts down (the font too: its texture is the device's).
+    std::shared_ptr<std::function<void(const std::shared_ptr<ql3dContext>&)>> shutdownListener_;
+    void releaseDeviceObjects();
 };
 
 // The overlay stage pairs of a device: textured (for an atlas of `atlasFormat`) and flat. On OpenGL ES

@@ -154,13 +154,16 @@ void StatsOverlay::sampleFrameStatistics() {
         const auto last = [&](int code) { return frame.lastFrameCounter(static_cast<FrameCounter>(code)); };
         for (int i = 0; i < 6; ++i) {
             state().values[1 + i] = static_cast<int32_t>(std::min<uint64_t>(last(i) >> 20, INT32_MAX));
+            state().set[1 + i] = true;
         }
         const int sources[6] = {6, 7, 8, 9, 11, 12};
         for (int i = 0; i < 6; ++i) {
             state().values[7 + i] = static_cast<int32_t>(std::min<uint64_t>(last(sources[i]), INT32_MAX));
+            state().set[7 + i] = true;
         }
         state().values[16] =
             static_cast<int32_t>(std::min<uint64_t>(frame.total(FrameTotal::kTransientPoolBytes) / 1024, INT32_MAX));
+        state().set[16] = true;
     }
     for (int i = 0; i < kStatCounterCount; ++i) {
         Counter& counter = counters_[static_cast<size_t>(i)];

@@ -87,6 +87,8 @@ public:
     uint32_t draw(const std::shared_ptr<ql3dRenderEncoder>& encoder);
     // The canvas (font, shader stages) the overlay draws with.
     OverlayCanvas& canvas() { return canvas_; }
+    // Draws recorded by the last draw.
+    uint32_t lastDrawCount() const { return lastDraws_; }
     // Counter names (built-in English names until replaced).
     void setCounterName(int index, std::string name);
     const std::string& counterName(int index) const { return names_[static_cast<size_t>(index)]; }
