@@ -344,6 +344,11 @@ std::unique_ptr<BitmapFont> readBitmapFont(const std::string& path) {
         reportError(("bitmap font: cannot open \"" + path + "\"").c_str(), true);
         return nullptr;
     }
+    return readBitmapFont(*stream, path);
+}
+
+std::unique_ptr<BitmapFont> readBitmapFont(Stream& input, const std::string& path) {
+    Stream* stream = &input;
     LineFields line;
     std::vector<int32_t> v;
     std::vector<std::string> texts;

@@ -16,6 +16,7 @@
 namespace ql {
 
 class GpuTexture;
+class Stream;
 
 // One code point of UTF-8 from [p, end): the code point (U+FFFD for a bad or cut-off sequence) and the
 // position after the bytes read. Never reads at or past end.
@@ -88,7 +89,7 @@ public:
                       float& height) const override;
 
 private:
-    friend std::unique_ptr<BitmapFont> readBitmapFont(const std::string& path);
+    friend std::unique_ptr<BitmapFont> readBitmapFont(Stream& stream, const std::string& path);
 
     std::string name_;
     bool bold_ = false;
@@ -107,6 +108,8 @@ private:
 // values. Glyphs and kerning pairs are sorted after reading; the page texture comes from the page loader
 // (a missing page leaves the font without a texture).
 std::unique_ptr<BitmapFont> readBitmapFont(const std::string& path);
+// The same over an open stream; `path` names the description (its folder holds the page).
+std::unique_ptr<BitmapFont> readBitmapFont(Stream& stream, const std::string& path);
 
 // Loads a page texture by path (null when it cannot). The default reads binary greyscale PGM files into a
 // one-channel texture of the current device.
