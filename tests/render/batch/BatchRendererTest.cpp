@@ -5,7 +5,10 @@
 
 #include "GlTestSupport.h"
 #include "PngImage.h"
+#include "TestSupport.h"
 #include "render/BatchRenderer.h"
+#include "render/BitmapFont.h"
+#include "render/BitmapText.h"
 #include "render/RenderContextStack.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/null/NullContext.h"
@@ -277,6 +280,77 @@ TEST_F(BatchImageTest, MasksDrawOnlyInsideTheirStencilValue) {
     expectPixel(image, 2, 32, {0, 0, 0, 255});  // outside every mask
     expectPixel(image, 8, 60, {0, 0, 0, 255});  // below the masks
     compareWithReference("batched_masks", image);
+}
+
+constexpr const char* kTextVertexShader = R"(#version 300 es
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 uv;
+layout(location = 2) in vec4 color;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    gl_Position = vec4(position, 0.0, 1.0);
+    vUv = uv;
+    vColor = color;
+}
+)";
+
+constexpr const char* kTextFragmentShader = R"(#version 300 es
+precision mediump float;
+uniform sampler2D texture0;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor.rgb, vColor.a * texture(texture0, vUv).r); }
+)";
+
+TEST_F(BatchImageTest, TextFromTheShippedBitmapFontIsOneBatch) {
+    QL_REQUIRE_GL(device_);
+    setCurrentDevice(device_); // the font's page texture is made on the current device
+    auto font = readBitmapFont(test::sourcePath("content/fonts/debug.fnt"));
+    setCurrentDevice(nullptr);
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->glyphTexture(), nullptr);
+    std::shared_ptr<RenderPipelineState> textPipeline;
+    BatchStats stats;
+    const auto image = drawFrame(
+        [&](BatchRenderer& r) {
+            r.setPipelineResolver([&](uint32_t material, bool) {
+                if (material == 7) {
+                    if (!textPipeline) {
+                        RenderPipelineDesc desc;
+                        desc.vertexFunction = device_->createShaderFunction("text_vs", true, kTextVertexShader);
+                        desc.fragmentFunction = device_->createShaderFunction("text_fs", false, kTextFragmentShader);
+                        VertexLayout layout;
+                        layout.stride = sizeof(BatchVertex);
+                        layout.attributes = {VertexAttribute{0, 29, 0, "position", 0},
+                                             VertexAttribute{1, 29, 8, "uv", 0},
+                                             VertexAttribute{2, 31, 16, "color", 0}};
+                        desc.vertexLayouts = {layout};
+                        desc.cullMode = 0;
+                        desc.depthFormat = desc.stencilFormat = PixelFormat::kDepth24Stencil8;
+                        ColorAttachmentDesc& c = desc.colorAttachments[0];
+                        c.pixelFormat = PixelFormat::kRgba8;
+                        c.rgbBlendOperation = c.alphaBlendOperation = 1;
+                        c.sourceRgbBlendFactor = c.sourceAlphaBlendFactor = 4;
+                        c.destinationRgbBlendFactor = c.destinationAlphaBlendFactor = 5;
+                        textPipeline = device_->createRenderPipeline(desc);
+                    }
+                    return textPipeline;
+                }
+                return std::shared_ptr<RenderPipelineState>();
+            });
+            EXPECT_EQ(drawBitmapText(r, *font, "HI 42", 4, 4, {1, 1, 0, 1}, 7), 5u);
+            drawBitmapText(r, *font, "ok", 4, 30, {0, 1, 1, 1}, 7, 2.0f);
+        },
+        &stats);
+    EXPECT_EQ(stats.batches, 1u);
+    EXPECT_EQ(stats.drawCalls, 1u);
+    // 'H' texel for pixel: its left stem is x 4, y 4..10, its bar row 3 (y 7).
+    expectPixel(image, 4, 6, {255, 255, 0, 255});
+    expectPixel(image, 6, 7, {255, 255, 0, 255});
+    expectPixel(image, 6, 5, {0, 0, 0, 255}); // inside the H, above the bar
+    compareWithReference("bitmap_text", image);
 }
 
 } // namespace
