@@ -94,7 +94,7 @@ void drawBatchedQuads(ql::GlContext& device) {
     auto commands = device.mainCommandQueue()->commandBuffer();
     auto encoder = commands->renderEncoder(device.createPassDescription(passDesc), target);
     ql::pushRenderContext(encoder);
-    renderer.beginFrame(kSide, kSide);
+    renderer.beginFrame(kSide, kSide, commands);
     for (int i = 0; i < 16; ++i) {
         const float x = static_cast<float>((i % 4) * 16), y = static_cast<float>((i / 4) * 16);
         renderer.addQuad(nullptr, static_cast<uint32_t>(i & 1), {x + 2, y + 2, x + 14, y + 14},

@@ -21,6 +21,8 @@ class GpuBuffer;
 class GpuTexture;
 class RenderPipelineState;
 class DepthStencilState;
+class CommandBuffer;
+class UploadBufferPool;
 
 struct BatchVertex {
     float x, y;       // clip space
@@ -71,10 +73,15 @@ public:
     BatchRenderer& operator=(const BatchRenderer&) = delete;
 
     void setPipelineResolver(PipelineResolver resolver) { resolver_ = std::move(resolver); }
-    // The target's size in pixels; coordinates of quads are mapped through it.
-    void beginFrame(int width, int height);
+    // The target's size in pixels; coordinates of quads are mapped through it. With the frame's command
+    // buffer the vertices of the frame go into the renderer's upload pools (vertex, index and uniform
+    // blocks of 327,680, 32,768 and 4,096 bytes), pushed on them until endFrame; without one they go into
+    // a ring of three vertex buffers.
+    void beginFrame(int width, int height, std::shared_ptr<CommandBuffer> commandBuffer = nullptr);
     bool frameBegun() const { return frameBegun_; }
-    void endFrame() { frameBegun_ = false; }
+    void endFrame();
+    // The three pools (made with the first frame that has a command buffer).
+    const std::shared_ptr<UploadBufferPool>& vertexPool() const { return pools_[0]; }
     // Pixels per design unit; the stage size in design units follows the frame's size and the scale.
     void setScale(float scale) { scale_ = scale; }
     float scale() const { return scale_; }
@@ -143,6 +150,24 @@ private:
     float scale_ = 1.0f;
     StencilUse stencil_ = StencilUse::kNone;
     uint8_t stencilValue_ = 0;
+    // What the encoder has bound during one flush.
+    struct BindState {
+        const RenderPipelineState* pipeline = nullptr;
+        const GpuTexture* texture = nullptr;
+        const DepthStencilState* depthStencil = nullptr;
+        int reference = -1;
+        const GpuBuffer* buffer = nullptr;
+        uint64_t offset = ~uint64_t{0};
+    };
+    void runCommand(ql3dRenderEncoder& encoder, const Batch& batch);
+    // Draws `count` vertices of the batch starting at vertex `first` of `buffer` bound at `offset`.
+    void drawBatch(ql3dRenderEncoder& encoder, const Batch& batch, const std::shared_ptr<GpuBuffer>& buffer,
+                   uint64_t offset, uint32_t first, uint32_t count, BindState& bound);
+    void flushThroughPools(ql3dRenderEncoder& encoder);
+    void flushThroughRing(const std::shared_ptr<ql3dRenderEncoder>& encoder);
+
+    std::array<std::shared_ptr<UploadBufferPool>, 3> pools_{};
+    std::shared_ptr<CommandBuffer> frameCommands_;
     std::array<std::shared_ptr<GpuBuffer>, 3> vertexBuffers_{};
     size_t nextBuffer_ = 0;
     std::array<std::shared_ptr<DepthStencilState>, 3> depthStencil_{};

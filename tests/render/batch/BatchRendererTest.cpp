@@ -199,7 +199,7 @@ protected:
         BatchRenderer renderer(device_);
         setUpRenderer(renderer);
         pushRenderContext(encoder);
-        renderer.beginFrame(kSize, kSize);
+        renderer.beginFrame(kSize, kSize, commands); // the frame's vertices go through the upload pools
         body(renderer);
         renderer.flush();
         renderer.endFrame();
@@ -280,6 +280,26 @@ TEST_F(BatchImageTest, MasksDrawOnlyInsideTheirStencilValue) {
     expectPixel(image, 2, 32, {0, 0, 0, 255});  // outside every mask
     expectPixel(image, 8, 60, {0, 0, 0, 255});  // below the masks
     compareWithReference("batched_masks", image);
+}
+
+TEST_F(BatchImageTest, ABatchLargerThanAnUploadBlockIsDrawnInPieces) {
+    QL_REQUIRE_GL(device_);
+    BatchStats stats;
+    // 2,000 one-pixel quads of one batch: 384,000 bytes of vertices, more than a 327,680-byte block.
+    const auto image = drawFrame(
+        [](BatchRenderer& r) {
+            for (int i = 0; i < 2000; ++i) {
+                const float x = static_cast<float>(i % 64), y = static_cast<float>(i / 64);
+                r.addQuad(nullptr, 0, {x, y, x + 1, y + 1}, kGreen);
+            }
+        },
+        &stats);
+    EXPECT_EQ(stats.batches, 1u);
+    EXPECT_EQ(stats.quads, 2000u);
+    EXPECT_EQ(stats.drawCalls, 2u);
+    expectPixel(image, 0, 0, {0, 255, 0, 255});
+    expectPixel(image, 1999 % 64, 1999 / 64, {0, 255, 0, 255}); // the last quad, in the second piece
+    expectPixel(image, 2000 % 64, 2000 / 64, {0, 0, 0, 255});
 }
 
 constexpr const char* kTextVertexShader = R"(#version 300 es
