@@ -23,15 +23,27 @@ constexpr uint32_t kVertexBlockBytes = 327680;
 constexpr uint32_t kIndexBlockBytes = 32768;
 constexpr uint32_t kUniformBlockBytes = 4096;
 
+struct CurrentRenderers;
+CurrentRenderers& currentRenderers();
+std::vector<BatchRenderer*>& currentRendererStack();
+
 } // namespace
 
 BatchRenderer::BatchRenderer(std::shared_ptr<ql3dContext> device) : device_(std::move(device)) {
     batches_.resize(64);
     bins_.resize(kBinsPerSide * kBinsPerSide);
     binEntries_.resize(static_cast<size_t>(kBinsPerSide * kBinsPerSide * kEntriesPerBin));
+    projection_ = orthographicProjection(0, 1, 1, 0, -1, 1);
 }
 
-BatchRenderer::~BatchRenderer() { endFrame(); }
+BatchRenderer::~BatchRenderer() {
+    endFrame();
+    // A renderer that goes away is no longer current, nor waiting on the stack to become current again.
+    if (currentBatchRenderer() == this) setCurrentBatchRenderer(nullptr);
+    for (auto*& entry : currentRendererStack()) {
+        if (entry == this) entry = nullptr;
+    }
+}
 
 int BatchRenderer::stageWidth() const { return stageUnits(width_, scale_); }
 int BatchRenderer::stageHeight() const { return stageUnits(height_, scale_); }
@@ -110,14 +122,20 @@ void BatchRenderer::addQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t
         target->stencilValue = stencilValue_;
     }
     recordInBins(static_cast<uint32_t>(target - batches_.data()), rect, range);
-    const float sx = 2.0f / static_cast<float>(width_);
-    const float sy = 2.0f / static_cast<float>(height_);
-    const float x0 = rect.left * sx - 1.0f, x1 = rect.right * sx - 1.0f;
-    const float y0 = 1.0f - rect.top * sy, y1 = 1.0f - rect.bottom * sy;
+    const float* m = projection_.m;
+    auto map = [m](float x, float y, float& outX, float& outY) {
+        outX = m[0] * x + m[4] * y + m[12];
+        outY = m[1] * x + m[5] * y + m[13];
+    };
+    float x0, y0, x1, y1, x2, y2, x3, y3;
+    map(rect.left, rect.top, x0, y0);
+    map(rect.right, rect.top, x1, y1);
+    map(rect.right, rect.bottom, x2, y2);
+    map(rect.left, rect.bottom, x3, y3);
     const BatchVertex tl{x0, y0, uv.left, uv.top, rgba[0], rgba[1], rgba[2], rgba[3]};
-    const BatchVertex tr{x1, y0, uv.right, uv.top, rgba[0], rgba[1], rgba[2], rgba[3]};
-    const BatchVertex br{x1, y1, uv.right, uv.bottom, rgba[0], rgba[1], rgba[2], rgba[3]};
-    const BatchVertex bl{x0, y1, uv.left, uv.bottom, rgba[0], rgba[1], rgba[2], rgba[3]};
+    const BatchVertex tr{x1, y1, uv.right, uv.top, rgba[0], rgba[1], rgba[2], rgba[3]};
+    const BatchVertex br{x2, y2, uv.right, uv.bottom, rgba[0], rgba[1], rgba[2], rgba[3]};
+    const BatchVertex bl{x3, y3, uv.left, uv.bottom, rgba[0], rgba[1], rgba[2], rgba[3]};
     auto& v = target->vertices;
     v.push_back(tl);
     v.push_back(tr);
@@ -215,6 +233,8 @@ void BatchRenderer::beginFrame(int width, int height, std::shared_ptr<CommandBuf
     height_ = std::max(height, 1);
     if (frameCommands_) endFrame(); // a frame left open: its pools are closed first
     frameBegun_ = true;
+    projectionStack_.clear();
+    projection_ = orthographicProjection(0, static_cast<float>(width_), static_cast<float>(height_), 0, -1, 1);
     if (commandBuffer && device_) {
         if (!pools_[0]) {
             pools_[0] = createUploadBufferPool(device_, kVertexBlockBytes, 1);
@@ -224,6 +244,61 @@ void BatchRenderer::beginFrame(int width, int height, std::shared_ptr<CommandBuf
         frameCommands_ = std::move(commandBuffer);
         for (auto& pool : pools_) pool->pushCommandBuffer(frameCommands_);
     }
+}
+
+void BatchRenderer::pushProjection(const Matrix4& projection) {
+    projectionStack_.push_back(projection_);
+    projection_ = projection;
+}
+
+void BatchRenderer::popProjection() {
+    if (projectionStack_.empty()) {
+        reportError("BatchRenderer: projection popped without a push", false);
+        return;
+    }
+    projection_ = projectionStack_.back();
+    projectionStack_.pop_back();
+}
+
+Matrix4 orthographicProjection(float left, float right, float bottom, float top, float nearZ, float farZ) {
+    Matrix4 p;
+    p.m[0] = 2.0f / (right - left);
+    p.m[5] = 2.0f / (top - bottom);
+    p.m[10] = -2.0f / (farZ - nearZ);
+    p.m[12] = -(right + left) / (right - left);
+    p.m[13] = -(top + bottom) / (top - bottom);
+    p.m[14] = -(farZ + nearZ) / (farZ - nearZ);
+    return p;
+}
+
+namespace {
+struct CurrentRenderers {
+    BatchRenderer* current = nullptr;
+    std::vector<BatchRenderer*> stack;
+};
+CurrentRenderers& currentRenderers() {
+    static CurrentRenderers r;
+    return r;
+}
+std::vector<BatchRenderer*>& currentRendererStack() { return currentRenderers().stack; }
+} // namespace
+
+BatchRenderer* currentBatchRenderer() { return currentRenderers().current; }
+void setCurrentBatchRenderer(BatchRenderer* renderer) { currentRenderers().current = renderer; }
+
+void pushCurrentBatchRenderer(BatchRenderer* renderer) {
+    currentRenderers().stack.push_back(currentRenderers().current);
+    currentRenderers().current = renderer;
+}
+
+void popCurrentBatchRenderer() {
+    auto& r = currentRenderers();
+    if (r.stack.empty()) {
+        reportError("BatchRenderer: current renderer popped without a push", false);
+        return;
+    }
+    r.current = r.stack.back();
+    r.stack.pop_back();
 }
 
 void BatchRenderer::endFrame() {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "scene3d/Matrix4.h"
+
 // The global 2D batcher. Quads are recorded in pixel coordinates (top-left origin) with a texture, a
 // material and the current clip and mask state; a quad joins an earlier batch of the same key when no
 // batch recorded in between overlaps it, so drawing order is kept while A, B, A without overlap costs two
@@ -88,6 +90,15 @@ public:
     int stageWidth() const;
     int stageHeight() const;
 
+    // The projection quads are mapped through when they are added: the frame starts with the orthographic
+    // projection of its pixels (top-left origin); a pushed matrix applies until it is popped. Applied on
+    // the CPU as an affine map (no perspective divide).
+    void pushProjection(const Matrix4& projection);
+    // Reinstalls the matrix pushed over; a pop of an empty stack is reported and ignored.
+    void popProjection();
+    const Matrix4& projection() const { return projection_; }
+    size_t projectionDepth() const { return projectionStack_.size(); }
+
     void addQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& rect,
                  const std::array<float, 4>& rgba, const QuadRect& uv = {0, 0, 1, 1});
     // Scissor in pixels (top-left origin); disabled restores the whole target.
@@ -166,6 +177,8 @@ private:
     void flushThroughPools(ql3dRenderEncoder& encoder);
     void flushThroughRing(const std::shared_ptr<ql3dRenderEncoder>& encoder);
 
+    Matrix4 projection_;
+    std::vector<Matrix4> projectionStack_;
     std::array<std::shared_ptr<UploadBufferPool>, 3> pools_{};
     std::shared_ptr<CommandBuffer> frameCommands_;
     std::array<std::shared_ptr<GpuBuffer>, 3> vertexBuffers_{};
@@ -175,5 +188,16 @@ private:
     std::vector<Bin> bins_;
     std::vector<BinEntry> binEntries_;
 };
+
+// Orthographic projection (the usual GL form; depth mapped from [near, far] to [-1, 1]).
+Matrix4 orthographicProjection(float left, float right, float bottom, float top, float nearZ, float farZ);
+
+// The renderer the game draws its 2D layer with: the one made current last. A push makes another
+// renderer current until the matching pop. Main thread.
+BatchRenderer* currentBatchRenderer();
+void setCurrentBatchRenderer(BatchRenderer* renderer);
+void pushCurrentBatchRenderer(BatchRenderer* renderer);
+// A pop without a push is reported and ignored.
+void popCurrentBatchRenderer();
 
 } // namespace ql

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "GlTestSupport.h"
+#include "LogCapture.h"
 #include "PngImage.h"
 #include "TestSupport.h"
 #include "render/BatchRenderer.h"
@@ -122,6 +123,45 @@ TEST(BatchRenderer, FlushWithoutARenderContextDiscardsTheBatches) {
     renderer.addQuad(nullptr, 0, kLeft, kRed);
     EXPECT_EQ(renderer.flush(), 0u);
     EXPECT_EQ(renderer.batchCount(), 0u);
+}
+
+TEST(BatchRenderer, ProjectionsMapQuadsUntilPopped) {
+    auto device = createNullContext();
+    BatchRenderer renderer(device);
+    renderer.beginFrame(64, 32);
+    const Matrix4& frame = renderer.projection();
+    EXPECT_FLOAT_EQ(frame.transformPoint({0, 0, 0}).x, -1.0f); // top-left pixel corner
+    EXPECT_FLOAT_EQ(frame.transformPoint({0, 0, 0}).y, 1.0f);
+    EXPECT_FLOAT_EQ(frame.transformPoint({64, 32, 0}).x, 1.0f);
+    EXPECT_FLOAT_EQ(frame.transformPoint({64, 32, 0}).y, -1.0f);
+    renderer.pushProjection(orthographicProjection(0, 128, 64, 0, -1, 1)); // a half-size view
+    EXPECT_EQ(renderer.projectionDepth(), 1u);
+    EXPECT_FLOAT_EQ(renderer.projection().transformPoint({64, 32, 0}).x, 0.0f);
+    renderer.popProjection();
+    EXPECT_FLOAT_EQ(renderer.projection().transformPoint({64, 32, 0}).x, 1.0f);
+    EXPECT_EQ(test::errorsDuring([&] { renderer.popProjection(); }), 1);
+    renderer.pushProjection(Matrix4{});
+    renderer.beginFrame(64, 32); // a new frame starts from its own projection
+    EXPECT_EQ(renderer.projectionDepth(), 0u);
+}
+
+TEST(BatchRenderer, CurrentRendererStack) {
+    auto device = createNullContext();
+    BatchRenderer a(device);
+    setCurrentBatchRenderer(&a);
+    {
+        BatchRenderer b(device);
+        pushCurrentBatchRenderer(&b);
+        EXPECT_EQ(currentBatchRenderer(), &b);
+        popCurrentBatchRenderer();
+        EXPECT_EQ(currentBatchRenderer(), &a);
+        pushCurrentBatchRenderer(&b);
+    } // b goes away while current
+    EXPECT_EQ(currentBatchRenderer(), nullptr);
+    popCurrentBatchRenderer();
+    EXPECT_EQ(currentBatchRenderer(), &a);
+    EXPECT_EQ(test::errorsDuring([] { popCurrentBatchRenderer(); }), 1);
+    setCurrentBatchRenderer(nullptr);
 }
 
 // ---- Frames on Mesa, compared with reviewed references within 2 per channel
