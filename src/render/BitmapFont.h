@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "render/IFont.h"
 #include "render/device/OverlayCanvas.h"
 
 // A font of pre-rendered glyphs on one page texture, with a glyph table and a kerning table, read from a
@@ -38,35 +39,37 @@ struct KerningPair {
     int32_t amount = 0; // added to the advance of the second
 };
 
-class BitmapFont : public OverlayFont {
+class BitmapFont : public IFont, public OverlayFont {
 public:
     static constexpr int32_t kMaxGlyphs = 65536;
     static constexpr int32_t kMaxKerningPairs = 262144;
     // Used when a caller gives no break characters.
     static constexpr const char* kDefaultBreakCharacters = " \t-";
 
-    const std::string& familyName() const { return name_; }
-    const std::string& fontName() const { return name_; }
-    void setFamilyName(std::string name) { name_ = std::move(name); }
-    bool isBold() const { return bold_; }
-    bool isItalic() const { return italic_; }
-    bool hasOutline() const { return outline_; }
-    void setHasOutline(bool outline) { outline_ = outline; }
-    bool isVectorFont() const { return false; }
-    int32_t size() const { return size_; }
-    int32_t lineHeight() const { return lineHeight_; }
+    // IFont
+    bool canDisplay(std::string_view text) const override;
+    bool isVectorFont() const override { return false; }
+    std::shared_ptr<GpuTexture> fontGlyphTexture() const override { return page_; }
+    int32_t measureWidth(std::string_view text) const override { return measureTextWidth(text, 0); }
+    bool isItalic() const override { return italic_; }
+    bool isBold() const override { return bold_; }
+    bool hasOutline() const override { return outline_; }
+    const std::string& familyName() const override { return name_; }
+    const std::string& fontName() const override { return name_; }
+    float ascent() const override { return static_cast<float>(baseline_); }
+    float descent() const override { return static_cast<float>(lineHeight_ - baseline_); }
+    float leading() const override { return 0.0f; }
+    int32_t size() const override { return size_; }
+    void setFamilyName(std::string name) override { name_ = std::move(name); }
+    void setHasOutline(bool outline) override { outline_ = outline; }
+    int32_t lineHeight() const override { return lineHeight_; }
+
     int32_t baseline() const { return baseline_; }
-    float ascent() const { return static_cast<float>(baseline_); }
-    float descent() const { return static_cast<float>(lineHeight_ - baseline_); }
-    float leading() const { return 0.0f; }
     const std::shared_ptr<GpuTexture>& glyphTexture() const { return page_; }
     const std::string& pageFile() const { return pageFile_; }
     const std::vector<BitmapGlyph>& glyphs() const { return glyphs_; }
     const std::vector<KerningPair>& kernings() const { return kernings_; }
 
-    // True when every code point has a glyph (an empty text too).
-    bool canDisplay(std::string_view text) const;
-    int32_t measureWidth(std::string_view text) const { return measureTextWidth(text, 0); }
     // Sum of advance + spacing + kerning with the previous drawable code point; missing glyphs add nothing.
     int32_t measureTextWidth(std::string_view text, int32_t spacing) const;
     float measureTextWidthScaled(std::string_view text, float spacing, float scale) const;

@@ -85,8 +85,11 @@ TEST_F(FontFixture, ReadsMetricsGlyphsAndKerning) {
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->familyName(), "test");
     EXPECT_EQ(font->size(), 12); // negative in the file
-    EXPECT_TRUE(font->isBold());
-    EXPECT_FALSE(font->isItalic());
+    const IFont& asFont = *font; // through the interface: bold means bold
+    EXPECT_TRUE(asFont.isBold());
+    EXPECT_FALSE(asFont.isItalic());
+    EXPECT_FALSE(asFont.isVectorFont());
+    EXPECT_EQ(asFont.measureWidth("he"), 12);
     EXPECT_EQ(font->lineHeight(), 10);
     EXPECT_EQ(font->baseline(), 8);
     EXPECT_FLOAT_EQ(font->descent(), 2.0f);
