@@ -70,6 +70,32 @@ void BM_BatchRenderer(benchmark::State& state) {
     state.counters["draws_per_frame"] = renderer.stats().drawCalls;
 }
 
+// The same frame with its vertices written into the renderer's upload pools: each frame has a command
+// buffer of its own, pushed on the pools, committed (the null device completes it at once).
+void BM_BatchRendererPools(benchmark::State& state) {
+    const auto scene = static_cast<Scene>(state.range(0));
+    Fixture f(scene);
+    ql::BatchRenderer renderer(f.device);
+    renderer.setPipelineResolver([&](uint32_t, bool) { return f.pipeline; });
+    ql::pushRenderContext(f.encoder);
+    auto frame = [&] {
+        auto commands = f.device->mainCommandQueue()->commandBuffer();
+        renderer.beginFrame(1024, 1024, commands);
+        for (int i = 0; i < kQuads; ++i) {
+            renderer.addQuad(f.texture(scene, i), 0, f.rects[static_cast<size_t>(i)], {1, 1, 1, 1});
+        }
+        renderer.flush();
+        renderer.endFrame();
+        commands->commit();
+    };
+    frame();
+    frame();
+    for (auto _ : state) frame();
+    ql::popRenderContext();
+    state.SetItemsProcessed(state.iterations() * kQuads);
+    state.counters["draws_per_frame"] = renderer.stats().drawCalls;
+}
+
 // Reference: every quad drawn on its own (its vertices written, its texture and buffer range bound).
 void BM_OneDrawPerQuad(benchmark::State& state) {
     const auto scene = static_cast<Scene>(state.range(0));
@@ -214,6 +240,7 @@ BENCHMARK(BM_GlOneDrawPerQuad)
     ->UseRealTime();
 
 BENCHMARK(BM_BatchRenderer)->Arg(kOneTexture)->Arg(kAlternating)->Arg(kWorstOverlap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BatchRendererPools)->Arg(kOneTexture)->Arg(kAlternating)->Arg(kWorstOverlap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneDrawPerQuad)->Arg(kOneTexture)->Arg(kAlternating)->Arg(kWorstOverlap)->Unit(benchmark::kMicrosecond);
 
 } // namespace

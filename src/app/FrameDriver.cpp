@@ -9,6 +9,7 @@
 #include "core/Task.h"
 #include "core/Time.h"
 #include "render/device/CommandBuffer.h"
+#include "render/device/LogOverlay.h"
 #include "render/device/ql3dContext.h"
 
 namespace ql {
@@ -75,6 +76,7 @@ bool FrameDriver::drawFrame(float dt) {
     const bool render = !tornDown_ && application->canRender() && application->wantsRender();
     if (render) {
         application->render(*commandBuffer, framebuffer);
+        drawDebugOverlays(*commandBuffer, framebuffer); // nothing unless the developer overlays are on
     }
     commandBuffer->addWaiter(inFlight_);
     commandBuffer->enqueue();

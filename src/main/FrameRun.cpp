@@ -18,7 +18,9 @@
 #include "render/BatchRenderer.h"
 #include "render/RenderContextStack.h"
 #include "render/ScreenMetrics.h"
+#include "render/device/LogOverlay.h"
 #include "render/device/RenderEncoder.h"
+#include "render/device/StatsOverlay.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ShaderLibrary.h"
 #include "render/device/null/NullContext.h"
@@ -92,7 +94,7 @@ void drawBatchedQuads(ql::GlContext& device) {
     auto commands = device.mainCommandQueue()->commandBuffer();
     auto encoder = commands->renderEncoder(device.createPassDescription(passDesc), target);
     ql::pushRenderContext(encoder);
-    renderer.beginFrame(kSide, kSide);
+    renderer.beginFrame(kSide, kSide, commands);
     for (int i = 0; i < 16; ++i) {
         const float x = static_cast<float>((i % 4) * 16), y = static_cast<float>((i / 4) * 16);
         renderer.addQuad(nullptr, static_cast<uint32_t>(i & 1), {x + 2, y + 2, x + 14, y + 14},
@@ -152,6 +154,9 @@ int runFrames(int frames, double dt, bool openGl) {
     }
     device->loadShaderLibraries();
     game->onResize(kViewWidth, kViewHeight);
+    if (ql::debugOverlaysEnabled()) {
+        ql::LogOverlay::instance().addLine("frames on the " + device->deviceName() + " device", 0xFF80FF80);
+    }
 
     std::vector<double> frameMilliseconds;
     frameMilliseconds.reserve(static_cast<size_t>(frames));
@@ -180,6 +185,10 @@ int runFrames(int frames, double dt, bool openGl) {
             }
         }
         framesDrawn = static_cast<uint64_t>(drawn);
+    }
+    if (ql::debugOverlaysEnabled()) {
+        std::printf("developer overlays: statistics %u draws in the last frame, log of %zu lines\n",
+                    ql::StatsOverlay::instance().lastDrawCount(), ql::LogOverlay::instance().lines().size());
     }
     if (auto gl = ql::glObjectOf<ql::GlContext>(device); gl != nullptr && frames > 0) {
         drawBatchedQuads(*gl);

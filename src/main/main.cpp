@@ -20,6 +20,7 @@
 #include "main/HomeDataSummary.h"
 #include "main/EffectsRun.h"
 #include "main/FrameRun.h"
+#include "render/DebugOverlays.h"
 #include "main/ClientRun.h"
 #include "files/VirtualFileSystem.h"
 #include "json/ContentManifestReader.h"
@@ -51,6 +52,7 @@ void printUsage() {
                 "server cannot be reached or ends the session.\n"
                 "  --server HOST:PORT  the game server (an IPv4 or [IPv6] address)\n"
                 "  --seconds N     stops after N seconds (default: no bound but --frames)\n"
+                "  --overlays      draws the developer overlays (statistics, log) over every rendered frame\n"
                 "  --offline       runs the frame loop without a server (with --frames) and plays the shipped effect\n"
                 "                  library for as many frames\n"
                 "  --notice-url URL  fetches the notices from this https base address once in the home\n"
@@ -180,6 +182,7 @@ int main(int argc, char** argv) {
     long frames = -1;
     double frameStep = 0.0;
     bool offline = false;
+    bool overlays = false;
     bool dataOption = false;
     ClientRunOptions run;
     bool openGl = false;
@@ -225,6 +228,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--offline")) {
             offline = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--overlays")) {
+            overlays = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
@@ -374,6 +381,10 @@ int main(int argc, char** argv) {
     ql::setSignatureFailureHandler(ql::reportSignatureFailure);
     // The device loads the shader library files of the content folder at start-up.
     ql::setShaderLibraryDirectory(contentDir + "/shaders");
+    if (overlays) {
+        // The developer overlays: statistics and log, drawn over every rendered frame.
+        ql::enableDebugOverlays(contentDir + "/fonts/debug.fnt");
+    }
     if (battle) {
         return runBattle(!dataDir.empty() ? dataDir : contentDir, battleOptions, battleInApp);
     }

@@ -8,6 +8,7 @@
 #include "render/ScreenMetrics.h"
 #include "render/device/GpuResource.h"
 #include "render/device/RenderEncoder.h"
+#include "render/device/UploadBufferPool.h"
 #include "render/device/ql3dContext.h"
 
 namespace ql {
@@ -18,6 +19,13 @@ constexpr size_t kMergeWindow = 16;
 constexpr uint32_t kTriangles = 4;
 constexpr uint32_t kStencilEqual = 2;
 constexpr uint32_t kStencilReplace = 2;
+constexpr uint32_t kVertexBlockBytes = 327680;
+constexpr uint32_t kIndexBlockBytes = 32768;
+constexpr uint32_t kUniformBlockBytes = 4096;
+
+struct CurrentRenderers;
+CurrentRenderers& currentRenderers();
+std::vector<BatchRenderer*>& currentRendererStack();
 
 } // namespace
 
@@ -25,14 +33,16 @@ BatchRenderer::BatchRenderer(std::shared_ptr<ql3dContext> device) : device_(std:
     batches_.resize(64);
     bins_.resize(kBinsPerSide * kBinsPerSide);
     binEntries_.resize(static_cast<size_t>(kBinsPerSide * kBinsPerSide * kEntriesPerBin));
+    projection_ = orthographicProjection(0, 1, 1, 0, -1, 1);
 }
 
-BatchRenderer::~BatchRenderer() = default;
-
-void BatchRenderer::beginFrame(int width, int height) {
-    width_ = std::max(width, 1);
-    height_ = std::max(height, 1);
-    frameBegun_ = true;
+BatchRenderer::~BatchRenderer() {
+    endFrame();
+    // A renderer that goes away is no longer current, nor waiting on the stack to become current again.
+    if (currentBatchRenderer() == this) setCurrentBatchRenderer(nullptr);
+    for (auto*& entry : currentRendererStack()) {
+        if (entry == this) entry = nullptr;
+    }
 }
 
 int BatchRenderer::stageWidth() const { return stageUnits(width_, scale_); }
@@ -112,14 +122,20 @@ void BatchRenderer::addQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t
         target->stencilValue = stencilValue_;
     }
     recordInBins(static_cast<uint32_t>(target - batches_.data()), rect, range);
-    const float sx = 2.0f / static_cast<float>(width_);
-    const float sy = 2.0f / static_cast<float>(height_);
-    const float x0 = rect.left * sx - 1.0f, x1 = rect.right * sx - 1.0f;
-    const float y0 = 1.0f - rect.top * sy, y1 = 1.0f - rect.bottom * sy;
+    const float* m = projection_.m;
+    auto map = [m](float x, float y, float& outX, float& outY) {
+        outX = m[0] * x + m[4] * y + m[12];
+        outY = m[1] * x + m[5] * y + m[13];
+    };
+    float x0, y0, x1, y1, x2, y2, x3, y3;
+    map(rect.left, rect.top, x0, y0);
+    map(rect.right, rect.top, x1, y1);
+    map(rect.right, rect.bottom, x2, y2);
+    map(rect.left, rect.bottom, x3, y3);
     const BatchVertex tl{x0, y0, uv.left, uv.top, rgba[0], rgba[1], rgba[2], rgba[3]};
-    const BatchVertex tr{x1, y0, uv.right, uv.top, rgba[0], rgba[1], rgba[2], rgba[3]};
-    const BatchVertex br{x1, y1, uv.right, uv.bottom, rgba[0], rgba[1], rgba[2], rgba[3]};
-    const BatchVertex bl{x0, y1, uv.left, uv.bottom, rgba[0], rgba[1], rgba[2], rgba[3]};
+    const BatchVertex tr{x1, y1, uv.right, uv.top, rgba[0], rgba[1], rgba[2], rgba[3]};
+    const BatchVertex br{x2, y2, uv.right, uv.bottom, rgba[0], rgba[1], rgba[2], rgba[3]};
+    const BatchVertex bl{x3, y3, uv.left, uv.bottom, rgba[0], rgba[1], rgba[2], rgba[3]};
     auto& v = target->vertices;
     v.push_back(tl);
     v.push_back(tr);
@@ -171,13 +187,178 @@ const std::shared_ptr<DepthStencilState>& BatchRenderer::depthStencilFor(Stencil
     return state;
 }
 
-uint32_t BatchRenderer::flush() {
-    stats_ = {};
-    auto encoder = currentRenderContext();
+void BatchRenderer::runCommand(ql3dRenderEncoder& encoder, const Batch& batch) {
+    ++stats_.commands;
+    if (batch.scissorEnabled) {
+        const auto& r = batch.scissor;
+        encoder.setScissorRect(r.left, r.top, std::max(0.0f, r.right - r.left), std::max(0.0f, r.bottom - r.top));
+    } else {
+        encoder.setScissorRect(0, 0, static_cast<float>(width_), static_cast<float>(height_));
+    }
+}
+
+void BatchRenderer::drawBatch(ql3dRenderEncoder& encoder, const Batch& batch, const std::shared_ptr<GpuBuffer>& buffer,
+                              uint64_t offset, uint32_t first, uint32_t count, BindState& bound) {
+    if (!buffer || count == 0 || !resolver_) return;
+    auto pipeline = resolver_(batch.material, batch.stencil != StencilUse::kWrite);
+    if (!pipeline) return;
+    if (buffer.get() != bound.buffer || offset != bound.offset) {
+        encoder.setVertexBuffer(buffer, offset, 0);
+        bound.buffer = buffer.get();
+        bound.offset = offset;
+    }
+    if (pipeline.get() != bound.pipeline) {
+        encoder.setPipelineState(pipeline);
+        bound.pipeline = pipeline.get();
+    }
+    if (batch.texture && batch.texture.get() != bound.texture) {
+        encoder.setFragmentTexture(batch.texture, 0);
+        bound.texture = batch.texture.get();
+    }
+    const auto& depthStencil = depthStencilFor(batch.stencil);
+    if (depthStencil && depthStencil.get() != bound.depthStencil) {
+        encoder.setDepthStencilState(depthStencil);
+        bound.depthStencil = depthStencil.get();
+    }
+    if (batch.stencil != StencilUse::kNone && bound.reference != batch.stencilValue) {
+        encoder.setStencilReference(batch.stencilValue, batch.stencilValue);
+        bound.reference = batch.stencilValue;
+    }
+    encoder.draw(kTriangles, first, count, 1);
+    ++stats_.drawCalls;
+}
+
+void BatchRenderer::beginFrame(int width, int height, std::shared_ptr<CommandBuffer> commandBuffer) {
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+    if (frameCommands_) endFrame(); // a frame left open: its pools are closed first
+    frameBegun_ = true;
+    projectionStack_.clear();
+    projection_ = orthographicProjection(0, static_cast<float>(width_), static_cast<float>(height_), 0, -1, 1);
+    if (commandBuffer && device_) {
+        if (!pools_[0]) {
+            pools_[0] = createUploadBufferPool(device_, kVertexBlockBytes, 1);
+            pools_[1] = createUploadBufferPool(device_, kIndexBlockBytes, 2);
+            pools_[2] = createUploadBufferPool(device_, kUniformBlockBytes, 4);
+        }
+        frameCommands_ = std::move(commandBuffer);
+        for (auto& pool : pools_) pool->pushCommandBuffer(frameCommands_);
+    }
+}
+
+void BatchRenderer::pushProjection(const Matrix4& projection) {
+    projectionStack_.push_back(projection_);
+    projection_ = projection;
+}
+
+void BatchRenderer::popProjection() {
+    if (projectionStack_.empty()) {
+        reportError("BatchRenderer: projection popped without a push", false);
+        return;
+    }
+    projection_ = projectionStack_.back();
+    projectionStack_.pop_back();
+}
+
+Matrix4 orthographicProjection(float left, float right, float bottom, float top, float nearZ, float farZ) {
+    Matrix4 p;
+    p.m[0] = 2.0f / (right - left);
+    p.m[5] = 2.0f / (top - bottom);
+    p.m[10] = -2.0f / (farZ - nearZ);
+    p.m[12] = -(right + left) / (right - left);
+    p.m[13] = -(top + bottom) / (top - bottom);
+    p.m[14] = -(farZ + nearZ) / (farZ - nearZ);
+    return p;
+}
+
+namespace {
+struct CurrentRenderers {
+    BatchRenderer* current = nullptr;
+    std::vector<BatchRenderer*> stack;
+};
+CurrentRenderers& currentRenderers() {
+    static CurrentRenderers r;
+    return r;
+}
+std::vector<BatchRenderer*>& currentRendererStack() { return currentRenderers().stack; }
+} // namespace
+
+BatchRenderer* currentBatchRenderer() { return currentRenderers().current; }
+void setCurrentBatchRenderer(BatchRenderer* renderer) { currentRenderers().current = renderer; }
+
+void pushCurrentBatchRenderer(BatchRenderer* renderer) {
+    currentRenderers().stack.push_back(currentRenderers().current);
+    currentRenderers().current = renderer;
+}
+
+void popCurrentBatchRenderer() {
+    auto& r = currentRenderers();
+    if (r.stack.empty()) {
+        reportError("BatchRenderer: current renderer popped without a push", false);
+        return;
+    }
+    r.current = r.stack.back();
+    r.stack.pop_back();
+}
+
+void BatchRenderer::endFrame() {
+    frameBegun_ = false;
+    if (!frameCommands_) return;
+    for (auto& pool : pools_) pool->popCommandBuffer();
+    frameCommands_.reset();
+}
+
+void BatchRenderer::flushThroughPools(ql3dRenderEncoder& encoder) {
+    UploadBufferPool& pool = *pools_[0];
+    constexpr uint32_t kQuadBytes = 6 * sizeof(BatchVertex);
+    const uint32_t blockQuads = kVertexBlockBytes / kQuadBytes;
+    uint64_t bytesLeft = 0;
+    for (size_t i = 0; i < batchCount_; ++i) bytesLeft += batches_[i].vertices.size() * sizeof(BatchVertex);
+    UploadAllocation range;
+    std::shared_ptr<GpuBuffer> buffer;
+    uint32_t rangeOffset = 0;
+    BindState bound;
+    for (size_t i = 0; i < batchCount_; ++i) {
+        Batch& batch = batches_[i];
+        if (batch.command) {
+            runCommand(encoder, batch);
+            continue;
+        }
+        const auto count = static_cast<uint32_t>(batch.vertices.size());
+        ++stats_.batches;
+        stats_.quads += count / 6;
+        // A batch larger than what a block has left is drawn in pieces of whole quads.
+        uint32_t done = 0;
+        while (done < count) {
+            if (!range.valid() || range.remaining() < static_cast<int32_t>(kQuadBytes)) {
+                range.finish();
+                const uint64_t want = std::min<uint64_t>(bytesLeft, uint64_t{blockQuads} * kQuadBytes);
+                range = pool.allocate(static_cast<uint32_t>(want));
+                if (!range.valid()) {
+                    reportError("BatchRenderer: no vertex memory for the frame; its batches are dropped", true);
+                    return;
+                }
+                buffer = range.buffer;
+                rangeOffset = static_cast<uint32_t>(range.offset);
+            }
+            const uint32_t room = static_cast<uint32_t>(range.remaining()) / kQuadBytes * 6;
+            const uint32_t piece = std::min(count - done, room);
+            const uint32_t first = static_cast<uint32_t>(range.block->used - range.offset) / sizeof(BatchVertex);
+            std::memcpy(range.cursor(), batch.vertices.data() + done, piece * sizeof(BatchVertex));
+            range.advance(static_cast<int32_t>(piece * sizeof(BatchVertex)));
+            bytesLeft -= piece * sizeof(BatchVertex);
+            drawBatch(encoder, batch, buffer, rangeOffset, first, piece, bound);
+            done += piece;
+        }
+    }
+    range.finish();
+}
+
+void BatchRenderer::flushThroughRing(const std::shared_ptr<ql3dRenderEncoder>& encoder) {
     size_t vertexCount = 0;
     for (size_t i = 0; i < batchCount_; ++i) vertexCount += batches_[i].vertices.size();
     std::shared_ptr<GpuBuffer> buffer;
-    if (encoder && device_ && vertexCount > 0) {
+    if (device_ && vertexCount > 0) {
         const uint64_t bytes = vertexCount * sizeof(BatchVertex);
         auto& slot = vertexBuffers_[nextBuffer_];
         nextBuffer_ = (nextBuffer_ + 1) % vertexBuffers_.size();
@@ -198,57 +379,30 @@ uint32_t BatchRenderer::flush() {
             reportError("BatchRenderer: no vertex memory for the frame; its batches are dropped", true);
         }
     }
+    BindState bound;
+    uint32_t start = 0;
+    for (size_t i = 0; i < batchCount_; ++i) {
+        Batch& batch = batches_[i];
+        if (batch.command) {
+            runCommand(*encoder, batch);
+            continue;
+        }
+        const auto count = static_cast<uint32_t>(batch.vertices.size());
+        ++stats_.batches;
+        stats_.quads += count / 6;
+        drawBatch(*encoder, batch, buffer, 0, start, count, bound);
+        start += count;
+    }
+}
+
+uint32_t BatchRenderer::flush() {
+    stats_ = {};
+    auto encoder = currentRenderContext();
     if (encoder) {
-        const RenderPipelineState* lastPipeline = nullptr;
-        const GpuTexture* lastTexture = nullptr;
-        const DepthStencilState* lastDepthStencil = nullptr;
-        int lastReference = -1;
-        bool bound = false;
-        uint32_t start = 0;
-        for (size_t i = 0; i < batchCount_; ++i) {
-            Batch& batch = batches_[i];
-            if (batch.command) {
-                ++stats_.commands;
-                if (batch.scissorEnabled) {
-                    const auto& r = batch.scissor;
-                    encoder->setScissorRect(r.left, r.top, std::max(0.0f, r.right - r.left),
-                                            std::max(0.0f, r.bottom - r.top));
-                } else {
-                    encoder->setScissorRect(0, 0, static_cast<float>(width_), static_cast<float>(height_));
-                }
-                continue;
-            }
-            const auto count = static_cast<uint32_t>(batch.vertices.size());
-            ++stats_.batches;
-            stats_.quads += count / 6;
-            const uint32_t first = start;
-            start += count;
-            if (!buffer || count == 0 || !resolver_) continue;
-            auto pipeline = resolver_(batch.material, batch.stencil != StencilUse::kWrite);
-            if (!pipeline) continue;
-            if (!bound) {
-                encoder->setVertexBuffer(buffer, 0, 0);
-                bound = true;
-            }
-            if (pipeline.get() != lastPipeline) {
-                encoder->setPipelineState(pipeline);
-                lastPipeline = pipeline.get();
-            }
-            if (batch.texture && batch.texture.get() != lastTexture) {
-                encoder->setFragmentTexture(batch.texture, 0);
-                lastTexture = batch.texture.get();
-            }
-            const auto& depthStencil = depthStencilFor(batch.stencil);
-            if (depthStencil && depthStencil.get() != lastDepthStencil) {
-                encoder->setDepthStencilState(depthStencil);
-                lastDepthStencil = depthStencil.get();
-            }
-            if (batch.stencil != StencilUse::kNone && lastReference != batch.stencilValue) {
-                encoder->setStencilReference(batch.stencilValue, batch.stencilValue);
-                lastReference = batch.stencilValue;
-            }
-            encoder->draw(kTriangles, first, count, 1);
-            ++stats_.drawCalls;
+        if (frameCommands_ && pools_[0]) {
+            flushThroughPools(*encoder);
+        } else {
+            flushThroughRing(encoder);
         }
     }
     for (size_t i = 0; i < batchCount_; ++i) {

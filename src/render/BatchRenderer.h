@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "scene3d/Matrix4.h"
+
 // The global 2D batcher. Quads are recorded in pixel coordinates (top-left origin) with a texture, a
 // material and the current clip and mask state; a quad joins an earlier batch of the same key when no
 // batch recorded in between overlaps it, so drawing order is kept while A, B, A without overlap costs two
@@ -21,6 +23,8 @@ class GpuBuffer;
 class GpuTexture;
 class RenderPipelineState;
 class DepthStencilState;
+class CommandBuffer;
+class UploadBufferPool;
 
 struct BatchVertex {
     float x, y;       // clip space
@@ -71,15 +75,29 @@ public:
     BatchRenderer& operator=(const BatchRenderer&) = delete;
 
     void setPipelineResolver(PipelineResolver resolver) { resolver_ = std::move(resolver); }
-    // The target's size in pixels; coordinates of quads are mapped through it.
-    void beginFrame(int width, int height);
+    // The target's size in pixels; coordinates of quads are mapped through it. With the frame's command
+    // buffer the vertices of the frame go into the renderer's upload pools (vertex, index and uniform
+    // blocks of 327,680, 32,768 and 4,096 bytes), pushed on them until endFrame; without one they go into
+    // a ring of three vertex buffers.
+    void beginFrame(int width, int height, std::shared_ptr<CommandBuffer> commandBuffer = nullptr);
     bool frameBegun() const { return frameBegun_; }
-    void endFrame() { frameBegun_ = false; }
+    void endFrame();
+    // The three pools (made with the first frame that has a command buffer).
+    const std::shared_ptr<UploadBufferPool>& vertexPool() const { return pools_[0]; }
     // Pixels per design unit; the stage size in design units follows the frame's size and the scale.
     void setScale(float scale) { scale_ = scale; }
     float scale() const { return scale_; }
     int stageWidth() const;
     int stageHeight() const;
+
+    // The projection quads are mapped through when they are added: the frame starts with the orthographic
+    // projection of its pixels (top-left origin); a pushed matrix applies until it is popped. Applied on
+    // the CPU as an affine map (no perspective divide).
+    void pushProjection(const Matrix4& projection);
+    // Reinstalls the matrix pushed over; a pop of an empty stack is reported and ignored.
+    void popProjection();
+    const Matrix4& projection() const { return projection_; }
+    size_t projectionDepth() const { return projectionStack_.size(); }
 
     void addQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& rect,
                  const std::array<float, 4>& rgba, const QuadRect& uv = {0, 0, 1, 1});
@@ -143,6 +161,26 @@ private:
     float scale_ = 1.0f;
     StencilUse stencil_ = StencilUse::kNone;
     uint8_t stencilValue_ = 0;
+    // What the encoder has bound during one flush.
+    struct BindState {
+        const RenderPipelineState* pipeline = nullptr;
+        const GpuTexture* texture = nullptr;
+        const DepthStencilState* depthStencil = nullptr;
+        int reference = -1;
+        const GpuBuffer* buffer = nullptr;
+        uint64_t offset = ~uint64_t{0};
+    };
+    void runCommand(ql3dRenderEncoder& encoder, const Batch& batch);
+    // Draws `count` vertices of the batch starting at vertex `first` of `buffer` bound at `offset`.
+    void drawBatch(ql3dRenderEncoder& encoder, const Batch& batch, const std::shared_ptr<GpuBuffer>& buffer,
+                   uint64_t offset, uint32_t first, uint32_t count, BindState& bound);
+    void flushThroughPools(ql3dRenderEncoder& encoder);
+    void flushThroughRing(const std::shared_ptr<ql3dRenderEncoder>& encoder);
+
+    Matrix4 projection_;
+    std::vector<Matrix4> projectionStack_;
+    std::array<std::shared_ptr<UploadBufferPool>, 3> pools_{};
+    std::shared_ptr<CommandBuffer> frameCommands_;
     std::array<std::shared_ptr<GpuBuffer>, 3> vertexBuffers_{};
     size_t nextBuffer_ = 0;
     std::array<std::shared_ptr<DepthStencilState>, 3> depthStencil_{};
@@ -150,5 +188,16 @@ private:
     std::vector<Bin> bins_;
     std::vector<BinEntry> binEntries_;
 };
+
+// Orthographic projection (the usual GL form; depth mapped from [near, far] to [-1, 1]).
+Matrix4 orthographicProjection(float left, float right, float bottom, float top, float nearZ, float farZ);
+
+// The renderer the game draws its 2D layer with: the one made current last. A push makes another
+// renderer current until the matching pop. Main thread.
+BatchRenderer* currentBatchRenderer();
+void setCurrentBatchRenderer(BatchRenderer* renderer);
+void pushCurrentBatchRenderer(BatchRenderer* renderer);
+// A pop without a push is reported and ignored.
+void popCurrentBatchRenderer();
 
 } // namespace ql

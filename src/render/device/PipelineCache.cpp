@@ -1,5 +1,7 @@
 #include "render/device/PipelineCache.h"
 
+#include "render/device/RenderEncoder.h"
+
 #include <atomic>
 
 #include "core/Hash.h"
@@ -220,6 +222,10 @@ std::unique_ptr<PipelineCache>& colorCache() {
     static std::unique_ptr<PipelineCache> cache;
     return cache;
 }
+std::unique_ptr<PipelineCache>& sceneCache() {
+    static std::unique_ptr<PipelineCache> cache;
+    return cache;
+}
 
 } // namespace
 
@@ -248,9 +254,31 @@ std::shared_ptr<RenderPipelineState> colorPassPipeline(const FramebufferDesc& ta
     return colorCache()->pipelineForTarget(target);
 }
 
+void configureSceneUtilityPass(RenderPipelineDesc& desc) {
+    configureColorPass(desc);
+    VertexLayout positions;
+    positions.bufferIndex = 0;
+    positions.stride = 12;
+    positions.attributes = {VertexAttribute{0, 30, 0, "position", 0}};
+    desc.vertexLayouts = {positions};
+    ColorAttachmentDesc& color = desc.colorAttachments[0];
+    color.sourceRgbBlendFactor = color.sourceAlphaBlendFactor = 4;
+    color.destinationRgbBlendFactor = color.destinationAlphaBlendFactor = 5;
+}
+
+std::shared_ptr<RenderPipelineState> sceneUtilityPipeline(const ql3dRenderEncoder& context) {
+    const auto& framebuffer = context.framebuffer();
+    if (!framebuffer) return nullptr;
+    if (!sceneCache()) {
+        sceneCache() = std::make_unique<PipelineCache>(configureSceneUtilityPass);
+    }
+    return sceneCache()->pipelineForTarget(framebuffer->desc());
+}
+
 void releaseUtilityPipelineCaches() {
     texturedCache().reset();
     colorCache().reset();
+    sceneCache().reset();
 }
 
 std::shared_ptr<RenderPipelineState> BlendPipelineCache::getBlendPipeline(

@@ -20,6 +20,7 @@
 namespace ql {
 
 class ql3dContext;
+class ql3dRenderEncoder;
 
 // The pixel formats of a framebuffer's entries: colour 0-3, depth, stencil (0 where there is none).
 struct TargetFormats {
@@ -115,6 +116,11 @@ void configureColorPass(RenderPipelineDesc& desc);
 // The process-wide utility caches (one per pass), made on first use.
 std::shared_ptr<RenderPipelineState> texturedPassPipeline(const FramebufferDesc& target);
 std::shared_ptr<RenderPipelineState> colorPassPipeline(const FramebufferDesc& target);
+// The 3D scene's utility pass: flat-coloured 3D positions (three floats, 12-byte stride) drawn with
+// depth testing (less-equal) over the scene, blended by source alpha; the colour-pass stages and blocks.
+void configureSceneUtilityPass(RenderPipelineDesc& desc);
+// Its process-wide cache, keyed by the render context's target; null without a target.
+std::shared_ptr<RenderPipelineState> sceneUtilityPipeline(const ql3dRenderEncoder& context);
 // Drops the utility caches (game shutdown).
 void releaseUtilityPipelineCaches();
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/device/GpuResource.h"
+#include "render/device/OverlayCanvas.h"
 #include "render/device/ShaderTypes.h"
 
 // The developer statistics overlay's model: 22 numbered counters fed from anywhere (gated by one
@@ -16,6 +17,7 @@
 namespace ql {
 
 class ql3dContext;
+class ql3dRenderEncoder;
 
 constexpr int kStatCounterCount = 22;
 constexpr int kStatHistoryLength = 100;
@@ -79,8 +81,42 @@ public:
     // The overlay's pipeline description for a target (blended, 36-byte vertices, one 80-byte block).
     static RenderPipelineDesc pipelineDesc(const FramebufferDesc& target);
 
+    // Draws the counters, the device's object counts and the timeline over the encoder's target, then
+    // clears the counter values. Nothing while statistics are off or without a font. Returns the draws
+    // recorded.
+    uint32_t draw(const std::shared_ptr<ql3dRenderEncoder>& encoder);
+    // The canvas (font, shader stages) the overlay draws with.
+    OverlayCanvas& canvas() { return canvas_; }
+    // Draws recorded by the last draw.
+    uint32_t lastDrawCount() const { return lastDraws_; }
+    // Counter names (built-in English names until replaced).
+    void setCounterName(int index, std::string name);
+    const std::string& counterName(int index) const { return names_[static_cast<size_t>(index)]; }
+
+    struct ProfiledScope {
+        uint32_t id = 0;
+        uint64_t start = 0;
+        uint64_t end = 0;
+        int32_t depth = 0;
+        int32_t kind = 0;
+    };
+    // Scopes of the frame's timeline (kept until cleared).
+    void addProfiledScope(const ProfiledScope& scope);
+    void clearProfiledScopes() { scopes_.clear(); }
+    // The colour of a scope id, chosen on first sight and kept for the run.
+    uint32_t scopeColour(uint32_t id);
+
 private:
+    StatsOverlay();
+    void drawCounterRow(int index, float x, float y);
+
     std::array<Counter, kStatCounterCount> counters_{};
+    std::array<std::string, kStatCounterCount> names_;
+    OverlayCanvas canvas_;
+    std::vector<ProfiledScope> scopes_;
+    std::vector<std::pair<uint32_t, uint32_t>> scopeColours_;
+    uint32_t lastDraws_ = 0;
+    uint32_t lastPrimitives_ = 0;
     std::shared_ptr<ShaderFunction> textVertex_;
     std::shared_ptr<ShaderFunction> textFragment_;
     std::shared_ptr<ShaderFunction> flatVertex_;

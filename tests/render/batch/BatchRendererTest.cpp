@@ -4,8 +4,12 @@
 #include <string>
 
 #include "GlTestSupport.h"
+#include "LogCapture.h"
 #include "PngImage.h"
+#include "TestSupport.h"
 #include "render/BatchRenderer.h"
+#include "render/BitmapFont.h"
+#include "render/BitmapText.h"
 #include "render/RenderContextStack.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/null/NullContext.h"
@@ -121,6 +125,45 @@ TEST(BatchRenderer, FlushWithoutARenderContextDiscardsTheBatches) {
     EXPECT_EQ(renderer.batchCount(), 0u);
 }
 
+TEST(BatchRenderer, ProjectionsMapQuadsUntilPopped) {
+    auto device = createNullContext();
+    BatchRenderer renderer(device);
+    renderer.beginFrame(64, 32);
+    const Matrix4& frame = renderer.projection();
+    EXPECT_FLOAT_EQ(frame.transformPoint({0, 0, 0}).x, -1.0f); // top-left pixel corner
+    EXPECT_FLOAT_EQ(frame.transformPoint({0, 0, 0}).y, 1.0f);
+    EXPECT_FLOAT_EQ(frame.transformPoint({64, 32, 0}).x, 1.0f);
+    EXPECT_FLOAT_EQ(frame.transformPoint({64, 32, 0}).y, -1.0f);
+    renderer.pushProjection(orthographicProjection(0, 128, 64, 0, -1, 1)); // a half-size view
+    EXPECT_EQ(renderer.projectionDepth(), 1u);
+    EXPECT_FLOAT_EQ(renderer.projection().transformPoint({64, 32, 0}).x, 0.0f);
+    renderer.popProjection();
+    EXPECT_FLOAT_EQ(renderer.projection().transformPoint({64, 32, 0}).x, 1.0f);
+    EXPECT_EQ(test::errorsDuring([&] { renderer.popProjection(); }), 1);
+    renderer.pushProjection(Matrix4{});
+    renderer.beginFrame(64, 32); // a new frame starts from its own projection
+    EXPECT_EQ(renderer.projectionDepth(), 0u);
+}
+
+TEST(BatchRenderer, CurrentRendererStack) {
+    auto device = createNullContext();
+    BatchRenderer a(device);
+    setCurrentBatchRenderer(&a);
+    {
+        BatchRenderer b(device);
+        pushCurrentBatchRenderer(&b);
+        EXPECT_EQ(currentBatchRenderer(), &b);
+        popCurrentBatchRenderer();
+        EXPECT_EQ(currentBatchRenderer(), &a);
+        pushCurrentBatchRenderer(&b);
+    } // b goes away while current
+    EXPECT_EQ(currentBatchRenderer(), nullptr);
+    popCurrentBatchRenderer();
+    EXPECT_EQ(currentBatchRenderer(), &a);
+    EXPECT_EQ(test::errorsDuring([] { popCurrentBatchRenderer(); }), 1);
+    setCurrentBatchRenderer(nullptr);
+}
+
 // ---- Frames on Mesa, compared with reviewed references within 2 per channel
 
 constexpr uint32_t kSize = 64;
@@ -196,7 +239,7 @@ protected:
         BatchRenderer renderer(device_);
         setUpRenderer(renderer);
         pushRenderContext(encoder);
-        renderer.beginFrame(kSize, kSize);
+        renderer.beginFrame(kSize, kSize, commands); // the frame's vertices go through the upload pools
         body(renderer);
         renderer.flush();
         renderer.endFrame();
@@ -277,6 +320,97 @@ TEST_F(BatchImageTest, MasksDrawOnlyInsideTheirStencilValue) {
     expectPixel(image, 2, 32, {0, 0, 0, 255});  // outside every mask
     expectPixel(image, 8, 60, {0, 0, 0, 255});  // below the masks
     compareWithReference("batched_masks", image);
+}
+
+TEST_F(BatchImageTest, ABatchLargerThanAnUploadBlockIsDrawnInPieces) {
+    QL_REQUIRE_GL(device_);
+    BatchStats stats;
+    // 2,000 one-pixel quads of one batch: 384,000 bytes of vertices, more than a 327,680-byte block.
+    const auto image = drawFrame(
+        [](BatchRenderer& r) {
+            for (int i = 0; i < 2000; ++i) {
+                const float x = static_cast<float>(i % 64), y = static_cast<float>(i / 64);
+                r.addQuad(nullptr, 0, {x, y, x + 1, y + 1}, kGreen);
+            }
+        },
+        &stats);
+    EXPECT_EQ(stats.batches, 1u);
+    EXPECT_EQ(stats.quads, 2000u);
+    EXPECT_EQ(stats.drawCalls, 2u);
+    expectPixel(image, 0, 0, {0, 255, 0, 255});
+    expectPixel(image, 1999 % 64, 1999 / 64, {0, 255, 0, 255}); // the last quad, in the second piece
+    expectPixel(image, 2000 % 64, 2000 / 64, {0, 0, 0, 255});
+}
+
+constexpr const char* kTextVertexShader = R"(#version 300 es
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 uv;
+layout(location = 2) in vec4 color;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    gl_Position = vec4(position, 0.0, 1.0);
+    vUv = uv;
+    vColor = color;
+}
+)";
+
+constexpr const char* kTextFragmentShader = R"(#version 300 es
+precision mediump float;
+uniform sampler2D texture0;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor.rgb, vColor.a * texture(texture0, vUv).r); }
+)";
+
+TEST_F(BatchImageTest, TextFromTheShippedBitmapFontIsOneBatch) {
+    QL_REQUIRE_GL(device_);
+    setCurrentDevice(device_); // the font's page texture is made on the current device
+    auto font = readBitmapFont(test::sourcePath("content/fonts/debug.fnt"));
+    setCurrentDevice(nullptr);
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->glyphTexture(), nullptr);
+    std::shared_ptr<RenderPipelineState> textPipeline;
+    BatchStats stats;
+    const auto image = drawFrame(
+        [&](BatchRenderer& r) {
+            r.setPipelineResolver([&](uint32_t material, bool) {
+                if (material == 7) {
+                    if (!textPipeline) {
+                        RenderPipelineDesc desc;
+                        desc.vertexFunction = device_->createShaderFunction("text_vs", true, kTextVertexShader);
+                        desc.fragmentFunction = device_->createShaderFunction("text_fs", false, kTextFragmentShader);
+                        VertexLayout layout;
+                        layout.stride = sizeof(BatchVertex);
+                        layout.attributes = {VertexAttribute{0, 29, 0, "position", 0},
+                                             VertexAttribute{1, 29, 8, "uv", 0},
+                                             VertexAttribute{2, 31, 16, "color", 0}};
+                        desc.vertexLayouts = {layout};
+                        desc.cullMode = 0;
+                        desc.depthFormat = desc.stencilFormat = PixelFormat::kDepth24Stencil8;
+                        ColorAttachmentDesc& c = desc.colorAttachments[0];
+                        c.pixelFormat = PixelFormat::kRgba8;
+                        c.rgbBlendOperation = c.alphaBlendOperation = 1;
+                        c.sourceRgbBlendFactor = c.sourceAlphaBlendFactor = 4;
+                        c.destinationRgbBlendFactor = c.destinationAlphaBlendFactor = 5;
+                        textPipeline = device_->createRenderPipeline(desc);
+                    }
+                    return textPipeline;
+                }
+                return std::shared_ptr<RenderPipelineState>();
+            });
+            EXPECT_EQ(drawBitmapText(r, *font, "HI 42", 4, 4, {1, 1, 0, 1}, 7), 5u);
+            drawBitmapText(r, *font, "ok", 4, 30, {0, 1, 1, 1}, 7, 2.0f);
+        },
+        &stats);
+    EXPECT_EQ(stats.batches, 1u);
+    EXPECT_EQ(stats.drawCalls, 1u);
+    // 'H' texel for pixel: its left stem is x 4, y 4..10, its bar row 3 (y 7).
+    expectPixel(image, 4, 6, {255, 255, 0, 255});
+    expectPixel(image, 6, 7, {255, 255, 0, 255});
+    expectPixel(image, 6, 5, {0, 0, 0, 255}); // inside the H, above the bar
+    compareWithReference("bitmap_text", image);
 }
 
 } // namespace

@@ -154,6 +154,31 @@ TEST(PipelineCacheTest, TheTwoUtilityPassesKeepTheirOwnConfiguration) {
     releaseUtilityPipelineCaches();
 }
 
+TEST(PipelineCacheTest, TheSceneCacheKeysByTheRenderContextsTarget) {
+    setShaderLibraryDirectory(QL_CONTENT_SHADER_DIR);
+    auto device = makeNull();
+    device->loadShaderLibraries();
+    setShaderLibraryDirectory("shaders");
+    CurrentDevice current(device);
+    auto pass = device->createPassDescription(RenderPassDesc{});
+    auto encoderFor = [&](uint32_t samples, uint32_t size) {
+        auto target = device->createRenderTarget(size, size, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0,
+                                                 samples);
+        return device->mainCommandQueue()->commandBuffer()->renderEncoder(pass, target);
+    };
+    auto first = sceneUtilityPipeline(*encoderFor(1, 32));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->desc().vertexLayouts[0].stride, 12u);
+    EXPECT_EQ(first->desc().fragmentFunction->name(), "color_frag");
+    EXPECT_EQ(first->desc().depthFormat, PixelFormat::kDepth24Stencil8);
+    EXPECT_EQ(sceneUtilityPipeline(*encoderFor(1, 64)), first); // the size is not part of the key
+    EXPECT_NE(sceneUtilityPipeline(*encoderFor(4, 32)), first);
+    EXPECT_NE(colorPassPipeline(encoderFor(1, 32)->framebuffer()->desc()), first); // a cache of its own
+    releaseUtilityPipelineCaches();
+    EXPECT_NE(sceneUtilityPipeline(*encoderFor(1, 32)), first);
+    releaseUtilityPipelineCaches();
+}
+
 TEST(PipelineCacheTest, BlendPipelinesAndRefreshingHolders) {
     auto device = makeNull();
     BlendPipelineCache cache(device);

@@ -32,7 +32,9 @@ const GLenum kBlendFactor[] = {GL_ZERO,
                                GL_ONE_MINUS_CONSTANT_COLOR,
                                GL_CONSTANT_ALPHA,
                                GL_ONE_MINUS_CONSTANT_ALPHA};
-const GLenum kBlendOp[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
+// Operation codes 1 add, 2 subtract, 3 reverse subtract, 4 min, 5 max; 0 (no blending) falls back to add
+// when only the factors ask for blending.
+const GLenum kBlendOp[] = {GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
 
 template <size_t N>
 GLenum lookup(const GLenum (&table)[N], uint32_t index) {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+// Text from a bitmap font through the batch renderer: one textured quad per glyph on the font's page, in
+// pixel coordinates from the top-left of the first line; all glyphs of a text share the page texture and
+// the material, so they land in one batch.
+
+namespace ql {
+
+class BatchRenderer;
+class BitmapFont;
+
+// Draws the text with its top-left at (x, y), glyph sizes and advances times scale; line feeds start new
+// lines. Returns the glyphs drawn.
+uint32_t drawBitmapText(BatchRenderer& renderer, const BitmapFont& font, std::string_view text, float x, float y,
+                        const std::array<float, 4>& rgba, uint32_t material, float scale = 1.0f);
+
+} // namespace ql

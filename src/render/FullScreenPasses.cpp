@@ -1,0 +1,239 @@
+#include "render/FullScreenPasses.h"
+
+#include <array>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "core/Log.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/GpuResource.h"
+#include "render/device/PipelineCache.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/ShaderLibrary.h"
+#include "render/device/UploadBufferPool.h"
+#include "render/device/gl/GlContext.h"
+#include "render/device/ql3dContext.h"
+
+namespace ql {
+
+namespace {
+
+constexpr uint32_t kTriangles = 4;
+constexpr uint32_t kUniformStride = 256; // every uniform-buffer offset alignment in use divides it
+
+constexpr const char* kFillVertexGlsl = R"(#version 300 es
+layout(location = 0) in vec2 position;
+layout(std140) uniform VertexUniforms1 { float depth; };
+void main() { gl_Position = vec4(position, depth, 1.0); }
+)";
+constexpr const char* kFillFragmentGlsl = R"(#version 300 es
+precision mediump float;
+layout(std140) uniform FragmentUniforms1 { vec4 color; };
+out vec4 fragColor;
+void main() { fragColor = color; }
+)";
+constexpr const char* kBlitVertexGlsl = R"(#version 300 es
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 uv;
+out vec2 vUv;
+void main() { vUv = uv; gl_Position = vec4(position, 0.0, 1.0); }
+)";
+constexpr const char* kBlitFragmentGlsl = R"(#version 300 es
+precision mediump float;
+uniform sampler2D texture0;
+in vec2 vUv;
+out vec4 fragColor;
+void main() { fragColor = texture(texture0, vUv); }
+)";
+
+struct PassResources {
+    std::vector<std::pair<uint32_t, std::shared_ptr<DepthStencilState>>> depthStates;
+    std::map<uint32_t, std::unique_ptr<PipelineCache>> fillCaches; // by fill flags
+    std::unique_ptr<PipelineCache> blitCache;
+    std::shared_ptr<GpuBuffer> fillVertices;
+    std::shared_ptr<GpuBuffer> blitVertices;
+    std::shared_ptr<UploadBufferPool> uniforms;
+    std::shared_ptr<ShaderFunction> fillVertex, fillFragment, blitVertex, blitFragment;
+    std::shared_ptr<std::function<void(const std::shared_ptr<ql3dContext>&)>> listener;
+    std::weak_ptr<ql3dContext> owner; // a record left by a device destroyed without shutdown is not reused
+};
+
+struct SharedRenderResources {
+    std::recursive_mutex mutex;
+    std::map<const ql3dContext*, std::unique_ptr<PassResources>> byDevice;
+};
+
+SharedRenderResources& shared() {
+    static SharedRenderResources resources;
+    return resources;
+}
+
+PassResources& resourcesOf(const std::shared_ptr<ql3dContext>& owner) {
+    ql3dContext& device = *owner;
+    auto& slot = shared().byDevice[&device];
+    if (slot && slot->owner.lock() != owner) slot.reset();
+    if (!slot) {
+        slot = std::make_unique<PassResources>();
+        slot->owner = owner;
+        slot->listener = std::make_shared<std::function<void(const std::shared_ptr<ql3dContext>&)>>(
+            [](const std::shared_ptr<ql3dContext>& d) { releaseFullScreenPassResources(*d); });
+        device.addShutdownListener(slot->listener);
+        if (auto* gl = glObjectOf<GlContext>(&device)) {
+            slot->fillVertex = gl->createShaderFunction("fill_vert", true, kFillVertexGlsl);
+            slot->fillFragment = gl->createShaderFunction("fill_frag", false, kFillFragmentGlsl);
+            slot->blitVertex = gl->createShaderFunction("blit_vert", true, kBlitVertexGlsl);
+            slot->blitFragment = gl->createShaderFunction("blit_frag", false, kBlitFragmentGlsl);
+        } else if (auto library = device.shaderLibrary()) {
+            slot->fillVertex = library->getProgramByName(kColorPassVertex);
+            slot->fillFragment = library->getProgramByName(kColorPassFragment);
+            slot->blitVertex = library->getProgramByName(kTexturedPassVertex);
+            slot->blitFragment = library->getProgramByName(kTexturedPassFragment);
+        }
+    }
+    return *slot;
+}
+
+std::shared_ptr<DepthStencilState> depthStateFor(PassResources& r, ql3dContext& device, uint32_t kind,
+                                                 const DepthStencilDesc& desc) {
+    for (const auto& [k, state] : r.depthStates) {
+        if (k == kind) return state;
+    }
+    auto state = device.createDepthStencilState(desc);
+    r.depthStates.emplace_back(kind, state);
+    return state;
+}
+
+std::shared_ptr<GpuBuffer> staticBuffer(ql3dContext& device, const float* values, size_t count) {
+    MappedBuffer data = MappedBuffer::createAnonymous(count * sizeof(float));
+    std::memcpy(data.data(), values, count * sizeof(float));
+    return device.createBufferWithData(data, 1, 2);
+}
+
+struct Target {
+    uint32_t color = 0, depthStencil = 0, samples = 1;
+};
+
+bool targetOf(const ql3dRenderEncoder& encoder, Target& out) {
+    const auto& framebuffer = encoder.framebuffer();
+    if (!framebuffer) return false;
+    out.color = targetFormatsOf(framebuffer->desc()).formats[0];
+    out.depthStencil = depthStencilFormatOf(framebuffer->desc());
+    out.samples = framebuffer->desc().sampleCount;
+    return true;
+}
+
+VertexLayout layoutOf(uint32_t stride, bool withUv) {
+    VertexLayout layout;
+    layout.bufferIndex = 0;
+    layout.stride = stride;
+    layout.attributes = {VertexAttribute{0, 29, 0, "position", 0}};
+    if (withUv) layout.attributes.push_back(VertexAttribute{1, 29, 8, "uv", 0});
+    return layout;
+}
+
+} // namespace
+
+bool fillFullScreen(const std::shared_ptr<ql3dRenderEncoder>& encoder, uint32_t flags, uint32_t rgba,
+                    uint32_t stencilReference, float depth) {
+    if (!encoder || !encoder->commandBuffer()) return false;
+    auto device = encoder->commandBuffer()->device();
+    Target target;
+    if (!device || !targetOf(*encoder, target)) return false;
+    std::lock_guard<std::recursive_mutex> lock(shared().mutex);
+    PassResources& r = resourcesOf(device);
+    DepthStencilDesc desc;
+    desc.depthWriteEnabled = (flags & FillFlags::kWriteDepth) != 0;
+    desc.depthCompare = 7;
+    desc.stencilEnabled = (flags & FillFlags::kWriteStencil) != 0;
+    for (StencilFace* face : {&desc.front, &desc.back}) {
+        face->stencilFailure = 0;
+        face->depthStencilPass = desc.stencilEnabled ? 2 : 0;
+        face->depthFailure = 0;
+        face->compare = 7;
+        face->readMask = 0;
+        face->writeMask = desc.stencilEnabled ? 0xFF : 0;
+    }
+    const auto depthState = depthStateFor(r, *device, flags, desc);
+    if (!r.fillVertices) {
+        const float positions[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+        r.fillVertices = staticBuffer(*device, positions, 12);
+    }
+    auto& cache = r.fillCaches[flags];
+    if (!cache) {
+        auto vertex = r.fillVertex, fragment = r.fillFragment;
+        cache = std::make_unique<PipelineCache>([vertex, fragment](RenderPipelineDesc& d) {
+            d.vertexFunction = vertex;
+            d.fragmentFunction = fragment;
+            d.vertexLayouts = {layoutOf(8, false)};
+            d.colorAttachments[0].rgbBlendOperation = d.colorAttachments[0].alphaBlendOperation = 0;
+        });
+    }
+    const auto pipeline = cache->getPipeline(target.color, target.depthStencil, target.samples);
+    if (!pipeline || !r.fillVertices || !depthState) return false;
+    if (!r.uniforms) r.uniforms = createUploadBufferPool(device, 4096, 4);
+    uint8_t block[2 * kUniformStride] = {};
+    std::memcpy(block, &depth, sizeof depth);
+    const float colour[4] = {static_cast<float>(rgba >> 24) / 255.0f, static_cast<float>((rgba >> 16) & 255) / 255.0f,
+                             static_cast<float>((rgba >> 8) & 255) / 255.0f, static_cast<float>(rgba & 255) / 255.0f};
+    std::memcpy(block + kUniformStride, colour, sizeof colour);
+    UploadBufferPool::Placed placed;
+    {
+        UploadPoolScope scope(r.uniforms, encoder->commandBuffer());
+        placed = r.uniforms->upload(block, sizeof block);
+    }
+    if (!placed.buffer) return false;
+    encoder->setVertexUniformBuffer(placed.buffer, placed.offset, 1);
+    encoder->setFragmentUniformBuffer(placed.buffer, placed.offset + kUniformStride, 1);
+    encoder->setVertexBuffer(r.fillVertices, 0, 0);
+    encoder->setPipelineState(pipeline);
+    encoder->setDepthStencilState(depthState);
+    if ((flags & FillFlags::kWriteStencil) != 0) encoder->setStencilReference(stencilReference, stencilReference);
+    encoder->draw(kTriangles, 0, 6, 1);
+    return true;
+}
+
+bool blitFullScreen(const std::shared_ptr<ql3dRenderEncoder>& encoder, const std::shared_ptr<GpuTexture>& texture) {
+    if (!encoder || !encoder->commandBuffer() || !texture) return false;
+    auto device = encoder->commandBuffer()->device();
+    Target target;
+    if (!device || !targetOf(*encoder, target)) return false;
+    std::lock_guard<std::recursive_mutex> lock(shared().mutex);
+    PassResources& r = resourcesOf(device);
+    DepthStencilDesc desc;
+    desc.depthCompare = 7;
+    desc.front.compare = desc.back.compare = 7;
+    const auto depthState = depthStateFor(r, *device, 1u << 31, desc); // the blit's own kind
+    if (!r.blitVertices) {
+        const auto found = device->deviceProperties().find(2);
+        const float c = found != device->deviceProperties().end() && found->second.first != 0 ? 1.0f : 0.0f;
+        const float vertices[24] = {-1, -1, 0, c,     1, -1, 1, c, 1, 1, 1, 1 - c,
+                                    -1, -1, 0, c,     1, 1,  1, 1 - c, -1, 1, 0, 1 - c};
+        r.blitVertices = staticBuffer(*device, vertices, 24);
+    }
+    if (!r.blitCache) {
+        auto vertex = r.blitVertex, fragment = r.blitFragment;
+        r.blitCache = std::make_unique<PipelineCache>([vertex, fragment](RenderPipelineDesc& d) {
+            d.vertexFunction = vertex;
+            d.fragmentFunction = fragment;
+            d.vertexLayouts = {layoutOf(16, true)};
+            d.colorAttachments[0].rgbBlendOperation = d.colorAttachments[0].alphaBlendOperation = 0;
+        });
+    }
+    const auto pipeline = r.blitCache->getPipeline(target.color, target.depthStencil, target.samples);
+    if (!pipeline || !r.blitVertices || !depthState) return false;
+    encoder->setVertexBuffer(r.blitVertices, 0, 0);
+    encoder->setPipelineState(pipeline);
+    encoder->setDepthStencilState(depthState);
+    encoder->setFragmentTexture(texture, 0);
+    encoder->draw(kTriangles, 0, 6, 1);
+    return true;
+}
+
+void releaseFullScreenPassResources(ql3dContext& device) {
+    std::lock_guard<std::recursive_mutex> lock(shared().mutex);
+    shared().byDevice.erase(&device);
+}
+
+} // namespace ql

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "GlTestSupport.h"
+#include "PngImage.h"
+#include "render/BatchRenderer.h"
+#include "render/FullScreenPasses.h"
+#include "render/RenderContextStack.h"
+#include "render/device/RenderEncoder.h"
+
+namespace ql {
+namespace {
+
+constexpr uint32_t kSide = 16;
+
+class FullScreenPassTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        device_ = test::makeGlDevice();
+        if (device_) setCurrentDevice(device_);
+    }
+    void TearDown() override {
+        if (device_) device_->shutdown();
+        setCurrentDevice(nullptr);
+    }
+
+    // Opens a pass over a fresh target cleared black (stencil 0), runs body, reads the frame back.
+    test::RgbaImage frame(const std::function<void(const std::shared_ptr<ql3dRenderEncoder>&)>& body) {
+        auto target = device_->createRenderTarget(kSide, kSide, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2,
+                                                  0, 1);
+        RenderPassDesc pass;
+        pass.colorAttachments[0].loadAction = 2;
+        pass.colorAttachments[0].storeAction = 1;
+        pass.colorAttachments[0].clearValue = 0x000000FFu;
+        pass.depthAttachment.loadAction = 2;
+        pass.stencilAttachment.loadAction = 2;
+        auto commands = device_->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device_->createPassDescription(pass), target);
+        body(encoder);
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        test::RgbaImage image{kSide, kSide, std::vector<uint8_t>(kSide * kSide * 4)};
+        EXPECT_TRUE(static_cast<GlFramebuffer*>(target.get())
+                        ->readPixels(0, 0, kSide, kSide, image.pixels.data(), image.pixels.size(), kSide * 4));
+        return image;
+    }
+
+    static std::array<int, 4> at(const test::RgbaImage& image, uint32_t x, uint32_t y) {
+        const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    std::shared_ptr<GlContext> device_;
+};
+
+TEST_F(FullScreenPassTest, FillCoversTheWholeTarget) {
+    QL_REQUIRE_GL(device_);
+    const auto image = frame([](const auto& encoder) { EXPECT_TRUE(fillFullScreen(encoder, 0, 0xFF8000FFu, 0, 0)); });
+    for (uint32_t y : {0u, 7u, 15u}) {
+        for (uint32_t x : {0u, 8u, 15u}) EXPECT_EQ(at(image, x, y), (std::array<int, 4>{255, 128, 0, 255}));
+    }
+}
+
+TEST_F(FullScreenPassTest, BlitCopiesTheTextureAcross) {
+    QL_REQUIRE_GL(device_);
+    TextureDesc desc;
+    desc.width = 2;
+    desc.height = 1;
+    MappedBuffer texels = MappedBuffer::createAnonymous(8);
+    const uint8_t rgba[8] = {255, 0, 0, 255, 0, 0, 255, 255}; // red, blue
+    std::memcpy(texels.data(), rgba, 8);
+    auto texture = device_->createTextureWithData(desc, texels, 8);
+    const auto image = frame([&](const auto& encoder) { EXPECT_TRUE(blitFullScreen(encoder, texture)); });
+    EXPECT_EQ(at(image, 2, 8), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(at(image, 13, 8), (std::array<int, 4>{0, 0, 255, 255}));
+}
+
+TEST_F(FullScreenPassTest, TheStencilFillSetsTheReferenceForMaskedDrawing) {
+    QL_REQUIRE_GL(device_);
+    std::shared_ptr<RenderPipelineState> pipeline;
+    auto masked = [&](uint32_t flags) {
+        return frame([&](const std::shared_ptr<ql3dRenderEncoder>& encoder) {
+            EXPECT_TRUE(fillFullScreen(encoder, flags, 0x000000FFu, MaskValue::kFirstInverted, 0));
+            BatchRenderer renderer(device_);
+            renderer.setPipelineResolver([&](uint32_t, bool) {
+                if (!pipeline) {
+                    RenderPipelineDesc desc = test::colorPipelineDesc(*device_);
+                    desc.vertexLayouts[0].stride = sizeof(BatchVertex);
+                    desc.vertexLayouts[0].attributes[1].offset = 16;
+                    desc.depthFormat = desc.stencilFormat = PixelFormat::kDepth24Stencil8;
+                    pipeline = device_->createRenderPipeline(desc);
+                }
+                return pipeline;
+            });
+            pushRenderContext(encoder);
+            renderer.beginFrame(kSide, kSide);
+            renderer.beginMask(MaskValue::kFirstInverted);
+            renderer.useMask(); // nothing drawn into the mask: only the fill set the stencil
+            renderer.addQuad(nullptr, 0, {0, 0, 16, 16}, {0, 1, 0, 1});
+            renderer.endMask();
+            renderer.flush();
+            renderer.endFrame();
+            popRenderContext();
+        });
+    };
+    EXPECT_EQ(at(masked(FillFlags::kWriteStencil | FillFlags::kWriteDepth), 8, 8), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(at(masked(0), 8, 8), (std::array<int, 4>{0, 0, 0, 255})); // stencil left at 0
+}
+
+} // namespace
+} // namespace ql

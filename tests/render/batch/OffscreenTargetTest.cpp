@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "render/OffscreenTarget.h"
+#include "render/device/GpuResource.h"
+#include "render/device/null/NullContext.h"
+
+namespace ql {
+namespace {
+
+struct FormatCase {
+    const char* name;
+    std::set<uint32_t> supported;
+    bool colour, depth, stencil, high;
+    uint32_t wantColour, wantDepthStencil;
+};
+
+class OffscreenFormatTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(OffscreenFormatTest, ChoosesWhatTheDeviceSupports) {
+    const auto& c = GetParam();
+    const auto supported = [&](uint32_t format) { return c.supported.count(format) != 0; };
+    const auto f = OffscreenTarget::chooseFormats(supported, false, c.colour, c.depth, c.stencil, c.high, false, 0);
+    EXPECT_EQ(f.color, c.wantColour);
+    EXPECT_EQ(f.depthStencil, c.wantDepthStencil);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OffscreenFormatTest,
+    ::testing::Values(FormatCase{"depth_stencil_without_255", {252, 260}, true, true, true, false, 80, 260},
+                      FormatCase{"high_precision_without_half_float", {255}, true, false, false, true, 80, 0},
+                      FormatCase{"high_precision_colour", {115}, true, false, false, true, 115, 0},
+                      FormatCase{"depth_only", {250, 252}, false, true, false, false, 0, 250},
+                      FormatCase{"depth_only_high", {250, 252}, false, true, false, true, 0, 252},
+                      FormatCase{"stencil_only", {253}, true, false, true, false, 80, 253},
+                      FormatCase{"stencil_falls_back", {255}, true, false, true, false, 80, 255},
+                      FormatCase{"high_depth_stencil", {255, 260}, true, true, true, true, 80, 260}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OffscreenTarget, FlagsAndResize) {
+    const auto all = [](uint32_t) { return true; };
+    EXPECT_EQ(OffscreenTarget::chooseFormats(all, true, true, true, false, false, true, 0).flags, 6u);
+    EXPECT_EQ(OffscreenTarget::chooseFormats(all, true, true, true, false, false, false, 1).flags, 1u);
+    EXPECT_EQ(OffscreenTarget::chooseFormats(all, false, true, true, false, false, false, 0).flags, 0u);
+    auto device = createNullContext();
+    OffscreenTarget target;
+    target.wantsDepth = target.wantsStencil = true;
+    ASSERT_TRUE(target.resize(*device, 64, 32));
+    EXPECT_EQ(target.framebuffer()->width(), 64u);
+    EXPECT_FALSE(target.resize(*device, 0, 32));
+}
+
+TEST(FlipRow, WritesTheRowOrNothing) {
+    uint8_t buffer[32] = {};
+    uint32_t length = 4;
+    writeFlipRow(0, true, buffer, sizeof buffer, &length, 16);
+    float row[4];
+    std::memcpy(row, buffer + 16, 16);
+    EXPECT_EQ(row[1], -1.0f);
+    EXPECT_EQ(row[3], 1.0f);
+    EXPECT_EQ(length, 32u);
+    writeFlipRow(1, true, buffer, sizeof buffer, &length, 0); // origin already at the top
+    std::memcpy(row, buffer, 16);
+    EXPECT_EQ(row[1], 1.0f);
+    length = 4;
+    writeFlipRow(0, true, buffer, sizeof buffer, &length, -1);
+    writeFlipRow(0, true, buffer, sizeof buffer, &length, 24); // would not fit
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(numberText(1234567), "1,234,567");
+    EXPECT_EQ(numberText(-1234), "-1234");
+    EXPECT_EQ(numberText(999), "999");
+}
+
+} // namespace
+} // namespace ql
