@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "core/String.h"
 #include "ui/DisplayObject.h"
@@ -10,6 +11,13 @@
 // field has a typeset layout it draws its box's background colour only (none by default).
 
 namespace ql {
+
+// A style number over a range of character positions of a field's text (end exclusive).
+struct StyleRange {
+    int32_t style = 0;
+    int32_t start = 0;
+    int32_t end = 0;
+};
 
 class TextField : public Sprite {
 public:
@@ -20,6 +28,17 @@ public:
     void setText(const String& text);
     bool isLayoutDirty() const { return dirty_; }
     void markLayoutClean() { dirty_ = false; }
+
+    // Style ranges.
+    const std::vector<StyleRange>& styleRanges() const { return styleRanges_; }
+    void clearStyleRanges() { styleRanges_.clear(); }
+    // Replaces the first occurrence of `search` by `replacement` and gives the new text a range of
+    // `style`; ranges after the occurrence move by the length difference. False when it does not occur
+    // (or `search` is empty).
+    bool replaceText(int32_t style, const String& search, const String& replacement);
+    // replaceText over every occurrence, left to right (text a replacement brings in is not searched
+    // again, so a replacement that contains the search text ends too); returns the count.
+    int replaceAllText(int32_t style, const String& search, const String& replacement);
 
     // The box in local space.
     void setBox(const QuadRect& box) { box_ = box; }
@@ -32,7 +51,10 @@ public:
               uint32_t flags, float dt) override;
 
 private:
+    bool replaceFrom(int32_t from, int32_t style, const String& search, const String& replacement, int32_t& next);
+
     String text_;
+    std::vector<StyleRange> styleRanges_;
     bool dirty_ = true;
     QuadRect box_{0, 0, 0, 0};
     std::array<float, 4> textColour_{1, 1, 1, 1};

@@ -10,6 +10,7 @@
 #include "render/device/RenderEncoder.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
+#include "ui/LoadingScreen.h"
 #include "ui/MovieClip.h"
 #include "ui/Stage.h"
 
@@ -159,6 +160,31 @@ TEST_F(DisplayImageTest, AClipFromTheWriterDrawsItsFramesMatricesColoursAndMasks
     expectPixel(second, 8, 24, {255, 0, 0, 255}); // red moved down
     compareWithReference("clip_frame1", second);
     stage.root().removeAllChildren();
+}
+
+TEST_F(DisplayImageTest, TheShippedLoadingScreenShowsItsProgress) {
+    QL_REQUIRE_GL(device_);
+    const char* root = std::getenv("QL_SOURCE_DIR");
+    const std::string path = std::string(root != nullptr ? root : ".") + "/content/ui/main.qc";
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << path;
+    std::vector<uint8_t> bytes(1 << 16);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    std::shared_ptr<ClipFile> file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("ui/main.qc"));
+    ASSERT_NE(file, nullptr);
+    auto screen = LoadingScreen::fromFile(file);
+    ASSERT_NE(screen, nullptr);
+    Stage stage;
+    stage.setScale(static_cast<float>(kSize) / 1024.0f); // the 1024-unit-wide stage on 64 pixels
+    screen->attach(stage);
+    screen->setProgress(0.5f);
+    const auto image = drawFrame(stage, 0.0f);
+    expectPixel(image, 2, 2, {0x1a, 0x22, 0x38, 255});  // background
+    expectPixel(image, 8, 35, {0xe0, 0xb0, 0x40, 255}); // half the bar
+    expectPixel(image, 48, 35, {0x30, 0x3a, 0x50, 255}); // the rest of the track
+    compareWithReference("loading_screen", image);
+    screen->detach();
 }
 
 } // namespace
