@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include "render/device/null/NullContext.h"
+#include "ui/Button.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/ScrollView.h"
+#include "ui/Stage.h"
+#include "ui/TouchDispatcher.h"
+
+namespace ql::test {
+namespace {
+
+std::unique_ptr<Shape> square(float l, float t, float r, float b) {
+    auto s = std::make_unique<Shape>();
+    ShapeItem item;
+    item.rect = {l, t, r, b};
+    s->setItems({item});
+    return s;
+}
+
+struct Counter : IButtonListener {
+    int presses = 0;
+    void onButtonPressed(Button&) override { ++presses; }
+};
+
+// A stage with one frame drawn per step, fed through the one dispatcher.
+struct Screen {
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    BatchRenderer renderer{device};
+    Stage stage;
+    TouchDispatcher touches;
+    Screen() { touches.addReceiver(&stage); }
+    ~Screen() {
+        touches.removeReceiver(&stage);
+        stage.root().removeAllChildren();
+    }
+    void frame(float dt = 0.0f) {
+        renderer.beginFrame(256, 256);
+        stage.drawFrame(renderer, 256, 256, dt);
+        renderer.endFrame();
+    }
+};
+
+TEST(Button, PressCompletesOnlyWhenReleasedOverIt) {
+    Screen screen;
+    Button button;
+    Counter counter;
+    button.setListener(&counter);
+    button.setup(square(0, 0, 40, 40));
+    screen.stage.root().addChild(&button);
+    screen.frame();
+
+    screen.touches.touchBegan(1, 10, 10);
+    EXPECT_EQ(button.getState(), Button::kPressed);
+    screen.touches.touchEnded(1, 10, 10);
+    EXPECT_EQ(counter.presses, 1);
+    EXPECT_EQ(button.getState(), Button::kReleased);
+    screen.frame(0.016f); // no clip to wait for: back to normal
+    EXPECT_EQ(button.getState(), Button::kNormal);
+
+    // Slid off before the end: no press; sliding off shows the normal state.
+    screen.touches.touchBegan(2, 10, 10);
+    screen.touches.touchMoved(2, 100, 100);
+    EXPECT_EQ(button.getState(), Button::kNormal);
+    screen.touches.touchMoved(2, 20, 20);
+    EXPECT_EQ(button.getState(), Button::kPressed);
+    screen.touches.touchMoved(2, 100, 100);
+    screen.touches.touchEnded(2, 100, 100);
+    EXPECT_EQ(counter.presses, 1);
+
+    // Disabled: takes the touch (consumes it) but completes nothing.
+    button.setEnabled(false);
+    EXPECT_NE(button.getFlags() & RenderFlag::kDisabled, 0u);
+    screen.touches.touchBegan(3, 10, 10);
+    screen.touches.touchEnded(3, 10, 10);
+    EXPECT_EQ(counter.presses, 1);
+    button.setEnabled(true);
+    EXPECT_EQ(button.getState(), Button::kNormal);
+    EXPECT_EQ(button.getFlags() & RenderFlag::kDisabled, 0u);
+}
+
+TEST(Button, HoldingRepeatsAndTheReleaseThenAddsNone) {
+    Screen screen;
+    Button button;
+    Counter counter;
+    button.setListener(&counter);
+    button.setRepeatOnHold(true, 0.6f, 0.1f);
+    button.setup(square(0, 0, 40, 40));
+    screen.stage.root().addChild(&button);
+    screen.frame();
+    screen.touches.touchBegan(1, 10, 10);
+    for (int i = 0; i < 9; ++i) {
+        screen.frame(0.1f); // 0.9 s held: the first repeat at 0.6 s, then at 0.7, 0.8, 0.9
+    }
+    EXPECT_EQ(counter.presses, 4);
+    screen.touches.touchEnded(1, 10, 10);
+    EXPECT_EQ(counter.presses, 4);
+    // A short tap still presses once.
+    screen.touches.touchBegan(2, 10, 10);
+    screen.frame(0.1f);
+    screen.touches.touchEnded(2, 10, 10);
+    EXPECT_EQ(counter.presses, 5);
+}
+
+TEST(Button, StatesPlayTheirLabelledFrames) {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 20, 20, 255, 255, 255, 255}});
+    std::vector<ClipFileFrame> frames(6);
+    for (auto& f : frames) f.placements = {{0, 0xFFFF, 0xFFFF}};
+    frames[0].label = "up";
+    frames[2].label = "down";
+    frames[3].label = "down_end";
+    frames[4].label = "disabled";
+    w.addTimelineFrames(2, {{1, "face"}}, frames, 30);
+    w.addExport("button", 2);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("button.qc"));
+    Button button;
+    std::unique_ptr<MovieClip> clip = file->instantiateExport("button");
+    MovieClip* raw = clip.get();
+    button.setup(std::move(clip));
+    EXPECT_EQ(raw->getCurrentFrame(), 0); // "up" without an end label: stops there
+    EXPECT_EQ(raw->getPlayState(), MovieClip::kStopped);
+    button.setState(Button::kPressed);
+    EXPECT_EQ(raw->getCurrentFrame(), 2);
+    EXPECT_EQ(raw->getRangeEnd(), 3);
+    button.setState(Button::kReleased); // no labels of its own: the normal ones
+    EXPECT_EQ(raw->getCurrentFrame(), 0);
+    button.setEnabled(false);
+    EXPECT_EQ(raw->getCurrentFrame(), 4);
+    button.setState(Button::kPressed); // ignored while disabled
+    EXPECT_EQ(raw->getCurrentFrame(), 4);
+}
+
+TEST(Scroller, DragGlidesAndEdgesSpringBack) {
+    Scroller s;
+    s.setGeometry(100, 100, 0, 0, 400, 100); // only x can scroll
+    s.setAlignment(8 | 4);
+    EXPECT_FLOAT_EQ(s.getVisibleLeft(), 0);
+    s.beginTouch(1, 50, 50);
+    EXPECT_FALSE(s.moveTouch(1, 47, 50)); // below the threshold
+    EXPECT_TRUE(s.moveTouch(1, 30, 50));  // drags: the content follows the finger from its last point
+    EXPECT_TRUE(s.isDragging());
+    EXPECT_FLOAT_EQ(s.getVisibleLeft(), 17);
+    s.moveTouch(1, 10, 50);
+    s.endTouch(1);
+    EXPECT_TRUE(s.isMoving()); // gliding on
+    float last = s.getVisibleLeft();
+    for (int i = 0; i < 200; ++i) {
+        s.update(1.0f / 60);
+        EXPECT_GE(s.getVisibleLeft(), last - 1e-4f);
+        last = s.getVisibleLeft();
+    }
+    EXPECT_FALSE(s.isMoving());
+    EXPECT_LE(s.getVisibleLeft(), 300.0f);
+
+    // Dragged beyond the left edge: half the distance, then back to the edge.
+    Scroller e;
+    e.setGeometry(100, 100, 0, 0, 400, 100);
+    e.setAlignment(8 | 4);
+    e.setDragThreshold(0);
+    e.beginTouch(1, 0, 0);
+    e.moveTouch(1, 40, 0);
+    EXPECT_NEAR(e.getVisibleLeft(), -20, 1e-3);
+    e.endTouch(1);
+    for (int i = 0; i < 60; ++i) e.update(1.0f / 60);
+    EXPECT_FLOAT_EQ(e.getVisibleLeft(), 0);
+
+    // Content that fits is placed by the alignment and does not move; sizes of 0 count as 1.
+    Scroller f;
+    f.setGeometry(100, 100, 0, 0, 0, 50);
+    f.setDragThreshold(0);
+    f.beginTouch(1, 0, 0);
+    f.moveTouch(1, 30, 30);
+    EXPECT_FLOAT_EQ(f.getX(), 0.5f);
+    EXPECT_FLOAT_EQ(f.getY(), 25.0f);
+    f.setZoomLimits(2.0f, 4.0f); // the minimum zoom is at most 1
+    EXPECT_FLOAT_EQ(f.getMinScale(), 1.0f);
+}
+
+TEST(Scroller, PinchZoomsAndSpringsIntoItsLimits) {
+    Scroller s;
+    s.setGeometry(100, 100, 0, 0, 400, 400);
+    s.setZoomLimits(0.5f, 2.0f);
+    s.beginTouch(1, 40, 50);
+    s.beginTouch(2, 60, 50);
+    s.moveTouch(2, 80, 50); // twice the distance
+    EXPECT_FLOAT_EQ(s.getScale(), 2.0f);
+    s.moveTouch(2, 120, 50); // beyond the limit: a little past it
+    EXPECT_GT(s.getScale(), 2.0f);
+    s.endTouch(2);
+    s.endTouch(1);
+    for (int i = 0; i < 30; ++i) s.update(1.0f / 60);
+    EXPECT_FLOAT_EQ(s.getScale(), 2.0f);
+}
+
+TEST(ScrollView, ADragTakesTheTouchFromTheButtonInside) {
+    Screen screen;
+    ScrollView view(100, 100);
+    view.updateContentSize(100, 400);
+    Button button;
+    Counter counter;
+    button.setListener(&counter);
+    button.setup(square(0, 0, 100, 40));
+    view.addContent(&button);
+    screen.stage.root().addChild(&view);
+    screen.frame();
+
+    screen.touches.touchBegan(1, 50, 20);
+    EXPECT_EQ(button.getState(), Button::kPressed);
+    screen.touches.touchMoved(1, 50, 15); // within the threshold
+    screen.touches.touchMoved(1, 50, -30); // drags up: the view captures the touch
+    EXPECT_EQ(button.getState(), Button::kNormal);
+    EXPECT_NEAR(view.getScroller().getVisibleTop(), 45, 1e-3);
+    screen.touches.touchEnded(1, 50, -30);
+    EXPECT_EQ(counter.presses, 0);
+
+    // The content outside the view is clipped from touches too.
+    view.scrollTo(0, 0);
+    screen.frame();
+    screen.touches.touchBegan(2, 50, 150);
+    EXPECT_EQ(button.getState(), Button::kNormal);
+    screen.touches.touchEnded(2, 50, 150);
+    view.clearContent();
+}
+
+} // namespace
+} // namespace ql::test
