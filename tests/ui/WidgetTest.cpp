@@ -227,3 +227,134 @@ TEST(ScrollView, ADragTakesTheTouchFromTheButtonInside) {
 
 } // namespace
 } // namespace ql::test
+
+#include "ui/CounterBar.h"
+
+namespace ql::test {
+namespace {
+
+struct Flying : ICounterSource {
+    int pending = 0;
+    int arrived = 0;
+    int pendingCount() const override { return pending; }
+    int arrivedCount() const override { return arrived; }
+};
+
+std::unique_ptr<ClipFile> barFile() {
+    ClipFileWriter w;
+    w.addShape(1);
+    std::vector<ClipFileFrame> frames(11);
+    for (auto& f : frames) f.placements = {{0, 0xFFFF, 0xFFFF}};
+    w.addTimelineFrames(2, {{1, "fill"}}, frames, 30);
+    w.addExport("bar", 2);
+    const auto bytes = w.write();
+    return ClipFile::fromBytes(bytes.data(), bytes.size(), String("bar.qc"));
+}
+
+TEST(CounterBar, CountsArrivalsUpOrDownAndPlaysTheFullPartOnce) {
+    auto file = barFile();
+    auto bar = file->instantiateExport("bar");
+    auto full = file->instantiateExport("bar");
+    TextField text;
+    Flying flying;
+    std::vector<std::string> sounds;
+    CounterBar::Parts parts;
+    parts.barClip = bar.get();
+    parts.countText = &text;
+    parts.fullPart = full.get();
+    // Up from 6 to 10 of 10 with four items flying.
+    flying.pending = 4;
+    CounterBar up(&flying, true, parts, 6, 10, 10, String(), String("step"), 0, true, false, String("full"));
+    up.setSoundPlayer([&](const String& s) { sounds.emplace_back(s.c_str()); });
+    up.update(0.016f);
+    EXPECT_EQ(up.shownValue(), 6);
+    EXPECT_STREQ(text.getText().c_str(), "6 / 10");
+    EXPECT_EQ(bar->getCurrentFrame(), 6);
+    flying.pending = 1;
+    up.update(0.016f);
+    EXPECT_EQ(up.shownValue(), 9);
+    flying.pending = 0;
+    for (int i = 0; i < 5; ++i) up.update(0.016f);
+    EXPECT_EQ(up.shownValue(), 10);
+    EXPECT_TRUE(up.fullReached());
+    EXPECT_EQ(sounds, (std::vector<std::string>{"step", "step", "full"}));
+
+    // Down: start less the arrived items.
+    flying.arrived = 3;
+    CounterBar down(&flying, false, parts, 8, 2, 10);
+    down.update(0.016f);
+    EXPECT_EQ(down.shownValue(), 5);
+    EXPECT_STREQ(text.getText().c_str(), "5 / 10");
+
+    // Start equal to target: the target at once, no sound; a zero span never divides.
+    sounds.clear();
+    CounterBar same(&flying, true, parts, 7, 7, 7, String(), String("step"), 7, false);
+    same.setSoundPlayer([&](const String& s) { sounds.emplace_back(s.c_str()); });
+    same.update(0.016f);
+    EXPECT_STREQ(text.getText().c_str(), "7");
+    EXPECT_EQ(bar->getCurrentFrame(), 10);
+    EXPECT_TRUE(sounds.empty());
+}
+
+TEST(TextField, ReplaceAllTextMarksEachReplacementAndMovesLaterRanges) {
+    TextField field;
+    field.setText(String("{a} and {a} or {a}"));
+    field.replaceText(7, String("or"), String("OR!"));
+    ASSERT_EQ(field.styleRanges().size(), 1u);
+    EXPECT_EQ(field.replaceAllText(1, String("{a}"), String("x{a}x")), 3); // brings the search text in: ends
+    EXPECT_STREQ(field.getText().c_str(), "x{a}x and x{a}x OR! x{a}x");
+    ASSERT_EQ(field.styleRanges().size(), 4u);
+    EXPECT_EQ(field.styleRanges()[0].start, 16); // the earlier range moved by 2 + 2
+    EXPECT_EQ(field.styleRanges()[0].end, 19);
+    EXPECT_EQ(field.replaceAllText(1, String("missing"), String("y")), 0);
+    field.clearStyleRanges();
+    EXPECT_TRUE(field.styleRanges().empty());
+}
+
+} // namespace
+} // namespace ql::test
+
+#include "ui/LoadingScreen.h"
+
+namespace ql::test {
+namespace {
+
+TEST(LoadingScreen, LanguageVariantsShowOneChildPerSet) {
+    namespace ls = loading_screen;
+    ClipFileWriter w;
+    w.addShape(1);
+    w.addTimeline(2, {{1, ""}});
+    const char* names[] = {ls::kFirstSetDefault, ls::kFirstSetChild1, ls::kFirstSetChild2, ls::kFirstSetChild3,
+                           ls::kFirstSetChild4, ls::kSecondSetDefault, ls::kSecondSetChild1, ls::kSecondSetChild4,
+                           ls::kBuildSwitchChild};
+    std::vector<ClipFileChild> children;
+    for (const char* n : names) children.push_back({2, String(n)});
+    w.addTimeline(3, children);
+    w.addExport("screen", 3);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("screen.qc"));
+    struct Case {
+        const char* language;
+        std::vector<const char*> shown;
+    };
+    const Case cases[] = {
+        {ls::kVariantLanguage1, {ls::kFirstSetChild1, ls::kSecondSetChild1}},
+        {ls::kVariantLanguage3, {ls::kFirstSetChild3, ls::kSecondSetDefault}}, // the second set keeps its default
+        {ls::kVariantLanguage4, {ls::kFirstSetChild4, ls::kSecondSetChild4}},
+        {"XX", {ls::kFirstSetDefault, ls::kSecondSetDefault}},                 // no match: the defaults stay
+    };
+    for (const Case& c : cases) {
+        auto clip = file->instantiateExport("screen");
+        showLanguageVariants(String(c.language), *clip);
+        showBuildSwitchChild(*clip);
+        for (const char* n : names) {
+            const bool want = std::find_if(c.shown.begin(), c.shown.end(), [&](const char* s) {
+                                  return std::string(s) == n;
+                              }) != c.shown.end();
+            EXPECT_EQ(clip->getChildByName(n)->isVisible(), want) << c.language << " " << n;
+        }
+    }
+}
+
+} // namespace
+} // namespace ql::test
