@@ -1,6 +1,7 @@
 #include "ui/DisplayObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Log.h"
 #include "ui/Stage.h"
@@ -32,6 +33,11 @@ void DisplayObject::setDisabledFlag(bool disabled) {
 
 void DisplayObject::setBlendMode(uint32_t mode) {
     flags_ = (flags_ & ~RenderFlag::kBlendMask) | ((mode & 7u) << RenderFlag::kBlendShift);
+}
+
+void DisplayObject::setPositionRounded(float x, float y) {
+    matrix_.tx = std::floor(x);
+    matrix_.ty = std::floor(y);
 }
 
 bool DisplayObject::collectTouchTargets(Stage&, const Matrix2x3&) {
@@ -280,10 +286,7 @@ bool Sprite::collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) {
     const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
     bool hit = false;
     if (hasHitRect_) {
-        const QuadRect box = transformedBox(matrix, hitRect_);
-        const float x = stage.touchPointX();
-        const float y = stage.touchPointY();
-        hit = box.left <= x && x <= box.right && box.top <= y && y <= box.bottom && stage.insideTouchArea(x, y);
+        hit = hitTestHitRect(stage, matrix);
         if (!hit && !hitRectExtends_) {
             targets.resize(place);
             return false;
@@ -300,6 +303,13 @@ bool Sprite::collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) {
         targets.resize(place);
     }
     return hit;
+}
+
+bool Sprite::hitTestHitRect(const Stage& stage, const Matrix2x3& matrix) const {
+    const QuadRect box = transformedBox(matrix, hitRect_);
+    const float x = stage.touchPointX();
+    const float y = stage.touchPointY();
+    return box.left <= x && x <= box.right && box.top <= y && y <= box.bottom && stage.insideTouchArea(x, y);
 }
 
 void Sprite::cancelTouches() {

@@ -62,6 +62,12 @@ public:
     // Writes a and d directly (there is no separate rotation).
     void setScale(float sx, float sy) { matrix_.a = sx; matrix_.d = sy; }
     void setScale(float s) { setScale(s, s); }
+    void setScaleX(float sx) { matrix_.a = sx; }
+    void setScaleY(float sy) { matrix_.d = sy; }
+    float getScaleX() const { return matrix_.a; }
+    float getScaleY() const { return matrix_.d; }
+    // The position rounded down to whole units (sharp edges for pixel-aligned art).
+    void setPositionRounded(float x, float y);
 
     // Colour.
     const ColorTransform& getColorTransform() const { return colour_; }
@@ -74,6 +80,8 @@ public:
     uint32_t getFlags() const { return flags_; }
     uint32_t getPassStamp() const { return flags_ & ~RenderFlag::kLowBits; }
     void setDisabledFlag(bool disabled);
+    // The disabled (dimmed) look.
+    void setDimmed(bool dimmed) { setDisabledFlag(dimmed); }
     void setBlendMode(uint32_t mode);
     uint32_t getBlendMode() const { return (flags_ & RenderFlag::kBlendMask) >> RenderFlag::kBlendShift; }
 
@@ -101,6 +109,8 @@ public:
     void localToStage(float x, float y, float& outX, float& outY) const;
     bool stageToLocal(float x, float y, float& outX, float& outY) const;
     Matrix2x3 getStageMatrix() const;
+    void localToGlobal(float x, float y, float& outX, float& outY) const { localToStage(x, y, outX, outY); }
+    bool globalToLocal(float x, float y, float& outX, float& outY) const { return stageToLocal(x, y, outX, outY); }
 
     // The stage whose root this object hangs under, or null.
     Stage* getStage() const;
@@ -169,6 +179,11 @@ public:
     void cancelTouches() override;
     // Interactive and the point (stage space) inside the stage bounds, edges included.
     bool hitTest(float x, float y);
+
+    // Whether the touch that began on this sprite is still held.
+    bool isTouchPressed(int touchId) const { return (touchMask_ & touchBit(touchId)) != 0; }
+    // Whether the stage's current touch point lies in the hit rectangle through `matrix`.
+    bool hitTestHitRect(const Stage& stage, const Matrix2x3& matrix) const;
 
     // Touch protocol (positions in stage units). The base forms keep the masks and consume nothing.
     virtual bool onTouchBegin(const TouchEvent& event);

@@ -226,6 +226,65 @@ void MovieClip::resetToFirstFrame() {
     }
 }
 
+void MovieClip::gotoTime(float seconds) {
+    if (frameCount_ <= 0 || !(seconds >= 0.0f) || !std::isfinite(frameDuration_)) {
+        gotoAndStop(0);
+        return;
+    }
+    const float frame = std::floor(seconds / frameDuration_);
+    gotoAndStop(frame >= static_cast<float>(frameCount_ - 1) ? frameCount_ - 1 : static_cast<int>(frame));
+}
+
+float MovieClip::getDuration() const {
+    return std::isfinite(frameDuration_) ? static_cast<float>(frameCount_) * frameDuration_ : 0.0f;
+}
+
+void MovieClip::resumeForward() {
+    rangeStart_ = 0;
+    rangeEnd_ = -1;
+    loopRange_ = false;
+    setPlayState(kPlaying);
+}
+
+void MovieClip::resetShownToFirstFrame() {
+    rangeStart_ = 0;
+    rangeEnd_ = -1;
+    loopRange_ = false;
+    if (frameCount_ > 0) {
+        gotoFrame(0);
+    }
+    setPlayState(kPlaying);
+    for (size_t i = 0; i < children_.size(); ++i) {
+        if (children_[i]->isMovieClip()) {
+            static_cast<MovieClip*>(children_[i])->resetShownToFirstFrame();
+        }
+    }
+}
+
+DisplayObject* MovieClip::findDescendantByName(const String& name) const {
+    const std::vector<String>& names = definition_->childNames;
+    for (size_t i = 0; i < instances_.size(); ++i) {
+        DisplayObject* instance = instances_[i].get();
+        if (instance == nullptr) {
+            continue;
+        }
+        if (i < names.size() && names[i] == name) {
+            return instance;
+        }
+        if (instance->isMovieClip()) {
+            if (DisplayObject* found = static_cast<MovieClip*>(instance)->findDescendantByName(name)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+MovieClip* MovieClip::findDescendantClip(const String& name) const {
+    DisplayObject* found = findDescendantByName(name);
+    return found != nullptr && found->isMovieClip() ? static_cast<MovieClip*>(found) : nullptr;
+}
+
 void MovieClip::stopAllRecursive() {
     playState_ = kStopped;
     frameTimer_ = 0.0f;

@@ -68,7 +68,17 @@ public:
     // The highest frame that bears the label (exact, case-sensitive), or -1.
     int getFrameIndexByLabel(const char* label) const;
     int findFrameLabelString(const String& label) const { return getFrameIndexByLabel(label.c_str()); }
+    // Plays forward from start to end without looping and stops there.
+    void playForwardRange(int start, int end) { playRange(start, end, kPlaying, false); }
+    void gotoAndStopAtLabel(const char* label) { gotoAndStop(getFrameIndexByLabel(label)); }
+    // Shows the frame at `seconds` into the timeline (clamped to the last frame) and stops.
+    void gotoTime(float seconds);
+    float getDuration() const;
+    // Plays on forward from the current frame over the whole timeline.
+    void resumeForward();
     void resetToFirstFrame();
+    // The same reset, recursing over the children shown after frame 0.
+    void resetShownToFirstFrame();
     void stopAllRecursive();
 
     bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
@@ -79,6 +89,10 @@ public:
     // Instance slots: one per child of the definition.
     int getInstanceCount() const { return static_cast<int>(instances_.size()); }
     DisplayObject* getInstance(int index) const;
+    DisplayObject* getNamedInstance(int index) const { return getInstance(index); }
+    // Depth first over the named instances: the first whose name equals `name` byte for byte.
+    DisplayObject* findDescendantByName(const String& name) const;
+    MovieClip* findDescendantClip(const String& name) const;
     // The name of instance slot `index` (empty when the definition gives none or the index is outside).
     const String& getInstanceName(int index) const;
 

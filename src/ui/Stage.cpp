@@ -103,7 +103,7 @@ TouchEvent Stage::toStage(const TouchEvent& event) const {
     return out;
 }
 
-Stage::Tracker* Stage::findTracker(int touchId) {
+Stage::TouchTracker* Stage::findTracker(int touchId) {
     for (int i = 0; i < activeTrackers_; ++i) {
         if (trackers_[static_cast<size_t>(i)]->touchId == touchId) {
             return trackers_[static_cast<size_t>(i)].get();
@@ -112,10 +112,10 @@ Stage::Tracker* Stage::findTracker(int touchId) {
     return nullptr;
 }
 
-void Stage::freeTracker(Tracker* tracker) {
+void Stage::freeTracker(TouchTracker* tracker) {
     for (int i = 0; i < activeTrackers_; ++i) {
         if (trackers_[static_cast<size_t>(i)].get() == tracker) {
-            std::unique_ptr<Tracker> moved = std::move(trackers_[static_cast<size_t>(i)]);
+            std::unique_ptr<TouchTracker> moved = std::move(trackers_[static_cast<size_t>(i)]);
             trackers_.erase(trackers_.begin() + i);
             moved->touchId = -1;
             moved->beginChain.clear();
@@ -134,9 +134,9 @@ bool Stage::touchBegan(const TouchEvent& pixels) {
     }
     const TouchEvent event = toStage(pixels);
     if (activeTrackers_ == static_cast<int>(trackers_.size())) {
-        trackers_.push_back(std::make_unique<Tracker>());
+        trackers_.push_back(std::make_unique<TouchTracker>());
     }
-    Tracker& t = *trackers_[static_cast<size_t>(activeTrackers_)];
+    TouchTracker& t = *trackers_[static_cast<size_t>(activeTrackers_)];
     ++activeTrackers_;
     t.touchId = event.touchId;
     t.x = event.x;
@@ -170,7 +170,7 @@ bool Stage::touchBegan(const TouchEvent& pixels) {
 }
 
 bool Stage::touchMoved(const TouchEvent& pixels) {
-    Tracker* t = findTracker(pixels.touchId);
+    TouchTracker* t = findTracker(pixels.touchId);
     if (t == nullptr) {
         return false;
     }
@@ -201,7 +201,7 @@ bool Stage::touchMoved(const TouchEvent& pixels) {
     return false;
 }
 
-void Stage::clearOver(Tracker& t, int touchId) {
+void Stage::clearOver(TouchTracker& t, int touchId) {
     const uint16_t bit = DisplayObject::touchBit(touchId);
     for (size_t j = t.overChain.size(); j > 0;) {
         j = nextOutward(j - 1, t.overChain);
@@ -212,7 +212,7 @@ void Stage::clearOver(Tracker& t, int touchId) {
 }
 
 bool Stage::touchEnded(const TouchEvent& pixels) {
-    Tracker* t = findTracker(pixels.touchId);
+    TouchTracker* t = findTracker(pixels.touchId);
     if (t == nullptr) {
         return false;
     }
@@ -236,7 +236,7 @@ bool Stage::touchEnded(const TouchEvent& pixels) {
 }
 
 bool Stage::touchCancelled(int touchId) {
-    Tracker* t = findTracker(touchId);
+    TouchTracker* t = findTracker(touchId);
     if (t == nullptr) {
         return false;
     }
@@ -253,7 +253,7 @@ bool Stage::touchCancelled(int touchId) {
 
 void Stage::captureTouch(int touchId, Sprite* sprite) {
     for (int k = 0; k < activeTrackers_; ++k) {
-        Tracker& t = *trackers_[static_cast<size_t>(k)];
+        TouchTracker& t = *trackers_[static_cast<size_t>(k)];
         if (t.touchId != touchId) {
             continue;
         }
@@ -276,7 +276,7 @@ void Stage::captureTouch(int touchId, Sprite* sprite) {
 
 void Stage::cutChainsAt(const DisplayObject* child) {
     for (int k = 0; k < activeTrackers_; ++k) {
-        Tracker& t = *trackers_[static_cast<size_t>(k)];
+        TouchTracker& t = *trackers_[static_cast<size_t>(k)];
         for (std::vector<Sprite*>* chain : {&t.beginChain, &t.overChain, &t.previousOverChain}) {
             auto at = std::find(chain->begin(), chain->end(), child);
             if (at != chain->end()) {

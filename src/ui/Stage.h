@@ -95,7 +95,7 @@ public:
     void cutChainsAt(const DisplayObject* child);
 
 private:
-    struct Tracker {
+    struct TouchTracker {
         int touchId = -1;
         float x = 0.0f;
         float y = 0.0f;
@@ -106,9 +106,9 @@ private:
 
     TouchEvent toStage(const TouchEvent& event) const;
     void chainAt(float x, float y, std::vector<Sprite*>& chain);
-    Tracker* findTracker(int touchId);
-    void freeTracker(Tracker* tracker);
-    void clearOver(Tracker& tracker, int touchId);
+    TouchTracker* findTracker(int touchId);
+    void freeTracker(TouchTracker* tracker);
+    void clearOver(TouchTracker& tracker, int touchId);
 
     StageSprite root_;
     uint32_t pass_ = 0;
@@ -123,7 +123,7 @@ private:
     std::vector<Sprite*> targets_;
     float touchX_ = 0.0f;
     float touchY_ = 0.0f;
-    std::vector<std::unique_ptr<Tracker>> trackers_; // active ones first
+    std::vector<std::unique_ptr<TouchTracker>> trackers_; // active ones first
     int activeTrackers_ = 0;
 };
 

@@ -245,3 +245,28 @@ TEST(ClipFile, PlacementsOutsideTheFileAreRefusedWhenItLoads) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(MovieClip, TimeAndDescendantLookups) {
+    auto file = sampleFile(); // ten frames at 30 per second
+    auto clip = file->instantiateExport("clip");
+    EXPECT_NEAR(clip->getDuration(), 10.0f / 30.0f, 1e-6f);
+    clip->gotoTime(0.1f + 1e-4f);
+    EXPECT_EQ(clip->getCurrentFrame(), 3);
+    EXPECT_EQ(clip->getPlayState(), MovieClip::kStopped);
+    clip->gotoTime(99.0f);
+    EXPECT_EQ(clip->getCurrentFrame(), 9);
+    clip->resumeForward();
+    EXPECT_EQ(clip->getPlayState(), MovieClip::kPlaying);
+    clip->gotoAndStopAtLabel("end");
+    EXPECT_EQ(clip->getCurrentFrame(), 8);
+    EXPECT_NE(clip->findDescendantClip(String("Inner")), nullptr);
+    EXPECT_EQ(clip->findDescendantClip(String("inner")), nullptr); // exact, unlike getChildByName
+    EXPECT_EQ(clip->findDescendantClip(String("a")), nullptr);     // a shape, not a clip
+    EXPECT_EQ(clip->findDescendantByName(String("a")), clip->getChildByName("a"));
+}
+
+} // namespace
+} // namespace ql::test
