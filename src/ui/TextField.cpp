@@ -1,6 +1,11 @@
 #include "ui/TextField.h"
 
+#include <algorithm>
+#include <memory>
 #include <string_view>
+
+#include "text/Font.h"
+#include "text/ITextLayout.h"
 
 namespace ql {
 
@@ -53,6 +58,65 @@ int TextField::replaceAllText(int32_t style, const String& search, const String&
         ++count;
     }
     return count;
+}
+
+void TextField::setFont(Font* font) {
+    if (font != font_) {
+        font_ = font;
+        dirty_ = true;
+    }
+}
+
+void TextField::setMultiline(bool multiline) {
+    if (multiline != multiline_) {
+        multiline_ = multiline;
+        dirty_ = true;
+    }
+}
+
+float TextField::fitText() {
+    if (!dirty_) {
+        return glyphScale_;
+    }
+    dirty_ = false;
+    glyphScale_ = 1.0f;
+    const float width = box_.right - box_.left;
+    const float height = box_.bottom - box_.top;
+    if (font_ == nullptr || text_.isEmpty() || width <= 0.0f) {
+        return glyphScale_;
+    }
+    if (!multiline_) {
+        const int natural = font_->measureTextWidth(text_);
+        if (static_cast<float>(natural) > width) {
+            glyphScale_ = std::max(width / static_cast<float>(natural), kMinScale);
+        }
+        return glyphScale_;
+    }
+    if (height <= 0.0f) {
+        return glyphScale_;
+    }
+    // Wrapped: the largest scale whose lines fit the height, by halving the interval (six layouts after the
+    // first; the text wraps anew at every scale, so height is not proportional to it).
+    const auto fits = [&](float scale) {
+        std::unique_ptr<ITextLayout> layout(
+            font_->createLayout(text_, 0, true, 0, width / scale, height / scale, 1.0f, 0.0f));
+        return layout == nullptr || layout->textHeight() * scale <= height;
+    };
+    if (fits(1.0f)) {
+        return glyphScale_;
+    }
+    float low = kMinScale; // taken as fitting: nothing smaller is offered
+    float high = 1.0f;
+    for (int i = 0; i < 6; ++i) {
+        const float middle = 0.5f * (low + high);
+        if (fits(middle)) {
+            low = middle;
+        } else {
+            high = middle;
+        }
+    }
+    glyphScale_ = low;
+    return glyphScale_;
 }
 
 bool TextField::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,

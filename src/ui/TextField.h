@@ -12,6 +12,8 @@
 
 namespace ql {
 
+class Font;
+
 // A style number over a range of character positions of a field's text (end exclusive).
 struct StyleRange {
     int32_t style = 0;
@@ -40,8 +42,22 @@ public:
     // again, so a replacement that contains the search text ends too); returns the count.
     int replaceAllText(int32_t style, const String& search, const String& replacement);
 
+    // Fitting. The font (not owned) measures the text; the glyph scale shrinks the text into the box: one
+    // line to the box's width, or, multiline, wrapped lines to its height. Never grows beyond 1 nor below
+    // kMinScale. The fit is kept until the text, the box or the font changes.
+    static constexpr float kMinScale = 0.25f;
+    void setFont(Font* font);
+    Font* getFont() const { return font_; }
+    void setMultiline(bool multiline);
+    // The scale after fitting (1 without a font or box).
+    float fitText();
+    float getGlyphScale() const { return glyphScale_; }
+
     // The box in local space.
-    void setBox(const QuadRect& box) { box_ = box; }
+    void setBox(const QuadRect& box) {
+        box_ = box;
+        dirty_ = true;
+    }
     const QuadRect& getBox() const { return box_; }
     void setTextColour(const std::array<float, 4>& rgba) { textColour_ = rgba; }
     const std::array<float, 4>& getTextColour() const { return textColour_; }
@@ -56,6 +72,9 @@ private:
     String text_;
     std::vector<StyleRange> styleRanges_;
     bool dirty_ = true;
+    Font* font_ = nullptr;
+    bool multiline_ = false;
+    float glyphScale_ = 1.0f;
     QuadRect box_{0, 0, 0, 0};
     std::array<float, 4> textColour_{1, 1, 1, 1};
     std::array<float, 4> background_{0, 0, 0, 0};

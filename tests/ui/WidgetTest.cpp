@@ -358,3 +358,41 @@ TEST(LoadingScreen, LanguageVariantsShowOneChildPerSet) {
 
 } // namespace
 } // namespace ql::test
+
+#include <fstream>
+
+#include "text/Font.h"
+#include "text/ITextLayout.h"
+
+namespace ql::test {
+namespace {
+
+constexpr const char kSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+TEST(TextField, FitsOneLineToTheWidthAndWrappedLinesToTheHeight) {
+    if (!std::ifstream(kSans).good()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    std::unique_ptr<Font> font(Font::createFromFile(String(kSans), 20));
+    ASSERT_NE(font, nullptr);
+    TextField field;
+    field.setFont(font.get());
+    field.setText(String("A rather long line of text"));
+    const int natural = font->measureTextWidth(field.getText());
+    field.setBox({0, 0, static_cast<float>(natural) / 2.0f, 30});
+    EXPECT_NEAR(field.fitText(), 0.5f, 0.01f);
+    field.setBox({0, 0, static_cast<float>(natural) * 2.0f, 30});
+    EXPECT_FLOAT_EQ(field.fitText(), 1.0f); // never grows
+    field.setBox({0, 0, 1, 30});
+    EXPECT_FLOAT_EQ(field.fitText(), TextField::kMinScale);
+
+    field.setMultiline(true);
+    field.setText(String("one two three four five six seven eight nine ten eleven twelve"));
+    field.setBox({0, 0, 120, 40});
+    const float scale = field.fitText();
+    EXPECT_LT(scale, 1.0f);
+    EXPECT_GE(scale, TextField::kMinScale);
+    std::unique_ptr<ITextLayout> layout(font->createLayout(field.getText(), 0, true, 0, 120 / scale, 40 / scale, 1, 0));
+    EXPECT_LE(layout->textHeight() * scale, 40.0f + 0.01f);
+}
+
+} // namespace
+} // namespace ql::test
