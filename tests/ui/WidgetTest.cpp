@@ -396,3 +396,52 @@ TEST(TextField, FitsOneLineToTheWidthAndWrappedLinesToTheHeight) {
 
 } // namespace
 } // namespace ql::test
+
+#include "ui/PageSwiper.h"
+
+namespace ql::test {
+namespace {
+
+TEST(PageSwiper, SwipesAPageWithResistanceAtTheEnds) {
+    Screen screen;
+    PageSwiper swiper(0, 0, 100, 100);
+    std::vector<std::unique_ptr<Shape>> pages;
+    for (int i = 0; i < 3; ++i) {
+        pages.push_back(square(0, 0, 100, 100));
+        pages.back()->setX(100.0f * static_cast<float>(i));
+        swiper.content().addChild(pages.back().get());
+    }
+    swiper.setPageCount(3);
+    screen.stage.root().addChild(&swiper);
+    screen.frame();
+
+    // A short move is not a swipe; a long one drags and, released past half a page, turns it.
+    screen.touches.touchBegan(1, 80, 50);
+    screen.touches.touchMoved(1, 70, 50);
+    EXPECT_FLOAT_EQ(swiper.getOffset(), 0.0f);
+    screen.frame(0.016f);
+    screen.touches.touchMoved(1, 20, 50);
+    EXPECT_FLOAT_EQ(swiper.getOffset(), 50.0f);
+    screen.frame(0.016f);
+    screen.touches.touchMoved(1, 15, 50);
+    screen.touches.touchEnded(1, 15, 50);
+    EXPECT_EQ(swiper.getCurrentPage(), 1);
+    for (int i = 0; i < 60; ++i) screen.frame(0.016f);
+    EXPECT_FLOAT_EQ(swiper.getOffset(), 100.0f);
+    EXPECT_FLOAT_EQ(swiper.getScrollFraction(), 0.5f);
+
+    // Before the first page the drag meets resistance and never passes maxOverscroll.
+    swiper.showPage(0);
+    screen.frame();
+    screen.touches.touchBegan(2, 10, 50);
+    screen.touches.touchMoved(2, 40, 50); // captured: 30 along
+    screen.touches.touchMoved(2, 95, 50);
+    EXPECT_LT(swiper.getOffset(), 0.0f);
+    EXPECT_GT(swiper.getOffset(), -75.0f);
+    screen.touches.touchEnded(2, 95, 50);
+    EXPECT_EQ(swiper.getCurrentPage(), 0);
+    swiper.content().removeAllChildren();
+}
+
+} // namespace
+} // namespace ql::test
