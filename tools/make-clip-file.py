@@ -2,12 +2,12 @@
 """Writes a clip file (.qc) from a small JSON description, without the client.
 
 The file has the layout that the client's clip-file reader takes (src/ui/ClipFile.h): version 2, no content
-hash, shapes without drawing, timelines whose children are other definitions of the file, text fields with
+hash, shapes (with filled rectangles or none), timelines whose children are other definitions of the file, text fields with
 a default text, and the export table. The same bytes as ClipFileWriter (src/ui/ClipFileWriter.cpp).
 
 Description:
     {
-      "shapes": [3],
+      "shapes": [3, {"id": 5, "rects": [[0, 0, 16, 8, "#ff0000ff"]]}],
       "textFields": [{"id": 4, "text": "Hello"}],
       "timelines": [{"id": 1, "frames": 1, "frameRate": 24,
                      "children": [{"id": 3}, {"id": 4, "name": "label"}]}],
@@ -50,8 +50,15 @@ def build(desc):
     for e in exports:
         out += text(e["name"])
 
-    for shape_id in shapes:
-        out += tag(2, struct.pack("<HH", shape_id, 0) + struct.pack("<Bi", 0, 0))
+    for shape in shapes:
+        # A shape is its id, or {"id", "rects": [[left, top, right, bottom, "#rrggbbaa"], ...]}.
+        shape_id = shape if isinstance(shape, int) else shape["id"]
+        rects = [] if isinstance(shape, int) else shape.get("rects", [])
+        body = struct.pack("<HH", shape_id, len(rects))
+        for left, top, right, bottom, colour in rects:
+            rgba = bytes.fromhex(colour.lstrip("#"))
+            body += tag(4, struct.pack("<4f", left, top, right, bottom) + rgba[:4].ljust(4, b"\xff"))
+        out += tag(2, body + struct.pack("<Bi", 0, 0))
     for f in fields:
         body = struct.pack("<H", f["id"]) + b"\xff" + struct.pack("<i", -1) + bytes(6)
         body += struct.pack("<4H", 0, 0, 100, 20) + b"\x00" + text(f.get("text", ""))

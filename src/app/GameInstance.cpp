@@ -4,6 +4,10 @@
 
 #include "app/GameConfig.h"
 #include "app/RenderTask.h"
+#include "render/ScreenMetrics.h"
+#include "render/device/RenderEncoder.h"
+#include "ui/Stage.h"
+#include "ui/StageRenderer.h"
 #include "core/Log.h"
 #include "core/Task.h"
 #include "core/Time.h"
@@ -44,6 +48,11 @@ GameInstance::~GameInstance() {
         markGameInstanceStarted(false);
     }
     playerId_.reset();
+    if (touchDispatcher_ && stage_) {
+        touchDispatcher_->removeReceiver(stage_.get());
+    }
+    stageRenderer_.reset();
+    stage_.reset();
     touchDispatcher_.reset();
     session_.reset();
 }
@@ -81,6 +90,8 @@ bool GameInstance::start(const ConfigBase* config) {
     }
     setClearColor(0);
     touchDispatcher_ = std::make_unique<TouchDispatcher>();
+    stage_ = std::make_unique<Stage>();
+    touchDispatcher_->addReceiver(stage_.get());
     createModeManager();
     if (ModeManager::hasModeFactory(firstModeKind())) {
         modeManager_->setPendingKind(firstModeKind());
@@ -210,7 +221,19 @@ void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql
         return;
     }
     if (std::shared_ptr<RenderTask> task = makeRenderTask(*device)) {
-        task->record(commandBuffer, framebuffer);
+        // The display tree draws inside the frame's pass.
+        task->record(commandBuffer, framebuffer, [&](const std::shared_ptr<ql3dRenderEncoder>& encoder) {
+            if (!stage_ || !framebuffer || stage_->root().getNumChildren() == 0) {
+                return;
+            }
+            if (!stageRenderer_) {
+                stageRenderer_ = std::make_unique<StageRenderer>(device);
+            }
+            const int width = static_cast<int>(framebuffer->width());
+            const int height = static_cast<int>(framebuffer->height());
+            stage_->setScale(computeUiScale(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0, 0));
+            stageRenderer_->draw(*stage_, encoder, width, height, getFrameInterval());
+        });
     }
 }
 

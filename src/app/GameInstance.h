@@ -21,6 +21,9 @@
 
 namespace ql {
 
+class Stage;
+class StageRenderer;
+
 class GameInstance : public Application {
 public:
     // Pauses shorter than this resume the ready play mode in place; longer ones restart the game.
@@ -110,6 +113,8 @@ public:
     int graceFrames() const { return graceFrames_; }
     int restartCount() const { return restartCount_; }
     TouchDispatcher* touchDispatcher() { return touchDispatcher_.get(); }
+    // The root of the display tree (drawn over every frame's pass; the first receiver of touches).
+    Stage* getStage() { return stage_.get(); }
     ModeManager* modeManager() const { return getModeManager(); }
 
     // Makes the mode manager when there is none and registers it for touches.
@@ -123,6 +128,8 @@ private:
     std::unique_ptr<GameSession> session_;
     bool renderEnabled_ = true;
     std::unique_ptr<TouchDispatcher> touchDispatcher_;
+    std::unique_ptr<Stage> stage_;
+    std::unique_ptr<StageRenderer> stageRenderer_;
     std::unique_ptr<ModeManager> modeManager_;
     bool started_ = false;
     float gameTime_ = 0.0f;

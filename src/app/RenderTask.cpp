@@ -22,7 +22,8 @@ std::shared_ptr<RenderTask> RenderTask::create(ql3dContext& device, uint32_t cle
     return task;
 }
 
-bool RenderTask::record(CommandBuffer& commandBuffer, const std::shared_ptr<ql3dFramebuffer>& framebuffer) const {
+bool RenderTask::record(CommandBuffer& commandBuffer, const std::shared_ptr<ql3dFramebuffer>& framebuffer,
+                        const std::function<void(const std::shared_ptr<ql3dRenderEncoder>&)>& content) const {
     auto encoder = commandBuffer.renderEncoder(pass_, framebuffer);
     if (!encoder) {
         return false;
@@ -30,6 +31,9 @@ bool RenderTask::record(CommandBuffer& commandBuffer, const std::shared_ptr<ql3d
     if (framebuffer) {
         encoder->setViewport(0.0f, 0.0f, static_cast<float>(framebuffer->width()),
                              static_cast<float>(framebuffer->height()), 0.0f, 1.0f);
+    }
+    if (content) {
+        content(encoder);
     }
     encoder->endEncoding();
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // The frame's render pass over the view framebuffer: the pass description (clear colour of the first
@@ -12,6 +13,7 @@ class ql3dContext;
 class CommandBuffer;
 class PassDescription;
 class ql3dFramebuffer;
+class ql3dRenderEncoder;
 
 class RenderTask {
 public:
@@ -20,9 +22,11 @@ public:
 
     uint32_t clearColor() const { return clearColor_; }
     const std::shared_ptr<PassDescription>& pass() const { return pass_; }
-    // Opens the frame's render pass on the command buffer, sets the viewport to the framebuffer and ends
-    // the pass; false when the command buffer gave no encoder.
-    bool record(CommandBuffer& commandBuffer, const std::shared_ptr<ql3dFramebuffer>& framebuffer) const;
+    // Opens the frame's render pass on the command buffer, sets the viewport to the framebuffer, lets
+    // `content` record into the pass (when given) and ends the pass; false when the command buffer gave
+    // no encoder.
+    bool record(CommandBuffer& commandBuffer, const std::shared_ptr<ql3dFramebuffer>& framebuffer,
+                const std::function<void(const std::shared_ptr<ql3dRenderEncoder>&)>& content = {}) const;
 
 private:
     uint32_t clearColor_ = 0;

@@ -10,6 +10,8 @@
 
 #include "app/ClientSession.h"
 #include "app/FrameDriver.h"
+#include "ui/ClipFile.h"
+#include "ui/LoadingScreen.h"
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
@@ -102,6 +104,11 @@ int runClient(const ClientRunOptions& options) {
     std::printf("[%7.3f] client %s starting\n", 0.0, ql::buildInfo().version);
     ql::installProgramKeychain();
     if (!loadContent(options.contentDir)) {
+        return 1;
+    }
+    // The main clip file: the loading screen shows from it while the game connects.
+    ql::registerClipFileKind();
+    if (!ql::loadResourceFileNow(ql::loading_screen::kClipFile)) {
         return 1;
     }
     // The content updater exists from start-up; the loading mode runs it when the server names an update.

@@ -1,5 +1,6 @@
 #include "ui/ClipFile.h"
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -32,6 +33,10 @@ enum Tag : int {
     kTagMarkerCount = 37,
     kTagMarkerFirst = 38,
     kTagMarkerLast = 40,
+    kTagMatrix = 8,
+    kTagColour = 9,
+    kRecordRectangle = 4, // inside a shape
+    kRecordFrame = 11,    // inside a timeline
 };
 
 bool isTextFieldTag(int tag) {
@@ -47,7 +52,7 @@ bool isTextFieldTag(int tag) {
 bool isSkippedTag(int tag) {
     switch (tag) {
     case 1: case 16: case 19: case 24: case 27: case 28: case 29: case 34: // textures
-    case 8: case 36: case 9: case 42:                                     // matrices, colours, banks
+    case 36: case 42:                                                     // banks
     case 13: case 23: case 26: case 30: case 32:                          // options
         return true;
     default:
@@ -107,6 +112,12 @@ struct ClipFile::Reader {
         position += 4;
         return static_cast<int32_t>(v);
     }
+    float f32() {
+        const uint32_t bits = static_cast<uint32_t>(i32());
+        float v = 0.0f;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
     uint32_t u32BigEndian() {
         if (!take(4)) {
             return 0;
@@ -145,13 +156,18 @@ std::unique_ptr<DisplayObject> ClipFileDefinition::instantiate(const ClipFile& f
 
 std::unique_ptr<DisplayObject> ShapeDefinition::instantiateWithin(const ClipFile&, Budget& budget) const {
     ++budget.objects;
-    return std::make_unique<Shape>();
+    return std::make_unique<Shape>(&items);
 }
 
 std::unique_ptr<DisplayObject> TextFieldDefinition::instantiateWithin(const ClipFile&, Budget& budget) const {
     ++budget.objects;
     auto field = std::make_unique<TextField>();
     field->setText(defaultText);
+    field->setBox({static_cast<float>(box[0]), static_cast<float>(box[1]), static_cast<float>(box[2]),
+                   static_cast<float>(box[3])});
+    field->setTextColour({static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                          static_cast<float>((colour >> 8) & 0xFF) / 255.0f, static_cast<float>(colour & 0xFF) / 255.0f,
+                          static_cast<float>(colour >> 24) / 255.0f});
     return field;
 }
 
@@ -186,6 +202,7 @@ std::unique_ptr<DisplayObject> ClipDefinition::instantiateWithin(const ClipFile&
         clip->adoptInstance(std::move(instance));
     }
     --budget.depth;
+    clip->start();
     return clip;
 }
 
@@ -407,60 +424,88 @@ bool ClipFile::readBody(Reader& reader, String& failure) {
 
         if (tag == kTagShape || tag == kTagShape2) {
             const uint16_t id = body.u16();
-            if (!body.failed) {
-                addDefinition(std::make_unique<ShapeDefinition>(id));
+            if (body.failed) {
+                continue;
             }
-        } else if (tag == kTagTimeline || tag == kTagTimelineBlend || tag == kTagTimelineBlend2 ||
-                   tag == kTagTimelineOld || tag == kTagTimelineOld2) {
-            auto timeline = std::make_unique<ClipDefinition>(body.u16());
-            if (tag == kTagTimelineOld || tag == kTagTimelineOld2) {
-                reportError(String::format(clip_texts::kOldTimelineTag, static_cast<unsigned>(timeline->getId()),
-                                           path_.c_str(), tag));
-            }
-            timeline->frameRate = body.u8();
-            timeline->frameCount = body.u16();
-            if (tag != kTagTimelineOld && tag != kTagTimelineOld2) {
-                const int32_t elements = body.i32();
-                if (elements < 0 || static_cast<uint64_t>(elements) * 6 > body.remaining()) {
-                    failure = String::format(clip_texts::kTooManyElements,
-                                             static_cast<unsigned>(timeline->getId()), elements);
+            auto shape = std::make_unique<ShapeDefinition>(id);
+            body.u16(); // declared item count (the records decide)
+            // Item records until record 0 (a shape without records has no items).
+            while (!body.failed && body.remaining() > 0) {
+                const int record = body.u8();
+                const int32_t recordLength = body.i32();
+                if (body.failed || record == 0) {
+                    break;
+                }
+                if (recordLength < 0 || static_cast<size_t>(recordLength) > body.remaining()) {
+                    failure = String::format(clip_texts::kBadTagLength, record, recordLength,
+                                             static_cast<int>(body.remaining()));
                     return false;
                 }
-                body.skip(static_cast<size_t>(elements) * 6);
+                Reader item(body.position, static_cast<size_t>(recordLength));
+                body.skip(static_cast<size_t>(recordLength));
+                if (record != kRecordRectangle) {
+                    continue;
+                }
+                if (static_cast<int>(shape->items.size()) >= kMaxShapeItems) {
+                    failure = String::format(clip_texts::kTooManyItems, static_cast<unsigned>(id), kMaxShapeItems);
+                    return false;
+                }
+                ShapeItem it;
+                it.rect.left = item.f32();
+                it.rect.top = item.f32();
+                it.rect.right = item.f32();
+                it.rect.bottom = item.f32();
+                for (float& channel : it.rgba) {
+                    channel = static_cast<float>(item.u8()) / 255.0f;
+                }
+                if (item.failed || !std::isfinite(it.rect.left) || !std::isfinite(it.rect.top) ||
+                    !std::isfinite(it.rect.right) || !std::isfinite(it.rect.bottom)) {
+                    failure = String::format(clip_texts::kBadItem, static_cast<unsigned>(id));
+                    return false;
+                }
+                shape->items.push_back(it);
             }
-            const uint16_t childCount = body.u16();
-            if (static_cast<size_t>(childCount) * 3 > body.remaining()) { // id and name at least
-                body.failed = true;
-            } else {
-                timeline->childIds.resize(childCount);
-                for (uint16_t i = 0; i < childCount; ++i) {
-                    timeline->childIds[i] = body.u16();
-                }
-                if (tag == kTagTimelineBlend || tag == kTagTimelineBlend2) {
-                    body.skip(childCount);
-                }
-                bool anyName = false;
-                timeline->childNames.resize(childCount);
-                for (uint16_t i = 0; i < childCount; ++i) {
-                    bool present = false;
-                    timeline->childNames[i] = body.string(&present);
-                    anyName = anyName || present;
-                }
-                if (!anyName) {
-                    timeline->childNames.clear();
-                }
+            addDefinition(std::move(shape));
+        } else if (tag == kTagTimeline || tag == kTagTimelineBlend || tag == kTagTimelineBlend2 ||
+                   tag == kTagTimelineOld || tag == kTagTimelineOld2) {
+            if (!readTimeline(tag, body, failure)) {
+                return false;
             }
+        } else if (tag == kTagMatrix) {
+            Matrix2x3 m;
+            m.a = body.f32();
+            m.b = body.f32();
+            m.c = body.f32();
+            m.d = body.f32();
+            m.tx = body.f32();
+            m.ty = body.f32();
             if (body.failed) {
                 failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
                 return false;
             }
-            addDefinition(std::move(timeline));
+            matrices_.push_back(m);
+        } else if (tag == kTagColour) {
+            ColorTransform c;
+            c.multiplyRed = body.u8();
+            c.multiplyGreen = body.u8();
+            c.multiplyBlue = body.u8();
+            c.multiplyAlpha = body.u8();
+            c.addRed = body.u8();
+            c.addGreen = body.u8();
+            c.addBlue = body.u8();
+            if (body.failed) {
+                failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
+                return false;
+            }
+            colours_.push_back(c);
         } else if (isTextFieldTag(tag)) {
             auto field = std::make_unique<TextFieldDefinition>(body.u16());
             body.string();     // name
-            body.i32();        // colour
+            field->colour = static_cast<uint32_t>(body.i32());
             body.skip(4 + 2);  // flags, options
-            body.skip(4 * 2);  // box
+            for (int16_t& edge : field->box) {
+                edge = static_cast<int16_t>(body.u16());
+            }
             body.u8();         // flag
             field->defaultText = body.string();
             if (body.failed) {
@@ -488,6 +533,9 @@ bool ClipFile::readBody(Reader& reader, String& failure) {
         }
     }
 
+    if (!checkPlacements(failure)) {
+        return false;
+    }
     // Ids in search order: shapes, timelines, text fields, mask markers; the first one of an id wins.
     for (const auto& list : definitions_) {
         for (const auto& definition : list) {
@@ -501,6 +549,121 @@ bool ClipFile::readBody(Reader& reader, String& failure) {
             auto* timeline = const_cast<ClipDefinition*>(static_cast<const ClipDefinition*>(it->second));
             if (timeline->exportName.isEmpty()) {
                 timeline->exportName = exportNames_[i];
+            }
+        }
+    }
+    return true;
+}
+
+bool ClipFile::readTimeline(int tag, Reader& body, String& failure) {
+    auto timeline = std::make_unique<ClipDefinition>(body.u16());
+    if (tag == kTagTimelineOld || tag == kTagTimelineOld2) {
+        reportError(String::format(clip_texts::kOldTimelineTag, static_cast<unsigned>(timeline->getId()), path_.c_str(),
+                                   tag));
+    }
+    timeline->frameRate = body.u8();
+    timeline->frameCount = body.u16();
+    if (tag != kTagTimelineOld && tag != kTagTimelineOld2) {
+        const int32_t elements = body.i32();
+        if (elements < 0 || static_cast<uint64_t>(elements) * 6 > body.remaining()) {
+            failure = String::format(clip_texts::kTooManyElements, static_cast<unsigned>(timeline->getId()), elements);
+            return false;
+        }
+        timeline->placements.resize(static_cast<size_t>(elements));
+        for (ClipPlacement& p : timeline->placements) {
+            p.instance = static_cast<int16_t>(body.u16());
+            p.matrix = body.u16();
+            p.colour = body.u16();
+        }
+    }
+    const uint16_t childCount = body.u16();
+    if (static_cast<size_t>(childCount) * 3 > body.remaining()) { // id and name at least
+        body.failed = true;
+    } else {
+        timeline->childIds.resize(childCount);
+        for (uint16_t i = 0; i < childCount; ++i) {
+            timeline->childIds[i] = body.u16();
+        }
+        if (tag == kTagTimelineBlend || tag == kTagTimelineBlend2) {
+            timeline->instanceFlags.resize(childCount);
+            for (uint16_t i = 0; i < childCount; ++i) {
+                timeline->instanceFlags[i] = body.u8();
+            }
+        }
+        bool anyName = false;
+        timeline->childNames.resize(childCount);
+        for (uint16_t i = 0; i < childCount; ++i) {
+            bool present = false;
+            timeline->childNames[i] = body.string(&present);
+            anyName = anyName || present;
+        }
+        if (!anyName) {
+            timeline->childNames.clear();
+        }
+    }
+    if (body.failed) {
+        failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
+        return false;
+    }
+    // Frame records.
+    std::vector<uint32_t> starts;
+    std::vector<String> labels;
+    uint64_t used = 0;
+    while (body.remaining() > 0) {
+        const int record = body.u8();
+        const int32_t length = body.i32();
+        if (body.failed || record == 0) {
+            break;
+        }
+        if (length < 0 || static_cast<size_t>(length) > body.remaining()) {
+            failure = String::format(clip_texts::kBadTagLength, record, length, static_cast<int>(body.remaining()));
+            return false;
+        }
+        Reader frame(body.position, static_cast<size_t>(length));
+        body.skip(static_cast<size_t>(length));
+        if (record != kRecordFrame) {
+            continue;
+        }
+        if (starts.size() >= timeline->frameCount) {
+            failure = String::format(clip_texts::kBadFrames, static_cast<unsigned>(timeline->getId()));
+            return false;
+        }
+        starts.push_back(static_cast<uint32_t>(used));
+        used += frame.u16();
+        labels.push_back(frame.string());
+        if (frame.failed) {
+            failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
+            return false;
+        }
+    }
+    if (!starts.empty()) {
+        // One record per frame, and together they use every placement exactly.
+        if (starts.size() != timeline->frameCount || used != timeline->placements.size()) {
+            failure = String::format(clip_texts::kBadFrames, static_cast<unsigned>(timeline->getId()));
+            return false;
+        }
+        starts.push_back(static_cast<uint32_t>(used));
+        timeline->frameStarts = std::move(starts);
+        timeline->frameLabels = std::move(labels);
+    } else {
+        timeline->placements.clear();
+    }
+    addDefinition(std::move(timeline));
+    return true;
+}
+
+bool ClipFile::checkPlacements(String& failure) const {
+    for (const auto& definition : definitions_[static_cast<int>(ClipDefinitionKind::Timeline)]) {
+        const auto& timeline = static_cast<const ClipDefinition&>(*definition);
+        for (const ClipPlacement& p : timeline.placements) {
+            const bool instanceOk = p.instance >= 0 && static_cast<size_t>(p.instance) < timeline.childIds.size();
+            const bool matrixOk = p.matrix == 0xFFFF || p.matrix < matrices_.size();
+            const bool colourOk = p.colour == 0xFFFF || p.colour < colours_.size();
+            if (!instanceOk || !matrixOk || !colourOk) {
+                failure = String::format(clip_texts::kBadPlacement, static_cast<unsigned>(timeline.getId()),
+                                         static_cast<int>(p.instance), static_cast<unsigned>(p.matrix),
+                                         static_cast<unsigned>(p.colour));
+                return false;
             }
         }
     }

@@ -9,6 +9,9 @@
 
 #include "core/String.h"
 #include "data/ResourceEntry.h"
+#include "ui/ColorTransform.h"
+#include "ui/DisplayObject.h"
+#include "ui/Matrix2x3.h"
 
 // Clip files: libraries of display definitions (shapes, timelines, text fields, mask markers) of which
 // some timelines are exported under a name that screens instantiate.
@@ -32,9 +35,18 @@
 //   then tag records until tag 0: u8 tag, i32 body length, body.
 // A string is a u8 length L and L bytes; L = 255 stands for no string.
 // Tags read here (every other tag is skipped by its length; tags outside the known set are reported):
-//   2, 18         shape: u16 id (the rest of the body is the shape's drawing, not read here)
-//   10, 12, 35    timeline: u16 id, u8 frame rate, u16 frame count, i32 element count e and e x 3 u16,
-//                 u16 child count c, c x u16 child ids, (12 and 35: c blend-mode bytes), c x string names
+//   2, 18         shape: u16 id, u16 item count, then item records until record 0 (u8 tag, i32 length,
+//                 body). Record 4 is a filled rectangle: 4 x f32 (left, top, right, bottom), 4 x u8 RGBA;
+//                 other records are skipped. At most kMaxShapeItems items.
+//   10, 12, 35    timeline: u16 id, u8 frame rate, u16 frame count, i32 element count e and e placements
+//                 (i16 instance index, u16 matrix index, u16 colour-transform index; 0xFFFF = identity),
+//                 u16 child count c, c x u16 child ids, (12 and 35: c instance-flag bytes: bit 6 starts
+//                 hidden, bits 0-5 blend code), c x string names, then frame records until record 0:
+//                 record 11 is a frame (u16 placement count, string label); the frames take the
+//                 placements in order and must use exactly e of them, one record per frame. Without frame
+//                 records every frame shows every child in order, untransformed.
+//   8             one matrix: 6 x f32 (a, b, c, d, tx, ty); matrices are indexed in file order
+//   9             one colour transform: 7 x u8 (multipliers R, G, B, A, add terms R, G, B), indexed likewise
 //   3, 14         old timeline form without the element table (reported, then read the same way)
 //   7, 15, 20, 21, 25, 33, 43, 44   text field: u16 id, string name, i32 colour, 4 x u8 flags,
 //                 2 x u8 options, 4 x i16 box, u8 flag, string default text (the rest is not read)
@@ -96,6 +108,16 @@ class ShapeDefinition : public ClipFileDefinition {
 public:
     explicit ShapeDefinition(uint16_t id) : ClipFileDefinition(ClipDefinitionKind::Shape, id) {}
     std::unique_ptr<DisplayObject> instantiateWithin(const ClipFile& file, Budget& budget) const override;
+
+    std::vector<ShapeItem> items; // shared by every Shape made from it
+};
+
+// One child placed on one frame: the instance slot, and the matrix and colour transform of the file
+// (0xFFFF: identity).
+struct ClipPlacement {
+    int16_t instance = 0;
+    uint16_t matrix = 0xFFFF;
+    uint16_t colour = 0xFFFF;
 };
 
 // A timeline: its frames and its children (ids of other definitions of the file, with instance names).
@@ -106,6 +128,12 @@ public:
 
     uint8_t frameRate = 0;
     uint16_t frameCount = 0;
+    // Frame f places placements[frameStarts[f] .. frameStarts[f + 1]); frameStarts has frameCount + 1
+    // entries when the timeline has frame records, else it is empty (every child shown on every frame).
+    std::vector<ClipPlacement> placements;
+    std::vector<uint32_t> frameStarts;
+    std::vector<String> frameLabels; // one per frame (empty: no label) when frameStarts is set
+    std::vector<uint8_t> instanceFlags; // one per child (empty: all 0)
     std::vector<uint16_t> childIds;
     std::vector<String> childNames; // empty, or one per child (an empty text for an unnamed child)
     String exportName;              // set for exported timelines
@@ -117,6 +145,8 @@ public:
     std::unique_ptr<DisplayObject> instantiateWithin(const ClipFile& file, Budget& budget) const override;
 
     String defaultText;
+    uint32_t colour = 0xFFFFFFFFu; // ARGB
+    int16_t box[4] = {0, 0, 0, 0};  // left, top, right, bottom
 };
 
 class MaskMarkerDefinition : public ClipFileDefinition {
@@ -133,6 +163,7 @@ public:
     // Nested instances one instantiate may build, and how deep timelines may nest.
     static constexpr int kMaxInstanceObjects = 100000;
     static constexpr int kMaxInstanceDepth = 64;
+    static constexpr int kMaxShapeItems = 512;
 
     explicit ClipFile(String path);
     ~ClipFile() override;
@@ -165,6 +196,10 @@ public:
     // with the id, the path and the requester's name when given, and gives null.
     const ClipFileDefinition* findDefinition(uint16_t id, const char* requester = nullptr) const;
 
+    // The file's matrices and colour transforms (placements index them).
+    const std::vector<Matrix2x3>& matrices() const { return matrices_; }
+    const std::vector<ColorTransform>& colourTransforms() const { return colours_; }
+
     // All definitions of a kind, in file order.
     int getDefinitionCount(ClipDefinitionKind kind) const;
     const ClipFileDefinition* getDefinition(ClipDefinitionKind kind, int index) const;
@@ -172,6 +207,8 @@ public:
 private:
     struct Reader;
     bool readBody(Reader& reader, String& failure);
+    bool readTimeline(int tag, Reader& body, String& failure);
+    bool checkPlacements(String& failure) const;
     void addDefinition(std::unique_ptr<ClipFileDefinition> definition);
     const int32_t* findExportIndex(const char* name) const;
 
@@ -181,6 +218,8 @@ private:
     std::unordered_map<std::string, int32_t> exportIndex_; // name -> lowest index
     std::vector<std::unique_ptr<ClipFileDefinition>> definitions_[4];
     std::unordered_map<uint16_t, const ClipFileDefinition*> definitionById_; // first in search order
+    std::vector<Matrix2x3> matrices_;
+    std::vector<ColorTransform> colours_;
 };
 
 // ---- the process-wide clip files ----

@@ -1,5 +1,7 @@
 #include "ui/ClipFileWriter.h"
 
+#include <cstring>
+
 #include "core/Log.h"
 #include "files/FileOperations.h"
 #include "ui/ClipFileTexts.h"
@@ -22,6 +24,11 @@ struct Bytes {
             out.push_back(static_cast<uint8_t>((u >> shift) & 0xFF));
         }
     }
+    void f32(float v) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        i32(static_cast<int32_t>(bits));
+    }
     void u32BigEndian(uint32_t v) {
         for (int shift = 24; shift >= 0; shift -= 8) {
             out.push_back(static_cast<uint8_t>((v >> shift) & 0xFF));
@@ -42,12 +49,28 @@ struct Bytes {
 
 } // namespace
 
-void ClipFileWriter::addShape(uint16_t id) {
-    shapes_.push_back(id);
+void ClipFileWriter::addShape(uint16_t id, std::vector<ClipFileRect> rects) {
+    shapes_.push_back({id, std::move(rects)});
 }
 
 void ClipFileWriter::addTimeline(uint16_t id, std::vector<ClipFileChild> children, uint16_t frameCount, uint8_t frameRate) {
-    timelines_.push_back({id, std::move(children), frameCount, frameRate});
+    timelines_.push_back({id, std::move(children), frameCount, frameRate, {}, {}, false});
+}
+
+void ClipFileWriter::addTimelineFrames(uint16_t id, std::vector<ClipFileChild> children, std::vector<ClipFileFrame> frames,
+                                       uint8_t frameRate, std::vector<uint8_t> instanceFlags) {
+    const auto count = static_cast<uint16_t>(frames.size());
+    timelines_.push_back({id, std::move(children), count, frameRate, std::move(frames), std::move(instanceFlags), true});
+}
+
+uint16_t ClipFileWriter::addMatrix(const Matrix2x3& m) {
+    matrices_.push_back(m);
+    return static_cast<uint16_t>(matrices_.size() - 1);
+}
+
+uint16_t ClipFileWriter::addColorTransform(const ColorTransform& c) {
+    colours_.push_back(c);
+    return static_cast<uint16_t>(colours_.size() - 1);
 }
 
 void ClipFileWriter::addTextField(uint16_t id, const String& defaultText) {
@@ -72,8 +95,8 @@ std::vector<uint8_t> ClipFileWriter::write() const {
     file.u16(static_cast<uint16_t>(timelines_.size()));
     file.u16(0); // textures
     file.u16(static_cast<uint16_t>(textFields_.size()));
-    file.u16(0); // matrices
-    file.u16(0); // colour transforms
+    file.u16(static_cast<uint16_t>(matrices_.size()));
+    file.u16(static_cast<uint16_t>(colours_.size()));
     for (int i = 0; i < 5; ++i) {
         file.u8(0);
     }
@@ -85,10 +108,27 @@ std::vector<uint8_t> ClipFileWriter::write() const {
         file.string(e.name);
     }
 
-    for (uint16_t id : shapes_) {
+    for (const Matrix2x3& m : matrices_) {
         Bytes body;
-        body.u16(id);
-        body.u16(0); // no drawing commands
+        body.f32(m.a); body.f32(m.b); body.f32(m.c); body.f32(m.d); body.f32(m.tx); body.f32(m.ty);
+        file.tag(8, body);
+    }
+    for (const ColorTransform& c : colours_) {
+        Bytes body;
+        body.u8(c.multiplyRed); body.u8(c.multiplyGreen); body.u8(c.multiplyBlue); body.u8(c.multiplyAlpha);
+        body.u8(c.addRed); body.u8(c.addGreen); body.u8(c.addBlue);
+        file.tag(9, body);
+    }
+    for (const ShapeEntry& shape : shapes_) {
+        Bytes body;
+        body.u16(shape.id);
+        body.u16(static_cast<uint16_t>(shape.rects.size()));
+        for (const ClipFileRect& r : shape.rects) {
+            Bytes item;
+            item.f32(r.left); item.f32(r.top); item.f32(r.right); item.f32(r.bottom);
+            item.u8(r.r); item.u8(r.g); item.u8(r.b); item.u8(r.a);
+            body.tag(4, item);
+        }
         body.u8(0);  // end of the shape
         body.i32(0);
         file.tag(2, body);
@@ -106,24 +146,42 @@ std::vector<uint8_t> ClipFileWriter::write() const {
         file.tag(7, body);
     }
     for (const Timeline& timeline : timelines_) {
-        const uint16_t frames = timeline.frameCount == 0 ? 1 : timeline.frameCount;
         const size_t childCount = timeline.children.size();
+        std::vector<ClipFileFrame> frames = timeline.frames;
+        if (!timeline.explicitFrames) {
+            // Every child shown on every frame with the identity matrix and colour transform.
+            const uint16_t count = timeline.frameCount == 0 ? 1 : timeline.frameCount;
+            ClipFileFrame all;
+            for (size_t c = 0; c < childCount; ++c) {
+                all.placements.push_back({static_cast<int16_t>(c), 0xFFFF, 0xFFFF});
+            }
+            frames.assign(count, all);
+        }
+        const bool withFlags = !timeline.instanceFlags.empty();
+        size_t elements = 0;
+        for (const ClipFileFrame& f : frames) {
+            elements += f.placements.size();
+        }
         Bytes body;
         body.u16(timeline.id);
         body.u8(timeline.frameRate);
-        body.u16(frames);
-        // Every child shown on every frame with the identity matrix and colour transform.
-        body.i32(static_cast<int32_t>(childCount * frames));
-        for (uint16_t f = 0; f < frames; ++f) {
-            for (size_t c = 0; c < childCount; ++c) {
-                body.u16(static_cast<uint16_t>(c));
-                body.u16(0xFFFF);
-                body.u16(0xFFFF);
+        body.u16(static_cast<uint16_t>(frames.size()));
+        body.i32(static_cast<int32_t>(elements));
+        for (const ClipFileFrame& f : frames) {
+            for (const ClipFilePlacement& p : f.placements) {
+                body.u16(static_cast<uint16_t>(p.instance));
+                body.u16(p.matrix);
+                body.u16(p.colour);
             }
         }
         body.u16(static_cast<uint16_t>(childCount));
         for (const ClipFileChild& child : timeline.children) {
             body.u16(child.id);
+        }
+        if (withFlags) {
+            for (size_t c = 0; c < childCount; ++c) {
+                body.u8(c < timeline.instanceFlags.size() ? timeline.instanceFlags[c] : 0);
+            }
         }
         for (const ClipFileChild& child : timeline.children) {
             if (child.name.isEmpty()) {
@@ -132,15 +190,19 @@ std::vector<uint8_t> ClipFileWriter::write() const {
                 body.string(child.name);
             }
         }
-        for (uint16_t f = 0; f < frames; ++f) {
+        for (const ClipFileFrame& f : frames) {
             Bytes frame;
-            frame.u16(static_cast<uint16_t>(childCount));
-            frame.u8(255); // no label
+            frame.u16(static_cast<uint16_t>(f.placements.size()));
+            if (f.label.isEmpty()) {
+                frame.u8(255); // no label
+            } else {
+                frame.string(f.label);
+            }
             body.tag(11, frame);
         }
         body.u8(0); // end of the timeline
         body.i32(0);
-        file.tag(10, body);
+        file.tag(withFlags ? 12 : 10, body);
     }
     if (!markers_.empty()) {
         Bytes count;

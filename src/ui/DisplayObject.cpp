@@ -1,8 +1,21 @@
 #include "ui/DisplayObject.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "core/Log.h"
+#include "ui/Stage.h"
 
 namespace ql {
+
+namespace {
+
+constexpr const char kTooManyChildren[] = "Display: a sprite already holds %d children; the child is refused";
+constexpr const char kCycle[] = "Display: a sprite cannot hold one of its own ancestors";
+
+} // namespace
+
+// ---- DisplayObject
 
 DisplayObject::~DisplayObject() {
     removeFromParent();
@@ -10,47 +23,424 @@ DisplayObject::~DisplayObject() {
 
 void DisplayObject::removeFromParent() {
     if (parent_ != nullptr) {
-        parent_->removeChild(this);
+        parent_->removeChildAt(indexInParent_);
     }
 }
+
+void DisplayObject::setDisabledFlag(bool disabled) {
+    flags_ = disabled ? (flags_ | RenderFlag::kDisabled) : (flags_ & ~RenderFlag::kDisabled);
+}
+
+void DisplayObject::setBlendMode(uint32_t mode) {
+    flags_ = (flags_ & ~RenderFlag::kBlendMask) | ((mode & 7u) << RenderFlag::kBlendShift);
+}
+
+void DisplayObject::setPositionRounded(float x, float y) {
+    matrix_.tx = std::floor(x);
+    matrix_.ty = std::floor(y);
+}
+
+bool DisplayObject::collectTouchTargets(Stage&, const Matrix2x3&) {
+    return false;
+}
+
+void DisplayObject::cancelTouches() {
+    touchMask_ = 0;
+    pendingTouchMask_ = 0;
+}
+
+Matrix2x3 DisplayObject::getStageMatrix() const {
+    Matrix2x3 m = matrix_;
+    for (const Sprite* p = parent_; p != nullptr; p = p->getParent()) {
+        m = Matrix2x3::concat(p->getMatrix(), m);
+    }
+    return m;
+}
+
+void DisplayObject::localToStage(float x, float y, float& outX, float& outY) const {
+    getStageMatrix().apply(x, y, outX, outY);
+}
+
+bool DisplayObject::stageToLocal(float x, float y, float& outX, float& outY) const {
+    Matrix2x3 inverse;
+    if (!getStageMatrix().invert(inverse)) {
+        outX = outY = 0.0f;
+        return false;
+    }
+    inverse.apply(x, y, outX, outY);
+    return true;
+}
+
+namespace {
+
+QuadRect measure(DisplayObject& object, const Matrix2x3& parent) {
+    DrawContext context;
+    context.measuring = true;
+    // The measuring pass leaves the stamps alone (they belong to the stage's passes) and advances no
+    // timeline (dt 0).
+    object.draw(context, parent, ColorTransform{}, 0, 0.0f);
+    return context.measuredAny ? context.measured : QuadRect{0, 0, 0, 0};
+}
+
+} // namespace
+
+QuadRect DisplayObject::getBounds() {
+    return measure(*this, Matrix2x3{});
+}
+
+QuadRect DisplayObject::getStageBounds() {
+    Matrix2x3 parent;
+    if (parent_ != nullptr) {
+        parent = parent_->getStageMatrix();
+    }
+    return measure(*this, parent);
+}
+
+Stage* DisplayObject::getStage() const {
+    const DisplayObject* top = this;
+    while (top->parent_ != nullptr) {
+        top = top->parent_;
+    }
+    return top->isSprite() ? static_cast<const Sprite*>(top)->stageOwner() : nullptr;
+}
+
+// ---- Sprite
 
 Sprite::~Sprite() {
     for (DisplayObject* child : children_) {
         child->parent_ = nullptr;
+        child->indexInParent_ = -1;
     }
     children_.clear();
 }
 
-void Sprite::addChild(DisplayObject* child) {
-    if (child == nullptr || child == this) {
-        return;
-    }
-    child->removeFromParent();
-    child->parent_ = this;
-    children_.push_back(child);
+bool Sprite::addChild(DisplayObject* child) {
+    return addChildAt(child, getNumChildren());
 }
 
-bool Sprite::removeChild(DisplayObject* child) {
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) {
+bool Sprite::addChildAt(DisplayObject* child, int index) {
+    if (child == nullptr || child == this) {
         return false;
     }
-    (*it)->parent_ = nullptr;
-    children_.erase(it);
+    if (child->parent_ == this) {
+        moveChildToIndex(child, index);
+        return true;
+    }
+    for (const Sprite* p = parent_; p != nullptr; p = p->getParent()) {
+        if (p == child) {
+            reportError(kCycle);
+            return false;
+        }
+    }
+    if (getNumChildren() >= kMaxChildren) {
+        reportError(String::format(kTooManyChildren, kMaxChildren));
+        return false;
+    }
+    child->removeFromParent();
+    index = std::clamp(index, 0, getNumChildren());
+    children_.insert(children_.begin() + index, child);
+    child->parent_ = this;
+    for (int i = index; i < getNumChildren(); ++i) {
+        children_[static_cast<size_t>(i)]->indexInParent_ = i;
+    }
     return true;
 }
 
+bool Sprite::removeChild(DisplayObject* child) {
+    if (child == nullptr || child->parent_ != this) {
+        return false;
+    }
+    removeChildAt(child->indexInParent_);
+    return true;
+}
+
+void Sprite::detachAt(int index) {
+    DisplayObject* child = children_[static_cast<size_t>(index)];
+    children_.erase(children_.begin() + index);
+    for (int i = index; i < getNumChildren(); ++i) {
+        children_[static_cast<size_t>(i)]->indexInParent_ = i;
+    }
+    child->parent_ = nullptr;
+    child->indexInParent_ = -1;
+}
+
+DisplayObject* Sprite::removeChildAt(int index) {
+    if (index < 0 || index >= getNumChildren()) {
+        return nullptr;
+    }
+    DisplayObject* child = children_[static_cast<size_t>(index)];
+    if (Stage* stage = getStage()) {
+        child->cancelTouches();
+        stage->cutChainsAt(child);
+    }
+    // The handlers above may have moved things: find the child again.
+    if (child->parent_ == this) {
+        detachAt(child->indexInParent_);
+    }
+    return child;
+}
+
+void Sprite::removeAllChildren() {
+    while (!children_.empty()) {
+        removeChildAt(getNumChildren() - 1);
+    }
+}
+
 DisplayObject* Sprite::getChildAt(int index) const {
-    if (index < 0 || index >= static_cast<int>(children_.size())) {
+    if (index < 0 || index >= getNumChildren()) {
         return nullptr;
     }
     return children_[static_cast<size_t>(index)];
 }
 
-void TextField::setText(const String& text) {
-    if (!(text == text_)) {
-        text_ = text;
+int Sprite::getChildIndex(const DisplayObject* child) const {
+    return child != nullptr && child->parent_ == this ? child->indexInParent_ : -1;
+}
+
+void Sprite::moveChildToIndex(DisplayObject* child, int index) {
+    if (child == nullptr || child->parent_ != this) {
+        return;
     }
+    const int from = child->indexInParent_;
+    const int to = std::clamp(index, 0, getNumChildren() - 1);
+    if (from == to) {
+        return;
+    }
+    children_.erase(children_.begin() + from);
+    children_.insert(children_.begin() + to, child);
+    for (int i = std::min(from, to); i <= std::max(from, to); ++i) {
+        children_[static_cast<size_t>(i)]->indexInParent_ = i;
+    }
+}
+
+void Sprite::setInteractive(bool interactive) {
+    interactive_ = interactive;
+    for (DisplayObject* child : children_) {
+        if (child->isSprite()) {
+            static_cast<Sprite*>(child)->setInteractive(interactive);
+        }
+    }
+}
+
+void Sprite::setVisible(bool visible) {
+    visible_ = visible;
+    for (DisplayObject* child : children_) {
+        child->setVisible(visible);
+    }
+}
+
+void Sprite::setHitRect(const QuadRect& rect, bool extends) {
+    hasHitRect_ = true;
+    hitRect_ = rect;
+    hitRectExtends_ = extends;
+}
+
+void Sprite::setFlagRecursive(uint8_t mode) {
+    if (isMovieClip()) {
+        playbackMode = mode;
+    }
+    // Only clips are followed: a plain sprite child and everything below it keep their values.
+    for (DisplayObject* child : children_) {
+        if (child->isMovieClip()) {
+            static_cast<Sprite*>(child)->setFlagRecursive(mode);
+        }
+    }
+}
+
+bool Sprite::drawChildren(DrawContext& context, const Matrix2x3& matrix, const ColorTransform& colour,
+                          uint32_t flags, float dt) {
+    bool any = false;
+    // Index loop: a child's draw (a clip's frame advance) may change this list.
+    for (size_t i = 0; i < children_.size(); ++i) {
+        DisplayObject* child = children_[i];
+        if (child->isVisible()) {
+            any = child->draw(context, matrix, colour, flags, dt) || any;
+        }
+    }
+    return any;
+}
+
+bool Sprite::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+                  uint32_t flags, float dt) {
+    const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
+    ColorTransform colour;
+    uint32_t childFlags = (flags | (flags_ & RenderFlag::kLowBits)) & RenderFlag::kLowBits;
+    ColorTransform::concat(colour, colour_, parentColour, childFlags);
+    bool any = drawChildren(context, matrix, colour, childFlags, dt);
+    if (hasHitRect_ && !context.measuring) {
+        any = context.touchesViewport(matrix, hitRect_) || any;
+    }
+    if (any && !context.measuring) {
+        flags_ = (flags_ & RenderFlag::kLowBits) | (context.pass & ~RenderFlag::kLowBits);
+    }
+    return any;
+}
+
+bool Sprite::collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) {
+    if (!interactive_ || getPassStamp() != (stage.pass() & ~RenderFlag::kLowBits)) {
+        return false;
+    }
+    std::vector<Sprite*>& targets = stage.touchTargets();
+    targets.push_back(this);
+    const size_t place = targets.size() - 1;
+    const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
+    bool hit = false;
+    if (hasHitRect_) {
+        hit = hitTestHitRect(stage, matrix);
+        if (!hit && !hitRectExtends_) {
+            targets.resize(place);
+            return false;
+        }
+    }
+    for (size_t i = 0; i < children_.size(); ++i) {
+        DisplayObject* child = children_[i];
+        if (child->isVisible()) {
+            hit = child->collectTouchTargets(stage, matrix) || hit;
+        }
+    }
+    if (!hit) {
+        // Only this sprite's own entry and what its children added after it are dropped.
+        targets.resize(place);
+    }
+    return hit;
+}
+
+bool Sprite::hitTestHitRect(const Stage& stage, const Matrix2x3& matrix) const {
+    const QuadRect box = transformedBox(matrix, hitRect_);
+    const float x = stage.touchPointX();
+    const float y = stage.touchPointY();
+    return box.left <= x && x <= box.right && box.top <= y && y <= box.bottom && stage.insideTouchArea(x, y);
+}
+
+void Sprite::cancelTouches() {
+    for (int id = 1; id < 16 && pendingTouchMask_ != 0; ++id) {
+        if ((pendingTouchMask_ & touchBit(id)) != 0) {
+            releaseTouch(id);
+        }
+    }
+    releaseAllTouches();
+    pendingTouchMask_ = 0;
+    touchMask_ = 0;
+    for (size_t i = 0; i < children_.size(); ++i) {
+        children_[i]->cancelTouches();
+    }
+}
+
+bool Sprite::hitTest(float x, float y) {
+    if (!interactive_) {
+        return false;
+    }
+    const QuadRect b = getStageBounds();
+    return b.left <= x && x <= b.right && b.top <= y && y <= b.bottom;
+}
+
+bool Sprite::onTouchBegin(const TouchEvent& event) {
+    touchMask_ |= touchBit(event.touchId);
+    return false;
+}
+
+bool Sprite::onTouchMove(const TouchEvent&) {
+    return false;
+}
+
+bool Sprite::onTouchEnd(const TouchEvent& event) {
+    touchMask_ &= static_cast<uint16_t>(~touchBit(event.touchId));
+    return false;
+}
+
+void Sprite::markTouchPending(int touchId) {
+    pendingTouchMask_ |= touchBit(touchId);
+}
+
+void Sprite::clearTouchPending(int touchId) {
+    pendingTouchMask_ &= static_cast<uint16_t>(~touchBit(touchId));
+}
+
+void Sprite::releaseTouch(int touchId) {
+    for (int id = 0; id < 16 && pendingTouchMask_ != 0; ++id) {
+        if ((pendingTouchMask_ & touchBit(id)) != 0) {
+            clearTouchPending(id);
+        }
+    }
+    pendingTouchMask_ = 0;
+    touchMask_ &= static_cast<uint16_t>(~touchBit(touchId));
+}
+
+void Sprite::releaseAllTouches() {
+    for (int id = 0; id < 16 && touchMask_ != 0; ++id) {
+        if ((touchMask_ & touchBit(id)) != 0) {
+            releaseTouch(id);
+        }
+    }
+    touchMask_ = 0;
+}
+
+// ---- Shape
+
+const std::vector<ShapeItem>& Shape::items() const {
+    return shared_ != nullptr ? *shared_ : own_;
+}
+
+void Shape::setItems(std::vector<ShapeItem> items) {
+    own_ = std::move(items);
+    shared_ = nullptr;
+}
+
+bool Shape::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+                 uint32_t flags, float) {
+    const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
+    ColorTransform colour;
+    uint32_t ownFlags = flags;
+    ColorTransform::concat(colour, colour_, parentColour, ownFlags);
+    bool any = false;
+    for (const ShapeItem& item : items()) {
+        any = context.addQuad(matrix, item.rect, item.texture, item.material, item.rgba, colour, item.uv) || any;
+    }
+    if (any && !context.measuring) {
+        flags_ = (flags_ & RenderFlag::kLowBits) | (context.pass & ~RenderFlag::kLowBits);
+    }
+    return any;
+}
+
+bool Shape::collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) {
+    Matrix2x3 inverse;
+    if (!Matrix2x3::concat(parentMatrix, matrix_).invert(inverse)) {
+        return false;
+    }
+    float x = 0.0f;
+    float y = 0.0f;
+    inverse.apply(stage.touchPointX(), stage.touchPointY(), x, y);
+    for (const ShapeItem& item : items()) {
+        const QuadRect& r = item.rect;
+        if (r.left <= x && x <= r.right && r.top <= y && y <= r.bottom) {
+            return stage.insideTouchArea(stage.touchPointX(), stage.touchPointY());
+        }
+    }
+    return false;
+}
+
+// ---- MaskMarker
+
+bool MaskMarker::draw(DrawContext& context, const Matrix2x3&, const ColorTransform&, uint32_t, float) {
+    if (context.measuring || context.renderer == nullptr) {
+        return false;
+    }
+    switch (code_) {
+    case kBeginMask:
+        context.maskDepth = std::min(context.maskDepth + 1, 2);
+        context.renderer->beginMask(context.maskDepth == 1 ? MaskValue::kFirst : MaskValue::kSecond);
+        break;
+    case kBeginContent:
+        context.renderer->useMask();
+        break;
+    case kEndMask:
+        context.renderer->endMask();
+        context.maskDepth = std::max(context.maskDepth - 1, 0);
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 } // namespace ql

@@ -1,20 +1,32 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/String.h"
+#include "render/BatchRenderer.h"
+#include "ui/ColorTransform.h"
+#include "ui/DrawContext.h"
+#include "ui/Matrix2x3.h"
+#include "ui/TouchDispatcher.h"
 
-// The display list: a tree of display objects that a render context draws every frame.
+// The display list: a tree of display objects that the stage draws every frame.
 //
-// This holds what the rest of the client needs so far: the kinds (told apart by virtual type tests, never
-// by run-time type information), the parent link and the ordered child list of a Sprite. A Sprite never
-// owns its children; their creator does (a MovieClip owns its timeline instances). Destroying a display
-// object first removes it from its parent.
+// Every object has a visible flag, a colour transform, a 2D matrix into its parent's space, a flags word
+// (bits 0-9 render flags, bits 10-31 the stamp of the last pass in which it drew on screen), two touch
+// masks and its parent with its index there. Kinds are told apart by virtual type tests, never by
+// run-time type information. A Sprite never owns its children; their creator does (a MovieClip owns its
+// timeline instances, a widget its parts). Destroying a display object first removes it from its parent.
+//
+// Touch masks hold one bit per touch: bit (id mod 16). touchMask: touches that began on the object and are
+// held; pendingTouchMask: touches that lie over it now.
 
 namespace ql {
 
 class Sprite;
+class Stage;
 
 class DisplayObject {
 public:
@@ -28,68 +40,222 @@ public:
     virtual bool isTextField() const { return false; }
     virtual bool isShape() const { return false; }
     virtual bool isMaskMarker() const { return false; }
+    virtual bool isScrollView() const { return false; }
+    virtual bool isButton() const { return false; }
 
     Sprite* getParent() const { return parent_; }
+    int getIndexInParent() const { return indexInParent_; }
     // Takes the object out of its parent's child list (nothing without a parent).
     void removeFromParent();
 
     bool isVisible() const { return visible_; }
-    void setVisible(bool visible) { visible_ = visible; }
+    virtual void setVisible(bool visible) { visible_ = visible; }
 
-private:
+    // Transform.
+    const Matrix2x3& getMatrix() const { return matrix_; }
+    void setMatrix(const Matrix2x3& m) { matrix_ = m; }
+    float getX() const { return matrix_.tx; }
+    float getY() const { return matrix_.ty; }
+    void setX(float x) { matrix_.tx = x; }
+    void setY(float y) { matrix_.ty = y; }
+    void setPosition(float x, float y) { matrix_.tx = x; matrix_.ty = y; }
+    // Writes a and d directly (there is no separate rotation).
+    void setScale(float sx, float sy) { matrix_.a = sx; matrix_.d = sy; }
+    void setScale(float s) { setScale(s, s); }
+    void setScaleX(float sx) { matrix_.a = sx; }
+    void setScaleY(float sy) { matrix_.d = sy; }
+    float getScaleX() const { return matrix_.a; }
+    float getScaleY() const { return matrix_.d; }
+    // The position rounded down to whole units (sharp edges for pixel-aligned art).
+    void setPositionRounded(float x, float y);
+
+    // Colour.
+    const ColorTransform& getColorTransform() const { return colour_; }
+    ColorTransform& colorTransform() { return colour_; }
+    void setColorTransform(const ColorTransform& c) { colour_ = c; }
+    void setAlpha(float alpha) { colour_.setAlpha(alpha); }
+    float getAlpha() const { return static_cast<float>(colour_.multiplyAlpha) / 255.0f; }
+
+    // Flags.
+    uint32_t getFlags() const { return flags_; }
+    uint32_t getPassStamp() const { return flags_ & ~RenderFlag::kLowBits; }
+    void setDisabledFlag(bool disabled);
+    // The disabled (dimmed) look.
+    void setDimmed(bool dimmed) { setDisabledFlag(dimmed); }
+    void setBlendMode(uint32_t mode);
+    uint32_t getBlendMode() const { return (flags_ & RenderFlag::kBlendMask) >> RenderFlag::kBlendShift; }
+
+    uint16_t getTouchMask() const { return touchMask_; }
+    uint16_t getPendingTouchMask() const { return pendingTouchMask_; }
+    static uint16_t touchBit(int touchId) { return static_cast<uint16_t>(1u << (static_cast<unsigned>(touchId) & 15u)); }
+
+    int walkMark = 0; // scratch value of tree walks
+
+    // Drawing: composes the object's matrix and colour onto the parent's and hands its quads to the
+    // context. True when something reached the viewport. `flags` carries the parent's render flags.
+    virtual bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+                      uint32_t flags, float dt) = 0;
+    // Touch-target collection (see Sprite); leaves answer whether the stage's touch point lies on them.
+    virtual bool collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix);
+    // Clears the touch state of the object (and of its subtree for sprites).
+    virtual void cancelTouches();
+
+    // The box of what the object draws, in its parent's space (its own matrix applied); empty (all 0) when
+    // it draws nothing.
+    QuadRect getBounds();
+    // The same box in stage space (through every ancestor).
+    QuadRect getStageBounds();
+    // Points between the object's space and the stage.
+    void localToStage(float x, float y, float& outX, float& outY) const;
+    bool stageToLocal(float x, float y, float& outX, float& outY) const;
+    Matrix2x3 getStageMatrix() const;
+    void localToGlobal(float x, float y, float& outX, float& outY) const { localToStage(x, y, outX, outY); }
+    bool globalToLocal(float x, float y, float& outX, float& outY) const { return stageToLocal(x, y, outX, outY); }
+
+    // The stage whose root this object hangs under, or null.
+    Stage* getStage() const;
+    // Whether the parent chain reaches a stage's root.
+    bool isDescendantOfStage() const { return getStage() != nullptr; }
+
+protected:
     friend class Sprite;
     Sprite* parent_ = nullptr;
+    int32_t indexInParent_ = -1;
     bool visible_ = true;
+    ColorTransform colour_;
+    Matrix2x3 matrix_;
+    uint32_t flags_ = 0;
+    uint16_t touchMask_ = 0;
+    uint16_t pendingTouchMask_ = 0;
 };
 
-// A display object with an ordered list of children (not owned).
+// A display object with an ordered list of children (not owned), an interactive flag, an optional hit
+// rectangle and the touch protocol of the stage's touch routing.
 class Sprite : public DisplayObject {
 public:
+    static constexpr int kMaxChildren = 65534;
+
     Sprite() = default;
     ~Sprite() override;
 
     bool isSprite() const override { return true; }
+    virtual Stage* stageOwner() const { return nullptr; }
 
-    // Appends the child (taking it from its former parent first); null is ignored.
-    void addChild(DisplayObject* child);
+    // Appends the child (taking it from its former parent first; a child of this sprite moves to the end).
+    // Null, the sprite itself, an ancestor of it and a child beyond kMaxChildren are refused (the last two
+    // reported). False when refused.
+    bool addChild(DisplayObject* child);
+    // Inserts at `index` (clamped to 0 .. count).
+    bool addChildAt(DisplayObject* child, int index);
     // Removes the child when it is one of this sprite's; false otherwise.
     bool removeChild(DisplayObject* child);
+    // Removes the child at the index; on stage the child's touches end first. Null outside the list.
+    virtual DisplayObject* removeChildAt(int index);
+    void removeAllChildren();
     int getNumChildren() const { return static_cast<int>(children_.size()); }
-    // The child at the index, or null outside the list.
     DisplayObject* getChildAt(int index) const;
+    int getChildIndex(const DisplayObject* child) const;
+    // Moves a child of this sprite to the index (clamped); objects of other parents are ignored.
+    void moveChildToIndex(DisplayObject* child, int index);
 
-private:
+    bool isInteractive() const { return interactive_; }
+    virtual void setInteractive(bool interactive);
+    void setVisible(bool visible) override;
+
+    // Hit rectangle in local space: when set, a touch outside it reaches none of the children unless
+    // `extends` is set.
+    void setHitRect(const QuadRect& rect, bool extends = false);
+    void clearHitRect() { hasHitRect_ = false; }
+    bool hasHitRect() const { return hasHitRect_; }
+
+    uint8_t playbackMode = 0; // used by MovieClip
+    // Sets playbackMode on this sprite when it is a clip and on every clip below it (plain sprites and
+    // what is below them keep theirs).
+    void setFlagRecursive(uint8_t mode);
+
+    bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+              uint32_t flags, float dt) override;
+    bool collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) override;
+    void cancelTouches() override;
+    // Interactive and the point (stage space) inside the stage bounds, edges included.
+    bool hitTest(float x, float y);
+
+    // Whether the touch that began on this sprite is still held.
+    bool isTouchPressed(int touchId) const { return (touchMask_ & touchBit(touchId)) != 0; }
+    // Whether the stage's current touch point lies in the hit rectangle through `matrix`.
+    bool hitTestHitRect(const Stage& stage, const Matrix2x3& matrix) const;
+
+    // Touch protocol (positions in stage units). The base forms keep the masks and consume nothing.
+    virtual bool onTouchBegin(const TouchEvent& event);
+    virtual bool onTouchMove(const TouchEvent& event);
+    virtual bool onTouchEnd(const TouchEvent& event);
+    virtual void markTouchPending(int touchId);
+    virtual void clearTouchPending(int touchId);
+    virtual void releaseTouch(int touchId);
+    void releaseAllTouches();
+
+protected:
+    bool drawChildren(DrawContext& context, const Matrix2x3& matrix, const ColorTransform& colour, uint32_t flags,
+                      float dt);
+    void detachAt(int index);
+
     std::vector<DisplayObject*> children_;
+    bool interactive_ = false;
+    bool hasHitRect_ = false;
+    bool hitRectExtends_ = false;
+    QuadRect hitRect_{0, 0, 0, 0};
 };
 
-// A display object drawn from the items of a shape definition of a clip file.
+// One drawn item of a shape: a quad given by its rectangle, with texture coordinates, a colour and an
+// optional texture.
+struct ShapeItem {
+    QuadRect rect{0, 0, 0, 0};
+    QuadRect uv{0, 0, 1, 1};
+    std::array<float, 4> rgba{1, 1, 1, 1};
+    std::shared_ptr<GpuTexture> texture;
+    uint32_t material = 0;
+};
+
+// A display object drawn from the items of a shape definition of a clip file (shared with the definition)
+// or from items of its own.
 class Shape : public DisplayObject {
 public:
+    Shape() = default;
+    explicit Shape(const std::vector<ShapeItem>* sharedItems) : shared_(sharedItems) {}
     bool isShape() const override { return true; }
+
+    const std::vector<ShapeItem>& items() const;
+    // Gives the shape items of its own (replacing shared ones).
+    void setItems(std::vector<ShapeItem> items);
+    int getItemCount() const { return static_cast<int>(items().size()); }
+
+    bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+              uint32_t flags, float dt) override;
+    bool collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) override;
+
+private:
+    const std::vector<ShapeItem>* shared_ = nullptr;
+    std::vector<ShapeItem> own_;
 };
 
-// A display object that switches the renderer's mask mode by its code.
+// A display object that switches the renderer's mask mode by its code: 0x26 begins a mask (what follows
+// writes the stencil), 0x27 begins the masked content, 0x28 ends the masked section.
 class MaskMarker : public DisplayObject {
 public:
+    static constexpr uint8_t kBeginMask = 0x26;
+    static constexpr uint8_t kBeginContent = 0x27;
+    static constexpr uint8_t kEndMask = 0x28;
+
     explicit MaskMarker(uint8_t code) : code_(code) {}
     bool isMaskMarker() const override { return true; }
     uint8_t getCode() const { return code_; }
 
+    bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+              uint32_t flags, float dt) override;
+    bool collectTouchTargets(Stage&, const Matrix2x3&) override { return false; }
+
 private:
     uint8_t code_;
-};
-
-// A display object that shows one text.
-class TextField : public DisplayObject {
-public:
-    bool isTextField() const override { return true; }
-
-    const String& getText() const { return text_; }
-    // Sets the text unless it equals the current one.
-    void setText(const String& text);
-
-private:
-    String text_;
 };
 
 } // namespace ql

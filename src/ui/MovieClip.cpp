@@ -1,44 +1,406 @@
 #include "ui/MovieClip.h"
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 #include "ui/ClipFile.h"
 
 namespace ql {
 
 namespace {
 
+constexpr uint16_t kIdentity = 0xFFFF;
+constexpr uint8_t kStartsHidden = 0x40;
+constexpr uint8_t kBlendCodeMask = 0x3F;
+
 const String& emptyText() {
     static const String empty;
     return empty;
 }
 
+int positiveMod(int value, int count) {
+    const int r = value % count;
+    return r < 0 ? r + count : r;
+}
+
+// A matrix as scale, angle and translation (skew is not kept); `hasAngle` is false for a zero scale,
+// whose angle is then taken from the other keyframe.
+struct Decomposed {
+    float sx, sy, angle, tx, ty;
+    bool hasAngle;
+};
+
+Decomposed decompose(const Matrix2x3& m) {
+    Decomposed d{};
+    d.sx = std::hypot(m.a, m.b);
+    d.sy = std::hypot(m.c, m.d);
+    if (m.a * m.d - m.b * m.c < 0.0f) {
+        d.sy = -d.sy;
+    }
+    d.hasAngle = true;
+    if (d.sx > 0.0f) {
+        d.angle = std::atan2(m.b, m.a);
+    } else if (d.sy != 0.0f) {
+        d.angle = std::atan2(-m.c / d.sy, m.d / d.sy);
+    } else {
+        d.angle = 0.0f;
+        d.hasAngle = false;
+    }
+    d.tx = m.tx;
+    d.ty = m.ty;
+    return d;
+}
+
+Matrix2x3 interpolate(const Matrix2x3& from, const Matrix2x3& to, float t) {
+    Decomposed a = decompose(from);
+    Decomposed b = decompose(to);
+    if (!a.hasAngle) a.angle = b.angle;
+    if (!b.hasAngle) b.angle = a.angle;
+    float delta = b.angle - a.angle;
+    constexpr float kPi = 3.14159265358979f;
+    if (delta > kPi) delta -= 2 * kPi;
+    if (delta < -kPi) delta += 2 * kPi;
+    const float angle = a.angle + delta * t;
+    const float sx = a.sx + (b.sx - a.sx) * t;
+    const float sy = a.sy + (b.sy - a.sy) * t;
+    Matrix2x3 m;
+    m.a = sx * std::cos(angle);
+    m.b = sx * std::sin(angle);
+    m.c = -sy * std::sin(angle);
+    m.d = sy * std::cos(angle);
+    m.tx = a.tx + (b.tx - a.tx) * t;
+    m.ty = a.ty + (b.ty - a.ty) * t;
+    return m;
+}
+
+uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
+    return static_cast<uint8_t>(std::lround(static_cast<float>(a) + (static_cast<float>(b) - a) * t));
+}
+
 } // namespace
 
-MovieClip::MovieClip(const ClipFile& file, const ClipDefinition& definition) : file_(&file), definition_(&definition) {
+MovieClip::MovieClip(const ClipFile& file, const ClipDefinition& definition)
+    : file_(&file), definition_(&definition), frameCount_(definition.frameCount) {
     instances_.reserve(definition.childIds.size());
+    frameDuration_ = definition.frameRate == 0 ? std::numeric_limits<float>::infinity()
+                                                : 1.0f / static_cast<float>(definition.frameRate);
 }
 
 MovieClip::~MovieClip() {
-    // The instances leave this clip's child list as they are destroyed.
-    instances_.clear();
+    // The instances leave this clip's child list as they are destroyed, the last first.
+    while (!instances_.empty()) {
+        instances_.pop_back();
+    }
 }
 
 const String& MovieClip::getExportName() const {
     return definition_->exportName;
 }
 
-uint16_t MovieClip::getFrameCount() const {
-    return definition_->frameCount;
-}
-
-float MovieClip::getSecondsPerFrame() const {
-    return definition_->frameRate == 0 ? 0.0f : 1.0f / static_cast<float>(definition_->frameRate);
-}
-
 void MovieClip::adoptInstance(std::unique_ptr<DisplayObject> instance) {
-    if (instance != nullptr) {
-        addChild(instance.get());
-    }
     instances_.push_back(std::move(instance));
+}
+
+void MovieClip::start() {
+    const std::vector<uint8_t>& flags = definition_->instanceFlags;
+    for (size_t i = 0; i < instances_.size(); ++i) {
+        DisplayObject* instance = instances_[i].get();
+        if (instance == nullptr) {
+            continue;
+        }
+        const uint8_t f = i < flags.size() ? flags[i] : 0;
+        if ((f & kStartsHidden) != 0) {
+            instance->setVisible(false);
+        }
+        // The blend code names one of the renderer's blend modes; codes above 7 fall back to normal.
+        const uint8_t code = f & kBlendCodeMask;
+        instance->setBlendMode(code < 8 ? code : 0);
+        if (instance->isSprite()) {
+            static_cast<Sprite*>(instance)->setInteractive(true);
+        }
+        if (definition_->frameStarts.empty()) {
+            addChild(instance);
+        }
+    }
+    interactive_ = true;
+    if (frameCount_ > 0) {
+        gotoFrame(0);
+    }
+}
+
+void MovieClip::setPlayState(uint8_t state) {
+    if (playState_ != state) {
+        playState_ = state;
+        frameTimer_ = 0.0f;
+    }
+}
+
+void MovieClip::gotoFrame(int n) {
+    if (n == rangeEnd_ && !loopRange_ && playState_ != kStopped) {
+        setPlayState(kStopped);
+    }
+    if (n == currentFrame_ || n < 0 || n >= frameCount_) {
+        return;
+    }
+    currentFrame_ = n;
+    const std::vector<uint32_t>& starts = definition_->frameStarts;
+    if (starts.empty()) {
+        return; // every instance stays shown
+    }
+    const std::vector<Matrix2x3>& matrices = file_->matrices();
+    const std::vector<ColorTransform>& colours = file_->colourTransforms();
+    int p = 0;
+    for (uint32_t i = starts[static_cast<size_t>(n)]; i < starts[static_cast<size_t>(n) + 1]; ++i) {
+        const ClipPlacement& placement = definition_->placements[i];
+        DisplayObject* instance = instances_[static_cast<size_t>(placement.instance)].get();
+        if (instance == nullptr) {
+            continue;
+        }
+        instance->setMatrix(placement.matrix == kIdentity ? Matrix2x3{} : matrices[placement.matrix]);
+        instance->setColorTransform(placement.colour == kIdentity ? ColorTransform{} : colours[placement.colour]);
+        if (instance->getParent() != this || instance->getIndexInParent() != p) {
+            addChildAt(instance, p);
+        }
+        ++p;
+    }
+    for (int i = getNumChildren() - 1; i >= p; --i) {
+        Sprite::removeChildAt(i);
+    }
+}
+
+void MovieClip::playRange(int start, int end, uint8_t state, bool loop) {
+    rangeStart_ = start;
+    rangeEnd_ = end;
+    loopRange_ = loop && end != -1 && end > start;
+    if (start >= 0 && start < frameCount_) {
+        gotoFrame(start);
+    }
+    setPlayState(start == end ? static_cast<uint8_t>(kStopped) : state);
+}
+
+void MovieClip::gotoAndStop(int n) {
+    playRange(n, -1, kPlaying, false);
+    playState_ = kStopped;
+    frameTimer_ = 0.0f;
+}
+
+void MovieClip::playLabelRange(const char* startLabel, const char* endLabel, bool loop) {
+    playRange(getFrameIndexByLabel(startLabel), getFrameIndexByLabel(endLabel), kPlaying, loop);
+}
+
+void MovieClip::play() {
+    setPlayState(kPlaying);
+}
+
+void MovieClip::stop() {
+    setPlayState(kStopped);
+}
+
+int MovieClip::getFrameIndexByLabel(const char* label) const {
+    if (label == nullptr) {
+        return -1;
+    }
+    const std::vector<String>& labels = definition_->frameLabels;
+    for (int i = static_cast<int>(labels.size()) - 1; i >= 0; --i) {
+        const String& l = labels[static_cast<size_t>(i)];
+        if (!l.isEmpty() && std::strcmp(l.c_str(), label) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void MovieClip::resetToFirstFrame() {
+    rangeStart_ = 0;
+    rangeEnd_ = -1;
+    loopRange_ = false;
+    if (frameCount_ > 0) {
+        gotoFrame(0);
+    }
+    setPlayState(kPlaying);
+    for (const auto& instance : instances_) {
+        if (instance != nullptr && instance->isMovieClip()) {
+            static_cast<MovieClip*>(instance.get())->resetToFirstFrame();
+        }
+    }
+}
+
+void MovieClip::gotoTime(float seconds) {
+    if (frameCount_ <= 0 || !(seconds >= 0.0f) || !std::isfinite(frameDuration_)) {
+        gotoAndStop(0);
+        return;
+    }
+    const float frame = std::floor(seconds / frameDuration_);
+    gotoAndStop(frame >= static_cast<float>(frameCount_ - 1) ? frameCount_ - 1 : static_cast<int>(frame));
+}
+
+float MovieClip::getDuration() const {
+    return std::isfinite(frameDuration_) ? static_cast<float>(frameCount_) * frameDuration_ : 0.0f;
+}
+
+void MovieClip::resumeForward() {
+    rangeStart_ = 0;
+    rangeEnd_ = -1;
+    loopRange_ = false;
+    setPlayState(kPlaying);
+}
+
+void MovieClip::resetShownToFirstFrame() {
+    rangeStart_ = 0;
+    rangeEnd_ = -1;
+    loopRange_ = false;
+    if (frameCount_ > 0) {
+        gotoFrame(0);
+    }
+    setPlayState(kPlaying);
+    for (size_t i = 0; i < children_.size(); ++i) {
+        if (children_[i]->isMovieClip()) {
+            static_cast<MovieClip*>(children_[i])->resetShownToFirstFrame();
+        }
+    }
+}
+
+DisplayObject* MovieClip::findDescendantByName(const String& name) const {
+    const std::vector<String>& names = definition_->childNames;
+    for (size_t i = 0; i < instances_.size(); ++i) {
+        DisplayObject* instance = instances_[i].get();
+        if (instance == nullptr) {
+            continue;
+        }
+        if (i < names.size() && names[i] == name) {
+            return instance;
+        }
+        if (instance->isMovieClip()) {
+            if (DisplayObject* found = static_cast<MovieClip*>(instance)->findDescendantByName(name)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+MovieClip* MovieClip::findDescendantClip(const String& name) const {
+    DisplayObject* found = findDescendantByName(name);
+    return found != nullptr && found->isMovieClip() ? static_cast<MovieClip*>(found) : nullptr;
+}
+
+void MovieClip::stopAllRecursive() {
+    playState_ = kStopped;
+    frameTimer_ = 0.0f;
+    for (DisplayObject* child : children_) {
+        if (child->isMovieClip()) {
+            static_cast<MovieClip*>(child)->stopAllRecursive();
+        }
+    }
+}
+
+void MovieClip::tweenToNextFrame(float fraction) {
+    const std::vector<uint32_t>& starts = definition_->frameStarts;
+    if (starts.empty() || currentFrame_ < 0 || frameCount_ < 2) {
+        return;
+    }
+    const int next = (currentFrame_ + 1) % frameCount_;
+    const std::vector<Matrix2x3>& matrices = file_->matrices();
+    const std::vector<ColorTransform>& colours = file_->colourTransforms();
+    const auto matrixOf = [&](uint16_t i) { return i == kIdentity ? Matrix2x3{} : matrices[i]; };
+    const auto colourOf = [&](uint16_t i) { return i == kIdentity ? ColorTransform{} : colours[i]; };
+    for (uint32_t i = starts[static_cast<size_t>(currentFrame_)]; i < starts[static_cast<size_t>(currentFrame_) + 1]; ++i) {
+        const ClipPlacement& from = definition_->placements[i];
+        DisplayObject* instance = instances_[static_cast<size_t>(from.instance)].get();
+        if (instance == nullptr) {
+            continue;
+        }
+        for (uint32_t j = starts[static_cast<size_t>(next)]; j < starts[static_cast<size_t>(next) + 1]; ++j) {
+            const ClipPlacement& to = definition_->placements[j];
+            if (to.instance != from.instance) {
+                continue;
+            }
+            instance->setMatrix(interpolate(matrixOf(from.matrix), matrixOf(to.matrix), fraction));
+            const ColorTransform a = colourOf(from.colour);
+            const ColorTransform b = colourOf(to.colour);
+            ColorTransform c;
+            c.multiplyRed = lerpByte(a.multiplyRed, b.multiplyRed, fraction);
+            c.multiplyGreen = lerpByte(a.multiplyGreen, b.multiplyGreen, fraction);
+            c.multiplyBlue = lerpByte(a.multiplyBlue, b.multiplyBlue, fraction);
+            c.multiplyAlpha = lerpByte(a.multiplyAlpha, b.multiplyAlpha, fraction);
+            c.addRed = lerpByte(a.addRed, b.addRed, fraction);
+            c.addGreen = lerpByte(a.addGreen, b.addGreen, fraction);
+            c.addBlue = lerpByte(a.addBlue, b.addBlue, fraction);
+            instance->setColorTransform(c);
+            break;
+        }
+    }
+}
+
+bool MovieClip::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+                     uint32_t flags, float dt) {
+    if (dt > 0.0f && frameCount_ > 0) {
+        if (frameTimer_ >= frameDuration_) {
+            const float whole = std::floor(frameTimer_ / frameDuration_);
+            const int e = whole > 65535.0f ? 65535 : static_cast<int>(whole);
+            frameTimer_ -= whole * frameDuration_;
+            const int cur = currentFrame_ < 0 ? 0 : currentFrame_;
+            const int start = rangeStart_;
+            const int end = rangeEnd_;
+            const int count = frameCount_;
+            int next = cur;
+            if (playState_ == kPlayingToEnd) {
+                if (playbackMode == 0) {
+                    next = end < cur ? (cur + count - 1) % count : (cur + 1) % count;
+                } else {
+                    next = end >= cur ? std::min(cur + e, end) : std::max(cur - e, end);
+                    next = positiveMod(next, count);
+                }
+            } else if (playbackMode == 0) {
+                next = cur + 1;
+                if (loopRange_) {
+                    next = start + positiveMod(next - start, end - start + 1);
+                }
+                next = positiveMod(next, count);
+            } else {
+                next = cur + e;
+                if (cur > end || next <= end) {
+                    next = positiveMod(next, count);
+                } else {
+                    next = loopRange_ ? start + positiveMod(next - start, end - start + 1) : end;
+                    next = positiveMod(next, count);
+                }
+            }
+            gotoFrame(next);
+        }
+        if (playbackMode == 2) {
+            tweenToNextFrame(frameTimer_ / frameDuration_);
+        }
+        if (playState_ == kPlaying || playState_ == kPlayingToEnd) {
+            frameTimer_ += dt;
+        }
+    }
+    return Sprite::draw(context, parentMatrix, parentColour, flags, dt);
+}
+
+void MovieClip::setInteractive(bool interactive) {
+    Sprite::setInteractive(interactive);
+    for (const auto& instance : instances_) {
+        if (instance != nullptr && instance->isSprite() && instance->getParent() != this) {
+            static_cast<Sprite*>(instance.get())->setInteractive(interactive);
+        }
+    }
+}
+
+DisplayObject* MovieClip::removeChildAt(int index) {
+    DisplayObject* child = getChildAt(index);
+    if (child == nullptr) {
+        return nullptr;
+    }
+    // Taken out by hand (not by a frame): the instance slot lets go of it, its owner is the caller.
+    for (auto& instance : instances_) {
+        if (instance.get() == child) {
+            (void)instance.release();
+            break;
+        }
+    }
+    return Sprite::removeChildAt(index);
 }
 
 DisplayObject* MovieClip::getInstance(int index) const {
@@ -62,7 +424,7 @@ DisplayObject* MovieClip::getChildByName(const char* name) const {
     }
     const std::vector<String>& names = definition_->childNames;
     for (size_t i = 0; i < names.size() && i < instances_.size(); ++i) {
-        if (instances_[i] != nullptr && names[i] == name) {
+        if (instances_[i] != nullptr && names[i].equalsIgnoreCase(name)) {
             return instances_[i].get();
         }
     }
@@ -88,6 +450,59 @@ void MovieClip::setTextFieldText(const char* name, const String& text) {
 void MovieClip::setChildVisible(const char* name, bool visible) {
     if (DisplayObject* child = getChildByName(name)) {
         child->setVisible(visible);
+    }
+}
+
+std::unique_ptr<DisplayObject> MovieClip::replaceChild(DisplayObject* old, std::unique_ptr<DisplayObject> replacement) {
+    if (old == nullptr) {
+        return nullptr;
+    }
+    for (auto& slot : instances_) {
+        if (slot.get() != old) {
+            continue;
+        }
+        std::unique_ptr<DisplayObject> previous = std::move(slot);
+        if (replacement != nullptr && old->getParent() == this) {
+            replacement->setMatrix(old->getMatrix());
+            replacement->setColorTransform(old->getColorTransform());
+            const int index = old->getIndexInParent();
+            Sprite::removeChildAt(index);
+            addChildAt(replacement.get(), index);
+        } else {
+            if (old->getParent() == this) {
+                Sprite::removeChildAt(old->getIndexInParent());
+            }
+            if (replacement != nullptr) {
+                replacement->removeFromParent();
+            }
+        }
+        slot = std::move(replacement);
+        return previous;
+    }
+    return nullptr;
+}
+
+void MovieClip::removeEmptyTextFields() {
+    for (int i = 0; i < getNumChildren();) {
+        DisplayObject* child = getChildAt(i);
+        if (child->isTextField() && static_cast<TextField*>(child)->getText().isEmpty()) {
+            bool owned = false;
+            for (auto& slot : instances_) {
+                if (slot.get() == child) {
+                    slot.reset(); // its destructor takes it off the display list
+                    owned = true;
+                    break;
+                }
+            }
+            if (!owned) {
+                Sprite::removeChildAt(i);
+            }
+            continue;
+        }
+        if (child->isMovieClip()) {
+            static_cast<MovieClip*>(child)->removeEmptyTextFields();
+        }
+        ++i;
     }
 }
 

@@ -6,20 +6,34 @@
 
 #include "core/String.h"
 #include "ui/DisplayObject.h"
+#include "ui/TextField.h"
 
 // A display object that plays a timeline definition of a clip file.
 //
 // A clip owns one instance per child of its definition (made when the clip is built, in the definition's
-// child order) and shows them as its children; the definition's child-name list names them. Children whose
-// definition is missing from the file leave their slot empty.
+// child order); the definition's child-name list names them. Each frame places some of the instances, in
+// display order, with a matrix and a colour transform of the file; instances a frame does not place leave
+// the display list and come back when a later frame places them. Children whose definition is missing
+// from the file leave their slot empty. A timeline without frame records shows every instance on every
+// frame.
+//
+// Playback. playState 0 plays forward (looping the whole timeline, or the range when loopRange is set, or
+// stopping on the range's end frame), 1 plays toward the end frame (backward when it lies before the
+// current frame) and stops there, 2 is stopped. The frame advances in draw(dt): a frame stays for at
+// least one frame duration (1 / frame rate; a rate of 0 never advances). playbackMode 0 moves one frame
+// per draw however late it is; modes 1 and 2 skip the whole frames that elapsed, and mode 2 also
+// interpolates the instances toward the next frame.
 
 namespace ql {
 
 class ClipDefinition;
 class ClipFile;
+struct ClipPlacement;
 
 class MovieClip : public Sprite {
 public:
+    enum PlayState : uint8_t { kPlaying = 0, kPlayingToEnd = 1, kStopped = 2 };
+
     // Use ClipDefinition::instantiate or ClipFile::instantiateExport.
     MovieClip(const ClipFile& file, const ClipDefinition& definition);
     ~MovieClip() override;
@@ -31,16 +45,58 @@ public:
     // The export name of the clip's definition (empty for a clip that is not exported).
     const String& getExportName() const;
 
-    uint16_t getFrameCount() const;
-    float getSecondsPerFrame() const;
+    int getFrameCount() const { return frameCount_; }
+    // Seconds per frame (infinite for a frame rate of 0).
+    float getSecondsPerFrame() const { return frameDuration_; }
+    float getFrameTime() const { return frameDuration_; }
+
+    // Playback.
+    int getCurrentFrame() const { return currentFrame_; }
+    uint8_t getPlayState() const { return playState_; }
+    int getRangeStart() const { return rangeStart_; }
+    int getRangeEnd() const { return rangeEnd_; }
+    bool isLoopingRange() const { return loopRange_; }
+    float getFrameTimer() const { return frameTimer_; }
+    // Applies frame n (outside 0 .. count - 1 nothing but the end-frame test happens).
+    void gotoFrame(int n);
+    void playRange(int start, int end, uint8_t state, bool loop);
+    void gotoAndStop(int n);
+    void playRangeOnce(int start, int end) { playRange(start, end, kPlayingToEnd, false); }
+    void playLabelRange(const char* startLabel, const char* endLabel, bool loop);
+    void play();
+    void stop();
+    // The highest frame that bears the label (exact, case-sensitive), or -1.
+    int getFrameIndexByLabel(const char* label) const;
+    int findFrameLabelString(const String& label) const { return getFrameIndexByLabel(label.c_str()); }
+    // Plays forward from start to end without looping and stops there.
+    void playForwardRange(int start, int end) { playRange(start, end, kPlaying, false); }
+    void gotoAndStopAtLabel(const char* label) { gotoAndStop(getFrameIndexByLabel(label)); }
+    // Shows the frame at `seconds` into the timeline (clamped to the last frame) and stops.
+    void gotoTime(float seconds);
+    float getDuration() const;
+    // Plays on forward from the current frame over the whole timeline.
+    void resumeForward();
+    void resetToFirstFrame();
+    // The same reset, recursing over the children shown after frame 0.
+    void resetShownToFirstFrame();
+    void stopAllRecursive();
+
+    bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+              uint32_t flags, float dt) override;
+    void setInteractive(bool interactive) override;
+    DisplayObject* removeChildAt(int index) override;
 
     // Instance slots: one per child of the definition.
     int getInstanceCount() const { return static_cast<int>(instances_.size()); }
     DisplayObject* getInstance(int index) const;
+    DisplayObject* getNamedInstance(int index) const { return getInstance(index); }
+    // Depth first over the named instances: the first whose name equals `name` byte for byte.
+    DisplayObject* findDescendantByName(const String& name) const;
+    MovieClip* findDescendantClip(const String& name) const;
     // The name of instance slot `index` (empty when the definition gives none or the index is outside).
     const String& getInstanceName(int index) const;
 
-    // The first child with that name, of any kind / of the given kind; null when there is none.
+    // The first instance with that name (ignoring case), of any kind / of the given kind; null when none.
     DisplayObject* getChildByName(const char* name) const;
     TextField* findTextField(const char* name) const;
     MovieClip* findMovieClip(const char* name) const;
@@ -48,14 +104,31 @@ public:
     void setTextFieldText(const char* name, const String& text);
     // Sets the visible flag of the named child when it is found.
     void setChildVisible(const char* name, bool visible);
+    // Puts `replacement` in the place of instance `old` (taking its matrix, colour and display index); the
+    // clip owns the replacement and hands `old` back to the caller. Null when `old` is not an instance.
+    std::unique_ptr<DisplayObject> replaceChild(DisplayObject* old, std::unique_ptr<DisplayObject> replacement);
+    // Deletes every text field child whose text is empty, recursing into clip children.
+    void removeEmptyTextFields();
 
 private:
     friend class ClipDefinition;
     void adoptInstance(std::unique_ptr<DisplayObject> instance);
+    // After the instances: flags, interactivity, frame 0.
+    void start();
+    void setPlayState(uint8_t state);
+    void tweenToNextFrame(float fraction);
 
     const ClipFile* file_;
     const ClipDefinition* definition_;
     std::vector<std::unique_ptr<DisplayObject>> instances_;
+    float frameTimer_ = 0.0f;
+    float frameDuration_ = 0.0f;
+    int currentFrame_ = -1;
+    int rangeStart_ = 0;
+    int rangeEnd_ = -1;
+    int frameCount_ = 0;
+    uint8_t playState_ = kPlaying;
+    bool loopRange_ = false;
 };
 
 } // namespace ql

@@ -1,7 +1,8 @@
 // Reads the input as a clip file. Whatever the bytes, the read must end without touching memory outside
 // the input and without unbounded recursion or allocation. A file that reads must keep the reader's
 // promise: every export can be instantiated (each clip within the instance limits), and every definition
-// listed by kind is found again by its id.
+// listed by kind is found again by its id. Each clip then plays: every frame applied, a few draws in each
+// playback mode, ranges and labels, and a measured bounds pass.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,9 +43,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(name != nullptr);
         check(file.hasExport(name));
         std::unique_ptr<MovieClip> clip = file.instantiateExport(name);
-        if (clip != nullptr) {
-            check(clip->getNumChildren() >= 0);
+        if (clip == nullptr) {
+            continue;
         }
+        check(clip->getNumChildren() >= 0);
+        for (int f = 0; f < clip->getFrameCount() && f < 64; ++f) {
+            clip->gotoFrame(f);
+            check(clip->getNumChildren() <= clip->getInstanceCount());
+        }
+        DrawContext context;
+        for (uint8_t mode = 0; mode < 3; ++mode) {
+            clip->setFlagRecursive(mode);
+            clip->playRange(0, clip->getFrameCount() - 1, mode == 1 ? 1 : 0, mode == 2);
+            for (int d = 0; d < 4; ++d) {
+                clip->draw(context, Matrix2x3{}, ColorTransform{}, 0, 0.07f * static_cast<float>(d + 1));
+            }
+        }
+        clip->playLabelRange("end", "lbl", true);
+        clip->resetToFirstFrame();
+        clip->getBounds();
     }
     for (int k = 0; k < 4; ++k) {
         const ClipDefinitionKind kind = static_cast<ClipDefinitionKind>(k);

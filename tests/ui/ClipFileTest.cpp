@@ -20,7 +20,7 @@ namespace {
 // A small library: a shape, a text field, a button timeline holding both and a panel holding the button.
 ClipFileWriter sampleWriter() {
     ClipFileWriter writer;
-    writer.addShape(1);
+    writer.addShape(1, {{0, 0, 16, 8, 255, 0, 0, 128}});
     writer.addTextField(2, "Hello");
     writer.addTimeline(3, {{1, ""}, {2, "label"}});
     writer.addTimeline(4, {{3, "button"}}, 12, 30);
@@ -311,7 +311,7 @@ TEST_F(ClipFileTest, ScriptWritesWhatTheWriterWrites) {
     }
     const std::string description = dir.file("clip.json");
     ASSERT_TRUE(writeFile(description, R"({
-        "shapes": [1],
+        "shapes": [{"id": 1, "rects": [[0, 0, 16, 8, "#ff000080"]]}],
         "textFields": [{"id": 2, "text": "Hello"}],
         "timelines": [{"id": 3, "children": [{"id": 1}, {"id": 2, "name": "label"}]},
                       {"id": 4, "frames": 12, "frameRate": 30, "children": [{"id": 3, "name": "button"}]}],

@@ -137,7 +137,7 @@ void checkDisplayObjectAssets(const DisplayObject& object, const String& label) 
             if (child == nullptr) {
                 continue;
             }
-            if (child->isSprite()) {
+            if (child->isSprite() && !child->isTextField()) { // text fields are sprites too, but leaves here
                 checkDisplayObjectAssets(*child, label);
                 continue;
             }

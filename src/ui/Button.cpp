@@ -1,0 +1,207 @@
+#include "ui/Button.h"
+
+namespace ql {
+
+namespace {
+
+constexpr const char kLabelField[] = "label";
+
+} // namespace
+
+Button::Button() {
+    interactive_ = true;
+}
+
+Button::~Button() {
+    removeAllChildren();
+    target_.reset();
+}
+
+void Button::setup(std::unique_ptr<DisplayObject> target) {
+    if (target_ != nullptr) {
+        removeChild(target_.get());
+    }
+    target_ = std::move(target);
+    if (target_ == nullptr) {
+        return;
+    }
+    target_->removeFromParent();
+    addChild(target_.get());
+    if (target_->isSprite()) {
+        static_cast<Sprite*>(target_.get())->setInteractive(true);
+    }
+    // Re-apply: a disabled button stays disabled.
+    const int32_t previous = state_;
+    state_ = -1;
+    setState(kNormal);
+    updateHitRect();
+    if (previous == kDisabled) {
+        setEnabled(false);
+    }
+}
+
+void Button::setText(const String& text) {
+    if (MovieClip* c = clip()) {
+        c->setTextFieldText(kLabelField, text);
+    }
+}
+
+const char* Button::getStateStartLabel(int32_t state) {
+    switch (state) {
+    case kNormal: return "up";
+    case kPressed: return "down";
+    case kReleased: return "release";
+    case kDisabled: return "disabled";
+    default: return nullptr;
+    }
+}
+
+const char* Button::getStateEndLabel(int32_t state) {
+    switch (state) {
+    case kNormal: return "up_end";
+    case kPressed: return "down_end";
+    case kReleased: return "release_end";
+    case kDisabled: return "disabled_end";
+    default: return nullptr;
+    }
+}
+
+void Button::playStateAnimation(MovieClip* c, int32_t state) {
+    if (c == nullptr) {
+        return;
+    }
+    const int s0 = c->getFrameIndexByLabel(getStateStartLabel(kNormal));
+    const int e0 = c->getFrameIndexByLabel(getStateEndLabel(kNormal));
+    int s = s0;
+    int e = e0;
+    if (state != kNormal) {
+        s = c->getFrameIndexByLabel(getStateStartLabel(state));
+        e = c->getFrameIndexByLabel(getStateEndLabel(state));
+        if (s == -1) {
+            s = s0;
+            e = e0;
+        }
+    }
+    if (s == -1) {
+        return;
+    }
+    if (e == -1) {
+        c->gotoAndStop(s);
+    } else {
+        c->playRange(s, e, MovieClip::kPlaying, false);
+    }
+}
+
+void Button::setState(int32_t state) {
+    if (state == state_ || state_ == kDisabled) {
+        return;
+    }
+    state_ = state;
+    playStateAnimation(clip(), state);
+}
+
+void Button::setEnabled(bool enabled) {
+    if (enabled) {
+        flags_ &= ~disabledFlagBits_;
+        if (state_ == kDisabled) {
+            state_ = -1;
+            setState(kNormal);
+        }
+    } else if (state_ != kDisabled) {
+        flags_ |= disabledFlagBits_;
+        state_ = kNormal; // leaves the current state so the disabled one is applied
+        setState(kDisabled);
+        state_ = kDisabled;
+    }
+}
+
+void Button::updateHitRect() {
+    if (target_ == nullptr) {
+        clearHitRect();
+        return;
+    }
+    setHitRect(target_->getBounds(), true);
+}
+
+void Button::setRepeatOnHold(bool repeat, float delay, float interval) {
+    repeatOnHold_ = repeat;
+    holdDelay_ = delay;
+    holdRepeatInterval_ = interval;
+}
+
+void Button::notifyListener() {
+    ++presses_;
+    if (listener_ != nullptr) {
+        listener_->onButtonPressed(*this);
+    }
+}
+
+bool Button::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+                  uint32_t flags, float dt) {
+    // Hold repeat.
+    const bool held = isEnabled() && repeatOnHold_ && touchId_ != -1 && (pendingTouchMask_ & touchBit(touchId_)) != 0;
+    if (held && dt > 0.0f) {
+        holdTime_ += dt;
+        const float due = holdRepeatCount_ == 0 ? holdDelay_ : holdRepeatInterval_;
+        if (holdTime_ >= due) {
+            ++holdRepeatCount_;
+            state_ = kReleased;
+            notifyListener();
+            holdTime_ = 0.0f;
+        }
+    } else if (!held) {
+        holdTime_ = 0.0f;
+    }
+    const bool drew = Sprite::draw(context, parentMatrix, parentColour, flags, dt);
+    MovieClip* c = clip();
+    if (state_ == kReleased && (c == nullptr || c->getPlayState() == MovieClip::kStopped) && touchId_ == -1) {
+        setState(kNormal);
+    }
+    return drew;
+}
+
+bool Button::onTouchBegin(const TouchEvent& event) {
+    if (isEnabled()) {
+        setState(kPressed);
+        touchId_ = event.touchId;
+        holdTime_ = 0.0f;
+        holdRepeatCount_ = 0;
+    }
+    Sprite::onTouchBegin(event);
+    return true;
+}
+
+void Button::markTouchPending(int touchId) {
+    Sprite::markTouchPending(touchId);
+    if (touchId == touchId_) {
+        setState(kPressed);
+    }
+}
+
+void Button::clearTouchPending(int touchId) {
+    Sprite::clearTouchPending(touchId);
+    if (state_ != kReleased) {
+        setState(kNormal);
+    }
+}
+
+bool Button::onTouchEnd(const TouchEvent& event) {
+    const bool over = (pendingTouchMask_ & touchBit(event.touchId)) != 0;
+    Sprite::onTouchEnd(event);
+    touchId_ = -1;
+    if (over && isEnabled() && !(repeatOnHold_ && holdRepeatCount_ > 0)) {
+        setState(kReleased);
+        if (releaseHook_) {
+            onReleased();
+        }
+        notifyListener();
+    }
+    return true;
+}
+
+void Button::releaseTouch(int touchId) {
+    Sprite::releaseTouch(touchId);
+    touchId_ = -1;
+}
+
+} // namespace ql

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/String.h"
+#include "ui/MovieClip.h"
+
+// A button: a sprite that shows a display object (usually a clip with state animations), takes touches
+// and reports completed presses to its listener.
+//
+// States: 0 normal, 1 pressed, 2 released, -1000 disabled. Each state plays the frames between its start
+// and end labels in the content clip (the normal state's labels stand in for a state without its own; a
+// missing end label stops on the start frame). A press completes when the pressing touch ends while it
+// still lies over the button; with repeatOnHold, holding the touch fires repeated presses (first after
+// holdDelay, then every holdRepeatInterval) and the release then fires none.
+
+namespace ql {
+
+class Button;
+
+class IButtonListener {
+public:
+    virtual ~IButtonListener() = default;
+    virtual void onButtonPressed(Button& button) = 0;
+};
+
+class Button : public Sprite {
+public:
+    static constexpr int32_t kNormal = 0;
+    static constexpr int32_t kPressed = 1;
+    static constexpr int32_t kReleased = 2;
+    static constexpr int32_t kDisabled = -1000;
+
+    Button();
+    ~Button() override;
+
+    bool isButton() const override { return true; }
+
+    // Shows `target` (owned from now on): it becomes the button's child and its clip, when it is one,
+    // plays the state animations; the hit rectangle follows its bounds.
+    void setup(std::unique_ptr<DisplayObject> target);
+    DisplayObject* target() const { return target_.get(); }
+    MovieClip* clip() const {
+        return target_ != nullptr && target_->isMovieClip() ? static_cast<MovieClip*>(target_.get()) : nullptr;
+    }
+
+    void setListener(IButtonListener* listener) { listener_ = listener; }
+    void setName(const String& name) { name_ = name; }
+    const String& getName() const { return name_; }
+    // Sets the text of the clip's text field named "label".
+    void setText(const String& text);
+
+    int32_t getState() const { return state_; }
+    // Ignored when equal to the current state or while disabled.
+    void setState(int32_t state);
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return state_ != kDisabled; }
+    void updateHitRect();
+
+    void setRepeatOnHold(bool repeat, float delay = 0.6f, float interval = 0.1f);
+    int holdRepeatCount() const { return holdRepeatCount_; }
+    int pressCount() const { return presses_; }
+
+    static const char* getStateStartLabel(int32_t state);
+    static const char* getStateEndLabel(int32_t state);
+
+    bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+              uint32_t flags, float dt) override;
+    bool onTouchBegin(const TouchEvent& event) override;
+    bool onTouchEnd(const TouchEvent& event) override;
+    void markTouchPending(int touchId) override;
+    void clearTouchPending(int touchId) override;
+    void releaseTouch(int touchId) override;
+
+protected:
+    virtual void onReleased() {}
+    virtual void notifyListener();
+    virtual void playStateAnimation(MovieClip* clip, int32_t state);
+
+private:
+    std::unique_ptr<DisplayObject> target_;
+    IButtonListener* listener_ = nullptr;
+    String name_;
+    int32_t state_ = kNormal;
+    int touchId_ = -1;
+    uint32_t disabledFlagBits_ = RenderFlag::kDisabled;
+    float holdTime_ = 0.0f;
+    float holdDelay_ = 0.6f;
+    float holdRepeatInterval_ = 0.1f;
+    int holdRepeatCount_ = 0;
+    int presses_ = 0;
+    bool repeatOnHold_ = false;
+    bool releaseHook_ = true;
+};
+
+} // namespace ql

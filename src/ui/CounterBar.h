@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "core/String.h"
+#include "ui/MovieClip.h"
+
+// A bar that counts flying items as they arrive: its clip's frame shows the fill between the minimum and
+// the maximum, its text shows the value (with the maximum unless told otherwise). Counting up, the value
+// is the target less the items still flying (never below the start); counting down it is the start less
+// the items that arrived. A step sound plays on every change, a pulse marker pulses, and once the value
+// reaches the maximum the full part shows and its sound plays, once.
+
+namespace ql {
+
+// Where the counter learns how many items are still flying and how many arrived.
+class ICounterSource {
+public:
+    virtual ~ICounterSource() = default;
+    virtual int pendingCount() const = 0;
+    virtual int arrivedCount() const = 0;
+};
+
+class CounterBar {
+public:
+    struct Parts {
+        MovieClip* barClip = nullptr;
+        TextField* countText = nullptr;
+        DisplayObject* pulseMarker = nullptr;
+        DisplayObject* endMarker = nullptr;
+        MovieClip* fullPart = nullptr;
+    };
+    // The display parts stay their owners'; they must outlive the counter bar.
+    CounterBar(const ICounterSource* source, bool countUp, const Parts& parts, int startValue, int targetValue,
+               int maximum, const String& textKey = String(), const String& stepSound = String(), int minimum = 0,
+               bool withMaximum = true, bool showAtOnce = false, const String& fullSound = String());
+
+    // Sounds are played through this (none by default).
+    void setSoundPlayer(std::function<void(const String&)> player) { playSound_ = std::move(player); }
+
+    void update(float dt);
+    void finish();
+    void showValue(int value);
+    void setMarkersVisible(bool visible);
+
+    int shownValue() const { return shownValue_; }
+    bool fullReached() const { return fullReached_; }
+
+private:
+    const ICounterSource* source_;
+    bool countUp_;
+    Parts parts_;
+    int startValue_;
+    int targetValue_;
+    int maximum_;
+    int minimum_;
+    String textKey_;
+    String stepSound_;
+    String fullSound_;
+    bool withMaximum_;
+    int shownValue_;
+    bool fullReached_ = false;
+    bool finished_ = false;
+    float pulseTime_ = -1.0f; // < 0: no pulse running
+    std::function<void(const String&)> playSound_;
+};
+
+// The count text: "value / maximum" (or the value alone), after the localised text of `key` when given
+// ("%s" in that text stands for the numbers; otherwise they follow it after a space).
+String formatCountText(const String& key, int value, int maximum, bool withMaximum);
+
+} // namespace ql

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "render/BatchRenderer.h"
+#include "ui/ColorTransform.h"
+#include "ui/Matrix2x3.h"
+
+// What one draw pass of a display tree carries: the batch renderer that receives the quads (none while
+// measuring), the pass value whose high bits stamp every object that drew on screen, the viewport in
+// pixels, and, while measuring bounds, the box of everything drawn.
+
+namespace ql {
+
+class GpuTexture;
+
+struct DrawContext {
+    BatchRenderer* renderer = nullptr;
+    uint32_t pass = 0;             // low ten bits clear
+    QuadRect viewport{0, 0, 0, 0}; // pixels; empty while measuring
+    bool measuring = false;
+    bool measuredAny = false;
+    QuadRect measured{0, 0, 0, 0};
+    uint32_t quads = 0; // quads handed on in this pass
+    int maskDepth = 0;  // open masks (0, 1 or 2)
+
+    // Hands one quad, given by its four corners in local space, through `m`, to the renderer (or to the
+    // measured box). The renderer takes axis-aligned quads, so a rotated quad is drawn as the box around
+    // its corners. True when the quad reaches into the viewport (always true while measuring).
+    bool addQuad(const Matrix2x3& m, const QuadRect& local, const std::shared_ptr<GpuTexture>& texture,
+                 uint32_t material, const std::array<float, 4>& rgba, const ColorTransform& colour,
+                 const QuadRect& uv = {0, 0, 1, 1});
+    // Whether a local rectangle through `m` reaches into the viewport (measuring: grows the box).
+    bool touchesViewport(const Matrix2x3& m, const QuadRect& local);
+};
+
+// The box around a local rectangle's four corners after `m`.
+QuadRect transformedBox(const Matrix2x3& m, const QuadRect& local);
+
+} // namespace ql

@@ -1,0 +1,135 @@
+#include "ui/LoadingScreen.h"
+
+#include <algorithm>
+
+#include "ui/ClipFile.h"
+#include "ui/Stage.h"
+
+namespace ql {
+
+namespace ls = loading_screen;
+
+bool buildSwitchSet() {
+    return false;
+}
+
+namespace {
+
+void setVisible(MovieClip* clip, bool visible) {
+    if (clip != nullptr) {
+        clip->setVisible(visible);
+    }
+}
+
+} // namespace
+
+void showLanguageVariantsFirstSet(const String& language, MovieClip& clip) {
+    MovieClip* fallback = clip.findMovieClip(ls::kFirstSetDefault);
+    MovieClip* two = clip.findMovieClip(ls::kFirstSetChild2);
+    MovieClip* three = clip.findMovieClip(ls::kFirstSetChild3);
+    MovieClip* four = clip.findMovieClip(ls::kFirstSetChild4);
+    MovieClip* one = clip.findMovieClip(ls::kFirstSetChild1);
+    setVisible(two, false);
+    setVisible(three, false);
+    setVisible(four, false);
+    setVisible(one, false);
+    if (language == ls::kVariantLanguage1 || buildSwitchSet()) {
+        setVisible(one, true);
+    } else if (language == ls::kVariantLanguage2) {
+        setVisible(two, true);
+    } else if (language == ls::kVariantLanguage3) {
+        setVisible(three, true);
+    } else if (language == ls::kVariantLanguage4) {
+        setVisible(four, true);
+    } else {
+        return; // the default child keeps its visibility
+    }
+    setVisible(fallback, false);
+}
+
+void showLanguageVariantsSecondSet(const String& language, MovieClip& clip) {
+    MovieClip* fallback = clip.findMovieClip(ls::kSecondSetDefault);
+    MovieClip* four = clip.findMovieClip(ls::kSecondSetChild4);
+    MovieClip* one = clip.findMovieClip(ls::kSecondSetChild1);
+    setVisible(four, false);
+    setVisible(one, false);
+    if (language == ls::kVariantLanguage1 || buildSwitchSet()) {
+        setVisible(one, true);
+    } else if (language == ls::kVariantLanguage4) {
+        setVisible(four, true);
+    } else {
+        return;
+    }
+    setVisible(fallback, false);
+}
+
+void showLanguageVariants(const String& language, MovieClip& clip) {
+    showLanguageVariantsFirstSet(language, clip);
+    showLanguageVariantsSecondSet(language, clip);
+}
+
+void showBuildSwitchChild(MovieClip& clip) {
+    clip.setChildVisible(ls::kBuildSwitchChild, buildSwitchSet());
+}
+
+std::unique_ptr<LoadingScreen> LoadingScreen::create(const char* clipFile, const char* exportName,
+                                                     const String& language) {
+    std::shared_ptr<ClipFile> file;
+    for (const std::shared_ptr<ClipFile>& loaded : getAllClipFiles()) {
+        if (loaded->getPath() == clipFile) {
+            file = loaded;
+            break;
+        }
+    }
+    if (file == nullptr) {
+        return nullptr;
+    }
+    return fromFile(std::move(file), exportName, language);
+}
+
+std::unique_ptr<LoadingScreen> LoadingScreen::fromFile(std::shared_ptr<ClipFile> file, const char* exportName,
+                                                       const String& language) {
+    if (file == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<MovieClip> clip = file->instantiateExport(exportName);
+    if (clip == nullptr) {
+        return nullptr;
+    }
+    clip->setInteractive(true);
+    showLanguageVariants(language, *clip);
+    showBuildSwitchChild(*clip);
+    std::unique_ptr<LoadingScreen> screen(new LoadingScreen(std::move(clip)));
+    screen->file_ = std::move(file);
+    screen->setProgress(0.0f);
+    return screen;
+}
+
+LoadingScreen::~LoadingScreen() {
+    detach();
+}
+
+void LoadingScreen::attach(Stage& stage) {
+    stage.root().addChild(clip_.get());
+}
+
+void LoadingScreen::detach() {
+    if (clip_ != nullptr) {
+        clip_->removeFromParent();
+    }
+}
+
+void LoadingScreen::setProgress(float progress) {
+    progress_ = std::clamp(progress, 0.0f, 1.0f);
+    if (DisplayObject* bar = clip_->getChildByName(ls::kBarChild)) {
+        Matrix2x3 m = bar->getMatrix();
+        m.a = progress_;
+        bar->setMatrix(m);
+    }
+}
+
+void LoadingScreen::setStatusText(const String& text) {
+    clip_->setTextFieldText(ls::kStatusField, text);
+}
+
+} // namespace ql

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <memory>
+
+#include "core/String.h"
+#include "ui/MovieClip.h"
+
+// The loading screen: an export of a loaded clip file shown on the stage while the game starts, with a
+// progress bar (its child "bar" is scaled across by the progress), and the display operations with which
+// start-up screens prepare their clips.
+
+namespace ql {
+
+class Stage;
+
+namespace loading_screen {
+inline constexpr const char kClipFile[] = "ui/main.qc";
+inline constexpr const char kExport[] = "loading_screen";
+inline constexpr const char kBarChild[] = "bar";
+inline constexpr const char kStatusField[] = "status";
+
+// Language variants and the build-switch child (the names of the clip's children).
+inline constexpr const char kVariantLanguage1[] = "EN";
+inline constexpr const char kVariantLanguage2[] = "DE";
+inline constexpr const char kVariantLanguage3[] = "FR";
+inline constexpr const char kVariantLanguage4[] = "JA";
+inline constexpr const char kFirstSetDefault[] = "logo_default";
+inline constexpr const char kFirstSetChild1[] = "logo_en";
+inline constexpr const char kFirstSetChild2[] = "logo_de";
+inline constexpr const char kFirstSetChild3[] = "logo_fr";
+inline constexpr const char kFirstSetChild4[] = "logo_ja";
+inline constexpr const char kSecondSetDefault[] = "notice_default";
+inline constexpr const char kSecondSetChild1[] = "notice_en";
+inline constexpr const char kSecondSetChild4[] = "notice_ja";
+inline constexpr const char kBuildSwitchChild[] = "build_badge";
+} // namespace loading_screen
+
+// Whether this build shows the children reserved for special builds (never in this client).
+bool buildSwitchSet();
+
+// Shows the language children of the clip that match `language` and hides the others (see the .cpp for
+// the two sets); a missing child is skipped.
+void showLanguageVariants(const String& language, MovieClip& clip);
+void showLanguageVariantsFirstSet(const String& language, MovieClip& clip);
+void showLanguageVariantsSecondSet(const String& language, MovieClip& clip);
+// Hides the build-switch child unless the build switch is set.
+void showBuildSwitchChild(MovieClip& clip);
+
+class LoadingScreen {
+public:
+    // The screen from the clip file and export when the file is loaded; null (quietly) when it is not, so a
+    // client without content simply shows no screen. A loaded file without the export is reported.
+    static std::unique_ptr<LoadingScreen> create(const char* clipFile = loading_screen::kClipFile,
+                                                 const char* exportName = loading_screen::kExport,
+                                                 const String& language = String(loading_screen::kVariantLanguage1));
+    // The same from a clip file at hand (null when it lacks the export, reported).
+    static std::unique_ptr<LoadingScreen> fromFile(std::shared_ptr<class ClipFile> file,
+                                                   const char* exportName = loading_screen::kExport,
+                                                   const String& language = String(loading_screen::kVariantLanguage1));
+    ~LoadingScreen();
+
+    void attach(Stage& stage);
+    void detach();
+    bool isAttached() const { return clip_ != nullptr && clip_->getParent() != nullptr; }
+    // Progress 0..1 (clamped): the bar's horizontal scale.
+    void setProgress(float progress);
+    float progress() const { return progress_; }
+    void setStatusText(const String& text);
+    MovieClip& clip() { return *clip_; }
+
+private:
+    explicit LoadingScreen(std::unique_ptr<MovieClip> clip) : clip_(std::move(clip)) {}
+
+    std::shared_ptr<class ClipFile> file_; // kept loaded while shown
+    std::unique_ptr<MovieClip> clip_;
+    float progress_ = 0.0f;
+};
+
+} // namespace ql

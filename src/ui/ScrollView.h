@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ui/DisplayObject.h"
+#include "ui/Scroller.h"
+
+// A view onto a larger content sprite: the content is clipped to the view's rectangle (scissor) and moved
+// by a Scroller. Touches that begin inside reach the view (it is a scroll view, so it hears the begin even
+// when a button below consumed it); once a touch drags, the view captures it from the objects under it.
+
+namespace ql {
+
+class ScrollView : public Sprite {
+public:
+    // A view of width x height (local units) at its own origin.
+    ScrollView(float width, float height);
+    ~ScrollView() override;
+
+    bool isScrollView() const override { return true; }
+
+    // The content lives in the view's content sprite (the caller keeps owning what it adds).
+    void addContent(DisplayObject* object);
+    void removeContent(DisplayObject* object);
+    void clearContent();
+    Sprite& content() { return content_; }
+    // The size of the scrolled area (the scroller's content rectangle from the origin).
+    void updateContentSize(float width, float height);
+    Scroller& getScroller() { return scroller_; }
+    QuadRect getClipRect() const { return {0, 0, width_, height_}; }
+    void scrollTo(float left, float top, float duration = 0.0f);
+
+    bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+              uint32_t flags, float dt) override;
+    bool onTouchBegin(const TouchEvent& event) override;
+    bool onTouchMove(const TouchEvent& event) override;
+    bool onTouchEnd(const TouchEvent& event) override;
+    void releaseTouch(int touchId) override;
+
+private:
+    void applyScroll();
+
+    float width_;
+    float height_;
+    Sprite content_;
+    Scroller scroller_;
+};
+
+} // namespace ql

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "render/BatchRenderer.h"
+
+// Draws a stage into a render pass: the batch renderer of the display tree with the built-in coloured-quad
+// program (on OpenGL ES; on devices without it the quads are recorded and their batches skipped).
+
+namespace ql {
+
+class Stage;
+class ql3dContext;
+class ql3dRenderEncoder;
+class RenderPipelineState;
+
+class StageRenderer {
+public:
+    explicit StageRenderer(std::shared_ptr<ql3dContext> device);
+
+    // Draws the stage (advancing its clips by dt) into the encoder's target of width x height pixels and
+    // flushes the batches there. Returns the draws issued.
+    uint32_t draw(Stage& stage, const std::shared_ptr<ql3dRenderEncoder>& encoder, int width, int height, float dt);
+
+    BatchRenderer& batches() { return renderer_; }
+
+private:
+    std::shared_ptr<ql3dContext> device_;
+    BatchRenderer renderer_;
+    std::array<std::shared_ptr<RenderPipelineState>, 2> pipelines_{};
+    bool failed_ = false;
+};
+
+} // namespace ql

@@ -1,0 +1,140 @@
+#include "ui/TextField.h"
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+#include "text/Font.h"
+#include "text/ITextLayout.h"
+
+namespace ql {
+
+void TextField::setText(const String& text) {
+    if (!(text == text_)) {
+        text_ = text;
+        dirty_ = true;
+    }
+}
+
+bool TextField::replaceFrom(int32_t from, int32_t style, const String& search, const String& replacement,
+                            int32_t& next) {
+    const std::string_view text = text_.view();
+    const std::string_view needle = search.view();
+    if (needle.empty() || from < 0 || static_cast<size_t>(from) > text.size()) {
+        return false;
+    }
+    const size_t at = text.find(needle, static_cast<size_t>(from));
+    if (at == std::string_view::npos) {
+        return false;
+    }
+    std::string joined;
+    joined.reserve(text.size() - needle.size() + static_cast<size_t>(replacement.length()));
+    joined.append(text.substr(0, at));
+    joined.append(replacement.view());
+    joined.append(text.substr(at + needle.size()));
+    const int32_t start = static_cast<int32_t>(at);
+    const int32_t delta = replacement.length() - search.length();
+    for (StyleRange& range : styleRanges_) {
+        if (range.start >= start + search.length()) {
+            range.start += delta;
+            range.end += delta;
+        }
+    }
+    styleRanges_.push_back({style, start, start + replacement.length()});
+    next = start + replacement.length();
+    setText(String(joined.data(), static_cast<int>(joined.size())));
+    return true;
+}
+
+bool TextField::replaceText(int32_t style, const String& search, const String& replacement) {
+    int32_t next = 0;
+    return replaceFrom(0, style, search, replacement, next);
+}
+
+int TextField::replaceAllText(int32_t style, const String& search, const String& replacement) {
+    int count = 0;
+    int32_t from = 0;
+    while (replaceFrom(from, style, search, replacement, from)) {
+        ++count;
+    }
+    return count;
+}
+
+void TextField::setFont(Font* font) {
+    if (font != font_) {
+        font_ = font;
+        dirty_ = true;
+    }
+}
+
+void TextField::setMultiline(bool multiline) {
+    if (multiline != multiline_) {
+        multiline_ = multiline;
+        dirty_ = true;
+    }
+}
+
+float TextField::fitText() {
+    if (!dirty_) {
+        return glyphScale_;
+    }
+    dirty_ = false;
+    glyphScale_ = 1.0f;
+    const float width = box_.right - box_.left;
+    const float height = box_.bottom - box_.top;
+    if (font_ == nullptr || text_.isEmpty() || width <= 0.0f) {
+        return glyphScale_;
+    }
+    if (!multiline_) {
+        const int natural = font_->measureTextWidth(text_);
+        if (static_cast<float>(natural) > width) {
+            glyphScale_ = std::max(width / static_cast<float>(natural), kMinScale);
+        }
+        return glyphScale_;
+    }
+    if (height <= 0.0f) {
+        return glyphScale_;
+    }
+    // Wrapped: the largest scale whose lines fit the height, by halving the interval (six layouts after the
+    // first; the text wraps anew at every scale, so height is not proportional to it).
+    const auto fits = [&](float scale) {
+        std::unique_ptr<ITextLayout> layout(
+            font_->createLayout(text_, 0, true, 0, width / scale, height / scale, 1.0f, 0.0f));
+        return layout == nullptr || layout->textHeight() * scale <= height;
+    };
+    if (fits(1.0f)) {
+        return glyphScale_;
+    }
+    float low = kMinScale; // taken as fitting: nothing smaller is offered
+    float high = 1.0f;
+    for (int i = 0; i < 6; ++i) {
+        const float middle = 0.5f * (low + high);
+        if (fits(middle)) {
+            low = middle;
+        } else {
+            high = middle;
+        }
+    }
+    glyphScale_ = low;
+    return glyphScale_;
+}
+
+bool TextField::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+                     uint32_t flags, float dt) {
+    bool any = Sprite::draw(context, parentMatrix, parentColour, flags, dt);
+    if (background_[3] > 0.0f && box_.right > box_.left && box_.bottom > box_.top) {
+        const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
+        ColorTransform colour;
+        uint32_t ownFlags = flags;
+        ColorTransform::concat(colour, colour_, parentColour, ownFlags);
+        if (context.addQuad(matrix, box_, nullptr, 0, background_, colour)) {
+            any = true;
+            if (!context.measuring) {
+                flags_ = (flags_ & RenderFlag::kLowBits) | (context.pass & ~RenderFlag::kLowBits);
+            }
+        }
+    }
+    return any;
+}
+
+} // namespace ql

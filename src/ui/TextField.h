@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/String.h"
+#include "ui/DisplayObject.h"
+
+// A display object that shows one text inside its box. The glyphs come from the text engine; until a
+// field has a typeset layout it draws its box's background colour only (none by default).
+
+namespace ql {
+
+class Font;
+
+// A style number over a range of character positions of a field's text (end exclusive).
+struct StyleRange {
+    int32_t style = 0;
+    int32_t start = 0;
+    int32_t end = 0;
+};
+
+class TextField : public Sprite {
+public:
+    bool isTextField() const override { return true; }
+
+    const String& getText() const { return text_; }
+    // Sets the text unless it equals the current one (then the layout is marked for a rebuild).
+    void setText(const String& text);
+    bool isLayoutDirty() const { return dirty_; }
+    void markLayoutClean() { dirty_ = false; }
+
+    // Style ranges.
+    const std::vector<StyleRange>& styleRanges() const { return styleRanges_; }
+    void clearStyleRanges() { styleRanges_.clear(); }
+    // Replaces the first occurrence of `search` by `replacement` and gives the new text a range of
+    // `style`; ranges after the occurrence move by the length difference. False when it does not occur
+    // (or `search` is empty).
+    bool replaceText(int32_t style, const String& search, const String& replacement);
+    // replaceText over every occurrence, left to right (text a replacement brings in is not searched
+    // again, so a replacement that contains the search text ends too); returns the count.
+    int replaceAllText(int32_t style, const String& search, const String& replacement);
+
+    // Fitting. The font (not owned) measures the text; the glyph scale shrinks the text into the box: one
+    // line to the box's width, or, multiline, wrapped lines to its height. Never grows beyond 1 nor below
+    // kMinScale. The fit is kept until the text, the box or the font changes.
+    static constexpr float kMinScale = 0.25f;
+    void setFont(Font* font);
+    Font* getFont() const { return font_; }
+    void setMultiline(bool multiline);
+    // The scale after fitting (1 without a font or box).
+    float fitText();
+    float getGlyphScale() const { return glyphScale_; }
+
+    // The box in local space.
+    void setBox(const QuadRect& box) {
+        box_ = box;
+        dirty_ = true;
+    }
+    const QuadRect& getBox() const { return box_; }
+    void setTextColour(const std::array<float, 4>& rgba) { textColour_ = rgba; }
+    const std::array<float, 4>& getTextColour() const { return textColour_; }
+    void setBackground(const std::array<float, 4>& rgba) { background_ = rgba; }
+
+    bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+              uint32_t flags, float dt) override;
+
+private:
+    bool replaceFrom(int32_t from, int32_t style, const String& search, const String& replacement, int32_t& next);
+
+    String text_;
+    std::vector<StyleRange> styleRanges_;
+    bool dirty_ = true;
+    Font* font_ = nullptr;
+    bool multiline_ = false;
+    float glyphScale_ = 1.0f;
+    QuadRect box_{0, 0, 0, 0};
+    std::array<float, 4> textColour_{1, 1, 1, 1};
+    std::array<float, 4> background_{0, 0, 0, 0};
+};
+
+} // namespace ql

@@ -1,0 +1,127 @@
+#include "ui/TouchDispatcher.h"
+
+#include <algorithm>
+
+namespace ql {
+
+void TouchDispatcher::init() {
+    receivers_.clear();
+    for (TouchEvent& slot : slots_) {
+        slot = TouchEvent{};
+    }
+}
+
+void TouchDispatcher::addReceiver(ITouchReceiver* receiver) {
+    if (receiver != nullptr) {
+        receivers_.push_back(receiver);
+    }
+}
+
+void TouchDispatcher::removeReceiver(ITouchReceiver* receiver) {
+    auto it = std::find(receivers_.begin(), receivers_.end(), receiver);
+    if (it == receivers_.end()) {
+        return;
+    }
+    for (const TouchEvent& slot : slots_) {
+        receiver->onTouchCancelled(slot.touchId);
+    }
+    // Found again: a cancel notification may have changed the list.
+    it = std::find(receivers_.begin(), receivers_.end(), receiver);
+    if (it != receivers_.end()) {
+        receivers_.erase(it);
+    }
+}
+
+bool TouchDispatcher::hasReceiver(const ITouchReceiver* receiver) const {
+    return std::find(receivers_.begin(), receivers_.end(), receiver) != receivers_.end();
+}
+
+int TouchDispatcher::findSlot(int touchId) const {
+    for (int i = 0; i < kSlotCount; ++i) {
+        if (slots_[static_cast<size_t>(i)].touchId == touchId) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+template <typename F>
+void TouchDispatcher::notify(F&& call) {
+    // The copy keeps its capacity, so a steady stream of touches allocates nothing. A nested dispatch
+    // (a receiver that feeds a touch back in) gets a list of its own.
+    std::vector<ITouchReceiver*> receivers;
+    receivers.swap(scratch_);
+    receivers.assign(receivers_.begin(), receivers_.end());
+    for (ITouchReceiver* receiver : receivers) {
+        // A receiver removed by an earlier one in this pass is not called any more.
+        if (hasReceiver(receiver)) {
+            call(receiver);
+        }
+    }
+    receivers.clear();
+    if (scratch_.capacity() < receivers.capacity()) {
+        scratch_.swap(receivers);
+    }
+}
+
+void TouchDispatcher::touchBegan(int touchId, float x, float y) {
+    if (touchId < 0 || findSlot(touchId) >= 0) {
+        return;
+    }
+    const int free = findSlot(-1);
+    if (free < 0) {
+        return;
+    }
+    TouchEvent& slot = slots_[static_cast<size_t>(free)];
+    slot = TouchEvent{touchId, x, y, x, y, x, y};
+    const TouchEvent event = slot;
+    notify([&event](ITouchReceiver* r) { r->onTouchBeganAt(event); });
+}
+
+void TouchDispatcher::touchMoved(int touchId, float x, float y) {
+    const int index = touchId < 0 ? -1 : findSlot(touchId);
+    if (index < 0) {
+        return;
+    }
+    TouchEvent& slot = slots_[static_cast<size_t>(index)];
+    slot.previousX = slot.x;
+    slot.previousY = slot.y;
+    slot.x = x;
+    slot.y = y;
+    const TouchEvent event = slot;
+    notify([&event](ITouchReceiver* r) { r->onTouchMovedAt(event); });
+}
+
+void TouchDispatcher::touchEnded(int touchId, float x, float y) {
+    const int index = touchId < 0 ? -1 : findSlot(touchId);
+    if (index < 0) {
+        return;
+    }
+    TouchEvent event = slots_[static_cast<size_t>(index)];
+    event.previousX = event.x;
+    event.previousY = event.y;
+    event.x = x;
+    event.y = y;
+    slots_[static_cast<size_t>(index)] = TouchEvent{};
+    notify([&event](ITouchReceiver* r) { r->onTouchEndedAt(event); });
+}
+
+void TouchDispatcher::touchEnded(int touchId) {
+    const int index = touchId < 0 ? -1 : findSlot(touchId);
+    if (index < 0) {
+        return;
+    }
+    const TouchEvent& slot = slots_[static_cast<size_t>(index)];
+    touchEnded(touchId, slot.x, slot.y);
+}
+
+void TouchDispatcher::touchCancelled(int touchId) {
+    const int index = touchId < 0 ? -1 : findSlot(touchId);
+    if (index < 0) {
+        return;
+    }
+    slots_[static_cast<size_t>(index)] = TouchEvent{};
+    notify([touchId](ITouchReceiver* r) { r->onTouchCancelled(touchId); });
+}
+
+} // namespace ql

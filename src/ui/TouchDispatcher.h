@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+// The one dispatcher of the platform's touches. It hands every touch to its receivers (the stage, which
+// routes it through the display tree, and the mode manager) and withdraws the touches in progress from a
+// receiver that leaves. Main thread only.
+
+namespace ql {
+
+// One touch as the receivers see it: positions in pixels of the screen (the stage converts them into its
+// own units), the previous position and the position where the touch began.
+struct TouchEvent {
+    int touchId = -1;
+    float x = 0.0f;
+    float y = 0.0f;
+    float previousX = 0.0f;
+    float previousY = 0.0f;
+    float startX = 0.0f;
+    float startY = 0.0f;
+};
+
+class ITouchReceiver {
+public:
+    virtual ~ITouchReceiver() = default;
+    // Began, moved, ended, cancelled (by id only).
+    virtual void onTouch1(int /*touchId*/) {}
+    virtual void onTouch2(int /*touchId*/) {}
+    virtual void onTouch3(int /*touchId*/) {}
+    virtual void onTouchCancelled(int /*touchId*/) {}
+    // The same with positions; by default they call the id-only forms.
+    virtual void onTouchBeganAt(const TouchEvent& event) { onTouch1(event.touchId); }
+    virtual void onTouchMovedAt(const TouchEvent& event) { onTouch2(event.touchId); }
+    virtual void onTouchEndedAt(const TouchEvent& event) { onTouch3(event.touchId); }
+};
+
+class TouchDispatcher {
+public:
+    static constexpr int kSlotCount = 8;
+
+    TouchDispatcher() { init(); }
+    // Every slot free (touch id -1), no receivers.
+    void init();
+    void addReceiver(ITouchReceiver* receiver);
+    // A registered receiver first gets the cancel notification of every slot (with that slot's touch id,
+    // -1 for a free slot), then leaves; an absent receiver is ignored.
+    void removeReceiver(ITouchReceiver* receiver);
+    bool hasReceiver(const ITouchReceiver* receiver) const;
+
+    // Touches from the platform: began takes a free slot (ignored when all are taken or the id is
+    // already down), moved reaches the receivers, ended frees the slot, cancelled frees it and sends the
+    // cancel notification. Receivers are called over a copy of the list, so a receiver may remove itself
+    // (or another) while it is called. Negative ids and ids that are not down are ignored.
+    void touchBegan(int touchId, float x = 0.0f, float y = 0.0f);
+    void touchMoved(int touchId, float x = 0.0f, float y = 0.0f);
+    void touchEnded(int touchId, float x, float y);
+    void touchEnded(int touchId); // at the last known position
+    void touchCancelled(int touchId);
+    int slotTouchId(int slot) const { return slot >= 0 && slot < kSlotCount ? slots_[slot].touchId : -1; }
+
+private:
+    template <typename F>
+    void notify(F&& call);
+    int findSlot(int touchId) const;
+
+    std::vector<ITouchReceiver*> receivers_;
+    std::array<TouchEvent, kSlotCount> slots_{};
+    std::vector<ITouchReceiver*> scratch_;
+};
+
+} // namespace ql

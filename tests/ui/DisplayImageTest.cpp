@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "GlTestSupport.h"
+#include "PngImage.h"
+#include "render/BatchRenderer.h"
+#include "render/RenderContextStack.h"
+#include "render/device/RenderEncoder.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/LoadingScreen.h"
+#include "ui/MovieClip.h"
+#include "ui/Stage.h"
+
+namespace ql {
+namespace {
+
+constexpr uint32_t kSize = 64;
+
+std::string referencePath(const std::string& name) {
+    const char* root = std::getenv("QL_SOURCE_DIR");
+    return std::string(root != nullptr ? root : ".") + "/tests/ui/images/" + name + ".png";
+}
+
+void compareWithReference(const std::string& name, const test::RgbaImage& image) {
+    const std::string path = referencePath(name);
+    test::RgbaImage reference;
+    if (!test::readPng(path, &reference)) {
+        ASSERT_TRUE(test::writePng(path, image)) << "cannot write " << path;
+        std::printf("reference %s written: review it by eye\n", path.c_str());
+        return;
+    }
+    ASSERT_EQ(reference.width, image.width);
+    ASSERT_EQ(reference.height, image.height);
+    int worst = 0;
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        worst = std::max(worst, std::abs(static_cast<int>(image.pixels[i]) - static_cast<int>(reference.pixels[i])));
+    }
+    if (worst > 2) {
+        test::writePng(path.substr(0, path.size() - 4) + ".actual.png", image);
+        ADD_FAILURE() << name << ": differs from its reference by " << worst;
+    }
+}
+
+void expectPixel(const test::RgbaImage& image, uint32_t x, uint32_t y, std::array<int, 4> want) {
+    const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_NEAR(p[c], want[static_cast<size_t>(c)], 2) << "pixel (" << x << ", " << y << ") channel " << c;
+    }
+}
+
+// The sample screen: a red square; a green square moved by a matrix and tinted half-dark by a colour
+// transform; a masked section in which a blue band shows only inside a small mask square; and a second
+// frame in which the red square has moved.
+std::unique_ptr<ClipFile> screenFile() {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 16, 16, 255, 0, 0, 255}});
+    w.addShape(2, {{0, 0, 16, 16, 0, 255, 0, 255}});
+    w.addShape(3, {{36, 36, 52, 52, 255, 255, 255, 255}}); // the mask
+    w.addShape(4, {{0, 40, 64, 48, 0, 0, 255, 255}});      // the masked band
+    w.addMaskMarker(5, 38);
+    w.addMaskMarker(6, 39);
+    w.addMaskMarker(7, 40);
+    Matrix2x3 right;
+    right.tx = 32;
+    Matrix2x3 down;
+    down.ty = 16;
+    ColorTransform dim;
+    dim.setMultiplyRgb(0.5f, 0.5f, 0.5f);
+    const uint16_t mRight = w.addMatrix(right);
+    const uint16_t mDown = w.addMatrix(down);
+    const uint16_t cDim = w.addColorTransform(dim);
+    const std::vector<ClipFilePlacement> common = {{1, mRight, cDim}, {2, 0xFFFF, 0xFFFF}, {3, 0xFFFF, 0xFFFF},
+                                                   {4, 0xFFFF, 0xFFFF}, {5, 0xFFFF, 0xFFFF}, {6, 0xFFFF, 0xFFFF}};
+    ClipFileFrame first{{{0, 0xFFFF, 0xFFFF}}, "start"};
+    first.placements.insert(first.placements.end(), common.begin(), common.end());
+    ClipFileFrame second{{{0, mDown, 0xFFFF}}, ""};
+    second.placements.insert(second.placements.end(), common.begin(), common.end());
+    w.addTimelineFrames(10,
+                        {{1, "red"}, {2, "green"}, {5, "maskBegin"}, {3, "mask"}, {6, "maskContent"}, {4, "band"},
+                         {7, "maskEnd"}},
+                        {first, second}, 10);
+    w.addExport("screen", 10);
+    const auto bytes = w.write();
+    return ClipFile::fromBytes(bytes.data(), bytes.size(), String("screen.qc"));
+}
+
+class DisplayImageTest : public ::testing::Test {
+protected:
+    void SetUp() override { device_ = test::makeGlDevice(); }
+    void TearDown() override {
+        if (device_) device_->shutdown();
+    }
+
+    test::RgbaImage drawFrame(Stage& stage, float dt) {
+        auto target = device_->createRenderTarget(kSize, kSize, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2,
+                                                  0, 1);
+        RenderPassDesc passDesc;
+        passDesc.colorAttachments[0].loadAction = 2;
+        passDesc.colorAttachments[0].storeAction = 1;
+        passDesc.colorAttachments[0].clearValue = 0x000000FFu;
+        passDesc.depthAttachment.loadAction = 2;
+        passDesc.stencilAttachment.loadAction = 2;
+        auto commands = device_->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device_->createPassDescription(passDesc), target);
+        BatchRenderer renderer(device_);
+        renderer.setPipelineResolver([this](uint32_t, bool colourWrites) {
+            auto& slot = pipelines_[colourWrites ? 1 : 0];
+            if (!slot) {
+                RenderPipelineDesc desc = test::colorPipelineDesc(*device_);
+                desc.vertexLayouts[0].stride = sizeof(BatchVertex);
+                desc.vertexLayouts[0].attributes[1].offset = 16;
+                desc.depthFormat = desc.stencilFormat = PixelFormat::kDepth24Stencil8;
+                if (!colourWrites) desc.colorAttachments[0].writeMask = 0;
+                slot = device_->createRenderPipeline(desc);
+            }
+            return slot;
+        });
+        pushRenderContext(encoder);
+        renderer.beginFrame(kSize, kSize);
+        stage.drawFrame(renderer, kSize, kSize, dt);
+        renderer.flush();
+        renderer.endFrame();
+        popRenderContext();
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        test::RgbaImage image{kSize, kSize, std::vector<uint8_t>(kSize * kSize * 4)};
+        auto* gl = static_cast<GlFramebuffer*>(target.get());
+        EXPECT_TRUE(gl->readPixels(0, 0, kSize, kSize, image.pixels.data(), image.pixels.size(), kSize * 4));
+        return image;
+    }
+
+    std::shared_ptr<GlContext> device_;
+    std::array<std::shared_ptr<RenderPipelineState>, 2> pipelines_;
+};
+
+TEST_F(DisplayImageTest, AClipFromTheWriterDrawsItsFramesMatricesColoursAndMasks) {
+    QL_REQUIRE_GL(device_);
+    auto file = screenFile();
+    ASSERT_NE(file, nullptr);
+    auto clip = file->instantiateExport("screen");
+    ASSERT_NE(clip, nullptr);
+    Stage stage;
+    stage.root().addChild(clip.get());
+
+    const auto first = drawFrame(stage, 0.1f);
+    expectPixel(first, 8, 8, {255, 0, 0, 255});   // red at the origin
+    expectPixel(first, 40, 8, {0, 127, 0, 255});  // green moved right and dimmed
+    expectPixel(first, 44, 44, {0, 0, 255, 255}); // the band inside the mask
+    expectPixel(first, 20, 44, {0, 0, 0, 255});   // the band outside the mask
+    expectPixel(first, 8, 24, {0, 0, 0, 255});
+    compareWithReference("clip_frame0", first);
+
+    const auto second = drawFrame(stage, 0.1f); // a frame duration later: frame 1
+    EXPECT_EQ(clip->getCurrentFrame(), 1);
+    expectPixel(second, 8, 8, {0, 0, 0, 255});
+    expectPixel(second, 8, 24, {255, 0, 0, 255}); // red moved down
+    compareWithReference("clip_frame1", second);
+    stage.root().removeAllChildren();
+}
+
+TEST_F(DisplayImageTest, TheShippedLoadingScreenShowsItsProgress) {
+    QL_REQUIRE_GL(device_);
+    const char* root = std::getenv("QL_SOURCE_DIR");
+    const std::string path = std::string(root != nullptr ? root : ".") + "/content/ui/main.qc";
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << path;
+    std::vector<uint8_t> bytes(1 << 16);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    std::shared_ptr<ClipFile> file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("ui/main.qc"));
+    ASSERT_NE(file, nullptr);
+    auto screen = LoadingScreen::fromFile(file);
+    ASSERT_NE(screen, nullptr);
+    Stage stage;
+    stage.setScale(static_cast<float>(kSize) / 1024.0f); // the 1024-unit-wide stage on 64 pixels
+    screen->attach(stage);
+    screen->setProgress(0.5f);
+    const auto image = drawFrame(stage, 0.0f);
+    expectPixel(image, 2, 2, {0x1a, 0x22, 0x38, 255});  // background
+    expectPixel(image, 8, 35, {0xe0, 0xb0, 0x40, 255}); // half the bar
+    expectPixel(image, 48, 35, {0x30, 0x3a, 0x50, 255}); // the rest of the track
+    compareWithReference("loading_screen", image);
+    screen->detach();
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "render/device/null/NullContext.h"
+#include "ui/ColorTransform.h"
+#include "ui/DisplayObject.h"
+#include "ui/Stage.h"
+
+namespace ql::test {
+namespace {
+
+ShapeItem rectItem(float left, float top, float right, float bottom) {
+    ShapeItem item;
+    item.rect = {left, top, right, bottom};
+    return item;
+}
+
+void expectIndices(const Sprite& s) {
+    for (int i = 0; i < s.getNumChildren(); ++i) {
+        EXPECT_EQ(s.getChildAt(i)->getIndexInParent(), i);
+    }
+}
+
+TEST(Sprite, ChildOrderAndStoredIndicesFollowMovesAndRemovals) {
+    Sprite parent;
+    Sprite other;
+    Sprite a, b, c;
+    parent.addChild(&a);
+    parent.addChild(&b);
+    parent.addChild(&c);
+    parent.moveChildToIndex(&c, 0);
+    ASSERT_EQ(parent.getNumChildren(), 3);
+    EXPECT_EQ(parent.getChildAt(0), &c);
+    EXPECT_EQ(parent.getChildAt(1), &a);
+    EXPECT_EQ(parent.getChildAt(2), &b);
+    expectIndices(parent);
+
+    other.addChild(&a); // taken from its parent first
+    EXPECT_EQ(a.getParent(), &other);
+    EXPECT_EQ(parent.getChildIndex(&a), -1);
+    EXPECT_EQ(parent.getNumChildren(), 2);
+    expectIndices(parent);
+
+    parent.moveChildToIndex(&a, 0); // another parent's child: ignored
+    EXPECT_EQ(other.getChildAt(0), &a);
+    {
+        Sprite d;
+        parent.addChildAt(&d, 1);
+        EXPECT_EQ(parent.getChildAt(1), &d);
+    } // destroying a child takes it out
+    EXPECT_EQ(parent.getNumChildren(), 2);
+    expectIndices(parent);
+    EXPECT_FALSE(a.addChild(&other)); // an ancestor cannot become a child
+}
+
+TEST(Sprite, RefusesChildrenBeyondTheCap) {
+    Sprite parent;
+    std::vector<std::unique_ptr<Shape>> shapes(Sprite::kMaxChildren + 1);
+    for (auto& s : shapes) {
+        s = std::make_unique<Shape>();
+    }
+    for (int i = 0; i < Sprite::kMaxChildren; ++i) {
+        ASSERT_TRUE(parent.addChild(shapes[static_cast<size_t>(i)].get()));
+    }
+    bool added = true;
+    EXPECT_EQ(errorsDuring([&] { added = parent.addChild(shapes.back().get()); }), 1);
+    EXPECT_FALSE(added);
+    EXPECT_EQ(parent.getNumChildren(), Sprite::kMaxChildren);
+    parent.removeAllChildren();
+}
+
+struct ConcatCase {
+    ColorTransform own;
+    ColorTransform parent;
+    ColorTransform want;
+    uint32_t flags;
+};
+
+TEST(ColorTransform, ComposesMultipliersAndAddTermsAndSetsFlags) {
+    const ConcatCase cases[] = {
+        {{}, {}, {}, 0},
+        {{128, 255, 255, 128, 0, 0, 0}, {128, 255, 255, 255, 0, 0, 0}, {64, 255, 255, 128, 0, 0, 0}, 1},
+        {{255, 255, 255, 255, 200, 0, 1}, {255, 255, 255, 255, 100, 0, 0}, {255, 255, 255, 255, 255, 0, 1}, 3},
+    };
+    for (const ConcatCase& c : cases) {
+        ColorTransform out;
+        uint32_t flags = 0;
+        ColorTransform::concat(out, c.own, c.parent, flags);
+        EXPECT_EQ(out, c.want);
+        EXPECT_EQ(flags, c.flags);
+    }
+    ColorTransform t;
+    t.setMultiplyRgb(0.5f, 2.0f, -1.0f);
+    t.setAlpha(0.5f);
+    EXPECT_EQ(t.multiplyRed, 127);
+    EXPECT_EQ(t.multiplyGreen, 255);
+    EXPECT_EQ(t.multiplyBlue, 0);
+    EXPECT_EQ(t.multiplyAlpha, 127);
+}
+
+TEST(DisplayObject, BoundsAndStagePointsFollowTheMatrices) {
+    Sprite root;
+    Sprite inner;
+    Shape box;
+    box.setItems({rectItem(0, 0, 10, 20)});
+    root.addChild(&inner);
+    inner.addChild(&box);
+    root.setPosition(100, 50);
+    inner.setScale(2.0f);
+    box.setPosition(5, 5);
+    const QuadRect local = box.getBounds();
+    EXPECT_FLOAT_EQ(local.left, 5);
+    EXPECT_FLOAT_EQ(local.bottom, 25);
+    const QuadRect stage = box.getStageBounds();
+    EXPECT_FLOAT_EQ(stage.left, 110);
+    EXPECT_FLOAT_EQ(stage.top, 60);
+    EXPECT_FLOAT_EQ(stage.right, 130);
+    EXPECT_FLOAT_EQ(stage.bottom, 100);
+    float x = 0, y = 0;
+    ASSERT_TRUE(box.stageToLocal(130, 100, x, y));
+    EXPECT_FLOAT_EQ(x, 10);
+    EXPECT_FLOAT_EQ(y, 20);
+    Sprite empty;
+    const QuadRect none = empty.getBounds();
+    EXPECT_EQ(none.right - none.left, 0.0f);
+}
+
+// ---- drawing and stamps
+
+TEST(Stage, OnlyVisibleObjectsOnScreenDrawAndGetTheStamp) {
+    auto device = createNullContext();
+    BatchRenderer renderer(device);
+    Stage stage;
+    Sprite holder;
+    Shape onScreen;
+    Shape offScreen;
+    Shape hidden;
+    onScreen.setItems({rectItem(0, 0, 10, 10)});
+    offScreen.setItems({rectItem(500, 500, 510, 510)});
+    hidden.setItems({rectItem(0, 0, 10, 10)});
+    hidden.setVisible(false);
+    stage.root().addChild(&holder);
+    holder.addChild(&onScreen);
+    holder.addChild(&offScreen);
+    holder.addChild(&hidden);
+    renderer.beginFrame(64, 64);
+    EXPECT_EQ(stage.drawFrame(renderer, 64, 64, 0.0f), 1u);
+    renderer.endFrame();
+    EXPECT_EQ(holder.getPassStamp(), stage.pass());
+    EXPECT_EQ(onScreen.getPassStamp(), stage.pass());
+    EXPECT_EQ(offScreen.getPassStamp(), 0u);
+    EXPECT_EQ(hidden.getPassStamp(), 0u);
+    stage.root().removeAllChildren();
+}
+
+} // namespace
+} // namespace ql::test

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "LogCapture.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/MovieClip.h"
+
+namespace ql::test {
+namespace {
+
+// A timeline of ten frames at 30 per second: shapes "a" and "b" on every frame, except frame 1 which
+// shows only "b" moved by a matrix and frame 2 which shows them swapped and "a" tinted. Frames 4 and 6
+// are both labelled "loop", frame 8 "end". An inner clip "Inner" of three frames sits on frame 0 only.
+std::unique_ptr<ClipFile> sampleFile(uint8_t rate = 30, std::vector<uint8_t> flags = {}) {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 10, 10, 255, 0, 0, 255}});
+    w.addShape(2, {{0, 0, 5, 5, 0, 255, 0, 255}});
+    Matrix2x3 moved;
+    moved.tx = 7;
+    moved.ty = 9;
+    const uint16_t m = w.addMatrix(moved);
+    ColorTransform tint;
+    tint.multiplyRed = 128;
+    const uint16_t c = w.addColorTransform(tint);
+    w.addTimeline(3, {{1, ""}}, 3, 30);
+    std::vector<ClipFileFrame> frames(10);
+    for (int f = 0; f < 10; ++f) {
+        frames[static_cast<size_t>(f)].placements = {{0, 0xFFFF, 0xFFFF}, {1, 0xFFFF, 0xFFFF}};
+    }
+    frames[0].placements.push_back({2, 0xFFFF, 0xFFFF});
+    frames[1].placements = {{1, m, 0xFFFF}};
+    frames[2].placements = {{1, 0xFFFF, 0xFFFF}, {0, 0xFFFF, c}};
+    frames[4].label = "loop";
+    frames[6].label = "loop";
+    frames[8].label = "end";
+    w.addTimelineFrames(10, {{1, "a"}, {2, "b"}, {3, "Inner"}}, frames, rate, std::move(flags));
+    w.addExport("clip", 10);
+    const std::vector<uint8_t> bytes = w.write();
+    return ClipFile::fromBytes(bytes.data(), bytes.size(), String("sample.qc"));
+}
+
+void step(MovieClip& clip, float dt) {
+    DrawContext context;
+    clip.draw(context, Matrix2x3{}, ColorTransform{}, 0, dt);
+}
+
+TEST(MovieClip, FramesPlaceTransformAndOrderTheInstances) {
+    auto file = sampleFile();
+    ASSERT_NE(file, nullptr);
+    auto clip = file->instantiateExport("clip");
+    ASSERT_NE(clip, nullptr);
+    DisplayObject* a = clip->getChildByName("a");
+    DisplayObject* b = clip->getChildByName("b");
+    EXPECT_EQ(clip->getCurrentFrame(), 0);
+    ASSERT_EQ(clip->getNumChildren(), 3);
+    EXPECT_EQ(clip->getChildAt(0), a);
+    EXPECT_EQ(clip->findMovieClip("inner"), clip->getChildAt(2)); // names ignore case
+
+    clip->gotoFrame(1);
+    ASSERT_EQ(clip->getNumChildren(), 1);
+    EXPECT_EQ(clip->getChildAt(0), b);
+    EXPECT_FLOAT_EQ(b->getX(), 7);
+    EXPECT_EQ(a->getParent(), nullptr); // off the list, still owned
+
+    clip->gotoFrame(2);
+    ASSERT_EQ(clip->getNumChildren(), 2);
+    EXPECT_EQ(clip->getChildAt(0), b);
+    EXPECT_EQ(clip->getChildAt(1), a);
+    EXPECT_FLOAT_EQ(b->getX(), 0);
+    EXPECT_EQ(a->getColorTransform().multiplyRed, 128);
+
+    // A removed instance is skipped and takes no display index.
+    std::unique_ptr<DisplayObject> taken(clip->removeChildAt(0)); // b, now the caller's
+    clip->gotoFrame(3);
+    ASSERT_EQ(clip->getNumChildren(), 1);
+    EXPECT_EQ(clip->getChildAt(0), a);
+}
+
+TEST(MovieClip, LabelsTheLaterFrameWinsAndCaseCounts) {
+    auto file = sampleFile();
+    auto clip = file->instantiateExport("clip");
+    EXPECT_EQ(clip->getFrameIndexByLabel("loop"), 6);
+    EXPECT_EQ(clip->getFrameIndexByLabel("LOOP"), -1);
+    EXPECT_EQ(clip->getFrameIndexByLabel(nullptr), -1);
+    clip->playLabelRange("nowhere", "nowhere", false); // both -1: stops where it is
+    EXPECT_EQ(clip->getPlayState(), MovieClip::kStopped);
+    EXPECT_EQ(clip->getCurrentFrame(), 0);
+}
+
+struct PlayCase {
+    const char* name;
+    uint8_t mode;
+    int startFrame;
+    std::function<void(MovieClip&)> setUp;
+    float dt;
+    int draws;
+    std::vector<int> frames; // frame after each draw
+    uint8_t finalState;
+};
+
+class PlaybackTest : public ::testing::TestWithParam<PlayCase> {};
+
+TEST_P(PlaybackTest, FramesFollowTheTable) {
+    const PlayCase& c = GetParam();
+    auto file = sampleFile();
+    auto clip = file->instantiateExport("clip");
+    clip->playbackMode = c.mode;
+    clip->gotoFrame(c.startFrame);
+    if (c.setUp) c.setUp(*clip);
+    std::vector<int> seen;
+    for (int i = 0; i < c.draws; ++i) {
+        step(*clip, c.dt);
+        seen.push_back(clip->getCurrentFrame());
+    }
+    EXPECT_EQ(seen, c.frames);
+    EXPECT_EQ(clip->getPlayState(), c.finalState);
+}
+
+constexpr float kFrame = 1.0f / 30.0f;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlaybackTest,
+    ::testing::Values(
+        // The first draw only accumulates; the timeline loops from 9 to 0.
+        PlayCase{"loops_one_per_draw", 0, 7, nullptr, kFrame, 5, {7, 8, 9, 0, 1}, MovieClip::kPlaying},
+        // Mode 0 moves one frame however late the draw is.
+        PlayCase{"late_draw_mode0", 0, 0, nullptr, 0.11f, 3, {0, 1, 2}, MovieClip::kPlaying},
+        // Mode 1 skips the elapsed whole frames: 0.11 s is three frames.
+        PlayCase{"late_draw_mode1", 1, 0, nullptr, 0.11f, 3, {0, 3, 6}, MovieClip::kPlaying},
+        // Plays backward toward the end frame and stops there.
+        PlayCase{"once_backward", 0, 8, [](MovieClip& m) { m.playRangeOnce(8, 2); }, kFrame, 8,
+                 {8, 7, 6, 5, 4, 3, 2, 2}, MovieClip::kStopped},
+        // A looping range: 4, 5, 6, 4, ...
+        PlayCase{"loop_range", 0, 0, [](MovieClip& m) { m.playRange(4, 6, MovieClip::kPlaying, true); }, kFrame, 5,
+                 {4, 5, 6, 4, 5}, MovieClip::kPlaying},
+        // A range without loop stops on its end frame.
+        PlayCase{"range_stops", 0, 0, [](MovieClip& m) { m.playRange(4, 6, MovieClip::kPlaying, false); }, kFrame, 5,
+                 {4, 5, 6, 6, 6}, MovieClip::kStopped},
+        // Beyond the frame count: the frame stays and the clip stops.
+        PlayCase{"goto_and_stop_beyond", 0, 3, [](MovieClip& m) { m.gotoAndStop(40); }, kFrame, 3, {3, 3, 3},
+                 MovieClip::kStopped},
+        // dt 0 never advances.
+        PlayCase{"no_time", 0, 2, nullptr, 0.0f, 3, {2, 2, 2}, MovieClip::kPlaying}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MovieClip, ModeOneKeepsTheFractionOfALateFrame) {
+    auto file = sampleFile();
+    auto clip = file->instantiateExport("clip");
+    clip->playbackMode = 1;
+    step(*clip, 0.11f);
+    step(*clip, 0.001f);
+    EXPECT_EQ(clip->getCurrentFrame(), 3);
+    EXPECT_NEAR(clip->getFrameTimer(), 0.11f - 3 * kFrame + 0.001f, 1e-4f);
+}
+
+TEST(MovieClip, RateZeroAndEmptyTimelinesNeverAdvanceNorDivide) {
+    auto still = sampleFile(0);
+    auto clip = still->instantiateExport("clip");
+    for (int i = 0; i < 4; ++i) step(*clip, 1.0f);
+    EXPECT_EQ(clip->getCurrentFrame(), 0);
+
+    ClipFileWriter w;
+    w.addShape(1);
+    w.addTimelineFrames(2, {{1, "a"}}, {}, 24);
+    w.addExport("empty", 2);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("empty.qc"));
+    ASSERT_NE(file, nullptr);
+    auto empty = file->instantiateExport("empty");
+    ASSERT_NE(empty, nullptr);
+    step(*empty, 1.0f);
+    empty->playbackMode = 2;
+    step(*empty, 1.0f);
+    EXPECT_EQ(empty->getCurrentFrame(), -1);
+}
+
+TEST(MovieClip, StartsHiddenByInstanceFlags) {
+    auto file = sampleFile(30, {0, 0x40, 0});
+    auto clip = file->instantiateExport("clip");
+    EXPECT_TRUE(clip->getChildByName("a")->isVisible());
+    EXPECT_FALSE(clip->getChildByName("b")->isVisible());
+}
+
+TEST(MovieClip, TweeningInterpolatesAndAZeroScaleKeyTakesTheOtherAngle) {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 1, 1, 255, 255, 255, 255}});
+    Matrix2x3 zero;
+    zero.a = zero.d = 0.0f;
+    Matrix2x3 turned; // scale 2, a quarter turn, moved by 10
+    turned.a = 0;
+    turned.b = 2;
+    turned.c = -2;
+    turned.d = 0;
+    turned.tx = 10;
+    const uint16_t z = w.addMatrix(zero);
+    const uint16_t t = w.addMatrix(turned);
+    w.addTimelineFrames(2, {{1, "a"}}, {{{{0, z, 0xFFFF}}, ""}, {{{0, t, 0xFFFF}}, ""}}, 10);
+    w.addExport("grow", 2);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("grow.qc"));
+    auto clip = file->instantiateExport("grow");
+    clip->playbackMode = 2;
+    step(*clip, 0.05f); // accumulates half a frame
+    step(*clip, 0.0001f);
+    const Matrix2x3& m = clip->getChildByName("a")->getMatrix();
+    // Halfway: scale 1 at the quarter turn (not a spin from angle 0), moved by 5.
+    EXPECT_NEAR(m.a, 0.0f, 1e-3f);
+    EXPECT_NEAR(m.b, 1.0f, 1e-2f);
+    EXPECT_NEAR(m.tx, 5.0f, 1e-2f);
+}
+
+TEST(MovieClip, ReplaceChildTakesThePlaceAndHandsTheOldOneBack) {
+    auto file = sampleFile();
+    auto clip = file->instantiateExport("clip");
+    DisplayObject* a = clip->getChildByName("a");
+    a->setX(3);
+    auto other = std::make_unique<Shape>();
+    Shape* raw = other.get();
+    EXPECT_EQ(clip->replaceChild(raw, nullptr), nullptr); // not an instance
+    std::unique_ptr<DisplayObject> old = clip->replaceChild(a, std::move(other));
+    EXPECT_EQ(old.get(), a);
+    EXPECT_EQ(a->getParent(), nullptr);
+    EXPECT_EQ(clip->getChildAt(0), raw);
+    EXPECT_FLOAT_EQ(raw->getX(), 3);
+    EXPECT_EQ(clip->getChildByName("a"), raw);
+}
+
+TEST(ClipFile, PlacementsOutsideTheFileAreRefusedWhenItLoads) {
+    struct Bad {
+        ClipFilePlacement placement;
+    };
+    for (const Bad& bad : {Bad{{5, 0xFFFF, 0xFFFF}}, Bad{{-1, 0xFFFF, 0xFFFF}}, Bad{{0, 3, 0xFFFF}},
+                           Bad{{0, 0xFFFF, 0}}}) {
+        ClipFileWriter w;
+        w.addShape(1);
+        w.addTimelineFrames(2, {{1, "a"}}, {{{bad.placement}, ""}}, 24);
+        const auto bytes = w.write();
+        std::unique_ptr<ClipFile> file;
+        EXPECT_EQ(errorsDuring([&] { file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("bad.qc")); }), 1);
+        EXPECT_EQ(file, nullptr);
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(MovieClip, TimeAndDescendantLookups) {
+    auto file = sampleFile(); // ten frames at 30 per second
+    auto clip = file->instantiateExport("clip");
+    EXPECT_NEAR(clip->getDuration(), 10.0f / 30.0f, 1e-6f);
+    clip->gotoTime(0.1f + 1e-4f);
+    EXPECT_EQ(clip->getCurrentFrame(), 3);
+    EXPECT_EQ(clip->getPlayState(), MovieClip::kStopped);
+    clip->gotoTime(99.0f);
+    EXPECT_EQ(clip->getCurrentFrame(), 9);
+    clip->resumeForward();
+    EXPECT_EQ(clip->getPlayState(), MovieClip::kPlaying);
+    clip->gotoAndStopAtLabel("end");
+    EXPECT_EQ(clip->getCurrentFrame(), 8);
+    EXPECT_NE(clip->findDescendantClip(String("Inner")), nullptr);
+    EXPECT_EQ(clip->findDescendantClip(String("inner")), nullptr); // exact, unlike getChildByName
+    EXPECT_EQ(clip->findDescendantClip(String("a")), nullptr);     // a shape, not a clip
+    EXPECT_EQ(clip->findDescendantByName(String("a")), clip->getChildByName("a"));
+}
+
+} // namespace
+} // namespace ql::test

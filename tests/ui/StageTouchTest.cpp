@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "render/device/null/NullContext.h"
+#include "ui/Stage.h"
+#include "ui/TouchDispatcher.h"
+
+namespace ql::test {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// A sprite that writes every touch call into the shared log and consumes what it is told to.
+class Recorder : public Sprite {
+public:
+    Recorder(const char* name, Log& log, bool consumes = false, bool scrollView = false)
+        : name_(name), log_(log), consumes_(consumes), scrollView_(scrollView) {
+        interactive_ = true;
+    }
+    bool isScrollView() const override { return scrollView_; }
+    bool onTouchBegin(const TouchEvent& e) override {
+        Sprite::onTouchBegin(e);
+        log_.push_back(name_ + ".begin");
+        lastX = e.x;
+        lastY = e.y;
+        return consumes_;
+    }
+    bool onTouchMove(const TouchEvent&) override {
+        log_.push_back(name_ + ".move");
+        return consumes_;
+    }
+    bool onTouchEnd(const TouchEvent& e) override {
+        Sprite::onTouchEnd(e);
+        log_.push_back(name_ + ".end");
+        return consumes_;
+    }
+    void markTouchPending(int id) override {
+        Sprite::markTouchPending(id);
+        log_.push_back(name_ + ".over");
+    }
+    void clearTouchPending(int id) override {
+        Sprite::clearTouchPending(id);
+        log_.push_back(name_ + ".out");
+    }
+    void releaseTouch(int id) override {
+        Sprite::releaseTouch(id);
+        log_.push_back(name_ + ".release");
+    }
+    float lastX = 0, lastY = 0;
+
+private:
+    std::string name_;
+    Log& log_;
+    bool consumes_;
+    bool scrollView_;
+};
+
+Shape* box(std::vector<std::unique_ptr<Shape>>& keep, float l, float t, float r, float b) {
+    keep.push_back(std::make_unique<Shape>());
+    ShapeItem item;
+    item.rect = {l, t, r, b};
+    keep.back()->setItems({item});
+    return keep.back().get();
+}
+
+// stage root > scroll (a scroll view) > content > button (10..30 square, consumes)
+//                                              > label (40..60 square, does not consume)
+class StageTouchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        stage.root().addChild(&scroll);
+        scroll.addChild(&content);
+        content.addChild(&button);
+        content.addChild(&label);
+        button.addChild(box(shapes, 10, 10, 30, 30));
+        label.addChild(box(shapes, 40, 10, 60, 30));
+        touches.addReceiver(&stage);
+        frame();
+    }
+    void TearDown() override {
+        touches.removeReceiver(&stage);
+        stage.root().removeAllChildren();
+    }
+    void frame() {
+        renderer.beginFrame(128, 128);
+        stage.drawFrame(renderer, 128, 128, 0.0f);
+        renderer.endFrame();
+        log.clear();
+    }
+
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    BatchRenderer renderer{device};
+    Stage stage;
+    TouchDispatcher touches;
+    Log log;
+    Recorder scroll{"scroll", log, false, true};
+    Recorder content{"content", log};
+    Recorder button{"button", log, true};
+    Recorder label{"label", log};
+    std::vector<std::unique_ptr<Shape>> shapes;
+};
+
+TEST_F(StageTouchTest, AConsumedBeginStillReachesTheScrollViewAndEveryOverMember) {
+    touches.touchBegan(1, 20, 20);
+    EXPECT_EQ(log, (Log{"button.begin", "scroll.begin", "button.over", "content.over", "scroll.over"}));
+    EXPECT_EQ(button.getTouchMask(), DisplayObject::touchBit(1));
+    EXPECT_EQ(content.getTouchMask(), 0);
+    log.clear();
+    // The deepest member consumes the end: its ancestors are released instead (a release also clears
+    // their pending bits); then the members still pending leave.
+    touches.touchEnded(1, 20, 20);
+    EXPECT_EQ(log, (Log{"button.end", "content.out", "content.release", "scroll.out", "scroll.release", "button.out"}));
+    EXPECT_EQ(button.getTouchMask(), 0);
+    EXPECT_EQ(stage.activeTouchCount(), 0);
+}
+
+TEST_F(StageTouchTest, UnconsumedBeginWalksToTheRoot) {
+    touches.touchBegan(2, 50, 20);
+    EXPECT_EQ(log, (Log{"label.begin", "content.begin", "scroll.begin", "label.over", "content.over", "scroll.over"}));
+}
+
+TEST_F(StageTouchTest, SlidingOffClearsThePendingBitAndBackSetsIt) {
+    touches.touchBegan(1, 20, 20);
+    log.clear();
+    touches.touchMoved(1, 100, 100); // over nothing
+    EXPECT_EQ(log, (Log{"button.out", "content.out", "scroll.out", "button.move"}));
+    EXPECT_EQ(button.getPendingTouchMask(), 0);
+    EXPECT_EQ(button.getTouchMask(), DisplayObject::touchBit(1));
+    log.clear();
+    touches.touchMoved(1, 25, 25);
+    EXPECT_EQ(log, (Log{"button.over", "content.over", "scroll.over", "button.move"}));
+    EXPECT_EQ(button.getPendingTouchMask(), DisplayObject::touchBit(1));
+}
+
+TEST_F(StageTouchTest, TakingAHeldSpriteOffTheStageEndsItsTouches) {
+    touches.touchBegan(1, 20, 20);
+    log.clear();
+    content.removeChild(&button);
+    EXPECT_EQ(button.getTouchMask(), 0);
+    EXPECT_EQ(button.getPendingTouchMask(), 0);
+    log.clear();
+    touches.touchEnded(1, 20, 20);
+    for (const std::string& line : log) {
+        EXPECT_EQ(line.rfind("button", 0), std::string::npos) << line;
+    }
+    // Off stage a sprite keeps its masks when it leaves its parent.
+    Sprite loose;
+    Recorder held{"held", log};
+    loose.addChild(&held);
+    TouchEvent e;
+    e.touchId = 3;
+    held.onTouchBegin(e);
+    loose.removeChild(&held);
+    EXPECT_EQ(held.getTouchMask(), DisplayObject::touchBit(3));
+}
+
+TEST_F(StageTouchTest, UnknownTouchIdsChangeNothing) {
+    touches.touchMoved(9, 20, 20);
+    touches.touchEnded(9, 20, 20);
+    EXPECT_FALSE(stage.touchMoved(TouchEvent{9, 20, 20}));
+    EXPECT_FALSE(stage.touchEnded(TouchEvent{9, 20, 20}));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(StageTouchTest, HitRectShieldsChildrenUnlessItExtends) {
+    content.setHitRect({0, 0, 35, 35});
+    frame();
+    touches.touchBegan(1, 50, 20); // the label lies outside the rectangle
+    EXPECT_TRUE(log.empty());
+    touches.touchEnded(1, 50, 20);
+    content.setHitRect({0, 0, 35, 35}, true);
+    frame();
+    touches.touchBegan(2, 50, 20);
+    EXPECT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "label.begin");
+}
+
+TEST_F(StageTouchTest, HiddenAndUndrawnSpritesTakeNoTouches) {
+    button.setVisible(false);
+    touches.touchBegan(1, 20, 20);
+    EXPECT_TRUE(log.empty()); // hidden: not asked (its stamp is from the last frame, the walk skips it)
+    touches.touchEnded(1, 20, 20);
+    button.setVisible(true);
+    frame();
+    content.setX(1000); // moved off screen but not redrawn: the old stamp still holds
+    frame();            // redrawn off screen: no stamp of this pass
+    touches.touchBegan(2, 1020, 20);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(StageTouchTest, CaptureReleasesTheDeeperMembers) {
+    touches.touchBegan(1, 20, 20);
+    log.clear();
+    stage.captureTouch(1, &scroll);
+    EXPECT_EQ(log, (Log{"button.out", "button.release", "content.out", "content.release"}));
+    log.clear();
+    touches.touchMoved(1, 22, 22);
+    EXPECT_EQ(log.back(), "scroll.move");
+}
+
+TEST(Stage, PositionsBecomeStageUnits) {
+    Log log;
+    Stage stage;
+    stage.setScale(2.0f);
+    stage.setInsets(10, 20);
+    Recorder target{"t", log, true};
+    Shape area;
+    ShapeItem item;
+    item.rect = {0, 0, 50, 50};
+    area.setItems({item});
+    target.addChild(&area);
+    stage.root().addChild(&target);
+    auto device = createNullContext();
+    BatchRenderer renderer(device);
+    renderer.beginFrame(200, 200);
+    stage.drawFrame(renderer, 200, 200, 0.0f);
+    EXPECT_TRUE(stage.touchBegan(TouchEvent{4, 50, 60, 50, 60, 50, 60}));
+    EXPECT_FLOAT_EQ(target.lastX, 20);
+    EXPECT_FLOAT_EQ(target.lastY, 20);
+    stage.root().removeAllChildren();
+}
+
+TEST(TouchDispatcher, PositionsPreviousAndStartTravelWithTheTouch) {
+    struct Receiver : ITouchReceiver {
+        std::vector<TouchEvent> events;
+        std::vector<int> cancelled;
+        void onTouchBeganAt(const TouchEvent& e) override { events.push_back(e); }
+        void onTouchMovedAt(const TouchEvent& e) override { events.push_back(e); }
+        void onTouchEndedAt(const TouchEvent& e) override { events.push_back(e); }
+        void onTouchCancelled(int id) override { cancelled.push_back(id); }
+    } r;
+    TouchDispatcher d;
+    d.addReceiver(&r);
+    d.touchBegan(5, 1, 2);
+    d.touchBegan(5, 9, 9); // already down: ignored
+    d.touchMoved(5, 3, 4);
+    d.touchEnded(5);       // at the last position
+    ASSERT_EQ(r.events.size(), 3u);
+    EXPECT_FLOAT_EQ(r.events[1].previousX, 1);
+    EXPECT_FLOAT_EQ(r.events[1].x, 3);
+    EXPECT_FLOAT_EQ(r.events[2].x, 3);
+    EXPECT_FLOAT_EQ(r.events[2].startY, 2);
+    d.touchBegan(6, 0, 0);
+    d.touchCancelled(6);
+    d.touchCancelled(6); // no longer down
+    EXPECT_EQ(r.cancelled, (std::vector<int>{6}));
+    EXPECT_EQ(d.slotTouchId(0), -1);
+}
+
+} // namespace
+} // namespace ql::test
