@@ -40,6 +40,9 @@ struct QuadRect {
     }
 };
 
+// A rectangle from its four edges (left, top, right, bottom).
+inline QuadRect rectOf(float left, float top, float right, float bottom) { return {left, top, right, bottom}; }
+
 // How a draw uses the stencil buffer.
 enum class StencilUse : uint8_t {
     kNone = 0,  // stencil test off
