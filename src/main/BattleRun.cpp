@@ -20,33 +20,41 @@
 
 namespace {
 
-// Plays the battle through the battle mode; returns the exit status.
+// Plays the battle through the battle mode, driven by the mode manager's frame loop as the game drives it;
+// returns the exit status.
 int playInBattleMode(const ql::LocalBattleOptions& options) {
     ql::BattleMode::registerMode();
     ql::ModeManager modes;
-    std::unique_ptr<ql::Mode> mode = modes.createAndEnter(ql::ModeKind::kBattle);
+    // The battle start: the battle mode becomes current at once and its device battle is built.
+    modes.setPendingKind(ql::ModeKind::kBattle);
+    modes.switchMode();
     // The battle kind's factory is BattleMode's own (registered just above).
-    auto* battleMode = static_cast<ql::BattleMode*>(mode.get());
+    auto* battleMode = static_cast<ql::BattleMode*>(modes.currentBattleMode());
     if (battleMode == nullptr) {
         std::fprintf(stderr, "client: no battle mode\n");
         return 1;
     }
     if (!battleMode->createLocalBattle(options)) {
         std::fprintf(stderr, "client: %s\n", battleMode->localBattle->result.error.c_str());
-        mode->leave();
         return 2;
     }
     const ql::LocalBattleResult& result = battleMode->localBattle->result;
     std::printf("battle: started mode %d on %s, seed %u, %zu bots, in the battle mode\n", result.gameMode,
-                result.map.c_str(), options.seed, result.players.size());
-    // Frames of 50 ms, run as fast as they run; the bound is the battle's length plus ten seconds.
+                result.map.c_str(), options.seed, static_cast<size_t>(battleMode->deviceBattle()->getPlayerCount()));
+    // Frames of 50 ms, run as fast as they run: the mode loads behind the overlay, then each frame steps
+    // the battle once. The bound is the battle's length plus the loading and ten seconds.
     constexpr float kFrame = 0.05f;
-    const long long maxFrames = static_cast<long long>(result.ticks) + 200;
+    const long long maxFrames = static_cast<long long>(battleMode->localBattle->tickLimit) + 400;
     float time = 0.0f;
+    bool announcedReady = false;
     bool announcedPlaying = false;
     for (long long frame = 0; frame < maxFrames && !battleMode->isFinished(); ++frame) {
         time += kFrame;
-        mode->update(time, kFrame);
+        modes.update(time, kFrame);
+        if (!announcedReady && battleMode->isReady()) {
+            announcedReady = true;
+            std::printf("battle: mode ready after %lld frames, the battle manager started\n", frame + 1);
+        }
         if (!announcedPlaying && battleMode->battleState->playing) {
             announcedPlaying = true;
             std::printf("battle: playing from tick %d\n", battleMode->battleState->displayTick);
@@ -64,11 +72,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options) {
     } else {
         std::printf("battle: playback did not reach the end\n");
     }
+    std::printf("shown: %d objects decoded at tick %d\n", state.currentSet->size(), state.displayTick);
     std::printf("snapshots: %d taken, %d refused, %d missed ticks, intake hash %016" PRIx64 "\n",
                 battleMode->snapshotSink().accepted(), battleMode->snapshotSink().refused(), state.missedTicks,
                 battleMode->snapshotSink().acceptedHash());
     std::printf("snapshot hash: %016" PRIx64 "\n", result.snapshotHash);
-    mode->leave();
     return status;
 }
 

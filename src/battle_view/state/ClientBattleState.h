@@ -56,6 +56,7 @@ public:
     int32_t displayTick = 0;
     int32_t tick = 0;
     bool isLocalBattle = false;
+    bool hasSetup = false; // the battle's setup arrived (device battle created or online start taken)
     bool playing = false;
     bool pendingMove = false;
     int32_t clockOffsetMs = 0;
