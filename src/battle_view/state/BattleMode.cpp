@@ -130,6 +130,9 @@ bool BattleMode::receiveSnapshot(std::unique_ptr<Message24109> message) {
     if (!battleState->addSnapshot(std::move(whole))) {
         return false;
     }
+    if (snapshotObserver && !battleState->snapshots.empty()) {
+        snapshotObserver(*battleState->snapshots.back());
+    }
     if (!battleState->isLocalBattle) {
         inputSender->onSnapshot(ackTick, probeId, serverDelay, nowMilliseconds());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -98,6 +99,9 @@ public:
     Battle* deviceBattle() const { return localBattle != nullptr ? localBattle->battle() : nullptr; }
     BattleLink& link() { return *link_; }
     ModeManager* modeManager() const { return manager_; }
+
+    // Told of every snapshot the state accepted (a replay recorder, a diagnostic), before playback.
+    std::function<void(const Message24109&)> snapshotObserver;
 
     int32_t state = 0;
     std::unique_ptr<ClientBattleManager> controller;
