@@ -140,14 +140,12 @@ TEST_F(OnlineBattleTest, OnlineBattleMatchesTheDeviceRunWithInputsAcknowledged) 
         ASSERT_NE(endpoint.address, nullptr);
 
         // The client: the battle mode of an online battle; the layout comes from the battle's arena.
-        LocalBattleSetup arena;
+        auto arena = std::make_unique<LocalBattleSetup>();
         LocalBattleResult arenaResult;
-        ASSERT_TRUE(prepareLocalBattle(options, arena, arenaResult));
+        ASSERT_TRUE(prepareLocalBattle(options, *arena, arenaResult));
         BattleMode mode;
         mode.enter();
-        mode.startOnlineBattle(options.mode, 0, 0,
-                               snapshotLayoutOf(arena.battle->objects, arena.battle->getTileMap(),
-                                                arena.battle->playerList(), 0));
+        mode.startOnlineBattle(options.mode, 0, 0, std::move(arena));
         ASSERT_TRUE(mode.openRealtimeChannel(
             *endpoint.address, endpoint.port, reinterpret_cast<const uint8_t*>(endpoint.token.bytes.get()),
             endpoint.cipherSettings.present() ? reinterpret_cast<const uint8_t*>(endpoint.cipherSettings.bytes.get())

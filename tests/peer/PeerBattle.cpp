@@ -35,6 +35,13 @@ PeerBattle::~PeerBattle() {
 
 int32_t PeerBattle::tick() const { return setup_.battle != nullptr ? setup_.battle->getTick() : 0; }
 
+int32_t PeerBattle::playerCount() const { return setup_.battle != nullptr ? setup_.battle->getPlayerCount() : 0; }
+
+int32_t PeerBattle::teamOf(int32_t playerIndex) const {
+    const BattlePlayer* player = setup_.battle != nullptr ? setup_.battle->getPlayer(playerIndex) : nullptr;
+    return player != nullptr ? player->team : 0;
+}
+
 void PeerBattle::addInputs(const std::vector<BattleInputCommand>& commands) {
     queued_.insert(queued_.end(), commands.begin(), commands.end());
 }

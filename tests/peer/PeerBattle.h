@@ -35,6 +35,10 @@ public:
     bool finished() const { return finished_; }
     int32_t tick() const;
     const std::vector<AppliedInputs>& applied() const { return applied_; }
+    const LocalBattleOptions& options() const { return options_; }
+    const std::string& map() const { return result_.map; }
+    int32_t playerCount() const;
+    int32_t teamOf(int32_t playerIndex) const;
 
 private:
     struct Capture;

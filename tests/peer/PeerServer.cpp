@@ -17,6 +17,7 @@
 #include "core/ByteStream.h"
 #include "net/BattleInputMessage.h"
 #include "net/BattleMessages.h"
+#include "net/BattleSetup.h"
 #include "net/CommandMessages.h"
 #include "net/FrameCodec.h"
 #include "net/LatencyMessages.h"
@@ -77,7 +78,7 @@ bool parsePeerScenario(const std::string& name, PeerScenario& out) {
         {"wrong-key", PeerScenario::kWrongKey},        {"kill-mid-frame", PeerScenario::kKillMidFrame},
         {"stall-mid-frame", PeerScenario::kStallMidFrame}, {"garbage", PeerScenario::kGarbage},
         {"silent", PeerScenario::kSilent},             {"home", PeerScenario::kHome},
-        {"home-drop", PeerScenario::kHomeDrop},
+        {"home-drop", PeerScenario::kHomeDrop},        {"battle", PeerScenario::kBattle},
     };
     for (const auto& [text, scenario] : kNames) {
         if (name == text) {
@@ -301,7 +302,11 @@ void PeerServer::afterLogin(Client& client) {
         }
         sendSealed(client, *probe);
     }
-    if (scenario_ == PeerScenario::kHome || scenario_ == PeerScenario::kHomeDrop) {
+    if (scenario_ == PeerScenario::kBattle) {
+        battleStartAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+        battleStartScheduled_ = battle_ != nullptr;
+    }
+    if (scenario_ == PeerScenario::kHome || scenario_ == PeerScenario::kHomeDrop || scenario_ == PeerScenario::kBattle) {
         MessagePtr home = makePeerHomeData();
         if (home != nullptr && sendSealed(client, *home)) {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -553,6 +558,35 @@ std::vector<PeerBattle::AppliedInputs> PeerServer::appliedBattleInputs() const {
     return appliedInputs_;
 }
 
+void PeerServer::sendBattleStart(Client& client) {
+    auto start = makeMessage<Message20559>();
+    BattleSetup& setup = start->setup;
+    const int32_t human = std::max(0, battle_->options().humanPlayer);
+    setup.setupId = LongId(0, 1);
+    setup.valueA = battle_->options().mode;
+    setup.valueB = human;
+    setup.valueC = battle_->teamOf(human);
+    setup.valueD = 0;
+    setup.players.resize(static_cast<size_t>(battle_->playerCount()));
+    setup.textRecord.name = std::make_unique<String>(battle_->map().c_str());
+    bool sealed = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sealed = sealedDatagrams_;
+    }
+    auto endpoint = makeMessage<Message24112>();
+    endpoint->port = udpPort_;
+    endpoint->address = std::make_unique<String>("127.0.0.1");
+    endpoint->token.assign(token_, sizeof token_);
+    if (sealed) {
+        endpoint->cipherSettings.assign(cipherSettings_, sizeof cipherSettings_);
+    }
+    if (sendSealed(client, *start) && sendSealed(client, *endpoint)) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stats_.battleStartsSent++;
+    }
+}
+
 void PeerServer::takeBattleInputs(const Message& message, const void* from, uint32_t fromSize) {
     if (battle_ == nullptr || fromSize > sizeof battleClient_) {
         return;
@@ -689,6 +723,10 @@ void PeerServer::run() {
         }
         if (client->fd >= 0) {
             serveClient(*client);
+            if (client->loggedIn && battleStartScheduled_ && Clock::now() >= battleStartAt_) {
+                battleStartScheduled_ = false;
+                sendBattleStart(*client);
+            }
             if (dropScheduled_ && std::chrono::steady_clock::now() >= dropAt_) {
                 dropScheduled_ = false;
                 dropRequested_.store(true);

@@ -35,6 +35,7 @@ enum class PeerScenario {
     kSilent,        // no opening reply at all
     kHome,          // a well-behaved server that sends the home data (24101) after log-in
     kHomeDrop,      // as kHome, then the connection is dropped a moment after log-in
+    kBattle,        // as kHome, then a moment later the battle start (20559) and its datagram endpoint (24112)
 };
 
 bool parsePeerScenario(const std::string& name, PeerScenario& out);
@@ -63,6 +64,7 @@ struct PeerStats {
     bool clientClosed = false;
     int homeDataSent = 0;                    // 24101
     std::vector<int32_t> batchTicks;         // tick of every command batch, in arrival order
+    int battleStartsSent = 0;                // 20559
     int battleTicks = 0;                     // steps of the battle run for the client
     int battleSnapshotDatagrams = 0;         // 24109 datagrams sent (parts counted one by one)
     int battleCommandsApplied = 0;
@@ -123,6 +125,7 @@ private:
     void handleDatagram();
     void takeBattleInputs(const Message& inputs, const void* from, uint32_t fromSize);
     void runBattleTick();
+    void sendBattleStart(Client& client);
     bool sendDatagramTo(Message& message, const void* to, uint32_t toSize);
     bool sendSealed(Client& client, Message& message);
     bool sendRaw(Client& client, const uint8_t* bytes, size_t n);
@@ -158,6 +161,8 @@ private:
     std::vector<std::vector<uint8_t>> rawOutbox_;
     // The battle (peer thread, after start).
     std::unique_ptr<PeerBattle> battle_;
+    bool battleStartScheduled_ = false;
+    std::chrono::steady_clock::time_point battleStartAt_{};
     int32_t battleTickMs_ = 50;
     int32_t battlePartBytes_ = 1000;
     bool battleClientKnown_ = false;

@@ -44,6 +44,7 @@ BattleMode::~BattleMode() {
     // The battle goes before the state its sink fills.
     localBattle.reset();
     battleState.reset();
+    arena_.reset();
     inputSender.reset();
     link_.reset();
 }
@@ -99,8 +100,12 @@ bool BattleMode::decodeSnapshot(const Message24109& message, ObjectSet& set) {
 }
 
 void BattleMode::startOnlineBattle(int32_t gameMode, int32_t localPlayerIndex, int32_t localTeam,
-                                   SnapshotLayout layout) {
-    useSnapshotLayout(std::move(layout));
+                                   std::unique_ptr<LocalBattleSetup> arena) {
+    arena_ = std::move(arena);
+    if (arena_ != nullptr && arena_->battle != nullptr) {
+        Battle& battle = *arena_->battle;
+        useSnapshotLayout(snapshotLayoutOf(battle.objects, battle.getTileMap(), battle.playerList(), localPlayerIndex));
+    }
     battleState->isLocalBattle = false;
     battleState->gameMode = gameMode;
     battleState->localPlayerIndex = localPlayerIndex;

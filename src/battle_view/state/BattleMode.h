@@ -56,9 +56,11 @@ public:
     // Builds the battle on the device (the options' seed, mode and bots) and marks the setup and the
     // battle data ready; false with a reason in `localBattle->result.error` when it cannot start.
     bool createLocalBattle(const LocalBattleOptions& options);
-    // An online battle's start: the setup of the local player and the battle data are there. layout: how
-    // the battle's snapshots read (mode, map, player slots), from the battle's setup.
-    void startOnlineBattle(int32_t gameMode, int32_t localPlayerIndex, int32_t localTeam, SnapshotLayout layout);
+    // An online battle's start: the setup of the local player and the battle data are there. arena: the
+    // battle's arena and player slots built from the setup (the mode keeps it: the snapshots are read
+    // against its map).
+    void startOnlineBattle(int32_t gameMode, int32_t localPlayerIndex, int32_t localTeam,
+                           std::unique_ptr<LocalBattleSetup> arena);
     // The real-time channel of an online battle (see BattleLink::openChannel).
     bool openRealtimeChannel(const String& host, int32_t port, const uint8_t* token, const uint8_t* cipherSettings);
 
@@ -125,6 +127,7 @@ private:
     LocalSnapshotSink sink_;
     SnapshotAssembler snapshotParts_;
     std::unique_ptr<BattleLink> link_;
+    std::unique_ptr<LocalBattleSetup> arena_;
     SnapshotLayout layout_;
     std::unique_ptr<ObjectRowCache> decodeRows_;
 };
