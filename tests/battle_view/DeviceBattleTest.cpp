@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 #include "app/ModeManager.h"
 #include "battle/LocalBattle.h"
@@ -12,7 +13,9 @@
 #include "net/BattleInputSender.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
+#include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "data/GameData.h"
 #include "files/VirtualFileSystem.h"
 
 // A battle run on the device and played through the battle mode: every snapshot goes through the snapshot
@@ -104,8 +107,17 @@ TEST_F(DeviceBattleTest, SnapshotPathEndsLikeTheDirectRun) {
         EXPECT_EQ(mode.battleState->missedTicks, 0);
         EXPECT_LE(mode.battleState->bufferedCount(), ClientBattleState::kMaxSnapshots);
         EXPECT_TRUE(mode.battleState->isLocalBattle);
-        // The snapshots decode: the shown set holds the battle's objects.
+        // The snapshots decode: the shown set holds the battle's objects, made by their rows' kind.
         EXPECT_GT(mode.battleState->currentSet->size(), 0);
+        int withRows = 0;
+        for (const auto& object : mode.battleState->currentSet->objects) {
+            if (object->row != nullptr) {
+                ++withRows;
+                EXPECT_EQ(object->kind() == ClientBattleObject::kCharacter,
+                          dynamic_cast<ClientCharacter*>(object.get()) != nullptr);
+            }
+        }
+        EXPECT_GT(withRows, 0);
         mode.leave();
     }
 }
@@ -196,6 +208,35 @@ TEST_F(DeviceBattleTest, InputsOfTheDeviceBattleReachTheSimulation) {
     EXPECT_EQ(delivered[0], 0);
     EXPECT_GT(delivered[1], 5);
     EXPECT_NE(hashes[0], hashes[1]);
+}
+
+TEST_F(DeviceBattleTest, ClientObjectsAreMadeByTheirRowsTable) {
+    const struct {
+        int table;
+        int32_t kind; // -1: refused
+    } cases[] = {{6, ClientBattleObject::kProjectile}, {16, ClientBattleObject::kCharacter},
+                 {17, ClientBattleObject::kAreaEffect}, {18, ClientBattleObject::kItem}, {48, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        DataTable* table = DataTables::getTable(c.table);
+        ASSERT_NE(table, nullptr);
+        ASSERT_GT(table->rowCount(), 0);
+        const GameData* row = table->rowAt(0);
+        std::unique_ptr<ClientBattleObject> object;
+        const int errors = errorsDuring([&] { object = createClientBattleObject(row); });
+        if (c.kind < 0) {
+            EXPECT_EQ(object, nullptr);
+            EXPECT_EQ(errors, 1);
+            continue;
+        }
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(errors, 0);
+        EXPECT_EQ(object->kind(), c.kind);
+        EXPECT_EQ(object->row, row);
+        object->release();
+        EXPECT_EQ(object->row, nullptr);
+    }
+    EXPECT_EQ(errorsDuring([] { EXPECT_EQ(createClientBattleObject(nullptr), nullptr); }), 1);
 }
 
 TEST_F(DeviceBattleTest, UnknownModeDoesNotStartAndIsRegistered) {
