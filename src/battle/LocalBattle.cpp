@@ -119,7 +119,7 @@ std::vector<int32_t> localBattleModes() {
 
 LocalBattleSetup::LocalBattleSetup() = default;
 LocalBattleSetup::~LocalBattleSetup() {
-    battle.reset(); // before the rows it points into
+    battle.reset(); // before the rows and tile kinds it points into
 }
 
 bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& setup, LocalBattleResult& result) {
@@ -155,8 +155,8 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     ObjectRowCache& rows = *setup.rows;
     battle->setSeed(options.seed);
     battle->startDelayActive = false;
-    const TileKindSet kinds = TileKindSet::fromTables();
-    if (!battle->loadTileMap(kinds, layoutText, {})) {
+    setup.kinds = std::make_unique<TileKindSet>(TileKindSet::fromTables());
+    if (!battle->loadTileMap(*setup.kinds, layoutText, {})) {
         result.error = "the map " + result.map + " does not load";
         return false;
     }

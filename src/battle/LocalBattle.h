@@ -61,13 +61,16 @@ struct LocalBattleResult {
 
 class Battle;
 class ObjectRowCache;
+class TileKindSet;
 
 // A battle set up exactly as runLocalBattle sets it up, for a caller that steps it itself (the battle
-// presentation runs one tick per frame). The row cache outlives the battle.
+// presentation runs one tick per frame). The row cache and the tile kinds outlive the battle (its arena
+// points into them).
 struct LocalBattleSetup {
     LocalBattleSetup();
     ~LocalBattleSetup();
     std::unique_ptr<ObjectRowCache> rows;
+    std::unique_ptr<TileKindSet> kinds;
     std::unique_ptr<Battle> battle;
 };
 
