@@ -20,8 +20,11 @@ void BattleInputSender::onProbeAnswer(int32_t probeId, int64_t nowMs) {
 void BattleInputSender::addInput(const BattleInput& input) {
     pending_.push_back(input);
     latestTick_ = input.tick;
-    // An input never waits the whole idle interval that an emptied list set.
-    countdown_ = std::min(countdown_, intervals_[0]);
+    countdown_ = 0.0f; // sent at the next update
+}
+
+size_t BattleInputSender::removePending(const std::function<bool(const BattleInput&)>& which) {
+    return which ? std::erase_if(pending_, which) : 0;
 }
 
 void BattleInputSender::onSnapshot(int32_t ackTick, int32_t probeId, int32_t serverDelayMs, int64_t nowMs,

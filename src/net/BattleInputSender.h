@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "net/BattleInputMessage.h"
@@ -50,8 +51,11 @@ public:
 
     // Once a frame. battleTick: the running battle's tick, or -1 when no battle runs.
     void update(float frameSeconds, int64_t nowMs, int32_t battleTick);
-    // Queues an input; the next send comes within the pending interval.
+    // Queues an input; it is sent at the next update.
     void addInput(const BattleInput& input);
+    // Drops the pending inputs the predicate names (the battle's input queue replaces inputs this way);
+    // returns how many left.
+    size_t removePending(const std::function<bool(const BattleInput&)>& which);
     // An accepted battle snapshot: ackTick is the newest input tick the server received (allAcked: every
     // pending input counts as acknowledged), probeId the newest probe it saw, serverDelayMs how long the
     // probe waited on the server (above 2,000 ms, taken unsigned, gives a latency of 0).

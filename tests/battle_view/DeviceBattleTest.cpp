@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "LogCapture.h"
@@ -165,6 +166,13 @@ TEST_F(DeviceBattleTest, OneTickPerFrameFromTheFrameLoop) {
     }
     EXPECT_TRUE(mode->battleState->playing);
     EXPECT_EQ(mode->snapshotSink().accepted(), battle->getTick());
+    // The gadget direction follows the own character's facing; the queue takes the inputs.
+    int32_t dx = 0, dy = 0;
+    mode->inputDirection(dx, dy);
+    EXPECT_NE(std::abs(dx) + std::abs(dy), 0);
+    EXPECT_TRUE(mode->queueDirectionInput());
+    EXPECT_TRUE(mode->queueChoiceInput(3));
+    EXPECT_TRUE(mode->sendFacingInput(7));
     EXPECT_EQ(mode->battleState->lastSnapshotTick, battle->getTick() - 1);
 
     // Leaving: the manager stops and goes, the battle no longer hands snapshots to the state.

@@ -6,7 +6,9 @@
 #include "app/ModeManager.h"
 #include "battle/Battle.h"
 #include "battle/ObjectRow.h"
+#include "core/BattleRandom.h"
 #include "core/BitStream.h"
+#include "battle_view/state/BattleInputQueue.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "core/Time.h"
@@ -31,6 +33,7 @@ BattleMode::BattleMode(ModeManager* manager)
       link_(std::make_unique<BattleLink>(*this)) {
     inputSender = std::make_unique<BattleInputSender>(*link_, kPendingSendInterval, kIdleSendInterval);
     inputSender->setActive(false);
+    inputQueue = std::make_unique<BattleInputQueue>(*inputSender);
     battleState = std::make_unique<ClientBattleState>();
 }
 
@@ -45,6 +48,7 @@ BattleMode::~BattleMode() {
     localBattle.reset();
     battleState.reset();
     arena_.reset();
+    inputQueue.reset();
     inputSender.reset();
     link_.reset();
 }
@@ -73,6 +77,7 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options) {
     useSnapshotLayout(snapshotLayoutOf(battle->objects, battle->getTileMap(), battle->playerList(), 0));
     inputSender->setLocalBattle(true, 0);
     inputSender->setActive(true);
+    inputQueue->enabled = true;
     battleDataReady = true;
     return true;
 }
@@ -114,6 +119,7 @@ void BattleMode::startOnlineBattle(int32_t gameMode, int32_t localPlayerIndex, i
     inputSender->setLocalBattle(false, localPlayerIndex);
     inputSender->requestLinkReset();
     inputSender->setActive(true);
+    inputQueue->enabled = true;
     battleDataReady = true;
 }
 
@@ -149,11 +155,51 @@ bool BattleMode::addInput(BattleInputCommand input) {
         return false;
     }
     input.tick = std::clamp(battleState->displayTick, 0, 32767);
+    if (inputQueue->add(input) == 0) {
+        return false;
+    }
     if (controller != nullptr) {
         controller->idleTime = 0.0f;
     }
-    inputSender->addInput(input);
     return true;
+}
+
+void BattleMode::inputDirection(int32_t& x, int32_t& y) const {
+    x = y = 0;
+    const ClientBattleObject* own =
+        battleState->currentSet != nullptr ? battleState->currentSet->find(battleState->currentSet->ownObjectId) : nullptr;
+    if (own == nullptr || battleState->currentSet->ownObjectId == 0) {
+        return;
+    }
+    x = fixedSin(own->angle);
+    y = fixedSin(own->angle - 90);
+}
+
+bool BattleMode::queueDirectionInput() {
+    BattleInputCommand input;
+    input.kind = 8;
+    inputDirection(input.x, input.y);
+    return addInput(input);
+}
+
+bool BattleMode::queueChoiceInput(int32_t value) {
+    BattleInputCommand input;
+    input.kind = BattleInputCommand::kKindReaction;
+    input.reactionId = value;
+    return addInput(input);
+}
+
+bool BattleMode::sendFacingInput(int32_t value) {
+    const ClientBattleObject* own =
+        battleState->currentSet != nullptr ? battleState->currentSet->find(battleState->currentSet->ownObjectId) : nullptr;
+    if (own == nullptr || battleState->currentSet->ownObjectId == 0) {
+        return false;
+    }
+    BattleInputCommand input;
+    input.kind = BattleInputCommand::kKindPlacement;
+    input.value1 = value;
+    input.value2 = ((own->angle % 360) + 360) % 360;
+    return addInput(input);
 }
 
 void BattleMode::enter() {
@@ -240,6 +286,7 @@ void BattleMode::leaveBattle() {
     }
     link_->closeChannel();
     inputSender->setActive(false);
+    inputQueue->enabled = false;
     if (localBattle != nullptr) {
         MessageManager* messages = MessageManager::global();
         MessagePtr message = messages != nullptr ? makeLeaveMessage() : nullptr;

@@ -27,6 +27,7 @@
 namespace ql {
 
 class Battle;
+class BattleInputQueue;
 class BattleInputSender;
 class BattleLink;
 class ClientBattleManager;
@@ -83,8 +84,17 @@ public:
     // A received snapshot message (online): parts are joined first; true when the state took the whole
     // snapshot, which then acknowledges inputs. A refused or dropped message is deleted.
     bool receiveSnapshot(std::unique_ptr<Message24109> message);
-    // Queues one of the player's inputs (its tick is the shown tick); false while no battle is ready.
+    // Queues one of the player's inputs through the input queue (its tick is the shown tick); false while
+    // no battle is ready or when the queue dropped it.
     bool addInput(BattleInputCommand input);
+    // The gadget button (kind 8 with inputDirection), an emote or mute choice (kind 9), a pin with the own
+    // character's facing (kind 15; nothing without an own character).
+    bool queueDirectionInput();
+    bool queueChoiceInput(int32_t value);
+    bool sendFacingInput(int32_t value);
+    // The direction of a gadget input: the own character's facing as (sin a, sin (a - 90)) x 1024; (0, 0)
+    // without an own character.
+    void inputDirection(int32_t& x, int32_t& y) const;
 
     // The message that tells the server the player left a battle run on the device (14109); null when the
     // catalogue lacks it.
@@ -111,6 +121,7 @@ public:
     std::unique_ptr<ClientBattleState> battleState;
     std::unique_ptr<DeviceBattle> localBattle;
     std::unique_ptr<BattleInputSender> inputSender;
+    std::unique_ptr<BattleInputQueue> inputQueue;
     bool logicStopped = false;
     bool controllerEntered = false;
     bool battleDataReady = false;
