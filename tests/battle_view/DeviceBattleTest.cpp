@@ -209,6 +209,8 @@ TEST_F(DeviceBattleTest, InputsOfTheDeviceBattleReachTheSimulation) {
         }
         ASSERT_TRUE(mode.isFinished());
         EXPECT_EQ(mode.localBattle->result.ticks, 120);
+        // The own character's prediction walked the moves (and only when there were moves).
+        EXPECT_EQ(mode.battleState->ownCharacter.moveEndTick >= 0, run == 1);
         hashes[run] = mode.snapshotSink().acceptedHash();
         delivered[run] = mode.link().batchesDelivered();
         EXPECT_EQ(mode.inputSender->pendingInputs(), 0u);

@@ -158,6 +158,9 @@ bool BattleMode::addInput(BattleInputCommand input) {
     if (inputQueue->add(input) == 0) {
         return false;
     }
+    if (input.kind == 2) {
+        battleState->setPendingMove(input.x, input.y); // the own character walks it at once
+    }
     if (controller != nullptr) {
         controller->idleTime = 0.0f;
     }

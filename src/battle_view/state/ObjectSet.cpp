@@ -22,6 +22,7 @@ void ClientBattleObject::release() {
     visibility = 10;
     hitPoints = 0;
     angle = 0;
+    speed = 0;
 }
 
 namespace {
@@ -115,6 +116,7 @@ void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick) {
         if (kind == ClientBattleObject::kCharacter) {
             object->hitPoints = record.character.hitPoints;
             object->angle = record.character.facingAngle;
+            object->speed = record.row != nullptr ? record.row->speed : 0;
         }
         object->attachToSet(this);
         objects.push_back(std::move(object));

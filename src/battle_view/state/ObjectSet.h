@@ -41,6 +41,7 @@ public:
     int32_t visibility = 10;
     int32_t hitPoints = 0;
     int32_t angle = 0;
+    int32_t speed = 0; // characters: the row's speed, units a second
 
 private:
     int32_t kind_;
