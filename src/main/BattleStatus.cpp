@@ -7,6 +7,7 @@
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleMessageHandler.h"
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/state/ClientBattleManager.h"
 #include "net/BattleInputSender.h"
 
 OnlineBattleStatus::OnlineBattleStatus(ql::ClientSession& session, ql::GameInstance& game)
@@ -33,6 +34,13 @@ void OnlineBattleStatus::update(double seconds) {
     if (!announcedPlaying_ && state.playing) {
         announcedPlaying_ = true;
         std::printf("[%7.3f] battle playing from tick %d\n", seconds, state.displayTick);
+        std::fflush(stdout);
+    }
+    const ql::ClientBattleManager* manager = ql::getClientBattleManager();
+    if (!announcedResult_ && manager != nullptr && manager->keptMessage() != nullptr) {
+        announcedResult_ = true;
+        std::printf("[%7.3f] battle result received after snapshot tick %d (%d snapshots missed)\n", seconds,
+                    state.lastSnapshotTick, state.missedTicks);
         std::fflush(stdout);
     }
     if (seconds - lastReport_ >= 3.0 && state.lastSnapshotTick != lastReportTick_) {

@@ -23,6 +23,7 @@ private:
     std::unique_ptr<ql::BattleMessageHandler> handler_;
     bool announcedStart_ = false;
     bool announcedPlaying_ = false;
+    bool announcedResult_ = false;
     int lastReportTick_ = -1;
     double lastReport_ = 0.0;
 };

@@ -183,6 +183,7 @@ TEST_F(OnlineBattleTest, OnlineBattleMatchesTheDeviceRunWithInputsAcknowledged) 
         ASSERT_TRUE(done) << "ticks received " << online.size() << ", peer ticks " << peer.stats().battleTicks;
         const PeerStats stats = peer.stats();
         EXPECT_EQ(stats.battleTicks, options.maxTicks);
+        EXPECT_TRUE(peer.waitFor([](const PeerStats& s) { return s.battleResultsSent == 1; }, 2000));
         EXPECT_GE(stats.battleSnapshotDatagrams, stats.battleTicks);
 
         // Inputs: sent over the datagram link, applied by the server, acknowledged by its snapshots.

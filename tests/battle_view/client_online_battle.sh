@@ -5,7 +5,7 @@ set -u
 peer=$1 client=$2 content=$3
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-"$peer" --port 0 --scenario battle --seconds 9 --data "$content" --battle-mode 1 --battle-ticks 120 \
+"$peer" --port 0 --scenario battle --seconds 10 --data "$content" --battle-mode 1 --battle-ticks 80 \
     --sealed-datagrams >"$out/peer" 2>&1 &
 for _ in $(seq 100); do
     grep -q '^port ' "$out/peer" && break
@@ -13,7 +13,7 @@ for _ in $(seq 100); do
 done
 port=$(awk '/^port /{print $2}' "$out/peer")
 [ -n "$port" ] || { echo "no peer port"; cat "$out/peer"; exit 1; }
-"$client" --server "127.0.0.1:$port" --content "$content" --seconds 7 >"$out/client" 2>&1
+"$client" --server "127.0.0.1:$port" --content "$content" --seconds 8 >"$out/client" 2>&1
 status=$?
 cat "$out/client"
 wait

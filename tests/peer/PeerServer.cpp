@@ -17,6 +17,7 @@
 #include "core/ByteStream.h"
 #include "net/BattleInputMessage.h"
 #include "net/BattleMessages.h"
+#include "net/BattleResultMessage.h"
 #include "net/BattleSetup.h"
 #include "net/CommandMessages.h"
 #include "net/FrameCodec.h"
@@ -650,6 +651,9 @@ void PeerServer::runBattleTick() {
         stats_.battleCommandsApplied += static_cast<int>(applied.commands.size());
     }
     appliedInputs_ = battle_->applied();
+    if (battle_->finished()) {
+        resultPending_ = true; // the result goes over the connection once the last snapshot is out
+    }
 }
 
 void PeerServer::serveClient(Client& client) {
@@ -726,6 +730,14 @@ void PeerServer::run() {
             if (client->loggedIn && battleStartScheduled_ && Clock::now() >= battleStartAt_) {
                 battleStartScheduled_ = false;
                 sendBattleStart(*client);
+            }
+            if (client->loggedIn && resultPending_) {
+                resultPending_ = false;
+                BattleResultMessage result;
+                if (sendSealed(*client, result)) {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    stats_.battleResultsSent++;
+                }
             }
             if (dropScheduled_ && std::chrono::steady_clock::now() >= dropAt_) {
                 dropScheduled_ = false;

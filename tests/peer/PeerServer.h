@@ -70,6 +70,7 @@ struct PeerStats {
     int battleCommandsApplied = 0;
     int32_t battleAckTick = 0;               // the newest input tick received
     bool battleFinished = false;
+    int battleResultsSent = 0;               // 23456 after the battle
 };
 
 // The home data the peer sends: a rich body from the sample data set's rows when the data tables are
@@ -162,6 +163,7 @@ private:
     // The battle (peer thread, after start).
     std::unique_ptr<PeerBattle> battle_;
     bool battleStartScheduled_ = false;
+    bool resultPending_ = false;
     std::chrono::steady_clock::time_point battleStartAt_{};
     int32_t battleTickMs_ = 50;
     int32_t battlePartBytes_ = 1000;
