@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/ModeManager.h"
+#include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleMode.h"
 #include "core/Log.h"
 #include "core/String.h"
@@ -19,6 +20,42 @@
 #include "files/VirtualFileSystem.h"
 
 namespace {
+
+// The client's player: a move toward the nearest enemy character of the shown set and an attack at it,
+// through the battle mode's input queue. False when nothing is shown yet or no enemy is seen.
+bool steer(ql::BattleMode& mode) {
+    const ql::ClientBattleState& state = *mode.battleState;
+    const ql::ObjectSet& shown = *state.currentSet;
+    const ql::ClientBattleObject* own = shown.find(shown.ownObjectId);
+    if (own == nullptr || shown.ownObjectId == 0 || !mode.isReady()) {
+        return false;
+    }
+    const ql::ClientBattleObject* target = nullptr;
+    int64_t best = INT64_MAX;
+    for (const auto& object : shown.objects) {
+        if (object->kind() != ql::ClientBattleObject::kCharacter || object->team == own->team || !object->isAlive()) {
+            continue;
+        }
+        const int64_t dx = int64_t{object->x} - own->x, dy = int64_t{object->y} - own->y;
+        if (dx * dx + dy * dy < best) {
+            best = dx * dx + dy * dy;
+            target = object.get();
+        }
+    }
+    if (target == nullptr) {
+        return false;
+    }
+    ql::BattleInputCommand move;
+    move.kind = 2;
+    move.x = target->x;
+    move.y = target->y;
+    ql::BattleInputCommand attack;
+    attack.kind = 0;
+    attack.flagB = true; // aimed at the place
+    attack.x = target->x;
+    attack.y = target->y;
+    return mode.addInput(move) && mode.addInput(attack);
+}
 
 // Plays the battle through the battle mode, driven by the mode manager's frame loop as the game drives it;
 // returns the exit status.
@@ -48,8 +85,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options) {
     float time = 0.0f;
     bool announcedReady = false;
     bool announcedPlaying = false;
+    int inputsGiven = 0;
     for (long long frame = 0; frame < maxFrames && !battleMode->isFinished(); ++frame) {
         time += kFrame;
+        if (options.humanPlayer == 0 && frame % 10 == 0 && steer(*battleMode)) {
+            inputsGiven += 2;
+        }
         modes.update(time, kFrame);
         if (!announcedReady && battleMode->isReady()) {
             announcedReady = true;
@@ -76,6 +117,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options) {
     std::printf("snapshots: %d taken, %d refused, %d missed ticks, intake hash %016" PRIx64 "\n",
                 battleMode->snapshotSink().accepted(), battleMode->snapshotSink().refused(), state.missedTicks,
                 battleMode->snapshotSink().acceptedHash());
+    if (options.humanPlayer == 0) {
+        std::printf("steered: %d inputs queued, %d batches reached the battle\n", inputsGiven,
+                    battleMode->link().batchesDelivered());
+    }
     std::printf("snapshot hash: %016" PRIx64 "\n", result.snapshotHash);
     return status;
 }
