@@ -173,6 +173,11 @@ TEST_F(DeviceBattleTest, OneTickPerFrameFromTheFrameLoop) {
     EXPECT_TRUE(mode->queueDirectionInput());
     EXPECT_TRUE(mode->queueChoiceInput(3));
     EXPECT_TRUE(mode->sendFacingInput(7));
+    // Inputs of one frame get increasing ticks, so that acknowledging one never drops the next unsent.
+    const std::vector<BattleInputCommand>& pending = mode->inputSender->pendingList();
+    ASSERT_EQ(pending.size(), 3u);
+    EXPECT_LT(pending[0].tick, pending[1].tick);
+    EXPECT_LT(pending[1].tick, pending[2].tick);
     EXPECT_EQ(mode->battleState->lastSnapshotTick, battle->getTick() - 1);
 
     // Leaving: the manager stops and goes, the battle no longer hands snapshots to the state.

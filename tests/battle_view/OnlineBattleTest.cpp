@@ -173,6 +173,12 @@ TEST_F(OnlineBattleTest, OnlineBattleMatchesTheDeviceRunWithInputsAcknowledged) 
                     move.x = 600 + 300 * (inputsGiven % 5);
                     move.y = 900 + 300 * (inputsGiven % 3);
                     EXPECT_TRUE(mode.addInput(move));
+                    BattleInputCommand attack; // a second input of the same frame
+                    attack.kind = 0;
+                    attack.flagB = true;
+                    attack.x = move.x;
+                    attack.y = move.y;
+                    EXPECT_TRUE(mode.addInput(attack));
                     ++inputsGiven;
                 }
                 const PeerStats stats = peer.stats();
@@ -188,7 +194,7 @@ TEST_F(OnlineBattleTest, OnlineBattleMatchesTheDeviceRunWithInputsAcknowledged) 
 
         // Inputs: sent over the datagram link, applied by the server, acknowledged by its snapshots.
         EXPECT_GT(inputsGiven, 3);
-        EXPECT_GE(stats.battleCommandsApplied, inputsGiven);
+        EXPECT_EQ(stats.battleCommandsApplied, 2 * inputsGiven); // each once, none lost to an acknowledgement
         EXPECT_GT(mode.link().datagramsSent(), 0);
         EXPECT_EQ(mode.inputSender->getAckTick(), stats.battleAckTick);
         EXPECT_EQ(mode.inputSender->pendingInputs(), 0u);

@@ -154,10 +154,17 @@ bool BattleMode::addInput(BattleInputCommand input) {
     if (!isReady() || battleState->battleOutcome != -1) {
         return false;
     }
-    input.tick = std::clamp(battleState->displayTick, 0, 32767);
+    // Inputs are acknowledged by tick: two inputs of one tick would let the acknowledgement of the first
+    // drop the second unsent, so each input takes a tick after the previous input's.
+    const int32_t tick = std::clamp(std::max(battleState->displayTick, lastInputTick_ + 1), 0, 32767);
+    if (tick <= lastInputTick_) {
+        return false; // the input tick range is used up
+    }
+    input.tick = tick;
     if (inputQueue->add(input) == 0) {
         return false;
     }
+    lastInputTick_ = tick;
     if (input.kind == 2) {
         battleState->setPendingMove(input.x, input.y); // the own character walks it at once
     }

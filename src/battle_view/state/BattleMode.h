@@ -135,6 +135,7 @@ private:
     void decideLocalOutcome();
 
     ModeManager* manager_;
+    int32_t lastInputTick_ = 0; // acknowledged ticks start at 0: the first input takes tick 1 or later
     LocalSnapshotSink sink_;
     SnapshotAssembler snapshotParts_;
     std::unique_ptr<BattleLink> link_;
