@@ -201,6 +201,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         }
         return false;
     default:
+        if (extraHandler_) {
+            extraHandler_(message);
+        }
         return true;
     }
 }

@@ -60,6 +60,10 @@ public:
     // Server commands that arrived while no ready home mode could take them, oldest first.
     std::vector<std::unique_ptr<Command>> takeServerCommands();
 
+    // Consulted for the messages this dispatcher does not know (the battle's, from the battle library): true
+    // when it handled the message (it may take it, leaving null).
+    void setExtraHandler(std::function<bool(MessagePtr&)> handler) { extraHandler_ = std::move(handler); }
+
     // Each phase once, as it is reached (kFailed with the reason).
     void setPhaseListener(std::function<void(Phase, const String&)> listener) { phaseListener_ = std::move(listener); }
     bool hasFailed() const { return failed_; }
@@ -82,6 +86,7 @@ private:
     int32_t homeValue_ = 0;
     std::vector<std::unique_ptr<Command>> serverCommands_;
     std::function<void(Phase, const String&)> phaseListener_;
+    std::function<bool(MessagePtr&)> extraHandler_;
     bool everConnected_ = false;
     bool modesRegistered_ = false;
     bool failed_ = false;

@@ -117,40 +117,48 @@ std::vector<int32_t> localBattleModes() {
     return modes;
 }
 
-LocalBattleResult runLocalBattle(const LocalBattleOptions& options) {
-    LocalBattleResult result;
+LocalBattleSetup::LocalBattleSetup() = default;
+LocalBattleSetup::~LocalBattleSetup() {
+    battle.reset(); // before the rows and tile kinds it points into
+}
+
+bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& setup, LocalBattleResult& result) {
+    result.gameMode = options.mode;
     const Table48Data* modeRow = findModeRow(options.mode);
     if (modeRow == nullptr || options.mode < 0 || options.mode > 30) {
         result.error = "unknown mode " + std::to_string(options.mode);
-        return result;
+        return false;
     }
     std::string layoutText;
     if (!findLayout(modeRow, options.map, result.map, layoutText)) {
         result.error = options.map.empty() ? "no map for mode " + std::to_string(options.mode)
                                            : "unknown map " + options.map + " for mode " + std::to_string(options.mode);
-        return result;
+        return false;
     }
     const std::vector<const CharacterData*> characters = playableCharacters();
     if (characters.empty()) {
         result.error = "no playable character in the data";
-        return result;
+        return false;
     }
     const int32_t slots = getModePlayerCount(options.mode);
     const int32_t bots = options.bots < 0 ? slots : options.bots;
     if (bots < 2 || bots > slots) {
         result.error = "--bots takes 2 to " + std::to_string(slots) + " in mode " + std::to_string(options.mode);
-        return result;
+        return false;
     }
 
-    ObjectRowCache rows;
-    auto battle = std::make_unique<Battle>(localVariantOfMode(options.mode), options.mode, slots);
-    battle->rowCache = &rows;
+    setup.battle.reset();
+    setup.rows = std::make_unique<ObjectRowCache>();
+    setup.battle = std::make_unique<Battle>(localVariantOfMode(options.mode), options.mode, slots);
+    Battle* battle = setup.battle.get();
+    battle->rowCache = setup.rows.get();
+    ObjectRowCache& rows = *setup.rows;
     battle->setSeed(options.seed);
     battle->startDelayActive = false;
-    const TileKindSet kinds = TileKindSet::fromTables();
-    if (!battle->loadTileMap(kinds, layoutText, {})) {
+    setup.kinds = std::make_unique<TileKindSet>(TileKindSet::fromTables());
+    if (!battle->loadTileMap(*setup.kinds, layoutText, {})) {
         result.error = "the map " + result.map + " does not load";
-        return result;
+        return false;
     }
     const bool solo = isSpecialBattleKind(options.mode);
     // Fair teams: the two players of each pair (one per team) play the same character.
@@ -165,20 +173,64 @@ LocalBattleResult runLocalBattle(const LocalBattleOptions& options) {
                                                      -1, solo ? i : i % 2, loadout, true);
         if (battle->addPlayer(std::move(player)) < 0) {
             result.error = "the battle refused a player";
-            return result;
+            return false;
         }
     }
     for (int32_t i = 0; i < bots; ++i) {
         battle->spawnCharacter(i);
     }
+    if (options.humanPlayer >= 0 && options.humanPlayer < bots) {
+        battle->setPlayerBot(options.humanPlayer, false);
+    }
     battle->updateTeamMarkers();
 
+    return true;
+}
+
+void collectLocalBattleResult(const Battle& battle, LocalBattleResult& result) {
+    result.ok = true;
+    result.ended = battle.hasEnded();
+    result.ticks = battle.getTick();
+    result.winnerTeam = battle.winningTeam();
+    for (int32_t i = 0; i < battle.playerCount; ++i) {
+        const BattlePlayer* player = battle.getPlayer(i);
+        if (player == nullptr) {
+            continue;
+        }
+        LocalPlayerResult line;
+        line.name = std::string(player->displayName().view());
+        const Loadout* loadout = player->currentLoadoutEntry();
+        if (loadout != nullptr && loadout->character != nullptr && loadout->character->data != nullptr) {
+            line.character = std::string(loadout->character->data->getName().view());
+        }
+        line.team = player->team;
+        line.score = player->score;
+        line.kills = player->statValue(kStatKills, 0);
+        line.deaths = player->statValue(kStatDeaths, 0);
+        line.damage = player->statValue(kStatDamageDealt, 0);
+        const CharacterObject* character = battle.getPlayerCharacter(i);
+        line.alive = character != nullptr && character->isAlive();
+        result.players.push_back(line);
+    }
+}
+
+int32_t localBattleTickLimit(const LocalBattleOptions& options) {
+    return options.maxTicks > 0 ? options.maxTicks : getModeDurationTicks(options.mode) + kEndMarginTicks;
+}
+
+LocalBattleResult runLocalBattle(const LocalBattleOptions& options) {
+    LocalBattleResult result;
+    LocalBattleSetup setup;
+    if (!prepareLocalBattle(options, setup, result)) {
+        return result;
+    }
+    Battle* battle = setup.battle.get();
     std::vector<BitStream> streams;
     for (int32_t i = 0; i < std::max(1, battle->viewerCount); ++i) {
         streams.emplace_back(Battle::kLocalStreamCapacity);
     }
     BitStream spectator(Battle::kLocalStreamCapacity);
-    const int32_t limit = options.maxTicks > 0 ? options.maxTicks : getModeDurationTicks(options.mode) + kEndMarginTicks;
+    const int32_t limit = localBattleTickLimit(options);
     uint64_t hash = kFnvOffset;
     while (battle->getTick() < limit) {
         battle->beginInputFrame();
@@ -203,32 +255,8 @@ LocalBattleResult runLocalBattle(const LocalBattleOptions& options) {
             break;
         }
     }
-    result.ok = true;
-    result.ended = battle->hasEnded();
-    result.ticks = battle->getTick();
-    result.gameMode = options.mode;
-    result.winnerTeam = battle->winningTeam();
+    collectLocalBattleResult(*battle, result);
     result.snapshotHash = hash;
-    for (int32_t i = 0; i < battle->playerCount; ++i) {
-        const BattlePlayer* player = battle->getPlayer(i);
-        if (player == nullptr) {
-            continue;
-        }
-        LocalPlayerResult line;
-        line.name = std::string(player->displayName().view());
-        const Loadout* loadout = player->currentLoadoutEntry();
-        if (loadout != nullptr && loadout->character != nullptr && loadout->character->data != nullptr) {
-            line.character = std::string(loadout->character->data->getName().view());
-        }
-        line.team = player->team;
-        line.score = player->score;
-        line.kills = player->statValue(kStatKills, 0);
-        line.deaths = player->statValue(kStatDeaths, 0);
-        line.damage = player->statValue(kStatDamageDealt, 0);
-        const CharacterObject* character = battle->getPlayerCharacter(i);
-        line.alive = character != nullptr && character->isAlive();
-        result.players.push_back(line);
-    }
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct LocalBattleOptions {
     int32_t bots = -1;   // -1: every player slot of the mode
     int32_t maxTicks = 0; // 0: until the battle ends (capped at the mode's length plus a margin)
     bool hashSnapshots = true;
+    int32_t humanPlayer = -1; // the index of a player steered by its inputs instead of a bot (-1: none)
     std::vector<LocalDebugCommand> debugCommands;
     // When set (and hashSnapshots is on): the first viewer's snapshot bytes of every tick, as written.
     std::function<void(int32_t tick, const uint8_t* bytes, size_t length)> onViewerSnapshot;
@@ -56,6 +58,29 @@ struct LocalBattleResult {
     uint64_t snapshotHash = 0;
     std::vector<LocalPlayerResult> players;
 };
+
+class Battle;
+class ObjectRowCache;
+class TileKindSet;
+
+// A battle set up exactly as runLocalBattle sets it up, for a caller that steps it itself (the battle
+// presentation runs one tick per frame). The row cache and the tile kinds outlive the battle (its arena
+// points into them).
+struct LocalBattleSetup {
+    LocalBattleSetup();
+    ~LocalBattleSetup();
+    std::unique_ptr<ObjectRowCache> rows;
+    std::unique_ptr<TileKindSet> kinds;
+    std::unique_ptr<Battle> battle;
+};
+
+// Builds the battle of the options (arena, players, first characters); false with result.error set for a
+// bad option. result.gameMode and result.map are filled.
+bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& setup, LocalBattleResult& result);
+// Fills the end fields of result (ok, ended, ticks, winner, players) from the battle.
+void collectLocalBattleResult(const Battle& battle, LocalBattleResult& result);
+// The tick at which a battle of the options stops when it has not ended.
+int32_t localBattleTickLimit(const LocalBattleOptions& options);
 
 // Runs the battle; a bad option (unknown mode or map, bot count outside 2..slots) gives !ok and a message.
 LocalBattleResult runLocalBattle(const LocalBattleOptions& options);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/ModeManager.h"
+#include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleMode.h"
 #include "core/Log.h"
 #include "core/String.h"
@@ -20,33 +21,81 @@
 
 namespace {
 
-// Plays the battle through the battle mode; returns the exit status.
+// The client's player: a move toward the nearest enemy character of the shown set and an attack at it,
+// through the battle mode's input queue. False when nothing is shown yet or no enemy is seen.
+bool steer(ql::BattleMode& mode) {
+    const ql::ClientBattleState& state = *mode.battleState;
+    const ql::ObjectSet& shown = *state.currentSet;
+    const ql::ClientBattleObject* own = shown.find(shown.ownObjectId);
+    if (own == nullptr || shown.ownObjectId == 0 || !mode.isReady()) {
+        return false;
+    }
+    const ql::ClientBattleObject* target = nullptr;
+    int64_t best = INT64_MAX;
+    for (const auto& object : shown.objects) {
+        if (object->kind() != ql::ClientBattleObject::kCharacter || object->team == own->team || !object->isAlive()) {
+            continue;
+        }
+        const int64_t dx = int64_t{object->x} - own->x, dy = int64_t{object->y} - own->y;
+        if (dx * dx + dy * dy < best) {
+            best = dx * dx + dy * dy;
+            target = object.get();
+        }
+    }
+    if (target == nullptr) {
+        return false;
+    }
+    ql::BattleInputCommand move;
+    move.kind = 2;
+    move.x = target->x;
+    move.y = target->y;
+    ql::BattleInputCommand attack;
+    attack.kind = 0;
+    attack.flagB = true; // aimed at the place
+    attack.x = target->x;
+    attack.y = target->y;
+    return mode.addInput(move) && mode.addInput(attack);
+}
+
+// Plays the battle through the battle mode, driven by the mode manager's frame loop as the game drives it;
+// returns the exit status.
 int playInBattleMode(const ql::LocalBattleOptions& options) {
     ql::BattleMode::registerMode();
     ql::ModeManager modes;
-    std::unique_ptr<ql::Mode> mode = modes.createAndEnter(ql::ModeKind::kBattle);
+    // The battle start: the battle mode becomes current at once and its device battle is built.
+    modes.setPendingKind(ql::ModeKind::kBattle);
+    modes.switchMode();
     // The battle kind's factory is BattleMode's own (registered just above).
-    auto* battleMode = static_cast<ql::BattleMode*>(mode.get());
+    auto* battleMode = static_cast<ql::BattleMode*>(modes.currentBattleMode());
     if (battleMode == nullptr) {
         std::fprintf(stderr, "client: no battle mode\n");
         return 1;
     }
     if (!battleMode->createLocalBattle(options)) {
         std::fprintf(stderr, "client: %s\n", battleMode->localBattle->result.error.c_str());
-        mode->leave();
         return 2;
     }
     const ql::LocalBattleResult& result = battleMode->localBattle->result;
     std::printf("battle: started mode %d on %s, seed %u, %zu bots, in the battle mode\n", result.gameMode,
-                result.map.c_str(), options.seed, result.players.size());
-    // Frames of 50 ms, run as fast as they run; the bound is the battle's length plus ten seconds.
+                result.map.c_str(), options.seed, static_cast<size_t>(battleMode->deviceBattle()->getPlayerCount()));
+    // Frames of 50 ms, run as fast as they run: the mode loads behind the overlay, then each frame steps
+    // the battle once. The bound is the battle's length plus the loading and ten seconds.
     constexpr float kFrame = 0.05f;
-    const long long maxFrames = static_cast<long long>(result.ticks) + 200;
+    const long long maxFrames = static_cast<long long>(battleMode->localBattle->tickLimit) + 400;
     float time = 0.0f;
+    bool announcedReady = false;
     bool announcedPlaying = false;
+    int inputsGiven = 0;
     for (long long frame = 0; frame < maxFrames && !battleMode->isFinished(); ++frame) {
         time += kFrame;
-        mode->update(time, kFrame);
+        if (options.humanPlayer == 0 && frame % 10 == 0 && steer(*battleMode)) {
+            inputsGiven += 2;
+        }
+        modes.update(time, kFrame);
+        if (!announcedReady && battleMode->isReady()) {
+            announcedReady = true;
+            std::printf("battle: mode ready after %lld frames, the battle manager started\n", frame + 1);
+        }
         if (!announcedPlaying && battleMode->battleState->playing) {
             announcedPlaying = true;
             std::printf("battle: playing from tick %d\n", battleMode->battleState->displayTick);
@@ -64,11 +113,15 @@ int playInBattleMode(const ql::LocalBattleOptions& options) {
     } else {
         std::printf("battle: playback did not reach the end\n");
     }
+    std::printf("shown: %d objects decoded at tick %d\n", state.currentSet->size(), state.displayTick);
     std::printf("snapshots: %d taken, %d refused, %d missed ticks, intake hash %016" PRIx64 "\n",
                 battleMode->snapshotSink().accepted(), battleMode->snapshotSink().refused(), state.missedTicks,
                 battleMode->snapshotSink().acceptedHash());
+    if (options.humanPlayer == 0) {
+        std::printf("steered: %d inputs queued, %d batches reached the battle\n", inputsGiven,
+                    battleMode->link().batchesDelivered());
+    }
     std::printf("snapshot hash: %016" PRIx64 "\n", result.snapshotHash);
-    mode->leave();
     return status;
 }
 

@@ -1,6 +1,7 @@
 #include "main/ClientRun.h"
 
 #include "battle_view/state/BattleMode.h"
+#include "main/BattleStatus.h"
 
 #include <chrono>
 #include <cstdio>
@@ -139,6 +140,7 @@ int runClient(const ClientRunOptions& options) {
         return 1;
     }
     ql::GameInstance* game = shell.game();
+    OnlineBattleStatus battles(*session, *game);
     ql::NoticeSources notices;
     notices.baseUrls[0] = ql::String(options.noticeUrl.c_str());
     ql::DownloadManager* downloads = ql::DownloadManager::create(notices);
@@ -161,6 +163,7 @@ int runClient(const ClientRunOptions& options) {
             }
             shell.drawFrame(static_cast<float>(frameStep));
             downloads->update();
+            battles.update(secondsSince(start));
             if (session->hasFailed()) {
                 failure = session->failureText().c_str();
                 status = 1;

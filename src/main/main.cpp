@@ -76,7 +76,9 @@ void printUsage() {
                 "                  --bots K players (default: every slot), --ticks T stops after T ticks,\n"
                 "                  --debug CODE@TICK[:PLAYER] applies a battle debug command (repeatable)\n"
                 "  --scenario battle  the same battle played in the game's battle mode: the snapshots go the\n"
-                "                  way received ones go, one line per phase and the outcome for player 1\n"
+                "                  way received ones go, one line per phase and the outcome for player 1;\n"
+                "                  --play lets the client steer player 1 (moves and attacks toward the\n"
+                "                  nearest enemy) through the battle's input queue\n"
                 "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
 }
 
@@ -323,6 +325,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--battle")) {
             battle = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--play")) {
+            battleOptions.humanPlayer = 0; // with --scenario battle: the client steers player 1
             continue;
         }
         if (!std::strcmp(argv[i], "--scenario")) {

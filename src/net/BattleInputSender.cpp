@@ -17,6 +17,44 @@ void BattleInputSender::onProbeAnswer(int32_t probeId, int64_t nowMs) {
     }
 }
 
+void BattleInputSender::addInput(const BattleInput& input) {
+    pending_.push_back(input);
+    latestTick_ = input.tick;
+    countdown_ = 0.0f; // sent at the next update
+}
+
+size_t BattleInputSender::removePending(const std::function<bool(const BattleInput&)>& which) {
+    return which ? std::erase_if(pending_, which) : 0;
+}
+
+void BattleInputSender::onSnapshot(int32_t ackTick, int32_t probeId, int32_t serverDelayMs, int64_t nowMs,
+                                   bool allAcked) {
+    if (probePending_ && probe_.answeredMs < 0) {
+        if (probeId > probe_.id) {
+            // A newer probe was seen: this one counts as answered without a latency.
+            probe_.answeredMs = probe_.sentMs = nowMs;
+        } else if (probeId == probe_.id) {
+            probe_.answeredMs = nowMs;
+            const auto delay = static_cast<uint32_t>(serverDelayMs);
+            if (delay > 2000u) {
+                probe_.sentMs = nowMs;
+            } else if (delay >= 1u) {
+                probe_.sentMs += static_cast<int64_t>(delay);
+            }
+        }
+    }
+    const int32_t acked = allAcked ? latestTick_ : ackTick;
+    if (acked > ackTick_) {
+        unackedTime_ = 0.0f;
+    }
+    ackTick_ = acked;
+    const size_t before = pending_.size();
+    std::erase_if(pending_, [this](const BattleInput& input) { return input.tick <= ackTick_; });
+    if (pending_.empty() && before > 0) {
+        countdown_ = intervals_[1];
+    }
+}
+
 void BattleInputSender::update(float frameSeconds, int64_t nowMs, int32_t battleTick) {
     if (!active_) {
         return;
@@ -28,6 +66,10 @@ void BattleInputSender::update(float frameSeconds, int64_t nowMs, int32_t battle
     } else {
         frameTotal_ = 0.0f;
         framesSummed_ = 0;
+    }
+    if (!pending_.empty()) {
+        unackedTime_ += frameSeconds;
+        largestUnackedTime_ = std::max(largestUnackedTime_, unackedTime_);
     }
     countdown_ -= frameSeconds;
     if (countdown_ > 0.00001f) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "net/BattleInputMessage.h"
@@ -16,6 +17,10 @@
 // and the inputs stay pending (they travel again until a batch goes another way); otherwise it goes to the
 // local battle or to the server, and the inputs it carried leave the pending list (any beyond the 31 wait
 // for the next batch).
+//
+// Inputs stay pending until a snapshot acknowledges their tick (`onSnapshot`): the server names the newest
+// input tick it has received, and every pending input up to it is dropped; an emptied list slows the
+// sending down to the idle interval.
 //
 // Main thread only.
 
@@ -46,7 +51,15 @@ public:
 
     // Once a frame. battleTick: the running battle's tick, or -1 when no battle runs.
     void update(float frameSeconds, int64_t nowMs, int32_t battleTick);
-    void addInput(const BattleInput& input) { pending_.push_back(input); }
+    // Queues an input; it is sent at the next update.
+    void addInput(const BattleInput& input);
+    // Drops the pending inputs the predicate names (the battle's input queue replaces inputs this way);
+    // returns how many left.
+    size_t removePending(const std::function<bool(const BattleInput&)>& which);
+    // An accepted battle snapshot: ackTick is the newest input tick the server received (allAcked: every
+    // pending input counts as acknowledged), probeId the newest probe it saw, serverDelayMs how long the
+    // probe waited on the server (above 2,000 ms, taken unsigned, gives a latency of 0).
+    void onSnapshot(int32_t ackTick, int32_t probeId, int32_t serverDelayMs, int64_t nowMs, bool allAcked = false);
     // The server's answer to a probe.
     void onProbeAnswer(int32_t probeId, int64_t nowMs);
 
@@ -61,6 +74,12 @@ public:
     int32_t value1 = 0; // set by the battle driver before each update
     int32_t value5 = 0;
 
+    int32_t getAckTick() const { return ackTick_; }
+    int32_t getLatestTick() const { return latestTick_; }
+    float getUnackedTime() const { return unackedTime_; }
+    float getLargestUnackedTime() const { return largestUnackedTime_; }
+    float getCountdown() const { return countdown_; }
+    const std::vector<BattleInput>& pendingList() const { return pending_; }
     int32_t getLastLatency() const { return lastLatency_; }
     int32_t getLargestLatency() const { return largestLatency_; }
     int32_t getSequence() const { return sequence_; }
@@ -83,6 +102,10 @@ private:
     bool suppressLatency_ = false;
     bool linkResetRequested_ = false;
     std::vector<BattleInput> pending_;
+    int32_t ackTick_ = 0;
+    int32_t latestTick_ = 0;
+    float unackedTime_ = 0.0f;
+    float largestUnackedTime_ = 0.0f;
     bool probePending_ = false;
     Probe probe_;
     int32_t lastLatency_ = 0;

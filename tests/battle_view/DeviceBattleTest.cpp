@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 #include "app/ModeManager.h"
 #include "battle/LocalBattle.h"
+#include "battle/Battle.h"
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleLink.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "net/BattleInputSender.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
+#include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "data/GameData.h"
 #include "files/VirtualFileSystem.h"
 
 // A battle run on the device and played through the battle mode: every snapshot goes through the snapshot
@@ -28,13 +36,19 @@ protected:
     static void TearDownTestSuite() { DataTables::unloadAll(); }
 };
 
-uint64_t fnv(uint64_t hash, const uint8_t* bytes, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        hash ^= bytes[i];
-        hash *= 1099511628211ull;
+struct HashingListener final : BattleListener {
+    uint64_t hash = 14695981039346656037ull;
+    int32_t count = 0;
+    void deliverSnapshot(int32_t, std::unique_ptr<BitStream> stream) override {
+        stream->reset();
+        for (size_t i = 0; i < stream->getLength(); ++i) {
+            hash ^= stream->getBuffer()[i];
+            hash *= 1099511628211ull;
+        }
+        EXPECT_GT(stream->getLength(), 8u); // a real snapshot of the local player's view
+        ++count;
     }
-    return hash;
-}
+};
 
 TEST_F(DeviceBattleTest, SnapshotPathEndsLikeTheDirectRun) {
     const std::vector<int32_t> modes = localBattleModes();
@@ -50,20 +64,29 @@ TEST_F(DeviceBattleTest, SnapshotPathEndsLikeTheDirectRun) {
         options.seed = c.seed;
         options.maxTicks = c.maxTicks;
 
-        // The direct run, with the hash of the local player's snapshot bytes as written.
-        uint64_t directViewerHash = 14695981039346656037ull;
-        int32_t directSnapshots = 0;
-        LocalBattleOptions direct = options;
-        direct.onViewerSnapshot = [&](int32_t, const uint8_t* bytes, size_t n) {
-            directViewerHash = fnv(directViewerHash, bytes, n);
-            ++directSnapshots;
-        };
-        const LocalBattleResult expected = runLocalBattle(direct);
+        // The direct run of the battle library, and the same battle stepped by hand with the local player's
+        // snapshots hashed as the battle writes them.
+        const LocalBattleResult expected = runLocalBattle(options);
         ASSERT_TRUE(expected.ok) << expected.error;
+        HashingListener direct;
+        LocalBattleSetup setup;
+        LocalBattleResult unused;
+        ASSERT_TRUE(prepareLocalBattle(options, setup, unused));
+        setup.battle->isLocal = true;
+        setup.battle->listener = &direct;
+        while (!setup.battle->hasEnded() && setup.battle->getTick() < localBattleTickLimit(options)) {
+            setup.battle->beginInputFrame();
+            setup.battle->runTicks(1);
+        }
+        const uint64_t directViewerHash = direct.hash;
+        const int32_t directSnapshots = direct.count;
+        EXPECT_EQ(setup.battle->getTick(), expected.ticks);
 
         BattleMode mode;
         mode.enter();
         ASSERT_TRUE(mode.createLocalBattle(options));
+        ASSERT_TRUE(mode.loadUntilReady());
+        ASSERT_NE(getClientBattleManager(), nullptr);
         float time = 0.0f;
         for (int frame = 0; frame < 200000 && !mode.isFinished(); ++frame) {
             time += 0.033f;
@@ -71,7 +94,7 @@ TEST_F(DeviceBattleTest, SnapshotPathEndsLikeTheDirectRun) {
         }
         ASSERT_TRUE(mode.isFinished());
         const LocalBattleResult& got = mode.localBattle->result;
-        EXPECT_EQ(got.snapshotHash, expected.snapshotHash);
+        EXPECT_EQ(got.snapshotHash, directViewerHash);
         EXPECT_EQ(got.ticks, expected.ticks);
         EXPECT_EQ(got.winnerTeam, expected.winnerTeam);
         EXPECT_EQ(mode.battleState->battleOutcome,
@@ -85,8 +108,150 @@ TEST_F(DeviceBattleTest, SnapshotPathEndsLikeTheDirectRun) {
         EXPECT_EQ(mode.battleState->missedTicks, 0);
         EXPECT_LE(mode.battleState->bufferedCount(), ClientBattleState::kMaxSnapshots);
         EXPECT_TRUE(mode.battleState->isLocalBattle);
+        // The snapshots decode: the shown set holds the battle's objects, made by their rows' kind.
+        EXPECT_GT(mode.battleState->currentSet->size(), 0);
+        int withRows = 0;
+        for (const auto& object : mode.battleState->currentSet->objects) {
+            if (object->row != nullptr) {
+                ++withRows;
+                EXPECT_EQ(object->kind() == ClientBattleObject::kCharacter,
+                          dynamic_cast<ClientCharacter*>(object.get()) != nullptr);
+            }
+        }
+        EXPECT_GT(withRows, 0);
         mode.leave();
     }
+}
+
+TEST_F(DeviceBattleTest, OneTickPerFrameFromTheFrameLoop) {
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    options.seed = 9;
+    BattleMode::registerMode();
+    ModeManager modes;
+    ASSERT_TRUE(modes.setPendingKind(ModeKind::kBattle));
+    modes.switchMode();
+    auto* mode = static_cast<BattleMode*>(modes.currentBattleMode());
+    ASSERT_NE(mode, nullptr);
+    ASSERT_TRUE(mode->createLocalBattle(options));
+    Battle* battle = mode->deviceBattle();
+    ASSERT_NE(battle, nullptr);
+    EXPECT_EQ(getClientBattleManager(), nullptr); // made once the mode has loaded
+
+    // The frame loop: the overlay fades in, the mode loads behind it, then each frame runs the battle.
+    float time = 0.0f;
+    int frames = 0;
+    for (; frames < 200 && !mode->isReady(); ++frames) {
+        modes.update(time += 0.05f, 0.05f);
+    }
+    ASSERT_TRUE(mode->isReady());
+    EXPECT_NE(getClientBattleManager(), nullptr);
+    const int32_t ticksAtReady = battle->getTick();
+    EXPECT_LE(ticksAtReady, 1);
+
+    // Frames of a tick's length step once each; a long frame still steps once; a very short one may not.
+    const struct {
+        float dt;
+        int32_t minTicks, maxTicks;
+    } frameCases[] = {{0.05f, 1, 1}, {0.5f, 1, 1}, {0.001f, 0, 1}};
+    for (const auto& c : frameCases) {
+        SCOPED_TRACE(c.dt);
+        const int32_t before = battle->getTick();
+        modes.update(time += c.dt, c.dt);
+        EXPECT_GE(battle->getTick() - before, c.minTicks);
+        EXPECT_LE(battle->getTick() - before, c.maxTicks);
+    }
+    for (int i = 0; i < 40; ++i) {
+        modes.update(time += 0.05f, 0.05f);
+    }
+    EXPECT_TRUE(mode->battleState->playing);
+    EXPECT_EQ(mode->snapshotSink().accepted(), battle->getTick());
+    // The gadget direction follows the own character's facing; the queue takes the inputs.
+    int32_t dx = 0, dy = 0;
+    mode->inputDirection(dx, dy);
+    EXPECT_NE(std::abs(dx) + std::abs(dy), 0);
+    EXPECT_TRUE(mode->queueDirectionInput());
+    EXPECT_TRUE(mode->queueChoiceInput(3));
+    EXPECT_TRUE(mode->sendFacingInput(7));
+    // Inputs of one frame get increasing ticks, so that acknowledging one never drops the next unsent.
+    const std::vector<BattleInputCommand>& pending = mode->inputSender->pendingList();
+    ASSERT_EQ(pending.size(), 3u);
+    EXPECT_LT(pending[0].tick, pending[1].tick);
+    EXPECT_LT(pending[1].tick, pending[2].tick);
+    EXPECT_EQ(mode->battleState->lastSnapshotTick, battle->getTick() - 1);
+
+    // Leaving: the manager stops and goes, the battle no longer hands snapshots to the state.
+    ASSERT_TRUE(modes.setPendingKind(ModeKind::kBattle));
+    modes.switchMode();
+    EXPECT_EQ(getClientBattleManager(), nullptr);
+}
+
+TEST_F(DeviceBattleTest, InputsOfTheDeviceBattleReachTheSimulation) {
+    // The same battle twice, one with the player's move inputs: they travel through the input sender into
+    // the battle's command queue, and the local player's snapshots differ from then on.
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    options.seed = 3;
+    options.maxTicks = 120;
+    options.humanPlayer = 0;
+    uint64_t hashes[2] = {};
+    int32_t delivered[2] = {};
+    for (int run = 0; run < 2; ++run) {
+        BattleMode mode;
+        mode.enter();
+        ASSERT_TRUE(mode.createLocalBattle(options));
+        ASSERT_TRUE(mode.loadUntilReady());
+        float time = 0.0f;
+        for (int frame = 0; frame < 400 && !mode.isFinished(); ++frame) {
+            if (run == 1 && frame % 10 == 5) {
+                BattleInputCommand move;
+                move.kind = 2;
+                move.x = 300 * (frame % 7);
+                move.y = 300 * (frame % 5);
+                EXPECT_TRUE(mode.addInput(move));
+            }
+            mode.update(time += 0.05f, 0.05f);
+        }
+        ASSERT_TRUE(mode.isFinished());
+        EXPECT_EQ(mode.localBattle->result.ticks, 120);
+        // The own character's prediction walked the moves (and only when there were moves).
+        EXPECT_EQ(mode.battleState->ownCharacter.moveEndTick >= 0, run == 1);
+        hashes[run] = mode.snapshotSink().acceptedHash();
+        delivered[run] = mode.link().batchesDelivered();
+        EXPECT_EQ(mode.inputSender->pendingInputs(), 0u);
+    }
+    EXPECT_EQ(delivered[0], 0);
+    EXPECT_GT(delivered[1], 5);
+    EXPECT_NE(hashes[0], hashes[1]);
+}
+
+TEST_F(DeviceBattleTest, ClientObjectsAreMadeByTheirRowsTable) {
+    const struct {
+        int table;
+        int32_t kind; // -1: refused
+    } cases[] = {{6, ClientBattleObject::kProjectile}, {16, ClientBattleObject::kCharacter},
+                 {17, ClientBattleObject::kAreaEffect}, {18, ClientBattleObject::kItem}, {48, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        DataTable* table = DataTables::getTable(c.table);
+        ASSERT_NE(table, nullptr);
+        ASSERT_GT(table->rowCount(), 0);
+        const GameData* row = table->rowAt(0);
+        std::unique_ptr<ClientBattleObject> object;
+        const int errors = errorsDuring([&] { object = createClientBattleObject(row); });
+        if (c.kind < 0) {
+            EXPECT_EQ(object, nullptr);
+            EXPECT_EQ(errors, 1);
+            continue;
+        }
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(errors, 0);
+        EXPECT_EQ(object->kind(), c.kind);
+        EXPECT_EQ(object->row, row);
+        object->release();
+        EXPECT_EQ(object->row, nullptr);
+    }
+    EXPECT_EQ(errorsDuring([] { EXPECT_EQ(createClientBattleObject(nullptr), nullptr); }), 1);
 }
 
 TEST_F(DeviceBattleTest, UnknownModeDoesNotStartAndIsRegistered) {

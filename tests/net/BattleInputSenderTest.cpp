@@ -159,5 +159,66 @@ TEST(BattleInputSenderTest, ProbesMeasureTheLatencyOfTheNextBatch) {
     EXPECT_EQ(sender.getLargestLatency(), 99);
 }
 
+BattleInput inputAt(int32_t tick) {
+    BattleInput input;
+    input.tick = tick;
+    input.kind = 1;
+    return input;
+}
+
+TEST(BattleInputSenderTest, SnapshotsAcknowledgePendingInputsByTick) {
+    RecordingOutlet outlet;
+    outlet.linkReady = true; // datagram batches keep their inputs until acknowledged
+    BattleInputSender sender(outlet, 0.05f, 1.0f);
+    for (int32_t tick : {5, 6, 7}) {
+        sender.addInput(inputAt(tick));
+    }
+    sender.update(0.06f, 100, 10);
+    sender.update(0.06f, 160, 11);
+    ASSERT_EQ(outlet.datagrams.size(), 2u);
+    EXPECT_EQ(outlet.datagrams[1].inputs, 3u); // unacknowledged inputs travel again
+    EXPECT_NEAR(sender.getUnackedTime(), 0.12f, 1e-5f);
+
+    const float countdown = sender.getCountdown();
+    sender.onSnapshot(6, 0, 0, 200);
+    ASSERT_EQ(sender.pendingInputs(), 1u);
+    EXPECT_EQ(sender.pendingList()[0].tick, 7);
+    EXPECT_EQ(sender.getCountdown(), countdown);
+    EXPECT_EQ(sender.getUnackedTime(), 0.0f);
+
+    sender.onSnapshot(7, 0, 0, 210);
+    EXPECT_EQ(sender.pendingInputs(), 0u);
+    EXPECT_EQ(sender.getCountdown(), 1.0f);
+
+    // An older acknowledgement lowers the mark and deletes nothing newer.
+    sender.addInput(inputAt(9));
+    EXPECT_LE(sender.getCountdown(), 0.05f); // a new input does not wait the idle interval
+    sender.onSnapshot(3, 0, 0, 220);
+    EXPECT_EQ(sender.getAckTick(), 3);
+    EXPECT_EQ(sender.pendingInputs(), 1u);
+    // allAcked: every pending input counts as acknowledged.
+    sender.onSnapshot(3, 0, 0, 230, true);
+    EXPECT_EQ(sender.getAckTick(), 9);
+    EXPECT_EQ(sender.pendingInputs(), 0u);
+}
+
+TEST(BattleInputSenderTest, ProbeAnsweredThroughSnapshotsSubtractsTheServerDelay) {
+    const struct {
+        int32_t delay;
+        int32_t expected;
+    } cases[] = {{30, 70}, {3000, 0}, {-1, 0}, {0, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.delay);
+        RecordingOutlet outlet;
+        BattleInputSender sender(outlet, 0.05f, 0.05f);
+        sender.update(0.1f, 1000, 1); // starts probe 1
+        ASSERT_EQ(outlet.online.back().probeId, 1);
+        sender.onSnapshot(0, 0, 0, 1050);   // an older probe id: not this one's answer
+        sender.onSnapshot(0, 1, c.delay, 1100);
+        sender.update(0.1f, 1150, 2);
+        EXPECT_EQ(outlet.online.back().latency, c.expected);
+    }
+}
+
 } // namespace
 } // namespace ql

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "net/BattleSetup.h"
 #include "net/LatencyMessages.h"
 #include "net/SessionMessages.h"
 
@@ -143,6 +144,81 @@ TEST(LatencyMessagesTest, TargetAndReportWireForms) {
     const uint8_t expected[] = {0x7F, 0x7F, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
     ASSERT_EQ(report.stream().getLength(), static_cast<int32_t>(sizeof expected));
     EXPECT_EQ(std::memcmp(report.stream().getData(), expected, sizeof expected), 0);
+}
+
+// The battle start's setup record: what is written reads back, and every cut of it, or a count out of
+// range, fails whole.
+TEST(BattleMessagesTest, BattleSetupRoundTripAndTruncation) {
+    Message20559 start;
+    BattleSetup& setup = start.setup;
+    setup.setupId = LongId(3, 4);
+    setup.valueA = 1;
+    setup.valueB = 2;
+    setup.valueC = 1;
+    setup.valueD = 99;
+    for (int i = 0; i < 3; ++i) {
+        BattleSetupPlayer player;
+        player.characterRow = 16000000 + i;
+        if (i == 1) {
+            player.rowSet = std::make_unique<BattleSetupPlayer::RowSet>();
+            player.rowSet->value = 5;
+            player.rowSet->rows[2] = 23000007;
+            player.rowList = std::make_unique<BattleSetupPlayer::RowList>();
+            player.rowList->rows = {23000001, 0, 23000002};
+            player.rowList->value = 9;
+            player.rowTable = std::make_unique<std::vector<int32_t>>(std::vector<int32_t>{28000001});
+        }
+        player.valueI = 40 + i;
+        setup.players.push_back(player);
+    }
+    setup.textRecord.name = std::make_unique<String>("meadow");
+    setup.hasExtra = true;
+    setup.extraPair[1] = 6;
+    setup.extraText = std::make_unique<String>("extra");
+    setup.extraRow = 8000003;
+    setup.valueE = -2;
+    setup.rowD = 76000001;
+    setup.valueH = 12;
+    start.encode();
+    const int32_t length = start.stream().getLength();
+    std::string bytes(start.stream().getData(), static_cast<size_t>(length));
+
+    Message20559 read;
+    read.stream().setBuffer(std::make_unique<char[]>(bytes.size()), length);
+    std::memcpy(read.stream().getData(), bytes.data(), bytes.size());
+    ASSERT_TRUE(read.decode());
+    const BattleSetup& got = read.setup;
+    EXPECT_EQ(got.setupId, LongId(3, 4));
+    EXPECT_EQ(got.valueD, 99);
+    ASSERT_EQ(got.players.size(), 3u);
+    ASSERT_NE(got.players[1].rowList, nullptr);
+    EXPECT_EQ(got.players[1].rowList->rows, (std::vector<int32_t>{23000001, 0, 23000002}));
+    EXPECT_EQ(got.players[1].rowSet->rows[2], 23000007);
+    EXPECT_EQ(got.players[1].rowTable->front(), 28000001);
+    EXPECT_EQ(got.players[0].rowSet, nullptr);
+    EXPECT_EQ(got.players[2].valueI, 42);
+    ASSERT_NE(got.textRecord.name, nullptr);
+    EXPECT_STREQ(got.textRecord.name->c_str(), "meadow");
+    EXPECT_STREQ(got.extraText->c_str(), "extra");
+    EXPECT_EQ(got.extraRow, 8000003);
+    EXPECT_EQ(got.valueE, -2);
+    EXPECT_EQ(got.rowD, 76000001);
+    EXPECT_EQ(got.valueH, 12);
+
+    for (int32_t cut = 0; cut < length; ++cut) {
+        Message20559 shortened;
+        shortened.stream().setBuffer(std::make_unique<char[]>(static_cast<size_t>(std::max(cut, 1))), cut);
+        std::memcpy(shortened.stream().getData(), bytes.data(), static_cast<size_t>(cut));
+        EXPECT_FALSE(shortened.decode()) << cut;
+        EXPECT_TRUE(shortened.setup.players.empty());
+    }
+    // A player count out of range.
+    std::string tooMany = bytes;
+    tooMany[4 + 4 + 3 + 4] = static_cast<char>(100); // the count byte after the id, three varints and an int
+    Message20559 refused;
+    refused.stream().setBuffer(std::make_unique<char[]>(tooMany.size()), length);
+    std::memcpy(refused.stream().getData(), tooMany.data(), tooMany.size());
+    EXPECT_FALSE(refused.decode());
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // ql-peer: the local game-server peer as a program.
 //   ql-peer --port 0 --scenario NAME --seconds N [--datagrams] [--sealed-datagrams] [--probe-target N]
-//           [--data DIR]
+//           [--data DIR] [--battle-mode N --battle-seed S --battle-ticks T]
+// The battle scenario (--scenario battle, with --data) starts a battle a second after log-in and runs it
+// for the client over the datagram link, at 20 ticks a second, its first player steered by the client.
 // With --data, the home data it sends is built from the rows of the data set in DIR.
 // Prints "port P" and "udp-port U" on standard output, then serves 127.0.0.1 until N seconds have passed.
 
@@ -11,6 +13,7 @@
 #include <thread>
 
 #include "PeerServer.h"
+#include "battle/Battle.h"
 #include "core/String.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -23,6 +26,9 @@ int main(int argc, char** argv) {
     bool sealed = false;
     int probeCount = 0;
     std::string dataDir;
+    ql::LocalBattleOptions battle;
+    battle.humanPlayer = 0;
+    battle.maxTicks = 600;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -38,6 +44,12 @@ int main(int argc, char** argv) {
             datagrams = sealed = true;
         } else if (argument == "--data" && hasValue) {
             dataDir = argv[++i];
+        } else if (argument == "--battle-mode" && hasValue) {
+            battle.mode = std::atoi(argv[++i]);
+        } else if (argument == "--battle-seed" && hasValue) {
+            battle.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (argument == "--battle-ticks" && hasValue) {
+            battle.maxTicks = std::atoi(argv[++i]);
         } else if (argument == "--probe-target" && hasValue) {
             probeCount = std::atoi(argv[++i]);
         } else {
@@ -60,6 +72,11 @@ int main(int argc, char** argv) {
     }
     ql::PeerServer peer(scenario, seconds);
     peer.setAnnounceDatagrams(datagrams, sealed);
+    if (scenario == ql::PeerScenario::kBattle &&
+        (battle.maxTicks < 1 || battle.maxTicks > 20000 || !peer.setBattle(battle, ql::Battle::kTickMs))) {
+        std::fprintf(stderr, "ql-peer: the battle scenario needs --data with a loadable data set and a known mode\n");
+        return 2;
+    }
     peer.setSendProbeTarget(probeCount);
     const int bound = peer.start(port);
     if (bound < 0) {

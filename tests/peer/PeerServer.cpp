@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "core/ByteStream.h"
 #include "net/BattleInputMessage.h"
 #include "net/BattleMessages.h"
+#include "net/BattleResultMessage.h"
+#include "net/BattleSetup.h"
 #include "net/CommandMessages.h"
 #include "net/FrameCodec.h"
 #include "net/LatencyMessages.h"
@@ -76,7 +79,7 @@ bool parsePeerScenario(const std::string& name, PeerScenario& out) {
         {"wrong-key", PeerScenario::kWrongKey},        {"kill-mid-frame", PeerScenario::kKillMidFrame},
         {"stall-mid-frame", PeerScenario::kStallMidFrame}, {"garbage", PeerScenario::kGarbage},
         {"silent", PeerScenario::kSilent},             {"home", PeerScenario::kHome},
-        {"home-drop", PeerScenario::kHomeDrop},
+        {"home-drop", PeerScenario::kHomeDrop},        {"battle", PeerScenario::kBattle},
     };
     for (const auto& [text, scenario] : kNames) {
         if (name == text) {
@@ -300,7 +303,11 @@ void PeerServer::afterLogin(Client& client) {
         }
         sendSealed(client, *probe);
     }
-    if (scenario_ == PeerScenario::kHome || scenario_ == PeerScenario::kHomeDrop) {
+    if (scenario_ == PeerScenario::kBattle) {
+        battleStartAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+        battleStartScheduled_ = battle_ != nullptr;
+    }
+    if (scenario_ == PeerScenario::kHome || scenario_ == PeerScenario::kHomeDrop || scenario_ == PeerScenario::kBattle) {
         MessagePtr home = makePeerHomeData();
         if (home != nullptr && sendSealed(client, *home)) {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -456,14 +463,12 @@ void PeerServer::handleDatagram() {
     const uint8_t* payload = datagram + UdpSocket::kTokenBytes;
     int32_t length = n - UdpSocket::kTokenBytes;
     // The server's receive direction is the client's send direction, and the other way round.
-    static thread_local std::unique_ptr<DatagramCipher> receive;
-    static thread_local std::unique_ptr<DatagramCipher> send;
     if (sealed) {
-        if (receive == nullptr) {
-            receive = std::make_unique<DatagramCipher>(cipherSettings_, cipherSettings_ + 56);
-            send = std::make_unique<DatagramCipher>(cipherSettings_, cipherSettings_ + 32);
+        if (datagramReceive_ == nullptr) {
+            datagramReceive_ = std::make_unique<DatagramCipher>(cipherSettings_, cipherSettings_ + 56);
+            datagramSend_ = std::make_unique<DatagramCipher>(cipherSettings_, cipherSettings_ + 32);
         }
-        if (receive->decrypt(payload, plain, length) != 0) {
+        if (datagramReceive_->decrypt(payload, plain, length) != 0) {
             refuse();
             return;
         }
@@ -477,8 +482,11 @@ void PeerServer::handleDatagram() {
         return;
     }
     if (message->messageType() == Message10555::kType) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stats_.battleInputs++;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stats_.battleInputs++;
+        }
+        takeBattleInputs(*message, &from, fromSize);
         return;
     }
     if (message->messageType() != Message39002::kType) {
@@ -501,21 +509,151 @@ void PeerServer::handleDatagram() {
     if (probe.payload.present()) {
         reply.payload.assign(probe.payload.bytes.get(), probe.payload.length);
     }
+    sendDatagramTo(reply, &from, fromSize);
+    std::lock_guard<std::mutex> lock(mutex_);
+    stats_.datagramProbesAnswered++;
+}
+
+bool PeerServer::sendDatagramTo(Message& message, const void* to, uint32_t toSize) {
+    bool sealed = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sealed = sealedDatagrams_;
+    }
+    if (sealed && datagramSend_ == nullptr) {
+        datagramReceive_ = std::make_unique<DatagramCipher>(cipherSettings_, cipherSettings_ + 56);
+        datagramSend_ = std::make_unique<DatagramCipher>(cipherSettings_, cipherSettings_ + 32);
+    }
     ByteStream record(128);
-    writeDatagramMessage(reply, record, true);
+    writeDatagramMessage(message, record, true);
     uint8_t out[2048];
+    if (record.getLength() + UdpSocket::kTokenBytes + DatagramCipher::kOverhead > static_cast<int32_t>(sizeof out)) {
+        return false;
+    }
     std::memcpy(out, token_, sizeof token_);
     int32_t total = UdpSocket::kTokenBytes;
     if (sealed) {
-        send->encrypt(reinterpret_cast<const uint8_t*>(record.getData()), out + total, record.getLength());
+        datagramSend_->encrypt(reinterpret_cast<const uint8_t*>(record.getData()), out + total, record.getLength());
         total += record.getLength() + DatagramCipher::kOverhead;
     } else {
         std::memcpy(out + total, record.getData(), static_cast<size_t>(record.getLength()));
         total += record.getLength();
     }
-    ::sendto(udpFd_, out, static_cast<size_t>(total), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&from), fromSize);
+    return ::sendto(udpFd_, out, static_cast<size_t>(total), MSG_NOSIGNAL, static_cast<const sockaddr*>(to),
+                    static_cast<socklen_t>(toSize)) == total;
+}
+
+bool PeerServer::setBattle(const LocalBattleOptions& options, int32_t tickMs, int32_t partBytes) {
+    auto battle = std::make_unique<PeerBattle>(options);
+    if (!battle->ok() || running_.load()) {
+        return false;
+    }
+    battle_ = std::move(battle);
+    battleTickMs_ = std::max(1, tickMs);
+    battlePartBytes_ = std::clamp(partBytes, 64, 1200);
+    return true;
+}
+
+std::vector<PeerBattle::AppliedInputs> PeerServer::appliedBattleInputs() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    stats_.datagramProbesAnswered++;
+    return appliedInputs_;
+}
+
+void PeerServer::sendBattleStart(Client& client) {
+    auto start = makeMessage<Message20559>();
+    BattleSetup& setup = start->setup;
+    const int32_t human = std::max(0, battle_->options().humanPlayer);
+    setup.setupId = LongId(0, 1);
+    setup.valueA = battle_->options().mode;
+    setup.valueB = human;
+    setup.valueC = battle_->teamOf(human);
+    setup.valueD = 0;
+    setup.players.resize(static_cast<size_t>(battle_->playerCount()));
+    setup.textRecord.name = std::make_unique<String>(battle_->map().c_str());
+    bool sealed = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sealed = sealedDatagrams_;
+    }
+    auto endpoint = makeMessage<Message24112>();
+    endpoint->port = udpPort_;
+    endpoint->address = std::make_unique<String>("127.0.0.1");
+    endpoint->token.assign(token_, sizeof token_);
+    if (sealed) {
+        endpoint->cipherSettings.assign(cipherSettings_, sizeof cipherSettings_);
+    }
+    if (sendSealed(client, *start) && sendSealed(client, *endpoint)) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stats_.battleStartsSent++;
+    }
+}
+
+void PeerServer::takeBattleInputs(const Message& message, const void* from, uint32_t fromSize) {
+    if (battle_ == nullptr || fromSize > sizeof battleClient_) {
+        return;
+    }
+    if (!battleClientKnown_) {
+        battleClientKnown_ = true;
+        nextBattleTick_ = Clock::now();
+    }
+    std::memcpy(battleClient_, from, fromSize);
+    battleClientSize_ = fromSize;
+    const auto& inputs = static_cast<const Message10555&>(message);
+    if (inputs.probeCounter > lastProbeId_) {
+        lastProbeId_ = inputs.probeCounter;
+        probeSeenAt_ = Clock::now();
+    }
+    // Inputs travel again until acknowledged: only those newer than the newest taken are new.
+    std::vector<BattleInputCommand> fresh;
+    int32_t newest = lastInputTick_;
+    for (const BattleInputCommand& command : inputs.commands) {
+        if (command.tick > lastInputTick_) {
+            fresh.push_back(command);
+            newest = std::max(newest, command.tick);
+        }
+    }
+    lastInputTick_ = newest;
+    if (!fresh.empty() && !battle_->finished()) {
+        battle_->addInputs(fresh);
+    }
+}
+
+void PeerServer::runBattleTick() {
+    int32_t tick = 0;
+    std::vector<uint8_t> snapshot;
+    if (!battle_->step(tick, snapshot)) {
+        return;
+    }
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - probeSeenAt_).count();
+    const int32_t delay = lastProbeId_ > 0 ? static_cast<int32_t>(std::clamp<int64_t>(waited, 1, 2000)) : 0;
+    const auto length = static_cast<int32_t>(snapshot.size());
+    const int32_t parts = std::max(1, (length + battlePartBytes_ - 1) / battlePartBytes_);
+    int sent = 0;
+    for (int32_t part = 1; part <= parts && parts <= Message24109::kMaxParts; ++part) {
+        std::unique_ptr<Message24109> message =
+            parts == 1 ? std::make_unique<Message24109>(0, tick, lastInputTick_, lastProbeId_, delay, false)
+                       : std::make_unique<Message24109>(0, tick, lastInputTick_, lastProbeId_, delay, false, part, parts);
+        const int32_t at = (part - 1) * battlePartBytes_;
+        const int32_t n = std::min(battlePartBytes_, length - at);
+        message->snapshot.assign(n > 0 ? static_cast<const void*>(snapshot.data() + at) : "", std::max(0, n));
+        if (sendDatagramTo(*message, battleClient_, battleClientSize_)) {
+            ++sent;
+        }
+        message->clear();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    stats_.battleTicks++;
+    stats_.battleSnapshotDatagrams += sent;
+    stats_.battleAckTick = lastInputTick_;
+    stats_.battleFinished = battle_->finished();
+    stats_.battleCommandsApplied = 0;
+    for (const auto& applied : battle_->applied()) {
+        stats_.battleCommandsApplied += static_cast<int>(applied.commands.size());
+    }
+    appliedInputs_ = battle_->applied();
+    if (battle_->finished()) {
+        resultPending_ = true; // the result goes over the connection once the last snapshot is out
+    }
 }
 
 void PeerServer::serveClient(Client& client) {
@@ -543,7 +681,11 @@ void PeerServer::run() {
     while (!stopRequested_.load() && Clock::now() < deadline) {
         pollfd fds[4] = {{listenFd_, POLLIN, 0}, {udpFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {client->fd, POLLIN, 0}};
         const int count = client->fd >= 0 ? 4 : 3;
-        ::poll(fds, static_cast<nfds_t>(count), 5);
+        ::poll(fds, static_cast<nfds_t>(count), battle_ != nullptr ? 1 : 5);
+        if (battle_ != nullptr && battleClientKnown_ && !battle_->finished() && Clock::now() >= nextBattleTick_) {
+            nextBattleTick_ += std::chrono::milliseconds(battleTickMs_);
+            runBattleTick();
+        }
         if (fds[2].revents & POLLIN) {
             uint64_t ignored = 0;
             [[maybe_unused]] const ssize_t got = ::read(wakeFd_, &ignored, sizeof ignored);
@@ -585,6 +727,18 @@ void PeerServer::run() {
         }
         if (client->fd >= 0) {
             serveClient(*client);
+            if (client->loggedIn && battleStartScheduled_ && Clock::now() >= battleStartAt_) {
+                battleStartScheduled_ = false;
+                sendBattleStart(*client);
+            }
+            if (client->loggedIn && resultPending_) {
+                resultPending_ = false;
+                BattleResultMessage result;
+                if (sendSealed(*client, result)) {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    stats_.battleResultsSent++;
+                }
+            }
             if (dropScheduled_ && std::chrono::steady_clock::now() >= dropAt_) {
                 dropScheduled_ = false;
                 dropRequested_.store(true);

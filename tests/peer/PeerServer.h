@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "PeerBattle.h"
 #include "core/LongId.h"
 #include "net/Message.h"
 
@@ -22,6 +23,8 @@
 
 namespace ql {
 
+class DatagramCipher;
+
 enum class PeerScenario {
     kSession,       // a well-behaved server
     kFlippedTag,    // after log-in, one frame whose tag is damaged
@@ -32,6 +35,7 @@ enum class PeerScenario {
     kSilent,        // no opening reply at all
     kHome,          // a well-behaved server that sends the home data (24101) after log-in
     kHomeDrop,      // as kHome, then the connection is dropped a moment after log-in
+    kBattle,        // as kHome, then a moment later the battle start (20559) and its datagram endpoint (24112)
 };
 
 bool parsePeerScenario(const std::string& name, PeerScenario& out);
@@ -60,6 +64,13 @@ struct PeerStats {
     bool clientClosed = false;
     int homeDataSent = 0;                    // 24101
     std::vector<int32_t> batchTicks;         // tick of every command batch, in arrival order
+    int battleStartsSent = 0;                // 20559
+    int battleTicks = 0;                     // steps of the battle run for the client
+    int battleSnapshotDatagrams = 0;         // 24109 datagrams sent (parts counted one by one)
+    int battleCommandsApplied = 0;
+    int32_t battleAckTick = 0;               // the newest input tick received
+    bool battleFinished = false;
+    int battleResultsSent = 0;               // 23456 after the battle
 };
 
 // The home data the peer sends: a rich body from the sample data set's rows when the data tables are
@@ -86,6 +97,14 @@ public:
     // the same endpoint again as the alternative). Without answerProbes the peer stays silent to probes.
     void setSendProbeTarget(int32_t requiredCount, int32_t timeoutMs = 500, int32_t budgetSeconds = 5,
                             bool alternative = false, bool answerProbes = true);
+    // Runs a battle for the client over the datagram link (call before start, with datagrams announced): it
+    // starts when the client's first battle input datagram names its address, steps once every tickMs,
+    // sends each tick's snapshot (in parts above partBytes) with the newest input tick received, the newest
+    // probe id and that probe's wait in ms, and steers the options' human player by the client's inputs.
+    // False when the battle cannot be set up.
+    bool setBattle(const LocalBattleOptions& options, int32_t tickMs, int32_t partBytes = 1000);
+    // The inputs the battle applied, by tick (once the battle is over, or a copy so far).
+    std::vector<PeerBattle::AppliedInputs> appliedBattleInputs() const;
     // Sends a message (sealed) to the connected client from the peer's thread.
     void sendToClient(MessagePtr message);
     // Sends raw bytes to the connected client from the peer's thread.
@@ -105,6 +124,10 @@ private:
     void serveClient(Client& client);
     void handleFrame(Client& client, int32_t type, int32_t version, uint8_t* body, int32_t length);
     void handleDatagram();
+    void takeBattleInputs(const Message& inputs, const void* from, uint32_t fromSize);
+    void runBattleTick();
+    void sendBattleStart(Client& client);
+    bool sendDatagramTo(Message& message, const void* to, uint32_t toSize);
     bool sendSealed(Client& client, Message& message);
     bool sendRaw(Client& client, const uint8_t* bytes, size_t n);
     void afterLogin(Client& client);
@@ -137,6 +160,23 @@ private:
     PeerStats stats_;
     std::vector<MessagePtr> outbox_;
     std::vector<std::vector<uint8_t>> rawOutbox_;
+    // The battle (peer thread, after start).
+    std::unique_ptr<PeerBattle> battle_;
+    bool battleStartScheduled_ = false;
+    bool resultPending_ = false;
+    std::chrono::steady_clock::time_point battleStartAt_{};
+    int32_t battleTickMs_ = 50;
+    int32_t battlePartBytes_ = 1000;
+    bool battleClientKnown_ = false;
+    uint8_t battleClient_[16] = {}; // sockaddr_in of the client's datagrams
+    uint32_t battleClientSize_ = 0;
+    int32_t lastInputTick_ = 0;
+    int32_t lastProbeId_ = 0;
+    std::chrono::steady_clock::time_point probeSeenAt_{};
+    std::chrono::steady_clock::time_point nextBattleTick_{};
+    std::vector<PeerBattle::AppliedInputs> appliedInputs_; // guarded by mutex_
+    std::unique_ptr<DatagramCipher> datagramReceive_;
+    std::unique_ptr<DatagramCipher> datagramSend_;
 };
 
 } // namespace ql

@@ -4,54 +4,281 @@
 #include <utility>
 
 #include "app/ModeManager.h"
+#include "battle/Battle.h"
+#include "battle/ObjectRow.h"
+#include "core/BattleRandom.h"
+#include "core/BitStream.h"
+#include "battle_view/state/BattleInputQueue.h"
+#include "battle_view/state/BattleLink.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "core/Time.h"
+#include "net/BattleInputSender.h"
 #include "net/BattleMessages.h"
 #include "net/MessageFactory.h"
 #include "net/MessageManager.h"
 
 namespace ql {
 
-BattleMode::BattleMode()
-    : battleState(std::make_unique<ClientBattleState>()),
-      sink_([this]() { return battleState.get(); }) {}
+namespace {
 
-BattleMode::~BattleMode() = default;
+constexpr float kPendingSendInterval = 0.05f;
+constexpr float kIdleSendInterval = 1.0f;
+
+int64_t nowMilliseconds() { return static_cast<int64_t>(elapsedMilliseconds(0, getTimeTicks())); }
+
+} // namespace
+
+BattleMode::BattleMode(ModeManager* manager)
+    : manager_(manager), sink_([this]() { return battleState.get(); }),
+      link_(std::make_unique<BattleLink>(*this)) {
+    inputSender = std::make_unique<BattleInputSender>(*link_, kPendingSendInterval, kIdleSendInterval);
+    inputSender->setActive(false);
+    inputQueue = std::make_unique<BattleInputQueue>(*inputSender);
+    battleState = std::make_unique<ClientBattleState>();
+}
+
+BattleMode::~BattleMode() {
+    if (controller != nullptr) {
+        if (controllerEntered) {
+            controller->stop();
+        }
+        controller.reset();
+    }
+    // The battle goes before the state its sink fills.
+    localBattle.reset();
+    battleState.reset();
+    arena_.reset();
+    inputQueue.reset();
+    inputSender.reset();
+    link_.reset();
+}
 
 void BattleMode::registerMode() {
-    ModeManager::setModeFactory(ModeKind::kBattle, [](ModeManager&) { return std::make_unique<BattleMode>(); });
+    ModeManager::setModeFactory(ModeKind::kBattle,
+                                [](ModeManager& manager) { return std::make_unique<BattleMode>(&manager); });
 }
 
 bool BattleMode::createLocalBattle(const LocalBattleOptions& options) {
     localBattle = std::make_unique<DeviceBattle>();
     localBattle->options = options;
-    localBattle->options.hashSnapshots = true;
-    DeviceBattle* battle = localBattle.get();
-    localBattle->options.onViewerSnapshot = [battle](int32_t tick, const uint8_t* bytes, size_t length) {
-        DeviceBattle::Snapshot snapshot;
-        snapshot.tick = tick;
-        if (bytes != nullptr) {
-            snapshot.bytes.assign(bytes, bytes + length);
-        }
-        battle->snapshots.push_back(std::move(snapshot));
-    };
-    localBattle->result = runLocalBattle(localBattle->options);
-    localBattle->options.onViewerSnapshot = nullptr;
+    localBattle->tickLimit = localBattleTickLimit(options);
+    if (!prepareLocalBattle(options, localBattle->setup, localBattle->result)) {
+        localBattle->setup.battle.reset();
+        return false;
+    }
+    Battle* battle = localBattle->battle();
+    battle->isLocal = true; // one snapshot a tick, the local player's, handed to the listener
+    localBattle->result.snapshotHash = 0;
     battleState->isLocalBattle = true;
     battleState->gameMode = options.mode;
     battleState->localPlayerIndex = 0;
-    battleState->localTeam = 0;
-    if (!localBattle->result.ok) {
-        localBattle->snapshots.clear();
+    battleState->localTeam = battle->getPlayer(0) != nullptr ? battle->getPlayer(0)->team : 0;
+    battleState->hasSetup = true;
+    useSnapshotLayout(snapshotLayoutOf(battle->objects, battle->getTileMap(), battle->playerList(), 0));
+    inputSender->setLocalBattle(true, 0);
+    inputSender->setActive(true);
+    inputQueue->enabled = true;
+    battleDataReady = true;
+    return true;
+}
+
+void BattleMode::useSnapshotLayout(SnapshotLayout layout) {
+    layout_ = std::move(layout);
+    decodeRows_ = std::make_unique<ObjectRowCache>();
+    battleState->setDecoder(
+        [this](const Message24109& message, ObjectSet& set, bool) { return decodeSnapshot(message, set); });
+}
+
+bool BattleMode::decodeSnapshot(const Message24109& message, ObjectSet& set) {
+    if (!message.snapshot.present() || message.snapshot.length <= 0 || decodeRows_ == nullptr) {
         return false;
     }
+    BitStream stream(reinterpret_cast<const uint8_t*>(message.snapshot.bytes.get()),
+                     static_cast<size_t>(message.snapshot.length));
+    SnapshotLayout layout = layout_;
+    BattleSnapshot snapshot;
+    if (!decodeBattleSnapshot(stream, layout, *decodeRows_, snapshot)) {
+        return false;
+    }
+    set.fill(snapshot, message.tick);
     return true;
+}
+
+void BattleMode::startOnlineBattle(int32_t gameMode, int32_t localPlayerIndex, int32_t localTeam,
+                                   std::unique_ptr<LocalBattleSetup> arena) {
+    arena_ = std::move(arena);
+    if (arena_ != nullptr && arena_->battle != nullptr) {
+        Battle& battle = *arena_->battle;
+        useSnapshotLayout(snapshotLayoutOf(battle.objects, battle.getTileMap(), battle.playerList(), localPlayerIndex));
+    }
+    battleState->isLocalBattle = false;
+    battleState->gameMode = gameMode;
+    battleState->localPlayerIndex = localPlayerIndex;
+    battleState->localTeam = localTeam;
+    battleState->hasSetup = true;
+    inputSender->setLocalBattle(false, localPlayerIndex);
+    inputSender->requestLinkReset();
+    inputSender->setActive(true);
+    inputQueue->enabled = true;
+    battleDataReady = true;
+}
+
+bool BattleMode::openRealtimeChannel(const String& host, int32_t port, const uint8_t* token,
+                                     const uint8_t* cipherSettings) {
+    return link_->openChannel(host, port, token, cipherSettings);
 }
 
 bool BattleMode::receiveSnapshot(std::unique_ptr<Message24109> message) {
     std::unique_ptr<Message24109> whole = snapshotParts_.take(std::move(message));
-    return whole != nullptr && battleState->addSnapshot(std::move(whole));
+    if (whole == nullptr) {
+        return false;
+    }
+    // The acknowledgement rides in the header: value2 the newest input tick the server received, value3
+    // the newest probe it saw, value4 the probe's wait on the server in ms.
+    const int32_t ackTick = whole->value2;
+    const int32_t probeId = whole->value3;
+    const int32_t serverDelay = whole->value4;
+    if (!battleState->addSnapshot(std::move(whole))) {
+        return false;
+    }
+    if (snapshotObserver && !battleState->snapshots.empty()) {
+        snapshotObserver(*battleState->snapshots.back());
+    }
+    if (!battleState->isLocalBattle) {
+        inputSender->onSnapshot(ackTick, probeId, serverDelay, nowMilliseconds());
+    }
+    return true;
 }
 
-void BattleMode::enter() { speed = 1.0f; }
+bool BattleMode::addInput(BattleInputCommand input) {
+    if (!isReady() || battleState->battleOutcome != -1) {
+        return false;
+    }
+    // Inputs are acknowledged by tick: two inputs of one tick would let the acknowledgement of the first
+    // drop the second unsent, so each input takes a tick after the previous input's.
+    const int32_t tick = std::clamp(std::max(battleState->displayTick, lastInputTick_ + 1), 0, 32767);
+    if (tick <= lastInputTick_) {
+        return false; // the input tick range is used up
+    }
+    input.tick = tick;
+    if (inputQueue->add(input) == 0) {
+        return false;
+    }
+    lastInputTick_ = tick;
+    if (input.kind == 2) {
+        battleState->setPendingMove(input.x, input.y); // the own character walks it at once
+    }
+    if (controller != nullptr) {
+        controller->idleTime = 0.0f;
+    }
+    return true;
+}
+
+void BattleMode::inputDirection(int32_t& x, int32_t& y) const {
+    x = y = 0;
+    const ClientBattleObject* own =
+        battleState->currentSet != nullptr ? battleState->currentSet->find(battleState->currentSet->ownObjectId) : nullptr;
+    if (own == nullptr || battleState->currentSet->ownObjectId == 0) {
+        return;
+    }
+    x = fixedSin(own->angle);
+    y = fixedSin(own->angle - 90);
+}
+
+bool BattleMode::queueDirectionInput() {
+    BattleInputCommand input;
+    input.kind = 8;
+    inputDirection(input.x, input.y);
+    return addInput(input);
+}
+
+bool BattleMode::queueChoiceInput(int32_t value) {
+    BattleInputCommand input;
+    input.kind = BattleInputCommand::kKindReaction;
+    input.reactionId = value;
+    return addInput(input);
+}
+
+bool BattleMode::sendFacingInput(int32_t value) {
+    const ClientBattleObject* own =
+        battleState->currentSet != nullptr ? battleState->currentSet->find(battleState->currentSet->ownObjectId) : nullptr;
+    if (own == nullptr || battleState->currentSet->ownObjectId == 0) {
+        return false;
+    }
+    BattleInputCommand input;
+    input.kind = BattleInputCommand::kKindPlacement;
+    input.value1 = value;
+    input.value2 = ((own->angle % 360) + 360) % 360;
+    return addInput(input);
+}
+
+void BattleMode::enter() {
+    state = 0;
+    speed = 1.0f;
+    logicStopped = false;
+    timeInMode = 0.0f;
+}
+
+float BattleMode::getLoadProgress() const {
+    if (state >= kReadyState) {
+        return 1.0f;
+    }
+    return 0.5f + 0.5f * static_cast<float>(state) / static_cast<float>(kReadyState);
+}
+
+void BattleMode::loadStep(float) {
+    switch (state) {
+    case 0:
+        state = 1;
+        speed = 1.0f;
+        break;
+    case 1:
+    case 2:
+        // The battle's own resources are queued here once its setup is known; none are loaded yet.
+        if (battleState != nullptr && battleState->hasSetup) {
+            state = 4;
+        }
+        break;
+    case 4:
+        state = 5;
+        break;
+    case 5:
+        if (battleState != nullptr) {
+            state = 6;
+        }
+        break;
+    case 6:
+        if (battleDataReady) {
+            controller = std::make_unique<ClientBattleManager>(*this);
+            state = kReadyState;
+            controller->start();
+            controllerEntered = true;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool BattleMode::loadUntilReady(int maxSteps) {
+    for (int i = 0; i < maxSteps && !isReady(); ++i) {
+        loadStep(0.0f);
+    }
+    return isReady();
+}
+
+void BattleMode::onTouch1(int touchId) {
+    if (controller != nullptr) controller->onTouch1(touchId);
+}
+void BattleMode::onTouch2(int touchId) {
+    if (controller != nullptr) controller->onTouch2(touchId);
+}
+void BattleMode::onTouch3(int touchId) {
+    if (controller != nullptr) controller->onTouch3(touchId);
+}
+void BattleMode::onTouchCancelled(int touchId) {
+    if (controller != nullptr) controller->onTouchCancelled(touchId);
+}
 
 MessagePtr BattleMode::makeLeaveMessage() {
     constexpr int32_t kLeaveDeviceBattle = 14109;
@@ -59,49 +286,100 @@ MessagePtr BattleMode::makeLeaveMessage() {
     return factory.createMessage(kLeaveDeviceBattle);
 }
 
-void BattleMode::leave() {
-    if (localBattle != nullptr && !sink_.ignoreSnapshots) {
-        MessageManager* manager = MessageManager::global();
-        MessagePtr message = manager != nullptr ? makeLeaveMessage() : nullptr;
+void BattleMode::leaveBattle() {
+    if (leaveSent) {
+        return;
+    }
+    leaveSent = true;
+    if (manager_ != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
+        manager_->setPendingKind(ModeKind::kHome);
+    }
+    link_->closeChannel();
+    inputSender->setActive(false);
+    inputQueue->enabled = false;
+    if (localBattle != nullptr) {
+        MessageManager* messages = MessageManager::global();
+        MessagePtr message = messages != nullptr ? makeLeaveMessage() : nullptr;
         if (message != nullptr) {
-            manager->sendMessage(std::move(message));
+            messages->sendMessage(std::move(message));
+        }
+    }
+}
+
+void BattleMode::leave() {
+    if (controller != nullptr && controllerEntered) {
+        controller->stop();
+        controllerEntered = false;
+    }
+    if (localBattle != nullptr && !leaveSent) {
+        leaveSent = true;
+        MessageManager* messages = MessageManager::global();
+        MessagePtr message = messages != nullptr ? makeLeaveMessage() : nullptr;
+        if (message != nullptr) {
+            messages->sendMessage(std::move(message));
         }
     }
     sink_.ignoreSnapshots = true;
     snapshotParts_.clear();
+    link_->closeChannel();
 }
 
-void BattleMode::update(float time, float dt) {
-    const float step = std::clamp(dt, 0.0f, 0.25f) * speed;
-    if (localBattle != nullptr) {
-        DeviceBattle& battle = *localBattle;
-        battle.clock += step;
-        const int64_t due = static_cast<int64_t>(battle.clock * 1000.0f) / ClientBattleState::kTickMs;
-        while (battle.released < battle.snapshots.size() && battle.snapshots[battle.released].tick <= due) {
-            const DeviceBattle::Snapshot& snapshot = battle.snapshots[battle.released];
-            sink_.deliver(snapshot.tick, snapshot.bytes.data(), snapshot.bytes.size());
-            ++battle.released;
-        }
-        battleState->update(battle.clock, step);
-        decideLocalOutcome();
+void BattleMode::setStopped(bool stopped) {
+    if (stopped == logicStopped) {
         return;
     }
-    battleState->update(time, step);
+    logicStopped = stopped;
+    if (controller != nullptr) {
+        controller->setStopped(stopped);
+    }
+}
+
+void BattleMode::update(float, float dt) {
+    timeInMode += dt;
+    float step = std::clamp(dt, 0.0f, kMaxFrameSeconds);
+    if (speed != 1.0f) {
+        step *= speed;
+    }
+    link_->receive(step);
+    battleState->update(timeInMode, step);
+    if (logicStopped) {
+        return;
+    }
+    // The device battle: the ticks due after this frame; the queued inputs are applied by the step.
+    Battle* battle = deviceBattle();
+    const bool running = battle != nullptr && !localBattle->done && controllerEntered;
+    const int32_t due = running ? battle->ticksDue(step) : 0;
+    inputSender->value1 = battleState->displayTick;
+    inputSender->update(step, nowMilliseconds(), running ? battle->getTick() : -1);
+    if (due > 0) {
+        stepDeviceBattle(step);
+    }
+    if (controller != nullptr) {
+        controller->update(step, dt);
+    }
+}
+
+void BattleMode::stepDeviceBattle(float) {
+    Battle& battle = *deviceBattle();
+    battle.beginInputFrame();
+    for (const LocalDebugCommand& command : localBattle->options.debugCommands) {
+        if (command.tick == battle.getTick()) {
+            battle.applyDebugCommand(command.code, command.player);
+        }
+    }
+    // Exactly one tick a frame, however many are due: a slow frame slows the battle rather than jumping it.
+    battle.runTicks(1);
+    if (battle.hasEnded() || battle.getTick() >= localBattle->tickLimit) {
+        decideLocalOutcome();
+    }
 }
 
 void BattleMode::decideLocalOutcome() {
-    DeviceBattle& battle = *localBattle;
-    if (battleState->battleOutcome != -1 || battle.released < battle.snapshots.size()) {
-        return;
-    }
-    // Everything is handed in: the outcome shows once playback has reached the last snapshot (or cannot
-    // play at all, with fewer than three snapshots).
-    const bool shownAll = battleState->bufferedCount() < 3 || !battleState->playing ||
-                          battleState->displayTick >= battleState->newestTick() - 1;
-    if (!shownAll) {
-        return;
-    }
-    const int32_t winner = battle.result.winnerTeam;
+    DeviceBattle& device = *localBattle;
+    device.done = true;
+    collectLocalBattleResult(*device.battle(), device.result);
+    device.result.snapshotHash = sink_.acceptedHash();
+    const int32_t winner = device.result.winnerTeam;
     battleState->battleOutcome = winner < 0 ? 2 : (winner == battleState->localTeam ? 0 : 1);
 }
 

@@ -1,82 +1,147 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "app/Mode.h"
-#include "net/Message.h"
+#include "battle/BattleSnapshot.h"
 #include "battle/LocalBattle.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/LocalSnapshotSink.h"
 #include "battle_view/state/SnapshotAssembler.h"
+#include "net/Message.h"
 
-// The battle mode (mode kind 5): owns the client battle state and plays it back frame by frame. A battle
-// on the device is run by the battle library with bots; its snapshots are released to the state by the
-// mode's clock (20 a second, scaled by `speed`) through the device snapshot sink, so the state sees exactly
-// what an online battle's snapshot messages would bring. The outcome is written when playback has shown
-// the last snapshot. Main thread only.
+// The battle mode (mode kind 5): owns the client battle state, the battle on the device when there is
+// one, the input sender with its link, and the client battle manager that drives the battle screen.
+//
+// Loading runs through states 0 → 1 → 4 → 5 → 6 → 7: it waits for the battle's setup (a device battle
+// created, or an online start taken) and for the battle data, then creates and starts the manager. Once
+// ready, every frame advances the state's playback, and in a device battle runs exactly one simulation
+// tick when one or more are due (`Battle::runTicks(1)`): its snapshot reaches the state through the device
+// snapshot sink as a 24109 message, exactly as an online snapshot does. Online, the snapshots come from the
+// real-time datagram channel (or the server's connection) through `receiveSnapshot`, and every accepted one
+// acknowledges the player's inputs. Main thread only.
 
 namespace ql {
 
+class Battle;
+class BattleInputQueue;
 class BattleInputSender;
+class BattleLink;
+class ClientBattleManager;
 class ModeManager;
 
 class BattleMode final : public Mode {
 public:
+    static constexpr int32_t kReadyState = 7;
+    static constexpr float kMaxFrameSeconds = 0.1f;
+
+    // The battle run on the device and what it gave.
     struct DeviceBattle {
         LocalBattleOptions options;
         LocalBattleResult result;
-        struct Snapshot {
-            int32_t tick = 0;
-            std::vector<uint8_t> bytes;
-        };
-        std::vector<Snapshot> snapshots; // every tick's snapshot of the local player, in tick order
-        size_t released = 0;
-        float clock = 0.0f;
+        LocalBattleSetup setup;
+        int32_t tickLimit = 0;
+        bool done = false;
+        Battle* battle() const { return setup.battle.get(); }
     };
 
-    BattleMode();
+    explicit BattleMode(ModeManager* manager = nullptr);
     ~BattleMode() override;
 
     // Registers the mode class of kind 5 with the mode manager.
     static void registerMode();
 
-    // Runs the battle on the device (the options' seed, mode and bots); false with a reason in
-    // `localBattle->result.error` when it cannot start.
+    // Builds the battle on the device (the options' seed, mode and bots) and marks the setup and the
+    // battle data ready; false with a reason in `localBattle->result.error` when it cannot start.
     bool createLocalBattle(const LocalBattleOptions& options);
+    // An online battle's start: the setup of the local player and the battle data are there. arena: the
+    // battle's arena and player slots built from the setup (the mode keeps it: the snapshots are read
+    // against its map).
+    void startOnlineBattle(int32_t gameMode, int32_t localPlayerIndex, int32_t localTeam,
+                           std::unique_ptr<LocalBattleSetup> arena);
+    // The real-time channel of an online battle (see BattleLink::openChannel).
+    bool openRealtimeChannel(const String& host, int32_t port, const uint8_t* token, const uint8_t* cipherSettings);
 
     void enter() override;
     void leave() override;
-    bool isReady() const override { return true; }
-    void loadStep(float) override {}
-    float getLoadProgress() const override { return 1.0f; }
+    bool isReady() const override { return state == kReadyState; }
+    bool canShow() const override { return battleState != nullptr && battleState->hasSetup; }
+    void loadStep(float dt) override;
+    float getLoadProgress() const override;
     String getName() const override { return String("battle"); }
     void update(float time, float dt) override;
     bool isPlayMode() const override { return true; }
+    void onTouch1(int touchId) override;
+    void onTouch2(int touchId) override;
+    void onTouch3(int touchId) override;
+    void onTouchCancelled(int touchId) override;
+    // Loading steps until ready; false when it cannot get there in maxSteps (no setup, or no data).
+    bool loadUntilReady(int maxSteps = 16);
 
     // A received snapshot message (online): parts are joined first; true when the state took the whole
-    // snapshot. A refused or dropped message is deleted.
+    // snapshot, which then acknowledges inputs. A refused or dropped message is deleted.
     bool receiveSnapshot(std::unique_ptr<Message24109> message);
+    // Queues one of the player's inputs through the input queue (its tick is the shown tick); false while
+    // no battle is ready or when the queue dropped it.
+    bool addInput(BattleInputCommand input);
+    // The gadget button (kind 8 with inputDirection), an emote or mute choice (kind 9), a pin with the own
+    // character's facing (kind 15; nothing without an own character).
+    bool queueDirectionInput();
+    bool queueChoiceInput(int32_t value);
+    bool sendFacingInput(int32_t value);
+    // The direction of a gadget input: the own character's facing as (sin a, sin (a - 90)) x 1024; (0, 0)
+    // without an own character.
+    void inputDirection(int32_t& x, int32_t& y) const;
 
     // The message that tells the server the player left a battle run on the device (14109); null when the
     // catalogue lacks it.
     static MessagePtr makeLeaveMessage();
+    // Leaves the battle for the home: the pending mode becomes the home, the input link closes and, for a
+    // device battle, 14109 is sent. Acts once.
+    void leaveBattle();
 
+    void setStopped(bool stopped);
     // The outcome is decided (see ClientBattleState::battleOutcome).
     bool isFinished() const { return battleState != nullptr && battleState->battleOutcome != -1; }
+    LocalSnapshotSink& snapshotSink() { return sink_; }
     const LocalSnapshotSink& snapshotSink() const { return sink_; }
+    Battle* deviceBattle() const { return localBattle != nullptr ? localBattle->battle() : nullptr; }
+    BattleLink& link() { return *link_; }
+    ModeManager* modeManager() const { return manager_; }
 
+    // Told of every snapshot the state accepted (a replay recorder, a diagnostic), before playback.
+    std::function<void(const Message24109&)> snapshotObserver;
+
+    int32_t state = 0;
+    std::unique_ptr<ClientBattleManager> controller;
+    float speed = 1.0f;
     std::unique_ptr<ClientBattleState> battleState;
     std::unique_ptr<DeviceBattle> localBattle;
-    BattleInputSender* inputSender = nullptr; // online battles only
-    float speed = 1.0f;
+    std::unique_ptr<BattleInputSender> inputSender;
+    std::unique_ptr<BattleInputQueue> inputQueue;
+    bool logicStopped = false;
+    bool controllerEntered = false;
+    bool battleDataReady = false;
+    bool leaveSent = false;
+    float timeInMode = 0.0f;
 
 private:
+    void stepDeviceBattle(float step);
+    void useSnapshotLayout(SnapshotLayout layout);
+    bool decodeSnapshot(const Message24109& message, ObjectSet& set);
     void decideLocalOutcome();
 
+    ModeManager* manager_;
+    int32_t lastInputTick_ = 0; // acknowledged ticks start at 0: the first input takes tick 1 or later
     LocalSnapshotSink sink_;
     SnapshotAssembler snapshotParts_;
+    std::unique_ptr<BattleLink> link_;
+    std::unique_ptr<LocalBattleSetup> arena_;
+    SnapshotLayout layout_;
+    std::unique_ptr<ObjectRowCache> decodeRows_;
 };
 
 } // namespace ql

@@ -123,6 +123,34 @@ void ClientBattleState::blend() {
     }
 }
 
+void ClientBattleState::setPendingMove(int32_t x, int32_t y) {
+    pendingMove = true;
+    pendingMoveX = x;
+    pendingMoveY = y;
+}
+
+void ClientBattleState::predictOwnCharacter(float dt) {
+    ClientBattleObject* own = ownObjectId != 0 ? currentSet->find(ownObjectId) : nullptr;
+    if (!OwnCharacterObject::movementPredictionEnabled || own == nullptr ||
+        own->kind() != ClientBattleObject::kCharacter || !own->isAlive()) {
+        return;
+    }
+    OwnCharacterObject& p = ownCharacter;
+    p.serverX = own->x;
+    p.serverY = own->y;
+    p.speed = own->speed;
+    if (p.smoothedX < 0.0f) {
+        p.placeOwnCharacter(own->x, own->y);
+    }
+    if (pendingMove) {
+        pendingMove = false;
+        p.startPredictedMove(pendingMoveX, pendingMoveY, true, displayTick);
+    }
+    p.predictionStep(displayTick, laterWeight_, dt);
+    own->x = p.x;
+    own->y = p.y;
+}
+
 void ClientBattleState::update(float elapsed, float dt) {
     stallTimer = std::max(stallTimer - dt, 0.0f);
     elapsedSeconds = elapsed;
@@ -172,6 +200,7 @@ void ClientBattleState::update(float elapsed, float dt) {
             const int64_t span = static_cast<int64_t>(later.tick - earlier.tick) * kTickMs;
             laterWeight_ = span > 0 ? static_cast<int32_t>(std::clamp<int64_t>(sinceEarlier * 1000 / span, 0, 1000)) : 0;
             blend();
+            predictOwnCharacter(dt);
         }
     }
     if (!playing && wasPlaying) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle_view/state/ObjectSet.h"
+#include "battle_view/state/OwnCharacterObject.h"
 
 // The client's view of one battle: the buffer of received snapshot messages (at most five, in tick order),
 // the playback clock that runs 55 ms behind the newest snapshot, the three decoded object sets (the one
@@ -48,6 +49,8 @@ public:
     // Blend weight of the later snapshot this frame, thousandths.
     int32_t laterWeight() const { return laterWeight_; }
     bool isBattleOver() const { return battleOutcome != -1; }
+    // A move order of the player: the own character's prediction starts walking it at the next frame.
+    void setPendingMove(int32_t x, int32_t y);
 
     std::vector<std::unique_ptr<Message24109>> snapshots;
     std::unique_ptr<ObjectSet> currentSet;
@@ -56,6 +59,7 @@ public:
     int32_t displayTick = 0;
     int32_t tick = 0;
     bool isLocalBattle = false;
+    bool hasSetup = false; // the battle's setup arrived (device battle created or online start taken)
     bool playing = false;
     bool pendingMove = false;
     int32_t clockOffsetMs = 0;
@@ -81,10 +85,14 @@ public:
     int32_t jumpFromY = -1;
     float stallTimer = 0.0f;
     bool receiving = false;
+    int32_t pendingMoveX = 0;
+    int32_t pendingMoveY = 0;
+    OwnCharacterObject ownCharacter; // the prediction of the own character
 
 private:
     void decodePair(const Message24109& earlier, const Message24109& later);
     void blend();
+    void predictOwnCharacter(float dt);
 
     Decoder decoder_;
     int32_t laterWeight_ = 0;

@@ -3,11 +3,16 @@
 #include <unordered_set>
 
 #include "battle/BattleSnapshot.h"
+#include "battle/ObjectRow.h"
+#include "core/Log.h"
+#include "core/String.h"
+#include "data/GameData.h"
 
 namespace ql {
 
 void ClientBattleObject::release() {
     id = 0;
+    row = nullptr;
     isNew = false;
     set = nullptr;
     moveStartTick = moveEndTick = -1;
@@ -17,10 +22,50 @@ void ClientBattleObject::release() {
     visibility = 10;
     hitPoints = 0;
     angle = 0;
+    speed = 0;
 }
+
+namespace {
+
+int expectedTableOf(int32_t kind) {
+    static constexpr int kTables[] = {16, 6, 17, 18};
+    return kind >= 0 && kind <= 3 ? kTables[kind] : -1;
+}
+
+} // namespace
 
 int32_t clientObjectKindOf(int32_t objectType) {
     return objectType >= 0 && objectType <= 3 ? objectType : -1;
+}
+
+std::unique_ptr<ClientBattleObject> makeClientBattleObject(int32_t kind) {
+    switch (kind) {
+    case ClientBattleObject::kCharacter: return std::make_unique<ClientCharacter>();
+    case ClientBattleObject::kProjectile: return std::make_unique<ClientProjectile>();
+    case ClientBattleObject::kAreaEffect: return std::make_unique<ClientAreaEffect>();
+    case ClientBattleObject::kItem: return std::make_unique<ClientItem>();
+    default: return nullptr;
+    }
+}
+
+std::unique_ptr<ClientBattleObject> createClientBattleObject(const GameData* row) {
+    if (row == nullptr) {
+        reportError("client battle object: no data row", false);
+        return nullptr;
+    }
+    int32_t kind = -1;
+    switch (row->getTableId()) {
+    case 6: kind = ClientBattleObject::kProjectile; break;
+    case 16: kind = ClientBattleObject::kCharacter; break;
+    case 17: kind = ClientBattleObject::kAreaEffect; break;
+    case 18: kind = ClientBattleObject::kItem; break;
+    default:
+        reportError(String::format("client battle object: no object kind for a row of table %d", row->getTableId()));
+        return nullptr;
+    }
+    std::unique_ptr<ClientBattleObject> object = makeClientBattleObject(kind);
+    object->row = row;
+    return object;
 }
 
 void ObjectSet::clear() {
@@ -55,7 +100,11 @@ void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick) {
         if (kind < 0) {
             continue;
         }
-        auto object = std::make_unique<ClientBattleObject>(kind);
+        // The row decides the object's class when the snapshot named a row of the kind's table.
+        const GameData* data = record.row != nullptr ? record.row->data : nullptr;
+        std::unique_ptr<ClientBattleObject> object =
+            data != nullptr && expectedTableOf(kind) == data->getTableId() ? createClientBattleObject(data)
+                                                                           : makeClientBattleObject(kind);
         object->id = record.id;
         object->isNew = known.count(record.id) == 0;
         object->x = record.common.x;
@@ -67,6 +116,7 @@ void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick) {
         if (kind == ClientBattleObject::kCharacter) {
             object->hitPoints = record.character.hitPoints;
             object->angle = record.character.facingAngle;
+            object->speed = record.row != nullptr ? record.row->speed : 0;
         }
         object->attachToSet(this);
         objects.push_back(std::move(object));

@@ -11,6 +11,7 @@
 namespace ql {
 
 struct BattleSnapshot;
+class GameData;
 class ObjectSet;
 
 class ClientBattleObject {
@@ -27,6 +28,7 @@ public:
     bool isAlive() const { return kind_ != kCharacter || hitPoints > 0; }
 
     int32_t id = 0;
+    const GameData* row = nullptr; // the object's data row, when the snapshot named a known one
     bool isNew = false;
     ObjectSet* set = nullptr;
     int32_t moveStartTick = -1;
@@ -39,13 +41,40 @@ public:
     int32_t visibility = 10;
     int32_t hitPoints = 0;
     int32_t angle = 0;
+    int32_t speed = 0; // characters: the row's speed, units a second
 
 private:
     int32_t kind_;
 };
 
+// The client's object of each kind; they carry what the battle view reads of their kind.
+class ClientCharacter final : public ClientBattleObject {
+public:
+    ClientCharacter() : ClientBattleObject(kCharacter) {}
+};
+
+class ClientProjectile final : public ClientBattleObject {
+public:
+    ClientProjectile() : ClientBattleObject(kProjectile) {}
+};
+
+class ClientAreaEffect final : public ClientBattleObject {
+public:
+    ClientAreaEffect() : ClientBattleObject(kAreaEffect) {}
+};
+
+class ClientItem final : public ClientBattleObject {
+public:
+    ClientItem() : ClientBattleObject(kItem) {}
+};
+
 // The kind of an object record's type number (the snapshot's object type), or -1 for an unknown type.
 int32_t clientObjectKindOf(int32_t objectType);
+// A new client object of the kind, or null for an unknown kind.
+std::unique_ptr<ClientBattleObject> makeClientBattleObject(int32_t kind);
+// The client object for a data row, by its table: 6 a projectile, 16 a character, 17 an area effect, 18 an
+// item, each holding the row; any other table (or a null row) is reported and gives null.
+std::unique_ptr<ClientBattleObject> createClientBattleObject(const GameData* row);
 
 class ObjectSet {
 public:

@@ -1,0 +1,82 @@
+#include "battle_view/state/BattleLink.h"
+
+#include <vector>
+
+#include "battle/Battle.h"
+#include "battle_view/state/BattleMode.h"
+#include "net/BattleMessages.h"
+#include "net/MessageFactory.h"
+#include "net/UdpSocket.h"
+
+namespace ql {
+
+BattleLink::BattleLink(BattleMode& mode) : mode_(mode) {}
+
+BattleLink::~BattleLink() { closeChannel(); }
+
+bool BattleLink::openChannel(const String& host, int32_t port, const uint8_t* token, const uint8_t* cipherSettings) {
+    closeChannel();
+    if (token == nullptr) {
+        return false;
+    }
+    auto channel = std::make_unique<UdpSocket>(); // its factory decodes snapshot datagrams
+    if (!channel->open(host, port, token, cipherSettings)) {
+        return false;
+    }
+    channel_ = std::move(channel);
+    return true;
+}
+
+void BattleLink::closeChannel() {
+    if (channel_ != nullptr) {
+        channel_->close();
+        channel_.reset();
+    }
+}
+
+int BattleLink::receive(float dt) { return channel_ != nullptr ? channel_->poll(this, dt) : 0; }
+
+bool BattleLink::datagramLinkReady() { return channel_ != nullptr && channel_->isAlive(); }
+
+void BattleLink::sendDatagram(const uint8_t* payload, int32_t length) {
+    if (channel_ != nullptr && channel_->send(payload, length)) {
+        ++datagramsSent_;
+    }
+}
+
+void BattleLink::resetDatagramLink() {
+    if (channel_ != nullptr) {
+        channel_->resetIdle();
+    }
+}
+
+void BattleLink::deliverLocal(std::unique_ptr<Message10555, MessageDeleter> batch, int32_t playerIndex) {
+    Battle* battle = mode_.deviceBattle();
+    if (battle == nullptr || batch == nullptr || batch->commands.empty()) {
+        return;
+    }
+    std::vector<BattleInputCommand> commands(batch->commands.begin(), batch->commands.end());
+    if (battle->queueCommands(playerIndex, std::move(commands))) {
+        ++batchesDelivered_;
+    }
+}
+
+void BattleLink::sendOnline(std::unique_ptr<Message10555, MessageDeleter> batch) {
+    MessageManager* manager = MessageManager::global();
+    if (manager != nullptr && batch != nullptr) {
+        manager->sendMessage(MessagePtr(batch.release()));
+    }
+}
+
+void BattleLink::onMessage(MessagePtr message) {
+    if (message == nullptr) {
+        return;
+    }
+    if (message->messageType() == Message24109::kType) {
+        mode_.receiveSnapshot(std::unique_ptr<Message24109>(static_cast<Message24109*>(message.release())));
+        return;
+    }
+    ++otherMessages_;
+}
+
+} // namespace ql

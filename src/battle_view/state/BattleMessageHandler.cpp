@@ -1,0 +1,125 @@
+#include "battle_view/state/BattleMessageHandler.h"
+
+#include "app/ModeManager.h"
+#include "battle/Battle.h"
+#include "battle/BattleSnapshot.h"
+#include "battle/LocalBattle.h"
+#include "battle_view/state/BattleLink.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "core/Log.h"
+#include "net/BattleMessages.h"
+#include "net/BattleSetup.h"
+#include "net/UdpSocket.h"
+
+namespace ql {
+
+BattleMessageHandler::BattleMessageHandler(std::function<ModeManager*()> modes) : modes_(std::move(modes)) {}
+
+BattleMessageHandler::~BattleMessageHandler() = default;
+
+BattleMode* BattleMessageHandler::currentBattle() const {
+    ModeManager* modes = modes_ ? modes_() : nullptr;
+    return modes != nullptr ? static_cast<BattleMode*>(modes->currentBattleMode()) : nullptr;
+}
+
+bool BattleMessageHandler::handle(MessagePtr& message) {
+    switch (message->messageType()) {
+    case Message20559::kType:
+        if (startBattle(static_cast<const Message20559&>(*message))) {
+            ++battlesStarted_;
+        }
+        return true;
+    case Message24112::kType: {
+        auto& endpoint = static_cast<Message24112&>(*message);
+        BattleMode* mode = currentBattle();
+        if (endpoint.address == nullptr || endpoint.address->isEmpty()) {
+            endpoint_.reset();
+            if (mode != nullptr) {
+                mode->link().closeChannel();
+            }
+            return true;
+        }
+        if (endpoint.token.present() && endpoint.token.length != Message24112::kTokenBytes) {
+            debugLog("battle endpoint with a token of the wrong length: ignored");
+            return true;
+        }
+        if (!endpoint.token.present()) {
+            // A new address for the open channel.
+            if (mode == nullptr || !mode->link().hasChannel() ||
+                !mode->link().channel()->setPeer(*endpoint.address, endpoint.port)) {
+                debugLog("battle endpoint without a token and no channel to move");
+            }
+            return true;
+        }
+        endpoint_.reset(static_cast<Message24112*>(message.release()));
+        if (mode != nullptr) {
+            openChannel(*mode);
+        }
+        return true;
+    }
+    case Message24109::kType: {
+        BattleMode* mode = currentBattle();
+        if (mode != nullptr) {
+            mode->receiveSnapshot(std::unique_ptr<Message24109>(static_cast<Message24109*>(message.release())));
+        }
+        return true;
+    }
+    case ClientBattleManager::kResultMessageType:
+        if (ClientBattleManager* manager = getClientBattleManager()) {
+            manager->keepResultMessage(std::move(message));
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void BattleMessageHandler::openChannel(BattleMode& mode) {
+    const Message24112& endpoint = *endpoint_;
+    const bool sealed = endpoint.cipherSettings.present() &&
+                        endpoint.cipherSettings.length == Message24112::kCipherSettingsBytes;
+    if (!mode.openRealtimeChannel(*endpoint.address, endpoint.port,
+                                  reinterpret_cast<const uint8_t*>(endpoint.token.bytes.get()),
+                                  sealed ? reinterpret_cast<const uint8_t*>(endpoint.cipherSettings.bytes.get())
+                                         : nullptr)) {
+        debugLog("the battle's datagram channel does not open");
+    }
+}
+
+bool BattleMessageHandler::startBattle(const Message20559& start) {
+    ModeManager* modes = modes_ ? modes_() : nullptr;
+    if (modes == nullptr || !ModeManager::hasModeFactory(ModeKind::kBattle)) {
+        return false;
+    }
+    const BattleSetup& setup = start.setup;
+    // The arena from the data tables, by the setup's mode and map name: the snapshots are read against it.
+    LocalBattleOptions arenaOptions;
+    arenaOptions.mode = setup.valueA;
+    arenaOptions.map = setup.textRecord.name != nullptr ? std::string(setup.textRecord.name->c_str()) : std::string();
+    arenaOptions.bots = static_cast<int32_t>(setup.players.size());
+    auto arena = std::make_unique<LocalBattleSetup>();
+    LocalBattleResult arenaResult;
+    if (!prepareLocalBattle(arenaOptions, *arena, arenaResult)) {
+        reportError(("battle start: " + arenaResult.error).c_str(), false);
+        return false;
+    }
+    const int32_t own = setup.valueB;
+    if (own < 0 || own >= arena->battle->getPlayerCount()) {
+        reportError("battle start: the own player index is outside the players", false);
+        return false;
+    }
+    modes->setPendingKind(ModeKind::kBattle);
+    modes->switchMode();
+    auto* mode = static_cast<BattleMode*>(modes->currentBattleMode());
+    if (mode == nullptr) {
+        return false;
+    }
+    mode->startOnlineBattle(setup.valueA, own, setup.valueC, std::move(arena));
+    if (endpoint_ != nullptr) {
+        openChannel(*mode);
+    }
+    return true;
+}
+
+} // namespace ql

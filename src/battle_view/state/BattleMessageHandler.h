@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "net/Message.h"
+
+// What the message dispatcher does with the battle's messages: the battle start (20559) switches to the
+// battle mode and gives it the setup (its arena read from the data tables by the map name); the real-time
+// channel (24112) opens the datagram link of the current battle (or waits for the next start); snapshots
+// that come over the connection (24109) go to the current battle; the result (23456) is kept by the client
+// battle manager. Main thread only.
+
+namespace ql {
+
+class BattleMode;
+class Message20559;
+class Message24112;
+class ModeManager;
+
+class BattleMessageHandler {
+public:
+    // modes: the game's mode manager (null while there is none).
+    explicit BattleMessageHandler(std::function<ModeManager*()> modes);
+    ~BattleMessageHandler();
+
+    // True when the message is a battle message; it is then taken (null afterwards) or left to be deleted.
+    bool handle(MessagePtr& message);
+
+    int32_t battlesStarted() const { return battlesStarted_; }
+    BattleMode* currentBattle() const;
+
+private:
+    bool startBattle(const Message20559& start);
+    void openChannel(BattleMode& mode);
+
+    std::function<ModeManager*()> modes_;
+    std::unique_ptr<Message24112, MessageDeleter> endpoint_; // the last channel endpoint
+    int32_t battlesStarted_ = 0;
+};
+
+} // namespace ql

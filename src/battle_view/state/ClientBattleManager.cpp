@@ -1,0 +1,145 @@
+#include "battle_view/state/ClientBattleManager.h"
+
+#include "battle/Battle.h"
+#include "battle_view/state/BattleLink.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/ClientBattleState.h"
+
+namespace ql {
+
+namespace {
+
+ClientBattleManager* gManager = nullptr;
+
+} // namespace
+
+ClientBattleManager* getClientBattleManager() { return gManager; }
+
+ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mode), mode_(mode) {
+    controlsEnabled = !introCountdownEnabled;
+    gManager = this;
+}
+
+ClientBattleManager::~ClientBattleManager() {
+    if (Battle* battle = mode_.deviceBattle(); battle != nullptr && battle->listener == &mode_.snapshotSink()) {
+        battle->listener = &battle->defaultListener;
+    }
+    if (gManager == this) {
+        gManager = nullptr;
+    }
+}
+
+ClientBattleState* ClientBattleManager::state() const { return mode_.battleState.get(); }
+
+void ClientBattleManager::start() {
+    ModeController::start();
+    leaveSent = false;
+    mode_.snapshotSink().ignoreSnapshots = false;
+    if (Battle* battle = mode_.deviceBattle()) {
+        battle->listener = &mode_.snapshotSink();
+    }
+}
+
+void ClientBattleManager::stop() {
+    if (Battle* battle = mode_.deviceBattle(); battle != nullptr && battle->listener == &mode_.snapshotSink()) {
+        battle->listener = &battle->defaultListener;
+    }
+    mode_.snapshotSink().ignoreSnapshots = true;
+    mode_.link().closeChannel();
+    ModeController::stop();
+}
+
+void ClientBattleManager::update(float dt, float dt2) {
+    (void)dt2;
+    ++frames;
+    totalTime += dt;
+    idleTime += dt;
+    if (pulseActive) {
+        pulseValue -= pulseRate * dt;
+        if (pulseValue <= 0.0f) {
+            pulseValue = 0.0f;
+            pulseActive = false;
+        }
+    }
+    const ClientBattleState* s = state();
+    if (s != nullptr) {
+        const int32_t own = s->ownObjectId;
+        followsOther = s->followedObjectId != 0 && s->followedObjectId != own;
+    }
+}
+
+void ClientBattleManager::onTouch1(int) { idleTime = 0.0f; }
+void ClientBattleManager::onTouch2(int) { idleTime = 0.0f; }
+
+void ClientBattleManager::keepResultMessage(MessagePtr message) { keptMessage_ = std::move(message); }
+
+void ClientBattleManager::leaveDeviceBattle() {
+    if (leaveSent) {
+        return;
+    }
+    leaveSent = true;
+    hideView = true;
+    mode_.leaveBattle();
+}
+
+bool ClientBattleManager::canUseMoveControl() const {
+    if (!controlsEnabled || ownObjectBusy || ownObjectLocked) {
+        return false;
+    }
+    return moveActive;
+}
+
+bool ClientBattleManager::canUseAttackControl() const {
+    if (!controlsEnabled || ownObjectBusy || ownObjectLocked || steeringProjectile) {
+        return false;
+    }
+    return aimingActive;
+}
+
+bool ClientBattleManager::canUseSuperControl() const {
+    if (!controlsEnabled || ownObjectBusy || followsOther || ownObjectLocked || steeringProjectile) {
+        return false;
+    }
+    return superActive;
+}
+
+bool ClientBattleManager::aimIndicatorsAllowed() const {
+    const ClientBattleState* s = state();
+    return s != nullptr && s->battleOutcome == -1;
+}
+
+bool ClientBattleManager::idleWarningDue() const {
+    const ClientBattleState* s = state();
+    if (s == nullptr || s->isLocalBattle) {
+        return false;
+    }
+    switch (s->gameMode) {
+    case 6: case 13: case 14: case 15: case 24: case 28: return false;
+    default: return idleTime >= kIdleLimitSeconds - 3.0f;
+    }
+}
+
+float ClientBattleManager::introTimeLeft() const {
+    const ClientBattleState* s = state();
+    if (!introCountdownEnabled || s == nullptr) {
+        return 0.0f;
+    }
+    return kIntroLength - static_cast<float>(s->playbackMs) * 0.001f;
+}
+
+bool ClientBattleManager::isInIntroWindow() const {
+    const float countdown = -introTimeLeft();
+    return introCountdownEnabled && countdown > -3.2f && countdown < -0.5f;
+}
+
+void ClientBattleManager::setPulse(float value, float rate) {
+    const ClientBattleState* s = state();
+    if (s == nullptr || !s->playing || s->battleOutcome != -1) {
+        return;
+    }
+    pulseActive = true;
+    pulseValue = value;
+    pulseRate = rate;
+}
+
+} // namespace ql

@@ -1,0 +1,226 @@
+#include "battle_view/state/OwnCharacterObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/BattleRandom.h"
+#include "core/BitUtils.h"
+
+namespace ql {
+
+bool OwnCharacterObject::movementPredictionEnabled = true;
+
+namespace {
+
+constexpr int32_t kOverflowLength = 46340; // sqrt(2147483647)
+
+int32_t guardedSquare(int64_t dx, int64_t dy) {
+    if (std::llabs(dx) > kOverflowLength || std::llabs(dy) > kOverflowLength) {
+        return INT32_MAX;
+    }
+    const int64_t sum = dx * dx + dy * dy;
+    return sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum);
+}
+
+int32_t segmentLength(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+    return static_cast<int32_t>(isqrt64(guardedSquare(int64_t{bx} - ax, int64_t{by} - ay)));
+}
+
+} // namespace
+
+int32_t pointLength(const IntPoint& p) { return static_cast<int32_t>(isqrt64(guardedSquare(p.x, p.y))); }
+
+void setPointLength(IntPoint& p, int32_t n) {
+    const int32_t l = pointLength(p);
+    if (l == 0) {
+        return;
+    }
+    p.x = static_cast<int32_t>(int64_t{p.x} * n / l);
+    p.y = static_cast<int32_t>(int64_t{p.y} * n / l);
+}
+
+int32_t squaredDistanceTo(const IntPoint& p, int32_t x, int32_t y) {
+    return guardedSquare(int64_t{x} - p.x, int64_t{y} - p.y);
+}
+
+float OwnCharacterObject::flowFactor(int32_t flow, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
+    if (flow == 0 || (fromX == toX && fromY == toY)) {
+        return 1.0f;
+    }
+    const int32_t length = segmentLength(fromX, fromY, toX, toY);
+    if (length == 0) {
+        return 1.0f;
+    }
+    float c = static_cast<float>(toX - fromX) / static_cast<float>(length);
+    if (flow < 0) {
+        c = -c;
+    }
+    return 1.0f + 0.5f * (c < 0.0f ? c * 0.5f : c);
+}
+
+int32_t OwnCharacterObject::computePathLength() const {
+    int64_t total = 0;
+    for (size_t i = 1; i < pathX.size() && i < pathY.size(); ++i) {
+        total += segmentLength(pathX[i - 1], pathY[i - 1], pathX[i], pathY[i]);
+    }
+    return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
+}
+
+void OwnCharacterObject::startPredictedMove(int32_t targetX, int32_t targetY, bool turn, int32_t stateTick,
+                                            int32_t flow) {
+    if (movementBlocked) {
+        return;
+    }
+    snapped = false;
+    turnToMotion = turn;
+    if (predictedX < 0) {
+        predictedX = x;
+        predictedY = y;
+    }
+    // A straight path from the predicted point to the target (the arena's path search comes with the
+    // battle view's map).
+    pathX = {targetX, predictedX};
+    pathY = {targetY, predictedY};
+    pathEnd.set(targetX, targetY);
+    pathLength = computePathLength();
+    if (pathLength < 1) {
+        return;
+    }
+    const int32_t start = stateTick + 1;
+    moveStartTick = start;
+    const int32_t moveSpeed =
+        static_cast<int32_t>(flowFactor(flow, x, y, targetX, targetY) * static_cast<float>(speed)) + speedBonus;
+    const int64_t ticks = moveSpeed > 0 ? int64_t{pathLength} * 20 / moveSpeed : 0;
+    moveEndTick = start + static_cast<int32_t>(std::clamp<int64_t>(ticks, 1, 1 << 20));
+}
+
+void OwnCharacterObject::snapPrediction(int32_t tick) {
+    moveStartTick = moveEndTick = tick - 1;
+    predictedX = x;
+    predictedY = y;
+    smoothedX = static_cast<float>(x);
+    smoothedY = static_cast<float>(y);
+    snapped = true;
+}
+
+bool OwnCharacterObject::positionAtTick(int32_t tick, IntPoint& out, IntPoint& outPrevious, bool useServer) const {
+    const int32_t d = moveEndTick - moveStartTick;
+    const auto n = static_cast<int32_t>(std::min(pathX.size(), pathY.size()));
+    const int32_t hereX = useServer ? predictedX : x;
+    const int32_t hereY = useServer ? predictedY : y;
+    if (d <= 0 || n < 2 || pathLength <= 0) {
+        out.set(hereX, hereY);
+        outPrevious = out;
+        return false;
+    }
+    const int64_t walked = std::clamp<int64_t>(int64_t{tick} - moveStartTick + 1, 0, d);
+    const int64_t s = int64_t{pathLength} * (walked * 1000 / d) / 1000;
+    int64_t before = 0;
+    for (int32_t i = n - 1; i >= 1; --i) {
+        const int32_t ax = pathX[static_cast<size_t>(i)], ay = pathY[static_cast<size_t>(i)];
+        const int32_t bx = pathX[static_cast<size_t>(i - 1)], by = pathY[static_cast<size_t>(i - 1)];
+        const int32_t length = segmentLength(ax, ay, bx, by);
+        if (before + length >= s && length > 0) {
+            const int64_t along = s - before;
+            out.set(ax + static_cast<int32_t>((int64_t{bx} - ax) * along / length),
+                    ay + static_cast<int32_t>((int64_t{by} - ay) * along / length));
+            outPrevious.set(ax, ay);
+            return true;
+        }
+        before += length;
+    }
+    out.set(pathX[0], pathY[0]); // the whole path is walked
+    outPrevious.set(pathX[1], pathY[1]);
+    return true;
+}
+
+void OwnCharacterObject::predictionStep(int32_t tick, int32_t fraction, float dt) {
+    if (smoothedX < 0.0f) {
+        predictedX = x;
+        predictedY = y;
+        smoothedX = static_cast<float>(x);
+        smoothedY = static_cast<float>(y);
+    }
+    moveInProgress_ = tick <= moveEndTick;
+    bool skipBlend = false;
+    if (tick > moveEndTick) {
+        lagTime += dt;
+        if (moveState == 1) {
+            moveState = 0;
+        }
+        if (lagTime > kLagLimit) {
+            predictedX = serverX;
+            predictedY = serverY;
+            skipBlend = true;
+        }
+    } else {
+        lagTime = 0.0f;
+        IntPoint a, ap, b, previous;
+        positionAtTick(tick, a, ap, true);
+        positionAtTick(tick + 1, b, previous, true);
+        const int32_t v = std::clamp(fraction, 0, 1000);
+        IntPoint target;
+        target.set(a.x == b.x ? a.x : a.x + static_cast<int32_t>((int64_t{b.x} - a.x) * v / 1000),
+                   a.y == b.y ? a.y : a.y + static_cast<int32_t>((int64_t{b.y} - a.y) * v / 1000));
+        IntPoint offset;
+        offset.set(target.x - serverX, target.y - serverY);
+        if (pointLength(offset) > kMaxOffset) {
+            setPointLength(offset, kMaxOffset);
+            target.set(serverX + offset.x, serverY + offset.y);
+        }
+        const bool still = target.x == predictedX && target.y == predictedY;
+        if (still) {
+            if (moveState == 1) {
+                moveState = 0;
+            }
+        } else if (moveState < 2) {
+            if (turnToMotion && !facingFixed) {
+                // Toward b from whichever of the waypoint and the old prediction lies farther from it.
+                const bool fromWaypoint = squaredDistanceTo(previous, b.x, b.y) >
+                                          squaredDistanceTo(IntPoint{predictedX, predictedY}, b.x, b.y);
+                IntPoint direction;
+                direction.set(b.x - (fromWaypoint ? previous.x : predictedX), b.y - (fromWaypoint ? previous.y : predictedY));
+                setPointLength(direction, 256);
+                if (direction.x != 0 || direction.y != 0) {
+                    facing = fixedAtan2(direction.x, direction.y);
+                    if (movesBackwards) {
+                        facing = (facing + 180) % 360;
+                    }
+                }
+            }
+            aimFacing = facing;
+            if (moveState == 0 && !blendToServer) {
+                moveState = 1;
+            }
+        }
+        predictedX = target.x;
+        predictedY = target.y;
+    }
+    if (!skipBlend && blendToServer) {
+        blendFrames = blendActivePrevious ? std::max(0, blendFrames - 1) : kBlendFrames - 1;
+        const float l = 1.0f - static_cast<float>(blendFrames) / static_cast<float>(kBlendFrames);
+        predictedX = static_cast<int32_t>(static_cast<float>(predictedX) * (1.0f - l) + static_cast<float>(serverX) * l);
+        predictedY = static_cast<int32_t>(static_cast<float>(predictedY) * (1.0f - l) + static_cast<float>(serverY) * l);
+    }
+    blendActivePrevious = blendToServer;
+    // The shown point: 9 % of the way each frame, plus up to one unit.
+    float sx = smoothedX * 0.91f + static_cast<float>(predictedX) * 0.089999974f;
+    float sy = smoothedY * 0.91f + static_cast<float>(predictedY) * 0.089999974f;
+    sx += std::clamp(static_cast<float>(predictedX) - sx, -1.0f, 1.0f);
+    sy += std::clamp(static_cast<float>(predictedY) - sy, -1.0f, 1.0f);
+    smoothedX = sx;
+    smoothedY = sy;
+    placeOwnCharacter(static_cast<int32_t>(sx), static_cast<int32_t>(sy));
+}
+
+void OwnCharacterObject::battleOverEase() {
+    smoothedX = smoothedX * 0.91f + static_cast<float>(predictedX) * 0.09f;
+    smoothedY = smoothedY * 0.91f + static_cast<float>(predictedY) * 0.09f;
+    if (smoothedX >= 0.0f) {
+        placeOwnCharacter(static_cast<int32_t>(smoothedX), static_cast<int32_t>(smoothedY));
+    }
+    moveState = 0;
+}
+
+} // namespace ql

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/MulDiv.h"
+
+// The prediction of the player's own character between snapshots: a move order is walked at once along its
+// path at the character's speed, tick by tick, never more than 300 units from the position the snapshots
+// give, and the shown position eases toward the prediction. Only the viewer's own character is predicted,
+// while `movementPredictionEnabled` is on. The client battle state keeps one and steps it every frame.
+// Main thread only.
+
+namespace ql {
+
+// Integer point helpers: sqrt(x² + y²), or sqrt(2147483647) when a side exceeds 46340 or the sum
+// overflows; scaling to a length (unchanged at length 0); the guarded squared distance to a point.
+int32_t pointLength(const IntPoint& p);
+void setPointLength(IntPoint& p, int32_t n);
+int32_t squaredDistanceTo(const IntPoint& p, int32_t x, int32_t y);
+
+class OwnCharacterObject {
+public:
+    static bool movementPredictionEnabled;
+    static constexpr int32_t kMaxOffset = 300; // units between the prediction and the snapshots' position
+    static constexpr float kLagLimit = 0.6f;
+    static constexpr int32_t kBlendFrames = 60;
+
+    // The move factor of a flow (positive: along +x) over the segment: 1.5 along it, 0.75 against it.
+    static float flowFactor(int32_t flow, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);
+
+    // Plans and times a move from the predicted position to the target: it starts at stateTick + 1 and
+    // takes pathLength x 20 / speed ticks (at least 1).
+    void startPredictedMove(int32_t targetX, int32_t targetY, bool turn, int32_t stateTick, int32_t flow = 0);
+    // Ends any move where the character stands.
+    void snapPrediction(int32_t tick);
+    // One frame: tick is the shown tick, fraction its sub-tick part in thousandths.
+    void predictionStep(int32_t tick, int32_t fraction, float dt);
+    // At the end of a battle the shown position eases to the prediction.
+    void battleOverEase();
+    // The walked point at the tick and the waypoint its segment starts from; false when no move runs.
+    bool positionAtTick(int32_t tick, IntPoint& out, IntPoint& outPrevious, bool useServer) const;
+    // Sum of the path's segment lengths.
+    int32_t computePathLength() const;
+    void placeOwnCharacter(int32_t nx, int32_t ny) { x = nx; y = ny; lastPlaced.set(nx, ny); }
+    bool moveInProgress() const { return moveInProgress_; }
+
+    // The shown character: position, speed (units a second) and facing.
+    int32_t x = 0, y = 0;
+    int32_t speed = 0;
+    int32_t speedBonus = 0;
+    int32_t facing = 0;
+    int32_t aimFacing = 0;
+    int32_t moveState = 0; // 0 idle, 1 moving, 2 and 3 attacking
+    bool movementBlocked = false;
+    bool movesBackwards = false;
+    bool facingFixed = false;
+    bool blendToServer = false;
+
+    int32_t moveStartTick = -1, moveEndTick = -1;
+    std::vector<int32_t> pathX, pathY; // index 0 the target, the last the start
+    int32_t pathLength = 0;
+    IntPoint pathEnd;
+    IntPoint lastPlaced;
+    int32_t predictedX = -1, predictedY = -1;
+    float smoothedX = -1.0f, smoothedY = -1.0f;
+    int32_t serverX = 0, serverY = 0;
+    float lagTime = 0.0f;
+    bool turnToMotion = true;
+    bool snapped = true;
+    bool blendActivePrevious = false;
+    int32_t blendFrames = 0;
+
+private:
+    bool moveInProgress_ = false;
+};
+
+} // namespace ql

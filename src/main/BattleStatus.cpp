@@ -1,0 +1,54 @@
+#include "main/BattleStatus.h"
+
+#include <cstdio>
+
+#include "app/ClientSession.h"
+#include "app/GameInstance.h"
+#include "battle_view/state/BattleLink.h"
+#include "battle_view/state/BattleMessageHandler.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "net/BattleInputSender.h"
+
+OnlineBattleStatus::OnlineBattleStatus(ql::ClientSession& session, ql::GameInstance& game)
+    : handler_(std::make_unique<ql::BattleMessageHandler>([&game] { return game.modeManager(); })) {
+    session.setExtraHandler([this](ql::MessagePtr& message) { return handler_->handle(message); });
+}
+
+OnlineBattleStatus::~OnlineBattleStatus() = default;
+
+int OnlineBattleStatus::battlesStarted() const { return handler_->battlesStarted(); }
+
+void OnlineBattleStatus::update(double seconds) {
+    ql::BattleMode* mode = handler_->currentBattle();
+    if (mode == nullptr || mode->battleState == nullptr) {
+        return;
+    }
+    const ql::ClientBattleState& state = *mode->battleState;
+    if (!announcedStart_) {
+        announcedStart_ = true;
+        std::printf("[%7.3f] battle started: mode %d, own player %d, datagram channel %s\n", seconds, state.gameMode,
+                    state.localPlayerIndex, mode->link().hasChannel() ? "open" : "closed");
+        std::fflush(stdout);
+    }
+    if (!announcedPlaying_ && state.playing) {
+        announcedPlaying_ = true;
+        std::printf("[%7.3f] battle playing from tick %d\n", seconds, state.displayTick);
+        std::fflush(stdout);
+    }
+    const ql::ClientBattleManager* manager = ql::getClientBattleManager();
+    if (!announcedResult_ && manager != nullptr && manager->keptMessage() != nullptr) {
+        announcedResult_ = true;
+        std::printf("[%7.3f] battle result received after snapshot tick %d (%d snapshots missed)\n", seconds,
+                    state.lastSnapshotTick, state.missedTicks);
+        std::fflush(stdout);
+    }
+    if (seconds - lastReport_ >= 3.0 && state.lastSnapshotTick != lastReportTick_) {
+        lastReport_ = seconds;
+        lastReportTick_ = state.lastSnapshotTick;
+        std::printf("[%7.3f] battle: snapshot tick %d, shown tick %d, %d objects, %d missed ticks, inputs acknowledged to tick %d\n",
+                    seconds, state.lastSnapshotTick, state.displayTick, state.currentSet->size(), state.missedTicks,
+                    mode->inputSender->getAckTick());
+        std::fflush(stdout);
+    }
+}

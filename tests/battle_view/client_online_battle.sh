@@ -1,0 +1,20 @@
+#!/bin/bash
+# The headless client against the ql-peer battle scenario on 127.0.0.1: the client logs in, enters its
+# home, is sent into a battle, and plays it from the snapshot datagrams. Both programs stop by themselves.
+set -u
+peer=$1 client=$2 content=$3
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+"$peer" --port 0 --scenario battle --seconds 10 --data "$content" --battle-mode 1 --battle-ticks 80 \
+    --sealed-datagrams >"$out/peer" 2>&1 &
+for _ in $(seq 100); do
+    grep -q '^port ' "$out/peer" && break
+    sleep 0.05
+done
+port=$(awk '/^port /{print $2}' "$out/peer")
+[ -n "$port" ] || { echo "no peer port"; cat "$out/peer"; exit 1; }
+"$client" --server "127.0.0.1:$port" --content "$content" --seconds 8 >"$out/client" 2>&1
+status=$?
+cat "$out/client"
+wait
+exit $status

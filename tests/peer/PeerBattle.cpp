@@ -1,0 +1,68 @@
+#include "PeerBattle.h"
+
+#include "battle/Battle.h"
+#include "core/BitStream.h"
+
+namespace ql {
+
+struct PeerBattle::Capture final : BattleListener {
+    int32_t tick = -1;
+    std::vector<uint8_t> bytes;
+    void deliverSnapshot(int32_t snapshotTick, std::unique_ptr<BitStream> stream) override {
+        tick = snapshotTick;
+        bytes.clear();
+        if (stream != nullptr) {
+            stream->reset();
+            bytes.assign(stream->getBuffer(), stream->getBuffer() + stream->getLength());
+        }
+    }
+};
+
+PeerBattle::PeerBattle(const LocalBattleOptions& options) : options_(options), capture_(std::make_unique<Capture>()) {
+    ok_ = prepareLocalBattle(options_, setup_, result_);
+    if (ok_) {
+        setup_.battle->isLocal = true; // one snapshot a tick: the client player's view
+        setup_.battle->listener = capture_.get();
+        limit_ = localBattleTickLimit(options_);
+    }
+}
+
+PeerBattle::~PeerBattle() {
+    if (setup_.battle != nullptr) {
+        setup_.battle->listener = &setup_.battle->defaultListener;
+    }
+}
+
+int32_t PeerBattle::tick() const { return setup_.battle != nullptr ? setup_.battle->getTick() : 0; }
+
+int32_t PeerBattle::playerCount() const { return setup_.battle != nullptr ? setup_.battle->getPlayerCount() : 0; }
+
+int32_t PeerBattle::teamOf(int32_t playerIndex) const {
+    const BattlePlayer* player = setup_.battle != nullptr ? setup_.battle->getPlayer(playerIndex) : nullptr;
+    return player != nullptr ? player->team : 0;
+}
+
+void PeerBattle::addInputs(const std::vector<BattleInputCommand>& commands) {
+    queued_.insert(queued_.end(), commands.begin(), commands.end());
+}
+
+bool PeerBattle::step(int32_t& tick, std::vector<uint8_t>& snapshot) {
+    if (!ok_ || finished_) {
+        return false;
+    }
+    Battle& battle = *setup_.battle;
+    const int32_t player = options_.humanPlayer >= 0 ? options_.humanPlayer : 0;
+    if (!queued_.empty()) {
+        applied_.push_back({battle.getTick(), queued_});
+        battle.queueCommands(player, std::move(queued_));
+        queued_.clear();
+    }
+    battle.beginInputFrame();
+    battle.runTicks(1);
+    tick = capture_->tick;
+    snapshot = capture_->bytes;
+    finished_ = battle.hasEnded() || battle.getTick() >= limit_;
+    return true;
+}
+
+} // namespace ql
