@@ -10,6 +10,7 @@
 #include "home/HomeContext.h"
 #include "home/PlayerState.h"
 #include "net/CommandMessages.h"
+#include "net/EventListMessage.h"
 #include "net/HomeDataMessage.h"
 #include "net/LatencyMessages.h"
 #include "net/ServerConnection.h"
@@ -195,6 +196,12 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         }
         return true;
     }
+    case Message49003::kType:
+        if (MessageManager* m = manager()) {
+            m->onEventList(static_cast<Message49003&>(*message));
+        }
+        ++eventListsReceived_;
+        return true;
     case Message49001::kType:
         if (MessageManager* m = manager()) {
             m->onProbeTarget(take<Message49001>(message));

@@ -67,6 +67,7 @@ public:
     int64_t messagesDispatched() const { return dispatched_; }
     int64_t messagesGated() const { return gated_; }
     int64_t homeDataReceived() const { return homeDataReceived_; }
+    int64_t eventListsReceived() const { return eventListsReceived_; }
 
     // Registers the loading and home modes of this session with the mode manager's factory.
     void registerModes();
@@ -89,6 +90,7 @@ private:
     int64_t dispatched_ = 0;
     int64_t gated_ = 0;
     int64_t homeDataReceived_ = 0;
+    int64_t eventListsReceived_ = 0;
 };
 
 } // namespace ql

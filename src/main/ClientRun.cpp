@@ -177,13 +177,13 @@ int runClient(const ClientRunOptions& options) {
             if (secondsSince(lastStatus) >= options.statusSeconds) {
                 lastStatus = Clock::now();
                 const ql::MessageManager* manager = session->manager();
-                std::printf("[%7.3f] status: frame %ld, mode %s, tick %d, batches %d, keep-alives %d/%d, round trip %.1f ms, notices %u\n",
+                std::printf("[%7.3f] status: frame %ld, mode %s, tick %d, batches %d, keep-alives %d/%d, round trip %.1f ms, events %zu, notices %u\n",
                             secondsSince(start), frame, homeAnnounced ? "home" : "loading",
                             home != nullptr ? home->tick() : 0, home != nullptr ? home->batchesSent() : 0,
                             manager != nullptr ? manager->answersReceived() : 0,
                             manager != nullptr ? manager->pingsSent() : 0,
                             manager != nullptr ? static_cast<double>(manager->roundTrip()) * 1000.0 : 0.0,
-                            downloads->getTotalUnseen());
+                            manager != nullptr ? manager->records().size() : size_t{0}, downloads->getTotalUnseen());
                 std::fflush(stdout);
             }
             next += std::chrono::duration_cast<Clock::duration>(step);

@@ -27,6 +27,7 @@
 #include "home/HomeContext.h"
 #include "home/PlayerState.h"
 #include "net/CommandMessages.h"
+#include "net/EventListMessage.h"
 #include "net/HomeDataMessage.h"
 #include "net/SessionMessages.h"
 #include "port/keychain/MemoryKeychain.h"
@@ -209,7 +210,7 @@ TEST_F(ClientTimelineTest, BeforeTheLogInOnlyLogInKeepAliveAndDisconnectMessages
     const Case cases[] = {
         {0, 20104, true},  {0, 20103, true},  {0, 20108, true}, {0, 20132, true}, {0, 20133, true},
         {0, 24101, false}, {4, 24101, false}, {4, 24111, false}, {5, 24101, false}, {5, 20104, true},
-        {8, 24101, true},  {8, 24111, true},  {8, 49001, true},  {9, 14102, false},
+        {8, 24101, true},  {8, 24111, true},  {8, 49001, true},  {9, 14102, false}, {4, 49003, false}, {8, 49003, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ClientSession::passesLoadingGate(c.state, c.type), c.passes) << c.state << " " << c.type;
@@ -241,6 +242,31 @@ TEST_F(ClientTimelineTest, AServerThatDropsTheConnectionEndsTheSessionWithAClear
     EXPECT_NE(std::string(t.session->failureText().c_str()).find("closed the connection"), std::string::npos)
         << t.session->failureText().c_str();
     EXPECT_FALSE(t.session->isConnectionActive());
+}
+
+TEST_F(ClientTimelineTest, TheServersEventListReplacesTheManagersRecordsSortedById) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome() && t.session->eventListsReceived() == 1; }, 400));
+    const auto& records = t.session->manager()->records();
+    ASSERT_EQ(records.size(), static_cast<size_t>(kPeerEventCount));
+    EXPECT_EQ(records[0]->primary, 10);
+    EXPECT_EQ(records[1]->primary, 20);
+    EXPECT_EQ(records[2]->primary, 30);
+    ASSERT_NE(records[2]->textA, nullptr);
+    EXPECT_STREQ(records[2]->textA->c_str(), "Weekend league");
+    EXPECT_EQ(records[1]->textA, nullptr);
+    // A second list replaces the first whole.
+    auto next = makeMessage<Message49003>();
+    auto only = std::make_unique<EventEntry>();
+    only->id = 99;
+    next->entries.push_back(std::move(only));
+    peer.sendToClient(std::move(next));
+    ASSERT_TRUE(t.runUntil([&] { return t.session->eventListsReceived() == 2; }, 200));
+    ASSERT_EQ(t.session->manager()->records().size(), 1u);
+    EXPECT_EQ(t.session->manager()->records()[0]->primary, 99);
 }
 
 TEST_F(ClientTimelineTest, AStoredCredentialIsWhatTheLogInSends) {

@@ -306,6 +306,11 @@ void PeerServer::afterLogin(Client& client) {
             std::lock_guard<std::mutex> lock(mutex_);
             stats_.homeDataSent++;
         }
+        MessagePtr events = makePeerEventList();
+        if (events != nullptr && sendSealed(client, *events)) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stats_.eventListsSent++;
+        }
         if (scenario_ == PeerScenario::kHomeDrop) {
             dropAt_ = std::chrono::steady_clock::now() +
                       std::chrono::milliseconds(static_cast<int64_t>(dropDelaySeconds_ * 1000.0));

@@ -59,12 +59,16 @@ struct PeerStats {
     int otherMessages = 0;
     bool clientClosed = false;
     int homeDataSent = 0;                    // 24101
+    int eventListsSent = 0;                  // 49003
     std::vector<int32_t> batchTicks;         // tick of every command batch, in arrival order
 };
 
 // The home data the peer sends: a rich body from the sample data set's rows when the data tables are
 // loaded (PeerMain loads them with --content), else a small body of ids and values only.
 MessagePtr makePeerHomeData();
+// The live-event list the peer sends after the home data: kPeerEventCount events, out of id order.
+constexpr int kPeerEventCount = 3;
+MessagePtr makePeerEventList();
 
 class PeerServer {
 public:
