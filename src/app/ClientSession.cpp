@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/GameInstance.h"
 #include "app/HomeMode.h"
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
@@ -15,10 +16,16 @@
 #include "net/LatencyMessages.h"
 #include "net/ServerConnection.h"
 #include "net/SessionMessages.h"
+#include "net/CatalogueMessage.h"
 
 namespace ql {
 
 namespace {
+
+constexpr int32_t kResultCodeType = 20931;
+// The alert kinds of the session's own failures.
+constexpr int kAlertNoServer = 2;
+constexpr int kAlertConnectionLost = 3;
 
 template <typename T>
 std::unique_ptr<T, MessageDeleter> take(MessagePtr& message) {
@@ -73,11 +80,15 @@ void ClientSession::update(float gameTime, float dt) {
         return;
     }
     if (state == ServerConnection::kIdle && connection->incomingCount() == 0 &&
-        loading_.state != LoadingState::kDropped) {
+        loading_.state != LoadingState::kDropped && loading_.state != LoadingState::kWaitingRetry &&
+        loading_.state != LoadingState::kRestarting) {
         const String reason = connection->disconnectReason();
         const String address = loading_.addressText();
-        fail(everConnected_ ? String::format("the server %s closed the connection (%s)", address.c_str(), reason.c_str())
-                            : String::format("no server reachable at %s (%s)", address.c_str(), reason.c_str()));
+        if (everConnected_) {
+            fail(String::format("the server %s closed the connection (%s)", address.c_str(), reason.c_str()), kAlertConnectionLost);
+        } else {
+            fail(String::format("no server reachable at %s (%s)", address.c_str(), reason.c_str()), kAlertNoServer);
+        }
         loading_.state = LoadingState::kStopped;
         m->setKeepAliveEnabled(false);
     }
@@ -149,12 +160,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
                                    : String());
         return true;
     }
-    case Message20103::kType: {
-        auto& refused = static_cast<Message20103&>(*message);
-        loading_.state = LoadingState::kStopped;
-        fail(String::format("the server refused the log-in (code %d)", refused.getErrorCode()));
+    case Message20103::kType:
+        onLoginRefused(static_cast<Message20103&>(*message));
         return true;
-    }
     case Message20132::kType: {
         auto& update = static_cast<Message20132&>(*message);
         if (!update.playerId.isZero() && update.passToken != nullptr && update.passToken->length() > 0) {
@@ -164,8 +172,15 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         return true;
     }
     case Message20133::kType:
-        fail(String::format("the server ended the session (code %d)", static_cast<Message20133&>(*message).reasonCode));
+        onSessionEnded(static_cast<Message20133&>(*message).reasonCode);
         return true;
+    case kResultCodeType: {
+        // A server result code: the alert it calls for (at most once per run for the repeated ones).
+        auto& result = static_cast<CatalogueMessage&>(*message);
+        requestSystemAlertForCode(static_cast<int>(result.fields().number("kind")),
+                                  static_cast<int>(result.fields().number("value")));
+        return true;
+    }
     case Message20108::kType:
         return true; // counted by the message manager
     case Message24101::kType: {
@@ -222,13 +237,102 @@ std::vector<std::unique_ptr<Command>> ClientSession::takeServerCommands() {
     return out;
 }
 
-void ClientSession::fail(const String& reason) {
+void ClientSession::fail(const String& reason, int alertKind, int alertIndex, const String& alertMessage) {
     if (failed_) {
         return;
     }
     failed_ = true;
     failureText_ = reason;
+    if (alertKind != 0) {
+        if (GameInstance* game = GameInstance::current()) {
+            game->showSystemAlert(alertKind, alertIndex, alertMessage, String(), String());
+        }
+    }
     phase(Phase::kFailed, reason);
+}
+
+void ClientSession::onLoginRefused(Message20103& refused) {
+    const int32_t reason = refused.getErrorCode();
+    std::unique_ptr<String> taken = refused.takeReasonText();
+    const String text = taken != nullptr ? *taken : String();
+    const String why = String::format("the server refused the log-in (code %d)", reason);
+    LoadingMode* loadingMode = nullptr;
+    if (ModeManager* modes = getModeManager(); modes != nullptr && modes->isModeKind(ModeKind::kLoading)) {
+        loadingMode = dynamic_cast<LoadingMode*>(modes->getCurrentMode());
+    }
+    switch (reason) {
+    case 10: {
+        // Maintenance: the connection is dropped and the loading screen counts down to the next attempt.
+        loading_.reconnect(false);
+        loading_.state = LoadingState::kWaitingRetry;
+        if (MessageManager* m = manager()) {
+            m->setKeepAliveEnabled(false);
+        }
+        GameInstance* game = GameInstance::current();
+        if (game != nullptr) {
+            game->showMaintenanceNotice(refused.getValueA(), text, refused.valueB != 0);
+        } else if (loadingMode != nullptr) {
+            loadingMode->showNotice(LoadingMode::kNoticeMaintenance, true, 0.0f, refused.getValueA(), text);
+        }
+        if (loadingMode == nullptr || game == nullptr || game->hasSystemAlert()) {
+            // No loading screen to wait on: the alert (or this line) ends the session.
+            fail(why + String(": maintenance"));
+        }
+        return;
+    }
+    case 1:
+    case 2:
+        if (refused.flagA) {
+            // The stored account is no longer valid: forget it and start over with a new one.
+            loading_.clearCredential(loading_.slotIndex());
+            loading_.reconnect(false);
+            loading_.resetState();
+            return;
+        }
+        break;
+    case 7:
+        if (loadingMode != nullptr) {
+            loadingMode->requestMessagePopup(text);
+        }
+        loading_.state = LoadingState::kStopped;
+        fail(why);
+        return;
+    default:
+        break;
+    }
+    loading_.state = LoadingState::kStopped;
+    struct AlertFor {
+        int32_t reason;
+        int kind;
+        int index;
+    };
+    static constexpr AlertFor kAlerts[] = {{8, 5, 8},     {11, 9, 11},   {12, 13, 12}, {19, 13, 19}, {20, 13, 20},
+                                           {21, 13, 21},  {16, 17, 16},  {17, 7, 17},  {18, 21, 18}, {24, 24, 24},
+                                           {25, 25, 25},  {27, 28, 27}};
+    int kind = 7;
+    int index = reason;
+    for (const AlertFor& row : kAlerts) {
+        if (row.reason == reason) {
+            kind = row.kind;
+            index = row.index;
+        }
+    }
+    if (reason == 26) {
+        kind = 27;
+        index = refused.getValueA();
+    }
+    if (reason == 24 || reason == 25) {
+        loading_.clearCredential(loading_.slotIndex());
+    }
+    fail(why, kind, index, text);
+}
+
+void ClientSession::onSessionEnded(int32_t code) {
+    if (code == 4) {
+        return; // the loading screen's entry panel is reset; the session goes on
+    }
+    const int kind = code == 10 ? 6 : code == 5 ? 15 : 7;
+    fail(String::format("the server ended the session (code %d)", code), kind, 0);
 }
 
 void ClientSession::phase(Phase p, const String& text) {

@@ -27,7 +27,7 @@ class PlayerState;
 class ClientSession final : public GameSession, public IMessageReceiver {
 public:
     // Progress of the session as the program reports it.
-    enum class Phase { kConnecting, kLoggedIn, kHomeData, kFailed };
+    enum class Phase { kConnecting, kLoggedIn, kHomeData, kFailed, kNotice };
 
     ClientSession(const ConnectionSettings& settings, const ClientVersion& version);
     ~ClientSession() override;
@@ -60,7 +60,10 @@ public:
     // Server commands that arrived while no ready home mode could take them, oldest first.
     std::vector<std::unique_ptr<Command>> takeServerCommands();
 
-    // Each phase once, as it is reached (kFailed with the reason).
+    // A server notice the loading screen shows (kNotice to the phase listener).
+    void reportNotice(const String& text) { phase(Phase::kNotice, text); }
+
+    // Each phase once, as it is reached (kFailed with the reason); kNotice for every notice.
     void setPhaseListener(std::function<void(Phase, const String&)> listener) { phaseListener_ = std::move(listener); }
     bool hasFailed() const { return failed_; }
     const String& failureText() const { return failureText_; }
@@ -74,7 +77,10 @@ public:
 
 private:
     bool dispatchMessage(MessagePtr& message);
-    void fail(const String& reason);
+    // Ends the session with the reason; with an alert kind the game shows that system alert as well.
+    void fail(const String& reason, int alertKind = 0, int alertIndex = 0, const String& alertMessage = String());
+    void onLoginRefused(class Message20103& refused);
+    void onSessionEnded(int32_t code);
     void phase(Phase p, const String& text = String());
 
     LoadingState loading_;

@@ -1,17 +1,54 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "app/Mode.h"
+#include "core/String.h"
 
 // The loading mode (kind 2): the first mode of the game. Entering it starts the connection to the server;
 // it stays up while the log-in and the home data arrive, and the session's dispatcher moves the game on
-// to the home mode when the home data is in. Main thread only.
+// to the home mode when the home data is in.
+//
+// Before the home exists the server's notices appear here: timed notices over the screen, a message or
+// error popup (an error popup retries the connection every 30 to 40 s), and the maintenance countdown,
+// at whose end the game connects again. What the screen shows goes to the session's notice line. Main
+// thread only.
 
 namespace ql {
 
 class ClientSession;
 
+// The timed notices over the loading screen: each waits for the ones before it, then lives its time.
+class TimedNoticeList {
+public:
+    static constexpr float kLifetime = 4.0f;
+    static constexpr size_t kMaxNotices = 16;
+
+    // False (and nothing added) when the list is full.
+    bool add(const String& text, float delay, float lifetime = kLifetime);
+    void update(float dt);
+    size_t size() const { return entries_.size(); }
+    const String& textAt(size_t i) const { return entries_[i].text; }
+    // 1 while showing, fading to 0 in the last second; 0 while waiting.
+    float alphaAt(size_t i) const;
+
+private:
+    struct Entry {
+        String text;
+        float delay;
+        float lifetime;
+    };
+    std::vector<Entry> entries_;
+};
+
 class LoadingMode final : public ScreenMode {
 public:
+    static constexpr int kScreenShown = 2;        // phase: the loading screen is up (alerts may show)
+    static constexpr int kNoticeMaintenance = 1;  // showNotice kinds
+    static constexpr int kNoticeMessage = 2;
+    static constexpr float kFirstRetrySeconds = 30.0f;
+
     explicit LoadingMode(ClientSession* session) : session_(session) {}
 
     void enter() override;
@@ -27,10 +64,54 @@ public:
     void onTouchCancelled(int) override {}
 
     bool connectStarted() const { return connectStarted_; }
+    int screenState() const { return phase_; }
+
+    // A server notice for the loading screen: kind 1 the maintenance countdown (value = seconds), kind 2 a
+    // message popup; any other kind a timed notice.
+    void showNotice(int kind, bool inLoading, float time, int value, const String& text);
+    // A timed notice with the text.
+    void showNotice(const String& text);
+    // An error popup of the kind with its code: the connection is retried automatically.
+    void requestErrorPopup(int code, int kind);
+    // A plain message popup: no automatic retries while it is up.
+    void requestMessagePopup(const String& text);
+    // The maintenance countdown: when it ends while the session waits for it, the game connects again.
+    void requestMaintenance(const String& title, int seconds, const String& text);
+
+    bool hasMaintenance() const { return maintenanceShown_; }
+    // Whole seconds left of the maintenance countdown (0 when none).
+    int maintenanceRemaining() const;
+    bool hasMessagePopup() const { return popupShown_; }
+    int popupRecordCount() const { return popupRecords_; }
+    float retryTimer() const { return retryTimer_; }
+    const TimedNoticeList& notices() const { return notices_; }
 
 private:
+    void showPending();
+    void connectAgain();
+
     ClientSession* session_;
     bool connectStarted_ = false;
+    int phase_ = 0;
+    double time_ = 0.0;
+    TimedNoticeList notices_;
+
+    bool messagePending_ = false;
+    int messageKind_ = 0;
+    int messageCode_ = 0;
+    bool retryBlocked_ = false;
+    String messageText_;
+    bool popupShown_ = false;
+    bool popupBlocksRetry_ = false;
+    int popupRecords_ = 0;
+    float retryTimer_ = kFirstRetrySeconds;
+
+    bool maintenancePending_ = false;
+    bool maintenanceShown_ = false;
+    String maintenanceTitle_;
+    int maintenanceSeconds_ = 0;
+    double maintenanceStart_ = 0.0;
+    String maintenanceText_;
 };
 
 } // namespace ql

@@ -119,6 +119,7 @@ int runClient(const ClientRunOptions& options) {
         case ql::ClientSession::Phase::kConnecting: std::printf("[%7.3f] connecting to %s\n", t, text.c_str()); break;
         case ql::ClientSession::Phase::kLoggedIn: std::printf("[%7.3f] logged in as player %s\n", t, text.c_str()); break;
         case ql::ClientSession::Phase::kHomeData: std::printf("[%7.3f] home data received for %s\n", t, text.c_str()); break;
+        case ql::ClientSession::Phase::kNotice: std::printf("[%7.3f] notice: %s\n", t, text.c_str()); break;
         case ql::ClientSession::Phase::kFailed: break; // printed once, at the end
         }
         std::fflush(stdout);
@@ -132,6 +133,11 @@ int runClient(const ClientRunOptions& options) {
         return 1;
     }
     ql::GameInstance* game = shell.game();
+    // Nobody can press an alert's button here: an alert that comes up ends the run with its texts.
+    std::string alertLine;
+    game->setAlertPresenter([&alertLine](const ql::AlertTexts& alert) {
+        alertLine = std::string(alert.title.c_str()) + ": " + alert.message.c_str();
+    });
     ql::NoticeSources notices;
     notices.baseUrls[0] = ql::String(options.noticeUrl.c_str());
     ql::DownloadManager* downloads = ql::DownloadManager::create(notices);
@@ -154,8 +160,10 @@ int runClient(const ClientRunOptions& options) {
             }
             shell.drawFrame(static_cast<float>(frameStep));
             downloads->update();
-            if (session->hasFailed()) {
-                failure = session->failureText().c_str();
+            if (session->hasFailed() || !alertLine.empty()) {
+                failure = !session->hasFailed() ? "alert: " + alertLine
+                          : alertLine.empty()    ? std::string(session->failureText().c_str())
+                                                 : std::string(session->failureText().c_str()) + "; alert: " + alertLine;
                 status = 1;
                 break;
             }

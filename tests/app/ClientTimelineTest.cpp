@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
+#include "app/LoadingMode.h"
 #include "app/ModeManager.h"
 #include "core/Task.h"
 #include "home/Command.h"
@@ -267,6 +269,28 @@ TEST_F(ClientTimelineTest, TheServersEventListReplacesTheManagersRecordsSortedBy
     ASSERT_TRUE(t.runUntil([&] { return t.session->eventListsReceived() == 2; }, 200));
     ASSERT_EQ(t.session->manager()->records().size(), 1u);
     EXPECT_EQ(t.session->manager()->records()[0]->primary, 99);
+}
+
+TEST_F(ClientTimelineTest, MaintenanceCountsDownOnTheLoadingScreenThenTheClientLogsInAgain) {
+    PeerServer peer(PeerScenario::kMaintenance, 20.0);
+    peer.setMaintenanceSeconds(2);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kWaitingRetry; }, 400));
+    auto* loading = dynamic_cast<LoadingMode*>(t.game.modeManager()->getCurrentMode());
+    ASSERT_NE(loading, nullptr);
+    ASSERT_TRUE(t.runUntil([&] { return loading->hasMaintenance(); }, 5));
+    EXPECT_EQ(loading->maintenanceRemaining(), 1); // whole seconds, truncated
+    EXPECT_FALSE(t.session->hasFailed());
+    EXPECT_FALSE(t.game.hasSystemAlert()); // the loading screen shows it, not an alert
+    // 50 ms frames: the countdown ends within about 20 frames, then the client connects again.
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+    const PeerStats stats = peer.stats();
+    EXPECT_EQ(stats.maintenanceRefusals, 1);
+    EXPECT_EQ(stats.logins, 2);
+    EXPECT_EQ(std::count(t.phases.begin(), t.phases.end(), ClientSession::Phase::kNotice), 1);
+    EXPECT_EQ(std::count(t.phases.begin(), t.phases.end(), ClientSession::Phase::kConnecting), 2);
 }
 
 TEST_F(ClientTimelineTest, AStoredCredentialIsWhatTheLogInSends) {

@@ -76,7 +76,7 @@ bool parsePeerScenario(const std::string& name, PeerScenario& out) {
         {"wrong-key", PeerScenario::kWrongKey},        {"kill-mid-frame", PeerScenario::kKillMidFrame},
         {"stall-mid-frame", PeerScenario::kStallMidFrame}, {"garbage", PeerScenario::kGarbage},
         {"silent", PeerScenario::kSilent},             {"home", PeerScenario::kHome},
-        {"home-drop", PeerScenario::kHomeDrop},
+        {"home-drop", PeerScenario::kHomeDrop},     {"maintenance", PeerScenario::kMaintenance},
     };
     for (const auto& [text, scenario] : kNames) {
         if (name == text) {
@@ -231,6 +231,25 @@ bool PeerServer::sendSealed(Client& client, Message& message) {
 }
 
 void PeerServer::afterLogin(Client& client) {
+    if (scenario_ == PeerScenario::kMaintenance) {
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            first = stats_.maintenanceRefusals == 0;
+            if (first) {
+                stats_.maintenanceRefusals++;
+            }
+        }
+        if (first) {
+            auto refused = makeMessage<Message20103>();
+            refused->setErrorCode(10);
+            refused->setValueA(maintenanceSeconds_);
+            refused->valueB = 1; // shown on the loading screen
+            refused->setReasonText(std::make_unique<String>("Scheduled maintenance"));
+            sendSealed(client, *refused);
+            return;
+        }
+    }
     auto accepted = makeMessage<Message20104>();
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -300,7 +319,8 @@ void PeerServer::afterLogin(Client& client) {
         }
         sendSealed(client, *probe);
     }
-    if (scenario_ == PeerScenario::kHome || scenario_ == PeerScenario::kHomeDrop) {
+    if (scenario_ == PeerScenario::kHome || scenario_ == PeerScenario::kHomeDrop ||
+        scenario_ == PeerScenario::kMaintenance) {
         MessagePtr home = makePeerHomeData();
         if (home != nullptr && sendSealed(client, *home)) {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -32,6 +32,7 @@ enum class PeerScenario {
     kSilent,        // no opening reply at all
     kHome,          // a well-behaved server that sends the home data (24101) after log-in
     kHomeDrop,      // as kHome, then the connection is dropped a moment after log-in
+    kMaintenance,   // the first log-in is refused for maintenance (a short countdown), then as kHome
 };
 
 bool parsePeerScenario(const std::string& name, PeerScenario& out);
@@ -58,6 +59,7 @@ struct PeerStats {
     int battleInputs = 0;                    // 10555 datagrams
     int otherMessages = 0;
     bool clientClosed = false;
+    int maintenanceRefusals = 0;             // 20103 with the maintenance reason
     int homeDataSent = 0;                    // 24101
     int eventListsSent = 0;                  // 49003
     std::vector<int32_t> batchTicks;         // tick of every command batch, in arrival order
@@ -98,6 +100,8 @@ public:
     void dropClient();
     // Seconds after log-in at which the home-drop scenario closes the connection.
     void setDropDelay(double seconds) { dropDelaySeconds_ = seconds; }
+    // Seconds of maintenance the maintenance scenario announces.
+    void setMaintenanceSeconds(int seconds) { maintenanceSeconds_ = seconds; }
 
     PeerStats stats() const;
     // Polls the stats until done answers true or the time is up.
@@ -132,6 +136,7 @@ private:
     bool probeAlternative_ = false;
     bool answerProbes_ = true;
     double dropDelaySeconds_ = 1.5;
+    int maintenanceSeconds_ = 2;
     std::chrono::steady_clock::time_point dropAt_{};
     bool dropScheduled_ = false;
     uint8_t token_[10] = {};
