@@ -198,6 +198,10 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         playerState_ = std::move(player);
         homeValue_ = home.body().getHomeValue();
         ++homeDataReceived_;
+        if (MessageManager* m = manager();
+            m != nullptr && m->runningProbeCount() == 0 && m->waitingProbeCount() == 0 && m->records().empty()) {
+            m->sendMessage(makeMessage<Message39004>(-1)); // nothing to measure or show: the server may send it
+        }
         if (ModeManager* modes = getModeManager(); modes != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
             modes->setPendingKind(ModeKind::kHome);
         }

@@ -48,4 +48,53 @@ public:
     std::vector<std::unique_ptr<EventEntry>> entries;
 };
 
+// The client's event-list status (39004, service 9): -1 after the home data when the client holds no
+// probe targets, probes or events, and when the list's sort order is switched.
+class Message39004 final : public Message {
+public:
+    static constexpr int32_t kType = 39004;
+    explicit Message39004(int32_t value = -1) : Message(0), value(value) {}
+    int32_t serviceId() const override { return 9; }
+    int32_t messageType() const override { return kType; }
+    void encode() override { stream().writeVarInt(value); }
+    bool decode() override {
+        value = stream().readVarInt();
+        return !stream().hasFailed();
+    }
+    void clear() override {
+        value = -1;
+        Message::clear();
+    }
+    int32_t value;
+};
+
+// The client's choice in the event list (39003, service 9): kind 1 with a value and the chosen event's id,
+// or the defaults 0, 0, -1.
+class Message39003 final : public Message {
+public:
+    static constexpr int32_t kType = 39003;
+    Message39003() : Message(0) {}
+    Message39003(int32_t kind, int32_t value, int32_t eventId) : Message(0), kind(kind), value(value), eventId(eventId) {}
+    int32_t serviceId() const override { return 9; }
+    int32_t messageType() const override { return kType; }
+    void encode() override {
+        stream().writeVarInt(kind);
+        stream().writeVarInt(value);
+        stream().writeVarInt(eventId);
+    }
+    bool decode() override {
+        kind = stream().readVarInt();
+        value = stream().readVarInt();
+        eventId = stream().readVarInt();
+        return !stream().hasFailed();
+    }
+    void clear() override {
+        eventId = -1;
+        Message::clear();
+    }
+    int32_t kind = 0;
+    int32_t value = 0;
+    int32_t eventId = -1;
+};
+
 } // namespace ql

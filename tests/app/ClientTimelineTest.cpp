@@ -260,6 +260,9 @@ TEST_F(ClientTimelineTest, TheServersEventListReplacesTheManagersRecordsSortedBy
     ASSERT_NE(records[2]->textA, nullptr);
     EXPECT_STREQ(records[2]->textA->c_str(), "Weekend league");
     EXPECT_EQ(records[1]->textA, nullptr);
+    // At the home data the client held no list yet: it told the server so.
+    ASSERT_TRUE(t.runUntil([&] { return !peer.stats().eventStatusReports.empty(); }, 100));
+    EXPECT_EQ(peer.stats().eventStatusReports, std::vector<int32_t>{-1});
     // A second list replaces the first whole.
     auto next = makeMessage<Message49003>();
     auto only = std::make_unique<EventEntry>();

@@ -95,6 +95,34 @@ TEST(EventListMessage, EveryShortenedBodyAndAnImpossibleCountIsRefusedWhole) {
     }
 }
 
+TEST(EventListMessage, TheClientsStatusAndChoiceMessagesRoundTripFromTheirDefaults) {
+    Message39003 choice;
+    Message39004 status;
+    EXPECT_EQ(choice.eventId, -1);
+    EXPECT_EQ(status.value, -1);
+    const std::vector<char> choiceBody = bodyOf(choice);
+    const std::vector<char> statusBody = bodyOf(status);
+    MessagePtr a = MessageFactory().createMessage(Message39003::kType);
+    MessagePtr b = MessageFactory().createMessage(Message39004::kType);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    Message39003 picked(1, 500, 77);
+    const std::vector<char> pickedBody = bodyOf(picked);
+    a->setBody(pickedBody.data(), static_cast<int32_t>(pickedBody.size()));
+    ASSERT_TRUE(a->decode());
+    EXPECT_EQ(static_cast<Message39003&>(*a).kind, 1);
+    EXPECT_EQ(static_cast<Message39003&>(*a).value, 500);
+    EXPECT_EQ(static_cast<Message39003&>(*a).eventId, 77);
+    a->clear();
+    EXPECT_EQ(static_cast<Message39003&>(*a).eventId, -1);
+    b->setBody(statusBody.data(), static_cast<int32_t>(statusBody.size()));
+    ASSERT_TRUE(b->decode());
+    EXPECT_EQ(static_cast<Message39004&>(*b).value, -1);
+    Message39003 cut;
+    cut.setBody(choiceBody.data(), static_cast<int32_t>(choiceBody.size()) - 1);
+    EXPECT_FALSE(cut.decode());
+}
+
 TEST(EventListMessage, TheManagerTakesTheEntriesAndFindsTheChosenEvent) {
     auto message = makeMessage<Message49003>();
     message->entries.push_back(event(40, 3, 20, 100, "late"));

@@ -1,5 +1,7 @@
 #include "PeerServer.h"
 
+#include "net/EventListMessage.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -448,6 +450,9 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         stats_.lastLatencyUsedAlternative = report.usedAlternative;
         break;
     }
+    case Message39004::kType:
+        stats_.eventStatusReports.push_back(static_cast<Message39004&>(*message).value);
+        break;
     default:
         stats_.otherMessages++;
         break;

@@ -62,6 +62,7 @@ struct PeerStats {
     int maintenanceRefusals = 0;             // 20103 with the maintenance reason
     int homeDataSent = 0;                    // 24101
     int eventListsSent = 0;                  // 49003
+    std::vector<int32_t> eventStatusReports; // 39004 values
     std::vector<int32_t> batchTicks;         // tick of every command batch, in arrival order
 };
 
