@@ -31,6 +31,7 @@
 #include "home/PlayerState.h"
 #include "net/MessageManager.h"
 #include "net/ServerConnection.h"
+#include "shell/CrashReportBridge.h"
 #include "shell/LinuxShell.h"
 
 namespace {
@@ -100,10 +101,17 @@ int runClient(const ClientRunOptions& options) {
         return 2;
     }
     std::printf("[%7.3f] client %s starting\n", 0.0, ql::buildInfo().version);
+    if (!options.crashDir.empty() && !ql::startCrashReporter(ql::String(options.crashDir.c_str()), ql::String("headless"))) {
+        std::fprintf(stderr, "client: --crash-dir %s cannot take reports\n", options.crashDir.c_str());
+        return 2;
+    }
+    ql::setCrashReporterTag(ql::String("version"), ql::String(ql::buildInfo().version));
+    ql::addCodedBreadcrumb(1);
     ql::installProgramKeychain();
     if (!loadContent(options.contentDir)) {
         return 1;
     }
+    ql::addCodedBreadcrumb(2);
     // The content updater exists from start-up; the loading mode runs it when the server names an update.
     ql::ResourceReloader::create();
 
@@ -116,10 +124,22 @@ int runClient(const ClientRunOptions& options) {
     session->setPhaseListener([start](ql::ClientSession::Phase phase, const ql::String& text) {
         const double t = secondsSince(start);
         switch (phase) {
-        case ql::ClientSession::Phase::kConnecting: std::printf("[%7.3f] connecting to %s\n", t, text.c_str()); break;
-        case ql::ClientSession::Phase::kLoggedIn: std::printf("[%7.3f] logged in as player %s\n", t, text.c_str()); break;
-        case ql::ClientSession::Phase::kHomeData: std::printf("[%7.3f] home data received for %s\n", t, text.c_str()); break;
-        case ql::ClientSession::Phase::kNotice: std::printf("[%7.3f] notice: %s\n", t, text.c_str()); break;
+        case ql::ClientSession::Phase::kConnecting:
+            ql::addCodedBreadcrumb(12);
+            std::printf("[%7.3f] connecting to %s\n", t, text.c_str());
+            break;
+        case ql::ClientSession::Phase::kLoggedIn:
+            ql::addCodedBreadcrumb(5);
+            std::printf("[%7.3f] logged in as player %s\n", t, text.c_str());
+            break;
+        case ql::ClientSession::Phase::kHomeData:
+            ql::addCodedBreadcrumb(6);
+            std::printf("[%7.3f] home data received for %s\n", t, text.c_str());
+            break;
+        case ql::ClientSession::Phase::kNotice:
+            ql::addCodedBreadcrumb(11);
+            std::printf("[%7.3f] notice: %s\n", t, text.c_str());
+            break;
         case ql::ClientSession::Phase::kFailed: break; // printed once, at the end
         }
         std::fflush(stdout);
@@ -171,6 +191,7 @@ int runClient(const ClientRunOptions& options) {
             auto* home = modes != nullptr ? static_cast<ql::HomeMode*>(modes->currentHomeMode()) : nullptr;
             if (home != nullptr && home->isReady() && !homeAnnounced) {
                 homeAnnounced = true;
+                ql::addCodedBreadcrumb(7);
                 ql::setNoticePlayerId(&home->playerId());
                 downloads->startDownloads(false);
                 std::printf("[%7.3f] home mode entered (player %s)\n", secondsSince(start),
@@ -218,8 +239,16 @@ int runClient(const ClientRunOptions& options) {
         }
     }
     if (status != 0) {
+        ql::addCodedBreadcrumbForState(session->loading());
+        const std::string report = ql::captureMessageEvent(ql::String(failure.c_str()), 4);
         std::fprintf(stderr, "client: %s\n", failure.c_str());
+        if (!report.empty()) {
+            std::fprintf(stderr, "client: report written to %s\n", report.c_str());
+        }
+    } else {
+        ql::addCodedBreadcrumb(15);
     }
+    ql::closeCrashReporter();
     ql::DownloadManager::destroy();
     ql::ResourceReloader::destroyInstance();
     ql::setNoticePlayerId(nullptr);
