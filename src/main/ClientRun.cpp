@@ -153,6 +153,9 @@ int runClient(const ClientRunOptions& options) {
         return 1;
     }
     ql::GameInstance* game = shell.game();
+    if (!shell.watchNetwork(settings.host)) {
+        ql::debugLog("client: the network watcher did not start");
+    }
     // Nobody can press an alert's button here: an alert that comes up ends the run with its texts.
     std::string alertLine;
     game->setAlertPresenter([&alertLine](const ql::AlertTexts& alert) {
