@@ -7,6 +7,7 @@
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
 #include "core/Log.h"
+#include "files/ResourceReloader.h"
 #include "home/Command.h"
 #include "home/HomeContext.h"
 #include "home/PlayerState.h"
@@ -26,6 +27,7 @@ constexpr int32_t kResultCodeType = 20931;
 // The alert kinds of the session's own failures.
 constexpr int kAlertNoServer = 2;
 constexpr int kAlertConnectionLost = 3;
+constexpr int kAlertContentFailed = 17;
 
 template <typename T>
 std::unique_ptr<T, MessageDeleter> take(MessagePtr& message) {
@@ -70,6 +72,7 @@ void ClientSession::update(float gameTime, float dt) {
     }
     // What the server sent before it closed the connection is handled first.
     m->update(dt, gameTime);
+    updateContent();
     ServerConnection* connection = loading_.getConnection();
     if (connection == nullptr || failed_) {
         return;
@@ -155,6 +158,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         if (MessageManager* m = manager()) {
             m->setKeepAliveEnabled(true);
         }
+        startContentUpdate(accepted.list1.get(), accepted.list2.get());
         phase(Phase::kLoggedIn, accepted.playerId != nullptr
                                    ? String::format("%d-%d", accepted.playerId->getHigh(), accepted.playerId->getLow())
                                    : String());
@@ -202,7 +206,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             m != nullptr && m->runningProbeCount() == 0 && m->waitingProbeCount() == 0 && m->records().empty()) {
             m->sendMessage(makeMessage<Message39004>(-1)); // nothing to measure or show: the server may send it
         }
-        if (ModeManager* modes = getModeManager(); modes != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
+        if (!isContentReady()) {
+            homeWaiting_ = true; // the required content first
+        } else if (ModeManager* modes = getModeManager(); modes != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
             modes->setPendingKind(ModeKind::kHome);
         }
         phase(Phase::kHomeData, playerState_->name);
@@ -329,6 +335,71 @@ void ClientSession::onLoginRefused(Message20103& refused) {
         loading_.clearCredential(loading_.slotIndex());
     }
     fail(why, kind, index, text);
+}
+
+void ClientSession::startContentUpdate(const std::vector<std::unique_ptr<String>>* primary,
+                                       const std::vector<std::unique_ptr<String>>* groups) {
+    ResourceReloader* reloader = ResourceReloader::instance();
+    if (reloader == nullptr || primary == nullptr || primary->empty()) {
+        return; // no content server named: the bundled content is all there is
+    }
+    auto texts = [](const std::vector<std::unique_ptr<String>>* list) {
+        std::vector<String> out;
+        if (list != nullptr) {
+            for (const std::unique_ptr<String>& text : *list) {
+                if (text != nullptr && text->length() > 0) {
+                    out.push_back(*text);
+                }
+            }
+        }
+        return out;
+    };
+    reloader->reload(texts(primary), texts(groups));
+    contentUpdate_ = true;
+    const ContentIndex* index = reloader->getIndex();
+    phase(Phase::kNotice, String::format("content update: %d required and %d optional files",
+                                         index != nullptr ? index->firstPhaseCount() : 0,
+                                         index != nullptr ? index->secondPhaseCount() : 0));
+}
+
+bool ClientSession::isContentReady() const {
+    if (!contentUpdate_) {
+        return true;
+    }
+    const ResourceReloader* reloader = ResourceReloader::instance();
+    if (reloader == nullptr) {
+        return true;
+    }
+    const int state = reloader->getState();
+    return state >= ResourceReloader::kFirstPhaseDone;
+}
+
+void ClientSession::updateContent() {
+    if (!contentUpdate_ || failed_) {
+        return;
+    }
+    ResourceReloader* reloader = ResourceReloader::instance();
+    if (reloader == nullptr) {
+        contentUpdate_ = false;
+        return;
+    }
+    reloader->update();
+    switch (reloader->getState()) {
+    case ResourceReloader::kFirstPhaseGivenUp:
+        fail(String("the content update failed on every address"), kAlertContentFailed);
+        return;
+    case ResourceReloader::kFirstPhaseDone:
+        reloader->startOptionalPhase(); // the rest comes while the game runs
+        break;
+    default:
+        break;
+    }
+    if (homeWaiting_ && isContentReady()) {
+        homeWaiting_ = false;
+        if (ModeManager* modes = getModeManager(); modes != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
+            modes->setPendingKind(ModeKind::kHome);
+        }
+    }
 }
 
 void ClientSession::onSessionEnded(int32_t code) {

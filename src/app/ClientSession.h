@@ -72,6 +72,11 @@ public:
     int64_t homeDataReceived() const { return homeDataReceived_; }
     int64_t eventListsReceived() const { return eventListsReceived_; }
 
+    // The content update the log-in answer asked for (its base addresses): the home waits until the
+    // required files are in; the optional ones follow while the home runs. True when there is none.
+    bool isContentReady() const;
+    bool contentUpdateStarted() const { return contentUpdate_; }
+
     // Registers the loading and home modes of this session with the mode manager's factory.
     void registerModes();
 
@@ -81,6 +86,9 @@ private:
     void fail(const String& reason, int alertKind = 0, int alertIndex = 0, const String& alertMessage = String());
     void onLoginRefused(class Message20103& refused);
     void onSessionEnded(int32_t code);
+    void startContentUpdate(const std::vector<std::unique_ptr<String>>* primary,
+                            const std::vector<std::unique_ptr<String>>* groups);
+    void updateContent();
     void phase(Phase p, const String& text = String());
 
     LoadingState loading_;
@@ -97,6 +105,8 @@ private:
     int64_t gated_ = 0;
     int64_t homeDataReceived_ = 0;
     int64_t eventListsReceived_ = 0;
+    bool contentUpdate_ = false;
+    bool homeWaiting_ = false; // the home data is in; the home mode waits for the content
 };
 
 } // namespace ql

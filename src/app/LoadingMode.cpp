@@ -6,6 +6,7 @@
 #include "app/SystemAlerts.h"
 #include "core/Log.h"
 #include "data/DataTables.h"
+#include "files/ResourceReloader.h"
 
 namespace ql {
 
@@ -56,6 +57,10 @@ void LoadingMode::enter() {
 float LoadingMode::getLoadProgress() const {
     if (session_ == nullptr) {
         return 0.0f;
+    }
+    if (session_->contentUpdateStarted() && !session_->isContentReady()) {
+        const ResourceReloader* reloader = ResourceReloader::instance();
+        return 0.2f + 0.3f * (reloader != nullptr ? reloader->getProgress() : 0.0f); // downloading content
     }
     return session_->loading().state >= LoadingState::kLoggedIn ? 0.5f : 0.25f;
 }

@@ -29,6 +29,7 @@
 #include "files/ResourceReloader.h"
 #include "files/VirtualFileSystem.h"
 #include "home/PlayerState.h"
+#include "json/ContentManifestReader.h"
 #include "net/MessageManager.h"
 #include "net/ServerConnection.h"
 #include "shell/CrashReportBridge.h"
@@ -112,7 +113,9 @@ int runClient(const ClientRunOptions& options) {
         return 1;
     }
     ql::addCodedBreadcrumb(2);
-    // The content updater exists from start-up; the loading mode runs it when the server names an update.
+    // The content updater exists from start-up; the session runs it when the log-in answer names content
+    // servers.
+    ql::installContentManifestReader();
     ql::ResourceReloader::create();
 
     ql::ConnectionSettings settings;

@@ -259,6 +259,12 @@ void PeerServer::afterLogin(Client& client) {
         accepted->passToken = std::make_unique<String>(stats_.passToken.c_str());
     }
     accepted->secondId = std::make_unique<LongId>(0, 0);
+    if (!contentAddresses_.empty()) {
+        accepted->list1 = std::make_unique<std::vector<std::unique_ptr<String>>>();
+        for (const std::string& address : contentAddresses_) {
+            accepted->list1->push_back(std::make_unique<String>(address.c_str()));
+        }
+    }
     accepted->sessionValue = 7;
     if (scenario_ == PeerScenario::kWrongKey) {
         KeyAndNonce other;

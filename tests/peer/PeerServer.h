@@ -101,6 +101,8 @@ public:
     void dropClient();
     // Seconds after log-in at which the home-drop scenario closes the connection.
     void setDropDelay(double seconds) { dropDelaySeconds_ = seconds; }
+    // Base addresses of a content update that the log-in answer names (none by default).
+    void setContentAddresses(std::vector<std::string> addresses) { contentAddresses_ = std::move(addresses); }
     // Seconds of maintenance the maintenance scenario announces.
     void setMaintenanceSeconds(int seconds) { maintenanceSeconds_ = seconds; }
 
@@ -138,6 +140,7 @@ private:
     bool answerProbes_ = true;
     double dropDelaySeconds_ = 1.5;
     int maintenanceSeconds_ = 2;
+    std::vector<std::string> contentAddresses_;
     std::chrono::steady_clock::time_point dropAt_{};
     bool dropScheduled_ = false;
     uint8_t token_[10] = {};
