@@ -158,6 +158,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         if (MessageManager* m = manager()) {
             m->setKeepAliveEnabled(true);
         }
+        if (GameInstance* game = GameInstance::current(); game != nullptr && accepted.playerId != nullptr) {
+            game->setPlayerId(std::make_unique<LongId>(*accepted.playerId));
+        }
         startContentUpdate(accepted.list1.get(), accepted.list2.get());
         phase(Phase::kLoggedIn, accepted.playerId != nullptr
                                    ? String::format("%d-%d", accepted.playerId->getHigh(), accepted.playerId->getLow())

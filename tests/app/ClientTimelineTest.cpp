@@ -145,6 +145,14 @@ TEST_F(ClientTimelineTest, StartsConnectsLogsInAndEntersTheHomeInOrder) {
     EXPECT_EQ(stats.logins, 1);
     EXPECT_EQ(stats.homeDataSent, 1);
     EXPECT_FALSE(t.session->hasFailed());
+    // A new account: the id and token the server gave are kept for the next log-in.
+    EXPECT_EQ(stats.accountsCreated, 1);
+    const CredentialSlot& slot = t.session->loading().getCredential(t.session->loading().slotIndex());
+    EXPECT_TRUE(slot.valid);
+    EXPECT_EQ(LongId(slot.idHigh, slot.idLow), LongId(7, 4241));
+    EXPECT_STREQ(slot.token.c_str(), "peer-token-1");
+    ASSERT_NE(t.game.playerId(), nullptr);
+    EXPECT_EQ(*t.game.playerId(), LongId(7, 4241));
 }
 
 TEST_F(ClientTimelineTest, KeepAlivesAreAnsweredOnceLoggedIn) {

@@ -255,8 +255,15 @@ void PeerServer::afterLogin(Client& client) {
     auto accepted = makeMessage<Message20104>();
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        accepted->playerId = std::make_unique<LongId>(stats_.accountId);
-        accepted->passToken = std::make_unique<String>(stats_.passToken.c_str());
+        if (stats_.accountId.isZero()) {
+            // A new account: the server gives it an id and a pass token.
+            stats_.accountsCreated++;
+            accepted->playerId = std::make_unique<LongId>(7, 4240 + stats_.accountsCreated);
+            accepted->passToken = std::make_unique<String>(String::format("peer-token-%d", stats_.accountsCreated));
+        } else {
+            accepted->playerId = std::make_unique<LongId>(stats_.accountId);
+            accepted->passToken = std::make_unique<String>(stats_.passToken.c_str());
+        }
     }
     accepted->secondId = std::make_unique<LongId>(0, 0);
     if (!contentAddresses_.empty()) {

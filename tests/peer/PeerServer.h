@@ -40,6 +40,7 @@ bool parsePeerScenario(const std::string& name, PeerScenario& out);
 struct PeerStats {
     int connections = 0;
     int logins = 0;
+    int accountsCreated = 0; // log-ins without an account, answered with a new id and token
     LongId accountId;
     std::string passToken;
     int keepAlivesAnswered = 0;
