@@ -303,6 +303,26 @@ void ClientSession::onLoginRefused(Message20103& refused) {
             return;
         }
         break;
+    case 28:
+    case 29:
+        // The loading screen says why; the connection is dropped and no alert ends the game.
+        if (reason == 28) {
+            const String second = refused.detailText1 != nullptr ? *refused.detailText1 : String();
+            if (loadingMode != nullptr) {
+                showLoadingStatus(text, refused.getValueA(), second);
+            }
+        } else if (loadingMode != nullptr) {
+            showLoadingNotice(text);
+        }
+        loading_.reconnect(false);
+        loading_.state = LoadingState::kWaitingRetry;
+        if (MessageManager* m = manager()) {
+            m->setKeepAliveEnabled(false);
+        }
+        if (loadingMode == nullptr) {
+            fail(why);
+        }
+        return;
     case 7:
         if (loadingMode != nullptr) {
             loadingMode->requestMessagePopup(text);

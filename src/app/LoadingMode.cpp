@@ -113,6 +113,23 @@ void LoadingMode::requestMaintenance(const String& title, int seconds, const Str
     maintenanceText_ = text;
 }
 
+void LoadingMode::setStatusLine(const String& text, int value, float time, const String& text2) {
+    statusText_ = text;
+    statusValue_ = value;
+    statusTime_ = time;
+    statusText2_ = text2;
+    if (session_ != nullptr) {
+        String line = text;
+        if (text2.length() > 0) {
+            line = line + " " + text2;
+        }
+        if (value != 0) {
+            line = line + String::format(" (%d)", value);
+        }
+        session_->reportNotice(line);
+    }
+}
+
 int LoadingMode::maintenanceRemaining() const {
     if (!maintenanceShown_ && !maintenancePending_) {
         return 0;

@@ -78,6 +78,11 @@ public:
     // The maintenance countdown: when it ends while the session waits for it, the game connects again.
     void requestMaintenance(const String& title, int seconds, const String& text);
 
+    // The status line under the progress: a text, a value, when it was set and a second text.
+    void setStatusLine(const String& text, int value, float time, const String& text2);
+    const String& statusText() const { return statusText_; }
+    int statusValue() const { return statusValue_; }
+
     bool hasMaintenance() const { return maintenanceShown_; }
     // Whole seconds left of the maintenance countdown (0 when none).
     int maintenanceRemaining() const;
@@ -105,6 +110,11 @@ private:
     bool popupBlocksRetry_ = false;
     int popupRecords_ = 0;
     float retryTimer_ = kFirstRetrySeconds;
+
+    String statusText_;
+    String statusText2_;
+    int statusValue_ = 0;
+    float statusTime_ = 0.0f;
 
     bool maintenancePending_ = false;
     bool maintenanceShown_ = false;

@@ -461,6 +461,46 @@ bool requestSystemAlertForCode(int code, int value) {
     }
 }
 
+namespace {
+
+LoadingMode* currentLoadingMode() {
+    ModeManager* modes = getModeManager();
+    return modes != nullptr && modes->isModeKind(ModeKind::kLoading) ? dynamic_cast<LoadingMode*>(modes->getCurrentMode())
+                                                                     : nullptr;
+}
+
+float gameTimeNow() {
+    const GameInstance* game = GameInstance::current();
+    return game != nullptr ? game->getGameTime() : 0.0f;
+}
+
+} // namespace
+
+void showLoadingNotice(const String& text) {
+    if (LoadingMode* loading = currentLoadingMode()) {
+        loading->showNotice(LoadingMode::kNoticeMessage, true, gameTimeNow(), 0, text);
+        return;
+    }
+    reportError("a loading notice outside the loading mode", false);
+}
+
+void showLoadingStatus(const String& text, int value, const String& text2) {
+    if (LoadingMode* loading = currentLoadingMode()) {
+        loading->setStatusLine(text, value, gameTimeNow(), text2);
+        return;
+    }
+    reportError("a loading status outside the loading mode", false);
+}
+
+void showNotice(const String& text) {
+    // No popup layer runs in this build: the loading screen shows it while it is up.
+    if (LoadingMode* loading = currentLoadingMode()) {
+        loading->showNotice(text);
+        return;
+    }
+    debugLog(("notice: " + text).c_str());
+}
+
 void resetSystemAlertRequests() {
     g_pending = PendingAlert{};
     g_codeAlertShown = false;

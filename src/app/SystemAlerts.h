@@ -64,6 +64,12 @@ void retryPendingSystemAlert();
 int pendingSystemAlertKind();
 // Alerts for server result codes (1-3, 101-103, and 20 / 120 once per run).
 bool requestSystemAlertForCode(int code, int value);
+// Notices for the loading screen (only while the loading mode is current; otherwise reported):
+// a message popup with the text; the loading screen's status line; a timed notice.
+void showLoadingNotice(const String& text);
+void showLoadingStatus(const String& text, int value, const String& text2);
+void showNotice(const String& text);
+
 // Clears the parked request and the once-per-run flag (a new game).
 void resetSystemAlertRequests();
 

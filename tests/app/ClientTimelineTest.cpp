@@ -304,6 +304,25 @@ TEST_F(ClientTimelineTest, MaintenanceCountsDownOnTheLoadingScreenThenTheClientL
     EXPECT_EQ(std::count(t.phases.begin(), t.phases.end(), ClientSession::Phase::kConnecting), 2);
 }
 
+TEST_F(ClientTimelineTest, ABusyServersNoticeShowsOnTheLoadingScreenWithoutAnAlert) {
+    PeerServer peer(PeerScenario::kMaintenance, 20.0);
+    peer.setFirstRefusalReason(29);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kWaitingRetry; }, 400));
+    ASSERT_TRUE(t.runUntil([&] { return !t.phases.empty() && t.phases.back() == ClientSession::Phase::kNotice; }, 5));
+    auto* loading = dynamic_cast<LoadingMode*>(t.game.modeManager()->getCurrentMode());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_TRUE(loading->hasMessagePopup());
+    // A message popup does not retry by itself, and nothing ends the game.
+    t.runUntil([] { return false; }, 20);
+    EXPECT_FALSE(t.session->hasFailed());
+    EXPECT_FALSE(t.game.hasSystemAlert());
+    EXPECT_EQ(peer.stats().logins, 1);
+    EXPECT_EQ(t.session->loading().state, LoadingState::kWaitingRetry);
+}
+
 TEST_F(ClientTimelineTest, AStoredCredentialIsWhatTheLogInSends) {
     MemoryKeychain keychain;
     setKeychain(&keychain);

@@ -11,6 +11,7 @@
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
 #include "app/LoadingState.h"
+#include "LogCapture.h"
 #include "data/DataTables.h"
 #include "net/SessionMessages.h"
 
@@ -154,6 +155,14 @@ TEST(SystemAlerts, ServerCodesRaiseTheirAlertsAndTheRepeatedOnesOnlyOnce) {
     EXPECT_EQ(pendingSystemAlertKind(), 0);
     EXPECT_TRUE(requestSystemAlertForCode(102, 0));
     EXPECT_EQ(g.shown.back().kind, 34);
+}
+
+TEST(SystemAlerts, LoadingNoticesOutsideTheLoadingModeAreReported) {
+    AlertGame g;
+    EXPECT_EQ(test::errorsDuring([] { showLoadingNotice(String("busy")); }), 1);
+    EXPECT_EQ(test::errorsDuring([] { showLoadingStatus(String("queue"), 3, String()); }), 1);
+    EXPECT_EQ(test::errorsDuring([] { showNotice(String("hello")); }), 0); // only logged
+    EXPECT_TRUE(g.shown.empty());
 }
 
 TEST(SystemAlerts, LogInRefusalsAndSessionEndsChooseTheirAlert) {

@@ -244,7 +244,7 @@ void PeerServer::afterLogin(Client& client) {
         }
         if (first) {
             auto refused = makeMessage<Message20103>();
-            refused->setErrorCode(10);
+            refused->setErrorCode(firstRefusalReason_);
             refused->setValueA(maintenanceSeconds_);
             refused->valueB = 1; // shown on the loading screen
             refused->setReasonText(std::make_unique<String>("Scheduled maintenance"));

@@ -106,6 +106,8 @@ public:
     void setContentAddresses(std::vector<std::string> addresses) { contentAddresses_ = std::move(addresses); }
     // Seconds of maintenance the maintenance scenario announces.
     void setMaintenanceSeconds(int seconds) { maintenanceSeconds_ = seconds; }
+    // The maintenance scenario's first answer refuses with this reason code instead (10 is maintenance).
+    void setFirstRefusalReason(int reason) { firstRefusalReason_ = reason; }
 
     PeerStats stats() const;
     // Polls the stats until done answers true or the time is up.
@@ -141,6 +143,7 @@ private:
     bool answerProbes_ = true;
     double dropDelaySeconds_ = 1.5;
     int maintenanceSeconds_ = 2;
+    int firstRefusalReason_ = 10;
     std::vector<std::string> contentAddresses_;
     std::chrono::steady_clock::time_point dropAt_{};
     bool dropScheduled_ = false;
