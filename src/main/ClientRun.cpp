@@ -27,6 +27,7 @@
 #include "data/ResourceRegistry.h"
 #include "files/DownloadManager.h"
 #include "files/ResourceReloader.h"
+#include "files/TextPaths.h"
 #include "files/VirtualFileSystem.h"
 #include "home/PlayerState.h"
 #include "json/ContentManifestReader.h"
@@ -122,14 +123,22 @@ int runClient(const ClientRunOptions& options) {
     settings.host = ql::String(host.c_str());
     settings.port = port;
     ql::ClientVersion version;
+    // The log-in names the client's version: the build's "major.minor.build".
+    ql::VersionNumbers numbers;
+    if (ql::parseVersionText(ql::buildInfo().version, numbers)) {
+        version.majorVersion = numbers.major;
+        version.minorVersion = numbers.minor;
+        version.buildNumber = numbers.build;
+    }
     auto owned = std::make_unique<ql::ClientSession>(settings, version);
     ql::ClientSession* session = owned.get();
-    session->setPhaseListener([start](ql::ClientSession::Phase phase, const ql::String& text) {
+    const ql::String versionText = ql::formatVersionText({version.majorVersion, version.minorVersion, version.buildNumber});
+    session->setPhaseListener([start, versionText](ql::ClientSession::Phase phase, const ql::String& text) {
         const double t = secondsSince(start);
         switch (phase) {
         case ql::ClientSession::Phase::kConnecting:
             ql::addCodedBreadcrumb(12);
-            std::printf("[%7.3f] connecting to %s\n", t, text.c_str());
+            std::printf("[%7.3f] connecting to %s as client %s\n", t, text.c_str(), versionText.c_str());
             break;
         case ql::ClientSession::Phase::kLoggedIn:
             ql::addCodedBreadcrumb(5);
