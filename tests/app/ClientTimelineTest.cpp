@@ -344,6 +344,31 @@ TEST_F(ClientTimelineTest, AStoredCredentialIsWhatTheLogInSends) {
     setKeychain(nullptr);
 }
 
+TEST_F(ClientTimelineTest, AnUnknownAccountIsForgottenAndTheClientStartsOverWithANewOne) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    {
+        ClientSession writer(ConnectionSettings{}, ClientVersion{});
+        writer.loading().storeCredential(writer.loading().slotIndex(), String("stale-token"), 5, 6);
+    }
+    PeerServer peer(PeerScenario::kMaintenance, 20.0);
+    peer.setFirstRefusalReason(1);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    {
+        Timeline t(port);
+        ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+        const CredentialSlot& slot = t.session->loading().getCredential(t.session->loading().slotIndex());
+        EXPECT_EQ(LongId(slot.idHigh, slot.idLow), LongId(7, 4241));
+        EXPECT_FALSE(t.game.hasSystemAlert());
+    }
+    const PeerStats stats = peer.stats();
+    EXPECT_EQ(stats.logins, 2);
+    EXPECT_EQ(stats.accountsCreated, 1);
+    EXPECT_TRUE(stats.accountId.isZero()); // the second log-in came without the forgotten account
+    setKeychain(nullptr);
+}
+
 TEST_F(ClientTimelineTest, NoServerListeningIsOneClearError) {
     Timeline t(closedPort());
     ASSERT_TRUE(t.runUntil([&] { return t.session->hasFailed(); }, 200));

@@ -245,6 +245,7 @@ void PeerServer::afterLogin(Client& client) {
         if (first) {
             auto refused = makeMessage<Message20103>();
             refused->setErrorCode(firstRefusalReason_);
+            refused->flagA = firstRefusalReason_ == 1 || firstRefusalReason_ == 2; // the account may be reset
             refused->setValueA(maintenanceSeconds_);
             refused->valueB = 1; // shown on the loading screen
             refused->setReasonText(std::make_unique<String>("Scheduled maintenance"));
