@@ -186,7 +186,7 @@ void LoadingMode::update(float /*time*/, float dt) {
     }
     if (maintenanceShown_) {
         // The countdown ends: a session that waits for it connects again.
-        if (maintenanceRemaining() < 1) {
+        if (maintenanceRemaining() < 1 && time_ - maintenanceStart_ >= kMinimumWaitSeconds) {
             maintenanceShown_ = false;
             if (session_ != nullptr && session_->loading().state == LoadingState::kWaitingRetry) {
                 connectAgain();

@@ -48,6 +48,8 @@ public:
     static constexpr int kNoticeMaintenance = 1;  // showNotice kinds
     static constexpr int kNoticeMessage = 2;
     static constexpr float kFirstRetrySeconds = 30.0f;
+    // A countdown never reconnects sooner than this after it was asked for, whatever the server said.
+    static constexpr double kMinimumWaitSeconds = 1.0;
 
     explicit LoadingMode(ClientSession* session) : session_(session) {}
 

@@ -304,6 +304,21 @@ TEST_F(ClientTimelineTest, MaintenanceCountsDownOnTheLoadingScreenThenTheClientL
     EXPECT_EQ(std::count(t.phases.begin(), t.phases.end(), ClientSession::Phase::kConnecting), 2);
 }
 
+TEST_F(ClientTimelineTest, AMaintenanceWithoutTimeLeftStillWaitsASecondBeforeConnectingAgain) {
+    for (const int seconds : {0, -5}) {
+        PeerServer peer(PeerScenario::kMaintenance, 20.0);
+        peer.setMaintenanceSeconds(seconds);
+        const int port = peer.start();
+        ASSERT_GT(port, 0);
+        Timeline t(port);
+        ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kWaitingRetry; }, 400));
+        const int refusedAt = t.frames;
+        ASSERT_TRUE(t.runUntil([&] { return peer.stats().logins == 2; }, 400)) << seconds;
+        EXPECT_GE(t.frames - refusedAt, 19) << seconds; // 50 ms frames: about a second
+        ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << seconds;
+    }
+}
+
 TEST_F(ClientTimelineTest, ABusyServersNoticeShowsOnTheLoadingScreenWithoutAnAlert) {
     PeerServer peer(PeerScenario::kMaintenance, 20.0);
     peer.setFirstRefusalReason(29);
