@@ -13,6 +13,7 @@
 #include "app/LoadingState.h"
 #include "LogCapture.h"
 #include "data/DataTables.h"
+#include "net/CatalogueMessage.h"
 #include "net/SessionMessages.h"
 
 namespace ql {
@@ -155,6 +156,24 @@ TEST(SystemAlerts, ServerCodesRaiseTheirAlertsAndTheRepeatedOnesOnlyOnce) {
     EXPECT_EQ(pendingSystemAlertKind(), 0);
     EXPECT_TRUE(requestSystemAlertForCode(102, 0));
     EXPECT_EQ(g.shown.back().kind, 34);
+}
+
+TEST(SystemAlerts, AServerResultCodeMessageRaisesItsAlertOnceLoggedIn) {
+    AlertGame g;
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    auto code = [](int kind, int value) {
+        auto message = makeCatalogueMessage(20931);
+        message->fields().setNumber("kind", kind);
+        message->fields().setNumber("value", value);
+        return MessagePtr(message.release());
+    };
+    session.onMessage(code(2, 0)); // before the log-in: dropped
+    EXPECT_TRUE(g.shown.empty());
+    session.loading().state = LoadingState::kLoggedIn;
+    session.onMessage(code(2, 0));
+    ASSERT_EQ(g.shown.size(), 1u);
+    EXPECT_EQ(g.shown[0].kind, 30);
+    EXPECT_FALSE(session.hasFailed()); // the alert's button decides what happens
 }
 
 TEST(SystemAlerts, LoadingNoticesOutsideTheLoadingModeAreReported) {
