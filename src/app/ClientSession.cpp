@@ -24,6 +24,7 @@ namespace ql {
 namespace {
 
 constexpr int32_t kResultCodeType = 20931;
+constexpr int32_t kLogicResumesType = 24105;
 // The alert kinds of the session's own failures.
 constexpr int kAlertNoServer = 2;
 constexpr int kAlertConnectionLost = 3;
@@ -180,6 +181,14 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     }
     case Message20133::kType:
         onSessionEnded(static_cast<Message20133&>(*message).reasonCode);
+        return true;
+    case kLogicResumesType:
+        // The server lets the home logic run again.
+        if (ModeManager* modes = getModeManager()) {
+            if (auto* home = static_cast<HomeMode*>(modes->currentHomeMode())) {
+                home->setLogicStopped(false);
+            }
+        }
         return true;
     case kResultCodeType: {
         // A server result code: the alert it calls for (at most once per run for the repeated ones).

@@ -28,6 +28,7 @@
 #include "home/CommandFactory.h"
 #include "home/HomeContext.h"
 #include "home/PlayerState.h"
+#include "net/CatalogueMessage.h"
 #include "net/CommandMessages.h"
 #include "net/EventListMessage.h"
 #include "net/HomeDataMessage.h"
@@ -190,6 +191,26 @@ TEST_F(ClientTimelineTest, ACommandTravelsInABatchAndAnIdleHomeSendsEmptyBatches
     EXPECT_EQ(peer.stats().batches, 3);
     EXPECT_EQ(ticks.back(), queuedAt + 1);
     EXPECT_EQ(t.home()->commandsSent(), 1);
+}
+
+TEST_F(ClientTimelineTest, AStoppedHomeLogicSendsItsCommandsAndWaitsForTheServerToResumeIt) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    HomeMode* home = t.home();
+    ASSERT_TRUE(home->addCommand(MarkerCommand<kClientCommandType>::create()));
+    t.runUntil([] { return false; }, 2); // the command runs at its tick
+    home->setLogicStopped(true);
+    ASSERT_TRUE(t.runUntil([&] { return peer.stats().commands >= 1; }, 100)); // sent on stopping
+    const int stoppedAt = home->tick();
+    t.runUntil([] { return false; }, 10);
+    EXPECT_EQ(home->tick(), stoppedAt);
+    auto resume = makeCatalogueMessage(24105);
+    peer.sendToClient(MessagePtr(resume.release()));
+    ASSERT_TRUE(t.runUntil([&] { return !home->isLogicStopped(); }, 100));
+    ASSERT_TRUE(t.runUntil([&] { return home->tick() > stoppedAt; }, 20));
 }
 
 TEST_F(ClientTimelineTest, AddCommandRefusesEverythingUntilTheHomeIsReady) {
