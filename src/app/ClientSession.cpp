@@ -1,11 +1,13 @@
 #include "app/ClientSession.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
+#include "app/SystemAlerts.h"
 #include "core/Log.h"
 #include "files/ResourceReloader.h"
 #include "home/Command.h"
@@ -25,6 +27,7 @@ namespace {
 
 constexpr int32_t kResultCodeType = 20931;
 constexpr int32_t kLogicResumesType = 24105;
+constexpr int32_t kMaintenanceAheadType = 20118;
 // The alert kinds of the session's own failures.
 constexpr int kAlertNoServer = 2;
 constexpr int kAlertConnectionLost = 3;
@@ -182,6 +185,25 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     case Message20133::kType:
         onSessionEnded(static_cast<Message20133&>(*message).reasonCode);
         return true;
+    case kMaintenanceAheadType: {
+        // A maintenance ahead: kept (with five seconds' margin) and told as a notice.
+        auto& ahead = static_cast<CatalogueMessage&>(*message);
+        const int64_t seconds = ahead.fields().number("seconds");
+        const int32_t kind = static_cast<int32_t>(ahead.fields().number("kind"));
+        MessageManager* m = manager();
+        if (seconds < 1) {
+            if (m != nullptr) {
+                m->setMaintenance(0, 0);
+            }
+            return true;
+        }
+        const int32_t stored = seconds > INT32_MAX - 5 ? INT32_MAX : static_cast<int32_t>(seconds + 5);
+        if (m != nullptr) {
+            m->setMaintenance(stored, kind);
+        }
+        phase(Phase::kNotice, String::format("maintenance in %s", formatTimeSpan(stored).c_str()));
+        return true;
+    }
     case kLogicResumesType:
         // The server lets the home logic run again.
         if (ModeManager* modes = getModeManager()) {

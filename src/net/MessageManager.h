@@ -106,6 +106,14 @@ public:
     bool sortBySecondary() const { return sortBySecondary_; }
     const std::vector<std::unique_ptr<SortableRecord>>& records() const { return records_; }
     void clearRecords() { records_.clear(); }
+    // The maintenance the server announced (seconds until it starts, as stored, and its kind); 0, 0 when none.
+    void setMaintenance(int32_t seconds, int32_t kind) {
+        maintenanceSeconds_ = seconds;
+        maintenanceKind_ = kind;
+    }
+    int32_t maintenanceSeconds() const { return maintenanceSeconds_; }
+    int32_t maintenanceKind() const { return maintenanceKind_; }
+
     // A live-event list from the server (49003): its entries become the records (taken out of the message).
     void onEventList(Message49003& message);
     // Among the records whose c is below limit, the one with the earliest stamp (byTime) or the lowest
@@ -123,6 +131,8 @@ private:
     bool probingAllowed_ = false;
     std::vector<std::unique_ptr<SortableRecord>> records_;
     bool sortBySecondary_ = false;
+    int32_t maintenanceSeconds_ = 0;
+    int32_t maintenanceKind_ = 0;
 
     ServerConnection* connection_;
     IMessageReceiver* receiver_ = nullptr;

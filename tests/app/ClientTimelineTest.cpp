@@ -213,6 +213,34 @@ TEST_F(ClientTimelineTest, AStoppedHomeLogicSendsItsCommandsAndWaitsForTheServer
     ASSERT_TRUE(t.runUntil([&] { return home->tick() > stoppedAt; }, 20));
 }
 
+TEST_F(ClientTimelineTest, AMaintenanceAheadIsKeptWithItsMarginAndToldAsANotice) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    std::vector<std::string> notices;
+    Timeline t(port);
+    t.session->setPhaseListener([&](ClientSession::Phase p, const String& text) {
+        if (p == ClientSession::Phase::kNotice) {
+            notices.emplace_back(text.c_str());
+        }
+    });
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    auto ahead = [](int64_t seconds, int kind) {
+        auto message = makeCatalogueMessage(20118);
+        message->fields().setNumber("seconds", seconds);
+        message->fields().setNumber("kind", kind);
+        return MessagePtr(message.release());
+    };
+    peer.sendToClient(ahead(595, 4));
+    ASSERT_TRUE(t.runUntil([&] { return !notices.empty(); }, 100));
+    EXPECT_EQ(notices[0], "maintenance in 10 min");
+    EXPECT_EQ(t.session->manager()->maintenanceSeconds(), 600);
+    EXPECT_EQ(t.session->manager()->maintenanceKind(), 4);
+    peer.sendToClient(ahead(0, 4)); // called off
+    ASSERT_TRUE(t.runUntil([&] { return t.session->manager()->maintenanceSeconds() == 0; }, 100));
+    EXPECT_EQ(notices.size(), 1u);
+}
+
 TEST_F(ClientTimelineTest, AddCommandRefusesEverythingUntilTheHomeIsReady) {
     // Without home data the mode never becomes ready: every command is refused (and deleted). How ready
     // homes stamp what they queue is the home ticker's, tested with it.
