@@ -28,6 +28,8 @@ namespace {
 constexpr int32_t kResultCodeType = 20931;
 constexpr int32_t kLogicResumesType = 24105;
 constexpr int32_t kMaintenanceAheadType = 20118;
+constexpr int32_t kServerFaultType = 24104;
+constexpr int32_t kServerNoticeType = 24115;
 // The alert kinds of the session's own failures.
 constexpr int kAlertNoServer = 2;
 constexpr int kAlertConnectionLost = 3;
@@ -202,6 +204,38 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             m->setMaintenance(stored, kind);
         }
         phase(Phase::kNotice, String::format("maintenance in %s", formatTimeSpan(stored).c_str()));
+        return true;
+    }
+    case kServerFaultType: {
+        // The server ran into a fault with this client: the game restarts from the alert.
+        auto& fault = static_cast<CatalogueMessage&>(*message);
+        debugLog(String::format("server fault %lld/%lld", static_cast<long long>(fault.fields().number("first")),
+                                static_cast<long long>(fault.fields().number("second")))
+                     .c_str());
+        if (GameInstance* game = GameInstance::current()) {
+            game->showSystemAlert(1, 0, String(), String(), String());
+        }
+        return true;
+    }
+    case kServerNoticeType: {
+        const int32_t code = static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("code"));
+        debugLog(String::format("server notice code %d", code).c_str());
+        GameInstance* game = GameInstance::current();
+        if (code == 50) {
+            if (game != nullptr) {
+                game->showSystemAlert(23, 0, String("The server asks you to wait a moment."), String(), String());
+            }
+        } else if (code == 49) {
+            loading_.reconnect(false);
+            if (MessageManager* m = manager()) {
+                m->setKeepAliveEnabled(false);
+            }
+            if (game != nullptr) {
+                game->showSystemAlert(22, 0, String("The server closed this session."), String(), String());
+            }
+        } else if (game != nullptr) {
+            game->showSystemAlert(11, 0, String::format("The server reported code %d.", code), String(), String());
+        }
         return true;
     }
     case kLogicResumesType:

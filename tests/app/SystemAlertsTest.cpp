@@ -176,6 +176,33 @@ TEST(SystemAlerts, AServerResultCodeMessageRaisesItsAlertOnceLoggedIn) {
     EXPECT_FALSE(session.hasFailed()); // the alert's button decides what happens
 }
 
+TEST(SystemAlerts, ServerFaultsAndNoticesChooseTheirAlert) {
+    struct Case {
+        int32_t type;
+        int32_t code;
+        int kind;
+        const char* inMessage;
+        bool dropsTheConnection;
+    };
+    const Case cases[] = {{24104, 0, 1, "", false},
+                          {24115, 50, 23, "wait", false},
+                          {24115, 49, 22, "closed", true},
+                          {24115, 7, 11, "code 7", false}};
+    for (const Case& c : cases) {
+        AlertGame g(false); // deferred: the kind and message are kept
+        ClientSession session(ConnectionSettings{}, ClientVersion{});
+        session.loading().state = LoadingState::kLoggedIn;
+        auto message = makeCatalogueMessage(c.type);
+        if (c.type == 24115) {
+            message->fields().setNumber("code", c.code);
+        }
+        session.onMessage(MessagePtr(message.release()));
+        EXPECT_EQ(g.game.systemAlert().kind, c.kind) << c.type << " " << c.code;
+        EXPECT_TRUE(contains(g.game.systemAlert().message, c.inMessage)) << g.game.systemAlert().message.c_str();
+        EXPECT_EQ(session.loading().state == LoadingState::kDropped, c.dropsTheConnection) << c.code;
+    }
+}
+
 TEST(SystemAlerts, LoadingNoticesOutsideTheLoadingModeAreReported) {
     AlertGame g;
     EXPECT_EQ(test::errorsDuring([] { showLoadingNotice(String("busy")); }), 1);
