@@ -9,6 +9,7 @@
 #include "app/ModeManager.h"
 #include "app/SystemAlerts.h"
 #include "core/Log.h"
+#include "data/DataTables.h"
 #include "files/ResourceReloader.h"
 #include "home/Command.h"
 #include "home/HomeContext.h"
@@ -177,10 +178,14 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         onLoginRefused(static_cast<Message20103&>(*message));
         return true;
     case Message20132::kType: {
+        // New credentials: kept, then the game starts over and logs in with them.
         auto& update = static_cast<Message20132&>(*message);
         if (!update.playerId.isZero() && update.passToken != nullptr && update.passToken->length() > 0) {
             loading_.storeCredential(loading_.slotIndex(), *update.passToken, update.playerId.getHigh(),
                                      update.playerId.getLow());
+        }
+        if (GameInstance* game = GameInstance::current()) {
+            game->requestRestart();
         }
         return true;
     }
@@ -448,6 +453,17 @@ void ClientSession::startContentUpdate(const std::vector<std::unique_ptr<String>
     phase(Phase::kNotice, String::format("content update: %d required and %d optional files",
                                          index != nullptr ? index->firstPhaseCount() : 0,
                                          index != nullptr ? index->secondPhaseCount() : 0));
+}
+
+bool ClientSession::ensureDataLoaded() {
+    if (DataTables::isReady() || !dataLoader_) {
+        return true;
+    }
+    if (!dataLoader_()) {
+        fail(String("the game data does not load"), 17);
+        return false;
+    }
+    return true;
 }
 
 bool ClientSession::isContentReady() const {

@@ -72,6 +72,11 @@ public:
     int64_t homeDataReceived() const { return homeDataReceived_; }
     int64_t eventListsReceived() const { return eventListsReceived_; }
 
+    // Loads the game data when a restart has unloaded it (the loading mode asks on entering). False when
+    // the data does not load; true at once when it is loaded or no loader is set.
+    void setDataLoader(std::function<bool()> loader) { dataLoader_ = std::move(loader); }
+    bool ensureDataLoaded();
+
     // The content update the log-in answer asked for (its base addresses): the home waits until the
     // required files are in; the optional ones follow while the home runs. True when there is none.
     bool isContentReady() const;
@@ -105,6 +110,7 @@ private:
     int64_t gated_ = 0;
     int64_t homeDataReceived_ = 0;
     int64_t eventListsReceived_ = 0;
+    std::function<bool()> dataLoader_;
     bool contentUpdate_ = false;
     bool homeWaiting_ = false; // the home data is in; the home mode waits for the content
 };

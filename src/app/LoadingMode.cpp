@@ -44,6 +44,10 @@ float TimedNoticeList::alphaAt(size_t i) const {
 
 void LoadingMode::enter() {
     phase_ = 1;
+    // A restart has unloaded the data tables: they load again first.
+    if (session_ != nullptr && !session_->ensureDataLoaded()) {
+        return;
+    }
     // A restart enters the loading mode again with the state reset: it connects again.
     if (session_ != nullptr) {
         const int state = session_->loading().state;

@@ -156,6 +156,11 @@ int runClient(const ClientRunOptions& options) {
         }
         std::fflush(stdout);
     });
+    // A restart of the game unloads the data tables; the loading mode loads them again through this.
+    session->setDataLoader([dir = options.contentDir] {
+        const ql::DataSetSummary summary = ql::loadDataSet(ql::String(dir.c_str()), ql::ResourceLoader::defaultWorkerCount());
+        return summary.ready && summary.failedFiles == 0;
+    });
     session->registerModes();
     ql::BattleMode::registerMode(); // a battle start can switch to the battle mode
 
@@ -185,6 +190,8 @@ int runClient(const ClientRunOptions& options) {
         Clock::time_point next = Clock::now();
         Clock::time_point lastStatus = Clock::now();
         bool homeAnnounced = false;
+        Clock::time_point homeWaitStart = start;
+        int restartsSeen = 0;
         long frame = 0;
         for (;; ++frame) {
             if (options.frames >= 0 && frame >= options.frames) {
@@ -202,6 +209,14 @@ int runClient(const ClientRunOptions& options) {
                 status = 1;
                 break;
             }
+            if (game->restartCount() != restartsSeen) {
+                // The game started over (new credentials, an alert's restart): the way to the home again.
+                restartsSeen = game->restartCount();
+                homeAnnounced = false;
+                homeWaitStart = Clock::now();
+                std::printf("[%7.3f] game restarted\n", secondsSince(start));
+                std::fflush(stdout);
+            }
             ql::ModeManager* modes = game->modeManager();
             auto* home = modes != nullptr ? static_cast<ql::HomeMode*>(modes->currentHomeMode()) : nullptr;
             if (home != nullptr && home->isReady() && !homeAnnounced) {
@@ -213,7 +228,7 @@ int runClient(const ClientRunOptions& options) {
                             home->player() != nullptr ? home->player()->name.c_str() : "");
                 std::fflush(stdout);
             }
-            if (!homeAnnounced && secondsSince(start) >= kLoginLimitSeconds) {
+            if (!homeAnnounced && secondsSince(homeWaitStart) >= kLoginLimitSeconds) {
                 failure = "no home data from the server in time";
                 status = 1;
                 break;

@@ -387,6 +387,25 @@ TEST_F(ClientTimelineTest, ABusyServersNoticeShowsOnTheLoadingScreenWithoutAnAle
     EXPECT_EQ(t.session->loading().state, LoadingState::kWaitingRetry);
 }
 
+TEST_F(ClientTimelineTest, NewCredentialsFromTheServerAreKeptAndTheGameStartsOverWithThem) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    auto update = makeMessage<Message20132>();
+    update->playerId = LongId(9, 99);
+    update->passToken = std::make_unique<String>("moved-token");
+    peer.sendToClient(std::move(update));
+    ASSERT_TRUE(t.runUntil([&] { return t.game.restartCount() == 1; }, 100));
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+    const PeerStats stats = peer.stats();
+    EXPECT_EQ(stats.logins, 2);
+    EXPECT_EQ(stats.accountId, LongId(9, 99)); // the second log-in used the new credentials
+    EXPECT_EQ(stats.passToken, "moved-token");
+    EXPECT_FALSE(t.session->hasFailed());
+}
+
 TEST_F(ClientTimelineTest, AStoredCredentialIsWhatTheLogInSends) {
     MemoryKeychain keychain;
     setKeychain(&keychain);

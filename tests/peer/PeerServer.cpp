@@ -79,6 +79,7 @@ bool parsePeerScenario(const std::string& name, PeerScenario& out) {
         {"stall-mid-frame", PeerScenario::kStallMidFrame}, {"garbage", PeerScenario::kGarbage},
         {"silent", PeerScenario::kSilent},             {"home", PeerScenario::kHome},
         {"home-drop", PeerScenario::kHomeDrop},     {"maintenance", PeerScenario::kMaintenance},
+        {"new-credentials", PeerScenario::kNewCredentials},
     };
     for (const auto& [text, scenario] : kNames) {
         if (name == text) {
@@ -336,11 +337,22 @@ void PeerServer::afterLogin(Client& client) {
         sendSealed(client, *probe);
     }
     if (scenario_ == PeerScenario::kHome || scenario_ == PeerScenario::kHomeDrop ||
-        scenario_ == PeerScenario::kMaintenance) {
+        scenario_ == PeerScenario::kMaintenance || scenario_ == PeerScenario::kNewCredentials) {
         MessagePtr home = makePeerHomeData();
         if (home != nullptr && sendSealed(client, *home)) {
             std::lock_guard<std::mutex> lock(mutex_);
             stats_.homeDataSent++;
+        }
+        bool moveAccount = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            moveAccount = scenario_ == PeerScenario::kNewCredentials && stats_.logins == 1;
+        }
+        if (moveAccount) {
+            auto update = makeMessage<Message20132>();
+            update->playerId = LongId(9, 99);
+            update->passToken = std::make_unique<String>("moved-token");
+            sendSealed(client, *update);
         }
         MessagePtr events = makePeerEventList();
         if (events != nullptr && sendSealed(client, *events)) {

@@ -33,6 +33,7 @@ enum class PeerScenario {
     kHome,          // a well-behaved server that sends the home data (24101) after log-in
     kHomeDrop,      // as kHome, then the connection is dropped a moment after log-in
     kMaintenance,   // the first log-in is refused for maintenance (a short countdown), then as kHome
+    kNewCredentials, // as kHome; after the first home data the account gets new credentials (20132)
 };
 
 bool parsePeerScenario(const std::string& name, PeerScenario& out);
