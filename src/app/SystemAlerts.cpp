@@ -8,6 +8,7 @@
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/DataTables.h"
+#include "port/keychain/KeychainCache.h"
 
 namespace ql {
 
@@ -27,6 +28,8 @@ struct Text {
     const char* key;
     const char* fallback;
 };
+
+constexpr const char* kLinkPromptDeclinedKey = "link_prompt_declined";
 
 constexpr Text kNone{nullptr, nullptr};
 constexpr Text kDefaultTitle{"TID_ALERT_DEFAULT_TITLE", "Notice"};
@@ -309,12 +312,14 @@ void GameInstance::onAlertButton(int button) {
         }
         return;
     case 10:
-        if (button == 1 && a.updateUrl.length() > 0) {
+        if (button != 1) {
+            keychainWriteString(kLinkPromptDeclinedKey, "1"); // not asked again
+            return;
+        }
+        if (a.updateUrl.length() > 0) {
             openUrl(a.updateUrl, String());
         }
-        if (button == 1) {
-            requestRestart();
-        }
+        requestRestart();
         return;
     case 12:
     case 16:

@@ -14,6 +14,8 @@
 #include "LogCapture.h"
 #include "data/DataTables.h"
 #include "net/CatalogueMessage.h"
+#include "port/keychain/KeychainCache.h"
+#include "port/keychain/MemoryKeychain.h"
 #include "net/SessionMessages.h"
 
 namespace ql {
@@ -134,6 +136,8 @@ TEST(SystemAlerts, ButtonsRestartOnlyForTheKindsThatSaySo) {
                           {10, 0, 1, true},  {26, 60, 0, false}, {27, 0, 0, true},  {27, 60, 0, false},
                           {32, 5, 0, false}, {32, 0, 0, true},   {37, 1, 0, true},  {37, 2, 0, false},
                           {16, 0, 0, false}, {99, 0, 0, true}};
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
     for (const Case& c : cases) {
         AlertGame g;
         ASSERT_TRUE(g.game.showSystemAlert(c.kind, c.index, String(), String(), String())) << c.kind;
@@ -141,6 +145,9 @@ TEST(SystemAlerts, ButtonsRestartOnlyForTheKindsThatSaySo) {
         EXPECT_EQ(g.game.isRestartRequested(), c.restarts) << c.kind << "/" << c.index << " button " << c.button;
         EXPECT_FALSE(g.game.hasSystemAlert());
     }
+    // Declining the link prompt is remembered.
+    EXPECT_EQ(keychainReadString("link_prompt_declined"), "1");
+    setKeychain(nullptr);
 }
 
 TEST(SystemAlerts, ServerCodesRaiseTheirAlertsAndTheRepeatedOnesOnlyOnce) {
