@@ -367,7 +367,7 @@ void ClientSession::onLoginRefused(Message20103& refused) {
     case 2:
         if (refused.flagA) {
             // The stored account is no longer valid: forget it and start over with a new one.
-            loading_.clearCredential(loading_.slotIndex());
+            loading_.forgetAccount(loading_.slotIndex());
             loading_.reconnect(false);
             loading_.resetState();
             return;

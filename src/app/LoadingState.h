@@ -55,6 +55,11 @@ public:
     // Sets the slot and writes its three keychain entries.
     void storeCredential(int slot, const String& token, int32_t idHigh, int32_t idLow);
     void clearCredential(int slot);
+    // Forgets the slot's account: its credential and the account's stored name entries.
+    void forgetAccount(int slot);
+    void forgetAllAccounts();
+    // The keychain entries of the account's name that forgetAccount removes as well.
+    static constexpr const char* kAccountNameKeys[3] = {"account.name", "account.previousName", "account.nameChanged"};
     const CredentialSlot& getCredential(int slot) const;
     int slotIndex() const { return slotIndex_; }
     // The name of the slot in use ("unknown" outside 0..4).

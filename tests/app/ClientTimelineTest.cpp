@@ -33,6 +33,7 @@
 #include "net/EventListMessage.h"
 #include "net/HomeDataMessage.h"
 #include "net/SessionMessages.h"
+#include "port/keychain/KeychainCache.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "render/device/null/NullContext.h"
 
@@ -434,6 +435,7 @@ TEST_F(ClientTimelineTest, AnUnknownAccountIsForgottenAndTheClientStartsOverWith
         ClientSession writer(ConnectionSettings{}, ClientVersion{});
         writer.loading().storeCredential(writer.loading().slotIndex(), String("stale-token"), 5, 6);
     }
+    keychainWriteString(LoadingState::kAccountNameKeys[0], "Stale Name");
     PeerServer peer(PeerScenario::kMaintenance, 20.0);
     peer.setFirstRefusalReason(1);
     const int port = peer.start();
@@ -444,11 +446,16 @@ TEST_F(ClientTimelineTest, AnUnknownAccountIsForgottenAndTheClientStartsOverWith
         const CredentialSlot& slot = t.session->loading().getCredential(t.session->loading().slotIndex());
         EXPECT_EQ(LongId(slot.idHigh, slot.idLow), LongId(7, 4241));
         EXPECT_FALSE(t.game.hasSystemAlert());
+        t.session->loading().forgetAllAccounts();
+        EXPECT_FALSE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid);
+        t.session->loading().loadCredentials();
+        EXPECT_FALSE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid); // gone from the store
     }
     const PeerStats stats = peer.stats();
     EXPECT_EQ(stats.logins, 2);
     EXPECT_EQ(stats.accountsCreated, 1);
     EXPECT_TRUE(stats.accountId.isZero()); // the second log-in came without the forgotten account
+    EXPECT_EQ(keychainReadString(LoadingState::kAccountNameKeys[0]), ""); // with its name
     setKeychain(nullptr);
 }
 
