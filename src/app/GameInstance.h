@@ -127,6 +127,8 @@ public:
     void setUpdateUrl(const String& url) { alerts_.updateUrl = url; }
     // In the loading mode (with inLoading) the loading screen shows it; otherwise maintenance alert 6.
     void showMaintenanceNotice(int seconds, const String& message, bool inLoading);
+    // Asks whether to open the game's page (alert 10) and reports the prompt as a client event.
+    void showLinkPrompt();
     // Per frame: a deferred alert comes up once it can, then the parked request.
     void updateSystemAlerts();
     void dismissSystemAlert();

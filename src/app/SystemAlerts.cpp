@@ -1,5 +1,6 @@
 #include "app/SystemAlerts.h"
 
+#include <memory>
 #include <string_view>
 
 #include "app/GameInstance.h"
@@ -8,6 +9,7 @@
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/DataTables.h"
+#include "net/ClientEvent.h"
 #include "port/keychain/KeychainCache.h"
 
 namespace ql {
@@ -30,6 +32,17 @@ struct Text {
 };
 
 constexpr const char* kLinkPromptDeclinedKey = "link_prompt_declined";
+
+// The link prompt's client event: its name, the parameter and the three values.
+constexpr const char* kPromptEvent = "link_prompt";
+constexpr const char* kPromptParam = "answer";
+
+void sendPromptEvent(const char* value) {
+    auto event = std::make_unique<ClientEvent>(String(kPromptEvent));
+    event->setParam(String("source"), String("alert"));
+    event->setParam(String(kPromptParam), String(value));
+    ClientEvent::send(event); // without a connection it is dropped (a debug line)
+}
 
 constexpr Text kNone{nullptr, nullptr};
 constexpr Text kDefaultTitle{"TID_ALERT_DEFAULT_TITLE", "Notice"};
@@ -313,9 +326,11 @@ void GameInstance::onAlertButton(int button) {
         return;
     case 10:
         if (button != 1) {
+            sendPromptEvent("declined");
             keychainWriteString(kLinkPromptDeclinedKey, "1"); // not asked again
             return;
         }
+        sendPromptEvent("accepted");
         if (a.updateUrl.length() > 0) {
             openUrl(a.updateUrl, String());
         }
@@ -368,6 +383,11 @@ void GameInstance::showMaintenanceNotice(int seconds, const String& message, boo
         return;
     }
     showSystemAlert(6, seconds, message, String(), String());
+}
+
+void GameInstance::showLinkPrompt() {
+    showSystemAlert(10, 0, String(), String(), String());
+    sendPromptEvent("shown");
 }
 
 void GameInstance::updateSystemAlerts() {

@@ -150,6 +150,16 @@ TEST(SystemAlerts, ButtonsRestartOnlyForTheKindsThatSaySo) {
     setKeychain(nullptr);
 }
 
+TEST(SystemAlerts, TheLinkPromptShowsItsTwoButtons) {
+    AlertGame g;
+    g.game.showLinkPrompt();
+    ASSERT_EQ(g.shown.size(), 1u);
+    EXPECT_EQ(g.shown[0].kind, 10);
+    EXPECT_GT(g.shown[0].button1.length(), 0);
+    g.game.onAlertButton(1);
+    EXPECT_TRUE(g.game.isRestartRequested());
+}
+
 TEST(SystemAlerts, ServerCodesRaiseTheirAlertsAndTheRepeatedOnesOnlyOnce) {
     AlertGame g;
     EXPECT_TRUE(requestSystemAlertForCode(0, 0));
