@@ -150,30 +150,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     }
     ++dispatched_;
     switch (type) {
-    case Message20104::kType: {
-        auto& accepted = static_cast<Message20104&>(*message);
-        if (loading_.state != LoadingState::kWaitingLogin || !loading_.attemptFlag) {
-            return true; // an answer to no attempt of ours
-        }
-        loading_.state = LoadingState::kLoggedIn;
-        const CredentialSlot& slot = loading_.getCredential(loading_.slotIndex());
-        if (!slot.valid && accepted.playerId != nullptr && !accepted.playerId->isZero() &&
-            accepted.passToken != nullptr && accepted.passToken->length() > 0) {
-            loading_.storeCredential(loading_.slotIndex(), *accepted.passToken, accepted.playerId->getHigh(),
-                                     accepted.playerId->getLow());
-        }
-        if (MessageManager* m = manager()) {
-            m->setKeepAliveEnabled(true);
-        }
-        if (GameInstance* game = GameInstance::current(); game != nullptr && accepted.playerId != nullptr) {
-            game->setPlayerId(std::make_unique<LongId>(*accepted.playerId));
-        }
-        startContentUpdate(accepted.list1.get(), accepted.list2.get());
-        phase(Phase::kLoggedIn, accepted.playerId != nullptr
-                                   ? String::format("%d-%d", accepted.playerId->getHigh(), accepted.playerId->getLow())
-                                   : String());
+    case Message20104::kType:
+        onLoginAccepted(static_cast<Message20104&>(*message));
         return true;
-    }
     case Message20103::kType:
         onLoginRefused(static_cast<Message20103&>(*message));
         return true;
@@ -332,6 +311,31 @@ void ClientSession::fail(const String& reason, int alertKind, int alertIndex, co
         }
     }
     phase(Phase::kFailed, reason);
+}
+
+void ClientSession::onLoginAccepted(Message20104& accepted) {
+    if (loading_.state != LoadingState::kWaitingLogin || !loading_.attemptFlag) {
+        return; // an answer to no attempt of ours
+    }
+    loading_.state = LoadingState::kLoggedIn;
+    const CredentialSlot& slot = loading_.getCredential(loading_.slotIndex());
+    if (!slot.valid && accepted.playerId != nullptr && !accepted.playerId->isZero() &&
+        accepted.passToken != nullptr && accepted.passToken->length() > 0) {
+        loading_.storeCredential(loading_.slotIndex(), *accepted.passToken, accepted.playerId->getHigh(),
+                                 accepted.playerId->getLow());
+        newAccount_ = true; // the server made the account for this log-in
+    }
+    if (MessageManager* m = manager()) {
+        m->setKeepAliveEnabled(true);
+    }
+    if (GameInstance* game = GameInstance::current(); game != nullptr && accepted.playerId != nullptr) {
+        game->setPlayerId(std::make_unique<LongId>(*accepted.playerId));
+    }
+    startContentUpdate(accepted.list1.get(), accepted.list2.get());
+    phase(Phase::kLoggedIn, accepted.playerId != nullptr
+                               ? String::format("%d-%d%s", accepted.playerId->getHigh(), accepted.playerId->getLow(),
+                                                newAccount_ ? " (new account)" : "")
+                               : String());
 }
 
 void ClientSession::onLoginRefused(Message20103& refused) {

@@ -81,6 +81,8 @@ public:
     // required files are in; the optional ones follow while the home runs. True when there is none.
     bool isContentReady() const;
     bool contentUpdateStarted() const { return contentUpdate_; }
+    // The account was made by the server for this session's log-in (its credential is stored now).
+    bool isNewAccount() const { return newAccount_; }
 
     // Registers the loading and home modes of this session with the mode manager's factory.
     void registerModes();
@@ -89,6 +91,7 @@ private:
     bool dispatchMessage(MessagePtr& message);
     // Ends the session with the reason; with an alert kind the game shows that system alert as well.
     void fail(const String& reason, int alertKind = 0, int alertIndex = 0, const String& alertMessage = String());
+    void onLoginAccepted(class Message20104& accepted);
     void onLoginRefused(class Message20103& refused);
     void onSessionEnded(int32_t code);
     void startContentUpdate(const std::vector<std::unique_ptr<String>>* primary,
@@ -112,6 +115,7 @@ private:
     int64_t eventListsReceived_ = 0;
     std::function<bool()> dataLoader_;
     bool contentUpdate_ = false;
+    bool newAccount_ = false;
     bool homeWaiting_ = false; // the home data is in; the home mode waits for the content
 };
 

@@ -149,6 +149,7 @@ TEST_F(ClientTimelineTest, StartsConnectsLogsInAndEntersTheHomeInOrder) {
     EXPECT_FALSE(t.session->hasFailed());
     // A new account: the id and token the server gave are kept for the next log-in.
     EXPECT_EQ(stats.accountsCreated, 1);
+    EXPECT_TRUE(t.session->isNewAccount());
     const CredentialSlot& slot = t.session->loading().getCredential(t.session->loading().slotIndex());
     EXPECT_TRUE(slot.valid);
     EXPECT_EQ(LongId(slot.idHigh, slot.idLow), LongId(7, 4241));
