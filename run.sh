@@ -3,7 +3,9 @@
 # 127.0.0.1, runs the client against it for a bounded time and stops the server.
 #   ./run.sh [--scenario NAME] [--seconds N] [client options]
 # NAME is the local server's scenario (home: a well-behaved server, the default; home-drop: it drops the
-# connection after the log-in; silent, garbage, wrong-key, ...). N bounds the client's run (default 10).
+# connection after the log-in; maintenance: the first log-in meets a short maintenance; new-credentials:
+# the account moves and the game starts over; silent, garbage,
+# wrong-key, ...). N bounds the client's run (default 10).
 # With a data option (--data, --check-data, --home-data) or --help/--version the client runs alone.
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -1,23 +1,40 @@
 #include "app/ClientSession.h"
 
+#include <cstdint>
 #include <utility>
 
+#include "app/GameInstance.h"
 #include "app/HomeMode.h"
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
+#include "app/SystemAlerts.h"
 #include "core/Log.h"
+#include "data/DataTables.h"
+#include "files/ResourceReloader.h"
 #include "home/Command.h"
 #include "home/HomeContext.h"
 #include "home/PlayerState.h"
 #include "net/CommandMessages.h"
+#include "net/EventListMessage.h"
 #include "net/HomeDataMessage.h"
 #include "net/LatencyMessages.h"
 #include "net/ServerConnection.h"
 #include "net/SessionMessages.h"
+#include "net/CatalogueMessage.h"
 
 namespace ql {
 
 namespace {
+
+constexpr int32_t kResultCodeType = 20931;
+constexpr int32_t kLogicResumesType = 24105;
+constexpr int32_t kMaintenanceAheadType = 20118;
+constexpr int32_t kServerFaultType = 24104;
+constexpr int32_t kServerNoticeType = 24115;
+// The alert kinds of the session's own failures.
+constexpr int kAlertNoServer = 2;
+constexpr int kAlertConnectionLost = 3;
+constexpr int kAlertContentFailed = 17;
 
 template <typename T>
 std::unique_ptr<T, MessageDeleter> take(MessagePtr& message) {
@@ -62,6 +79,7 @@ void ClientSession::update(float gameTime, float dt) {
     }
     // What the server sent before it closed the connection is handled first.
     m->update(dt, gameTime);
+    updateContent();
     ServerConnection* connection = loading_.getConnection();
     if (connection == nullptr || failed_) {
         return;
@@ -72,11 +90,15 @@ void ClientSession::update(float gameTime, float dt) {
         return;
     }
     if (state == ServerConnection::kIdle && connection->incomingCount() == 0 &&
-        loading_.state != LoadingState::kDropped) {
+        loading_.state != LoadingState::kDropped && loading_.state != LoadingState::kWaitingRetry &&
+        loading_.state != LoadingState::kRestarting) {
         const String reason = connection->disconnectReason();
         const String address = loading_.addressText();
-        fail(everConnected_ ? String::format("the server %s closed the connection (%s)", address.c_str(), reason.c_str())
-                            : String::format("no server reachable at %s (%s)", address.c_str(), reason.c_str()));
+        if (everConnected_) {
+            fail(String::format("the server %s closed the connection (%s)", address.c_str(), reason.c_str()), kAlertConnectionLost);
+        } else {
+            fail(String::format("no server reachable at %s (%s)", address.c_str(), reason.c_str()), kAlertNoServer);
+        }
         loading_.state = LoadingState::kStopped;
         m->setKeepAliveEnabled(false);
     }
@@ -128,43 +150,93 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     }
     ++dispatched_;
     switch (type) {
-    case Message20104::kType: {
-        auto& accepted = static_cast<Message20104&>(*message);
-        if (loading_.state != LoadingState::kWaitingLogin || !loading_.attemptFlag) {
-            return true; // an answer to no attempt of ours
-        }
-        loading_.state = LoadingState::kLoggedIn;
-        const CredentialSlot& slot = loading_.getCredential(loading_.slotIndex());
-        if (!slot.valid && accepted.playerId != nullptr && !accepted.playerId->isZero() &&
-            accepted.passToken != nullptr && accepted.passToken->length() > 0) {
-            loading_.storeCredential(loading_.slotIndex(), *accepted.passToken, accepted.playerId->getHigh(),
-                                     accepted.playerId->getLow());
-        }
-        if (MessageManager* m = manager()) {
-            m->setKeepAliveEnabled(true);
-        }
-        phase(Phase::kLoggedIn, accepted.playerId != nullptr
-                                   ? String::format("%d-%d", accepted.playerId->getHigh(), accepted.playerId->getLow())
-                                   : String());
+    case Message20104::kType:
+        onLoginAccepted(static_cast<Message20104&>(*message));
         return true;
-    }
-    case Message20103::kType: {
-        auto& refused = static_cast<Message20103&>(*message);
-        loading_.state = LoadingState::kStopped;
-        fail(String::format("the server refused the log-in (code %d)", refused.getErrorCode()));
+    case Message20103::kType:
+        onLoginRefused(static_cast<Message20103&>(*message));
         return true;
-    }
     case Message20132::kType: {
+        // New credentials: kept, then the game starts over and logs in with them.
         auto& update = static_cast<Message20132&>(*message);
         if (!update.playerId.isZero() && update.passToken != nullptr && update.passToken->length() > 0) {
             loading_.storeCredential(loading_.slotIndex(), *update.passToken, update.playerId.getHigh(),
                                      update.playerId.getLow());
         }
+        if (GameInstance* game = GameInstance::current()) {
+            game->requestRestart();
+        }
         return true;
     }
     case Message20133::kType:
-        fail(String::format("the server ended the session (code %d)", static_cast<Message20133&>(*message).reasonCode));
+        onSessionEnded(static_cast<Message20133&>(*message).reasonCode);
         return true;
+    case kMaintenanceAheadType: {
+        // A maintenance ahead: kept (with five seconds' margin) and told as a notice.
+        auto& ahead = static_cast<CatalogueMessage&>(*message);
+        const int64_t seconds = ahead.fields().number("seconds");
+        const int32_t kind = static_cast<int32_t>(ahead.fields().number("kind"));
+        MessageManager* m = manager();
+        if (seconds < 1) {
+            if (m != nullptr) {
+                m->setMaintenance(0, 0);
+            }
+            return true;
+        }
+        const int32_t stored = seconds > INT32_MAX - 5 ? INT32_MAX : static_cast<int32_t>(seconds + 5);
+        if (m != nullptr) {
+            m->setMaintenance(stored, kind);
+        }
+        phase(Phase::kNotice, String::format("maintenance in %s", formatTimeSpan(stored).c_str()));
+        return true;
+    }
+    case kServerFaultType: {
+        // The server ran into a fault with this client: the game restarts from the alert.
+        auto& fault = static_cast<CatalogueMessage&>(*message);
+        debugLog(String::format("server fault %lld/%lld", static_cast<long long>(fault.fields().number("first")),
+                                static_cast<long long>(fault.fields().number("second")))
+                     .c_str());
+        if (GameInstance* game = GameInstance::current()) {
+            game->showSystemAlert(1, 0, String(), String(), String());
+        }
+        return true;
+    }
+    case kServerNoticeType: {
+        const int32_t code = static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("code"));
+        debugLog(String::format("server notice code %d", code).c_str());
+        GameInstance* game = GameInstance::current();
+        if (code == 50) {
+            if (game != nullptr) {
+                game->showSystemAlert(23, 0, String("The server asks you to wait a moment."), String(), String());
+            }
+        } else if (code == 49) {
+            loading_.reconnect(false);
+            if (MessageManager* m = manager()) {
+                m->setKeepAliveEnabled(false);
+            }
+            if (game != nullptr) {
+                game->showSystemAlert(22, 0, String("The server closed this session."), String(), String());
+            }
+        } else if (game != nullptr) {
+            game->showSystemAlert(11, 0, String::format("The server reported code %d.", code), String(), String());
+        }
+        return true;
+    }
+    case kLogicResumesType:
+        // The server lets the home logic run again.
+        if (ModeManager* modes = getModeManager()) {
+            if (auto* home = static_cast<HomeMode*>(modes->currentHomeMode())) {
+                home->setLogicStopped(false);
+            }
+        }
+        return true;
+    case kResultCodeType: {
+        // A server result code: the alert it calls for (at most once per run for the repeated ones).
+        auto& result = static_cast<CatalogueMessage&>(*message);
+        requestSystemAlertForCode(static_cast<int>(result.fields().number("kind")),
+                                  static_cast<int>(result.fields().number("value")));
+        return true;
+    }
     case Message20108::kType:
         return true; // counted by the message manager
     case Message24101::kType: {
@@ -182,7 +254,13 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         playerState_ = std::move(player);
         homeValue_ = home.body().getHomeValue();
         ++homeDataReceived_;
-        if (ModeManager* modes = getModeManager(); modes != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
+        if (MessageManager* m = manager();
+            m != nullptr && m->runningProbeCount() == 0 && m->waitingProbeCount() == 0 && m->records().empty()) {
+            m->sendMessage(makeMessage<Message39004>(-1)); // nothing to measure or show: the server may send it
+        }
+        if (!isContentReady()) {
+            homeWaiting_ = true; // the required content first
+        } else if (ModeManager* modes = getModeManager(); modes != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
             modes->setPendingKind(ModeKind::kHome);
         }
         phase(Phase::kHomeData, playerState_->name);
@@ -195,6 +273,12 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         }
         return true;
     }
+    case Message49003::kType:
+        if (MessageManager* m = manager()) {
+            m->onEventList(static_cast<Message49003&>(*message));
+        }
+        ++eventListsReceived_;
+        return true;
     case Message49001::kType:
         if (MessageManager* m = manager()) {
             m->onProbeTarget(take<Message49001>(message));
@@ -218,13 +302,223 @@ std::vector<std::unique_ptr<Command>> ClientSession::takeServerCommands() {
     return out;
 }
 
-void ClientSession::fail(const String& reason) {
+void ClientSession::fail(const String& reason, int alertKind, int alertIndex, const String& alertMessage) {
     if (failed_) {
         return;
     }
     failed_ = true;
     failureText_ = reason;
+    if (alertKind != 0) {
+        if (GameInstance* game = GameInstance::current()) {
+            game->showSystemAlert(alertKind, alertIndex, alertMessage, String(), String());
+        }
+    }
     phase(Phase::kFailed, reason);
+}
+
+void ClientSession::onLoginAccepted(Message20104& accepted) {
+    if (loading_.state != LoadingState::kWaitingLogin || !loading_.attemptFlag) {
+        return; // an answer to no attempt of ours
+    }
+    loading_.state = LoadingState::kLoggedIn;
+    const CredentialSlot& slot = loading_.getCredential(loading_.slotIndex());
+    if (!slot.valid && accepted.playerId != nullptr && !accepted.playerId->isZero() &&
+        accepted.passToken != nullptr && accepted.passToken->length() > 0) {
+        loading_.storeCredential(loading_.slotIndex(), *accepted.passToken, accepted.playerId->getHigh(),
+                                 accepted.playerId->getLow());
+        newAccount_ = true; // the server made the account for this log-in
+    }
+    if (MessageManager* m = manager()) {
+        m->setKeepAliveEnabled(true);
+    }
+    if (GameInstance* game = GameInstance::current(); game != nullptr && accepted.playerId != nullptr) {
+        game->setPlayerId(std::make_unique<LongId>(*accepted.playerId));
+    }
+    startContentUpdate(accepted.list1.get(), accepted.list2.get());
+    phase(Phase::kLoggedIn, accepted.playerId != nullptr
+                               ? String::format("%d-%d%s", accepted.playerId->getHigh(), accepted.playerId->getLow(),
+                                                newAccount_ ? " (new account)" : "")
+                               : String());
+}
+
+void ClientSession::onLoginRefused(Message20103& refused) {
+    const int32_t reason = refused.getErrorCode();
+    std::unique_ptr<String> taken = refused.takeReasonText();
+    const String text = taken != nullptr ? *taken : String();
+    const String why = String::format("the server refused the log-in (code %d)", reason);
+    LoadingMode* loadingMode = nullptr;
+    if (ModeManager* modes = getModeManager(); modes != nullptr && modes->isModeKind(ModeKind::kLoading)) {
+        loadingMode = dynamic_cast<LoadingMode*>(modes->getCurrentMode());
+    }
+    switch (reason) {
+    case 10: {
+        // Maintenance: the connection is dropped and the loading screen counts down to the next attempt.
+        loading_.reconnect(false);
+        loading_.state = LoadingState::kWaitingRetry;
+        if (MessageManager* m = manager()) {
+            m->setKeepAliveEnabled(false);
+        }
+        GameInstance* game = GameInstance::current();
+        if (game != nullptr) {
+            game->showMaintenanceNotice(refused.getValueA(), text, refused.valueB != 0);
+        } else if (loadingMode != nullptr) {
+            loadingMode->showNotice(LoadingMode::kNoticeMaintenance, true, 0.0f, refused.getValueA(), text);
+        }
+        if (loadingMode == nullptr || game == nullptr || game->hasSystemAlert()) {
+            // No loading screen to wait on: the alert (or this line) ends the session.
+            fail(why + String(": maintenance"));
+        }
+        return;
+    }
+    case 1:
+    case 2:
+        if (refused.flagA) {
+            // The stored account is no longer valid: forget it and start over with a new one.
+            loading_.forgetAccount(loading_.slotIndex());
+            loading_.reconnect(false);
+            loading_.resetState();
+            return;
+        }
+        break;
+    case 28:
+    case 29:
+        // The loading screen says why; the connection is dropped and no alert ends the game.
+        if (reason == 28) {
+            const String second = refused.detailText1 != nullptr ? *refused.detailText1 : String();
+            if (loadingMode != nullptr) {
+                showLoadingStatus(text, refused.getValueA(), second);
+            }
+        } else if (loadingMode != nullptr) {
+            showLoadingNotice(text);
+        }
+        loading_.reconnect(false);
+        loading_.state = LoadingState::kWaitingRetry;
+        if (MessageManager* m = manager()) {
+            m->setKeepAliveEnabled(false);
+        }
+        if (loadingMode == nullptr) {
+            fail(why);
+        }
+        return;
+    case 7:
+        if (loadingMode != nullptr) {
+            loadingMode->requestMessagePopup(text);
+        }
+        loading_.state = LoadingState::kStopped;
+        fail(why);
+        return;
+    default:
+        break;
+    }
+    loading_.state = LoadingState::kStopped;
+    struct AlertFor {
+        int32_t reason;
+        int kind;
+        int index;
+    };
+    static constexpr AlertFor kAlerts[] = {{8, 5, 8},     {11, 9, 11},   {12, 13, 12}, {19, 13, 19}, {20, 13, 20},
+                                           {21, 13, 21},  {16, 17, 16},  {17, 7, 17},  {18, 21, 18}, {24, 24, 24},
+                                           {25, 25, 25},  {27, 28, 27}};
+    int kind = 7;
+    int index = reason;
+    for (const AlertFor& row : kAlerts) {
+        if (row.reason == reason) {
+            kind = row.kind;
+            index = row.index;
+        }
+    }
+    if (reason == 26) {
+        kind = 27;
+        index = refused.getValueA();
+    }
+    if (reason == 24 || reason == 25) {
+        loading_.clearCredential(loading_.slotIndex());
+    }
+    fail(why, kind, index, text);
+}
+
+void ClientSession::startContentUpdate(const std::vector<std::unique_ptr<String>>* primary,
+                                       const std::vector<std::unique_ptr<String>>* groups) {
+    ResourceReloader* reloader = ResourceReloader::instance();
+    if (reloader == nullptr || primary == nullptr || primary->empty()) {
+        return; // no content server named: the bundled content is all there is
+    }
+    auto texts = [](const std::vector<std::unique_ptr<String>>* list) {
+        std::vector<String> out;
+        if (list != nullptr) {
+            for (const std::unique_ptr<String>& text : *list) {
+                if (text != nullptr && text->length() > 0) {
+                    out.push_back(*text);
+                }
+            }
+        }
+        return out;
+    };
+    reloader->reload(texts(primary), texts(groups));
+    contentUpdate_ = true;
+    const ContentIndex* index = reloader->getIndex();
+    phase(Phase::kNotice, String::format("content update: %d required and %d optional files",
+                                         index != nullptr ? index->firstPhaseCount() : 0,
+                                         index != nullptr ? index->secondPhaseCount() : 0));
+}
+
+bool ClientSession::ensureDataLoaded() {
+    if (DataTables::isReady() || !dataLoader_) {
+        return true;
+    }
+    if (!dataLoader_()) {
+        fail(String("the game data does not load"), 17);
+        return false;
+    }
+    return true;
+}
+
+bool ClientSession::isContentReady() const {
+    if (!contentUpdate_) {
+        return true;
+    }
+    const ResourceReloader* reloader = ResourceReloader::instance();
+    if (reloader == nullptr) {
+        return true;
+    }
+    const int state = reloader->getState();
+    return state >= ResourceReloader::kFirstPhaseDone;
+}
+
+void ClientSession::updateContent() {
+    if (!contentUpdate_ || failed_) {
+        return;
+    }
+    ResourceReloader* reloader = ResourceReloader::instance();
+    if (reloader == nullptr) {
+        contentUpdate_ = false;
+        return;
+    }
+    reloader->update();
+    switch (reloader->getState()) {
+    case ResourceReloader::kFirstPhaseGivenUp:
+        fail(String("the content update failed on every address"), kAlertContentFailed);
+        return;
+    case ResourceReloader::kFirstPhaseDone:
+        reloader->startOptionalPhase(); // the rest comes while the game runs
+        break;
+    default:
+        break;
+    }
+    if (homeWaiting_ && isContentReady()) {
+        homeWaiting_ = false;
+        if (ModeManager* modes = getModeManager(); modes != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
+            modes->setPendingKind(ModeKind::kHome);
+        }
+    }
+}
+
+void ClientSession::onSessionEnded(int32_t code) {
+    if (code == 4) {
+        return; // the loading screen's entry panel is reset; the session goes on
+    }
+    const int kind = code == 10 ? 6 : code == 5 ? 15 : 7;
+    fail(String::format("the server ended the session (code %d)", code), kind, 0);
 }
 
 void ClientSession::phase(Phase p, const String& text) {

@@ -27,7 +27,7 @@ class PlayerState;
 class ClientSession final : public GameSession, public IMessageReceiver {
 public:
     // Progress of the session as the program reports it.
-    enum class Phase { kConnecting, kLoggedIn, kHomeData, kFailed };
+    enum class Phase { kConnecting, kLoggedIn, kHomeData, kFailed, kNotice };
 
     ClientSession(const ConnectionSettings& settings, const ClientVersion& version);
     ~ClientSession() override;
@@ -64,20 +64,43 @@ public:
     // when it handled the message (it may take it, leaving null).
     void setExtraHandler(std::function<bool(MessagePtr&)> handler) { extraHandler_ = std::move(handler); }
 
-    // Each phase once, as it is reached (kFailed with the reason).
+    // A server notice the loading screen shows (kNotice to the phase listener).
+    void reportNotice(const String& text) { phase(Phase::kNotice, text); }
+
+    // Each phase once, as it is reached (kFailed with the reason); kNotice for every notice.
     void setPhaseListener(std::function<void(Phase, const String&)> listener) { phaseListener_ = std::move(listener); }
     bool hasFailed() const { return failed_; }
     const String& failureText() const { return failureText_; }
     int64_t messagesDispatched() const { return dispatched_; }
     int64_t messagesGated() const { return gated_; }
     int64_t homeDataReceived() const { return homeDataReceived_; }
+    int64_t eventListsReceived() const { return eventListsReceived_; }
+
+    // Loads the game data when a restart has unloaded it (the loading mode asks on entering). False when
+    // the data does not load; true at once when it is loaded or no loader is set.
+    void setDataLoader(std::function<bool()> loader) { dataLoader_ = std::move(loader); }
+    bool ensureDataLoaded();
+
+    // The content update the log-in answer asked for (its base addresses): the home waits until the
+    // required files are in; the optional ones follow while the home runs. True when there is none.
+    bool isContentReady() const;
+    bool contentUpdateStarted() const { return contentUpdate_; }
+    // The account was made by the server for this session's log-in (its credential is stored now).
+    bool isNewAccount() const { return newAccount_; }
 
     // Registers the loading and home modes of this session with the mode manager's factory.
     void registerModes();
 
 private:
     bool dispatchMessage(MessagePtr& message);
-    void fail(const String& reason);
+    // Ends the session with the reason; with an alert kind the game shows that system alert as well.
+    void fail(const String& reason, int alertKind = 0, int alertIndex = 0, const String& alertMessage = String());
+    void onLoginAccepted(class Message20104& accepted);
+    void onLoginRefused(class Message20103& refused);
+    void onSessionEnded(int32_t code);
+    void startContentUpdate(const std::vector<std::unique_ptr<String>>* primary,
+                            const std::vector<std::unique_ptr<String>>* groups);
+    void updateContent();
     void phase(Phase p, const String& text = String());
 
     LoadingState loading_;
@@ -94,6 +117,11 @@ private:
     int64_t dispatched_ = 0;
     int64_t gated_ = 0;
     int64_t homeDataReceived_ = 0;
+    int64_t eventListsReceived_ = 0;
+    std::function<bool()> dataLoader_;
+    bool contentUpdate_ = false;
+    bool newAccount_ = false;
+    bool homeWaiting_ = false; // the home data is in; the home mode waits for the content
 };
 
 } // namespace ql

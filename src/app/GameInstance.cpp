@@ -36,9 +36,18 @@ std::unique_ptr<GameInstance>& instanceHolder() {
 
 } // namespace
 
+namespace {
+GameInstance* g_currentGame = nullptr;
+} // namespace
+
+GameInstance* GameInstance::current() { return g_currentGame; }
+
 GameInstance::GameInstance() : session_(std::make_unique<GameSession>()) {}
 
 GameInstance::~GameInstance() {
+    if (g_currentGame == this) {
+        g_currentGame = nullptr;
+    }
     if (touchDispatcher_ && modeManager_) {
         touchDispatcher_->removeReceiver(modeManager_.get());
     }
@@ -81,6 +90,7 @@ ModeKind GameInstance::firstModeKind() const {
 
 bool GameInstance::start(const ConfigBase* config) {
     started_ = true;
+    g_currentGame = this;
     config_ = config;
     markGameInstanceStarted(true);
     gameTime_ = 0.0f;
@@ -135,6 +145,7 @@ void GameInstance::requestRestartAfterUpdate() {
 void GameInstance::restartGame() {
     const ModeKind first = firstModeKind();
     restartRequested_ = false;
+    dismissSystemAlert();
     session_->prepareRestart();
     destroyModeManager();
     session_->reconnect();
@@ -213,6 +224,7 @@ void GameInstance::update(float dt, float /*dt2*/) {
     if (modeManager_) {
         modeManager_->update(gameTime_, dt);
     }
+    updateSystemAlerts();
 }
 
 void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql3dFramebuffer>& framebuffer) {

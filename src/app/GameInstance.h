@@ -10,6 +10,7 @@
 #include "app/Application.h"
 #include "app/GameSession.h"
 #include "app/ModeManager.h"
+#include "app/SystemAlerts.h"
 #include "app/TouchDispatcher.h"
 #include "core/LongId.h"
 #include "core/String.h"
@@ -35,6 +36,8 @@ public:
 
     // The game instance of the process (made on first use); tests make their own.
     static GameInstance* getInstance();
+    // The started game instance (the last one started and not yet deleted), or null.
+    static GameInstance* current();
     // Deletes the process's game instance (the shell's release of the game).
     static void releaseInstance();
 
@@ -117,6 +120,25 @@ public:
     Stage* getStage() { return stage_.get(); }
     ModeManager* modeManager() const { return getModeManager(); }
 
+    // System alerts (app/SystemAlerts.cpp): shows now (true) or defers the alert of the kind; the pressed
+    // button comes back through onAlertButton (0 = first).
+    bool showSystemAlert(int kind, int index, const String& message, const String& text2, const String& text3);
+    void onAlertButton(int button);
+    bool hasSystemAlert() const { return alerts_.kind != 0; }
+    bool isAlertDeferred() const { return alerts_.deferred; }
+    const SystemAlertState& systemAlert() const { return alerts_; }
+    int alertsShown() const { return alertsShown_; }
+    // The link that the update alerts open.
+    void setUpdateUrl(const String& url) { alerts_.updateUrl = url; }
+    // In the loading mode (with inLoading) the loading screen shows it; otherwise maintenance alert 6.
+    void showMaintenanceNotice(int seconds, const String& message, bool inLoading);
+    // Asks whether to open the game's page (alert 10) and reports the prompt as a client event.
+    void showLinkPrompt();
+    // Per frame: a deferred alert comes up once it can, then the parked request.
+    void updateSystemAlerts();
+    void dismissSystemAlert();
+    void setAlertPresenter(AlertPresenter presenter) { alertPresenter_ = std::move(presenter); }
+
     // Makes the mode manager when there is none and registers it for touches.
     void createModeManager();
     // Unregisters and deletes the mode manager.
@@ -155,6 +177,9 @@ private:
     int savedValueB_ = -1;
     bool networkReachable_ = true;
     int networkChanges_ = 0;
+    SystemAlertState alerts_;
+    AlertPresenter alertPresenter_;
+    int alertsShown_ = 0;
 };
 
 } // namespace ql

@@ -4,6 +4,7 @@
 
 #include "app/ClientSession.h"
 #include "app/FrameRate.h"
+#include "app/GameInstance.h"
 #include "core/Log.h"
 #include "home/Command.h"
 #include "home/CommandFactory.h"
@@ -85,9 +86,22 @@ void HomeMode::update(float /*time*/, float dt) {
 }
 
 void HomeMode::updateLogicOnly(float dt) {
-    if (isReady()) {
+    // Catching up after a pause waits while a system alert is up.
+    const GameInstance* game = GameInstance::current();
+    if (isReady() && (game == nullptr || !game->hasSystemAlert())) {
         updateLogic(dt);
     }
+}
+
+void HomeMode::setLogicStopped(bool stopped) {
+    if (stopped == logicStopped_) {
+        return;
+    }
+    if (stopped && isReady()) {
+        sendPendingCommands(false);
+    }
+    addBreadcrumb(String(stopped ? "home logic stopped" : "home logic resumed"), String("home"), 2);
+    logicStopped_ = stopped;
 }
 
 void HomeMode::updateLogic(float dt) {

@@ -56,6 +56,10 @@ public:
     bool sendPendingCommands(bool finalBatch);
     // The logic no longer ticks (the connection is being rebuilt).
     void stopLogic() { logicStopped_ = true; }
+    // Stops or resumes the logic's ticks; stopping sends the commands run so far first. The server's
+    // "home logic resumes" (24105) resumes it.
+    void setLogicStopped(bool stopped);
+    bool isLogicStopped() const { return logicStopped_; }
 
     int tick() const { return logic_.getTick(); }
     int lastSentTick() const { return ticker_.getLastSentTick(); }

@@ -1,11 +1,48 @@
 #include "app/LoadingMode.h"
 
+#include <cstdlib>
+
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
+#include "app/SystemAlerts.h"
 #include "core/Log.h"
+#include "data/DataTables.h"
+#include "files/ResourceReloader.h"
 #include "ui/Stage.h"
 
 namespace ql {
+
+bool TimedNoticeList::add(const String& text, float delay, float lifetime) {
+    if (entries_.size() >= kMaxNotices) {
+        return false;
+    }
+    entries_.push_back(Entry{text, delay, lifetime});
+    return true;
+}
+
+void TimedNoticeList::update(float dt) {
+    for (size_t i = 0; i < entries_.size();) {
+        Entry& e = entries_[i];
+        e.delay -= dt;
+        if (e.delay > 0.0f) {
+            return; // the ones after it wait for it
+        }
+        e.lifetime -= dt;
+        if (e.lifetime < 0.0f) {
+            entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        ++i;
+    }
+}
+
+float TimedNoticeList::alphaAt(size_t i) const {
+    const Entry& e = entries_[i];
+    if (e.delay > 0.0f) {
+        return 0.0f;
+    }
+    return e.lifetime < 1.0f ? (e.lifetime > 0.0f ? e.lifetime : 0.0f) : 1.0f;
+}
 
 void LoadingMode::enter() {
     if (screen_ == nullptr) {
@@ -16,6 +53,11 @@ void LoadingMode::enter() {
             debugLog(String::format("Loading: the loading screen shows %s of %s", loading_screen::kExport,
                                     loading_screen::kClipFile));
         }
+    }
+    phase_ = 1;
+    // A restart has unloaded the data tables: they load again first.
+    if (session_ != nullptr && !session_->ensureDataLoaded()) {
+        return;
     }
     // A restart enters the loading mode again with the state reset: it connects again.
     if (session_ != nullptr) {
@@ -31,12 +73,151 @@ float LoadingMode::getLoadProgress() const {
     if (session_ == nullptr) {
         return 0.0f;
     }
+    if (session_->contentUpdateStarted() && !session_->isContentReady()) {
+        const ResourceReloader* reloader = ResourceReloader::instance();
+        return 0.2f + 0.3f * (reloader != nullptr ? reloader->getProgress() : 0.0f); // downloading content
+    }
     return session_->loading().state >= LoadingState::kLoggedIn ? 0.5f : 0.25f;
 }
 
-void LoadingMode::update(float /*time*/, float /*dt*/) {
+void LoadingMode::showNotice(int kind, bool /*inLoading*/, float /*time*/, int value, const String& text) {
+    switch (kind) {
+    case kNoticeMaintenance:
+        requestMaintenance(text, value, String());
+        break;
+    case kNoticeMessage:
+        requestMessagePopup(text);
+        break;
+    default:
+        showNotice(text);
+        break;
+    }
+}
+
+void LoadingMode::showNotice(const String& text) {
+    if (!notices_.add(text, notices_.size() > 0 ? 0.5f : 0.0f)) {
+        debugLog("loading: notice list full, notice dropped");
+        return;
+    }
+    if (session_ != nullptr) {
+        session_->reportNotice(text);
+    }
+}
+
+void LoadingMode::requestErrorPopup(int code, int kind) {
+    messagePending_ = true;
+    messageKind_ = kind;
+    messageCode_ = code;
+    retryBlocked_ = false;
+    messageText_ = String();
+}
+
+void LoadingMode::requestMessagePopup(const String& text) {
+    messagePending_ = true;
+    messageKind_ = 2;
+    messageCode_ = 0;
+    retryBlocked_ = true;
+    messageText_ = text;
+}
+
+void LoadingMode::requestMaintenance(const String& title, int seconds, const String& text) {
+    maintenancePending_ = true;
+    maintenanceTitle_ = title;
+    maintenanceSeconds_ = seconds;
+    maintenanceStart_ = time_;
+    maintenanceText_ = text;
+}
+
+void LoadingMode::setStatusLine(const String& text, int value, float time, const String& text2) {
+    statusText_ = text;
+    statusValue_ = value;
+    statusTime_ = time;
+    statusText2_ = text2;
+    if (session_ != nullptr) {
+        String line = text;
+        if (text2.length() > 0) {
+            line = line + " " + text2;
+        }
+        if (value != 0) {
+            line = line + String::format(" (%d)", value);
+        }
+        session_->reportNotice(line);
+    }
+}
+
+int LoadingMode::maintenanceRemaining() const {
+    if (!maintenanceShown_ && !maintenancePending_) {
+        return 0;
+    }
+    const double left = static_cast<double>(maintenanceSeconds_) - (time_ - maintenanceStart_);
+    return left > 0.0 ? static_cast<int>(left) : 0;
+}
+
+void LoadingMode::connectAgain() {
+    if (session_ == nullptr) {
+        return;
+    }
+    session_->loading().resetState();
+    connectStarted_ = session_->connect();
+}
+
+void LoadingMode::showPending() {
+    if (messagePending_) {
+        messagePending_ = false;
+        ++popupRecords_; // a second request adds a record to the popup already up
+        if (!popupShown_) {
+            popupShown_ = true;
+            retryTimer_ = kFirstRetrySeconds;
+        }
+        popupBlocksRetry_ = popupBlocksRetry_ || retryBlocked_;
+        if (session_ != nullptr) {
+            session_->reportNotice(messageText_.length() > 0
+                                       ? messageText_
+                                       : String::format("connection error %d (kind %d)", messageCode_, messageKind_));
+        }
+        messageText_ = String();
+    }
+    if (maintenancePending_) {
+        maintenancePending_ = false;
+        maintenanceShown_ = true;
+        if (session_ != nullptr) {
+            String line = maintenanceTitle_.length() > 0 ? maintenanceTitle_ : maintenanceMessage(maintenanceSeconds_);
+            line = line + String::format(" (back in %s)", formatTimeSpan(maintenanceRemaining()).c_str());
+            session_->reportNotice(line);
+        }
+    }
+}
+
+void LoadingMode::update(float /*time*/, float dt) {
     if (screen_ != nullptr) {
         screen_->setProgress(getLoadProgress());
+    }
+    time_ += dt;
+    if (phase_ == 1 && DataTables::isReady()) {
+        phase_ = kScreenShown;
+    }
+    notices_.update(dt);
+    showPending();
+    if (session_ != nullptr && session_->loading().state == LoadingState::kRestarting && !session_->hasFailed()) {
+        connectAgain(); // the session asked to start over (a forgotten account)
+        return;
+    }
+    if (maintenanceShown_) {
+        // The countdown ends: a session that waits for it connects again.
+        if (maintenanceRemaining() < 1 && time_ - maintenanceStart_ >= kMinimumWaitSeconds) {
+            maintenanceShown_ = false;
+            if (session_ != nullptr && session_->loading().state == LoadingState::kWaitingRetry) {
+                connectAgain();
+            }
+        }
+        return;
+    }
+    if (popupShown_ && !popupBlocksRetry_) {
+        retryTimer_ -= dt;
+        if (retryTimer_ <= 0.0f) {
+            retryTimer_ = 30.0f + 10.0f * static_cast<float>(std::rand()) / (static_cast<float>(RAND_MAX) + 1.0f);
+            connectAgain();
+        }
     }
 }
 

@@ -1,21 +1,59 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/Mode.h"
+#include "core/String.h"
 #include "ui/LoadingScreen.h"
 
 // The loading mode (kind 2): the first mode of the game. Entering it starts the connection to the server;
 // it stays up while the log-in and the home data arrive, and the session's dispatcher moves the game on
 // to the home mode when the home data is in. While it is up, the loading screen (an export of the main
-// clip file, when that file is loaded) shows on the game's stage with the load progress. Main thread only.
+// clip file, when that file is loaded) shows on the game's stage with the load progress.
+//
+// Before the home exists the server's notices appear here: timed notices over the screen, a message or
+// error popup (an error popup retries the connection every 30 to 40 s), and the maintenance countdown,
+// at whose end the game connects again. What the screen shows goes to the session's notice line. Main
+// thread only.
 
 namespace ql {
 
 class ClientSession;
 
+// The timed notices over the loading screen: each waits for the ones before it, then lives its time.
+class TimedNoticeList {
+public:
+    static constexpr float kLifetime = 4.0f;
+    static constexpr size_t kMaxNotices = 16;
+
+    // False (and nothing added) when the list is full.
+    bool add(const String& text, float delay, float lifetime = kLifetime);
+    void update(float dt);
+    size_t size() const { return entries_.size(); }
+    const String& textAt(size_t i) const { return entries_[i].text; }
+    // 1 while showing, fading to 0 in the last second; 0 while waiting.
+    float alphaAt(size_t i) const;
+
+private:
+    struct Entry {
+        String text;
+        float delay;
+        float lifetime;
+    };
+    std::vector<Entry> entries_;
+};
+
 class LoadingMode final : public ScreenMode {
 public:
+    static constexpr int kScreenShown = 2;        // phase: the loading screen is up (alerts may show)
+    static constexpr int kNoticeMaintenance = 1;  // showNotice kinds
+    static constexpr int kNoticeMessage = 2;
+    static constexpr float kFirstRetrySeconds = 30.0f;
+    // A countdown never reconnects sooner than this after it was asked for, whatever the server said.
+    static constexpr double kMinimumWaitSeconds = 1.0;
+
     explicit LoadingMode(ClientSession* session) : session_(session) {}
 
     void enter() override;
@@ -32,11 +70,65 @@ public:
 
     bool connectStarted() const { return connectStarted_; }
     const LoadingScreen* screen() const { return screen_.get(); }
+    int screenState() const { return phase_; }
+
+    // A server notice for the loading screen: kind 1 the maintenance countdown (value = seconds), kind 2 a
+    // message popup; any other kind a timed notice.
+    void showNotice(int kind, bool inLoading, float time, int value, const String& text);
+    // A timed notice with the text.
+    void showNotice(const String& text);
+    // An error popup of the kind with its code: the connection is retried automatically.
+    void requestErrorPopup(int code, int kind);
+    // A plain message popup: no automatic retries while it is up.
+    void requestMessagePopup(const String& text);
+    // The maintenance countdown: when it ends while the session waits for it, the game connects again.
+    void requestMaintenance(const String& title, int seconds, const String& text);
+
+    // The status line under the progress: a text, a value, when it was set and a second text.
+    void setStatusLine(const String& text, int value, float time, const String& text2);
+    const String& statusText() const { return statusText_; }
+    int statusValue() const { return statusValue_; }
+
+    bool hasMaintenance() const { return maintenanceShown_; }
+    // Whole seconds left of the maintenance countdown (0 when none).
+    int maintenanceRemaining() const;
+    bool hasMessagePopup() const { return popupShown_; }
+    int popupRecordCount() const { return popupRecords_; }
+    float retryTimer() const { return retryTimer_; }
+    const TimedNoticeList& notices() const { return notices_; }
 
 private:
+    void showPending();
+    void connectAgain();
+
     ClientSession* session_;
     std::unique_ptr<LoadingScreen> screen_;
     bool connectStarted_ = false;
+    int phase_ = 0;
+    double time_ = 0.0;
+    TimedNoticeList notices_;
+
+    bool messagePending_ = false;
+    int messageKind_ = 0;
+    int messageCode_ = 0;
+    bool retryBlocked_ = false;
+    String messageText_;
+    bool popupShown_ = false;
+    bool popupBlocksRetry_ = false;
+    int popupRecords_ = 0;
+    float retryTimer_ = kFirstRetrySeconds;
+
+    String statusText_;
+    String statusText2_;
+    int statusValue_ = 0;
+    float statusTime_ = 0.0f;
+
+    bool maintenancePending_ = false;
+    bool maintenanceShown_ = false;
+    String maintenanceTitle_;
+    int maintenanceSeconds_ = 0;
+    double maintenanceStart_ = 0.0;
+    String maintenanceText_;
 };
 
 } // namespace ql

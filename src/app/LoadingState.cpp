@@ -90,6 +90,20 @@ void LoadingState::clearCredential(int slot) {
     keychainDeleteItem(keyOf(kLowPrefix, slot));
 }
 
+void LoadingState::forgetAccount(int slot) {
+    clearCredential(slot);
+    for (const char* key : kAccountNameKeys) {
+        keychainDeleteItem(key);
+    }
+    debugLog(String::format("LoadingState: the account of %s is forgotten", getEnvironmentName(slot)).c_str());
+}
+
+void LoadingState::forgetAllAccounts() {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        forgetAccount(slot);
+    }
+}
+
 const CredentialSlot& LoadingState::getCredential(int slot) const {
     static const CredentialSlot kNone;
     return slot >= 0 && slot < kSlotCount ? credentials_[static_cast<size_t>(slot)] : kNone;

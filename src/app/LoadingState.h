@@ -36,6 +36,7 @@ public:
     static constexpr int kLoggedIn = 8;     // every message type is processed from here on
     static constexpr int kDropped = 9;      // the client dropped the connection itself
     static constexpr int kRestarting = 10;  // the game restarts; the loading mode connects again
+    static constexpr int kWaitingRetry = 13; // dropped until a countdown (maintenance) ends
     static constexpr int kSlotCount = 5;
 
     LoadingState(const ConnectionSettings& settings, const ClientVersion& version, int slotIndex = 2);
@@ -54,6 +55,11 @@ public:
     // Sets the slot and writes its three keychain entries.
     void storeCredential(int slot, const String& token, int32_t idHigh, int32_t idLow);
     void clearCredential(int slot);
+    // Forgets the slot's account: its credential and the account's stored name entries.
+    void forgetAccount(int slot);
+    void forgetAllAccounts();
+    // The keychain entries of the account's name that forgetAccount removes as well.
+    static constexpr const char* kAccountNameKeys[3] = {"account.name", "account.previousName", "account.nameChanged"};
     const CredentialSlot& getCredential(int slot) const;
     int slotIndex() const { return slotIndex_; }
     // The name of the slot in use ("unknown" outside 0..4).

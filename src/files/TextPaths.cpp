@@ -153,4 +153,48 @@ void PlayerTagCodec::decodeTag(const String& tag, int32_t& high, int32_t& low) c
     low = static_cast<int32_t>((value >> 8) & 0x7FFFFFFF);
 }
 
+String formatVersionText(const VersionNumbers& version) {
+    return String::format("%d.%d.%d", version.major, version.minor, version.build);
+}
+
+bool parseVersionText(const char* text, VersionNumbers& out) {
+    out = VersionNumbers{};
+    if (text == nullptr || *text == '\0') {
+        return false;
+    }
+    int32_t numbers[3] = {0, 0, 0};
+    int count = 0;
+    const char* p = text;
+    for (;;) {
+        if (*p < '0' || *p > '9' || count == 3) {
+            return false;
+        }
+        int32_t value = 0;
+        int digits = 0;
+        while (*p >= '0' && *p <= '9') {
+            if (++digits > 6) {
+                return false;
+            }
+            value = value * 10 + (*p - '0');
+            ++p;
+        }
+        numbers[count++] = value;
+        if (*p == '\0') {
+            break;
+        }
+        if (*p != '.') {
+            return false;
+        }
+        ++p;
+    }
+    out.major = numbers[0];
+    out.minor = numbers[1];
+    out.build = numbers[2];
+    return true;
+}
+
+const String& getListTextOr(const std::vector<String>& list, int index, const String& fallback) {
+    return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : fallback;
+}
+
 } // namespace ql

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/String.h"
 
@@ -32,6 +33,19 @@ std::string withBackslashes(const std::string& text);
 // inside and the tags become quotes. "<hidden>...</hidden>" marks text meant only for out: out gets the
 // trimmed text inside and the result is the text without it. out is emptied first.
 String extractTaggedText(const String& text, String& out);
+
+// Three version numbers as "1.4.27"; parseVersionText reads such a text back (up to three numbers, each
+// 0..999999; missing ones are 0). False, with the numbers 0, for a text that is no version.
+struct VersionNumbers {
+    int32_t major = 0;
+    int32_t minor = 0;
+    int32_t build = 0;
+};
+String formatVersionText(const VersionNumbers& version);
+bool parseVersionText(const char* text, VersionNumbers& out);
+
+// The text at index of the list, or the fallback outside 0 <= index < size.
+const String& getListTextOr(const std::vector<String>& list, int index, const String& fallback);
 
 // Player tags: a prefix character followed by digits of an alphabet (most significant first).
 class PlayerTagCodec {

@@ -30,10 +30,13 @@
 #include "data/ResourceRegistry.h"
 #include "files/DownloadManager.h"
 #include "files/ResourceReloader.h"
+#include "files/TextPaths.h"
 #include "files/VirtualFileSystem.h"
 #include "home/PlayerState.h"
+#include "json/ContentManifestReader.h"
 #include "net/MessageManager.h"
 #include "net/ServerConnection.h"
+#include "shell/CrashReportBridge.h"
 #include "shell/LinuxShell.h"
 
 namespace {
@@ -103,6 +106,12 @@ int runClient(const ClientRunOptions& options) {
         return 2;
     }
     std::printf("[%7.3f] client %s starting\n", 0.0, ql::buildInfo().version);
+    if (!options.crashDir.empty() && !ql::startCrashReporter(ql::String(options.crashDir.c_str()), ql::String("headless"))) {
+        std::fprintf(stderr, "client: --crash-dir %s cannot take reports\n", options.crashDir.c_str());
+        return 2;
+    }
+    ql::setCrashReporterTag(ql::String("version"), ql::String(ql::buildInfo().version));
+    ql::addCodedBreadcrumb(1);
     ql::installProgramKeychain();
     if (!loadContent(options.contentDir)) {
         return 1;
@@ -112,24 +121,53 @@ int runClient(const ClientRunOptions& options) {
     if (!ql::loadResourceFileNow(ql::loading_screen::kClipFile)) {
         return 1;
     }
-    // The content updater exists from start-up; the loading mode runs it when the server names an update.
+    ql::addCodedBreadcrumb(2);
+    // The content updater exists from start-up; the session runs it when the log-in answer names content
+    // servers.
+    ql::installContentManifestReader();
     ql::ResourceReloader::create();
 
     ql::ConnectionSettings settings;
     settings.host = ql::String(host.c_str());
     settings.port = port;
     ql::ClientVersion version;
+    // The log-in names the client's version: the build's "major.minor.build".
+    ql::VersionNumbers numbers;
+    if (ql::parseVersionText(ql::buildInfo().version, numbers)) {
+        version.majorVersion = numbers.major;
+        version.minorVersion = numbers.minor;
+        version.buildNumber = numbers.build;
+    }
     auto owned = std::make_unique<ql::ClientSession>(settings, version);
     ql::ClientSession* session = owned.get();
-    session->setPhaseListener([start](ql::ClientSession::Phase phase, const ql::String& text) {
+    const ql::String versionText = ql::formatVersionText({version.majorVersion, version.minorVersion, version.buildNumber});
+    session->setPhaseListener([start, versionText](ql::ClientSession::Phase phase, const ql::String& text) {
         const double t = secondsSince(start);
         switch (phase) {
-        case ql::ClientSession::Phase::kConnecting: std::printf("[%7.3f] connecting to %s\n", t, text.c_str()); break;
-        case ql::ClientSession::Phase::kLoggedIn: std::printf("[%7.3f] logged in as player %s\n", t, text.c_str()); break;
-        case ql::ClientSession::Phase::kHomeData: std::printf("[%7.3f] home data received for %s\n", t, text.c_str()); break;
+        case ql::ClientSession::Phase::kConnecting:
+            ql::addCodedBreadcrumb(12);
+            std::printf("[%7.3f] connecting to %s as client %s\n", t, text.c_str(), versionText.c_str());
+            break;
+        case ql::ClientSession::Phase::kLoggedIn:
+            ql::addCodedBreadcrumb(5);
+            std::printf("[%7.3f] logged in as player %s\n", t, text.c_str());
+            break;
+        case ql::ClientSession::Phase::kHomeData:
+            ql::addCodedBreadcrumb(6);
+            std::printf("[%7.3f] home data received for %s\n", t, text.c_str());
+            break;
+        case ql::ClientSession::Phase::kNotice:
+            ql::addCodedBreadcrumb(11);
+            std::printf("[%7.3f] notice: %s\n", t, text.c_str());
+            break;
         case ql::ClientSession::Phase::kFailed: break; // printed once, at the end
         }
         std::fflush(stdout);
+    });
+    // A restart of the game unloads the data tables; the loading mode loads them again through this.
+    session->setDataLoader([dir = options.contentDir] {
+        const ql::DataSetSummary summary = ql::loadDataSet(ql::String(dir.c_str()), ql::ResourceLoader::defaultWorkerCount());
+        return summary.ready && summary.failedFiles == 0;
     });
     session->registerModes();
     ql::BattleMode::registerMode(); // a battle start can switch to the battle mode
@@ -141,6 +179,14 @@ int runClient(const ClientRunOptions& options) {
     }
     ql::GameInstance* game = shell.game();
     OnlineBattleStatus battles(*session, *game);
+    if (!shell.watchNetwork(settings.host)) {
+        ql::debugLog("client: the network watcher did not start");
+    }
+    // Nobody can press an alert's button here: an alert that comes up ends the run with its texts.
+    std::string alertLine;
+    game->setAlertPresenter([&alertLine](const ql::AlertTexts& alert) {
+        alertLine = std::string(alert.title.c_str()) + ": " + alert.message.c_str();
+    });
     ql::NoticeSources notices;
     notices.baseUrls[0] = ql::String(options.noticeUrl.c_str());
     ql::DownloadManager* downloads = ql::DownloadManager::create(notices);
@@ -153,6 +199,8 @@ int runClient(const ClientRunOptions& options) {
         Clock::time_point next = Clock::now();
         Clock::time_point lastStatus = Clock::now();
         bool homeAnnounced = false;
+        Clock::time_point homeWaitStart = start;
+        int restartsSeen = 0;
         long frame = 0;
         for (;; ++frame) {
             if (options.frames >= 0 && frame >= options.frames) {
@@ -164,22 +212,33 @@ int runClient(const ClientRunOptions& options) {
             shell.drawFrame(static_cast<float>(frameStep));
             downloads->update();
             battles.update(secondsSince(start));
-            if (session->hasFailed()) {
-                failure = session->failureText().c_str();
+            if (session->hasFailed() || !alertLine.empty()) {
+                failure = !session->hasFailed() ? "alert: " + alertLine
+                          : alertLine.empty()    ? std::string(session->failureText().c_str())
+                                                 : std::string(session->failureText().c_str()) + "; alert: " + alertLine;
                 status = 1;
                 break;
+            }
+            if (game->restartCount() != restartsSeen) {
+                // The game started over (new credentials, an alert's restart): the way to the home again.
+                restartsSeen = game->restartCount();
+                homeAnnounced = false;
+                homeWaitStart = Clock::now();
+                std::printf("[%7.3f] game restarted\n", secondsSince(start));
+                std::fflush(stdout);
             }
             ql::ModeManager* modes = game->modeManager();
             auto* home = modes != nullptr ? static_cast<ql::HomeMode*>(modes->currentHomeMode()) : nullptr;
             if (home != nullptr && home->isReady() && !homeAnnounced) {
                 homeAnnounced = true;
+                ql::addCodedBreadcrumb(7);
                 ql::setNoticePlayerId(&home->playerId());
                 downloads->startDownloads(false);
                 std::printf("[%7.3f] home mode entered (player %s)\n", secondsSince(start),
                             home->player() != nullptr ? home->player()->name.c_str() : "");
                 std::fflush(stdout);
             }
-            if (!homeAnnounced && secondsSince(start) >= kLoginLimitSeconds) {
+            if (!homeAnnounced && secondsSince(homeWaitStart) >= kLoginLimitSeconds) {
                 failure = "no home data from the server in time";
                 status = 1;
                 break;
@@ -187,13 +246,13 @@ int runClient(const ClientRunOptions& options) {
             if (secondsSince(lastStatus) >= options.statusSeconds) {
                 lastStatus = Clock::now();
                 const ql::MessageManager* manager = session->manager();
-                std::printf("[%7.3f] status: frame %ld, mode %s, tick %d, batches %d, keep-alives %d/%d, round trip %.1f ms, notices %u\n",
+                std::printf("[%7.3f] status: frame %ld, mode %s, tick %d, batches %d, keep-alives %d/%d, round trip %.1f ms, events %zu, notices %u\n",
                             secondsSince(start), frame, homeAnnounced ? "home" : "loading",
                             home != nullptr ? home->tick() : 0, home != nullptr ? home->batchesSent() : 0,
                             manager != nullptr ? manager->answersReceived() : 0,
                             manager != nullptr ? manager->pingsSent() : 0,
                             manager != nullptr ? static_cast<double>(manager->roundTrip()) * 1000.0 : 0.0,
-                            downloads->getTotalUnseen());
+                            manager != nullptr ? manager->records().size() : size_t{0}, downloads->getTotalUnseen());
                 std::fflush(stdout);
             }
             next += std::chrono::duration_cast<Clock::duration>(step);
@@ -220,8 +279,16 @@ int runClient(const ClientRunOptions& options) {
         }
     }
     if (status != 0) {
+        ql::addCodedBreadcrumbForState(session->loading());
+        const std::string report = ql::captureMessageEvent(ql::String(failure.c_str()), 4);
         std::fprintf(stderr, "client: %s\n", failure.c_str());
+        if (!report.empty()) {
+            std::fprintf(stderr, "client: report written to %s\n", report.c_str());
+        }
+    } else {
+        ql::addCodedBreadcrumb(15);
     }
+    ql::closeCrashReporter();
     ql::DownloadManager::destroy();
     ql::ResourceReloader::destroyInstance();
     ql::setNoticePlayerId(nullptr);

@@ -12,6 +12,7 @@ struct ClientRunOptions {
     double seconds = 0.0;  // stop after this much wall time (0: no time bound)
     double statusSeconds = 3.0;
     std::string noticeUrl; // base address of the notices (https, ending in '/'); empty: none fetched
+    std::string crashDir;  // local folder of crash dumps and error reports; empty: reporting off
 };
 
 // "HOST:PORT" or "[V6]:PORT" into host and port; false for anything else.

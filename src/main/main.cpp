@@ -56,6 +56,7 @@ void printUsage() {
                 "  --offline       runs the frame loop without a server (with --frames) and plays the shipped effect\n"
                 "                  library for as many frames\n"
                 "  --notice-url URL  fetches the notices from this https base address once in the home\n"
+                "  --crash-dir DIR   writes crash dumps and captured error reports (mode 0600) into DIR\n"
                 "  --content DIR   the content folder (default: $QL_CONTENT_DIR, else ./content)\n"
                 "  --data DIR      the data set whose tables are loaded (default: the content folder)\n"
                 "  --check-data [DIR]  checks the data set in DIR (default: the --data folder, else the\n"
@@ -226,6 +227,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--notice-url") && i + 1 < argc) {
             run.noticeUrl = argv[++i];
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--crash-dir") && i + 1 < argc) {
+            run.crashDir = argv[++i];
             continue;
         }
         if (!std::strcmp(argv[i], "--offline")) {

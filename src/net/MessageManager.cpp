@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "core/Log.h"
+#include "net/EventListMessage.h"
 
 #include "net/LatencyMessages.h"
 #include "net/LatencyProbe.h"
@@ -165,6 +166,43 @@ void MessageManager::rebuildRecords(std::vector<std::unique_ptr<SortableRecord>>
         reportError(String("ranked list full, records dropped: ") + static_cast<int>(dropped));
     }
     sortRecords();
+}
+
+void MessageManager::onEventList(Message49003& message) {
+    std::vector<std::unique_ptr<SortableRecord>> records;
+    records.reserve(message.entries.size());
+    for (std::unique_ptr<EventEntry>& entry : message.entries) {
+        if (entry == nullptr) {
+            continue;
+        }
+        auto record = std::make_unique<SortableRecord>();
+        record->primary = entry->id;
+        record->secondary = entry->order;
+        record->c = entry->c;
+        record->d = entry->d;
+        record->flag = entry->flag;
+        record->stamp = entry->stamp;
+        record->textA = std::move(entry->textA);
+        record->textB = std::move(entry->textB);
+        record->textC = std::move(entry->textC);
+        records.push_back(std::move(record));
+    }
+    message.entries.clear();
+    rebuildRecords(std::move(records));
+}
+
+const SortableRecord* MessageManager::findRecord(int32_t limit, bool byTime) const {
+    const SortableRecord* best = nullptr;
+    for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
+        const SortableRecord& record = **it;
+        if (record.c >= limit) {
+            continue;
+        }
+        if (best == nullptr || (byTime ? record.stamp < best->stamp : record.secondary < best->secondary)) {
+            best = &record;
+        }
+    }
+    return best;
 }
 
 void MessageManager::sortRecords() {

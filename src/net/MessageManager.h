@@ -18,6 +18,7 @@ namespace ql {
 
 class LatencyProbe;
 class Message49001;
+class Message49003;
 class ServerConnection;
 
 // Receives dispatched messages (ownership passes).
@@ -28,10 +29,19 @@ public:
 };
 
 // One record of the server's ranked list: two keys followed by the record's own data.
+// The live-event list keeps one per event: primary is the event's id, secondary its display order, then
+// the event's own numbers, stamp and texts.
 struct SortableRecord {
     int32_t primary = 0;
     int32_t secondary = 0;
     std::vector<uint8_t> data;
+    int32_t c = 0;
+    int32_t d = 0;
+    bool flag = false;
+    int64_t stamp = 0;
+    std::unique_ptr<String> textA;
+    std::unique_ptr<String> textB;
+    std::unique_ptr<String> textC;
 };
 
 class MessageManager {
@@ -96,6 +106,20 @@ public:
     bool sortBySecondary() const { return sortBySecondary_; }
     const std::vector<std::unique_ptr<SortableRecord>>& records() const { return records_; }
     void clearRecords() { records_.clear(); }
+    // The maintenance the server announced (seconds until it starts, as stored, and its kind); 0, 0 when none.
+    void setMaintenance(int32_t seconds, int32_t kind) {
+        maintenanceSeconds_ = seconds;
+        maintenanceKind_ = kind;
+    }
+    int32_t maintenanceSeconds() const { return maintenanceSeconds_; }
+    int32_t maintenanceKind() const { return maintenanceKind_; }
+
+    // A live-event list from the server (49003): its entries become the records (taken out of the message).
+    void onEventList(Message49003& message);
+    // Among the records whose c is below limit, the one with the earliest stamp (byTime) or the lowest
+    // order; scanned from the last record, a later-scanned one wins only when strictly lower. Null when
+    // none qualifies.
+    const SortableRecord* findRecord(int32_t limit, bool byTime) const;
 
 private:
     void onKeepAliveAnswer(double gameTime);
@@ -107,6 +131,8 @@ private:
     bool probingAllowed_ = false;
     std::vector<std::unique_ptr<SortableRecord>> records_;
     bool sortBySecondary_ = false;
+    int32_t maintenanceSeconds_ = 0;
+    int32_t maintenanceKind_ = 0;
 
     ServerConnection* connection_;
     IMessageReceiver* receiver_ = nullptr;

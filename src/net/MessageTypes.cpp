@@ -6,6 +6,7 @@
 #include "net/BattleSetup.h"
 #include "net/ClientEvent.h"
 #include "net/CommandMessages.h"
+#include "net/EventListMessage.h"
 #include "net/HomeDataMessage.h"
 #include "net/LatencyMessages.h"
 #include "net/SessionMessages.h"
@@ -46,6 +47,10 @@ const std::array kMessageTypes = {
     MessageRegistration{39002, &createMessageOf<Message39002>, kDatagram},
     MessageRegistration{49001, &createMessageOf<Message49001>, kTcp},
     MessageRegistration{49002, &createMessageOf<Message49002>, kDatagram},
+    // Live-event list (service 9).
+    MessageRegistration{49003, &createMessageOf<Message49003>, kTcp},
+    MessageRegistration{39003, &createMessageOf<Message39003>, kTcp},
+    MessageRegistration{39004, &createMessageOf<Message39004>, kTcp},
     // Battle (services 4 and 27).
     MessageRegistration{10555, &createMessageOf<Message10555>, kDatagram},
     MessageRegistration{20101, &createMessageOf<Message20101Fragment>, kDatagram},

@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "core/Task.h"
 #include "render/device/ql3dContext.h"
+#include "shell/NetworkWatcher.h"
 #include "shell/NotificationState.h"
 #include "shell/TouchList.h"
 
@@ -84,9 +85,20 @@ void LinuxShell::deliverTouches() {
     }
 }
 
+bool LinuxShell::watchNetwork(const String& remoteAddress) {
+    if (!watcher_) {
+        watcher_ = std::make_unique<NetworkWatcher>();
+        watcher_->setListener([this](uint32_t flags) { reachabilityChanged(game_, flags); });
+    }
+    return watcher_->start(String(), remoteAddress);
+}
+
 bool LinuxShell::drawFrame(float dt) {
     if (!driver_) {
         return false;
+    }
+    if (watcher_) {
+        watcher_->poll();
     }
     deliverTouches();
     return driver_->drawFrame(dt);
@@ -96,6 +108,7 @@ void LinuxShell::deinitGame() {
     if (!driver_ && game_ == nullptr) {
         return;
     }
+    watcher_.reset();
     driver_.reset();
     destroyGlobalNotificationRequester();
     GameInstance::releaseInstance();

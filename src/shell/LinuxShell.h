@@ -15,6 +15,8 @@ class FrameDriver;
 class GameConfig;
 class GameInstance;
 class GameSession;
+class NetworkWatcher;
+class String;
 class ql3dContext;
 
 class LinuxShell {
@@ -33,7 +35,12 @@ public:
 
     // False (reported) when no render device can be made.
     bool setupGame(std::unique_ptr<GameSession> session);
-    // Touches first, then one frame of dt seconds. False when nothing was drawn.
+    // Watches the reachability of the server's address: the game instance hears each change the kernel
+    // signals (read at the start of every frame). False when the watcher cannot start.
+    bool watchNetwork(const String& remoteAddress);
+    NetworkWatcher* networkWatcher() const { return watcher_.get(); }
+
+    // Network changes, then touches, then one frame of dt seconds. False when nothing was drawn.
     bool drawFrame(float dt);
     void deinitGame();
 
@@ -52,6 +59,7 @@ private:
     GameInstance* game_ = nullptr;
     std::unique_ptr<FrameDriver> driver_;
     std::vector<int> touchesDown_;
+    std::unique_ptr<NetworkWatcher> watcher_;
 };
 
 } // namespace ql

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -20,15 +21,19 @@
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
+#include "app/LoadingMode.h"
 #include "app/ModeManager.h"
 #include "core/Task.h"
 #include "home/Command.h"
 #include "home/CommandFactory.h"
 #include "home/HomeContext.h"
 #include "home/PlayerState.h"
+#include "net/CatalogueMessage.h"
 #include "net/CommandMessages.h"
+#include "net/EventListMessage.h"
 #include "net/HomeDataMessage.h"
 #include "net/SessionMessages.h"
+#include "port/keychain/KeychainCache.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "render/device/null/NullContext.h"
 
@@ -142,6 +147,15 @@ TEST_F(ClientTimelineTest, StartsConnectsLogsInAndEntersTheHomeInOrder) {
     EXPECT_EQ(stats.logins, 1);
     EXPECT_EQ(stats.homeDataSent, 1);
     EXPECT_FALSE(t.session->hasFailed());
+    // A new account: the id and token the server gave are kept for the next log-in.
+    EXPECT_EQ(stats.accountsCreated, 1);
+    EXPECT_TRUE(t.session->isNewAccount());
+    const CredentialSlot& slot = t.session->loading().getCredential(t.session->loading().slotIndex());
+    EXPECT_TRUE(slot.valid);
+    EXPECT_EQ(LongId(slot.idHigh, slot.idLow), LongId(7, 4241));
+    EXPECT_STREQ(slot.token.c_str(), "peer-token-1");
+    ASSERT_NE(t.game.playerId(), nullptr);
+    EXPECT_EQ(*t.game.playerId(), LongId(7, 4241));
 }
 
 TEST_F(ClientTimelineTest, KeepAlivesAreAnsweredOnceLoggedIn) {
@@ -181,6 +195,54 @@ TEST_F(ClientTimelineTest, ACommandTravelsInABatchAndAnIdleHomeSendsEmptyBatches
     EXPECT_EQ(t.home()->commandsSent(), 1);
 }
 
+TEST_F(ClientTimelineTest, AStoppedHomeLogicSendsItsCommandsAndWaitsForTheServerToResumeIt) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    HomeMode* home = t.home();
+    ASSERT_TRUE(home->addCommand(MarkerCommand<kClientCommandType>::create()));
+    t.runUntil([] { return false; }, 2); // the command runs at its tick
+    home->setLogicStopped(true);
+    ASSERT_TRUE(t.runUntil([&] { return peer.stats().commands >= 1; }, 100)); // sent on stopping
+    const int stoppedAt = home->tick();
+    t.runUntil([] { return false; }, 10);
+    EXPECT_EQ(home->tick(), stoppedAt);
+    auto resume = makeCatalogueMessage(24105);
+    peer.sendToClient(MessagePtr(resume.release()));
+    ASSERT_TRUE(t.runUntil([&] { return !home->isLogicStopped(); }, 100));
+    ASSERT_TRUE(t.runUntil([&] { return home->tick() > stoppedAt; }, 20));
+}
+
+TEST_F(ClientTimelineTest, AMaintenanceAheadIsKeptWithItsMarginAndToldAsANotice) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    std::vector<std::string> notices;
+    Timeline t(port);
+    t.session->setPhaseListener([&](ClientSession::Phase p, const String& text) {
+        if (p == ClientSession::Phase::kNotice) {
+            notices.emplace_back(text.c_str());
+        }
+    });
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    auto ahead = [](int64_t seconds, int kind) {
+        auto message = makeCatalogueMessage(20118);
+        message->fields().setNumber("seconds", seconds);
+        message->fields().setNumber("kind", kind);
+        return MessagePtr(message.release());
+    };
+    peer.sendToClient(ahead(595, 4));
+    ASSERT_TRUE(t.runUntil([&] { return !notices.empty(); }, 100));
+    EXPECT_EQ(notices[0], "maintenance in 10 min");
+    EXPECT_EQ(t.session->manager()->maintenanceSeconds(), 600);
+    EXPECT_EQ(t.session->manager()->maintenanceKind(), 4);
+    peer.sendToClient(ahead(0, 4)); // called off
+    ASSERT_TRUE(t.runUntil([&] { return t.session->manager()->maintenanceSeconds() == 0; }, 100));
+    EXPECT_EQ(notices.size(), 1u);
+}
+
 TEST_F(ClientTimelineTest, AddCommandRefusesEverythingUntilTheHomeIsReady) {
     // Without home data the mode never becomes ready: every command is refused (and deleted). How ready
     // homes stamp what they queue is the home ticker's, tested with it.
@@ -209,7 +271,7 @@ TEST_F(ClientTimelineTest, BeforeTheLogInOnlyLogInKeepAliveAndDisconnectMessages
     const Case cases[] = {
         {0, 20104, true},  {0, 20103, true},  {0, 20108, true}, {0, 20132, true}, {0, 20133, true},
         {0, 24101, false}, {4, 24101, false}, {4, 24111, false}, {5, 24101, false}, {5, 20104, true},
-        {8, 24101, true},  {8, 24111, true},  {8, 49001, true},  {9, 14102, false},
+        {8, 24101, true},  {8, 24111, true},  {8, 49001, true},  {9, 14102, false}, {4, 49003, false}, {8, 49003, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ClientSession::passesLoadingGate(c.state, c.type), c.passes) << c.state << " " << c.type;
@@ -243,6 +305,109 @@ TEST_F(ClientTimelineTest, AServerThatDropsTheConnectionEndsTheSessionWithAClear
     EXPECT_FALSE(t.session->isConnectionActive());
 }
 
+TEST_F(ClientTimelineTest, TheServersEventListReplacesTheManagersRecordsSortedById) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome() && t.session->eventListsReceived() == 1; }, 400));
+    const auto& records = t.session->manager()->records();
+    ASSERT_EQ(records.size(), static_cast<size_t>(kPeerEventCount));
+    EXPECT_EQ(records[0]->primary, 10);
+    EXPECT_EQ(records[1]->primary, 20);
+    EXPECT_EQ(records[2]->primary, 30);
+    ASSERT_NE(records[2]->textA, nullptr);
+    EXPECT_STREQ(records[2]->textA->c_str(), "Weekend league");
+    EXPECT_EQ(records[1]->textA, nullptr);
+    // At the home data the client held no list yet: it told the server so.
+    ASSERT_TRUE(t.runUntil([&] { return !peer.stats().eventStatusReports.empty(); }, 100));
+    EXPECT_EQ(peer.stats().eventStatusReports, std::vector<int32_t>{-1});
+    // A second list replaces the first whole.
+    auto next = makeMessage<Message49003>();
+    auto only = std::make_unique<EventEntry>();
+    only->id = 99;
+    next->entries.push_back(std::move(only));
+    peer.sendToClient(std::move(next));
+    ASSERT_TRUE(t.runUntil([&] { return t.session->eventListsReceived() == 2; }, 200));
+    ASSERT_EQ(t.session->manager()->records().size(), 1u);
+    EXPECT_EQ(t.session->manager()->records()[0]->primary, 99);
+}
+
+TEST_F(ClientTimelineTest, MaintenanceCountsDownOnTheLoadingScreenThenTheClientLogsInAgain) {
+    PeerServer peer(PeerScenario::kMaintenance, 20.0);
+    peer.setMaintenanceSeconds(2);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kWaitingRetry; }, 400));
+    auto* loading = dynamic_cast<LoadingMode*>(t.game.modeManager()->getCurrentMode());
+    ASSERT_NE(loading, nullptr);
+    ASSERT_TRUE(t.runUntil([&] { return loading->hasMaintenance(); }, 5));
+    EXPECT_EQ(loading->maintenanceRemaining(), 1); // whole seconds, truncated
+    EXPECT_FALSE(t.session->hasFailed());
+    EXPECT_FALSE(t.game.hasSystemAlert()); // the loading screen shows it, not an alert
+    // 50 ms frames: the countdown ends within about 20 frames, then the client connects again.
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+    const PeerStats stats = peer.stats();
+    EXPECT_EQ(stats.maintenanceRefusals, 1);
+    EXPECT_EQ(stats.logins, 2);
+    EXPECT_EQ(std::count(t.phases.begin(), t.phases.end(), ClientSession::Phase::kNotice), 1);
+    EXPECT_EQ(std::count(t.phases.begin(), t.phases.end(), ClientSession::Phase::kConnecting), 2);
+}
+
+TEST_F(ClientTimelineTest, AMaintenanceWithoutTimeLeftStillWaitsASecondBeforeConnectingAgain) {
+    for (const int seconds : {0, -5}) {
+        PeerServer peer(PeerScenario::kMaintenance, 20.0);
+        peer.setMaintenanceSeconds(seconds);
+        const int port = peer.start();
+        ASSERT_GT(port, 0);
+        Timeline t(port);
+        ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kWaitingRetry; }, 400));
+        const int refusedAt = t.frames;
+        ASSERT_TRUE(t.runUntil([&] { return peer.stats().logins == 2; }, 400)) << seconds;
+        EXPECT_GE(t.frames - refusedAt, 19) << seconds; // 50 ms frames: about a second
+        ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << seconds;
+    }
+}
+
+TEST_F(ClientTimelineTest, ABusyServersNoticeShowsOnTheLoadingScreenWithoutAnAlert) {
+    PeerServer peer(PeerScenario::kMaintenance, 20.0);
+    peer.setFirstRefusalReason(29);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kWaitingRetry; }, 400));
+    ASSERT_TRUE(t.runUntil([&] { return !t.phases.empty() && t.phases.back() == ClientSession::Phase::kNotice; }, 5));
+    auto* loading = dynamic_cast<LoadingMode*>(t.game.modeManager()->getCurrentMode());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_TRUE(loading->hasMessagePopup());
+    // A message popup does not retry by itself, and nothing ends the game.
+    t.runUntil([] { return false; }, 20);
+    EXPECT_FALSE(t.session->hasFailed());
+    EXPECT_FALSE(t.game.hasSystemAlert());
+    EXPECT_EQ(peer.stats().logins, 1);
+    EXPECT_EQ(t.session->loading().state, LoadingState::kWaitingRetry);
+}
+
+TEST_F(ClientTimelineTest, NewCredentialsFromTheServerAreKeptAndTheGameStartsOverWithThem) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    auto update = makeMessage<Message20132>();
+    update->playerId = LongId(9, 99);
+    update->passToken = std::make_unique<String>("moved-token");
+    peer.sendToClient(std::move(update));
+    ASSERT_TRUE(t.runUntil([&] { return t.game.restartCount() == 1; }, 100));
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+    const PeerStats stats = peer.stats();
+    EXPECT_EQ(stats.logins, 2);
+    EXPECT_EQ(stats.accountId, LongId(9, 99)); // the second log-in used the new credentials
+    EXPECT_EQ(stats.passToken, "moved-token");
+    EXPECT_FALSE(t.session->hasFailed());
+}
+
 TEST_F(ClientTimelineTest, AStoredCredentialIsWhatTheLogInSends) {
     MemoryKeychain keychain;
     setKeychain(&keychain);
@@ -261,6 +426,37 @@ TEST_F(ClientTimelineTest, AStoredCredentialIsWhatTheLogInSends) {
     const PeerStats stats = peer.stats();
     EXPECT_EQ(stats.accountId, LongId(5, 6));
     EXPECT_EQ(stats.passToken, "secret-token");
+    setKeychain(nullptr);
+}
+
+TEST_F(ClientTimelineTest, AnUnknownAccountIsForgottenAndTheClientStartsOverWithANewOne) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    {
+        ClientSession writer(ConnectionSettings{}, ClientVersion{});
+        writer.loading().storeCredential(writer.loading().slotIndex(), String("stale-token"), 5, 6);
+    }
+    keychainWriteString(LoadingState::kAccountNameKeys[0], "Stale Name");
+    PeerServer peer(PeerScenario::kMaintenance, 20.0);
+    peer.setFirstRefusalReason(1);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    {
+        Timeline t(port);
+        ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+        const CredentialSlot& slot = t.session->loading().getCredential(t.session->loading().slotIndex());
+        EXPECT_EQ(LongId(slot.idHigh, slot.idLow), LongId(7, 4241));
+        EXPECT_FALSE(t.game.hasSystemAlert());
+        t.session->loading().forgetAllAccounts();
+        EXPECT_FALSE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid);
+        t.session->loading().loadCredentials();
+        EXPECT_FALSE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid); // gone from the store
+    }
+    const PeerStats stats = peer.stats();
+    EXPECT_EQ(stats.logins, 2);
+    EXPECT_EQ(stats.accountsCreated, 1);
+    EXPECT_TRUE(stats.accountId.isZero()); // the second log-in came without the forgotten account
+    EXPECT_EQ(keychainReadString(LoadingState::kAccountNameKeys[0]), ""); // with its name
     setKeychain(nullptr);
 }
 

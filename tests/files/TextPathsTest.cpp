@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 
 namespace ql {
@@ -94,6 +96,42 @@ TEST(TextPaths, PlayerTagCodec) {
     codec.decodeTag("#1234567890123", high, low);
     EXPECT_EQ(high, -1);
     EXPECT_EQ(low, -1);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(TextPaths, VersionTexts) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t major, minor, build;
+    };
+    const Case cases[] = {{"1.4.27", true, 1, 4, 27}, {"0.1.0", true, 0, 1, 0},  {"7", true, 7, 0, 0},
+                          {"2.5", true, 2, 5, 0},     {"", false, 0, 0, 0},      {"1..2", false, 0, 0, 0},
+                          {"1.2.3.4", false, 0, 0, 0}, {"1.2.", false, 0, 0, 0}, {"v1.2", false, 0, 0, 0},
+                          {"1234567.0", false, 0, 0, 0}, {"1.2-beta", false, 0, 0, 0}};
+    for (const Case& c : cases) {
+        VersionNumbers v{9, 9, 9};
+        EXPECT_EQ(parseVersionText(c.text, v), c.ok) << c.text;
+        EXPECT_EQ(v.major, c.major) << c.text;
+        EXPECT_EQ(v.minor, c.minor) << c.text;
+        EXPECT_EQ(v.build, c.build) << c.text;
+    }
+    EXPECT_FALSE(parseVersionText(nullptr, *std::make_unique<VersionNumbers>()));
+    EXPECT_STREQ(formatVersionText({1, 4, 27}).c_str(), "1.4.27");
+}
+
+TEST(TextPaths, ListTextOrFallback) {
+    const std::vector<String> list = {String("a"), String("b")};
+    const String fallback("none");
+    EXPECT_STREQ(getListTextOr(list, 1, fallback).c_str(), "b");
+    EXPECT_STREQ(getListTextOr(list, 2, fallback).c_str(), "none");
+    EXPECT_STREQ(getListTextOr(list, -1, fallback).c_str(), "none");
+    EXPECT_STREQ(getListTextOr({}, 0, fallback).c_str(), "none");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "home/HomeContext.h"
 #include "home/PlayerState.h"
 #include "home/HomeDataFixture.h"
+#include "net/EventListMessage.h"
 #include "net/HomeDataMessage.h"
 
 namespace ql {
@@ -26,6 +27,27 @@ MessagePtr makePeerHomeData() {
         body.setHomeValue(1);
         body.setContext(std::make_unique<HomeContext>());
         body.setPlayerState(std::move(player));
+    }
+    return message;
+}
+
+MessagePtr makePeerEventList() {
+    auto message = makeMessage<Message49003>();
+    const struct {
+        int32_t id, order, c;
+        const char* title;
+    } events[kPeerEventCount] = {{30, 1, 4, "Weekend league"}, {10, 3, 12, "Double rewards"}, {20, 2, 9, nullptr}};
+    for (const auto& e : events) {
+        auto entry = std::make_unique<EventEntry>();
+        entry->id = e.id;
+        entry->order = e.order;
+        entry->c = e.c;
+        entry->d = 60;
+        entry->stamp = 1700000000000LL + e.id;
+        if (e.title != nullptr) {
+            entry->textA = std::make_unique<String>(e.title);
+        }
+        message->entries.push_back(std::move(entry));
     }
     return message;
 }

@@ -1,5 +1,7 @@
 #include "PeerServer.h"
 
+#include "net/EventListMessage.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -80,6 +82,7 @@ bool parsePeerScenario(const std::string& name, PeerScenario& out) {
         {"stall-mid-frame", PeerScenario::kStallMidFrame}, {"garbage", PeerScenario::kGarbage},
         {"silent", PeerScenario::kSilent},             {"home", PeerScenario::kHome},
         {"home-drop", PeerScenario::kHomeDrop},        {"battle", PeerScenario::kBattle},
+        {"maintenance", PeerScenario::kMaintenance},  {"new-credentials", PeerScenario::kNewCredentials},
     };
     for (const auto& [text, scenario] : kNames) {
         if (name == text) {
@@ -234,13 +237,46 @@ bool PeerServer::sendSealed(Client& client, Message& message) {
 }
 
 void PeerServer::afterLogin(Client& client) {
+    if (scenario_ == PeerScenario::kMaintenance) {
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            first = stats_.maintenanceRefusals == 0;
+            if (first) {
+                stats_.maintenanceRefusals++;
+            }
+        }
+        if (first) {
+            auto refused = makeMessage<Message20103>();
+            refused->setErrorCode(firstRefusalReason_);
+            refused->flagA = firstRefusalReason_ == 1 || firstRefusalReason_ == 2; // the account may be reset
+            refused->setValueA(maintenanceSeconds_);
+            refused->valueB = 1; // shown on the loading screen
+            refused->setReasonText(std::make_unique<String>("Scheduled maintenance"));
+            sendSealed(client, *refused);
+            return;
+        }
+    }
     auto accepted = makeMessage<Message20104>();
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        accepted->playerId = std::make_unique<LongId>(stats_.accountId);
-        accepted->passToken = std::make_unique<String>(stats_.passToken.c_str());
+        if (stats_.accountId.isZero()) {
+            // A new account: the server gives it an id and a pass token.
+            stats_.accountsCreated++;
+            accepted->playerId = std::make_unique<LongId>(7, 4240 + stats_.accountsCreated);
+            accepted->passToken = std::make_unique<String>(String::format("peer-token-%d", stats_.accountsCreated));
+        } else {
+            accepted->playerId = std::make_unique<LongId>(stats_.accountId);
+            accepted->passToken = std::make_unique<String>(stats_.passToken.c_str());
+        }
     }
     accepted->secondId = std::make_unique<LongId>(0, 0);
+    if (!contentAddresses_.empty()) {
+        accepted->list1 = std::make_unique<std::vector<std::unique_ptr<String>>>();
+        for (const std::string& address : contentAddresses_) {
+            accepted->list1->push_back(std::make_unique<String>(address.c_str()));
+        }
+    }
     accepted->sessionValue = 7;
     if (scenario_ == PeerScenario::kWrongKey) {
         KeyAndNonce other;
@@ -307,11 +343,28 @@ void PeerServer::afterLogin(Client& client) {
         battleStartAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
         battleStartScheduled_ = battle_ != nullptr;
     }
-    if (scenario_ == PeerScenario::kHome || scenario_ == PeerScenario::kHomeDrop || scenario_ == PeerScenario::kBattle) {
+    if (scenario_ == PeerScenario::kHome || scenario_ == PeerScenario::kHomeDrop || scenario_ == PeerScenario::kBattle ||
+        scenario_ == PeerScenario::kMaintenance || scenario_ == PeerScenario::kNewCredentials) {
         MessagePtr home = makePeerHomeData();
         if (home != nullptr && sendSealed(client, *home)) {
             std::lock_guard<std::mutex> lock(mutex_);
             stats_.homeDataSent++;
+        }
+        bool moveAccount = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            moveAccount = scenario_ == PeerScenario::kNewCredentials && stats_.logins == 1;
+        }
+        if (moveAccount) {
+            auto update = makeMessage<Message20132>();
+            update->playerId = LongId(9, 99);
+            update->passToken = std::make_unique<String>("moved-token");
+            sendSealed(client, *update);
+        }
+        MessagePtr events = makePeerEventList();
+        if (events != nullptr && sendSealed(client, *events)) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stats_.eventListsSent++;
         }
         if (scenario_ == PeerScenario::kHomeDrop) {
             dropAt_ = std::chrono::steady_clock::now() +
@@ -430,6 +483,9 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         stats_.lastLatencyUsedAlternative = report.usedAlternative;
         break;
     }
+    case Message39004::kType:
+        stats_.eventStatusReports.push_back(static_cast<Message39004&>(*message).value);
+        break;
     default:
         stats_.otherMessages++;
         break;

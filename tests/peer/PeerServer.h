@@ -36,6 +36,8 @@ enum class PeerScenario {
     kHome,          // a well-behaved server that sends the home data (24101) after log-in
     kHomeDrop,      // as kHome, then the connection is dropped a moment after log-in
     kBattle,        // as kHome, then a moment later the battle start (20559) and its datagram endpoint (24112)
+    kMaintenance,   // the first log-in is refused for maintenance (a short countdown), then as kHome
+    kNewCredentials, // as kHome; after the first home data the account gets new credentials (20132)
 };
 
 bool parsePeerScenario(const std::string& name, PeerScenario& out);
@@ -43,6 +45,7 @@ bool parsePeerScenario(const std::string& name, PeerScenario& out);
 struct PeerStats {
     int connections = 0;
     int logins = 0;
+    int accountsCreated = 0; // log-ins without an account, answered with a new id and token
     LongId accountId;
     std::string passToken;
     int keepAlivesAnswered = 0;
@@ -62,7 +65,10 @@ struct PeerStats {
     int battleInputs = 0;                    // 10555 datagrams
     int otherMessages = 0;
     bool clientClosed = false;
+    int maintenanceRefusals = 0;             // 20103 with the maintenance reason
     int homeDataSent = 0;                    // 24101
+    int eventListsSent = 0;                  // 49003
+    std::vector<int32_t> eventStatusReports; // 39004 values
     std::vector<int32_t> batchTicks;         // tick of every command batch, in arrival order
     int battleStartsSent = 0;                // 20559
     int battleTicks = 0;                     // steps of the battle run for the client
@@ -76,6 +82,9 @@ struct PeerStats {
 // The home data the peer sends: a rich body from the sample data set's rows when the data tables are
 // loaded (PeerMain loads them with --content), else a small body of ids and values only.
 MessagePtr makePeerHomeData();
+// The live-event list the peer sends after the home data: kPeerEventCount events, out of id order.
+constexpr int kPeerEventCount = 3;
+MessagePtr makePeerEventList();
 
 class PeerServer {
 public:
@@ -113,6 +122,12 @@ public:
     void dropClient();
     // Seconds after log-in at which the home-drop scenario closes the connection.
     void setDropDelay(double seconds) { dropDelaySeconds_ = seconds; }
+    // Base addresses of a content update that the log-in answer names (none by default).
+    void setContentAddresses(std::vector<std::string> addresses) { contentAddresses_ = std::move(addresses); }
+    // Seconds of maintenance the maintenance scenario announces.
+    void setMaintenanceSeconds(int seconds) { maintenanceSeconds_ = seconds; }
+    // The maintenance scenario's first answer refuses with this reason code instead (10 is maintenance).
+    void setFirstRefusalReason(int reason) { firstRefusalReason_ = reason; }
 
     PeerStats stats() const;
     // Polls the stats until done answers true or the time is up.
@@ -151,6 +166,9 @@ private:
     bool probeAlternative_ = false;
     bool answerProbes_ = true;
     double dropDelaySeconds_ = 1.5;
+    int maintenanceSeconds_ = 2;
+    int firstRefusalReason_ = 10;
+    std::vector<std::string> contentAddresses_;
     std::chrono::steady_clock::time_point dropAt_{};
     bool dropScheduled_ = false;
     uint8_t token_[10] = {};

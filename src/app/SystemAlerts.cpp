@@ -1,0 +1,534 @@
+#include "app/SystemAlerts.h"
+
+#include <memory>
+#include <string_view>
+
+#include "app/GameInstance.h"
+#include "app/LoadingMode.h"
+#include "app/ModeManager.h"
+#include "core/LocalizedText.h"
+#include "core/Log.h"
+#include "data/DataTables.h"
+#include "net/ClientEvent.h"
+#include "port/keychain/KeychainCache.h"
+
+namespace ql {
+
+namespace {
+
+// The parked request (one slot) and the once-per-run flag of the code alerts 32 and 36.
+struct PendingAlert {
+    int kind = 0;
+    int index = 0;
+    bool priority = false;
+};
+PendingAlert g_pending;
+bool g_codeAlertShown = false;
+
+// A text key of the alert table with the English text used when the loaded texts lack the key.
+struct Text {
+    const char* key;
+    const char* fallback;
+};
+
+constexpr const char* kLinkPromptDeclinedKey = "link_prompt_declined";
+
+// The link prompt's client event: its name, the parameter and the three values.
+constexpr const char* kPromptEvent = "link_prompt";
+constexpr const char* kPromptParam = "answer";
+
+void sendPromptEvent(const char* value) {
+    auto event = std::make_unique<ClientEvent>(String(kPromptEvent));
+    event->setParam(String("source"), String("alert"));
+    event->setParam(String(kPromptParam), String(value));
+    ClientEvent::send(event); // without a connection it is dropped (a debug line)
+}
+
+constexpr Text kNone{nullptr, nullptr};
+constexpr Text kDefaultTitle{"TID_ALERT_DEFAULT_TITLE", "Notice"};
+constexpr Text kDefaultMessage{"TID_ALERT_DEFAULT_MESSAGE", "Something went wrong. The game will restart."};
+constexpr Text kDefaultButton{"TID_ALERT_DEFAULT_BUTTON", "OK"};
+constexpr Text kOk{"TID_ALERT_OK", "OK"};
+constexpr Text kRetry{"TID_ALERT_RETRY", "Retry"};
+constexpr Text kTitle7{"TID_ALERT_ERROR_TITLE", "Error"};
+constexpr Text kTitle26{"TID_ALERT_BANNED_TITLE", "Account locked"};
+constexpr Text kTitle9{"TID_ALERT_ACCOUNT_TITLE", "Account"};
+constexpr Text kMessage9{"TID_ALERT_ACCOUNT_MESSAGE", "There is a problem with your account."};
+constexpr Text kSharedTitle{"TID_ALERT_ATTENTION_TITLE", "Attention"};
+
+struct KindTexts {
+    int kind;
+    Text title, message, button0, button1;
+};
+
+// Kinds whose texts do not depend on the index. Kinds not listed (11, 29-40, unknown ones) show the
+// message argument or the default texts.
+constexpr KindTexts kKinds[] = {
+    {1, {"TID_ALERT_CONNECT_TITLE", "No connection"}, {"TID_ALERT_CONNECT_MESSAGE", "The game server cannot be reached."}, kRetry, kNone},
+    {19, {"TID_ALERT_CONNECT_TITLE", "No connection"}, {"TID_ALERT_CONNECT_MESSAGE", "The game server cannot be reached."}, kRetry, kNone},
+    {2, {"TID_ALERT_NO_SERVER_TITLE", "No connection"}, {"TID_ALERT_NO_SERVER_MESSAGE", "The game server cannot be reached."}, kRetry, kNone},
+    {3, {"TID_ALERT_LOST_TITLE", "Connection lost"}, {"TID_ALERT_LOST_MESSAGE", "The connection to the game server was lost."}, kRetry, kNone},
+    {4, {"TID_ALERT_ENDED_TITLE", "Session ended"}, {"TID_ALERT_ENDED_MESSAGE", "The server ended the session."}, kOk, kNone},
+    {14, {"TID_ALERT_REFUSED_TITLE", "Log-in refused"}, {"TID_ALERT_REFUSED_MESSAGE", "The server refused the log-in."}, kOk, kNone},
+    {15, {"TID_ALERT_ELSEWHERE_TITLE", "Signed in elsewhere"}, {"TID_ALERT_ELSEWHERE_MESSAGE", "This account was opened on another device."}, kOk, kNone},
+    {17, {"TID_ALERT_DATA_TITLE", "Data error"}, {"TID_ALERT_DATA_MESSAGE", "The game data could not be read."}, kOk, kNone},
+    {28, {"TID_ALERT_ACCOUNT_ERROR_TITLE", "Account error"}, {"TID_ALERT_ACCOUNT_ERROR_MESSAGE", "The account could not be opened."}, kOk, kNone},
+    {5, {"TID_ALERT_UPDATE_TITLE", "Update required"}, {"TID_ALERT_UPDATE_MESSAGE", "A new version of the game is available."}, {"TID_ALERT_UPDATE_BUTTON", "Update"}, kNone},
+    {8, kTitle7, {"TID_ALERT_CLIENT_ERROR_MESSAGE", "The game ran into an error."}, {"TID_ALERT_ERROR_BUTTON", "Restart"}, kNone},
+    {10, {"TID_ALERT_LINK_TITLE", "Have a look?"}, {"TID_ALERT_LINK_MESSAGE", "Open the page in your browser?"}, {"TID_ALERT_LINK_NO", "Not now"}, {"TID_ALERT_LINK_YES", "Open"}},
+    {12, {"TID_ALERT_PURCHASE_TITLE", "Purchase"}, {"TID_ALERT_PURCHASE_MESSAGE", "The purchase could not be completed."}, kOk, kNone},
+    {16, kTitle9, kMessage9, {"TID_ALERT_SUPPORT_BUTTON", "Contact support"}, kNone},
+    {20, {"TID_ALERT_CONFIRM_TITLE", "Confirm"}, {"TID_ALERT_CONFIRM_MESSAGE", "Are you sure?"}, kOk, {"TID_ALERT_CANCEL", "Cancel"}},
+    {21, kTitle7, {"TID_ALERT_VERSION_MESSAGE", "This version of the game is no longer supported."}, kOk, kNone},
+    {22, {"TID_ALERT_SERVER_TITLE", "Server message"}, kNone, kOk, kNone},
+    {23, {"TID_ALERT_SERVER_ERROR_TITLE", "Server error"}, kNone, kOk, kNone},
+    {24, kSharedTitle, {"TID_ALERT_ACCOUNT_RESET_MESSAGE", "The account on this device was reset."}, kOk, kNone},
+    {25, kSharedTitle, {"TID_ALERT_ACCOUNT_MOVED_MESSAGE", "The account was moved to another device."}, kOk, kNone},
+    {41, kSharedTitle, {"TID_ALERT_STORE_MESSAGE", "Please update the game from the store."}, kOk, kNone},
+    {42, {"TID_ALERT_HELP_TITLE", "Help"}, {"TID_ALERT_HELP_MESSAGE", "Talk to customer support?"}, kOk, {"TID_ALERT_CANCEL", "Cancel"}},
+};
+
+// The localized text of a key, or its fallback when the loaded texts lack it; empty for kNone.
+String textOf(const Text& text) {
+    if (text.key == nullptr) {
+        return String();
+    }
+    ITextTable* table = getTextTable();
+    const int language = getCurrentLanguageIndex();
+    if (table == nullptr || table->getLoadedCount() == 0 ||
+        (language >= 0 && table->find(std::string_view(text.key), language).row == nullptr)) {
+        return String(text.fallback);
+    }
+    const String* found = getLocalizedText(text.key);
+    if (lastLookupFailed() || found == nullptr || found->length() == 0 || *found == String(text.key)) {
+        return String(text.fallback);
+    }
+    return *found;
+}
+
+// Replaces the first "<N>" placeholder of text.
+String withNumber(const String& text, const String& value) {
+    const int at = text.indexOf("<N>");
+    return at < 0 ? text : text.substring(0, at) + value + text.substring(at + 3);
+}
+
+// Kind 18's name table: entries for the indexes whose bit (index - 3) is set in the mask.
+String kind18Name(int index) {
+    constexpr unsigned kMask = 0x139BB;
+    const int bit = index - 3;
+    if (bit < 0 || bit >= 17 || (kMask & (1u << bit)) == 0) {
+        return String();
+    }
+    static constexpr const char* kNames[17] = {"the shop", "the clan", "", "events", "the league", "the map editor",
+                                               "", "friends", "the ladder", "", "", "the mailbox", "offers",
+                                               "chat", "", "", "replays"};
+    return String(kNames[bit]);
+}
+
+} // namespace
+
+String formatTimeSpan(int seconds) {
+    if (seconds < 0) {
+        seconds = 0;
+    }
+    const int days = seconds / 86400;
+    const int hours = (seconds / 3600) % 24;
+    const int minutes = (seconds / 60) % 60;
+    const int secs = seconds % 60;
+    if (days > 0) {
+        return hours > 0 ? String::format("%d d %d h", days, hours) : String::format("%d d", days);
+    }
+    if (hours > 0) {
+        return minutes > 0 ? String::format("%d h %d min", hours, minutes) : String::format("%d h", hours);
+    }
+    if (minutes > 0) {
+        return secs > 0 ? String::format("%d min %d s", minutes, secs) : String::format("%d min", minutes);
+    }
+    return String::format("%d s", secs);
+}
+
+String maintenanceMessage(int seconds) {
+    if (static_cast<unsigned>(seconds) >= 18001u) {
+        return textOf({"TID_MAINTENANCE_LONG", "The game is under maintenance. Please come back later."});
+    }
+    if (seconds <= 300) {
+        return textOf({"TID_MAINTENANCE_SOON", "The game is under maintenance and will be back in a few minutes."});
+    }
+    static constexpr struct {
+        int upTo;
+        const char* span;
+    } kBrackets[] = {{600, "10 minutes"}, {900, "15 minutes"}, {1200, "20 minutes"}, {1800, "30 minutes"}, {2700, "45 minutes"}};
+    for (const auto& bracket : kBrackets) {
+        if (seconds <= bracket.upTo) {
+            return withNumber(textOf({"TID_MAINTENANCE_MINUTES", "The game is under maintenance for about <N>."}),
+                              String(bracket.span));
+        }
+    }
+    if (seconds <= 4200) {
+        return textOf({"TID_MAINTENANCE_HOUR", "The game is under maintenance for about an hour."});
+    }
+    if (seconds <= 6000) {
+        return textOf({"TID_MAINTENANCE_90", "The game is under maintenance for about an hour and a half."});
+    }
+    if (seconds <= 9000) {
+        return textOf({"TID_MAINTENANCE_2H", "The game is under maintenance for about two hours."});
+    }
+    return textOf({"TID_MAINTENANCE_HOURS", "The game is under maintenance for a few hours."});
+}
+
+AlertTexts buildAlertTexts(int kind, int index, const String& text2) {
+    AlertTexts out;
+    out.kind = kind;
+    out.index = index;
+    for (const KindTexts& row : kKinds) {
+        if (row.kind == kind) {
+            out.title = textOf(row.title);
+            out.message = textOf(row.message);
+            out.button0 = textOf(row.button0);
+            out.button1 = textOf(row.button1);
+            break;
+        }
+    }
+    switch (kind) {
+    case 6:
+        out.title = textOf({"TID_ALERT_MAINTENANCE_TITLE", "Maintenance"});
+        out.message = maintenanceMessage(index);
+        out.button0 = textOf(kOk);
+        break;
+    case 7:
+        out.title = textOf(kTitle7);
+        out.message = textOf({"TID_ALERT_ERROR_MESSAGE", "The server reported an error: "}) + String::format("%d", index);
+        out.button0 = textOf({"TID_ALERT_ERROR_BUTTON", "Restart"});
+        break;
+    case 9:
+        out.title = textOf(kTitle9);
+        out.message = textOf(kMessage9);
+        out.button0 = text2.length() > 0 ? textOf({"TID_ALERT_SUPPORT_BUTTON", "Contact support"}) : textOf(kOk);
+        break;
+    case 13:
+        if (index == 21 || index == 20) {
+            out.title = textOf({"TID_ALERT_BLOCKED_TITLE", "Account blocked"});
+            out.message = index == 21 ? textOf({"TID_ALERT_BLOCKED_MESSAGE", "This account has been blocked."})
+                                      : textOf({"TID_ALERT_SUSPENDED_MESSAGE", "This account has been suspended."});
+        } else if (index == 19) {
+            out.title = textOf({"TID_ALERT_REGION_TITLE", "Not available"});
+            out.message = textOf({"TID_ALERT_REGION_MESSAGE", "The game is not available in your region."});
+        } else {
+            out.title = textOf({"TID_ALERT_DEVICE_TITLE", "Not supported"});
+            out.message = textOf({"TID_ALERT_DEVICE_MESSAGE", "This device is not supported."});
+        }
+        out.button0 = textOf(kOk);
+        break;
+    case 18:
+        out.title = textOf(kTitle7);
+        out.message = withNumber(textOf({"TID_ALERT_FEATURE_MESSAGE", "<N> is not available right now."}), kind18Name(index));
+        out.button0 = textOf(kOk);
+        break;
+    case 26:
+    case 27:
+        out.title = textOf(kTitle26);
+        if (index < 1) {
+            out.message = textOf({"TID_ALERT_BANNED_MESSAGE", "This account has been locked."});
+            out.button0 = textOf(kOk);
+        } else if (kind == 26) {
+            out.message = withNumber(textOf({"TID_ALERT_BANNED_FOR_MESSAGE", "This account is locked for <N>."}),
+                                     formatTimeSpan(index));
+            out.button0 = textOf(kOk);
+        } else {
+            out.message = withNumber(textOf({"TID_ALERT_BANNED_SUPPORT_MESSAGE", "This account is locked for <N>. Contact support?"}),
+                                     formatTimeSpan(index));
+            out.button0 = textOf({"TID_ALERT_SUPPORT_BUTTON", "Contact support"});
+        }
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+// ----------------------------------------------------------------------------------------------------------
+// GameInstance: the current alert.
+
+bool GameInstance::showSystemAlert(int kind, int index, const String& message, const String& text2,
+                                   const String& /*text3*/) {
+    SystemAlertState& a = alerts_;
+    if (kind == a.kind && index == a.index && !a.deferred && a.kind != 0) {
+        return false; // already on screen
+    }
+    // No customer-support service runs in this build, so kinds 9 and 16 never wait for it.
+    if (kind != 10 && kind != 26 && kind != 40) {
+        a.restarts = true;
+    }
+    ModeManager* modes = getModeManager();
+    const bool canShow = modes != nullptr && modes->canShowSystemAlert();
+    if (a.kind != 0 && !(a.deferred && canShow)) {
+        return false;
+    }
+    a.kind = kind;
+    a.index = index;
+    a.text2 = text2;
+    a.message = String();
+    if (!canShow) {
+        a.deferred = true;
+        a.message = message;
+        return false;
+    }
+    a.deferred = false;
+    AlertTexts texts = buildAlertTexts(kind, index, text2);
+    if (message.length() > 0) {
+        texts.message = message;
+        if (kind == 16) {
+            a.savedMessage = message;
+        }
+    }
+    if (texts.title.length() == 0) {
+        texts.title = textOf(kDefaultTitle);
+    }
+    if (texts.message.length() == 0) {
+        texts.message = textOf(kDefaultMessage);
+    }
+    if (texts.button0.length() == 0) {
+        texts.button0 = textOf(kDefaultButton);
+    }
+    if (modes != nullptr) {
+        modes->setShownAlertKind(kind);
+    }
+    ++alertsShown_;
+    if (alertPresenter_) {
+        alertPresenter_(texts);
+    } else {
+        debugLog(("alert: " + texts.title + ": " + texts.message).c_str());
+    }
+    return true;
+}
+
+void GameInstance::onAlertButton(int button) {
+    SystemAlertState& a = alerts_;
+    if (a.kind == 0) {
+        return;
+    }
+    const int kind = a.kind;
+    const int index = a.index;
+    const bool restarts = a.restarts;
+    a.clearCurrent();
+    if (ModeManager* modes = getModeManager()) {
+        modes->setShownAlertKind(-1);
+    }
+    switch (kind) {
+    case 5:
+    case 41:
+        if (a.updateUrl.length() > 0) {
+            openUrl(a.updateUrl, String());
+        } else {
+            debugLog("alert: no update link");
+            requestRestart();
+        }
+        return;
+    case 10:
+        if (button != 1) {
+            sendPromptEvent("declined");
+            keychainWriteString(kLinkPromptDeclinedKey, "1"); // not asked again
+            return;
+        }
+        sendPromptEvent("accepted");
+        if (a.updateUrl.length() > 0) {
+            openUrl(a.updateUrl, String());
+        }
+        requestRestart();
+        return;
+    case 12:
+    case 16:
+    case 20:
+    case 40:
+    case 42:
+        return;
+    case 26:
+        if (restarts) {
+            requestRestart();
+        }
+        return;
+    case 27:
+        if (index < 1) {
+            requestRestart();
+        }
+        return;
+    case 32:
+    case 36:
+        if (index <= 0) {
+            requestRestart();
+        }
+        return;
+    case 37:
+    case 39:
+        if (index == 1) {
+            requestRestart();
+        }
+        return;
+    case 38:
+        requestRestart();
+        return;
+    default:
+        requestRestart();
+        return;
+    }
+}
+
+void GameInstance::showMaintenanceNotice(int seconds, const String& message, bool inLoading) {
+    ModeManager* modes = getModeManager();
+    LoadingMode* loading = modes != nullptr && modes->isModeKind(ModeKind::kLoading)
+                               ? dynamic_cast<LoadingMode*>(modes->getCurrentMode())
+                               : nullptr;
+    if (inLoading && loading != nullptr) {
+        loading->showNotice(1, true, gameTime_, seconds, String());
+        return;
+    }
+    showSystemAlert(6, seconds, message, String(), String());
+}
+
+void GameInstance::showLinkPrompt() {
+    showSystemAlert(10, 0, String(), String(), String());
+    sendPromptEvent("shown");
+}
+
+void GameInstance::updateSystemAlerts() {
+    if (alerts_.kind != 0 && alerts_.deferred) {
+        // A deferred alert comes up as soon as the game can show it.
+        const int kind = alerts_.kind;
+        const int index = alerts_.index;
+        const String message = alerts_.message;
+        const String text2 = alerts_.text2;
+        showSystemAlert(kind, index, message, text2, String());
+    }
+    retryPendingSystemAlert();
+}
+
+void GameInstance::dismissSystemAlert() {
+    alerts_.clearCurrent();
+    if (ModeManager* modes = getModeManager()) {
+        modes->setShownAlertKind(-1);
+    }
+}
+
+// ----------------------------------------------------------------------------------------------------------
+// The mode manager's answer.
+
+bool ModeManager::canShowSystemAlert() const {
+    if (!DataTables::isReady()) {
+        return false;
+    }
+    switch (currentKind_) {
+    case ModeKind::kTitle:
+    case ModeKind::kNotice:
+        return false;
+    case ModeKind::kLoading:
+        if (const auto* loading = dynamic_cast<const LoadingMode*>(current_.get())) {
+            return loading->screenState() == LoadingMode::kScreenShown;
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+// ----------------------------------------------------------------------------------------------------------
+// The parked request.
+
+bool requestSystemAlert(int kind, int index, bool priority) {
+    GameInstance* game = GameInstance::current();
+    if (game != nullptr && !game->hasSystemAlert() && !game->isAlertDeferred()) {
+        if (game->showSystemAlert(kind, index, String(), String(), String())) {
+            return true;
+        }
+        if (game->hasSystemAlert()) {
+            return false; // deferred: the game instance holds it now
+        }
+    }
+    if (g_pending.kind != 0 && !priority && g_pending.priority) {
+        return false;
+    }
+    g_pending = {kind, index, priority};
+    return false;
+}
+
+void retryPendingSystemAlert() {
+    GameInstance* game = GameInstance::current();
+    if (g_pending.kind == 0 || game == nullptr || game->hasSystemAlert() || game->isAlertDeferred()) {
+        return;
+    }
+    if (game->showSystemAlert(g_pending.kind, g_pending.index, String(), String(), String())) {
+        g_pending = PendingAlert{};
+    }
+}
+
+int pendingSystemAlertKind() { return g_pending.kind; }
+
+bool requestSystemAlertForCode(int code, int value) {
+    switch (code) {
+    case 0:
+        return true;
+    case 1:
+    case 2:
+    case 3:
+        return requestSystemAlert(28 + code, 0, true);
+    case 101:
+    case 102:
+    case 103:
+        return requestSystemAlert(32 + (code - 100), 0, true);
+    case 20:
+    case 120:
+        if (g_codeAlertShown) {
+            return false;
+        }
+        g_codeAlertShown = true;
+        return requestSystemAlert(code == 20 ? 32 : 36, value, false);
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+LoadingMode* currentLoadingMode() {
+    ModeManager* modes = getModeManager();
+    return modes != nullptr && modes->isModeKind(ModeKind::kLoading) ? dynamic_cast<LoadingMode*>(modes->getCurrentMode())
+                                                                     : nullptr;
+}
+
+float gameTimeNow() {
+    const GameInstance* game = GameInstance::current();
+    return game != nullptr ? game->getGameTime() : 0.0f;
+}
+
+} // namespace
+
+void showLoadingNotice(const String& text) {
+    if (LoadingMode* loading = currentLoadingMode()) {
+        loading->showNotice(LoadingMode::kNoticeMessage, true, gameTimeNow(), 0, text);
+        return;
+    }
+    reportError("a loading notice outside the loading mode", false);
+}
+
+void showLoadingStatus(const String& text, int value, const String& text2) {
+    if (LoadingMode* loading = currentLoadingMode()) {
+        loading->setStatusLine(text, value, gameTimeNow(), text2);
+        return;
+    }
+    reportError("a loading status outside the loading mode", false);
+}
+
+void showNotice(const String& text) {
+    // No popup layer runs in this build: the loading screen shows it while it is up.
+    if (LoadingMode* loading = currentLoadingMode()) {
+        loading->showNotice(text);
+        return;
+    }
+    debugLog(("notice: " + text).c_str());
+}
+
+void resetSystemAlertRequests() {
+    g_pending = PendingAlert{};
+    g_codeAlertShown = false;
+}
+
+} // namespace ql

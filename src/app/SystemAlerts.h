@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "core/String.h"
+
+// System alerts: errors and decisions that concern the whole game (no server, connection lost, server
+// maintenance, an update is required, the account is used elsewhere, ...) shown by the platform as a
+// native alert with a title, a message and one or two buttons. The game instance keeps one current alert
+// (GameInstance::showSystemAlert), defers it while the game cannot show it and reacts to the pressed
+// button, mostly by restarting the game. Requests that meet an alert already up are parked in one slot
+// (requestSystemAlert) and retried each frame. Main thread only.
+
+namespace ql {
+
+// What the platform shows: the texts are final (localized) texts; an empty second button is not shown.
+struct AlertTexts {
+    int kind = 0;
+    int index = 0;
+    String title;
+    String message;
+    String button0;
+    String button1;
+};
+
+// The platform's alert presenter; the pressed button comes back through GameInstance::onAlertButton.
+using AlertPresenter = std::function<void(const AlertTexts&)>;
+
+// The game instance's alert state.
+struct SystemAlertState {
+    int kind = 0; // 0 = none
+    int index = 0;
+    bool deferred = false;
+    bool restarts = false;
+    String message;      // kept while deferred
+    String savedMessage; // of a kind-16 alert
+    String text2;
+    String updateUrl;    // opened by the buttons of kinds 5 and 41
+
+    void clearCurrent() {
+        kind = 0;
+        index = 0;
+        deferred = false;
+        restarts = false;
+    }
+};
+
+// The texts of an alert kind (the kind table), before a message argument replaces the message.
+AlertTexts buildAlertTexts(int kind, int index, const String& text2);
+
+// The maintenance message of kind 6 for the remaining seconds (bracketed).
+String maintenanceMessage(int seconds);
+
+// "1 h 5 min", "3 min 20 s", "45 s": the largest two units of a non-negative span.
+String formatTimeSpan(int seconds);
+
+// Shows at once when no alert is current or deferred; otherwise parks the request (a priority request is
+// not replaced by a later ordinary one). True when shown now.
+bool requestSystemAlert(int kind, int index, bool priority);
+// Shows the parked request when nothing is up; called each frame.
+void retryPendingSystemAlert();
+// The parked request's kind, 0 for none.
+int pendingSystemAlertKind();
+// Alerts for server result codes (1-3, 101-103, and 20 / 120 once per run).
+bool requestSystemAlertForCode(int code, int value);
+// Notices for the loading screen (only while the loading mode is current; otherwise reported):
+// a message popup with the text; the loading screen's status line; a timed notice.
+void showLoadingNotice(const String& text);
+void showLoadingStatus(const String& text, int value, const String& text2);
+void showNotice(const String& text);
+
+// Clears the parked request and the once-per-run flag (a new game).
+void resetSystemAlertRequests();
+
+} // namespace ql

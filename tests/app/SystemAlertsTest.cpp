@@ -1,0 +1,265 @@
+// System alerts: the kind table's texts, showing, deferring, parking and the buttons; the session's
+// refusals and endings choose their alert.
+#include "app/SystemAlerts.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ClientSession.h"
+#include "app/GameInstance.h"
+#include "app/LoadingState.h"
+#include "LogCapture.h"
+#include "data/DataTables.h"
+#include "net/CatalogueMessage.h"
+#include "port/keychain/KeychainCache.h"
+#include "port/keychain/MemoryKeychain.h"
+#include "net/SessionMessages.h"
+
+namespace ql {
+namespace {
+
+bool contains(const String& text, const char* part) { return std::string(text.c_str()).find(part) != std::string::npos; }
+
+// A started game instance whose alerts are recorded; the data tables count as loaded while it lives
+// unless told otherwise.
+struct AlertGame {
+    explicit AlertGame(bool tablesReady = true) {
+        resetSystemAlertRequests();
+        if (tablesReady) {
+            DataTables::resolveReferences();
+        }
+        game.setAlertPresenter([this](const AlertTexts& alert) { shown.push_back(alert); });
+        game.start(nullptr);
+    }
+    ~AlertGame() {
+        DataTables::unloadAll();
+        resetSystemAlertRequests();
+    }
+    GameInstance game;
+    std::vector<AlertTexts> shown;
+};
+
+TEST(SystemAlerts, TheKindTableChoosesTextsByKindAndIndex) {
+    struct Case {
+        int kind;
+        int index;
+        const char* inTitle;
+        const char* inMessage;
+        bool twoButtons;
+    };
+    const Case cases[] = {
+        {3, 0, "Connection lost", "lost", false},
+        {6, 200, "Maintenance", "few minutes", false},
+        {6, 301, "Maintenance", "10 minutes", false},
+        {6, 2000, "Maintenance", "45 minutes", false},
+        {6, 9001, "Maintenance", "few hours", false},
+        {6, -1, "Maintenance", "come back later", false}, // read unsigned: beyond every bracket
+        {7, 42, "Error", "42", false},
+        {10, 0, "", "browser", true},
+        {13, 21, "blocked", "blocked", false},
+        {13, 99, "Not supported", "device", false},
+        {18, 3, "Error", "the shop is not", false},
+        {18, 5, "Error", " is not", false}, // no name for index 5
+        {26, 3700, "locked", "1 h 1 min", false},
+        {26, 0, "locked", "has been locked", false},
+        {27, 90, "locked", "1 min 30 s", false},
+    };
+    for (const Case& c : cases) {
+        const AlertTexts t = buildAlertTexts(c.kind, c.index, String());
+        EXPECT_TRUE(contains(t.title, c.inTitle)) << c.kind << "/" << c.index << ": " << t.title.c_str();
+        EXPECT_TRUE(contains(t.message, c.inMessage)) << c.kind << "/" << c.index << ": " << t.message.c_str();
+        EXPECT_EQ(t.button1.length() > 0, c.twoButtons) << c.kind;
+    }
+    EXPECT_STREQ(buildAlertTexts(18, 5, String()).message.c_str(), " is not available right now."); // no name
+}
+
+TEST(SystemAlerts, TimeSpansShowTheLargestTwoUnits) {
+    const std::pair<int, const char*> cases[] = {{0, "0 s"},        {59, "59 s"},       {60, "1 min"},
+                                                 {3599, "59 min 59 s"}, {7200, "2 h"},  {90061, "1 d 1 h"},
+                                                 {-5, "0 s"}};
+    for (const auto& [seconds, text] : cases) {
+        EXPECT_STREQ(formatTimeSpan(seconds).c_str(), text) << seconds;
+    }
+}
+
+TEST(SystemAlerts, AnAlertWaitsUntilTheGameCanShowItAndIsShownOnce) {
+    AlertGame g(false);
+    EXPECT_FALSE(g.game.showSystemAlert(3, 0, String("The line went dead."), String(), String()));
+    EXPECT_TRUE(g.game.hasSystemAlert());
+    EXPECT_TRUE(g.game.isAlertDeferred());
+    g.game.updateSystemAlerts();
+    EXPECT_TRUE(g.shown.empty()); // still no data tables
+    DataTables::resolveReferences();
+    g.game.updateSystemAlerts();
+    ASSERT_EQ(g.shown.size(), 1u);
+    EXPECT_STREQ(g.shown[0].message.c_str(), "The line went dead."); // the kept message replaces the table's
+    EXPECT_FALSE(g.game.isAlertDeferred());
+    EXPECT_FALSE(g.game.showSystemAlert(3, 0, String(), String(), String())); // already up
+    EXPECT_FALSE(g.game.showSystemAlert(4, 0, String(), String(), String())); // another one is refused
+    g.game.updateSystemAlerts();
+    EXPECT_EQ(g.shown.size(), 1u);
+    // The button restarts the game and clears the alert.
+    g.game.onAlertButton(0);
+    EXPECT_FALSE(g.game.hasSystemAlert());
+    EXPECT_TRUE(g.game.isRestartRequested());
+}
+
+TEST(SystemAlerts, RequestsMeetingAnAlertAreParkedPriorityFirstAndRetried) {
+    AlertGame g;
+    EXPECT_TRUE(requestSystemAlert(3, 0, false));
+    EXPECT_FALSE(requestSystemAlert(4, 0, false));
+    EXPECT_EQ(pendingSystemAlertKind(), 4);
+    EXPECT_FALSE(requestSystemAlert(14, 0, true));
+    EXPECT_EQ(pendingSystemAlertKind(), 14); // the later one replaces
+    EXPECT_FALSE(requestSystemAlert(15, 0, false));
+    EXPECT_EQ(pendingSystemAlertKind(), 14); // an ordinary one does not replace a priority one
+    g.game.updateSystemAlerts();
+    EXPECT_EQ(g.shown.size(), 1u); // still up
+    g.game.onAlertButton(0);
+    g.game.updateSystemAlerts();
+    ASSERT_EQ(g.shown.size(), 2u);
+    EXPECT_EQ(g.shown[1].kind, 14);
+    EXPECT_EQ(pendingSystemAlertKind(), 0);
+}
+
+TEST(SystemAlerts, ButtonsRestartOnlyForTheKindsThatSaySo) {
+    struct Case {
+        int kind;
+        int index;
+        int button;
+        bool restarts;
+    };
+    const Case cases[] = {{3, 0, 0, true},   {12, 0, 0, false}, {20, 0, 1, false}, {10, 0, 0, false},
+                          {10, 0, 1, true},  {26, 60, 0, false}, {27, 0, 0, true},  {27, 60, 0, false},
+                          {32, 5, 0, false}, {32, 0, 0, true},   {37, 1, 0, true},  {37, 2, 0, false},
+                          {16, 0, 0, false}, {99, 0, 0, true}};
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    for (const Case& c : cases) {
+        AlertGame g;
+        ASSERT_TRUE(g.game.showSystemAlert(c.kind, c.index, String(), String(), String())) << c.kind;
+        g.game.onAlertButton(c.button);
+        EXPECT_EQ(g.game.isRestartRequested(), c.restarts) << c.kind << "/" << c.index << " button " << c.button;
+        EXPECT_FALSE(g.game.hasSystemAlert());
+    }
+    // Declining the link prompt is remembered.
+    EXPECT_EQ(keychainReadString("link_prompt_declined"), "1");
+    setKeychain(nullptr);
+}
+
+TEST(SystemAlerts, TheLinkPromptShowsItsTwoButtons) {
+    AlertGame g;
+    g.game.showLinkPrompt();
+    ASSERT_EQ(g.shown.size(), 1u);
+    EXPECT_EQ(g.shown[0].kind, 10);
+    EXPECT_GT(g.shown[0].button1.length(), 0);
+    g.game.onAlertButton(1);
+    EXPECT_TRUE(g.game.isRestartRequested());
+}
+
+TEST(SystemAlerts, ServerCodesRaiseTheirAlertsAndTheRepeatedOnesOnlyOnce) {
+    AlertGame g;
+    EXPECT_TRUE(requestSystemAlertForCode(0, 0));
+    EXPECT_FALSE(requestSystemAlertForCode(77, 0));
+    EXPECT_TRUE(g.shown.empty());
+    EXPECT_TRUE(requestSystemAlertForCode(20, 0));
+    EXPECT_EQ(g.shown.back().kind, 32);
+    g.game.onAlertButton(0);
+    EXPECT_FALSE(requestSystemAlertForCode(20, 0)); // once per run
+    EXPECT_FALSE(requestSystemAlertForCode(120, 0));
+    EXPECT_EQ(pendingSystemAlertKind(), 0);
+    EXPECT_TRUE(requestSystemAlertForCode(102, 0));
+    EXPECT_EQ(g.shown.back().kind, 34);
+}
+
+TEST(SystemAlerts, AServerResultCodeMessageRaisesItsAlertOnceLoggedIn) {
+    AlertGame g;
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    auto code = [](int kind, int value) {
+        auto message = makeCatalogueMessage(20931);
+        message->fields().setNumber("kind", kind);
+        message->fields().setNumber("value", value);
+        return MessagePtr(message.release());
+    };
+    session.onMessage(code(2, 0)); // before the log-in: dropped
+    EXPECT_TRUE(g.shown.empty());
+    session.loading().state = LoadingState::kLoggedIn;
+    session.onMessage(code(2, 0));
+    ASSERT_EQ(g.shown.size(), 1u);
+    EXPECT_EQ(g.shown[0].kind, 30);
+    EXPECT_FALSE(session.hasFailed()); // the alert's button decides what happens
+}
+
+TEST(SystemAlerts, ServerFaultsAndNoticesChooseTheirAlert) {
+    struct Case {
+        int32_t type;
+        int32_t code;
+        int kind;
+        const char* inMessage;
+        bool dropsTheConnection;
+    };
+    const Case cases[] = {{24104, 0, 1, "", false},
+                          {24115, 50, 23, "wait", false},
+                          {24115, 49, 22, "closed", true},
+                          {24115, 7, 11, "code 7", false}};
+    for (const Case& c : cases) {
+        AlertGame g(false); // deferred: the kind and message are kept
+        ClientSession session(ConnectionSettings{}, ClientVersion{});
+        session.loading().state = LoadingState::kLoggedIn;
+        auto message = makeCatalogueMessage(c.type);
+        if (c.type == 24115) {
+            message->fields().setNumber("code", c.code);
+        }
+        session.onMessage(MessagePtr(message.release()));
+        EXPECT_EQ(g.game.systemAlert().kind, c.kind) << c.type << " " << c.code;
+        EXPECT_TRUE(contains(g.game.systemAlert().message, c.inMessage)) << g.game.systemAlert().message.c_str();
+        EXPECT_EQ(session.loading().state == LoadingState::kDropped, c.dropsTheConnection) << c.code;
+    }
+}
+
+TEST(SystemAlerts, LoadingNoticesOutsideTheLoadingModeAreReported) {
+    AlertGame g;
+    EXPECT_EQ(test::errorsDuring([] { showLoadingNotice(String("busy")); }), 1);
+    EXPECT_EQ(test::errorsDuring([] { showLoadingStatus(String("queue"), 3, String()); }), 1);
+    EXPECT_EQ(test::errorsDuring([] { showNotice(String("hello")); }), 0); // only logged
+    EXPECT_TRUE(g.shown.empty());
+}
+
+TEST(SystemAlerts, LogInRefusalsAndSessionEndsChooseTheirAlert) {
+    struct Case {
+        int32_t type; // 20103 or 20133
+        int32_t code;
+        int32_t valueA;
+        int kind;
+        int index;
+    };
+    const Case cases[] = {{20103, 8, 0, 5, 8},    {20103, 12, 0, 13, 12}, {20103, 17, 0, 7, 17},
+                          {20103, 26, 600, 27, 600}, {20103, 99, 0, 7, 99}, {20133, 10, 0, 6, 0},
+                          {20133, 5, 0, 15, 0},   {20133, 3, 0, 7, 0},   {20133, 4, 0, 0, 0}};
+    for (const Case& c : cases) {
+        AlertGame g(false); // deferred: the kind is still recorded
+        ClientSession session(ConnectionSettings{}, ClientVersion{});
+        session.loading().state = LoadingState::kWaitingLogin;
+        if (c.type == 20103) {
+            auto refused = makeMessage<Message20103>();
+            refused->setErrorCode(c.code);
+            refused->setValueA(c.valueA);
+            refused->setReasonText(std::make_unique<String>("from the server"));
+            session.onMessage(std::move(refused));
+            EXPECT_EQ(session.loading().state, LoadingState::kStopped) << c.code;
+        } else {
+            auto ended = makeMessage<Message20133>();
+            ended->reasonCode = c.code;
+            session.onMessage(std::move(ended));
+        }
+        EXPECT_EQ(g.game.systemAlert().kind, c.kind) << c.type << " " << c.code;
+        EXPECT_EQ(g.game.systemAlert().index, c.index) << c.type << " " << c.code;
+        EXPECT_EQ(session.hasFailed(), c.kind != 0) << c.type << " " << c.code;
+    }
+}
+
+} // namespace
+} // namespace ql
