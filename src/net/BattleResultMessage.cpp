@@ -17,39 +17,39 @@ using namespace ql::fields;
 // A reward and a kind/value pair (data/RewardEntry.h, home/PayloadRecords.h); rewardEntry(holder) and
 // kindValue(holder) reach them.
 constexpr Field fRewardEntry[] = {embedded("record", kRewardEntryCodec)};
-constexpr Shape kRewardEntry{"RewardEntry", fRewardEntry};
+constexpr FieldShape kRewardEntry{"RewardEntry", fRewardEntry};
 using records::kLocalizedText;
 
 // The progress track: reward steps and player steps (home/HomeSettings.h); settingsSlotBlock(holder).
 constexpr Field fSlotBlock[] = {embedded("record", kSettingsSlotBlockCodec)};
-constexpr Shape kSettingsSlotBlock{"SettingsSlotBlock", fSlotBlock};
+constexpr FieldShape kSettingsSlotBlock{"SettingsSlotBlock", fSlotBlock};
 
 // The progress record.
 // A counter with its optional reward slot (home/HomeSettings.h); counterItem(holder) reaches it.
 constexpr Field fCounterItem[] = {embedded("record", kCounterItemCodec)};
-constexpr Shape kCounterItem{"CounterItem", fCounterItem};
+constexpr FieldShape kCounterItem{"CounterItem", fCounterItem};
 constexpr Field fKindValue[] = {embedded("record", kKindValueCodec)};
-constexpr Shape kKindValue{"KindValue", fKindValue};
+constexpr FieldShape kKindValue{"KindValue", fKindValue};
 constexpr Field fNineInts[] = {varInt("v1"), varInt("v2"), varInt("v3"), varInt("v4"), varInt("v5"),
                                varInt("v6"), varInt("v7"), varInt("v8"), varInt("v9")};
-constexpr Shape kNineIntRecord{"NineIntRecord", fNineInts};
+constexpr FieldShape kNineIntRecord{"NineIntRecord", fNineInts};
 constexpr Field fProgress[] = {varInt("c1"), varInt("c2"), varInt("c3"), varInt("c4"), varInt("c5"), varInt("c6"),
                                varInt("c7"), varInt("c8"), varInt("c9"), varInt("c10"), varInt("c11"),
                                list("itemsA", kCounterItem), list("itemsB", kCounterItem),
                                optRecord("kindValue", kKindValue), optRecord("nineInts", kNineIntRecord),
                                varInt("d1"), varInt("d2")};
-constexpr Shape kBattleProgressRecord{"BattleProgressRecord", fProgress};
+constexpr FieldShape kBattleProgressRecord{"BattleProgressRecord", fProgress};
 
 // One participant's summary.
 constexpr Field fPlayerGroup[] = {compactId("groupId"), text("groupName"), row("groupRow")};
-constexpr Shape kPlayerGroup{"ResultGroup", fPlayerGroup};
+constexpr FieldShape kPlayerGroup{"ResultGroup", fPlayerGroup};
 constexpr Field fResultPlayer[] = {boolean("isOwnPlayer"), boolean("isOpponent"), boolean("flag3"),
                                    rowList8("rowsA"),      rowList8("rowsB"),     intList8("valuesA"),
                                    intList8("valuesB"),    intList8("valuesC"),   varInt("value1", -1),
                                    varInt("value2"),       optId("optionalId"),   record("identity", records::kNamedRowRefs),
                                    optRecord("group", kPlayerGroup),               intList8("valuesD"),
                                    intList8("valuesE")};
-constexpr Shape kBattleResultPlayer{"BattleResultPlayer", fResultPlayer};
+constexpr FieldShape kBattleResultPlayer{"BattleResultPlayer", fResultPlayer};
 
 constexpr Field fBattleResult[] = {
     int64("idA"),       int64("idB"),         varInt("value1"),      varInt("value2"),     varInt("value3"),

@@ -55,7 +55,7 @@ constexpr Field f26007[] = {id("accountId"), secretString("passToken")};
 constexpr Field f26008[] = {boolean("flag"), int32("kind")};
 constexpr Field fDebugEntry[] = {varInt("first"), string("textA"), string("textB"),
                                  string("textC"), varInt("second"), string("textD")};
-constexpr Shape kDebugListEntry{"DebugListEntry", fDebugEntry};
+constexpr FieldShape kDebugListEntry{"DebugListEntry", fDebugEntry};
 constexpr Field fDebugList[] = {string("text"), list("entries", kDebugListEntry)};
 
 // Account offers: another account's summary and its player record, for a confirmation popup.

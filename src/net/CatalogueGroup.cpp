@@ -15,14 +15,14 @@ using namespace ql::records;
 constexpr Field fEntries[] = {list("entries", kGroupEntry)};
 constexpr Field f24310[] = {text("query"), list("entries", kGroupEntry)};
 constexpr Field fOwnGroup[] = {row("row"), record("entry", kGroupEntry)};
-constexpr Shape kOwnGroup{"OwnGroup", fOwnGroup};
+constexpr FieldShape kOwnGroup{"OwnGroup", fOwnGroup};
 constexpr Field f24399[] = {varInt("value"), optRecord("ownGroup", kOwnGroup), boolean("flag")};
 constexpr Field f24309[] = {id("groupId"), id("memberId")};
 constexpr Field f24364[] = {boolean("reset"), list("statuses", kGroupMemberStatus, false)};
 constexpr Field fPlayer[] = {id("playerId")};
 constexpr Field fEvent[] = {id("playerId"),    varInt("value1"), varInt("value2"),     boolean("flag1"),
                             optRecord("status", kGroupMemberStatus), varInt("value3", -1), boolean("flag2")};
-constexpr Shape kGroupEventRecord{"GroupEventRecord", fEvent};
+constexpr FieldShape kGroupEventRecord{"GroupEventRecord", fEvent};
 constexpr Field f24555[] = {id("playerId"), optRecord("event", kGroupEventRecord)};
 
 // One member of a group's profile; the two runs of values travel only after a positive count.
@@ -35,10 +35,10 @@ constexpr Field fGroupMember[] = {id("memberId"),         varInt("value1"),     
                                   varIntIfPositive("value12", 12), varIntIfPositive("value13", 12),
                                   varIntIfPositive("value14", 12), varIntIfPositive("value15", 12),
                                   boolIfPositive("flag3", 12), varInt("value16")};
-constexpr Shape kGroupMemberRecord{"GroupMemberRecord", fGroupMember};
+constexpr FieldShape kGroupMemberRecord{"GroupMemberRecord", fGroupMember};
 constexpr Field fGroupProfile[] = {record("entry", kGroupEntry), text("description"),
                                    list("members", kGroupMemberRecord)};
-constexpr Shape kGroupProfile{"GroupProfile", fGroupProfile};
+constexpr FieldShape kGroupProfile{"GroupProfile", fGroupProfile};
 constexpr Field f24313[] = {record("profile", kGroupProfile)};
 constexpr Field f24308[] = {id("groupId"), record("member", kGroupMemberRecord)};
 
@@ -64,7 +64,7 @@ constexpr Field f14469[] = {row("row"), varInt("value")};
 // Notifications, stream and panel entries.
 // One value per data row key (table 64): the key and the value as two varints.
 constexpr Field fKeyValue[] = {varInt("key"), varInt("value")};
-constexpr Shape kRowKeyValue{"RowKeyValue", fKeyValue};
+constexpr FieldShape kRowKeyValue{"RowKeyValue", fKeyValue};
 constexpr Field f22196[] = {varInt("value"), list("entries", kRowKeyValue)};
 constexpr Field f22234[] = {varInt("value"), list("entries", kNamedIdValues)};
 constexpr Field f24131[] = {varInt("playerHigh"), varInt("playerLow"), polyList("entries", kStreamEntries)};
@@ -80,27 +80,27 @@ constexpr Field f24412[] = {poly("entry", kPanelEntries)};
 // Tallies (service 60).
 constexpr Field fTallyItem[] = {varInt("value1"), varInt("value2"), row("row"), intList("values"),
                                 boolean("flag")};
-constexpr Shape kTallyItem{"TallyItem", fTallyItem};
+constexpr FieldShape kTallyItem{"TallyItem", fTallyItem};
 constexpr Field fTallyStage[] = {varInt("stageId"), varInt("value2"), varInt("value3"), varInt("value4"),
                                  list("items", kTallyItem, false)};
-constexpr Shape kTallyStage{"TallyStage", fTallyStage};
+constexpr FieldShape kTallyStage{"TallyStage", fTallyStage};
 constexpr Field fPlayerTally[] = {compactId("playerId"), varInt("value1"), varInt("value2"), varInt("value3"),
                                   varInt("value4", -1),  compactId("otherId"), varInt("value5"), varInt("value6"),
                                   varInt("value7"),      boolean("flag"),  varInt("value8"), varInt("value9"),
                                   varInt("value10")};
-constexpr Shape kPlayerTally{"PlayerTally", fPlayerTally};
+constexpr FieldShape kPlayerTally{"PlayerTally", fPlayerTally};
 constexpr Field fGroupTally[] = {compactId("groupId"), varInt("value1"), varInt("value2"), varInt("value3"),
                                  varInt("value4"),     varInt("value5"), varInt("value6")};
-constexpr Shape kGroupTally{"GroupTally", fGroupTally};
+constexpr FieldShape kGroupTally{"GroupTally", fGroupTally};
 constexpr Field fTallyStatus[] = {optRecord("stage", kTallyStage), optRecord("player", kPlayerTally),
                                   optRecord("group", kGroupTally), optRecord("nextStage", kTallyStage)};
-constexpr Shape kTallyStatus{"TallyStatus", fTallyStatus};
+constexpr FieldShape kTallyStatus{"TallyStatus", fTallyStatus};
 // A page of kind 2 carries the extended summaries.
 constexpr Field f22160[] = {varInt("kind"),   compactId("playerId"), varInt("value1"), varInt("value2"),
                             listByKind("entries", kGroupSummary, kGroupSummaryEx, 0, 2), varInt("requestId")};
 constexpr Field f22161[] = {optRecord("status", kTallyStatus)};
 constexpr Field fKeyLists[] = {varInt("key"), intList("list1"), intList("list2")};
-constexpr Shape kTallyKeyLists{"TallyKeyLists", fKeyLists};
+constexpr FieldShape kTallyKeyLists{"TallyKeyLists", fKeyLists};
 constexpr Field f22173[] = {varInt("value"), list("entries", kTallyKeyLists)};
 
 constexpr MessageShape kShapes[] = {

@@ -19,7 +19,7 @@ namespace ql {
 struct MessageShape {
     int32_t type;
     int32_t service;
-    Shape body;
+    FieldShape body;
 };
 
 class CatalogueMessage : public Message {

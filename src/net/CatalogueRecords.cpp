@@ -13,7 +13,7 @@ bool isValidTeamRoomMember(const FieldRecord& member) {
 } // namespace records
 
 std::optional<FieldRecord> createStreamEntry(int32_t type) {
-    const Shape* shape = records::kStreamEntries.find(type);
+    const FieldShape* shape = records::kStreamEntries.find(type);
     if (shape == nullptr) {
         return std::nullopt;
     }
@@ -21,7 +21,7 @@ std::optional<FieldRecord> createStreamEntry(int32_t type) {
 }
 
 std::optional<FieldRecord> createPanelEntry(int32_t type) {
-    const Shape* shape = records::kPanelEntries.find(type);
+    const FieldShape* shape = records::kPanelEntries.find(type);
     if (shape == nullptr) {
         return std::nullopt;
     }

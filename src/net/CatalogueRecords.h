@@ -15,96 +15,96 @@ using namespace ql::fields;
 
 // A name with two row references (home/PayloadRecords.h); namedRowRefs(holder) reaches it.
 inline constexpr Field kNamedRowRefsFields[] = {embedded("refs", kNamedRowRefsCodec)};
-inline constexpr Shape kNamedRowRefs{"NamedRowRefs", kNamedRowRefsFields};
+inline constexpr FieldShape kNamedRowRefs{"NamedRowRefs", kNamedRowRefsFields};
 
 inline constexpr Field kIdFields[] = {id("id")};
-inline constexpr Shape kIdItem{"Id", kIdFields};
+inline constexpr FieldShape kIdItem{"Id", kIdFields};
 inline constexpr Field kTextFields[] = {text("text")};
-inline constexpr Shape kTextItem{"Text", kTextFields};
+inline constexpr FieldShape kTextItem{"Text", kTextFields};
 inline constexpr Field kStringFields[] = {string("text")};
-inline constexpr Shape kStringItem{"String", kStringFields};
+inline constexpr FieldShape kStringItem{"String", kStringFields};
 inline constexpr Field kIntPairFields[] = {varInt("first"), varInt("second")};
-inline constexpr Shape kIntPair{"IntPair", kIntPairFields};
+inline constexpr FieldShape kIntPair{"IntPair", kIntPairFields};
 inline constexpr Field kIntTripleFields[] = {varInt("first"), varInt("second"), varInt("third")};
-inline constexpr Shape kIntTriple{"IntTriple", kIntTripleFields};
+inline constexpr FieldShape kIntTriple{"IntTriple", kIntTripleFields};
 inline constexpr Field kFiveIntFields[] = {varInt("a"), varInt("b"), varInt("c"), varInt("d"), varInt("e")};
-inline constexpr Shape kFiveIntRecord{"FiveIntRecord", kFiveIntFields};
+inline constexpr FieldShape kFiveIntRecord{"FiveIntRecord", kFiveIntFields};
 
 // A text shown by kind (home/PayloadRecords.h); localizedText(holder) reaches it.
 inline constexpr Field kLocalizedTextFields[] = {embedded("record", kLocalizedTextCodec)};
-inline constexpr Shape kLocalizedText{"LocalizedText", kLocalizedTextFields};
+inline constexpr FieldShape kLocalizedText{"LocalizedText", kLocalizedTextFields};
 
 // Two 64-bit values as varlongs: the key of rooms and feed entries.
 inline constexpr Field kLongPairFields[] = {varLong("first"), varLong("second")};
-inline constexpr Shape kLongPair{"LongPair", kLongPairFields};
+inline constexpr FieldShape kLongPair{"LongPair", kLongPairFields};
 
 // A player's profile as the player lists carry it (PlayerInfo, home/PlayerInfo.h); playerProfile(holder)
 // reaches it.
 inline constexpr Field kPlayerProfileFields[] = {embedded("record", kPlayerProfileCodec)};
-inline constexpr Shape kPlayerProfileRecord{"PlayerProfileRecord", kPlayerProfileFields};
+inline constexpr FieldShape kPlayerProfileRecord{"PlayerProfileRecord", kPlayerProfileFields};
 
 // The short profile and the profile details (home/PayloadRecords.h, home/ProfileRecords.h);
 // profileSummary(holder) and profileDetails(holder) reach them.
 inline constexpr Field kProfileSummaryFields[] = {embedded("record", kProfileSummaryCodec)};
-inline constexpr Shape kProfileSummary{"ProfileSummary", kProfileSummaryFields};
+inline constexpr FieldShape kProfileSummary{"ProfileSummary", kProfileSummaryFields};
 inline constexpr Field kProfileDetailsFields[] = {embedded("record", kProfileDetailsCodec)};
-inline constexpr Shape kProfileDetails{"ProfileDetails", kProfileDetailsFields};
+inline constexpr FieldShape kProfileDetails{"ProfileDetails", kProfileDetailsFields};
 
 // A ranked identity with its optional name and row (home/ProfileRecords.h); pairedIdentity(holder).
 inline constexpr Field kPairedIdentityFields[] = {embedded("record", kPairedIdentityCodec)};
-inline constexpr Shape kPairedIdentityRecord{"PairedIdentityRecord", kPairedIdentityFields};
+inline constexpr FieldShape kPairedIdentityRecord{"PairedIdentityRecord", kPairedIdentityFields};
 
 // A player's status in a group with its member identities (home/ProfileRecords.h);
 // groupMemberStatus(holder) reaches it.
 inline constexpr Field kGroupMemberStatusFields[] = {embedded("record", kGroupMemberStatusCodec)};
-inline constexpr Shape kGroupMemberStatus{"GroupMemberStatus", kGroupMemberStatusFields};
+inline constexpr FieldShape kGroupMemberStatus{"GroupMemberStatus", kGroupMemberStatusFields};
 
 // A group's summary and its extended form (home/ProfileRecords.h); groupSummary(holder) reaches either.
 inline constexpr Field kGroupSummaryFields[] = {embedded("record", kGroupSummaryCodec)};
-inline constexpr Shape kGroupSummary{"GroupSummary", kGroupSummaryFields};
+inline constexpr FieldShape kGroupSummary{"GroupSummary", kGroupSummaryFields};
 inline constexpr Field kGroupSummaryExFields[] = {embedded("record", kGroupSummaryExCodec)};
-inline constexpr Shape kGroupSummaryEx{"GroupSummaryEx", kGroupSummaryExFields};
+inline constexpr FieldShape kGroupSummaryEx{"GroupSummaryEx", kGroupSummaryExFields};
 
 // Row references with an id and three values (home/ProfileRecords.h); namedIdValues(holder) reaches it.
 inline constexpr Field kNamedIdValuesFields[] = {embedded("record", kNamedIdValuesCodec)};
-inline constexpr Shape kNamedIdValues{"NamedIdValues", kNamedIdValuesFields};
+inline constexpr FieldShape kNamedIdValues{"NamedIdValues", kNamedIdValuesFields};
 
 // One group in the group lists.
 inline constexpr Field kGroupEntryFields[] = {id("id"),         text("name"),     row("rowA"),   varInt("value1"),
                                               varInt("value2"), varInt("value3"), varInt("value4"), row("rowB"),
                                               text("text"),     varInt("value5"), boolean("flag"), varInt("value6")};
-inline constexpr Shape kGroupEntry{"GroupEntry", kGroupEntryFields};
+inline constexpr FieldShape kGroupEntry{"GroupEntry", kGroupEntryFields};
 
 // The ids of a battle's two lists (also carried by the battle result).
 inline constexpr Field kIdListFields[] = {int32("first"), list("listA", kIdItem, false),
                                           list("listB", kIdItem, false), int32("second"), int32("third")};
-inline constexpr Shape kIdListRecord{"IdListRecord", kIdListFields};
+inline constexpr FieldShape kIdListRecord{"IdListRecord", kIdListFields};
 
 // One member of a team room: side 0 or 1, seat 0 to 2 (checked on receipt).
 bool isValidTeamRoomMember(const FieldRecord& member);
 inline constexpr Field kTeamMemberCharacterFields[] = {varInt("characterId"), varInt("level"), varInt("kind4Total"),
                                                        varInt("kind5Total"), varInt("entryValue")};
-inline constexpr Shape kTeamMemberCharacter{"TeamMemberCharacter", kTeamMemberCharacterFields};
+inline constexpr FieldShape kTeamMemberCharacter{"TeamMemberCharacter", kTeamMemberCharacterFields};
 inline constexpr Field kTeamRoomMemberFields[] = {
     compactId("id"),     optRecord("info", kNamedRowRefs), varInt("modeValue"), varInt("side"),
     varInt("seat"),      row("character"),   varInt("level"),      row("extraRow"),
     row("itemRow4"),     row("itemRow5"),    boolean("locked"),    varInt("gear0Value"),
     row("gear0Row"),     varInt("gear1Value"), row("gear1Row"),
     list("characters", kTeamMemberCharacter, false)};
-inline constexpr Shape kTeamRoomMember{"TeamRoomMember", kTeamRoomMemberFields, &isValidTeamRoomMember};
+inline constexpr FieldShape kTeamRoomMember{"TeamRoomMember", kTeamRoomMemberFields, &isValidTeamRoomMember};
 inline constexpr Field kTeamRoomFields[] = {record("key", kLongPair), row("mode"), varInt("kind"),
                                             list("members", kTeamRoomMember), varInt("value")};
-inline constexpr Shape kTeamRoom{"TeamRoom", kTeamRoomFields};
+inline constexpr FieldShape kTeamRoom{"TeamRoom", kTeamRoomFields};
 
 // Group stream entries: a common head, then each type's own fields.
 inline constexpr Field kStreamBaseFields[] = {compactId("firstId"), compactId("secondId"), text("text"),
                                               varInt("value1"),     varInt("value2"),     boolean("flag1")};
-inline constexpr Shape kStreamBase{"StreamEntry", kStreamBaseFields};
+inline constexpr FieldShape kStreamBase{"StreamEntry", kStreamBaseFields};
 inline constexpr Field kStream2Fields[] = {record("base", kStreamBase), text("text2"), boolean("flag2")};
 inline constexpr Field kStream3Fields[] = {record("base", kStreamBase), text("text2"), text("text3"),
                                            varInt("value3", 1), record("names", kNamedRowRefs)};
 inline constexpr Field kStream4LinkFields[] = {compactId("id"), text("text")};
-inline constexpr Shape kStream4Link{"StreamLink", kStream4LinkFields};
+inline constexpr FieldShape kStream4Link{"StreamLink", kStream4LinkFields};
 inline constexpr Field kStream4Fields[] = {record("base", kStreamBase), varInt("value3"),
                                            optRecord("link", kStream4Link)};
 inline constexpr Field kStream5Fields[] = {record("base", kStreamBase), varInt("value3"), id("otherId"),
@@ -116,13 +116,13 @@ inline constexpr Field kStream8Fields[] = {record("base", kStreamBase), row("row
                                            text("text2"), varInt("value3"), varInt("value4")};
 inline constexpr Field kStream77Fields[] = {record("base", kStreamBase), id("otherId"), varInt("value3"),
                                             varInt("value4"), varInt("value5")};
-inline constexpr Shape kStreamEntry2{"StreamEntry2", kStream2Fields};
-inline constexpr Shape kStreamEntry3{"StreamEntry3", kStream3Fields};
-inline constexpr Shape kStreamEntry4{"StreamEntry4", kStream4Fields};
-inline constexpr Shape kStreamEntry5{"StreamEntry5", kStream5Fields};
-inline constexpr Shape kStreamEntry6{"StreamEntry6", kStream6Fields};
-inline constexpr Shape kStreamEntry8{"StreamEntry8", kStream8Fields};
-inline constexpr Shape kStreamEntry77{"StreamEntry77", kStream77Fields};
+inline constexpr FieldShape kStreamEntry2{"StreamEntry2", kStream2Fields};
+inline constexpr FieldShape kStreamEntry3{"StreamEntry3", kStream3Fields};
+inline constexpr FieldShape kStreamEntry4{"StreamEntry4", kStream4Fields};
+inline constexpr FieldShape kStreamEntry5{"StreamEntry5", kStream5Fields};
+inline constexpr FieldShape kStreamEntry6{"StreamEntry6", kStream6Fields};
+inline constexpr FieldShape kStreamEntry8{"StreamEntry8", kStream8Fields};
+inline constexpr FieldShape kStreamEntry77{"StreamEntry77", kStream77Fields};
 inline constexpr PolyRow kStreamEntryRows[] = {{2, &kStreamEntry2}, {3, &kStreamEntry3}, {4, &kStreamEntry4},
                                                {5, &kStreamEntry5}, {6, &kStreamEntry6}, {8, &kStreamEntry8},
                                                {77, &kStreamEntry77}};
@@ -131,9 +131,9 @@ inline constexpr PolyTable kStreamEntries{"StreamEntry", kStreamEntryRows};
 // Panel entries: a common head, then each type's own fields (types 1 and 2 share one layout).
 inline constexpr Field kPanelBaseFields[] = {id("firstId"), id("secondId"), text("text"), varInt("value1"),
                                              varInt("value2"), boolean("flag1"), boolean("flag2", true)};
-inline constexpr Shape kPanelBase{"PanelEntry", kPanelBaseFields};
+inline constexpr FieldShape kPanelBase{"PanelEntry", kPanelBaseFields};
 inline constexpr Field kPanelOtherFields[] = {varInt("value6", -1), id("otherId")};
-inline constexpr Shape kPanelOther{"PanelOther", kPanelOtherFields};
+inline constexpr FieldShape kPanelOther{"PanelOther", kPanelOtherFields};
 inline constexpr Field kPanel1Fields[] = {record("base", kPanelBase), text("text2"), boolean("flag3"),
                                           varInt("value3"), varInt("value4"), varInt("value5"),
                                           optRecord("other", kPanelOther)};
@@ -147,13 +147,13 @@ inline constexpr Field kPanel6Fields[] = {record("base", kPanelBase), text("text
                                           id("otherId"), text("text2"), row("row")};
 inline constexpr Field kPanel7Fields[] = {record("base", kPanelBase), varInt("value3")};
 inline constexpr Field kPanel9Fields[] = {record("base", kPanelBase)};
-inline constexpr Shape kPanelEntry1{"PanelEntry1", kPanel1Fields};
-inline constexpr Shape kPanelEntry3{"PanelEntry3", kPanel3Fields};
-inline constexpr Shape kPanelEntry4{"PanelEntry4", kPanel4Fields};
-inline constexpr Shape kPanelEntry5{"PanelEntry5", kPanel5Fields};
-inline constexpr Shape kPanelEntry6{"PanelEntry6", kPanel6Fields};
-inline constexpr Shape kPanelEntry7{"PanelEntry7", kPanel7Fields};
-inline constexpr Shape kPanelEntry9{"PanelEntry9", kPanel9Fields};
+inline constexpr FieldShape kPanelEntry1{"PanelEntry1", kPanel1Fields};
+inline constexpr FieldShape kPanelEntry3{"PanelEntry3", kPanel3Fields};
+inline constexpr FieldShape kPanelEntry4{"PanelEntry4", kPanel4Fields};
+inline constexpr FieldShape kPanelEntry5{"PanelEntry5", kPanel5Fields};
+inline constexpr FieldShape kPanelEntry6{"PanelEntry6", kPanel6Fields};
+inline constexpr FieldShape kPanelEntry7{"PanelEntry7", kPanel7Fields};
+inline constexpr FieldShape kPanelEntry9{"PanelEntry9", kPanel9Fields};
 inline constexpr PolyRow kPanelEntryRows[] = {{1, &kPanelEntry1}, {2, &kPanelEntry1}, {3, &kPanelEntry3},
                                               {4, &kPanelEntry4}, {5, &kPanelEntry5}, {6, &kPanelEntry6},
                                               {7, &kPanelEntry7}, {9, &kPanelEntry9}};

@@ -22,7 +22,7 @@ constexpr Field fText[] = {string("text")};
 constexpr Field f14109[] = {boolean("option")};
 constexpr Field fReportEntry[] = {row("primaryRow"), row("secondaryRow"), varInt("value"), boolean("flag"),
                                   text("name")};
-constexpr Shape kBattleReportEntry{"BattleReportEntry", fReportEntry};
+constexpr FieldShape kBattleReportEntry{"BattleReportEntry", fReportEntry};
 constexpr Field f14110[] = {varInt("battleValue"), varInt("localTeam"), varInt("modeScore"), row("battleRow"),
                             list("entries", kBattleReportEntry, false)};
 

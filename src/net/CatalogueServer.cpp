@@ -13,27 +13,27 @@ using namespace ql::records;
 
 // Group state.
 constexpr Field fUpdateDetails[] = {varInt("detailC"), varInt("detailB"), varInt("detailA")};
-constexpr Shape kUpdateDetails{"GroupMemberUpdateDetails", fUpdateDetails};
+constexpr FieldShape kUpdateDetails{"GroupMemberUpdateDetails", fUpdateDetails};
 constexpr Field fMemberUpdate[] = {id("id"), varInt("valueA"), varInt("valueB", -1),
                                    optRecord("details", kUpdateDetails)};
-constexpr Shape kGroupMemberUpdate{"GroupMemberUpdate", fMemberUpdate};
+constexpr FieldShape kGroupMemberUpdate{"GroupMemberUpdate", fMemberUpdate};
 constexpr Field f20207[] = {varInt("ownValue"), varInt("stateValue"), list("updates", kGroupMemberUpdate, false)};
 
 constexpr Field fCounters[] = {varInt("a"), varInt("b"), varInt("c"), list("pairs", kIntPair, false)};
-constexpr Shape kStatusCounters{"StatusCounters", fCounters};
+constexpr FieldShape kStatusCounters{"StatusCounters", fCounters};
 constexpr Field fStatusMember[] = {compactId("id"), varInt("a"), varInt("b"), varInt("c")};
-constexpr Shape kStatusMember{"StatusMember", fStatusMember};
+constexpr FieldShape kStatusMember{"StatusMember", fStatusMember};
 constexpr Field fStatusTag[] = {compactId("id"), varInt("value")};
-constexpr Shape kStatusTag{"StatusTag", fStatusTag};
+constexpr FieldShape kStatusTag{"StatusTag", fStatusTag};
 constexpr Field fGroupStatus[] = {optRecord("first", kStatusCounters), optRecord("member", kStatusMember),
                                   optRecord("tag", kStatusTag), optRecord("second", kStatusCounters)};
-constexpr Shape kGroupStatus{"GroupStatus", fGroupStatus};
+constexpr FieldShape kGroupStatus{"GroupStatus", fGroupStatus};
 constexpr Field f22165[] = {optRecord("status", kGroupStatus)};
 
 constexpr Field fDetailsMember[] = {row("rowA"), row("rowB"), varInt("a"), varInt("b"), varInt("c")};
-constexpr Shape kDetailsMember{"DetailsMember", fDetailsMember};
+constexpr FieldShape kDetailsMember{"DetailsMember", fDetailsMember};
 constexpr Field fLimit[] = {varInt("limit")};
-constexpr Shape kLimit{"BoxLimit", fLimit};
+constexpr FieldShape kLimit{"BoxLimit", fLimit};
 constexpr Field fGroupDetails[] = {compactId("id"),
                                    row("row"),
                                    list("members", kDetailsMember, false),
@@ -48,30 +48,30 @@ constexpr Field fGroupDetails[] = {compactId("id"),
                                    row("rowC"),
                                    row("rowD"),
                                    row("lastRow")};
-constexpr Shape kGroupDetails{"GroupDetails", fGroupDetails};
+constexpr FieldShape kGroupDetails{"GroupDetails", fGroupDetails};
 constexpr Field f24113[] = {record("details", kGroupDetails), optRecord("entry", kGroupEntry), row("row"),
                             varInt("value")};
 constexpr Field fThree[] = {varInt("a"), varInt("b"), varInt("c")};
 constexpr Field f20206[] = {id("id"), varInt("value")};
 constexpr Field fRosterSeat[] = {compactId("id"), row("row")};
-constexpr Shape kRosterSeat{"RosterSeat", fRosterSeat};
+constexpr FieldShape kRosterSeat{"RosterSeat", fRosterSeat};
 constexpr Field fRoster[] = {record("key", kLongPair), varInt("value"), list("seats", kRosterSeat)};
-constexpr Shape kRoomRoster{"RoomRoster", fRoster};
+constexpr FieldShape kRoomRoster{"RoomRoster", fRoster};
 constexpr Field f22163[] = {optRecord("roster", kRoomRoster)};
 constexpr Field fValueTexts[] = {varInt("value"), list("texts", kTextItem, false)};
 
 // Rooms and feeds.
 constexpr Field f22150[] = {optRecord("room", kTeamRoom)};
 constexpr Field fParticipantItem[] = {row("row"), varInt("countA"), varInt("countB"), varInt("countC")};
-constexpr Shape kParticipantItem{"FeedParticipantItem", fParticipantItem};
+constexpr FieldShape kParticipantItem{"FeedParticipantItem", fParticipantItem};
 constexpr Field fParticipant[] = {varInt("a"),    id("id"),          varInt("b"),
                                   boolean("flag"), list("items", kParticipantItem, false),
                                   varInt("c"),    record("names", kNamedRowRefs)};
-constexpr Shape kFeedParticipant{"FeedParticipant", fParticipant};
+constexpr FieldShape kFeedParticipant{"FeedParticipant", fParticipant};
 constexpr Field fSender[] = {compactId("fromId"), varInt("fromValue", -1), string("fromText"), compactId("toId")};
-constexpr Shape kFeedSender{"FeedSender", fSender};
+constexpr FieldShape kFeedSender{"FeedSender", fSender};
 constexpr Field fLinks[] = {record("key", kLongPair), boolean("linkFlag"), varInt("linkA"), varInt("linkB")};
-constexpr Shape kFeedLinks{"FeedLinks", fLinks};
+constexpr FieldShape kFeedLinks{"FeedLinks", fLinks};
 constexpr Field fFeedEntry[] = {varInt("valueA"),
                                 varInt("valueB"),
                                 varInt("valueJ"),
@@ -97,7 +97,7 @@ constexpr Field fFeedEntry[] = {varInt("valueA"),
                                 optRecord("links", kFeedLinks),
                                 varInt("tailCount"),
                                 varIntIfPositive("tailValue", 23)};
-constexpr Shape kFeedEntry{"FeedEntry", fFeedEntry};
+constexpr FieldShape kFeedEntry{"FeedEntry", fFeedEntry};
 constexpr Field f23458[] = {boolean("replace"), list("entries", kFeedEntry, false)};
 constexpr Field f23459[] = {int64("first"), int64("second"), varInt("value", -1)};
 
@@ -137,11 +137,11 @@ constexpr Field fPartyMember[] = {boolean("ready"), id("playerId"),   row("rowA"
                                   varInt("m8"),     varInt("m9"),     varInt("m10"),     varInt("m11"),
                                   varInt("m12"),    record("names", kNamedRowRefs),      row("rowC"),
                                   row("rowD"),      row("rowE"),      row("rowF"),       varInt("m13")};
-constexpr Shape kPartyMember{"PartyMember", fPartyMember};
+constexpr FieldShape kPartyMember{"PartyMember", fPartyMember};
 constexpr Field fPartyInvitation[] = {id("fromId"), id("toId"), text("text"), varInt("a"), varInt("b")};
-constexpr Shape kPartyInvitation{"PartyInvitation", fPartyInvitation};
+constexpr FieldShape kPartyInvitation{"PartyInvitation", fPartyInvitation};
 constexpr Field fPartyRequest[] = {id("fromId"), id("toId"), record("profile", kPlayerProfileRecord)};
-constexpr Shape kPartyRequest{"PartyRequest", fPartyRequest};
+constexpr FieldShape kPartyRequest{"PartyRequest", fPartyRequest};
 constexpr Field fPartyRecord[] = {varInt("kind"),
                                   boolean("flagA"),
                                   varInt("valueA"),
@@ -163,12 +163,12 @@ constexpr Field fPartyRecord[] = {varInt("kind"),
                                   boolean("flagF", true),
                                   boolean("flagG"),
                                   intList("extraValues")};
-constexpr Shape kPartyRecord{"PartyRecord", fPartyRecord};
+constexpr FieldShape kPartyRecord{"PartyRecord", fPartyRecord};
 constexpr Field f24124[] = {record("party", kPartyRecord)};
 constexpr Field f24129[] = {varInt("subject"), varInt("result")};
 constexpr Field f24130[] = {varInt("a"), varInt("b"), varInt("c", -1)};
 constexpr Field fPartyInvite[] = {id("inviterId"), record("profile", kPlayerProfileRecord)};
-constexpr Shape kPartyInvite{"PartyInvite", fPartyInvite};
+constexpr FieldShape kPartyInvite{"PartyInvite", fPartyInvite};
 constexpr Field f24589[] = {varInt("kind"), record("invitation", kPartyInvite)};
 
 constexpr MessageShape kShapes[] = {

@@ -23,10 +23,10 @@ constexpr Field f14365[] = {varInt("value1"), varInt("value2"), varInt("value3")
 constexpr Field f20106[] = {boolean("silent", true), record("info", kPlayerProfileRecord)};
 constexpr Field fSocialEntry[] = {int32("value1"), int32("value2"), text("text3"),
                                   int32("value3"), text("text1"),   text("text2")};
-constexpr Shape kSocialListEntry{"SocialListEntry", fSocialEntry};
+constexpr FieldShape kSocialListEntry{"SocialListEntry", fSocialEntry};
 constexpr Field f20107[] = {list32("entries", kSocialListEntry)};
 constexpr Field fSocialItem[] = {int32("value"), record("profile", kPlayerProfileRecord)};
-constexpr Shape kSocialPlayerItem{"SocialPlayerItem", fSocialItem};
+constexpr FieldShape kSocialPlayerItem{"SocialPlayerItem", fSocialItem};
 constexpr Field f20199[] = {list32("items", kSocialPlayerItem, false)};
 constexpr Field f20501[] = {id("playerId"), int32("code")};
 constexpr Field fCodeText[] = {varInt("code"), text("text")};
@@ -44,19 +44,19 @@ constexpr Field f14373[] = {int32("value"), boolean("flag")};
 constexpr Field f14374[] = {boolean("flag")};
 constexpr Field f14882[] = {id("playerId"), boolean("flag1"), boolean("flag2")};
 constexpr Field fPlayerName[] = {id("playerId"), text("name")};
-constexpr Shape kPlayerNameRecord{"PlayerNameRecord", fPlayerName};
+constexpr FieldShape kPlayerNameRecord{"PlayerNameRecord", fPlayerName};
 constexpr Field f24582[] = {int32("value"), record("player", kPlayerNameRecord)};
 
 // Service 33.
 constexpr Field f14700[] = {varInt("position", -1), boolean("refresh")};
 constexpr Field f14701[] = {varInt("entryId", -1), varInt("value", -1)};
 constexpr Field fListEntry[] = {varInt("id", -1), text("text1"), text("text2")};
-constexpr Shape kListUpdateEntry{"ListUpdateEntry", fListEntry};
+constexpr FieldShape kListUpdateEntry{"ListUpdateEntry", fListEntry};
 constexpr Field f24700[] = {list("entries", kListUpdateEntry, false)};
 constexpr Field fByPlayer[] = {id("playerId")};
-constexpr Shape kByPlayer{"JoinByPlayer", fByPlayer};
+constexpr FieldShape kByPlayer{"JoinByPlayer", fByPlayer};
 constexpr Field fByCode[] = {string("code")};
-constexpr Shape kByCode{"JoinByCode", fByCode};
+constexpr FieldShape kByCode{"JoinByCode", fByCode};
 constexpr Field f24701[] = {varInt("value1", -1), varInt("value2", -1), choice("byPlayer", kByPlayer, kByCode)};
 
 constexpr MessageShape kShapes[] = {

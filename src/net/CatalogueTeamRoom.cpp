@@ -31,9 +31,9 @@ constexpr Field f22151[] = {varInt("duration"), varInt("markedSide", -1), varInt
 constexpr Field f22152[] = {compactId("player"), varInt("result"), row("character"), boolean("closesRequest"),
                             varInt("pickKind")};
 constexpr Field fPickRow[] = {int64("player"), row("character")};
-constexpr Shape kPickRow{"PlayerPick", fPickRow};
+constexpr FieldShape kPickRow{"PlayerPick", fPickRow};
 constexpr Field fMark[] = {int64("player"), boolean("marked")};
-constexpr Shape kMark{"PlayerMark", fMark};
+constexpr FieldShape kMark{"PlayerMark", fMark};
 constexpr Field f22153[] = {list("picks", kPickRow, false)};
 constexpr Field f22154[] = {optRecord("member", kTeamRoomMember), varInt("duration"), varInt("markedSide", -1),
                             varInt("markedSeat", -1), compactId("player")};

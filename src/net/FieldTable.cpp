@@ -210,7 +210,7 @@ void appendNumber(String& out, int64_t value) { out += String::format("%" PRId64
 
 } // namespace
 
-const Shape* PolyTable::find(int32_t type) const {
+const FieldShape* PolyTable::find(int32_t type) const {
     for (const PolyRow& row : rows) {
         if (row.type == type) {
             return row.shape;
@@ -219,7 +219,7 @@ const Shape* PolyTable::find(int32_t type) const {
     return nullptr;
 }
 
-int32_t minimumWireBytes(const Shape& shape) {
+int32_t minimumWireBytes(const FieldShape& shape) {
     int32_t total = 0;
     for (const Field& field : shape.fields) {
         total += minimumFieldBytes(field, 0);
@@ -227,7 +227,7 @@ int32_t minimumWireBytes(const Shape& shape) {
     return total;
 }
 
-void FieldRecord::reset(const Shape& shape, int32_t polyType) {
+void FieldRecord::reset(const FieldShape& shape, int32_t polyType) {
     shape_ = &shape;
     polyType_ = polyType;
     values_.resize(shape.fields.size());
@@ -517,7 +517,7 @@ void FieldRecord::decodeFields(ByteStream& stream, int depth) {
             for (int32_t n = 0; n < count && !stream.hasFailed(); ++n) {
                 if (field.wire == Wire::PolyList) {
                     const int32_t type = stream.readVarInt();
-                    const Shape* shape = field.poly->find(type);
+                    const FieldShape* shape = field.poly->find(type);
                     if (stream.hasFailed() || shape == nullptr) {
                         wire::failStream(stream);
                         break;
@@ -567,7 +567,7 @@ void FieldRecord::decodeFields(ByteStream& stream, int depth) {
         }
         case Wire::Poly: {
             const int32_t type = stream.readVarInt();
-            const Shape* shape = field.poly->find(type);
+            const FieldShape* shape = field.poly->find(type);
             if (stream.hasFailed() || shape == nullptr) {
                 wire::failStream(stream);
                 break;
@@ -758,7 +758,7 @@ FieldRecord& FieldRecord::record(const char* name) {
     FieldValue& value = at(name);
     if (index >= 0) {
         const Field& field = shape_->fields[static_cast<size_t>(index)];
-        const Shape* shape = field.wire == Wire::Choice && value.number == 0 ? field.alt : field.shape;
+        const FieldShape* shape = field.wire == Wire::Choice && value.number == 0 ? field.alt : field.shape;
         // A choice follows its flag: the record of the other branch is replaced.
         if (!value.records.empty() && field.wire == Wire::Choice && value.records.front().shape() != shape) {
             value.records.clear();
@@ -780,7 +780,7 @@ FieldRecord& FieldRecord::append(const char* name, int32_t polyType) {
     value.present = true;
     if (index >= 0) {
         const Field& field = shape_->fields[static_cast<size_t>(index)];
-        const Shape* shape = field.wire == Wire::PolyList ? field.poly->find(polyType) : field.shape;
+        const FieldShape* shape = field.wire == Wire::PolyList ? field.poly->find(polyType) : field.shape;
         if (shape != nullptr && isListKind(field.wire)) {
             value.records.emplace_back(*shape, polyType);
             return value.records.back();

@@ -10,9 +10,9 @@
 
 // Message bodies and the records they nest, declared as field tables.
 //
-// A Shape lists the fields of a body (or of a nested record) in wire order; one generic path encodes,
-// decodes, clears, copies, compares and prints any FieldRecord of any Shape. A message class is then its
-// type id, its service and its Shape (net/CatalogueMessage.h).
+// A FieldShape lists the fields of a body (or of a nested record) in wire order; one generic path encodes,
+// decodes, clears, copies, compares and prints any FieldRecord of any FieldShape. A message class is then its
+// type id, its service and its FieldShape (net/CatalogueMessage.h).
 //
 // Decoding outside bytes: every count is checked against what remains before anything is allocated, every
 // string and block is capped, an unknown polymorphic type id or a value that the shape's check refuses
@@ -57,7 +57,7 @@ enum class Wire : uint8_t {
     Embedded,    // a record of another library written by its own codec (`codec`), always present
 };
 
-struct Shape;
+struct FieldShape;
 class FieldRecord;
 
 // A record that another library encodes and decodes itself (a home record inside a body). The field table
@@ -107,22 +107,22 @@ private:
 // The record classes of a polymorphic field, by type id.
 struct PolyRow {
     int32_t type;
-    const Shape* shape;
+    const FieldShape* shape;
 };
 
 struct PolyTable {
     const char* name;
     std::span<const PolyRow> rows;
     // The class of a type id, or null.
-    const Shape* find(int32_t type) const;
+    const FieldShape* find(int32_t type) const;
 };
 
 struct Field {
     const char* name;
     Wire wire;
     int64_t defaultValue = 0;        // ints, bools, longs; -1 style defaults
-    const Shape* shape = nullptr;    // nested records
-    const Shape* alt = nullptr;      // Choice: the record when the flag is false
+    const FieldShape* shape = nullptr;    // nested records
+    const FieldShape* alt = nullptr;      // Choice: the record when the flag is false
     const PolyTable* poly = nullptr; // Poly, PolyList
     bool nullable = true;            // lists: whether -1 (none) travels
     int8_t ref = -1;                 // VarIntIfPositive: the index of the count field
@@ -133,7 +133,7 @@ struct Field {
 // A shape may refuse values that decoded well (a side or seat out of range): false fails the stream.
 using ShapeCheck = bool (*)(const FieldRecord& record);
 
-struct Shape {
+struct FieldShape {
     const char* name;
     std::span<const Field> fields;
     ShapeCheck check = nullptr;
@@ -154,11 +154,11 @@ struct FieldValue {
 class FieldRecord {
 public:
     FieldRecord() = default;
-    explicit FieldRecord(const Shape& shape, int32_t polyType = 0) { reset(shape, polyType); }
+    explicit FieldRecord(const FieldShape& shape, int32_t polyType = 0) { reset(shape, polyType); }
 
     // Every field at its default: numbers at their defaults, texts none (or empty), lists none, nested
     // always-present records at their own defaults.
-    void reset(const Shape& shape, int32_t polyType = 0);
+    void reset(const FieldShape& shape, int32_t polyType = 0);
     void reset() {
         if (shape_ != nullptr) {
             reset(*shape_, polyType_);
@@ -170,11 +170,11 @@ public:
     // at its defaults) on any read error, unknown polymorphic type or refused value.
     bool decode(ByteStream& stream);
 
-    // "Shape{field=value, ...}", secret fields hidden.
+    // "FieldShape{field=value, ...}", secret fields hidden.
     String toString() const;
     bool operator==(const FieldRecord& other) const;
 
-    const Shape* shape() const { return shape_; }
+    const FieldShape* shape() const { return shape_; }
     int32_t polyType() const { return polyType_; }
     std::vector<FieldValue>& values() { return values_; }
     const std::vector<FieldValue>& values() const { return values_; }
@@ -196,13 +196,13 @@ private:
     void decodeFields(ByteStream& stream, int depth);
     friend void decodeRecordInto(FieldRecord& record, ByteStream& stream, int depth);
 
-    const Shape* shape_ = nullptr;
+    const FieldShape* shape_ = nullptr;
     int32_t polyType_ = 0;
     std::vector<FieldValue> values_;
 };
 
 // The smallest number of bytes that a record of the shape takes on the wire (booleans count as 0).
-int32_t minimumWireBytes(const Shape& shape);
+int32_t minimumWireBytes(const FieldShape& shape);
 
 // Lists longer than this are refused whatever the body holds.
 constexpr int32_t kMaxFieldListCount = 100'000;
@@ -237,21 +237,21 @@ constexpr Field secretBytes(const char* name) {
     f.secret = true;
     return f;
 }
-constexpr Field record(const char* name, const Shape& shape) { return {name, Wire::Record, 0, &shape}; }
-constexpr Field optRecord(const char* name, const Shape& shape) { return {name, Wire::OptRecord, 0, &shape}; }
-constexpr Field choice(const char* name, const Shape& whenTrue, const Shape& whenFalse) {
+constexpr Field record(const char* name, const FieldShape& shape) { return {name, Wire::Record, 0, &shape}; }
+constexpr Field optRecord(const char* name, const FieldShape& shape) { return {name, Wire::OptRecord, 0, &shape}; }
+constexpr Field choice(const char* name, const FieldShape& whenTrue, const FieldShape& whenFalse) {
     return {name, Wire::Choice, 0, &whenTrue, &whenFalse};
 }
-constexpr Field list(const char* name, const Shape& shape, bool nullable = true) {
+constexpr Field list(const char* name, const FieldShape& shape, bool nullable = true) {
     return {name, Wire::List, 0, &shape, nullptr, nullptr, nullable};
 }
 // A list whose elements are of `alt` when the int field `kindField` holds altKind, else of `shape` (the
 // kind itself is not on the wire).
-constexpr Field listByKind(const char* name, const Shape& shape, const Shape& alt, int8_t kindField,
+constexpr Field listByKind(const char* name, const FieldShape& shape, const FieldShape& alt, int8_t kindField,
                            int64_t altKind) {
     return {name, Wire::List, altKind, &shape, &alt, nullptr, true, kindField};
 }
-constexpr Field list32(const char* name, const Shape& shape, bool nullable = true) {
+constexpr Field list32(const char* name, const FieldShape& shape, bool nullable = true) {
     return {name, Wire::List32, 0, &shape, nullptr, nullptr, nullable};
 }
 constexpr Field intList(const char* name, bool nullable = true) {

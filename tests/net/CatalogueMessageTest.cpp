@@ -22,7 +22,7 @@ namespace {
 // are declared with: optional parts present, lists with two elements (one of each class for polymorphic
 // lists), sides and seats inside their ranges.
 void fill(FieldRecord& record, int salt) {
-    const Shape& shape = *record.shape();
+    const FieldShape& shape = *record.shape();
     for (size_t i = 0; i < shape.fields.size(); ++i) {
         const Field& field = shape.fields[i];
         FieldValue& value = record.values()[i];
@@ -296,7 +296,7 @@ void quietly(F&& f) {
     ::testing::internal::GetCapturedStdout();
 }
 
-bool hasPolymorphicField(const Shape& shape) {
+bool hasPolymorphicField(const FieldShape& shape) {
     for (const Field& field : shape.fields) {
         if (field.wire == Wire::Poly) {
             return true;
