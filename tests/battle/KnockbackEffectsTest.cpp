@@ -253,6 +253,26 @@ TEST(EffectsTest, AShotWhenTheEffectEndsOnlyWithAnEnemyInRange) {
     }
 }
 
+TEST(EffectsTest, AnExemptCarrierWearsDownWhatItCarries) {
+    PushArena arena;
+    ObjectRow carrierRow = characterRow(5, 3, 0, 5000);
+    carrierRow.exempt = true;
+    const ObjectRow* row = arena.rows.add(carrierRow);
+    auto* carrier = static_cast<CharacterObject*>(arena.battle->objects.spawnObject(row, 3000, 3000, 1, 0));
+    CharacterObject* carried = arena.place(0, 3000, 3300);
+    carried->hitPoints = carried->maxHitPoints = 3000;
+    carrier->carriedItem = carried;
+    arena.run(19);
+    EXPECT_EQ(carried->hitPoints, 3000);
+    arena.run(1);
+    EXPECT_EQ(carried->hitPoints, 2000); // the 20th tick
+    arena.run(20);
+    EXPECT_EQ(carried->hitPoints, 1000);
+    carrier->carriedItem = nullptr;
+    arena.run(1);
+    EXPECT_EQ(carrier->linkSourceIndex, -1);
+}
+
 TEST(EffectsTest, RouteAndVectorHelpers) {
     EXPECT_EQ(routeLength({}), 0);
     EXPECT_EQ(routeLength({{1, 1}}), 0);
