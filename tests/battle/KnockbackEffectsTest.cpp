@@ -273,6 +273,24 @@ TEST(EffectsTest, AnExemptCarrierWearsDownWhatItCarries) {
     EXPECT_EQ(carrier->linkSourceIndex, -1);
 }
 
+TEST(EffectsTest, AbilityChargeHoldsOneUseOrTheRowsUses) {
+    AbilityRowInfo one;
+    one.globalId = 20000001;
+    AbilityRowInfo three = one;
+    three.uses = 3;
+    struct Case {
+        const AbilityRowInfo* row;
+        int value, expected;
+    };
+    const Case cases[] = {{&one, 1500, 1000}, {&one, -5, 0}, {&three, 2500, 2500}, {&three, 4000, 3000}, {nullptr, 1500, 1000}};
+    for (const Case& c : cases) {
+        AbilitySlot slot;
+        slot.ability = c.row;
+        slot.setCharge(c.value);
+        EXPECT_EQ(slot.charge, c.expected) << c.value;
+    }
+}
+
 TEST(EffectsTest, RouteAndVectorHelpers) {
     EXPECT_EQ(routeLength({}), 0);
     EXPECT_EQ(routeLength({{1, 1}}), 0);
