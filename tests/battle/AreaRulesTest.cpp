@@ -401,3 +401,43 @@ TEST(DropTest, NoDropRowOrNothingCarriedDropsNothing) {
 
 } // namespace
 } // namespace ql::test
+
+#include "battle/LocalBattle.h"
+
+namespace ql::test {
+namespace {
+
+TEST(ModeObjectsTest, TheScoreRaceGetsItsSpawnerOnTheObjectMarker) {
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        TileKindSet kinds = testKinds();
+        ObjectRowCache rows;
+        const ObjectRow* spawner = rows.add(otherRow(18, 1, 5));
+        ObjectRow p = otherRow(18, 2, 3);
+        p.triggers = true;
+        p.triggerRadius = 2;
+        const ObjectRow* pickup = rows.add(p);
+        Battle battle(localVariantOfMode(mode), mode, getModePlayerCount(mode));
+        battle.rowCache = &rows;
+        ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+        EXPECT_EQ(setUpModeObjects(battle, rows, nullptr, pickup), nullptr);
+        GameObjectType3* placed = setUpModeObjects(battle, rows, spawner, pickup);
+        if (mode != 0) {
+            EXPECT_EQ(placed, nullptr);
+            EXPECT_EQ(battle.modeDropRows[3], nullptr);
+            continue;
+        }
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(placed->x, tileCentre(10)); // the '0' of row 16
+        EXPECT_EQ(placed->y, tileCentre(16));
+        EXPECT_EQ(battle.modeDropRows[3], pickup);
+        for (int t = 0; t < 42; ++t) {
+            battle.beginInputFrame();
+            battle.step(nullptr, nullptr);
+        }
+        EXPECT_EQ(battle.objects.type3Objects().size(), 2u); // the first drop at tick 40
+    }
+}
+
+} // namespace
+} // namespace ql::test
