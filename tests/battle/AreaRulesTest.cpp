@@ -74,6 +74,17 @@ TEST(AreaObjectTest, ProgressFadingAndTheEnd) {
     EXPECT_EQ(w.battle->objects.type2Objects().size(), 0u); // finished at 200 and removed
 }
 
+TEST(AreaObjectTest, AnAreaNobodyStartedStays) {
+    World w;
+    auto* area = static_cast<GameObjectType2*>(createGameObject(w.areaRow(5, 2, 0)));
+    area->setPosition(3000, 3000, 0);
+    ASSERT_TRUE(w.battle->objects.add(area));
+    w.run(30);
+    w.battle->beginInputFrame();
+    EXPECT_EQ(w.battle->objects.type2Objects().size(), 1u);
+    EXPECT_EQ(area->progress, 0);
+}
+
 TEST(AreaObjectTest, AnAreaFollowsItsObjectAndStaysWhenItLeaves) {
     World w;
     CharacterObject* c = w.place(0, 3000, 6000);
