@@ -433,6 +433,7 @@ void Battle::tickBody() {
     objects.updateAll();
     tileMap.tick(&objects);
     updateRuleTimers();
+    linkedObjectDamageTick();
     if (!traps.empty()) {
         updateTraps();
     }

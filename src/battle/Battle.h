@@ -121,6 +121,9 @@ public:
     int32_t nextInRange(int32_t a, int32_t b) { return a + rng.next(b - a); }
     // The damage the battle deals itself (zone damage); the damage rules of the characters replace it.
     virtual void applyDamage(CharacterObject& target, int32_t amount);
+    // Exempt characters wear down what they carry: 1,000 damage to the carried character every 20 ticks
+    // it stays the same (linkTicks counts, linkSourceIndex remembers its id; -1 without one).
+    void linkedObjectDamageTick();
     // Heals a living character by up to `amount` (never above its maximum); returns the hit points gained.
     int32_t heal(CharacterObject& target, int32_t healerIndex, int32_t amount);
 

@@ -225,7 +225,7 @@ void GameObjectType2::onSpawned() {
     if (row != nullptr && row->durationMs > 0) {
         areaEndTick = t + row->durationMs / 50;
     } else {
-        areaEndTick = row != nullptr && row->isBlastKind() ? t : 2147483647;
+        areaEndTick = row != nullptr && row->isBlastKind() ? t : kNoEnd;
     }
     if (row != nullptr && row->isBlastKind()) {
         strike();

@@ -280,7 +280,7 @@ bool CharacterObject::isAbilityReady(int32_t slot) const {
 void CharacterObject::addAbilityCharge(int32_t amount) {
     for (AbilitySlot& slot : abilities) {
         if (slot.ability != nullptr && slot.ability->present()) {
-            slot.charge = std::clamp(slot.charge + amount, 0, kFullCharge);
+            slot.setCharge(slot.charge + amount);
         }
     }
 }
@@ -339,7 +339,7 @@ bool CharacterObject::useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY) {
         }
     }
     if (used) {
-        s.charge = 0;
+        s.setCharge(s.charge - s.costUses * 1000); // one use spent; rows with several uses keep the rest
         s.activated = true;
         ++superUses;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct AbilitySlot {
     int32_t cooldown = 0; // ms
     int32_t charge = 0;
     int32_t costUses = 1;
+    // charge = value clamped to 0 .. max(1000, uses x 1000) (a row with several uses stores several).
+    void setCharge(int32_t value) {
+        const int32_t uses = ability != nullptr ? std::clamp(ability->uses, 0, 100) : 0;
+        charge = std::clamp(value, 0, std::max(1000, uses * 1000));
+    }
 };
 
 // An effect of the owner's perks on the character: its type and the value the snapshot shows.

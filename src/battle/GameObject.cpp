@@ -236,7 +236,8 @@ void GameObjectType2::onObjectRemoved(GameObject* removed, int32_t removedId) {
 
 void GameObjectType2::reset() {
     GameObject::reset();
-    areaStartTick = areaEndTick = 0;
+    areaStartTick = 0;
+    areaEndTick = kNoEnd;
     levelA = levelB = levelStart = 0;
     visibilityCap = 10;
     stateFlag = false;

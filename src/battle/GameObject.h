@@ -134,8 +134,9 @@ public:
     // The blast: damage to the enemies in reach, their knockback, and broken tiles.
     void strike();
 
+    static constexpr int32_t kNoEnd = 2147483647;
     int32_t areaStartTick = 0;
-    int32_t areaEndTick = 0;
+    int32_t areaEndTick = kNoEnd; // an area its creator never started lasts until it is removed
     int32_t levelA = 0;
     int32_t levelB = 0;
     int32_t levelStart = 0;

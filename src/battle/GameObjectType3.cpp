@@ -336,7 +336,8 @@ void GameObjectType3::spawnerStep(int32_t t) {
     const int32_t k = row->kind;
     if (nextSpawnTick == 1) {
         if (k == 24) {
-            cycleLength = std::max(0, b->cycleEndTick - t);
+            cycleLength = std::clamp(b->cycleEndTick - t, 0, kMaxSpawnTick);
+            cycleFactor = std::clamp(cycleFactor, 0, 100);
             b->spawnArea(b->rowCache != nullptr ? b->rowCache->find(b->cycleAreaRowId) : nullptr, x, y, owner, team, 0);
             nextSpawnTick = t + (cycleLength + 10) * cycleFactor + 240;
             cycleEnd = nextSpawnTick + cycleLength;
@@ -399,9 +400,9 @@ void GameObjectType3::dropObjects(int32_t t) {
         lo = 300;
         hi = 600;
     } else if (k == 8 || k == 11 || k == 13) {
-        n = std::max(1, row->count);
-        lo = row->distance * 50;
-        hi = row->distance * 100;
+        n = std::clamp(row->count, 1, 16);
+        lo = std::clamp(row->distance, 0, 1000) * 50;
+        hi = std::clamp(row->distance, 0, 1000) * 100;
         spacing = k == 11 ? 0 : 600;
         firstAngle = k == 8 ? 20 : (k == 11 ? 0 : -1);
     } else if (k == 5) {

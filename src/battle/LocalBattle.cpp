@@ -5,7 +5,9 @@
 
 #include "battle/Battle.h"
 #include "battle/CharacterObject.h"
+#include "battle/BattleGeometry.h"
 #include "battle/GameModes.h"
+#include "battle/GameObject.h"
 #include "battle/TileKind.h"
 #include "core/BitStream.h"
 #include "core/String.h"
@@ -102,7 +104,48 @@ std::vector<const CharacterData*> playableCharacters() {
     return out;
 }
 
+// The first named table-18 row of the behaviour kind, as the battle sees it; null when there is none.
+const ObjectRow* firstPlacedRowOfKind(ObjectRowCache& rows, int32_t kind) {
+    DataTable* table = DataTables::getTable(18);
+    const int n = table != nullptr ? table->rowCount() : 0;
+    for (int i = 0; i < n; ++i) {
+        const GameData* row = table->rowAt(i);
+        if (row == nullptr || row->getName().isEmpty()) {
+            continue;
+        }
+        const ObjectRow* info = rows.fromData(row);
+        if (info != nullptr && info->objectType() == 3 && info->kind == kind) {
+            return info;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
+
+GameObjectType3* setUpModeObjects(Battle& battle, ObjectRowCache& rows, const ObjectRow* spawnerRow,
+                                  const ObjectRow* pickupRow) {
+    if (battle.getGameMode() != 0 || spawnerRow == nullptr || pickupRow == nullptr || spawnerRow->kind != 5 ||
+        pickupRow->objectType() != 3) {
+        return nullptr;
+    }
+    battle.modeDropRows[3] = pickupRow;
+    const int32_t tile = battle.chooseMarkerTile('0', 0);
+    const int32_t width = battle.tileMap.layout().width();
+    if (tile < 0 || width <= 0) {
+        return nullptr;
+    }
+    ObjectRow spawner = *spawnerRow;
+    spawner.dropRowId = pickupRow->globalId;
+    auto* object = static_cast<GameObjectType3*>(createGameObject(rows.add(spawner)));
+    if (object == nullptr) {
+        return nullptr;
+    }
+    object->setPosition(tileCentre(tile % width), tileCentre(tile / width), 0);
+    object->owner = -1;
+    object->team = -1;
+    return battle.objects.add(object) ? object : nullptr;
+}
 
 std::vector<int32_t> localBattleModes() {
     std::vector<int32_t> modes;
@@ -182,6 +225,7 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     if (options.humanPlayer >= 0 && options.humanPlayer < bots) {
         battle->setPlayerBot(options.humanPlayer, false);
     }
+    setUpModeObjects(*battle, rows, firstPlacedRowOfKind(rows, 5), firstPlacedRowOfKind(rows, 3));
     battle->updateTeamMarkers();
 
     return true;

@@ -16,6 +16,11 @@
 
 namespace ql {
 
+class Battle;
+class GameObjectType3;
+class ObjectRowCache;
+struct ObjectRow;
+
 // A test command applied just before the step of its tick.
 struct LocalDebugCommand {
     int32_t tick = 0;
@@ -84,6 +89,12 @@ int32_t localBattleTickLimit(const LocalBattleOptions& options);
 
 // Runs the battle; a bad option (unknown mode or map, bot count outside 2..slots) gives !ok and a message.
 LocalBattleResult runLocalBattle(const LocalBattleOptions& options);
+
+// The objects of the score race (mode 0): the pick-up row becomes the mode's drop row, and a spawner of
+// the spawner row (its drops: the pick-up row) stands on the layout's first '0' marker tile. Either row
+// missing: nothing. Returns the spawner, or null.
+GameObjectType3* setUpModeObjects(Battle& battle, ObjectRowCache& rows, const ObjectRow* spawnerRow,
+                                  const ObjectRow* pickupRow);
 
 // The game modes that table 48 lists, in row order.
 std::vector<int32_t> localBattleModes();

@@ -119,6 +119,29 @@ void CharacterObject::tickEffects() {
     }
 }
 
+void Battle::linkedObjectDamageTick() {
+    const std::vector<CharacterObject*> characters = objects.characters();
+    for (CharacterObject* c : characters) {
+        if (c->row == nullptr || !c->row->exempt) {
+            continue;
+        }
+        CharacterObject* linked = c->carriedItem;
+        if (linked == nullptr) {
+            c->linkSourceIndex = -1;
+            c->linkTicks = -1;
+            continue;
+        }
+        if (c->linkSourceIndex != linked->id) {
+            c->linkSourceIndex = linked->id;
+            c->linkTicks = 0;
+        }
+        if (++c->linkTicks >= kEffectPeriod) {
+            c->linkTicks = 0;
+            dealDamage(*linked, 1000, -1, -2);
+        }
+    }
+}
+
 int32_t Battle::heal(CharacterObject& target, int32_t healerIndex, int32_t amount) {
     if (amount <= 0 || !target.isAlive() || ended) {
         return 0;

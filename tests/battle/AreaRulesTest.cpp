@@ -74,6 +74,17 @@ TEST(AreaObjectTest, ProgressFadingAndTheEnd) {
     EXPECT_EQ(w.battle->objects.type2Objects().size(), 0u); // finished at 200 and removed
 }
 
+TEST(AreaObjectTest, AnAreaNobodyStartedStays) {
+    World w;
+    auto* area = static_cast<GameObjectType2*>(createGameObject(w.areaRow(5, 2, 0)));
+    area->setPosition(3000, 3000, 0);
+    ASSERT_TRUE(w.battle->objects.add(area));
+    w.run(30);
+    w.battle->beginInputFrame();
+    EXPECT_EQ(w.battle->objects.type2Objects().size(), 1u);
+    EXPECT_EQ(area->progress, 0);
+}
+
 TEST(AreaObjectTest, AnAreaFollowsItsObjectAndStaysWhenItLeaves) {
     World w;
     CharacterObject* c = w.place(0, 3000, 6000);
@@ -397,6 +408,46 @@ TEST(DropTest, NoDropRowOrNothingCarriedDropsNothing) {
     CharacterObject* other = w.place(3, 3000, 8000);
     w.battle->dealDamage(*other, 5000, 0, 0);
     EXPECT_TRUE(w.battle->objects.type3Objects().empty());
+}
+
+} // namespace
+} // namespace ql::test
+
+#include "battle/LocalBattle.h"
+
+namespace ql::test {
+namespace {
+
+TEST(ModeObjectsTest, TheScoreRaceGetsItsSpawnerOnTheObjectMarker) {
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        TileKindSet kinds = testKinds();
+        ObjectRowCache rows;
+        const ObjectRow* spawner = rows.add(otherRow(18, 1, 5));
+        ObjectRow p = otherRow(18, 2, 3);
+        p.triggers = true;
+        p.triggerRadius = 2;
+        const ObjectRow* pickup = rows.add(p);
+        Battle battle(localVariantOfMode(mode), mode, getModePlayerCount(mode));
+        battle.rowCache = &rows;
+        ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+        EXPECT_EQ(setUpModeObjects(battle, rows, nullptr, pickup), nullptr);
+        GameObjectType3* placed = setUpModeObjects(battle, rows, spawner, pickup);
+        if (mode != 0) {
+            EXPECT_EQ(placed, nullptr);
+            EXPECT_EQ(battle.modeDropRows[3], nullptr);
+            continue;
+        }
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(placed->x, tileCentre(10)); // the '0' of row 16
+        EXPECT_EQ(placed->y, tileCentre(16));
+        EXPECT_EQ(battle.modeDropRows[3], pickup);
+        for (int t = 0; t < 42; ++t) {
+            battle.beginInputFrame();
+            battle.step(nullptr, nullptr);
+        }
+        EXPECT_EQ(battle.objects.type3Objects().size(), 2u); // the first drop at tick 40
+    }
 }
 
 } // namespace

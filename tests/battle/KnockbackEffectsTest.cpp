@@ -253,6 +253,44 @@ TEST(EffectsTest, AShotWhenTheEffectEndsOnlyWithAnEnemyInRange) {
     }
 }
 
+TEST(EffectsTest, AnExemptCarrierWearsDownWhatItCarries) {
+    PushArena arena;
+    ObjectRow carrierRow = characterRow(5, 3, 0, 5000);
+    carrierRow.exempt = true;
+    const ObjectRow* row = arena.rows.add(carrierRow);
+    auto* carrier = static_cast<CharacterObject*>(arena.battle->objects.spawnObject(row, 3000, 3000, 1, 0));
+    CharacterObject* carried = arena.place(0, 3000, 3300);
+    carried->hitPoints = carried->maxHitPoints = 3000;
+    carrier->carriedItem = carried;
+    arena.run(19);
+    EXPECT_EQ(carried->hitPoints, 3000);
+    arena.run(1);
+    EXPECT_EQ(carried->hitPoints, 2000); // the 20th tick
+    arena.run(20);
+    EXPECT_EQ(carried->hitPoints, 1000);
+    carrier->carriedItem = nullptr;
+    arena.run(1);
+    EXPECT_EQ(carrier->linkSourceIndex, -1);
+}
+
+TEST(EffectsTest, AbilityChargeHoldsOneUseOrTheRowsUses) {
+    AbilityRowInfo one;
+    one.globalId = 20000001;
+    AbilityRowInfo three = one;
+    three.uses = 3;
+    struct Case {
+        const AbilityRowInfo* row;
+        int value, expected;
+    };
+    const Case cases[] = {{&one, 1500, 1000}, {&one, -5, 0}, {&three, 2500, 2500}, {&three, 4000, 3000}, {nullptr, 1500, 1000}};
+    for (const Case& c : cases) {
+        AbilitySlot slot;
+        slot.ability = c.row;
+        slot.setCharge(c.value);
+        EXPECT_EQ(slot.charge, c.expected) << c.value;
+    }
+}
+
 TEST(EffectsTest, RouteAndVectorHelpers) {
     EXPECT_EQ(routeLength({}), 0);
     EXPECT_EQ(routeLength({{1, 1}}), 0);

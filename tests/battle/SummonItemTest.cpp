@@ -179,3 +179,49 @@ TEST(ItemPlacementTest, NoItemOrNoFreeSpotPlacesNothing) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// Commands come from the network: any values of any kind keep the battle whole (checked under the
+// sanitizers) and keep it deterministic.
+TEST(ItemPlacementTest, ArbitraryCommandsKeepTheBattleWholeAndDeterministic) {
+    const auto run = [](uint32_t seed) {
+        SummonWorld w;
+        w.battle->itemObjectRow = w.rows.add(otherRow(18, 9, 37));
+        Loadout loadout;
+        loadout.character = w.hero;
+        loadout.itemRows = {42000001, 42000002};
+        w.battle->getPlayer(0)->loadouts = {loadout};
+        w.battle->placeCharacter(0, w.hero, 3000, 5000);
+        w.battle->placeCharacter(1, w.hero, 3000, 6000);
+        BattleRandom draw(static_cast<int32_t>(seed));
+        for (int t = 0; t < 400; ++t) {
+            BattleInputCommand c;
+            c.kind = draw.next(16);
+            if (c.kind == 4) {
+                c.kind = 15; // leaving would end the battle at once
+            }
+            c.x = draw.next(65535) - 32767;
+            c.y = draw.next(65535) - 32767;
+            c.value1 = draw.next(512);
+            c.value2 = draw.next(512);
+            c.reactionId = draw.next(8);
+            c.flagB = draw.next(2) == 1;
+            w.battle->queueCommands(draw.next(2), {c});
+            w.battle->beginInputFrame();
+            w.battle->step(nullptr, nullptr);
+        }
+        EXPECT_FALSE(w.battle->hasEnded());
+        int64_t sum = w.battle->rng.state;
+        for (const GameObject* o : w.battle->objects.objects()) {
+            sum = sum * 31 + o->id + o->x * 7 + o->y * 13;
+        }
+        return sum;
+    };
+    EXPECT_EQ(run(5), run(5));
+    EXPECT_EQ(run(17), run(17));
+}
+
+} // namespace
+} // namespace ql::test
