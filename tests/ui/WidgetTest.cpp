@@ -445,3 +445,63 @@ TEST(PageSwiper, SwipesAPageWithResistanceAtTheEnds) {
 
 } // namespace
 } // namespace ql::test
+
+#include <map>
+
+#include "core/LocalizedText.h"
+#include "ui/ClipInit.h"
+
+namespace ql::test {
+namespace {
+
+// A one-language text table in memory.
+class Texts : public ITextTable {
+public:
+    std::map<std::string, String> texts;
+    int getLoadedCount() const override { return 1; }
+    int findLanguageIndex(const String&) const override { return 0; }
+    Lookup find(std::string_view key, int) override {
+        auto it = texts.find(std::string(key));
+        return it == texts.end() ? Lookup{} : Lookup{&it->second, 0};
+    }
+    const String& getUnescapedString(void* row, int) override { return *static_cast<String*>(row); }
+};
+
+TEST(ClipInit, KeyNamedFieldsAreLocalisedAndMarkedClipsBecomeButtons) {
+    Texts texts;
+    texts.texts["TID_TITLE"] = String("Welcome");
+    texts.texts["TID_BUTTON_OK_BTN"] = String("OK");
+    ITextTable* saved = getTextTable();
+    setTextTable(&texts);
+    setCurrentLanguageIndex(0);
+
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 20, 10, 255, 255, 255, 255}});
+    w.addTextField(2, "placeholder");
+    w.addTimeline(3, {{1, "face"}, {2, "label"}});                       // a button face with its label
+    w.addTimeline(4, {{2, "TID_TITLE"}, {2, "TID"}, {3, "ok_btn"}, {3, "panel"}});
+    w.addTimeline(5, {{4, "inner"}});
+    w.addExport("screen", 5);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("screen.qc"));
+    auto clip = file->instantiateExport("screen");
+    localizeTextFields(*clip);
+    MovieClip* inner = clip->findMovieClip("inner");
+    EXPECT_STREQ(inner->findTextField("TID_TITLE")->getText().c_str(), "Welcome");
+    EXPECT_STREQ(inner->findTextField("TID")->getText().c_str(), "placeholder"); // too short to be a key
+
+    Counter counter;
+    std::vector<Button*> buttons;
+    createGameButtonsByName(*clip, &counter, buttons);
+    ASSERT_EQ(buttons.size(), 1u);
+    Button* ok = buttons[0];
+    EXPECT_EQ(inner->getChildByName("ok_btn"), ok);
+    EXPECT_EQ(ok->getParent(), inner);
+    EXPECT_STREQ(ok->getName().c_str(), "ok_btn");
+    EXPECT_STREQ(ok->clip()->findTextField("label")->getText().c_str(), "OK");
+    EXPECT_TRUE(inner->getChildByName("panel")->isMovieClip()); // not marked: stays a clip
+    setTextTable(saved);
+}
+
+} // namespace
+} // namespace ql::test
