@@ -21,11 +21,37 @@ size_t nextOutward(size_t position, const std::vector<Sprite*>& chain) {
 
 } // namespace
 
+namespace {
+Stage* gMainStage = nullptr;
+} // namespace
+
+Stage* mainStage() {
+    return gMainStage;
+}
+
+void setMainStage(Stage* stage) {
+    gMainStage = stage;
+}
+
+void addToStage(DisplayObject& object, Stage* stage) {
+    Stage* target = stage != nullptr ? stage : gMainStage;
+    if (target != nullptr) {
+        target->root().addChild(&object);
+    }
+}
+
+bool isOnStage(const DisplayObject& object) {
+    return object.getParent() != nullptr && object.isDescendantOfStage();
+}
+
 Stage::Stage() : root_(*this) {
     targets_.reserve(64);
 }
 
 Stage::~Stage() {
+    if (gMainStage == this) {
+        gMainStage = nullptr;
+    }
     // The root's children belong to their creators; they only lose their parent.
     root_.removeAllChildren();
 }

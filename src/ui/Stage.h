@@ -127,4 +127,12 @@ private:
     int activeTrackers_ = 0;
 };
 
+// The game's stage (the one the frame draws); null until the game installs it.
+Stage* mainStage();
+void setMainStage(Stage* stage);
+// Appends the object as the last child of the stage's root (the main stage when none is given).
+void addToStage(DisplayObject& object, Stage* stage = nullptr);
+// Whether the object's parent chain reaches a stage's root (false without a parent).
+bool isOnStage(const DisplayObject& object);
+
 } // namespace ql
