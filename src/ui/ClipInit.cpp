@@ -84,7 +84,7 @@ void createGameButtonsByName(MovieClip& clip, IButtonListener* listener, std::ve
             createGameButtonsByName(static_cast<MovieClip&>(*instance), listener, created);
             continue;
         }
-        auto button = std::make_unique<Button>();
+        auto button = std::make_unique<GameButton>();
         Button* raw = button.get();
         button->setName(name);
         std::unique_ptr<DisplayObject> former = clip.replaceChild(instance, std::move(button));

@@ -505,3 +505,50 @@ TEST(ClipInit, KeyNamedFieldsAreLocalisedAndMarkedClipsBecomeButtons) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(GameButton, ClickSoundLockAndPulse) {
+    Screen screen;
+    GameButton button;
+    Counter counter;
+    button.setListener(&counter);
+    button.setup(square(0, 0, 40, 40));
+    screen.stage.root().addChild(&button);
+    std::vector<std::string> sounds, messages;
+    GameButton::setSoundHook([&](const String& s) { sounds.emplace_back(s.c_str()); });
+    GameButton::setMessageHook([&](const String& s) { messages.emplace_back(s.c_str()); });
+    button.setSound(String("click"));
+    int clicks = 0;
+    button.setOnClick([&] { ++clicks; });
+    screen.frame();
+    screen.touches.touchBegan(1, 5, 5);
+    screen.touches.touchEnded(1, 5, 5);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(counter.presses, 0); // the callback instead of the listener
+
+    button.setLocked(true, String("Not yet"));
+    EXPECT_NE(button.getFlags() & RenderFlag::kDisabled, 0u);
+    screen.frame(0.1f);
+    screen.touches.touchBegan(2, 5, 5);
+    screen.touches.touchEnded(2, 5, 5);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Not yet"}));
+    EXPECT_EQ(sounds, (std::vector<std::string>{"click", "click"}));
+
+    // Two pulses, then the highlight ends on its own and leaves no tint.
+    button.setPulse(true, 2);
+    for (int i = 0; i < 30; ++i) screen.frame(0.016f);
+    EXPECT_TRUE(button.isPulsing());
+    EXPECT_GT(button.target()->getColorTransform().addRed, 0);
+    for (int i = 0; i < 200; ++i) screen.frame(0.016f);
+    EXPECT_FALSE(button.isPulsing());
+    EXPECT_EQ(button.target()->getColorTransform().addRed, 0);
+    EXPECT_FLOAT_EQ(button.target()->getScaleX(), 1.0f);
+    GameButton::setSoundHook(nullptr);
+    GameButton::setMessageHook(nullptr);
+}
+
+} // namespace
+} // namespace ql::test
