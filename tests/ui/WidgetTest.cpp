@@ -552,3 +552,47 @@ TEST(GameButton, ClickSoundLockAndPulse) {
 
 } // namespace
 } // namespace ql::test
+
+#include "ui/ClipSlot.h"
+
+namespace ql::test {
+namespace {
+
+TEST(ClipSlot, PlacesAndFitsAClipAtAPlaceholder) {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 10, 10, 255, 255, 255, 255}}); // the placeholder box
+    w.addShape(2, {{0, 0, 20, 5, 255, 0, 0, 255}});      // the slot's clip content
+    w.addTimeline(3, {{2, ""}});
+    w.addTimeline(4, {{1, "slot_here"}, {1, "other"}});
+    w.addExport("icon", 3);
+    w.addExport("panel", 4);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("slots.qc"));
+    auto panel = file->instantiateExport("panel");
+    DisplayObject* placeholder = panel->getChildByName("slot_here");
+    placeholder->setPosition(30.7f, 40.2f);
+
+    ClipSlot beside;
+    beside.setClip(file->instantiateExport("icon"));
+    beside.placeAtPlaceholder(panel.get(), String("slot_here"), 4, 0);
+    EXPECT_EQ(beside.getParent(), panel.get());
+    EXPECT_EQ(panel->getChildIndex(&beside), 0);
+    EXPECT_EQ(panel->getChildIndex(placeholder), 1);
+    EXPECT_FLOAT_EQ(beside.getX(), 30.0f);
+    EXPECT_FLOAT_EQ(beside.getClip()->getScaleX(), 0.5f); // fits 20 x 5 into 10 x 10
+
+    auto slot = std::make_unique<ClipSlot>();
+    slot->setClip(file->instantiateExport("icon"));
+    ClipSlot* placed = ClipSlot::replacePlaceholder(std::move(slot), panel.get(), String("SLOT_HERE"), 3, 0);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(panel->getChildByName("slot_here"), placed); // the panel owns the slot now
+    EXPECT_FLOAT_EQ(placed->getClip()->getScaleY(), 2.0f);  // stretched to 10 high
+    panel->removeChild(&beside);
+
+    auto empty = std::make_unique<ClipSlot>();
+    EXPECT_EQ(ClipSlot::replacePlaceholder(std::move(empty), panel.get(), String("other"), 0, 0), nullptr);
+    EXPECT_EQ(panel->getChildByName("other"), nullptr); // the placeholder went
+}
+
+} // namespace
+} // namespace ql::test
