@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/String.h"
@@ -13,6 +14,7 @@
 namespace ql {
 
 class Font;
+class ITextLayout;
 
 // A style number over a range of character positions of a field's text (end exclusive).
 struct StyleRange {
@@ -23,6 +25,8 @@ struct StyleRange {
 
 class TextField : public Sprite {
 public:
+    TextField();
+    ~TextField() override;
     bool isTextField() const override { return true; }
 
     const String& getText() const { return text_; }
@@ -52,6 +56,9 @@ public:
     // The scale after fitting (1 without a font or box).
     float fitText();
     float getGlyphScale() const { return glyphScale_; }
+    // Typesets the text when stale and has its glyphs rasterised into the atlas (before a frame draws, so
+    // the atlas texture holds them). False without a font or a glyph cache.
+    bool prepareGlyphs();
 
     // The box in local space.
     void setBox(const QuadRect& box) {
@@ -67,12 +74,15 @@ public:
               uint32_t flags, float dt) override;
 
 private:
+    ITextLayout* currentLayout();
     bool replaceFrom(int32_t from, int32_t style, const String& search, const String& replacement, int32_t& next);
 
     String text_;
     std::vector<StyleRange> styleRanges_;
     bool dirty_ = true;
     Font* font_ = nullptr;
+    std::unique_ptr<ITextLayout> layout_; // the typeset text, rebuilt when dirty or the atlas was flushed
+    uint32_t layoutGeneration_ = 0;
     bool multiline_ = false;
     float glyphScale_ = 1.0f;
     QuadRect box_{0, 0, 0, 0};
