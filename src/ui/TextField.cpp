@@ -123,6 +123,29 @@ float TextField::fitText() {
     return glyphScale_;
 }
 
+void TextField::setAlignFlags(uint8_t flags) {
+    if (flags != alignFlags_) {
+        alignFlags_ = flags;
+        dirty_ = true;
+    }
+}
+
+int TextField::layoutFlags() const {
+    int flags = 0;
+    switch (alignFlags_ & 0x0F) {
+    case 1: flags = TextLayoutFlags::kAlignRight; break;
+    case 2: flags = TextLayoutFlags::kAlignCentre; break;
+    case 4: flags = TextLayoutFlags::kNaturalAlignment; break;
+    default: flags = TextLayoutFlags::kAlignLeft; break;
+    }
+    switch (alignFlags_ >> 4) {
+    case 1: flags |= TextLayoutFlags::kVerticalMiddle; break;
+    case 2: flags |= TextLayoutFlags::kVerticalBottom; break;
+    default: break;
+    }
+    return flags;
+}
+
 ITextLayout* TextField::currentLayout() {
     if (font_ == nullptr || GlyphCache::get() == nullptr || text_.isEmpty()) {
         return nullptr;
@@ -132,7 +155,8 @@ ITextLayout* TextField::currentLayout() {
     if (stale) {
         const float width = box_.right - box_.left;
         const float height = box_.bottom - box_.top;
-        layout_.reset(font_->createLayout(text_, 0, multiline_, 0, width / scale, height / scale, 1.0f, 0.0f));
+        layout_.reset(
+            font_->createLayout(text_, layoutFlags(), multiline_, 0, width / scale, height / scale, 1.0f, 0.0f));
         layoutGeneration_ = GlyphCache::layoutGeneration();
     }
     return layout_.get();

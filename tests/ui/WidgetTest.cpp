@@ -596,3 +596,36 @@ TEST(ClipSlot, PlacesAndFitsAClipAtAPlaceholder) {
 
 } // namespace
 } // namespace ql::test
+
+#include "text/GlyphCache.h"
+
+namespace ql::test {
+namespace {
+
+TEST(TextField, AlignmentPlacesTheGlyphsInTheBox) {
+    if (!std::ifstream(kSans).good()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    std::unique_ptr<Font> font(Font::createFromFile(String(kSans), 20));
+    ASSERT_NE(GlyphCache::create(256, 256), nullptr);
+    TextField field;
+    field.setFont(font.get());
+    field.setText(String("abc"));
+    field.setBox({0, 0, 200, 100});
+    const QuadRect left = field.getBounds();
+    EXPECT_LT(left.left, 5.0f);
+    EXPECT_LT(left.top, 30.0f);
+    field.setAlignFlags(0x01); // right
+    const QuadRect right = field.getBounds();
+    EXPECT_GT(right.right, 195.0f);
+    field.setAlignFlags(0x22); // centre, bottom
+    const QuadRect centre = field.getBounds();
+    EXPECT_NEAR((centre.left + centre.right) / 2.0f, 100.0f, 3.0f);
+    EXPECT_GT(centre.bottom, 90.0f);
+    field.setAlignShrink(); // middle, still centred
+    EXPECT_EQ(field.getAlignFlags(), 0x12);
+    const QuadRect middle = field.getBounds();
+    EXPECT_NEAR((middle.top + middle.bottom) / 2.0f, 50.0f, 6.0f);
+    GlyphCache::destroy();
+}
+
+} // namespace
+} // namespace ql::test
