@@ -101,6 +101,7 @@ bool GameInstance::start(const ConfigBase* config) {
     setClearColor(0);
     touchDispatcher_ = std::make_unique<TouchDispatcher>();
     stage_ = std::make_unique<Stage>();
+    setMainStage(stage_.get());
     touchDispatcher_->addReceiver(stage_.get());
     createModeManager();
     if (ModeManager::hasModeFactory(firstModeKind())) {
@@ -214,6 +215,7 @@ void GameInstance::applyPause(bool paused, bool checkResume, bool /*handleVolume
 
 void GameInstance::update(float dt, float /*dt2*/) {
     gameTime_ += dt;
+    stageDt_ += dt; // the display tree advances by the time since it last drew
     if (paused_ && renderGrace_) {
         ++graceFrames_;
     }
@@ -244,7 +246,8 @@ void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql
             const int width = static_cast<int>(framebuffer->width());
             const int height = static_cast<int>(framebuffer->height());
             stage_->setScale(computeUiScale(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0, 0));
-            stageRenderer_->draw(*stage_, encoder, width, height, getFrameInterval());
+            stageRenderer_->draw(*stage_, encoder, width, height, stageDt_);
+            stageDt_ = 0.0f;
         });
     }
 }

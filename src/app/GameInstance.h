@@ -152,6 +152,7 @@ private:
     std::unique_ptr<TouchDispatcher> touchDispatcher_;
     std::unique_ptr<Stage> stage_;
     std::unique_ptr<StageRenderer> stageRenderer_;
+    float stageDt_ = 0.0f;
     std::unique_ptr<ModeManager> modeManager_;
     bool started_ = false;
     float gameTime_ = 0.0f;

@@ -205,3 +205,131 @@ void Button::releaseTouch(int touchId) {
 }
 
 } // namespace ql
+
+#include <algorithm>
+#include <cmath>
+
+namespace ql {
+
+namespace {
+
+std::function<void(const String&)>& soundHook() {
+    static std::function<void(const String&)> hook;
+    return hook;
+}
+
+std::function<void(const String&)>& messageHook() {
+    static std::function<void(const String&)> hook;
+    return hook;
+}
+
+constexpr float kPulseSpeed = 7.0f;
+constexpr float kPulseDelay = 0.3f;
+
+} // namespace
+
+GameButton::GameButton() {
+    walkMark = -2; // the text-scaling walk recognises buttons by this mark
+}
+
+void GameButton::setSoundHook(std::function<void(const String&)> hook) {
+    soundHook() = std::move(hook);
+}
+
+void GameButton::setMessageHook(std::function<void(const String&)> hook) {
+    messageHook() = std::move(hook);
+}
+
+void GameButton::setLocked(bool locked, const String& message) {
+    locked_ = locked;
+    lockedMessage_ = message;
+    setDimmed(locked);
+}
+
+void GameButton::setPulse(bool on, int count, bool scale, float start) {
+    if (on != pulseOn_) {
+        pulseTime_ = start * kPulseSpeed;
+        pulseEnd_ = count > 0 ? (static_cast<float>(count) + 0.3f) * kPulseSpeed : 0.0f;
+    }
+    pulseOn_ = on;
+    pulseScale_ = scale;
+    if (!on) {
+        endPulse();
+    }
+}
+
+void GameButton::endPulse() {
+    pulseOn_ = false;
+    if (DisplayObject* t = target()) {
+        t->setScale(1.0f);
+        t->colorTransform().setAddRgb(0, 0, 0);
+    }
+}
+
+bool GameButton::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+                      uint32_t flags, float dt) {
+    if (pulseOn_ && !pressed_ && dt > 0.0f) {
+        pulseTime_ += std::min(dt, 0.018f) * kPulseSpeed;
+        if (pulseTime_ > kPulseDelay) {
+            const float w = std::sin(pulseTime_ - kPulseDelay) + 1.0f; // 0 .. 2
+            if (DisplayObject* t = target()) {
+                if (pulseScale_) {
+                    t->setScale(1.0f + 0.04f * w);
+                }
+                t->colorTransform().setAddRgb(0.2f * w, 0.2f * w, 0.2f * w);
+            }
+        }
+        if (pulseEnd_ > 0.0f && pulseTime_ > pulseEnd_) {
+            endPulse();
+        }
+    }
+    return Button::draw(context, parentMatrix, parentColour, flags, dt);
+}
+
+bool GameButton::onTouchBegin(const TouchEvent& event) {
+    pulseTime_ = 0.0f;
+    pressed_ = true;
+    if (pulseEnd_ > 0.0f && pulseOn_) {
+        endPulse();
+    }
+    return Button::onTouchBegin(event);
+}
+
+bool GameButton::onTouchMove(const TouchEvent& event) {
+    pulseTime_ = -1.5707964f;
+    pressed_ = false;
+    Button::onTouchMove(event);
+    return false;
+}
+
+bool GameButton::onTouchEnd(const TouchEvent& event) {
+    pulseTime_ = -1.5707964f;
+    pressed_ = false;
+    return Button::onTouchEnd(event);
+}
+
+void GameButton::markTouchPending(int touchId) {
+    Button::markTouchPending(touchId);
+    if (pressOnAnyTouch_ && getState() != kPressed) {
+        setState(kPressed);
+    }
+}
+
+void GameButton::notifyListener() {
+    if (!sound_.isEmpty() && soundHook()) {
+        soundHook()(sound_);
+    }
+    if (locked_) {
+        if (!lockedMessage_.isEmpty() && messageHook()) {
+            messageHook()(lockedMessage_);
+        }
+        return;
+    }
+    if (onClick_) {
+        onClick_();
+    } else {
+        Button::notifyListener();
+    }
+}
+
+} // namespace ql

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/String.h"
@@ -92,6 +93,57 @@ private:
     int presses_ = 0;
     bool repeatOnHold_ = false;
     bool releaseHook_ = true;
+};
+
+} // namespace ql
+
+namespace ql {
+
+// The game's button: a click callback instead of the listener when set, a locked state that answers
+// presses with a message, a press sound, a pulsing highlight, and the instance name it was made from.
+class GameButton : public Button {
+public:
+    GameButton();
+
+    void setOnClick(std::function<void()> onClick) { onClick_ = std::move(onClick); }
+    // Locked buttons are dimmed and answer presses with `message` (shown through the message hook).
+    void setLocked(bool locked, const String& message = String());
+    bool isLocked() const { return locked_; }
+    // The sound played on every press (empty: silence), through the sound hook.
+    void setSound(const String& sound) { sound_ = sound; }
+    // Process-wide hooks: how sounds play and how a locked button's message shows (none by default).
+    static void setSoundHook(std::function<void(const String&)> hook);
+    static void setMessageHook(std::function<void(const String&)> hook);
+    // Pulsing highlight: `count` pulses (0: endless); `scale` also grows the clip a little.
+    void setPulse(bool on, int count = 0, bool scale = true, float start = 0.0f);
+    bool isPulsing() const { return pulseOn_; }
+    void setLabelText(const String& text) { setText(text); }
+    const String& markedName() const { return getName(); }
+    void setPressOnAnyTouch(bool any) { pressOnAnyTouch_ = any; }
+
+    bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+              uint32_t flags, float dt) override;
+    bool onTouchBegin(const TouchEvent& event) override;
+    bool onTouchMove(const TouchEvent& event) override;
+    bool onTouchEnd(const TouchEvent& event) override;
+    void markTouchPending(int touchId) override;
+
+protected:
+    void notifyListener() override;
+
+private:
+    void endPulse();
+
+    std::function<void()> onClick_;
+    bool locked_ = false;
+    String lockedMessage_;
+    String sound_;
+    bool pulseOn_ = false;
+    float pulseTime_ = 0.0f;
+    float pulseEnd_ = 0.0f;
+    bool pulseScale_ = true;
+    bool pressed_ = false;
+    bool pressOnAnyTouch_ = false;
 };
 
 } // namespace ql

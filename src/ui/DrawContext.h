@@ -25,6 +25,9 @@ struct DrawContext {
     QuadRect measured{0, 0, 0, 0};
     uint32_t quads = 0; // quads handed on in this pass
     int maskDepth = 0;  // open masks (0, 1 or 2)
+    // The texture of the glyph atlas (text is drawn with kTextMaterial); none: texts draw no glyphs.
+    std::shared_ptr<GpuTexture> glyphTexture;
+    static constexpr uint32_t kTextMaterial = 1;
 
     // Hands one quad, given by its four corners in local space, through `m`, to the renderer (or to the
     // measured box). The renderer takes axis-aligned quads, so a rotated quad is drawn as the box around

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/FontManager.h"
 #include "ui/ClipFile.h"
 #include "ui/Stage.h"
 
@@ -102,6 +103,10 @@ std::unique_ptr<LoadingScreen> LoadingScreen::fromFile(std::shared_ptr<ClipFile>
     std::unique_ptr<LoadingScreen> screen(new LoadingScreen(std::move(clip)));
     screen->file_ = std::move(file);
     screen->setProgress(0.0f);
+    // The first font the start-up registered, when there is one.
+    if (FontManager* fonts = FontManager::get(); fonts != nullptr && fonts->getFontCount() > 0) {
+        screen->setFont(fonts->getFont(0));
+    }
     return screen;
 }
 
@@ -125,6 +130,12 @@ void LoadingScreen::setProgress(float progress) {
         Matrix2x3 m = bar->getMatrix();
         m.a = progress_;
         bar->setMatrix(m);
+    }
+}
+
+void LoadingScreen::setFont(Font* font) {
+    if (TextField* field = clip_->findTextField(ls::kStatusField)) {
+        field->setFont(font);
     }
 }
 

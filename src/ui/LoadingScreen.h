@@ -66,6 +66,8 @@ public:
     void setProgress(float progress);
     float progress() const { return progress_; }
     void setStatusText(const String& text);
+    // The font of the status text (not owned; none: the text draws no glyphs).
+    void setFont(class Font* font);
     MovieClip& clip() { return *clip_; }
 
 private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render/BatchRenderer.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
@@ -21,11 +22,37 @@ size_t nextOutward(size_t position, const std::vector<Sprite*>& chain) {
 
 } // namespace
 
+namespace {
+Stage* gMainStage = nullptr;
+} // namespace
+
+Stage* mainStage() {
+    return gMainStage;
+}
+
+void setMainStage(Stage* stage) {
+    gMainStage = stage;
+}
+
+void addToStage(DisplayObject& object, Stage* stage) {
+    Stage* target = stage != nullptr ? stage : gMainStage;
+    if (target != nullptr) {
+        target->root().addChild(&object);
+    }
+}
+
+bool isOnStage(const DisplayObject& object) {
+    return object.getParent() != nullptr && object.isDescendantOfStage();
+}
+
 Stage::Stage() : root_(*this) {
     targets_.reserve(64);
 }
 
 Stage::~Stage() {
+    if (gMainStage == this) {
+        gMainStage = nullptr;
+    }
     // The root's children belong to their creators; they only lose their parent.
     root_.removeAllChildren();
 }
@@ -47,6 +74,7 @@ uint32_t Stage::drawFrame(BatchRenderer& renderer, int widthPixels, int heightPi
     context.renderer = &renderer;
     context.pass = pass_;
     context.viewport = viewport_;
+    context.glyphTexture = glyphTexture_;
     Matrix2x3 screen;
     screen.a = screen.d = scale_;
     screen.tx = insetLeft_;
@@ -58,6 +86,29 @@ uint32_t Stage::drawFrame(BatchRenderer& renderer, int widthPixels, int heightPi
         renderer.endMask(); // a tree that opened a mask and never closed it
     }
     return context.quads;
+}
+
+namespace {
+
+void prepareSubtree(DisplayObject& object) {
+    if (!object.isVisible()) {
+        return;
+    }
+    if (object.isTextField()) {
+        static_cast<TextField&>(object).prepareGlyphs();
+    }
+    if (object.isSprite()) {
+        auto& sprite = static_cast<Sprite&>(object);
+        for (int i = 0; i < sprite.getNumChildren(); ++i) {
+            prepareSubtree(*sprite.getChildAt(i));
+        }
+    }
+}
+
+} // namespace
+
+void Stage::prepareGlyphs() {
+    prepareSubtree(root_);
 }
 
 bool Stage::insideTouchArea(float x, float y) const {

@@ -65,6 +65,10 @@ public:
     // handed to the renderer.
     uint32_t drawFrame(BatchRenderer& renderer, int widthPixels, int heightPixels, float dt);
     uint32_t pass() const { return pass_; }
+    // Typesets the visible text fields and rasterises their glyphs (before the atlas texture is made).
+    void prepareGlyphs();
+    // The glyph atlas texture that texts draw with (none: texts draw no glyphs).
+    void setGlyphTexture(std::shared_ptr<GpuTexture> texture) { glyphTexture_ = std::move(texture); }
 
     // Touch routing (positions in pixels). True when a sprite consumed the event.
     bool touchBegan(const TouchEvent& event);
@@ -120,11 +124,20 @@ private:
     float originX_ = 0.0f;
     float originY_ = 0.0f;
     QuadRect viewport_{0, 0, 0, 0};
+    std::shared_ptr<GpuTexture> glyphTexture_;
     std::vector<Sprite*> targets_;
     float touchX_ = 0.0f;
     float touchY_ = 0.0f;
     std::vector<std::unique_ptr<TouchTracker>> trackers_; // active ones first
     int activeTrackers_ = 0;
 };
+
+// The game's stage (the one the frame draws); null until the game installs it.
+Stage* mainStage();
+void setMainStage(Stage* stage);
+// Appends the object as the last child of the stage's root (the main stage when none is given).
+void addToStage(DisplayObject& object, Stage* stage = nullptr);
+// Whether the object's parent chain reaches a stage's root (false without a parent).
+bool isOnStage(const DisplayObject& object);
 
 } // namespace ql

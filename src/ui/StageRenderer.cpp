@@ -1,6 +1,12 @@
 #include "ui/StageRenderer.h"
 
+#include <cstring>
+
+#include "core/MappedBuffer.h"
 #include "render/RenderContextStack.h"
+#include "render/device/GpuResource.h"
+#include "text/GlyphCache.h"
+#include "ui/DrawContext.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ql3dContext.h"
@@ -27,35 +33,107 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
+// Glyphs: the atlas holds white coverage in every channel; the colour's alpha and the coverage make the
+// blend factor (premultiplied output).
+constexpr const char* kTextVertexShader = R"(#version 300 es
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 uv;
+layout(location = 2) in vec4 color;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    gl_Position = vec4(position, 0.0, 1.0);
+    vUv = uv;
+    vColor = color;
+}
+)";
+
+constexpr const char* kTextFragmentShader = R"(#version 300 es
+precision mediump float;
+uniform sampler2D atlas;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float a = vColor.a * texture(atlas, vUv).a;
+    fragColor = vec4(vColor.rgb * a, a);
+}
+)";
+
+constexpr uint32_t kBlendOne = 1;
+constexpr uint32_t kBlendOneMinusSourceAlpha = 5;
+
 } // namespace
 
-StageRenderer::StageRenderer(std::shared_ptr<ql3dContext> device) : device_(device), renderer_(device) {
-    renderer_.setPipelineResolver([this](uint32_t, bool colourWrites) -> std::shared_ptr<RenderPipelineState> {
-        auto& slot = pipelines_[colourWrites ? 1 : 0];
-        if (slot || failed_) {
-            return slot;
-        }
-        auto* gl = glObjectOf<GlContext>(device_.get());
-        if (gl == nullptr) {
-            failed_ = true; // no program for this device: the batches are skipped
-            return nullptr;
-        }
-        RenderPipelineDesc desc;
+std::shared_ptr<RenderPipelineState> StageRenderer::makePipeline(bool textured, bool colourWrites) {
+    auto* gl = glObjectOf<GlContext>(device_.get());
+    if (gl == nullptr) {
+        return nullptr;
+    }
+    RenderPipelineDesc desc;
+    VertexLayout layout;
+    layout.stride = sizeof(BatchVertex);
+    if (textured) {
+        desc.vertexFunction = gl->createShaderFunction("stage_text_vs", true, kTextVertexShader);
+        desc.fragmentFunction = gl->createShaderFunction("stage_text_fs", false, kTextFragmentShader);
+        layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
+        layout.attributes.push_back(VertexAttribute{1, 29, 8, "uv", 0});
+        layout.attributes.push_back(VertexAttribute{2, 31, 16, "color", 0});
+        auto& c = desc.colorAttachments[0];
+        c.sourceRgbBlendFactor = c.sourceAlphaBlendFactor = kBlendOne;
+        c.destinationRgbBlendFactor = c.destinationAlphaBlendFactor = kBlendOneMinusSourceAlpha;
+    } else {
         desc.vertexFunction = gl->createShaderFunction("stage_quad_vs", true, kQuadVertexShader);
         desc.fragmentFunction = gl->createShaderFunction("stage_quad_fs", false, kQuadFragmentShader);
-        VertexLayout layout;
-        layout.stride = sizeof(BatchVertex);
         layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
         layout.attributes.push_back(VertexAttribute{1, 31, 16, "color", 0});
-        desc.vertexLayouts.push_back(layout);
-        desc.cullMode = 0;
-        desc.depthFormat = desc.stencilFormat = PixelFormat::kDepth24Stencil8;
-        desc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
-        if (!colourWrites) {
-            desc.colorAttachments[0].writeMask = 0;
+    }
+    desc.vertexLayouts.push_back(layout);
+    desc.cullMode = 0;
+    desc.depthFormat = desc.stencilFormat = PixelFormat::kDepth24Stencil8;
+    desc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
+    if (!colourWrites) {
+        desc.colorAttachments[0].writeMask = 0;
+    }
+    return gl->createRenderPipeline(desc);
+}
+
+void StageRenderer::refreshGlyphTexture() {
+    GlyphCache* cache = GlyphCache::get();
+    if (cache == nullptr || cache->pixels() == nullptr) {
+        return;
+    }
+    int top = 0;
+    int bottom = 0;
+    const bool dirty = cache->dirtyRows(top, bottom);
+    if (glyphTexture_ != nullptr && !dirty) {
+        return;
+    }
+    TextureDesc desc;
+    desc.width = static_cast<uint32_t>(cache->atlasWidth());
+    desc.height = static_cast<uint32_t>(cache->atlasHeight());
+    const size_t bytes = static_cast<size_t>(desc.width) * desc.height * 4;
+    MappedBuffer data = MappedBuffer::createAnonymous(bytes);
+    if (data.data() == nullptr) {
+        return;
+    }
+    std::memcpy(data.data(), cache->pixels(), bytes);
+    std::shared_ptr<GpuTexture> fresh = device_->createTextureWithData(desc, data, desc.width * 4);
+    if (fresh == nullptr) {
+        return;
+    }
+    glyphTexture_ = std::move(fresh); // a new texture: the batches of earlier frames keep theirs
+    cache->markUploaded();
+}
+
+StageRenderer::StageRenderer(std::shared_ptr<ql3dContext> device) : device_(device), renderer_(device) {
+    renderer_.setPipelineResolver([this](uint32_t material, bool colourWrites) -> std::shared_ptr<RenderPipelineState> {
+        const bool textured = material == DrawContext::kTextMaterial;
+        auto& slot = pipelines_[(textured ? 2 : 0) + (colourWrites ? 1 : 0)];
+        if (!slot && !failed_) {
+            slot = makePipeline(textured, colourWrites);
+            failed_ = slot == nullptr;
         }
-        slot = gl->createRenderPipeline(desc);
-        failed_ = slot == nullptr;
         return slot;
     });
 }
@@ -65,6 +143,11 @@ uint32_t StageRenderer::draw(Stage& stage, const std::shared_ptr<ql3dRenderEncod
     pushRenderContext(encoder);
     renderer_.beginFrame(width, height);
     renderer_.setScale(stage.scale());
+    if (GlyphCache::get() != nullptr) {
+        stage.prepareGlyphs();  // the glyphs of this frame are in the atlas
+        refreshGlyphTexture(); // and the atlas in its texture
+    }
+    stage.setGlyphTexture(glyphTexture_);
     stage.drawFrame(renderer_, width, height, dt);
     const uint32_t draws = renderer_.flush();
     renderer_.endFrame();

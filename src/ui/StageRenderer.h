@@ -15,6 +15,7 @@ class Stage;
 class ql3dContext;
 class ql3dRenderEncoder;
 class RenderPipelineState;
+class GpuTexture;
 
 class StageRenderer {
 public:
@@ -29,8 +30,14 @@ public:
 private:
     std::shared_ptr<ql3dContext> device_;
     BatchRenderer renderer_;
-    std::array<std::shared_ptr<RenderPipelineState>, 2> pipelines_{};
+    std::shared_ptr<RenderPipelineState> makePipeline(bool textured, bool colourWrites);
+    // Brings the glyph atlas texture up to the cache's pixels (made on first use, refreshed when rows
+    // changed). Null without a glyph cache.
+    void refreshGlyphTexture();
+
+    std::array<std::shared_ptr<RenderPipelineState>, 4> pipelines_{}; // [textured][colour writes]
     bool failed_ = false;
+    std::shared_ptr<GpuTexture> glyphTexture_;
 };
 
 } // namespace ql

@@ -5,9 +5,13 @@
 #include <string_view>
 
 #include "text/Font.h"
+#include "text/GlyphCache.h"
 #include "text/ITextLayout.h"
 
 namespace ql {
+
+TextField::TextField() = default;
+TextField::~TextField() = default;
 
 void TextField::setText(const String& text) {
     if (!(text == text_)) {
@@ -119,6 +123,57 @@ float TextField::fitText() {
     return glyphScale_;
 }
 
+void TextField::setAlignFlags(uint8_t flags) {
+    if (flags != alignFlags_) {
+        alignFlags_ = flags;
+        dirty_ = true;
+    }
+}
+
+int TextField::layoutFlags() const {
+    int flags = 0;
+    switch (alignFlags_ & 0x0F) {
+    case 1: flags = TextLayoutFlags::kAlignRight; break;
+    case 2: flags = TextLayoutFlags::kAlignCentre; break;
+    case 4: flags = TextLayoutFlags::kNaturalAlignment; break;
+    default: flags = TextLayoutFlags::kAlignLeft; break;
+    }
+    switch (alignFlags_ >> 4) {
+    case 1: flags |= TextLayoutFlags::kVerticalMiddle; break;
+    case 2: flags |= TextLayoutFlags::kVerticalBottom; break;
+    default: break;
+    }
+    return flags;
+}
+
+ITextLayout* TextField::currentLayout() {
+    if (font_ == nullptr || GlyphCache::get() == nullptr || text_.isEmpty()) {
+        return nullptr;
+    }
+    const bool stale = dirty_ || layout_ == nullptr || layoutGeneration_ != GlyphCache::layoutGeneration();
+    const float scale = fitText(); // clears the dirty flag
+    if (stale) {
+        const float width = box_.right - box_.left;
+        const float height = box_.bottom - box_.top;
+        layout_.reset(
+            font_->createLayout(text_, layoutFlags(), multiline_, 0, width / scale, height / scale, 1.0f, 0.0f));
+        layoutGeneration_ = GlyphCache::layoutGeneration();
+    }
+    return layout_.get();
+}
+
+bool TextField::prepareGlyphs() {
+    ITextLayout* layout = currentLayout();
+    if (layout == nullptr) {
+        return false;
+    }
+    layout->rewind();
+    GlyphQuad quad;
+    while (layout->nextGlyph(quad)) {
+    }
+    return true;
+}
+
 bool TextField::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
                      uint32_t flags, float dt) {
     bool any = Sprite::draw(context, parentMatrix, parentColour, flags, dt);
@@ -131,6 +186,38 @@ bool TextField::draw(DrawContext& context, const Matrix2x3& parentMatrix, const 
             any = true;
             if (!context.measuring) {
                 flags_ = (flags_ & RenderFlag::kLowBits) | (context.pass & ~RenderFlag::kLowBits);
+            }
+        }
+    }
+    if (context.glyphTexture || context.measuring) {
+        ITextLayout* layout = currentLayout();
+        const float scale = glyphScale_;
+        if (layout != nullptr) {
+            const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
+            ColorTransform colour;
+            uint32_t ownFlags = flags;
+            ColorTransform::concat(colour, colour_, parentColour, ownFlags);
+            layout->rewind();
+            GlyphQuad quad;
+            constexpr float kUnit = 1.0f / 65535.0f;
+            bool drewText = false;
+            while (layout->nextGlyph(quad)) {
+                if (quad.x1 <= quad.x0 || quad.y1 <= quad.y0) {
+                    continue; // a space, or a glyph the atlas could not take
+                }
+                const float penX = box_.left + layout->glyphX * scale;
+                const float baseline = box_.top + (layout->lineY + layout->lineAscent()) * scale;
+                const QuadRect rect{penX + quad.x0 * scale, baseline + quad.y0 * scale, penX + quad.x1 * scale,
+                                    baseline + quad.y1 * scale};
+                const QuadRect uv{quad.uMin * kUnit, quad.vMin * kUnit, quad.uMax * kUnit, quad.vMax * kUnit};
+                drewText = context.addQuad(matrix, rect, context.glyphTexture, DrawContext::kTextMaterial, textColour_,
+                                           colour, uv) || drewText;
+            }
+            if (drewText) {
+                any = true;
+                if (!context.measuring) {
+                    flags_ = (flags_ & RenderFlag::kLowBits) | (context.pass & ~RenderFlag::kLowBits);
+                }
             }
         }
     }

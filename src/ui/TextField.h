@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/String.h"
@@ -13,6 +14,7 @@
 namespace ql {
 
 class Font;
+class ITextLayout;
 
 // A style number over a range of character positions of a field's text (end exclusive).
 struct StyleRange {
@@ -23,6 +25,8 @@ struct StyleRange {
 
 class TextField : public Sprite {
 public:
+    TextField();
+    ~TextField() override;
     bool isTextField() const override { return true; }
 
     const String& getText() const { return text_; }
@@ -42,6 +46,15 @@ public:
     // again, so a replacement that contains the search text ends too); returns the count.
     int replaceAllText(int32_t style, const String& search, const String& replacement);
 
+    // Alignment: low nibble horizontal (0 left, 1 right, 2 centre, 3 left, 4 natural: right for a
+    // right-to-left paragraph), high nibble vertical (0 top, 1 middle, 2 bottom).
+    void setAlignFlags(uint8_t flags);
+    uint8_t getAlignFlags() const { return alignFlags_; }
+    // Vertically centred, the horizontal alignment kept (what fitting asks for).
+    void setAlignShrink() { setAlignFlags(static_cast<uint8_t>((alignFlags_ & 0x0F) | 0x10)); }
+    // The typesetter's layout flags of the alignment.
+    int layoutFlags() const;
+
     // Fitting. The font (not owned) measures the text; the glyph scale shrinks the text into the box: one
     // line to the box's width, or, multiline, wrapped lines to its height. Never grows beyond 1 nor below
     // kMinScale. The fit is kept until the text, the box or the font changes.
@@ -52,6 +65,9 @@ public:
     // The scale after fitting (1 without a font or box).
     float fitText();
     float getGlyphScale() const { return glyphScale_; }
+    // Typesets the text when stale and has its glyphs rasterised into the atlas (before a frame draws, so
+    // the atlas texture holds them). False without a font or a glyph cache.
+    bool prepareGlyphs();
 
     // The box in local space.
     void setBox(const QuadRect& box) {
@@ -67,13 +83,17 @@ public:
               uint32_t flags, float dt) override;
 
 private:
+    ITextLayout* currentLayout();
     bool replaceFrom(int32_t from, int32_t style, const String& search, const String& replacement, int32_t& next);
 
     String text_;
     std::vector<StyleRange> styleRanges_;
     bool dirty_ = true;
     Font* font_ = nullptr;
+    std::unique_ptr<ITextLayout> layout_; // the typeset text, rebuilt when dirty or the atlas was flushed
+    uint32_t layoutGeneration_ = 0;
     bool multiline_ = false;
+    uint8_t alignFlags_ = 0;
     float glyphScale_ = 1.0f;
     QuadRect box_{0, 0, 0, 0};
     std::array<float, 4> textColour_{1, 1, 1, 1};

@@ -10,7 +10,10 @@
 #include "render/device/RenderEncoder.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
+#include "text/Font.h"
+#include "text/GlyphCache.h"
 #include "ui/LoadingScreen.h"
+#include "ui/StageRenderer.h"
 #include "ui/MovieClip.h"
 #include "ui/Stage.h"
 
@@ -185,6 +188,61 @@ TEST_F(DisplayImageTest, TheShippedLoadingScreenShowsItsProgress) {
     expectPixel(image, 48, 35, {0x30, 0x3a, 0x50, 255}); // the rest of the track
     compareWithReference("loading_screen", image);
     screen->detach();
+}
+
+TEST_F(DisplayImageTest, TextFieldsDrawTheirGlyphsFromTheAtlas) {
+    QL_REQUIRE_GL(device_);
+    const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (FILE* f = std::fopen(sans, "rb")) {
+        std::fclose(f);
+    } else {
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    std::unique_ptr<Font> font(Font::createFromFile(String(sans), 20));
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(GlyphCache::create(256, 256), nullptr);
+    Stage stage;
+    Shape backdrop;
+    ShapeItem item;
+    item.rect = {0, 0, 64, 64};
+    item.rgba = {0.1f, 0.1f, 0.3f, 1.0f};
+    backdrop.setItems({item});
+    TextField field;
+    field.setFont(font.get());
+    field.setBox({2, 20, 62, 44});
+    field.setTextColour({1.0f, 0.8f, 0.2f, 1.0f});
+    field.setText(String("Hi!"));
+    stage.root().addChild(&backdrop);
+    stage.root().addChild(&field);
+
+    auto target = device_->createRenderTarget(kSize, kSize, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+    RenderPassDesc passDesc;
+    passDesc.colorAttachments[0].loadAction = 2;
+    passDesc.colorAttachments[0].storeAction = 1;
+    passDesc.colorAttachments[0].clearValue = 0x000000FFu;
+    passDesc.depthAttachment.loadAction = 2;
+    passDesc.stencilAttachment.loadAction = 2;
+    StageRenderer renderer(device_);
+    auto commands = device_->mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device_->createPassDescription(passDesc), target);
+    EXPECT_EQ(renderer.draw(stage, encoder, kSize, kSize, 0.0f), 2u); // the backdrop, then the glyphs
+    encoder->endEncoding();
+    commands->commit();
+    commands->waitUntilCompleted();
+    test::RgbaImage image{kSize, kSize, std::vector<uint8_t>(kSize * kSize * 4)};
+    auto* gl = static_cast<GlFramebuffer*>(target.get());
+    ASSERT_TRUE(gl->readPixels(0, 0, kSize, kSize, image.pixels.data(), image.pixels.size(), kSize * 4));
+    int lit = 0;
+    for (uint32_t y = 20; y < 44; ++y) {
+        for (uint32_t x = 2; x < 62; ++x) {
+            lit += image.pixels[(y * kSize + x) * 4] > 200; // the text's red over the dark backdrop
+        }
+    }
+    EXPECT_GT(lit, 20);
+    expectPixel(image, 60, 4, {26, 26, 77, 255}); // the backdrop away from the text
+    compareWithReference("text_glyphs", image);
+    stage.root().removeAllChildren();
+    GlyphCache::destroy();
 }
 
 } // namespace

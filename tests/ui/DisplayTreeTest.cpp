@@ -153,5 +153,25 @@ TEST(Stage, OnlyVisibleObjectsOnScreenDrawAndGetTheStamp) {
     stage.root().removeAllChildren();
 }
 
+TEST(Stage, TheMainStageTakesObjectsAndKnowsWhatIsOnIt) {
+    Shape loose;
+    EXPECT_FALSE(isOnStage(loose));
+    addToStage(loose); // no main stage yet: nothing
+    EXPECT_EQ(loose.getParent(), nullptr);
+    {
+        Stage stage;
+        setMainStage(&stage);
+        Sprite holder;
+        addToStage(holder);
+        holder.addChild(&loose);
+        EXPECT_TRUE(isOnStage(loose));
+        Sprite elsewhere;
+        elsewhere.addChild(&loose);
+        EXPECT_FALSE(isOnStage(loose));
+        stage.root().removeAllChildren();
+    }
+    EXPECT_EQ(mainStage(), nullptr); // a destroyed stage is no longer the main one
+}
+
 } // namespace
 } // namespace ql::test

@@ -445,3 +445,187 @@ TEST(PageSwiper, SwipesAPageWithResistanceAtTheEnds) {
 
 } // namespace
 } // namespace ql::test
+
+#include <map>
+
+#include "core/LocalizedText.h"
+#include "ui/ClipInit.h"
+
+namespace ql::test {
+namespace {
+
+// A one-language text table in memory.
+class Texts : public ITextTable {
+public:
+    std::map<std::string, String> texts;
+    int getLoadedCount() const override { return 1; }
+    int findLanguageIndex(const String&) const override { return 0; }
+    Lookup find(std::string_view key, int) override {
+        auto it = texts.find(std::string(key));
+        return it == texts.end() ? Lookup{} : Lookup{&it->second, 0};
+    }
+    const String& getUnescapedString(void* row, int) override { return *static_cast<String*>(row); }
+};
+
+TEST(ClipInit, KeyNamedFieldsAreLocalisedAndMarkedClipsBecomeButtons) {
+    Texts texts;
+    texts.texts["TID_TITLE"] = String("Welcome");
+    texts.texts["TID_BUTTON_OK_BTN"] = String("OK");
+    ITextTable* saved = getTextTable();
+    setTextTable(&texts);
+    setCurrentLanguageIndex(0);
+
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 20, 10, 255, 255, 255, 255}});
+    w.addTextField(2, "placeholder");
+    w.addTimeline(3, {{1, "face"}, {2, "label"}});                       // a button face with its label
+    w.addTimeline(4, {{2, "TID_TITLE"}, {2, "TID"}, {3, "ok_btn"}, {3, "panel"}});
+    w.addTimeline(5, {{4, "inner"}});
+    w.addExport("screen", 5);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("screen.qc"));
+    auto clip = file->instantiateExport("screen");
+    localizeTextFields(*clip);
+    MovieClip* inner = clip->findMovieClip("inner");
+    EXPECT_STREQ(inner->findTextField("TID_TITLE")->getText().c_str(), "Welcome");
+    EXPECT_STREQ(inner->findTextField("TID")->getText().c_str(), "placeholder"); // too short to be a key
+
+    Counter counter;
+    std::vector<Button*> buttons;
+    createGameButtonsByName(*clip, &counter, buttons);
+    ASSERT_EQ(buttons.size(), 1u);
+    Button* ok = buttons[0];
+    EXPECT_EQ(inner->getChildByName("ok_btn"), ok);
+    EXPECT_EQ(ok->getParent(), inner);
+    EXPECT_STREQ(ok->getName().c_str(), "ok_btn");
+    EXPECT_STREQ(ok->clip()->findTextField("label")->getText().c_str(), "OK");
+    EXPECT_TRUE(inner->getChildByName("panel")->isMovieClip()); // not marked: stays a clip
+    setTextTable(saved);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(GameButton, ClickSoundLockAndPulse) {
+    Screen screen;
+    GameButton button;
+    Counter counter;
+    button.setListener(&counter);
+    button.setup(square(0, 0, 40, 40));
+    screen.stage.root().addChild(&button);
+    std::vector<std::string> sounds, messages;
+    GameButton::setSoundHook([&](const String& s) { sounds.emplace_back(s.c_str()); });
+    GameButton::setMessageHook([&](const String& s) { messages.emplace_back(s.c_str()); });
+    button.setSound(String("click"));
+    int clicks = 0;
+    button.setOnClick([&] { ++clicks; });
+    screen.frame();
+    screen.touches.touchBegan(1, 5, 5);
+    screen.touches.touchEnded(1, 5, 5);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(counter.presses, 0); // the callback instead of the listener
+
+    button.setLocked(true, String("Not yet"));
+    EXPECT_NE(button.getFlags() & RenderFlag::kDisabled, 0u);
+    screen.frame(0.1f);
+    screen.touches.touchBegan(2, 5, 5);
+    screen.touches.touchEnded(2, 5, 5);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Not yet"}));
+    EXPECT_EQ(sounds, (std::vector<std::string>{"click", "click"}));
+
+    // Two pulses, then the highlight ends on its own and leaves no tint.
+    button.setPulse(true, 2);
+    for (int i = 0; i < 30; ++i) screen.frame(0.016f);
+    EXPECT_TRUE(button.isPulsing());
+    EXPECT_GT(button.target()->getColorTransform().addRed, 0);
+    for (int i = 0; i < 200; ++i) screen.frame(0.016f);
+    EXPECT_FALSE(button.isPulsing());
+    EXPECT_EQ(button.target()->getColorTransform().addRed, 0);
+    EXPECT_FLOAT_EQ(button.target()->getScaleX(), 1.0f);
+    GameButton::setSoundHook(nullptr);
+    GameButton::setMessageHook(nullptr);
+}
+
+} // namespace
+} // namespace ql::test
+
+#include "ui/ClipSlot.h"
+
+namespace ql::test {
+namespace {
+
+TEST(ClipSlot, PlacesAndFitsAClipAtAPlaceholder) {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 10, 10, 255, 255, 255, 255}}); // the placeholder box
+    w.addShape(2, {{0, 0, 20, 5, 255, 0, 0, 255}});      // the slot's clip content
+    w.addTimeline(3, {{2, ""}});
+    w.addTimeline(4, {{1, "slot_here"}, {1, "other"}});
+    w.addExport("icon", 3);
+    w.addExport("panel", 4);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("slots.qc"));
+    auto panel = file->instantiateExport("panel");
+    DisplayObject* placeholder = panel->getChildByName("slot_here");
+    placeholder->setPosition(30.7f, 40.2f);
+
+    ClipSlot beside;
+    beside.setClip(file->instantiateExport("icon"));
+    beside.placeAtPlaceholder(panel.get(), String("slot_here"), 4, 0);
+    EXPECT_EQ(beside.getParent(), panel.get());
+    EXPECT_EQ(panel->getChildIndex(&beside), 0);
+    EXPECT_EQ(panel->getChildIndex(placeholder), 1);
+    EXPECT_FLOAT_EQ(beside.getX(), 30.0f);
+    EXPECT_FLOAT_EQ(beside.getClip()->getScaleX(), 0.5f); // fits 20 x 5 into 10 x 10
+
+    auto slot = std::make_unique<ClipSlot>();
+    slot->setClip(file->instantiateExport("icon"));
+    ClipSlot* placed = ClipSlot::replacePlaceholder(std::move(slot), panel.get(), String("SLOT_HERE"), 3, 0);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(panel->getChildByName("slot_here"), placed); // the panel owns the slot now
+    EXPECT_FLOAT_EQ(placed->getClip()->getScaleY(), 2.0f);  // stretched to 10 high
+    panel->removeChild(&beside);
+
+    auto empty = std::make_unique<ClipSlot>();
+    EXPECT_EQ(ClipSlot::replacePlaceholder(std::move(empty), panel.get(), String("other"), 0, 0), nullptr);
+    EXPECT_EQ(panel->getChildByName("other"), nullptr); // the placeholder went
+}
+
+} // namespace
+} // namespace ql::test
+
+#include "text/GlyphCache.h"
+
+namespace ql::test {
+namespace {
+
+TEST(TextField, AlignmentPlacesTheGlyphsInTheBox) {
+    if (!std::ifstream(kSans).good()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    std::unique_ptr<Font> font(Font::createFromFile(String(kSans), 20));
+    ASSERT_NE(GlyphCache::create(256, 256), nullptr);
+    TextField field;
+    field.setFont(font.get());
+    field.setText(String("abc"));
+    field.setBox({0, 0, 200, 100});
+    const QuadRect left = field.getBounds();
+    EXPECT_LT(left.left, 5.0f);
+    EXPECT_LT(left.top, 30.0f);
+    field.setAlignFlags(0x01); // right
+    const QuadRect right = field.getBounds();
+    EXPECT_GT(right.right, 195.0f);
+    field.setAlignFlags(0x22); // centre, bottom
+    const QuadRect centre = field.getBounds();
+    EXPECT_NEAR((centre.left + centre.right) / 2.0f, 100.0f, 3.0f);
+    EXPECT_GT(centre.bottom, 90.0f);
+    field.setAlignShrink(); // middle, still centred
+    EXPECT_EQ(field.getAlignFlags(), 0x12);
+    const QuadRect middle = field.getBounds();
+    EXPECT_NEAR((middle.top + middle.bottom) / 2.0f, 50.0f, 6.0f);
+    GlyphCache::destroy();
+}
+
+} // namespace
+} // namespace ql::test

@@ -1,0 +1,121 @@
+#include "ui/ClipSlot.h"
+
+#include <algorithm>
+
+#include "core/Log.h"
+#include "ui/ClipInit.h"
+
+namespace ql {
+
+namespace {
+
+constexpr const char kNoParent[] = "ClipSlot: no parent clip for the placeholder";
+constexpr const char kNoPlaceholder[] = "ClipSlot: no placeholder ";
+constexpr const char kNotShown[] = "ClipSlot: the placeholder %s is not on its clip's display list";
+
+float width(const QuadRect& r) {
+    return r.right - r.left;
+}
+float height(const QuadRect& r) {
+    return r.bottom - r.top;
+}
+
+} // namespace
+
+ClipSlot::~ClipSlot() {
+    clearClip();
+}
+
+void ClipSlot::setClip(std::unique_ptr<MovieClip> clip) {
+    clearClip();
+    clip_ = std::move(clip);
+    if (clip_ != nullptr) {
+        clip_->playForwardRange(0, -1);
+        addChild(clip_.get());
+    }
+}
+
+void ClipSlot::clearClip() {
+    clip_.reset();
+}
+
+void ClipSlot::loadClip(const String& fileName, const String& exportName) {
+    setClip(loadClipInitNamed(fileName, exportName + nameSuffix_));
+}
+
+void ClipSlot::fit(const DisplayObject& placeholder, int fitMode, int alignMode, bool undoPlaceholderScale) {
+    if (clip_ == nullptr) {
+        return;
+    }
+    clip_->setPosition(0.0f, 0.0f);
+    // The placeholder's box in its parent's space (its own matrix applied).
+    auto& ph = const_cast<DisplayObject&>(placeholder);
+    const QuadRect box = ph.getBounds();
+    if (alignMode == 2) {
+        clip_->setY(height(box) / 2.0f);
+    }
+    const QuadRect own = clip_->getBounds();
+    float pw = width(box);
+    float phh = height(box);
+    if (undoPlaceholderScale) {
+        if (placeholder.getScaleX() != 0.0f) pw /= placeholder.getScaleX();
+        if (placeholder.getScaleY() != 0.0f) phh /= placeholder.getScaleY();
+    }
+    const float rx = width(own) > 0.0f ? pw / width(own) : 1.0f;
+    const float ry = height(own) > 0.0f ? phh / height(own) : 1.0f;
+    switch (fitMode) {
+    case 2: clip_->setScale(placeholder.getScaleX(), placeholder.getScaleY()); break;
+    case 3: clip_->setScale(rx, ry); break;
+    case 4: clip_->setScale(std::min(rx, ry)); break;
+    case 5: clip_->setScale(std::max(rx, ry)); break;
+    default: break;
+    }
+}
+
+void ClipSlot::placeAtPlaceholder(MovieClip* parent, const String& placeholderName, int fitMode, int alignMode) {
+    if (parent == nullptr) {
+        debugLog(kNoParent);
+        return;
+    }
+    DisplayObject* placeholder = parent->getChildByName(placeholderName.c_str());
+    if (placeholder == nullptr) {
+        debugLog(String(kNoPlaceholder) + placeholderName);
+        return;
+    }
+    const int index = parent->getChildIndex(placeholder);
+    if (index == -1) {
+        reportError(String::format(kNotShown, placeholderName.c_str()));
+        return;
+    }
+    setPositionRounded(placeholder->getX(), placeholder->getY());
+    fit(*placeholder, fitMode, alignMode, false);
+    parent->addChildAt(this, index);
+}
+
+ClipSlot* ClipSlot::replacePlaceholder(std::unique_ptr<ClipSlot> self, MovieClip* parent, const String& placeholderName,
+                                       int fitMode, int alignMode) {
+    if (self == nullptr) {
+        return nullptr;
+    }
+    if (parent == nullptr) {
+        debugLog(kNoParent);
+        return nullptr;
+    }
+    DisplayObject* placeholder = parent->getChildByName(placeholderName.c_str());
+    if (placeholder == nullptr) {
+        debugLog(String(kNoPlaceholder) + placeholderName);
+        return nullptr;
+    }
+    self->setPositionRounded(placeholder->getX(), placeholder->getY());
+    if (self->clip_ == nullptr) {
+        // Nothing to show: the placeholder goes, the slot with it.
+        parent->replaceChild(placeholder, nullptr);
+        return nullptr;
+    }
+    self->fit(*placeholder, fitMode, alignMode, true);
+    ClipSlot* raw = self.get();
+    std::unique_ptr<DisplayObject> old = parent->replaceChild(placeholder, std::move(self));
+    return raw; // `old` (the placeholder) is deleted here
+}
+
+} // namespace ql

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include "core/String.h"
+#include "ui/MovieClip.h"
+
+// A sprite that holds one clip made from an export and puts it where a placeholder instance of a parent
+// clip stands: next to the placeholder (placeAtPlaceholder, the slot then is a display child of the
+// parent) or in its place (replacePlaceholder, the slot becomes the parent's instance, owned by it).
+//
+// Fit modes: 2 takes the placeholder's scale; 3 stretches the clip to the placeholder's box; 4 fits it
+// inside (the smaller ratio); 5 fills it (the larger). Alignment 2 puts the clip's top at half the
+// placeholder's height.
+
+namespace ql {
+
+class ClipSlot : public Sprite {
+public:
+    ClipSlot() = default;
+    ~ClipSlot() override;
+
+    // Replaces the clip (the old one is deleted); it plays its whole timeline in a loop.
+    void setClip(std::unique_ptr<MovieClip> clip);
+    MovieClip* getClip() const { return clip_.get(); }
+    void clearClip();
+    // loadClipInitNamed(file, export + suffix); the slot stays empty when that fails (reported there).
+    void loadClip(const String& fileName, const String& exportName);
+    void setNameSuffix(const String& suffix) { nameSuffix_ = suffix; }
+
+    void placeAtPlaceholder(MovieClip* parent, const String& placeholderName, int fitMode, int alignMode);
+    // `self` is this slot, handed over: the parent owns it afterwards (or it is deleted with the
+    // placeholder when it has no clip). Returns the slot, or null when it was not placed.
+    static ClipSlot* replacePlaceholder(std::unique_ptr<ClipSlot> self, MovieClip* parent, const String& placeholderName,
+                                        int fitMode, int alignMode);
+
+private:
+    void fit(const DisplayObject& placeholder, int fitMode, int alignMode, bool undoPlaceholderScale);
+
+    std::unique_ptr<MovieClip> clip_;
+    String nameSuffix_;
+};
+
+} // namespace ql
