@@ -76,17 +76,7 @@ int32_t HomeLogic::getRowTimeState(const GameData* row) const {
 }
 
 int32_t HomeLogic::rowTrackValue(const GameData* row, int32_t trackNumber) const {
-    const Table23Data* base = row != nullptr ? findBaseTable23Row(row) : nullptr;
-    if (base == nullptr) {
-        return -1;
-    }
-    const int32_t itemClass = base->getKeyword1Index();
-    const int32_t t = base->getInt3();
-    if (t == 0) {
-        return itemClass;
-    }
-    const int64_t value = std::max<int64_t>(itemClass, int64_t{t} - trackNumber + 4);
-    return static_cast<int32_t>(std::clamp<int64_t>(value, 3, 5));
+    return characterTrackValue(row, trackNumber);
 }
 
 int32_t HomeLogic::getLadderPriceForRow(const GameData* row) const {
