@@ -287,7 +287,7 @@ int32_t HomeSelections::getUnitsForRow(const GameData* row) const {
 
 bool HomeSelections::selectEntry(const GameData* row) {
     SelectionChoice* r = target();
-    SelectionChoice* s = findEntry(row);
+    SelectionChoice* s = row != nullptr ? findEntry(row) : nullptr; // an entry without a row is no target
     if (r == nullptr || s == nullptr || r == s || getItemClass(r->row) != getItemClass(row)) {
         return false;
     }

@@ -9,7 +9,10 @@
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
 #include "home/CharacterOrder.h"
+#include "home/HomeCommands.h"
 #include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/PlayerState.h"
 
 namespace ql {
 namespace {
@@ -106,28 +109,64 @@ TEST_F(CostEntriesTest, GroupsAndTheChoiceOfTarget) {
     EXPECT_FALSE(list_.needsSelection()) << "no entry with a row";
 
     list_.choicesB->clear();
-    list_.choicesA->push_back(entry(archer_, 100, 40, 0, 1));
-    list_.choicesA->front()->extraRows = {knight_};
+    // Two rows of the same item class (neither has a base entry).
+    const GameData* x = DataTables::getRow(16, 2);
+    const GameData* y = DataTables::getRow(5, 0);
+    ASSERT_EQ(getItemClass(x), getItemClass(y));
+    list_.choicesA->push_back(entry(x, 100, 40, 0, 1));
+    list_.choicesA->front()->extraRows = {y, knight_};
     list_.choicesB->push_back(entry(nullptr, 10, 0, 0, 3));
-    list_.choicesB->push_back(entry(knight_, 100, 0, 0, 2));
-    EXPECT_FALSE(list_.selectEntry(archer_)) << "the current target";
+    list_.choicesB->push_back(entry(y, 100, 0, 0, 2));
+    list_.choicesB->push_back(entry(archer_, 100, 0, 0, 2));
+    EXPECT_FALSE(list_.selectEntry(x)) << "the current target";
     EXPECT_FALSE(list_.selectEntry(nullptr));
-    const bool sameClass = getItemClass(archer_) == getItemClass(knight_);
-    EXPECT_EQ(list_.selectEntry(knight_), sameClass);
-    if (sameClass) {
-        EXPECT_EQ(list_.target()->row, knight_);
-        EXPECT_EQ(list_.target()->value5, 40);
-        EXPECT_EQ(list_.target()->value6, 1);
-        EXPECT_EQ(list_.target()->extraRows, std::vector<const GameData*>{archer_});
-        EXPECT_EQ((*list_.choicesB)[1]->row, archer_) << "the old target takes the new one's place";
-        EXPECT_EQ((*list_.choicesB)[1]->value5, 0);
-        EXPECT_EQ(list_.focus, archer_);
-    }
+    EXPECT_FALSE(list_.selectEntry(archer_)) << "another item class";
+    EXPECT_TRUE(list_.selectEntry(y));
+    EXPECT_EQ(list_.target()->row, y);
+    EXPECT_EQ(list_.target()->value5, 40);
+    EXPECT_EQ(list_.target()->value6, 1);
+    EXPECT_EQ(list_.target()->extraRows, (std::vector<const GameData*>{knight_, x})) << "its own row out, x in";
+    EXPECT_EQ((*list_.choicesB)[1]->row, x) << "the old target takes the new one's place";
+    EXPECT_EQ((*list_.choicesB)[1]->value5, 0);
+    EXPECT_EQ((*list_.choicesB)[1]->value6, 2);
+    EXPECT_EQ(list_.focus, x);
     list_.value = 10;
     EXPECT_TRUE(list_.removeSelected(list_.target()->row));
     EXPECT_EQ(list_.value, 50) << "the target's progress returns to the pool";
     EXPECT_FALSE(list_.removeSelected(archer_)) << "nothing selected any more";
     EXPECT_FALSE(list_.removeSelected(knight_));
+}
+
+TEST_F(CostEntriesTest, RemovingTheTargetPaysThePoolToTheNext) {
+    PlayerState state;
+    HomeLogic logic;
+    auto context = std::make_unique<HomeContext>();
+    auto selections = std::make_unique<HomeSelections>();
+    selections->choicesA = std::make_unique<HomeSelections::Entries>();
+    selections->choicesA->push_back(entry(archer_, 100, 40));
+    selections->choicesA->push_back(entry(knight_, 100, 75));
+    selections->rowsB = std::make_unique<std::vector<const GameData*>>(std::vector<const GameData*>{archer_});
+    selections->value = 10;
+    context->selections = std::move(selections);
+    logic.init(std::move(context), &state, 0);
+    HomeSelections& list = *logic.getHomeContext()->selections;
+
+    RemoveCostTargetCommand remove;
+    EXPECT_EQ(remove.execute(logic, 3, 0), 1) << "no row";
+    remove.setRow(0, knight_);
+    EXPECT_EQ(remove.execute(logic, 3, 0), 3) << "not the target";
+    remove.setRow(0, archer_);
+    EXPECT_EQ(remove.execute(logic, 3, 0), 0);
+    // The pool 10 + 40 = 50; the new target needs 25 of it.
+    EXPECT_EQ(list.target()->row, knight_);
+    EXPECT_EQ(list.target()->value5, 100);
+    EXPECT_EQ(list.value, 25);
+
+    SelectCostTargetCommand select;
+    select.setRow(0, knight_);
+    EXPECT_EQ(select.execute(logic, 3, 0), 4) << "already the target";
+    select.setRow(0, archer_);
+    EXPECT_EQ(select.execute(logic, 3, 0), 5) << "not linked to the target";
 }
 
 } // namespace
