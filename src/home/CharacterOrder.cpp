@@ -22,6 +22,20 @@ int32_t getOrderColumn(const GameData* character) {
     return base != nullptr ? base->getInt2() : 0;
 }
 
+int32_t characterTrackValue(const GameData* character, int32_t trackNumber) {
+    const Table23Data* base = character != nullptr ? findBaseTable23Row(character) : nullptr;
+    if (base == nullptr) {
+        return -1;
+    }
+    const int32_t itemClass = base->getKeyword1Index();
+    const int32_t t = base->getInt3();
+    if (t == 0) {
+        return itemClass;
+    }
+    const int64_t value = std::max<int64_t>(itemClass, int64_t{t} - trackNumber + 4);
+    return static_cast<int32_t>(std::clamp<int64_t>(value, 3, 5));
+}
+
 bool hasRowOfClass(const std::vector<const GameData*>& rows, int32_t itemClass) {
     return std::any_of(rows.begin(), rows.end(), [&](const GameData* row) { return getItemClass(row) == itemClass; });
 }

@@ -19,6 +19,9 @@ class PlayerState;
 
 int32_t getItemClass(const GameData* character);
 int32_t getOrderColumn(const GameData* character);
+// The character's value for a track number: -1 without base entry; its item class (the rarity) when the
+// entry names no release track; else max(class, release track - number + 4) clamped to 3..5.
+int32_t characterTrackValue(const GameData* character, int32_t trackNumber);
 inline bool isRowClass6(const GameData* character) { return getItemClass(character) == 6; }
 inline bool isClass4Or5(int32_t value) { return value == 4 || value == 5; }
 // Some row of the list has the item class.

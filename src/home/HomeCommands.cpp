@@ -8,6 +8,7 @@
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
+#include "home/CharacterOrder.h"
 #include "home/CommandTexts.h"
 #include "home/HomeEntry.h"
 #include "home/HomeLogic.h"
@@ -932,6 +933,101 @@ int ClaimTrackTierCommand::execute(HomeLogic& logic, int, int) {
         logic.getHomeContext()->getListener()->onTrackTierCommand(*this, getInt(kKind) == 38);
     }
     return code;
+}
+
+// ---- cost entries ----
+
+namespace {
+
+HomeSelections* selectionsOf(const HomeLogic& logic) {
+    HomeContext* context = logic.getHomeContext();
+    return context != nullptr ? context->selections.get() : nullptr;
+}
+
+} // namespace
+
+// 1 without logic, context or row; 2 without the list; 3 when it needs no selection; 4 when the row is
+// not in the first group of the others; else 0.
+int PreviewCostEntryCommand::check(const HomeLogic& logic) const {
+    if (logic.getHomeContext() == nullptr || getRow(0) == nullptr) {
+        return 1;
+    }
+    const HomeSelections* list = selectionsOf(logic);
+    if (list == nullptr) {
+        return 2;
+    }
+    if (!list->needsSelection()) {
+        return 3;
+    }
+    return list->isInFirstGroup(getRow(0)) ? 0 : 4;
+}
+
+int PreviewCostEntryCommand::execute(HomeLogic& logic, int, int) {
+    // A preview changes nothing in the model; the screens show what the pool would cover.
+    return check(logic);
+}
+
+// 1 without context; 2 without the list; 3 without a target; 4 for the target's own row; 0 for a linked
+// row of the target with its item class; else 5.
+int SelectCostTargetCommand::check(const HomeLogic& logic) const {
+    if (logic.getHomeContext() == nullptr) {
+        return 1;
+    }
+    const HomeSelections* list = selectionsOf(logic);
+    if (list == nullptr) {
+        return 2;
+    }
+    const SelectionChoice* target = list->target();
+    if (target == nullptr) {
+        return 3;
+    }
+    if (getRow(0) == target->row) {
+        return 4;
+    }
+    const bool linked = std::find(target->extraRows.begin(), target->extraRows.end(), getRow(0)) != target->extraRows.end();
+    return linked && getItemClass(getRow(0)) == getItemClass(target->row) ? 0 : 5;
+}
+
+int SelectCostTargetCommand::execute(HomeLogic& logic, int, int) {
+    if (const int code = check(logic); code != 0) {
+        return code;
+    }
+    if (selectionsOf(logic)->selectEntry(getRow(0)) && logic.getPlayerState() != nullptr) {
+        logic.getPlayerState()->getListener().onProgressChanged(getType());
+    }
+    return 0;
+}
+
+// 1 without context or row; 2 without the list; 3 unless the row may leave the target; else 0.
+int RemoveCostTargetCommand::check(const HomeLogic& logic) const {
+    if (logic.getHomeContext() == nullptr || getRow(0) == nullptr) {
+        return 1;
+    }
+    const HomeSelections* list = selectionsOf(logic);
+    if (list == nullptr) {
+        return 2;
+    }
+    return list->canRemoveFromTarget(getRow(0)) ? 0 : 3;
+}
+
+int RemoveCostTargetCommand::execute(HomeLogic& logic, int, int) {
+    if (const int code = check(logic); code != 0) {
+        return code;
+    }
+    HomeSelections& list = *selectionsOf(logic);
+    if (!list.removeSelected(getRow(0))) {
+        return 0;
+    }
+    // The pool goes to the new target up to what it still needs.
+    if (SelectionChoice* target = list.target(); target != nullptr && list.value > 0) {
+        const int32_t amount = std::min(list.value, target->getRemaining(list));
+        target->addProgress(amount, list, nullptr);
+        list.value = saturatingSub(list.value, amount);
+    }
+    if (logic.getPlayerState() != nullptr) {
+        logic.getPlayerState()->getListener().onProgressChanged(getType());
+    }
+    return 0;
 }
 
 // ---- registration ----

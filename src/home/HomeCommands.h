@@ -523,16 +523,20 @@ public:
     static constexpr CommandField kFields[] = {{FieldKind::kRow, "character", 0, 16}, {FieldKind::kRow, "choice", 0, 62},
                                                {FieldKind::kVarInt, "value"}, {FieldKind::kBool, "payWithBalance"}};
 };
-QL_CARRIED_COMMAND(PreviewCostEntryCommand, 559) {
+QL_CLIENT_COMMAND(PreviewCostEntryCommand, 559) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
 QL_CARRIED_COMMAND(BuyRowCommand, 560) {
 public:
     static constexpr CommandField kFields[] = {{FieldKind::kRow, "row", 0, 16}, {FieldKind::kRow, "currencyRow", 0, 5}};
 };
-QL_CARRIED_COMMAND(SelectCostTargetCommand, 561) {
+QL_CLIENT_COMMAND(SelectCostTargetCommand, 561) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
 QL_CARRIED_COMMAND(CheckItemCommand, 562) {
@@ -547,8 +551,10 @@ QL_CARRIED_COMMAND(ReleaseCostTargetCommand, 564) {
 public:
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
-QL_CARRIED_COMMAND(RemoveCostTargetCommand, 565) {
+QL_CLIENT_COMMAND(RemoveCostTargetCommand, 565) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
 QL_CARRIED_COMMAND(ConvertResourceCommand, 566) {

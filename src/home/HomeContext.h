@@ -199,6 +199,11 @@ struct ChoiceOption {
 
 // A choice whose wire form depends on whether it names a row: without a row value1 travels and value5
 // and the extra rows do not; with a row the reverse.
+struct HomeSelections;
+
+// As a cost entry (a character the player works towards): row, value1 = the class of an entry without a
+// row, value2 = price, value3 = unitAmount (premium for the whole price), options = reward tiers
+// {threshold, reward}, value5 = progress, value6 = group, extraRows = linked rows.
 struct SelectionChoice {
     const GameData* row = nullptr;
     int32_t value1 = 0;
@@ -208,23 +213,70 @@ struct SelectionChoice {
     int32_t value5 = 0;
     int32_t value6 = 0;
     std::vector<const GameData*> extraRows;
+    // Not on the wire: the tiers rebuilt for a discount percent.
+    int32_t cachedPercent = 0;
+    std::unique_ptr<std::vector<std::unique_ptr<ChoiceOption>>> discountedTiers;
 
     void encode(ChecksumSink& stream) const;
     void decode(ByteStream& stream);
+
+    // ---- cost entry (home/CostEntries.cpp) ----
+    int32_t getClass() const; // the row's item class, value1 without a row
+    int32_t getAdjustedPrice(const HomeSelections& list) const;
+    int32_t getRemaining(const HomeSelections& list) const;
+    int32_t getUnitAmount(const HomeSelections& list) const;
+    // (a + r x u - 1) / a with a the adjusted price, r the remaining, u the unit amount; 0 for a price of 0.
+    int32_t getPremiumPrice(const HomeSelections& list) const;
+    int32_t getUnitsToBuy(const HomeSelections& list) const;
+    // The tiers with their thresholds discounted (rebuilt when the percent changes); null without tiers.
+    const std::vector<std::unique_ptr<ChoiceOption>>* getDiscountedTiers(const HomeSelections& list);
+    // progress += amount (saturating); each discounted tier passed adds a copy of its reward to out (when
+    // given). Returns the old progress.
+    int32_t addProgress(int32_t amount, const HomeSelections& list, RewardEntryList* out);
+    int appendLinkedRows(std::vector<const GameData*>& out) const;
 };
 
+// As the cost entry list: rowsA = rows deciding per item class which row a discount belongs to, rowsB =
+// rows left out of the recent characters, focus = the target row before the last change, choicesA = the
+// selected entries (the first is the current target), choicesB = the others, ids = discounts {key in
+// high, percent in low}, value = the pool.
 struct HomeSelections {
+    using Entries = std::vector<std::unique_ptr<SelectionChoice>>;
     std::unique_ptr<std::vector<const GameData*>> rowsA;
     std::unique_ptr<std::vector<const GameData*>> rowsB;
     const GameData* focus = nullptr;
-    std::unique_ptr<std::vector<std::unique_ptr<SelectionChoice>>> choicesA;
-    std::unique_ptr<std::vector<std::unique_ptr<SelectionChoice>>> choicesB;
+    std::unique_ptr<Entries> choicesA;
+    std::unique_ptr<Entries> choicesB;
     std::unique_ptr<std::vector<LongId>> ids;
     int32_t value = 0;
 
     // Each nullable list as its count and elements, or -1 for none.
     void encode(ChecksumSink& stream) const;
     void decode(ByteStream& stream);
+
+    // ---- cost entry list (home/CostEntries.cpp) ----
+    SelectionChoice* findEntry(const GameData* row) const;
+    SelectionChoice* findSelectedEntry(const GameData* row) const;
+    SelectionChoice* target() const; // the first selected entry
+    bool isInRowListB(const GameData* row) const;
+    int32_t discountFor(int32_t key) const; // 100 without a discount
+    bool discountApplies(const SelectionChoice* entry) const;
+    int collectGroup(int32_t group, std::vector<SelectionChoice*>& out) const;
+    void collectSelectedInRowListB(std::vector<SelectionChoice*>& out) const;
+    bool isInFirstGroup(const GameData* row) const;
+    bool canRemoveFromTarget(const GameData* row) const;
+    bool isActive() const;
+    bool needsSelection() const;
+    bool isTargetComplete() const;
+    int32_t getPremiumPriceForRow(const GameData* row) const; // -1 without entry
+    int32_t getUnitsForRow(const GameData* row) const;        // -1 without entry
+    // Makes the row's entry the target (same item class only): progress, groups and linked rows move
+    // over, the old target takes the new one's place among the others. Whether it changed anything.
+    bool selectEntry(const GameData* row);
+    // Takes the first selected entry of the row out (its progress returns to the pool); targetRow becomes
+    // the row. Whether there was one.
+    bool removeSelected(const GameData* row);
+    void clear();
 };
 
 struct RowCounter {

@@ -15,6 +15,7 @@ class HomeSettings;
 class IndexedValueTable;
 class GameData;
 class PlayerState;
+struct RowIntPair;
 struct TierRow;
 
 // Where the command manager hands each command that ran successfully. The base drops it (reset, then
@@ -112,6 +113,38 @@ public:
     // apply at once (types 13, 18, 29, 37, 44) mark the tier claimed here, the others wait for the server's
     // confirmation (the tier claim command) and are remembered as a claimed triple.
     int claimTier(int32_t kind, const GameData* row, int32_t track, int32_t tier);
+
+    // ---- the collection (characters of table 16; home/CollectionQueries.cpp) ----
+    // The model's row entry of the character; null without model or entry.
+    const RowIntPair* findModelRowEntry(const GameData* row) const;
+    // 0 not shown yet, 1 announced (inside its window), 2 waiting for the server, 3 released; 0 for a row
+    // that is not a collectable character.
+    int32_t getRowTimeState(const GameData* row) const;
+    bool isRowReleased(const GameData* row) const { return getRowTimeState(row) == 3; }
+    // The character's value for a track number: -1 without base entry; its item class when it names no
+    // release track; else max(class, release track - number + 4) clamped to 3..5.
+    int32_t rowTrackValue(const GameData* row, int32_t trackNumber) const;
+    // The model's level ladder at the character's value for the newest track.
+    int32_t getLadderPriceForRow(const GameData* row) const;
+    // Collectable characters without the first character flag, or with it and a model entry whose offset
+    // is below 1, that the player owns (of item class 6 for the second).
+    int32_t countOwnedCollectable() const;
+    int32_t countOwnedClass6Characters() const;
+    // Collectable characters, table order: released; visible (no first flag, or a model entry, or owned);
+    // by time state 1 and / or 2.
+    std::vector<const GameData*> collectReleasedCharacters() const;
+    std::vector<const GameData*> collectVisibleCharacters() const;
+    std::vector<const GameData*> collectByTimeState(bool want1, bool want2) const;
+    // Owned characters: one reaches the unlock level of items of kind 4 / 5, or the selection level (the
+    // unlock level of gear slot 0); one's score is above value 10008; how many have list-4 points below
+    // the maximum level's points.
+    bool anyOwnedReachesLevel4() const;
+    bool anyOwnedReachesLevel5() const;
+    bool hasSelectionLevel(const GameData* row) const;
+    bool anyOwnedHasSelectionLevel() const;
+    bool hasCharacterAboveScoreCap() const;
+    int32_t countOwnedBelowMaxPoints() const;
+    bool hasMaxPoints(const GameData* row) const;
 
 private:
     bool initialized_ = false;

@@ -20,6 +20,7 @@
 #include "home/HomeWire.h"
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
+#include "home/RewardLists.h"
 #include "home/WellKnownRows.h"
 
 namespace ql {
@@ -521,10 +522,17 @@ int HomeLogic::claimTier(int32_t kind, const GameData* row, int32_t track, int32
         markTierClaimed(kind, track, bit);
         playerState_->getListener().onTierClaimed(kind, bit, track);
         break;
-    default:
-        context_->getListener()->onTierRewardClaimed(kind, track, claimed->reward, row, bit);
+    default: {
+        // A reward the player can no longer use is granted as its conversion.
+        std::unique_ptr<RewardEntry> converted;
+        if (claimed->reward != nullptr && rewardIsConvertible(*claimed->reward, *this)) {
+            converted = convertDoubling(*claimed->reward);
+        }
+        context_->getListener()->onTierRewardClaimed(kind, track, converted != nullptr ? converted.get() : claimed->reward,
+                                                     row, bit);
         context_->replaceTriple(kind, track, claimed->level);
         break;
+    }
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "home/HomeSettings.h"
 
+#include "data/DataTables.h"
+
 #include "core/ByteStream.h"
 #include "core/ChecksumSink.h"
 #include "core/Log.h"
@@ -153,6 +155,20 @@ void RewardBundle::clear() {
     textB.reset();
     rowA = nullptr;
     rowB = nullptr;
+}
+
+bool RewardBundle::grantsRow(const GameData* row) const {
+    for (int i = 0; i < rewards.count(); ++i) {
+        const RewardEntry* entry = rewards.at(i);
+        if ((entry->type == 3 || entry->type == 30) && entry->row == row) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const GameData* RewardBundle::getSourceRow() const {
+    return sourceRowIndex >= 0 ? DataTables::getRow(2, sourceRowIndex) : nullptr;
 }
 
 bool RewardBundle::containsType(int32_t type) const {

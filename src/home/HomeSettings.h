@@ -132,6 +132,11 @@ public:
     void clear();
 
     bool containsType(int32_t type) const;
+    bool hasType(int32_t type) const { return containsType(type); }
+    // An entry of type 3 or 30 carries the row.
+    bool grantsRow(const GameData* row) const;
+    // The bundle's source row in table 2; null when unset or outside the table.
+    const GameData* getSourceRow() const;
     int32_t sumAmountOfType(int32_t type) const; // saturating
     int32_t countOfType(int32_t type) const;
 };

@@ -16,7 +16,9 @@
 #include "data/rows/Table53Data.h"
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
+#include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
+#include "home/WellKnownRows.h"
 #include "home/PayloadRecords.h"
 
 namespace ql {
@@ -303,6 +305,30 @@ RewardBundle* findOpenBundleForItem(const HomeSettings& settings, const GameData
         }
     }
     return nullptr;
+}
+
+std::unique_ptr<RewardEntry> createTrackFiller(int32_t track) {
+    return track < 14 ? std::make_unique<RewardEntry>(14, 1, nullptr, 0) : std::make_unique<RewardEntry>(42, 1, nullptr, track);
+}
+
+bool allDerivedReachValue4(const HomeLogic& logic, int32_t points) {
+    const PlayerState* state = logic.getPlayerState();
+    if (state == nullptr) {
+        return true;
+    }
+    for (const GameData* row : state->collectDerivedList(0)) {
+        if (state->getValue4(row) < points) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool rewardIsConvertible(const RewardEntry& entry, const HomeLogic& logic) {
+    const PlayerState* state = logic.getPlayerState();
+    const GameData* rowA = wellKnownRow(WellKnownRow::kA);
+    return entry.type == 41 && state != nullptr && rowA != nullptr && state->hasEnoughFor(rowA) &&
+           allDerivedReachValue4(logic, logic.getTierTable().maxLevelPoints());
 }
 
 } // namespace ql

@@ -26,6 +26,14 @@ const GameData* rewardType5Row(const RewardEntry& entry);
 const GameData* rewardTable53Row(const RewardEntry& entry);
 const GameData* rewardTable68Row(const RewardEntry& entry);
 
+// A progress track's filler entry: {14, 1} below track 14, else {42, 1, index = track}.
+std::unique_ptr<RewardEntry> createTrackFiller(int32_t track);
+// Type 41 while the player has what row A requires and every owned character has the maximum level
+// points: such a reward is granted as its conversion (convertDoubling) instead.
+bool rewardIsConvertible(const RewardEntry& entry, const HomeLogic& logic);
+// The owned characters all have at least the points (true without owned characters).
+bool allDerivedReachValue4(const HomeLogic& logic, int32_t points);
+
 // Type 20 with a table-53 row whose flag column is set.
 bool isSpecialTable53Reward(const RewardEntry& entry);
 

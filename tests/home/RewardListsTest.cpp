@@ -8,6 +8,7 @@
 
 #include "LogCapture.h"
 #include "core/ByteStream.h"
+#include "home/HomeSettings.h"
 #include "home/PayloadRecords.h"
 #include "home/RewardLists.h"
 #include "home/RunLengthBytes.h"
@@ -139,6 +140,26 @@ TEST(RunLengthBytesTest, OptionalLongIdAsA64BitValue) {
     EXPECT_EQ(*held, id);
     convertOptionalLongId(held, INT64_MIN);
     EXPECT_EQ(held, nullptr);
+}
+
+TEST(RewardFillerTest, TrackFillersAndGrantedRows) {
+    const auto low = createTrackFiller(13);
+    EXPECT_EQ(low->type, 14);
+    EXPECT_EQ(low->value, 1);
+    EXPECT_EQ(low->extra, 0);
+    const auto high = createTrackFiller(14);
+    EXPECT_EQ(high->type, 42);
+    EXPECT_EQ(high->extra, 14);
+
+    GameData* row = reinterpret_cast<GameData*>(uintptr_t{0x80}); // compared, never read
+    RewardBundle bundle;
+    EXPECT_FALSE(bundle.grantsRow(row));
+    bundle.rewards.add(new RewardEntry(4, 1, row, 0));
+    EXPECT_FALSE(bundle.grantsRow(row)) << "an item entry does not grant its row";
+    bundle.rewards.add(new RewardEntry(30, 1, row, 0));
+    EXPECT_TRUE(bundle.grantsRow(row));
+    EXPECT_TRUE(bundle.hasType(30));
+    EXPECT_EQ(bundle.getSourceRow(), nullptr) << "no source row";
 }
 
 } // namespace

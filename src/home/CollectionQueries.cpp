@@ -1,0 +1,224 @@
+// The home logic's questions over the collection: the characters of table 16 as the player owns them,
+// may buy them or will receive them, read from the player state, the home model and the progress.
+
+#include <algorithm>
+#include <climits>
+
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table23Data.h"
+#include "home/CharacterOrder.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/IndexedValueTable.h"
+#include "home/PlayerState.h"
+
+namespace ql {
+
+namespace {
+
+const CharacterData* characterAt(int i) {
+    return DataTables::getRowAs<CharacterData>(16, i);
+}
+
+int characterCount() {
+    DataTable* table = DataTables::getTable(16);
+    return table != nullptr ? table->rowCount() : 0;
+}
+
+const CharacterData* asCharacter(const GameData* row) {
+    return row != nullptr && row->getTableId() == 16 ? static_cast<const CharacterData*>(row) : nullptr;
+}
+
+} // namespace
+
+const RowIntPair* HomeLogic::findModelRowEntry(const GameData* row) const {
+    const HomeModel* model = context_ != nullptr ? context_->getModel() : nullptr;
+    if (model == nullptr || row == nullptr) {
+        return nullptr;
+    }
+    for (const RowIntPair& entry : model->rowEntries) {
+        if (entry.row == row) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+int32_t HomeLogic::getRowTimeState(const GameData* row) const {
+    const CharacterData* character = asCharacter(row);
+    if (character == nullptr || !character->isSelectable()) {
+        return 0;
+    }
+    if (character->getFlag1()) {
+        const RowIntPair* entry = findModelRowEntry(row);
+        if (entry == nullptr) {
+            return 0;
+        }
+        return entry->offset <= 0 ? 3 : 2;
+    }
+    const Table23Data* base = findBaseTable23Row(row);
+    const int32_t t = base != nullptr ? base->getInt3() : 0;
+    if (t == 0) {
+        return 3;
+    }
+    const HomeSettings* progress = getProgress();
+    const int64_t a = progress != nullptr ? progress->getNewestTrackNumber() : -1;
+    const int64_t b = progress != nullptr ? progress->getTimeBase() : 0;
+    const int64_t c = int64_t{getConfig(68)} * 86400;
+    if (t == a + 2) {
+        return b < c ? 1 : 0;
+    }
+    return a < int64_t{t} - 1 ? 0 : 3;
+}
+
+int32_t HomeLogic::rowTrackValue(const GameData* row, int32_t trackNumber) const {
+    return characterTrackValue(row, trackNumber);
+}
+
+int32_t HomeLogic::getLadderPriceForRow(const GameData* row) const {
+    const HomeModel* model = context_ != nullptr ? context_->getModel() : nullptr;
+    const HomeSettings* progress = getProgress();
+    if (model == nullptr) {
+        return 0;
+    }
+    return model->levelValueAt(rowTrackValue(row, progress != nullptr ? progress->getNewestTrackNumber() : -1));
+}
+
+namespace {
+
+// Collectable and shown: no first character flag, or a model entry with an offset below 1.
+bool isShownCollectable(const HomeLogic& logic, const CharacterData& row) {
+    if (!row.isSelectable()) {
+        return false;
+    }
+    if (!row.getFlag1()) {
+        return true;
+    }
+    const RowIntPair* entry = logic.findModelRowEntry(&row);
+    return entry != nullptr && entry->offset < 1;
+}
+
+} // namespace
+
+int32_t HomeLogic::countOwnedCollectable() const {
+    int32_t n = 0;
+    for (int i = 0; playerState_ != nullptr && i < characterCount(); ++i) {
+        const CharacterData* row = characterAt(i);
+        if (row != nullptr && isShownCollectable(*this, *row) && playerState_->isInDerivedList(row)) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+int32_t HomeLogic::countOwnedClass6Characters() const {
+    int32_t n = 0;
+    for (int i = 0; playerState_ != nullptr && i < characterCount(); ++i) {
+        const CharacterData* row = characterAt(i);
+        if (row != nullptr && isShownCollectable(*this, *row) && playerState_->isInDerivedList(row) &&
+            getItemClass(row) == 6) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+std::vector<const GameData*> HomeLogic::collectReleasedCharacters() const {
+    std::vector<const GameData*> out;
+    for (int i = 0; i < characterCount(); ++i) {
+        const CharacterData* row = characterAt(i);
+        if (row != nullptr && row->isSelectable() && isRowReleased(row)) {
+            out.push_back(row);
+        }
+    }
+    return out;
+}
+
+std::vector<const GameData*> HomeLogic::collectVisibleCharacters() const {
+    std::vector<const GameData*> out;
+    for (int i = 0; i < characterCount(); ++i) {
+        const CharacterData* row = characterAt(i);
+        if (row == nullptr || !row->isSelectable()) {
+            continue;
+        }
+        if (!row->getFlag1() || findModelRowEntry(row) != nullptr ||
+            (playerState_ != nullptr && playerState_->isInDerivedList(row))) {
+            out.push_back(row);
+        }
+    }
+    return out;
+}
+
+std::vector<const GameData*> HomeLogic::collectByTimeState(bool want1, bool want2) const {
+    std::vector<const GameData*> out;
+    for (int i = 0; i < characterCount(); ++i) {
+        const CharacterData* row = characterAt(i);
+        const int32_t state = row != nullptr ? getRowTimeState(row) : 0;
+        if ((want1 && state == 1) || (want2 && state == 2)) {
+            out.push_back(row);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+template <typename Test>
+bool anyOwned(const PlayerState* state, Test test) {
+    if (state == nullptr) {
+        return false;
+    }
+    for (const GameData* row : state->collectDerivedList(0)) {
+        if (test(row)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool HomeLogic::anyOwnedReachesLevel4() const {
+    const int32_t level = tierTable_->itemUnlockLevel(4);
+    return anyOwned(playerState_, [&](const GameData* row) { return playerState_->getLevel(row) >= level; });
+}
+
+bool HomeLogic::anyOwnedReachesLevel5() const {
+    const int32_t level = tierTable_->itemUnlockLevel(5);
+    return anyOwned(playerState_, [&](const GameData* row) { return playerState_->getLevel(row) >= level; });
+}
+
+bool HomeLogic::hasSelectionLevel(const GameData* row) const {
+    return playerState_ != nullptr && playerState_->getLevel(row) >= tierTable_->gearUnlockLevel(0);
+}
+
+bool HomeLogic::anyOwnedHasSelectionLevel() const {
+    return anyOwned(playerState_, [&](const GameData* row) { return hasSelectionLevel(row); });
+}
+
+bool HomeLogic::hasCharacterAboveScoreCap() const {
+    const int32_t cap = getConfig(10008);
+    return anyOwned(playerState_, [&](const GameData* row) { return playerState_->getCharacterScore(row) > cap; });
+}
+
+int32_t HomeLogic::countOwnedBelowMaxPoints() const {
+    int32_t n = 0;
+    if (playerState_ != nullptr) {
+        for (const GameData* row : playerState_->collectDerivedList(0)) {
+            if (playerState_->getValue4(row) < tierTable_->maxLevelPoints()) {
+                ++n;
+            }
+        }
+    }
+    return n;
+}
+
+bool HomeLogic::hasMaxPoints(const GameData* row) const {
+    return playerState_ != nullptr && playerState_->getValue4(row) >= tierTable_->maxLevelPoints();
+}
+
+} // namespace ql

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "HomeDataFixture.h"
+#include "TestSupport.h"
+#include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table23Data.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/IndexedValueTable.h"
+#include "home/PlayerState.h"
+
+namespace ql {
+namespace {
+
+class CollectionQueriesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir())); }
+    void SetUp() override {
+        auto context = std::make_unique<HomeContext>();
+        context->setSettings(std::make_unique<HomeSettings>());
+        context->setModel(std::make_unique<HomeModel>());
+        logic_.init(std::move(context), &state_, 0);
+        archerBase_ = DataTables::getRowAs<Table23Data>(23, 0);
+        knightBase_ = DataTables::getRowAs<Table23Data>(23, 1);
+        archer_ = archerBase_->getReferencedRow().get();
+        knight_ = knightBase_->getReferencedRow().get();
+    }
+    PlayerState state_;
+    HomeLogic logic_;
+    const Table23Data* archerBase_ = nullptr;
+    const Table23Data* knightBase_ = nullptr;
+    const GameData* archer_ = nullptr;
+    const GameData* knight_ = nullptr;
+};
+
+TEST_F(CollectionQueriesTest, ReleasedVisibleAndOwnedCharacters) {
+    ASSERT_TRUE(static_cast<const CharacterData*>(archer_)->isSelectable());
+    EXPECT_EQ(logic_.getRowTimeState(nullptr), 0);
+    EXPECT_EQ(logic_.getRowTimeState(archerBase_), 0) << "not a character";
+    EXPECT_TRUE(logic_.isRowReleased(archer_)) << "no release track, no first flag";
+    const std::vector<const GameData*> released = logic_.collectReleasedCharacters();
+    EXPECT_NE(std::find(released.begin(), released.end(), archer_), released.end());
+    EXPECT_EQ(logic_.collectVisibleCharacters(), released);
+    EXPECT_TRUE(logic_.collectByTimeState(true, true).empty());
+
+    EXPECT_EQ(logic_.countOwnedCollectable(), 0);
+    state_.setListValue(0, archerBase_, 1, 0);
+    EXPECT_EQ(logic_.countOwnedCollectable(), 1);
+    EXPECT_EQ(logic_.countOwnedClass6Characters(), 0);
+    EXPECT_EQ(logic_.rowTrackValue(archer_, 0), archerBase_->getKeyword1Index());
+    EXPECT_EQ(logic_.rowTrackValue(archerBase_, 0), -1) << "no base entry";
+}
+
+TEST_F(CollectionQueriesTest, OwnedCharactersAgainstLevelsScoresAndPoints) {
+    std::vector<TierRow> tiers;
+    for (int32_t level = 0; level < 4; ++level) {
+        TierRow tier;
+        tier.kind = 7;
+        tier.threshold = 100 * level;
+        tier.level = level;
+        tier.unlockKey = level == 1 ? 2 : level == 2 ? 3 : 0; // kind-4 items at 2, gear slot 0 at 3
+        tiers.push_back(tier);
+    }
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    state_.setListValue(0, archerBase_, 1, 0);
+    state_.setListValue(0, knightBase_, 1, 0);
+    state_.setLevel(archer_, 2);
+    EXPECT_TRUE(logic_.anyOwnedReachesLevel4());
+    EXPECT_FALSE(logic_.anyOwnedHasSelectionLevel());
+    state_.setLevel(knight_, 3);
+    EXPECT_TRUE(logic_.anyOwnedHasSelectionLevel());
+    EXPECT_FALSE(logic_.hasSelectionLevel(archer_));
+
+    EXPECT_FALSE(logic_.hasCharacterAboveScoreCap());
+    state_.setListValue(1, knight_, HomeModel::defaultValue(10008) + 1, 0);
+    EXPECT_TRUE(logic_.hasCharacterAboveScoreCap());
+
+    EXPECT_EQ(logic_.countOwnedBelowMaxPoints(), 2);
+    state_.setListValue(4, archer_, 300, 0);
+    EXPECT_TRUE(logic_.hasMaxPoints(archer_));
+    EXPECT_EQ(logic_.countOwnedBelowMaxPoints(), 1);
+}
+
+} // namespace
+} // namespace ql

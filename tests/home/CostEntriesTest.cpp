@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "HomeDataFixture.h"
+#include "TestSupport.h"
+#include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table23Data.h"
+#include "home/CharacterOrder.h"
+#include "home/HomeCommands.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/PlayerState.h"
+
+namespace ql {
+namespace {
+
+class CostEntriesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir())); }
+    void SetUp() override {
+        archer_ = DataTables::getRowAs<Table23Data>(23, 0)->getReferencedRow().get();
+        knight_ = DataTables::getRowAs<Table23Data>(23, 1)->getReferencedRow().get();
+        list_.choicesA = std::make_unique<HomeSelections::Entries>();
+        list_.choicesB = std::make_unique<HomeSelections::Entries>();
+    }
+    static std::unique_ptr<SelectionChoice> entry(const GameData* row, int32_t price, int32_t progress,
+                                                  int32_t unitAmount = 0, int32_t group = 0) {
+        auto e = std::make_unique<SelectionChoice>();
+        e->row = row;
+        e->value2 = price;
+        e->value5 = progress;
+        e->value3 = unitAmount;
+        e->value6 = group;
+        return e;
+    }
+    void discount(int32_t key, int32_t percent) {
+        if (list_.ids == nullptr) {
+            list_.ids = std::make_unique<std::vector<LongId>>();
+        }
+        list_.ids->push_back(LongId(key, percent));
+    }
+    const GameData* archer_ = nullptr;
+    const GameData* knight_ = nullptr;
+    HomeSelections list_;
+};
+
+TEST_F(CostEntriesTest, PricesAndDiscounts) {
+    list_.choicesA->push_back(entry(archer_, 1000, 250, 40));
+    SelectionChoice& target = *list_.choicesA->front();
+    EXPECT_EQ(target.getRemaining(list_), 750);
+    EXPECT_EQ(target.getPremiumPrice(list_), 30) << "(1000 + 750 x 40 - 1) / 1000";
+    EXPECT_EQ(list_.getPremiumPriceForRow(archer_), 30);
+    EXPECT_EQ(list_.getPremiumPriceForRow(knight_), -1);
+
+    struct Case {
+        int32_t percent, price, want;
+    };
+    for (const Case c : {Case{100, 999, 999}, Case{0, 999, 999}, Case{50, 999, 500}}) {
+        SCOPED_TRACE(c.percent);
+        list_.ids.reset();
+        discount(target.getClass(), c.percent);
+        target.value2 = c.price;
+        EXPECT_EQ(target.getAdjustedPrice(list_), c.want);
+    }
+    target.value2 = 0;
+    EXPECT_EQ(target.getPremiumPrice(list_), 0) << "a price of 0";
+    target.value2 = 100;
+    target.value5 = 500;
+    EXPECT_EQ(target.getRemaining(list_), 0);
+    EXPECT_TRUE(list_.isTargetComplete());
+}
+
+TEST_F(CostEntriesTest, ProgressPassesDiscountedTiers) {
+    list_.choicesA->push_back(entry(archer_, 1000, 90));
+    SelectionChoice& target = *list_.choicesA->front();
+    target.options = std::make_unique<std::vector<std::unique_ptr<ChoiceOption>>>();
+    for (int32_t threshold : {100, 110}) {
+        auto tier = std::make_unique<ChoiceOption>();
+        tier->value = threshold;
+        tier->reward = std::make_unique<RewardEntry>(1, threshold, nullptr, 0);
+        target.options->push_back(std::move(tier));
+    }
+    RewardEntryList out;
+    EXPECT_EQ(target.addProgress(20, list_, &out), 90);
+    EXPECT_EQ(out.count(), 2);
+    target.value5 = 100;
+    RewardEntryList second;
+    target.addProgress(10, list_, &second);
+    ASSERT_EQ(second.count(), 1);
+    EXPECT_EQ(second.at(0)->value, 110);
+
+    discount(characterTrackValue(archer_, 0), 50);
+    const auto* tiers = target.getDiscountedTiers(list_);
+    ASSERT_NE(tiers, nullptr);
+    EXPECT_EQ((*tiers)[0]->value, 50);
+    EXPECT_EQ((*tiers)[1]->value, 55);
+    EXPECT_EQ(target.getDiscountedTiers(list_), tiers) << "cached for the same percent";
+}
+
+TEST_F(CostEntriesTest, GroupsAndTheChoiceOfTarget) {
+    for (int32_t group : {5, 5, 7, 5}) {
+        list_.choicesB->push_back(entry(nullptr, 10, 0, 0, group));
+    }
+    std::vector<SelectionChoice*> run;
+    EXPECT_EQ(list_.collectGroup(5, run), 2);
+    EXPECT_FALSE(list_.needsSelection()) << "no entry with a row";
+
+    list_.choicesB->clear();
+    // Two rows of the same item class (neither has a base entry).
+    const GameData* x = DataTables::getRow(16, 2);
+    const GameData* y = DataTables::getRow(5, 0);
+    ASSERT_EQ(getItemClass(x), getItemClass(y));
+    list_.choicesA->push_back(entry(x, 100, 40, 0, 1));
+    list_.choicesA->front()->extraRows = {y, knight_};
+    list_.choicesB->push_back(entry(nullptr, 10, 0, 0, 3));
+    list_.choicesB->push_back(entry(y, 100, 0, 0, 2));
+    list_.choicesB->push_back(entry(archer_, 100, 0, 0, 2));
+    EXPECT_FALSE(list_.selectEntry(x)) << "the current target";
+    EXPECT_FALSE(list_.selectEntry(nullptr));
+    EXPECT_FALSE(list_.selectEntry(archer_)) << "another item class";
+    EXPECT_TRUE(list_.selectEntry(y));
+    EXPECT_EQ(list_.target()->row, y);
+    EXPECT_EQ(list_.target()->value5, 40);
+    EXPECT_EQ(list_.target()->value6, 1);
+    EXPECT_EQ(list_.target()->extraRows, (std::vector<const GameData*>{knight_, x})) << "its own row out, x in";
+    EXPECT_EQ((*list_.choicesB)[1]->row, x) << "the old target takes the new one's place";
+    EXPECT_EQ((*list_.choicesB)[1]->value5, 0);
+    EXPECT_EQ((*list_.choicesB)[1]->value6, 2);
+    EXPECT_EQ(list_.focus, x);
+    list_.value = 10;
+    EXPECT_TRUE(list_.removeSelected(list_.target()->row));
+    EXPECT_EQ(list_.value, 50) << "the target's progress returns to the pool";
+    EXPECT_FALSE(list_.removeSelected(archer_)) << "nothing selected any more";
+    EXPECT_FALSE(list_.removeSelected(knight_));
+}
+
+TEST_F(CostEntriesTest, RemovingTheTargetPaysThePoolToTheNext) {
+    PlayerState state;
+    HomeLogic logic;
+    auto context = std::make_unique<HomeContext>();
+    auto selections = std::make_unique<HomeSelections>();
+    selections->choicesA = std::make_unique<HomeSelections::Entries>();
+    selections->choicesA->push_back(entry(archer_, 100, 40));
+    selections->choicesA->push_back(entry(knight_, 100, 75));
+    selections->rowsB = std::make_unique<std::vector<const GameData*>>(std::vector<const GameData*>{archer_});
+    selections->value = 10;
+    context->selections = std::move(selections);
+    logic.init(std::move(context), &state, 0);
+    HomeSelections& list = *logic.getHomeContext()->selections;
+
+    RemoveCostTargetCommand remove;
+    EXPECT_EQ(remove.execute(logic, 3, 0), 1) << "no row";
+    remove.setRow(0, knight_);
+    EXPECT_EQ(remove.execute(logic, 3, 0), 3) << "not the target";
+    remove.setRow(0, archer_);
+    EXPECT_EQ(remove.execute(logic, 3, 0), 0);
+    // The pool 10 + 40 = 50; the new target needs 25 of it.
+    EXPECT_EQ(list.target()->row, knight_);
+    EXPECT_EQ(list.target()->value5, 100);
+    EXPECT_EQ(list.value, 25);
+
+    SelectCostTargetCommand select;
+    select.setRow(0, knight_);
+    EXPECT_EQ(select.execute(logic, 3, 0), 4) << "already the target";
+    select.setRow(0, archer_);
+    EXPECT_EQ(select.execute(logic, 3, 0), 5) << "not linked to the target";
+}
+
+} // namespace
+} // namespace ql
