@@ -416,7 +416,7 @@ void startEmptyBatch() {
 
 bool loadResourceFileNow(const std::string& path) {
     if (path.empty() || ResourceRegistry::instance().hasFile(path)) {
-        return true;
+        return false; // nothing to load: the caller asks hasFile when it only needs the file present
     }
     ResourceLoadBatch batch;
     batch.add(path, 101, -1, -1, -1);

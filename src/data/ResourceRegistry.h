@@ -134,8 +134,8 @@ void unloadResource(const std::string& path);
 void unloadResourcePath(const std::string& path);
 // A batch without paths, started (done at once) and destroyed.
 void startEmptyBatch();
-// One file now: nothing for an empty or registered path; else a one-path batch (options 101, -1, -1,
-// -1) started and pumped until done. False when the file could not be loaded.
+// One file now: a one-path batch (options 101, -1, -1, -1) started and pumped until done. False when the
+// file could not be loaded, and (nothing done) for an empty path or one the registry already has.
 bool loadResourceFileNow(const std::string& path);
 // A one-path batch (default options) started and pumped until done; false when it failed.
 bool loadNowAndWait(const std::string& path);

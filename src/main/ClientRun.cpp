@@ -118,7 +118,8 @@ int runClient(const ClientRunOptions& options) {
     }
     // The main clip file: the loading screen shows from it while the game connects.
     ql::registerClipFileKind();
-    if (!ql::loadResourceFileNow(ql::loading_screen::kClipFile)) {
+    if (!ql::ResourceRegistry::instance().hasFile(ql::loading_screen::kClipFile) &&
+        !ql::loadResourceFileNow(ql::loading_screen::kClipFile)) {
         return 1;
     }
     ql::addCodedBreadcrumb(2);

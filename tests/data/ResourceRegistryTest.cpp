@@ -134,6 +134,16 @@ TEST_F(ResourceRegistryTest, BatchOfLoadedPathsIsDoneAtStart) {
     EXPECT_FALSE(ResourceLoader::instance().hasFinished());
 }
 
+TEST_F(ResourceRegistryTest, LoadFileNowLoadsOnceAndSaysWhenThereWasNothingToLoad) {
+    const std::string path = csvFile("now.csv");
+    EXPECT_FALSE(loadResourceFileNow(""));
+    EXPECT_TRUE(loadResourceFileNow(path));
+    ASSERT_TRUE(registry.hasFile(path));
+    EXPECT_FALSE(loadResourceFileNow(path)); // already registered: nothing done, the entry kept
+    EXPECT_TRUE(registry.hasFile(path));
+    EXPECT_FALSE(loadResourceFileNow(dir.file("missing.csv")));
+}
+
 TEST_F(ResourceRegistryTest, EmptyBatchIsDoneAndEmptyPathIsNotAdded) {
     ResourceLoadBatch batch;
     EXPECT_FALSE(batch.addPath(String()));

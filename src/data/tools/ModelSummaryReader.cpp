@@ -25,7 +25,7 @@ std::shared_ptr<ResourceEntry> makeModelEntry(const ResourcePathRecord& record) 
 bool readModelSummary(const String& text, std::vector<ModelEntrySummary>& entries) {
     entries.clear();
     const std::string path(text.view());
-    if (path.empty() || !loadResourceFileNow(path)) {
+    if (path.empty() || (!ResourceRegistry::instance().hasFile(path) && !loadResourceFileNow(path))) {
         return false;
     }
     const std::shared_ptr<ResourcePayload> payload = ResourceRegistry::instance().getPayload(path);
