@@ -49,25 +49,30 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
 void LinuxShell::deliverTouches() {
     TouchDispatcher* touches = game_ != nullptr ? game_->touchDispatcher() : nullptr;
     TouchList& list = TouchList::instance();
-    std::vector<int> fresh;
+    struct Fresh {
+        int id;
+        float x;
+        float y;
+    };
+    std::vector<Fresh> fresh;
     for (const TouchRecord& record : list.records()) {
         if (!record.handled) {
-            fresh.push_back(record.id);
+            fresh.push_back(Fresh{record.id, record.x, record.y});
         }
     }
-    for (const int id : fresh) {
-        list.markHandled(id);
-        const bool known = std::find(touchesDown_.begin(), touchesDown_.end(), id) != touchesDown_.end();
+    for (const Fresh& touch : fresh) {
+        list.markHandled(touch.id);
+        const bool known = std::find(touchesDown_.begin(), touchesDown_.end(), touch.id) != touchesDown_.end();
         if (!known) {
-            touchesDown_.push_back(id);
+            touchesDown_.push_back(touch.id);
             if (touches != nullptr) {
-                touches->touchBegan(id);
+                touches->touchBegan(touch.id, touch.x, touch.y);
             }
         } else if (touches != nullptr) {
-            touches->touchMoved(id);
+            touches->touchMoved(touch.id, touch.x, touch.y);
         }
     }
-    // Finished records leave; their touches end.
+    // Finished records leave; their touches end where they were last seen.
     std::vector<int> stillListed;
     list.removeFinished();
     for (const TouchRecord& record : list.records()) {
