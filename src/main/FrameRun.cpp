@@ -18,6 +18,7 @@
 #include "render/BatchRenderer.h"
 #include "render/RenderContextStack.h"
 #include "render/ScreenMetrics.h"
+#include "render/device/GlslSources.h"
 #include "render/device/LogOverlay.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/StatsOverlay.h"
@@ -44,23 +45,6 @@ const char* modeName(ql::ModeKind kind) {
     }
 }
 
-constexpr const char* kQuadVertexShader = R"(#version 300 es
-layout(location = 0) in vec2 position;
-layout(location = 1) in vec4 color;
-out vec4 vColor;
-void main() {
-    gl_Position = vec4(position, 0.0, 1.0);
-    vColor = color;
-}
-)";
-
-constexpr const char* kQuadFragmentShader = R"(#version 300 es
-precision mediump float;
-in vec4 vColor;
-out vec4 fragColor;
-void main() { fragColor = vColor; }
-)";
-
 // A small offscreen frame of coloured quads through the batch renderer, read back: the quads of two
 // materials alternate without overlapping, so they cost two draws.
 void drawBatchedQuads(ql::GlContext& device) {
@@ -73,8 +57,8 @@ void drawBatchedQuads(ql::GlContext& device) {
     renderer.setPipelineResolver([&](uint32_t, bool) {
         if (!pipeline) {
             ql::RenderPipelineDesc desc;
-            desc.vertexFunction = device.createShaderFunction("batch_quad_vs", true, kQuadVertexShader);
-            desc.fragmentFunction = device.createShaderFunction("batch_quad_fs", false, kQuadFragmentShader);
+            desc.vertexFunction = device.createShaderFunction("batch_quad_vs", true, ql::glsl::kColouredVertex);
+            desc.fragmentFunction = device.createShaderFunction("batch_quad_fs", false, ql::glsl::kColouredFragment);
             ql::VertexLayout layout;
             layout.stride = sizeof(ql::BatchVertex);
             layout.attributes.push_back(ql::VertexAttribute{0, 29, 0, "position", 0});

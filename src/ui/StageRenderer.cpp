@@ -4,6 +4,7 @@
 
 #include "core/MappedBuffer.h"
 #include "render/RenderContextStack.h"
+#include "render/device/GlslSources.h"
 #include "render/device/GpuResource.h"
 #include "text/GlyphCache.h"
 #include "ui/DrawContext.h"
@@ -15,23 +16,6 @@
 namespace ql {
 
 namespace {
-
-constexpr const char* kQuadVertexShader = R"(#version 300 es
-layout(location = 0) in vec2 position;
-layout(location = 1) in vec4 color;
-out vec4 vColor;
-void main() {
-    gl_Position = vec4(position, 0.0, 1.0);
-    vColor = color;
-}
-)";
-
-constexpr const char* kQuadFragmentShader = R"(#version 300 es
-precision mediump float;
-in vec4 vColor;
-out vec4 fragColor;
-void main() { fragColor = vColor; }
-)";
 
 // Glyphs: the atlas holds white coverage in every channel; the colour's alpha and the coverage make the
 // blend factor (premultiplied output).
@@ -83,8 +67,8 @@ std::shared_ptr<RenderPipelineState> StageRenderer::makePipeline(bool textured, 
         c.sourceRgbBlendFactor = c.sourceAlphaBlendFactor = kBlendOne;
         c.destinationRgbBlendFactor = c.destinationAlphaBlendFactor = kBlendOneMinusSourceAlpha;
     } else {
-        desc.vertexFunction = gl->createShaderFunction("stage_quad_vs", true, kQuadVertexShader);
-        desc.fragmentFunction = gl->createShaderFunction("stage_quad_fs", false, kQuadFragmentShader);
+        desc.vertexFunction = gl->createShaderFunction("stage_quad_vs", true, glsl::kColouredVertex);
+        desc.fragmentFunction = gl->createShaderFunction("stage_quad_fs", false, glsl::kColouredFragment);
         layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
         layout.attributes.push_back(VertexAttribute{1, 31, 16, "color", 0});
     }

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "render/device/CommandBuffer.h"
 #include "render/device/DrawCommandList.h"
+#include "render/device/GlslSources.h"
 #include "render/device/GpuResource.h"
 #include "render/device/PipelineCache.h"
 #include "render/device/RenderEncoder.h"
@@ -77,13 +78,6 @@ in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = texture(texture0, vUv) * vColor; }
-)";
-
-constexpr const char* kOverlayFlatFragmentGlsl = R"(#version 300 es
-precision mediump float;
-in vec4 vColor;
-out vec4 fragColor;
-void main() { fragColor = vColor; }
 )";
 
 // Six indices of a quad of vertices b..b+3 in the order tl, tr, br, bl.
@@ -171,7 +165,7 @@ std::array<std::shared_ptr<ShaderFunction>, 4> overlayShaders(ql3dContext& devic
         stages[0] = gl->createShaderFunction("overlay_vert", true, kOverlayVertexGlsl);
         stages[1] = gl->createShaderFunction("overlay_text_frag", false, text);
         stages[2] = stages[0];
-        stages[3] = gl->createShaderFunction("overlay_flat_frag", false, kOverlayFlatFragmentGlsl);
+        stages[3] = gl->createShaderFunction("overlay_flat_frag", false, glsl::kColouredFragment);
         return stages;
     }
     if (auto library = device.shaderLibrary()) {

@@ -9,6 +9,7 @@
 
 #include "core/Log.h"
 #include "core/String.h"
+#include "render/device/GlslSources.h"
 #include "render/device/gl/GlContext.h"
 #include "LogCapture.h"
 
@@ -30,22 +31,8 @@ inline std::shared_ptr<GlContext> makeGlDevice(int allowed = GraphicsApi::kGles3
         GTEST_SKIP() << "no OpenGL ES driver (EGL) on this machine: GL tests skipped";                         \
     }
 
-constexpr const char* kColorVertexShader = R"(#version 300 es
-layout(location = 0) in vec2 position;
-layout(location = 1) in vec4 color;
-out vec4 vColor;
-void main() {
-    gl_Position = vec4(position, 0.0, 1.0);
-    vColor = color;
-}
-)";
-
-constexpr const char* kColorFragmentShader = R"(#version 300 es
-precision mediump float;
-in vec4 vColor;
-out vec4 fragColor;
-void main() { fragColor = vColor; }
-)";
+constexpr const char* kColorVertexShader = glsl::kColouredVertex;
+constexpr const char* kColorFragmentShader = glsl::kColouredFragment;
 
 inline RenderPipelineDesc colorPipelineDesc(GlContext& device) {
     RenderPipelineDesc desc;
