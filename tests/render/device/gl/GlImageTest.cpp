@@ -18,11 +18,6 @@ using test::Rgba;
 
 constexpr uint32_t kSize = 64;
 
-std::string referencePath(const std::string& name) {
-    const char* root = std::getenv("QL_SOURCE_DIR");
-    return std::string(root != nullptr ? root : ".") + "/tests/render/device/gl/images/" + name + ".png";
-}
-
 // Draws one pass over a 64 x 64 RGBA8 + depth-stencil target and returns the frame (top row first).
 test::RgbaImage drawFrame(GlContext& device, uint32_t clearColor,
                           const std::function<void(ql3dRenderEncoder&, GlContext&)>& body) {
@@ -51,32 +46,10 @@ const uint8_t* pixel(const test::RgbaImage& image, uint32_t x, uint32_t y) {
     return &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
 }
 
-void expectPixel(const test::RgbaImage& image, uint32_t x, uint32_t y, std::array<int, 4> want) {
-    const uint8_t* p = pixel(image, x, y);
-    for (int c = 0; c < 4; ++c) {
-        EXPECT_NEAR(p[c], want[static_cast<size_t>(c)], 2) << "pixel (" << x << ", " << y << ") channel " << c;
-    }
-}
+using test::expectPixel;
 
 void compareWithReference(const std::string& name, const test::RgbaImage& image) {
-    const std::string path = referencePath(name);
-    test::RgbaImage reference;
-    if (!test::readPng(path, &reference)) {
-        ASSERT_TRUE(test::writePng(path, image)) << "cannot write " << path;
-        std::printf("reference %s written: review it by eye\n", path.c_str());
-        return;
-    }
-    ASSERT_EQ(reference.width, image.width);
-    ASSERT_EQ(reference.height, image.height);
-    int worst = 0;
-    for (size_t i = 0; i < image.pixels.size(); ++i) {
-        worst = std::max(worst, std::abs(static_cast<int>(image.pixels[i]) - static_cast<int>(reference.pixels[i])));
-    }
-    if (worst > 2) {
-        const std::string actual = path.substr(0, path.size() - 4) + ".actual.png";
-        test::writePng(actual, image);
-        ADD_FAILURE() << name << ": differs from its reference by " << worst << "; frame written to " << actual;
-    }
+    test::compareWithReference("tests/render/device/gl/images", name, image);
 }
 
 void drawQuads(ql3dRenderEncoder& encoder, GlContext& device, const std::vector<float>& vertices,

@@ -78,12 +78,7 @@ test::RgbaImage finish(Frame& f, uint32_t size) {
     return image;
 }
 
-void expectPixel(const test::RgbaImage& image, uint32_t x, uint32_t y, std::array<int, 4> want) {
-    const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
-    for (int c = 0; c < 4; ++c) {
-        EXPECT_NEAR(p[c], want[static_cast<size_t>(c)], 2) << "pixel (" << x << ", " << y << ") channel " << c;
-    }
-}
+using test::expectPixel;
 
 TEST(OverlayCanvasGl, RectanglesLinesAndTextLandWhereAsked) {
     auto device = test::makeGlDevice();

@@ -1,6 +1,9 @@
 #include "PngImage.h"
 
+#include <gtest/gtest.h>
 #include <zlib.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +125,36 @@ bool readPng(const std::string& path, RgbaImage* image) {
         }
     }
     return true;
+}
+
+void compareWithReference(const std::string& folder, const std::string& name, const RgbaImage& image) {
+    const char* root = std::getenv("QL_SOURCE_DIR");
+    const std::string path = std::string(root != nullptr ? root : ".") + "/" + folder + "/" + name + ".png";
+    RgbaImage reference;
+    if (!readPng(path, &reference)) {
+        ASSERT_TRUE(writePng(path, image)) << "cannot write " << path;
+        std::printf("reference %s written: review it by eye\n", path.c_str());
+        return;
+    }
+    ASSERT_EQ(reference.width, image.width);
+    ASSERT_EQ(reference.height, image.height);
+    int worst = 0;
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        worst = std::max(worst, std::abs(static_cast<int>(image.pixels[i]) - static_cast<int>(reference.pixels[i])));
+    }
+    if (worst > 2) {
+        writePng(path.substr(0, path.size() - 4) + ".actual.png", image);
+        ADD_FAILURE() << name << ": differs from its reference by " << worst;
+    }
+}
+
+void expectPixel(const RgbaImage& image, uint32_t x, uint32_t y, std::array<int, 4> want) {
+    ASSERT_LT(x, image.width);
+    ASSERT_LT(y, image.height);
+    const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_NEAR(p[c], want[static_cast<size_t>(c)], 2) << "pixel (" << x << ", " << y << ") channel " << c;
+    }
 }
 
 } // namespace ql::test
