@@ -45,10 +45,9 @@ public:
     std::shared_ptr<Texture> newTexture(const TextureDescriptor& descriptor) override;
     std::shared_ptr<SamplerState> newSamplerState(const SamplerDescriptor& descriptor) override;
     std::shared_ptr<Library> newLibraryWithSource(const std::string& source, std::string& error) override;
-    std::shared_ptr<RenderPipelineState> newRenderPipelineState(const std::string& vertexName,
-                                                                const std::string& fragmentName,
+    std::shared_ptr<RenderPipelineState> newRenderPipelineState(const RenderPipelineDescriptor& descriptor,
                                                                 std::string& error) override;
-    std::shared_ptr<DepthStencilState> newDepthStencilState() override;
+    std::shared_ptr<DepthStencilState> newDepthStencilState(const DepthStencilDescriptor& descriptor) override;
     std::shared_ptr<Fence> newFence() override;
 
     // ---- Test controls (any thread).
@@ -113,7 +112,8 @@ public:
     RecordingLayer(std::shared_ptr<RecordingDevice> device, uint32_t pixelFormat, uint32_t drawableCount = 3);
     std::shared_ptr<Drawable> nextDrawable() override;
     void setDrawableSize(uint32_t width, uint32_t height) override;
-    uint32_t pixelFormat() const override { return pixelFormat_; }
+    bool setPixelFormat(uint32_t pixelFormat) override;
+    uint32_t pixelFormat() const override;
     // While withheld, nextDrawable returns null.
     void withholdDrawables(bool withhold);
     uint32_t drawablesInUse() const;

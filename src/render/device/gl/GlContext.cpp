@@ -227,6 +227,48 @@ bool GlTexture::uploadRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_
     return true;
 }
 
+bool GlTexture::isReadable() const {
+    return target_ == GL_TEXTURE_2D && format_.blockBytes == 0 && format_.bytesPerPixel == 4 &&
+           format_.format == GL_RGBA && format_.type == GL_UNSIGNED_BYTE;
+}
+
+bool GlTexture::readRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint8_t* out,
+                           uint64_t length, uint32_t bytesPerRow) {
+    if (name_ == 0 || out == nullptr || !isReadable() ||
+        !textureRegionFits(desc(), level, x, y, width, height, length, 0, bytesPerRow)) {
+        reportError("GL texture read-back: the level, region, pitch or output does not fit", false);
+        return false;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint reader = 0;
+    glGenFramebuffers(1, &reader);
+    glBindFramebuffer(GL_FRAMEBUFFER, reader);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name_, static_cast<GLint>(level));
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ok) {
+        // Texture rows are stored as uploaded (row 0 first), so they come back without a flip; BGRA levels
+        // are stored as uploaded too (only sampling swizzles them), so their bytes come back unchanged.
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(bytesPerRow / 4));
+        glReadPixels(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width),
+                     static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE, out);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        ok = glGetError() == GL_NO_ERROR;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &reader);
+    if (!ok) {
+        reportError("GL texture read-back: the driver refused to read the level", false);
+        return false;
+    }
+    return true;
+}
+
 GlFramebuffer::GlFramebuffer(std::weak_ptr<GlContext> device, const FramebufferDesc& desc)
     : ql3dFramebuffer(desc), device_(std::move(device)) {}
 

@@ -57,6 +57,8 @@ void MetalView::resizeDrawable(double width, double height) {
     if (width_ == 0 || height_ == 0) return;
     layer_->setDrawableSize(width_, height_);
     const SurfaceConfig& config = activeSurfaceConfig();
+    // An sRGB colour configuration shows through an sRGB layer (writes are encoded, blending is linear).
+    layer_->setPixelFormat(config.color == 18888 ? 81 : 80);
     depthFormat_ = 0;
     if (config.stencil != 0) {
         depthFormat_ = config.depth != 0 ? 260 : 253;

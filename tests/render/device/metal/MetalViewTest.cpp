@@ -127,3 +127,29 @@ TEST_F(ViewFixture, WithheldDrawablesAndStoppedLoopsDrawNothing) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// The layer shows sRGB when the surface configuration asks for it (colour 18888), plain BGRA8 otherwise,
+// and the view framebuffers take the layer's format.
+TEST_F(ViewFixture, TheLayerFormatFollowsTheSurfaceColour) {
+    uint32_t seen = 0;
+    view->setDelegate([&](std::shared_ptr<ql3dFramebuffer>& framebuffer) { seen = framebuffer->colorFormat(); });
+    for (const auto& [colour, format] : {std::pair{18888, 81u}, std::pair{8888, 80u}}) {
+        SurfaceConfig config;
+        config.allowedGraphicsApi = GraphicsApi::kNull;
+        config.color = colour;
+        config.depth = 0;
+        auto other = selectRenderDevice(config); // records the configuration
+        view->resizeDrawable(64, 32);
+        EXPECT_EQ(layer->pixelFormat(), format) << colour;
+        tick(false);
+        EXPECT_EQ(seen, format) << colour;
+        other->shutdown();
+    }
+    setCurrentDevice(nullptr);
+}
+
+} // namespace
+} // namespace ql
