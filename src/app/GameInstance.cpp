@@ -13,6 +13,7 @@
 #include "data/ResourceRegistry.h"
 #include "data/StartupChecks.h"
 #include "render/device/ql3dContext.h"
+#include "render/graph/FrameGraph.h"
 
 namespace ql {
 
@@ -35,6 +36,7 @@ std::unique_ptr<GameInstance>& instanceHolder() {
 GameInstance::GameInstance() : session_(std::make_unique<GameSession>()) {}
 
 GameInstance::~GameInstance() {
+    frameGraph_.reset();
     if (touchDispatcher_ && modeManager_) {
         touchDispatcher_->removeReceiver(modeManager_.get());
     }
@@ -209,9 +211,15 @@ void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql
     if (!device) {
         return;
     }
+    // The graph's passes (skinning) run on its workers while the frame is recorded.
+    if (!frameGraph_) {
+        frameGraph_ = std::make_unique<FrameGraph>();
+    }
+    frameGraph_->beginFrame();
     if (std::shared_ptr<RenderTask> task = makeRenderTask(*device)) {
         task->record(commandBuffer, framebuffer);
     }
+    frameGraph_->endFrame();
 }
 
 float GameInstance::getFrameInterval() const {

@@ -21,6 +21,8 @@
 
 namespace ql {
 
+class FrameGraph;
+
 class GameInstance : public Application {
 public:
     // Pauses shorter than this resume the ready play mode in place; longer ones restart the game.
@@ -111,6 +113,9 @@ public:
     int restartCount() const { return restartCount_; }
     TouchDispatcher* touchDispatcher() { return touchDispatcher_.get(); }
     ModeManager* modeManager() const { return getModeManager(); }
+    // The frame's render graph (made by the first rendered frame; null before). The scene lists its
+    // skinned models in it; render starts it before recording and waits for it before the commit.
+    FrameGraph* frameGraph() const { return frameGraph_.get(); }
 
     // Makes the mode manager when there is none and registers it for touches.
     void createModeManager();
@@ -121,6 +126,7 @@ private:
     ModeKind firstModeKind() const;
 
     std::unique_ptr<GameSession> session_;
+    std::unique_ptr<FrameGraph> frameGraph_;
     bool renderEnabled_ = true;
     std::unique_ptr<TouchDispatcher> touchDispatcher_;
     std::unique_ptr<ModeManager> modeManager_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cstring>
 #include <limits>
@@ -840,6 +841,16 @@ void RecordingLayer::drawablePresented() {
 void RecordingLayer::drawableReturned() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (inUse_ > 0) --inUse_;
+}
+
+double SteadyDisplayLink::currentMediaTime() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool SteadyDisplayLink::beginTick() {
+    if (paused_ || invalidated_) return false;
+    target_ = currentMediaTime() + 1.0 / fps_;
+    return true;
 }
 
 } // namespace ql::mtl

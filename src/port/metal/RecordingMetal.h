@@ -150,4 +150,24 @@ public:
     bool invalidated = false;
 };
 
+// A display link on the steady clock for a shell that ticks the view itself: each tick's frame is due
+// one interval after the tick began.
+class SteadyDisplayLink final : public DisplayLink {
+public:
+    double currentMediaTime() const override;
+    double targetTimestamp() const override { return target_; }
+    void setPreferredFramesPerSecond(int fps) override { fps_ = fps > 0 ? fps : 60; }
+    void setPaused(bool paused) override { paused_ = paused; }
+    void invalidate() override { invalidated_ = true; }
+    // Starts a tick now; false while paused or after invalidate (no tick is due).
+    bool beginTick();
+    int preferredFramesPerSecond() const { return fps_; }
+
+private:
+    double target_ = 0;
+    int fps_ = 60;
+    bool paused_ = false;
+    bool invalidated_ = false;
+};
+
 } // namespace ql::mtl
