@@ -193,11 +193,57 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
     return true;
 }
 
+bool GlTexture::uploadCompressedRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                                       const uint8_t* data, uint64_t length, uint32_t bytesPerRow) {
+    const TextureDesc& d = desc();
+    const uint64_t levelWidth = std::max(1u, d.width >> level);
+    const uint64_t levelHeight = std::max(1u, d.height >> level);
+    // Whole 4 x 4 blocks: the region starts on a block and ends on one or at the level's edge.
+    const bool aligned = x % 4 == 0 && y % 4 == 0 && (width % 4 == 0 || x + uint64_t{width} == levelWidth) &&
+                         (height % 4 == 0 || y + uint64_t{height} == levelHeight);
+    const uint64_t across = (uint64_t{width} + 3) / 4;
+    const uint64_t down = (uint64_t{height} + 3) / 4;
+    const uint64_t row = across * format_.blockBytes;
+    if (data == nullptr || width == 0 || height == 0 || !aligned || x + uint64_t{width} > levelWidth ||
+        y + uint64_t{height} > levelHeight || bytesPerRow < row || length < uint64_t{bytesPerRow} * (down - 1) + row) {
+        reportError("GL texture upload: the compressed region is not whole blocks inside the level, or the pitch "
+                    "or length does not fit",
+                    false);
+        return false;
+    }
+    // Compressed uploads take block rows tightly packed.
+    std::vector<uint8_t> packed;
+    const uint8_t* source = data;
+    if (bytesPerRow != row) {
+        packed.resize(static_cast<size_t>(row * down));
+        for (uint64_t r = 0; r < down; ++r) std::memcpy(packed.data() + r * row, data + r * bytesPerRow, row);
+        source = packed.data();
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glCompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(x), static_cast<GLint>(y),
+                              static_cast<GLsizei>(width), static_cast<GLsizei>(height), format_.internalFormat,
+                              static_cast<GLsizei>(row * down), source);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    if (glGetError() != GL_NO_ERROR) {
+        reportError("GL texture upload: the driver refused the compressed region", false);
+        return false;
+    }
+    bumpContentVersion();
+    return true;
+}
+
 bool GlTexture::uploadRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                              const uint8_t* data, uint64_t length, uint32_t bytesPerRow) {
     const TextureDesc& d = desc();
     const uint32_t levels = d.mipLevels == 0 ? 1 : d.mipLevels;
     const uint32_t faces = target_ == GL_TEXTURE_CUBE_MAP ? 6 : 1;
+    if (format_.blockBytes != 0 && faces == 1 && name_ != 0 && level < levels && slice == 0) {
+        return uploadCompressedRegion(level, x, y, width, height, data, length, bytesPerRow);
+    }
     if (name_ == 0 || level >= levels || slice >= faces || data == nullptr || width == 0 || height == 0 ||
         format_.bytesPerPixel == 0) {
         reportError("GL texture upload: no such level or face", false);

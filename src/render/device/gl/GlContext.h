@@ -99,6 +99,10 @@ public:
     // level, the pitch against the row and the data length against what the rectangle needs.
     bool uploadRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                       const uint8_t* data, uint64_t length, uint32_t bytesPerRow);
+    // GL thread: the compressed form of uploadRegion: whole 4 x 4 blocks (a region may end at the level's
+    // edge), `bytesPerRow` apart per row of blocks.
+    bool uploadCompressedRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                                const uint8_t* data, uint64_t length, uint32_t bytesPerRow);
     // True for the formats whose levels read back through a framebuffer (4-byte RGBA / BGRA).
     bool isReadable() const;
     // GL thread: copies a rectangle of a level out, rows `bytesPerRow` apart in the order they were uploaded.
