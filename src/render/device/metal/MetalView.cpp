@@ -106,6 +106,9 @@ void MetalView::render() {
         desc.height = native.height;
         desc.colorFormat = layer_->pixelFormat();
         desc.colorTextures[0] = makeGpuObject<MetalTexture>(*context_, "metal view", colorDesc, drawable->texture());
+        // With multisampling the frame draws into a 4-sample twin (made by the framebuffer, memoryless where
+        // the device has it) that resolves into the drawable, matching the 4-sample depth/stencil texture.
+        desc.sampleCount = activeSurfaceConfig().msaa ? 4 : 1;
         if (depthStencil_) {
             if (isDepthFormat(depthFormat_)) desc.depthTexture = depthStencil_;
             if (isStencilFormat(depthFormat_)) desc.stencilTexture = depthStencil_;
