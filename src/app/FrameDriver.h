@@ -49,6 +49,9 @@ public:
     uint64_t framesDrawn() const { return framesDrawn_; }
     uint64_t framesRendered() const { return framesRendered_; }
     const std::shared_ptr<ql3dFramebuffer>& framebuffer() const { return framebuffer_; }
+    // The framebuffer the next ticks draw into, for views that hand out one per tick (a Metal view's
+    // drawable); without one the driver makes its own render target.
+    void setViewFramebuffer(std::shared_ptr<ql3dFramebuffer> framebuffer) { framebuffer_ = std::move(framebuffer); }
 
 private:
     void present(ql3dContext& device);

@@ -17,6 +17,7 @@
 #include "data/ResourceRegistry.h"
 #include "data/StartupChecks.h"
 #include "render/device/ql3dContext.h"
+#include "render/graph/FrameGraph.h"
 
 namespace ql {
 
@@ -45,6 +46,7 @@ GameInstance* GameInstance::current() { return g_currentGame; }
 GameInstance::GameInstance() : session_(std::make_unique<GameSession>()) {}
 
 GameInstance::~GameInstance() {
+    frameGraph_.reset();
     if (g_currentGame == this) {
         g_currentGame = nullptr;
     }
@@ -234,6 +236,11 @@ void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql
     if (!device) {
         return;
     }
+    // The graph's passes (skinning) run on its workers while the frame is recorded.
+    if (!frameGraph_) {
+        frameGraph_ = std::make_unique<FrameGraph>();
+    }
+    frameGraph_->beginFrame();
     if (std::shared_ptr<RenderTask> task = makeRenderTask(*device)) {
         // The display tree draws inside the frame's pass.
         task->record(commandBuffer, framebuffer, [&](const std::shared_ptr<ql3dRenderEncoder>& encoder) {
@@ -250,6 +257,7 @@ void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql
             stageDt_ = 0.0f;
         });
     }
+    frameGraph_->endFrame();
 }
 
 float GameInstance::getFrameInterval() const {

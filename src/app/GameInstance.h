@@ -24,6 +24,7 @@ namespace ql {
 
 class Stage;
 class StageRenderer;
+class FrameGraph;
 
 class GameInstance : public Application {
 public:
@@ -119,6 +120,9 @@ public:
     // The root of the display tree (drawn over every frame's pass; the first receiver of touches).
     Stage* getStage() { return stage_.get(); }
     ModeManager* modeManager() const { return getModeManager(); }
+    // The frame's render graph (made by the first rendered frame; null before). The scene lists its
+    // skinned models in it; render starts it before recording and waits for it before the commit.
+    FrameGraph* frameGraph() const { return frameGraph_.get(); }
 
     // System alerts (app/SystemAlerts.cpp): shows now (true) or defers the alert of the kind; the pressed
     // button comes back through onAlertButton (0 = first).
@@ -148,6 +152,7 @@ private:
     ModeKind firstModeKind() const;
 
     std::unique_ptr<GameSession> session_;
+    std::unique_ptr<FrameGraph> frameGraph_;
     bool renderEnabled_ = true;
     std::unique_ptr<TouchDispatcher> touchDispatcher_;
     std::unique_ptr<Stage> stage_;

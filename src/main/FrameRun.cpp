@@ -24,8 +24,12 @@
 #include "render/device/StatsOverlay.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ShaderLibrary.h"
+#include "port/metal/RecordingMetal.h"
+#include "render/device/metal/MetalCommandBuffer.h"
+#include "render/device/metal/MetalView.h"
 #include "render/device/null/NullContext.h"
 #include "render/device/ql3dContext.h"
+#include "render/graph/FrameGraph.h"
 
 namespace {
 
@@ -104,6 +108,45 @@ void drawBatchedQuads(ql::GlContext& device) {
     renderer.endFrame();
 }
 
+// The Metal shell's loop: the view owns the frame; each display-link tick makes the view framebuffer
+// over the layer's next drawable and the delegate runs one frame of the game into it. A tick without a
+// free drawable draws nothing (the GPU still holds all three); the next tick tries again.
+int runMetalView(const std::shared_ptr<ql::ql3dContext>& device, ql::FrameDriver& driver, int frames, double dt,
+                 std::vector<double>& frameMilliseconds) {
+    auto context = std::static_pointer_cast<ql::MetalContext>(device);
+    auto recording = std::dynamic_pointer_cast<ql::mtl::RecordingDevice>(context->metalDevice());
+    if (!recording) return 0;
+    auto layer = std::make_shared<ql::mtl::RecordingLayer>(recording, 80);
+    auto link = std::make_shared<ql::mtl::SteadyDisplayLink>();
+    ql::MetalView view(context, layer);
+    view.setDisplayLink(link);
+    view.resizeDrawable(kViewWidth, kViewHeight);
+    int drawn = 0;
+    const float step = dt > 0.0 ? static_cast<float>(dt) : ql::FrameRate::instance().interval();
+    view.setDelegate([&](std::shared_ptr<ql::ql3dFramebuffer>& framebuffer) {
+        const int64_t begin = ql::getTimeTicks();
+        driver.setViewFramebuffer(framebuffer);
+        drawn += driver.drawFrame(step) ? 1 : 0;
+        driver.setViewFramebuffer(nullptr);
+        frameMilliseconds.push_back(ql::elapsedMilliseconds(begin, ql::getTimeTicks()));
+    });
+    for (int tick = 0; drawn < frames && tick < frames * 4 + 16; ++tick) {
+        if (!link->beginTick()) break;
+        const uint64_t before = view.ticksWithoutDrawable();
+        view.render();
+        if (view.ticksWithoutDrawable() != before) device->waitUntilIdle();
+    }
+    view.stopRenderLoop();
+    // The frames went through the main queue, which the device's idle wait does not cover.
+    auto queue = std::static_pointer_cast<ql::MetalCommandQueue>(device->mainCommandQueue());
+    while (auto first = queue->firstInFlight()) first->waitUntilCompleted();
+    std::printf("metal view: %llu frames into %s drawables (%u x %u), %llu presented, %llu ticks without a drawable\n",
+                static_cast<unsigned long long>(view.framesDrawn()), layer->pixelFormat() == 81 ? "sRGB" : "BGRA8",
+                kViewWidth, kViewHeight, static_cast<unsigned long long>(layer->presentedCount()),
+                static_cast<unsigned long long>(view.ticksWithoutDrawable()));
+    return drawn;
+}
+
 double percentile(std::vector<double> values, double fraction) {
     if (values.empty()) {
         return 0.0;
@@ -115,7 +158,7 @@ double percentile(std::vector<double> values, double fraction) {
 
 } // namespace
 
-int runFrames(int frames, double dt, bool openGl) {
+int runFrames(int frames, double dt, bool openGl, bool metal) {
     const int errorsBefore = ql::getErrorCount();
     // The shell's set-up: clock, configuration, surface and device, then the frame loop.
     ql::SleepAwareClock::start();
@@ -123,7 +166,9 @@ int runFrames(int frames, double dt, bool openGl) {
     ql::GameInstance* game = ql::GameInstance::getInstance();
     ql::SurfaceConfig surface;
     game->defaultSettings(surface);
-    surface.allowedGraphicsApi = openGl ? (ql::GraphicsApi::kGles3 | ql::GraphicsApi::kGles2) : ql::GraphicsApi::kNull;
+    surface.allowedGraphicsApi = metal    ? ql::GraphicsApi::kMetal
+                                 : openGl ? (ql::GraphicsApi::kGles3 | ql::GraphicsApi::kGles2)
+                                          : ql::GraphicsApi::kNull;
     std::shared_ptr<ql::ql3dContext> device = ql::selectRenderDevice(surface);
     if (!device) {
         std::fprintf(stderr, "client: no render device\n");
@@ -153,8 +198,9 @@ int runFrames(int frames, double dt, bool openGl) {
         };
         // On the GL device the last frame's present reads the view's pixels back.
         auto* view = ql::glObjectOf<ql::GlFramebuffer>(driver.framebuffer().get());
-        int drawn = run(openGl && frames > 0 ? frames - 1 : frames);
-        if (openGl && frames > 0) {
+        const bool metalView = device->kind() == ql::DeviceKind::kMetal;
+        int drawn = metalView ? runMetalView(device, driver, frames, dt, frameMilliseconds) : run(openGl && frames > 0 ? frames - 1 : frames);
+        if (openGl && !metalView && frames > 0) {
             if ((view = ql::glObjectOf<ql::GlFramebuffer>(driver.framebuffer().get())) != nullptr) {
                 view->requestReadBack();
             }
@@ -190,6 +236,12 @@ int runFrames(int frames, double dt, bool openGl) {
                 static_cast<unsigned long long>(null != nullptr ? null->record().presents.load() : 0),
                 percentile(frameMilliseconds, 0.5), percentile(frameMilliseconds, 0.99));
 
+    if (const ql::FrameGraph* graph = game->frameGraph()) {
+        std::printf("render graph: %llu frames of %zu passes on %d workers\n",
+                    static_cast<unsigned long long>(graph->framesCompleted()),
+                    graph->graph().passCount(),
+                    graph->graph().workerCount());
+    }
     // The shell's tear-down: the game first, then the device.
     ql::GameInstance::releaseInstance();
     device->shutdown();

@@ -40,7 +40,7 @@ namespace {
 
 void printUsage() {
     std::printf("usage: client [--server HOST:PORT] [--frames N] [--dt S] [--seconds N] [--content DIR]\n"
-                "       client --offline --frames N [--dt S] [--device null|gl]\n"
+                "       client --offline --frames N [--dt S] [--device null|gl|metal]\n"
                 "       client [--data DIR] [--check-data [DIR]] [--check-map FILE [MODE]] [--home-data FILE]\n"
                 "              [--version] [--help]\n"
                 "       client --scan-assets [DIR]\n"
@@ -71,6 +71,8 @@ void printUsage() {
                 "                  S in real time (default 1/60), --offline runs them as fast as they run\n"
                 "  --device gl     with --offline: runs those frames on the OpenGL ES device without a window\n"
                 "                  (Mesa EGL) and reads the last frame back\n"
+                "  --device metal  with --offline: runs them on the Metal device (a recording stand-in on Linux),\n"
+                "                  ticked by a Metal view that draws into its layer's drawables\n"
                 "  --battle        runs one headless battle of bots on the data set to its end and prints the\n"
                 "                  outcome, the tick count, each player's statistics and the snapshot hash;\n"
                 "                  --mode N the game mode (default 0), --map NAME a map paired with it, --seed S,\n"
@@ -189,6 +191,7 @@ int main(int argc, char** argv) {
     bool dataOption = false;
     ClientRunOptions run;
     bool openGl = false;
+    bool metal = false;
     bool battle = false;
     bool battleInApp = false;
     ql::LocalBattleOptions battleOptions;
@@ -301,11 +304,13 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--device") && i + 1 < argc) {
             ++i;
-            if (std::strcmp(argv[i], "gl") != 0 && std::strcmp(argv[i], "null") != 0) {
-                std::fprintf(stderr, "client: --device takes null or gl\n");
+            if (std::strcmp(argv[i], "gl") != 0 && std::strcmp(argv[i], "null") != 0 &&
+                std::strcmp(argv[i], "metal") != 0) {
+                std::fprintf(stderr, "client: --device takes null, gl or metal\n");
                 return 2;
             }
             openGl = std::strcmp(argv[i], "gl") == 0;
+            metal = std::strcmp(argv[i], "metal") == 0;
             continue;
         }
         if (!std::strcmp(argv[i], "--debug")) {
@@ -401,7 +406,7 @@ int main(int argc, char** argv) {
     }
     if (offline) {
         const int runFramesCount = static_cast<int>(frames >= 0 ? frames : 60);
-        const int status = runFrames(runFramesCount, frameStep, openGl);
+        const int status = runFrames(runFramesCount, frameStep, openGl, metal);
         const int effectsStatus = runEffectLibrary(contentDir, runFramesCount, frameStep);
         return status != 0 ? status : effectsStatus;
     }

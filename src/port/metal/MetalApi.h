@@ -71,6 +71,67 @@ struct RenderPassDescriptor {
     RenderPassAttachmentDescriptor stencilAttachment;
 };
 
+// Blend state of one colour attachment of a pipeline (Metal's blend factor and operation codes).
+struct RenderPipelineColorAttachmentDescriptor {
+    uint32_t pixelFormat = 0;
+    bool blendingEnabled = false;
+    uint32_t writeMask = 0xF; // red 8, green 4, blue 2, alpha 1
+    uint32_t rgbBlendOperation = 0;
+    uint32_t alphaBlendOperation = 0;
+    uint32_t sourceRGBBlendFactor = 1;
+    uint32_t sourceAlphaBlendFactor = 1;
+    uint32_t destinationRGBBlendFactor = 0;
+    uint32_t destinationAlphaBlendFactor = 0;
+};
+
+struct VertexAttributeDescriptor {
+    uint32_t format = 0; // 0: the attribute is unused
+    uint64_t offset = 0;
+    uint32_t bufferIndex = 0;
+};
+
+struct VertexBufferLayoutDescriptor {
+    uint64_t stride = 0;
+    uint32_t stepFunction = 1; // 0 constant, 1 per vertex, 2 per instance
+    uint32_t stepRate = 1;
+};
+
+constexpr uint32_t kMaxVertexAttributes = 31;
+constexpr uint32_t kMaxVertexBuffers = 31;
+
+struct VertexDescriptor {
+    VertexAttributeDescriptor attributes[kMaxVertexAttributes];
+    VertexBufferLayoutDescriptor layouts[kMaxVertexBuffers];
+};
+
+struct RenderPipelineDescriptor {
+    std::string label;
+    std::string vertexFunction;
+    std::string fragmentFunction; // empty: rasterisation off
+    VertexDescriptor vertexDescriptor;
+    RenderPipelineColorAttachmentDescriptor colorAttachments[4];
+    uint32_t depthAttachmentPixelFormat = 0;
+    uint32_t stencilAttachmentPixelFormat = 0;
+    uint32_t sampleCount = 1;
+};
+
+struct StencilDescriptor {
+    uint32_t stencilCompareFunction = 7; // always
+    uint32_t stencilFailureOperation = 0;
+    uint32_t depthFailureOperation = 0;
+    uint32_t depthStencilPassOperation = 0;
+    uint32_t readMask = 0xFF;
+    uint32_t writeMask = 0xFF;
+};
+
+struct DepthStencilDescriptor {
+    uint32_t depthCompareFunction = 7; // always
+    bool depthWriteEnabled = false;
+    StencilDescriptor frontFaceStencil;
+    StencilDescriptor backFaceStencil;
+    std::string label;
+};
+
 struct ScissorRect {
     uint64_t x = 0, y = 0, width = 0, height = 0;
 };
@@ -120,8 +181,14 @@ public:
 
 class Fence : public Resource {};
 
-class RenderPipelineState : public Resource {};
-class DepthStencilState : public Resource {};
+class RenderPipelineState : public Resource {
+public:
+    virtual const RenderPipelineDescriptor& descriptor() const = 0;
+};
+class DepthStencilState : public Resource {
+public:
+    virtual const DepthStencilDescriptor& descriptor() const = 0;
+};
 
 class Drawable {
 public:
@@ -171,6 +238,11 @@ public:
     virtual void copyTextureToBuffer(const std::shared_ptr<Texture>& source, uint32_t level, uint32_t x, uint32_t y,
                                      uint32_t width, uint32_t height, const std::shared_ptr<Buffer>& destination,
                                      uint64_t destinationOffset, uint32_t bytesPerRow) = 0;
+    // Copies a region of one texture level into another of the same pixel size.
+    virtual void copyTextureToTexture(const std::shared_ptr<Texture>& source, uint32_t sourceLevel, uint32_t sourceX,
+                                      uint32_t sourceY, uint32_t width, uint32_t height,
+                                      const std::shared_ptr<Texture>& destination, uint32_t destinationLevel,
+                                      uint32_t destinationX, uint32_t destinationY) = 0;
     virtual void generateMipmaps(const std::shared_ptr<Texture>& texture) = 0;
 };
 
@@ -216,10 +288,10 @@ public:
     virtual std::shared_ptr<SamplerState> newSamplerState(const SamplerDescriptor& descriptor) = 0;
     // Null with the compiler's text in `error` when the source does not compile.
     virtual std::shared_ptr<Library> newLibraryWithSource(const std::string& source, std::string& error) = 0;
-    virtual std::shared_ptr<RenderPipelineState> newRenderPipelineState(const std::string& vertexName,
-                                                                        const std::string& fragmentName,
+    // Null with the reason in `error` when the descriptor is invalid (as Metal's validation would say).
+    virtual std::shared_ptr<RenderPipelineState> newRenderPipelineState(const RenderPipelineDescriptor& descriptor,
                                                                         std::string& error) = 0;
-    virtual std::shared_ptr<DepthStencilState> newDepthStencilState() = 0;
+    virtual std::shared_ptr<DepthStencilState> newDepthStencilState(const DepthStencilDescriptor& descriptor) = 0;
     virtual std::shared_ptr<Fence> newFence() = 0;
 };
 
@@ -229,6 +301,9 @@ public:
     virtual ~Layer() = default;
     virtual std::shared_ptr<Drawable> nextDrawable() = 0;
     virtual void setDrawableSize(uint32_t width, uint32_t height) = 0;
+    // The drawables' format: 80 BGRA8Unorm, 81 BGRA8Unorm_sRGB, 115 RGBA16Float, 94 BGR10A2Unorm. Other
+    // codes are refused (false) and the format stays.
+    virtual bool setPixelFormat(uint32_t pixelFormat) = 0;
     virtual uint32_t pixelFormat() const = 0;
 };
 

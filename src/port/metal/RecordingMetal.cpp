@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cstring>
 #include <limits>
@@ -152,12 +153,53 @@ public:
 };
 class RecordingPipeline final : public RenderPipelineState {
 public:
+    explicit RecordingPipeline(const RenderPipelineDescriptor& d) : descriptor_(d) {}
     QL_MTL_LABEL
+    const RenderPipelineDescriptor& descriptor() const override { return descriptor_; }
+
+private:
+    RenderPipelineDescriptor descriptor_;
 };
 class RecordingDepthStencil final : public DepthStencilState {
 public:
+    explicit RecordingDepthStencil(const DepthStencilDescriptor& d) : descriptor_(d) {}
     QL_MTL_LABEL
+    const DepthStencilDescriptor& descriptor() const override { return descriptor_; }
+
+private:
+    DepthStencilDescriptor descriptor_;
 };
+
+// What Metal's validation says about a pipeline descriptor; empty when it is valid.
+std::string pipelineDescriptorError(const RenderPipelineDescriptor& d, const Device& device) {
+    if (d.vertexFunction.empty()) return "vertexFunction must not be nil";
+    if (!device.supportsTextureSampleCount(d.sampleCount)) return "sampleCount is not supported";
+    for (uint32_t a = 0; a < kMaxVertexAttributes; ++a) {
+        const VertexAttributeDescriptor& attribute = d.vertexDescriptor.attributes[a];
+        if (attribute.format == 0) continue;
+        if (attribute.bufferIndex >= kMaxVertexBuffers) return "attribute " + std::to_string(a) + ": buffer index out of range";
+        const VertexBufferLayoutDescriptor& layout = d.vertexDescriptor.layouts[attribute.bufferIndex];
+        if (layout.stride == 0 || layout.stride % 4 != 0) {
+            return "layout " + std::to_string(attribute.bufferIndex) + ": stride must be a non-zero multiple of 4";
+        }
+        if (attribute.offset >= layout.stride) return "attribute " + std::to_string(a) + ": offset past the stride";
+        if (layout.stepFunction > 4 || (layout.stepFunction != 0 && layout.stepRate == 0)) {
+            return "layout " + std::to_string(attribute.bufferIndex) + ": invalid step function or rate";
+        }
+    }
+    for (uint32_t c = 0; c < 4; ++c) {
+        const RenderPipelineColorAttachmentDescriptor& color = d.colorAttachments[c];
+        if (color.blendingEnabled && color.pixelFormat == 0) {
+            return "color attachment " + std::to_string(c) + ": blending enabled without a pixel format";
+        }
+        if (color.rgbBlendOperation > 4 || color.alphaBlendOperation > 4 || color.sourceRGBBlendFactor > 18 ||
+            color.sourceAlphaBlendFactor > 18 || color.destinationRGBBlendFactor > 18 ||
+            color.destinationAlphaBlendFactor > 18 || color.writeMask > 0xF) {
+            return "color attachment " + std::to_string(c) + ": invalid blend state";
+        }
+    }
+    return {};
+}
 
 class RecordingDrawable final : public Drawable {
 public:
@@ -314,6 +356,31 @@ public:
             if (!source->getBytes(to->bytes().data() + destinationOffset, to->length() - destinationOffset,
                                   bytesPerRow, x, y, width, height, level)) {
                 device->record("gpu.error", {std::string("copyTextureToBuffer does not fit")});
+            }
+        });
+    }
+
+    void copyTextureToTexture(const std::shared_ptr<Texture>& source, uint32_t sourceLevel, uint32_t sourceX,
+                              uint32_t sourceY, uint32_t width, uint32_t height,
+                              const std::shared_ptr<Texture>& destination, uint32_t destinationLevel,
+                              uint32_t destinationX, uint32_t destinationY) override {
+        rec("copyTextureToTexture", {int64_t{sourceLevel}, int64_t{sourceX}, int64_t{sourceY}, int64_t{width},
+                                     int64_t{height}, int64_t{destinationLevel}, int64_t{destinationX},
+                                     int64_t{destinationY}});
+        const uint32_t bpp = source ? bytesPerPixel(source->descriptor().pixelFormat) : 0;
+        if (!source || !destination || bpp == 0 || bpp != bytesPerPixel(destination->descriptor().pixelFormat) ||
+            width > (1u << 16) || height > (1u << 16)) {
+            rec("error", {std::string("copyTextureToTexture between incompatible textures")});
+            return;
+        }
+        auto device = device_;
+        work_->push_back([=] {
+            const uint32_t pitch = width * bpp;
+            std::vector<uint8_t> region(static_cast<size_t>(pitch) * height);
+            if (!source->getBytes(region.data(), region.size(), pitch, sourceX, sourceY, width, height, sourceLevel) ||
+                !destination->replaceRegion(destinationX, destinationY, width, height, destinationLevel,
+                                            region.data(), region.size(), pitch)) {
+                device->record("gpu.error", {std::string("copyTextureToTexture does not fit")});
             }
         });
     }
@@ -676,20 +743,28 @@ std::shared_ptr<Library> RecordingDevice::newLibraryWithSource(const std::string
     return std::make_shared<RecordingLibrary>(std::move(names));
 }
 
-std::shared_ptr<RenderPipelineState> RecordingDevice::newRenderPipelineState(const std::string& vertexName,
-                                                                            const std::string& fragmentName,
+std::shared_ptr<RenderPipelineState> RecordingDevice::newRenderPipelineState(const RenderPipelineDescriptor& d,
                                                                             std::string& error) {
-    record("device.newRenderPipelineState", {vertexName, fragmentName});
-    if (takeFailure(Failure::kPipeline) || vertexName.empty()) {
+    int64_t attributes = 0;
+    for (const auto& attribute : d.vertexDescriptor.attributes) attributes += attribute.format != 0 ? 1 : 0;
+    const auto& color = d.colorAttachments[0];
+    record("device.newRenderPipelineState",
+           {d.vertexFunction, d.fragmentFunction, attributes, int64_t{color.pixelFormat}, int64_t{color.blendingEnabled},
+            int64_t{d.depthAttachmentPixelFormat}, int64_t{d.stencilAttachmentPixelFormat}, int64_t{d.sampleCount}});
+    if (takeFailure(Failure::kPipeline)) {
         error = "Injected pipeline failure";
         return nullptr;
     }
-    return std::make_shared<RecordingPipeline>();
+    error = pipelineDescriptorError(d, *this);
+    if (!error.empty()) return nullptr;
+    return std::make_shared<RecordingPipeline>(d);
 }
 
-std::shared_ptr<DepthStencilState> RecordingDevice::newDepthStencilState() {
-    record("device.newDepthStencilState", {});
-    return std::make_shared<RecordingDepthStencil>();
+std::shared_ptr<DepthStencilState> RecordingDevice::newDepthStencilState(const DepthStencilDescriptor& d) {
+    record("device.newDepthStencilState",
+           {int64_t{d.depthCompareFunction}, int64_t{d.depthWriteEnabled}, int64_t{d.frontFaceStencil.stencilCompareFunction},
+            int64_t{d.frontFaceStencil.depthStencilPassOperation}, int64_t{d.backFaceStencil.stencilCompareFunction}});
+    return std::make_shared<RecordingDepthStencil>(d);
 }
 
 std::shared_ptr<Fence> RecordingDevice::newFence() {
@@ -712,7 +787,7 @@ std::shared_ptr<Drawable> RecordingLayer::nextDrawable() {
         id = nextId_++;
     }
     TextureDescriptor d;
-    d.pixelFormat = pixelFormat_;
+    d.pixelFormat = pixelFormat();
     d.width = width;
     d.height = height;
     d.usage = 0x4;
@@ -724,6 +799,23 @@ void RecordingLayer::setDrawableSize(uint32_t width, uint32_t height) {
     std::lock_guard<std::mutex> lock(mutex_);
     width_ = std::max(1u, width);
     height_ = std::max(1u, height);
+}
+
+bool RecordingLayer::setPixelFormat(uint32_t pixelFormat) {
+    switch (pixelFormat) {
+    case 80: case 81: case 90: case 94: case 115: case 554: case 555: break;
+    default:
+        device_->record("layer.error", {std::string("unsupported layer pixel format"), int64_t{pixelFormat}});
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    pixelFormat_ = pixelFormat;
+    return true;
+}
+
+uint32_t RecordingLayer::pixelFormat() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pixelFormat_;
 }
 
 void RecordingLayer::withholdDrawables(bool withhold) {
@@ -749,6 +841,16 @@ void RecordingLayer::drawablePresented() {
 void RecordingLayer::drawableReturned() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (inUse_ > 0) --inUse_;
+}
+
+double SteadyDisplayLink::currentMediaTime() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool SteadyDisplayLink::beginTick() {
+    if (paused_ || invalidated_) return false;
+    target_ = currentMediaTime() + 1.0 / fps_;
+    return true;
 }
 
 } // namespace ql::mtl

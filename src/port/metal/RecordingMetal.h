@@ -45,10 +45,9 @@ public:
     std::shared_ptr<Texture> newTexture(const TextureDescriptor& descriptor) override;
     std::shared_ptr<SamplerState> newSamplerState(const SamplerDescriptor& descriptor) override;
     std::shared_ptr<Library> newLibraryWithSource(const std::string& source, std::string& error) override;
-    std::shared_ptr<RenderPipelineState> newRenderPipelineState(const std::string& vertexName,
-                                                                const std::string& fragmentName,
+    std::shared_ptr<RenderPipelineState> newRenderPipelineState(const RenderPipelineDescriptor& descriptor,
                                                                 std::string& error) override;
-    std::shared_ptr<DepthStencilState> newDepthStencilState() override;
+    std::shared_ptr<DepthStencilState> newDepthStencilState(const DepthStencilDescriptor& descriptor) override;
     std::shared_ptr<Fence> newFence() override;
 
     // ---- Test controls (any thread).
@@ -113,7 +112,8 @@ public:
     RecordingLayer(std::shared_ptr<RecordingDevice> device, uint32_t pixelFormat, uint32_t drawableCount = 3);
     std::shared_ptr<Drawable> nextDrawable() override;
     void setDrawableSize(uint32_t width, uint32_t height) override;
-    uint32_t pixelFormat() const override { return pixelFormat_; }
+    bool setPixelFormat(uint32_t pixelFormat) override;
+    uint32_t pixelFormat() const override;
     // While withheld, nextDrawable returns null.
     void withholdDrawables(bool withhold);
     uint32_t drawablesInUse() const;
@@ -148,6 +148,26 @@ public:
     std::vector<int> preferredFps;
     bool paused = false;
     bool invalidated = false;
+};
+
+// A display link on the steady clock for a shell that ticks the view itself: each tick's frame is due
+// one interval after the tick began.
+class SteadyDisplayLink final : public DisplayLink {
+public:
+    double currentMediaTime() const override;
+    double targetTimestamp() const override { return target_; }
+    void setPreferredFramesPerSecond(int fps) override { fps_ = fps > 0 ? fps : 60; }
+    void setPaused(bool paused) override { paused_ = paused; }
+    void invalidate() override { invalidated_ = true; }
+    // Starts a tick now; false while paused or after invalidate (no tick is due).
+    bool beginTick();
+    int preferredFramesPerSecond() const { return fps_; }
+
+private:
+    double target_ = 0;
+    int fps_ = 60;
+    bool paused_ = false;
+    bool invalidated_ = false;
 };
 
 } // namespace ql::mtl

@@ -125,6 +125,8 @@ public:
 
     virtual bool isVertex() const = 0;
     virtual bool isFragment() const = 0;
+    // The code the back end compiled the stage from (GLSL ES or MSL text); empty where there is none.
+    virtual std::string code() const { return {}; }
     // Takes the other's name, source module and constants (a rebuilt stage moved into the cached object).
     virtual void assignFrom(const ShaderFunction& other);
     virtual uint64_t hash() const;

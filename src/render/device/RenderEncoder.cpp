@@ -1,5 +1,7 @@
 #include "render/device/RenderEncoder.h"
 
+#include <algorithm>
+
 #include "render/device/CommandBuffer.h"
 
 namespace ql {
@@ -13,6 +15,18 @@ uint32_t primitiveCount(uint32_t primitiveType, uint32_t vertexCount) {
     case 5: return vertexCount > 1 ? vertexCount - 2 : 0;
     default: return 0;
     }
+}
+
+bool textureRegionFits(const TextureDesc& texture, uint32_t level, uint32_t x, uint32_t y, uint32_t width,
+                       uint32_t height, uint64_t bufferLength, uint64_t offset, uint64_t bytesPerRow) {
+    if (level >= std::max(1u, texture.mipLevels) || level >= 32 || width == 0 || height == 0) return false;
+    const uint64_t levelWidth = std::max(1u, texture.width >> level);
+    const uint64_t levelHeight = std::max(1u, texture.height >> level);
+    if (uint64_t{x} + width > levelWidth || uint64_t{y} + height > levelHeight) return false;
+    const uint64_t row = textureLevelSize(texture.pixelFormat, width, 1, 1);
+    if (row == 0 || bytesPerRow < row || offset > bufferLength) return false;
+    // (height - 1) rows apart plus one row; height <= 2^32 and bytesPerRow <= 2^32 cannot overflow 64 bits.
+    return bytesPerRow * (height - 1) + row <= bufferLength - offset;
 }
 
 void ql3dRenderEncoder::recordPassTraffic() {

@@ -82,6 +82,11 @@ private:
     std::array<float, 4> scissor_{};
 };
 
+// True when a width x height region at (x, y) of `level` lies inside the texture and its rows, `bytesPerRow`
+// apart, fit `bufferLength` bytes from `offset` (uncompressed formats; 64-bit arithmetic).
+bool textureRegionFits(const TextureDesc& texture, uint32_t level, uint32_t x, uint32_t y, uint32_t width,
+                       uint32_t height, uint64_t bufferLength, uint64_t offset, uint64_t bytesPerRow);
+
 class BlitEncoder : public CommandEncoder {
 public:
     explicit BlitEncoder(std::shared_ptr<CommandBuffer> commandBuffer) : CommandEncoder(std::move(commandBuffer)) {}
@@ -92,6 +97,12 @@ public:
     virtual void copyBufferToTexture(const std::shared_ptr<GpuBuffer>& source, uint64_t sourceOffset,
                                      uint32_t bytesPerRow, const std::shared_ptr<GpuTexture>& destination,
                                      uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height) = 0;
+    // Copies a region of a texture level into the buffer at the offset, rows `bytesPerRow` apart, top row
+    // first (the row order uploads use). Refused (reported, nothing copied) when the region leaves the
+    // level or the rows leave the buffer.
+    virtual void copyTextureToBuffer(const std::shared_ptr<GpuTexture>& source, uint32_t level, uint32_t x, uint32_t y,
+                                     uint32_t width, uint32_t height, const std::shared_ptr<GpuBuffer>& destination,
+                                     uint64_t destinationOffset, uint32_t bytesPerRow) = 0;
     virtual void generateMipmaps(const std::shared_ptr<GpuTexture>& texture) = 0;
     virtual void waitForFence(const std::shared_ptr<GpuFence>& fence) = 0;
     virtual void updateFence(const std::shared_ptr<GpuFence>& fence) = 0;

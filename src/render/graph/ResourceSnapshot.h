@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -42,17 +43,91 @@ struct FramebufferDescription {
     uint32_t depthStencilFormat = 0;
 };
 
+// A render pipeline: its attachments' formats and blend state, the ids the resolver gave its two shader
+// stages (-1 when a stage is absent), and its vertex layouts.
+struct PipelineDescription {
+    struct Attachment {
+        uint64_t pixelFormat = 0;
+        uint8_t writeMask = 0;
+        uint8_t blendOperations[2] = {}; // rgb, alpha
+        uint8_t blendFactors[4] = {};    // source rgb, destination rgb, source alpha, destination alpha
+    };
+    struct Attribute {
+        int location = 0;
+        int format = 0;
+        std::string name;
+        int offset = 0;
+    };
+    struct Layout {
+        std::vector<Attribute> attributes;
+        int bufferIndex = 0;
+        uint64_t stride = 0;
+    };
+    double sampleCount = 1;
+    std::vector<Layout> layouts;
+    int vertexFunction = -1;
+    int fragmentFunction = -1;
+    Attachment attachments[4];
+    uint32_t depthFormat = 0;
+    uint32_t stencilFormat = 0;
+};
+
+// A render pass description: per colour attachment its load and store actions, clear value and level;
+// then depth and stencil.
+struct StateDescription {
+    struct Entry {
+        int loadAction = 0;
+        uint8_t storeAction = 0;
+        uint32_t level = 0;
+        uint32_t clearValue = 0;
+    };
+    Entry colors[4];
+    Entry depth;
+    Entry stencil;
+};
+
+// A shader stage: its label (the stage's name when unlabelled), whether it is a fragment stage, the code
+// the back end compiled, and its specialisation constants in id order.
+struct ShaderDescription {
+    struct Constant {
+        int id = 0;
+        uint8_t type = 0;
+        bool boolean = false;
+        int32_t int32 = 0;
+        uint32_t uint32 = 0;
+        int64_t int64 = 0;
+        uint64_t uint64 = 0;
+        float float32 = 0;
+        double float64 = 0;
+    };
+    std::string label;
+    bool fragment = false;
+    std::vector<uint8_t> code;
+    std::vector<Constant> constants;
+};
+
 struct ResourceSnapshot {
     int first = 0;  // the device's registry index of the object
     int second = 0; // its content version
     int kind = -1;
-    std::variant<std::monostate, TextureImage, BufferData, FramebufferDescription> value;
+    // Raw bytes: the depth-stencil description (depth write, depth compare, stencil flag, then the two
+    // faces' six values), one little-endian u32 each.
+    std::variant<std::monostate, TextureImage, BufferData, FramebufferDescription, PipelineDescription,
+                 StateDescription, ShaderDescription, std::vector<uint8_t>>
+        value;
 };
 
-// Fills `out` from the object (buffers, textures and framebuffers get a description; other kinds only
-// the two ids). With `readBack` the contents of buffers and textures are copied as well. False when a
-// read-back was asked and failed (reported; the payload's flag is set and its contents empty).
-bool captureResource(ResourceSnapshot& out, const std::shared_ptr<GpuResource>& resource, bool readBack);
+// Maps a resource another one refers to (a pipeline's shader stages) to the id the caller knows it by.
+using SnapshotResolver = std::function<int(const std::shared_ptr<GpuResource>&)>;
+
+// Fills `out` from the object: buffers, textures, framebuffers, pipelines, pass descriptions, shader
+// stages and depth-stencil states get a description; other kinds only the two ids. With `readBack` the
+// contents of buffers and level 0 of textures (through a staging buffer on the device's main queue; the
+// calling thread waits) are copied as well. A pipeline's stages get ids from the resolver (-1 without
+// one). False when a read-back was asked and failed (reported; the payload's flag is set and its
+// contents empty).
+bool captureResource(ResourceSnapshot& out, const std::shared_ptr<GpuResource>& resource, bool readBack,
+                     const SnapshotResolver& resolver = {});
 
 // The buffer's whole contents (private storage goes through a staging copy on the device's main queue).
 // False (reported, `out` empty) when the device is gone or the contents cannot be mapped.

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <chrono>
 #include <numeric>
 #include <thread>
@@ -45,6 +46,111 @@ TEST(RecordingMetal, BlitsMoveRealBytesThroughTextures) {
     const uint8_t expected[16] = {21, 22, 23, 24, 25, 26, 27, 28, 37, 38, 39, 40, 41, 42, 43, 44};
     EXPECT_EQ(std::memcmp(readBack->contents(), expected, 16), 0);
     EXPECT_EQ(texture->descriptor().storageMode, StorageMode::kPrivate);
+}
+
+// A region of one texture lands in another (at another place and level); textures of other pixel sizes
+// and regions outside either texture are refused.
+TEST(RecordingMetal, TextureToTextureCopiesMoveARegion) {
+    auto device = createRecordingDevice();
+    TextureDescriptor d;
+    d.width = 4;
+    d.height = 4;
+    auto source = device->newTexture(d);
+    d.mipmapLevelCount = 2;
+    d.width = d.height = 8;
+    auto destination = device->newTexture(d);
+    d.pixelFormat = 10; // R8
+    auto narrow = device->newTexture(d);
+    std::vector<uint8_t> pixels(4 * 4 * 4);
+    std::iota(pixels.begin(), pixels.end(), uint8_t{1});
+    ASSERT_TRUE(source->replaceRegion(0, 0, 4, 4, 0, pixels.data(), pixels.size(), 16));
+
+    auto commandBuffer = device->newCommandQueue()->commandBuffer();
+    auto blit = commandBuffer->blitCommandEncoder();
+    blit->copyTextureToTexture(source, 0, 1, 1, 2, 2, destination, 1, 2, 2);  // level 1 is 4 x 4
+    blit->copyTextureToTexture(source, 0, 0, 0, 2, 2, narrow, 0, 0, 0);       // 4 bytes into 1
+    blit->copyTextureToTexture(source, 0, 3, 3, 2, 2, destination, 0, 0, 0);  // leaves the source
+    blit->endEncoding();
+    commandBuffer->commit();
+    commandBuffer->waitUntilCompleted();
+
+    uint8_t region[16] = {};
+    ASSERT_TRUE(destination->getBytes(region, sizeof region, 8, 2, 2, 2, 2, 1));
+    const uint8_t expected[16] = {21, 22, 23, 24, 25, 26, 27, 28, 37, 38, 39, 40, 41, 42, 43, 44};
+    EXPECT_EQ(std::memcmp(region, expected, 16), 0);
+    int errors = 0;
+    for (const Call& call : device->calls()) {
+        if (call.name == "blit.error" || call.name == "gpu.error") ++errors;
+    }
+    EXPECT_EQ(errors, 2);
+}
+
+// Pipeline descriptors are refused for what Metal's validation refuses; depth-stencil descriptors and
+// the layer's format are kept as given.
+TEST(RecordingMetal, PipelineDescriptorsAreValidated) {
+    auto device = createRecordingDevice();
+    auto valid = [] {
+        RenderPipelineDescriptor d;
+        d.vertexFunction = "vs";
+        d.fragmentFunction = "fs";
+        d.vertexDescriptor.attributes[0] = {29, 0, 1};  // float2 at 0 of buffer 1
+        d.vertexDescriptor.attributes[1] = {9, 8, 1};   // uchar4 normalised at 8
+        d.vertexDescriptor.layouts[1].stride = 12;
+        d.colorAttachments[0].pixelFormat = 80;
+        d.colorAttachments[0].blendingEnabled = true;
+        d.colorAttachments[0].sourceRGBBlendFactor = 4;
+        d.colorAttachments[0].destinationRGBBlendFactor = 5;
+        return d;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(RenderPipelineDescriptor&)> change;
+        const char* error; // null: valid
+    };
+    const Case cases[] = {
+        {"valid", [](RenderPipelineDescriptor&) {}, nullptr},
+        {"no vertex function", [](RenderPipelineDescriptor& d) { d.vertexFunction.clear(); }, "vertexFunction"},
+        {"stride 0", [](RenderPipelineDescriptor& d) { d.vertexDescriptor.layouts[1].stride = 0; }, "stride"},
+        {"stride 10", [](RenderPipelineDescriptor& d) { d.vertexDescriptor.layouts[1].stride = 10; }, "stride"},
+        {"offset past stride", [](RenderPipelineDescriptor& d) { d.vertexDescriptor.attributes[1].offset = 12; },
+         "offset"},
+        {"buffer 31", [](RenderPipelineDescriptor& d) { d.vertexDescriptor.attributes[0].bufferIndex = 31; },
+         "buffer index"},
+        {"step rate 0", [](RenderPipelineDescriptor& d) { d.vertexDescriptor.layouts[1].stepRate = 0; }, "step"},
+        {"blend without format", [](RenderPipelineDescriptor& d) { d.colorAttachments[0].pixelFormat = 0; },
+         "blending"},
+        {"bad blend factor", [](RenderPipelineDescriptor& d) { d.colorAttachments[0].sourceRGBBlendFactor = 19; },
+         "blend"},
+        {"3 samples", [](RenderPipelineDescriptor& d) { d.sampleCount = 3; }, "sampleCount"},
+    };
+    for (const Case& c : cases) {
+        RenderPipelineDescriptor d = valid();
+        c.change(d);
+        std::string error;
+        auto state = device->newRenderPipelineState(d, error);
+        if (c.error == nullptr) {
+            ASSERT_TRUE(state) << c.what << ": " << error;
+            EXPECT_EQ(state->descriptor().vertexDescriptor.layouts[1].stride, 12u);
+            EXPECT_TRUE(state->descriptor().colorAttachments[0].blendingEnabled);
+        } else {
+            EXPECT_FALSE(state) << c.what;
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+        }
+    }
+
+    DepthStencilDescriptor ds;
+    ds.depthCompareFunction = 1;
+    ds.depthWriteEnabled = true;
+    ds.frontFaceStencil.depthStencilPassOperation = 2;
+    auto state = device->newDepthStencilState(ds);
+    EXPECT_EQ(state->descriptor().depthCompareFunction, 1u);
+    EXPECT_EQ(state->descriptor().frontFaceStencil.depthStencilPassOperation, 2u);
+
+    auto layer = std::make_shared<RecordingLayer>(device, 80);
+    EXPECT_TRUE(layer->setPixelFormat(81));
+    EXPECT_FALSE(layer->setPixelFormat(70)) << "RGBA8 is no layer format";
+    EXPECT_EQ(layer->pixelFormat(), 81u);
+    EXPECT_EQ(layer->nextDrawable()->texture()->descriptor().pixelFormat, 81u);
 }
 
 TEST(RecordingMetal, PrivateBuffersHaveNoContentsAndRegionsAreChecked) {
@@ -97,6 +203,9 @@ TEST(RecordingMetal, InjectedFailuresHitOnceEach) {
     TextureDescriptor d;
     std::string error;
     const std::string msl = "vertex float4 vs_main(uint id [[vertex_id]]) {\n}\n";
+    RenderPipelineDescriptor pipeline;
+    pipeline.vertexFunction = "v";
+    pipeline.fragmentFunction = "f";
     struct Case {
         uint32_t failure;
         std::function<bool()> make;
@@ -106,7 +215,7 @@ TEST(RecordingMetal, InjectedFailuresHitOnceEach) {
         {Failure::kTexture, [&] { return device->newTexture(d) != nullptr; }},
         {Failure::kSampler, [&] { return device->newSamplerState({}) != nullptr; }},
         {Failure::kLibrary, [&] { return device->newLibraryWithSource(msl, error) != nullptr; }},
-        {Failure::kPipeline, [&] { return device->newRenderPipelineState("v", "f", error) != nullptr; }},
+        {Failure::kPipeline, [&] { return device->newRenderPipelineState(pipeline, error) != nullptr; }},
     };
     for (const auto& c : cases) {
         device->injectFailure(c.failure);

@@ -6,6 +6,7 @@
 
 #include "LogCapture.h"
 #include "render/device/gl/GlContext.h"
+#include "render/device/metal/MetalContext.h"
 #include "render/device/null/NullContext.h"
 #include "render/graph/ResourceSnapshot.h"
 
@@ -114,6 +115,132 @@ TEST(ResourceSnapshotTest, BufferContentsComeBackThroughOpenGl) {
     }
     setCurrentDevice(nullptr);
     std::static_pointer_cast<GlContext>(device)->shutdown();
+}
+
+// Level 0 comes back as uploaded, rows top first, through the GL driver (RGBA8, and BGRA8 whose channels
+// GL keeps swapped), through the Metal stand-in, and as zeros of the right size from the null device; a
+// format the back end cannot read says so.
+TEST(ResourceSnapshotTest, TexturePixelsComeBackThroughEachDevice) {
+    std::vector<uint8_t> pixels(4 * 2 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 + 1);
+    auto upload = [&](ql3dContext& device, uint32_t format) {
+        TextureDesc desc;
+        desc.width = 4;
+        desc.height = 2;
+        desc.pixelFormat = format;
+        auto data = MappedBuffer::createAnonymous(pixels.size());
+        std::memcpy(data.data(), pixels.data(), pixels.size());
+        return device.createTextureWithData(desc, data, 16);
+    };
+
+    auto null = createNullContext();
+    ResourceSnapshot snapshot;
+    ASSERT_TRUE(captureResource(snapshot, upload(*null, PixelFormat::kRgba8), true));
+    EXPECT_EQ(std::get<TextureImage>(snapshot.value).pixels, std::vector<uint8_t>(pixels.size(), 0));
+
+    auto metal = createMetalContext();
+    ASSERT_NE(metal, nullptr);
+    ASSERT_TRUE(captureResource(snapshot, upload(*metal, PixelFormat::kBgra8), true));
+    EXPECT_EQ(std::get<TextureImage>(snapshot.value).pixels, pixels);
+    metal->shutdown();
+
+    SurfaceConfig config;
+    config.allowedGraphicsApi = GraphicsApi::kGles3;
+    std::shared_ptr<ql3dContext> gl;
+    test::errorsDuring([&] { gl = createGlContext(config); });
+    if (!gl) {
+        GTEST_SKIP() << "no OpenGL ES driver (EGL) on this machine";
+    }
+    for (uint32_t format : {PixelFormat::kRgba8, PixelFormat::kBgra8}) {
+        SCOPED_TRACE(format);
+        auto texture = upload(*gl, format);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_TRUE(captureResource(snapshot, texture, true));
+        EXPECT_EQ(std::get<TextureImage>(snapshot.value).pixels, pixels);
+    }
+    // 5-6-5 levels do not read back through a GL framebuffer here.
+    auto packed = upload(*gl, PixelFormat::kB5G6R5);
+    ASSERT_NE(packed, nullptr);
+    bool ok = true;
+    EXPECT_GE(test::errorsDuring([&] { ok = captureResource(snapshot, packed, true); }), 1);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(std::get<TextureImage>(snapshot.value).readBackFailed);
+    EXPECT_TRUE(std::get<TextureImage>(snapshot.value).pixels.empty());
+    std::static_pointer_cast<GlContext>(gl)->shutdown();
+}
+
+// Pipelines name their stages by the resolver's ids; pass descriptions, stages (code and constants) and
+// depth-stencil states are copied field by field.
+TEST(ResourceSnapshotTest, PipelinePassShaderAndStatePayloads) {
+    auto device = createNullContext();
+    ShaderConstantMap constants = {{3, makeShaderConstant(2.5f)}, {1, makeShaderConstant(true)},
+                                   {7, makeShaderConstant(int32_t{-4})}};
+    auto vertex = makeGpuObject<NullShaderFunction>(*device, "test", "quad_vs", constants);
+    auto fragment = makeGpuObject<NullShaderFunction>(*device, "test", "quad_fs");
+    RenderPipelineDesc desc;
+    desc.vertexFunction = vertex;
+    desc.fragmentFunction = fragment;
+    desc.sampleCount = 4;
+    desc.colorAttachments[0].pixelFormat = 80;
+    desc.colorAttachments[0].sourceRgbBlendFactor = 4;
+    desc.colorAttachments[0].destinationRgbBlendFactor = 5;
+    VertexLayout layout;
+    layout.bufferIndex = 1;
+    layout.stride = 12;
+    layout.attributes = {{0, 29, 0, "a_position", 0}, {1, 9, 8, "a_colour", 0}};
+    desc.vertexLayouts = {layout};
+    auto pipeline = device->createRenderPipeline(desc);
+    ASSERT_NE(pipeline, nullptr);
+
+    ResourceSnapshot snapshot;
+    ASSERT_TRUE(captureResource(snapshot, pipeline, false, [&](const std::shared_ptr<GpuResource>& stage) {
+        return stage == vertex ? 10 : stage == fragment ? 11 : -2;
+    }));
+    const auto& p = std::get<PipelineDescription>(snapshot.value);
+    EXPECT_EQ(p.vertexFunction, 10);
+    EXPECT_EQ(p.fragmentFunction, 11);
+    EXPECT_EQ(p.sampleCount, 4.0);
+    EXPECT_EQ(p.attachments[0].pixelFormat, 80u);
+    EXPECT_EQ(p.attachments[0].blendFactors[0], 4);
+    EXPECT_EQ(p.attachments[0].blendFactors[1], 5);
+    ASSERT_EQ(p.layouts.size(), 1u);
+    EXPECT_EQ(p.layouts[0].bufferIndex, 1);
+    ASSERT_EQ(p.layouts[0].attributes.size(), 2u);
+    EXPECT_EQ(p.layouts[0].attributes[1].name, "a_colour");
+    EXPECT_EQ(p.layouts[0].attributes[1].offset, 8);
+    ASSERT_TRUE(captureResource(snapshot, pipeline, false));
+    EXPECT_EQ(std::get<PipelineDescription>(snapshot.value).vertexFunction, -1) << "no resolver, no ids";
+
+    ASSERT_TRUE(captureResource(snapshot, vertex, true));
+    const auto& shader = std::get<ShaderDescription>(snapshot.value);
+    EXPECT_EQ(shader.label, "quad_vs");
+    ASSERT_EQ(shader.constants.size(), 3u);
+    EXPECT_EQ(shader.constants[0].id, 1);
+    EXPECT_TRUE(shader.constants[0].boolean);
+    EXPECT_EQ(shader.constants[1].float32, 2.5f);
+    EXPECT_EQ(shader.constants[2].int32, -4);
+
+    RenderPassDesc passDesc;
+    passDesc.colorAttachments[0] = {2, 1, 0, 0, 0x336699FFu};
+    passDesc.stencilAttachment.loadAction = 2;
+    passDesc.stencilAttachment.clearValue = 0x81;
+    ASSERT_TRUE(captureResource(snapshot, device->createPassDescription(passDesc), false));
+    const auto& pass = std::get<StateDescription>(snapshot.value);
+    EXPECT_EQ(pass.colors[0].loadAction, 2);
+    EXPECT_EQ(pass.colors[0].storeAction, 1);
+    EXPECT_EQ(pass.colors[0].clearValue, 0x336699FFu);
+    EXPECT_EQ(pass.stencil.clearValue, 0x81u);
+
+    DepthStencilDesc stencil;
+    stencil.depthCompare = 3;
+    stencil.stencilEnabled = true;
+    stencil.back.writeMask = 0x0F;
+    ASSERT_TRUE(captureResource(snapshot, device->createDepthStencilState(stencil), false));
+    const auto& raw = std::get<std::vector<uint8_t>>(snapshot.value);
+    ASSERT_EQ(raw.size(), 15u * 4);
+    EXPECT_EQ(raw[4], 3);            // depth compare
+    EXPECT_EQ(raw[8], 1);            // stencil on
+    EXPECT_EQ(raw[14 * 4], 0x0F);    // back write mask, the last word
 }
 
 } // namespace

@@ -14,6 +14,12 @@ namespace ql {
 
 namespace {
 
+// Where a texture read-back lands: kept with the command buffer (which also keeps the buffer alive).
+struct GlReadBackTarget {
+    GlBuffer* buffer = nullptr;
+    uint64_t offset = 0;
+};
+
 const GLenum kPrimitive[] = {GL_POINTS, GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP};
 const GLenum kCompare[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 const GLenum kStencilOp[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
@@ -500,6 +506,22 @@ void GlCommandBuffer::replay(GlContext& device) {
                                       static_cast<uint32_t>(k.f[1]), bytes->data(), bytes->size(), k.u[0]);
                 break;
             }
+            case kGlCopyTextureToBuffer: {
+                auto* texture = static_cast<GlTexture*>(k.object);
+                const auto* kept = reinterpret_cast<const std::vector<uint8_t>*>(static_cast<uintptr_t>(k.offset));
+                GlReadBackTarget target;
+                if (texture == nullptr || kept == nullptr || kept->size() != sizeof target) break;
+                std::memcpy(&target, kept->data(), sizeof target);
+                const uint32_t width = static_cast<uint32_t>(k.f[0]);
+                const uint32_t height = static_cast<uint32_t>(k.f[1]);
+                const uint64_t span = uint64_t{k.u[3]} * (height - 1) + uint64_t{width} * 4;
+                glCallCount().fetch_add(1, std::memory_order_relaxed);
+                if (uint8_t* out = target.buffer->map(target.offset, span, 2)) {
+                    texture->readRegion(k.u[0], k.u[1], k.u[2], width, height, out, span, k.u[3]);
+                    target.buffer->unmap();
+                }
+                break;
+            }
             case kGlGenerateMipmaps: {
                 auto* texture = static_cast<GlTexture*>(k.object);
                 if (texture == nullptr || texture->target() != GL_TEXTURE_2D) break;
@@ -751,6 +773,35 @@ void GlBlitEncoder::copyBufferToTexture(const std::shared_ptr<GpuBuffer>& source
         k.id = 0;
         reportError("GL blit: copy region too large", false);
     }
+}
+
+void GlBlitEncoder::copyTextureToBuffer(const std::shared_ptr<GpuTexture>& source, uint32_t level, uint32_t x,
+                                        uint32_t y, uint32_t width, uint32_t height,
+                                        const std::shared_ptr<GpuBuffer>& destination, uint64_t destinationOffset,
+                                        uint32_t bytesPerRow) {
+    auto texture = glObjectOf<GlTexture>(source);
+    auto target = glObjectOf<GlBuffer>(destination);
+    if (!texture || !target || !texture->isReadable() || width > (1u << 24) || height > (1u << 24) ||
+        !textureRegionFits(texture->desc(), level, x, y, width, height, target->length(), destinationOffset,
+                           bytesPerRow)) {
+        reportError("GL blit: texture read-back of an unreadable format or outside the texture or buffer", false);
+        return;
+    }
+    buffer().trackResource(texture);
+    buffer().trackResource(target);
+    GlReadBackTarget record{target.get(), destinationOffset};
+    std::vector<uint8_t> bytes(sizeof record);
+    std::memcpy(bytes.data(), &record, sizeof record);
+    GlPacket& k = buffer().append(kGlCopyTextureToBuffer);
+    k.object = texture.get();
+    k.offset = reinterpret_cast<uintptr_t>(buffer().keepBytes(std::move(bytes)));
+    k.u[0] = level;
+    k.u[1] = x;
+    k.u[2] = y;
+    k.u[3] = bytesPerRow;
+    k.f[0] = static_cast<float>(width);
+    k.f[1] = static_cast<float>(height);
+    buffer().addCounter(FrameCounter::kBufferUploadBytes, textureLevelSize(source->desc().pixelFormat, width, height, 1));
 }
 
 void GlBlitEncoder::generateMipmaps(const std::shared_ptr<GpuTexture>& texture) {

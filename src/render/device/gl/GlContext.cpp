@@ -193,11 +193,57 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
     return true;
 }
 
+bool GlTexture::uploadCompressedRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                                       const uint8_t* data, uint64_t length, uint32_t bytesPerRow) {
+    const TextureDesc& d = desc();
+    const uint64_t levelWidth = std::max(1u, d.width >> level);
+    const uint64_t levelHeight = std::max(1u, d.height >> level);
+    // Whole 4 x 4 blocks: the region starts on a block and ends on one or at the level's edge.
+    const bool aligned = x % 4 == 0 && y % 4 == 0 && (width % 4 == 0 || x + uint64_t{width} == levelWidth) &&
+                         (height % 4 == 0 || y + uint64_t{height} == levelHeight);
+    const uint64_t across = (uint64_t{width} + 3) / 4;
+    const uint64_t down = (uint64_t{height} + 3) / 4;
+    const uint64_t row = across * format_.blockBytes;
+    if (data == nullptr || width == 0 || height == 0 || !aligned || x + uint64_t{width} > levelWidth ||
+        y + uint64_t{height} > levelHeight || bytesPerRow < row || length < uint64_t{bytesPerRow} * (down - 1) + row) {
+        reportError("GL texture upload: the compressed region is not whole blocks inside the level, or the pitch "
+                    "or length does not fit",
+                    false);
+        return false;
+    }
+    // Compressed uploads take block rows tightly packed.
+    std::vector<uint8_t> packed;
+    const uint8_t* source = data;
+    if (bytesPerRow != row) {
+        packed.resize(static_cast<size_t>(row * down));
+        for (uint64_t r = 0; r < down; ++r) std::memcpy(packed.data() + r * row, data + r * bytesPerRow, row);
+        source = packed.data();
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glCompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(x), static_cast<GLint>(y),
+                              static_cast<GLsizei>(width), static_cast<GLsizei>(height), format_.internalFormat,
+                              static_cast<GLsizei>(row * down), source);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    if (glGetError() != GL_NO_ERROR) {
+        reportError("GL texture upload: the driver refused the compressed region", false);
+        return false;
+    }
+    bumpContentVersion();
+    return true;
+}
+
 bool GlTexture::uploadRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                              const uint8_t* data, uint64_t length, uint32_t bytesPerRow) {
     const TextureDesc& d = desc();
     const uint32_t levels = d.mipLevels == 0 ? 1 : d.mipLevels;
     const uint32_t faces = target_ == GL_TEXTURE_CUBE_MAP ? 6 : 1;
+    if (format_.blockBytes != 0 && faces == 1 && name_ != 0 && level < levels && slice == 0) {
+        return uploadCompressedRegion(level, x, y, width, height, data, length, bytesPerRow);
+    }
     if (name_ == 0 || level >= levels || slice >= faces || data == nullptr || width == 0 || height == 0 ||
         format_.bytesPerPixel == 0) {
         reportError("GL texture upload: no such level or face", false);
@@ -224,6 +270,48 @@ bool GlTexture::uploadRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(target_, static_cast<GLuint>(previous));
     bumpContentVersion();
+    return true;
+}
+
+bool GlTexture::isReadable() const {
+    return target_ == GL_TEXTURE_2D && format_.blockBytes == 0 && format_.bytesPerPixel == 4 &&
+           format_.format == GL_RGBA && format_.type == GL_UNSIGNED_BYTE;
+}
+
+bool GlTexture::readRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint8_t* out,
+                           uint64_t length, uint32_t bytesPerRow) {
+    if (name_ == 0 || out == nullptr || !isReadable() ||
+        !textureRegionFits(desc(), level, x, y, width, height, length, 0, bytesPerRow)) {
+        reportError("GL texture read-back: the level, region, pitch or output does not fit", false);
+        return false;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint reader = 0;
+    glGenFramebuffers(1, &reader);
+    glBindFramebuffer(GL_FRAMEBUFFER, reader);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name_, static_cast<GLint>(level));
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ok) {
+        // Texture rows are stored as uploaded (row 0 first), so they come back without a flip; BGRA levels
+        // are stored as uploaded too (only sampling swizzles them), so their bytes come back unchanged.
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(bytesPerRow / 4));
+        glReadPixels(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width),
+                     static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE, out);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        ok = glGetError() == GL_NO_ERROR;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &reader);
+    if (!ok) {
+        reportError("GL texture read-back: the driver refused to read the level", false);
+        return false;
+    }
     return true;
 }
 

@@ -99,6 +99,16 @@ public:
     // level, the pitch against the row and the data length against what the rectangle needs.
     bool uploadRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                       const uint8_t* data, uint64_t length, uint32_t bytesPerRow);
+    // GL thread: the compressed form of uploadRegion: whole 4 x 4 blocks (a region may end at the level's
+    // edge), `bytesPerRow` apart per row of blocks.
+    bool uploadCompressedRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                                const uint8_t* data, uint64_t length, uint32_t bytesPerRow);
+    // True for the formats whose levels read back through a framebuffer (4-byte RGBA / BGRA).
+    bool isReadable() const;
+    // GL thread: copies a rectangle of a level out, rows `bytesPerRow` apart in the order they were uploaded.
+    // Checks as uploadRegion does.
+    bool readRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint8_t* out,
+                    uint64_t length, uint32_t bytesPerRow);
 
 private:
     std::weak_ptr<GlContext> device_;
@@ -145,6 +155,7 @@ public:
     bool isVertex() const override { return vertex_; }
     bool isFragment() const override { return !vertex_; }
     const std::string& source() const { return source_; }
+    std::string code() const override { return source_; }
 
 private:
     bool vertex_;
@@ -243,6 +254,7 @@ enum GlPacketId : uint32_t {
     kGlDepthBias,
     kGlBlendColor,
     kGlCopyBufferToBuffer,
+    kGlCopyTextureToBuffer,
     kGlPacketCount
 };
 
@@ -375,6 +387,10 @@ public:
     void copyBufferToTexture(const std::shared_ptr<GpuBuffer>& source, uint64_t sourceOffset, uint32_t bytesPerRow,
                              const std::shared_ptr<GpuTexture>& destination, uint32_t level, uint32_t x, uint32_t y,
                              uint32_t width, uint32_t height) override;
+    // Replayed in stream order: the texture's rows are read and written into the buffer's CPU copy.
+    void copyTextureToBuffer(const std::shared_ptr<GpuTexture>& source, uint32_t level, uint32_t x, uint32_t y,
+                             uint32_t width, uint32_t height, const std::shared_ptr<GpuBuffer>& destination,
+                             uint64_t destinationOffset, uint32_t bytesPerRow) override;
     void generateMipmaps(const std::shared_ptr<GpuTexture>& texture) override;
     void waitForFence(const std::shared_ptr<GpuFence>& fence) override;
     void updateFence(const std::shared_ptr<GpuFence>& fence) override;

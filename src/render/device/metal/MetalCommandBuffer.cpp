@@ -359,7 +359,40 @@ void MetalBlitEncoder::copyTextureToBuffer(const std::shared_ptr<GpuTexture>& so
     auto from = textureOf(source);
     auto to = bufferOf(destination);
     if (!usable() || !from || !to) return;
+    if (!textureRegionFits(source->desc(), level, x, y, width, height, destination->length(), destinationOffset,
+                           bytesPerRow)) {
+        reportError("texture read-back: the region does not fit the texture or the buffer", false);
+        return;
+    }
     encoder_->copyTextureToBuffer(from, level, x, y, width, height, to, destinationOffset, bytesPerRow);
+    destination->bumpContentVersion();
+    commandBuffer()->addCounter(FrameCounter::kBufferUploadBytes, textureLevelSize(source->desc().pixelFormat, width, height, 1));
+    commandBuffer()->trackResource(source);
+    commandBuffer()->trackResource(destination);
+}
+
+void MetalBlitEncoder::copyTextureToTexture(const std::shared_ptr<GpuTexture>& source, uint32_t sourceLevel,
+                                            uint32_t sourceX, uint32_t sourceY, uint32_t width, uint32_t height,
+                                            const std::shared_ptr<GpuTexture>& destination, uint32_t destinationLevel,
+                                            uint32_t destinationX, uint32_t destinationY) {
+    auto from = textureOf(source);
+    auto to = textureOf(destination);
+    if (!usable() || !from || !to) return;
+    const TextureDesc& s = source->desc();
+    const TextureDesc& d = destination->desc();
+    // Both regions checked as if read into a tightly packed buffer of the region's size.
+    const uint64_t pitch = textureLevelSize(s.pixelFormat, width, 1, 1);
+    const uint64_t size = pitch * height;
+    if (pitch == 0 || pitch != textureLevelSize(d.pixelFormat, width, 1, 1) ||
+        !textureRegionFits(s, sourceLevel, sourceX, sourceY, width, height, size, 0, pitch) ||
+        !textureRegionFits(d, destinationLevel, destinationX, destinationY, width, height, size, 0, pitch)) {
+        reportError("texture copy: the region leaves a texture or the pixel sizes differ", false);
+        return;
+    }
+    encoder_->copyTextureToTexture(from, sourceLevel, sourceX, sourceY, width, height, to, destinationLevel,
+                                   destinationX, destinationY);
+    destination->bumpContentVersion();
+    commandBuffer()->addCounter(FrameCounter::kTextureUploadBytes, textureLevelSize(d.pixelFormat, width, height, 1));
     commandBuffer()->trackResource(source);
     commandBuffer()->trackResource(destination);
 }

@@ -438,7 +438,7 @@ std::shared_ptr<RenderPipelineState> MetalContext::createRenderPipeline(const Re
     const std::string fragmentName =
         fragment != nullptr && fragment->native() ? fragment->native()->name() : std::string();
     std::string error;
-    auto state = device_->newRenderPipelineState(vertexName, fragmentName, error);
+    auto state = device_->newRenderPipelineState(metalRenderPipelineDescriptor(desc, vertexName, fragmentName), error);
     if (!state) {
         debugLog(String::format("render pipeline: %s", error.empty() ? "creation failed" : error.c_str()));
         return nullptr;
@@ -447,7 +447,7 @@ std::shared_ptr<RenderPipelineState> MetalContext::createRenderPipeline(const Re
 }
 
 std::shared_ptr<DepthStencilState> MetalContext::createDepthStencilState(const DepthStencilDesc& desc) {
-    auto state = device_ ? device_->newDepthStencilState() : nullptr;
+    auto state = device_ ? device_->newDepthStencilState(metalDepthStencilDescriptor(desc)) : nullptr;
     return makeGpuObject<MetalDepthStencilState>(*this, kMetalOrigin, desc, std::move(state));
 }
 

@@ -138,6 +138,7 @@ public:
     void releaseNative() override { function_.reset(); }
     const std::shared_ptr<mtl::Function>& native() const { return function_; }
     const std::string& source() const { return source_; }
+    std::string code() const override { return source_; }
 
 private:
     std::shared_ptr<mtl::Function> function_;

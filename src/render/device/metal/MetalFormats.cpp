@@ -147,6 +147,66 @@ uint32_t metalAttachmentFormat(uint32_t format) {
     return format;
 }
 
+mtl::RenderPipelineDescriptor metalRenderPipelineDescriptor(const RenderPipelineDesc& desc, const std::string& vertexName,
+                                                            const std::string& fragmentName) {
+    mtl::RenderPipelineDescriptor out;
+    out.vertexFunction = vertexName;
+    out.fragmentFunction = fragmentName;
+    for (const VertexLayout& layout : desc.vertexLayouts) {
+        if (layout.bufferIndex >= mtl::kMaxVertexBuffers) continue;
+        mtl::VertexBufferLayoutDescriptor& l = out.vertexDescriptor.layouts[layout.bufferIndex];
+        l.stride = layout.stride;
+        l.stepFunction = layout.stepFunction;
+        l.stepRate = layout.stepRate;
+        for (const VertexAttribute& attribute : layout.attributes) {
+            if (attribute.location >= mtl::kMaxVertexAttributes) continue;
+            mtl::VertexAttributeDescriptor& a = out.vertexDescriptor.attributes[attribute.location];
+            a.format = attribute.format;
+            a.offset = attribute.offset;
+            a.bufferIndex = layout.bufferIndex;
+        }
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        const ColorAttachmentDesc& c = desc.colorAttachments[i];
+        mtl::RenderPipelineColorAttachmentDescriptor& m = out.colorAttachments[i];
+        m.pixelFormat = metalAttachmentFormat(c.pixelFormat);
+        m.writeMask = c.writeMask & 0xF;
+        m.rgbBlendOperation = c.rgbBlendOperation;
+        m.alphaBlendOperation = c.alphaBlendOperation;
+        m.sourceRGBBlendFactor = c.sourceRgbBlendFactor;
+        m.sourceAlphaBlendFactor = c.sourceAlphaBlendFactor;
+        m.destinationRGBBlendFactor = c.destinationRgbBlendFactor;
+        m.destinationAlphaBlendFactor = c.destinationAlphaBlendFactor;
+        m.blendingEnabled = m.pixelFormat != 0 &&
+                            !(c.sourceRgbBlendFactor == 1 && c.destinationRgbBlendFactor == 0 &&
+                              c.sourceAlphaBlendFactor == 1 && c.destinationAlphaBlendFactor == 0 &&
+                              c.rgbBlendOperation == 0 && c.alphaBlendOperation == 0);
+    }
+    out.depthAttachmentPixelFormat = desc.depthFormat;
+    out.stencilAttachmentPixelFormat = desc.stencilFormat;
+    out.sampleCount = std::max(1u, desc.sampleCount);
+    return out;
+}
+
+mtl::DepthStencilDescriptor metalDepthStencilDescriptor(const DepthStencilDesc& desc) {
+    mtl::DepthStencilDescriptor out;
+    out.depthCompareFunction = desc.depthCompare;
+    out.depthWriteEnabled = desc.depthWriteEnabled;
+    if (desc.stencilEnabled) {
+        const StencilFace* faces[2] = {&desc.front, &desc.back};
+        mtl::StencilDescriptor* targets[2] = {&out.frontFaceStencil, &out.backFaceStencil};
+        for (int i = 0; i < 2; ++i) {
+            targets[i]->stencilCompareFunction = faces[i]->compare;
+            targets[i]->stencilFailureOperation = faces[i]->stencilFailure;
+            targets[i]->depthFailureOperation = faces[i]->depthFailure;
+            targets[i]->depthStencilPassOperation = faces[i]->depthStencilPass;
+            targets[i]->readMask = faces[i]->readMask;
+            targets[i]->writeMask = faces[i]->writeMask;
+        }
+    }
+    return out;
+}
+
 namespace {
 bool familyOrFeatureSet(const MetalPlatformInfo& platform, const mtl::Device& device, uint32_t family) {
     // Before iOS 13 the matching feature set is asked; the stand-in answers both through the family.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "port/metal/MetalApi.h"
 #include "render/device/GpuResource.h"
@@ -36,6 +37,15 @@ mtl::ScissorRect clampScissor(float x, float y, float width, float height, uint3
 
 // The format sent for a colour attachment of a pipeline: 263 and 264 go as R8 (10), 265 as RG8 (30).
 uint32_t metalAttachmentFormat(uint32_t format);
+
+// The Metal pipeline descriptor of an engine pipeline: the function names, each layout's attributes at
+// their locations with the layout's buffer index, stride and step, each colour attachment's format, write
+// mask and blend state (blending on unless the factors and operations are the no-blend defaults), the
+// depth and stencil formats and the sample count.
+mtl::RenderPipelineDescriptor metalRenderPipelineDescriptor(const RenderPipelineDesc& desc, const std::string& vertexName,
+                                                            const std::string& fragmentName);
+// Depth compare and writes; the stencil faces only when the stencil test is on (otherwise always/keep).
+mtl::DepthStencilDescriptor metalDepthStencilDescriptor(const DepthStencilDesc& desc);
 
 bool metalSupportsPixelFormat(uint32_t format, const MetalPlatformInfo& platform, const mtl::Device& device);
 bool metalSupportsFeature(uint32_t code, const MetalPlatformInfo& platform, const mtl::Device& device);

@@ -57,6 +57,8 @@ void MetalView::resizeDrawable(double width, double height) {
     if (width_ == 0 || height_ == 0) return;
     layer_->setDrawableSize(width_, height_);
     const SurfaceConfig& config = activeSurfaceConfig();
+    // An sRGB colour configuration shows through an sRGB layer (writes are encoded, blending is linear).
+    layer_->setPixelFormat(config.color == 18888 ? 81 : 80);
     depthFormat_ = 0;
     if (config.stencil != 0) {
         depthFormat_ = config.depth != 0 ? 260 : 253;
@@ -104,6 +106,9 @@ void MetalView::render() {
         desc.height = native.height;
         desc.colorFormat = layer_->pixelFormat();
         desc.colorTextures[0] = makeGpuObject<MetalTexture>(*context_, "metal view", colorDesc, drawable->texture());
+        // With multisampling the frame draws into a 4-sample twin (made by the framebuffer, memoryless where
+        // the device has it) that resolves into the drawable, matching the 4-sample depth/stencil texture.
+        desc.sampleCount = activeSurfaceConfig().msaa ? 4 : 1;
         if (depthStencil_) {
             if (isDepthFormat(depthFormat_)) desc.depthTexture = depthStencil_;
             if (isStencilFormat(depthFormat_)) desc.stencilTexture = depthStencil_;

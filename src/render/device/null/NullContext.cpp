@@ -1,5 +1,7 @@
 #include "render/device/null/NullContext.h"
 
+#include "core/Log.h"
+
 namespace ql {
 
 namespace {
@@ -127,6 +129,17 @@ std::shared_ptr<CaptureScope> NullContext::createCaptureScope() {
 std::shared_ptr<CommandBuffer> NullCommandQueue::commandBuffer() {
     device_->record().commandBuffers.fetch_add(1, std::memory_order_relaxed);
     return std::make_shared<NullCommandBuffer>(device_);
+}
+
+void NullBlitEncoder::copyTextureToBuffer(const std::shared_ptr<GpuTexture>& source, uint32_t level, uint32_t x,
+                                          uint32_t y, uint32_t width, uint32_t height,
+                                          const std::shared_ptr<GpuBuffer>& destination, uint64_t destinationOffset,
+                                          uint32_t bytesPerRow) {
+    if (!source || !destination ||
+        !textureRegionFits(source->desc(), level, x, y, width, height, destination->length(), destinationOffset,
+                           bytesPerRow)) {
+        reportError("texture read-back: the region does not fit the texture or the buffer", false);
+    }
 }
 
 std::shared_ptr<BlitEncoder> NullCommandBuffer::blitEncoder() {

@@ -183,5 +183,62 @@ TEST_F(GlCompressedTextureTest, LevelSizesCountWholeBlocks) {
     }
 }
 
+// A region of whole blocks replaces just those blocks (rows of blocks at any pitch, the last ones cut
+// at the level's edge); regions off the block grid, past the level or short of data are refused.
+TEST_F(GlCompressedTextureTest, RegionsReplaceWholeBlocks) {
+    QL_REQUIRE_GL(device_);
+    const std::vector<uint8_t> blocks = colourBlocks();
+    constexpr uint32_t kWidth = 10, kHeight = 6;
+    // Every block starts as block 5.
+    std::vector<uint8_t> fill;
+    for (int b = 0; b < 6; ++b) fill.insert(fill.end(), blocks.begin() + 40, blocks.begin() + 48);
+    auto texture = upload(*device_, 180u, kWidth, kHeight, fill);
+    ASSERT_NE(texture, nullptr);
+    // Columns 1 and 2 of both block rows (x 4..9, cut at the edge) from blocks 0, 1 / 2, 3 at a 20-byte pitch.
+    std::vector<uint8_t> region(20 + 16, 0xEE);
+    std::memcpy(region.data(), blocks.data(), 16);
+    std::memcpy(region.data() + 20, blocks.data() + 16, 16);
+    struct Case {
+        const char* what;
+        uint32_t x, y, width, height;
+        uint64_t length;
+        uint32_t bytesPerRow;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"off the block grid", 2, 0, 8, 6, region.size(), 20, false},
+        {"ends inside a block", 4, 0, 5, 6, region.size(), 20, false},
+        {"past the level", 8, 0, 4, 4, region.size(), 20, false},
+        {"one byte short", 4, 0, 6, 6, region.size() - 1, 20, false},
+        {"pitch shorter than a block row", 4, 0, 6, 6, region.size(), 12, false},
+        {"whole blocks at the edge", 4, 0, 6, 6, region.size(), 20, true},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        const int errors = test::errorsDuring([&] {
+            device_->runOnGlThread([&] {
+                ok = texture->uploadRegion(0, 0, c.x, c.y, c.width, c.height, region.data(), c.length, c.bytesPerRow);
+            });
+        });
+        EXPECT_EQ(ok, c.ok) << c.what;
+        EXPECT_EQ(errors, c.ok ? 0 : 1) << c.what;
+    }
+    const std::vector<uint8_t> drawn = drawTexels(*device_, texture->name(), kWidth, kHeight);
+    const int expectedBlock[6] = {5, 0, 1, 5, 2, 3};
+    for (uint32_t b = 0; b < 6; ++b) {
+        uint8_t decoded[64];
+        ASSERT_TRUE(test::softwareEtcBlock(180u, &blocks[expectedBlock[b] * 8], decoded));
+        const uint32_t bx = (b % 3) * 4, by = (b / 3) * 4;
+        for (uint32_t y = by; y < std::min(by + 4, kHeight); ++y) {
+            for (uint32_t x = bx; x < std::min(bx + 4, kWidth); ++x) {
+                for (uint32_t ch = 0; ch < 4; ++ch) {
+                    ASSERT_NEAR(drawn[(y * kWidth + x) * 4 + ch], decoded[((y - by) * 4 + (x - bx)) * 4 + ch], 1)
+                        << "block " << b << " pixel (" << x << ", " << y << ")";
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace ql

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -398,6 +400,55 @@ TEST(GlBlitTest, BufferToTextureCopiesReplayInStreamOrderAndCheckTheirPitch) {
         device->waitUntilIdle();
     });
     EXPECT_EQ(errors, 1);
+    device->shutdown();
+}
+
+// A read-back replays in its place in the stream (after the upload recorded before it) and writes the
+// region's rows at the buffer offset and pitch; what does not fit, or a format GL cannot read, is refused
+// when recorded.
+TEST(GlBlitTest, TextureToBufferCopiesReadTheRegionInStreamOrder) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    TextureDesc desc;
+    desc.width = desc.height = 4;
+    auto texture = device->createTextureWithData(desc, MappedBuffer(), 0);
+    desc.pixelFormat = PixelFormat::kB5G6R5;
+    auto packed = device->createTextureWithData(desc, MappedBuffer(), 0);
+    std::vector<uint8_t> texels(4 * 4 * 4);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(3 * i + 1);
+    auto source = device->createBuffer(texels.size(), 0, 0);
+    std::memcpy(source->map(0, 0, 2), texels.data(), texels.size());
+    source->unmap();
+    auto out = device->createBuffer(64, 0, 0);
+    ASSERT_TRUE(texture && packed && source && out);
+
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto blit = commands->blitEncoder();
+    blit->copyBufferToTexture(source, 0, 16, texture, 0, 0, 0, 4, 4);
+    blit->copyTextureToBuffer(texture, 0, 1, 2, 2, 2, out, 4, 12);
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } refused[] = {
+        {"pitch shorter than a row", [&] { blit->copyTextureToBuffer(texture, 0, 0, 0, 4, 1, out, 0, 8); }},
+        {"rows leave the buffer", [&] { blit->copyTextureToBuffer(texture, 0, 0, 0, 4, 4, out, 4, 16); }},
+        {"no such level", [&] { blit->copyTextureToBuffer(texture, 1, 0, 0, 1, 1, out, 0, 4); }},
+        {"unreadable format", [&] { blit->copyTextureToBuffer(packed, 0, 0, 0, 1, 1, out, 0, 4); }},
+    };
+    for (const auto& c : refused) EXPECT_EQ(test::errorsDuring(c.run), 1) << c.what;
+    blit->endEncoding();
+    EXPECT_EQ(test::errorsDuring([&] {
+                  commands->commit();
+                  commands->waitUntilCompleted();
+              }),
+              0);
+    const uint8_t* bytes = out->map(0, 0, 1);
+    ASSERT_NE(bytes, nullptr);
+    // Texture row 2, columns 1..2, then row 3, at offset 4 with a 12-byte pitch.
+    EXPECT_EQ(std::memcmp(bytes + 4, texels.data() + (2 * 4 + 1) * 4, 8), 0);
+    EXPECT_EQ(std::memcmp(bytes + 16, texels.data() + (3 * 4 + 1) * 4, 8), 0);
+    EXPECT_EQ(bytes[0], 0) << "nothing before the offset";
+    out->unmap();
     device->shutdown();
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <numeric>
 
 #include "LogCapture.h"
@@ -433,6 +434,129 @@ TEST_F(MetalFixture, FencesAndCaptureScopesNeedTheSystemVersion) {
     EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(old->createFence()); }), 1);
     EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(old->createCaptureScope()); }), 1);
     old->shutdown();
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The pipeline's vertex layouts, blend state, formats and sample count reach the platform descriptor;
+// a layout the platform's validation refuses gives no pipeline; depth-stencil state goes whole.
+TEST_F(MetalFixture, PipelineAndDepthStencilDescriptorsReachThePlatform) {
+    auto library = std::static_pointer_cast<MetalShaderLibrary>(device->shaderLibrary());
+    std::vector<SampledImageBinding> textures;
+    const std::string msl = "vertex main0_out main0(main0_in in [[stage_in]])\n{\n}\n"
+                            "fragment float4 frag0() { return 0; }\n";
+    auto vertex = library->functionFromSource({}, {}, "main0", msl, textures, {});
+    auto fragment = library->functionFromSource({}, {}, "frag0", msl, textures, {});
+    ASSERT_TRUE(vertex && fragment);
+    vertex->setReflection({}, 0, nullptr, {}, {{"a_position", 0, 0}, {"a_colour", 1, 1}}, {}, {});
+
+    RenderPipelineDesc desc;
+    desc.vertexFunction = vertex;
+    desc.fragmentFunction = fragment;
+    VertexLayout layout;
+    layout.bufferIndex = 2;
+    layout.stride = 12;
+    layout.attributes = {{0, 29, 0, "a_position", 0}, {1, 9, 8, "a_colour", 0}};
+    desc.vertexLayouts = {layout};
+    desc.colorAttachments[0].pixelFormat = 80;
+    desc.colorAttachments[0].sourceRgbBlendFactor = 4;      // source alpha
+    desc.colorAttachments[0].destinationRgbBlendFactor = 5; // one minus source alpha
+    desc.colorAttachments[0].writeMask = 0xE;
+    desc.colorAttachments[1].pixelFormat = 263;            // goes as R8, no blending
+    desc.depthFormat = 260;
+    desc.stencilFormat = 260;
+    desc.sampleCount = 4;
+    auto pipeline = std::static_pointer_cast<MetalRenderPipelineState>(device->createRenderPipeline(desc));
+    ASSERT_TRUE(pipeline);
+    const mtl::RenderPipelineDescriptor& native = pipeline->native()->descriptor();
+    EXPECT_EQ(native.vertexFunction, "main0");
+    EXPECT_EQ(native.fragmentFunction, "frag0");
+    EXPECT_EQ(native.vertexDescriptor.attributes[0].format, 29u);
+    EXPECT_EQ(native.vertexDescriptor.attributes[1].offset, 8u);
+    EXPECT_EQ(native.vertexDescriptor.attributes[1].bufferIndex, 2u);
+    EXPECT_EQ(native.vertexDescriptor.layouts[2].stride, 12u);
+    EXPECT_TRUE(native.colorAttachments[0].blendingEnabled);
+    EXPECT_EQ(native.colorAttachments[0].sourceRGBBlendFactor, 4u);
+    EXPECT_EQ(native.colorAttachments[0].destinationRGBBlendFactor, 5u);
+    EXPECT_EQ(native.colorAttachments[0].writeMask, 0xEu);
+    EXPECT_EQ(native.colorAttachments[1].pixelFormat, 10u);
+    EXPECT_FALSE(native.colorAttachments[1].blendingEnabled);
+    EXPECT_EQ(native.depthAttachmentPixelFormat, 260u);
+    EXPECT_EQ(native.sampleCount, 4u);
+
+    desc.vertexLayouts[0].stride = 10; // not a multiple of 4
+    EXPECT_FALSE(device->createRenderPipeline(desc)) << "the platform's validation refuses the layout";
+
+    DepthStencilDesc stencil;
+    stencil.depthCompare = 3;
+    stencil.depthWriteEnabled = true;
+    stencil.stencilEnabled = true;
+    stencil.front.compare = 2;
+    stencil.front.depthStencilPass = 2;
+    stencil.back.writeMask = 0x0F;
+    auto state = std::static_pointer_cast<MetalDepthStencilState>(device->createDepthStencilState(stencil));
+    ASSERT_TRUE(state && state->native());
+    const mtl::DepthStencilDescriptor& ds = state->native()->descriptor();
+    EXPECT_EQ(ds.depthCompareFunction, 3u);
+    EXPECT_TRUE(ds.depthWriteEnabled);
+    EXPECT_EQ(ds.frontFaceStencil.stencilCompareFunction, 2u);
+    EXPECT_EQ(ds.frontFaceStencil.depthStencilPassOperation, 2u);
+    EXPECT_EQ(ds.backFaceStencil.writeMask, 0x0Fu);
+    stencil.stencilEnabled = false;
+    auto noStencil = std::static_pointer_cast<MetalDepthStencilState>(device->createDepthStencilState(stencil));
+    EXPECT_EQ(noStencil->native()->descriptor().frontFaceStencil.stencilCompareFunction, 7u) << "always passes";
+}
+
+// Pixels go texture -> texture -> buffer on the GPU thread; regions outside a texture or buffer and
+// textures of another pixel size are refused before anything is recorded.
+TEST_F(MetalFixture, TextureCopiesAndReadBacksMoveRealPixels) {
+    std::vector<uint8_t> pixels(4 * 4 * 4);
+    std::iota(pixels.begin(), pixels.end(), uint8_t{1});
+    MappedBuffer data = MappedBuffer::createAnonymous(pixels.size());
+    std::memcpy(data.data(), pixels.data(), pixels.size());
+    TextureDesc desc;
+    desc.width = desc.height = 4;
+    auto source = device->createTextureWithData(desc, data, 16);
+    desc.storage = 2;
+    auto copy = device->createTextureWithData(desc, MappedBuffer(), 0);
+    desc.pixelFormat = 10;
+    auto narrow = device->createTextureWithData(desc, MappedBuffer(), 0);
+    auto readBack = device->createBuffer(64, 0, 0);
+    ASSERT_TRUE(source && copy && narrow && readBack);
+
+    auto commandBuffer = device->mainCommandQueue()->commandBuffer();
+    auto blit = std::static_pointer_cast<MetalBlitEncoder>(commandBuffer->blitEncoder());
+    blit->copyTextureToTexture(source, 0, 1, 1, 2, 2, copy, 0, 0, 0);
+    blit->copyTextureToBuffer(copy, 0, 0, 0, 2, 2, readBack, 4, 12);
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } refused[] = {
+        {"source region leaves the texture", [&] { blit->copyTextureToTexture(source, 0, 3, 0, 2, 2, copy, 0, 0, 0); }},
+        {"destination level absent", [&] { blit->copyTextureToTexture(source, 0, 0, 0, 2, 2, copy, 1, 0, 0); }},
+        {"pixel sizes differ", [&] { blit->copyTextureToTexture(source, 0, 0, 0, 2, 2, narrow, 0, 0, 0); }},
+        {"rows leave the buffer", [&] { blit->copyTextureToBuffer(source, 0, 0, 0, 4, 4, readBack, 4, 16); }},
+        {"pitch shorter than a row", [&] { blit->copyTextureToBuffer(source, 0, 0, 0, 4, 1, readBack, 0, 8); }},
+        {"offset past the buffer", [&] { blit->copyTextureToBuffer(source, 0, 0, 0, 1, 1, readBack, 65, 4); }},
+    };
+    for (const auto& c : refused) EXPECT_EQ(test::errorsDuring(c.run), 1) << c.what;
+    blit->endEncoding();
+    commandBuffer->commit();
+    commandBuffer->waitUntilCompleted();
+    for (const mtl::Call& call : recording->calls()) EXPECT_NE(call.name, "gpu.error");
+
+    const uint8_t* bytes = readBack->map(0, 0, 1);
+    ASSERT_NE(bytes, nullptr);
+    // Source row 1 columns 1..2, then row 2 columns 1..2, at offset 4 with a 12-byte pitch.
+    const uint8_t firstRow[8] = {21, 22, 23, 24, 25, 26, 27, 28};
+    const uint8_t secondRow[8] = {37, 38, 39, 40, 41, 42, 43, 44};
+    EXPECT_EQ(std::memcmp(bytes + 4, firstRow, 8), 0);
+    EXPECT_EQ(std::memcmp(bytes + 16, secondRow, 8), 0);
+    readBack->unmap();
 }
 
 } // namespace

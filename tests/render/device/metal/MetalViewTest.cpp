@@ -127,3 +127,57 @@ TEST_F(ViewFixture, WithheldDrawablesAndStoppedLoopsDrawNothing) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// Records the configuration as the active one (through a null device selection, then let go).
+void useSurfaceConfig(SurfaceConfig config) {
+    config.allowedGraphicsApi = GraphicsApi::kNull;
+    if (auto device = selectRenderDevice(config)) device->shutdown();
+    setCurrentDevice(nullptr);
+}
+
+// The layer shows sRGB when the surface configuration asks for it (colour 18888), plain BGRA8 otherwise,
+// and the view framebuffers take the layer's format.
+TEST_F(ViewFixture, TheLayerFormatFollowsTheSurfaceColour) {
+    uint32_t seen = 0;
+    view->setDelegate([&](std::shared_ptr<ql3dFramebuffer>& framebuffer) { seen = framebuffer->colorFormat(); });
+    for (const auto& [colour, format] : {std::pair{18888, 81u}, std::pair{8888, 80u}}) {
+        SurfaceConfig config;
+        config.color = colour;
+        config.depth = 0;
+        useSurfaceConfig(config);
+        view->resizeDrawable(64, 32);
+        EXPECT_EQ(layer->pixelFormat(), format) << colour;
+        tick(false);
+        EXPECT_EQ(seen, format) << colour;
+    }
+    useSurfaceConfig({});
+}
+
+// With multisampling the view framebuffer has four samples like its depth/stencil texture, and resolves
+// into the drawable.
+TEST_F(ViewFixture, MultisampledViewsResolveIntoTheDrawable) {
+    SurfaceConfig config;
+    config.msaa = true;
+    config.depth = 24;
+    config.stencil = 8;
+    useSurfaceConfig(config);
+    view->resizeDrawable(64, 32);
+    std::shared_ptr<ql3dFramebuffer> seen;
+    view->setDelegate([&](std::shared_ptr<ql3dFramebuffer>& framebuffer) {
+        seen = framebuffer;
+        EXPECT_NE(metalResolveTextureOf(*framebuffer, 0), nullptr) << "the drawable is the resolve target";
+    });
+    tick(false);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->sampleCount(), 4u);
+    ASSERT_NE(seen->depthStencilAttachment(), nullptr);
+    EXPECT_EQ(seen->depthStencilAttachment()->desc().sampleCount, 4u);
+    seen.reset();
+    useSurfaceConfig({});
+}
+
+} // namespace
+} // namespace ql

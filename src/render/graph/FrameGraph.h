@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "render/graph/RenderGraph.h"
+#include "render/graph/SkinningPass.h"
+
+// The game's per-frame render graph: the frame code lists the skinned models it draws, starts the graph
+// when it begins recording the frame (the passes run on the graph's workers while the main thread records)
+// and waits for it before the frame's draws read what the passes made. Main thread only.
+
+namespace ql {
+
+class FrameGraph {
+public:
+    // A wait this long for a frame's passes is reported and the frame goes on without their results.
+    static constexpr std::chrono::milliseconds kFrameWaitBound{250};
+
+    explicit FrameGraph(int workerCount = 2);
+    FrameGraph(const FrameGraph&) = delete;
+    FrameGraph& operator=(const FrameGraph&) = delete;
+
+    // The skinned models of the coming frame (kept until changed; the models must outlive the frame).
+    std::vector<const ModelInstance*>& models() { return models_->instances; }
+    // Starts the frame's passes; false (reported by the graph) when it could not start.
+    bool beginFrame();
+    // Waits (bounded) for the passes of the frame begun last; false when none ran or the bound ran out.
+    bool endFrame();
+
+    // The deformed vertices of the last completed frame.
+    const SkinnedVertexResource& skinnedVertices() const { return *skinned_; }
+    RenderGraph& graph() { return graph_; }
+    const RenderGraph& graph() const { return graph_; }
+    uint64_t framesCompleted() const { return framesCompleted_; }
+
+private:
+    RenderGraph graph_;
+    ModelListResource* models_ = nullptr;
+    SkinnedVertexResource* skinned_ = nullptr;
+    bool running_ = false;
+    uint64_t framesCompleted_ = 0;
+};
+
+} // namespace ql

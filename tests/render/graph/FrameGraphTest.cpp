@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "render/graph/FrameGraph.h"
+
+namespace ql {
+namespace {
+
+// One joint moved by (1, 2, 3): every vertex of the listed model moves with it, frame after frame; an
+// empty list makes no vertices, and a frame never begun has nothing to wait for.
+TEST(FrameGraphTest, ListedModelsAreSkinnedEachFrameOnTheWorkers) {
+    ModelInstance model;
+    Matrix4 moved;
+    moved.m[12] = 1;
+    moved.m[13] = 2;
+    moved.m[14] = 3;
+    model.nodeWorldMatrices = {moved};
+    model.skins.push_back({{0}, {Matrix4::identity()}});
+    MeshPart part;
+    part.positions = {{0, 0, 0}, {1, 1, 1}};
+    part.joints = {{{0, 0, 0, 0}}, {{0, 0, 0, 0}}};
+    part.weights = {{{1, 0, 0, 0}}, {{1, 0, 0, 0}}};
+    model.parts.push_back(part);
+
+    FrameGraph frames(2);
+    EXPECT_FALSE(frames.endFrame());
+    frames.models() = {&model};
+    for (int frame = 0; frame < 3; ++frame) {
+        model.nodeWorldMatrices[0].m[12] = static_cast<float>(1 + frame);
+        ASSERT_TRUE(frames.beginFrame());
+        ASSERT_TRUE(frames.endFrame());
+        const SkinnedVertexResource& out = frames.skinnedVertices();
+        ASSERT_EQ(out.ranges.size(), 1u);
+        float values[6] = {};
+        ASSERT_EQ(out.ranges[0].bytes, sizeof values);
+        std::memcpy(values, out.bytes.data() + out.ranges[0].offset, sizeof values);
+        const float expected[6] = {1.0f + frame, 2, 3, 2.0f + frame, 3, 4};
+        for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(values[i], expected[i]) << frame << " " << i;
+    }
+    frames.models().clear();
+    ASSERT_TRUE(frames.beginFrame());
+    ASSERT_TRUE(frames.endFrame());
+    EXPECT_TRUE(frames.skinnedVertices().ranges.empty());
+    EXPECT_EQ(frames.framesCompleted(), 4u);
+}
+
+} // namespace
+} // namespace ql
