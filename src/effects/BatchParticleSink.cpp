@@ -136,7 +136,27 @@ void BatchParticleSink::addQuad(float x, float y, float sidePixels, const float 
 
 void BatchParticleSink::particle(const ParticleRenderItem& item) {
     const Vector3 p = worldToPixels_.transformPoint(item.position);
+    const float angle = std::remainder(item.rotation, 2.0f * 3.14159265358979f);
+    if (!finite(angle) || std::fabs(angle) < 1e-4f || !finite(p.x) || !finite(p.y)) {
+        addQuad(p.x, p.y, std::fabs(item.size) * unitPixels_, item.color);
+        return;
+    }
+    // Turned about its centre: the frame's projection after the rotation, for this quad only.
+    const Matrix4& outer = renderer_.projection();
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const float tx = p.x - c * p.x + s * p.y;
+    const float ty = p.y - s * p.x - c * p.y;
+    Matrix4 turned = outer;
+    turned.m[0] = outer.m[0] * c + outer.m[4] * s;
+    turned.m[1] = outer.m[1] * c + outer.m[5] * s;
+    turned.m[4] = -outer.m[0] * s + outer.m[4] * c;
+    turned.m[5] = -outer.m[1] * s + outer.m[5] * c;
+    turned.m[12] = outer.m[0] * tx + outer.m[4] * ty + outer.m[12];
+    turned.m[13] = outer.m[1] * tx + outer.m[5] * ty + outer.m[13];
+    renderer_.pushProjection(turned);
     addQuad(p.x, p.y, std::fabs(item.size) * unitPixels_, item.color);
+    renderer_.popProjection();
 }
 
 void BatchParticleSink::trail(const Vector3* oldestFirst, int32_t count, const ParticleRenderItem& head) {

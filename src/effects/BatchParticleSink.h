@@ -10,8 +10,8 @@
 #include "render/BatchRenderer.h"
 #include "scene3d/Matrix4.h"
 
-// Draws particles through the 2D batch renderer: every particle becomes one screen-aligned quad centred on
-// its projected position, every trail point a smaller quad of the trail's width, in premultiplied colour.
+// Draws particles through the 2D batch renderer: every particle becomes one quad centred on its projected
+// position and turned by its rotation (radians, clockwise on screen), every trail point an upright quad of the trail's width, in premultiplied colour.
 // An effect's image names a texture handle that the lookup resolves once per name; particles without a
 // texture draw as flat quads. The batch renderer's pipeline resolver must know the two particle materials
 // (see particlePipelineResolver).

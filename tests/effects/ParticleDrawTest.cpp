@@ -159,6 +159,9 @@ TEST(ParticleDrawImage, FlatParticlesArePlacedAndBlended) {
         sink.beginEffect(settings, 1.0f);
         sink.particle(item(-2, 2, 1, {1, 0, 0, 1}));    // 8 px red square centred on (16, 16)
         sink.particle(item(2, -2, 1, {0, 1, 0, 0.5f})); // half-green square centred on (48, 48)
+        ParticleRenderItem turned = item(2, 2, 2, {1, 1, 1, 1}); // 16 px white square at (48, 16), on its corner
+        turned.rotation = 0.78539816f;
+        sink.particle(turned);
         sink.endEffect();
     });
     // The frame reads back top row first, as the batch renderer lays out pixels.
@@ -166,6 +169,10 @@ TEST(ParticleDrawImage, FlatParticlesArePlacedAndBlended) {
     expectNear(pixel(frame.image, 48, 48), {0, 128, 128, 255}, "green over blue");
     expectNear(pixel(frame.image, 32, 32), {0, 0, 255, 255}, "background");
     expectNear(pixel(frame.image, 21, 16), {0, 0, 255, 255}, "beyond the red square's edge");
+    // The turned square reaches past its upright edge along the axes and leaves its upright corners.
+    expectNear(pixel(frame.image, 48 + 10, 16), {255, 255, 255, 255}, "turned square's tip");
+    expectNear(pixel(frame.image, 48 + 7, 16 + 7), {0, 0, 255, 255}, "turned square's upright corner");
+    expectNear(pixel(frame.image, 48, 16), {255, 255, 255, 255}, "turned square's centre");
     EXPECT_EQ(frame.draws, 1u);
     device->shutdown();
     setCurrentDevice(nullptr);
