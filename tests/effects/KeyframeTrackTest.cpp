@@ -6,6 +6,7 @@
 #include "effects/EffectDefinition.h"
 #include "effects/EffectInstance.h"
 #include "effects/KeyframeTrack.h"
+#include "effects/ParticleModules.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
 #include "LogCapture.h"
@@ -190,6 +191,36 @@ TEST(ColourLayers, DefaultsLookupsAndCounts) {
     ASSERT_NE(values, nullptr);
     EXPECT_EQ(describedElementCount(&holder, *values), 3u);
     EXPECT_EQ(describedElementCount(nullptr, *values), 0u);
+}
+
+// Value operations of the described effect records: copies share module objects, a copy onto itself
+// changes nothing, null is not destroyed.
+TEST(EffectTypeOps, CopiesShareModulesAndNullIsIgnored) {
+    const TypeOps& ops = *EmitterSettings::getTypeDescriptor()->ops;
+    auto* source = static_cast<EmitterSettings*>(ops.create());
+    EXPECT_EQ(source->maxParticles, 1);
+    EXPECT_EQ(source->mass, 1.0f);
+    EXPECT_EQ(source->stopTime, -1.0f);
+    auto drag = std::make_shared<DragModule>();
+    source->modules = {drag, std::make_shared<DragModule>()};
+    auto* copy = static_cast<EmitterSettings*>(ops.create());
+    ops.assign(copy, source);
+    ASSERT_EQ(copy->modules.size(), 2u);
+    EXPECT_EQ(copy->modules[0], drag); // shared, not cloned
+    ops.assign(source, source);
+    EXPECT_EQ(source->modules.size(), 2u);
+    EXPECT_EQ(source->modules[0], drag);
+    ops.destroy(copy);
+    ops.destroy(source);
+    for (const TypeDescriptor* type : {EmitterSettings::getTypeDescriptor(), ParticleVisualSettings::getTypeDescriptor(),
+                                       KeyframeTrack::getTypeDescriptor(), KeyframeSegment::getTypeDescriptor(),
+                                       ColourLayer::getTypeDescriptor(), ColourLayerStyle::getTypeDescriptor()}) {
+        ASSERT_NE(type->ops, nullptr) << type->name;
+        type->ops->destroy(nullptr);
+    }
+    auto* track = static_cast<KeyframeTrack*>(KeyframeTrack::getTypeDescriptor()->ops->create());
+    EXPECT_EQ(track->evaluate(3.0f), 0.0f);
+    KeyframeTrack::getTypeDescriptor()->ops->destroy(track);
 }
 
 } // namespace
