@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/MappedBuffer.h"
+#include "effects/ParticleTextures.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ql3dContext.h"
@@ -206,28 +207,14 @@ BatchRenderer::PipelineResolver particlePipelineResolver(std::shared_ptr<ql3dCon
 }
 
 std::shared_ptr<GpuTexture> makeParticleDotTexture(ql3dContext& device, uint32_t side) {
-    if (side < 2 || side > 1024) {
+    const std::vector<uint8_t> texels = particleShapeTexels(ParticleShape::kDot, side);
+    MappedBuffer data = MappedBuffer::createAnonymous(texels.size());
+    if (texels.empty() || data.data() == nullptr) {
         return nullptr;
     }
+    std::memcpy(data.data(), texels.data(), texels.size());
     TextureDesc desc;
     desc.width = desc.height = side;
-    MappedBuffer data = MappedBuffer::createAnonymous(static_cast<size_t>(side) * side * 4);
-    if (data.data() == nullptr) {
-        return nullptr;
-    }
-    auto* texels = static_cast<uint8_t*>(data.data());
-    const float centre = static_cast<float>(side) * 0.5f;
-    for (uint32_t y = 0; y < side; ++y) {
-        for (uint32_t x = 0; x < side; ++x) {
-            const float dx = (static_cast<float>(x) + 0.5f - centre) / centre;
-            const float dy = (static_cast<float>(y) + 0.5f - centre) / centre;
-            const float d = std::sqrt(dx * dx + dy * dy);
-            const float a = std::clamp(1.0f - d, 0.0f, 1.0f);
-            const auto v = static_cast<uint8_t>(std::lround(a * 255.0f));
-            uint8_t* t = texels + (static_cast<size_t>(y) * side + x) * 4;
-            t[0] = t[1] = t[2] = t[3] = v;
-        }
-    }
     return device.createTextureWithData(desc, data, side * 4);
 }
 

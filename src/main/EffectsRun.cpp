@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "effects/BatchParticleSink.h"
 #include "effects/EffectLibrary.h"
+#include "effects/ParticleTextures.h"
 #include "render/BatchRenderer.h"
 #include "render/RenderContextStack.h"
 #include "render/device/RenderEncoder.h"
@@ -58,7 +59,7 @@ DrawResult drawEffects(const std::vector<std::unique_ptr<ql::EffectInstance>>& p
                                                  ql::PixelFormat::kDepth24Stencil8, 2, 0, 1);
         ql::BatchRenderer renderer(device);
         renderer.setPipelineResolver(ql::particlePipelineResolver(device));
-        std::shared_ptr<ql::GpuTexture> dot = ql::makeParticleDotTexture(*device);
+        ql::ParticleTextures textures(device);
         ql::RenderPassDesc pass;
         pass.colorAttachments[0].loadAction = 2;
         pass.colorAttachments[0].storeAction = 1;
@@ -68,8 +69,7 @@ DrawResult drawEffects(const std::vector<std::unique_ptr<ql::EffectInstance>>& p
         ql::pushRenderContext(encoder);
         renderer.beginFrame(width, kCell, commands);
         ql::BatchParticleSink sink(renderer);
-        // No image files ship with the library yet: every image name draws the soft dot.
-        sink.setTextureLookup([&](const std::string&) { return dot; });
+        sink.setTextureLookup([&](const std::string& image) { return textures.find(image); });
         for (int i = 0; i < cells; ++i) {
             sink.setWorldToPixels(cellView(i));
             playing[static_cast<size_t>(i)]->collectDrawData(sink);

@@ -11,6 +11,7 @@
 #include "effects/BatchParticleSink.h"
 #include "effects/EffectInstance.h"
 #include "effects/ParticleModules.h"
+#include "effects/ParticleTextures.h"
 #include "render/BatchRenderer.h"
 #include "render/RenderContextStack.h"
 #include "render/device/RenderEncoder.h"
@@ -100,6 +101,50 @@ TEST(ParticleDraw, TexturesAreLookedUpOncePerName) {
         sink.endEffect();
     }
     EXPECT_EQ(asked, std::vector<std::string>{"spark"});
+}
+
+TEST(ParticleDraw, BuiltInShapesByImageName) {
+    struct Case {
+        const char* image;
+        ParticleShape shape;
+    };
+    const Case cases[] = {
+        {"sparkle", ParticleShape::kStar}, {"BigStar", ParticleShape::kStar}, {"smoke_ring", ParticleShape::kRing},
+        {"smoke", ParticleShape::kDot},    {"", ParticleShape::kDot},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(particleShapeOf(c.image), c.shape) << c.image;
+    }
+    constexpr uint32_t side = 32;
+    // Alpha at a point given in -1..1 across the image.
+    auto alphaAt = [](const std::vector<uint8_t>& t, float fx, float fy) {
+        const auto x = static_cast<size_t>((fx + 1.0f) * 0.5f * (side - 1) + 0.5f);
+        const auto y = static_cast<size_t>((fy + 1.0f) * 0.5f * (side - 1) + 0.5f);
+        return static_cast<int>(t[(y * side + x) * 4 + 3]);
+    };
+    const auto dot = particleShapeTexels(ParticleShape::kDot, side);
+    const auto star = particleShapeTexels(ParticleShape::kStar, side);
+    const auto ring = particleShapeTexels(ParticleShape::kRing, side);
+    ASSERT_EQ(dot.size(), side * side * 4);
+    EXPECT_GT(alphaAt(dot, 0, 0), 230);
+    EXPECT_EQ(alphaAt(dot, 1, 1), 0);
+    EXPECT_GT(alphaAt(star, 0.6f, 0), 25);  // along a bar
+    EXPECT_EQ(alphaAt(star, 0.5f, 0.5f), 0); // between the bars
+    EXPECT_EQ(alphaAt(ring, 0, 0), 0);
+    EXPECT_GT(alphaAt(ring, 0.68f, 0), 150);
+    EXPECT_TRUE(particleShapeTexels(ParticleShape::kDot, 1).empty());
+    EXPECT_TRUE(particleShapeTexels(ParticleShape::kDot, 2000).empty());
+
+    // One texture per shape, one look-up per name.
+    auto device = createNullContext();
+    ParticleTextures textures(device);
+    const auto a = textures.find("sparkle");
+    EXPECT_EQ(textures.find("sparkle"), a);
+    EXPECT_EQ(textures.find("star"), a);
+    EXPECT_NE(textures.find("smoke"), a);
+    EXPECT_EQ(textures.size(), 3u);
+    textures.clear();
+    EXPECT_EQ(textures.size(), 0u);
 }
 
 struct Frame {
