@@ -31,6 +31,7 @@ void ParticleVisualSettings::describeFields(FieldListBuilder<ParticleVisualSetti
     fields.add("trailFade", &V::trailFade).add("trailImagePath", &V::trailImagePath);
     fields.add("visualMode1", &V::visualMode1).add("orientationMode", &V::orientationMode);
     fields.add("useEmitterScale", &V::useEmitterScale).add("image", &V::image);
+    fields.add("angleKeys", &V::angleKeys);
 }
 
 ParticleRenderSink::~ParticleRenderSink() = default;
@@ -228,6 +229,7 @@ void EffectInstance::collectDrawData(ParticleRenderSink& sink) const {
         item.size = s.particleSize * (s.sizeOverLife.sample(t) + s.sizeSpread.sample(t) * (2.0f * r - 1.0f));
         item.rotation = listener.visuals[i].rotation + listener.visuals[i].heading + s.angleOverLife.sample(t) +
                         s.angleSpread.sample(t) * (2.0f * r - 1.0f);
+        item.rotation += s.angleKeys.evaluate(p.age);
         if (s.alignToMotion) {
             item.rotation = std::atan2(p.position.y - p.previousPosition.y, p.position.x - p.previousPosition.x);
         }

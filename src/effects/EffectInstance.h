@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "effects/Emitter.h"
+#include "effects/KeyframeTrack.h"
 #include "reflection/TypeDescriptor.h"
 
 // One playing effect: its own emitter (with private clones of the definition's modules) and the listener
@@ -39,6 +40,7 @@ struct ParticleVisualSettings {
     int32_t orientationMode = 0; // 0..4: how each particle's quad is oriented
     bool useEmitterScale = false;
     std::string image; // texture or atlas frame name for the renderer
+    KeyframeTrack angleKeys; // radians added to each particle's angle over its age in seconds
     static const TypeDescriptor* getTypeDescriptor();
     static void describeFields(FieldListBuilder<ParticleVisualSettings>& fields);
 };

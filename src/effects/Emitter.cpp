@@ -240,7 +240,7 @@ void Emitter::accumulateForces() {
     if (!particleForces.empty()) {
         std::memset(static_cast<void*>(particleForces.data()), 0, particleForces.size() * sizeof(Vector3));
     }
-    globalForce = globalForce + gravity.sample(normalizedTime()) * mass;
+    globalForce = globalForce + gravity.sample(normalizedTime()) * effectiveMass();
     for (const auto& module : modules) {
         if (!module) {
             continue;
@@ -256,6 +256,7 @@ void Emitter::accumulateForces() {
 }
 
 void Emitter::integrate(float h) {
+    const float m = effectiveMass();
     for (size_t i = 0; i < particles.size(); ++i) {
         Particle& p = particles[i];
         if (followEmitter) {
@@ -267,11 +268,15 @@ void Emitter::integrate(float h) {
         if (usesParticleForces && i < particleForces.size()) {
             force = force + particleForces[i];
         }
-        const Vector3 a{force.x / mass, force.y / mass, force.z / mass};
+        const Vector3 a{force.x / m, force.y / m, force.z / m};
         const Vector3 next = a * (h * h) + (p.position * 2.0f - p.previousPosition);
         p.previousPosition = p.position;
         p.position = next;
     }
+}
+
+float EmitterSettings::effectiveMass() const {
+    return mass > 0.0f && std::isfinite(mass) ? mass : 1.0f;
 }
 
 void Emitter::runAfterIntegrate() {

@@ -58,6 +58,9 @@ struct EmitterSettings {
 
     // Particle slots: a negative maximum counts as 0, and a stored maximum is held to kMaxEmitterParticles.
     int32_t capacity() const;
+    // The mass forces are divided by: a mass of 0, below 0 or not a number counts as 1 (a file that
+    // leaves the mass out reads it as 0, which would turn every position into not-a-number).
+    float effectiveMass() const;
 
     // Described rows (the run-time members rateMultiplier, transform and stopTime are not saved).
     static const TypeDescriptor* getTypeDescriptor();

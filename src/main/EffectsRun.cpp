@@ -5,27 +5,104 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "effects/BatchParticleSink.h"
 #include "effects/EffectLibrary.h"
+#include "effects/ParticleTextures.h"
+#include "render/BatchRenderer.h"
+#include "render/RenderContextStack.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/gl/GlContext.h"
+#include "render/device/null/NullContext.h"
+#include "render/device/ql3dContext.h"
 
 namespace {
 
-// Counts what the renderer would be handed.
-class CountingSink final : public ql::ParticleRenderSink {
-public:
-    void beginEffect(const ql::ParticleVisualSettings&, float) override {}
-    void particle(const ql::ParticleRenderItem&) override { ++particles; }
-    void trail(const ql::Vector3*, int32_t count, const ql::ParticleRenderItem&) override { trailPoints += count; }
-    void endEffect() override {}
-    long long particles = 0;
-    long long trailPoints = 0;
+constexpr int kCell = 256;        // pixels per effect, side by side
+constexpr float kUnitPixels = 24; // pixels per world unit
+constexpr int kMaxCells = 16;     // effects drawn (all are played)
+
+// World to pixels of cell i: x right, z up, y (depth) lifts half as much, the effect's origin near the
+// bottom middle of its cell.
+ql::Matrix4 cellView(int cell) {
+    ql::Matrix4 m;
+    for (float& v : m.m) v = 0.0f;
+    m.m[0] = kUnitPixels;
+    m.m[5] = -0.5f * kUnitPixels;
+    m.m[9] = -kUnitPixels;
+    m.m[10] = 1.0f;
+    m.m[12] = static_cast<float>(cell * kCell + kCell / 2);
+    m.m[13] = static_cast<float>(kCell - kCell / 8);
+    m.m[15] = 1.0f;
+    return m;
+}
+
+struct DrawResult {
+    unsigned long long quads = 0;
+    unsigned draws = 0;
+    long long litPixels = -1; // -1: not read back
 };
+
+DrawResult drawEffects(const std::vector<std::unique_ptr<ql::EffectInstance>>& playing, bool openGl) {
+    DrawResult result;
+    ql::SurfaceConfig surface;
+    surface.allowedGraphicsApi = openGl ? (ql::GraphicsApi::kGles3 | ql::GraphicsApi::kGles2) : ql::GraphicsApi::kNull;
+    std::shared_ptr<ql::ql3dContext> device = ql::selectRenderDevice(surface);
+    if (!device) {
+        std::fprintf(stderr, "client: no render device for the effects\n");
+        return result;
+    }
+    ql::setCurrentDevice(device);
+    const int cells = static_cast<int>(playing.size() < kMaxCells ? playing.size() : kMaxCells);
+    const int width = (cells > 0 ? cells : 1) * kCell;
+    {
+        auto target = device->createRenderTarget(static_cast<uint32_t>(width), kCell, ql::PixelFormat::kRgba8,
+                                                 ql::PixelFormat::kDepth24Stencil8, 2, 0, 1);
+        ql::BatchRenderer renderer(device);
+        renderer.setPipelineResolver(ql::particlePipelineResolver(device));
+        ql::ParticleTextures textures(device);
+        ql::RenderPassDesc pass;
+        pass.colorAttachments[0].loadAction = 2;
+        pass.colorAttachments[0].storeAction = 1;
+        pass.colorAttachments[0].clearValue = 0x000000FFu;
+        auto commands = device->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device->createPassDescription(pass), target);
+        ql::pushRenderContext(encoder);
+        renderer.beginFrame(width, kCell, commands);
+        ql::BatchParticleSink sink(renderer);
+        sink.setTextureLookup([&](const std::string& image) { return textures.find(image); });
+        for (int i = 0; i < cells; ++i) {
+            sink.setWorldToPixels(cellView(i));
+            playing[static_cast<size_t>(i)]->collectDrawData(sink);
+        }
+        result.draws = renderer.flush();
+        renderer.endFrame();
+        ql::popRenderContext();
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        result.quads = sink.quadCount();
+        if (auto* gl = ql::glObjectOf<ql::GlFramebuffer>(target.get())) {
+            std::vector<uint8_t> pixels(static_cast<size_t>(width) * kCell * 4);
+            if (gl->readPixels(0, 0, static_cast<uint32_t>(width), kCell, pixels.data(), pixels.size(),
+                               static_cast<uint32_t>(width) * 4)) {
+                result.litPixels = 0;
+                for (size_t p = 0; p < pixels.size(); p += 4) {
+                    result.litPixels += (pixels[p] | pixels[p + 1] | pixels[p + 2]) != 0 ? 1 : 0;
+                }
+            }
+        }
+    }
+    device->shutdown();
+    ql::setCurrentDevice(nullptr);
+    return result;
+}
 
 } // namespace
 
-int runEffectLibrary(const std::string& contentDir, int frames, double dt) {
+int runEffectLibrary(const std::string& contentDir, int frames, double dt, bool openGl) {
     const int errorsBefore = ql::getErrorCount();
     int count = 0;
-    CountingSink sink;
+    DrawResult drawn;
     {
         ql::EffectLibrary library(false, contentDir + "/effects/library");
         library.load();
@@ -40,12 +117,14 @@ int runEffectLibrary(const std::string& contentDir, int frames, double dt) {
                 effect->update(step);
             }
         }
-        for (auto& effect : playing) {
-            effect->collectDrawData(sink);
-        }
+        drawn = drawEffects(playing, openGl);
     }
     ql::EffectRegistry::shutdown();
-    std::printf("effects: %d played for %d frames, %lld particles and %lld trail points drawn at the end\n", count,
-                frames, sink.particles, sink.trailPoints);
+    std::printf("effects: %d played for %d frames, %llu particle and trail quads in %u draws", count, frames,
+                drawn.quads, drawn.draws);
+    if (drawn.litPixels >= 0) {
+        std::printf(", %lld pixels lit in the read-back frame", drawn.litPixels);
+    }
+    std::printf("\n");
     return ql::getErrorCount() == errorsBefore ? 0 : 1;
 }

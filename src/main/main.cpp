@@ -407,7 +407,7 @@ int main(int argc, char** argv) {
     if (offline) {
         const int runFramesCount = static_cast<int>(frames >= 0 ? frames : 60);
         const int status = runFrames(runFramesCount, frameStep, openGl, metal);
-        const int effectsStatus = runEffectLibrary(contentDir, runFramesCount, frameStep);
+        const int effectsStatus = runEffectLibrary(contentDir, runFramesCount, frameStep, openGl);
         return status != 0 ? status : effectsStatus;
     }
     if (!mapFile.empty()) {

@@ -339,5 +339,27 @@ TEST(EffectInstanceTest, TrailsAndRotation) {
     EXPECT_NEAR(findModuleOfKind<InitialVelocityModule>(turned.emitter)->velocity.sample(0.0f).y, 5.0f, 1e-5f);
 }
 
+// Gravity pulls every particle alike; a mass of 0 (what a file without one reads), below 0 or not a number
+// counts as 1 instead of turning positions into not-a-number.
+TEST(EmitterTest, GravityWhateverTheStoredMass) {
+    for (float mass : {1.0f, 2.0f, 0.0f, -3.0f, NAN}) {
+        EmitterSettings settings;
+        settings.mass = mass;
+        settings.gravity.makeConstant(Vector3{0, 0, -6});
+        auto burst = std::make_shared<BurstEmissionModule>();
+        burst->bursts.push_back(Burst{0.0f, 1});
+        settings.modules.push_back(burst);
+        Emitter emitter(settings);
+        CountingListener listener;
+        emitter.update(listener, 0.5f);
+        ASSERT_EQ(emitter.particles.size(), 1u) << mass;
+        const Vector3 p = emitter.particles[0].position;
+        EXPECT_TRUE(std::isfinite(p.z)) << mass;
+        EXPECT_LT(p.z, -0.5f) << mass;
+        EXPECT_GT(p.z, -1.0f) << mass; // about -6/2 t^2 = -0.75
+        EXPECT_EQ(p.x, 0.0f) << mass;
+    }
+}
+
 } // namespace
 } // namespace ql

@@ -1,0 +1,221 @@
+#include "effects/BatchParticleSink.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/MappedBuffer.h"
+#include "effects/ParticleTextures.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/gl/GlContext.h"
+#include "render/device/ql3dContext.h"
+
+namespace ql {
+
+namespace {
+
+constexpr const char* kFlatVertexShader = R"(#version 300 es
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec4 color;
+out vec4 vColor;
+void main() {
+    gl_Position = vec4(position, 0.0, 1.0);
+    vColor = color;
+}
+)";
+
+constexpr const char* kFlatFragmentShader = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+constexpr const char* kTexturedVertexShader = R"(#version 300 es
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 uv;
+layout(location = 2) in vec4 color;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    gl_Position = vec4(position, 0.0, 1.0);
+    vUv = uv;
+    vColor = color;
+}
+)";
+
+// The texture is premultiplied; so is the vertex colour.
+constexpr const char* kTexturedFragmentShader = R"(#version 300 es
+precision mediump float;
+uniform sampler2D image;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(image, vUv); }
+)";
+
+constexpr uint32_t kBlendOne = 1;
+constexpr uint32_t kBlendOneMinusSourceAlpha = 5;
+
+std::shared_ptr<RenderPipelineState> makeParticlePipeline(GlContext& gl, bool textured, bool colourWrites) {
+    RenderPipelineDesc desc;
+    VertexLayout layout;
+    layout.stride = sizeof(BatchVertex);
+    if (textured) {
+        desc.vertexFunction = gl.createShaderFunction("particle_textured_vs", true, kTexturedVertexShader);
+        desc.fragmentFunction = gl.createShaderFunction("particle_textured_fs", false, kTexturedFragmentShader);
+        layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
+        layout.attributes.push_back(VertexAttribute{1, 29, 8, "uv", 0});
+        layout.attributes.push_back(VertexAttribute{2, 31, 16, "color", 0});
+    } else {
+        desc.vertexFunction = gl.createShaderFunction("particle_flat_vs", true, kFlatVertexShader);
+        desc.fragmentFunction = gl.createShaderFunction("particle_flat_fs", false, kFlatFragmentShader);
+        layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
+        layout.attributes.push_back(VertexAttribute{1, 31, 16, "color", 0});
+    }
+    desc.vertexLayouts.push_back(layout);
+    desc.cullMode = 0;
+    desc.depthFormat = desc.stencilFormat = PixelFormat::kDepth24Stencil8;
+    auto& c = desc.colorAttachments[0];
+    c.pixelFormat = PixelFormat::kRgba8;
+    c.sourceRgbBlendFactor = c.sourceAlphaBlendFactor = kBlendOne;
+    c.destinationRgbBlendFactor = c.destinationAlphaBlendFactor = kBlendOneMinusSourceAlpha;
+    if (!colourWrites) {
+        c.writeMask = 0;
+    }
+    return gl.createRenderPipeline(desc);
+}
+
+bool finite(float v) { return std::isfinite(v); }
+
+} // namespace
+
+void BatchParticleSink::setWorldToPixels(const Matrix4& worldToPixels) {
+    worldToPixels_ = worldToPixels;
+    const Vector3 unit = worldToPixels_.transformDirection(Vector3{1.0f, 0.0f, 0.0f});
+    const float length = std::sqrt(unit.x * unit.x + unit.y * unit.y + unit.z * unit.z);
+    unitPixels_ = finite(length) ? length : 0.0f;
+}
+
+void BatchParticleSink::setTextureLookup(TextureLookup lookup) {
+    lookup_ = std::move(lookup);
+    textures_.clear();
+}
+
+void BatchParticleSink::clearTextures() {
+    textures_.clear();
+    texture_.reset();
+}
+
+void BatchParticleSink::beginEffect(const ParticleVisualSettings& settings, float) {
+    settings_ = &settings;
+    texture_.reset();
+    if (!lookup_ || settings.image.empty()) {
+        return;
+    }
+    auto found = textures_.find(settings.image);
+    if (found == textures_.end()) {
+        found = textures_.emplace(settings.image, lookup_(settings.image)).first;
+    }
+    texture_ = found->second;
+}
+
+void BatchParticleSink::addQuad(float x, float y, float sidePixels, const float color[4]) {
+    if (!finite(x) || !finite(y) || !finite(sidePixels) || sidePixels < kMinQuadPixels) {
+        return;
+    }
+    const float alpha = std::clamp(finite(color[3]) ? color[3] : 0.0f, 0.0f, 1.0f);
+    if (alpha <= 0.0f) {
+        return;
+    }
+    const float half = std::min(sidePixels, kMaxQuadPixels) * 0.5f;
+    auto channel = [&](float v) { return std::clamp(finite(v) ? v : 0.0f, 0.0f, 1.0f) * alpha; };
+    renderer_.addQuad(texture_, texture_ ? kTexturedMaterial : kFlatMaterial, rectOf(x - half, y - half, x + half, y + half),
+                      {channel(color[0]), channel(color[1]), channel(color[2]), alpha});
+    ++quads_;
+}
+
+void BatchParticleSink::particle(const ParticleRenderItem& item) {
+    const Vector3 p = worldToPixels_.transformPoint(item.position);
+    const float angle = std::remainder(item.rotation, 2.0f * 3.14159265358979f);
+    if (!finite(angle) || std::fabs(angle) < 1e-4f || !finite(p.x) || !finite(p.y)) {
+        addQuad(p.x, p.y, std::fabs(item.size) * unitPixels_, item.color);
+        return;
+    }
+    // Turned about its centre: the frame's projection after the rotation, for this quad only.
+    const Matrix4& outer = renderer_.projection();
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const float tx = p.x - c * p.x + s * p.y;
+    const float ty = p.y - s * p.x - c * p.y;
+    Matrix4 turned = outer;
+    turned.m[0] = outer.m[0] * c + outer.m[4] * s;
+    turned.m[1] = outer.m[1] * c + outer.m[5] * s;
+    turned.m[4] = -outer.m[0] * s + outer.m[4] * c;
+    turned.m[5] = -outer.m[1] * s + outer.m[5] * c;
+    turned.m[12] = outer.m[0] * tx + outer.m[4] * ty + outer.m[12];
+    turned.m[13] = outer.m[1] * tx + outer.m[5] * ty + outer.m[13];
+    renderer_.pushProjection(turned);
+    addQuad(p.x, p.y, std::fabs(item.size) * unitPixels_, item.color);
+    renderer_.popProjection();
+}
+
+void BatchParticleSink::trail(const Vector3* oldestFirst, int32_t count, const ParticleRenderItem& head) {
+    if (oldestFirst == nullptr || count <= 0 || settings_ == nullptr) {
+        return;
+    }
+    const float last = count > 1 ? static_cast<float>(count - 1) : 1.0f;
+    for (int32_t k = 0; k < count; ++k) {
+        const float along = static_cast<float>(k) / last; // 0 at the oldest point, 1 at the newest
+        float color[4] = {head.color[0], head.color[1], head.color[2], head.color[3]};
+        if (settings_->trailFade) {
+            color[3] *= along;
+        }
+        const Vector3 p = worldToPixels_.transformPoint(oldestFirst[k]);
+        addQuad(p.x, p.y, std::fabs(head.size * settings_->trailWidth.sample(along)) * unitPixels_, color);
+    }
+}
+
+void BatchParticleSink::endEffect() {
+    settings_ = nullptr;
+    texture_.reset();
+}
+
+BatchRenderer::PipelineResolver particlePipelineResolver(std::shared_ptr<ql3dContext> device,
+                                                         BatchRenderer::PipelineResolver fallback) {
+    struct Cache {
+        std::shared_ptr<RenderPipelineState> pipelines[4];
+        bool failed = false;
+    };
+    auto cache = std::make_shared<Cache>();
+    return [device, fallback, cache](uint32_t material, bool colourWrites) -> std::shared_ptr<RenderPipelineState> {
+        const bool flat = material == BatchParticleSink::kFlatMaterial;
+        if (!flat && material != BatchParticleSink::kTexturedMaterial) {
+            return fallback ? fallback(material, colourWrites) : nullptr;
+        }
+        auto* gl = glObjectOf<GlContext>(device.get());
+        if (gl == nullptr || cache->failed) {
+            return nullptr;
+        }
+        auto& slot = cache->pipelines[(flat ? 0 : 2) + (colourWrites ? 1 : 0)];
+        if (!slot) {
+            slot = makeParticlePipeline(*gl, !flat, colourWrites);
+            cache->failed = slot == nullptr;
+        }
+        return slot;
+    };
+}
+
+std::shared_ptr<GpuTexture> makeParticleDotTexture(ql3dContext& device, uint32_t side) {
+    const std::vector<uint8_t> texels = particleShapeTexels(ParticleShape::kDot, side);
+    MappedBuffer data = MappedBuffer::createAnonymous(texels.size());
+    if (texels.empty() || data.data() == nullptr) {
+        return nullptr;
+    }
+    std::memcpy(data.data(), texels.data(), texels.size());
+    TextureDesc desc;
+    desc.width = desc.height = side;
+    return device.createTextureWithData(desc, data, side * 4);
+}
+
+} // namespace ql
