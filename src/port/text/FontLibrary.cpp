@@ -295,4 +295,6 @@ int FontLibrary::addSystemFallbacks() {
     return added;
 }
 
+bool PlatformFont::hasColourGlyphs() const { return impl_ && impl_->face && FT_HAS_COLOR(impl_->face); }
+
 } // namespace ql

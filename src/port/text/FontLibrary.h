@@ -74,6 +74,8 @@ public:
 
     // The shaping font (hb_font_t*) for the typesetter.
     void* shapingFont() const;
+    // The face carries colour glyphs (an emoji font); their cells are drawn as they are, not tinted.
+    bool hasColourGlyphs() const;
 
 private:
     friend class FontLibrary;

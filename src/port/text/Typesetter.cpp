@@ -74,6 +74,7 @@ struct ShapedGlyph {
     float xOffset;
     float yOffset;
     bool unsafeToBreak; // the text may shape differently when cut before this glyph
+    bool object;        // an inline object's placeholder
 };
 
 struct Item {
@@ -283,7 +284,17 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
             const unsigned cluster = std::min<unsigned>(info[g].cluster, static_cast<unsigned>(len16));
             glyphs.push_back(ShapedGlyph{info[g].codepoint, t.u16ToCp[cluster], pos[g].x_advance / 64.0f,
                                          pos[g].x_offset / 64.0f, pos[g].y_offset / 64.0f,
-                                         (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0});
+                                         (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0,
+                                         false});
+            ShapedGlyph& sg = glyphs.back();
+            if (options.objects && sg.cluster < n && text[static_cast<size_t>(sg.cluster)] == 0xFFFC) {
+                const auto& objects = *options.objects;
+                auto it = std::lower_bound(objects.begin(), objects.end(), std::make_pair(sg.cluster, -HUGE_VALF));
+                if (it != objects.end() && it->first == sg.cluster) {
+                    sg = ShapedGlyph{0, sg.cluster, std::isfinite(it->second) ? std::max(0.0f, it->second) : 0.0f,
+                                     0, 0, false, true};
+                }
+            }
         }
     };
 
@@ -426,7 +437,7 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
                     }
                     for (const ShapedGlyph& g : *glyphs) {
                         out.glyphs.push_back(LaidGlyph{g.glyph, item->face, pen + g.xOffset,
-                                                       line.baseline - g.yOffset, g.advance, g.cluster});
+                                                       line.baseline - g.yOffset, g.advance, g.cluster, g.object});
                         const size_t c = static_cast<size_t>(std::clamp(g.cluster, 0, n));
                         if (!placed[c]) {
                             left[c] = pen;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "port/text/FontLibrary.h"
@@ -26,6 +27,9 @@ struct TypesetOptions {
     float maxWidth = 0; // 0 or less: one line per paragraph
     TextDirection direction = TextDirection::Natural;
     TextAlign align = TextAlign::Natural;
+    // Inline objects: (code point offset, width) of U+FFFC characters that reserve room for a picture or
+    // widget, ascending by offset. Such a character gets one glyph of that advance, marked `object`.
+    const std::vector<std::pair<int, float>>* objects = nullptr;
 };
 
 struct LaidGlyph {
@@ -35,6 +39,7 @@ struct LaidGlyph {
     float y = 0; // baseline, offsets included (down is positive)
     float advance = 0;
     int cluster = 0; // code point offset of the glyph's first character
+    bool object = false; // an inline object's placeholder (glyph 0, the object's width)
 };
 
 struct TextLine {
