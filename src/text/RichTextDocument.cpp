@@ -119,6 +119,8 @@ struct RichTextDocument::Laid {
 
 RichTextDocument::RichTextDocument(const TextStyle& defaultStyle) : styles_(defaultStyle) {}
 
+RichTextDocument::RichTextDocument(const TextStyleTable& styles) : styles_(styles) {}
+
 void RichTextDocument::clear() {
     text_.clear();
     runs_.clear();

@@ -112,6 +112,7 @@ public:
     static constexpr float kNoWrapWidth = 90000.0f;
 
     explicit RichTextDocument(const TextStyle& defaultStyle = {});
+    explicit RichTextDocument(const TextStyleTable& styles);
 
     TextStyleTable& styles() { return styles_; }
     const TextStyleTable& styles() const { return styles_; }
