@@ -19,6 +19,7 @@ constexpr int kVerticalMiddle = 0x08;
 constexpr int kVerticalBottom = 0x10;
 constexpr int kVerticalMask = 0x1C;
 constexpr int kNaturalAlignment = 0x20; // right for right-to-left text when the horizontal bits are 0
+constexpr int kMarkup = 0x40;           // the text is markup: colour tags tint glyphs, objects take room
 } // namespace TextLayoutFlags
 
 class ITextLayout {

@@ -436,6 +436,8 @@ int RichTextDocument::moveCaret(int index, int direction) {
     return takeLeft ? other.front().offset : other.back().offset;
 }
 
+const TextLayout* RichTextDocument::typesetLayout() const { return laid_ ? &laid_->layout : nullptr; }
+
 void appendStringRun(RichTextDocument& document, Font* font, const String& text, int styleId) {
     document.appendRun(text.view(), styleId, font);
 }

@@ -23,6 +23,7 @@ namespace ql {
 
 class PlatformFont;
 class Font;
+struct TextLayout;
 
 // The room an inline object takes on its line.
 struct InlineObjectMetrics {
@@ -139,6 +140,10 @@ public:
     // The character index one caret stop left (direction < 0) or right of the index, in visual order;
     // between 0 and the length.
     int moveCaret(int index, int direction);
+
+    // The typesetter's glyphs, lines and caret stops of the last layout (before this document's
+    // alignment); null before the first layout.
+    const TextLayout* typesetLayout() const;
 
 private:
     struct Run {
