@@ -307,3 +307,26 @@ TEST(Typesetter, BidiMatchesUnicodesTestFile) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(Typesetter, GraphemeBoundariesMatchUnicodesTestFile) {
+    std::ifstream in("/usr/share/unicode/auxiliary/GraphemeBreakTest.txt");
+    if (!in) GTEST_SKIP() << "unicode-data is not installed";
+    std::string line;
+    int checked = 0;
+    for (; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<int> expected{0};
+        std::vector<char32_t> cps = parseHex(line.substr(0, line.find('#')), &expected);
+        expected.push_back(static_cast<int>(cps.size()));
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        EXPECT_EQ(Typesetter::graphemeBoundaries(std::u32string(cps.begin(), cps.end())), expected) << line;
+        ++checked;
+    }
+    EXPECT_GT(checked, 500);
+}
+
+} // namespace
+} // namespace ql
