@@ -113,6 +113,7 @@ bool CoreTextLayout::nextGlyph(GlyphQuad& quad) {
     stringIndex = g.cluster;
     advance_ = static_cast<int>(std::ceil(g.advance - 1e-4f));
     rightToLeft = layout_.rightToLeft;
+    colourGlyph = false;
     if (g.object) return true; // an inline object: room without pixels
     if (GlyphCache* cache = GlyphCache::get()) {
         if (PlatformFont* font = getTextFontLibrary().font(g.face, size_)) {
@@ -124,6 +125,7 @@ bool CoreTextLayout::nextGlyph(GlyphQuad& quad) {
             }
             style.fullCell = font_.getEffectVariant() != 0;
             cache->getGlyph(*font, g.glyph, quad, style);
+            colourGlyph = font->hasColourGlyphs();
         }
     }
     // A colour tag's colour overrides the field's.

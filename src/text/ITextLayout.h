@@ -46,6 +46,7 @@ public:
     int lineCount = 0;
     int stringIndex = -1;
     bool rightToLeft = false;
+    bool colourGlyph = false; // the current glyph's cell holds its own premultiplied colours: draw it untinted
 };
 
 } // namespace ql
