@@ -49,6 +49,7 @@ CoreTextLayout::CoreTextLayout(Font& font, const String& text, int flags, bool w
         TypesetOptions options;
         options.maxWidth = wrap ? boxWidth_ : 0.0f;
         options.align = TextAlign::Left; // aligned here, inside the box
+        options.keepHangulWords = (flags & TextLayoutFlags::kKeepHangulWords) != 0;
         if (flags & TextLayoutFlags::kMarkup) {
             layoutMarkup(font, text, wrap, boxWidth_, size_, layout_, colours_);
         } else {

@@ -20,6 +20,7 @@ constexpr int kVerticalBottom = 0x10;
 constexpr int kVerticalMask = 0x1C;
 constexpr int kNaturalAlignment = 0x20; // right for right-to-left text when the horizontal bits are 0
 constexpr int kMarkup = 0x40;           // the text is markup: colour tags tint glyphs, objects take room
+constexpr int kKeepHangulWords = 0x80;  // wrapped Korean breaks at spaces, not inside words
 } // namespace TextLayoutFlags
 
 class ITextLayout {

@@ -59,6 +59,11 @@ bool isSpace(char32_t c) {
 }
 
 // Characters that stay in their base's run and face.
+bool isHangul(char32_t c) {
+    return (c >= 0x1100 && c <= 0x11FE) || (c >= 0x3130 && c <= 0x318E) || (c >= 0xA960 && c <= 0xA97E) ||
+           (c >= 0xAC00 && c <= 0xD7AE) || (c >= 0xD7B0 && c <= 0xD7FE);
+}
+
 bool joinsPrevious(char32_t c) {
     if (c < 0x80) return false;
     const UChar32 u = static_cast<UChar32>(c);
@@ -354,7 +359,24 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
             continue;
         }
         if (lastFit > lineStart) {
-            ranges.emplace_back(lineStart, lastFit);
+            int cut = lastFit;
+            if (options.keepHangulWords && cut < n && isHangul(text[static_cast<size_t>(cut - 1)]) &&
+                isHangul(text[static_cast<size_t>(cut)])) {
+                for (int k = cut - 1; k > lineStart; --k) {
+                    if (isSpace(text[static_cast<size_t>(k - 1)])) {
+                        cut = k;
+                        break;
+                    }
+                }
+            }
+            ranges.emplace_back(lineStart, cut);
+            if (cut != lastFit) {
+                // Go on from the first opportunity after the new line start.
+                b = static_cast<size_t>(std::upper_bound(breaks.begin(), breaks.end(), cut) - breaks.begin());
+                lineStart = cut;
+                lastFit = -1;
+                continue;
+            }
         } else {
             // Too wide alone: as many graphemes as fit, at least one.
             auto g = std::upper_bound(bounds.begin(), bounds.end(), lineStart);

@@ -30,6 +30,9 @@ struct TypesetOptions {
     // Inline objects: (code point offset, width) of U+FFFC characters that reserve room for a picture or
     // widget, ascending by offset. Such a character gets one glyph of that advance, marked `object`.
     const std::vector<std::pair<int, float>>* objects = nullptr;
+    // Korean word wrap: a line that would end between two Hangul characters ends after the line's last
+    // space instead (a line without spaces keeps its break).
+    bool keepHangulWords = false;
 };
 
 struct LaidGlyph {
