@@ -197,7 +197,19 @@ void RichTextDocument::typeset(Laid& laid) {
     std::vector<std::pair<int, float>> widths;
     widths.reserve(objects_.size());
     for (const auto& [at, m] : objects_) widths.emplace_back(at, m.width);
+    // Runs in another font or size than the document's.
+    std::vector<TypesetOptions::Run> fontRuns;
+    for (const Run& run : runs_) {
+        if (!run.font || run.objectId >= 0) continue;
+        PlatformFont* platform = run.font->getPlatformFont();
+        if (!platform) continue;
+        float runSize = styles_.get(run.styleId).size;
+        if (!(runSize > 0) || !std::isfinite(runSize)) runSize = run.font->getSize();
+        if (platform->faceId() == primary->faceId() && runSize == size) continue;
+        fontRuns.push_back(TypesetOptions::Run{run.start, run.end, platform->faceId(), runSize});
+    }
     TypesetOptions options;
+    options.runs = &fontRuns;
     options.maxWidth = wrap_ && width_ > 0 ? width_ : kNoWrapWidth;
     options.align = TextAlign::Left;
     options.objects = &widths;
@@ -216,8 +228,21 @@ void RichTextDocument::typeset(Laid& laid) {
         line.end = tl.end;
         line.firstGlyph = tl.firstGlyph;
         line.glyphCount = tl.glyphCount;
-        line.ascent = ascent;
-        line.descent = descent;
+        // The tallest font on the line (the document's own on an empty line) and its objects.
+        line.ascent = tl.glyphCount > 0 ? 0.0f : ascent;
+        line.descent = tl.glyphCount > 0 ? 0.0f : descent;
+        for (int g = 0; g < tl.glyphCount; ++g) {
+            const LaidGlyph& lg = laid.layout.glyphs[static_cast<size_t>(tl.firstGlyph + g)];
+            if (lg.object) continue;
+            if (PlatformFont* f = getTextFontLibrary().font(lg.face, lg.size > 0 ? lg.size : size)) {
+                line.ascent = std::max(line.ascent, f->metrics().ascent);
+                line.descent = std::max(line.descent, f->metrics().descent);
+            }
+        }
+        if (line.ascent == 0 && line.descent == 0) {
+            line.ascent = ascent;
+            line.descent = descent;
+        }
         for (const auto& [at, m] : objects_) {
             if (at >= tl.start && at < tl.end) {
                 line.ascent = std::max(line.ascent, m.ascent);
@@ -280,7 +305,7 @@ TextLayoutResult RichTextDocument::layout(bool wrap, int alignFlags, float width
             }
             const Run* run = runAt(g.cluster);
             LaidOutGlyph out;
-            out.font = getTextFontLibrary().font(g.face, laid.size);
+            out.font = getTextFontLibrary().font(g.face, g.size > 0 ? g.size : laid.size);
             out.colourGlyph = out.font && out.font->hasColourGlyphs();
             out.x = line.xOffset + std::floor(g.x);
             out.y = line.baseline + std::floor(y);

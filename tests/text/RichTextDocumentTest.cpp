@@ -62,6 +62,28 @@ TEST_F(RichTextDocumentTest, RunsKeepTheirStyleIds) {
     }
 }
 
+TEST_F(RichTextDocumentTest, RunsKeepTheirOwnFontSizeAndRaiseTheirLine) {
+    RichTextDocument doc(style_);
+    TextStyle big = style_;
+    big.size = 40;
+    const int bigId = doc.styles().add(big);
+    doc.appendRun("ab", doc.styles().defaultId(), font_.get());
+    doc.appendRun("CD", bigId, font_.get());
+    doc.appendRun("\nab", doc.styles().defaultId(), font_.get());
+    TextLayoutResult r = doc.layout(false, 0, 0);
+    ASSERT_EQ(r.glyphs.size(), 6u);
+    EXPECT_FLOAT_EQ(r.glyphs[0].font->size(), 20);
+    EXPECT_FLOAT_EQ(r.glyphs[2].font->size(), 40);
+    EXPECT_FLOAT_EQ(r.glyphs[2].x, std::floor(advanceOf("ab")));
+    PlatformFont* large = getTextFontLibrary().font(font_->getPlatformFont()->faceId(), 40);
+    ASSERT_NE(large, nullptr);
+    EXPECT_FLOAT_EQ(r.lines[0].ascent, large->metrics().ascent);
+    EXPECT_FLOAT_EQ(r.lines[1].ascent, font_->getPlatformFont()->metrics().ascent); // the second line is small
+    const float bigCD = layoutTextWithFont(String("CD"), font_.get(), 40).lines.at(0).width;
+    EXPECT_NEAR(r.lines[0].width, advanceOf("ab") + bigCD, 0.01f);
+    EXPECT_GT(bigCD, 2 * advanceOf("ab"));
+}
+
 TEST_F(RichTextDocumentTest, LinesStackByDescentAndAscentAndWrapOnlyWhenAsked) {
     auto doc = document("one two three four\nfive");
     TextLayoutResult unwrapped = doc->layout(false, 0, 60);

@@ -89,6 +89,7 @@ struct Item {
     UScriptCode script;
     int face;
     std::vector<ShapedGlyph> glyphs;
+    float size;
 };
 
 std::vector<int> breakPositions(UBreakIterator* it, const Utf16Text& t, std::vector<int>* hard, bool lines) {
@@ -238,10 +239,27 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
     out.rightToLeft = (ubidi_getParaLevel(bidi) & 1) != 0;
     const bool allLeftToRight = ubidi_getDirection(bidi) == UBIDI_LTR && !out.rightToLeft;
 
-    // Runs of one level, script and face.
+    // Runs of one level, script, face and size.
+    std::vector<TypesetOptions::Run> runs;
+    if (options.runs) {
+        for (const TypesetOptions::Run& r : *options.runs) {
+            if (r.start < 0 || r.end <= r.start || r.start >= n || (!runs.empty() && r.start < runs.back().end) ||
+                !fonts_.font(r.face, r.size > 0 && std::isfinite(r.size) ? r.size : size)) {
+                continue;
+            }
+            runs.push_back(r);
+            runs.back().end = std::min(r.end, n);
+            if (!(r.size > 0) || !std::isfinite(r.size)) runs.back().size = size;
+        }
+    }
+    size_t run = 0;
     std::vector<Item> items;
     for (int i = 0; i < n; ++i) {
         const char32_t c = text[static_cast<size_t>(i)];
+        while (run < runs.size() && runs[run].end <= i) ++run;
+        const bool inRun = run < runs.size() && runs[run].start <= i;
+        const int primaryFace = inRun ? runs[run].face : faceId;
+        const float itemSize = inRun ? runs[run].size : size;
         const uint8_t level = ubidi_getLevelAt(bidi, t.cpToU16[static_cast<size_t>(i)]);
         UErrorCode se = U_ZERO_ERROR;
         UScriptCode script = c < 0x80 ? (((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? USCRIPT_LATIN : USCRIPT_COMMON)
@@ -252,14 +270,14 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
             cur->end = i + 1;
             continue;
         }
-        const int face = isLineEnd(c) ? faceId : fonts_.faceFor(faceId, c);
-        if (cur && cur->level == level && cur->face == face &&
+        const int face = isLineEnd(c) ? primaryFace : fonts_.faceFor(primaryFace, c);
+        if (cur && cur->level == level && cur->face == face && cur->size == itemSize &&
             (neutral || cur->script == script || cur->script == USCRIPT_COMMON)) {
             if (!neutral) cur->script = script;
             cur->end = i + 1;
             continue;
         }
-        items.push_back(Item{i, i + 1, level, neutral ? USCRIPT_COMMON : script, face, {}});
+        items.push_back(Item{i, i + 1, level, neutral ? USCRIPT_COMMON : script, face, {}, itemSize});
     }
 
     hb_buffer_t* buffer = static_cast<hb_buffer_t*>(buffer_);
@@ -268,7 +286,7 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
         // Line end characters are not drawn.
         while (end > start && isLineEnd(text[static_cast<size_t>(end - 1)])) --end;
         if (end <= start) return;
-        PlatformFont* font = fonts_.font(item.face, size);
+        PlatformFont* font = fonts_.font(item.face, item.size);
         if (!font) return;
         hb_buffer_clear_contents(buffer);
         const int s16 = t.cpToU16[static_cast<size_t>(start)];
@@ -459,7 +477,8 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
                     }
                     for (const ShapedGlyph& g : *glyphs) {
                         out.glyphs.push_back(LaidGlyph{g.glyph, item->face, pen + g.xOffset,
-                                                       line.baseline - g.yOffset, g.advance, g.cluster, g.object});
+                                                       line.baseline - g.yOffset, g.advance, g.cluster, g.object,
+                                                       item->size});
                         const size_t c = static_cast<size_t>(std::clamp(g.cluster, 0, n));
                         if (!placed[c]) {
                             left[c] = pen;

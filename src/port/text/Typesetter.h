@@ -33,6 +33,15 @@ struct TypesetOptions {
     // Korean word wrap: a line that would end between two Hangul characters ends after the line's last
     // space instead (a line without spaces keeps its break).
     bool keepHangulWords = false;
+    // Runs of another primary face or size (code points [start, end), ascending, not overlapping); the
+    // rest of the text takes the layout's face and size.
+    struct Run {
+        int start = 0;
+        int end = 0;
+        int face = 0;
+        float size = 0;
+    };
+    const std::vector<Run>* runs = nullptr;
 };
 
 struct LaidGlyph {
@@ -43,6 +52,7 @@ struct LaidGlyph {
     float advance = 0;
     int cluster = 0; // code point offset of the glyph's first character
     bool object = false; // an inline object's placeholder (glyph 0, the object's width)
+    float size = 0;      // the pixel size of the glyph's font
 };
 
 struct TextLine {
