@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/Log.h"
 #include "port/text/FontLibrary.h"
 #include "port/text/Typesetter.h"
 #include "text/CaretSearch.h"
@@ -132,7 +133,10 @@ void RichTextDocument::clear() {
 void RichTextDocument::appendRun(std::string_view utf8, int styleId, Font* font) {
     if (utf8.size() > static_cast<size_t>(kMaxRunBytes)) utf8 = utf8.substr(0, static_cast<size_t>(kMaxRunBytes));
     std::u32string add = Typesetter::decodeUtf8(utf8);
-    if (text_.size() + add.size() > Typesetter::kMaxTextBytes) return; // the typesetter takes no more
+    if (text_.size() + add.size() > Typesetter::kMaxTextBytes) { // the typesetter takes no more
+        reportError("RichTextDocument: text beyond 1 Mi characters is dropped", false);
+        return;
+    }
     // The object character only stands for objects appended as such.
     std::replace(add.begin(), add.end(), kObjectCharacter, char32_t{0xFFFD});
     if (add.empty()) return;

@@ -29,8 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     style.size = 16;
     style.colour = 0xFFFFFFFFu;
     bool error = false;
+    ql::TextStyleTable styles(style);
+    ql::TextStyle big = style;
+    big.size = 31; // palette style 5 comes in another size
+    styles.insertAt(big, 5);
     ql::RichTextDocument doc = ql::parseMarkup(
-        ql::String::fromBytes(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1), -1), ql::TextStyleTable(style),
+        ql::String::fromBytes(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1), -1), styles,
         [](std::string_view id) {
             const float w = static_cast<float>(id.size() % 7) * 9.0f - 5.0f;
             return ql::InlineObject{ql::InlineObjectMetrics{w, w * 2, w / 2}, static_cast<int>(id.size())};
