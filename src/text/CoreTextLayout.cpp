@@ -141,6 +141,15 @@ bool CoreTextLayout::nextGlyph(GlyphQuad& quad) {
     return true;
 }
 
+bool CoreTextLayout::hasColourGlyphs() {
+    for (const LaidGlyph& g : layout_.glyphs) {
+        if (g.object) continue;
+        PlatformFont* font = getTextFontLibrary().font(g.face, size_);
+        if (font && font->hasColourGlyphs()) return true;
+    }
+    return false;
+}
+
 float CoreTextLayout::textHeight() {
     const size_t lines = layout_.lines.size();
     return lines == 0 ? 0.0f : static_cast<float>(lines) * lineHeight_ + static_cast<float>(lines - 1) * extra_;

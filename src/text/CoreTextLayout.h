@@ -33,6 +33,8 @@ public:
     int lineFirstCharacter() override;
     int lineCharacterCount() override;
     bool isRightToLeft() override { return layout_.rightToLeft; }
+    // Some glyph comes from a colour face (an emoji).
+    bool hasColourGlyphs() override;
 
     const TextLayout& layout() const { return layout_; }
 

@@ -8,6 +8,7 @@
 #include "port/text/FontLibrary.h"
 #include "text/Font.h"
 #include "text/GlyphCache.h"
+#include "text/ITextLayout.h"
 #include "text/RichTextDocument.h"
 
 namespace ql {
@@ -101,6 +102,15 @@ TEST(ColourGlyphs, TheAtlasKeepsTheirColoursAndLayoutsMarkThem) {
     const uint8_t* px = cache->pixels() + (static_cast<size_t>(v) * static_cast<size_t>(cache->atlasWidth()) + static_cast<size_t>(u)) * 4;
     EXPECT_GT(px[3], 200);
     EXPECT_NE(px[0], px[2]); // not a grey coverage value
+    // A text field's layout says so too, glyph by glyph.
+    std::unique_ptr<ITextLayout> layout(font->createLayout(String(utf8.c_str()), 0, false, 0, 300, 50, 1.0f, 0));
+    EXPECT_TRUE(layout->hasColourGlyphs());
+    std::vector<bool> colour;
+    GlyphQuad quad;
+    while (layout->nextGlyph(quad)) colour.push_back(layout->colourGlyph);
+    EXPECT_EQ(colour, (std::vector<bool>{false, true}));
+    std::unique_ptr<ITextLayout> plain(font->createLayout(String("ab"), 0, false, 0, 300, 50, 1.0f, 0));
+    EXPECT_FALSE(plain->hasColourGlyphs());
     GlyphCache::destroy();
 }
 
