@@ -122,3 +122,99 @@ TEST_F(FixtureFontTest, LinesBreakAtSpacesAndAlignExactly) {
 
 } // namespace
 } // namespace ql
+
+#include <memory>
+
+#include "TestSupport.h"
+#include "text/Font.h"
+#include "text/RichTextDocument.h"
+
+namespace ql {
+namespace {
+
+// The fixture font through a document: alignment, carets and selection rectangles to the pixel.
+class FixtureDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::vector<uint8_t> bytes = fixture::makeFixtureFont();
+        ASSERT_TRUE(test::writeFile(dir_.file("Fixture.ttf"), std::string(bytes.begin(), bytes.end())));
+        font_.reset(Font::createFromFile(String(dir_.file("Fixture.ttf").c_str()), 100));
+        ASSERT_NE(font_, nullptr);
+        ASSERT_NE(font_->getPlatformFont(), nullptr);
+        style_.font = font_.get();
+        style_.size = 100;
+    }
+    RichTextDocument document(const char* text) {
+        RichTextDocument doc(style_);
+        doc.appendRun(text, doc.styles().defaultId(), font_.get());
+        return doc;
+    }
+    std::vector<TextRect> rects(RichTextDocument& doc, int first, int count) {
+        std::vector<TextRect> out;
+        doc.forEachRangeRect(first, count, [&](const TextRect& r) { out.push_back(r); });
+        return out;
+    }
+
+    test::TempDir dir_;
+    std::unique_ptr<Font> font_;
+    TextStyle style_;
+};
+
+TEST_F(FixtureDocumentTest, RightAlignedKernedTextHasExactCarets) {
+    RichTextDocument doc = document("AV ");
+    TextLayoutResult r = doc.layout(true, TextAlignFlags::kRight, 300);
+    ASSERT_EQ(r.glyphs.size(), 3u);
+    EXPECT_FLOAT_EQ(r.glyphs[0].x, 190); // 300 - 110: the trailing space does not count
+    EXPECT_FLOAT_EQ(r.glyphs[1].x, 240);
+    EXPECT_FLOAT_EQ(r.lines[0].ascent, 80);
+    EXPECT_FLOAT_EQ(r.lines[0].descent, 20);
+    // The kern is shared between the pair's advances: the caret between them sits in its middle.
+    const float want[] = {190, 245, 300};
+    for (int i = 0; i < 3; ++i) {
+        float x, y, h;
+        doc.caretPosition(i, x, y, h);
+        EXPECT_FLOAT_EQ(x, want[i]) << i;
+        EXPECT_FLOAT_EQ(y, 0);
+        EXPECT_FLOAT_EQ(h, 100);
+    }
+}
+
+TEST_F(FixtureDocumentTest, LigaturesSplitTheirCaretsAndRectsStackAcrossLines) {
+    RichTextDocument lig = document("fiA");
+    lig.layout(false, 0, 0);
+    float x, y, h;
+    lig.caretPosition(1, x, y, h);
+    EXPECT_FLOAT_EQ(x, 27.5f);
+    EXPECT_EQ(lig.moveCaret(0, 1), 1);
+    EXPECT_EQ(lig.moveCaret(1, 1), 2);
+    std::vector<TextRect> r = rects(lig, 0, 3);
+    ASSERT_EQ(r.size(), 1u); // the ligature and the A touch
+    EXPECT_FLOAT_EQ(r[0].left, 0);
+    EXPECT_FLOAT_EQ(r[0].right, 115);
+
+    RichTextDocument column = document("A\nA");
+    column.layout(false, 0, 0);
+    r = rects(column, 0, 3);
+    ASSERT_EQ(r.size(), 1u); // a glyph of the same extent on the next line stacks
+    EXPECT_FLOAT_EQ(r[0].right, 60);
+    EXPECT_FLOAT_EQ(r[0].bottom, 200);
+    // Rectangles grow glyph by glyph: a line's first glyph narrower than the line above starts a new one.
+    RichTextDocument block = document("AA\nAA");
+    block.layout(false, 0, 0);
+    r = rects(block, 0, 5);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_FLOAT_EQ(r[1].right, 120);
+    EXPECT_FLOAT_EQ(r[1].top, 100);
+    RichTextDocument ragged = document("AA\nA");
+    ragged.layout(false, 0, 0);
+    r = rects(ragged, 0, 4);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_FLOAT_EQ(r[1].top, 100);
+    EXPECT_FLOAT_EQ(r[1].right, 60);
+    r = rects(ragged, 1, 1);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_FLOAT_EQ(r[0].left, 60);
+}
+
+} // namespace
+} // namespace ql
