@@ -13,6 +13,7 @@ packages=(
   libsodium-dev libflatbuffers-dev liblzma-dev
   libastcenc-dev
   libfreetype-dev libharfbuzz-dev libicu-dev fonts-dejavu-core unicode-data
+  fonts-noto-color-emoji
   libsodium-dev
   # OpenGL ES on Mesa without a window (EGL), for the GL device and its image tests
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri

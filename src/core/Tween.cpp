@@ -71,6 +71,25 @@ float QuadEasing::easeInOut(float t, float b, float c, float d) const {
     return -c / 2.0f * (t * (t - 2.0f) - 1.0f) + b;
 }
 
+float QuarticEasing::easeIn(float t, float b, float c, float d) const {
+    const float p = t / d;
+    return c * p * p * p * p + b;
+}
+
+float QuarticEasing::easeOut(float t, float b, float c, float d) const {
+    const float u = t / d - 1.0f;
+    return -c * (u * u * u * u - 1.0f) + b;
+}
+
+float QuarticEasing::easeInOut(float t, float b, float c, float d) const {
+    const float u = t / (d / 2.0f);
+    if (u < 1.0f) {
+        return c / 2.0f * u * u * u * u + b;
+    }
+    const float v = u - 2.0f;
+    return -c / 2.0f * (v * v * v * v - 2.0f) + b;
+}
+
 // ---- Tween
 
 bool Tween::equals(const Tween& other) const {

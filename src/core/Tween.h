@@ -44,6 +44,14 @@ public:
     float easeInOut(float t, float b, float c, float d) const override;
 };
 
+// Fourth-power curves.
+class QuarticEasing final : public EasingFunction {
+public:
+    float easeIn(float t, float b, float c, float d) const override;
+    float easeOut(float t, float b, float c, float d) const override;
+    float easeInOut(float t, float b, float c, float d) const override;
+};
+
 using TweenCallback = void (*)();
 
 struct Tween {

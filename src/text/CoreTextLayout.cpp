@@ -5,6 +5,7 @@
 
 #include "text/Font.h"
 #include "text/GlyphOutlines.h"
+#include "text/MarkupParser.h"
 
 namespace ql {
 
@@ -13,6 +14,27 @@ namespace {
 Typesetter& sharedTypesetter() {
     static Typesetter typesetter(getTextFontLibrary());
     return typesetter;
+}
+
+// The markup's document laid out unaligned; the colour of every character that a colour tag set.
+void layoutMarkup(Font& font, const String& text, bool wrap, float boxWidth, float size, TextLayout& out,
+                  std::vector<uint32_t>& colours) {
+    TextStyle base;
+    base.font = &font;
+    base.size = size;
+    const float room = font.getPlatformFont() ? size : 0.0f;
+    RichTextDocument document = parseMarkup(text, TextStyleTable(base), [room](std::string_view) {
+        // Pictures in the line take a square of the font size until an icon source is installed.
+        return InlineObject{InlineObjectMetrics{room, room * 0.8f, room * 0.2f}, -1};
+    });
+    document.layout(wrap, 0, boxWidth);
+    if (const TextLayout* laid = document.typesetLayout()) out = *laid;
+    const int defaultId = document.styles().defaultId();
+    colours.assign(static_cast<size_t>(document.length()), 0u);
+    for (int i = 0; i < document.length(); ++i) {
+        const int id = document.styleIdAt(i);
+        if (id != defaultId) colours[static_cast<size_t>(i)] = document.styles().get(id).colour;
+    }
 }
 
 } // namespace
@@ -27,7 +49,12 @@ CoreTextLayout::CoreTextLayout(Font& font, const String& text, int flags, bool w
         TypesetOptions options;
         options.maxWidth = wrap ? boxWidth_ : 0.0f;
         options.align = TextAlign::Left; // aligned here, inside the box
-        layout_ = sharedTypesetter().layout(text.view(), base->faceId(), size_, options);
+        options.keepHangulWords = (flags & TextLayoutFlags::kKeepHangulWords) != 0;
+        if (flags & TextLayoutFlags::kMarkup) {
+            layoutMarkup(font, text, wrap, boxWidth_, size_, layout_, colours_);
+        } else {
+            layout_ = sharedTypesetter().layout(text.view(), base->faceId(), size_, options);
+        }
         if (PlatformFont* sized = getTextFontLibrary().font(base->faceId(), size_)) {
             lineHeight_ = sized->metrics().lineHeight();
             ascent_ = sized->metrics().ascent;
@@ -87,6 +114,8 @@ bool CoreTextLayout::nextGlyph(GlyphQuad& quad) {
     stringIndex = g.cluster;
     advance_ = static_cast<int>(std::ceil(g.advance - 1e-4f));
     rightToLeft = layout_.rightToLeft;
+    colourGlyph = false;
+    if (g.object) return true; // an inline object: room without pixels
     if (GlyphCache* cache = GlyphCache::get()) {
         if (PlatformFont* font = getTextFontLibrary().font(g.face, size_)) {
             GlyphStyle style;
@@ -97,9 +126,28 @@ bool CoreTextLayout::nextGlyph(GlyphQuad& quad) {
             }
             style.fullCell = font_.getEffectVariant() != 0;
             cache->getGlyph(*font, g.glyph, quad, style);
+            colourGlyph = font->hasColourGlyphs();
         }
     }
+    // A colour tag's colour overrides the field's.
+    if (g.cluster >= 0 && static_cast<size_t>(g.cluster) < colours_.size() && colours_[static_cast<size_t>(g.cluster)] != 0) {
+        const uint32_t c = colours_[static_cast<size_t>(g.cluster)];
+        quad.colourFlag = 1;
+        quad.colour[0] = static_cast<uint8_t>(c >> 24);
+        quad.colour[1] = static_cast<uint8_t>(c >> 16);
+        quad.colour[2] = static_cast<uint8_t>(c >> 8);
+        quad.colour[3] = static_cast<uint8_t>(c);
+    }
     return true;
+}
+
+bool CoreTextLayout::hasColourGlyphs() {
+    for (const LaidGlyph& g : layout_.glyphs) {
+        if (g.object) continue;
+        PlatformFont* font = getTextFontLibrary().font(g.face, size_);
+        if (font && font->hasColourGlyphs()) return true;
+    }
+    return false;
 }
 
 float CoreTextLayout::textHeight() {

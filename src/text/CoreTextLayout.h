@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "core/String.h"
 #include "port/text/Typesetter.h"
 #include "text/ITextLayout.h"
@@ -30,6 +33,8 @@ public:
     int lineFirstCharacter() override;
     int lineCharacterCount() override;
     bool isRightToLeft() override { return layout_.rightToLeft; }
+    // Some glyph comes from a colour face (an emoji).
+    bool hasColourGlyphs() override;
 
     const TextLayout& layout() const { return layout_; }
 
@@ -42,6 +47,7 @@ private:
 
     Font& font_;
     TextLayout layout_;
+    std::vector<uint32_t> colours_; // per code point with markup: 0xAARRGGBB, 0 = the field's own colour
     int flags_;
     float boxWidth_;
     float size_;

@@ -165,4 +165,36 @@ Font* FontManager::findReplacementFont(const String& requestedName, int style) c
     return nullptr;
 }
 
+Font* FontManager::findFont(const String& name, bool bold, bool italic, int size) const {
+    if (name.isEmpty()) return nullptr;
+    const String& wanted = fileFontName_.isEmpty() ? name : fileFontName_;
+    Font* fallback = nullptr;
+    for (size_t i = fonts_.size(); i-- > 0;) {
+        Font* font = fonts_[i].get();
+        const int style = font->getStyle();
+        if (fontNames_[static_cast<int>(i)] != wanted || ((style & 2) != 0) != italic || font->getSizeInt() != size) {
+            continue;
+        }
+        if (((style & 1) != 0) == bold) return font;
+        fallback = font;
+    }
+    return fallback;
+}
+
+Font* FontManager::findByAlias(const String& alias, bool useSecondList) const {
+    const String* target = nullptr;
+    for (int i = replacements_.count() - 1; i >= 0; --i) {
+        if (replacements_.data()[i].fromName.equalsIgnoreCase(alias)) {
+            target = &replacements_.data()[i].toName;
+            break;
+        }
+    }
+    if (target == nullptr) return nullptr;
+    const std::vector<Font*>& fonts = useSecondList ? replacementFontsStyle1_ : replacementFonts_;
+    for (auto it = fonts.rbegin(); it != fonts.rend(); ++it) {
+        if ((*it)->getRequestedName().equalsIgnoreCase(*target)) return *it;
+    }
+    return nullptr;
+}
+
 } // namespace ql

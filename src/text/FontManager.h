@@ -62,6 +62,15 @@ public:
     // The replacing font of a requested family in a style (0 or 1); null when none.
     Font* findReplacementFont(const String& requestedName, int style) const;
 
+    // The registered font of the name (of the file font's name instead, when one is set) whose italic bit
+    // (style & 2) is `italic` and whose whole size is `size`; one whose bold bit (style & 1) is `bold` too
+    // wins, else the lowest-indexed such font. Null for the empty name or when none matches.
+    Font* findFont(const String& name, bool bold, bool italic, int size) const;
+    // The replacing font of an alias: the last pair whose fromName equals the alias ignoring case gives a
+    // name, and the last replacing font (style 1 with useSecondList) of that name ignoring case is returned;
+    // null when the alias has no pair.
+    Font* findByAlias(const String& alias, bool useSecondList) const;
+
     const Array<FontReplacement>& getReplacements() const { return replacements_; }
     const std::vector<Font*>& getReplacementFonts() const { return replacementFonts_; }
     const std::vector<Font*>& getReplacementFontsStyle1() const { return replacementFontsStyle1_; }

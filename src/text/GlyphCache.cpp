@@ -147,7 +147,19 @@ GlyphAtlas::Render GlyphAtlas::renderGlyph(const PlatformFont& font, uint32_t gl
     out.yOffset = -box.top - top;
     out.advance = box.advance;
     cursorX_ += cw;
-    if (box.width > 0 && box.height > 0) {
+    if (box.width > 0 && box.height > 0 && font.hasColourGlyphs()) {
+        // A colour glyph's own premultiplied pixels.
+        scratch_.assign(static_cast<size_t>(box.width) * static_cast<size_t>(box.height) * 4, 0);
+        GlyphImage image;
+        if (font.rasterizeColour(glyph, scratch_.data(), box.width * 4, box.width, box.height, image)) {
+            for (int r = 0; r < image.height; ++r) {
+                uint8_t* row = pixels_.data() + (static_cast<size_t>(out.y + top + r) * static_cast<size_t>(width_) +
+                                                 static_cast<size_t>(out.x + left)) * 4;
+                std::memcpy(row, scratch_.data() + static_cast<size_t>(r) * static_cast<size_t>(box.width) * 4,
+                            static_cast<size_t>(image.width) * 4);
+            }
+        }
+    } else if (box.width > 0 && box.height > 0) {
         scratch_.assign(static_cast<size_t>(box.width) * static_cast<size_t>(box.height), 0);
         GlyphImage image;
         if (font.rasterize(glyph, scratch_.data(), box.width, box.width, box.height, image)) {
@@ -218,7 +230,9 @@ bool GlyphCache::getGlyph(const PlatformFont& font, uint32_t glyph, GlyphQuad& q
         found = entries_.emplace(key, e).first;
 
         uint8_t* origin = atlas_->pixels() + (static_cast<size_t>(cell.y) * static_cast<size_t>(w) + static_cast<size_t>(cell.x)) * 4;
-        if (style.distanceField) {
+        if (font.hasColourGlyphs()) {
+            // A colour glyph keeps its own colours: no distance field, no effect pass.
+        } else if (style.distanceField) {
             applyDistanceField(origin, w * 4, cell.width, cell.height, top, bottom - top);
         } else if (GlyphPostProcess hook = getGlyphPostProcess()) {
             hook(cell.x, cell.y, cell.width, cell.height, w * 4, atlas_->pixels(), bottom, right, top, left);

@@ -19,6 +19,8 @@ constexpr int kVerticalMiddle = 0x08;
 constexpr int kVerticalBottom = 0x10;
 constexpr int kVerticalMask = 0x1C;
 constexpr int kNaturalAlignment = 0x20; // right for right-to-left text when the horizontal bits are 0
+constexpr int kMarkup = 0x40;           // the text is markup: colour tags tint glyphs, objects take room
+constexpr int kKeepHangulWords = 0x80;  // wrapped Korean breaks at spaces, not inside words
 } // namespace TextLayoutFlags
 
 class ITextLayout {
@@ -45,6 +47,7 @@ public:
     int lineCount = 0;
     int stringIndex = -1;
     bool rightToLeft = false;
+    bool colourGlyph = false; // the current glyph's cell holds its own premultiplied colours: draw it untinted
 };
 
 } // namespace ql

@@ -103,3 +103,36 @@ TEST(CoreTextLayout, OutlinesFollowTheLines) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(CoreTextLayout, MarkupTintsTaggedGlyphsAndObjectsTakeRoom) {
+    if (!std::ifstream(kSans).good()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    std::unique_ptr<Font> font(Font::createFromFile(String(kSans), 20));
+    ASSERT_NE(font, nullptr);
+    GlyphCache::create(512, 512);
+    std::unique_ptr<ITextLayout> layout(font->createLayout(String("a<cFF0000>b</c><i:coin>c"),
+                                                          TextLayoutFlags::kMarkup, false, 0, 300, 100, 1.0f, 0));
+    std::vector<int> indices, tinted, lit;
+    std::vector<float> xs;
+    GlyphQuad quad;
+    while (layout->nextGlyph(quad)) {
+        indices.push_back(layout->stringIndex);
+        xs.push_back(layout->glyphX);
+        tinted.push_back(quad.colourFlag);
+        lit.push_back(quad.x1 > quad.x0);
+        if (quad.colourFlag) {
+            EXPECT_EQ(quad.colour[0], 0xFF);
+            EXPECT_EQ(quad.colour[1], 0xFF);
+            EXPECT_EQ(quad.colour[2], 0);
+        }
+    }
+    EXPECT_EQ(indices, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(tinted, (std::vector<int>{0, 1, 0, 0}));
+    EXPECT_EQ(lit, (std::vector<int>{1, 1, 0, 1})); // the object has room, not pixels
+    EXPECT_NEAR(xs[3] - xs[2], 20, 0.01f);          // a square of the font size
+}
+
+} // namespace
+} // namespace ql

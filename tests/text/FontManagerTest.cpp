@@ -91,6 +91,42 @@ TEST_F(FontManagerTest, ReplaceLanguageFontsReplacesEveryFamilyWithOnePairOfFont
     EXPECT_EQ(manager->getReplacementFonts()[0], replacing);
 }
 
+TEST_F(FontManagerTest, FindFontPrefersTheBoldMatchAndFindByAliasIgnoresCase) {
+    Font* plain = Font::createByName(String("Interface"), 0, 20.0f);
+    Font* bold = Font::createByName(String("Interface"), 1, 20.0f);
+    Font* italic = Font::createByName(String("Interface"), 2, 20.0f);
+    Font* big = Font::createByName(String("Interface"), 0, 30.0f);
+    manager->registerFont(plain, String("Interface"));
+    manager->registerFont(bold, String("Interface"));
+    manager->registerFont(italic, String("Interface"));
+    manager->registerFont(big, String("Interface"));
+    struct Case {
+        const char* name;
+        bool bold, italic;
+        int size;
+        Font* result;
+    };
+    const Case cases[] = {
+        {"Interface", true, false, 20, bold},
+        {"Interface", false, false, 20, plain}, // the exact bold bit wins over a higher index
+        {"Interface", true, true, 20, italic},  // no bold italic: the italic one
+        {"Interface", false, false, 30, big},
+        {"Interface", false, false, 25, nullptr},
+        {"Headline", false, false, 20, nullptr},
+        {"", false, false, 20, nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(manager->findFont(String(c.name), c.bold, c.italic, c.size), c.result) << c.name;
+    // A file font name stands for every name.
+    manager->setFileFontName(String("Interface"));
+    EXPECT_EQ(manager->findFont(String("Headline"), true, false, 20), bold);
+
+    EXPECT_EQ(manager->findByAlias(String("headline"), false), nullptr); // no pairs: no font looked at
+    FontManager::replaceLanguageFonts(String("LangFont"));
+    EXPECT_EQ(manager->findByAlias(String("INTERFACE"), false), manager->getReplacementFonts()[0]);
+    EXPECT_EQ(manager->findByAlias(String("interface"), true), manager->getReplacementFontsStyle1()[0]);
+    EXPECT_EQ(manager->findByAlias(String("Body"), false), nullptr);
+}
+
 TEST_F(FontManagerTest, AnotherNameReplacesThePairsAndTheFonts) {
     registerFamily("Interface");
     registerFamily("Headline");

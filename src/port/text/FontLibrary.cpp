@@ -31,6 +31,8 @@ struct PlatformFont::Impl {
     std::shared_ptr<std::vector<uint8_t>> bytes; // keeps the face's memory alive
     FT_Face face = nullptr;
     hb_font_t* shaping = nullptr;
+    bool colour = false;      // FT_HAS_COLOR: glyphs load as BGRA bitmaps
+    float bitmapScale = 1.0f; // the size over the selected strike's, for a face of bitmap strikes only
     ~Impl() {
         if (shaping) hb_font_destroy(shaping);
         if (face) FT_Done_Face(face);
@@ -70,9 +72,67 @@ bool loadGlyph(FT_Face face, uint32_t glyph) {
 
 } // namespace
 
+namespace {
+
+// Loads a colour glyph as a BGRA (or grey) bitmap and gives its box scaled to the font's size.
+bool loadColourGlyph(FT_Face face, uint32_t glyph, float scale, GlyphImage& out) {
+    if (glyph >= static_cast<uint32_t>(face->num_glyphs) || FT_Load_Glyph(face, glyph, FT_LOAD_COLOR) != 0) return false;
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.width > 4096 || bitmap.rows > 4096) return false;
+    out.width = bitmap.width == 0 ? 0 : std::max(1, static_cast<int>(std::lround(bitmap.width * scale)));
+    out.height = bitmap.rows == 0 ? 0 : std::max(1, static_cast<int>(std::lround(bitmap.rows * scale)));
+    out.left = static_cast<int>(std::floor(static_cast<float>(slot->bitmap_left) * scale));
+    out.top = static_cast<int>(std::lround(static_cast<float>(slot->bitmap_top) * scale));
+    out.advance = static_cast<float>(slot->advance.x) / 64.0f * scale;
+    return true;
+}
+
+} // namespace
+
+bool PlatformFont::rasterizeColour(uint32_t glyph, uint8_t* dst, int stride, int capWidth, int capHeight,
+                                   GlyphImage& out) const {
+    out = GlyphImage{};
+    FT_Face face = impl_->face;
+    if (!impl_->colour || !loadColourGlyph(face, glyph, impl_->bitmapScale, out)) return false;
+    if (out.width > capWidth || out.height > capHeight || (out.height > 0 && stride < out.width * 4)) return false;
+    if (out.width == 0 || out.height == 0) return true;
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    const bool bgra = bitmap.pixel_mode == FT_PIXEL_MODE_BGRA;
+    if (dst == nullptr || (!bgra && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)) return false;
+    const int sw = static_cast<int>(bitmap.width), sh = static_cast<int>(bitmap.rows);
+    auto source = [&](int x, int y, int c) -> uint32_t { // premultiplied R, G, B, A
+        const int pitch = bitmap.pitch;
+        const uint8_t* row = pitch >= 0 ? bitmap.buffer + static_cast<ptrdiff_t>(y) * pitch
+                                        : bitmap.buffer + static_cast<ptrdiff_t>(sh - 1 - y) * -pitch;
+        if (!bgra) return row[x]; // grey coverage: white
+        static constexpr int kFromBgra[4] = {2, 1, 0, 3};
+        return row[x * 4 + kFromBgra[c]];
+    };
+    // Each target pixel averages the source pixels its area covers.
+    for (int y = 0; y < out.height; ++y) {
+        const int y0 = y * sh / out.height, y1 = std::max(y0 + 1, (y + 1) * sh / out.height);
+        for (int x = 0; x < out.width; ++x) {
+            const int x0 = x * sw / out.width, x1 = std::max(x0 + 1, (x + 1) * sw / out.width);
+            uint32_t sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1 && sy < sh; ++sy) {
+                for (int sx = x0; sx < x1 && sx < sw; ++sx) {
+                    for (int c = 0; c < 4; ++c) sum[c] += source(sx, sy, c);
+                }
+            }
+            const uint32_t n = static_cast<uint32_t>((std::min(y1, sh) - y0) * (std::min(x1, sw) - x0));
+            uint8_t* px = dst + static_cast<ptrdiff_t>(y) * stride + x * 4;
+            for (int c = 0; c < 4; ++c) px[c] = static_cast<uint8_t>(n ? sum[c] / n : 0);
+        }
+    }
+    return true;
+}
+
 bool PlatformFont::measureGlyph(uint32_t glyph, GlyphImage& out) const {
     out = GlyphImage{};
     FT_Face face = impl_->face;
+    if (impl_->colour) return loadColourGlyph(face, glyph, impl_->bitmapScale, out);
     if (!loadGlyph(face, glyph)) return false;
     FT_GlyphSlot slot = face->glyph;
     FT_BBox box;
@@ -188,7 +248,8 @@ int FontLibrary::addFace(std::vector<uint8_t> bytes, const std::string& family, 
     face->index = index;
     if (FT_New_Memory_Face(static_cast<FT_Library>(library_), face->bytes->data(),
                            static_cast<FT_Long>(face->bytes->size()), index, &face->probe) != 0 ||
-        !FT_IS_SCALABLE(face->probe)) {
+        (!FT_IS_SCALABLE(face->probe) && !(FT_HAS_COLOR(face->probe) && face->probe->num_fixed_sizes > 0))) {
+        // Bitmap strikes serve for colour glyphs only (scaled to any size).
         reportError("FontLibrary: the data is no scalable font", true);
         return -1;
     }
@@ -241,8 +302,27 @@ PlatformFont* FontLibrary::font(int faceId, float sizePx) {
     auto impl = std::make_unique<PlatformFont::Impl>();
     impl->bytes = face.bytes;
     if (FT_New_Memory_Face(static_cast<FT_Library>(library_), face.bytes->data(),
-                           static_cast<FT_Long>(face.bytes->size()), face.index, &impl->face) != 0 ||
-        FT_Set_Char_Size(impl->face, 0, size26, 72, 72) != 0) {
+                           static_cast<FT_Long>(face.bytes->size()), face.index, &impl->face) != 0) {
+        reportError("FontLibrary: a face failed to open at its size", true);
+        return nullptr;
+    }
+    impl->colour = FT_HAS_COLOR(impl->face);
+    if (!FT_IS_SCALABLE(impl->face) && impl->face->num_fixed_sizes > 0) {
+        // Bitmap strikes only (a colour emoji font): the smallest strike not below the size, else the
+        // largest, scaled when drawn.
+        int best = 0;
+        for (int i = 0; i < impl->face->num_fixed_sizes; ++i) {
+            const FT_Pos ppem = impl->face->available_sizes[i].y_ppem;
+            const FT_Pos bestPpem = impl->face->available_sizes[best].y_ppem;
+            if ((bestPpem < size26 && ppem > bestPpem) || (ppem >= size26 && ppem < bestPpem)) best = i;
+        }
+        const FT_Pos ppem = impl->face->available_sizes[best].y_ppem;
+        if (FT_Select_Size(impl->face, best) != 0 || ppem <= 0) {
+            reportError("FontLibrary: a face failed to open at its size", true);
+            return nullptr;
+        }
+        impl->bitmapScale = static_cast<float>(size26) / static_cast<float>(ppem);
+    } else if (FT_Set_Char_Size(impl->face, 0, size26, 72, 72) != 0) {
         reportError("FontLibrary: a face failed to open at its size", true);
         return nullptr;
     }
@@ -282,6 +362,7 @@ int FontLibrary::addSystemFallbacks() {
         "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
         "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf",
         "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+        "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf",
     };
     int added = 0;
     for (const char* path : kPaths) {
@@ -294,5 +375,7 @@ int FontLibrary::addSystemFallbacks() {
     }
     return added;
 }
+
+bool PlatformFont::hasColourGlyphs() const { return impl_ && impl_->colour; }
 
 } // namespace ql

@@ -67,6 +67,9 @@ public:
     // untouched, when the glyph cannot be rendered or its box exceeds capWidth x capHeight; out gets the box
     // in either case when known.
     bool rasterize(uint32_t glyph, uint8_t* dst, int stride, int capWidth, int capHeight, GlyphImage& out) const;
+    // The glyph of a colour face (hasColourGlyphs) in premultiplied RGBA, four bytes a pixel, scaled from
+    // the face's nearest bitmap strike to the size; the same box as measureGlyph. False as rasterize.
+    bool rasterizeColour(uint32_t glyph, uint8_t* dst, int stride, int capWidth, int capHeight, GlyphImage& out) const;
 
     // Feeds the glyph's outline to the sink, each contour closed; false when the glyph has none to give
     // (a bitmap glyph or an id out of range). An empty glyph (a space) gives true and no calls.
@@ -74,6 +77,8 @@ public:
 
     // The shaping font (hb_font_t*) for the typesetter.
     void* shapingFont() const;
+    // The face carries colour glyphs (an emoji font); their cells are drawn as they are, not tinted.
+    bool hasColourGlyphs() const;
 
 private:
     friend class FontLibrary;

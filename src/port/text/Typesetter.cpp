@@ -59,6 +59,11 @@ bool isSpace(char32_t c) {
 }
 
 // Characters that stay in their base's run and face.
+bool isHangul(char32_t c) {
+    return (c >= 0x1100 && c <= 0x11FE) || (c >= 0x3130 && c <= 0x318E) || (c >= 0xA960 && c <= 0xA97E) ||
+           (c >= 0xAC00 && c <= 0xD7AE) || (c >= 0xD7B0 && c <= 0xD7FE);
+}
+
 bool joinsPrevious(char32_t c) {
     if (c < 0x80) return false;
     const UChar32 u = static_cast<UChar32>(c);
@@ -74,6 +79,7 @@ struct ShapedGlyph {
     float xOffset;
     float yOffset;
     bool unsafeToBreak; // the text may shape differently when cut before this glyph
+    bool object;        // an inline object's placeholder
 };
 
 struct Item {
@@ -83,6 +89,7 @@ struct Item {
     UScriptCode script;
     int face;
     std::vector<ShapedGlyph> glyphs;
+    float size;
 };
 
 std::vector<int> breakPositions(UBreakIterator* it, const Utf16Text& t, std::vector<int>* hard, bool lines) {
@@ -232,10 +239,27 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
     out.rightToLeft = (ubidi_getParaLevel(bidi) & 1) != 0;
     const bool allLeftToRight = ubidi_getDirection(bidi) == UBIDI_LTR && !out.rightToLeft;
 
-    // Runs of one level, script and face.
+    // Runs of one level, script, face and size.
+    std::vector<TypesetOptions::Run> runs;
+    if (options.runs) {
+        for (const TypesetOptions::Run& r : *options.runs) {
+            if (r.start < 0 || r.end <= r.start || r.start >= n || (!runs.empty() && r.start < runs.back().end) ||
+                !fonts_.font(r.face, r.size > 0 && std::isfinite(r.size) ? r.size : size)) {
+                continue;
+            }
+            runs.push_back(r);
+            runs.back().end = std::min(r.end, n);
+            if (!(r.size > 0) || !std::isfinite(r.size)) runs.back().size = size;
+        }
+    }
+    size_t run = 0;
     std::vector<Item> items;
     for (int i = 0; i < n; ++i) {
         const char32_t c = text[static_cast<size_t>(i)];
+        while (run < runs.size() && runs[run].end <= i) ++run;
+        const bool inRun = run < runs.size() && runs[run].start <= i;
+        const int primaryFace = inRun ? runs[run].face : faceId;
+        const float itemSize = inRun ? runs[run].size : size;
         const uint8_t level = ubidi_getLevelAt(bidi, t.cpToU16[static_cast<size_t>(i)]);
         UErrorCode se = U_ZERO_ERROR;
         UScriptCode script = c < 0x80 ? (((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? USCRIPT_LATIN : USCRIPT_COMMON)
@@ -246,14 +270,14 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
             cur->end = i + 1;
             continue;
         }
-        const int face = isLineEnd(c) ? faceId : fonts_.faceFor(faceId, c);
-        if (cur && cur->level == level && cur->face == face &&
+        const int face = isLineEnd(c) ? primaryFace : fonts_.faceFor(primaryFace, c);
+        if (cur && cur->level == level && cur->face == face && cur->size == itemSize &&
             (neutral || cur->script == script || cur->script == USCRIPT_COMMON)) {
             if (!neutral) cur->script = script;
             cur->end = i + 1;
             continue;
         }
-        items.push_back(Item{i, i + 1, level, neutral ? USCRIPT_COMMON : script, face, {}});
+        items.push_back(Item{i, i + 1, level, neutral ? USCRIPT_COMMON : script, face, {}, itemSize});
     }
 
     hb_buffer_t* buffer = static_cast<hb_buffer_t*>(buffer_);
@@ -262,7 +286,7 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
         // Line end characters are not drawn.
         while (end > start && isLineEnd(text[static_cast<size_t>(end - 1)])) --end;
         if (end <= start) return;
-        PlatformFont* font = fonts_.font(item.face, size);
+        PlatformFont* font = fonts_.font(item.face, item.size);
         if (!font) return;
         hb_buffer_clear_contents(buffer);
         const int s16 = t.cpToU16[static_cast<size_t>(start)];
@@ -283,7 +307,17 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
             const unsigned cluster = std::min<unsigned>(info[g].cluster, static_cast<unsigned>(len16));
             glyphs.push_back(ShapedGlyph{info[g].codepoint, t.u16ToCp[cluster], pos[g].x_advance / 64.0f,
                                          pos[g].x_offset / 64.0f, pos[g].y_offset / 64.0f,
-                                         (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0});
+                                         (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0,
+                                         false});
+            ShapedGlyph& sg = glyphs.back();
+            if (options.objects && sg.cluster < n && text[static_cast<size_t>(sg.cluster)] == 0xFFFC) {
+                const auto& objects = *options.objects;
+                auto it = std::lower_bound(objects.begin(), objects.end(), std::make_pair(sg.cluster, -HUGE_VALF));
+                if (it != objects.end() && it->first == sg.cluster) {
+                    sg = ShapedGlyph{0, sg.cluster, std::isfinite(it->second) ? std::max(0.0f, it->second) : 0.0f,
+                                     0, 0, false, true};
+                }
+            }
         }
     };
 
@@ -343,7 +377,24 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
             continue;
         }
         if (lastFit > lineStart) {
-            ranges.emplace_back(lineStart, lastFit);
+            int cut = lastFit;
+            if (options.keepHangulWords && cut < n && isHangul(text[static_cast<size_t>(cut - 1)]) &&
+                isHangul(text[static_cast<size_t>(cut)])) {
+                for (int k = cut - 1; k > lineStart; --k) {
+                    if (isSpace(text[static_cast<size_t>(k - 1)])) {
+                        cut = k;
+                        break;
+                    }
+                }
+            }
+            ranges.emplace_back(lineStart, cut);
+            if (cut != lastFit) {
+                // Go on from the first opportunity after the new line start.
+                b = static_cast<size_t>(std::upper_bound(breaks.begin(), breaks.end(), cut) - breaks.begin());
+                lineStart = cut;
+                lastFit = -1;
+                continue;
+            }
         } else {
             // Too wide alone: as many graphemes as fit, at least one.
             auto g = std::upper_bound(bounds.begin(), bounds.end(), lineStart);
@@ -426,7 +477,8 @@ TextLayout Typesetter::layout(std::string_view utf8, int faceId, float size, con
                     }
                     for (const ShapedGlyph& g : *glyphs) {
                         out.glyphs.push_back(LaidGlyph{g.glyph, item->face, pen + g.xOffset,
-                                                       line.baseline - g.yOffset, g.advance, g.cluster});
+                                                       line.baseline - g.yOffset, g.advance, g.cluster, g.object,
+                                                       item->size});
                         const size_t c = static_cast<size_t>(std::clamp(g.cluster, 0, n));
                         if (!placed[c]) {
                             left[c] = pen;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "port/text/FontLibrary.h"
@@ -26,6 +27,21 @@ struct TypesetOptions {
     float maxWidth = 0; // 0 or less: one line per paragraph
     TextDirection direction = TextDirection::Natural;
     TextAlign align = TextAlign::Natural;
+    // Inline objects: (code point offset, width) of U+FFFC characters that reserve room for a picture or
+    // widget, ascending by offset. Such a character gets one glyph of that advance, marked `object`.
+    const std::vector<std::pair<int, float>>* objects = nullptr;
+    // Korean word wrap: a line that would end between two Hangul characters ends after the line's last
+    // space instead (a line without spaces keeps its break).
+    bool keepHangulWords = false;
+    // Runs of another primary face or size (code points [start, end), ascending, not overlapping); the
+    // rest of the text takes the layout's face and size.
+    struct Run {
+        int start = 0;
+        int end = 0;
+        int face = 0;
+        float size = 0;
+    };
+    const std::vector<Run>* runs = nullptr;
 };
 
 struct LaidGlyph {
@@ -35,6 +51,8 @@ struct LaidGlyph {
     float y = 0; // baseline, offsets included (down is positive)
     float advance = 0;
     int cluster = 0; // code point offset of the glyph's first character
+    bool object = false; // an inline object's placeholder (glyph 0, the object's width)
+    float size = 0;      // the pixel size of the glyph's font
 };
 
 struct TextLine {

@@ -307,3 +307,61 @@ TEST(Typesetter, BidiMatchesUnicodesTestFile) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(Typesetter, GraphemeBoundariesMatchUnicodesTestFile) {
+    std::ifstream in("/usr/share/unicode/auxiliary/GraphemeBreakTest.txt");
+    if (!in) GTEST_SKIP() << "unicode-data is not installed";
+    std::string line;
+    int checked = 0;
+    for (; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<int> expected{0};
+        std::vector<char32_t> cps = parseHex(line.substr(0, line.find('#')), &expected);
+        expected.push_back(static_cast<int>(cps.size()));
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        EXPECT_EQ(Typesetter::graphemeBoundaries(std::u32string(cps.begin(), cps.end())), expected) << line;
+        ++checked;
+    }
+    EXPECT_GT(checked, 500);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(Typesetter, KeepingHangulWordsMovesTheBreakToTheLastSpace) {
+    if (!std::ifstream("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf").good()) GTEST_SKIP() << "no DejaVu Sans";
+    FontLibrary fonts;
+    const int sans = fonts.addFaceFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    Typesetter typesetter(fonts);
+    const float syllable = typesetter.layout("\xEA\xB0\x80", sans, 20).lines.at(0).width;
+    const float space = typesetter.layout(" ", sans, 20).lines.at(0).width;
+    ASSERT_GT(syllable, 0);
+    // Two words: 가나 다라마바사; the width holds the first word, the space and one syllable and a half.
+    const char* text = "\xEA\xB0\x80\xEB\x82\x98 \xEB\x8B\xA4\xEB\x9D\xBC\xEB\xA7\x88\xEB\xB0\x94\xEC\x82\xAC";
+    TypesetOptions options;
+    options.maxWidth = 3.5f * syllable + space;
+    TextLayout plain = typesetter.layout(text, sans, 20, options);
+    ASSERT_GE(plain.lines.size(), 2u);
+    EXPECT_EQ(plain.lines[0].end, 4); // inside the second word
+    options.keepHangulWords = true;
+    TextLayout kept = typesetter.layout(text, sans, 20, options);
+    ASSERT_GE(kept.lines.size(), 2u);
+    EXPECT_EQ(kept.lines[0].end, 3); // after the space
+    EXPECT_EQ(kept.lines[1].start, 3);
+    EXPECT_EQ(kept.lines.back().end, 8);
+    // A line without spaces keeps its break.
+    TextLayout solid = typesetter.layout("\xEB\x8B\xA4\xEB\x9D\xBC\xEB\xA7\x88\xEB\xB0\x94\xEC\x82\xAC", sans, 20,
+                                         TypesetOptions{2.5f * syllable, TextDirection::Natural, TextAlign::Natural,
+                                                        nullptr, true});
+    ASSERT_GE(solid.lines.size(), 2u);
+    EXPECT_EQ(solid.lines[0].end, 2);
+}
+
+} // namespace
+} // namespace ql
