@@ -111,6 +111,7 @@ public:
 
 private:
     void computeEvaluationOrder();
+    void* context_ = nullptr; // handed to every node, also to nodes added later
     bool isMember(const ReflectedObject* node) const { return node != nullptr && node->graph() == this; }
 
     bool orderStale_ = true;
