@@ -118,7 +118,7 @@ void UvTextureNode::evaluate() {
     }
     h = fnv1a64(&flipV, 1, h);
     h = fnv1a64(&noHalfTexel, 1, h);
-    if (dirty() || !texture_ || h != textureHash) {
+    if (!texture_ || h != textureHash) {
         texture_ = createUvTexture(device, params());
         textureHash = h;
         samplerHash = 0;

@@ -1,0 +1,201 @@
+// Texture sources, the UV texture node and the depth-stencil state caches on the null device.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "graph/DepthStencilStateCache.h"
+#include "graph/FilterNodes.h"
+#include "graph/NodeGraph.h"
+#include "graph/TextureSource.h"
+#include "graph/UvTextureNode.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/null/NullContext.h"
+
+namespace ql {
+namespace {
+
+class Holder : public ReflectedObject {
+public:
+    const char* typeName() const override { return "Test|Holder"; }
+};
+
+class TextureOut : public ReflectedObject {
+public:
+    TextureOut() { port = addTextureOutput(*this, &texture, "texture"); }
+    const char* typeName() const override { return "Test|Texture out"; }
+    std::shared_ptr<GpuTexture> texture;
+    TexturePort* port;
+};
+
+class ColourOut : public ReflectedObject {
+public:
+    ColourOut() { addColorOutput(*this, &colour, "colour"); }
+    const char* typeName() const override { return "Test|Colour out"; }
+    uint32_t colour = 0xFF0000FFu;
+};
+
+TEST(TextureSource, ScalarSourceFallsBackToItsGreyLevelOrALinkedColour) {
+    auto device = createNullContext();
+    auto graph = NodeGraph::create();
+    auto holder = std::make_shared<Holder>();
+    ScalarTextureSource source;
+    source.createPort(*holder, "amount");
+    graph->addNode(holder);
+    const uint64_t before = std::static_pointer_cast<NullContext>(device)->record().objectsCreated.load();
+    source.level = 0.25f;
+    auto grey = source.getTexture(device.get());
+    ASSERT_TRUE(grey);
+    EXPECT_EQ(grey->desc().width, 1u);
+    EXPECT_EQ(source.getTexture(device.get()), grey); // cached: made once
+    EXPECT_EQ(std::static_pointer_cast<NullContext>(device)->record().objectsCreated.load() - before, 1u);
+
+    // Clamped before packing: any level above 1 is the white texture.
+    source.level = 7.0f;
+    auto white = source.getTexture(device.get());
+    EXPECT_NE(white, grey);
+    source.level = 1.0f;
+    EXPECT_EQ(source.getTexture(device.get()), white);
+
+    // A linked colour wins; unlinking returns to the level.
+    auto colour = std::make_shared<ColourOut>();
+    graph->addNode(colour);
+    ASSERT_TRUE(graph->link(*colour->findOutput("colour"), *holder->findInput("amount colour")));
+    graph->evaluate();
+    EXPECT_EQ(source.colour, 0xFF0000FFu);
+    EXPECT_NE(source.getTexture(device.get()), white);
+    holder->findInput("amount colour")->unlinkAll();
+    EXPECT_EQ(source.getTexture(device.get()), source.getTexture(device.get()));
+}
+
+TEST(TextureSource, DefaultSourceGivesItsDefaultUntilATextureIsLinked) {
+    auto device = createNullContext();
+    auto graph = NodeGraph::create();
+    auto holder = std::make_shared<Holder>();
+    DefaultTextureSource source;
+    auto fallback = solidColorTexture(device.get(), 0xFFFFFFFFu);
+    source.createPort(*holder, "input", fallback);
+    graph->addNode(holder);
+    EXPECT_EQ(source.getTexture(device.get()), fallback);
+    auto out = std::make_shared<TextureOut>();
+    out->texture = solidColorTexture(device.get(), 0xFF000000u);
+    graph->addNode(out);
+    ASSERT_TRUE(graph->link(*out->port, *source.port));
+    EXPECT_TRUE(graph->evaluate());
+    EXPECT_EQ(source.getTexture(device.get()), out->texture);
+    // Plain sources refuse a link to a port of another kind.
+    auto colour = std::make_shared<ColourOut>();
+    graph->addNode(colour);
+    EXPECT_FALSE(source.port->canConnect(*colour->findOutput("colour")));
+}
+
+TEST(UvTextureNode, MakesItsTextureOnceAndReappliesOnlyWhatChanged) {
+    auto device = createNullContext();
+    GraphRenderContext context{device, nullptr};
+    auto graph = NodeGraph::create();
+    graph->setContext(&context);
+    auto uv = std::make_shared<UvTextureNode>();
+    graph->addNode(uv);
+    auto copy = std::make_shared<PlainFilterNode>();
+    graph->addNode(copy);
+    ASSERT_TRUE(graph->link(*uv->outputPort(), *copy->input().port));
+    uv->evaluate();
+    uv->evaluate();
+    EXPECT_EQ(uv->outputPort()->version(), 2u); // one for the texture, one for its sampling
+    auto first = uv->texture();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->desc().width, 256u);
+    EXPECT_EQ(first->samplerDesc().addressS, 0u); // repeat
+
+    uv->repeat = false;
+    uv->evaluate();
+    EXPECT_EQ(uv->texture(), first);
+    EXPECT_EQ(uv->outputPort()->version(), 3u);
+    EXPECT_EQ(first->samplerDesc().addressS, 2u);
+
+    uv->tilesX = 3;
+    uv->evaluate();
+    EXPECT_NE(uv->texture(), first);
+    EXPECT_EQ(uv->texture()->samplerDesc().addressT, 2u);
+    EXPECT_EQ(uv->outputPort()->version(), 5u);
+    graph->setContext(nullptr);
+}
+
+TEST(UvTextureNode, TexelsHoldTheirCoordinates) {
+    struct Case {
+        UvTextureParams p;
+        int x, y;
+        uint8_t u, v;
+    };
+    auto params = [](int tiles, bool flip, bool noHalf, float u0, float u1) {
+        UvTextureParams p;
+        p.width = p.height = 4;
+        p.tilesX = tiles;
+        p.flipV = flip;
+        p.noHalfTexel = noHalf;
+        p.uStart = u0;
+        p.uEnd = u1;
+        return p;
+    };
+    const Case cases[] = {
+        {params(1, false, false, 0, 1), 0, 0, 32, 32},  // texel centres: 1/8
+        {params(1, false, true, 0, 1), 0, 0, 0, 0},     // corners
+        {params(1, true, false, 0, 1), 0, 0, 32, 223},  // flipped v
+        {params(2, false, false, 0, 1), 2, 3, 64, 223}, // second tile starts again
+        {params(1, false, false, 1, 0), 3, 0, 32, 32},  // reversed range
+        {params(0, false, false, 0, 1), 3, 0, 223, 32}, // no tiles counts as one
+    };
+    for (const Case& c : cases) {
+        const auto texels = uvTexels(c.p);
+        const uint8_t* t = &texels[(static_cast<size_t>(c.y) * 4 + static_cast<size_t>(c.x)) * 4];
+        EXPECT_NEAR(t[0], c.u, 1) << c.x << "," << c.y;
+        EXPECT_NEAR(t[1], c.v, 1) << c.x << "," << c.y;
+        EXPECT_EQ(t[3], 255);
+    }
+}
+
+TEST(DepthStencilStateCache, EqualDescriptionsShareOneState) {
+    auto device = std::static_pointer_cast<NullContext>(createNullContext());
+    DepthStencilStateCache cache(device);
+    DepthStencilDesc a;
+    a.depthWriteEnabled = true;
+    a.depthCompare = 1;
+    const uint64_t before = device->record().objectsCreated.load();
+    auto first = cache.getOrCreate(a);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(cache.getOrCreate(a), first);
+    EXPECT_EQ(device->record().objectsCreated.load() - before, 1u);
+    DepthStencilDesc b = a;
+    b.front.reference = 1; // only the reference differs: its own state
+    EXPECT_NE(cache.getOrCreate(b), first);
+    EXPECT_EQ(cache.size(), 2u);
+    // insert keeps what is stored.
+    auto other = device->createDepthStencilState(a);
+    EXPECT_EQ(cache.insert(DepthStencilStateCache::keyOf(a), other), first);
+
+    DepthTestStateCache tests(device);
+    auto on = tests.get(true);
+    auto off = tests.get(false);
+    ASSERT_TRUE(on && off);
+    EXPECT_TRUE(on->desc().depthWriteEnabled);
+    EXPECT_EQ(on->desc().depthCompare, 3u);
+    EXPECT_FALSE(off->desc().depthWriteEnabled);
+    EXPECT_EQ(off->desc().depthCompare, 7u);
+    EXPECT_EQ(off->desc().front.writeMask, 0u);
+    EXPECT_EQ(tests.get(true), on);
+}
+
+TEST(DepthStencilStateCache, AGoneDeviceGivesAnEmptyStateAndNoCrash) {
+    std::weak_ptr<ql3dContext> gone;
+    {
+        auto device = createNullContext();
+        gone = device;
+    }
+    DepthStencilStateCache cache(gone);
+    EXPECT_FALSE(cache.getOrCreate(DepthStencilDesc{}));
+    DepthTestStateCache tests(gone);
+    EXPECT_FALSE(tests.get(true));
+}
+
+} // namespace
+} // namespace ql
