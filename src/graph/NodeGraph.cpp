@@ -316,6 +316,7 @@ std::vector<std::pair<ReflectedObject*, GraphPort*>> NodeGraph::publishedOutputs
 std::shared_ptr<NodeGraph> NodeGraph::cloneGraph() const {
     auto copy = NodeGraph::create();
     copy->libraries_ = libraries_;
+    copy->owner_ = owner_;
     for (const auto& node : nodes_) {
         if (!node) continue;
         std::shared_ptr<ReflectedObject> twin = node->clone();

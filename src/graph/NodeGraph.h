@@ -84,6 +84,8 @@ public:
     std::shared_ptr<NodeGraph> cloneGraph() const;
 
     void addLibrary(std::shared_ptr<NodeTypeLibrary> library) { libraries_.push_back(std::move(library)); }
+    const std::vector<std::shared_ptr<NodeTypeLibrary>>& libraries() const { return libraries_; }
+    const std::weak_ptr<void>& owner() const { return owner_; }
 
     // Links an output port to an input port of two member nodes. Refused (reported, false) when the
     // kinds do not fit, a port belongs to no member, or the input is already linked.

@@ -6,6 +6,7 @@
 #include "core/MappedBuffer.h"
 #include "graph/DepthStencilStateCache.h"
 #include "graph/FilterNodes.h"
+#include "graph/GraphAsset.h"
 #include "graph/GraphPort.h"
 #include "graph/NodeGraph.h"
 #include "graph/TextureSource.h"
@@ -186,14 +187,18 @@ void SolidColorPassNode::bindResources(ql3dRenderEncoder& encoder) {
     uploadFragmentBytes(encoder, rgba, sizeof rgba, 2);
 }
 
+void registerGpuNodeTypes(NodeTypeLibrary& lib) {
+    lib.add<SolidColorPassNode>();
+    lib.add<PlainFilterNode>();
+    lib.add<IntQuadFilterNode>();
+    lib.add<FloatPairFilterNode>();
+    lib.add<UvTextureNode>();
+}
+
 std::shared_ptr<NodeTypeLibrary> renderPassNodeLibrary() {
     static const std::shared_ptr<NodeTypeLibrary> library = [] {
         auto lib = std::make_shared<NodeTypeLibrary>();
-        lib->add<SolidColorPassNode>();
-        lib->add<PlainFilterNode>();
-        lib->add<IntQuadFilterNode>();
-        lib->add<FloatPairFilterNode>();
-        lib->add<UvTextureNode>();
+        registerGpuNodeTypes(*lib);
         return lib;
     }();
     return library;
