@@ -1,6 +1,7 @@
 #include "graph/ValueNodes.h"
 
 #include "graph/CurveNode.h"
+#include "graph/ExpressionNode.h"
 #include "graph/GraphAsset.h"
 
 #include <cmath>
@@ -201,6 +202,7 @@ void registerStandardNodeTypes(NodeTypeLibrary& lib) {
     lib.add<ColorSplitNode>();
     lib.add<TimeNode>();
     lib.add<CurveNode>();
+    lib.add<ExpressionNode>();
 }
 
 std::shared_ptr<NodeTypeLibrary> valueNodeLibrary() {
