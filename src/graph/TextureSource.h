@@ -72,6 +72,7 @@ public:
 // Unlinked: a fixed default texture.
 class DefaultTextureSource : public TextureSource {
 public:
+    using TextureSource::createPort;
     TexturePort* createPort(ReflectedObject& node, const char* name, std::shared_ptr<GpuTexture> fallback);
     std::shared_ptr<GpuTexture> getTexture(ql3dContext* device) override;
     std::shared_ptr<GpuTexture> defaultTexture;
