@@ -99,3 +99,175 @@ void FloatPairFilterNode::bindResources(ql3dRenderEncoder& encoder) {
 }
 
 } // namespace ql
+
+namespace ql {
+
+ResizeNode::ResizeNode() = default;
+
+void ResizeNode::accept(FieldVisitor& visitor) {
+    RenderPassNode::accept(visitor);
+    size = visitor.visitInt(size, "size", 256);
+    input_.describe(visitor, "input");
+}
+
+void ResizeNode::evaluate() {
+    if (!input_.getTexture(device())) return;
+    setOutputSize(size, size); // a size out of range is refused by validate
+    render();
+}
+
+GraphFragmentProgram ResizeNode::fragmentProgram() const {
+    return {"graph_resize_frag", R"(#version 300 es
+precision mediump float;
+uniform sampler2D texture0;
+in vec2 vUv;
+out vec4 fragColor;
+void main() { fragColor = texture(texture0, vUv); }
+)"};
+}
+
+void IntFilterNode::accept(FieldVisitor& visitor) {
+    RenderPassNode::accept(visitor);
+    n = visitor.visitInt(n, "levels", 0);
+    input_.describe(visitor, "input");
+}
+
+GraphFragmentProgram IntFilterNode::fragmentProgram() const {
+    return {"graph_posterize_frag", R"(#version 300 es
+precision highp float;
+uniform sampler2D texture0;
+layout(std140) uniform FragmentUniforms2 { int levels; };
+out vec4 fragColor;
+void main() {
+    vec4 c = texelFetch(texture0, ivec2(gl_FragCoord.xy), 0);
+    if (levels >= 2) {
+        float n = float(levels);
+        c = min(floor(c * n), n - 1.0) / (n - 1.0);
+    }
+    fragColor = c;
+}
+)"};
+}
+
+void IntFilterNode::bindResources(ql3dRenderEncoder& encoder) {
+    TextureFilterNode::bindResources(encoder);
+    uploadFragmentBytes(encoder, &n, sizeof n, 2);
+}
+
+LevelsNode::LevelsNode() {
+    static const char* const kNames[5] = {"in black", "in white", "gamma", "out black", "out white"};
+    for (size_t i = 0; i < 5; ++i) addVec4Input(*this, &e[i], kNames[i])->makeParameter();
+}
+
+void LevelsNode::accept(FieldVisitor& visitor) {
+    static const char* const kKeys[5] = {"inBlack", "inWhite", "gamma", "outBlack", "outWhite"};
+    static const Vec4Value kDefaults[5] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}};
+    RenderPassNode::accept(visitor);
+    const int32_t format = visitor.visitInt(2, "format", 1);
+    for (size_t i = 0; i < 5; ++i) {
+        if (format == 1) {
+            // Packed RGBA8 colours (red in the low byte), as older documents hold them.
+            uint32_t packed = 0;
+            for (int c = 0; c < 4; ++c) {
+                const float v = std::fmin(1.0f, std::fmax(0.0f, e[i][static_cast<size_t>(c)]));
+                packed |= static_cast<uint32_t>(std::lround(v * 255.0f)) << (8 * c);
+            }
+            packed = static_cast<uint32_t>(visitor.visitInt64(packed, kKeys[i], 0));
+            for (int c = 0; c < 4; ++c) e[i][static_cast<size_t>(c)] = static_cast<float>((packed >> (8 * c)) & 0xFF) / 255.0f;
+            continue;
+        }
+        if (!visitor.beginObject(kKeys[i], nullptr)) continue;
+        static const char* const kParts[4] = {"x", "y", "z", "w"};
+        for (size_t c = 0; c < 4; ++c) {
+            float v = visitor.visitFloat(e[i][c], kParts[c], kDefaults[i][c]);
+            e[i][c] = std::isfinite(v) ? v : kDefaults[i][c];
+        }
+        visitor.endObject();
+    }
+    input_.describe(visitor, "input");
+}
+
+GraphFragmentProgram LevelsNode::fragmentProgram() const {
+    return {"graph_levels_frag", R"(#version 300 es
+precision highp float;
+uniform sampler2D texture0;
+layout(std140) uniform FragmentUniforms2 { vec4 inBlack; vec4 inWhite; vec4 gamma; vec4 outBlack; vec4 outWhite; };
+out vec4 fragColor;
+void main() {
+    vec4 c = texelFetch(texture0, ivec2(gl_FragCoord.xy), 0);
+    vec4 range = max(inWhite - inBlack, vec4(1.0 / 65536.0));
+    vec4 t = clamp((c - inBlack) / range, 0.0, 1.0);
+    t = pow(t, 1.0 / max(gamma, vec4(1.0 / 65536.0)));
+    fragColor = mix(outBlack, outWhite, t);
+}
+)"};
+}
+
+void LevelsNode::bindResources(ql3dRenderEncoder& encoder) {
+    TextureFilterNode::bindResources(encoder);
+    float block[20];
+    for (size_t i = 0; i < 5; ++i) {
+        for (size_t c = 0; c < 4; ++c) block[i * 4 + c] = e[i][c];
+    }
+    uploadFragmentBytes(encoder, block, sizeof block, 2);
+}
+
+BlendNode::BlendNode() {
+    a.createPort(*this, "a");
+    b.createPort(*this, "b");
+    mask.createPort(*this, "mask");
+    mask.level = 1.0f;
+}
+
+void BlendNode::accept(FieldVisitor& visitor) {
+    RenderPassNode::accept(visitor);
+    mode = visitor.visitInt(mode, "mode", 0);
+    f1 = visitor.visitBool(f1, "keepAlpha", false);
+    f2 = visitor.visitBool(f2, "invertMask", false);
+    a.describe(visitor, "a");
+    mask.describe(visitor, "mask");
+    b.describe(visitor, "b");
+}
+
+void BlendNode::evaluate() {
+    if (!a.isLinked() || !b.isAnyLinked()) return;
+    auto texture = a.getTexture(device());
+    if (!texture) return;
+    setOutputSize(static_cast<int32_t>(texture->desc().width), static_cast<int32_t>(texture->desc().height));
+    render();
+}
+
+GraphFragmentProgram BlendNode::fragmentProgram() const {
+    return {"graph_blend_frag", R"(#version 300 es
+precision highp float;
+uniform sampler2D texture0;
+uniform sampler2D texture1;
+uniform sampler2D texture2;
+layout(std140) uniform FragmentUniforms2 { uint mode; uint keepAlpha; uint invertMask; };
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    vec4 a = texture(texture0, vUv);
+    vec4 b = texture(texture1, vUv);
+    float m = texture(texture2, vUv).r;
+    if (invertMask != 0u) m = 1.0 - m;
+    vec4 blended = b;
+    if (mode == 2u) blended = a * b;
+    else if (mode == 3u) blended = min(a + b, 1.0);
+    else if (mode == 4u) blended = 1.0 - (1.0 - a) * (1.0 - b);
+    vec4 c = mode == 0u ? b : mix(a, blended, m);
+    if (keepAlpha != 0u) c.a = a.a;
+    fragColor = c;
+}
+)"};
+}
+
+void BlendNode::bindResources(ql3dRenderEncoder& encoder) {
+    bindTextureSource(encoder, a, 0);
+    bindTextureSource(encoder, b, 1);
+    bindTextureSource(encoder, mask, 2);
+    const uint32_t block[3] = {static_cast<uint32_t>(mode), f1 ? 1u : 0u, f2 ? 1u : 0u};
+    uploadFragmentBytes(encoder, block, sizeof block, 2);
+}
+
+} // namespace ql

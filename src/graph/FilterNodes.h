@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "graph/GraphPort.h"
 #include "graph/RenderPassNode.h"
 #include "graph/TextureSource.h"
 
@@ -57,6 +58,77 @@ public:
     void accept(FieldVisitor& visitor) override;
     float a = 0.0f;
     float b = 1.0f;
+
+protected:
+    GraphFragmentProgram fragmentProgram() const override;
+    void bindResources(ql3dRenderEncoder& encoder) override;
+};
+
+} // namespace ql
+
+namespace ql {
+
+// Scales its input to size x size with bilinear sampling.
+class ResizeNode : public TextureFilterNode {
+public:
+    static constexpr const char* kTypeName = "Render|Resize";
+    ResizeNode();
+    const char* typeName() const override { return kTypeName; }
+    void accept(FieldVisitor& visitor) override;
+    void evaluate() override;
+    int32_t size = 64;
+
+protected:
+    GraphFragmentProgram fragmentProgram() const override;
+};
+
+// Posterizes: each channel rounded down to n levels (n below 2 copies).
+class IntFilterNode : public TextureFilterNode {
+public:
+    static constexpr const char* kTypeName = "Render|Posterize";
+    const char* typeName() const override { return kTypeName; }
+    int32_t category() const override { return 6; }
+    void accept(FieldVisitor& visitor) override;
+    int32_t n = 16;
+
+protected:
+    GraphFragmentProgram fragmentProgram() const override;
+    void bindResources(ql3dRenderEncoder& encoder) override;
+};
+
+// Levels per channel: input black e0 and white e1, gamma e2, output black e3 and white e4.
+class LevelsNode : public TextureFilterNode {
+public:
+    static constexpr const char* kTypeName = "Render|Levels";
+    LevelsNode();
+    const char* typeName() const override { return kTypeName; }
+    // Documents without a "format" number (format 1) hold the five values as packed colours.
+    void accept(FieldVisitor& visitor) override;
+    std::array<Vec4Value, 5> e{Vec4Value{0, 0, 0, 0}, Vec4Value{1, 1, 1, 1}, Vec4Value{1, 1, 1, 1},
+                               Vec4Value{0, 0, 0, 0}, Vec4Value{1, 1, 1, 1}};
+
+protected:
+    GraphFragmentProgram fragmentProgram() const override;
+    void bindResources(ql3dRenderEncoder& encoder) override;
+};
+
+// Blends b (a texture or a colour) over a through a mask (a texture, a colour or a grey level). Modes:
+// 0 b, 1 mix, 2 multiply, 3 add, 4 screen; f1 keeps a's alpha, f2 inverts the mask. Draws only when a
+// and b are both linked.
+class BlendNode : public RenderPassNode {
+public:
+    static constexpr const char* kTypeName = "Render|Blend";
+    BlendNode();
+    const char* typeName() const override { return kTypeName; }
+    int32_t category() const override { return 4; }
+    void accept(FieldVisitor& visitor) override;
+    void evaluate() override;
+    TextureSource a;
+    ColorTextureSource b;
+    ScalarTextureSource mask;
+    bool f1 = false;
+    bool f2 = false;
+    int32_t mode = 1;
 
 protected:
     GraphFragmentProgram fragmentProgram() const override;

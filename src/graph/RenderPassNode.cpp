@@ -193,6 +193,10 @@ void registerGpuNodeTypes(NodeTypeLibrary& lib) {
     lib.add<IntQuadFilterNode>();
     lib.add<FloatPairFilterNode>();
     lib.add<UvTextureNode>();
+    lib.add<ResizeNode>();
+    lib.add<IntFilterNode>();
+    lib.add<LevelsNode>();
+    lib.add<BlendNode>();
 }
 
 std::shared_ptr<NodeTypeLibrary> renderPassNodeLibrary() {

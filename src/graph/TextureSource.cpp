@@ -125,7 +125,8 @@ TexturePort* ColorTextureSource::createPort(ReflectedObject& node, const char* n
     TexturePort* p = TextureSource::createPort(node, name);
     p->setInternal(true);
     const std::string colourName = std::string(name) + " colour";
-    addColorInput(node, &colour, colourName.c_str())->makeParameter();
+    colourPort = addColorInput(node, &colour, colourName.c_str());
+    colourPort->makeParameter();
     return p;
 }
 

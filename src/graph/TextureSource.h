@@ -85,6 +85,9 @@ public:
     std::shared_ptr<GpuTexture> getTexture(ql3dContext* device) override;
     void accept(FieldVisitor& visitor) override;
     uint32_t colour = 0;
+    ColorPort* colourPort = nullptr;
+    // The texture input or the colour input is linked.
+    bool isAnyLinked() const { return isLinked() || (colourPort != nullptr && !colourPort->links().empty()); }
 
 protected:
     std::shared_ptr<GpuTexture> cachedTexture(ql3dContext* device, uint32_t rgba);
@@ -99,7 +102,6 @@ public:
     std::shared_ptr<GpuTexture> getTexture(ql3dContext* device) override;
     void accept(FieldVisitor& visitor) override;
     float level = 0.0f;
-    ColorPort* colourPort = nullptr;
 };
 
 } // namespace ql

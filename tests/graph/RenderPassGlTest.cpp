@@ -16,6 +16,7 @@
 
 #include "core/MappedBuffer.h"
 #include "graph/FilterNodes.h"
+#include "graph/GraphPort.h"
 #include "graph/NodeGraph.h"
 #include "graph/TextureSource.h"
 #include "graph/UvTextureNode.h"
@@ -207,6 +208,48 @@ TEST_F(RenderPassGlTest, AFilterRedrawsOnlyWhenItsInputChanges) {
     EXPECT_EQ(copy->frames(), 2);
     const Image flipped = readBack(*device_, *copy, *context_.commandBuffer);
     EXPECT_LE(worstDifference(flipped, Image{256, 256, uvTexels(uv->params())}), 1);
+}
+
+class ColourOut : public ReflectedObject {
+public:
+    ColourOut() { addColorOutput(*this, &colour, "colour"); }
+    const char* typeName() const override { return "Test|Colour"; }
+    uint32_t colour = 0;
+};
+
+TEST_F(RenderPassGlTest, LevelsAndBlendMatchTheCpu) {
+    auto uv = add<UvTextureNode>();
+    auto levels = add<LevelsNode>();
+    levels->e[0] = {0.25f, 0.25f, 0.25f, 0.0f};
+    levels->e[1] = {0.75f, 0.75f, 0.75f, 1.0f};
+    levels->e[2] = {2.0f, 1.0f, 1.0f, 1.0f}; // red brightened by gamma 2
+    link(*uv, *levels);
+    auto blend = add<BlendNode>();
+    ASSERT_TRUE(graph_->link(*uv->findOutput("texture"), *blend->findInput("a")));
+    blend->mask.level = 0.5f;
+    ASSERT_TRUE(graph_->evaluate());
+    EXPECT_EQ(blend->frames(), 0); // b not linked yet: nothing drawn
+    auto colour = std::make_shared<ColourOut>();
+    colour->colour = 0xFF0000FFu; // opaque red
+    graph_->addNode(colour);
+    ASSERT_TRUE(graph_->link(*colour->findOutput("colour"), *blend->findInput("b colour")));
+    graph_->evaluate();
+    ASSERT_EQ(blend->frames(), 1);
+
+    const Image uvImage{256, 256, uvTexels(uv->params())};
+    Image wantLevels = uvImage, wantBlend = uvImage;
+    const float outOf[4] = {255, 0, 0, 255};
+    for (size_t i = 0; i < uvImage.texels.size(); ++i) {
+        const size_t c = i % 4;
+        const float v = uvImage.texels[i] / 255.0f;
+        float t = std::clamp((v - levels->e[0][c]) / (levels->e[1][c] - levels->e[0][c]), 0.0f, 1.0f);
+        t = std::pow(t, 1.0f / levels->e[2][c]);
+        wantLevels.texels[i] = static_cast<uint8_t>(std::lround(t * 255.0f));
+        wantBlend.texels[i] = static_cast<uint8_t>(std::lround((uvImage.texels[i] + outOf[c]) / 2.0f));
+    }
+    EXPECT_LE(worstDifference(readBack(*device_, *levels, *context_.commandBuffer), wantLevels), 2);
+    context_.commandBuffer = device_->mainCommandQueue()->commandBuffer();
+    EXPECT_LE(worstDifference(readBack(*device_, *blend, *context_.commandBuffer), wantBlend), 2);
 }
 
 } // namespace
