@@ -1,4 +1,5 @@
-// Texture sources, the UV texture node and the depth-stencil state caches on the null device.
+// Texture sources, the UV texture node, image nodes read from documents and the depth-stencil state
+// caches, on the null device.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 #include "graph/NodeGraph.h"
 #include "graph/TextureSource.h"
 #include "graph/UvTextureNode.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
+#include "reflection/JsonRecordReader.h"
 #include "render/device/CommandBuffer.h"
 #include "render/device/null/NullContext.h"
 
@@ -195,6 +199,49 @@ TEST(DepthStencilStateCache, AGoneDeviceGivesAnEmptyStateAndNoCrash) {
     EXPECT_FALSE(cache.getOrCreate(DepthStencilDesc{}));
     DepthTestStateCache tests(gone);
     EXPECT_FALSE(tests.get(true));
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+std::shared_ptr<ReflectedObject> loadOne(const char* json) {
+    auto graph = NodeGraph::create();
+    graph->addLibrary(renderPassNodeLibrary());
+    std::unique_ptr<JsonNode> root(parseJson(String(json)));
+    EXPECT_TRUE(root);
+    JsonRecordReader reader(root.get());
+    graph->accept(reader);
+    return graph->nodes().empty() ? nullptr : graph->nodes()[0];
+}
+
+TEST(ImageNodes, DocumentsReadTheirParameters) {
+    // Levels without a format number hold packed colours (red in the low byte).
+    auto old = std::dynamic_pointer_cast<LevelsNode>(
+        loadOne(R"({"nodes":[{"type":"Render|Levels","inBlack":4278190335,"gamma":4294967295}]})"));
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->e[0][0], 1.0f);
+    EXPECT_EQ(old->e[0][1], 0.0f);
+    EXPECT_EQ(old->e[0][3], 1.0f);
+    EXPECT_EQ(old->e[2][2], 1.0f);
+    auto current = std::dynamic_pointer_cast<LevelsNode>(
+        loadOne(R"({"nodes":[{"type":"Render|Levels","format":2,"gamma":{"x":2,"y":0.5}}]})"));
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->e[2][0], 2.0f);
+    EXPECT_EQ(current->e[2][1], 0.5f);
+    EXPECT_EQ(current->e[2][2], 1.0f); // the default
+    EXPECT_EQ(current->e[1][0], 1.0f);
+
+    auto swizzle = std::dynamic_pointer_cast<IntQuadFilterNode>(loadOne(R"({"nodes":[{"type":"Render|Channel swizzle"}]})"));
+    ASSERT_TRUE(swizzle);
+    EXPECT_EQ(swizzle->k, (std::array<int32_t, 4>{0, 1, 2, 3}));
+    auto blur = std::dynamic_pointer_cast<FloatPairFilterNode>(
+        loadOne(R"({"nodes":[{"type":"Render|Directional blur","stepX":1e30}]})"));
+    ASSERT_TRUE(blur);
+    EXPECT_EQ(blur->a, 8192.0f); // steps are capped
+    EXPECT_EQ(blur->b, 0.0f);    // the document's default, not the constructor's
 }
 
 } // namespace
