@@ -1,6 +1,11 @@
 #include "graph/FilterNodes.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "graph/UvTextureNode.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/ql3dContext.h"
 
 #include "reflection/FieldVisitor.h"
 #include "render/device/GpuResource.h"
@@ -268,6 +273,199 @@ void BlendNode::bindResources(ql3dRenderEncoder& encoder) {
     bindTextureSource(encoder, mask, 2);
     const uint32_t block[3] = {static_cast<uint32_t>(mode), f1 ? 1u : 0u, f2 ? 1u : 0u};
     uploadFragmentBytes(encoder, block, sizeof block, 2);
+}
+
+} // namespace ql
+
+namespace ql {
+
+namespace {
+
+// Per-device shared textures: (device, texture) pairs; entries of other devices are replaced.
+struct SharedTexture {
+    const ql3dContext* device = nullptr;
+    std::weak_ptr<ql3dContext> deviceAlive;
+    std::weak_ptr<GpuTexture> weak;
+    std::shared_ptr<GpuTexture> strong;
+};
+
+bool sameDevice(const SharedTexture& slot, ql3dContext* device) {
+    return slot.device == device && !slot.deviceAlive.expired();
+}
+
+} // namespace
+
+std::shared_ptr<GpuTexture> defaultUvTexture(ql3dContext* device) {
+    static SharedTexture slot;
+    if (device == nullptr) return nullptr;
+    if (sameDevice(slot, device)) {
+        if (auto held = slot.weak.lock()) return held;
+    }
+    auto texture = createUvTexture(device, UvTextureParams{});
+    slot.device = device;
+    slot.deviceAlive = device->weak_from_this();
+    slot.weak = texture;
+    return texture;
+}
+
+std::shared_ptr<GpuTexture> blankTexture(ql3dContext* device) {
+    static SharedTexture slot;
+    if (device == nullptr) return nullptr;
+    if (!sameDevice(slot, device) || !slot.strong) {
+        slot.strong = solidColorTexture(device, 0);
+        slot.device = device;
+        slot.deviceAlive = device->weak_from_this();
+    }
+    return slot.strong;
+}
+
+ScalarPairFilterNode::ScalarPairFilterNode() {
+    addFloatInput(*this, &a, "contrast")->makeParameter();
+    addFloatInput(*this, &b, "brightness")->makeParameter();
+    input.createPort(*this, "input", nullptr);
+}
+
+void ScalarPairFilterNode::setContext(void* value) {
+    RenderPassNode::setContext(value);
+    input.defaultTexture = defaultUvTexture(device());
+}
+
+void ScalarPairFilterNode::accept(FieldVisitor& visitor) {
+    RenderPassNode::accept(visitor);
+    a = visitor.visitFloat(a, "contrast", 0.0f);
+    b = visitor.visitFloat(b, "brightness", 0.0f);
+    input.describe(visitor, "input");
+}
+
+void ScalarPairFilterNode::evaluate() {
+    auto texture = input.getTexture(device());
+    if (!texture) return;
+    setOutputSize(static_cast<int32_t>(texture->desc().width), static_cast<int32_t>(texture->desc().height));
+    render();
+}
+
+GraphFragmentProgram ScalarPairFilterNode::fragmentProgram() const {
+    return {"graph_contrast_frag", R"(#version 300 es
+precision highp float;
+uniform sampler2D texture0;
+layout(std140) uniform FragmentUniforms2 { vec2 ab; };
+out vec4 fragColor;
+void main() {
+    vec4 c = texelFetch(texture0, ivec2(gl_FragCoord.xy), 0);
+    fragColor = vec4(clamp(c.rgb * (1.0 + ab.x) + ab.y, 0.0, 1.0), c.a);
+}
+)"};
+}
+
+void ScalarPairFilterNode::bindResources(ql3dRenderEncoder& encoder) {
+    bindTextureSource(encoder, input, 0);
+    const float block[2] = {a, b};
+    uploadFragmentBytes(encoder, block, sizeof block, 2);
+}
+
+RotateNode::RotateNode() {
+    addFloatInput(*this, &angle, "angle")->makeParameter();
+    input.createPort(*this, "input", nullptr);
+}
+
+void RotateNode::setContext(void* value) {
+    RenderPassNode::setContext(value);
+    input.defaultTexture = defaultUvTexture(device());
+}
+
+void RotateNode::accept(FieldVisitor& visitor) {
+    RenderPassNode::accept(visitor);
+    angle = visitor.visitFloat(angle, "angle", 0.0f);
+    if (!std::isfinite(angle)) angle = 0.0f;
+    input.describe(visitor, "input");
+}
+
+void RotateNode::evaluate() {
+    auto texture = input.getTexture(device());
+    if (!texture) return;
+    setOutputSize(static_cast<int32_t>(texture->desc().width), static_cast<int32_t>(texture->desc().height));
+    render();
+}
+
+GraphFragmentProgram RotateNode::fragmentProgram() const {
+    return {"graph_rotate_frag", R"(#version 300 es
+precision highp float;
+uniform sampler2D texture0;
+layout(std140) uniform FragmentUniforms2 { mat4 rotation; };
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    vec2 p = (rotation * vec4(vUv - 0.5, 0.0, 1.0)).xy + 0.5;
+    fragColor = texture(texture0, p);
+}
+)"};
+}
+
+void RotateNode::bindResources(ql3dRenderEncoder& encoder) {
+    bindTextureSource(encoder, input, 0);
+    // Sampling goes the other way: each output point reads the input turned back by the angle.
+    const float r = -angle * 0.017453292f;
+    const float cs = std::cos(r), sn = std::sin(r);
+    const float m[16] = {cs, sn, 0, 0, -sn, cs, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // column-major
+    uploadFragmentBytes(encoder, m, sizeof m, 2);
+}
+
+ChannelCombineNode::ChannelCombineNode() {
+    static const char* const kNames[4] = {"c0", "c1", "c2", "c3"};
+    for (size_t k = 0; k < 4; ++k) c[k].createPort(*this, kNames[k]);
+}
+
+void ChannelCombineNode::accept(FieldVisitor& visitor) {
+    static const char* const kSelectorKeys[4] = {"s0", "s1", "s2", "s3"};
+    static const char* const kSourceKeys[4] = {"c0", "c1", "c2", "c3"};
+    RenderPassNode::accept(visitor);
+    for (size_t k = 0; k < 4; ++k) s[k] = std::clamp(visitor.visitInt(s[k], kSelectorKeys[k], 4), 0, 4);
+    for (size_t k = 0; k < 4; ++k) c[k].describe(visitor, kSourceKeys[k]);
+}
+
+void ChannelCombineNode::evaluate() {
+    bool any = false;
+    std::shared_ptr<GpuTexture> chosen;
+    for (auto& source : c) {
+        if (!source.isAnyLinked()) continue;
+        any = true;
+        if (!source.isLinked()) continue;
+        auto texture = source.getTexture(device());
+        if (!texture) continue;
+        if (!chosen || texture->desc().width > chosen->desc().width || texture->desc().height > chosen->desc().height) {
+            chosen = texture;
+        }
+    }
+    if (!any) return;
+    if (chosen) setOutputSize(static_cast<int32_t>(chosen->desc().width), static_cast<int32_t>(chosen->desc().height));
+    render();
+}
+
+GraphFragmentProgram ChannelCombineNode::fragmentProgram() const {
+    return {"graph_combine_frag", R"(#version 300 es
+precision mediump float;
+uniform sampler2D texture0;
+uniform sampler2D texture1;
+uniform sampler2D texture2;
+uniform sampler2D texture3;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(texture(texture0, vUv).r, texture(texture1, vUv).g, texture(texture2, vUv).b,
+                     texture(texture3, vUv).a);
+}
+)"};
+}
+
+void ChannelCombineNode::bindResources(ql3dRenderEncoder& encoder) {
+    for (uint32_t k = 0; k < 4; ++k) {
+        const int32_t selector = s[k];
+        if (selector < 0 || selector > 3) {
+            encoder.setFragmentTexture(blankTexture(device()), k);
+        } else {
+            bindTextureSource(encoder, c[static_cast<size_t>(selector)], k);
+        }
+    }
 }
 
 } // namespace ql

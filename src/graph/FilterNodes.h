@@ -136,3 +136,70 @@ protected:
 };
 
 } // namespace ql
+
+namespace ql {
+
+// The shared 256 x 256 coordinate texture (UvTextureNode defaults) of the device: made on demand and
+// held only by its users, so it is made again after the last one let it go.
+std::shared_ptr<GpuTexture> defaultUvTexture(ql3dContext* device);
+// The shared 1x1 transparent black texture of the device.
+std::shared_ptr<GpuTexture> blankTexture(ql3dContext* device);
+
+// Contrast a and brightness b: out = in * (1 + a) + b, clamped. Unlinked, it filters the coordinate
+// texture.
+class ScalarPairFilterNode : public RenderPassNode {
+public:
+    static constexpr const char* kTypeName = "Render|Contrast";
+    ScalarPairFilterNode();
+    const char* typeName() const override { return kTypeName; }
+    int32_t category() const override { return 8; }
+    void accept(FieldVisitor& visitor) override;
+    void evaluate() override;
+    void setContext(void* value) override;
+    float a = 0.0f;
+    float b = 0.0f;
+    DefaultTextureSource input;
+
+protected:
+    GraphFragmentProgram fragmentProgram() const override;
+    void bindResources(ql3dRenderEncoder& encoder) override;
+};
+
+// Turns its input about the image centre by angle degrees (counter-clockwise); outside the image it
+// samples by the texture's address mode. Unlinked, it turns the coordinate texture.
+class RotateNode : public RenderPassNode {
+public:
+    static constexpr const char* kTypeName = "Render|Rotate";
+    RotateNode();
+    const char* typeName() const override { return kTypeName; }
+    int32_t category() const override { return 8; }
+    void accept(FieldVisitor& visitor) override;
+    void evaluate() override;
+    void setContext(void* value) override;
+    float angle = 0.0f;
+    DefaultTextureSource input;
+
+protected:
+    GraphFragmentProgram fragmentProgram() const override;
+    void bindResources(ql3dRenderEncoder& encoder) override;
+};
+
+// Builds each output channel k from channel k of the source chosen by selector s[k] (0..3 for c0..c3,
+// 4 for transparent black). The output takes the size of the largest linked texture.
+class ChannelCombineNode : public RenderPassNode {
+public:
+    static constexpr const char* kTypeName = "Render|Channel combine";
+    ChannelCombineNode();
+    const char* typeName() const override { return kTypeName; }
+    int32_t category() const override { return 4; }
+    void accept(FieldVisitor& visitor) override;
+    void evaluate() override;
+    std::array<ColorTextureSource, 4> c;
+    std::array<int32_t, 4> s{4, 4, 4, 4};
+
+protected:
+    GraphFragmentProgram fragmentProgram() const override;
+    void bindResources(ql3dRenderEncoder& encoder) override;
+};
+
+} // namespace ql

@@ -197,6 +197,9 @@ void registerGpuNodeTypes(NodeTypeLibrary& lib) {
     lib.add<IntFilterNode>();
     lib.add<LevelsNode>();
     lib.add<BlendNode>();
+    lib.add<ScalarPairFilterNode>();
+    lib.add<RotateNode>();
+    lib.add<ChannelCombineNode>();
 }
 
 std::shared_ptr<NodeTypeLibrary> renderPassNodeLibrary() {

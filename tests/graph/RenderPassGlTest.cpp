@@ -252,5 +252,34 @@ TEST_F(RenderPassGlTest, LevelsAndBlendMatchTheCpu) {
     EXPECT_LE(worstDifference(readBack(*device_, *blend, *context_.commandBuffer), wantBlend), 2);
 }
 
+TEST_F(RenderPassGlTest, ChannelCombineAndRotateMatchTheCpu) {
+    auto uv = add<UvTextureNode>();
+    auto combine = add<ChannelCombineNode>();
+    combine->s = {0, 1, 4, 0};
+    ASSERT_TRUE(graph_->link(*uv->findOutput("texture"), *combine->findInput("c0")));
+    auto colour = std::make_shared<ColourOut>();
+    colour->colour = 0x00008000u; // green 128
+    graph_->addNode(colour);
+    ASSERT_TRUE(graph_->link(*colour->findOutput("colour"), *combine->findInput("c1 colour")));
+    auto rotate = add<RotateNode>();
+    rotate->angle = 180.0f;
+    link(*uv, *rotate);
+    ASSERT_TRUE(graph_->evaluate());
+    EXPECT_EQ(combine->width(), 256); // the size of the one linked texture
+    const Image uvImage{256, 256, uvTexels(uv->params())};
+    Image wantCombine = uvImage, wantRotate = uvImage;
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            uint8_t* t = &wantCombine.texels[(static_cast<size_t>(y) * 256 + x) * 4];
+            t[1] = 128;
+            t[2] = 0;
+            std::memcpy(&wantRotate.texels[(static_cast<size_t>(y) * 256 + x) * 4], uvImage.at(255 - x, 255 - y), 4);
+        }
+    }
+    EXPECT_LE(worstDifference(readBack(*device_, *combine, *context_.commandBuffer), wantCombine), 2);
+    context_.commandBuffer = device_->mainCommandQueue()->commandBuffer();
+    EXPECT_LE(worstDifference(readBack(*device_, *rotate, *context_.commandBuffer), wantRotate), 2);
+}
+
 } // namespace
 } // namespace ql
