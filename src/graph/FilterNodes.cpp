@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/MappedBuffer.h"
 #include "graph/UvTextureNode.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/ql3dContext.h"
@@ -466,6 +467,74 @@ void ChannelCombineNode::bindResources(ql3dRenderEncoder& encoder) {
             bindTextureSource(encoder, c[static_cast<size_t>(selector)], k);
         }
     }
+}
+
+} // namespace ql
+
+namespace ql {
+
+GradientMapNode::GradientMapNode() {
+    stops.stops = {{0.0f, 0xFF000000u}, {1.0f, 0xFFFFFFFFu}};
+    addGradientInput(*this, &stops, "gradient")->makeParameter();
+    amount.createPort(*this, "amount");
+    amount.level = 1.0f;
+}
+
+void GradientMapNode::accept(FieldVisitor& visitor) {
+    RenderPassNode::accept(visitor);
+    input_.describe(visitor, "input");
+    amount.describe(visitor, "amount");
+    mode = visitor.visitInt(mode, "mode", 0);
+    if (stops.visit(visitor, "stops")) {
+        stops.sortByPosition();
+        markDirty();
+    }
+}
+
+void GradientMapNode::evaluate() {
+    const uint64_t h = gradientHash(stops);
+    if (!strip_ || h != cachedHash_) {
+        rasterizeGradient(stops, texels_.data(), kStripTexels);
+        if (device() != nullptr) {
+            TextureDesc desc;
+            desc.width = kStripTexels;
+            desc.height = 1;
+            MappedBuffer data = MappedBuffer::createAnonymous(texels_.size() * 4);
+            for (size_t i = 0; i < texels_.size(); ++i) {
+                for (int c = 0; c < 4; ++c) data.data()[i * 4 + static_cast<size_t>(c)] = static_cast<uint8_t>(texels_[i] >> (8 * c));
+            }
+            strip_ = device()->createTextureWithData(desc, data, kStripTexels * 4);
+            cachedHash_ = h;
+            ++rasterized_;
+        }
+    }
+    TextureFilterNode::evaluate();
+}
+
+GraphFragmentProgram GradientMapNode::fragmentProgram() const {
+    return {"graph_gradient_map_frag", R"(#version 300 es
+precision highp float;
+uniform sampler2D texture0;
+uniform sampler2D texture1;
+uniform sampler2D texture2;
+layout(std140) uniform FragmentUniforms2 { int mode; };
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    vec4 c = texelFetch(texture0, ivec2(gl_FragCoord.xy), 0);
+    float key = mode == 1 ? c.r : dot(c.rgb, vec3(0.299, 0.587, 0.114));
+    int texel = int(clamp(floor(key * 254.0 + 0.5), 0.0, 254.0));
+    vec4 g = texelFetch(texture1, ivec2(texel, 0), 0);
+    fragColor = mix(c, g, texture(texture2, vUv).r);
+}
+)"};
+}
+
+void GradientMapNode::bindResources(ql3dRenderEncoder& encoder) {
+    TextureFilterNode::bindResources(encoder);
+    encoder.setFragmentTexture(strip_, 1);
+    bindTextureSource(encoder, amount, 2);
+    uploadFragmentBytes(encoder, &mode, sizeof mode, 2);
 }
 
 } // namespace ql

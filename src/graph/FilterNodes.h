@@ -5,7 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "graph/GradientPort.h"
 #include "graph/GraphPort.h"
 #include "graph/RenderPassNode.h"
 #include "graph/TextureSource.h"
@@ -200,6 +203,38 @@ public:
 protected:
     GraphFragmentProgram fragmentProgram() const override;
     void bindResources(ql3dRenderEncoder& encoder) override;
+};
+
+} // namespace ql
+
+namespace ql {
+
+// Maps its input through a gradient: the brightness (mode 0) or the red channel (mode 1) picks a
+// colour of the gradient strip; amount mixes it with the input.
+class GradientMapNode : public TextureFilterNode {
+public:
+    static constexpr const char* kTypeName = "Render|Gradient map";
+    static constexpr int32_t kStripTexels = 255;
+    GradientMapNode();
+    const char* typeName() const override { return kTypeName; }
+    int32_t category() const override { return 6; }
+    void accept(FieldVisitor& visitor) override;
+    void evaluate() override;
+    int32_t mode = 0;
+    GradientStopList stops;
+    ScalarTextureSource amount;
+    const std::shared_ptr<GpuTexture>& strip() const { return strip_; }
+    int32_t rasterized() const { return rasterized_; }
+
+protected:
+    GraphFragmentProgram fragmentProgram() const override;
+    void bindResources(ql3dRenderEncoder& encoder) override;
+
+private:
+    std::shared_ptr<GpuTexture> strip_;
+    std::vector<uint32_t> texels_ = std::vector<uint32_t>(kStripTexels);
+    uint64_t cachedHash_ = 0;
+    int32_t rasterized_ = 0;
 };
 
 } // namespace ql

@@ -200,6 +200,7 @@ void registerGpuNodeTypes(NodeTypeLibrary& lib) {
     lib.add<ScalarPairFilterNode>();
     lib.add<RotateNode>();
     lib.add<ChannelCombineNode>();
+    lib.add<GradientMapNode>();
 }
 
 std::shared_ptr<NodeTypeLibrary> renderPassNodeLibrary() {

@@ -281,5 +281,23 @@ TEST_F(RenderPassGlTest, ChannelCombineAndRotateMatchTheCpu) {
     EXPECT_LE(worstDifference(readBack(*device_, *rotate, *context_.commandBuffer), wantRotate), 2);
 }
 
+TEST_F(RenderPassGlTest, GradientMapMatchesTheCpu) {
+    auto uv = add<UvTextureNode>();
+    auto map = add<GradientMapNode>();
+    map->mode = 1; // keyed by red
+    map->stops.stops = {{0.0f, 0xFF0000FFu}, {0.5f, 0xFF00FF00u}, {1.0f, 0x80FF0000u}};
+    link(*uv, *map);
+    ASSERT_TRUE(graph_->evaluate());
+    uint32_t strip[GradientMapNode::kStripTexels];
+    rasterizeGradient(map->stops, strip, GradientMapNode::kStripTexels);
+    const Image uvImage{256, 256, uvTexels(uv->params())};
+    Image want = uvImage;
+    for (size_t i = 0; i < want.texels.size(); i += 4) {
+        const int texel = static_cast<int>(std::floor(uvImage.texels[i] / 255.0f * 254.0f + 0.5f));
+        for (int c = 0; c < 4; ++c) want.texels[i + c] = static_cast<uint8_t>(strip[texel] >> (8 * c));
+    }
+    EXPECT_LE(worstDifference(readBack(*device_, *map, *context_.commandBuffer), want), 2);
+}
+
 } // namespace
 } // namespace ql

@@ -7,6 +7,7 @@
 
 #include "graph/DepthStencilStateCache.h"
 #include "graph/FilterNodes.h"
+#include "graph/GradientPort.h"
 #include "graph/NodeGraph.h"
 #include "graph/TextureSource.h"
 #include "graph/UvTextureNode.h"
@@ -242,6 +243,37 @@ TEST(ImageNodes, DocumentsReadTheirParameters) {
     ASSERT_TRUE(blur);
     EXPECT_EQ(blur->a, 8192.0f); // steps are capped
     EXPECT_EQ(blur->b, 0.0f);    // the document's default, not the constructor's
+
+    // Stops out of order are stored sorted; the strip is made again only when a stop changed.
+    auto map = std::dynamic_pointer_cast<GradientMapNode>(loadOne(
+        R"({"nodes":[{"type":"Render|Gradient map","stops":[{"position":1,"colour":4294967295},{"position":-3,"colour":255}]}]})"));
+    ASSERT_TRUE(map);
+    ASSERT_EQ(map->stops.stops.size(), 2u);
+    EXPECT_EQ(map->stops.stops[0].position, 0.0f);
+    EXPECT_EQ(map->stops.stops[0].colour, 255u);
+    auto device = createNullContext();
+    GraphRenderContext context{device, nullptr};
+    map->setContext(&context);
+    map->evaluate();
+    map->evaluate();
+    EXPECT_EQ(map->rasterized(), 1);
+    map->stops.stops[1].colour = 0;
+    map->evaluate();
+    EXPECT_EQ(map->rasterized(), 2);
+    map->setContext(nullptr);
+}
+
+TEST(GradientStopList, RasterizesBetweenAndBeyondItsStops) {
+    GradientStopList list;
+    uint32_t out[5];
+    rasterizeGradient(list, out, 5);
+    EXPECT_EQ(out[2], 0u); // no stops: transparent
+    list.stops = {{0.25f, 0x000000FFu}, {0.75f, 0xFF0000FFu}};
+    rasterizeGradient(list, out, 5); // positions 0, .25, .5, .75, 1
+    EXPECT_EQ(out[0], 0x000000FFu);
+    EXPECT_EQ(out[2], 0x800000FFu);
+    EXPECT_EQ(out[4], 0xFF0000FFu);
+    EXPECT_NE(gradientHash(list), gradientHash(GradientStopList{}));
 }
 
 } // namespace
