@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "core/MappedBuffer.h"
 #include "graph/UvTextureNode.h"
@@ -535,6 +537,172 @@ void GradientMapNode::bindResources(ql3dRenderEncoder& encoder) {
     encoder.setFragmentTexture(strip_, 1);
     bindTextureSource(encoder, amount, 2);
     uploadFragmentBytes(encoder, &mode, sizeof mode, 2);
+}
+
+} // namespace ql
+
+namespace ql {
+
+namespace {
+
+template <typename T>
+void put(std::vector<uint8_t>& out, T v) {
+    const size_t at = out.size();
+    out.resize(at + sizeof v);
+    std::memcpy(out.data() + at, &v, sizeof v);
+}
+
+} // namespace
+
+GeneratorNode::GeneratorNode() : seed(std::rand()) { markDirty(); }
+
+void GeneratorNode::accept(FieldVisitor& visitor) {
+    RenderPassNode::accept(visitor);
+    size = visitor.visitInt(size, "size", 0);
+    seed = visitor.visitInt(seed, "seed", 0);
+    k = std::clamp(visitor.visitInt(k, "octaves", 0), 0, 16);
+    mode = visitor.visitInt(mode, "mode", 0);
+    static const char* const kKeys[15] = {"f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7",
+                                          "f8", "f9", "f10", "f11", "f12", "f13", "f14"};
+    for (size_t i = 0; i <= 5; ++i) f[i] = visitor.visitFloat(f[i], kKeys[i], 0.0f);
+    g0 = visitor.visitBool(g0, "g0", false);
+    for (size_t i = 6; i <= 7; ++i) f[i] = visitor.visitFloat(f[i], kKeys[i], 0.0f);
+    for (size_t i = 8; i <= 9; ++i) f[i] = visitor.visitFloat(f[i], kKeys[i], 0.5f);
+    g1 = visitor.visitBool(g1, "g1", false);
+    for (size_t i = 10; i <= 14; ++i) f[i] = visitor.visitFloat(f[i], kKeys[i], 0.0f);
+}
+
+void GeneratorNode::evaluate() {
+    if (size == 0) return;
+    setOutputSize(size, size);
+    render();
+}
+
+std::vector<uint8_t> GeneratorNode::parameterBlock() {
+    // |seed| folded into 0..65534 (the magnitude of the lowest int taken as unsigned).
+    const uint32_t magnitude = seed < 0 ? 0u - static_cast<uint32_t>(seed) : static_cast<uint32_t>(seed);
+    seedBits = static_cast<float>(magnitude % 65535u);
+    kCopy = static_cast<float>(k);
+    std::vector<uint8_t> out;
+    put(out, mode);
+    put(out, seedBits);
+    put(out, kCopy);
+    for (float v : f) put(out, v);
+    put(out, static_cast<int32_t>(g0));
+    put(out, static_cast<int32_t>(g1));
+    return out;
+}
+
+GraphFragmentProgram GeneratorNode::fragmentProgram() const {
+    return {"graph_noise_frag", R"(#version 300 es
+precision highp float;
+layout(std140) uniform FragmentUniforms2 { vec4 head; vec4 f1to4; vec4 f5to8; vec4 f9to12; vec4 tail; };
+in vec2 vUv;
+out vec4 fragColor;
+float hash(vec2 p, float s) { return fract(sin(dot(p, vec2(127.1, 311.7)) + s * 0.0137) * 43758.5453); }
+float noise(vec2 p, float s) {
+    vec2 i = floor(p), t = fract(p);
+    t = t * t * (3.0 - 2.0 * t);
+    return mix(mix(hash(i, s), hash(i + vec2(1, 0), s), t.x), mix(hash(i + vec2(0, 1), s), hash(i + vec2(1, 1), s), t.x), t.y);
+}
+void main() {
+    int mode = floatBitsToInt(head.x);
+    float seed = head.y, octaves = head.z, scale = max(head.w, 0.001);
+    float persistence = f1to4.x, contrast = f1to4.y;
+    vec2 p = vUv * scale * 8.0;
+    float v = 0.0, amplitude = 1.0, total = 0.0;
+    if (mode == 1) {
+        vec2 cell = floor(p);
+        v = hash(cell, seed);
+        total = 1.0;
+    } else {
+        for (int i = 0; i < 16; ++i) {
+            if (float(i) >= max(octaves, 1.0)) break;
+            v += amplitude * noise(p, seed + float(i));
+            total += amplitude;
+            amplitude *= persistence > 0.0 ? persistence : 0.5;
+            p *= 2.0;
+        }
+    }
+    v = clamp((v / total - 0.5) * (1.0 + contrast) + 0.5, 0.0, 1.0);
+    fragColor = vec4(v, v, v, 1.0);
+}
+)"};
+}
+
+void GeneratorNode::bindResources(ql3dRenderEncoder& encoder) {
+    const std::vector<uint8_t> block = parameterBlock();
+    uploadFragmentBytes(encoder, block.data(), block.size(), 2);
+}
+
+PatternGeneratorNode::PatternGeneratorNode() : seed(std::rand()) { markDirty(); }
+
+void PatternGeneratorNode::accept(FieldVisitor& visitor) {
+    RenderPassNode::accept(visitor);
+    mode = visitor.visitInt(mode, "mode", 0);
+    seed = visitor.visitInt(seed, "seed", 0);
+    k1 = visitor.visitInt(k1, "count", 0);
+    size = visitor.visitInt(size, "size", 256);
+    h4 = visitor.visitFloat(h4, "h4", 0.0f);
+    h5 = visitor.visitFloat(h5, "h5", 0.0f);
+    k2 = visitor.visitInt(k2, "k2", k2);
+    k3 = visitor.visitInt(k3, "k3", k3);
+    h0 = visitor.visitFloat(h0, "duty", h0);
+    h1 = visitor.visitFloat(h1, "softness", h1);
+    h2 = visitor.visitFloat(h2, "angle", h2);
+    h3 = visitor.visitFloat(h3, "h3", h3);
+}
+
+void PatternGeneratorNode::evaluate() {
+    if (size == 0) return;
+    setOutputSize(size, size);
+    render();
+}
+
+std::vector<uint8_t> PatternGeneratorNode::parameterBlock() const {
+    std::vector<uint8_t> out;
+    put(out, static_cast<uint32_t>(mode));
+    put(out, std::fabs(static_cast<float>(seed) * 4.656612873077393e-10f)); // seed / 2^31
+    put(out, static_cast<float>(k1));
+    put(out, h4);
+    put(out, h5);
+    put(out, h0);
+    put(out, h1);
+    put(out, static_cast<uint32_t>(k2));
+    put(out, static_cast<uint32_t>(k3 < 2 ? 1 : k3));
+    put(out, h2);
+    put(out, h3);
+    return out;
+}
+
+GraphFragmentProgram PatternGeneratorNode::fragmentProgram() const {
+    return {"graph_pattern_frag", R"(#version 300 es
+precision highp float;
+layout(std140) uniform FragmentUniforms2 { uvec4 a; vec4 b; uvec4 c; };
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    uint mode = a.x;
+    float count = max(uintBitsToFloat(a.z), 1.0);
+    float duty = b.y, softness = max(b.z, 0.0001), angle = radians(uintBitsToFloat(c.y));
+    vec2 p = vUv - 0.5;
+    float v;
+    if (mode == 1u) {
+        vec2 cell = floor(vUv * count);
+        v = mod(cell.x + cell.y, 2.0);
+    } else {
+        float along = dot(p, vec2(cos(angle), sin(angle))) * count;
+        float t = fract(along);
+        v = smoothstep(duty - 0.5 * softness / count, duty + 0.5 * softness / count, t);
+    }
+    fragColor = vec4(v, v, v, 1.0);
+}
+)"};
+}
+
+void PatternGeneratorNode::bindResources(ql3dRenderEncoder& encoder) {
+    const std::vector<uint8_t> block = parameterBlock();
+    uploadFragmentBytes(encoder, block.data(), block.size(), 2);
 }
 
 } // namespace ql

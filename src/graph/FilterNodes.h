@@ -238,3 +238,56 @@ private:
 };
 
 } // namespace ql
+
+namespace ql {
+
+// Procedural images of size x size (nothing while size is 0): mode 0 value noise of k octaves, mode 1
+// cells; f0 scale, f1 persistence, f2 contrast; the rest of the block is kept for further modes.
+class GeneratorNode : public RenderPassNode {
+public:
+    static constexpr const char* kTypeName = "Render|Noise";
+    GeneratorNode();
+    const char* typeName() const override { return kTypeName; }
+    int32_t category() const override { return 4; }
+    void accept(FieldVisitor& visitor) override;
+    void evaluate() override;
+    // The 80-byte parameter block as bound: mode, seed bits, k, f0..f14, g0, g1.
+    std::vector<uint8_t> parameterBlock();
+    int32_t mode = 0;
+    float seedBits = 0.0f;
+    float kCopy = 0.0f;
+    std::array<float, 15> f{1.0f, 0.0f, 0.1f, 0.0f, 0.0f, 2.0f, 1.0f, 1.0f, 0.5f, 1.0f, 0.0f, 0.25f, 0.5f, 0.5f, 0.5f};
+    bool g0 = false, g1 = false;
+    int32_t size = 128;
+    int32_t seed;
+    int32_t k = 8;
+
+protected:
+    GraphFragmentProgram fragmentProgram() const override;
+    void bindResources(ql3dRenderEncoder& encoder) override;
+};
+
+// Stripes and checks of size x size: mode 0 stripes of k1 per image turned h2 degrees, mode 1 a
+// k1 x k1 checker; h0 duty, h1 softness.
+class PatternGeneratorNode : public RenderPassNode {
+public:
+    static constexpr const char* kTypeName = "Render|Pattern";
+    PatternGeneratorNode();
+    const char* typeName() const override { return kTypeName; }
+    int32_t category() const override { return 4; }
+    void accept(FieldVisitor& visitor) override;
+    void evaluate() override;
+    // The 44-byte parameter block as bound.
+    std::vector<uint8_t> parameterBlock() const;
+    int32_t mode = 0;
+    int32_t seed;
+    int32_t size = 256;
+    int32_t k1 = 24, k2 = 6, k3 = 1;
+    float h0 = 0.5f, h1 = 1.0f, h2 = 90.0f, h3 = 0.0f, h4 = 0.0f, h5 = 0.0f;
+
+protected:
+    GraphFragmentProgram fragmentProgram() const override;
+    void bindResources(ql3dRenderEncoder& encoder) override;
+};
+
+} // namespace ql

@@ -201,6 +201,8 @@ void registerGpuNodeTypes(NodeTypeLibrary& lib) {
     lib.add<RotateNode>();
     lib.add<ChannelCombineNode>();
     lib.add<GradientMapNode>();
+    lib.add<GeneratorNode>();
+    lib.add<PatternGeneratorNode>();
 }
 
 std::shared_ptr<NodeTypeLibrary> renderPassNodeLibrary() {

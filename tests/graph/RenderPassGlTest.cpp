@@ -299,5 +299,38 @@ TEST_F(RenderPassGlTest, GradientMapMatchesTheCpu) {
     EXPECT_LE(worstDifference(readBack(*device_, *map, *context_.commandBuffer), want), 2);
 }
 
+TEST_F(RenderPassGlTest, PatternCheckerAndNoiseDraw) {
+    auto pattern = add<PatternGeneratorNode>();
+    pattern->mode = 1;
+    pattern->k1 = 4;
+    pattern->size = 64;
+    auto noise = add<GeneratorNode>();
+    noise->size = 32;
+    // Generators have no inputs: link each to a copy so that they are in the evaluation order.
+    auto copy = add<PlainFilterNode>();
+    link(*pattern, *copy);
+    auto noiseCopy = add<PlainFilterNode>();
+    link(*noise, *noiseCopy);
+    ASSERT_TRUE(graph_->evaluate());
+    Image want{64, 64, std::vector<uint8_t>(64 * 64 * 4, 255)};
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const uint8_t v = ((x / 16 + y / 16) % 2) != 0 ? 255 : 0;
+            uint8_t* t = &want.texels[(static_cast<size_t>(y) * 64 + x) * 4];
+            t[0] = t[1] = t[2] = v;
+        }
+    }
+    EXPECT_LE(worstDifference(readBack(*device_, *copy, *context_.commandBuffer), want), 1);
+    context_.commandBuffer = device_->mainCommandQueue()->commandBuffer();
+    const Image grey = readBack(*device_, *noiseCopy, *context_.commandBuffer);
+    int lowest = 255, highest = 0;
+    for (size_t i = 0; i < grey.texels.size(); i += 4) {
+        EXPECT_EQ(grey.texels[i], grey.texels[i + 1]);
+        lowest = std::min<int>(lowest, grey.texels[i]);
+        highest = std::max<int>(highest, grey.texels[i]);
+    }
+    EXPECT_GT(highest - lowest, 32); // it varies
+}
+
 } // namespace
 } // namespace ql

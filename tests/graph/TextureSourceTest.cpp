@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <memory>
+#include <utility>
 
 #include "graph/DepthStencilStateCache.h"
 #include "graph/FilterNodes.h"
@@ -261,6 +264,41 @@ TEST(ImageNodes, DocumentsReadTheirParameters) {
     map->evaluate();
     EXPECT_EQ(map->rasterized(), 2);
     map->setContext(nullptr);
+}
+
+TEST(ImageNodes, GeneratorBlocksFoldTheirSeedsAndCounts) {
+    GeneratorNode noise;
+    noise.seed = -70000;
+    std::vector<uint8_t> block = noise.parameterBlock();
+    ASSERT_EQ(block.size(), 80u);
+    float seedBits = 0;
+    std::memcpy(&seedBits, block.data() + 4, 4);
+    EXPECT_EQ(seedBits, 4465.0f);
+    noise.seed = INT32_MIN; // its magnitude does not overflow
+    block = noise.parameterBlock();
+    std::memcpy(&seedBits, block.data() + 4, 4);
+    EXPECT_EQ(seedBits, static_cast<float>(2147483648u % 65535u));
+
+    PatternGeneratorNode pattern;
+    for (auto [k3, want] : {std::pair<int32_t, uint32_t>{0, 1}, {1, 1}, {5, 5}, {-4, 1}}) {
+        pattern.k3 = k3;
+        const std::vector<uint8_t> p = pattern.parameterBlock();
+        ASSERT_EQ(p.size(), 44u);
+        uint32_t got = 0;
+        std::memcpy(&got, p.data() + 32, 4);
+        EXPECT_EQ(got, want) << k3;
+    }
+    // Size 0 draws nothing.
+    auto device = std::static_pointer_cast<NullContext>(createNullContext());
+    GraphRenderContext context{device, device->newCommandQueue()->commandBuffer()};
+    noise.setContext(&context);
+    noise.size = 0;
+    noise.evaluate();
+    EXPECT_EQ(noise.frames(), 0);
+    noise.size = 32;
+    noise.evaluate();
+    EXPECT_EQ(noise.frames(), 1);
+    noise.setContext(nullptr);
 }
 
 TEST(GradientStopList, RasterizesBetweenAndBeyondItsStops) {
