@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "core/String.h"
+#include "graph/GpuNodeGraph.h"
 #include "graph/NodeGraph.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
@@ -77,7 +78,7 @@ const std::vector<std::shared_ptr<NodeTypeLibrary>>& GpuGraphAsset::libraries() 
 }
 
 std::shared_ptr<NodeGraph> GpuGraphAsset::createGraph() {
-    auto graph = NodeGraph::create();
+    std::shared_ptr<NodeGraph> graph = GpuNodeGraph::create();
     graph->setOwner(weakSelf());
     for (const auto& library : libraries()) graph->addLibrary(library);
     return graph;

@@ -314,7 +314,7 @@ std::vector<std::pair<ReflectedObject*, GraphPort*>> NodeGraph::publishedOutputs
 }
 
 std::shared_ptr<NodeGraph> NodeGraph::cloneGraph() const {
-    auto copy = NodeGraph::create();
+    auto copy = makeEmptyCopy();
     copy->libraries_ = libraries_;
     copy->owner_ = owner_;
     for (const auto& node : nodes_) {

@@ -111,6 +111,10 @@ public:
     const std::vector<std::shared_ptr<ReflectedObject>>& nodes() const { return nodes_; }
     bool forceEvaluate() const { return forceEvaluate_; }
 
+protected:
+    // An empty graph of this graph's class for cloneGraph to fill.
+    virtual std::shared_ptr<NodeGraph> makeEmptyCopy() const { return NodeGraph::create(); }
+
 private:
     void computeEvaluationOrder();
     void* context_ = nullptr; // handed to every node, also to nodes added later

@@ -109,7 +109,10 @@ UvTextureParams UvTextureNode::params() const {
 
 void UvTextureNode::evaluate() {
     ql3dContext* device = context_ != nullptr ? context_->device.get() : nullptr;
-    if (device == nullptr) return;
+    if (device == nullptr) {
+        markDirty(); // try again once a device is there, even if no input changes
+        return;
+    }
     uint64_t h = kFnv1a64OffsetBasis;
     for (const void* field : {static_cast<const void*>(&tilesX), static_cast<const void*>(&tilesY),
                               static_cast<const void*>(&uStart), static_cast<const void*>(&uEnd),

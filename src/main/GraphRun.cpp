@@ -38,22 +38,20 @@ int runGraphAssets(const std::string& contentDir, int frames, double dt, bool op
         }
         loaded = static_cast<int>(assets.size());
         const double step = dt > 0.0 ? dt : 1.0 / 60.0;
-        auto queue = device->mainCommandQueue();
+        // GPU graphs take their device from the context and run each pass in a command buffer of its own.
+        ql::GraphRenderContext context{device, nullptr};
+        for (auto& asset : assets) asset->propagateContext(&context);
         for (int frame = 0; frame < frames; ++frame) {
-            ql::GraphRenderContext context{device, queue->commandBuffer()};
             for (auto& asset : assets) {
-                asset->propagateContext(&context);
                 asset->graph()->setScalar(frame * step);
                 asset->graph()->evaluate();
             }
-            context.commandBuffer->commit();
-            if (frame + 1 == frames) context.commandBuffer->waitUntilCompleted();
-            for (auto& asset : assets) asset->propagateContext(nullptr);
         }
         for (auto& asset : assets) {
             for (const auto& node : asset->graph()->nodes()) {
                 if (auto* pass = dynamic_cast<ql::RenderPassNode*>(node.get())) passes += pass->frames();
             }
+            asset->propagateContext(nullptr);
         }
     }
     device->shutdown();

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "core/Log.h"
+#include "graph/FilterNodes.h"
+#include "graph/GpuNodeGraph.h"
 #include "graph/GraphAsset.h"
 #include "graph/NodeGraph.h"
 #include "graph/RenderPassNode.h"
@@ -15,6 +17,7 @@
 #include "reflection/JsonRecordReader.h"
 #include "reflection/JsonRecordWriter.h"
 #include "json/JsonNode.h"
+#include "render/device/null/NullContext.h"
 
 namespace ql {
 namespace {
@@ -58,8 +61,31 @@ TEST(GraphAsset, KindsShareTheirLibraryLists) {
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->owner().lock(), std::static_pointer_cast<void>(gpu));
     EXPECT_EQ(copy->libraries(), gpu->graph()->libraries());
+    EXPECT_TRUE(std::dynamic_pointer_cast<GpuNodeGraph>(copy)); // a GPU graph's copy is a GPU graph
     EXPECT_TRUE(createGraphAsset("GpuGraphAsset"));
     EXPECT_FALSE(createGraphAsset("GraphAsset"));
+}
+
+TEST(GraphAsset, AGpuGraphRunsEachPassInACommandBufferOfItsOwn) {
+    auto device = std::static_pointer_cast<NullContext>(createNullContext());
+    auto asset = std::make_shared<GpuGraphAsset>();
+    asset->initialize();
+    auto graph = std::dynamic_pointer_cast<GpuNodeGraph>(asset->graph());
+    ASSERT_TRUE(graph);
+    auto uv = graph->createNode(UvTextureNode::kTypeName);
+    auto copy = graph->createNode(PlainFilterNode::kTypeName);
+    graph->addNode(uv);
+    graph->addNode(copy);
+    ASSERT_TRUE(graph->link(*uv->findOutput("texture"), *copy->findInput("input")));
+    EXPECT_FALSE(graph->evaluate()); // no device yet: the image node is not ready
+    GraphRenderContext given{device, nullptr};
+    asset->propagateContext(&given);
+    const uint64_t commits = device->record().commits.load();
+    EXPECT_TRUE(graph->evaluate());
+    EXPECT_EQ(device->record().commits.load() - commits, 1u);
+    EXPECT_FALSE(graph->context().commandBuffer); // released after the pass
+    EXPECT_EQ(std::static_pointer_cast<RenderPassNode>(copy)->frames(), 1);
+    asset->propagateContext(nullptr);
 }
 
 TEST(GraphAsset, LoadsTheShippedGraphAndRefusesBadFiles) {
