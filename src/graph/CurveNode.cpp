@@ -70,10 +70,16 @@ void CurveNode::accept(FieldVisitor& visitor) {
     curve.describe(visitor, "curve");
 }
 
+void CurveNode::onPortConnected(GraphPort& own, GraphPort& other) {
+    ReflectedObject::onPortConnected(own, other);
+    if (&own == trigger_) linkedSincePull_ = true;
+}
+
 bool CurveNode::pullInputs() {
     const uint64_t before = trigger_->version();
     const bool changed = ReflectedObject::pullInputs();
-    if (!trigger_->links().empty() && trigger_->version() != before) start();
+    if (!trigger_->links().empty() && trigger_->version() != before && !linkedSincePull_) start();
+    linkedSincePull_ = false;
     return changed;
 }
 

@@ -77,8 +77,8 @@ struct Rig {
         graph->addNode(pulse);
         EXPECT_TRUE(graph->link(*pulse->out, *curve->findInput("start")));
         EXPECT_TRUE(graph->link(*curve->findOutput("value"), *sink->findInput("value")));
-        graph->evaluate(); // the fresh link counts as the first pulse
-        curve->playing = false;
+        graph->evaluate();
+        EXPECT_EQ(curve->playing, mode == 0); // linking is not a pulse
     }
     float at(double t) {
         graph->setScalar(t);
