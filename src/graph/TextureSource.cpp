@@ -37,6 +37,58 @@ bool TexturePort::update() {
     return true;
 }
 
+GraphPort* MultiTypePort::clone() const {
+    auto* copy = new MultiTypePort(name_);
+    copyBaseInto(*copy);
+    copy->alternatives_ = alternatives_;
+    copy->defaultKind_ = defaultKind_;
+    copy->selected_ = defaultKind_;
+    return copy;
+}
+
+void MultiTypePort::addAlternative(int32_t kind, void* member) { alternatives_.push_back(Alternative{kind, member}); }
+
+bool MultiTypePort::accepts(int32_t kind) const {
+    for (const Alternative& a : alternatives_) {
+        if (a.kind == kind) return true;
+    }
+    return false;
+}
+
+bool MultiTypePort::canConnect(const GraphPort& other) const {
+    return other.isOutput() && other.owner() != owner() && accepts(other.kind());
+}
+
+void MultiTypePort::disconnect() {
+    GraphPort::disconnect();
+    if (links_.empty()) selected_ = defaultKind_;
+}
+
+bool MultiTypePort::update() {
+    if (!syncVersion()) return false;
+    if (links_.empty()) {
+        selected_ = defaultKind_;
+        for (const Alternative& a : alternatives_) {
+            if (a.kind == kPortTexture) static_cast<std::shared_ptr<GpuTexture>*>(a.member)->reset();
+        }
+        return true;
+    }
+    GraphPort& out = *links_.front();
+    for (const Alternative& a : alternatives_) {
+        if (a.kind != out.kind()) continue;
+        selected_ = a.kind;
+        if (a.kind == kPortTexture) {
+            *static_cast<std::shared_ptr<GpuTexture>*>(a.member) = *static_cast<TexturePort&>(out).binding();
+        } else if (a.kind == kPortColor && out.publishedValue().tag() == PortValue::kColor) {
+            *static_cast<uint32_t*>(a.member) = out.publishedValue().asColor();
+        } else if (a.kind == kPortFloat && out.publishedValue().tag() == PortValue::kFloat) {
+            *static_cast<float*>(a.member) = out.publishedValue().asFloat();
+        }
+        break;
+    }
+    return true;
+}
+
 TexturePort* addTextureInput(ReflectedObject& node, std::shared_ptr<GpuTexture>* member, const char* name) {
     auto* port = new TexturePort(name, GraphPort::kInput, member);
     node.addPort(port);
@@ -64,8 +116,10 @@ std::shared_ptr<GpuTexture> solidColorTexture(ql3dContext* device, uint32_t rgba
 
 TextureSource::~TextureSource() = default;
 
-TexturePort* TextureSource::createPort(ReflectedObject& node, const char* name) {
-    port = addTextureInput(node, &texture, name);
+MultiTypePort* TextureSource::createPort(ReflectedObject& node, const char* name) {
+    port = new MultiTypePort(name);
+    port->addAlternative(kPortTexture, &texture);
+    node.addPort(port);
     return port;
 }
 
@@ -109,10 +163,10 @@ void TextureSource::describe(FieldVisitor& visitor, const char* key) {
     visitor.endObject();
 }
 
-TexturePort* DefaultTextureSource::createPort(ReflectedObject& node, const char* name,
-                                              std::shared_ptr<GpuTexture> fallback) {
+MultiTypePort* DefaultTextureSource::createPort(ReflectedObject& node, const char* name,
+                                                std::shared_ptr<GpuTexture> fallback) {
     defaultTexture = std::move(fallback);
-    TexturePort* p = TextureSource::createPort(node, name);
+    MultiTypePort* p = TextureSource::createPort(node, name);
     p->setInternal(true);
     return p;
 }
@@ -121,12 +175,12 @@ std::shared_ptr<GpuTexture> DefaultTextureSource::getTexture(ql3dContext* device
     return isLinked() ? TextureSource::getTexture(device) : defaultTexture;
 }
 
-TexturePort* ColorTextureSource::createPort(ReflectedObject& node, const char* name) {
-    TexturePort* p = TextureSource::createPort(node, name);
+MultiTypePort* ColorTextureSource::createPort(ReflectedObject& node, const char* name) {
+    MultiTypePort* p = TextureSource::createPort(node, name);
+    p->addAlternative(kPortColor, &colour);
+    p->makeParameter();
+    p->setDefaultAlternative(kPortColor);
     p->setInternal(true);
-    const std::string colourName = std::string(name) + " colour";
-    colourPort = addColorInput(node, &colour, colourName.c_str());
-    colourPort->makeParameter();
     return p;
 }
 
@@ -139,7 +193,7 @@ std::shared_ptr<GpuTexture> ColorTextureSource::cachedTexture(ql3dContext* devic
 }
 
 std::shared_ptr<GpuTexture> ColorTextureSource::getTexture(ql3dContext* device) {
-    if (isLinked()) return TextureSource::getTexture(device);
+    if (port != nullptr && port->selected() != kPortColor) return TextureSource::getTexture(device);
     return cachedTexture(device, colour);
 }
 
@@ -147,21 +201,20 @@ void ColorTextureSource::accept(FieldVisitor& visitor) {
     colour = static_cast<uint32_t>(visitor.visitInt64(colour, "colour", 0));
 }
 
-TexturePort* ScalarTextureSource::createPort(ReflectedObject& node, const char* name) {
-    TexturePort* p = TextureSource::createPort(node, name);
+MultiTypePort* ScalarTextureSource::createPort(ReflectedObject& node, const char* name) {
+    MultiTypePort* p = TextureSource::createPort(node, name);
+    p->addAlternative(kPortColor, &colour);
+    p->addAlternative(kPortFloat, &level);
+    p->makeParameter();
+    p->setDefaultAlternative(kPortFloat);
     p->setInternal(true);
-    const std::string colourName = std::string(name) + " colour";
-    colourPort = addColorInput(node, &colour, colourName.c_str());
-    colourPort->setOptional(true);
-    const std::string levelName = std::string(name) + " level";
-    addFloatInput(node, &level, levelName.c_str())->makeParameter();
     return p;
 }
 
 std::shared_ptr<GpuTexture> ScalarTextureSource::getTexture(ql3dContext* device) {
     if (isLinked()) return TextureSource::getTexture(device);
     uint32_t show = colour;
-    if (colourPort == nullptr || colourPort->links().empty()) {
+    if (port == nullptr || port->selected() != kPortColor) {
         const float l = std::clamp(level, 0.0f, 1.0f);
         show = packColor(l, l, l, l);
     }

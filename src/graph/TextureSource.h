@@ -36,6 +36,32 @@ private:
     uint64_t lastVersion_ = 0;
 };
 
+// An input that takes a link from an output of any of its alternative kinds (texture, packed colour,
+// float), each bound to a member of its node; the linked output's kind selects the alternative. Unlinked,
+// the default alternative is selected (none: nothing is).
+class MultiTypePort : public GraphPort {
+public:
+    MultiTypePort(std::string name) : GraphPort(std::move(name), kPortMulti, kInput) {}
+    GraphPort* clone() const override;
+    bool canConnect(const GraphPort& other) const override;
+    bool update() override;
+    void disconnect() override;
+    void addAlternative(int32_t kind, void* member);
+    void setDefaultAlternative(int32_t kind) { defaultKind_ = kind; selected_ = links_.empty() ? kind : selected_; }
+    // The kind of the selected alternative, -1 for none.
+    int32_t selected() const { return selected_; }
+    bool accepts(int32_t kind) const;
+
+private:
+    struct Alternative {
+        int32_t kind;
+        void* member;
+    };
+    std::vector<Alternative> alternatives_;
+    int32_t defaultKind_ = -1;
+    int32_t selected_ = -1;
+};
+
 TexturePort* addTextureInput(ReflectedObject& node, std::shared_ptr<GpuTexture>* member, const char* name);
 TexturePort* addTextureOutput(ReflectedObject& node, std::shared_ptr<GpuTexture>* member, const char* name);
 
@@ -49,8 +75,8 @@ public:
     TextureSource(const TextureSource&) = delete;
     TextureSource& operator=(const TextureSource&) = delete;
 
-    // Makes the texture input and adds it to node.
-    virtual TexturePort* createPort(ReflectedObject& node, const char* name);
+    // Makes the multi-kind input (a texture alternative) and adds it to node.
+    virtual MultiTypePort* createPort(ReflectedObject& node, const char* name);
     // What to bind at draw time (may be null); device makes fallback textures.
     virtual std::shared_ptr<GpuTexture> getTexture(ql3dContext* device);
     virtual void accept(FieldVisitor&) {}
@@ -59,10 +85,13 @@ public:
     // Cached; made anew when the description changes.
     std::shared_ptr<SamplerState> getSampler(ql3dContext* device);
     void describe(FieldVisitor& visitor, const char* key);
-    bool isLinked() const { return port != nullptr && !port->links().empty(); }
+    // Linked to a texture output.
+    bool isLinked() const { return port != nullptr && !port->links().empty() && port->selected() == kPortTexture; }
+    // Linked to an output of any kind the source takes.
+    bool isAnyLinked() const { return port != nullptr && !port->links().empty(); }
 
     bool ownSampler = false;
-    TexturePort* port = nullptr; // owned by the node
+    MultiTypePort* port = nullptr; // owned by the node
     std::shared_ptr<GpuTexture> texture;
     std::shared_ptr<SamplerState> sampler;
     SamplerDesc samplerDesc;
@@ -73,21 +102,18 @@ public:
 class DefaultTextureSource : public TextureSource {
 public:
     using TextureSource::createPort;
-    TexturePort* createPort(ReflectedObject& node, const char* name, std::shared_ptr<GpuTexture> fallback);
+    MultiTypePort* createPort(ReflectedObject& node, const char* name, std::shared_ptr<GpuTexture> fallback);
     std::shared_ptr<GpuTexture> getTexture(ql3dContext* device) override;
     std::shared_ptr<GpuTexture> defaultTexture;
 };
 
-// Unlinked: a 1x1 texture of a packed colour parameter.
+// Unlinked or linked to a colour: a 1x1 texture of the packed colour.
 class ColorTextureSource : public TextureSource {
 public:
-    TexturePort* createPort(ReflectedObject& node, const char* name) override;
+    MultiTypePort* createPort(ReflectedObject& node, const char* name) override;
     std::shared_ptr<GpuTexture> getTexture(ql3dContext* device) override;
     void accept(FieldVisitor& visitor) override;
     uint32_t colour = 0;
-    ColorPort* colourPort = nullptr;
-    // The texture input or the colour input is linked.
-    bool isAnyLinked() const { return isLinked() || (colourPort != nullptr && !colourPort->links().empty()); }
 
 protected:
     std::shared_ptr<GpuTexture> cachedTexture(ql3dContext* device, uint32_t rgba);
@@ -95,10 +121,11 @@ protected:
     std::shared_ptr<GpuTexture> cached_;
 };
 
-// Unlinked: a 1x1 grey texture of a level in [0, 1] (all four channels), or of a linked colour.
+// Unlinked or linked to a float: a 1x1 grey texture of the level clamped to [0, 1] (all four channels);
+// linked to a colour: the texture of that colour.
 class ScalarTextureSource : public ColorTextureSource {
 public:
-    TexturePort* createPort(ReflectedObject& node, const char* name) override;
+    MultiTypePort* createPort(ReflectedObject& node, const char* name) override;
     std::shared_ptr<GpuTexture> getTexture(ql3dContext* device) override;
     void accept(FieldVisitor& visitor) override;
     float level = 0.0f;

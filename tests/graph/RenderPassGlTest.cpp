@@ -232,7 +232,7 @@ TEST_F(RenderPassGlTest, LevelsAndBlendMatchTheCpu) {
     auto colour = std::make_shared<ColourOut>();
     colour->colour = 0xFF0000FFu; // opaque red
     graph_->addNode(colour);
-    ASSERT_TRUE(graph_->link(*colour->findOutput("colour"), *blend->findInput("b colour")));
+    ASSERT_TRUE(graph_->link(*colour->findOutput("colour"), *blend->findInput("b")));
     graph_->evaluate();
     ASSERT_EQ(blend->frames(), 1);
 
@@ -260,7 +260,7 @@ TEST_F(RenderPassGlTest, ChannelCombineAndRotateMatchTheCpu) {
     auto colour = std::make_shared<ColourOut>();
     colour->colour = 0x00008000u; // green 128
     graph_->addNode(colour);
-    ASSERT_TRUE(graph_->link(*colour->findOutput("colour"), *combine->findInput("c1 colour")));
+    ASSERT_TRUE(graph_->link(*colour->findOutput("colour"), *combine->findInput("c1")));
     auto rotate = add<RotateNode>();
     rotate->angle = 180.0f;
     link(*uv, *rotate);

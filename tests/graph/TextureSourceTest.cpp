@@ -43,6 +43,17 @@ public:
     uint32_t colour = 0xFF0000FFu;
 };
 
+class LevelOut : public ReflectedObject {
+public:
+    LevelOut() {
+        addFloatOutput(*this, &level, "level");
+        addIntOutput(*this, &count, "count");
+    }
+    const char* typeName() const override { return "Test|Level out"; }
+    float level = 0.75f;
+    int32_t count = 1;
+};
+
 TEST(TextureSource, ScalarSourceFallsBackToItsGreyLevelOrALinkedColour) {
     auto device = createNullContext();
     auto graph = NodeGraph::create();
@@ -68,12 +79,22 @@ TEST(TextureSource, ScalarSourceFallsBackToItsGreyLevelOrALinkedColour) {
     // A linked colour wins; unlinking returns to the level.
     auto colour = std::make_shared<ColourOut>();
     graph->addNode(colour);
-    ASSERT_TRUE(graph->link(*colour->findOutput("colour"), *holder->findInput("amount colour")));
+    ASSERT_TRUE(graph->link(*colour->findOutput("colour"), *holder->findInput("amount")));
     graph->evaluate();
     EXPECT_EQ(source.colour, 0xFF0000FFu);
     EXPECT_NE(source.getTexture(device.get()), white);
-    holder->findInput("amount colour")->unlinkAll();
+    EXPECT_EQ(source.port->selected(), kPortColor);
+    holder->findInput("amount")->unlinkAll();
+    EXPECT_EQ(source.port->selected(), kPortFloat); // back to the grey level
     EXPECT_EQ(source.getTexture(device.get()), source.getTexture(device.get()));
+
+    // A float output drives the level; a texture source takes no text or int output.
+    auto level = std::make_shared<LevelOut>();
+    graph->addNode(level);
+    ASSERT_TRUE(graph->link(*level->findOutput("level"), *holder->findInput("amount")));
+    graph->evaluate();
+    EXPECT_EQ(source.level, 0.75f);
+    EXPECT_FALSE(source.port->canConnect(*level->findOutput("count")));
 }
 
 TEST(TextureSource, DefaultSourceGivesItsDefaultUntilATextureIsLinked) {
