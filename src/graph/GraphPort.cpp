@@ -139,6 +139,8 @@ void GraphPort::accept(FieldVisitor& visitor) {
 }
 
 bool GraphPort::canConnect(const GraphPort& other) const {
+    // A multi-kind input decides which kinds it takes.
+    if (other.kind_ == kPortMulti && kind_ != kPortMulti) return other.canConnect(*this);
     if (other.kind_ != kind_) return false;
     if (other.direction_ == direction_) return false;
     return other.owner_ != owner_;

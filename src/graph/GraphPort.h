@@ -226,6 +226,8 @@ using Vec4Port = ValuePort<Vec4Value>;
 class TriggerPort : public GraphPort {
 public:
     TriggerPort(std::string name, int32_t direction) : GraphPort(std::move(name), kPortTrigger, direction) {}
+    // An output sends one pulse: linked inputs see a new version.
+    void fire() { ++version_; }
 };
 
 IntPort* addIntInput(ReflectedObject& node, int32_t* member, const char* name);

@@ -40,6 +40,7 @@ NodeGraph::~NodeGraph() {
 }
 
 void NodeGraph::setContext(void* value) {
+    context_ = value;
     for (auto& node : nodes_)
         if (node) node->setContext(value);
 }
@@ -75,6 +76,7 @@ void NodeGraph::reserveNodeId(const char* typeName, int32_t id) {
 void NodeGraph::addNode(std::shared_ptr<ReflectedObject> node) {
     if (!node) return;
     node->setGraph(this);
+    if (context_ != nullptr) node->setContext(context_); // nodes added later see the graph's context too
     ReflectedObject* raw = node.get();
     nodes_.push_back(std::move(node));
     if (raw->idBase() == 0) {
@@ -93,6 +95,7 @@ void NodeGraph::setNode(std::shared_ptr<ReflectedObject> node, int index) {
         addNode(std::move(node));
     } else {
         raw->setGraph(this);
+        if (context_ != nullptr) raw->setContext(context_);
         nodes_[static_cast<size_t>(index)] = std::move(node);
         if (raw->idBase() == 0) {
             raw->setIdBase(assignNodeId(raw->typeName()));
@@ -311,8 +314,9 @@ std::vector<std::pair<ReflectedObject*, GraphPort*>> NodeGraph::publishedOutputs
 }
 
 std::shared_ptr<NodeGraph> NodeGraph::cloneGraph() const {
-    auto copy = NodeGraph::create();
+    auto copy = makeEmptyCopy();
     copy->libraries_ = libraries_;
+    copy->owner_ = owner_;
     for (const auto& node : nodes_) {
         if (!node) continue;
         std::shared_ptr<ReflectedObject> twin = node->clone();

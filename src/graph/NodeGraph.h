@@ -84,6 +84,8 @@ public:
     std::shared_ptr<NodeGraph> cloneGraph() const;
 
     void addLibrary(std::shared_ptr<NodeTypeLibrary> library) { libraries_.push_back(std::move(library)); }
+    const std::vector<std::shared_ptr<NodeTypeLibrary>>& libraries() const { return libraries_; }
+    const std::weak_ptr<void>& owner() const { return owner_; }
 
     // Links an output port to an input port of two member nodes. Refused (reported, false) when the
     // kinds do not fit, a port belongs to no member, or the input is already linked.
@@ -109,8 +111,13 @@ public:
     const std::vector<std::shared_ptr<ReflectedObject>>& nodes() const { return nodes_; }
     bool forceEvaluate() const { return forceEvaluate_; }
 
+protected:
+    // An empty graph of this graph's class for cloneGraph to fill.
+    virtual std::shared_ptr<NodeGraph> makeEmptyCopy() const { return NodeGraph::create(); }
+
 private:
     void computeEvaluationOrder();
+    void* context_ = nullptr; // handed to every node, also to nodes added later
     bool isMember(const ReflectedObject* node) const { return node != nullptr && node->graph() == this; }
 
     bool orderStale_ = true;

@@ -1,25 +1,56 @@
 #include "graph/RenderPassNode.h"
 
+#include <cstring>
 #include <string>
 
+#include "core/MappedBuffer.h"
+#include "graph/DepthStencilStateCache.h"
+#include "graph/FilterNodes.h"
+#include "graph/GraphAsset.h"
 #include "graph/GraphPort.h"
 #include "graph/NodeGraph.h"
+#include "graph/TextureSource.h"
+#include "graph/UvTextureNode.h"
 #include "reflection/FieldVisitor.h"
 #include "render/device/CommandBuffer.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/RenderTypes.h"
+#include "render/device/ShaderLibrary.h"
+#include "render/device/gl/GlContext.h"
+#include "render/device/null/NullContext.h"
 #include "render/device/ql3dContext.h"
 
 namespace ql {
 
+namespace {
+
+constexpr const char* kQuadVertexName = "graph_quad_vert";
+constexpr const char* kQuadVertexGlsl = R"(#version 300 es
+layout(location = 0) in vec2 position;
+out vec2 vUv;
+void main() { vUv = position * 0.5 + 0.5; gl_Position = vec4(position, 0.0, 1.0); }
+)";
+
+std::shared_ptr<ShaderFunction> stageOf(ql3dContext& device, const char* name, bool vertex, const char* glsl) {
+    if (auto* gl = glObjectOf<GlContext>(&device)) return gl->createShaderFunction(name, vertex, glsl);
+    if (auto* null = dynamic_cast<NullContext*>(&device)) return null->createShaderFunction(name);
+    auto library = device.shaderLibrary();
+    return library ? library->getProgramByName(name) : nullptr;
+}
+
+} // namespace
+
 RenderPassNode::RenderPassNode() {
     addIntOutput(*this, &frames_, "image");
+    texturePort_ = addTextureOutput(*this, &outputTexture_, "texture");
     markDirty(); // the first pass draws whatever the inputs say
 }
 
 RenderPassNode::~RenderPassNode() = default;
 
 void RenderPassNode::setContext(void* value) { context_ = static_cast<GraphRenderContext*>(value); }
+
+ql3dContext* RenderPassNode::device() const { return context_ != nullptr ? context_->device.get() : nullptr; }
 
 void RenderPassNode::validate() {
     ReflectedObject::validate();
@@ -41,7 +72,69 @@ void RenderPassNode::setOutputSize(int32_t width, int32_t height) {
     height_ = height;
 }
 
-void RenderPassNode::encode(ql3dRenderEncoder&) {}
+bool RenderPassNode::loadPipeline(ql3dContext& device) {
+    if (pipelineDevice_ == &device) return pipeline_ != nullptr;
+    pipelineDevice_ = &device;
+    pipeline_.reset();
+    const GraphFragmentProgram program = fragmentProgram();
+    if (program.name == nullptr) return false;
+    RenderPipelineDesc desc;
+    desc.vertexFunction = stageOf(device, kQuadVertexName, true, kQuadVertexGlsl);
+    desc.fragmentFunction = stageOf(device, program.name, false, program.glsl);
+    if (!desc.vertexFunction || !desc.fragmentFunction) return false;
+    VertexLayout layout;
+    layout.stride = 8;
+    layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
+    desc.vertexLayouts.push_back(layout);
+    desc.cullMode = 0;
+    desc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
+    uint32_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (writeMasks_[static_cast<size_t>(i)] != 0) mask |= 1u << i;
+    }
+    desc.colorAttachments[0].writeMask = mask;
+    pipeline_ = device.createRenderPipeline(desc);
+    const float corners[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    quad_ = device.createBuffer(sizeof corners, 0, 0);
+    if (quad_) {
+        if (uint8_t* p = quad_->map(0, 0, 2)) std::memcpy(p, corners, sizeof corners);
+        quad_->unmap();
+    }
+    return pipeline_ != nullptr;
+}
+
+void RenderPassNode::encode(ql3dRenderEncoder& encoder) {
+    ql3dContext& device = *context_->device;
+    const bool hasPipeline = loadPipeline(device);
+    if (fragmentProgram().name == nullptr) return;
+    if (hasPipeline) encoder.setPipelineState(pipeline_);
+    if (!depthStates_) depthStates_ = std::make_unique<DepthTestStateCache>(context_->device);
+    encoder.setDepthStencilState(depthStates_->get(false));
+    if (quad_) encoder.setVertexBuffer(quad_, 0, 0);
+    bindResources(encoder);
+    encoder.draw(4, 0, 6, 1); // two triangles over the whole target
+}
+
+void RenderPassNode::bindTextureSource(ql3dRenderEncoder& encoder, TextureSource& source, uint32_t index) {
+    auto texture = source.getTexture(device());
+    encoder.setFragmentTexture(texture, index);
+    if (source.ownSampler) encoder.setFragmentSamplerState(source.getSampler(device()), index);
+}
+
+void RenderPassNode::uploadFragmentBytes(ql3dRenderEncoder& encoder, const void* bytes, size_t size, uint32_t index) {
+    const size_t padded = (size + 15) / 16 * 16;
+    std::vector<uint8_t> data(padded, 0);
+    std::memcpy(data.data(), bytes, size);
+    // A block already handed to the device is never written again: a change makes a new buffer.
+    if (!block_ || data != blockBytes_) {
+        block_ = device()->createBuffer(padded, 0, 0);
+        if (!block_) return;
+        if (uint8_t* p = block_->map(0, 0, 2)) std::memcpy(p, data.data(), padded);
+        block_->unmap();
+        blockBytes_ = std::move(data);
+    }
+    encoder.setFragmentUniformBuffer(block_, 0, index);
+}
 
 void RenderPassNode::render() {
     if (context_ == nullptr || !context_->device || !context_->commandBuffer) return;
@@ -51,6 +144,7 @@ void RenderPassNode::render() {
                                             PixelFormat::kRgba8, 0, 0, 0, 1);
         targetWidth_ = width_;
         targetHeight_ = height_;
+        outputTexture_ = target_ ? target_->colorAttachment(0) : nullptr;
     }
     if (!pass_) {
         RenderPassDesc desc;
@@ -68,6 +162,7 @@ void RenderPassNode::render() {
     encoder->popDebugGroup();
     encoder->endEncoding();
     ++frames_; // the output port publishes the new frame count: linked nodes see a change
+    texturePort_->bumpVersion();
 }
 
 SolidColorPassNode::SolidColorPassNode() { addColorInput(*this, &colour, "colour")->makeParameter(); }
@@ -77,19 +172,43 @@ void SolidColorPassNode::accept(FieldVisitor& visitor) {
     colour = static_cast<uint32_t>(visitor.visitInt64(colour, "colour", 0xFFFFFFFF));
 }
 
-void SolidColorPassNode::encode(ql3dRenderEncoder& encoder) {
-    const float r = static_cast<float>(colour & 0xFF) / 255.0f;
-    const float g = static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
-    const float b = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
-    const float a = static_cast<float>(colour >> 24) / 255.0f;
-    encoder.setBlendColor(r, g, b, a);
-    encoder.draw(4, 0, 6, 1); // two triangles over the whole target
+GraphFragmentProgram SolidColorPassNode::fragmentProgram() const {
+    return {"graph_solid_frag", R"(#version 300 es
+precision mediump float;
+layout(std140) uniform FragmentUniforms2 { vec4 colour; };
+out vec4 fragColor;
+void main() { fragColor = colour; }
+)"};
+}
+
+void SolidColorPassNode::bindResources(ql3dRenderEncoder& encoder) {
+    const float rgba[4] = {static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+                           static_cast<float>((colour >> 16) & 0xFF) / 255.0f, static_cast<float>(colour >> 24) / 255.0f};
+    uploadFragmentBytes(encoder, rgba, sizeof rgba, 2);
+}
+
+void registerGpuNodeTypes(NodeTypeLibrary& lib) {
+    lib.add<SolidColorPassNode>();
+    lib.add<PlainFilterNode>();
+    lib.add<IntQuadFilterNode>();
+    lib.add<FloatPairFilterNode>();
+    lib.add<UvTextureNode>();
+    lib.add<ResizeNode>();
+    lib.add<IntFilterNode>();
+    lib.add<LevelsNode>();
+    lib.add<BlendNode>();
+    lib.add<ScalarPairFilterNode>();
+    lib.add<RotateNode>();
+    lib.add<ChannelCombineNode>();
+    lib.add<GradientMapNode>();
+    lib.add<GeneratorNode>();
+    lib.add<PatternGeneratorNode>();
 }
 
 std::shared_ptr<NodeTypeLibrary> renderPassNodeLibrary() {
     static const std::shared_ptr<NodeTypeLibrary> library = [] {
         auto lib = std::make_shared<NodeTypeLibrary>();
-        lib->add<SolidColorPassNode>();
+        registerGpuNodeTypes(*lib);
         return lib;
     }();
     return library;

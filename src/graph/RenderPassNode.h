@@ -1,21 +1,31 @@
 #pragma once
 
 // Graph nodes that produce images: each evaluation draws one full-target pass into the node's render
-// target on the command buffer the graph was given, then counts a new frame on its output "image" so
-// that linked nodes see new content.
+// target on the command buffer the graph was given, with the class's fragment program, its textures and
+// its parameter block; then counts a new frame on its output "image" and announces the new content on
+// its texture output "texture", so that linked nodes see the change.
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "graph/ReflectedObject.h"
 
 namespace ql {
 
 class CommandBuffer;
+class DepthTestStateCache;
 class FieldVisitor;
+class GpuBuffer;
+class GpuTexture;
 class NodeTypeLibrary;
 class PassDescription;
+class RenderPipelineState;
+class ShaderFunction;
+class TexturePort;
+class TextureSource;
 class ql3dContext;
 class ql3dFramebuffer;
 class ql3dRenderEncoder;
@@ -24,6 +34,14 @@ class ql3dRenderEncoder;
 struct GraphRenderContext {
     std::shared_ptr<ql3dContext> device;
     std::shared_ptr<CommandBuffer> commandBuffer; // empty between passes
+};
+
+// A fragment program of the graph nodes: its name, and its GLSL ES 3.0 text for the OpenGL ES device.
+// The full-screen vertex stage gives "vUv" (0..1, v up) and "gl_FragCoord"; textures are "texture0".. and
+// the parameter block is "FragmentUniforms2".
+struct GraphFragmentProgram {
+    const char* name = nullptr;
+    const char* glsl = nullptr;
 };
 
 class RenderPassNode : public ReflectedObject {
@@ -43,24 +61,43 @@ public:
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     const std::shared_ptr<ql3dFramebuffer>& target() const { return target_; }
+    const std::shared_ptr<GpuTexture>& outputTexture() const { return outputTexture_; }
     int32_t frames() const { return frames_; }
 
 protected:
-    // Binds the class's pipeline, parameters and textures and draws.
+    // The class's fragment program (none: the pass only clears).
+    virtual GraphFragmentProgram fragmentProgram() const { return {}; }
+    // Binds the class's textures and parameter block.
+    virtual void bindResources(ql3dRenderEncoder&) {}
+    // Binds the pipeline, the resources and draws the full-target quad.
     virtual void encode(ql3dRenderEncoder& encoder);
     void render();
+    ql3dContext* device() const;
+    void bindTextureSource(ql3dRenderEncoder& encoder, TextureSource& source, uint32_t index);
+    // Sends size bytes to fragment parameter block `index` (rounded up to 16 bytes).
+    void uploadFragmentBytes(ql3dRenderEncoder& encoder, const void* bytes, size_t size, uint32_t index);
 
     std::array<int32_t, 4> writeMasks_{255, 255, 255, 255};
 
 private:
+    bool loadPipeline(ql3dContext& device);
+
     GraphRenderContext* context_ = nullptr;
     int32_t width_ = 256;
     int32_t height_ = 256;
     std::shared_ptr<PassDescription> pass_;
     std::shared_ptr<ql3dFramebuffer> target_;
+    std::shared_ptr<GpuTexture> outputTexture_;
+    TexturePort* texturePort_ = nullptr;
     int32_t targetWidth_ = 0;
     int32_t targetHeight_ = 0;
     int32_t frames_ = 0;
+    const ql3dContext* pipelineDevice_ = nullptr;
+    std::shared_ptr<RenderPipelineState> pipeline_;
+    std::shared_ptr<GpuBuffer> quad_;
+    std::unique_ptr<DepthTestStateCache> depthStates_;
+    std::shared_ptr<GpuBuffer> block_;
+    std::vector<uint8_t> blockBytes_;
 };
 
 // Fills its target with one colour (packed RGBA8 input "colour").
@@ -74,7 +111,8 @@ public:
     uint32_t colour = 0xFFFFFFFFu;
 
 protected:
-    void encode(ql3dRenderEncoder& encoder) override;
+    GraphFragmentProgram fragmentProgram() const override;
+    void bindResources(ql3dRenderEncoder& encoder) override;
 };
 
 // The library of the render-pass node classes.

@@ -1,5 +1,9 @@
 #include "graph/ValueNodes.h"
 
+#include "graph/CurveNode.h"
+#include "graph/ExpressionNode.h"
+#include "graph/GraphAsset.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -186,19 +190,25 @@ void TimeNode::evaluate() {
     cosine = static_cast<float>(std::cos(elapsed));
 }
 
+void registerStandardNodeTypes(NodeTypeLibrary& lib) {
+    lib.add<FloatConstantNode>();
+    lib.add<ColorConstantNode>();
+    lib.add<MathOpNode>();
+    lib.add<ClampNode>();
+    lib.add<StepNode>();
+    lib.add<SmoothstepNode>();
+    lib.add<RemapNode>();
+    lib.add<ColorComposeNode>();
+    lib.add<ColorSplitNode>();
+    lib.add<TimeNode>();
+    lib.add<CurveNode>();
+    lib.add<ExpressionNode>();
+}
+
 std::shared_ptr<NodeTypeLibrary> valueNodeLibrary() {
     static const std::shared_ptr<NodeTypeLibrary> library = [] {
         auto lib = std::make_shared<NodeTypeLibrary>();
-        lib->add<FloatConstantNode>();
-        lib->add<ColorConstantNode>();
-        lib->add<MathOpNode>();
-        lib->add<ClampNode>();
-        lib->add<StepNode>();
-        lib->add<SmoothstepNode>();
-        lib->add<RemapNode>();
-        lib->add<ColorComposeNode>();
-        lib->add<ColorSplitNode>();
-        lib->add<TimeNode>();
+        registerStandardNodeTypes(*lib);
         return lib;
     }();
     return library;

@@ -20,6 +20,7 @@
 #include "main/HomeDataSummary.h"
 #include "main/EffectsRun.h"
 #include "main/FrameRun.h"
+#include "main/GraphRun.h"
 #include "render/DebugOverlays.h"
 #include "main/ClientRun.h"
 #include "files/VirtualFileSystem.h"
@@ -408,7 +409,8 @@ int main(int argc, char** argv) {
         const int runFramesCount = static_cast<int>(frames >= 0 ? frames : 60);
         const int status = runFrames(runFramesCount, frameStep, openGl, metal);
         const int effectsStatus = runEffectLibrary(contentDir, runFramesCount, frameStep, openGl);
-        return status != 0 ? status : effectsStatus;
+        const int graphStatus = runGraphAssets(contentDir, runFramesCount, frameStep, openGl);
+        return status != 0 ? status : effectsStatus != 0 ? effectsStatus : graphStatus;
     }
     if (!mapFile.empty()) {
         return runCheckMap(mapFile, mapMode, dataDir);

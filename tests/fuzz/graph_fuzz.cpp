@@ -1,4 +1,5 @@
-// Loads a graph document (JSON text) into a graph of value nodes, evaluates it and writes it again.
+// Loads a graph document (JSON text) into a graph of value and image nodes, evaluates it (images drawn on
+// the null device) and writes it again.
 // Whatever the bytes, loading must end without touching memory outside the input, without hanging on
 // cycles and without crashing on bad ids, unknown node types or links that do not fit. A loaded graph
 // must write a document that loads back to the same document.
@@ -12,12 +13,15 @@
 #include "FuzzSupport.h"
 #include "core/StringBuilder.h"
 #include "graph/NodeGraph.h"
+#include "graph/RenderPassNode.h"
 #include "graph/ValueNodes.h"
 #include "json/JsonFormatter.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
 #include "reflection/JsonRecordReader.h"
 #include "reflection/JsonRecordWriter.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/null/NullContext.h"
 
 namespace {
 
@@ -37,6 +41,7 @@ std::string write(NodeGraph& graph) {
 std::shared_ptr<NodeGraph> read(JsonNode* root) {
     auto graph = NodeGraph::create();
     graph->addLibrary(valueNodeLibrary());
+    graph->addLibrary(renderPassNodeLibrary());
     JsonRecordReader reader(root);
     graph->accept(reader);
     return graph;
@@ -52,9 +57,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<JsonNode> root(parseJsonBytes(reinterpret_cast<const char*>(data), size));
     if (root == nullptr) return 0;
+    static const std::shared_ptr<ql3dContext> device = createNullContext();
+    GraphRenderContext context{device, device->mainCommandQueue()->commandBuffer()};
     auto graph = read(root.get());
+    graph->setContext(&context);
     graph->evaluate();
     graph->evaluate();
+    graph->setContext(nullptr);
     const std::string first = write(*graph);
     std::unique_ptr<JsonNode> again(parseJson(String(first.c_str())));
     if (again == nullptr) std::abort();

@@ -1,0 +1,57 @@
+#pragma once
+
+// Colour gradients as graph values: a list of stops (position 0..1, packed RGBA8 colour with red in the
+// low byte) that a gradient port carries between nodes, and its rasterisation into a strip of texels.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "graph/GraphPort.h"
+
+namespace ql {
+
+class FieldVisitor;
+
+struct GradientStop {
+    float position = 0.0f;
+    uint32_t colour = 0;
+    bool operator==(const GradientStop& o) const { return position == o.position && colour == o.colour; }
+};
+
+class GradientStopList {
+public:
+    static constexpr int32_t kMaxStops = 256;
+    // Reads or writes the stops under key; true when reading changed them. Positions are clamped to
+    // 0..1 (not-a-number becomes 0); at most kMaxStops are kept.
+    bool visit(FieldVisitor& visitor, const char* key);
+    void sortByPosition();
+    bool operator==(const GradientStopList& o) const { return stops == o.stops; }
+    std::vector<GradientStop> stops;
+};
+
+// FNV-1a over the stops' positions and colours.
+uint64_t gradientHash(const GradientStopList& list);
+// count texels (packed RGBA8) from position 0 to 1: each channel interpolated between the stops on
+// either side; before the first stop its colour, after the last the last one's; no stops: transparent.
+void rasterizeGradient(const GradientStopList& list, uint32_t* out, int32_t count);
+
+// Output: a new version when the bound stops' hash changed. Input: takes the linked output's stops; an
+// unlinked input keeps the stops it holds (its own, or the last ones it was sent).
+class GradientPort : public GraphPort {
+public:
+    GradientPort(std::string name, int32_t direction, GradientStopList* binding)
+        : GraphPort(std::move(name), kPortGradient, direction), binding_(binding) {}
+    GraphPort* clone() const override;
+    bool update() override;
+    GradientStopList* binding() const { return binding_; }
+
+private:
+    GradientStopList* binding_;
+    uint64_t lastHash_ = 0;
+};
+
+GradientPort* addGradientInput(ReflectedObject& node, GradientStopList* member, const char* name);
+GradientPort* addGradientOutput(ReflectedObject& node, GradientStopList* member, const char* name);
+
+} // namespace ql

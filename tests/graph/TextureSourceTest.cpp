@@ -1,0 +1,339 @@
+// Texture sources, the UV texture node, image nodes read from documents and the depth-stencil state
+// caches, on the null device.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "graph/DepthStencilStateCache.h"
+#include "graph/FilterNodes.h"
+#include "graph/GradientPort.h"
+#include "graph/NodeGraph.h"
+#include "graph/TextureSource.h"
+#include "graph/UvTextureNode.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
+#include "reflection/JsonRecordReader.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/null/NullContext.h"
+
+namespace ql {
+namespace {
+
+class Holder : public ReflectedObject {
+public:
+    const char* typeName() const override { return "Test|Holder"; }
+};
+
+class TextureOut : public ReflectedObject {
+public:
+    TextureOut() { port = addTextureOutput(*this, &texture, "texture"); }
+    const char* typeName() const override { return "Test|Texture out"; }
+    std::shared_ptr<GpuTexture> texture;
+    TexturePort* port;
+};
+
+class ColourOut : public ReflectedObject {
+public:
+    ColourOut() { addColorOutput(*this, &colour, "colour"); }
+    const char* typeName() const override { return "Test|Colour out"; }
+    uint32_t colour = 0xFF0000FFu;
+};
+
+class LevelOut : public ReflectedObject {
+public:
+    LevelOut() {
+        addFloatOutput(*this, &level, "level");
+        addIntOutput(*this, &count, "count");
+    }
+    const char* typeName() const override { return "Test|Level out"; }
+    float level = 0.75f;
+    int32_t count = 1;
+};
+
+TEST(TextureSource, ScalarSourceFallsBackToItsGreyLevelOrALinkedColour) {
+    auto device = createNullContext();
+    auto graph = NodeGraph::create();
+    auto holder = std::make_shared<Holder>();
+    ScalarTextureSource source;
+    source.createPort(*holder, "amount");
+    graph->addNode(holder);
+    const uint64_t before = std::static_pointer_cast<NullContext>(device)->record().objectsCreated.load();
+    source.level = 0.25f;
+    auto grey = source.getTexture(device.get());
+    ASSERT_TRUE(grey);
+    EXPECT_EQ(grey->desc().width, 1u);
+    EXPECT_EQ(source.getTexture(device.get()), grey); // cached: made once
+    EXPECT_EQ(std::static_pointer_cast<NullContext>(device)->record().objectsCreated.load() - before, 1u);
+
+    // Clamped before packing: any level above 1 is the white texture.
+    source.level = 7.0f;
+    auto white = source.getTexture(device.get());
+    EXPECT_NE(white, grey);
+    source.level = 1.0f;
+    EXPECT_EQ(source.getTexture(device.get()), white);
+
+    // A linked colour wins; unlinking returns to the level.
+    auto colour = std::make_shared<ColourOut>();
+    graph->addNode(colour);
+    ASSERT_TRUE(graph->link(*colour->findOutput("colour"), *holder->findInput("amount")));
+    graph->evaluate();
+    EXPECT_EQ(source.colour, 0xFF0000FFu);
+    EXPECT_NE(source.getTexture(device.get()), white);
+    EXPECT_EQ(source.port->selected(), kPortColor);
+    holder->findInput("amount")->unlinkAll();
+    EXPECT_EQ(source.port->selected(), kPortFloat); // back to the grey level
+    EXPECT_EQ(source.getTexture(device.get()), source.getTexture(device.get()));
+
+    // A float output drives the level; a texture source takes no text or int output.
+    auto level = std::make_shared<LevelOut>();
+    graph->addNode(level);
+    ASSERT_TRUE(graph->link(*level->findOutput("level"), *holder->findInput("amount")));
+    graph->evaluate();
+    EXPECT_EQ(source.level, 0.75f);
+    EXPECT_FALSE(source.port->canConnect(*level->findOutput("count")));
+}
+
+TEST(TextureSource, DefaultSourceGivesItsDefaultUntilATextureIsLinked) {
+    auto device = createNullContext();
+    auto graph = NodeGraph::create();
+    auto holder = std::make_shared<Holder>();
+    DefaultTextureSource source;
+    auto fallback = solidColorTexture(device.get(), 0xFFFFFFFFu);
+    source.createPort(*holder, "input", fallback);
+    graph->addNode(holder);
+    EXPECT_EQ(source.getTexture(device.get()), fallback);
+    auto out = std::make_shared<TextureOut>();
+    out->texture = solidColorTexture(device.get(), 0xFF000000u);
+    graph->addNode(out);
+    ASSERT_TRUE(graph->link(*out->port, *source.port));
+    EXPECT_TRUE(graph->evaluate());
+    EXPECT_EQ(source.getTexture(device.get()), out->texture);
+    // Plain sources refuse a link to a port of another kind.
+    auto colour = std::make_shared<ColourOut>();
+    graph->addNode(colour);
+    EXPECT_FALSE(source.port->canConnect(*colour->findOutput("colour")));
+}
+
+TEST(UvTextureNode, MakesItsTextureOnceAndReappliesOnlyWhatChanged) {
+    auto device = createNullContext();
+    GraphRenderContext context{device, nullptr};
+    auto graph = NodeGraph::create();
+    graph->setContext(&context);
+    auto uv = std::make_shared<UvTextureNode>();
+    graph->addNode(uv);
+    auto copy = std::make_shared<PlainFilterNode>();
+    graph->addNode(copy);
+    ASSERT_TRUE(graph->link(*uv->outputPort(), *copy->input().port));
+    uv->evaluate();
+    uv->evaluate();
+    EXPECT_EQ(uv->outputPort()->version(), 2u); // one for the texture, one for its sampling
+    auto first = uv->texture();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->desc().width, 256u);
+    EXPECT_EQ(first->samplerDesc().addressS, 0u); // repeat
+
+    uv->repeat = false;
+    uv->evaluate();
+    EXPECT_EQ(uv->texture(), first);
+    EXPECT_EQ(uv->outputPort()->version(), 3u);
+    EXPECT_EQ(first->samplerDesc().addressS, 2u);
+
+    uv->tilesX = 3;
+    uv->evaluate();
+    EXPECT_NE(uv->texture(), first);
+    EXPECT_EQ(uv->texture()->samplerDesc().addressT, 2u);
+    EXPECT_EQ(uv->outputPort()->version(), 5u);
+    graph->setContext(nullptr);
+}
+
+TEST(UvTextureNode, TexelsHoldTheirCoordinates) {
+    struct Case {
+        UvTextureParams p;
+        int x, y;
+        uint8_t u, v;
+    };
+    auto params = [](int tiles, bool flip, bool noHalf, float u0, float u1) {
+        UvTextureParams p;
+        p.width = p.height = 4;
+        p.tilesX = tiles;
+        p.flipV = flip;
+        p.noHalfTexel = noHalf;
+        p.uStart = u0;
+        p.uEnd = u1;
+        return p;
+    };
+    const Case cases[] = {
+        {params(1, false, false, 0, 1), 0, 0, 32, 32},  // texel centres: 1/8
+        {params(1, false, true, 0, 1), 0, 0, 0, 0},     // corners
+        {params(1, true, false, 0, 1), 0, 0, 32, 223},  // flipped v
+        {params(2, false, false, 0, 1), 2, 3, 64, 223}, // second tile starts again
+        {params(1, false, false, 1, 0), 3, 0, 32, 32},  // reversed range
+        {params(0, false, false, 0, 1), 3, 0, 223, 32}, // no tiles counts as one
+    };
+    for (const Case& c : cases) {
+        const auto texels = uvTexels(c.p);
+        const uint8_t* t = &texels[(static_cast<size_t>(c.y) * 4 + static_cast<size_t>(c.x)) * 4];
+        EXPECT_NEAR(t[0], c.u, 1) << c.x << "," << c.y;
+        EXPECT_NEAR(t[1], c.v, 1) << c.x << "," << c.y;
+        EXPECT_EQ(t[3], 255);
+    }
+}
+
+TEST(DepthStencilStateCache, EqualDescriptionsShareOneState) {
+    auto device = std::static_pointer_cast<NullContext>(createNullContext());
+    DepthStencilStateCache cache(device);
+    DepthStencilDesc a;
+    a.depthWriteEnabled = true;
+    a.depthCompare = 1;
+    const uint64_t before = device->record().objectsCreated.load();
+    auto first = cache.getOrCreate(a);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(cache.getOrCreate(a), first);
+    EXPECT_EQ(device->record().objectsCreated.load() - before, 1u);
+    DepthStencilDesc b = a;
+    b.front.reference = 1; // only the reference differs: its own state
+    EXPECT_NE(cache.getOrCreate(b), first);
+    EXPECT_EQ(cache.size(), 2u);
+    // insert keeps what is stored.
+    auto other = device->createDepthStencilState(a);
+    EXPECT_EQ(cache.insert(DepthStencilStateCache::keyOf(a), other), first);
+
+    DepthTestStateCache tests(device);
+    auto on = tests.get(true);
+    auto off = tests.get(false);
+    ASSERT_TRUE(on && off);
+    EXPECT_TRUE(on->desc().depthWriteEnabled);
+    EXPECT_EQ(on->desc().depthCompare, 3u);
+    EXPECT_FALSE(off->desc().depthWriteEnabled);
+    EXPECT_EQ(off->desc().depthCompare, 7u);
+    EXPECT_EQ(off->desc().front.writeMask, 0u);
+    EXPECT_EQ(tests.get(true), on);
+}
+
+TEST(DepthStencilStateCache, AGoneDeviceGivesAnEmptyStateAndNoCrash) {
+    std::weak_ptr<ql3dContext> gone;
+    {
+        auto device = createNullContext();
+        gone = device;
+    }
+    DepthStencilStateCache cache(gone);
+    EXPECT_FALSE(cache.getOrCreate(DepthStencilDesc{}));
+    DepthTestStateCache tests(gone);
+    EXPECT_FALSE(tests.get(true));
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+std::shared_ptr<ReflectedObject> loadOne(const char* json) {
+    auto graph = NodeGraph::create();
+    graph->addLibrary(renderPassNodeLibrary());
+    std::unique_ptr<JsonNode> root(parseJson(String(json)));
+    EXPECT_TRUE(root);
+    JsonRecordReader reader(root.get());
+    graph->accept(reader);
+    return graph->nodes().empty() ? nullptr : graph->nodes()[0];
+}
+
+TEST(ImageNodes, DocumentsReadTheirParameters) {
+    // Levels without a format number hold packed colours (red in the low byte).
+    auto old = std::dynamic_pointer_cast<LevelsNode>(
+        loadOne(R"({"nodes":[{"type":"Render|Levels","inBlack":4278190335,"gamma":4294967295}]})"));
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->e[0][0], 1.0f);
+    EXPECT_EQ(old->e[0][1], 0.0f);
+    EXPECT_EQ(old->e[0][3], 1.0f);
+    EXPECT_EQ(old->e[2][2], 1.0f);
+    auto current = std::dynamic_pointer_cast<LevelsNode>(
+        loadOne(R"({"nodes":[{"type":"Render|Levels","format":2,"gamma":{"x":2,"y":0.5}}]})"));
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->e[2][0], 2.0f);
+    EXPECT_EQ(current->e[2][1], 0.5f);
+    EXPECT_EQ(current->e[2][2], 1.0f); // the default
+    EXPECT_EQ(current->e[1][0], 1.0f);
+
+    auto swizzle = std::dynamic_pointer_cast<IntQuadFilterNode>(loadOne(R"({"nodes":[{"type":"Render|Channel swizzle"}]})"));
+    ASSERT_TRUE(swizzle);
+    EXPECT_EQ(swizzle->k, (std::array<int32_t, 4>{0, 1, 2, 3}));
+    auto blur = std::dynamic_pointer_cast<FloatPairFilterNode>(
+        loadOne(R"({"nodes":[{"type":"Render|Directional blur","stepX":1e30}]})"));
+    ASSERT_TRUE(blur);
+    EXPECT_EQ(blur->a, 8192.0f); // steps are capped
+    EXPECT_EQ(blur->b, 0.0f);    // the document's default, not the constructor's
+
+    // Stops out of order are stored sorted; the strip is made again only when a stop changed.
+    auto map = std::dynamic_pointer_cast<GradientMapNode>(loadOne(
+        R"({"nodes":[{"type":"Render|Gradient map","stops":[{"position":1,"colour":4294967295},{"position":-3,"colour":255}]}]})"));
+    ASSERT_TRUE(map);
+    ASSERT_EQ(map->stops.stops.size(), 2u);
+    EXPECT_EQ(map->stops.stops[0].position, 0.0f);
+    EXPECT_EQ(map->stops.stops[0].colour, 255u);
+    auto device = createNullContext();
+    GraphRenderContext context{device, nullptr};
+    map->setContext(&context);
+    map->evaluate();
+    map->evaluate();
+    EXPECT_EQ(map->rasterized(), 1);
+    map->stops.stops[1].colour = 0;
+    map->evaluate();
+    EXPECT_EQ(map->rasterized(), 2);
+    map->setContext(nullptr);
+}
+
+TEST(ImageNodes, GeneratorBlocksFoldTheirSeedsAndCounts) {
+    GeneratorNode noise;
+    noise.seed = -70000;
+    std::vector<uint8_t> block = noise.parameterBlock();
+    ASSERT_EQ(block.size(), 80u);
+    float seedBits = 0;
+    std::memcpy(&seedBits, block.data() + 4, 4);
+    EXPECT_EQ(seedBits, 4465.0f);
+    noise.seed = INT32_MIN; // its magnitude does not overflow
+    block = noise.parameterBlock();
+    std::memcpy(&seedBits, block.data() + 4, 4);
+    EXPECT_EQ(seedBits, static_cast<float>(2147483648u % 65535u));
+
+    PatternGeneratorNode pattern;
+    for (auto [k3, want] : {std::pair<int32_t, uint32_t>{0, 1}, {1, 1}, {5, 5}, {-4, 1}}) {
+        pattern.k3 = k3;
+        const std::vector<uint8_t> p = pattern.parameterBlock();
+        ASSERT_EQ(p.size(), 44u);
+        uint32_t got = 0;
+        std::memcpy(&got, p.data() + 32, 4);
+        EXPECT_EQ(got, want) << k3;
+    }
+    // Size 0 draws nothing.
+    auto device = std::static_pointer_cast<NullContext>(createNullContext());
+    GraphRenderContext context{device, device->newCommandQueue()->commandBuffer()};
+    noise.setContext(&context);
+    noise.size = 0;
+    noise.evaluate();
+    EXPECT_EQ(noise.frames(), 0);
+    noise.size = 32;
+    noise.evaluate();
+    EXPECT_EQ(noise.frames(), 1);
+    noise.setContext(nullptr);
+}
+
+TEST(GradientStopList, RasterizesBetweenAndBeyondItsStops) {
+    GradientStopList list;
+    uint32_t out[5];
+    rasterizeGradient(list, out, 5);
+    EXPECT_EQ(out[2], 0u); // no stops: transparent
+    list.stops = {{0.25f, 0x000000FFu}, {0.75f, 0xFF0000FFu}};
+    rasterizeGradient(list, out, 5); // positions 0, .25, .5, .75, 1
+    EXPECT_EQ(out[0], 0x000000FFu);
+    EXPECT_EQ(out[2], 0x800000FFu);
+    EXPECT_EQ(out[4], 0xFF0000FFu);
+    EXPECT_NE(gradientHash(list), gradientHash(GradientStopList{}));
+}
+
+} // namespace
+} // namespace ql
