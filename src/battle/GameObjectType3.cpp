@@ -321,7 +321,7 @@ void GameObjectType3::act(int32_t t) {
     } else if (k == 3 && !b->hasEnded()) {
         if (BattlePlayer* player = b->getPlayer(character->owner)) {
             player->addScore(1);
-            player->addStat(16, 1, player->currentLoadout);
+            player->addStat(kStatPickups, 1, player->currentLoadout);
             if (teamMark >= 0) {
                 player->addStat(player->team == teamMark ? 28 : 27, 1, player->currentLoadout);
             }
