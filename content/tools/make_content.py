@@ -263,7 +263,7 @@ table(16, [
     ("archer", {"Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
                 "Table20Row1": "volley", "Table04Row1": "hit", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
                 "Int3": 120, "Int4": 22, "Int6": 420, "Text1": "archer", "Table74Row": "archer_card",
-                "Text6": "Burst", "Int7": 2,
+                "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2,
                 "TextKey": text("TID_ARCHER", "Archer", "Bogenschützin", "Archère")}),
     ("knight", {"Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
                 "Table20Row1": "charge", "Table04Row1": "hit", "Int1": 1, "Int2": 300, "Text1": "knight",

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/Battle.h"
+#include "battle/BattleGeometry.h"
 #include "battle/BattleObjectManager.h"
 #include "battle/CharacterObject.h"
 #include "battle/GameModes.h"
@@ -104,17 +105,44 @@ bool ProjectileObject::hitOnTheWay() {
         finish(3);
         return true;
     }
+    // Sweep this tick's path (lengthened by 20 units) against the enemies' circles, so that a fast shot
+    // cannot step over a target between two ticks; the crossing nearest to the path's start wins, and a
+    // path that ends inside a circle hits at its end.
     const int32_t reach = row != nullptr ? row->hitRadius : 0;
-    for (CharacterObject* target : manager->characters()) {
-        if (!target->isAlive() || target->team == team || target->x == kUnplaced) {
+    int32_t ex = x - tickStartX;
+    int32_t ey = y - tickStartY;
+    const int32_t stepLength = scaleToLength(ex, ey, 20);
+    ex = stepLength > 0 ? x + ex : x;
+    ey = stepLength > 0 ? y + ey : y;
+    CharacterObject* target = nullptr;
+    IntPoint hitAt;
+    int64_t best = INT64_MAX;
+    for (CharacterObject* candidate : manager->characters()) {
+        if (!candidate->isAlive() || candidate->team == team || candidate->x == kUnplaced) {
             continue;
         }
-        const int64_t r = int64_t{reach} + target->getRadius();
-        const int64_t dx = int64_t{target->x} - x;
-        const int64_t dy = int64_t{target->y} - y;
-        if (dx * dx + dy * dy > r * r) {
-            continue;
+        const int32_t r = static_cast<int32_t>(std::min<int64_t>(int64_t{reach} + candidate->getRadius(), 100000));
+        IntPoint at;
+        if (!segmentCircleHit(tickStartX, tickStartY, ex, ey, candidate->x, candidate->y, r, at)) {
+            const int64_t dx = int64_t{candidate->x} - x;
+            const int64_t dy = int64_t{candidate->y} - y;
+            if (dx * dx + dy * dy > int64_t{r} * r) {
+                continue;
+            }
+            at = {x, y};
         }
+        const int64_t ax = int64_t{at.x} - tickStartX;
+        const int64_t ay = int64_t{at.y} - tickStartY;
+        const int64_t d = ax * ax + ay * ay;
+        if (d < best) {
+            best = d;
+            target = candidate;
+            hitAt = at;
+        }
+    }
+    if (target != nullptr) {
+        x = hitAt.x;
+        y = hitAt.y;
         finish(2);
         const int32_t dealt = b->dealDamage(*target, damage, owner, team);
         if (target->isAlive()) {

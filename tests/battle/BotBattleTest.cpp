@@ -101,7 +101,7 @@ TEST_F(BotBattleTest, TheSampleRowsCarryTheBattleRolesTheBattleReads) {
         int triggerRadius;
     };
     const Case cases[] = {
-        {16, "archer", 0, 1, 2, 0, 0, "", 0, 0, false, 0},               // bursts
+        {16, "archer", 0, 1, 2, 150, 0, "", 0, 0, false, 0},             // bursts
         {16, "knight", 0, 2, 2, 60, 0, "knight_fall", 0, 0, false, 0},  // paired shots, a fire where it falls
         {6, "arrow_volley", 0, 0, 0, 0, 30, "volley_blast", 0, 0, false, 0},
         {6, "arrow", 0, 0, 0, 0, 0, "", 0, 0, false, 0},
@@ -129,6 +129,9 @@ TEST_F(BotBattleTest, TheSampleRowsCarryTheBattleRolesTheBattleReads) {
         EXPECT_EQ(row->triggers, c.triggers);
         EXPECT_EQ(row->triggerRadius, c.triggerRadius);
     }
+    const ObjectRow* archer = rows.fromData(DataTables::getTable(16)->findByNameSilent(String("archer")));
+    EXPECT_EQ(archer->patternVariant, 2); // the burst sweeps across the spread
+    EXPECT_EQ(archer->shotsPerVolley, 2);
     EXPECT_TRUE(rows.find(DataTables::getTable(17)->findByNameSilent(String("volley_blast"))->getGlobalId())->isBlastKind());
     EXPECT_FALSE(rows.find(DataTables::getTable(17)->findByNameSilent(String("knight_fall"))->getGlobalId())->isBlastKind());
 }
@@ -174,8 +177,10 @@ TEST_F(BotBattleTest, TheSameSeedGivesTheSameBattleAndOtherSeedsDiffer) {
 TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // Moved when bots began to see only what is in view and not hidden (and to remember it briefly), and
     // when the sample characters gained their attack kinds (bursts, paired shots), the volley its push and
-    // blast and the knight the fire it leaves where it falls.
-    constexpr uint64_t kStoredHash = 0x25ff1400b22b3838ull;
+    // blast and the knight the fire it leaves where it falls, and when shots began to sweep their path
+    // for targets instead of testing only where they stand, and when the attack readiness began to show
+    // the reload and the archer's bursts to sweep across its spread.
+    constexpr uint64_t kStoredHash = 0x3e0272c7787c7437ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";
