@@ -167,6 +167,33 @@ void ProjectileObject::finish(int32_t reason) {
     if (b != nullptr && row != nullptr && row->areaRowId != 0 && b->rowCache != nullptr) {
         b->spawnArea(b->rowCache->find(row->areaRowId), x, y, owner, team, damage);
     }
+    if (row != nullptr && row->ringRowId != 0) {
+        spawnCharacterRing();
+    }
+}
+
+int32_t ProjectileObject::spawnCharacterRing() {
+    Battle* b = battle();
+    const ObjectRow* ring = b != nullptr && row != nullptr && b->rowCache != nullptr ? b->rowCache->find(row->ringRowId) : nullptr;
+    if (ring == nullptr || ring->objectType() != 0) {
+        return 0;
+    }
+    const int32_t n = std::clamp(row->ringCount, 1, 16);
+    const int32_t radius = n > 1 ? 600 : 0;
+    const int32_t step = 360 / n;
+    const int32_t base = team == 1 && !isSpecialBattleKind(b->gameMode) ? 0 : 180;
+    const CharacterObject* shooter = b->getPlayerCharacter(owner);
+    int32_t made = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t a = base + i * step;
+        const int32_t px = x - radius * fixedSin(a) / 1024;
+        const int32_t py = y + radius * fixedCos(a) / 1024;
+        made += spawnCharacter(ring, px, py, 0, 1, 0, 0, 0, *b, owner, team, shooter != nullptr ? shooter->id : 0, false, 0, 0,
+                               false, false) != nullptr
+                    ? 1
+                    : 0;
+    }
+    return made;
 }
 
 void ProjectileObject::pushTarget(CharacterObject& target) {

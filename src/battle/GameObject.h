@@ -96,6 +96,10 @@ public:
     void finish(int32_t reason);
     // The push of a character this projectile hit (the row's push amount from the row's origin).
     void pushTarget(CharacterObject& target);
+    // The ring of characters a finished shot leaves (the row's ring row, ringCount of them): one on the
+    // spot, or evenly around it at 600 units, the first behind the shot's side of the map. Returns how
+    // many were made.
+    int32_t spawnCharacterRing();
 
     int32_t finishReason = 0; // 0 flying, 1..5 finished
     int32_t finishTicks = 0;
@@ -173,6 +177,12 @@ public:
     void expire();
     // Places the object at (x, y, height) and starts a flight from there to the landing point.
     void throwTo(int32_t fromX, int32_t fromY, int32_t height, int32_t toX, int32_t toY, int32_t toHeight);
+    // Sticks the object to `target`: it keeps its distance and its angle to the target's facing as the
+    // target moves and turns, until the target is gone. Null detaches.
+    void attachTo(GameObject* target);
+    GameObject* attachedTo = nullptr;
+    int32_t attachAngle = 0;    // 0..359, relative to the target's facing
+    int32_t attachDistance = 0; // units
 
     bool armed = false;
     int32_t flightLeft = 750;

@@ -102,6 +102,10 @@ struct ObjectRow {
     // 1 the launch point moved by the target's offset from the aim, 2 a random point beside the target).
     int32_t pushAmount = 0;
     int32_t pushOriginMode = 0;
+    // The ring of characters the shot leaves where it ends (0: none) and how many (at least 1). No sample
+    // column carries them yet; rows made by code set them.
+    int32_t ringRowId = 0;
+    int32_t ringCount = 0;
 
     // ---- types 2 and 3 (tables 17, 18) ----
     bool coarsePosition = false;
