@@ -82,7 +82,7 @@ void CharacterObject::reset() {
     chargeLevel = -1;
     attackReadiness = meterKind = meterValue = meterMax = heldPoints = 0;
     weakened = inCover = revealed = false;
-    weakenEndTick = weakenPercent = overrideEndTick = 0;
+    weakenEndTick = weakenPercent = overrideEndTick = growCount = 0;
     overrideProjectile = overrideProjectile2 = nullptr;
     patternVariant = shotsPerVolley = attackSpread = shotIndex = attackEndTick = lastCombatTick = 0;
     revealTicks = lastRevealTick = 0;

@@ -351,6 +351,7 @@ public:
     bool pushedNormally = false;
     // Damage modifiers and timed effects
     int32_t bonusDamage = 0;
+    int32_t growCount = 0; // times a transforming shot grew the character
     int32_t damageBonusPercent = 0;
     std::vector<DamageOverTime> damageOverTime;
     std::vector<TimedEffect> timedEffects;

@@ -78,6 +78,17 @@ void GameObject::fillRecord(ObjectRecord& out, const RecordContext& context) con
     out.common.visibility = context.visibility;
 }
 
+ProjectileObject::ProjectileObject(const ObjectRow* newRow) : GameObject(newRow) {
+    if (row != nullptr && row->transformKind != 0) {
+        carried = true;
+        grow = row->transformKind == 1;
+        ringDisabled = row->transformKind == 2;
+        spawnCount = row->ringCount;
+        spawnParam1 = row->growHitPoints;
+        spawnParam2 = row->growDamage;
+    }
+}
+
 void ProjectileObject::launch(int32_t targetX, int32_t targetY, int32_t tick, int32_t durationTicks) {
     flight.startTick = tick;
     flight.endTick = tick + std::max(durationTicks, 1);
@@ -140,6 +151,12 @@ bool ProjectileObject::hitOnTheWay() {
             hitAt = at;
         }
     }
+    if (target != nullptr && row != nullptr && row->transformKind != 0) {
+        x = hitAt.x;
+        y = hitAt.y;
+        transformTarget(*target);
+        return true;
+    }
     if (target != nullptr) {
         x = hitAt.x;
         y = hitAt.y;
@@ -167,9 +184,37 @@ void ProjectileObject::finish(int32_t reason) {
     if (b != nullptr && row != nullptr && row->areaRowId != 0 && b->rowCache != nullptr) {
         b->spawnArea(b->rowCache->find(row->areaRowId), x, y, owner, team, damage);
     }
-    if (row != nullptr && row->ringRowId != 0) {
+    if (row != nullptr && row->ringRowId != 0 && !ringDisabled) {
         spawnCharacterRing();
     }
+}
+
+void ProjectileObject::transformTarget(CharacterObject& character) {
+    carried = false;
+    Battle* b = battle();
+    if (finishReason == 0 && b != nullptr) {
+        if (grow) {
+            character.bonusDamage = static_cast<int32_t>(
+                std::clamp<int64_t>(int64_t{character.bonusDamage} + spawnCount + spawnParam2, 0, 10000000));
+            const int32_t health = static_cast<int32_t>(
+                std::clamp<int64_t>(int64_t{spawnParam1} + spawnParam3 + character.maxHitPoints, 1, 100000000));
+            character.hitPoints = character.maxHitPoints = character.baseHitPoints = health;
+            ++character.growCount;
+        } else if (ringDisabled && character.isAlive()) {
+            const int32_t atX = character.x;
+            const int32_t atY = character.y;
+            if (b->dealDamage(character, character.hitPoints, -1, -2) == 0) {
+                character.hitPoints = 0; // protected: it is replaced all the same
+            }
+            const ObjectRow* ring = b->rowCache != nullptr && row != nullptr ? b->rowCache->find(row->ringRowId) : nullptr;
+            const CharacterObject* shooter = b->getPlayerCharacter(owner);
+            spawnCharacter(ring, atX, atY, 0, std::clamp(spawnCount, 1, 16), 0, 0, 0, *b, owner, team,
+                           shooter != nullptr ? shooter->id : 0, false, 0, 0, false, false);
+        }
+    }
+    finishReason = 1;
+    finishTicks = 1;
+    flying = false;
 }
 
 int32_t ProjectileObject::spawnCharacterRing() {
@@ -238,7 +283,7 @@ void ProjectileObject::tick() {
     // A zero span is a flight that has already arrived.
     progress = span > 0 ? static_cast<int32_t>(std::clamp<int64_t>((int64_t{now} - flight.startTick) * 1000 / span, 0, 1000))
                         : 1000;
-    if (damage > 0 && b != nullptr && hitOnTheWay()) {
+    if ((damage > 0 || (row != nullptr && row->transformKind != 0)) && b != nullptr && hitOnTheWay()) {
         return;
     }
     if (now >= flight.endTick) {

@@ -106,6 +106,11 @@ struct ObjectRow {
     // column carries them yet; rows made by code set them.
     int32_t ringRowId = 0;
     int32_t ringCount = 0;
+    // A transforming shot (0 none, 1 grows the character it reaches by growHitPoints and growDamage, 2
+    // replaces it by the ring row's characters). Set by code, like the ring.
+    int32_t transformKind = 0;
+    int32_t growHitPoints = 0;
+    int32_t growDamage = 0;
 
     // ---- types 2 and 3 (tables 17, 18) ----
     bool coarsePosition = false;

@@ -137,6 +137,50 @@ TEST(SummonTest, AShotWithARingLeavesItsCharactersAroundWhereItEnds) {
     }
 }
 
+TEST(SummonTest, ATransformingShotGrowsOrReplacesTheCharacterItReaches) {
+    struct Case {
+        int kind;
+        int heroesAlive;  // of the target's row, afterwards
+        int imps;
+        int maxHitPoints; // of the target when it lives on
+    };
+    const Case cases[] = {{1, 2, 0, 1250}, {2, 1, 3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        SummonWorld world;
+        world.battle->placeCharacter(0, world.hero, 3000, 2000);
+        CharacterObject* target = world.battle->placeCharacter(1, world.hero, 3000, 4000);
+        ASSERT_NE(target, nullptr);
+        ObjectRow shotRow = otherRow(6, 7);
+        shotRow.transformKind = c.kind;
+        shotRow.ringRowId = world.imp->globalId;
+        shotRow.ringCount = 3;
+        shotRow.growHitPoints = 250;
+        shotRow.growDamage = 40;
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(world.rows.add(shotRow)));
+        EXPECT_TRUE(shot->carried);
+        shot->setPosition(3000, 2000, 0);
+        shot->team = 0;
+        shot->owner = 0;
+        ASSERT_TRUE(world.battle->objects.add(shot));
+        shot->launch(3000, 6000, world.battle->getTick(), 10);
+        for (int t = 0; t < 10 && shot->finishReason == 0; ++t) {
+            world.battle->beginInputFrame();
+            world.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(shot->finishReason, 1);
+        EXPECT_FALSE(shot->carried);
+        EXPECT_EQ(world.countOf(world.hero), c.heroesAlive);
+        EXPECT_EQ(world.countOf(world.imp), c.imps);
+        if (c.kind == 1) {
+            EXPECT_EQ(target->maxHitPoints, c.maxHitPoints);
+            EXPECT_EQ(target->hitPoints, c.maxHitPoints);
+            EXPECT_EQ(target->bonusDamage, 43); // spawnCount 3 + growDamage 40
+            EXPECT_EQ(target->growCount, 1);
+        }
+    }
+}
+
 TEST(SummonTest, AnAttachedObjectFollowsItsTargetAndTurnsWithIt) {
     SummonWorld world;
     CharacterObject* host = world.battle->placeCharacter(0, world.hero, 3000, 3000);
