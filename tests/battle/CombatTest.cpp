@@ -100,7 +100,8 @@ TEST(CombatTest, AFastShotHitsWhatItPassesBetweenTwoTicks) {
     shot->damage = 500;
     ASSERT_TRUE(arena.battle->objects.add(shot));
     shot->launch(3000, 4500, 0, 2); // 1,500 units per tick
-    for (int t = 0; t < 4; ++t) {
+    // Looked at in the tick it finished (the manager removes finished shots soon after).
+    for (int t = 0; t < 3 && shot->finishReason == 0; ++t) {
         arena.battle->beginInputFrame();
         arena.battle->step(nullptr, nullptr);
     }
