@@ -116,7 +116,7 @@ SETTINGS = []
 
 def setting_rows():
     import re
-    header = open(os.path.join(schema.SRC, "DataTable09Settings.h"), encoding="utf-8").read()
+    header = open(schema.header_path("DataTable09Settings.h"), encoding="utf-8").read()
     setting_defs = re.findall(r'\{"(\w+)", Table09SettingKind::(\w+), (true|false), (-?\d+), (-?\d+), (true|false)\}',
                        header)
     seen = set()
@@ -185,7 +185,7 @@ table(6, [
     ("arrow", {"Int1": 300, "Text1": "arrow", "Int2": 7, "FlightParam": 0, "Table07Row1": "hit_spark",
                "Character": "archer", "Int18Ms": 100, "Int19Ms": 150, "Percent1": 100, "Int5": 50}),
     ("arrow_volley", {"Template": "arrow", "Int1": 300, "Int2": 5, "RepeatCount": 3, "Arc": 20,
-                      "Keyword": "Pierce", "Text1": "volley"}),
+                      "Keyword": "Pierce", "Text1": "volley", "Int3": 30, "Table17Row1": "volley_blast"}),
     ("bolt", {"Int1": 450, "Text1": "bolt", "Int2": 9, "Table07Row1": "hit_spark", "Character": "tower",
               "Percent1": 100, "Int18Ms": 50}),
 ])
@@ -263,10 +263,12 @@ table(16, [
     ("archer", {"Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
                 "Table20Row1": "volley", "Table04Row1": "hit", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
                 "Int3": 120, "Int4": 22, "Int6": 420, "Text1": "archer", "Table74Row": "archer_card",
+                "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2,
                 "TextKey": text("TID_ARCHER", "Archer", "Bogenschützin", "Archère")}),
     ("knight", {"Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
                 "Table20Row1": "charge", "Table04Row1": "hit", "Int1": 1, "Int2": 300, "Text1": "knight",
-                "Int3": 150, "Int4": 10, "Int6": 760,
+                "Int3": 150, "Int4": 10, "Int6": 760, "Text6": "Paired", "Int7": 2, "Int8": 60,
+                "Table17Row1": "knight_fall",
                 "Table74Row": "knight_card",
                 "TextKey": text("TID_KNIGHT", "Knight", "Ritter", "Chevalier")}),
     ("tower", {"Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
@@ -282,11 +284,15 @@ table(17, [
     ("cached_035", {"TypeKeyword": "Pickup", "Layer": "Over", "Int1": 3}),
     ("barrel", {"TypeKeyword": "Obstacle", "Layer": "Ground", "Int1": 10, "Table18Row": "Barrier"}),
     ("big_barrel", {"Template": "barrel", "TypeKeyword": "Obstacle", "Layer": "Ground", "Int1": 20}),
+    ("volley_blast", {"TypeKeyword": "Geyser", "Layer": "Ground", "Int3": 120, "Int4": 25, "Flag1": True}),
+    ("knight_fall", {"TypeKeyword": "Fire", "Layer": "Ground", "Int2": 2000, "Int3": 150}),
 ])
 table(18, [
     ("Barrier", {"Text1": "barrier", "Int1": 1, "Keyword": "Ground"}),
     ("Gate", {"Text1": "gate", "Int1": 2, "Keyword": "Over", "Table17Row": "barrel"}),
     ("Deco_flowers", {"Text1": "flowers", "Template": "Barrier", "Keyword": "Ground"}),
+    ("Mine", {"Text1": "mine", "Keyword": "Ground"}),
+    ("Totem", {"Text1": "totem", "Keyword": "Over", "Flag1": True, "Int3": 2}),
 ])
 
 # ---- table 20: abilities ----

@@ -59,8 +59,14 @@ def _type_of(table, name):
     return TEXT
 
 
+def header_path(name):
+    """A header of the data library: the row classes' headers live in its rows/ folder."""
+    direct = os.path.join(SRC, name)
+    return direct if os.path.exists(direct) else os.path.join(SRC, "rows", name)
+
+
 def _read(name):
-    with open(os.path.join(SRC, name), encoding="utf-8") as f:
+    with open(header_path(name), encoding="utf-8") as f:
         return f.read()
 
 

@@ -77,7 +77,7 @@ int32_t Battle::dealDamage(CharacterObject& target, int32_t amount, int32_t sour
                 victim->addScore(-n);
             }
             if (gameMode == 0) {
-                victim->addStat(17, n, 0);
+                victim->addStat(kStatPickupsLost, n, 0);
             }
         }
         target.heldPoints = 0;

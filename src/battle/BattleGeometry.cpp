@@ -1,6 +1,7 @@
 #include "battle/BattleGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "core/BitUtils.h"
@@ -150,6 +151,35 @@ bool segmentHitsBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t left
     const Wide low = ya < yb ? ya : yb;
     const Wide high = ya < yb ? yb : ya;
     return (high < bottom ? high : static_cast<Wide>(bottom)) >= (low > top ? low : static_cast<Wide>(top));
+}
+
+bool segmentCircleHit(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t cx, int32_t cy, int32_t r,
+                      IntPoint& out) {
+    // Plain multiplies and adds, one rounding each: the same bits on every compiler that does not fuse
+    // them (the build does not ask for fused multiply-add).
+    const float px = static_cast<float>(int64_t{x0} - cx) * 0.01f;
+    const float py = static_cast<float>(int64_t{y0} - cy) * 0.01f;
+    const float dx = static_cast<float>(int64_t{x1} - x0) * 0.01f;
+    const float dy = static_cast<float>(int64_t{y1} - y0) * 0.01f;
+    const float rr = static_cast<float>(r) * 0.01f;
+    const float a = dx * dx + dy * dy;
+    const float b = 2.0f * (px * dx + py * dy);
+    const float c = px * px + py * py - rr * rr;
+    const float disc = b * b - 4.0f * a * c;
+    if (disc < 0.0f || a <= 0.0f) {
+        return false; // no crossing, or no segment at all
+    }
+    const double root = std::sqrt(static_cast<double>(disc));
+    double t = (-static_cast<double>(b) - root) / (2.0 * a);
+    if (t < 0.0 || t > 1.0) {
+        t = (-static_cast<double>(b) + root) / (2.0 * a);
+        if (t < 0.0 || t > 1.0) {
+            return false;
+        }
+    }
+    out.x = static_cast<int32_t>(x0 + static_cast<int64_t>(static_cast<double>(dx) * t * 100.0));
+    out.y = static_cast<int32_t>(y0 + static_cast<int64_t>(static_cast<double>(dy) * t * 100.0));
+    return true;
 }
 
 int32_t approxLength(int32_t dx, int32_t dy) {

@@ -50,6 +50,13 @@ bool segmentIntersection(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t
 int32_t segmentRectangleSide(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t left, int32_t top,
                              int32_t right, int32_t bottom, IntPoint& out);
 
+// The first point where the segment (x0, y0)-(x1, y1) enters the circle of radius r around (cx, cy): the
+// quadratic is solved in single precision on coordinates scaled by 0.01 (the roots in double precision);
+// the nearer root is taken when it lies in [0, 1], else the farther one. out = start + the step x t,
+// truncated. False (out untouched) when neither root lies on the segment.
+bool segmentCircleHit(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t cx, int32_t cy, int32_t r,
+                      IntPoint& out);
+
 // Whether the segment passes through the box [left, right] x [top, bottom] (edges included).
 bool segmentHitsBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t left, int32_t top, int32_t right,
                     int32_t bottom);

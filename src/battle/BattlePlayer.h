@@ -47,6 +47,8 @@ enum BattleStat : int32_t {
     kStatKills = 2,
     kStatDamageDealt = 5,
     kStatDeaths = 13,
+    kStatPickups = 16,     // pick-ups taken (score race)
+    kStatPickupsLost = 17, // carried pick-ups scattered at death
     kStatKillStreak = 23,
     kStatBestStreak = 31,
 };

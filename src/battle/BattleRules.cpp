@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "battle/Battle.h"
+#include "battle/BattleUtilities.h"
 #include "battle/BattleGeometry.h"
 #include "battle/CharacterObject.h"
 #include "battle/GameModes.h"
@@ -263,11 +264,9 @@ void GameObjectType2::strike() {
         }
         int32_t amount = damage;
         if (row->kind == 14) {
-            int64_t base = int64_t{c->baseHitPoints} * row->percent / 100;
-            if (c->team < 0) {
-                base = std::min<int64_t>(base, 2000);
-            }
-            amount = static_cast<int32_t>(std::clamp<int64_t>(base, 0, INT32_MAX));
+            // A share of the victim's base hit points, at least the area's own damage; characters on no
+            // player's side take the area's damage.
+            amount = percentHealthDamage(row->percent, 0, true, 0, 0, damage, *c);
         }
         if (dealsDamage && c != ownerCharacter) {
             b->dealDamage(*c, amount, owner, team);

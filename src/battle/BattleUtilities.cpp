@@ -1,7 +1,9 @@
 #include "battle/BattleUtilities.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "battle/Battle.h"
 #include "battle/CharacterObject.h"
 #include "data/rows/CharacterData.h"
 #include "data/DataTable.h"
@@ -101,6 +103,37 @@ std::vector<BotRowCandidate> botCandidatesFromTables() {
         out.push_back(c);
     }
     return out;
+}
+
+namespace {
+
+int64_t adjustedByPercents(int64_t value, int32_t up, int32_t down) {
+    value += value * std::clamp(up, -1000, 1000) / 100;
+    value -= value * std::clamp(down, -1000, 1000) / 100;
+    return value;
+}
+
+} // namespace
+
+int32_t percentHealthDamage(int32_t percent, int32_t minimum, bool useBase, int32_t adjustUp, int32_t adjustDown,
+                            int32_t level, const CharacterObject& target) {
+    const Battle* b = target.battle();
+    const bool playerCharacter = target.rowKind() == 0 && target.owner >= 0 &&
+                                 !(b != nullptr && b->gameMode == 7 && target.team == 1);
+    const int64_t adjustedLevel = adjustedByPercents(level, adjustUp, adjustDown);
+    int64_t result = 0;
+    if (!playerCharacter) {
+        result = std::max<int64_t>(minimum, adjustedLevel);
+    } else {
+        int64_t base = target.baseHitPoints;
+        if (!useBase) {
+            base = target.maxHitPoints > 0 ? base * std::max(0, target.hitPoints) / target.maxHitPoints : 0;
+        }
+        const float share = static_cast<float>(std::clamp(percent, 0, 1000)) * static_cast<float>(base) / 100.0f + 0.5f;
+        const int64_t amount = adjustedByPercents(static_cast<int64_t>(share), adjustUp, adjustDown);
+        result = std::max(amount, adjustedLevel);
+    }
+    return static_cast<int32_t>(std::clamp<int64_t>(result, 0, 10000000));
 }
 
 } // namespace ql

@@ -37,6 +37,13 @@ T* pickRandomEntry(const std::vector<T*>& list, int32_t& state) {
     return list[static_cast<size_t>(BattleRandom::next(state, static_cast<int32_t>(list.size())))];
 }
 
+// Damage as a share of the target's health. Characters that are not on a player's side take max(minimum,
+// level adjusted); others take percent of their base hit points (useBase) or of the base scaled by their
+// share of health left, rounded in single precision, adjusted, and at least the adjusted level. Adjusted:
+// + adjustUp %, then - adjustDown % of that. Clamped to 0 .. 10,000,000.
+int32_t percentHealthDamage(int32_t percent, int32_t minimum, bool useBase, int32_t adjustUp, int32_t adjustDown,
+                            int32_t level, const CharacterObject& target);
+
 int32_t vectorAngle(int32_t x, int32_t y);
 int32_t angleBetweenVectors(int32_t vx, int32_t vy, int32_t x, int32_t y);
 

@@ -46,7 +46,103 @@ const ObjectRow* CharacterObject::attackRow() const {
         return nullptr;
     }
     const ObjectRow* shot = b->rowCache->find(row->projectileId);
-    return shot != nullptr && shot->objectType() == 1 ? shot : nullptr;
+    if (shot == nullptr || shot->objectType() != 1) {
+        return nullptr;
+    }
+    if (b->tick < overrideEndTick && overrideProjectile != nullptr) {
+        return overrideProjectile;
+    }
+    return shot;
+}
+
+void CharacterObject::advanceShotIndex() {
+    // A volley is shotsPerVolley fans; the pattern starts again with the next one.
+    shotIndex = (shotIndex + 1) % (shotsPerVolley > 1 ? shotsPerVolley : 1000);
+}
+
+void CharacterObject::weaken(int32_t percent, int32_t ticks) {
+    const Battle* b = battle();
+    if (b == nullptr || ticks <= 0) {
+        return;
+    }
+    const int32_t end = static_cast<int32_t>(std::min<int64_t>(int64_t{b->tick} + ticks, INT32_MAX));
+    if (b->tick >= weakenEndTick || end > weakenEndTick || percent > weakenPercent) {
+        weakenPercent = std::clamp(percent, 0, 100);
+        weakenEndTick = std::max(end, weakenEndTick);
+    }
+}
+
+void CharacterObject::overrideShots(const ObjectRow* first, const ObjectRow* second, int32_t ticks) {
+    const Battle* b = battle();
+    if (b == nullptr || ticks <= 0) {
+        return;
+    }
+    overrideProjectile = first != nullptr && first->objectType() == 1 ? first : nullptr;
+    overrideProjectile2 = second != nullptr && second->objectType() == 1 ? second : nullptr;
+    overrideEndTick = static_cast<int32_t>(std::min<int64_t>(int64_t{b->tick} + ticks, INT32_MAX));
+}
+
+int32_t CharacterObject::attackDamage() const {
+    const int32_t damage = outgoingDamage();
+    const Battle* b = battle();
+    if (b == nullptr || b->tick >= weakenEndTick || damage <= 0) {
+        return damage;
+    }
+    return std::max(1, damage - static_cast<int32_t>(int64_t{damage} * weakenPercent / 100));
+}
+
+IntPoint CharacterObject::patternAim(int32_t aimAtX, int32_t aimAtY) const {
+    const Battle* b = battle();
+    const int32_t v = patternVariant;
+    const int32_t s = shotIndex;
+    const int32_t spread = attackSpread;
+    if (b == nullptr || (v != 1 && v != 2 && v != 3 && v != 6 && v != 9)) {
+        return {aimAtX, aimAtY};
+    }
+    const int64_t dx = int64_t{aimAtX} - x;
+    const int64_t dy = int64_t{aimAtY} - y;
+    const int64_t d = isqrt64(dx * dx + dy * dy);
+    IntPoint out{aimAtX, aimAtY};
+    if (v == 9) {
+        // The same jitter for the same shot in every battle: a generator of its own, seeded by the shot.
+        int32_t state = s + 12345;
+        const int64_t r1 = BattleRandom::next(state, 1000);
+        const int64_t r2 = BattleRandom::next(state, 1000);
+        const int64_t e = int64_t{std::abs(spread)} * d / 300;
+        const int64_t q = e / 4;
+        static constexpr int32_t kSigns[5][2] = {{0, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+        const int32_t* sign = kSigns[s % 5];
+        int64_t shiftX = sign[0] * e - q + r1 * q / 500;
+        int64_t shiftY = sign[1] * e - q + r2 * q / 500;
+        if (flippedView()) {
+            shiftX = -shiftX;
+            shiftY = -shiftY;
+        }
+        out.x = static_cast<int32_t>(std::clamp<int64_t>(aimAtX + shiftX, 1, std::max(1, b->tileMap.widthUnits() - 2)));
+        out.y = static_cast<int32_t>(std::clamp<int64_t>(aimAtY + shiftY, 1, std::max(1, b->tileMap.heightUnits() - 2)));
+        return out;
+    }
+    const int32_t n = std::max(1, shotsPerVolley);
+    int32_t lateral = s % 3 == 0 ? 0 : (s % 3 == 1 ? spread : -spread);
+    if (n > 4) {
+        lateral = (fixedSin(s * 1080 / (n - 1)) * spread) >> 10;
+    }
+    if (v == 2) {
+        lateral = n > 1 ? s * (2 * spread / (n - 1)) - spread : 0;
+    } else if (v == 3) {
+        lateral = n > 1 ? (fixedSin(s * 720 / (n - 1)) * spread) >> 10 : 0;
+    } else if (v == 6) {
+        lateral = s == 0 ? 0 : ((s + 1) / 2) * (spread / std::max(1, n / 2)) * (s % 2 == 1 ? -1 : 1);
+    }
+    // Sideways: perpendicular to the line of fire, positive to its right.
+    int32_t sx = static_cast<int32_t>(-dy);
+    int32_t sy = static_cast<int32_t>(dx);
+    if (lateral == 0 || scaleToLength(sx, sy, std::abs(lateral)) == 0) {
+        return out;
+    }
+    out.x = aimAtX + (lateral < 0 ? -sx : sx);
+    out.y = aimAtY + (lateral < 0 ? -sy : sy);
+    return out;
 }
 
 CharacterObject* CharacterObject::findTarget(int32_t reach) const {
@@ -122,7 +218,7 @@ bool CharacterObject::fireFan(int32_t aimAtX, int32_t aimAtY) {
         projectile->setPosition(x, y, 0);
         projectile->owner = owner;
         projectile->team = team;
-        projectile->damage = outgoingDamage();
+        projectile->damage = attackDamage();
         if (!manager->add(projectile)) {
             continue;
         }
@@ -141,9 +237,30 @@ bool CharacterObject::attack(int32_t aimAtX, int32_t aimAtY) {
     if (b == nullptr || row == nullptr) {
         return false;
     }
-    const bool fired = fireFan(aimAtX, aimAtY);
+    bool fired = false;
+    if (patternVariant == 14) {
+        // Volleys of 1, 2, 3 shots in turn, the spread widening with the count.
+        const int32_t count = shotCycle + 1;
+        const int32_t spread = attackSpread * std::max(0, shotCycle);
+        shotCycle = shotCycle < 2 ? shotCycle + 1 : 0;
+        int32_t sx = -(aimAtY - y);
+        int32_t sy = aimAtX - x;
+        const bool sideways = scaleToLength(sx, sy, 1000) != 0;
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t lateral = count > 1 ? -spread + k * (2 * spread / (count - 1)) : 0;
+            const int32_t ox = sideways ? static_cast<int32_t>(int64_t{sx} * lateral / 1000) : 0;
+            const int32_t oy = sideways ? static_cast<int32_t>(int64_t{sy} * lateral / 1000) : 0;
+            fired = fireFan(aimAtX + ox, aimAtY + oy) || fired;
+        }
+    } else {
+        const IntPoint aim = patternAim(aimAtX, aimAtY);
+        fired = fireFan(aim.x, aim.y);
+    }
     if (fired) {
+        advanceShotIndex();
         lastAttackTick = b->tick;
+        lastCombatTick = b->tick;
+        attackEndTick = b->tick + 2;
         reloadTicks = std::max(1, row->reloadMs / Battle::kTickMs);
         attackPattern(aimAtX, aimAtY);
         revealToBots();
@@ -201,7 +318,7 @@ void CharacterObject::melee(CharacterObject* victim) {
     }
     const int64_t reach = int64_t{std::clamp(row->rangeSubTiles, 0, 1000)} * 100 + 100;
     if (distanceSquared(x, y, victim->x, victim->y) <= reach * reach) {
-        b->dealDamage(*victim, outgoingDamage(), owner, team);
+        b->dealDamage(*victim, attackDamage(), owner, team);
         victim->noteEnemy(this);
     }
 }
@@ -227,7 +344,7 @@ void CharacterObject::swing(int32_t aimAtX, int32_t aimAtY, int32_t width) {
         }
         const bool inCone = angleDifference(fixedAtan2(c->x - x, c->y - y), direction) <= halfCone || d2 < 301 * 301;
         if (inCone && b->tileMap.isLineClearToArea(x, y, c->x, c->y, c->getRadius() + 80)) {
-            b->dealDamage(*c, outgoingDamage(), owner, team);
+            b->dealDamage(*c, attackDamage(), owner, team);
         }
     }
 }
@@ -295,10 +412,17 @@ bool CharacterObject::useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY) {
     const ObjectRow* shotRow = s.ability->projectileId != 0 && b->rowCache != nullptr ? b->rowCache->find(s.ability->projectileId)
                                                                                         : nullptr;
     bool used = false;
-    if (slot == 1 && row->characterClass == 13 && s.ability->type == 18) {
+    if (s.ability->overrideTicks > 0) {
+        // The ability arms the main attack: its projectile replaces the attack's shots for a while.
+        overrideShots(shotRow, nullptr, s.ability->overrideTicks);
+        used = overrideProjectile != nullptr;
+    } else if (slot == 1 && row->characterClass == 13 && s.ability->type == 18) {
         // The second ability of a summoner brings its creature.
         used = summonFromCharacter(*this) != nullptr;
     } else if (shotRow != nullptr && shotRow->objectType() == 1) {
+        if (b->tick < overrideEndTick && overrideProjectile2 != nullptr) {
+            shotRow = overrideProjectile2;
+        }
         const int32_t volleys = std::max(1, s.ability->shots);
         const int32_t speed = std::max(1, shotRow->flightSpeed);
         const int32_t count = std::max(1, shotRow->repeatCount);
@@ -408,6 +532,7 @@ void CharacterObject::controlStep() {
     if (reloadTicks > 0) {
         --reloadTicks;
     }
+    attackReadiness = std::min(reloadTicks, 63);
     // Rest: neither hit nor attacking for three seconds heals a share of the maximum every second.
     const int32_t quiet = b->tick - std::max(lastHitTick, lastAttackTick);
     if (quiet >= kRestTicks && quiet % 20 == 0 && hitPoints < maxHitPoints) {
@@ -432,7 +557,10 @@ void CharacterObject::controlStep() {
     if (burstShotsLeft > 0 && b->tick >= burstNextTick) {
         --burstShotsLeft;
         burstNextTick = b->tick + 3;
-        fireFan(burstAim.x, burstAim.y);
+        const IntPoint aim = patternAim(burstAim.x, burstAim.y);
+        if (fireFan(aim.x, aim.y)) {
+            advanceShotIndex();
+        }
     }
     if (attackRow() == nullptr) {
         // Fighters without a projectile strike what stands in reach.

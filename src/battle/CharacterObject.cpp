@@ -39,6 +39,9 @@ CharacterObject::CharacterObject(const ObjectRow* newRow) : GameObject(newRow) {
         isStatic = !row->hasAttack && row->speed == 0 && row->kind != 7;
         lifeTicks = row->lifeTime > 0 ? row->lifeTime : 0;
         meterKind = row->meterKind;
+        patternVariant = row->patternVariant;
+        shotsPerVolley = row->shotsPerVolley > 0 ? row->shotsPerVolley : row->shotCount;
+        attackSpread = row->spread;
     }
 }
 
@@ -79,6 +82,9 @@ void CharacterObject::reset() {
     chargeLevel = -1;
     attackReadiness = meterKind = meterValue = meterMax = heldPoints = 0;
     weakened = inCover = revealed = false;
+    weakenEndTick = weakenPercent = overrideEndTick = growCount = 0;
+    overrideProjectile = overrideProjectile2 = nullptr;
+    patternVariant = shotsPerVolley = attackSpread = shotIndex = attackEndTick = lastCombatTick = 0;
     revealTicks = lastRevealTick = 0;
     carriedItem = nullptr;
     heldBy = nullptr;

@@ -210,6 +210,32 @@ public:
     int32_t burstShotsLeft = 0;
     int32_t burstNextTick = 0;
     IntPoint burstAim;
+    // The aim of the next fan of the current attack under the row's pattern variant (1, 2, 3, 6 sweep it
+    // sideways shot by shot, 9 jitters it by a generator of its own, 14 is handled by the caller); other
+    // variants keep the aim. shotIndex counts the fans of the volley.
+    IntPoint patternAim(int32_t aimAtX, int32_t aimAtY) const;
+    void advanceShotIndex();
+    // A weakening: the character's attacks lose `percent` % of their damage for `ticks` ticks (a later,
+    // longer or stronger weakening replaces it).
+    void weaken(int32_t percent, int32_t ticks);
+    // The projectile rows that replace the main attack's (first) and the abilities' (second) shots for
+    // `ticks` ticks; null rows replace nothing.
+    void overrideShots(const ObjectRow* first, const ObjectRow* second, int32_t ticks);
+    // outgoingDamage() less the weakening while it lasts; a positive damage stays at least 1.
+    int32_t attackDamage() const;
+    int32_t weakenEndTick = 0;
+    int32_t weakenPercent = 0;
+    const ObjectRow* overrideProjectile = nullptr;
+    const ObjectRow* overrideProjectile2 = nullptr;
+    int32_t overrideEndTick = 0;
+    // The pattern of the main attack (from the row when the character is made): variant, shots of one
+    // volley, spread (units sideways).
+    int32_t patternVariant = 0;
+    int32_t shotsPerVolley = 0;
+    int32_t attackSpread = 0;
+    int32_t shotIndex = 0;       // fans fired in the current volley
+    int32_t attackEndTick = 0;   // the attack pose lasts until this tick
+    int32_t lastCombatTick = 0;  // the last tick the character attacked
     // The damage of one hit: the row's damage and the bonus damage, raised by damageBonusPercent.
     int32_t outgoingDamage() const;
     // The projectile row of the main attack (null: the character cannot shoot).
@@ -325,6 +351,7 @@ public:
     bool pushedNormally = false;
     // Damage modifiers and timed effects
     int32_t bonusDamage = 0;
+    int32_t growCount = 0; // times a transforming shot grew the character
     int32_t damageBonusPercent = 0;
     std::vector<DamageOverTime> damageOverTime;
     std::vector<TimedEffect> timedEffects;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/Battle.h"
+#include "battle/BattleGeometry.h"
 #include "battle/BattleObjectManager.h"
 #include "battle/CharacterObject.h"
 #include "battle/GameModes.h"
@@ -77,6 +78,17 @@ void GameObject::fillRecord(ObjectRecord& out, const RecordContext& context) con
     out.common.visibility = context.visibility;
 }
 
+ProjectileObject::ProjectileObject(const ObjectRow* newRow) : GameObject(newRow) {
+    if (row != nullptr && row->transformKind != 0) {
+        carried = true;
+        grow = row->transformKind == 1;
+        ringDisabled = row->transformKind == 2;
+        spawnCount = row->ringCount;
+        spawnParam1 = row->growHitPoints;
+        spawnParam2 = row->growDamage;
+    }
+}
+
 void ProjectileObject::launch(int32_t targetX, int32_t targetY, int32_t tick, int32_t durationTicks) {
     flight.startTick = tick;
     flight.endTick = tick + std::max(durationTicks, 1);
@@ -104,17 +116,50 @@ bool ProjectileObject::hitOnTheWay() {
         finish(3);
         return true;
     }
+    // Sweep this tick's path (lengthened by 20 units) against the enemies' circles, so that a fast shot
+    // cannot step over a target between two ticks; the crossing nearest to the path's start wins, and a
+    // path that ends inside a circle hits at its end.
     const int32_t reach = row != nullptr ? row->hitRadius : 0;
-    for (CharacterObject* target : manager->characters()) {
-        if (!target->isAlive() || target->team == team || target->x == kUnplaced) {
+    int32_t ex = x - tickStartX;
+    int32_t ey = y - tickStartY;
+    const int32_t stepLength = scaleToLength(ex, ey, 20);
+    ex = stepLength > 0 ? x + ex : x;
+    ey = stepLength > 0 ? y + ey : y;
+    CharacterObject* target = nullptr;
+    IntPoint hitAt;
+    int64_t best = INT64_MAX;
+    for (CharacterObject* candidate : manager->characters()) {
+        if (!candidate->isAlive() || candidate->team == team || candidate->x == kUnplaced) {
             continue;
         }
-        const int64_t r = int64_t{reach} + target->getRadius();
-        const int64_t dx = int64_t{target->x} - x;
-        const int64_t dy = int64_t{target->y} - y;
-        if (dx * dx + dy * dy > r * r) {
-            continue;
+        const int32_t r = static_cast<int32_t>(std::min<int64_t>(int64_t{reach} + candidate->getRadius(), 100000));
+        IntPoint at;
+        if (!segmentCircleHit(tickStartX, tickStartY, ex, ey, candidate->x, candidate->y, r, at)) {
+            const int64_t dx = int64_t{candidate->x} - x;
+            const int64_t dy = int64_t{candidate->y} - y;
+            if (dx * dx + dy * dy > int64_t{r} * r) {
+                continue;
+            }
+            at = {x, y};
         }
+        const int64_t ax = int64_t{at.x} - tickStartX;
+        const int64_t ay = int64_t{at.y} - tickStartY;
+        const int64_t d = ax * ax + ay * ay;
+        if (d < best) {
+            best = d;
+            target = candidate;
+            hitAt = at;
+        }
+    }
+    if (target != nullptr && row != nullptr && row->transformKind != 0) {
+        x = hitAt.x;
+        y = hitAt.y;
+        transformTarget(*target);
+        return true;
+    }
+    if (target != nullptr) {
+        x = hitAt.x;
+        y = hitAt.y;
         finish(2);
         const int32_t dealt = b->dealDamage(*target, damage, owner, team);
         if (target->isAlive()) {
@@ -139,6 +184,61 @@ void ProjectileObject::finish(int32_t reason) {
     if (b != nullptr && row != nullptr && row->areaRowId != 0 && b->rowCache != nullptr) {
         b->spawnArea(b->rowCache->find(row->areaRowId), x, y, owner, team, damage);
     }
+    if (row != nullptr && row->ringRowId != 0 && !ringDisabled) {
+        spawnCharacterRing();
+    }
+}
+
+void ProjectileObject::transformTarget(CharacterObject& character) {
+    carried = false;
+    Battle* b = battle();
+    if (finishReason == 0 && b != nullptr) {
+        if (grow) {
+            character.bonusDamage = static_cast<int32_t>(
+                std::clamp<int64_t>(int64_t{character.bonusDamage} + spawnCount + spawnParam2, 0, 10000000));
+            const int32_t health = static_cast<int32_t>(
+                std::clamp<int64_t>(int64_t{spawnParam1} + spawnParam3 + character.maxHitPoints, 1, 100000000));
+            character.hitPoints = character.maxHitPoints = character.baseHitPoints = health;
+            ++character.growCount;
+        } else if (ringDisabled && character.isAlive()) {
+            const int32_t atX = character.x;
+            const int32_t atY = character.y;
+            if (b->dealDamage(character, character.hitPoints, -1, -2) == 0) {
+                character.hitPoints = 0; // protected: it is replaced all the same
+            }
+            const ObjectRow* ring = b->rowCache != nullptr && row != nullptr ? b->rowCache->find(row->ringRowId) : nullptr;
+            const CharacterObject* shooter = b->getPlayerCharacter(owner);
+            spawnCharacter(ring, atX, atY, 0, std::clamp(spawnCount, 1, 16), 0, 0, 0, *b, owner, team,
+                           shooter != nullptr ? shooter->id : 0, false, 0, 0, false, false);
+        }
+    }
+    finishReason = 1;
+    finishTicks = 1;
+    flying = false;
+}
+
+int32_t ProjectileObject::spawnCharacterRing() {
+    Battle* b = battle();
+    const ObjectRow* ring = b != nullptr && row != nullptr && b->rowCache != nullptr ? b->rowCache->find(row->ringRowId) : nullptr;
+    if (ring == nullptr || ring->objectType() != 0) {
+        return 0;
+    }
+    const int32_t n = std::clamp(row->ringCount, 1, 16);
+    const int32_t radius = n > 1 ? 600 : 0;
+    const int32_t step = 360 / n;
+    const int32_t base = team == 1 && !isSpecialBattleKind(b->gameMode) ? 0 : 180;
+    const CharacterObject* shooter = b->getPlayerCharacter(owner);
+    int32_t made = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t a = base + i * step;
+        const int32_t px = x - radius * fixedSin(a) / 1024;
+        const int32_t py = y + radius * fixedCos(a) / 1024;
+        made += spawnCharacter(ring, px, py, 0, 1, 0, 0, 0, *b, owner, team, shooter != nullptr ? shooter->id : 0, false, 0, 0,
+                               false, false) != nullptr
+                    ? 1
+                    : 0;
+    }
+    return made;
 }
 
 void ProjectileObject::pushTarget(CharacterObject& target) {
@@ -183,7 +283,7 @@ void ProjectileObject::tick() {
     // A zero span is a flight that has already arrived.
     progress = span > 0 ? static_cast<int32_t>(std::clamp<int64_t>((int64_t{now} - flight.startTick) * 1000 / span, 0, 1000))
                         : 1000;
-    if (damage > 0 && b != nullptr && hitOnTheWay()) {
+    if ((damage > 0 || (row != nullptr && row->transformKind != 0)) && b != nullptr && hitOnTheWay()) {
         return;
     }
     if (now >= flight.endTick) {

@@ -81,7 +81,7 @@ public:
 // finishes on arrival. The projectile behaviour (hits, spread, curves) builds on this record.
 class ProjectileObject : public GameObject {
 public:
-    explicit ProjectileObject(const ObjectRow* row) : GameObject(row) {}
+    explicit ProjectileObject(const ObjectRow* row);
     // Starts the flight at the battle's tick from the current position to (targetX, targetY).
     void launch(int32_t targetX, int32_t targetY, int32_t tick, int32_t durationTicks);
     int32_t objectType() const override { return 1; }
@@ -96,6 +96,21 @@ public:
     void finish(int32_t reason);
     // The push of a character this projectile hit (the row's push amount from the row's origin).
     void pushTarget(CharacterObject& target);
+    // The ring of characters a finished shot leaves (the row's ring row, ringCount of them): one on the
+    // spot, or evenly around it at 600 units, the first behind the shot's side of the map. Returns how
+    // many were made.
+    int32_t spawnCharacterRing();
+    // What a transforming shot does to the character it reaches instead of damage: it grows it (bonus
+    // damage + spawnCount + spawnParam2; hit points, maximum and base all spawnParam1 + spawnParam3 + the
+    // maximum) or, with ringDisabled, replaces it by the ring row's characters. The shot then ends.
+    void transformTarget(CharacterObject& character);
+    bool carried = false;
+    bool grow = false;
+    bool ringDisabled = false;
+    int32_t spawnCount = 0;
+    int32_t spawnParam1 = 0;
+    int32_t spawnParam2 = 0;
+    int32_t spawnParam3 = 0;
 
     int32_t finishReason = 0; // 0 flying, 1..5 finished
     int32_t finishTicks = 0;
@@ -173,6 +188,12 @@ public:
     void expire();
     // Places the object at (x, y, height) and starts a flight from there to the landing point.
     void throwTo(int32_t fromX, int32_t fromY, int32_t height, int32_t toX, int32_t toY, int32_t toHeight);
+    // Sticks the object to `target`: it keeps its distance and its angle to the target's facing as the
+    // target moves and turns, until the target is gone. Null detaches.
+    void attachTo(GameObject* target);
+    GameObject* attachedTo = nullptr;
+    int32_t attachAngle = 0;    // 0..359, relative to the target's facing
+    int32_t attachDistance = 0; // units
 
     bool armed = false;
     int32_t flightLeft = 750;

@@ -7,6 +7,7 @@
 #include "battle/GameObject.h"
 #include "battle/PathFinder.h"
 #include "core/BattleRandom.h"
+#include "core/BitUtils.h"
 
 // The placed objects of table 18: spawners that drop further objects on a schedule, thrown objects that
 // fly in an arc to their landing point, and pick-ups and traps that arm on a character and act when their
@@ -27,6 +28,11 @@ bool isSpawnerKind(int32_t k) { return oneOf(k, {5, 7, 8, 11, 13, 24}); }
 int32_t rowKindOf(const GameObject* object) { return object != nullptr && object->row != nullptr ? object->row->kind : 0; }
 
 bool isAliveObject(const GameObject* object) { return object != nullptr && object->isAlive(); }
+
+// The facing of a character (the direction it looks, in degrees); other objects face 0.
+int32_t facingOf(const GameObject* object) {
+    return object != nullptr && object->objectType() == 0 ? static_cast<const CharacterObject*>(object)->facingAngle : 0;
+}
 
 } // namespace
 
@@ -79,6 +85,8 @@ void GameObjectType3::reset() {
     teamMark = -1;
     chainState = chainCount = cycleFactor = cycleLength = cycleEnd = 0;
     chainNext = nullptr;
+    attachedTo = nullptr;
+    attachAngle = attachDistance = 0;
     announce = linkedCharacter = nullptr;
     announced = false;
     lifetime = activeTicks = 0;
@@ -107,6 +115,20 @@ void GameObjectType3::onObjectRemoved(GameObject* removed, int32_t removedId) {
     if (chainNext == removed) {
         chainNext = nullptr;
     }
+    if (attachedTo == removed) {
+        attachedTo = nullptr;
+    }
+}
+
+void GameObjectType3::attachTo(GameObject* target) {
+    attachedTo = target;
+    if (target == nullptr) {
+        return;
+    }
+    const int64_t dx = int64_t{x} - target->x;
+    const int64_t dy = int64_t{y} - target->y;
+    attachDistance = static_cast<int32_t>(std::min<int64_t>(isqrt64(dx * dx + dy * dy), 100000));
+    attachAngle = normalizeAngle(fixedAtan2(static_cast<int32_t>(dx), static_cast<int32_t>(dy)) - facingOf(target));
 }
 
 void GameObjectType3::expire() {
@@ -130,6 +152,15 @@ void GameObjectType3::tick() {
         return;
     }
     const int32_t t = b->tick;
+    if (attachedTo != nullptr) {
+        if (!attachedTo->isAlive()) {
+            attachedTo = nullptr;
+        } else {
+            const int32_t a = attachAngle + facingOf(attachedTo);
+            x = attachedTo->x + attachDistance * fixedCos(a) / 1024;
+            y = attachedTo->y + attachDistance * fixedSin(a) / 1024;
+        }
+    }
     visibilityCap = 10;
     if (t < revealTick) {
         visibilityCap = 0;
@@ -321,7 +352,7 @@ void GameObjectType3::act(int32_t t) {
     } else if (k == 3 && !b->hasEnded()) {
         if (BattlePlayer* player = b->getPlayer(character->owner)) {
             player->addScore(1);
-            player->addStat(16, 1, player->currentLoadout);
+            player->addStat(kStatPickups, 1, player->currentLoadout);
             if (teamMark >= 0) {
                 player->addStat(player->team == teamMark ? 28 : 27, 1, player->currentLoadout);
             }

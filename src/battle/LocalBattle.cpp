@@ -252,6 +252,10 @@ void collectLocalBattleResult(const Battle& battle, LocalBattleResult& result) {
         line.kills = player->statValue(kStatKills, 0);
         line.deaths = player->statValue(kStatDeaths, 0);
         line.damage = player->statValue(kStatDamageDealt, 0);
+        for (const StatEntry& stat : player->stats()) {
+            line.pickups += stat.kind == kStatPickups ? stat.value : 0; // kept per loadout
+        }
+        line.pickupsLost = player->statValue(kStatPickupsLost, 0);
         const CharacterObject* character = battle.getPlayerCharacter(i);
         line.alive = character != nullptr && character->isAlive();
         result.players.push_back(line);

@@ -49,6 +49,8 @@ struct LocalPlayerResult {
     int32_t kills = 0;
     int32_t deaths = 0;
     int32_t damage = 0;
+    int32_t pickups = 0;     // pick-ups taken
+    int32_t pickupsLost = 0; // carried pick-ups dropped at death
     bool alive = false;
 };
 

@@ -62,6 +62,8 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.attackKind = kind == String("Burst") ? 1 : kind == String("Paired") ? 2 : kind == String("Swing") ? 3 : kind == String("Ring") ? 4 : 0;
         info.shotCount = std::clamp(row.getIntByColumnName(String("Int7")), 0, 16);
         info.spread = std::clamp(row.getIntByColumnName(String("Int8")), 0, 3000);
+        info.patternVariant = std::clamp(character->getInt9(), 0, 100);
+        info.shotsPerVolley = std::clamp(character->getInt10(), 0, 16);
         info.reloadMs = std::clamp(row.getIntByColumnName(String("Int5Ms")), 0, 60000);
         const RowRef<Table20Data>* abilities[2] = {&character->getTable20Row1(), &character->getTable20Row2()};
         for (int i = 0; i < 2; ++i) {
@@ -71,6 +73,9 @@ ObjectRow objectRowFromData(const GameData& row) {
                 info.abilities[i].reach = std::clamp(ability->getIntByColumnName(String("Int2")), 0, 30000);
                 if (const GameData* shot = ability->getProjectile()) {
                     info.abilities[i].projectileId = shot->getGlobalId();
+                }
+                if (ability->kind == 10) {
+                    info.abilities[i].overrideTicks = std::clamp(ability->getInt3(), 0, 600000) / 50;
                 }
             }
         }

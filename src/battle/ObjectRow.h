@@ -33,6 +33,9 @@ struct AbilityRowInfo {
     int32_t shots = 0;
     int32_t reach = 0;
     int32_t projectileId = 0;
+    // Kind 10 rows: Int3 the time (ms, here in ticks) for which the ability's projectile replaces the main
+    // attack's shots instead of being fired.
+    int32_t overrideTicks = 0;
     bool present() const { return globalId != 0; }
 };
 
@@ -74,6 +77,11 @@ struct ObjectRow {
     int32_t attackKind = 0;
     int32_t shotCount = 0;
     int32_t spread = 0;
+    // Table 16: Int9 the pattern variant of the main attack's fans (1, 2, 3, 6 sweep the aim sideways over
+    // the spread, 9 jitters it, 14 fires volleys of 1, 2, 3 shots in turn), Int10 the shots of one volley
+    // (0: the attack kind's Int7).
+    int32_t patternVariant = 0;
+    int32_t shotsPerVolley = 0;
     // Table 16: LinkedCharacter, the row a character summons (0: none); the placement height of summons.
     int32_t summonRowId = 0;
     int32_t placementHeight = 0;
@@ -94,6 +102,15 @@ struct ObjectRow {
     // 1 the launch point moved by the target's offset from the aim, 2 a random point beside the target).
     int32_t pushAmount = 0;
     int32_t pushOriginMode = 0;
+    // The ring of characters the shot leaves where it ends (0: none) and how many (at least 1). No sample
+    // column carries them yet; rows made by code set them.
+    int32_t ringRowId = 0;
+    int32_t ringCount = 0;
+    // A transforming shot (0 none, 1 grows the character it reaches by growHitPoints and growDamage, 2
+    // replaces it by the ring row's characters). Set by code, like the ring.
+    int32_t transformKind = 0;
+    int32_t growHitPoints = 0;
+    int32_t growDamage = 0;
 
     // ---- types 2 and 3 (tables 17, 18) ----
     bool coarsePosition = false;

@@ -170,8 +170,9 @@ int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options,
         std::printf("ticks: %d (%d.%02d s of battle time)\n", result.ticks, result.ticks / 20, result.ticks % 20 * 5);
         for (size_t i = 0; i < result.players.size(); ++i) {
             const ql::LocalPlayerResult& p = result.players[i];
-            std::printf("player %zu: %-6s %-8s team %d score %3d kills %3d deaths %3d damage %6d %s\n", i, p.name.c_str(),
-                        p.character.c_str(), p.team, p.score, p.kills, p.deaths, p.damage, p.alive ? "alive" : "down");
+            std::printf("player %zu: %-6s %-8s team %d score %3d kills %3d deaths %3d damage %6d pick-ups %2d (lost %2d) %s\n",
+                        i, p.name.c_str(), p.character.c_str(), p.team, p.score, p.kills, p.deaths, p.damage, p.pickups,
+                        p.pickupsLost, p.alive ? "alive" : "down");
         }
         std::printf("snapshot hash: %016" PRIx64 "\n", result.snapshotHash);
     }

@@ -22,6 +22,37 @@ TEST(BattleUtilitiesTest, ListLookupsAndBlends) {
     EXPECT_EQ(sorted[2], std::make_pair(1, 7));
 }
 
+TEST(BattleUtilitiesTest, PercentHealthDamageTakesAShareOfThePlayerCharactersHealth) {
+    ObjectRowCache rows;
+    const ObjectRow* row = rows.add(characterRow(1, 0, 600, 1000));
+    std::unique_ptr<GameObject> object(createGameObject(row));
+    auto& target = static_cast<CharacterObject&>(*object);
+    target.baseHitPoints = 3000;
+    target.maxHitPoints = 4000;
+    target.hitPoints = 1000;
+    struct Case {
+        int32_t owner, percent, minimum;
+        bool useBase;
+        int32_t up, down, level, expected;
+    };
+    const Case cases[] = {
+        {0, 10, 0, true, 0, 0, 0, 300},        // 10 % of the base
+        {0, 10, 0, false, 0, 0, 0, 75},        // of the base scaled by the health left (1/4)
+        {0, 10, 0, true, 50, 0, 0, 450},       // raised by half
+        {0, 10, 0, true, 0, 50, 0, 150},       // lowered by half
+        {0, 10, 0, true, 0, 0, 500, 500},      // at least the level
+        {0, 1, 0, true, 0, 0, 0, 30},
+        {0, 1, 0, false, 0, 0, 0, 8},          // 7.5 rounds up
+        {-1, 10, 40, true, 0, 0, 25, 40},      // on no player's side: the minimum or the level
+        {-1, 10, 0, true, 100, 0, 25, 50},
+    };
+    for (const Case& c : cases) {
+        target.owner = c.owner;
+        EXPECT_EQ(percentHealthDamage(c.percent, c.minimum, c.useBase, c.up, c.down, c.level, target), c.expected)
+            << c.owner << " " << c.percent << " " << c.useBase << " " << c.up << " " << c.down << " " << c.level;
+    }
+}
+
 TEST(BattleUtilitiesTest, BotRowsAreDrawnFromAWeightedPool) {
     ObjectRow rows[4];
     std::vector<BotRowCandidate> candidates(4);

@@ -3,6 +3,9 @@
 #include "TestSupport.h"
 #include "battle/GameModes.h"
 #include "battle/LocalBattle.h"
+#include "battle/ObjectRow.h"
+#include "data/DataTable.h"
+#include "data/GameData.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -38,6 +41,7 @@ int teamTotal(const LocalBattleResult& r, int team, int LocalPlayerResult::*fiel
 TEST_F(BotBattleTest, EveryModeOfTheSampleDataEndsWithTheWinnerItsRulesGive) {
     const std::vector<int32_t> modes = localBattleModes();
     ASSERT_GE(modes.size(), 2u);
+    int pickupsTaken[2] = {0, 0}; // score race, other modes
     for (const int32_t mode : modes) {
         for (const char* map : {"meadow", "meadow_night"}) {
             for (const uint32_t seed : {1u, 99u}) {
@@ -52,8 +56,14 @@ TEST_F(BotBattleTest, EveryModeOfTheSampleDataEndsWithTheWinnerItsRulesGive) {
                 EXPECT_EQ(r.players.size(), 6u);
                 const int score0 = teamTotal(r, 0, &LocalPlayerResult::score);
                 const int score1 = teamTotal(r, 1, &LocalPlayerResult::score);
-                // Kills score: the kills of a team are its score, and the deaths of one are the kills of the other.
-                EXPECT_EQ(score0, teamTotal(r, 0, &LocalPlayerResult::kills));
+                // A team scores its kills and the pick-ups it holds (taken, less those scattered at deaths);
+                // the deaths of one team are the kills of the other.
+                EXPECT_EQ(score0, teamTotal(r, 0, &LocalPlayerResult::kills) + teamTotal(r, 0, &LocalPlayerResult::pickups) -
+                                      teamTotal(r, 0, &LocalPlayerResult::pickupsLost));
+                EXPECT_EQ(score1, teamTotal(r, 1, &LocalPlayerResult::kills) + teamTotal(r, 1, &LocalPlayerResult::pickups) -
+                                      teamTotal(r, 1, &LocalPlayerResult::pickupsLost));
+                const int taken = teamTotal(r, 0, &LocalPlayerResult::pickups) + teamTotal(r, 1, &LocalPlayerResult::pickups);
+                pickupsTaken[mode == 0 ? 0 : 1] += taken;
                 EXPECT_EQ(teamTotal(r, 0, &LocalPlayerResult::kills), teamTotal(r, 1, &LocalPlayerResult::deaths));
                 EXPECT_GT(score0 + score1, 0); // the bots do fight
                 EXPECT_EQ(r.winnerTeam, score0 > score1 ? 0 : score1 > score0 ? 1 : -1);
@@ -67,6 +77,63 @@ TEST_F(BotBattleTest, EveryModeOfTheSampleDataEndsWithTheWinnerItsRulesGive) {
             }
         }
     }
+    // The score race drops pick-ups from the spawner on the object marker, and the bots take them; the
+    // other mode has no spawner.
+    EXPECT_GT(pickupsTaken[0], 0);
+    EXPECT_EQ(pickupsTaken[1], 0);
+}
+
+TEST_F(BotBattleTest, TheSampleRowsCarryTheBattleRolesTheBattleReads) {
+    // Every role the battle reads from a data column has a sample row that sets it, so a local battle
+    // shows it: attack kinds, pushes, the areas that shots and deaths leave, the score race's objects.
+    struct Case {
+        int table;
+        const char* name;
+        int kind;
+        int attackKind;
+        int shotCount;
+        int spread;
+        int pushAmount;
+        const char* area; // the table-17 row it leaves, "" none
+        int size;
+        int durationMs;
+        bool triggers;
+        int triggerRadius;
+    };
+    const Case cases[] = {
+        {16, "archer", 0, 1, 2, 150, 0, "", 0, 0, false, 0},             // bursts
+        {16, "knight", 0, 2, 2, 60, 0, "knight_fall", 0, 0, false, 0},  // paired shots, a fire where it falls
+        {6, "arrow_volley", 0, 0, 0, 0, 30, "volley_blast", 0, 0, false, 0},
+        {6, "arrow", 0, 0, 0, 0, 0, "", 0, 0, false, 0},
+        {17, "volley_blast", 23, 0, 0, 0, 0, "", 120, 0, false, 0},     // a blast
+        {17, "knight_fall", 31, 0, 0, 0, 0, "", 150, 2000, false, 0},   // a lingering area
+        {18, "Mine", 5, 0, 0, 0, 0, "", 0, 0, false, 0},                // the pick-up spawner
+        {18, "Totem", 3, 0, 0, 0, 0, "", 0, 0, true, 2},                // the pick-up
+    };
+    ObjectRowCache rows;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataTable* table = DataTables::getTable(c.table);
+        ASSERT_NE(table, nullptr);
+        const ObjectRow* row = rows.fromData(table->findByNameSilent(String(c.name)));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->kind, c.kind);
+        EXPECT_EQ(row->attackKind, c.attackKind);
+        EXPECT_EQ(row->shotCount, c.shotCount);
+        EXPECT_EQ(row->spread, c.spread);
+        EXPECT_EQ(row->pushAmount, c.pushAmount);
+        const ObjectRow* area = rows.find(row->areaRowId);
+        EXPECT_EQ(area != nullptr ? std::string(area->data->getName().view()) : std::string(), c.area);
+        EXPECT_EQ(row->size, c.size);
+        EXPECT_EQ(row->durationMs, c.durationMs);
+        EXPECT_EQ(row->triggers, c.triggers);
+        EXPECT_EQ(row->triggerRadius, c.triggerRadius);
+    }
+    const ObjectRow* archer = rows.fromData(DataTables::getTable(16)->findByNameSilent(String("archer")));
+    EXPECT_EQ(archer->patternVariant, 2); // the burst sweeps across the spread
+    EXPECT_EQ(archer->shotsPerVolley, 2);
+    EXPECT_TRUE(rows.find(DataTables::getTable(17)->findByNameSilent(String("volley_blast"))->getGlobalId())->isBlastKind());
+    EXPECT_FALSE(rows.find(DataTables::getTable(17)->findByNameSilent(String("knight_fall"))->getGlobalId())->isBlastKind());
 }
 
 TEST_F(BotBattleTest, BadOptionsAreRefusedWithAMessage) {
@@ -108,8 +175,12 @@ TEST_F(BotBattleTest, TheSameSeedGivesTheSameBattleAndOtherSeedsDiffer) {
 }
 
 TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
-    // Moved when bots began to see only what is in view and not hidden (and to remember it briefly).
-    constexpr uint64_t kStoredHash = 0xdc408c768f81cb3eull;
+    // Moved when bots began to see only what is in view and not hidden (and to remember it briefly), and
+    // when the sample characters gained their attack kinds (bursts, paired shots), the volley its push and
+    // blast and the knight the fire it leaves where it falls, and when shots began to sweep their path
+    // for targets instead of testing only where they stand, and when the attack readiness began to show
+    // the reload and the archer's bursts to sweep across its spread.
+    constexpr uint64_t kStoredHash = 0x3e0272c7787c7437ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -88,6 +88,28 @@ TEST(CombatTest, AWallStopsTheShot) {
     EXPECT_EQ(b->hitPoints, 1000);
 }
 
+TEST(CombatTest, AFastShotHitsWhatItPassesBetweenTwoTicks) {
+    // One step of the shot is far longer than the target is wide: only the swept path meets it.
+    Arena arena(1, 2);
+    arena.place(0, 3000, 1500, false);
+    CharacterObject* b = arena.place(1, 3000, 2500, false);
+    auto* shot = static_cast<ProjectileObject*>(createGameObject(arena.rows.find(6000001)));
+    shot->setPosition(3000, 1500, 0);
+    shot->team = 0;
+    shot->owner = 0;
+    shot->damage = 500;
+    ASSERT_TRUE(arena.battle->objects.add(shot));
+    shot->launch(3000, 4500, 0, 2); // 1,500 units per tick
+    // Looked at in the tick it finished (the manager removes finished shots soon after).
+    for (int t = 0; t < 3 && shot->finishReason == 0; ++t) {
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+    }
+    EXPECT_EQ(b->hitPoints, 500);
+    EXPECT_EQ(shot->finishReason, 2);
+    EXPECT_LT(shot->y, b->y); // placed where it met the target, before its centre
+}
+
 TEST(CombatTest, AKillIsCreditedAndTheVictimRespawnsAfterTheDelayProtected) {
     Arena arena(1, 2);
     arena.place(0, 1000, 1000);
@@ -278,6 +300,127 @@ TEST(AttackPatternTest, AFighterWithoutProjectileStrikesInReachAndBotsLearnOfIt)
     EXPECT_EQ(b->hitPoints, 850); // one strike, then the reload
     ASSERT_FALSE(b->knownEnemies.empty());
     EXPECT_EQ(b->knownEnemies[0], a);
+}
+
+struct PatternArena {
+    Arena arena{1, 2};
+    const ObjectRow* slow = nullptr;
+    ObjectRow character = characterRow(9, 0, 600, 1000);
+    PatternArena() {
+        ObjectRow shot = otherRow(6, 5);
+        shot.flightSpeed = 10; // slow: every shot is still in the air
+        slow = arena.rows.add(shot);
+        character.projectileId = slow->globalId;
+        character.damage = 10;
+        character.reloadMs = 5000;
+    }
+    CharacterObject* place() { return arena.battle->placeCharacter(0, arena.rows.add(character), 3000, 3000); }
+    int shots() const { return static_cast<int>(arena.battle->objects.projectiles().size()); }
+    const ProjectileObject* last() const { return static_cast<const ProjectileObject*>(arena.battle->objects.projectiles().back()); }
+};
+
+int signOfInt(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+TEST(AttackPatternTest, PatternVariantsSweepTheAimShotByShotAndStartAgainEachVolley) {
+    struct Case {
+        int variant;
+        int perVolley;
+        int sides[4]; // where the shots of four attacks land beside the line of fire (x - 3000)
+    };
+    const Case cases[] = {
+        {1, 3, {0, -1, 1, 0}},  // straight, one side, the other
+        {2, 3, {1, 0, -1, 1}},  // evenly across the spread, then again
+        {6, 4, {0, 1, -1, 1}},  // outwards from the middle, alternating
+        {0, 3, {0, 0, 0, 0}},   // no pattern
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant);
+        PatternArena p;
+        p.character.patternVariant = c.variant;
+        p.character.shotsPerVolley = c.perVolley;
+        p.character.spread = 300;
+        CharacterObject* a = p.place();
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(a->attack(3000, 5000));
+            EXPECT_EQ(signOfInt(p.last()->aimX - 3000), c.sides[i]) << "attack " << i;
+            EXPECT_GT(p.last()->aimY, 3000);
+        }
+    }
+}
+
+TEST(AttackPatternTest, JitterIsTheSameInEveryBattleAndVolleysGrowOneTwoThree) {
+    int32_t aims[2][2] = {};
+    for (int run = 0; run < 2; ++run) {
+        PatternArena p;
+        p.arena.battle->setSeed(static_cast<uint32_t>(run + 1)); // the battle's own generator plays no part
+        p.character.patternVariant = 9;
+        p.character.spread = 300;
+        CharacterObject* a = p.place();
+        ASSERT_TRUE(a->attack(3000, 5000));
+        ASSERT_TRUE(a->attack(3000, 5000));
+        aims[run][0] = p.last()->aimX;
+        aims[run][1] = p.last()->aimY;
+    }
+    EXPECT_EQ(aims[0][0], aims[1][0]);
+    EXPECT_EQ(aims[0][1], aims[1][1]);
+    EXPECT_NE(aims[0][0], 3000); // the second shot is moved (the first keeps its aim)
+
+    PatternArena p;
+    p.character.patternVariant = 14;
+    p.character.spread = 200;
+    CharacterObject* a = p.place();
+    const int expected[] = {1, 2, 3, 1, 2};
+    for (const int n : expected) {
+        const int before = p.shots();
+        ASSERT_TRUE(a->attack(3000, 5000));
+        EXPECT_EQ(p.shots() - before, n);
+    }
+}
+
+TEST(AttackPatternTest, WeakeningCutsTheDamageForAWhileButNeverToNothing) {
+    struct Case {
+        int damage;
+        int percent;
+        int weakened;
+    };
+    const Case cases[] = {{10, 50, 5}, {10, 100, 1}, {1, 90, 1}, {0, 50, 0}, {400, 25, 300}};
+    for (const Case& c : cases) {
+        PatternArena p;
+        p.character.damage = c.damage;
+        CharacterObject* a = p.place();
+        a->weaken(c.percent, 5);
+        EXPECT_EQ(a->attackDamage(), c.weakened) << c.damage << " " << c.percent;
+        ASSERT_TRUE(a->attack(3000, 5000));
+        EXPECT_EQ(p.last()->damage, c.weakened);
+        for (int t = 0; t < 5; ++t) {
+            p.arena.battle->beginInputFrame();
+            p.arena.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(a->attackDamage(), c.damage); // over
+    }
+}
+
+TEST(AttackPatternTest, AnOverrideAbilityArmsTheMainAttackWithItsShotForItsTime) {
+    PatternArena p;
+    ObjectRow heavy = otherRow(6, 6);
+    heavy.flightSpeed = 10;
+    const ObjectRow* heavyRow = p.arena.rows.add(heavy);
+    p.character.abilities[0].globalId = 20000009;
+    p.character.abilities[0].projectileId = heavyRow->globalId;
+    p.character.abilities[0].overrideTicks = 4;
+    CharacterObject* a = p.place();
+    EXPECT_EQ(a->attackRow(), p.slow);
+    ASSERT_TRUE(a->useAbility(0, 3000, 5000));
+    EXPECT_EQ(a->attackRow(), heavyRow);
+    ASSERT_TRUE(a->attack(3000, 5000));
+    EXPECT_EQ(p.last()->row, heavyRow);
+    for (int t = 0; t < 4; ++t) {
+        p.arena.battle->beginInputFrame();
+        p.arena.battle->step(nullptr, nullptr);
+    }
+    EXPECT_EQ(a->attackRow(), p.slow); // the time is up
+    EXPECT_LE(a->attackReadiness, 63); // the long reload is shown capped
+    EXPECT_GT(a->attackReadiness, 0);
 }
 
 } // namespace

@@ -35,6 +35,34 @@ TEST(SegmentGeometry, IntersectionsOfSegments) {
     }
 }
 
+TEST(SegmentGeometry, ASegmentEntersACircleAtItsNearerCrossing) {
+    struct Case {
+        int32_t x0, y0, x1, y1, cx, cy, r;
+        bool hit;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {0, 0, 1000, 0, 500, 0, 100, true, 400, 0},     // straight through: the entry point
+        {0, 0, 1000, 0, 500, 300, 100, false, 0, 0},   // passes beside
+        {0, 0, 1000, 0, 1500, 0, 100, false, 0, 0},    // the circle lies beyond the end
+        {450, 0, 1000, 0, 500, 0, 100, true, 600, 0},  // starts inside: leaves at the far crossing
+        {480, 0, 520, 0, 500, 0, 100, false, 0, 0},    // wholly inside: neither crossing on the segment
+        {0, 0, 0, 0, 0, 0, 100, false, 0, 0},          // no segment
+        {0, 1000, 0, 0, 0, 500, 100, true, 0, 600},    // the other direction
+        {-100000, 0, 100000, 0, 0, 0, 5000, true, -5000, 0}, // a long step across the map
+    };
+    for (const Case& c : cases) {
+        IntPoint out{-7, -7};
+        EXPECT_EQ(segmentCircleHit(c.x0, c.y0, c.x1, c.y1, c.cx, c.cy, c.r, out), c.hit) << c.x0 << "," << c.y0;
+        if (c.hit) {
+            EXPECT_NEAR(out.x, c.x, 1);
+            EXPECT_NEAR(out.y, c.y, 1);
+        } else {
+            EXPECT_EQ(out.x, -7); // untouched
+        }
+    }
+}
+
 TEST(SegmentGeometry, TheNearestSideOfARectangleIsMetFirst) {
     struct Case {
         int32_t x0, y0, x1, y1;

@@ -100,6 +100,107 @@ TEST(SummonTest, RadiusZeroPlacesTheFirstOnThePointAndTheNextOnARing) {
     EXPECT_LE(dx * dx + dy * dy, 152 * 152);
 }
 
+TEST(SummonTest, AShotWithARingLeavesItsCharactersAroundWhereItEnds) {
+    struct Case {
+        int count;
+        int team;
+        int made;
+        int firstDx, firstDy; // the first one's place from the shot's end
+    };
+    const Case cases[] = {
+        {1, 0, 1, 0, 0},      // one: on the spot
+        {4, 0, 4, 0, -600},   // four around it, the first behind team 0's side
+        {4, 1, 4, 0, 600},    // and behind team 1's
+        {0, 0, 1, 0, 0},      // no count: one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count * 10 + c.team);
+        SummonWorld world;
+        ObjectRow shotRow = otherRow(6, 3);
+        shotRow.ringRowId = world.imp->globalId;
+        shotRow.ringCount = c.count;
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(world.rows.add(shotRow)));
+        shot->setPosition(3000, 5000, 0);
+        shot->team = c.team;
+        shot->owner = c.team;
+        ASSERT_TRUE(world.battle->objects.add(shot));
+        shot->finish(1);
+        EXPECT_EQ(world.countOf(world.imp), c.made);
+        const CharacterObject* first = nullptr;
+        for (const CharacterObject* ch : world.battle->objects.characters()) {
+            first = first == nullptr && ch->row == world.imp ? ch : first;
+        }
+        ASSERT_NE(first, nullptr);
+        EXPECT_NEAR(first->x - 3000, c.firstDx, 2);
+        EXPECT_NEAR(first->y - 5000, c.firstDy, 2);
+        EXPECT_EQ(first->team, c.team);
+    }
+}
+
+TEST(SummonTest, ATransformingShotGrowsOrReplacesTheCharacterItReaches) {
+    struct Case {
+        int kind;
+        int heroesAlive;  // of the target's row, afterwards
+        int imps;
+        int maxHitPoints; // of the target when it lives on
+    };
+    const Case cases[] = {{1, 2, 0, 1250}, {2, 1, 3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        SummonWorld world;
+        world.battle->placeCharacter(0, world.hero, 3000, 2000);
+        CharacterObject* target = world.battle->placeCharacter(1, world.hero, 3000, 4000);
+        ASSERT_NE(target, nullptr);
+        ObjectRow shotRow = otherRow(6, 7);
+        shotRow.transformKind = c.kind;
+        shotRow.ringRowId = world.imp->globalId;
+        shotRow.ringCount = 3;
+        shotRow.growHitPoints = 250;
+        shotRow.growDamage = 40;
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(world.rows.add(shotRow)));
+        EXPECT_TRUE(shot->carried);
+        shot->setPosition(3000, 2000, 0);
+        shot->team = 0;
+        shot->owner = 0;
+        ASSERT_TRUE(world.battle->objects.add(shot));
+        shot->launch(3000, 6000, world.battle->getTick(), 10);
+        for (int t = 0; t < 10 && shot->finishReason == 0; ++t) {
+            world.battle->beginInputFrame();
+            world.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(shot->finishReason, 1);
+        EXPECT_FALSE(shot->carried);
+        EXPECT_EQ(world.countOf(world.hero), c.heroesAlive);
+        EXPECT_EQ(world.countOf(world.imp), c.imps);
+        if (c.kind == 1) {
+            EXPECT_EQ(target->maxHitPoints, c.maxHitPoints);
+            EXPECT_EQ(target->hitPoints, c.maxHitPoints);
+            EXPECT_EQ(target->bonusDamage, 43); // spawnCount 3 + growDamage 40
+            EXPECT_EQ(target->growCount, 1);
+        }
+    }
+}
+
+TEST(SummonTest, AnAttachedObjectFollowsItsTargetAndTurnsWithIt) {
+    SummonWorld world;
+    CharacterObject* host = world.battle->placeCharacter(0, world.hero, 3000, 3000);
+    ASSERT_NE(host, nullptr);
+    host->facingAngle = 0;
+    auto* object = static_cast<GameObjectType3*>(createGameObject(world.rows.add(otherRow(18, 4))));
+    object->setPosition(3400, 3000, 0);
+    ASSERT_TRUE(world.battle->objects.add(object));
+    object->attachTo(host);
+    EXPECT_EQ(object->attachDistance, 400);
+    EXPECT_EQ(object->attachAngle, 0);
+    host->setPosition(4000, 5000, 0);
+    host->facingAngle = 90; // a quarter turn: the object moves from beside it to in front of it
+    object->tick();
+    EXPECT_NEAR(object->x, 4000, 2);
+    EXPECT_NEAR(object->y, 5400, 2);
+    object->onObjectRemoved(host, host->id);
+    EXPECT_EQ(object->attachedTo, nullptr);
+}
+
 TEST(SummonTest, APetNeedsItsLivingOwnerAndFacesAwayFromItsLeader) {
     SummonWorld w;
     EXPECT_EQ(spawnCharacter(w.pet, 3000, 5000, 0, 1, 0, 0, 0, *w.battle, 0, 0, 0, false, 0, 0, false, false), nullptr);
