@@ -24,6 +24,7 @@ namespace ql {
 
 class AssetNode;
 class AssetDatabase;
+class FieldVisitor;
 class WorkerPool;
 
 // A loaded runtime resource of an asset (a texture, a program); the generation rises whenever its content
@@ -48,6 +49,8 @@ public:
     std::shared_ptr<AssetNode> lockNode() const { return nodeLink_.lock(); }
     virtual void onAttached() {}
     virtual void onLoaded() {}
+    // Reads or writes the object's stored fields (kinds kept as documents); nothing in the base.
+    virtual void visitFields(FieldVisitor& /*visitor*/) {}
     // The ids this object refers to (empty for kinds without references).
     virtual std::vector<AssetId> references() const { return {}; }
     // The loaded runtime resource; null for kinds without one or while not loaded.

@@ -2,7 +2,9 @@
 
 #include "assets/AssetCollection.h"
 #include "assets/AssetDatabase.h"
+#include "assets/AssetDocument.h"
 #include "assets/ClipExportTable.h"
+#include "assets/PropertySetAsset.h"
 
 namespace ql {
 
@@ -177,6 +179,10 @@ void registerBuiltInAssetKinds() {
         }
         registry.registerImporter(".clip", assetkinds::clipAsset(), std::make_shared<ClipImporter>());
         registry.registerImporter(".collection", assetkinds::collection(), std::make_shared<CollectionImporter>());
+        registry.registerType(assetkinds::propertySet());
+        registry.registerFactory(assetkinds::propertySet(), [] { return std::make_shared<PropertySetAsset>(); });
+        registry.registerImporter(".props", assetkinds::propertySet(),
+                                  std::make_shared<DocumentImporter>(assetkinds::propertySet()));
     });
 }
 

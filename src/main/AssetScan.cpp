@@ -5,6 +5,7 @@
 
 #include "assets/AssetDatabase.h"
 #include "assets/AssetDatabaseResolver.h"
+#include "assets/PropertySetAsset.h"
 #include "core/Task.h"
 
 namespace ql {
@@ -26,6 +27,18 @@ int runScanAssets(const std::string& folder) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("assets: %d meta files, %d registered, %d loaded, %d unreadable (%.1f ms) in %s\n", result.metaFiles,
                 static_cast<int>(database.registeredCount()), loaded, result.failures, ms, folder.c_str());
+    // Documents of named values (themes, tuning tables) are read as they load.
+    int propertySets = 0;
+    size_t values = 0;
+    for (const auto& node : database.root()->allOfKind(assetkinds::propertySet())) {
+        if (auto set = std::dynamic_pointer_cast<PropertySetAsset>(node->object())) {
+            ++propertySets;
+            values += set->properties.size();
+        }
+    }
+    if (propertySets > 0) {
+        std::printf("assets: %d property sets, %zu values\n", propertySets, values);
+    }
     setAssetPathResolver(nullptr);
     AssetDatabase::destroyInstance();
     return result.failures == 0 ? 0 : 1;

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "assets/AssetDocument.h"
+#include "assets/PropertySetAsset.h"
+#include "assets/TaggedValue.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
+#include "reflection/JsonRecordReader.h"
+#include "reflection/JsonRecordWriter.h"
+
+namespace ql {
+namespace {
+
+// Writes with one visit, reads the text back with another (through the JSON text, as files do).
+template <typename Write, typename Read>
+std::string roundTrip(Write write, Read read) {
+    JsonObject root;
+    {
+        JsonRecordWriter writer(&root);
+        write(writer);
+    }
+    const String text = JsonNode::toText(&root);
+    std::unique_ptr<JsonNode> parsed(parseJson(text));
+    EXPECT_NE(parsed, nullptr);
+    if (parsed != nullptr) {
+        JsonRecordReader reader(parsed.get());
+        read(reader);
+        EXPECT_FALSE(reader.hasFailed()) << text.c_str();
+    }
+    return text.c_str();
+}
+
+template <typename Read>
+void readText(const char* text, Read read) {
+    std::unique_ptr<JsonNode> parsed(parseJson(String(text)));
+    ASSERT_NE(parsed, nullptr) << text;
+    JsonRecordReader reader(parsed.get());
+    read(reader);
+}
+
+PropertyEntry entry(int32_t kind, const char* name) {
+    PropertyEntry e = newPropertyEntry();
+    e.kind = kind;
+    e.name = String(name);
+    return e;
+}
+
+TEST(PropertySetAssetTest, WriteThenReadKeepsEveryFieldInOrder) {
+    PropertySetAsset set;
+    set.firstText = String("title");
+    set.secondText = String("Ünïcode");
+    set.number = 7;
+    set.texts = {String("a"), String("b"), String("c")};
+    PropertyEntry ref = entry(0, "albedo");
+    std::get<0>(ref.value).setIdFromText(String("00112233-4455-6677-8899-aabbccddeeff"));
+    std::get<0>(ref.value).name = "stone";
+    PropertyEntry scalar = entry(1, "gloss");
+    scalar.value = 0.25f;
+    PropertyEntry vector = entry(2, "tint");
+    vector.value = std::array<float, 4>{0.5f, 1.0f, -2.0f, 3.0f};
+    set.properties = {ref, scalar, vector, entry(5, "opaque")};
+
+    PropertySetAsset back;
+    roundTrip([&](FieldVisitor& v) { set.visitFields(v); }, [&](FieldVisitor& v) { back.visitFields(v); });
+    EXPECT_EQ(back.firstText, set.firstText);
+    EXPECT_EQ(back.secondText, set.secondText);
+    EXPECT_EQ(back.number, 7);
+    EXPECT_EQ(back.texts, set.texts);
+    ASSERT_EQ(back.properties.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(back.properties[i].kind, set.properties[i].kind) << i;
+        EXPECT_EQ(back.properties[i].name, set.properties[i].name) << i;
+    }
+    EXPECT_EQ(std::get<0>(back.properties[0].value).idText(), std::get<0>(ref.value).idText());
+    EXPECT_EQ(std::get<1>(back.properties[1].value), 0.25f);
+    EXPECT_EQ(std::get<2>(back.properties[2].value), std::get<2>(vector.value));
+    EXPECT_EQ(back.properties[3].name, String("opaque"));
+}
+
+TEST(PropertySetAssetTest, ReadingAnotherKindReplacesTheValue) {
+    PropertySetAsset set;
+    PropertyEntry held = entry(0, "x");
+    std::get<0>(held.value).name = "old";
+    set.properties = {held, entry(2, "y")};
+    set.properties[1].value = std::array<float, 4>{1, 2, 3, 4};
+    readText(R"({"properties": [{"kind": 1, "first": "x", "value": 2.5},
+                                {"kind": 2, "first": "y", "value": [9, 9, 9]}],
+                 "texts": []})",
+             [&](FieldVisitor& v) { set.visitFields(v); });
+    ASSERT_EQ(set.properties.size(), 2u);
+    ASSERT_EQ(set.properties[0].value.index(), 1u);
+    EXPECT_EQ(std::get<1>(set.properties[0].value), 2.5f);
+    // Not a whole vector: the four values stay.
+    EXPECT_EQ(std::get<2>(set.properties[1].value), (std::array<float, 4>{1, 2, 3, 4}));
+    EXPECT_TRUE(set.texts.empty());
+}
+
+TEST(PropertySetAssetTest, LoadsFromItsFileThroughTheLoadQueue) {
+    registerBuiltInAssetKinds();
+    const auto dir = std::filesystem::temp_directory_path() / ("ql_props_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "good.props") << R"({"first": "hello", "number": 3, "texts": ["t"],
+        "properties": [{"kind": 1, "first": "speed", "value": 4}]})";
+    std::ofstream(dir / "bad.props") << "{not json";
+
+    AssetDatabase db;
+    AssetLoadQueue queue;
+    std::shared_ptr<AssetNode> nodes[2];
+    const char* names[2] = {"good.props", "bad.props"};
+    for (int i = 0; i < 2; ++i) {
+        nodes[i] = db.root()->createPath(std::string("sets/") + names[i]);
+        nodes[i]->setFilePath((dir / names[i]).string());
+        nodes[i]->setMeta(newAssetMeta(assetkinds::propertySet(), derivedAssetId(3, names[i])));
+        queue.add(nodes[i]);
+    }
+    EXPECT_EQ(queue.loadAll(), 2);
+    auto good = std::dynamic_pointer_cast<PropertySetAsset>(nodes[0]->object());
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(good->firstText, String("hello"));
+    EXPECT_EQ(good->number, 3);
+    ASSERT_EQ(good->properties.size(), 1u);
+    EXPECT_EQ(std::get<1>(good->properties[0].value), 4.0f);
+    // An unreadable document leaves a default object.
+    auto bad = std::dynamic_pointer_cast<PropertySetAsset>(nodes[1]->object());
+    ASSERT_NE(bad, nullptr);
+    EXPECT_TRUE(bad->properties.empty());
+    EXPECT_EQ(readNodeDocument(*nodes[1], false), nullptr);
+    AssetNode fileless("x", nullptr);
+    EXPECT_EQ(readNodeDocument(fileless, false), nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(TaggedValueTest, EveryTypeSurvivesWriteAndRead) {
+    AssetIdRef ref;
+    ref.setIdFromText(String("00112233-4455-6677-8899-aabbccddeeff"));
+    const std::vector<TaggedValue> cases = {
+        {kTaggedInt, int32_t{-42}},
+        {kTaggedFloat, 1.5f},
+        {kTaggedColour, TaggedPackedColour{0x80FF0010u}},
+        {kTaggedVector, std::array<float, 4>{1, 2, 3, 4}},
+        {kTaggedText, std::string("žluť")},
+        {kTaggedAssetRef, ref},
+        {kTaggedGradient, std::vector<GradientStop>{{0, 0xFF000000u}, {128, 0x00FF00FFu}, {255, 0xFFFFFFFFu}}},
+    };
+    for (const TaggedValue& original : cases) {
+        TaggedValue copy = original;
+        TaggedValue back{original.typeCode, std::monostate{}};
+        const std::string text = roundTrip([&](FieldVisitor& v) { visitTaggedValue(v, copy, "v"); },
+                                           [&](FieldVisitor& v) { visitTaggedValue(v, back, "v"); });
+        ASSERT_EQ(back.storage.index(), original.storage.index()) << text;
+        if (original.typeCode == kTaggedAssetRef) {
+            EXPECT_EQ(std::get<9>(back.storage).idText(), ref.idText()) << text;
+        } else {
+            EXPECT_TRUE(back.storage == original.storage) << text;
+        }
+    }
+}
+
+TEST(TaggedValueTest, ReadSwitchesToTheTypesAlternative) {
+    TaggedValue value{kTaggedFloat, std::string("text")};
+    readText(R"({"v": 0.75})", [&](FieldVisitor& v) { visitTaggedValue(v, value, "v"); });
+    ASSERT_EQ(value.storage.index(), 2u);
+    EXPECT_EQ(std::get<2>(value.storage), 0.75f);
+
+    TaggedValue vector{kTaggedVector, std::array<float, 4>{1, 2, 3, 4}};
+    readText(R"({"v": [7, 8, 9]})", [&](FieldVisitor& v) { visitTaggedValue(v, vector, "v"); });
+    EXPECT_EQ(std::get<7>(vector.storage), (std::array<float, 4>{1, 2, 3, 4}));
+}
+
+TEST(TaggedValueTest, UnknownTypeCodesVisitNothing) {
+    for (int32_t code : {0, 6, 7, 8, 9, 12}) {
+        TaggedValue value{code, std::string("kept")};
+        const std::string text = roundTrip([&](FieldVisitor& v) { visitTaggedValue(v, value, "v"); },
+                                           [&](FieldVisitor& v) { visitTaggedValue(v, value, "v"); });
+        EXPECT_EQ(text, "{}") << code;
+        EXPECT_EQ(std::get<3>(value.storage), "kept") << code;
+    }
+}
+
+TEST(TaggedValueTest, EveryGradientPositionSurvives) {
+    std::vector<GradientStop> stops;
+    for (int p = 0; p <= 255; ++p) stops.push_back({p, static_cast<uint32_t>(p * 0x01010101u)});
+    std::vector<GradientStop> back;
+    roundTrip([&](FieldVisitor& v) { visitGradient(stops, v, "g"); }, [&](FieldVisitor& v) { visitGradient(back, v, "g"); });
+    EXPECT_EQ(back, stops);
+}
+
+} // namespace
+} // namespace ql
