@@ -553,6 +553,16 @@ std::vector<AssetNode*> AssetDatabase::referenceClosure(const AssetId& start) co
     return order;
 }
 
+int AssetDatabase::queueResources(const AssetId& start, ResourceLoadQueue& batch) const {
+    int added = 0;
+    for (AssetNode* node : referenceClosure(start)) {
+        if (node->object() != nullptr && node->object()->queueResources(batch)) {
+            ++added;
+        }
+    }
+    return added;
+}
+
 bool scanMetaFile(AssetDatabase& database, const std::shared_ptr<AssetNode>& root, const std::string& folderPath,
                   const std::string& metaPath, std::vector<std::shared_ptr<AssetNode>>* queue) {
     std::string text;

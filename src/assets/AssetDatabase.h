@@ -25,6 +25,7 @@ namespace ql {
 class AssetNode;
 class AssetDatabase;
 class FieldVisitor;
+class ResourceLoadQueue;
 class WorkerPool;
 
 // A loaded runtime resource of an asset (a texture, a program); the generation rises whenever its content
@@ -51,6 +52,9 @@ public:
     virtual void onLoaded() {}
     // Reads or writes the object's stored fields (kinds kept as documents); nothing in the base.
     virtual void visitFields(FieldVisitor& /*visitor*/) {}
+    // Adds the files the object needs loaded to the batch; answers whether it added (or stands for) work.
+    // Nothing in the base.
+    virtual bool queueResources(ResourceLoadQueue& /*batch*/) { return false; }
     // The ids this object refers to (empty for kinds without references).
     virtual std::vector<AssetId> references() const { return {}; }
     // The loaded runtime resource; null for kinds without one or while not loaded.
@@ -199,6 +203,8 @@ public:
     // Every asset reached from the start asset through references, each once, in walk order (the start
     // asset first). Cycles end the walk along that branch.
     std::vector<AssetNode*> referenceClosure(const AssetId& start) const;
+    // Lets every object of the reference closure of `start` queue its files; the number that added work.
+    int queueResources(const AssetId& start, ResourceLoadQueue& batch) const;
 
     std::mutex& treeLock() { return treeLock_; }
 

@@ -3,6 +3,7 @@
 #include "assets/AssetCollection.h"
 #include "assets/AssetDatabase.h"
 #include "assets/AssetDocument.h"
+#include "assets/AssetKinds.h"
 #include "assets/ClipExportTable.h"
 #include "assets/PropertySetAsset.h"
 
@@ -165,9 +166,11 @@ void registerBuiltInAssetKinds() {
         for (const AssetType* kind : kinds) {
             registry.registerType(*kind);
         }
-        for (const AssetType* kind : {&assetkinds::fileAsset(), &assetkinds::textureAsset(), &assetkinds::clipExport()}) {
-            registry.registerFactory(*kind, [kind] { return std::make_shared<AssetObject>(*kind); });
+        for (const AssetType* kind : {&assetkinds::fileAsset(), &assetkinds::textureAsset()}) {
+            registry.registerFactory(*kind, [kind] { return std::make_shared<FileBackedAsset>(*kind); });
         }
+        registry.registerFactory(assetkinds::clipExport(),
+                                 [] { return std::make_shared<AssetObject>(assetkinds::clipExport()); });
         for (const AssetType* kind : {&assetkinds::clipAsset(), &assetkinds::collection()}) {
             registry.registerFactory(*kind, [kind] { return std::make_shared<AssetReferenceList>(*kind); });
         }
@@ -183,6 +186,7 @@ void registerBuiltInAssetKinds() {
         registry.registerFactory(assetkinds::propertySet(), [] { return std::make_shared<PropertySetAsset>(); });
         registry.registerImporter(".props", assetkinds::propertySet(),
                                   std::make_shared<DocumentImporter>(assetkinds::propertySet()));
+        registerDataAssetKinds();
     });
 }
 

@@ -2,13 +2,32 @@
 
 #include <chrono>
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "assets/AssetDatabase.h"
 #include "assets/AssetDatabaseResolver.h"
 #include "assets/PropertySetAsset.h"
 #include "core/Task.h"
+#include "reflection/ResourceLoadQueue.h"
 
 namespace ql {
+
+namespace {
+
+// The resource files the loaded assets ask for, each once.
+class ScanResourceQueue : public ResourceLoadQueue {
+public:
+    std::set<std::string> paths;
+    void add(const char* path, int32_t, int32_t, int32_t, int32_t, bool) override {
+        if (path != nullptr && *path != 0) paths.insert(path);
+    }
+    void addPath(const String& path, int32_t, int32_t, int32_t, int32_t, bool) override {
+        if (!path.isEmpty()) paths.insert(std::string(path.view()));
+    }
+};
+
+} // namespace
 
 int runScanAssets(const std::string& folder) {
     registerBuiltInAssetKinds();
@@ -27,6 +46,13 @@ int runScanAssets(const std::string& folder) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("assets: %d meta files, %d registered, %d loaded, %d unreadable (%.1f ms) in %s\n", result.metaFiles,
                 static_cast<int>(database.registeredCount()), loaded, result.failures, ms, folder.c_str());
+    ScanResourceQueue resources;
+    for (const auto& node : source.loadQueue()) {
+        if (node->meta() != nullptr) {
+            database.queueResources(node->meta()->id, resources);
+        }
+    }
+    std::printf("assets: %zu resource files queued\n", resources.paths.size());
     // Documents of named values (themes, tuning tables) are read as they load.
     int propertySets = 0;
     size_t values = 0;
