@@ -10,6 +10,7 @@
 #include "core/String.h"
 #include "reflection/FieldVisitor.h"
 #include "reflection/ResourceLoadQueue.h"
+#include "reflection/ResourceNamePair.h"
 
 namespace ql {
 
@@ -43,6 +44,10 @@ const AssetType& textStyle() {
     static const AssetType kind("TextStyleAsset");
     return kind;
 }
+const AssetType& clipReference() {
+    static const AssetType kind("ClipReferenceAsset");
+    return kind;
+}
 } // namespace assetkinds
 
 bool FileBackedAsset::queueResources(ResourceLoadQueue& batch) {
@@ -59,11 +64,22 @@ void ResourcePathAsset::visitFields(FieldVisitor& visitor) {
 }
 
 bool ResourcePathAsset::queueResources(ResourceLoadQueue& batch) {
-    const size_t prefix = std::strlen(kSchemePrefix);
-    if (path.compare(0, prefix, kSchemePrefix) == 0) {
-        path.erase(0, prefix);
+    const String stripped = ResourceNamePair::stripFilePrefix(toText(path));
+    path.assign(stripped.view());
+    batch.addPath(stripped, -1, -1, -1, -1, false);
+    return true;
+}
+
+void ClipReferenceAsset::visitFields(FieldVisitor& visitor) {
+    ref.setFile(visitor.visitString(ref.getFile(), "file", String()));
+    ref.setName(visitor.visitString(ref.getName(), "name", String()));
+}
+
+bool ClipReferenceAsset::queueResources(ResourceLoadQueue& batch) {
+    if (ref.getFile().isEmpty() || ref.getName().isEmpty()) {
+        return false;
     }
-    batch.addPath(toText(path), -1, -1, -1, -1, false);
+    batch.addPath(ref.getFile(), -1, -1, -1, -1, false);
     return true;
 }
 
@@ -177,6 +193,7 @@ void registerDataAssetKinds() {
         add(assetkinds::resourcePath(), [] { return std::make_shared<ResourcePathAsset>(); }, ".res");
         add(assetkinds::inlineIcon(), [] { return std::make_shared<InlineIconAsset>(); }, ".icon");
         add(assetkinds::textStyle(), [] { return std::make_shared<TextStyleAsset>(); }, ".style");
+        add(assetkinds::clipReference(), [] { return std::make_shared<ClipReferenceAsset>(); }, ".clipref");
     });
 }
 

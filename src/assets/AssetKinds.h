@@ -8,6 +8,7 @@
 
 #include "assets/AssetDatabase.h"
 #include "reflection/AssetIdRef.h"
+#include "reflection/ResourceNamePair.h"
 
 // Object classes of the asset kinds that carry data of their own: file-backed assets, resource-path assets,
 // inline icons and text styles; the process-wide interned lists of kinds a typed reference accepts.
@@ -18,6 +19,7 @@ namespace assetkinds {
 const AssetType& resourcePath(); // a resource named by path (".res": one path text)
 const AssetType& inlineIcon();   // an icon placed inside text (".icon")
 const AssetType& textStyle();    // a layered text style (".style")
+const AssetType& clipReference(); // a named export inside a clip file (".clipref")
 } // namespace assetkinds
 
 // Any kind whose object loads its node's file as a resource: queues the file.
@@ -27,11 +29,9 @@ public:
     bool queueResources(ResourceLoadQueue& batch) override;
 };
 
-// A resource named by its path; a stored scheme prefix is dropped before the path is queued.
+// A resource named by its path; the resource scheme prefix ("file://") is dropped before it is queued.
 class ResourcePathAsset : public AssetObject {
 public:
-    static constexpr const char* kSchemePrefix = "file://"; // seven characters
-
     ResourcePathAsset() : AssetObject(assetkinds::resourcePath()) {}
     void visitFields(FieldVisitor& visitor) override;
     bool queueResources(ResourceLoadQueue& batch) override;
@@ -52,6 +52,16 @@ public:
     float descent = 0.0f;
     std::array<float, 2> offset{};
     float referenceSize = 72.0f;
+};
+
+// Names a resource file and a name inside it; queues the file when both are set.
+class ClipReferenceAsset : public AssetObject {
+public:
+    ClipReferenceAsset() : AssetObject(assetkinds::clipReference()) {}
+    void visitFields(FieldVisitor& visitor) override;
+    bool queueResources(ResourceLoadQueue& batch) override;
+
+    ResourceNamePair ref;
 };
 
 // One layer of a text style: a packed colour and four floats.

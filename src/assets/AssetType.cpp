@@ -72,6 +72,50 @@ void AssetTypeRegistry::registerFactory(const AssetType& type, AssetFactory fact
     factories_[type.nameHash] = std::move(factory);
 }
 
+void AssetTypeRegistry::registerInstanceFactory(const AssetType& type, AssetFactory factory) {
+    // Called outside the lock: a factory may look kinds up itself.
+    std::shared_ptr<AssetObject> instance = factory ? factory() : nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    instanceFactories_[type.nameHash] = std::move(factory);
+    instances_[type.nameHash] = std::move(instance);
+}
+
+std::shared_ptr<AssetObject> AssetTypeRegistry::instanceOf(const AssetType& type) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = instances_.find(type.nameHash);
+    return it != instances_.end() ? it->second : nullptr;
+}
+
+std::shared_ptr<AssetObject> AssetTypeRegistry::createFromChain(const AssetType* type) const {
+    AssetFactory factory;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        int depth = 0;
+        for (const AssetType* kind = type; kind != nullptr && depth < 64; kind = kind->parent, ++depth) {
+            auto it = instanceFactories_.find(kind->nameHash);
+            if (it != instanceFactories_.end() && it->second) {
+                factory = it->second;
+                break;
+            }
+        }
+    }
+    return factory ? factory() : nullptr;
+}
+
+void AssetTypeRegistry::registerByName(const std::string& name, std::shared_ptr<AssetObject> object) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    byName_[name] = std::move(object);
+}
+
+std::shared_ptr<AssetObject> AssetTypeRegistry::findByName(const char* name) const {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = byName_.find(name);
+    return it != byName_.end() ? it->second : nullptr;
+}
+
 AssetFactory AssetTypeRegistry::findFactory(const AssetType& type) const {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = factories_.find(type.nameHash);
@@ -130,6 +174,9 @@ void AssetTypeRegistry::clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     types_.clear();
     factories_.clear();
+    instanceFactories_.clear();
+    instances_.clear();
+    byName_.clear();
     importersByExtension_.clear();
     importersByType_.clear();
 }

@@ -108,3 +108,56 @@ TEST(AssetKindsTest, NewObjectsHoldTheirDefaults) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(AssetKindsTest, InstanceFactoriesFollowTheKindChain) {
+    static const AssetType base("ChainBaseKind");
+    static const AssetType middle(&base, "ChainMiddleKind");
+    static const AssetType leaf(&middle, "ChainLeafKind");
+    static const AssetType other("ChainOtherKind");
+    AssetTypeRegistry& registry = AssetTypeRegistry::instance();
+    int made = 0;
+    registry.registerInstanceFactory(base, [&] {
+        ++made;
+        return std::make_shared<AssetObject>(base);
+    });
+    EXPECT_EQ(made, 1); // the instance is made at registration
+    ASSERT_NE(registry.instanceOf(base), nullptr);
+    registry.registerInstanceFactory(base, [&] {
+        made += 10;
+        return std::make_shared<AssetObject>(middle);
+    });
+    EXPECT_EQ(registry.instanceOf(base)->kind().name, "ChainMiddleKind"); // replaced
+    const auto fromLeaf = registry.createFromChain(&leaf);
+    ASSERT_NE(fromLeaf, nullptr);
+    EXPECT_EQ(fromLeaf->kind().name, "ChainMiddleKind");
+    EXPECT_EQ(made, 21);
+    EXPECT_EQ(registry.createFromChain(&other), nullptr);
+    EXPECT_EQ(registry.createFromChain(nullptr), nullptr);
+
+    registry.registerByName("chain.shared", fromLeaf);
+    EXPECT_EQ(registry.findByName("chain.shared"), fromLeaf);
+    EXPECT_EQ(registry.findByName("chain.missing"), nullptr);
+    EXPECT_EQ(registry.findByName(nullptr), nullptr);
+}
+
+TEST(AssetKindsTest, ClipReferencesQueueTheirFileOnlyWhenBothTextsAreSet) {
+    const struct {
+        const char* file;
+        const char* name;
+        bool queued;
+    } cases[] = {{"file://ui/hud.clip", "coin", true}, {"ui/hud.clip", "", false}, {"", "coin", false}};
+    for (const auto& c : cases) {
+        ClipReferenceAsset clip;
+        clip.ref.setFile(String(c.file));
+        clip.ref.setName(String(c.name));
+        RecordingQueue queue;
+        EXPECT_EQ(clip.queueResources(queue), c.queued) << c.file;
+        EXPECT_EQ(queue.paths, c.queued ? std::vector<std::string>{"ui/hud.clip"} : std::vector<std::string>{});
+    }
+}
+
+} // namespace
+} // namespace ql

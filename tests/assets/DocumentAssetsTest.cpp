@@ -8,6 +8,7 @@
 #include <string>
 
 #include "assets/AssetDocument.h"
+#include "assets/AssetKinds.h"
 #include "assets/PropertySetAsset.h"
 #include "assets/TaggedValue.h"
 #include "json/JsonNode.h"
@@ -135,6 +136,38 @@ TEST(PropertySetAssetTest, LoadsFromItsFileThroughTheLoadQueue) {
     AssetNode fileless("x", nullptr);
     EXPECT_EQ(readNodeDocument(fileless, false), nullptr);
     std::filesystem::remove_all(dir);
+}
+
+TEST(DocumentAssetsTest, KindsReadTheirDocumentsAndWriteThemBack) {
+    InlineIconAsset icon;
+    icon.clip.setIdFromText(String("00112233-4455-6677-8899-aabbccddeeff"));
+    icon.advance = 12.0f;
+    icon.offset = {1.0f, -2.0f};
+    icon.referenceSize = 48.0f;
+    InlineIconAsset iconBack;
+    roundTrip([&](FieldVisitor& v) { icon.visitFields(v); }, [&](FieldVisitor& v) { iconBack.visitFields(v); });
+    EXPECT_EQ(iconBack.clip.idText(), icon.clip.idText());
+    EXPECT_EQ(iconBack.advance, 12.0f);
+    EXPECT_EQ(iconBack.offset, icon.offset);
+    EXPECT_EQ(iconBack.referenceSize, 48.0f);
+
+    TextStyleAsset style;
+    style.layers[2].colour = 0x80FF2010u;
+    style.layers[3].values = {0.5f, 0.25f, 2.0f, 3.0f};
+    TextStyleAsset styleBack;
+    roundTrip([&](FieldVisitor& v) { style.visitFields(v); }, [&](FieldVisitor& v) { styleBack.visitFields(v); });
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(styleBack.layers[i].colour, style.layers[i].colour) << i;
+        EXPECT_EQ(styleBack.layers[i].values, style.layers[i].values) << i;
+    }
+
+    ClipReferenceAsset clip;
+    readText(R"({"file": "file://ui/hud.clip", "name": "coin"})", [&](FieldVisitor& v) { clip.visitFields(v); });
+    EXPECT_EQ(clip.ref.getFile(), String("ui/hud.clip"));
+    EXPECT_EQ(clip.ref.getName(), String("coin"));
+    ResourcePathAsset path;
+    readText(R"({"path": "sounds/a.ogg"})", [&](FieldVisitor& v) { path.visitFields(v); });
+    EXPECT_EQ(path.path, "sounds/a.ogg");
 }
 
 TEST(TaggedValueTest, EveryTypeSurvivesWriteAndRead) {
