@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 #include <unordered_set>
 
 #include "core/Log.h"
@@ -108,6 +109,51 @@ bool lessCaseInsensitive(const std::string& a, const std::string& b) {
 } // namespace
 
 AssetNode* AssetObject::node() const { return nodeLink_.lock().get(); }
+
+std::shared_ptr<AssetMeta> AssetObject::meta() const {
+    const auto owner = lockNode();
+    return owner != nullptr ? owner->meta() : nullptr;
+}
+
+std::string AssetObject::name() const {
+    const auto owner = lockNode();
+    return owner != nullptr ? owner->name() : std::string();
+}
+
+int32_t AssetObject::idHash() const {
+    const auto record = meta();
+    return record != nullptr ? record->idHash : 0;
+}
+
+bool AssetObject::hasBase() const {
+    const auto record = meta();
+    return record != nullptr && !record->baseId.isNull();
+}
+
+AssetObject* AssetObject::baseObject() const {
+    const auto owner = lockNode();
+    if (owner == nullptr || owner->meta() == nullptr || owner->meta()->baseId.isNull() || owner->database() == nullptr) {
+        return nullptr;
+    }
+    AssetNode* base = owner->database()->findById(owner->meta()->baseId);
+    return base != nullptr ? base->object().get() : nullptr;
+}
+
+void AssetObject::setBaseId(const AssetId& id) {
+    if (const auto record = meta()) {
+        record->baseId = id;
+    }
+}
+
+std::string AssetObject::pathWithoutScheme() const {
+    const auto owner = lockNode();
+    if (owner == nullptr) {
+        return std::string();
+    }
+    const std::string& path = owner->filePath();
+    constexpr std::string_view kScheme = "file://";
+    return path.compare(0, kScheme.size(), kScheme) == 0 ? path.substr(kScheme.size()) : path;
+}
 
 AssetNode::AssetNode(std::string name, const std::shared_ptr<AssetNode>& parent)
     : parent_(parent), name_(std::move(name)) {}

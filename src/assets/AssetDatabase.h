@@ -48,6 +48,16 @@ public:
     void setNode(const std::shared_ptr<AssetNode>& node) { nodeLink_ = node; }
     AssetNode* node() const;
     std::shared_ptr<AssetNode> lockNode() const { return nodeLink_.lock(); }
+    // Services through the node; null, 0 or empty once the node is gone.
+    std::shared_ptr<AssetMeta> meta() const;
+    std::string name() const;
+    int32_t idHash() const;
+    // The asset this one is derived from (its meta's baseId).
+    bool hasBase() const;
+    AssetObject* baseObject() const;
+    void setBaseId(const AssetId& id);
+    // The node's file path without the resource scheme prefix ("file://").
+    std::string pathWithoutScheme() const;
     virtual void onAttached() {}
     virtual void onLoaded() {}
     // Reads or writes the object's stored fields (kinds kept as documents); nothing in the base.

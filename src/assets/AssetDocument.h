@@ -17,8 +17,13 @@ class JsonNode;
 // documents). Null for a node without a file, a missing file or a parse failure, each reported.
 std::unique_ptr<JsonNode> readNodeDocument(const AssetNode& node, bool allowPreloaded);
 
-// Makes the kind's empty object and reads its fields from the node's document. A document that cannot be
-// read leaves the object at its defaults (the failure is reported).
+// Member of a derived document that holds its patch list (a derived document may also be the list itself).
+inline constexpr const char* kBasePatchKey = "patch";
+
+// Makes the kind's empty object and reads its fields from the node's document. A node whose meta names a
+// base asset reads its base's fields patched by its document (a JSON patch list; the base is loaded first
+// when it has no object yet). A document that cannot be read or applied leaves the object at its defaults
+// (the failure is reported).
 class DocumentImporter : public AssetImporter {
 public:
     using AssetImporter::AssetImporter;

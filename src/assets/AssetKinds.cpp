@@ -51,11 +51,11 @@ const AssetType& clipReference() {
 } // namespace assetkinds
 
 bool FileBackedAsset::queueResources(ResourceLoadQueue& batch) {
-    const std::shared_ptr<AssetNode> owner = lockNode();
-    if (owner == nullptr || owner->filePath().empty()) {
+    const std::string path = pathWithoutScheme();
+    if (path.empty()) {
         return false;
     }
-    batch.addPath(toText(owner->filePath()), -1, -1, -1, -1, false);
+    batch.addPath(toText(path), -1, -1, -1, -1, false);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -135,6 +136,49 @@ TEST(PropertySetAssetTest, LoadsFromItsFileThroughTheLoadQueue) {
     EXPECT_EQ(readNodeDocument(*nodes[1], false), nullptr);
     AssetNode fileless("x", nullptr);
     EXPECT_EQ(readNodeDocument(fileless, false), nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DocumentAssetsTest, DerivedDocumentsPatchTheirBaseAndCyclesEnd) {
+    registerBuiltInAssetKinds();
+    const auto dir = std::filesystem::temp_directory_path() / ("ql_derived_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "base.props") << R"({"first": "base", "number": 2, "texts": ["x"]})";
+    std::ofstream(dir / "derived.props") << R"({"patch": [{"op": "replace", "path": "/number", "value": 9},
+                                                         {"op": "add", "path": "/texts/-", "value": "y"}]})";
+    std::ofstream(dir / "list.props") << R"([{"op": "replace", "path": "/first", "value": "list"}])";
+    std::ofstream(dir / "loopA.props") << R"([])";
+    std::ofstream(dir / "loopB.props") << R"([])";
+
+    AssetDatabase db;
+    std::map<std::string, std::shared_ptr<AssetNode>> nodes;
+    for (const char* name : {"derived", "list", "base", "loopA", "loopB"}) {
+        auto node = db.root()->createPath(std::string("sets/") + name);
+        node->setFilePath((dir / (std::string(name) + ".props")).string());
+        node->setMeta(newAssetMeta(assetkinds::propertySet(), derivedAssetId(4, name)));
+        nodes[name] = node;
+    }
+    nodes["derived"]->meta()->baseId = nodes["base"]->meta()->id;
+    nodes["list"]->meta()->baseId = nodes["derived"]->meta()->id; // a base that is itself derived
+    nodes["loopA"]->meta()->baseId = nodes["loopB"]->meta()->id;
+    nodes["loopB"]->meta()->baseId = nodes["loopA"]->meta()->id;
+
+    AssetLoadQueue queue;
+    for (const char* name : {"list", "derived", "base", "loopA", "loopB"}) queue.add(nodes[name]);
+    queue.loadAll(); // the derived ones load first and pull in their bases
+    auto set = [&](const char* name) { return std::dynamic_pointer_cast<PropertySetAsset>(nodes[name]->object()); };
+    ASSERT_NE(set("derived"), nullptr);
+    EXPECT_EQ(set("derived")->firstText, String("base"));
+    EXPECT_EQ(set("derived")->number, 9);
+    EXPECT_EQ(set("derived")->texts, (std::vector<String>{String("x"), String("y")}));
+    EXPECT_EQ(set("list")->firstText, String("list"));
+    EXPECT_EQ(set("list")->number, 9);
+    EXPECT_EQ(set("base")->number, 2);
+    EXPECT_TRUE(set("derived")->hasBase());
+    EXPECT_EQ(set("derived")->baseObject(), set("base").get());
+    // The cycle ends with defaults instead of loading forever.
+    ASSERT_NE(set("loopA"), nullptr);
+    EXPECT_EQ(set("loopA")->number, 0);
     std::filesystem::remove_all(dir);
 }
 
