@@ -5,6 +5,7 @@
 #include "assets/AssetDocument.h"
 #include "assets/AssetKinds.h"
 #include "assets/ClipExportTable.h"
+#include "assets/ParticleAssets.h"
 #include "assets/PropertySetAsset.h"
 
 namespace ql {
@@ -234,6 +235,7 @@ void registerBuiltInAssetKinds() {
         registry.registerImporter(".props", assetkinds::propertySet(),
                                   std::make_shared<DocumentImporter>(assetkinds::propertySet()));
         registerDataAssetKinds();
+        registerParticleAssetKinds();
     });
 }
 

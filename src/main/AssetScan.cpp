@@ -7,6 +7,7 @@
 
 #include "assets/AssetDatabase.h"
 #include "assets/AssetDatabaseResolver.h"
+#include "assets/ParticleAssets.h"
 #include "assets/PropertySetAsset.h"
 #include "core/Task.h"
 #include "reflection/ResourceLoadQueue.h"
@@ -64,6 +65,12 @@ int runScanAssets(const std::string& folder) {
     }
     if (propertySets > 0) {
         std::printf("assets: %d property sets, %zu values\n", propertySets, values);
+    }
+    const auto emitters = database.nodesOfKind(assetkinds::particleEmitter());
+    if (emitters != nullptr && !emitters->empty()) {
+        const ParticleAssetBase* first = findParticleAsset(database, (*emitters)[0]->name());
+        std::printf("assets: %zu particle emitters (%s: %d particles at most)\n", emitters->size(),
+                    (*emitters)[0]->name().c_str(), first != nullptr ? first->definition.emitterSettings.maxParticles : 0);
     }
     setAssetPathResolver(nullptr);
     AssetDatabase::destroyInstance();
