@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -34,6 +35,10 @@ class AssetResource {
 public:
     virtual ~AssetResource() = default;
     int generation = 0;
+    // A texture's sampling configuration (min filter, mag filter, address S, T, R, compare function, mip
+    // filter, flag); reconfigure replaces it (a texture resource passes it on to its GPU texture).
+    std::array<uint32_t, 8> config{0, 0, 0, 0, 0, 0, 0, 1};
+    virtual void reconfigure(const std::array<uint32_t, 8>& settings) { config = settings; }
 };
 
 class AssetReferenceList;
