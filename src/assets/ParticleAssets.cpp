@@ -23,6 +23,20 @@ AssetId idOf(const AssetIdRef& ref) {
     return id;
 }
 
+// The definition in the current layout (version >= 1) or the older one (0, upgraded).
+void visitDefinition(EffectDefinition& definition, int32_t version, FieldVisitor& visitor) {
+    if (version > 0) {
+        FieldWalker(EffectDefinition::getTypeDescriptor()).walk(&definition, visitor);
+        return;
+    }
+    LegacyEffectRecord legacy;
+    FieldWalker(LegacyEffectRecord::getTypeDescriptor()).walk(&legacy, visitor);
+    if (!visitor.hasFailed()) {
+        definition.visualSettings = legacy.visualSettings;
+        upgradeLegacyEmitterSettings(legacy.emitterSettings, legacy.modules, definition.emitterSettings);
+    }
+}
+
 } // namespace
 
 namespace assetkinds {
@@ -40,16 +54,7 @@ ParticleEmitterAsset::ParticleEmitterAsset() : ParticleAssetBase(assetkinds::par
 
 void ParticleEmitterAsset::visitFields(FieldVisitor& visitor) {
     version = visitor.visitInt(kCurrentVersion, kVersionKey, 0);
-    if (version >= 2) {
-        FieldWalker(EffectDefinition::getTypeDescriptor()).walk(&definition, visitor);
-    } else {
-        LegacyEffectRecord legacy;
-        FieldWalker(LegacyEffectRecord::getTypeDescriptor()).walk(&legacy, visitor);
-        if (!visitor.hasFailed()) {
-            definition.visualSettings = legacy.visualSettings;
-            upgradeLegacyEmitterSettings(legacy.emitterSettings, legacy.modules, definition.emitterSettings);
-        }
-    }
+    visitDefinition(definition, version >= 2 ? version : 0, visitor);
     visitor.visitAssetIdRefArray(refs, kRefsKey);
     const String path = visitor.visitString(
         String::fromBytes(resourcePath.data(), static_cast<int>(resourcePath.size()), -1), kResourceKey, String());
@@ -92,6 +97,30 @@ bool ParticleEmitterAsset::queueResources(ResourceLoadQueue& batch) {
     return added;
 }
 
+void ParticleSettingsAsset::visitFields(FieldVisitor& visitor) {
+    version = visitor.visitInt(kCurrentVersion, "version", 0);
+    visitDefinition(definition, version, visitor);
+}
+
+void NamedParticleSettingsAsset::visitFields(FieldVisitor& visitor) {
+    name = visitor.visitString(name, "name", String());
+    ParticleSettingsAsset::visitFields(visitor);
+}
+
+void NamedParticleSettingsTypeHandler::copy(NamedParticleSettingsAsset& target,
+                                            const NamedParticleSettingsAsset& source) const {
+    target.definition = source.definition;
+    target.version = source.version;
+    target.name = source.name;
+}
+
+std::shared_ptr<NamedParticleSettingsType> makeNamedParticleSettingsTypeHandler() {
+    auto type = std::make_shared<NamedParticleSettingsType>();
+    type->typeName = "NamedParticleSettings";
+    type->handler = std::make_unique<NamedParticleSettingsTypeHandler>();
+    return type;
+}
+
 ParticleAssetBase* findParticleAsset(AssetDatabase& database, const std::string& name) {
     const auto nodes = database.nodesOfKind(assetkinds::particleAssetBase());
     if (nodes == nullptr) {
@@ -121,6 +150,9 @@ void registerParticleAssetKinds() {
         registry.registerType(assetkinds::particleAssetBase());
         registry.registerType(assetkinds::particleEmitter());
         registry.registerFactory(assetkinds::particleEmitter(), [] { return std::make_shared<ParticleEmitterAsset>(); });
+        registry.registerFactory(assetkinds::particleAssetBase(), [] { return std::make_shared<ParticleSettingsAsset>(); });
+        registry.registerImporter(".effect", assetkinds::particleAssetBase(),
+                                  std::make_shared<DocumentImporter>(assetkinds::particleAssetBase()));
         registry.registerImporter(".particle", assetkinds::particleEmitter(),
                                   std::make_shared<DocumentImporter>(assetkinds::particleEmitter()));
     });

@@ -48,6 +48,41 @@ public:
     int32_t counter = 0;
 };
 
+// Effect settings kept as an asset of the base kind (".effect"): the stored version (current 2), then the
+// definition; version 0 is the older layout, upgraded as it is read.
+class ParticleSettingsAsset : public ParticleAssetBase {
+public:
+    static constexpr int32_t kCurrentVersion = 2;
+    ParticleSettingsAsset() : ParticleAssetBase(assetkinds::particleAssetBase()) {}
+    void visitFields(FieldVisitor& visitor) override;
+    int32_t version = kCurrentVersion;
+};
+
+// Settings with a name, read before the settings.
+class NamedParticleSettingsAsset : public ParticleSettingsAsset {
+public:
+    void visitFields(FieldVisitor& visitor) override;
+    String name;
+};
+
+// Copies, creates and destroys named settings for the effects library's module registry.
+class NamedParticleSettingsTypeHandler {
+public:
+    virtual ~NamedParticleSettingsTypeHandler() = default;
+    // The target's settings part assigned from the source's, then the name.
+    virtual void copy(NamedParticleSettingsAsset& target, const NamedParticleSettingsAsset& source) const;
+    // New settings with the defaults and an empty name.
+    virtual NamedParticleSettingsAsset* create() const { return new NamedParticleSettingsAsset(); }
+    // Deletes the object; nothing for null.
+    virtual void destroy(NamedParticleSettingsAsset* object) const { delete object; }
+};
+
+struct NamedParticleSettingsType {
+    std::string typeName;
+    std::unique_ptr<NamedParticleSettingsTypeHandler> handler;
+};
+std::shared_ptr<NamedParticleSettingsType> makeNamedParticleSettingsTypeHandler();
+
 // The particle asset of the given name: the first node of kind particleAssetBase (in the database's order)
 // with that name whose object is a ParticleAssetBase; null when none.
 ParticleAssetBase* findParticleAsset(AssetDatabase& database, const std::string& name);

@@ -101,3 +101,43 @@ TEST(ParticleAssetsTest, FoundByNameAndQueueWhatTheyDrawWith) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(ParticleAssetsTest, NamedSettingsReadTheLibraryLayoutAndCopyThroughTheirHandler) {
+    NamedParticleSettingsAsset named;
+    std::unique_ptr<JsonNode> doc(parseJson(String(
+        R"({"name": "spark", "version": 2, "emitterSettings": {"maxParticles": 12}})")));
+    ASSERT_NE(doc, nullptr);
+    {
+        JsonRecordReader reader(doc.get());
+        named.visitFields(reader);
+        EXPECT_FALSE(reader.hasFailed());
+    }
+    EXPECT_EQ(named.name, String("spark"));
+    EXPECT_EQ(named.version, 2);
+    EXPECT_EQ(named.definition.emitterSettings.maxParticles, 12);
+    EXPECT_EQ(named.kind().name, "ParticleAssetBase");
+
+    const auto type = makeNamedParticleSettingsTypeHandler();
+    ASSERT_NE(type->handler, nullptr);
+    std::unique_ptr<NamedParticleSettingsAsset> made(type->handler->create());
+    EXPECT_TRUE(made->name.isEmpty());
+    type->handler->copy(*made, named);
+    EXPECT_EQ(made->name, String("spark"));
+    EXPECT_EQ(made->definition.emitterSettings.maxParticles, 12);
+    type->handler->destroy(made.release());
+    type->handler->destroy(nullptr);
+
+    // No version: the older layout.
+    ParticleSettingsAsset old;
+    std::unique_ptr<JsonNode> legacy(parseJson(String(R"({"emitterSettings": {"maxParticles": 3, "rate": 2}})")));
+    JsonRecordReader reader(legacy.get());
+    old.visitFields(reader);
+    EXPECT_EQ(old.version, 0);
+    EXPECT_EQ(old.definition.emitterSettings.maxParticles, 3);
+}
+
+} // namespace
+} // namespace ql
