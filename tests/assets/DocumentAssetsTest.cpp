@@ -10,6 +10,8 @@
 
 #include "assets/AssetDocument.h"
 #include "assets/AssetKinds.h"
+#include "assets/JsonDocuments.h"
+#include "files/VirtualFileSystem.h"
 #include "assets/PropertySetAsset.h"
 #include "assets/TaggedValue.h"
 #include "json/JsonNode.h"
@@ -180,6 +182,26 @@ TEST(DocumentAssetsTest, DerivedDocumentsPatchTheirBaseAndCyclesEnd) {
     ASSERT_NE(set("loopA"), nullptr);
     EXPECT_EQ(set("loopA")->number, 0);
     std::filesystem::remove_all(dir);
+}
+
+TEST(DocumentAssetsTest, PreloadedDocumentsAreTakenOnceThenTheFileIsRead) {
+    const auto file = std::filesystem::temp_directory_path() / ("ql_preload_" + std::to_string(::getpid()) + ".props");
+    std::ofstream(file) << R"({"first": "from file"})";
+    AssetNode node("n", nullptr);
+    node.setFilePath(file.string());
+    JsonPreloadCache& cache = JsonPreloadCache::create();
+    cache.put(VirtualFileSystem::instance()->getRealPath(file.string()),
+              std::unique_ptr<JsonNode>(parseJson(String(R"({"first": "preloaded"})"))));
+    auto text = [](const std::unique_ptr<JsonNode>& doc) {
+        const JsonObject* object = doc != nullptr ? doc->asObject() : nullptr;
+        const JsonString* first = object != nullptr ? object->getString("first") : nullptr;
+        return first != nullptr && first->getValue() != nullptr ? std::string(first->getValue()->view()) : std::string();
+    };
+    EXPECT_EQ(text(readNodeDocument(node, false)), "from file"); // not asked for: the cache keeps it
+    EXPECT_EQ(text(readNodeDocument(node, true)), "preloaded");
+    EXPECT_EQ(text(readNodeDocument(node, true)), "from file"); // handed out once
+    JsonPreloadCache::destroy();
+    std::filesystem::remove(file);
 }
 
 TEST(DocumentAssetsTest, KindsReadTheirDocumentsAndWriteThemBack) {
