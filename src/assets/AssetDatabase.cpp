@@ -160,6 +160,26 @@ AssetNode::AssetNode(std::string name, const std::shared_ptr<AssetNode>& parent)
 
 AssetNode::~AssetNode() = default;
 
+void AssetNode::addDerived(const std::weak_ptr<AssetNode>& node) {
+    const std::shared_ptr<AssetNode> added = node.lock();
+    if (added == nullptr) {
+        return;
+    }
+    std::erase_if(derived_, [&](const std::weak_ptr<AssetNode>& held) {
+        const auto other = held.lock();
+        return other == nullptr || other == added;
+    });
+    derived_.push_back(added);
+}
+
+std::vector<std::shared_ptr<AssetNode>> AssetNode::derivedNodes() const {
+    std::vector<std::shared_ptr<AssetNode>> nodes;
+    for (const auto& held : derived_) {
+        if (auto node = held.lock()) nodes.push_back(std::move(node));
+    }
+    return nodes;
+}
+
 void AssetNode::setParent(const std::shared_ptr<AssetNode>& parent) {
     parent_ = parent;
     cachedPath_.reset();

@@ -132,6 +132,10 @@ public:
     void setDatabase(AssetDatabase* database) { database_ = database; }
     AssetDatabase* database() const;
 
+    // Nodes whose documents patch this node's object (each once; expired ones are dropped as they are met).
+    void addDerived(const std::weak_ptr<AssetNode>& node);
+    std::vector<std::shared_ptr<AssetNode>> derivedNodes() const;
+
     // Subtree queries (the node itself is not a candidate).
     std::vector<std::shared_ptr<AssetNode>> allOfKind(const AssetType& kind);
 
@@ -145,6 +149,7 @@ private:
     std::shared_ptr<AssetObject> object_;
     std::shared_ptr<AssetMeta> meta_;
     AssetDatabase* database_ = nullptr;
+    std::vector<std::weak_ptr<AssetNode>> derived_;
 };
 
 // Told of every id registered with or unregistered from the database.

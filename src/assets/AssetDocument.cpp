@@ -82,6 +82,9 @@ std::unique_ptr<JsonNode> patchedBaseDocument(AssetNode& node, const JsonNode& d
         reportError(("Asset " + node.path() + ": patch does not apply to its base").c_str(), true);
         return nullptr;
     }
+    if (!force) {
+        base->addDerived(node.weak_from_this());
+    }
     return patched;
 }
 

@@ -178,6 +178,8 @@ TEST(DocumentAssetsTest, DerivedDocumentsPatchTheirBaseAndCyclesEnd) {
     EXPECT_EQ(set("base")->number, 2);
     EXPECT_TRUE(set("derived")->hasBase());
     EXPECT_EQ(set("derived")->baseObject(), set("base").get());
+    EXPECT_EQ(nodes["base"]->derivedNodes(), std::vector<std::shared_ptr<AssetNode>>{nodes["derived"]});
+    EXPECT_EQ(nodes["derived"]->derivedNodes(), std::vector<std::shared_ptr<AssetNode>>{nodes["list"]});
     // The cycle ends with defaults instead of loading forever.
     ASSERT_NE(set("loopA"), nullptr);
     EXPECT_EQ(set("loopA")->number, 0);
