@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "core/Log.h"
+#include "reflection/AssetIdRef.h"
 #include "core/Task.h"
 #include "files/DirectoryListing.h"
 
@@ -143,6 +144,12 @@ void AssetObject::setBaseId(const AssetId& id) {
     if (const auto record = meta()) {
         record->baseId = id;
     }
+}
+
+void AssetObject::setBaseFromReference(const AssetIdRef& reference) {
+    AssetId id;
+    id.bytes = reference.id;
+    setBaseId(id);
 }
 
 std::string AssetObject::pathWithoutScheme() const {

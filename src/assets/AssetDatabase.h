@@ -27,6 +27,7 @@ class AssetNode;
 class AssetDatabase;
 class FieldVisitor;
 class ResourceLoadQueue;
+struct AssetIdRef;
 class WorkerPool;
 
 // A loaded runtime resource of an asset (a texture, a program); the generation rises whenever its content
@@ -61,6 +62,7 @@ public:
     bool hasBase() const;
     AssetObject* baseObject() const;
     void setBaseId(const AssetId& id);
+    void setBaseFromReference(const AssetIdRef& reference);
     // The node's file path without the resource scheme prefix ("file://").
     std::string pathWithoutScheme() const;
     virtual void onAttached() {}

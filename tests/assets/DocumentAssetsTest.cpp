@@ -178,6 +178,10 @@ TEST(DocumentAssetsTest, DerivedDocumentsPatchTheirBaseAndCyclesEnd) {
     EXPECT_EQ(set("base")->number, 2);
     EXPECT_TRUE(set("derived")->hasBase());
     EXPECT_EQ(set("derived")->baseObject(), set("base").get());
+    AssetIdRef ref;
+    ref.id = nodes["base"]->meta()->id.bytes;
+    set("loopA")->setBaseFromReference(ref);
+    EXPECT_EQ(nodes["loopA"]->meta()->baseId, nodes["base"]->meta()->id);
     EXPECT_EQ(nodes["base"]->derivedNodes(), std::vector<std::shared_ptr<AssetNode>>{nodes["derived"]});
     EXPECT_EQ(nodes["derived"]->derivedNodes(), std::vector<std::shared_ptr<AssetNode>>{nodes["list"]});
     // The cycle ends with defaults instead of loading forever.
