@@ -4,9 +4,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 #include <unordered_set>
 
 #include "core/Log.h"
+#include "reflection/AssetIdRef.h"
 #include "core/Task.h"
 #include "files/DirectoryListing.h"
 
@@ -109,10 +111,81 @@ bool lessCaseInsensitive(const std::string& a, const std::string& b) {
 
 AssetNode* AssetObject::node() const { return nodeLink_.lock().get(); }
 
+std::shared_ptr<AssetMeta> AssetObject::meta() const {
+    const auto owner = lockNode();
+    return owner != nullptr ? owner->meta() : nullptr;
+}
+
+std::string AssetObject::name() const {
+    const auto owner = lockNode();
+    return owner != nullptr ? owner->name() : std::string();
+}
+
+int32_t AssetObject::idHash() const {
+    const auto record = meta();
+    return record != nullptr ? record->idHash : 0;
+}
+
+bool AssetObject::hasBase() const {
+    const auto record = meta();
+    return record != nullptr && !record->baseId.isNull();
+}
+
+AssetObject* AssetObject::baseObject() const {
+    const auto owner = lockNode();
+    if (owner == nullptr || owner->meta() == nullptr || owner->meta()->baseId.isNull() || owner->database() == nullptr) {
+        return nullptr;
+    }
+    AssetNode* base = owner->database()->findById(owner->meta()->baseId);
+    return base != nullptr ? base->object().get() : nullptr;
+}
+
+void AssetObject::setBaseId(const AssetId& id) {
+    if (const auto record = meta()) {
+        record->baseId = id;
+    }
+}
+
+void AssetObject::setBaseFromReference(const AssetIdRef& reference) {
+    AssetId id;
+    id.bytes = reference.id;
+    setBaseId(id);
+}
+
+std::string AssetObject::pathWithoutScheme() const {
+    const auto owner = lockNode();
+    if (owner == nullptr) {
+        return std::string();
+    }
+    const std::string& path = owner->filePath();
+    constexpr std::string_view kScheme = "file://";
+    return path.compare(0, kScheme.size(), kScheme) == 0 ? path.substr(kScheme.size()) : path;
+}
+
 AssetNode::AssetNode(std::string name, const std::shared_ptr<AssetNode>& parent)
     : parent_(parent), name_(std::move(name)) {}
 
 AssetNode::~AssetNode() = default;
+
+void AssetNode::addDerived(const std::weak_ptr<AssetNode>& node) {
+    const std::shared_ptr<AssetNode> added = node.lock();
+    if (added == nullptr) {
+        return;
+    }
+    std::erase_if(derived_, [&](const std::weak_ptr<AssetNode>& held) {
+        const auto other = held.lock();
+        return other == nullptr || other == added;
+    });
+    derived_.push_back(added);
+}
+
+std::vector<std::shared_ptr<AssetNode>> AssetNode::derivedNodes() const {
+    std::vector<std::shared_ptr<AssetNode>> nodes;
+    for (const auto& held : derived_) {
+        if (auto node = held.lock()) nodes.push_back(std::move(node));
+    }
+    return nodes;
+}
 
 void AssetNode::setParent(const std::shared_ptr<AssetNode>& parent) {
     parent_ = parent;
@@ -551,6 +624,16 @@ std::vector<AssetNode*> AssetDatabase::referenceClosure(const AssetId& start) co
         }
     }
     return order;
+}
+
+int AssetDatabase::queueResources(const AssetId& start, ResourceLoadQueue& batch) const {
+    int added = 0;
+    for (AssetNode* node : referenceClosure(start)) {
+        if (node->object() != nullptr && node->object()->queueResources(batch)) {
+            ++added;
+        }
+    }
+    return added;
 }
 
 bool scanMetaFile(AssetDatabase& database, const std::shared_ptr<AssetNode>& root, const std::string& folderPath,

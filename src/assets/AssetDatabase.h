@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -24,6 +25,9 @@ namespace ql {
 
 class AssetNode;
 class AssetDatabase;
+class FieldVisitor;
+class ResourceLoadQueue;
+struct AssetIdRef;
 class WorkerPool;
 
 // A loaded runtime resource of an asset (a texture, a program); the generation rises whenever its content
@@ -32,6 +36,10 @@ class AssetResource {
 public:
     virtual ~AssetResource() = default;
     int generation = 0;
+    // A texture's sampling configuration (min filter, mag filter, address S, T, R, compare function, mip
+    // filter, flag); reconfigure replaces it (a texture resource passes it on to its GPU texture).
+    std::array<uint32_t, 8> config{0, 0, 0, 0, 0, 0, 0, 1};
+    virtual void reconfigure(const std::array<uint32_t, 8>& settings) { config = settings; }
 };
 
 class AssetReferenceList;
@@ -46,8 +54,24 @@ public:
     void setNode(const std::shared_ptr<AssetNode>& node) { nodeLink_ = node; }
     AssetNode* node() const;
     std::shared_ptr<AssetNode> lockNode() const { return nodeLink_.lock(); }
+    // Services through the node; null, 0 or empty once the node is gone.
+    std::shared_ptr<AssetMeta> meta() const;
+    std::string name() const;
+    int32_t idHash() const;
+    // The asset this one is derived from (its meta's baseId).
+    bool hasBase() const;
+    AssetObject* baseObject() const;
+    void setBaseId(const AssetId& id);
+    void setBaseFromReference(const AssetIdRef& reference);
+    // The node's file path without the resource scheme prefix ("file://").
+    std::string pathWithoutScheme() const;
     virtual void onAttached() {}
     virtual void onLoaded() {}
+    // Reads or writes the object's stored fields (kinds kept as documents); nothing in the base.
+    virtual void visitFields(FieldVisitor& /*visitor*/) {}
+    // Adds the files the object needs loaded to the batch; answers whether it added (or stands for) work.
+    // Nothing in the base.
+    virtual bool queueResources(ResourceLoadQueue& /*batch*/) { return false; }
     // The ids this object refers to (empty for kinds without references).
     virtual std::vector<AssetId> references() const { return {}; }
     // The loaded runtime resource; null for kinds without one or while not loaded.
@@ -110,6 +134,10 @@ public:
     void setDatabase(AssetDatabase* database) { database_ = database; }
     AssetDatabase* database() const;
 
+    // Nodes whose documents patch this node's object (each once; expired ones are dropped as they are met).
+    void addDerived(const std::weak_ptr<AssetNode>& node);
+    std::vector<std::shared_ptr<AssetNode>> derivedNodes() const;
+
     // Subtree queries (the node itself is not a candidate).
     std::vector<std::shared_ptr<AssetNode>> allOfKind(const AssetType& kind);
 
@@ -123,6 +151,7 @@ private:
     std::shared_ptr<AssetObject> object_;
     std::shared_ptr<AssetMeta> meta_;
     AssetDatabase* database_ = nullptr;
+    std::vector<std::weak_ptr<AssetNode>> derived_;
 };
 
 // Told of every id registered with or unregistered from the database.
@@ -196,6 +225,8 @@ public:
     // Every asset reached from the start asset through references, each once, in walk order (the start
     // asset first). Cycles end the walk along that branch.
     std::vector<AssetNode*> referenceClosure(const AssetId& start) const;
+    // Lets every object of the reference closure of `start` queue its files; the number that added work.
+    int queueResources(const AssetId& start, ResourceLoadQueue& batch) const;
 
     std::mutex& treeLock() { return treeLock_; }
 

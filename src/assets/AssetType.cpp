@@ -2,7 +2,11 @@
 
 #include "assets/AssetCollection.h"
 #include "assets/AssetDatabase.h"
+#include "assets/AssetDocument.h"
+#include "assets/AssetKinds.h"
 #include "assets/ClipExportTable.h"
+#include "assets/ParticleAssets.h"
+#include "assets/PropertySetAsset.h"
 
 namespace ql {
 
@@ -69,6 +73,50 @@ void AssetTypeRegistry::registerFactory(const AssetType& type, AssetFactory fact
     factories_[type.nameHash] = std::move(factory);
 }
 
+void AssetTypeRegistry::registerInstanceFactory(const AssetType& type, AssetFactory factory) {
+    // Called outside the lock: a factory may look kinds up itself.
+    std::shared_ptr<AssetObject> instance = factory ? factory() : nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    instanceFactories_[type.nameHash] = std::move(factory);
+    instances_[type.nameHash] = std::move(instance);
+}
+
+std::shared_ptr<AssetObject> AssetTypeRegistry::instanceOf(const AssetType& type) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = instances_.find(type.nameHash);
+    return it != instances_.end() ? it->second : nullptr;
+}
+
+std::shared_ptr<AssetObject> AssetTypeRegistry::createFromChain(const AssetType* type) const {
+    AssetFactory factory;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        int depth = 0;
+        for (const AssetType* kind = type; kind != nullptr && depth < 64; kind = kind->parent, ++depth) {
+            auto it = instanceFactories_.find(kind->nameHash);
+            if (it != instanceFactories_.end() && it->second) {
+                factory = it->second;
+                break;
+            }
+        }
+    }
+    return factory ? factory() : nullptr;
+}
+
+void AssetTypeRegistry::registerByName(const std::string& name, std::shared_ptr<AssetObject> object) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    byName_[name] = std::move(object);
+}
+
+std::shared_ptr<AssetObject> AssetTypeRegistry::findByName(const char* name) const {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = byName_.find(name);
+    return it != byName_.end() ? it->second : nullptr;
+}
+
 AssetFactory AssetTypeRegistry::findFactory(const AssetType& type) const {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = factories_.find(type.nameHash);
@@ -127,6 +175,9 @@ void AssetTypeRegistry::clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     types_.clear();
     factories_.clear();
+    instanceFactories_.clear();
+    instances_.clear();
+    byName_.clear();
     importersByExtension_.clear();
     importersByType_.clear();
 }
@@ -163,9 +214,11 @@ void registerBuiltInAssetKinds() {
         for (const AssetType* kind : kinds) {
             registry.registerType(*kind);
         }
-        for (const AssetType* kind : {&assetkinds::fileAsset(), &assetkinds::textureAsset(), &assetkinds::clipExport()}) {
-            registry.registerFactory(*kind, [kind] { return std::make_shared<AssetObject>(*kind); });
+        for (const AssetType* kind : {&assetkinds::fileAsset(), &assetkinds::textureAsset()}) {
+            registry.registerFactory(*kind, [kind] { return std::make_shared<FileBackedAsset>(*kind); });
         }
+        registry.registerFactory(assetkinds::clipExport(),
+                                 [] { return std::make_shared<AssetObject>(assetkinds::clipExport()); });
         for (const AssetType* kind : {&assetkinds::clipAsset(), &assetkinds::collection()}) {
             registry.registerFactory(*kind, [kind] { return std::make_shared<AssetReferenceList>(*kind); });
         }
@@ -177,6 +230,12 @@ void registerBuiltInAssetKinds() {
         }
         registry.registerImporter(".clip", assetkinds::clipAsset(), std::make_shared<ClipImporter>());
         registry.registerImporter(".collection", assetkinds::collection(), std::make_shared<CollectionImporter>());
+        registry.registerType(assetkinds::propertySet());
+        registry.registerFactory(assetkinds::propertySet(), [] { return std::make_shared<PropertySetAsset>(); });
+        registry.registerImporter(".props", assetkinds::propertySet(),
+                                  std::make_shared<DocumentImporter>(assetkinds::propertySet()));
+        registerDataAssetKinds();
+        registerParticleAssetKinds();
     });
 }
 

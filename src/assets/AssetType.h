@@ -68,6 +68,16 @@ public:
         const AssetType& kind = findTypeByHash(hash);
         return kind.isEmpty() ? nullptr : &kind;
     }
+    // Factories of shared per-kind objects: the factory is kept and called once now, its object stored as
+    // the kind's instance (both replace earlier ones).
+    void registerInstanceFactory(const AssetType& type, AssetFactory factory);
+    std::shared_ptr<AssetObject> instanceOf(const AssetType& type) const;
+    // A new object from the instance factory of the kind or of its nearest ancestor that has one; null when
+    // none of the chain has one.
+    std::shared_ptr<AssetObject> createFromChain(const AssetType* type) const;
+    // Objects registered under a name (byte-wise order); empty when the name is unknown.
+    void registerByName(const std::string& name, std::shared_ptr<AssetObject> object);
+    std::shared_ptr<AssetObject> findByName(const char* name) const;
     void registerImporter(const char* extension, const AssetType& type, std::shared_ptr<AssetImporter> importer);
     std::shared_ptr<AssetImporter> importerForType(const AssetType& type) const;
     std::shared_ptr<AssetImporter> importerForExtension(const std::string& extension) const;
@@ -79,6 +89,9 @@ private:
     mutable std::mutex mutex_; // scans look kinds up from the worker threads
     std::map<uint32_t, const AssetType*> types_;
     std::map<uint32_t, AssetFactory> factories_;
+    std::map<uint32_t, AssetFactory> instanceFactories_;
+    std::map<uint32_t, std::shared_ptr<AssetObject>> instances_;
+    std::map<std::string, std::shared_ptr<AssetObject>> byName_;
     std::map<std::string, std::shared_ptr<AssetImporter>> importersByExtension_;
     std::map<uint32_t, std::shared_ptr<AssetImporter>> importersByType_;
 };

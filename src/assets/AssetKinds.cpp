@@ -1,0 +1,200 @@
+#include "assets/AssetKinds.h"
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "assets/AssetDocument.h"
+#include "core/Log.h"
+#include "core/String.h"
+#include "reflection/FieldVisitor.h"
+#include "reflection/ResourceLoadQueue.h"
+#include "reflection/ResourceNamePair.h"
+
+namespace ql {
+
+namespace {
+
+String toText(const std::string& text) { return String::fromBytes(text.data(), static_cast<int>(text.size()), -1); }
+
+void visitFloatPairOrVector(FieldVisitor& visitor, float* values, int count, const char* name) {
+    const int32_t n = visitor.beginArray(count, name);
+    if (n < 1) return;
+    for (int i = 0; n == count && i < count; ++i) {
+        values[i] = visitor.visitFloatElement(values[i]);
+    }
+    visitor.endArray();
+}
+
+constexpr const char* kLayerKeys[4] = {"fill", "outline", "shadow", "glow"};
+
+} // namespace
+
+namespace assetkinds {
+const AssetType& resourcePath() {
+    static const AssetType kind("ResourcePathAsset");
+    return kind;
+}
+const AssetType& inlineIcon() {
+    static const AssetType kind("InlineIconAsset");
+    return kind;
+}
+const AssetType& textStyle() {
+    static const AssetType kind("TextStyleAsset");
+    return kind;
+}
+const AssetType& clipReference() {
+    static const AssetType kind("ClipReferenceAsset");
+    return kind;
+}
+} // namespace assetkinds
+
+bool FileBackedAsset::queueResources(ResourceLoadQueue& batch) {
+    const std::string path = pathWithoutScheme();
+    if (path.empty()) {
+        return false;
+    }
+    batch.addPath(toText(path), -1, -1, -1, -1, false);
+    return true;
+}
+
+void ResourcePathAsset::visitFields(FieldVisitor& visitor) {
+    path = std::string(visitor.visitString(toText(path), "path", String()).view());
+}
+
+bool ResourcePathAsset::queueResources(ResourceLoadQueue& batch) {
+    const String stripped = ResourceNamePair::stripFilePrefix(toText(path));
+    path.assign(stripped.view());
+    batch.addPath(stripped, -1, -1, -1, -1, false);
+    return true;
+}
+
+void ClipReferenceAsset::visitFields(FieldVisitor& visitor) {
+    ref.setFile(visitor.visitString(ref.getFile(), "file", String()));
+    ref.setName(visitor.visitString(ref.getName(), "name", String()));
+}
+
+bool ClipReferenceAsset::queueResources(ResourceLoadQueue& batch) {
+    if (ref.getFile().isEmpty() || ref.getName().isEmpty()) {
+        return false;
+    }
+    batch.addPath(ref.getFile(), -1, -1, -1, -1, false);
+    return true;
+}
+
+InlineIconAsset::InlineIconAsset() : AssetObject(assetkinds::inlineIcon()) {
+    clip.allowedTypes = *acceptedKindList({&assetkinds::clipExport()});
+}
+
+void InlineIconAsset::visitFields(FieldVisitor& visitor) {
+    visitor.visitAssetIdRef(clip, "clip");
+    advance = visitor.visitFloat(advance, "advance", 0.0f);
+    ascent = visitor.visitFloat(ascent, "ascent", 0.0f);
+    descent = visitor.visitFloat(descent, "descent", 0.0f);
+    visitFloatPairOrVector(visitor, offset.data(), 2, "offset");
+    referenceSize = visitor.visitFloat(referenceSize, "referenceSize", 72.0f);
+}
+
+std::vector<AssetId> InlineIconAsset::references() const {
+    if (clip.isNull()) {
+        return {};
+    }
+    AssetId id;
+    id.bytes = clip.id;
+    return {id};
+}
+
+void TextStyleAsset::visitFields(FieldVisitor& visitor) {
+    for (size_t i = 0; i < layers.size(); ++i) {
+        if (!visitor.beginObject(kLayerKeys[i], nullptr)) continue;
+        TextStyleLayer& layer = layers[i];
+        layer.colour = static_cast<uint32_t>(visitor.visitInt64(layer.colour, "colour", 0xFF404040u)) ;
+        visitFloatPairOrVector(visitor, layer.values.data(), 4, "values");
+        visitor.endObject();
+    }
+}
+
+InlineIconPlacement resolveInlineIcon(AssetDatabase& database, const std::string& name, float textSize,
+                                      float scaleFactor) {
+    InlineIconPlacement placement;
+    const auto nodes = database.nodesOfKind(assetkinds::inlineIcon());
+    const AssetNode* found = nullptr;
+    for (const auto& node : nodes != nullptr ? *nodes : std::vector<std::shared_ptr<AssetNode>>()) {
+        if (node != nullptr && node->name() == name) {
+            found = node.get();
+            break;
+        }
+    }
+    const auto* icon = found != nullptr ? dynamic_cast<const InlineIconAsset*>(found->object().get()) : nullptr;
+    if (icon == nullptr) {
+        return placement;
+    }
+    placement.found = true;
+    // A style without a usable reference size draws the icon at its own size (no division by zero).
+    const bool usable = icon->referenceSize > 0.0f && std::isfinite(icon->referenceSize);
+    placement.scale = usable ? textSize / icon->referenceSize : 1.0f;
+    if (!usable) {
+        reportError(("Inline icon " + name + " has no usable reference size").c_str(), true);
+    }
+    placement.width = placement.scale * icon->advance * scaleFactor;
+    placement.ascent = scaleFactor * placement.scale * icon->ascent;
+    placement.descent = scaleFactor * placement.scale * icon->descent;
+    placement.position = {icon->offset[0] * placement.scale, icon->offset[1] * placement.scale};
+    if (!icon->clip.isNull()) {
+        AssetId id;
+        id.bytes = icon->clip.id;
+        AssetNode* clip = database.findById(id);
+        if (clip != nullptr && clip->isOfKind(assetkinds::clipExport())) {
+            placement.clip = clip;
+        }
+    }
+    return placement;
+}
+
+uint64_t acceptedKindListKey(const std::vector<const AssetType*>& kinds) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (const AssetType* kind : kinds) {
+        const uint32_t hash = kind != nullptr ? kind->nameHash : 0;
+        for (int i = 0; i < 4; ++i) {
+            h = (h ^ ((hash >> (8 * i)) & 0xFFu)) * 0x100000001B3ull;
+        }
+    }
+    return h;
+}
+
+std::shared_ptr<const std::vector<int32_t>> acceptedKindList(const std::vector<const AssetType*>& kinds) {
+    static std::mutex mutex;
+    static std::unordered_map<uint64_t, std::vector<std::shared_ptr<const std::vector<int32_t>>>> lists;
+    std::vector<int32_t> hashes;
+    hashes.reserve(kinds.size());
+    for (const AssetType* kind : kinds) {
+        hashes.push_back(kind != nullptr ? static_cast<int32_t>(kind->nameHash) : 0);
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    // Equal keys of different lists (a hash clash) keep their own copies.
+    auto& bucket = lists[acceptedKindListKey(kinds)];
+    for (const auto& list : bucket) {
+        if (*list == hashes) return list;
+    }
+    bucket.push_back(std::make_shared<const std::vector<int32_t>>(std::move(hashes)));
+    return bucket.back();
+}
+
+void registerDataAssetKinds() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        AssetTypeRegistry& registry = AssetTypeRegistry::instance();
+        auto add = [&](const AssetType& kind, AssetFactory factory, const char* extension) {
+            registry.registerType(kind);
+            registry.registerFactory(kind, std::move(factory));
+            registry.registerImporter(extension, kind, std::make_shared<DocumentImporter>(kind));
+        };
+        add(assetkinds::resourcePath(), [] { return std::make_shared<ResourcePathAsset>(); }, ".res");
+        add(assetkinds::inlineIcon(), [] { return std::make_shared<InlineIconAsset>(); }, ".icon");
+        add(assetkinds::textStyle(), [] { return std::make_shared<TextStyleAsset>(); }, ".style");
+        add(assetkinds::clipReference(), [] { return std::make_shared<ClipReferenceAsset>(); }, ".clipref");
+    });
+}
+
+} // namespace ql

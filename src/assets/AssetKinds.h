@@ -1,0 +1,104 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets/AssetDatabase.h"
+#include "reflection/AssetIdRef.h"
+#include "reflection/ResourceNamePair.h"
+
+// Object classes of the asset kinds that carry data of their own: file-backed assets, resource-path assets,
+// inline icons and text styles; the process-wide interned lists of kinds a typed reference accepts.
+
+namespace ql {
+
+namespace assetkinds {
+const AssetType& resourcePath(); // a resource named by path (".res": one path text)
+const AssetType& inlineIcon();   // an icon placed inside text (".icon")
+const AssetType& textStyle();    // a layered text style (".style")
+const AssetType& clipReference(); // a named export inside a clip file (".clipref")
+} // namespace assetkinds
+
+// Any kind whose object loads its node's file as a resource: queues the file.
+class FileBackedAsset : public AssetObject {
+public:
+    using AssetObject::AssetObject;
+    bool queueResources(ResourceLoadQueue& batch) override;
+};
+
+// A resource named by its path; the resource scheme prefix ("file://") is dropped before it is queued.
+class ResourcePathAsset : public AssetObject {
+public:
+    ResourcePathAsset() : AssetObject(assetkinds::resourcePath()) {}
+    void visitFields(FieldVisitor& visitor) override;
+    bool queueResources(ResourceLoadQueue& batch) override;
+
+    std::string path;
+};
+
+// An icon placed inside text: a clip export drawn at the text's size.
+class InlineIconAsset : public AssetObject {
+public:
+    InlineIconAsset();
+    void visitFields(FieldVisitor& visitor) override;
+    std::vector<AssetId> references() const override;
+
+    AssetIdRef clip; // accepts clip exports
+    float advance = 0.0f;
+    float ascent = 0.0f;
+    float descent = 0.0f;
+    std::array<float, 2> offset{};
+    float referenceSize = 72.0f;
+};
+
+// Names a resource file and a name inside it; queues the file when both are set.
+class ClipReferenceAsset : public AssetObject {
+public:
+    ClipReferenceAsset() : AssetObject(assetkinds::clipReference()) {}
+    void visitFields(FieldVisitor& visitor) override;
+    bool queueResources(ResourceLoadQueue& batch) override;
+
+    ResourceNamePair ref;
+};
+
+// One layer of a text style: a packed colour and four floats.
+struct TextStyleLayer {
+    uint32_t colour = 0xFF404040u; // opaque dark grey
+    std::array<float, 4> values{0.0f, 1.0f, 0.0f, 1.0f};
+};
+
+class TextStyleAsset : public AssetObject {
+public:
+    TextStyleAsset() : AssetObject(assetkinds::textStyle()) {}
+    void visitFields(FieldVisitor& visitor) override;
+
+    std::array<TextStyleLayer, 4> layers{};
+};
+
+// The placement of an inline icon found by name: its metrics at the text's size and the clip export to
+// draw (null when the icon has none); found is false when no icon has the name.
+struct InlineIconPlacement {
+    bool found = false;
+    float width = 0.0f;
+    float ascent = 0.0f;
+    float descent = 0.0f;
+    float scale = 1.0f;
+    std::array<float, 2> position{};
+    AssetNode* clip = nullptr;
+};
+InlineIconPlacement resolveInlineIcon(AssetDatabase& database, const std::string& name, float textSize,
+                                      float scaleFactor);
+
+// The accepted-kind list of these kinds, interned: equal lists (same kinds in the same order) share one
+// stored copy. The list holds the kinds' name hashes, the form references keep (AssetIdRef::allowedTypes).
+std::shared_ptr<const std::vector<int32_t>> acceptedKindList(const std::vector<const AssetType*>& kinds);
+// The interning key: 64-bit FNV-1a over the kinds' 32-bit name hashes in order, 4 bytes each.
+uint64_t acceptedKindListKey(const std::vector<const AssetType*>& kinds);
+
+// Registers these kinds with their factories and importers (once).
+void registerDataAssetKinds();
+
+} // namespace ql

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "assets/AssetKinds.h"
+#include "core/String.h"
+#include "reflection/ResourceLoadQueue.h"
+
+namespace ql {
+namespace {
+
+struct RecordingQueue : ResourceLoadQueue {
+    std::vector<std::string> paths;
+    void add(const char* path, int32_t, int32_t, int32_t, int32_t, bool) override { paths.emplace_back(path); }
+    void addPath(const String& path, int32_t, int32_t, int32_t, int32_t, bool) override {
+        paths.emplace_back(path.view());
+    }
+};
+
+std::shared_ptr<AssetNode> addNode(AssetDatabase& db, const std::string& path, const AssetType& kind,
+                                   std::shared_ptr<AssetObject> object) {
+    auto node = db.root()->createPath(path);
+    node->setMeta(newAssetMeta(kind, derivedAssetId(kind.nameHash, path)));
+    node->setObject(object);
+    return node;
+}
+
+AssetId idOf(const std::shared_ptr<AssetNode>& node) { return node->meta()->id; }
+
+TEST(AssetKindsTest, ResourcesOfTheReferenceClosureAreQueuedOnce) {
+    registerBuiltInAssetKinds();
+    AssetDatabase db;
+    auto file = addNode(db, "art/sheet.png", assetkinds::textureAsset(),
+                        AssetTypeRegistry::instance().createObject(assetkinds::textureAsset()));
+    file->setFilePath("content/art/sheet.png");
+    auto res = std::make_shared<ResourcePathAsset>();
+    res->path = "file://sounds/hit.ogg";
+    auto resNode = addNode(db, "sounds/hit", assetkinds::resourcePath(), res);
+    auto list = std::make_shared<AssetReferenceList>(assetkinds::collection());
+    auto listNode = addNode(db, "sets/all", assetkinds::collection(), list);
+    list->items = {idOf(file), idOf(resNode), idOf(listNode), idOf(file)}; // itself and a repeat
+
+    RecordingQueue queue;
+    EXPECT_EQ(db.queueResources(idOf(listNode), queue), 2);
+    EXPECT_EQ(queue.paths, (std::vector<std::string>{"content/art/sheet.png", "sounds/hit.ogg"}));
+    EXPECT_EQ(res->path, "sounds/hit.ogg"); // the scheme is dropped once and for all
+}
+
+TEST(AssetKindsTest, InlineIconsResolveByNameAtTheTextSize) {
+    registerBuiltInAssetKinds();
+    AssetDatabase db;
+    auto exportNode = addNode(db, "ui/icons.clip/coin", assetkinds::clipExport(),
+                              std::make_shared<AssetObject>(assetkinds::clipExport()));
+    auto coin = std::make_shared<InlineIconAsset>();
+    coin->clip.id = idOf(exportNode).bytes;
+    coin->advance = 80.0f;
+    coin->ascent = 60.0f;
+    coin->descent = 12.0f;
+    coin->offset = {4.0f, -8.0f};
+    coin->referenceSize = 40.0f;
+    addNode(db, "ui/icons/coin", assetkinds::inlineIcon(), coin);
+    auto bare = std::make_shared<InlineIconAsset>();
+    bare->advance = 10.0f;
+    addNode(db, "ui/icons/gem", assetkinds::inlineIcon(), bare);
+    auto broken = std::make_shared<InlineIconAsset>();
+    broken->referenceSize = 0.0f;
+    broken->advance = 5.0f;
+    addNode(db, "ui/icons/zero", assetkinds::inlineIcon(), broken);
+
+    const InlineIconPlacement placed = resolveInlineIcon(db, "coin", 20.0f, 2.0f);
+    ASSERT_TRUE(placed.found);
+    EXPECT_FLOAT_EQ(placed.scale, 0.5f);
+    EXPECT_FLOAT_EQ(placed.width, 80.0f);
+    EXPECT_FLOAT_EQ(placed.ascent, 60.0f);
+    EXPECT_FLOAT_EQ(placed.descent, 12.0f);
+    EXPECT_EQ(placed.position, (std::array<float, 2>{2.0f, -4.0f}));
+    EXPECT_EQ(placed.clip, exportNode.get());
+
+    const InlineIconPlacement gem = resolveInlineIcon(db, "gem", 36.0f, 1.0f);
+    EXPECT_TRUE(gem.found);
+    EXPECT_EQ(gem.clip, nullptr);
+    EXPECT_FLOAT_EQ(gem.width, 5.0f);
+    EXPECT_FALSE(resolveInlineIcon(db, "none", 20.0f, 1.0f).found);
+    EXPECT_FLOAT_EQ(resolveInlineIcon(db, "zero", 20.0f, 1.0f).width, 5.0f); // no division by zero
+}
+
+TEST(AssetKindsTest, EqualAcceptedKindListsShareOneCopy) {
+    const AssetType& a = assetkinds::clipExport();
+    const AssetType& b = assetkinds::textureAsset();
+    EXPECT_EQ(acceptedKindList({&a, &b}), acceptedKindList({&a, &b}));
+    EXPECT_NE(acceptedKindList({&a, &b}), acceptedKindList({&b, &a}));
+    EXPECT_NE(acceptedKindListKey({&a, &b}), acceptedKindListKey({&b, &a}));
+    EXPECT_EQ(*acceptedKindList({&a}), std::vector<int32_t>{static_cast<int32_t>(a.nameHash)});
+    EXPECT_EQ(acceptedKindListKey({}), 0xCBF29CE484222325ull);
+}
+
+TEST(AssetKindsTest, NewObjectsHoldTheirDefaults) {
+    const TextStyleAsset style;
+    for (const TextStyleLayer& layer : style.layers) {
+        EXPECT_EQ(layer.colour, 0xFF404040u);
+        EXPECT_EQ(layer.values, (std::array<float, 4>{0, 1, 0, 1}));
+    }
+    EXPECT_EQ(InlineIconAsset().referenceSize, 72.0f);
+    EXPECT_EQ(InlineIconAsset().clip.allowedTypes,
+              std::vector<int32_t>{static_cast<int32_t>(assetkinds::clipExport().nameHash)});
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(AssetKindsTest, InstanceFactoriesFollowTheKindChain) {
+    static const AssetType base("ChainBaseKind");
+    static const AssetType middle(&base, "ChainMiddleKind");
+    static const AssetType leaf(&middle, "ChainLeafKind");
+    static const AssetType other("ChainOtherKind");
+    AssetTypeRegistry& registry = AssetTypeRegistry::instance();
+    int made = 0;
+    registry.registerInstanceFactory(base, [&] {
+        ++made;
+        return std::make_shared<AssetObject>(base);
+    });
+    EXPECT_EQ(made, 1); // the instance is made at registration
+    ASSERT_NE(registry.instanceOf(base), nullptr);
+    registry.registerInstanceFactory(base, [&] {
+        made += 10;
+        return std::make_shared<AssetObject>(middle);
+    });
+    EXPECT_EQ(registry.instanceOf(base)->kind().name, "ChainMiddleKind"); // replaced
+    const auto fromLeaf = registry.createFromChain(&leaf);
+    ASSERT_NE(fromLeaf, nullptr);
+    EXPECT_EQ(fromLeaf->kind().name, "ChainMiddleKind");
+    EXPECT_EQ(made, 21);
+    EXPECT_EQ(registry.createFromChain(&other), nullptr);
+    EXPECT_EQ(registry.createFromChain(nullptr), nullptr);
+
+    registry.registerByName("chain.shared", fromLeaf);
+    EXPECT_EQ(registry.findByName("chain.shared"), fromLeaf);
+    EXPECT_EQ(registry.findByName("chain.missing"), nullptr);
+    EXPECT_EQ(registry.findByName(nullptr), nullptr);
+}
+
+TEST(AssetKindsTest, ClipReferencesQueueTheirFileOnlyWhenBothTextsAreSet) {
+    const struct {
+        const char* file;
+        const char* name;
+        bool queued;
+    } cases[] = {{"file://ui/hud.clip", "coin", true}, {"ui/hud.clip", "", false}, {"", "coin", false}};
+    for (const auto& c : cases) {
+        ClipReferenceAsset clip;
+        clip.ref.setFile(String(c.file));
+        clip.ref.setName(String(c.name));
+        RecordingQueue queue;
+        EXPECT_EQ(clip.queueResources(queue), c.queued) << c.file;
+        EXPECT_EQ(queue.paths, c.queued ? std::vector<std::string>{"ui/hud.clip"} : std::vector<std::string>{});
+    }
+}
+
+} // namespace
+} // namespace ql
