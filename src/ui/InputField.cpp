@@ -1,0 +1,166 @@
+#include "ui/InputField.h"
+
+#include <string_view>
+
+#include "text/Font.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+
+int countOccurrences(std::string_view text, std::string_view part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+InputField::InputField(TextField* field) : field_(field) {}
+
+InputField::~InputField() {
+    blockedTexts_.clear();
+    field_ = nullptr;
+}
+
+void InputField::appendString(const String& blocked) {
+    if (!blocked.isEmpty()) {
+        blockedTexts_.push_back(blocked);
+    }
+}
+
+void InputField::reset() {
+    blockedTexts_.clear();
+    text_ = String();
+    field_ = nullptr;
+    markedStart_ = markedLength_ = caretIndex_ = 0;
+}
+
+void InputField::setText(const String& text) {
+    text_ = text;
+    TextInput::setText(text);
+    showText();
+}
+
+void InputField::onTextChanged(const String& text) {
+    // Every change that adds a blocked text is refused, also one that keeps or shortens the length
+    // (a replacement of the marked range, a paste over a selection).
+    for (auto it = blockedTexts_.rbegin(); it != blockedTexts_.rend(); ++it) {
+        if (countOccurrences(text.view(), it->view()) > countOccurrences(text_.view(), it->view())) {
+            ++reverts_;
+            revert();
+            return;
+        }
+    }
+    if (text.view() != text_.view() && field_ != nullptr) {
+        if (const Font* font = field_->getFont(); font != nullptr && !font->canDisplay(text)) {
+            ++reverts_;
+            revert();
+            return;
+        }
+    }
+    text_ = text;
+    showText();
+}
+
+void InputField::onTextUpdated(int start, int length) {
+    markedStart_ = start;
+    markedLength_ = length;
+}
+
+void InputField::onEditingEnded() {
+    TextInput::onEditingEnded();
+    showText();
+}
+
+void InputField::setActive(bool active) {
+    TextInput::setActive(active);
+    showText();
+}
+
+void InputField::onCursorMoved(int index) {
+    caretIndex_ = index;
+}
+
+int InputField::cursorMoveQuery(int index, int delta) {
+    // Code points: the laid-out text keeps one caret stop per code point.
+    const int target = index + delta;
+    if (target < 0 || target > text_.getCharacterCount()) {
+        return -1;
+    }
+    return target;
+}
+
+void InputField::showText() {
+    if (field_ != nullptr) {
+        field_->setText(text_);
+    }
+}
+
+PanelInputField::PanelInputField(TextField* field) : InputField(field) {}
+
+void PanelInputField::onEditingEnded() {
+    InputField::onEditingEnded();
+    if (onEnded_) {
+        onEnded_(*this);
+    }
+}
+
+void PanelInputField::onSubmit() {
+    InputField::onSubmit();
+    if (onSubmitted_) {
+        onSubmitted_(*this);
+    }
+}
+
+void PanelInputField::setActive(bool active) {
+    InputField::setActive(active);
+}
+
+void PanelInputField::showText() {
+    if (field_ == nullptr) {
+        return;
+    }
+    if (!placeholder_.isEmpty() && text_.isEmpty() && !isShown()) {
+        field_->setText(placeholder_);
+        return;
+    }
+    if (isShown() && upperCase_) {
+        std::string upper(text_.view());
+        bool changed = false;
+        for (char& c : upper) {
+            if (c >= 'a' && c <= 'z') {
+                c = static_cast<char>(c - 'a' + 'A');
+                changed = true;
+            }
+        }
+        if (changed) {
+            text_ = String(upper.c_str(), static_cast<int>(upper.size()));
+        }
+    }
+    field_->setText(text_);
+}
+
+LimitedInputField::LimitedInputField(TextField* field, int maxLength) : PanelInputField(field) {
+    setShowAccessoryView(true);
+    setMaxTextLength(maxLength > 0 ? maxLength : kDefaultMaxLength);
+}
+
+SubmitInputField::SubmitInputField(TextField* field, std::function<void(const String&, int)> send, int mode)
+    : InputField(field), send_(std::move(send)), mode_(mode) {}
+
+void SubmitInputField::onSubmit() {
+    InputField::onSubmit();
+    if (sent_ || text_.isEmpty()) {
+        return;
+    }
+    sent_ = true;
+    if (send_) {
+        send_(text_, mode_);
+    }
+}
+
+} // namespace ql

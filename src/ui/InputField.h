@@ -1,0 +1,113 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "core/String.h"
+#include "port/input/TextInput.h"
+
+// Entry fields: text inputs that mirror the entered text into a text field of a clip, so that it shows
+// in the game's own fonts, and apply the entry rules that screens need.
+//
+// Accepting a change: a change that brings in a blocked text the entry did not hold before (any
+// insertion or replacement, whatever the resulting length), or characters that the field's font cannot
+// show, makes the view revert to its text before the keystroke; anything else is accepted and shown.
+
+namespace ql {
+
+class TextField;
+
+class InputField : public TextInput {
+public:
+    explicit InputField(TextField* field);
+    ~InputField() override;
+
+    // Texts that must not appear in an entry (an empty text blocks nothing and is not kept).
+    void appendString(const String& blocked);
+    const std::vector<String>& blockedTexts() const { return blockedTexts_; }
+
+    void setText(const String& text) override;
+    void onTextChanged(const String& text) override;
+    void onTextUpdated(int start, int length) override;
+    void onEditingEnded() override;
+    void setActive(bool active) override;
+    void onCursorMoved(int index) override;
+    int cursorMoveQuery(int index, int delta) override;
+
+    // Clears the blocked texts, the accepted text and the field.
+    void reset();
+
+    const String& text() const { return text_; }
+    TextField* field() const { return field_; }
+    int markedStart() const { return markedStart_; }
+    int markedLength() const { return markedLength_; }
+    int caretIndex() const { return caretIndex_; }
+    int revertCount() const { return reverts_; }
+
+protected:
+    virtual void showText();
+
+    String text_;
+    TextField* field_ = nullptr;
+
+private:
+    std::vector<String> blockedTexts_;
+    int markedStart_ = 0;
+    int markedLength_ = 0;
+    int caretIndex_ = 0;
+    int reverts_ = 0;
+};
+
+// The entry of a screen: a placeholder shown while it is empty and the keyboard is down, upper-casing,
+// and callbacks to its owner when editing ends (to fill an empty entry) and on submit.
+class PanelInputField : public InputField {
+public:
+    explicit PanelInputField(TextField* field);
+
+    void setPlaceholder(const String& placeholder) { placeholder_ = placeholder; showText(); }
+    void setUpperCase(bool upper) { upperCase_ = upper; }
+    void setOnEditingEnded(std::function<void(PanelInputField&)> hook) { onEnded_ = std::move(hook); }
+    void setOnSubmit(std::function<void(PanelInputField&)> hook) { onSubmitted_ = std::move(hook); }
+
+    void onEditingEnded() override;
+    void onSubmit() override;
+    void setActive(bool active) override;
+
+protected:
+    void showText() override;
+
+private:
+    String placeholder_;
+    std::function<void(PanelInputField&)> onEnded_;
+    std::function<void(PanelInputField&)> onSubmitted_;
+    bool upperCase_ = false;
+};
+
+// A screen entry limited to a number of UTF-16 units (the view trims longer texts), with the keyboard's
+// accessory view.
+class LimitedInputField : public PanelInputField {
+public:
+    static constexpr int kDefaultMaxLength = 128;
+    explicit LimitedInputField(TextField* field, int maxLength = kDefaultMaxLength);
+
+protected:
+    void showText() override { InputField::showText(); }
+};
+
+// An entry whose text is sent once on submit: the submit hook gets the text; a second submit is ignored
+// until `resetSent`. An empty text is not sent.
+class SubmitInputField : public InputField {
+public:
+    SubmitInputField(TextField* field, std::function<void(const String&, int mode)> send, int mode);
+
+    void onSubmit() override;
+    bool isSent() const { return sent_; }
+    void resetSent() { sent_ = false; }
+
+private:
+    std::function<void(const String&, int)> send_;
+    int mode_ = 0;
+    bool sent_ = false;
+};
+
+} // namespace ql

@@ -1,0 +1,91 @@
+#include "ui/Panel.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "core/Log.h"
+
+namespace ql {
+
+Panel::~Panel() {
+    if (updating_) {
+        reportError("a panel was deleted while it ran its own update", true);
+    }
+}
+
+void Panel::setAnimationState(int state) {
+    state_ = state;
+    timer_ = 0.0f;
+}
+
+void Panel::update(float dt) {
+    if (state_ == kCreated) {
+        if (animatesOpen_) {
+            setAnimationState(kOpening);
+        } else {
+            setAnimationState(kOpen);
+            scale_ = 1.0f;
+        }
+    }
+    timer_ = timer_ + dt < 0.0f ? 0.0f : timer_ + dt;
+    if (state_ == kOpening) {
+        if (timer_ < kOpenSeconds) {
+            const float t = timer_ / kOpenSeconds;
+            scale_ = 1.0f + 0.025f * (1.0f - t) * std::sin(2.0f * std::numbers::pi_v<float> * t);
+        } else {
+            scale_ = 1.0f;
+            setAnimationState(kOpen);
+        }
+        setScale(scale_);
+    } else if (state_ == kClosing && timer_ >= kCloseSeconds) {
+        setAnimationState(kClosed);
+    }
+}
+
+void Panel::close() {
+    if (state_ < kClosing) {
+        setAnimationState(kClosing);
+    }
+}
+
+bool Panel::runUpdate(float dt) {
+    updating_ = true;
+    update(dt);
+    updating_ = false;
+    return isFinished();
+}
+
+bool Panel::onTouchBegin(const TouchEvent& event) {
+    Sprite::onTouchBegin(event);
+    return true;
+}
+
+bool Panel::onTouchEnd(const TouchEvent& event) {
+    Sprite::onTouchEnd(event);
+    return true;
+}
+
+Panel* PanelList::add(std::unique_ptr<Panel> panel) {
+    if (panel == nullptr) {
+        return nullptr;
+    }
+    panels_.push_back(std::move(panel));
+    return panels_.back().get();
+}
+
+void PanelList::update(float dt) {
+    // Panels added during the pass are updated from the next frame.
+    const size_t count = panels_.size();
+    for (size_t i = 0; i < count && i < panels_.size(); ++i) {
+        panels_[i]->runUpdate(dt);
+    }
+    for (size_t i = panels_.size(); i-- > 0;) {
+        if (panels_[i]->isFinished()) {
+            std::unique_ptr<Panel> done = std::move(panels_[i]);
+            panels_.erase(panels_.begin() + static_cast<std::ptrdiff_t>(i));
+            done->removeFromParent();
+        }
+    }
+}
+
+} // namespace ql
