@@ -67,11 +67,12 @@ int trimmedUtf16Length(const std::u16string& text, int limit) {
     }
     const icu::UnicodeString u(false, text.data(), length);
     it->setText(u);
-    if (it->isBoundary(limit)) {
-        return limit;
+    // The last boundary at or before the limit.
+    int32_t kept = 0;
+    for (int32_t at = it->first(); at != icu::BreakIterator::DONE && at <= limit; at = it->next()) {
+        kept = at;
     }
-    const int32_t before = it->preceding(limit);
-    return before == icu::BreakIterator::DONE ? 0 : before;
+    return kept;
 }
 
 void KeyInput::setMaxLength(int utf16Units) {
