@@ -17,6 +17,7 @@
 #include "data/ResourceRegistry.h"
 #include "data/StartupChecks.h"
 #include "render/device/ql3dContext.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 
@@ -61,6 +62,7 @@ GameInstance::~GameInstance() {
         touchDispatcher_->removeReceiver(stage_.get());
     }
     stageRenderer_.reset();
+    PopupManager::destroyInstance(); // its layers hang on the stage
     stage_.reset();
     touchDispatcher_.reset();
     session_.reset();
@@ -225,6 +227,9 @@ void GameInstance::update(float dt, float /*dt2*/) {
     session_->update(gameTime_, dt);
     if (modeManager_) {
         modeManager_->update(gameTime_, dt);
+    }
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->update(dt);
     }
     updateSystemAlerts();
 }

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "core/Log.h"
+#include "ui/MovieClip.h"
 
 namespace ql {
 
@@ -53,6 +54,28 @@ bool Panel::runUpdate(float dt) {
     update(dt);
     updating_ = false;
     return isFinished();
+}
+
+GameButton* Panel::adoptGameButton(MovieClip& clip, const char* childName) {
+    DisplayObject* child = clip.getChildByName(childName);
+    if (child == nullptr || child->getParent() == nullptr || !child->getParent()->isMovieClip()) {
+        reportError(String::format("no child %s to make a button of", childName != nullptr ? childName : "(null)"));
+        return nullptr;
+    }
+    auto* owner = static_cast<MovieClip*>(child->getParent());
+    auto button = std::make_unique<GameButton>();
+    GameButton* raw = button.get();
+    std::unique_ptr<DisplayObject> shown = owner->replaceChild(child, std::move(button));
+    if (shown == nullptr) {
+        reportError(String::format("child %s is not an instance of its clip", childName));
+        return nullptr;
+    }
+    shown->setMatrix(Matrix2x3());
+    shown->setColorTransform(ColorTransform());
+    raw->setName(childName);
+    raw->setup(std::move(shown));
+    adopted_.push_back(raw);
+    return raw;
 }
 
 bool Panel::onTouchBegin(const TouchEvent& event) {

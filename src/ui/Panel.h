@@ -50,6 +50,12 @@ public:
     float getWidth() const { return width_; }
     float getHeight() const { return height_; }
 
+    // A game button in place of the named child of `clip` (taking its transform, the child becomes what
+    // the button shows), registered with the panel. Null, reported, when the clip has no such child; the
+    // caller stops there.
+    GameButton* adoptGameButton(MovieClip& clip, const char* childName);
+    const std::vector<GameButton*>& adoptedButtons() const { return adopted_; }
+
     // A touch on a panel never reaches what lies under it.
     bool onTouchBegin(const TouchEvent& event) override;
     bool onTouchEnd(const TouchEvent& event) override;
@@ -64,6 +70,7 @@ private:
     bool fullScreen_ = false;
     bool updating_ = false;
     bool destroyRequested_ = false;
+    std::vector<GameButton*> adopted_; // owned by the clips they sit in
 };
 
 // Owns free-standing panels and updates them; a finished panel (closed, or destroyed during its update)
