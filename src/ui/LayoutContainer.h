@@ -8,6 +8,7 @@
 
 #include "core/String.h"
 #include "layout/Solver.h"
+#include "ui/DisplayObject.h"
 
 // Constraint layout containers: elements whose display objects are placed by linear constraints between
 // their edges. Each element has a node with four edge variables (top, right, bottom, left); an edge can
@@ -21,7 +22,6 @@
 
 namespace ql {
 
-class DisplayObject;
 class LayoutContainer;
 class LayoutContainerNode;
 class LayoutElement;
