@@ -163,4 +163,65 @@ void SubmitInputField::onSubmit() {
     }
 }
 
+GroupedCodeInputField::GroupedCodeInputField(TextField* field, std::function<void(GroupedCodeInputField&)> submit)
+    : InputField(field), submit_(std::move(submit)) {
+    setKeyboardType(0);
+}
+
+String GroupedCodeInputField::grouped(const String& text) {
+    const int n = text.getCharacterCount();
+    if (n <= 4) {
+        return text;
+    }
+    auto part = [&](int from, int to) {
+        const int a = text.byteOffsetOfCharacter(from);
+        const int b = text.byteOffsetOfCharacter(to);
+        return String(text.c_str() + a, b - a);
+    };
+    String out = part(0, 4) + kSeparator;
+    if (n > 8) {
+        out += part(4, 8);
+        out += kSeparator;
+        out += part(8, n);
+    } else {
+        out += part(4, n);
+    }
+    return out;
+}
+
+void GroupedCodeInputField::mapMarkedRange(int a, int b, int& shownStart, int& shownLength) {
+    shownStart = a >= 9 ? a + 2 : a >= 5 ? a + 1 : a;
+    if (a >= 9) {
+        shownLength = b;
+    } else if (a >= 5) {
+        shownLength = b + (a + b > 8 ? 1 : 0);
+    } else {
+        shownLength = b + (a + b >= 9 ? 2 : a + b > 4 ? 1 : 0);
+    }
+}
+
+void GroupedCodeInputField::onTextUpdated(int start, int length) {
+    int shownStart = 0;
+    int shownLength = 0;
+    mapMarkedRange(start, length, shownStart, shownLength);
+    InputField::onTextUpdated(shownStart, shownLength);
+}
+
+void GroupedCodeInputField::onCursorMoved(int index) {
+    InputField::onCursorMoved(text_.getCharacterCount() > 4 ? grouped(text_).getCharacterCount() : index);
+}
+
+void GroupedCodeInputField::onSubmit() {
+    InputField::onSubmit();
+    if (submit_) {
+        submit_(*this);
+    }
+}
+
+void GroupedCodeInputField::showText() {
+    if (field_ != nullptr) {
+        field_->setText(grouped(text_));
+    }
+}
+
 } // namespace ql

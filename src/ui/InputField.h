@@ -110,4 +110,28 @@ private:
     bool sent_ = false;
 };
 
+// A code entry shown in groups of four characters joined by a separator (ABCD-EFGH-IJ); the composing
+// range is shifted into the shown text, the caret of an entry longer than four goes to the end, and the
+// return key asks the owner to submit.
+class GroupedCodeInputField : public InputField {
+public:
+    static constexpr const char* kSeparator = "-";
+
+    GroupedCodeInputField(TextField* field, std::function<void(GroupedCodeInputField&)> submit);
+
+    void onTextUpdated(int start, int length) override;
+    void onCursorMoved(int index) override;
+    void onSubmit() override;
+    // The grouped form of a text.
+    static String grouped(const String& text);
+    // A raw composing range in the grouped text.
+    static void mapMarkedRange(int start, int length, int& shownStart, int& shownLength);
+
+protected:
+    void showText() override;
+
+private:
+    std::function<void(GroupedCodeInputField&)> submit_;
+};
+
 } // namespace ql

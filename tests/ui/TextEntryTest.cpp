@@ -204,3 +204,50 @@ TEST(EntryFieldTest, LimitedFieldTrimsAndSubmitFieldSendsOnce) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+struct GroupCase {
+    const char* typed;
+    const char* shown;
+};
+
+class GroupedCodeTest : public ::testing::TestWithParam<GroupCase> {};
+
+TEST_P(GroupedCodeTest, ShowsGroupsOfFour) {
+    TextField field;
+    int submitted = 0;
+    GroupedCodeInputField input(&field, [&](GroupedCodeInputField&) { ++submitted; });
+    EXPECT_EQ(input.view().keyboardType(), 0);
+    input.setActive(true);
+    input.view().insertText(GetParam().typed);
+    EXPECT_EQ(field.getText().view(), GetParam().shown);
+    input.view().insertText("\n");
+    EXPECT_EQ(submitted, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GroupedCodeTest,
+                         ::testing::Values(GroupCase{"ABCD", "ABCD"}, GroupCase{"ABCDEF", "ABCD-EF"},
+                                           GroupCase{"ABCDEFGH", "ABCD-EFGH"}, GroupCase{"ABCDEFGHIJKL", "ABCD-EFGH-IJKL"},
+                                           GroupCase{"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9-\xC3\xA9"}));
+
+TEST(GroupedCodeTest, MarkedRangesAndTheCaretFollowTheGroupedText) {
+    struct Row {
+        int a, b, start, length;
+    };
+    for (const Row& r : {Row{0, 3, 0, 3}, Row{2, 3, 2, 4}, Row{3, 7, 3, 9}, Row{5, 2, 6, 2}, Row{6, 4, 7, 5}, Row{9, 2, 11, 2}}) {
+        int start = -1, length = -1;
+        GroupedCodeInputField::mapMarkedRange(r.a, r.b, start, length);
+        EXPECT_EQ(start, r.start) << r.a << "," << r.b;
+        EXPECT_EQ(length, r.length) << r.a << "," << r.b;
+    }
+    TextField field;
+    GroupedCodeInputField input(&field, nullptr);
+    input.setActive(true);
+    input.view().insertText("ABCDEF");
+    EXPECT_EQ(input.caretIndex(), 7); // end of "ABCD-EF"
+}
+
+} // namespace
+} // namespace ql::test
