@@ -1,5 +1,6 @@
 #include "ui/InputField.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "text/Font.h"
@@ -222,6 +223,57 @@ void GroupedCodeInputField::showText() {
     if (field_ != nullptr) {
         field_->setText(grouped(text_));
     }
+}
+
+bool InputScrollView::onTouchEnd(const TouchEvent& event) {
+    Sprite::onTouchEnd(event);
+    if (!getScroller().isDragging()) {
+        input_.setActive(true);
+    }
+    return true;
+}
+
+ScrollingInputField::ScrollingInputField(TextField* field) : InputField(field) {
+    if (field == nullptr) {
+        return;
+    }
+    const QuadRect box = field->getBox();
+    viewWidth_ = std::max(box.right - box.left, 1.0f);
+    viewHeight_ = std::max(box.bottom - box.top, 1.0f);
+    scrollView_ = std::make_unique<InputScrollView>(*this, viewWidth_, viewHeight_);
+    scrollView_->setPosition(field->getX() + box.left, field->getY() + box.top);
+    scrollView_->setInteractive(true);
+    if (Sprite* parent = field->getParent()) {
+        parent->addChildAt(scrollView_.get(), field->getIndexInParent());
+    }
+    field->setPosition(0.0f, 0.0f);
+    field->setBox({0.0f, 0.0f, viewWidth_, viewHeight_});
+    field->setMultiline(false);
+    scrollView_->addContent(field);
+    contentWidth_ = viewWidth_;
+    scrollView_->updateContentSize(contentWidth_, viewHeight_);
+}
+
+ScrollingInputField::~ScrollingInputField() {
+    if (scrollView_ != nullptr) {
+        scrollView_->clearContent();
+        scrollView_->removeFromParent();
+    }
+}
+
+void ScrollingInputField::showText() {
+    if (field_ == nullptr || scrollView_ == nullptr) {
+        return;
+    }
+    field_->setText(text_);
+    float width = 0.0f;
+    if (Font* font = field_->getFont()) {
+        width = static_cast<float>(font->measureTextWidth(text_));
+    }
+    const QuadRect box = field_->getBox();
+    field_->setBox({0.0f, 0.0f, std::max(width, viewWidth_), box.bottom - box.top});
+    contentWidth_ = std::max(width + 16.0f, viewWidth_);
+    scrollView_->updateContentSize(contentWidth_, viewHeight_);
 }
 
 } // namespace ql

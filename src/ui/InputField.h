@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/String.h"
 #include "port/input/TextInput.h"
+#include "ui/ScrollView.h"
 
 // Entry fields: text inputs that mirror the entered text into a text field of a clip, so that it shows
 // in the game's own fonts, and apply the entry rules that screens need.
@@ -108,6 +110,41 @@ private:
     std::function<void(const String&, int)> send_;
     int mode_ = 0;
     bool sent_ = false;
+};
+
+class ScrollingInputField;
+
+// The scroll view around a scrolling entry: a touch that ends on it without dragging brings the keyboard
+// up; touches are never taken at their start.
+class InputScrollView : public ScrollView {
+public:
+    InputScrollView(ScrollingInputField& input, float width, float height) : ScrollView(width, height), input_(input) {}
+    bool onTouchBegin(const TouchEvent&) override { return false; }
+    bool onTouchEnd(const TouchEvent& event) override;
+
+private:
+    ScrollingInputField& input_;
+};
+
+// A one-line entry inside a horizontally scrolling view of the field's size: the field moves into the
+// view at (0, 0); the scrolled width follows the text (at least the view's width, 16 units of room past
+// the text). The entry owns the view and the field's place in it; the field stays the caller's.
+class ScrollingInputField : public InputField {
+public:
+    explicit ScrollingInputField(TextField* field);
+    ~ScrollingInputField() override;
+    InputScrollView& scrollView() { return *scrollView_; }
+    float viewWidth() const { return viewWidth_; }
+    float contentWidth() const { return contentWidth_; }
+
+protected:
+    void showText() override;
+
+private:
+    std::unique_ptr<InputScrollView> scrollView_;
+    float viewWidth_ = 0.0f;
+    float viewHeight_ = 0.0f;
+    float contentWidth_ = 0.0f;
 };
 
 // A code entry shown in groups of four characters joined by a separator (ABCD-EFGH-IJ); the composing

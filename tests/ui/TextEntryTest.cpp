@@ -251,3 +251,34 @@ TEST(GroupedCodeTest, MarkedRangesAndTheCaretFollowTheGroupedText) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(ScrollingEntryTest, TheFieldMovesIntoAViewOfItsSizeAndATapBringsTheKeyboardUp) {
+    Sprite parent;
+    TextField field;
+    field.setBox({0, 0, 120, 30});
+    field.setPosition(40, 50);
+    parent.addChild(&field);
+    {
+        ScrollingInputField input(&field);
+        EXPECT_EQ(field.getParent(), &input.scrollView().content());
+        EXPECT_EQ(input.scrollView().getParent(), &parent);
+        EXPECT_FLOAT_EQ(input.scrollView().getX(), 40.0f);
+        EXPECT_FLOAT_EQ(field.getX(), 0.0f);
+        input.setText("short");
+        // Without a font the text measures 0: the content keeps the view's width.
+        EXPECT_FLOAT_EQ(input.contentWidth(), 120.0f);
+        EXPECT_FALSE(input.isShown());
+        TouchEvent tap;
+        tap.touchId = 1;
+        EXPECT_FALSE(input.scrollView().onTouchBegin(tap));
+        EXPECT_TRUE(input.scrollView().onTouchEnd(tap));
+        EXPECT_TRUE(input.isShown());
+    }
+    EXPECT_EQ(parent.getNumChildren(), 0); // the view went with the entry
+}
+
+} // namespace
+} // namespace ql::test
