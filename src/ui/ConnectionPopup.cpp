@@ -25,9 +25,14 @@ std::function<void(const String&)>& linkOpener() {
     return opener;
 }
 
+// The localized text of the key; the fallback while no text table holds it.
 String text(const char* key, const char* fallback) {
-    const String* found = localize(key);
-    return found != nullptr ? *found : String(fallback);
+    const String k(key);
+    const String* found = localize(k);
+    if (found == nullptr || found == &k || found->isEmpty() || found->view() == k.view()) {
+        return String(fallback);
+    }
+    return *found;
 }
 
 String removeMarkerAndTrim(const String& source, const char* marker) {
