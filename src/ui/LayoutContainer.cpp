@@ -5,6 +5,8 @@
 
 #include "core/Log.h"
 #include "ui/DisplayObject.h"
+#include "ui/PopupManager.h"
+#include "ui/Stage.h"
 
 namespace ql {
 
@@ -427,6 +429,38 @@ void LayoutContainer::applyRect() {
     for (const auto& element : elements_) {
         element->applyRect();
     }
+}
+
+LayoutContainer& rootLayout() {
+    static LayoutContainer root("root");
+    return root;
+}
+
+LayoutElement* addToRootLayout(std::unique_ptr<LayoutElement> element) {
+    LayoutContainer& root = rootLayout();
+    LayoutElement* added = root.addElement(std::move(element));
+    if (added == nullptr) {
+        return nullptr;
+    }
+    LayoutNode* node = root.node().findChild(added->id());
+    if (node != nullptr) {
+        for (int edge = 0; edge < 4; ++edge) {
+            node->anchor(edge).constrainTo(&root.node().anchor(edge));
+        }
+        node->setSizeRule(LayoutNode::kFree, LayoutNode::kFree, node->aspect());
+    }
+    if (Stage* stage = mainStage(); stage != nullptr && root.displayObject() != nullptr &&
+                                    root.displayObject()->getStage() != stage) {
+        addToStage(*root.displayObject(), stage);
+    }
+    return added;
+}
+
+void fitRootLayoutToScreen() {
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    rootLayout().node().setFixedSize(width, height);
 }
 
 } // namespace ql

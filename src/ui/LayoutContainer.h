@@ -222,6 +222,13 @@ private:
     std::vector<std::unique_ptr<LayoutNode>> nodes_;
 };
 
+// The process-wide root container: an element added to it follows the root's four edges with both
+// dimensions free, and the root's sprite goes on the main stage (once).
+LayoutContainer& rootLayout();
+LayoutElement* addToRootLayout(std::unique_ptr<LayoutElement> element);
+// The root takes the usable screen size of the main stage (the screen minus the safe-area insets).
+void fitRootLayoutToScreen();
+
 // Maps an anchor code of a document (0..5) to an edge; codes above 5 give the top edge.
 int layoutAnchorEdge(uint8_t code);
 

@@ -125,3 +125,29 @@ TEST_F(LayoutTest, TheDisplayObjectIsScaledOntoItsRectangle) {
 
 } // namespace
 } // namespace ql::test
+
+#include "ui/Stage.h"
+
+namespace ql::test {
+namespace {
+
+TEST(RootLayoutTest, ElementsFillTheUsableScreenAndTheRootGoesOnTheStage) {
+    Stage stage;
+    setMainStage(&stage);
+    stage.setViewport(800, 600);
+    stage.setScale(2.0f);
+    stage.setInsets(40, 0, 40, 0);
+    fitRootLayoutToScreen();
+    LayoutElement* element = addToRootLayout(std::make_unique<LayoutElement>(layoutNameId("fill")));
+    ASSERT_NE(element, nullptr);
+    rootLayout().layout();
+    EXPECT_FLOAT_EQ(element->rect.width, 360.0f); // (800 - 80) / 2
+    EXPECT_FLOAT_EQ(element->rect.height, 300.0f);
+    EXPECT_TRUE(isOnStage(*rootLayout().displayObject()));
+    rootLayout().removeElement(element);
+    rootLayout().displayObject()->removeFromParent();
+    setMainStage(nullptr);
+}
+
+} // namespace
+} // namespace ql::test
