@@ -17,6 +17,8 @@
 #include "data/ResourceRegistry.h"
 #include "data/StartupChecks.h"
 #include "render/device/ql3dContext.h"
+#include "ui/ConnectionPopup.h"
+#include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -46,6 +48,7 @@ GameInstance* GameInstance::current() { return g_currentGame; }
 GameInstance::GameInstance() : session_(std::make_unique<GameSession>()) {}
 
 GameInstance::~GameInstance() {
+    setLinkOpener(nullptr); // it calls this instance
     if (g_currentGame == this) {
         g_currentGame = nullptr;
     }
@@ -105,6 +108,13 @@ bool GameInstance::start(const ConfigBase* config) {
     stage_ = std::make_unique<Stage>();
     setMainStage(stage_.get());
     touchDispatcher_->addReceiver(stage_.get());
+    // Popups: the engine's kinds, asked for by kind (the back key's quit question); links leave through
+    // openUrl.
+    registerStandardPopupKinds();
+    if (!popupRequest_) {
+        popupRequest_ = [](int kind) { showPopupOfKind(kind); };
+    }
+    setLinkOpener([this](const String& url) { openUrl(url, String()); });
     createModeManager();
     if (ModeManager::hasModeFactory(firstModeKind())) {
         modeManager_->setPendingKind(firstModeKind());

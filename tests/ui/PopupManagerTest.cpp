@@ -274,3 +274,21 @@ TEST(PanelTest, OpensWithAPopAndClosesAfterItsAnimation) {
 
 } // namespace
 } // namespace ql::test
+
+#include "ui/PopupKinds.h"
+
+namespace ql::test {
+namespace {
+
+TEST_F(PopupManagerTest, TheEngineKindsAreRegisteredOnceAndShownByKind) {
+    registerStandardPopupKinds();
+    registerStandardPopupKinds(); // again: nothing, nothing reported
+    EXPECT_EQ(PopupKindRegistry::instance().findKind("quit_question"), kQuitQuestionPopupKind);
+    EXPECT_TRUE(showPopupOfKind(kQuitQuestionPopupKind));
+    EXPECT_FALSE(showPopupOfKind(kQuitQuestionPopupKind)); // one is open
+    EXPECT_TRUE(showPopupOfKind(kConnectionPopupKind));
+    EXPECT_EQ(manager->getPopupCount(), 2);
+}
+
+} // namespace
+} // namespace ql::test
