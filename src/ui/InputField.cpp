@@ -121,7 +121,7 @@ void PanelInputField::setActive(bool active) {
     InputField::setActive(active);
 }
 
-void PanelInputField::showText() {
+void PanelInputField::showTextOrPlaceholder() {
     if (field_ == nullptr) {
         return;
     }
@@ -155,6 +155,10 @@ SubmitInputField::SubmitInputField(TextField* field, std::function<void(const St
 
 void SubmitInputField::onSubmit() {
     InputField::onSubmit();
+    submitText();
+}
+
+void SubmitInputField::submitText() {
     if (sent_ || text_.isEmpty()) {
         return;
     }

@@ -75,8 +75,11 @@ public:
     void onSubmit() override;
     void setActive(bool active) override;
 
+    // The placeholder while the entry is empty and the keyboard down, else the (upper-cased) text.
+    void showTextOrPlaceholder();
+
 protected:
-    void showText() override;
+    void showText() override { showTextOrPlaceholder(); }
 
 private:
     String placeholder_;
@@ -103,6 +106,8 @@ public:
     SubmitInputField(TextField* field, std::function<void(const String&, int mode)> send, int mode);
 
     void onSubmit() override;
+    // Sends the accepted text once (not when empty or already sent).
+    virtual void submitText();
     bool isSent() const { return sent_; }
     void resetSent() { sent_ = false; }
 

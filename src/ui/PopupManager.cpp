@@ -5,6 +5,7 @@
 
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "text/Font.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
 
@@ -429,6 +430,13 @@ void PopupManager::showCentreMessage(const String& text) {
     centre_->setPosition(std::floor(w * 0.5f), std::floor(h * 0.5f));
     centre_->setVisible(true);
     centreTime_ = 0.0f;
+}
+
+float PopupManager::measureCentreMessage(const String& text) {
+    centre_->setText(text);
+    centre_->setMultiline(text.getCharacterCount() > 10);
+    Font* font = centre_->getFont();
+    return font != nullptr ? static_cast<float>(font->measureTextWidth(text)) : 0.0f;
 }
 
 } // namespace ql

@@ -113,6 +113,8 @@ public:
 
     // The centre message: a text shown in the middle of the screen for a moment.
     void showCentreMessage(const String& text);
+    // Prepares the centre message without showing it; the width of its text (0 without a font).
+    float measureCentreMessage(const String& text);
     const TextField& centreText() const { return *centre_; }
 
     // The usable screen (stage units) of the main stage, or a phone-sized default without one.
