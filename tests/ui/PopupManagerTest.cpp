@@ -292,3 +292,38 @@ TEST_F(PopupManagerTest, TheEngineKindsAreRegisteredOnceAndShownByKind) {
 
 } // namespace
 } // namespace ql::test
+
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+
+namespace ql::test {
+namespace {
+
+TEST(PanelAdoptTest, AGameButtonTakesTheChildsPlaceAndAMissingChildStopsIt) {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 20, 10, 255, 255, 255, 255}});
+    w.addTimeline(2, {{1, "face"}});
+    w.addTimeline(3, {{2, "ok_btn"}});
+    w.addExport("panel", 3);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("panel.qc"));
+    ASSERT_NE(file, nullptr);
+    auto clip = file->instantiateExport("panel");
+    ASSERT_NE(clip, nullptr);
+    DisplayObject* child = clip->getChildByName("ok_btn");
+    ASSERT_NE(child, nullptr);
+    child->setPosition(30, 40);
+    Panel panel;
+    GameButton* button = panel.adoptGameButton(*clip, "ok_btn");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(clip->getChildByName("ok_btn"), button);
+    EXPECT_FLOAT_EQ(button->getX(), 30.0f);
+    EXPECT_EQ(button->target(), child);
+    EXPECT_FLOAT_EQ(child->getX(), 0.0f);
+    EXPECT_EQ(panel.adoptedButtons().size(), 1u);
+    EXPECT_EQ(panel.adoptGameButton(*clip, "missing"), nullptr);
+    EXPECT_EQ(panel.adoptedButtons().size(), 1u);
+}
+
+} // namespace
+} // namespace ql::test
