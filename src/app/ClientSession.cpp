@@ -21,6 +21,8 @@
 #include "net/ServerConnection.h"
 #include "net/SessionMessages.h"
 #include "net/CatalogueMessage.h"
+#include "ui/ConnectionPopup.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 
@@ -95,7 +97,11 @@ void ClientSession::update(float gameTime, float dt) {
         const String reason = connection->disconnectReason();
         const String address = loading_.addressText();
         if (everConnected_) {
-            fail(String::format("the server %s closed the connection (%s)", address.c_str(), reason.c_str()), kAlertConnectionLost);
+            const String text = String::format("the server %s closed the connection (%s)", address.c_str(), reason.c_str());
+            // The connection popup comes up on the stage, above every screen, with the help pages.
+            const ConnectionError error(kAlertConnectionLost, 0, nullptr, 0, text);
+            getPopupManager()->showPopup(createConnectionPopup(&error, String(), 0), true);
+            fail(text, kAlertConnectionLost);
         } else {
             fail(String::format("no server reachable at %s (%s)", address.c_str(), reason.c_str()), kAlertNoServer);
         }

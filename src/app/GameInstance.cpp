@@ -18,6 +18,9 @@
 #include "data/StartupChecks.h"
 #include "render/device/ql3dContext.h"
 #include "render/graph/FrameGraph.h"
+#include "ui/ConnectionPopup.h"
+#include "ui/PopupKinds.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 
@@ -47,6 +50,7 @@ GameInstance::GameInstance() : session_(std::make_unique<GameSession>()) {}
 
 GameInstance::~GameInstance() {
     frameGraph_.reset();
+    setLinkOpener(nullptr); // it calls this instance
     if (g_currentGame == this) {
         g_currentGame = nullptr;
     }
@@ -63,6 +67,7 @@ GameInstance::~GameInstance() {
         touchDispatcher_->removeReceiver(stage_.get());
     }
     stageRenderer_.reset();
+    PopupManager::destroyInstance(); // its layers hang on the stage
     stage_.reset();
     touchDispatcher_.reset();
     session_.reset();
@@ -105,6 +110,13 @@ bool GameInstance::start(const ConfigBase* config) {
     stage_ = std::make_unique<Stage>();
     setMainStage(stage_.get());
     touchDispatcher_->addReceiver(stage_.get());
+    // Popups: the engine's kinds, asked for by kind (the back key's quit question); links leave through
+    // openUrl.
+    registerStandardPopupKinds();
+    if (!popupRequest_) {
+        popupRequest_ = [](int kind) { showPopupOfKind(kind); };
+    }
+    setLinkOpener([this](const String& url) { openUrl(url, String()); });
     createModeManager();
     if (ModeManager::hasModeFactory(firstModeKind())) {
         modeManager_->setPendingKind(firstModeKind());
@@ -227,6 +239,9 @@ void GameInstance::update(float dt, float /*dt2*/) {
     session_->update(gameTime_, dt);
     if (modeManager_) {
         modeManager_->update(gameTime_, dt);
+    }
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->update(dt);
     }
     updateSystemAlerts();
 }

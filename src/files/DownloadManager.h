@@ -104,6 +104,7 @@ public:
 
     void reset();
     void setSources(const NoticeSources& sources) { sources_ = sources; }
+    const NoticeSources& sources() const { return sources_; }
     // The game's clock for the time windows (seconds; default: wall-clock seconds).
     void setClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
 

@@ -2,6 +2,11 @@
 
 namespace ql {
 
+const String& IButtonListener::listenerText() const {
+    static const String empty;
+    return empty;
+}
+
 namespace {
 
 constexpr const char kLabelField[] = "label";

@@ -23,6 +23,8 @@ class Button;
 class IButtonListener {
 public:
     virtual ~IButtonListener() = default;
+    // A text that names the listener (a widget's export name, a button's name); empty by default.
+    virtual const String& listenerText() const;
     virtual void onButtonPressed(Button& button) = 0;
 };
 
@@ -144,6 +146,27 @@ private:
     bool pulseScale_ = true;
     bool pressed_ = false;
     bool pressOnAnyTouch_ = false;
+};
+
+} // namespace ql
+
+namespace ql {
+
+// A game button that also listens to buttons (item cards whose parts are buttons): it names itself by its
+// button name; presses reported through the listener interface go to the forward handler, when one is
+// set, and change nothing otherwise.
+class ListeningGameButton : public GameButton, public IButtonListener {
+public:
+    const String& listenerText() const override { return getName(); }
+    void onButtonPressed(Button& button) override {
+        if (forward_) {
+            forward_(button);
+        }
+    }
+    void setForward(std::function<void(Button&)> forward) { forward_ = std::move(forward); }
+
+private:
+    std::function<void(Button&)> forward_;
 };
 
 } // namespace ql

@@ -60,6 +60,10 @@ public:
     void setTouchOrigin(float x, float y) { originX_ = x; originY_ = y; }
     // The viewport in pixels (drawFrame takes it from the renderer's frame).
     void setViewport(float width, float height) { viewport_ = {0, 0, width, height}; }
+    const QuadRect& viewport() const { return viewport_; }
+    // The screen size in stage units without the safe-area insets.
+    float usableWidth() const { return (viewport_.right - viewport_.left - insetLeft_ - insetRight_) / scale_; }
+    float usableHeight() const { return (viewport_.bottom - viewport_.top - insetTop_ - insetBottom_) / scale_; }
 
     // Draws the tree into the renderer (its frame must be begun); dt advances the clips. Returns the quads
     // handed to the renderer.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/LocalizedText.h"
 #include "text/Font.h"
 #include "text/GlyphCache.h"
 #include "text/ITextLayout.h"
@@ -18,6 +19,12 @@ void TextField::setText(const String& text) {
         text_ = text;
         dirty_ = true;
     }
+}
+
+void TextField::setLocalizedText(const String& key) {
+    const String* text = localize(key);
+    setText(text != nullptr ? *text : key);
+    restoreFontSize();
 }
 
 bool TextField::replaceFrom(int32_t from, int32_t style, const String& search, const String& replacement,

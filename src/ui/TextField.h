@@ -65,6 +65,13 @@ public:
     // The scale after fitting (1 without a font or box).
     float fitText();
     float getGlyphScale() const { return glyphScale_; }
+    // Back to the designed size (scale 1) until the next fit.
+    void restoreFontSize() {
+        glyphScale_ = 1.0f;
+        dirty_ = true;
+    }
+    // The localized text of the key at the designed size (a text shrunk before fits again from there).
+    void setLocalizedText(const String& key);
     // Typesets the text when stale and has its glyphs rasterised into the atlas (before a frame draws, so
     // the atlas texture holds them). False without a font or a glyph cache.
     bool prepareGlyphs();

@@ -34,6 +34,9 @@
 #include "net/HomeDataMessage.h"
 #include "net/SessionMessages.h"
 #include "port/keychain/KeychainCache.h"
+#include "ui/ConnectionPopup.h"
+#include "ui/PopupManager.h"
+#include "ui/Stage.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "render/device/null/NullContext.h"
 
@@ -303,6 +306,11 @@ TEST_F(ClientTimelineTest, AServerThatDropsTheConnectionEndsTheSessionWithAClear
     EXPECT_NE(std::string(t.session->failureText().c_str()).find("closed the connection"), std::string::npos)
         << t.session->failureText().c_str();
     EXPECT_FALSE(t.session->isConnectionActive());
+    // The connection popup is up on the stage.
+    PopupManager* popups = PopupManager::findInstance();
+    ASSERT_NE(popups, nullptr);
+    EXPECT_NE(popups->findPopupByType(ConnectionPopup::kKind), nullptr);
+    EXPECT_TRUE(isOnStage(*popups));
 }
 
 TEST_F(ClientTimelineTest, TheServersEventListReplacesTheManagersRecordsSortedById) {

@@ -1,0 +1,280 @@
+#include "port/input/KeyInput.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+#include <unicode/utf16.h>
+
+namespace ql {
+
+namespace {
+
+std::u16string toUtf16(const String& text) {
+    // Invalid UTF-8 becomes U+FFFD.
+    const icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.c_str(), text.length()));
+    return std::u16string(u.getBuffer(), u.getBuffer() + u.length());
+}
+
+String toUtf8(const std::u16string& text, size_t begin = 0, size_t end = std::u16string::npos) {
+    end = std::min(end, text.size());
+    begin = std::min(begin, end);
+    const icu::UnicodeString u(false, text.data() + begin, static_cast<int32_t>(end - begin));
+    std::string out;
+    u.toUTF8String(out);
+    return String(out.c_str(), static_cast<int>(out.size()));
+}
+
+int codePointsBefore(const std::u16string& text, int units) {
+    units = std::clamp(units, 0, static_cast<int>(text.size()));
+    int count = 0;
+    for (int i = 0; i < units; ++i) {
+        if (!(U16_IS_TRAIL(text[static_cast<size_t>(i)]) && i > 0 && U16_IS_LEAD(text[static_cast<size_t>(i - 1)]))) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+int unitsForCodePoints(const std::u16string& text, int codePoints) {
+    int32_t offset = 0;
+    const int32_t length = static_cast<int32_t>(text.size());
+    for (int n = 0; n < codePoints && offset < length; ++n) {
+        U16_FWD_1(text.data(), offset, length);
+    }
+    return offset;
+}
+
+} // namespace
+
+int trimmedUtf16Length(const std::u16string& text, int limit) {
+    const int length = static_cast<int>(text.size());
+    if (limit <= 0 || length <= limit) {
+        return length;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || it == nullptr) {
+        // No break data: at least never split a surrogate pair.
+        int end = limit;
+        if (end > 0 && U16_IS_LEAD(text[static_cast<size_t>(end - 1)])) {
+            --end;
+        }
+        return end;
+    }
+    const icu::UnicodeString u(false, text.data(), length);
+    it->setText(u);
+    // The last boundary at or before the limit.
+    int32_t kept = 0;
+    for (int32_t at = it->first(); at != icu::BreakIterator::DONE && at <= limit; at = it->next()) {
+        kept = at;
+    }
+    return kept;
+}
+
+void KeyInput::setMaxLength(int utf16Units) {
+    maxLength_ = std::max(0, utf16Units);
+    trim();
+}
+
+void KeyInput::setText(const String& text) {
+    text_ = toUtf16(text);
+    markedStart_ = 0;
+    markedLength_ = 0;
+    trim();
+    caret_ = static_cast<int>(text_.size());
+}
+
+String KeyInput::text() const {
+    return toUtf8(text_);
+}
+
+int KeyInput::caret() const {
+    return codePointsBefore(text_, caret_);
+}
+
+int KeyInput::markedStart() const {
+    return markedLength_ > 0 ? codePointsBefore(text_, markedStart_) : 0;
+}
+
+int KeyInput::markedLength() const {
+    return markedLength_ > 0 ? codePointsBefore(text_, markedStart_ + markedLength_) - codePointsBefore(text_, markedStart_) : 0;
+}
+
+void KeyInput::saveRevertCopy() {
+    revertText_ = text_;
+    revertCaret_ = caret_;
+    revertMarkedStart_ = markedStart_;
+    revertMarkedLength_ = markedLength_;
+}
+
+void KeyInput::revert() {
+    text_ = revertText_;
+    caret_ = std::min(revertCaret_, static_cast<int>(text_.size()));
+    markedStart_ = revertMarkedStart_;
+    markedLength_ = revertMarkedLength_;
+    if (markedStart_ + markedLength_ > static_cast<int>(text_.size())) {
+        markedStart_ = 0;
+        markedLength_ = 0;
+    }
+}
+
+void KeyInput::trim() {
+    const int length = static_cast<int>(text_.size());
+    const int keep = trimmedUtf16Length(text_, maxLength_);
+    if (keep >= length) {
+        return;
+    }
+    text_.resize(static_cast<size_t>(keep));
+    caret_ = std::min(caret_, keep);
+    if (markedStart_ >= keep) {
+        markedStart_ = 0;
+        markedLength_ = 0;
+    } else {
+        markedLength_ = std::min(markedLength_, keep - markedStart_);
+    }
+}
+
+void KeyInput::changed() {
+    trim();
+    if (listener_ == nullptr) {
+        return;
+    }
+    listener_->onTextChanged(text());
+    listener_->onTextUpdated(markedStart(), markedLength());
+    listener_->onCursorMoved(caret());
+}
+
+void KeyInput::insertText(const String& text) {
+    if (!shown_) {
+        return;
+    }
+    if (!submitText_.isEmpty() && text.view() == submitText_.view()) {
+        if (listener_ != nullptr) {
+            listener_->onSubmit();
+        }
+        hide();
+        return;
+    }
+    saveRevertCopy();
+    const std::u16string inserted = toUtf16(text);
+    int at = caret_;
+    int replaced = 0;
+    if (markedLength_ > 0) {
+        at = markedStart_;
+        replaced = markedLength_;
+    }
+    text_.replace(static_cast<size_t>(at), static_cast<size_t>(replaced), inserted);
+    caret_ = at + static_cast<int>(inserted.size());
+    markedStart_ = 0;
+    markedLength_ = 0;
+    changed();
+}
+
+void KeyInput::setMarkedText(const String& text) {
+    if (!shown_) {
+        return;
+    }
+    saveRevertCopy();
+    const std::u16string marked = toUtf16(text);
+    int at = caret_;
+    int replaced = 0;
+    if (markedLength_ > 0) {
+        at = markedStart_;
+        replaced = markedLength_;
+    }
+    text_.replace(static_cast<size_t>(at), static_cast<size_t>(replaced), marked);
+    markedStart_ = at;
+    markedLength_ = static_cast<int>(marked.size());
+    caret_ = at + markedLength_;
+    changed();
+}
+
+void KeyInput::unmarkText() {
+    if (!shown_ || markedLength_ == 0) {
+        return;
+    }
+    markedStart_ = 0;
+    markedLength_ = 0;
+    changed();
+}
+
+void KeyInput::deleteBackward() {
+    if (!shown_) {
+        return;
+    }
+    if (markedLength_ > 0) {
+        text_.erase(static_cast<size_t>(markedStart_), static_cast<size_t>(markedLength_));
+        caret_ = markedStart_;
+        markedStart_ = 0;
+        markedLength_ = 0;
+    } else if (caret_ > 0) {
+        // One user-perceived character before the caret.
+        int start = caret_ - 1;
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_SUCCESS(status) && it != nullptr) {
+            const icu::UnicodeString u(false, text_.data(), static_cast<int32_t>(text_.size()));
+            it->setText(u);
+            const int32_t before = it->preceding(caret_);
+            start = before == icu::BreakIterator::DONE ? 0 : before;
+        } else if (start > 0 && U16_IS_TRAIL(text_[static_cast<size_t>(start)]) &&
+                   U16_IS_LEAD(text_[static_cast<size_t>(start - 1)])) {
+            --start;
+        }
+        text_.erase(static_cast<size_t>(start), static_cast<size_t>(caret_ - start));
+        caret_ = start;
+    } else {
+        return;
+    }
+    changed();
+}
+
+void KeyInput::moveCaret(int delta) {
+    if (!shown_ || listener_ == nullptr || delta == 0) {
+        return;
+    }
+    const int target = listener_->cursorMoveQuery(caret(), delta);
+    if (target < 0) {
+        return; // no position there
+    }
+    caret_ = unitsForCodePoints(text_, target);
+    listener_->onCursorMoved(caret());
+}
+
+void KeyInput::endEditing() {
+    if (!shown_) {
+        return;
+    }
+    markedStart_ = 0;
+    markedLength_ = 0;
+    if (listener_ != nullptr) {
+        const String final = text();
+        listener_->onTextChanged(final.view() == submitText_.view() ? String() : final);
+        listener_->onSubmit();
+        listener_->onEditingEnded();
+    }
+    hide();
+}
+
+void KeyInput::loseFocus() {
+    if (!shown_) {
+        return;
+    }
+    if (listener_ != nullptr) {
+        listener_->onEditingEnded();
+    }
+    hide();
+}
+
+void KeyInput::keyboardDidHide() {
+    hide();
+    if (listener_ != nullptr) {
+        listener_->onKeyboardHidden();
+    }
+}
+
+} // namespace ql

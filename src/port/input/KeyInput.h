@@ -1,0 +1,105 @@
+#pragma once
+
+#include <string>
+
+#include "core/String.h"
+
+// The platform's text entry: a keyboard view that is never drawn itself. It keeps the entered text,
+// the caret and the composing (marked) range and reports every change to its listener, the TextInput.
+//
+// This headless form is driven by calls that stand for the user's keystrokes (insertText, deleteBackward,
+// setMarkedText, endEditing ...). After every insertion, deletion or replacement the text is trimmed to
+// the maximum length in UTF-16 units, cutting whole user-perceived characters from the end (a surrogate
+// pair or a base letter with its combining marks is never split); then the listener hears, in order,
+// onTextChanged (whole text), onTextUpdated (marked range in code points, (0, 0) without one) and
+// onCursorMoved (caret in code points). An insertion equal to the submit text submits instead of being
+// inserted. Main thread only.
+
+namespace ql {
+
+class KeyInputListener {
+public:
+    virtual ~KeyInputListener() = default;
+    virtual void onTextChanged(const String& text) = 0;
+    virtual void onTextUpdated(int markedStart, int markedLength) = 0;
+    virtual void onCursorMoved(int index) = 0;
+    virtual void onSubmit() = 0;
+    virtual void onEditingEnded() = 0;
+    // The keyboard went away by itself.
+    virtual void onKeyboardHidden() = 0;
+    // The code-point index reached by moving `delta` positions from `index`, or -1 for none.
+    virtual int cursorMoveQuery(int index, int delta) = 0;
+};
+
+class KeyInput {
+public:
+    explicit KeyInput(KeyInputListener* listener = nullptr) : listener_(listener) {}
+    KeyInput(const KeyInput&) = delete;
+    KeyInput& operator=(const KeyInput&) = delete;
+
+    void setListener(KeyInputListener* listener) { listener_ = listener; }
+    KeyInputListener* listener() const { return listener_; }
+
+    // 0 = no limit. Applies to the next change (and trims the present text without telling anyone).
+    void setMaxLength(int utf16Units);
+    int maxLength() const { return maxLength_; }
+    void setKeyboardType(int type) { keyboardType_ = type == 1 ? 1 : 0; }
+    int keyboardType() const { return keyboardType_; }
+    // The text whose insertion submits (a line break by default).
+    void setSubmitText(const String& text) { submitText_ = text; }
+    void setShowsAccessory(bool shows) { showsAccessory_ = shows; }
+    bool showsAccessory() const { return showsAccessory_; }
+
+    // Replaces the text (caret at the end, no marked range, no listener calls, trimmed).
+    void setText(const String& text);
+    String text() const;
+    int utf16Length() const { return static_cast<int>(text_.size()); }
+    int caret() const;          // code points
+    int markedStart() const;    // code points
+    int markedLength() const;   // code points
+
+    void show() { shown_ = true; }
+    void hide() { shown_ = false; }
+    bool isShown() const { return shown_; }
+    int showCount() const { return showCount_; }
+    void showAgain() { shown_ = true; ++showCount_; }
+
+    // Keystrokes. Ignored while hidden.
+    void insertText(const String& text);      // replaces the marked range (or inserts at the caret)
+    void deleteBackward();                    // the marked range, or the character before the caret
+    void setMarkedText(const String& text);   // composing text at the caret (replaces the old one)
+    void unmarkText();                        // the composing text is committed
+    void moveCaret(int delta);                // asks the listener where the caret lands
+    void endEditing();                        // the return/done key with the text
+    void loseFocus();
+    void keyboardDidHide();
+
+    // Back to the text, caret and marked range saved before the last insertion (no listener calls).
+    void revert();
+
+private:
+    void saveRevertCopy();
+    void changed();
+    void trim();
+
+    KeyInputListener* listener_ = nullptr;
+    std::u16string text_;
+    int caret_ = 0; // UTF-16 units
+    int markedStart_ = 0;
+    int markedLength_ = 0;
+    std::u16string revertText_;
+    int revertCaret_ = 0;
+    int revertMarkedStart_ = 0;
+    int revertMarkedLength_ = 0;
+    String submitText_ = "\n";
+    int maxLength_ = 0;
+    int keyboardType_ = 0;
+    int showCount_ = 0;
+    bool shown_ = false;
+    bool showsAccessory_ = false;
+};
+
+// Largest prefix length (UTF-16 units, at most `limit`) that ends on a character boundary.
+int trimmedUtf16Length(const std::u16string& text, int limit);
+
+} // namespace ql

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+
+#include "core/String.h"
+#include "port/input/KeyInput.h"
+
+// The game's side of a text entry: the listener of one KeyInput view, which it creates and owns. The
+// base operations do nothing but keep the shown flag and the process-wide current input (the input whose
+// keyboard is up); entry fields derive from it.
+
+namespace ql {
+
+class TextInput : public KeyInputListener {
+public:
+    TextInput();
+    ~TextInput() override;
+    TextInput(const TextInput&) = delete;
+    TextInput& operator=(const TextInput&) = delete;
+
+    KeyInput& view() { return *view_; }
+    const KeyInput& view() const { return *view_; }
+
+    virtual void setText(const String& text) { view_->setText(text); }
+    virtual void revert() { view_->revert(); }
+    // True: this input becomes current and its keyboard comes up (an already shown one is shown again);
+    // false: the keyboard goes down and the input stops being current.
+    virtual void setActive(bool active);
+    bool isShown() const { return shown_; }
+    void setShowAccessoryView(bool shows) { view_->setShowsAccessory(shows); }
+    void setKeyboardType(int type) { view_->setKeyboardType(type); }
+    void setMaxTextLength(int utf16Units) { view_->setMaxLength(utf16Units); }
+    String getText() const { return view_->text(); }
+
+    void onTextChanged(const String&) override {}
+    void onTextUpdated(int, int) override {}
+    void onCursorMoved(int) override {}
+    void onSubmit() override {}
+    void onEditingEnded() override { shown_ = false; }
+    void onKeyboardHidden() override { setActive(false); }
+    int cursorMoveQuery(int index, int) override { return index; }
+
+protected:
+    bool shown_ = false;
+
+private:
+    std::unique_ptr<KeyInput> view_;
+};
+
+// The input whose keyboard is up, or null.
+TextInput* currentTextInput();
+
+} // namespace ql

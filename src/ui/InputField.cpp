@@ -1,0 +1,283 @@
+#include "ui/InputField.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "text/Font.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+
+int countOccurrences(std::string_view text, std::string_view part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+InputField::InputField(TextField* field) : field_(field) {}
+
+InputField::~InputField() {
+    blockedTexts_.clear();
+    field_ = nullptr;
+}
+
+void InputField::appendString(const String& blocked) {
+    if (!blocked.isEmpty()) {
+        blockedTexts_.push_back(blocked);
+    }
+}
+
+void InputField::reset() {
+    blockedTexts_.clear();
+    text_ = String();
+    field_ = nullptr;
+    markedStart_ = markedLength_ = caretIndex_ = 0;
+}
+
+void InputField::setText(const String& text) {
+    text_ = text;
+    TextInput::setText(text);
+    showText();
+}
+
+void InputField::onTextChanged(const String& text) {
+    // Every change that adds a blocked text is refused, also one that keeps or shortens the length
+    // (a replacement of the marked range, a paste over a selection).
+    for (auto it = blockedTexts_.rbegin(); it != blockedTexts_.rend(); ++it) {
+        if (countOccurrences(text.view(), it->view()) > countOccurrences(text_.view(), it->view())) {
+            ++reverts_;
+            revert();
+            return;
+        }
+    }
+    if (text.view() != text_.view() && field_ != nullptr) {
+        if (const Font* font = field_->getFont(); font != nullptr && !font->canDisplay(text)) {
+            ++reverts_;
+            revert();
+            return;
+        }
+    }
+    text_ = text;
+    showText();
+}
+
+void InputField::onTextUpdated(int start, int length) {
+    markedStart_ = start;
+    markedLength_ = length;
+}
+
+void InputField::onEditingEnded() {
+    TextInput::onEditingEnded();
+    showText();
+}
+
+void InputField::setActive(bool active) {
+    TextInput::setActive(active);
+    showText();
+}
+
+void InputField::onCursorMoved(int index) {
+    caretIndex_ = index;
+}
+
+int InputField::cursorMoveQuery(int index, int delta) {
+    // Code points: the laid-out text keeps one caret stop per code point.
+    const int target = index + delta;
+    if (target < 0 || target > text_.getCharacterCount()) {
+        return -1;
+    }
+    return target;
+}
+
+void InputField::showText() {
+    if (field_ != nullptr) {
+        field_->setText(text_);
+    }
+}
+
+PanelInputField::PanelInputField(TextField* field) : InputField(field) {}
+
+void PanelInputField::onEditingEnded() {
+    InputField::onEditingEnded();
+    if (onEnded_) {
+        onEnded_(*this);
+    }
+}
+
+void PanelInputField::onSubmit() {
+    InputField::onSubmit();
+    if (onSubmitted_) {
+        onSubmitted_(*this);
+    }
+}
+
+void PanelInputField::setActive(bool active) {
+    InputField::setActive(active);
+}
+
+void PanelInputField::showTextOrPlaceholder() {
+    if (field_ == nullptr) {
+        return;
+    }
+    if (!placeholder_.isEmpty() && text_.isEmpty() && !isShown()) {
+        field_->setText(placeholder_);
+        return;
+    }
+    if (isShown() && upperCase_) {
+        std::string upper(text_.view());
+        bool changed = false;
+        for (char& c : upper) {
+            if (c >= 'a' && c <= 'z') {
+                c = static_cast<char>(c - 'a' + 'A');
+                changed = true;
+            }
+        }
+        if (changed) {
+            text_ = String(upper.c_str(), static_cast<int>(upper.size()));
+        }
+    }
+    field_->setText(text_);
+}
+
+LimitedInputField::LimitedInputField(TextField* field, int maxLength) : PanelInputField(field) {
+    setShowAccessoryView(true);
+    setMaxTextLength(maxLength > 0 ? maxLength : kDefaultMaxLength);
+}
+
+SubmitInputField::SubmitInputField(TextField* field, std::function<void(const String&, int)> send, int mode)
+    : InputField(field), send_(std::move(send)), mode_(mode) {}
+
+void SubmitInputField::onSubmit() {
+    InputField::onSubmit();
+    submitText();
+}
+
+void SubmitInputField::submitText() {
+    if (sent_ || text_.isEmpty()) {
+        return;
+    }
+    sent_ = true;
+    if (send_) {
+        send_(text_, mode_);
+    }
+}
+
+GroupedCodeInputField::GroupedCodeInputField(TextField* field, std::function<void(GroupedCodeInputField&)> submit)
+    : InputField(field), submit_(std::move(submit)) {
+    setKeyboardType(0);
+}
+
+String GroupedCodeInputField::grouped(const String& text) {
+    const int n = text.getCharacterCount();
+    if (n <= 4) {
+        return text;
+    }
+    auto part = [&](int from, int to) {
+        const int a = text.byteOffsetOfCharacter(from);
+        const int b = text.byteOffsetOfCharacter(to);
+        return String(text.c_str() + a, b - a);
+    };
+    String out = part(0, 4) + kSeparator;
+    if (n > 8) {
+        out += part(4, 8);
+        out += kSeparator;
+        out += part(8, n);
+    } else {
+        out += part(4, n);
+    }
+    return out;
+}
+
+void GroupedCodeInputField::mapMarkedRange(int a, int b, int& shownStart, int& shownLength) {
+    shownStart = a >= 9 ? a + 2 : a >= 5 ? a + 1 : a;
+    if (a >= 9) {
+        shownLength = b;
+    } else if (a >= 5) {
+        shownLength = b + (a + b > 8 ? 1 : 0);
+    } else {
+        shownLength = b + (a + b >= 9 ? 2 : a + b > 4 ? 1 : 0);
+    }
+}
+
+void GroupedCodeInputField::onTextUpdated(int start, int length) {
+    int shownStart = 0;
+    int shownLength = 0;
+    mapMarkedRange(start, length, shownStart, shownLength);
+    InputField::onTextUpdated(shownStart, shownLength);
+}
+
+void GroupedCodeInputField::onCursorMoved(int index) {
+    InputField::onCursorMoved(text_.getCharacterCount() > 4 ? grouped(text_).getCharacterCount() : index);
+}
+
+void GroupedCodeInputField::onSubmit() {
+    InputField::onSubmit();
+    if (submit_) {
+        submit_(*this);
+    }
+}
+
+void GroupedCodeInputField::showText() {
+    if (field_ != nullptr) {
+        field_->setText(grouped(text_));
+    }
+}
+
+bool InputScrollView::onTouchEnd(const TouchEvent& event) {
+    Sprite::onTouchEnd(event);
+    if (!getScroller().isDragging()) {
+        input_.setActive(true);
+    }
+    return true;
+}
+
+ScrollingInputField::ScrollingInputField(TextField* field) : InputField(field) {
+    if (field == nullptr) {
+        return;
+    }
+    const QuadRect box = field->getBox();
+    viewWidth_ = std::max(box.right - box.left, 1.0f);
+    viewHeight_ = std::max(box.bottom - box.top, 1.0f);
+    scrollView_ = std::make_unique<InputScrollView>(*this, viewWidth_, viewHeight_);
+    scrollView_->setPosition(field->getX() + box.left, field->getY() + box.top);
+    scrollView_->setInteractive(true);
+    if (Sprite* parent = field->getParent()) {
+        parent->addChildAt(scrollView_.get(), field->getIndexInParent());
+    }
+    field->setPosition(0.0f, 0.0f);
+    field->setBox({0.0f, 0.0f, viewWidth_, viewHeight_});
+    field->setMultiline(false);
+    scrollView_->addContent(field);
+    contentWidth_ = viewWidth_;
+    scrollView_->updateContentSize(contentWidth_, viewHeight_);
+}
+
+ScrollingInputField::~ScrollingInputField() {
+    if (scrollView_ != nullptr) {
+        scrollView_->clearContent();
+        scrollView_->removeFromParent();
+    }
+}
+
+void ScrollingInputField::showText() {
+    if (field_ == nullptr || scrollView_ == nullptr) {
+        return;
+    }
+    field_->setText(text_);
+    float width = 0.0f;
+    if (Font* font = field_->getFont()) {
+        width = static_cast<float>(font->measureTextWidth(text_));
+    }
+    const QuadRect box = field_->getBox();
+    field_->setBox({0.0f, 0.0f, std::max(width, viewWidth_), box.bottom - box.top});
+    contentWidth_ = std::max(width + 16.0f, viewWidth_);
+    scrollView_->updateContentSize(contentWidth_, viewHeight_);
+}
+
+} // namespace ql

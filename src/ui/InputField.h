@@ -1,0 +1,179 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/String.h"
+#include "port/input/TextInput.h"
+#include "ui/ScrollView.h"
+
+// Entry fields: text inputs that mirror the entered text into a text field of a clip, so that it shows
+// in the game's own fonts, and apply the entry rules that screens need.
+//
+// Accepting a change: a change that brings in a blocked text the entry did not hold before (any
+// insertion or replacement, whatever the resulting length), or characters that the field's font cannot
+// show, makes the view revert to its text before the keystroke; anything else is accepted and shown.
+
+namespace ql {
+
+class TextField;
+
+class InputField : public TextInput {
+public:
+    explicit InputField(TextField* field);
+    ~InputField() override;
+
+    // Texts that must not appear in an entry (an empty text blocks nothing and is not kept).
+    void appendString(const String& blocked);
+    const std::vector<String>& blockedTexts() const { return blockedTexts_; }
+
+    void setText(const String& text) override;
+    void onTextChanged(const String& text) override;
+    void onTextUpdated(int start, int length) override;
+    void onEditingEnded() override;
+    void setActive(bool active) override;
+    void onCursorMoved(int index) override;
+    int cursorMoveQuery(int index, int delta) override;
+
+    // Clears the blocked texts, the accepted text and the field.
+    void reset();
+
+    const String& text() const { return text_; }
+    TextField* field() const { return field_; }
+    int markedStart() const { return markedStart_; }
+    int markedLength() const { return markedLength_; }
+    int caretIndex() const { return caretIndex_; }
+    int revertCount() const { return reverts_; }
+
+protected:
+    virtual void showText();
+
+    String text_;
+    TextField* field_ = nullptr;
+
+private:
+    std::vector<String> blockedTexts_;
+    int markedStart_ = 0;
+    int markedLength_ = 0;
+    int caretIndex_ = 0;
+    int reverts_ = 0;
+};
+
+// The entry of a screen: a placeholder shown while it is empty and the keyboard is down, upper-casing,
+// and callbacks to its owner when editing ends (to fill an empty entry) and on submit.
+class PanelInputField : public InputField {
+public:
+    explicit PanelInputField(TextField* field);
+
+    void setPlaceholder(const String& placeholder) { placeholder_ = placeholder; showText(); }
+    void setUpperCase(bool upper) { upperCase_ = upper; }
+    void setOnEditingEnded(std::function<void(PanelInputField&)> hook) { onEnded_ = std::move(hook); }
+    void setOnSubmit(std::function<void(PanelInputField&)> hook) { onSubmitted_ = std::move(hook); }
+
+    void onEditingEnded() override;
+    void onSubmit() override;
+    void setActive(bool active) override;
+
+    // The placeholder while the entry is empty and the keyboard down, else the (upper-cased) text.
+    void showTextOrPlaceholder();
+
+protected:
+    void showText() override { showTextOrPlaceholder(); }
+
+private:
+    String placeholder_;
+    std::function<void(PanelInputField&)> onEnded_;
+    std::function<void(PanelInputField&)> onSubmitted_;
+    bool upperCase_ = false;
+};
+
+// A screen entry limited to a number of UTF-16 units (the view trims longer texts), with the keyboard's
+// accessory view.
+class LimitedInputField : public PanelInputField {
+public:
+    static constexpr int kDefaultMaxLength = 128;
+    explicit LimitedInputField(TextField* field, int maxLength = kDefaultMaxLength);
+
+protected:
+    void showText() override { InputField::showText(); }
+};
+
+// An entry whose text is sent once on submit: the submit hook gets the text; a second submit is ignored
+// until `resetSent`. An empty text is not sent.
+class SubmitInputField : public InputField {
+public:
+    SubmitInputField(TextField* field, std::function<void(const String&, int mode)> send, int mode);
+
+    void onSubmit() override;
+    // Sends the accepted text once (not when empty or already sent).
+    virtual void submitText();
+    bool isSent() const { return sent_; }
+    void resetSent() { sent_ = false; }
+
+private:
+    std::function<void(const String&, int)> send_;
+    int mode_ = 0;
+    bool sent_ = false;
+};
+
+class ScrollingInputField;
+
+// The scroll view around a scrolling entry: a touch that ends on it without dragging brings the keyboard
+// up; touches are never taken at their start.
+class InputScrollView : public ScrollView {
+public:
+    InputScrollView(ScrollingInputField& input, float width, float height) : ScrollView(width, height), input_(input) {}
+    bool onTouchBegin(const TouchEvent&) override { return false; }
+    bool onTouchEnd(const TouchEvent& event) override;
+
+private:
+    ScrollingInputField& input_;
+};
+
+// A one-line entry inside a horizontally scrolling view of the field's size: the field moves into the
+// view at (0, 0); the scrolled width follows the text (at least the view's width, 16 units of room past
+// the text). The entry owns the view and the field's place in it; the field stays the caller's.
+class ScrollingInputField : public InputField {
+public:
+    explicit ScrollingInputField(TextField* field);
+    ~ScrollingInputField() override;
+    InputScrollView& scrollView() { return *scrollView_; }
+    float viewWidth() const { return viewWidth_; }
+    float contentWidth() const { return contentWidth_; }
+
+protected:
+    void showText() override;
+
+private:
+    std::unique_ptr<InputScrollView> scrollView_;
+    float viewWidth_ = 0.0f;
+    float viewHeight_ = 0.0f;
+    float contentWidth_ = 0.0f;
+};
+
+// A code entry shown in groups of four characters joined by a separator (ABCD-EFGH-IJ); the composing
+// range is shifted into the shown text, the caret of an entry longer than four goes to the end, and the
+// return key asks the owner to submit.
+class GroupedCodeInputField : public InputField {
+public:
+    static constexpr const char* kSeparator = "-";
+
+    GroupedCodeInputField(TextField* field, std::function<void(GroupedCodeInputField&)> submit);
+
+    void onTextUpdated(int start, int length) override;
+    void onCursorMoved(int index) override;
+    void onSubmit() override;
+    // The grouped form of a text.
+    static String grouped(const String& text);
+    // A raw composing range in the grouped text.
+    static void mapMarkedRange(int start, int length, int& shownStart, int& shownLength);
+
+protected:
+    void showText() override;
+
+private:
+    std::function<void(GroupedCodeInputField&)> submit_;
+};
+
+} // namespace ql

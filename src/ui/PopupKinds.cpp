@@ -1,0 +1,31 @@
+#include "ui/PopupKinds.h"
+
+#include "core/LocalizedText.h"
+#include "ui/ConnectionPopup.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+
+void registerStandardPopupKinds() {
+    PopupKindRegistry& registry = PopupKindRegistry::instance();
+    static_assert(kConnectionPopupKind == ConnectionPopup::kKind);
+    if (!registry.isRegistered(kConnectionPopupKind)) {
+        registry.registerKind(kConnectionPopupKind, "connection", [](int) -> std::unique_ptr<Popup> {
+            return createConnectionPopup(nullptr, String(), 0);
+        });
+    }
+    if (!registry.isRegistered(kQuitQuestionPopupKind)) {
+        registry.registerKind(kQuitQuestionPopupKind, "quit_question", [](int kind) {
+            const String key("popup.quit_question");
+            const String* text = localize(key);
+            return createTextPopup(kind, text != nullptr ? *text : key);
+        });
+    }
+}
+
+bool showPopupOfKind(int kind) {
+    std::unique_ptr<Popup> popup = PopupKindRegistry::instance().create(kind);
+    return popup != nullptr && getPopupManager()->showPopup(std::move(popup), true);
+}
+
+} // namespace ql

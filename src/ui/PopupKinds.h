@@ -1,0 +1,16 @@
+#pragma once
+
+// The popup kinds that the engine itself shows, registered once in the popup kind registry, and the
+// request that shows a popup of a registered kind.
+
+namespace ql {
+
+constexpr int kConnectionPopupKind = 3;
+constexpr int kQuitQuestionPopupKind = 31;
+
+// Registers the engine's kinds (again: nothing).
+void registerStandardPopupKinds();
+// Creates a popup of the kind and shows it centred; false when the kind is unknown or one is open.
+bool showPopupOfKind(int kind);
+
+} // namespace ql

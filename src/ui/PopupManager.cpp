@@ -1,0 +1,442 @@
+#include "ui/PopupManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/LocalizedText.h"
+#include "core/Log.h"
+#include "text/Font.h"
+#include "ui/Stage.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+
+PopupManager* g_manager = nullptr;
+
+constexpr int kShadeLayer = 2;
+constexpr int kTopPopupLayer = 3;
+constexpr int kTextLayer = 4;
+constexpr int kTopPopupKind = 2;
+constexpr float kShadeExtent = 8192.0f;
+constexpr float kCentreSeconds = 2.0f;
+constexpr float kFloatingTextWidth = 600.0f;
+
+std::array<float, 4> toRgba(uint32_t argb) {
+    return {static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
+            static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>((argb >> 24) & 0xFF) / 255.0f};
+}
+
+} // namespace
+
+// The shade under the top popup: darkens what lies below, takes every touch outside the popups and
+// closes the top popup on a tap (a touch that ends over it).
+class PopupShade : public Sprite {
+public:
+    explicit PopupShade(PopupManager& manager) : manager_(manager) {
+        interactive_ = true;
+        ShapeItem item;
+        item.rect = {-kShadeExtent, -kShadeExtent, kShadeExtent, kShadeExtent};
+        item.rgba = {0.0f, 0.0f, 0.0f, 0.5f};
+        shape_.setItems({item});
+        addChild(&shape_);
+        setHitRect(item.rect);
+    }
+    ~PopupShade() override { removeAllChildren(); }
+
+    bool onTouchBegin(const TouchEvent& event) override {
+        Sprite::onTouchBegin(event);
+        return true;
+    }
+    bool onTouchEnd(const TouchEvent& event) override {
+        const bool over = (getPendingTouchMask() & touchBit(event.touchId)) != 0;
+        Sprite::onTouchEnd(event);
+        if (over) {
+            manager_.closeTopPopupFromShade();
+        }
+        return true;
+    }
+
+private:
+    PopupManager& manager_;
+    Shape shape_;
+};
+
+FloatingText::FloatingText() : field_(std::make_unique<TextField>()) {
+    field_->setMultiline(true);
+    field_->setBox({-kFloatingTextWidth / 2, -20.0f, kFloatingTextWidth / 2, 20.0f});
+    addChild(field_.get());
+}
+
+FloatingText::~FloatingText() {
+    removeAllChildren();
+}
+
+void FloatingText::setText(const String& text, uint32_t argb) {
+    field_->setText(text);
+    field_->setTextColour(toRgba(argb));
+}
+
+const String& FloatingText::getText() const {
+    return field_->getText();
+}
+
+void FloatingText::play() {
+    time_ = 0.0f;
+    playing_ = true;
+    setPosition(originX_, originY_);
+    setAlpha(1.0f);
+}
+
+void FloatingText::advance(float dt) {
+    if (!playing_) {
+        return;
+    }
+    time_ += dt;
+    const float t = std::min(time_ / kPlaySeconds, 1.0f);
+    setPosition(originX_, originY_ - kRise * t);
+    setAlpha(t < 2.0f / 3.0f ? 1.0f : (1.0f - t) * 3.0f);
+    if (time_ >= kPlaySeconds) {
+        playing_ = false;
+    }
+}
+
+PopupManager::PopupManager() : shade_(std::make_unique<PopupShade>(*this)), centre_(std::make_unique<TextField>()) {
+    interactive_ = true;
+    for (Sprite& layer : layers_) {
+        layer.setInteractive(true);
+        addChild(&layer);
+    }
+    layers_[1].setInteractive(false);
+    layers_[kShadeLayer].addChild(shade_.get());
+    shade_->setVisible(false);
+    centre_->setVisible(false);
+    centre_->setBox({-kFloatingTextWidth / 2, -30.0f, kFloatingTextWidth / 2, 30.0f});
+    layers_[kTextLayer].addChild(centre_.get());
+}
+
+PopupManager::~PopupManager() {
+    if (g_manager == this) {
+        g_manager = nullptr;
+    }
+    // Popups from the top down, then the floating texts and the layers.
+    while (!stack_.empty()) {
+        std::unique_ptr<Popup> popup = std::move(stack_.back());
+        stack_.pop_back();
+        popup->removeFromParent();
+    }
+    for (FloatingTextSlot& slot : floating_) {
+        slot.clip.reset();
+    }
+    liveFloating_ = 0;
+    centre_.reset();
+    shade_.reset();
+    for (Sprite& layer : layers_) {
+        layer.removeAllChildren();
+    }
+    removeAllChildren();
+}
+
+void PopupManager::createInstance() {
+    if (g_manager == nullptr) {
+        g_manager = new PopupManager();
+        if (Stage* stage = mainStage()) {
+            addToStage(*g_manager, stage);
+        }
+    }
+}
+
+void PopupManager::destroyInstance() {
+    delete g_manager; // clears g_manager
+    g_manager = nullptr;
+}
+
+PopupManager* PopupManager::findInstance() {
+    return g_manager;
+}
+
+PopupManager* getPopupManager() {
+    PopupManager::createInstance();
+    return PopupManager::findInstance();
+}
+
+void PopupManager::usableScreen(float& width, float& height) {
+    width = 1024.0f;
+    height = 576.0f;
+    if (const Stage* stage = mainStage(); stage != nullptr && stage->viewport().right > stage->viewport().left) {
+        width = stage->usableWidth();
+        height = stage->usableHeight();
+    }
+}
+
+Popup* PopupManager::getPopupAt(int index) const {
+    return index >= 0 && index < getPopupCount() ? stack_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+Popup* PopupManager::findPopupByType(int kind) const {
+    for (const auto& popup : stack_) {
+        if (popup->getKind() == kind && !popup->isFinished()) {
+            return popup.get();
+        }
+    }
+    return nullptr;
+}
+
+bool PopupManager::showPopup(std::unique_ptr<Popup> popup, bool centre, bool force) {
+    if (popup == nullptr) {
+        return false;
+    }
+    if (!force && findPopupByType(popup->getKind()) != nullptr) {
+        return false; // one of the kind is open: the new one is deleted here
+    }
+    const int previous = stack_.empty() ? -1 : stack_.back()->getKind();
+    for (const auto& open : stack_) {
+        open->onCovered();
+    }
+    if (centre) {
+        float w = 0, h = 0;
+        usableScreen(w, h);
+        popup->setPosition(std::floor(w * 0.5f), std::floor(h * 0.5f));
+    }
+    Popup* raw = popup.get();
+    stack_.push_back(std::move(popup));
+    layers_[raw->getKind() == kTopPopupKind ? kTopPopupLayer : kShadeLayer].addChild(raw);
+    applyVisibility();
+    placeShade();
+    notify(previous, raw->getKind());
+    return true;
+}
+
+void PopupManager::applyVisibility() {
+    // From the top down every popup shows until the first full-screen one (which shows too).
+    bool covered = false;
+    for (size_t i = stack_.size(); i-- > 0;) {
+        stack_[i]->setVisible(!covered);
+        if (stack_[i]->isFullScreen()) {
+            covered = true;
+        }
+    }
+}
+
+void PopupManager::placeShade() {
+    Popup* top = nullptr;
+    for (size_t i = stack_.size(); i-- > 0;) {
+        if (!stack_[i]->isFinished() && stack_[i]->getAnimationState() < Panel::kClosing) {
+            top = stack_[i].get();
+            break;
+        }
+    }
+    if (top == nullptr) {
+        shade_->setVisible(false);
+        return;
+    }
+    shade_->setVisible(true);
+    Sprite& layer = layers_[kShadeLayer];
+    if (top->getParent() == &layer) {
+        // Right under the top popup.
+        const int at = layer.getChildIndex(top);
+        const int shadeAt = layer.getChildIndex(shade_.get());
+        layer.moveChildToIndex(shade_.get(), shadeAt < at ? at - 1 : at);
+    } else {
+        layer.moveChildToIndex(shade_.get(), layer.getNumChildren() - 1);
+    }
+}
+
+const Sprite* PopupManager::shade() const {
+    return shade_.get();
+}
+
+bool PopupManager::closeTopPopupFromShade() {
+    for (size_t i = stack_.size(); i-- > 0;) {
+        Popup& popup = *stack_[i];
+        if (popup.isFinished() || popup.getAnimationState() >= Panel::kClosing) {
+            continue; // already going
+        }
+        if (!popup.closesOnShadeTap()) {
+            return false;
+        }
+        popup.close();
+        placeShade();
+        return true;
+    }
+    return false;
+}
+
+void PopupManager::refreshTopPopup() {
+    if (Popup* top = getTopPopup()) {
+        top->refresh();
+    }
+}
+
+void PopupManager::closeAll() {
+    for (const auto& popup : stack_) {
+        if (popup->getAnimationState() < Panel::kClosing) {
+            popup->close();
+        }
+    }
+}
+
+void PopupManager::addListener(IPopupListener* listener) {
+    if (listener != nullptr && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
+        listeners_.push_back(listener);
+    }
+}
+
+void PopupManager::removeListener(IPopupListener* listener) {
+    const auto it = std::find(listeners_.begin(), listeners_.end(), listener);
+    if (it != listeners_.end()) {
+        *it = nullptr; // compacted after the current notification
+    }
+}
+
+void PopupManager::notify(int previousKind, int topKind) {
+    for (size_t i = 0; i < listeners_.size(); ++i) {
+        if (listeners_[i] != nullptr) {
+            listeners_[i]->onPopupStackChanged(previousKind, topKind);
+        }
+    }
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), nullptr), listeners_.end());
+}
+
+void PopupManager::update(float dt) {
+    if (updating_) {
+        return; // a popup's update asked for the manager's: once per frame
+    }
+    updating_ = true;
+    // Popups shown during the pass are updated from the next frame.
+    const size_t count = stack_.size();
+    for (size_t i = 0; i < count && i < stack_.size(); ++i) {
+        stack_[i]->runUpdate(dt);
+    }
+    updating_ = false;
+    removeFinished();
+    updateFloatingTexts(dt);
+    if (centre_->isVisible()) {
+        centreTime_ += dt;
+        if (centreTime_ >= kCentreSeconds) {
+            centre_->setVisible(false);
+        }
+    }
+}
+
+void PopupManager::removeFinished() {
+    bool removed = false;
+    for (size_t i = stack_.size(); i-- > 0;) {
+        if (!stack_[i]->isFinished()) {
+            continue;
+        }
+        std::unique_ptr<Popup> done = std::move(stack_[i]);
+        const bool wasTop = i + 1 == stack_.size();
+        stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(i));
+        done->removeFromParent();
+        const int closedKind = done->getKind();
+        done.reset();
+        removed = true;
+        if (wasTop) {
+            if (Popup* top = getTopPopup()) {
+                top->onUncovered();
+            }
+        }
+        notify(closedKind, stack_.empty() ? -1 : stack_.back()->getKind());
+    }
+    if (removed) {
+        applyVisibility();
+    }
+    placeShade();
+}
+
+FloatingTextSlot* PopupManager::findFloatingTextSlot(const String& text) {
+    for (FloatingTextSlot& slot : floating_) {
+        if (slot.clip != nullptr && slot.clip->getText().view() == text.view()) {
+            return &slot;
+        }
+    }
+    for (FloatingTextSlot& slot : floating_) {
+        if (slot.clip == nullptr) {
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+void PopupManager::showFloatingTextAt(float x, float y, const String& text, uint32_t argb, float delay) {
+    FloatingTextSlot* slot = findFloatingTextSlot(text);
+    if (slot == nullptr) {
+        return; // six other texts are up: dropped
+    }
+    slot->delay = delay;
+    if (slot->clip == nullptr) {
+        slot->clip = std::make_unique<FloatingText>();
+        ++liveFloating_;
+    }
+    FloatingText& clip = *slot->clip;
+    clip.setText(text, argb);
+    clip.setOrigin(x, y);
+    layers_[kTextLayer].addChild(&clip); // a reused clip moves to the top
+    if (delay > 0.0f) {
+        clip.stop();
+        clip.setVisible(false);
+    } else {
+        clip.setVisible(true);
+        clip.play();
+    }
+}
+
+void PopupManager::showFloatingText(const String& text, uint32_t argb, float delay) {
+    float w = 0, h = 0;
+    usableScreen(w, h);
+    showFloatingTextAt(std::floor(w * 0.5f), std::floor(h * 0.3f), text, argb, delay);
+}
+
+void PopupManager::showFloatingTextCentred(const String& text, uint32_t argb, float delay) {
+    float w = 0, h = 0;
+    usableScreen(w, h);
+    showFloatingTextAt(std::floor(w * 0.5f), std::floor(h * 0.5f), text, argb, delay);
+}
+
+void PopupManager::showLocalizedMessage(const String& key) {
+    const String* text = localize(key);
+    showFloatingTextCentred(text != nullptr ? *text : key, kWhite, 0.0f);
+}
+
+void PopupManager::updateFloatingTexts(float dt) {
+    for (FloatingTextSlot& slot : floating_) {
+        if (slot.clip == nullptr) {
+            continue;
+        }
+        if (slot.delay > 0.0f) {
+            slot.delay -= dt;
+            if (slot.delay <= 0.0f) {
+                slot.clip->setVisible(true);
+                slot.clip->play();
+            }
+            continue;
+        }
+        slot.clip->advance(dt);
+        if (!slot.clip->isPlaying()) {
+            slot.clip->removeFromParent();
+            slot.clip.reset();
+            --liveFloating_;
+        }
+    }
+}
+
+void PopupManager::showCentreMessage(const String& text) {
+    float w = 0, h = 0;
+    usableScreen(w, h);
+    centre_->setText(text);
+    centre_->setMultiline(text.getCharacterCount() > 10);
+    centre_->setPosition(std::floor(w * 0.5f), std::floor(h * 0.5f));
+    centre_->setVisible(true);
+    centreTime_ = 0.0f;
+}
+
+float PopupManager::measureCentreMessage(const String& text) {
+    centre_->setText(text);
+    centre_->setMultiline(text.getCharacterCount() > 10);
+    Font* font = centre_->getFont();
+    return font != nullptr ? static_cast<float>(font->measureTextWidth(text)) : 0.0f;
+}
+
+} // namespace ql

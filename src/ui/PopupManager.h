@@ -1,0 +1,143 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/String.h"
+#include "ui/Popup.h"
+
+// The popup manager: the one display object above every screen. It owns seven display layers, the stack
+// of open popups (bottom first), the shade under the top popup, the centre message and six floating-text
+// slots.
+//
+// Layers: 0, 1 (not interactive), 2 popups and the shade, 3 popups of kind 2 (above every other popup),
+// 4 floating texts and the centre message, 5 the timed indicator, 6 topmost.
+//
+// Stack rules: showPopup refuses (deletes) a popup whose kind is already open unless forced, and says
+// whether it kept it; a full-screen popup hides every popup below it; a tap on the shade closes the top
+// popup when it allows it; closed popups, and popups that asked to be destroyed during their own update,
+// are deleted by the manager's update after that update has returned. Listeners hear every change of
+// the top: (kind that closed or the previous top, kind of the new top; -1 for none).
+//
+// Floating texts: short texts that appear at a point, play once and go; a text already shown restarts
+// in its slot; at most six live at once (more are dropped).
+
+namespace ql {
+
+class IPopupListener {
+public:
+    virtual ~IPopupListener() = default;
+    virtual void onPopupStackChanged(int previousKind, int topKind) = 0;
+};
+
+// A floating text: its text field rises and fades over its play time.
+class FloatingText : public Sprite {
+public:
+    static constexpr float kPlaySeconds = 1.2f;
+    static constexpr float kRise = 40.0f;
+
+    FloatingText();
+    ~FloatingText() override;
+    void setText(const String& text, uint32_t argb);
+    const String& getText() const;
+    // From the first frame.
+    void play();
+    void stop() { playing_ = false; }
+    bool isPlaying() const { return playing_; }
+    void advance(float dt);
+    float time() const { return time_; }
+    void setOrigin(float x, float y) { originX_ = x; originY_ = y; setPosition(x, y); }
+
+private:
+    std::unique_ptr<TextField> field_;
+    float time_ = 0.0f;
+    float originX_ = 0.0f;
+    float originY_ = 0.0f;
+    bool playing_ = false;
+};
+
+struct FloatingTextSlot {
+    std::unique_ptr<FloatingText> clip;
+    float delay = 0.0f;
+};
+
+class PopupShade;
+
+class PopupManager : public Sprite {
+public:
+    static constexpr int kLayerCount = 7;
+    static constexpr int kFloatingSlots = 6;
+    static constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+    PopupManager();
+    ~PopupManager() override;
+
+    static void createInstance();
+    static void destroyInstance();
+    // The manager when it exists (never creates it).
+    static PopupManager* findInstance();
+
+    Sprite& layer(int index) { return layers_[static_cast<size_t>(index < 0 ? 0 : index >= kLayerCount ? kLayerCount - 1 : index)]; }
+
+    // Stack.
+    bool showPopup(std::unique_ptr<Popup> popup, bool centre = false, bool force = false);
+    Popup* findPopupByType(int kind) const;
+    Popup* getTopPopup() const { return stack_.empty() ? nullptr : stack_.back().get(); }
+    int getPopupCount() const { return static_cast<int>(stack_.size()); }
+    Popup* getPopupAt(int index) const;
+    void refreshTopPopup();
+    // Every open popup that is not closing yet starts closing, bottom to top.
+    void closeAll();
+    // The shade's tap: the top popup closes when it allows it. True when one started closing.
+    bool closeTopPopupFromShade();
+    const Sprite* shade() const;
+
+    void addListener(IPopupListener* listener);
+    void removeListener(IPopupListener* listener);
+
+    // Per frame: popups, floating texts.
+    void update(float dt);
+
+    // Floating texts.
+    void showFloatingTextAt(float x, float y, const String& text, uint32_t argb = kWhite, float delay = 0.0f);
+    void showFloatingText(const String& text, uint32_t argb = kWhite, float delay = 0.0f);
+    void showFloatingTextCentred(const String& text, uint32_t argb = kWhite, float delay = 0.0f);
+    void showLocalizedMessage(const String& key);
+    // The slot showing the text, else the first empty one; null when neither exists.
+    FloatingTextSlot* findFloatingTextSlot(const String& text);
+    const FloatingTextSlot& floatingSlot(int index) const { return floating_[static_cast<size_t>(index)]; }
+    int liveFloatingTexts() const { return liveFloating_; }
+    void updateFloatingTexts(float dt);
+
+    // The centre message: a text shown in the middle of the screen for a moment.
+    void showCentreMessage(const String& text);
+    // Prepares the centre message without showing it; the width of its text (0 without a font).
+    float measureCentreMessage(const String& text);
+    const TextField& centreText() const { return *centre_; }
+
+    // The usable screen (stage units) of the main stage, or a phone-sized default without one.
+    static void usableScreen(float& width, float& height);
+
+private:
+    void notify(int previousKind, int topKind);
+    void placeShade();
+    void applyVisibility();
+    void removeFinished();
+
+    std::array<Sprite, kLayerCount> layers_;
+    std::vector<std::unique_ptr<Popup>> stack_;
+    std::unique_ptr<PopupShade> shade_;
+    std::array<FloatingTextSlot, kFloatingSlots> floating_;
+    int liveFloating_ = 0;
+    std::unique_ptr<TextField> centre_;
+    float centreTime_ = 0.0f;
+    std::vector<IPopupListener*> listeners_;
+    bool updating_ = false;
+};
+
+// The process-wide manager, created (and put on the main stage) on first use.
+PopupManager* getPopupManager();
+
+} // namespace ql

@@ -1,0 +1,137 @@
+#include "ui/TooltipBubble.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/PopupManager.h"
+
+namespace ql {
+
+TooltipBubble::TooltipBubble(int side, bool placeOnScreen, int tag, float anchorX, float anchorY)
+    : side_(side), tag_(tag), placeOnScreen_(placeOnScreen) {
+    interactive_ = true;
+    addChild(&body_);
+    addChild(&arrow_);
+    addChild(&content_);
+    body_.setAlpha(0.0f);
+    setAnchor(anchorX, anchorY);
+}
+
+TooltipBubble::~TooltipBubble() {
+    removeAllChildren();
+}
+
+void TooltipBubble::setAnchor(float x, float y) {
+    anchorX_ = x;
+    anchorY_ = y;
+    switch (side_) {
+    case 0: setPosition(x, y - anchorOffset_); break;
+    case 1: setPosition(x - anchorOffset_, y); break;
+    case 2: setPosition(x, y + anchorOffset_); break;
+    case 3:
+    case 4: setPosition(x + anchorOffset_, y); break;
+    default: break;
+    }
+}
+
+void TooltipBubble::setContentSize(float width, float height) {
+    contentWidth_ = std::max(width, 0.0f);
+    contentHeight_ = std::max(height, 0.0f);
+}
+
+void TooltipBubble::layout() {
+    // The body sits two arrow sizes from the anchor on the bubble's side; the arrow fills the gap.
+    const float w = contentWidth_;
+    const float h = contentHeight_;
+    const float gap = 2.0f * arrowSize_;
+    float cx = 0.0f;
+    float cy = 0.0f;
+    switch (side_) {
+    case 0: cy = -h / 2 - gap; break;
+    case 1: cx = -w / 2 - gap; break;
+    case 2: cy = h / 2 + gap; break;
+    default: cx = w / 2 + gap; break;
+    }
+    cx += (side_ == 0 || side_ == 2 || side_ == 4) ? bodyShift_ : 0.0f;
+    ShapeItem item;
+    item.rect = {cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
+    item.rgba = {0.1f, 0.1f, 0.1f, 0.9f};
+    body_.setItems({item});
+    content_.setPosition(cx - w / 2, cy - h / 2);
+    ShapeItem tip;
+    const float a = arrowSize_;
+    tip.rect = side_ == 0 ? QuadRect{-a / 2, -gap, a / 2, 0} : side_ == 2 ? QuadRect{-a / 2, 0, a / 2, gap}
+             : side_ == 1 ? QuadRect{-gap, -a / 2, 0, a / 2} : QuadRect{0, -a / 2, gap, a / 2};
+    tip.rgba = item.rgba;
+    arrow_.setItems({tip});
+}
+
+QuadRect TooltipBubble::bodyStageBounds() {
+    return body_.getStageBounds();
+}
+
+void TooltipBubble::keepOnScreen() {
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    const float tolerance = arrowSize_ * 0.5f;
+    const float left = -tolerance;
+    const float top = -tolerance;
+    const float right = width + tolerance;
+    const float bottom = height + tolerance;
+    QuadRect b = bodyStageBounds();
+    if (side_ == 0 && b.top < top) {
+        setSide(2);
+        layout();
+        b = bodyStageBounds();
+        if (b.bottom > bottom) {
+            setSide(3);
+            layout();
+            b = bodyStageBounds();
+            if (b.right > right) {
+                setSide(1);
+                layout();
+                b = bodyStageBounds();
+            }
+        }
+    }
+    if (side_ == 0 || side_ == 2 || side_ == 4) {
+        float shift = 0.0f;
+        if (b.left < left) {
+            shift = left - b.left;
+        } else if (b.right > right) {
+            shift = right - b.right;
+        }
+        if (shift != 0.0f) {
+            // The body slides; the arrow stays on the anchor, at most |w/2 - 3 arrow sizes| from the centre.
+            const float limit = std::fabs(contentWidth_ / 2 - 3.0f * arrowSize_);
+            bodyShift_ = std::clamp(bodyShift_ + shift, -limit, limit);
+            layout();
+        }
+    }
+}
+
+void TooltipBubble::update(float dt) {
+    openProgress_ = closing_ ? openProgress_ - kOpenRate * dt : std::min(openProgress_ + kOpenRate * dt, 1.0f);
+    body_.setAlpha(std::clamp(openProgress_ * 10.0f / 6.0f, 0.0f, 1.0f));
+    arrow_.setAlpha(body_.getAlpha());
+    if (!active_) {
+        return;
+    }
+    layout();
+    if (placeOnScreen_) {
+        keepOnScreen();
+    }
+}
+
+bool TooltipBubble::onTouchBegin(const TouchEvent& event) {
+    Sprite::onTouchBegin(event);
+    return true;
+}
+
+bool TooltipBubble::onTouchEnd(const TouchEvent& event) {
+    Sprite::onTouchEnd(event);
+    return true;
+}
+
+} // namespace ql

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+
+#include "ui/DisplayObject.h"
+
+// A small speech bubble beside an anchor point: a body (background stretched round the content, an
+// arrow towards the anchor) that opens and closes with a fade, and that, when asked, keeps itself inside
+// the screen's safe area by moving to another side of the anchor or sliding the body along the arrow.
+//
+// Sides: 0 above the anchor, 1 left of it, 2 below it, 3 and 4 right of it.
+
+namespace ql {
+
+class TooltipBubble : public Sprite {
+public:
+    static constexpr float kOpenRate = 6.0f; // progress per second
+
+    TooltipBubble(int side, bool placeOnScreen, int tag, float anchorX, float anchorY);
+    ~TooltipBubble() override;
+
+    void setAnchor(float x, float y);
+    int getSide() const { return side_; }
+    void setSide(int side) { side_ = side; setAnchor(anchorX_, anchorY_); }
+    int getTag() const { return tag_; }
+    void setActive(bool active) { active_ = active; }
+    void setAnchorOffset(float offset) { anchorOffset_ = offset; }
+    void setArrowSize(float size) { arrowSize_ = size; }
+    float arrowSize() const { return arrowSize_; }
+    // The content size the body wraps (the caller's content lives in content()).
+    void setContentSize(float width, float height);
+    Sprite& content() { return content_; }
+    Shape& body() { return body_; }
+    Shape& arrow() { return arrow_; }
+
+    void open() { closing_ = false; }
+    void close() { closing_ = true; }
+    bool isClosed() const { return closing_ && openProgress_ <= 0.0f; }
+    float openProgress() const { return openProgress_; }
+
+    // Per frame: the open progress and the body's alpha; an active bubble lays itself out for its side and,
+    // with placeOnScreen, keeps inside the usable screen.
+    virtual void update(float dt);
+    // The body's offset along the arrow after placement (0 when it was not moved).
+    float bodyShift() const { return bodyShift_; }
+
+    // Touches on a bubble stay with it.
+    bool onTouchBegin(const TouchEvent& event) override;
+    bool onTouchEnd(const TouchEvent& event) override;
+
+private:
+    void layout();
+    void keepOnScreen();
+    QuadRect bodyStageBounds();
+
+    Sprite content_;
+    Shape body_;
+    Shape arrow_;
+    float contentWidth_ = 0.0f;
+    float contentHeight_ = 0.0f;
+    float anchorX_ = 0.0f;
+    float anchorY_ = 0.0f;
+    float openProgress_ = 0.0f;
+    float arrowSize_ = 16.0f;
+    float anchorOffset_ = 0.0f;
+    float bodyShift_ = 0.0f;
+    int side_ = 0;
+    int tag_ = -1;
+    bool closing_ = false;
+    bool active_ = false;
+    bool placeOnScreen_ = false;
+};
+
+} // namespace ql

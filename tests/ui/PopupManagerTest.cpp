@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "render/device/null/NullContext.h"
+#include "ui/PopupManager.h"
+#include "ui/Stage.h"
+#include "ui/TouchDispatcher.h"
+
+namespace ql::test {
+namespace {
+
+// A popup that counts what the manager tells it and can ask to be destroyed during its own update.
+class ProbePopup : public Popup {
+public:
+    ProbePopup(int kind, int* deleted = nullptr) : Popup(kind), deleted_(deleted) {
+        ShapeItem item;
+        item.rect = {-50, -50, 50, 50};
+        body_.setItems({item});
+        addChild(&body_);
+    }
+    ~ProbePopup() override {
+        removeAllChildren();
+        if (deleted_ != nullptr) {
+            ++*deleted_;
+        }
+    }
+    void update(float dt) override {
+        Popup::update(dt);
+        ++updates;
+        if (destroyOnUpdate) {
+            requestDestroy();
+        }
+    }
+    void onCovered() override { ++covered; }
+    void onUncovered() override { ++uncovered; }
+    bool closesOnShadeTap() const override { return shadeCloses; }
+
+    int updates = 0;
+    int covered = 0;
+    int uncovered = 0;
+    bool destroyOnUpdate = false;
+    bool shadeCloses = true;
+
+private:
+    int* deleted_;
+    Shape body_;
+};
+
+struct Changes : IPopupListener {
+    std::vector<std::pair<int, int>> seen;
+    void onPopupStackChanged(int previous, int top) override { seen.emplace_back(previous, top); }
+};
+
+class PopupManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setMainStage(&stage);
+        stage.setViewport(400, 300);
+        manager = getPopupManager();
+        manager->addListener(&changes);
+    }
+    void TearDown() override {
+        PopupManager::destroyInstance();
+        setMainStage(nullptr);
+    }
+    ProbePopup* show(int kind, bool force = false, bool* kept = nullptr) {
+        auto popup = std::make_unique<ProbePopup>(kind, &deleted);
+        ProbePopup* raw = popup.get();
+        const bool k = manager->showPopup(std::move(popup), true, force);
+        if (kept != nullptr) {
+            *kept = k;
+        }
+        return k ? raw : nullptr;
+    }
+    void frame(float dt = 0.016f) {
+        manager->update(dt);
+        renderer.beginFrame(400, 300);
+        stage.drawFrame(renderer, 400, 300, dt);
+        renderer.endFrame();
+    }
+
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    BatchRenderer renderer{device};
+    Stage stage;
+    PopupManager* manager = nullptr;
+    Changes changes;
+    int deleted = 0;
+};
+
+TEST_F(PopupManagerTest, CreatedOnFirstUseOnceAndOnTheMainStage) {
+    EXPECT_EQ(getPopupManager(), manager);
+    EXPECT_TRUE(isOnStage(*manager));
+    EXPECT_EQ(manager->getNumChildren(), PopupManager::kLayerCount);
+    EXPECT_FALSE(manager->layer(1).isInteractive());
+    EXPECT_TRUE(manager->layer(2).isInteractive());
+}
+
+TEST_F(PopupManagerTest, ASecondPopupOfAnOpenKindIsRefusedUnlessForced) {
+    bool kept = false;
+    ProbePopup* first = show(10, false, &kept);
+    EXPECT_TRUE(kept);
+    show(10, false, &kept);
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(deleted, 1); // the refused one is gone
+    EXPECT_EQ(manager->getPopupCount(), 1);
+    ProbePopup* forced = show(10, true, &kept);
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(manager->getTopPopup(), forced);
+    EXPECT_EQ(first->covered, 1);
+    EXPECT_EQ(changes.seen, (std::vector<std::pair<int, int>>{{-1, 10}, {10, 10}}));
+}
+
+TEST_F(PopupManagerTest, KindTwoGoesAboveEveryOtherPopupAndFullScreenHidesThoseBelow) {
+    ProbePopup* a = show(5);
+    ProbePopup* top = show(2);
+    EXPECT_EQ(top->getParent(), &manager->layer(3));
+    EXPECT_EQ(a->getParent(), &manager->layer(2));
+    auto full = std::make_unique<ProbePopup>(7);
+    full->setFullScreen(true);
+    ASSERT_TRUE(manager->showPopup(std::move(full)));
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_FALSE(top->isVisible());
+    EXPECT_TRUE(manager->getTopPopup()->isVisible());
+    manager->getTopPopup()->close();
+    for (int i = 0; i < 20; ++i) {
+        frame();
+    }
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_TRUE(top->isVisible());
+    EXPECT_EQ(top->uncovered, 1);
+}
+
+TEST_F(PopupManagerTest, APopupDestroyedDuringItsOwnUpdateIsDeletedAfterIt) {
+    ProbePopup* bottom = show(1);
+    ProbePopup* doomed = show(3);
+    doomed->destroyOnUpdate = true;
+    frame();
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(manager->getPopupCount(), 1);
+    EXPECT_EQ(manager->getTopPopup(), bottom);
+    EXPECT_EQ(bottom->updates, 1);
+    EXPECT_EQ(changes.seen.back(), std::make_pair(3, 1));
+}
+
+TEST_F(PopupManagerTest, ATapOnTheShadeClosesOnlyTheTopPopup) {
+    TouchDispatcher touches;
+    touches.addReceiver(&stage);
+    ProbePopup* below = show(1);
+    ProbePopup* top = show(2);
+    frame();
+    ASSERT_TRUE(manager->shade()->isVisible());
+    // A tap on the popup itself closes nothing.
+    touches.touchBegan(1, 200, 150);
+    touches.touchEnded(1, 200, 150);
+    EXPECT_EQ(top->getAnimationState(), Panel::kOpening);
+    // A tap far outside it lands on the shade.
+    touches.touchBegan(1, 5, 5);
+    touches.touchEnded(1, 5, 5);
+    EXPECT_EQ(top->getAnimationState(), Panel::kClosing);
+    EXPECT_LT(below->getAnimationState(), Panel::kClosing);
+    for (int i = 0; i < 20; ++i) {
+        frame();
+    }
+    EXPECT_EQ(manager->getTopPopup(), below);
+    // A popup that keeps the shade closed stays.
+    below->shadeCloses = false;
+    EXPECT_FALSE(manager->closeTopPopupFromShade());
+    touches.removeReceiver(&stage);
+}
+
+TEST_F(PopupManagerTest, ShadeHidesWhenTheStackEmpties) {
+    show(1)->close();
+    EXPECT_TRUE(manager->shade()->isVisible());
+    for (int i = 0; i < 20; ++i) {
+        frame();
+    }
+    EXPECT_EQ(manager->getPopupCount(), 0);
+    EXPECT_FALSE(manager->shade()->isVisible());
+    EXPECT_EQ(changes.seen.back(), std::make_pair(1, -1));
+}
+
+TEST_F(PopupManagerTest, DestroyingTheManagerDeletesItsOpenPopups) {
+    show(1);
+    show(2);
+    show(3);
+    PopupManager::destroyInstance();
+    EXPECT_EQ(deleted, 3);
+    EXPECT_EQ(PopupManager::findInstance(), nullptr);
+    manager = getPopupManager(); // made again on the next use
+    EXPECT_NE(manager, nullptr);
+}
+
+TEST_F(PopupManagerTest, FloatingTextsUseSixSlotsAndReuseTheOneWithTheSameText) {
+    for (int i = 0; i < 7; ++i) {
+        manager->showFloatingText(String::format("text %d", i));
+    }
+    EXPECT_EQ(manager->liveFloatingTexts(), 6);
+    EXPECT_EQ(manager->floatingSlot(5).clip->getText().view(), "text 5");
+    // The same text again restarts its slot, even with all six up.
+    frame(0.5f);
+    manager->showFloatingText("text 3");
+    EXPECT_EQ(manager->liveFloatingTexts(), 6);
+    EXPECT_FLOAT_EQ(manager->floatingSlot(3).clip->time(), 0.0f);
+    // The others finish and free their slots; the restarted one plays on.
+    frame(0.8f);
+    EXPECT_EQ(manager->liveFloatingTexts(), 1);
+    ASSERT_NE(manager->floatingSlot(3).clip, nullptr);
+    frame(0.5f);
+    EXPECT_EQ(manager->liveFloatingTexts(), 0);
+}
+
+TEST_F(PopupManagerTest, ADelayedFloatingTextWaitsHidden) {
+    manager->showFloatingText("later", PopupManager::kWhite, 0.5f);
+    const FloatingTextSlot& slot = manager->floatingSlot(0);
+    ASSERT_NE(slot.clip, nullptr);
+    EXPECT_FALSE(slot.clip->isVisible());
+    frame(0.3f);
+    EXPECT_FALSE(slot.clip->isVisible());
+    frame(0.2f); // the remaining delay reaches 0
+    EXPECT_TRUE(slot.clip->isVisible());
+    EXPECT_TRUE(slot.clip->isPlaying());
+}
+
+TEST(PopupKindRegistryTest, KindsAndNamesAreUnique) {
+    PopupKindRegistry& registry = PopupKindRegistry::instance();
+    auto make = [](int kind) { return createTextPopup(kind, "hello"); };
+    ASSERT_TRUE(registry.registerKind(901, "test.notice", make));
+    EXPECT_FALSE(registry.registerKind(901, "test.other", make));
+    EXPECT_FALSE(registry.registerKind(902, "test.notice", make));
+    EXPECT_FALSE(registry.registerKind(903, "", make));
+    EXPECT_EQ(registry.findKind("test.notice"), 901);
+    std::unique_ptr<Popup> popup = registry.create(901);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getKind(), 901);
+    EXPECT_EQ(registry.create(904), nullptr);
+    registry.unregisterKind(901);
+}
+
+TEST(PanelListTest, APanelDestroyedDuringItsUpdateIsDeletedAfterwards) {
+    struct SelfEnding : Panel {
+        int* deleted;
+        explicit SelfEnding(int* d) : deleted(d) {}
+        ~SelfEnding() override { ++*deleted; }
+        void update(float dt) override {
+            Panel::update(dt);
+            requestDestroy();
+            EXPECT_TRUE(isUpdating()); // still alive here
+        }
+    };
+    int deleted = 0;
+    PanelList list;
+    list.add(std::make_unique<SelfEnding>(&deleted));
+    list.update(0.016f);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(list.size(), 0);
+}
+
+TEST(PanelTest, OpensWithAPopAndClosesAfterItsAnimation) {
+    Panel panel;
+    panel.runUpdate(0.06f);
+    EXPECT_EQ(panel.getAnimationState(), Panel::kOpening);
+    EXPECT_GT(panel.getOpenScale(), 1.0f);
+    panel.runUpdate(0.2f);
+    EXPECT_EQ(panel.getAnimationState(), Panel::kOpen);
+    EXPECT_FLOAT_EQ(panel.getOpenScale(), 1.0f);
+    panel.close();
+    EXPECT_FALSE(panel.runUpdate(0.1f));
+    EXPECT_TRUE(panel.runUpdate(0.15f));
+    EXPECT_EQ(panel.getAnimationState(), Panel::kClosed);
+}
+
+} // namespace
+} // namespace ql::test
+
+#include "ui/PopupKinds.h"
+
+namespace ql::test {
+namespace {
+
+TEST_F(PopupManagerTest, TheEngineKindsAreRegisteredOnceAndShownByKind) {
+    registerStandardPopupKinds();
+    registerStandardPopupKinds(); // again: nothing, nothing reported
+    EXPECT_EQ(PopupKindRegistry::instance().findKind("quit_question"), kQuitQuestionPopupKind);
+    EXPECT_TRUE(showPopupOfKind(kQuitQuestionPopupKind));
+    EXPECT_FALSE(showPopupOfKind(kQuitQuestionPopupKind)); // one is open
+    EXPECT_TRUE(showPopupOfKind(kConnectionPopupKind));
+    EXPECT_EQ(manager->getPopupCount(), 2);
+}
+
+} // namespace
+} // namespace ql::test
+
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+
+namespace ql::test {
+namespace {
+
+TEST(PanelAdoptTest, AGameButtonTakesTheChildsPlaceAndAMissingChildStopsIt) {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 20, 10, 255, 255, 255, 255}});
+    w.addTimeline(2, {{1, "face"}});
+    w.addTimeline(3, {{2, "ok_btn"}});
+    w.addExport("panel", 3);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("panel.qc"));
+    ASSERT_NE(file, nullptr);
+    auto clip = file->instantiateExport("panel");
+    ASSERT_NE(clip, nullptr);
+    DisplayObject* child = clip->getChildByName("ok_btn");
+    ASSERT_NE(child, nullptr);
+    child->setPosition(30, 40);
+    Panel panel;
+    GameButton* button = panel.adoptGameButton(*clip, "ok_btn");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(clip->getChildByName("ok_btn"), button);
+    EXPECT_FLOAT_EQ(button->getX(), 30.0f);
+    EXPECT_EQ(button->target(), child);
+    EXPECT_FLOAT_EQ(child->getX(), 0.0f);
+    EXPECT_EQ(panel.adoptedButtons().size(), 1u);
+    EXPECT_EQ(panel.adoptGameButton(*clip, "missing"), nullptr);
+    EXPECT_EQ(panel.adoptedButtons().size(), 1u);
+}
+
+} // namespace
+} // namespace ql::test

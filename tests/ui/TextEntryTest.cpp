@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "port/input/KeyInput.h"
+#include "port/input/TextInput.h"
+#include "ui/InputField.h"
+#include "ui/TextField.h"
+
+namespace ql::test {
+namespace {
+
+struct TrimCase {
+    const char* name;
+    std::u16string text;
+    int limit;
+    int kept;
+};
+
+class TrimTest : public ::testing::TestWithParam<TrimCase> {};
+
+TEST_P(TrimTest, CutsAtCharacterBoundaries) {
+    EXPECT_EQ(trimmedUtf16Length(GetParam().text, GetParam().limit), GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TrimTest,
+    ::testing::Values(TrimCase{"plain", u"abcdef", 4, 4}, TrimCase{"no_limit", u"abcdef", 0, 6},
+                      TrimCase{"short_enough", u"abc", 5, 3},
+                      TrimCase{"surrogate_pair_not_split", u"a\U0001F600", 2, 1},
+                      TrimCase{"surrogate_pair_whole", u"a\U0001F600", 3, 3},
+                      TrimCase{"combining_mark_kept_with_base", u"ae\u0301", 2, 1},
+                      TrimCase{"flag_pair_is_one_character", u"x\U0001F1EF\U0001F1F5", 4, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Writes the listener calls in order.
+struct Recorder : KeyInputListener {
+    std::vector<std::string> calls;
+    void onTextChanged(const String& t) override { calls.push_back("text:" + std::string(t.view())); }
+    void onTextUpdated(int s, int l) override { calls.push_back("marked:" + std::to_string(s) + "," + std::to_string(l)); }
+    void onCursorMoved(int i) override { calls.push_back("caret:" + std::to_string(i)); }
+    void onSubmit() override { calls.push_back("submit"); }
+    void onEditingEnded() override { calls.push_back("ended"); }
+    void onKeyboardHidden() override { calls.push_back("hidden"); }
+    int cursorMoveQuery(int index, int delta) override { return index + delta; }
+};
+
+TEST(KeyInputTest, ReportsEveryChangeInOrderAndTrimsToTheLimit) {
+    Recorder r;
+    KeyInput view(&r);
+    view.setMaxLength(4);
+    view.show();
+    view.insertText("ab");
+    view.setMarkedText("\xC3\xA9"); // é being composed
+    view.insertText("xyz");         // replaces the composing text; trimmed to four units
+    EXPECT_EQ(view.text().view(), "abxy");
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"text:ab", "marked:0,0", "caret:2", "text:ab\xC3\xA9", "marked:2,1",
+                                                 "caret:3", "text:abxy", "marked:0,0", "caret:4"}));
+    // Revert goes back to the text before the last insertion, without calls.
+    r.calls.clear();
+    view.revert();
+    EXPECT_EQ(view.text().view(), "ab\xC3\xA9");
+    EXPECT_EQ(view.markedLength(), 1);
+    EXPECT_TRUE(r.calls.empty());
+}
+
+TEST(KeyInputTest, SubmitTextSubmitsAndEndingEditingReportsTheFinalText) {
+    Recorder r;
+    KeyInput view(&r);
+    view.show();
+    view.insertText("hi");
+    r.calls.clear();
+    view.insertText("\n");
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"submit"}));
+    EXPECT_FALSE(view.isShown());
+    EXPECT_EQ(view.text().view(), "hi");
+    r.calls.clear();
+    view.show();
+    view.endEditing();
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"text:hi", "submit", "ended"}));
+    view.insertText("ignored while hidden");
+    EXPECT_EQ(view.text().view(), "hi");
+}
+
+TEST(KeyInputTest, DeleteRemovesOneWholeCharacter) {
+    Recorder r;
+    KeyInput view(&r);
+    view.show();
+    view.insertText("a\xF0\x9F\x98\x80"); // a + U+1F600
+    view.deleteBackward();
+    EXPECT_EQ(view.text().view(), "a");
+    view.insertText("\xFF"); // invalid UTF-8 becomes U+FFFD
+    EXPECT_EQ(view.text().view(), "a\xEF\xBF\xBD");
+}
+
+TEST(TextInputTest, OnlyOneInputIsCurrent) {
+    TextInput a;
+    {
+        TextInput b;
+        a.setActive(true);
+        b.setActive(true);
+        EXPECT_EQ(currentTextInput(), &b);
+        a.setActive(true); // already shown: shown again
+        EXPECT_EQ(a.view().showCount(), 1);
+        EXPECT_EQ(currentTextInput(), &a);
+        b.setActive(true);
+    }
+    EXPECT_EQ(currentTextInput(), nullptr); // b went away
+    a.view().keyboardDidHide();
+    EXPECT_FALSE(a.isShown());
+}
+
+// Entry-field acceptance: each row types into a field that starts from `start` with "bad" blocked.
+struct EntryCase {
+    const char* name;
+    const char* start;
+    const char* composing; // marked text typed first (empty: none)
+    const char* typed;
+    const char* expected;
+    bool reverted;
+};
+
+class EntryTest : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(EntryTest, BlockedTextsAreRefusedOnEveryInsertion) {
+    const EntryCase& c = GetParam();
+    TextField field;
+    InputField input(&field);
+    input.appendString("bad");
+    input.appendString(""); // blocks nothing
+    input.setText(c.start);
+    input.setActive(true);
+    if (*c.composing != 0) {
+        input.view().setMarkedText(c.composing);
+    }
+    input.view().insertText(c.typed);
+    EXPECT_EQ(input.text().view(), c.expected);
+    EXPECT_EQ(field.getText().view(), c.expected);
+    EXPECT_EQ(input.revertCount() > 0, c.reverted);
+    if (c.reverted) {
+        EXPECT_EQ(input.view().text().view(), std::string(c.start) + c.composing);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EntryTest,
+    ::testing::Values(EntryCase{"plain", "go", "", "od", "good", false},
+                      EntryCase{"completes_blocked", "ba", "", "d", "ba", true},
+                      // Same length: the composing "xyz" becomes "bad".
+                      EntryCase{"replacement_of_equal_length", "", "xyz", "bad", "xyz", true},
+                      // Shorter: the composing "abcd" becomes "bad".
+                      EntryCase{"shorter_replacement", "", "abcd", "bad", "abcd", true},
+                      EntryCase{"blocked_already_there_more_allowed", "bad", "", "!", "bad!", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EntryFieldTest, DeletingFromAnEntryThatHoldsABlockedTextIsAccepted) {
+    TextField field;
+    InputField input(&field);
+    input.appendString("bad");
+    input.setText("badx");
+    input.setActive(true);
+    input.view().deleteBackward();
+    EXPECT_EQ(input.text().view(), "bad");
+    EXPECT_EQ(input.revertCount(), 0);
+}
+
+TEST(EntryFieldTest, PanelFieldShowsItsPlaceholderAndUpperCase) {
+    TextField field;
+    PanelInputField input(&field);
+    int ended = 0;
+    input.setOnEditingEnded([&](PanelInputField&) { ++ended; });
+    input.setPlaceholder("Name");
+    EXPECT_EQ(field.getText().view(), "Name");
+    input.setUpperCase(true);
+    input.setActive(true);
+    EXPECT_EQ(field.getText().view(), ""); // the keyboard is up
+    input.view().insertText("ab1");
+    EXPECT_EQ(field.getText().view(), "AB1");
+    input.view().loseFocus();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(input.isShown());
+}
+
+TEST(EntryFieldTest, LimitedFieldTrimsAndSubmitFieldSendsOnce) {
+    TextField field;
+    LimitedInputField limited(&field, 3);
+    EXPECT_TRUE(limited.view().showsAccessory());
+    limited.setActive(true);
+    limited.view().insertText("abcdef");
+    EXPECT_EQ(limited.text().view(), "abc");
+
+    std::vector<std::string> sent;
+    SubmitInputField submit(&field, [&](const String& t, int mode) { sent.push_back(std::string(t.view()) + std::to_string(mode)); }, 7);
+    submit.setActive(true);
+    submit.view().insertText("\n"); // empty: nothing sent
+    submit.setActive(true);
+    submit.view().insertText("code");
+    submit.view().insertText("\n");
+    submit.setActive(true);
+    submit.view().endEditing(); // a second submit is ignored
+    EXPECT_EQ(sent, (std::vector<std::string>{"code7"}));
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+struct GroupCase {
+    const char* typed;
+    const char* shown;
+};
+
+class GroupedCodeTest : public ::testing::TestWithParam<GroupCase> {};
+
+TEST_P(GroupedCodeTest, ShowsGroupsOfFour) {
+    TextField field;
+    int submitted = 0;
+    GroupedCodeInputField input(&field, [&](GroupedCodeInputField&) { ++submitted; });
+    EXPECT_EQ(input.view().keyboardType(), 0);
+    input.setActive(true);
+    input.view().insertText(GetParam().typed);
+    EXPECT_EQ(field.getText().view(), GetParam().shown);
+    input.view().insertText("\n");
+    EXPECT_EQ(submitted, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GroupedCodeTest,
+                         ::testing::Values(GroupCase{"ABCD", "ABCD"}, GroupCase{"ABCDEF", "ABCD-EF"},
+                                           GroupCase{"ABCDEFGH", "ABCD-EFGH"}, GroupCase{"ABCDEFGHIJKL", "ABCD-EFGH-IJKL"},
+                                           GroupCase{"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9-\xC3\xA9"}));
+
+TEST(GroupedCodeTest, MarkedRangesAndTheCaretFollowTheGroupedText) {
+    struct Row {
+        int a, b, start, length;
+    };
+    for (const Row& r : {Row{0, 3, 0, 3}, Row{2, 3, 2, 4}, Row{3, 7, 3, 9}, Row{5, 2, 6, 2}, Row{6, 4, 7, 5}, Row{9, 2, 11, 2}}) {
+        int start = -1, length = -1;
+        GroupedCodeInputField::mapMarkedRange(r.a, r.b, start, length);
+        EXPECT_EQ(start, r.start) << r.a << "," << r.b;
+        EXPECT_EQ(length, r.length) << r.a << "," << r.b;
+    }
+    TextField field;
+    GroupedCodeInputField input(&field, nullptr);
+    input.setActive(true);
+    input.view().insertText("ABCDEF");
+    EXPECT_EQ(input.caretIndex(), 7); // end of "ABCD-EF"
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(ScrollingEntryTest, TheFieldMovesIntoAViewOfItsSizeAndATapBringsTheKeyboardUp) {
+    Sprite parent;
+    TextField field;
+    field.setBox({0, 0, 120, 30});
+    field.setPosition(40, 50);
+    parent.addChild(&field);
+    {
+        ScrollingInputField input(&field);
+        EXPECT_EQ(field.getParent(), &input.scrollView().content());
+        EXPECT_EQ(input.scrollView().getParent(), &parent);
+        EXPECT_FLOAT_EQ(input.scrollView().getX(), 40.0f);
+        EXPECT_FLOAT_EQ(field.getX(), 0.0f);
+        input.setText("short");
+        // Without a font the text measures 0: the content keeps the view's width.
+        EXPECT_FLOAT_EQ(input.contentWidth(), 120.0f);
+        EXPECT_FALSE(input.isShown());
+        TouchEvent tap;
+        tap.touchId = 1;
+        EXPECT_FALSE(input.scrollView().onTouchBegin(tap));
+        EXPECT_TRUE(input.scrollView().onTouchEnd(tap));
+        EXPECT_TRUE(input.isShown());
+    }
+    EXPECT_EQ(parent.getNumChildren(), 0); // the view went with the entry
+}
+
+} // namespace
+} // namespace ql::test
