@@ -42,7 +42,10 @@ set(QL_UNITY_BATCH 16 CACHE STRING "Source files per unity batch (0: the whole t
 # Test programs stay one file per translation unit unless QL_UNITY_TESTS is on: their files are many small
 # ones full of local helpers with common names, and they take the precompiled GoogleTest header instead.
 option(QL_UNITY_TESTS "Unity batches for the test programs too" OFF)
-option(QL_PCH "Precompile the heavy standard headers once and reuse them in every target" ON)
+# Off by default: measured here, the shared header made cold builds slower, not faster (it is made first,
+# alone, before anything else can start, and every file then loads 80-100 MB), and warm ccache builds four
+# times slower (ccache hashes the header for every file). docs/architecture.md has the figures.
+option(QL_PCH "Precompile the heavy standard headers once and reuse them in every target" OFF)
 
 if(QL_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # In a batch each .cpp file is an included file, so g++ takes a class defined in one (a nested State
