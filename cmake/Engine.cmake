@@ -31,6 +31,88 @@ if(QL_FUZZ)
   target_compile_options(ql_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
+# Build speed: unity batches and one shared precompiled header (docs/architecture.md, "Build time").
+# Each target compiles its C++ sources in batches of QL_UNITY_BATCH files (one translation unit per batch),
+# so the standard headers are parsed once per batch instead of once per file. Names with internal linkage
+# (anonymous namespaces, `static` functions, namespace-scope constants) therefore share a translation unit
+# with the neighbouring files of the same library: they must not clash. QL_UNITY_BATCH=0 puts each library
+# in one translation unit, which shows every possible clash at once.
+option(QL_UNITY "Compile each library, test program and benchmark in unity batches" ON)
+set(QL_UNITY_BATCH 16 CACHE STRING "Source files per unity batch (0: the whole target in one batch)")
+# Test programs stay one file per translation unit unless QL_UNITY_TESTS is on: their files are many small
+# ones full of local helpers with common names, and they take the precompiled GoogleTest header instead.
+option(QL_UNITY_TESTS "Unity batches for the test programs too" OFF)
+# Off by default: measured here, the shared header made cold builds slower, not faster (it is made first,
+# alone, before anything else can start, and every file then loads 80-100 MB), and warm ccache builds four
+# times slower (ccache hashes the header for every file). docs/architecture.md has the figures.
+option(QL_PCH "Precompile the heavy standard headers once and reuse them in every target" OFF)
+
+if(QL_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # In a batch each .cpp file is an included file, so g++ takes a class defined in one (a nested State
+  # with fields of file-local types, say) for a header class with internal-linkage members.
+  target_compile_options(ql_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
+
+if(QL_PCH)
+  # The precompiled header is made once per build variant by ql_pch and reused (REUSE_FROM) by every
+  # target, which therefore must see the same compile options: everything links ql_options, and
+  # target-level definitions must not touch the standard library. ql_test_pch adds GoogleTest.
+  file(WRITE ${CMAKE_BINARY_DIR}/ql_pch.cpp "// Carries the shared precompiled header.\n")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Without a time stamp in the header file, ccache can hash it and serve the files that use it.
+    target_compile_options(ql_options INTERFACE -Xclang -fno-pch-timestamp)
+  endif()
+  # A C file too: targets with C sources (core carries the LZMA SDK decoder) need a C header to reuse.
+  file(WRITE ${CMAKE_BINARY_DIR}/ql_pch_c.c "/* Carries the shared precompiled header of C sources. */\n")
+  add_library(ql_pch OBJECT ${CMAKE_BINARY_DIR}/ql_pch.cpp ${CMAKE_BINARY_DIR}/ql_pch_c.c)
+  target_link_libraries(ql_pch PRIVATE ql_options)
+  target_precompile_headers(ql_pch PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/StdHeaders.h>"
+    "$<$<COMPILE_LANGUAGE:C>:${PROJECT_SOURCE_DIR}/cmake/pch/CHeaders.h>")
+endif()
+
+# ql_build_speed(<target> [TEST]): unity batches and the shared precompiled header for one target.
+function(ql_build_speed target)
+  cmake_parse_arguments(A "TEST" "" "" ${ARGN})
+  if(QL_UNITY AND (NOT A_TEST OR QL_UNITY_TESTS))
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                          UNITY_BUILD_BATCH_SIZE ${QL_UNITY_BATCH})
+    # A file that opens a namespace or names a type for its whole text (`using namespace x_texts;`,
+    # `namespace texts = ...;`, `using Row = ...;` at the start of a line) would leak it into the files
+    # batched after it: such a file is compiled on its own.
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(source ${sources})
+      if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
+        continue()
+      endif()
+      if(NOT IS_ABSOLUTE ${source})
+        set(source ${source_dir}/${source})
+      endif()
+      if(EXISTS ${source})
+        file(STRINGS ${source} leaks REGEX "^(using namespace |namespace [A-Za-z_0-9]+ = |using [A-Za-z_0-9]+ = )")
+        if(leaks)
+          set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endif()
+    endforeach()
+  endif()
+  if(QL_PCH)
+    if(A_TEST)
+      if(NOT TARGET ql_test_pch)
+        file(WRITE ${CMAKE_BINARY_DIR}/ql_test_pch.cpp "// Carries the test programs' precompiled header.\n")
+        add_library(ql_test_pch OBJECT ${CMAKE_BINARY_DIR}/ql_test_pch.cpp)
+        target_link_libraries(ql_test_pch PRIVATE ql_options GTest::gtest)
+        target_precompile_headers(ql_test_pch PRIVATE
+          "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/TestHeaders.h>")
+      endif()
+      target_precompile_headers(${target} REUSE_FROM ql_test_pch)
+    else()
+      target_precompile_headers(${target} REUSE_FROM ql_pch)
+    endif()
+  endif()
+endfunction()
+
 # ql_library(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # One static library per folder under src/. Headers are included as "<folder>/<File>.h".
 function(ql_library name)
@@ -38,6 +120,7 @@ function(ql_library name)
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ql_options ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+  ql_build_speed(${name})
 endfunction()
 
 # ql_test(<name> SOURCES ... [DEPS ...])
@@ -46,6 +129,7 @@ function(ql_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name}_tests ${A_SOURCES})
   target_link_libraries(${name}_tests PRIVATE ql_options ql_test_support ${A_DEPS} GTest::gtest GTest::gtest_main)
+  ql_build_speed(${name}_tests TEST)
   gtest_discover_tests(${name}_tests
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -61,6 +145,7 @@ function(ql_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ql_options ${A_DEPS} benchmark::benchmark)
+  ql_build_speed(${name})
 endfunction()
 
 # ql_fuzz_target(<name> SOURCES ... [DEPS ...] [SECONDS n])
@@ -77,6 +162,7 @@ function(ql_fuzz_target name)
   add_executable(fuzz_${name} ${A_SOURCES})
   target_link_libraries(fuzz_${name} PRIVATE ql_options ${A_DEPS})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  ql_build_speed(fuzz_${name})
   add_test(NAME fuzz.${name}
     COMMAND ${PROJECT_SOURCE_DIR}/tools/fuzz-run.sh $<TARGET_FILE:fuzz_${name}>
             ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name} ${A_SECONDS})

@@ -17,7 +17,7 @@ constexpr int kDraws = 2000;
 const char* kVertex = "#version 300 es\nlayout(location = 0) in vec2 position;\nvoid main() { gl_Position = vec4(position, 0.0, 1.0); }\n";
 const char* kFragment = "#version 300 es\nprecision mediump float;\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
 
-struct Scene {
+struct ReplayScene {
     std::shared_ptr<ql::ql3dContext> device;
     std::shared_ptr<ql::ql3dFramebuffer> target;
     std::shared_ptr<ql::PassDescription> pass;
@@ -26,8 +26,8 @@ struct Scene {
     std::shared_ptr<ql::GpuBuffer> vertices;
 };
 
-Scene makeScene(bool gl) {
-    Scene s;
+ReplayScene makeScene(bool gl) {
+    ReplayScene s;
     ql::SurfaceConfig config;
     config.allowedGraphicsApi = ql::GraphicsApi::kGles3;
     s.device = gl ? ql::createGlContext(config) : ql::createNullContext();
@@ -62,7 +62,7 @@ Scene makeScene(bool gl) {
 }
 
 // A sprite-batch-like stream: the pipeline changes every 50 draws, the rest repeats.
-void record(Scene& s, ql::CommandBuffer& commands) {
+void record(ReplayScene& s, ql::CommandBuffer& commands) {
     auto encoder = commands.renderEncoder(s.pass, s.target);
     encoder->setDepthStencilState(s.depthStencil);
     encoder->setVertexBuffer(s.vertices, 0, 0);
@@ -74,7 +74,7 @@ void record(Scene& s, ql::CommandBuffer& commands) {
 }
 
 void recordOnly(benchmark::State& state, bool gl) {
-    Scene s = makeScene(gl);
+    ReplayScene s = makeScene(gl);
     if (!s.device) {
         state.SkipWithError("no OpenGL ES driver");
         return;
@@ -97,7 +97,7 @@ void BM_RecordDrawsNullReference(benchmark::State& state) { recordOnly(state, fa
 void BM_RecordDrawsGl(benchmark::State& state) { recordOnly(state, true); }
 
 void BM_RecordAndReplayDrawsGl(benchmark::State& state) {
-    Scene s = makeScene(true);
+    ReplayScene s = makeScene(true);
     if (!s.device) {
         state.SkipWithError("no OpenGL ES driver");
         return;

@@ -18,12 +18,12 @@ constexpr uint32_t kPvr3Magic = 0x03525650u;
 constexpr uint32_t kPvrLegacyHeaderSize = 52;
 constexpr uint32_t kPvr3HeaderSize = 52;
 
-uint32_t load32(const uint8_t* p) {
+uint32_t loadLe32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
-bool endsWith(const std::string& text, const char* suffix) {
+bool wholeFileNameEndsWith(const std::string& text, const char* suffix) {
     size_t n = std::strlen(suffix);
     return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
 }
@@ -107,12 +107,12 @@ ModelFileLayout readModelFileLayout(const uint8_t* bytes, uint64_t size) {
         layout.message = 3;
         return layout;
     }
-    if (load32(bytes + 16) != kModelFileSignature) {
+    if (loadLe32(bytes + 16) != kModelFileSignature) {
         layout.message = 4;
         return layout;
     }
-    const uint64_t mainOffset = static_cast<uint64_t>(load32(bytes + 12)) + 28;
-    const uint64_t secondOffset = static_cast<uint64_t>(load32(bytes + 20)) + 20;
+    const uint64_t mainOffset = static_cast<uint64_t>(loadLe32(bytes + 12)) + 28;
+    const uint64_t secondOffset = static_cast<uint64_t>(loadLe32(bytes + 20)) + 20;
     if (mainOffset > size || secondOffset > size) {
         layout.message = 5;
         return layout;
@@ -156,11 +156,11 @@ const char* modelFileMessage(int message) {
 }
 
 bool readGlbLayout(const uint8_t* bytes, uint64_t size, GlbLayout* layout) {
-    if (!bytes || size < 20 || load32(bytes) != 0x46546C67u || load32(bytes + 16) != 0x4E4F534Au) {
+    if (!bytes || size < 20 || loadLe32(bytes) != 0x46546C67u || loadLe32(bytes + 16) != 0x4E4F534Au) {
         return false;
     }
-    const uint64_t total = load32(bytes + 8);
-    const uint64_t jsonLength = load32(bytes + 12);
+    const uint64_t total = loadLe32(bytes + 8);
+    const uint64_t jsonLength = loadLe32(bytes + 12);
     if (total < jsonLength + 20 || jsonLength + 20 > size) {
         return false;
     }
@@ -177,31 +177,31 @@ bool readPvrImageHeader(const uint8_t* bytes, uint64_t size, PvrImageHeader* hea
         return false;
     }
     PvrImageHeader h;
-    if (load32(bytes) == kPvr3Magic) {
+    if (loadLe32(bytes) == kPvr3Magic) {
         if (size < kPvr3HeaderSize) {
             return false;
         }
-        const uint32_t formatLow = load32(bytes + 8);
-        const uint32_t formatHigh = load32(bytes + 12);
+        const uint32_t formatLow = loadLe32(bytes + 8);
+        const uint32_t formatHigh = loadLe32(bytes + 12);
         // Only the PVRTC formats 0..3 (2 and 4 bits, RGB and RGBA) are decoded here.
         if (formatHigh != 0 || formatLow > 3) {
             return false;
         }
         h.twoBitsPerPixel = formatLow < 2;
-        h.height = load32(bytes + 24);
-        h.width = load32(bytes + 28);
-        h.dataOffset = static_cast<uint64_t>(load32(bytes + 48)) + kPvr3HeaderSize;
+        h.height = loadLe32(bytes + 24);
+        h.width = loadLe32(bytes + 28);
+        h.dataOffset = static_cast<uint64_t>(loadLe32(bytes + 48)) + kPvr3HeaderSize;
     } else {
         if (size < kPvrLegacyHeaderSize) {
             return false;
         }
-        const uint32_t headerSize = load32(bytes);
+        const uint32_t headerSize = loadLe32(bytes);
         if (headerSize < kPvrLegacyHeaderSize) {
             return false;
         }
-        h.height = load32(bytes + 4);
-        h.width = load32(bytes + 8);
-        h.twoBitsPerPixel = load32(bytes + 24) < 4;
+        h.height = loadLe32(bytes + 4);
+        h.width = loadLe32(bytes + 8);
+        h.twoBitsPerPixel = loadLe32(bytes + 24) < 4;
         h.dataOffset = headerSize;
     }
     auto powerOfTwo = [](uint32_t v) { return v != 0 && (v & (v - 1)) == 0; };
@@ -219,7 +219,7 @@ bool readPvrImageHeader(const uint8_t* bytes, uint64_t size, PvrImageHeader* hea
 
 ImageResult loadPvrImage(const char* path) {
     ImageResult result;
-    if (!path || !endsWith(path, ".pvr")) {
+    if (!path || !wholeFileNameEndsWith(path, ".pvr")) {
         return result;
     }
     StreamPtr stream = openStream(path, 0);

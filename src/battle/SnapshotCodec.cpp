@@ -89,7 +89,7 @@ bool sizeList(WriteIO&, std::vector<T>&, int32_t, int) {
     return true;
 }
 
-bool oneOf(int32_t v, std::initializer_list<int32_t> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
+bool codecOneOf(int32_t v, std::initializer_list<int32_t> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
 
 // Coordinates of a record: signed 16-bit, or var:4 clamped to 0..65535.
 template <class IO>
@@ -245,7 +245,7 @@ void codeCharacter(IO& io, ObjectRecord& rec, const ObjectRow& row, const Record
         io.bit(c.stepBlocked);
     }
     if (kind == 0) {
-        if (oneOf(mode, {5, 16, 21, 22, 23})) {
+        if (codecOneOf(mode, {5, 16, 21, 22, 23})) {
             io.bit(c.hasCarriedItem);
             if (c.hasCarriedItem) {
                 if constexpr (!IO::kReading) {
@@ -491,14 +491,14 @@ void codeType3(IO& io, ObjectRecord& rec, const ObjectRow& row) {
         slot = b ? 1 : 0;
         return b;
     };
-    if (oneOf(k, {5, 7, 8, 11, 13})) {
+    if (codecOneOf(k, {5, 7, 8, 11, 13})) {
         io.u(v[0], 14);
         io.u(v[1], 14);
     } else if (k == 24) {
         io.u(v[0], 14);
         io.u(v[1], 14);
         io.u(v[2], 14);
-    } else if (oneOf(k, {6, 12, 14, 25, 33, 41})) {
+    } else if (codecOneOf(k, {6, 12, 14, 25, 33, 41})) {
         io.u(v[0], 6);
         io.u(v[1], 6);
     } else if ((k >= 16 && k <= 23) || k == 30 || k == 49) {
@@ -803,10 +803,10 @@ bool codeSnapshot(IO& io, BattleSnapshot& s, SnapshotLayout layout, ObjectRowCac
     }
     io.optvar(s.rule16, 4);
     io.optvar(s.displayValue, 3);
-    if (oneOf(mode, {0, 2, 5, 7, 8, 11, 16, 17, 19, 21, 22, 23, 25, 26, 27, 28, 29, 30})) {
+    if (codecOneOf(mode, {0, 2, 5, 7, 8, 11, 16, 17, 19, 21, 22, 23, 25, 26, 27, 28, 29, 30})) {
         io.optvar(s.endTick, 4);
     }
-    if (oneOf(mode, {5, 22, 23})) {
+    if (codecOneOf(mode, {5, 22, 23})) {
         io.bit(s.playStarted);
         io.i(s.startValue, 1);
     }

@@ -14,7 +14,7 @@ namespace ql {
 
 namespace {
 
-bool oneOf(int32_t v, std::initializer_list<int32_t> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
+bool encoderOneOf(int32_t v, std::initializer_list<int32_t> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
 
 int32_t healthPercent(const CharacterObject& c) {
     if (c.maxHitPoints == 0) {
@@ -23,7 +23,7 @@ int32_t healthPercent(const CharacterObject& c) {
     return std::max(1, static_cast<int32_t>(int64_t{c.hitPoints} * 100 / c.maxHitPoints));
 }
 
-bool carriesState(const TileCell* cell) {
+bool encoderCarriesState(const TileCell* cell) {
     const TileKind* b = cell != nullptr ? cell->baseTile : nullptr;
     return b != nullptr && (b->destructible || b->isSpecialBlocking() || b->restoresBase);
 }
@@ -92,7 +92,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
             centreX = viewer->viewX;
             centreY = viewer->viewY;
         }
-        if (oneOf(mode, {6, 8, 9, 10, 18, 20, 29, 30}) && own == nullptr && !viewer->spawnPositionSet &&
+        if (encoderOneOf(mode, {6, 8, 9, 10, 18, 20, 29, 30}) && own == nullptr && !viewer->spawnPositionSet &&
             !viewer->isAwaitingReturn()) {
             const BattlePlayer* target = nullptr;
             if (mode == 6) {
@@ -128,7 +128,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
     int32_t right = width - 1;
     int32_t top = 0;
     int32_t bottom = height - 1;
-    if (viewer != nullptr && !(ended && oneOf(mode, {2, 5, 7, 11, 14, 17, 22, 23, 24, 25, 26, 27}))) {
+    if (viewer != nullptr && !(ended && encoderOneOf(mode, {2, 5, 7, 11, 14, 17, 22, 23, 24, 25, 26, 27}))) {
         const int32_t cx = centreX / 100;
         const int32_t cy = centreY / 100;
         left = cx / 3 - map.viewExtentLeft(centreX) / 3 - 1;
@@ -202,7 +202,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
     for (int32_t c = s.left; c <= s.right; ++c) {
         for (int32_t r = s.top; r <= s.bottom; ++r) {
             const TileCell* cell = map.getCell(c, r);
-            if (carriesState(cell)) {
+            if (encoderCarriesState(cell)) {
                 s.cellStates.push_back(cell->empty ? 1 : 0);
             }
         }
@@ -445,7 +445,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
                 always = full;
             } else {
                 const auto& t = *static_cast<GameObjectType3*>(object);
-                const bool fuseKind = oneOf(kind, {6, 12, 14, 25, 33, 41});
+                const bool fuseKind = encoderOneOf(kind, {6, 12, 14, 25, 33, 41});
                 noSightTest = t.team == viewerTeam || (fuseKind && t.fuse > 0) || t.team == -1 ||
                               (row != nullptr && row->alwaysVisible);
                 if (kind == 24) {

@@ -13,7 +13,7 @@ namespace {
 // Stored texts of BytePipe.
 constexpr const char* kCommitTooLarge = "BytePipe::commit: more bytes than the free space";
 constexpr const char* kConsumeTooLarge = "BytePipe::consume: more bytes than the pipe holds";
-constexpr const char* kNoMemory = "BytePipe: cannot allocate the ring";
+constexpr const char* kPipeNoMemory = "BytePipe: cannot allocate the ring";
 
 } // namespace
 
@@ -21,7 +21,7 @@ BytePipe::BytePipe(size_t capacity) {
     if (capacity > 0) {
         data_.reset(new (std::nothrow) uint8_t[capacity]);
         if (data_ == nullptr) {
-            reportError(kNoMemory, false);
+            reportError(kPipeNoMemory, false);
         } else {
             capacity_ = capacity;
         }

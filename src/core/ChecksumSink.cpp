@@ -12,7 +12,7 @@ namespace {
 
 // Stored log texts of the checksum sink and the data-reference seam.
 constexpr const char* kOutOfRangeFormat = "ChecksumSink: value %d does not fit a signed %d-bit field; its low bits are written";
-constexpr const char* kBadGlobalIdFormat = "ChecksumSink: %d is not a GlobalId (table 1..76); written as no row";
+constexpr const char* kSinkBadGlobalIdFormat = "ChecksumSink: %d is not a GlobalId (table 1..76); written as no row";
 constexpr const char* kNoResolverWriteText = "ChecksumSink: no data reference resolver installed; a data row is written as no row";
 
 std::atomic<const IDataReferenceResolver*> gDataReferenceResolver{nullptr};
@@ -53,7 +53,7 @@ void ChecksumSink::writeGlobalId(int32_t id) {
     }
     if (!isValidGlobalId(id)) {
         // A table-0 or negative id would put a stray row varint after the 0 and desynchronise the reader.
-        reportError(String::format(kBadGlobalIdFormat, id).c_str(), true);
+        reportError(String::format(kSinkBadGlobalIdFormat, id).c_str(), true);
         writeVarInt(0);
         return;
     }

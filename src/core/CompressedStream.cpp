@@ -19,7 +19,7 @@ constexpr const char* kUnknownFormat = "CompressedStream: content has neither an
 constexpr const char* kNoDecoderMemory = "CompressedStream: no memory for the LZMA decoder";
 constexpr const char* kTruncated = "CompressedStream: compressed content ends before its declared size";
 constexpr const char* kCorrupt = "CompressedStream: compressed content is corrupt";
-constexpr const char* kNoMemory = "CompressedStream: no memory to decode the content";
+constexpr const char* kStreamNoMemory = "CompressedStream: no memory to decode the content";
 
 } // namespace
 
@@ -111,7 +111,7 @@ bool CompressedStream::decodeNextWindow() {
         fail(kCorrupt);
         return false;
     case LzmaDecoder::Status::NoMemory:
-        fail(kNoMemory);
+        fail(kStreamNoMemory);
         return false;
     }
     return false;

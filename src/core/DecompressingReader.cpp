@@ -16,7 +16,7 @@ constexpr const char* kReadPastEnd = "DecompressingReader: read past the end of 
 constexpr const char* kEmptyWindow = "DecompressingReader: the decoder gave an empty window";
 constexpr const char* kNegativeCount = "DecompressingReader: negative read count";
 constexpr const char* kCountBeyondContent = "DecompressingReader: read count beyond the rest of the content";
-constexpr const char* kNoMemory = "DecompressingReader: no memory for the array read";
+constexpr const char* kReaderNoMemory = "DecompressingReader: no memory for the array read";
 
 template <typename T>
 void fromLittleEndian(T* values, int n) {
@@ -241,7 +241,7 @@ char* DecompressingReader::readByteArray(int n) {
     }
     char* array = new (std::nothrow) char[static_cast<size_t>(n)];
     if (array == nullptr) {
-        fail(kNoMemory);
+        fail(kReaderNoMemory);
         return nullptr;
     }
     copyOut(reinterpret_cast<uint8_t*>(array), static_cast<uint64_t>(n));
@@ -254,7 +254,7 @@ int16_t* DecompressingReader::readInt16Array(int n) {
     }
     int16_t* array = new (std::nothrow) int16_t[static_cast<size_t>(n)];
     if (array == nullptr) {
-        fail(kNoMemory);
+        fail(kReaderNoMemory);
         return nullptr;
     }
     copyOut(reinterpret_cast<uint8_t*>(array), static_cast<uint64_t>(n) * 2);
@@ -268,7 +268,7 @@ int32_t* DecompressingReader::readInt32Array(int n) {
     }
     int32_t* array = new (std::nothrow) int32_t[static_cast<size_t>(n)];
     if (array == nullptr) {
-        fail(kNoMemory);
+        fail(kReaderNoMemory);
         return nullptr;
     }
     copyOut(reinterpret_cast<uint8_t*>(array), static_cast<uint64_t>(n) * 4);
@@ -282,7 +282,7 @@ MappedBuffer DecompressingReader::readMappedBuffer(int n) {
     }
     MappedBuffer buffer = MappedBuffer::createAnonymous(static_cast<size_t>(n));
     if (buffer.data() == nullptr) {
-        fail(kNoMemory);
+        fail(kReaderNoMemory);
         return MappedBuffer();
     }
     copyOut(buffer.data(), static_cast<uint64_t>(n));

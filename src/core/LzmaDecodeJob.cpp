@@ -12,9 +12,9 @@ namespace {
 
 // Stored texts of LzmaDecodeJob.
 constexpr const char* kNotOpened = "LzmaDecodeJob: run without an opened file";
-constexpr const char* kTruncated = "LzmaDecodeJob: compressed file ends before its declared size";
-constexpr const char* kCorrupt = "LzmaDecodeJob: compressed file is corrupt";
-constexpr const char* kNoMemory = "LzmaDecodeJob: no memory to decode the file";
+constexpr const char* kJobTruncated = "LzmaDecodeJob: compressed file ends before its declared size";
+constexpr const char* kJobCorrupt = "LzmaDecodeJob: compressed file is corrupt";
+constexpr const char* kJobNoMemory = "LzmaDecodeJob: no memory to decode the file";
 
 } // namespace
 
@@ -75,9 +75,9 @@ bool LzmaDecodeJob::run() {
             continue;
         }
         // End here means the decoder's own declared size was produced while the job expects more.
-        failure = piece.status == LzmaDecoder::Status::NoMemory ? kNoMemory
-                  : piece.status == LzmaDecoder::Status::Corrupt ? kCorrupt
-                                                                  : kTruncated;
+        failure = piece.status == LzmaDecoder::Status::NoMemory ? kJobNoMemory
+                  : piece.status == LzmaDecoder::Status::Corrupt ? kJobCorrupt
+                                                                  : kJobTruncated;
         break;
     }
     decoder_.release();

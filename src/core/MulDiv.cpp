@@ -41,7 +41,7 @@ QuotientRemainder mulDivSmallUnsigned(uint32_t a, uint32_t b, uint32_t c) {
     return {g - inner.quotient, t - inner.remainder};
 }
 
-uint32_t magnitude(int32_t v) {
+uint32_t mulDivMagnitude(int32_t v) {
     return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
 }
 
@@ -54,8 +54,8 @@ int32_t mulDiv(int32_t a, int32_t b, int32_t c) {
     }
     // floor(|a| × |b| / |c|) with the sign applied afterwards; a quotient that does not fit wraps to its low
     // 32 bits. |a| × |b| < 2^62, so the 64-bit product is exact and every platform gives the same result.
-    const uint64_t product = uint64_t{magnitude(a)} * magnitude(b);
-    const uint32_t quotient = static_cast<uint32_t>(product / magnitude(c));
+    const uint64_t product = uint64_t{mulDivMagnitude(a)} * mulDivMagnitude(b);
+    const uint32_t quotient = static_cast<uint32_t>(product / mulDivMagnitude(c));
     const bool negative = ((a < 0) != (b < 0)) != (c < 0);
     return static_cast<int32_t>(negative ? 0u - quotient : quotient);
 }

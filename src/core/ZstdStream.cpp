@@ -11,11 +11,11 @@ namespace ql {
 namespace {
 
 // Stored texts of ZstdStream.
-constexpr const char* kNoSource = "ZstdStream: no content to read";
+constexpr const char* kZstdNoSource = "ZstdStream: no content to read";
 constexpr const char* kNoContext = "ZstdStream: cannot create the decompression context";
 constexpr const char* kBadWindowLimitFormat = "ZstdStream: window limit 2^%d refused: %s";
 constexpr const char* kDecodeErrorFormat = "ZstdStream: corrupt content at byte %zu: %s";
-constexpr const char* kTruncated = "ZstdStream: compressed content ends inside a frame";
+constexpr const char* kZstdTruncated = "ZstdStream: compressed content ends inside a frame";
 constexpr const char* kNoProgress = "ZstdStream: the decoder made no progress";
 constexpr const char* kBeyondSize = "ZstdStream: content larger than its declared or allowed size";
 constexpr const char* kSizeMismatch = "content size differs from the frame header";
@@ -71,7 +71,7 @@ ZstdStream::ZstdStream(const MappedBuffer& source, int maxWindowLog, bool logFai
     setFailureLogging(logFailures);
     if (source_.data() == nullptr || source_.length() == 0) {
         contentLimit_ = 0;
-        fail(kNoSource);
+        fail(kZstdNoSource);
         return;
     }
     context_ = contextPool().acquire();
@@ -183,7 +183,7 @@ size_t ZstdStream::decodeInto(uint8_t* out, size_t capacity) {
         }
         if (input.pos == input.size) {
             if (frameOpen_) {
-                fail(kTruncated);
+                fail(kZstdTruncated);
             }
             return 0;
         }

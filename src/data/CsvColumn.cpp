@@ -13,7 +13,7 @@ namespace ql {
 
 namespace {
 
-const String& sharedEmptyText() {
+const String& columnSharedEmptyText() {
     static const String empty;
     return empty;
 }
@@ -121,7 +121,7 @@ bool CsvColumn::checkLine(int line) const {
                 break;
             }
         }
-        const String& name = index >= 0 && index < owner_->getColumnCount() ? owner_->getColumnName(index) : sharedEmptyText();
+        const String& name = index >= 0 && index < owner_->getColumnCount() ? owner_->getColumnName(index) : columnSharedEmptyText();
         reportError(String::format(csv_texts::kLineOutOfRange, line, count_, name.c_str(), owner_->getFileName().c_str()));
     } else {
         reportError(String::format(csv_texts::kLineOutOfRange, line, count_, "", ""));
@@ -280,7 +280,7 @@ void CsvColumn::makeDeferredTexts() const {
 const String& CsvColumn::getText(int line) const {
     settleTexts();
     if (!checkLine(line) || !isText(type_)) {
-        return sharedEmptyText();
+        return columnSharedEmptyText();
     }
     return texts_.data()[line];
 }

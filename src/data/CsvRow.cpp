@@ -11,7 +11,7 @@ namespace ql {
 
 namespace {
 
-const String& sharedEmptyText() {
+const String& rowSharedEmptyText() {
     static const String empty;
     return empty;
 }
@@ -61,7 +61,7 @@ int CsvRow::getColumnCount() const {
 const String& CsvRow::getName() const {
     const CsvColumn* values = column(0);
     if (values == nullptr || !values->isTextType()) {
-        return sharedEmptyText();
+        return rowSharedEmptyText();
     }
     return values->getText(firstLine_);
 }
@@ -91,7 +91,7 @@ float CsvRow::getFloat(int columnIndex) const {
 
 const String& CsvRow::getStringAt(int columnIndex, int i) const {
     const CsvColumn* values = column(columnIndex);
-    return values != nullptr ? values->getText(lineOf(i)) : sharedEmptyText();
+    return values != nullptr ? values->getText(lineOf(i)) : rowSharedEmptyText();
 }
 
 int32_t CsvRow::getIntAt(int columnIndex, int i) const {
@@ -119,7 +119,7 @@ int clampElement(int i, int size) {
 
 const String& CsvRow::getStringAtClamped(int columnIndex, int i) const {
     if (columnIndex == -1) {
-        return sharedEmptyText();
+        return rowSharedEmptyText();
     }
     return getStringAt(columnIndex, clampElement(i, getArraySize(columnIndex)));
 }
@@ -230,7 +230,7 @@ void CsvRow::checkIntRange(int columnIndex, int min, int max) const {
 const String& CsvRow::getUnescapedString(int columnIndex) {
     const CsvColumn* values = column(columnIndex);
     if (values == nullptr || !values->isTextType()) {
-        return sharedEmptyText();
+        return rowSharedEmptyText();
     }
     const String& stored = values->getText(firstLine_);
     String text = stored;

@@ -78,7 +78,7 @@ bool startsWith(const CsvLineSlice& line, const char* prefix) {
     return static_cast<size_t>(line.length) >= n && std::memcmp(line.data, prefix, n) == 0;
 }
 
-bool equalsIgnoreCaseBytes(const char* bytes, int length, const char* word) {
+bool sectionEqualsIgnoreCaseBytes(const char* bytes, int length, const char* word) {
     const size_t n = std::strlen(word);
     return static_cast<size_t>(length) == n && strncasecmp(bytes, word, n) == 0;
 }
@@ -272,7 +272,7 @@ void CsvSectionParser::parseTypeLine(CsvTable& table, const CsvLineSlice& line, 
         uint8_t flag = 0;
         for (int t = 0; t < 4 && type == CsvColumnType::Invalid; ++t) {
             for (int form = 0; form < 2; ++form) {
-                if (equalsIgnoreCaseBytes(text, slice.length, csv_texts::kTypeWords[t][form])) {
+                if (sectionEqualsIgnoreCaseBytes(text, slice.length, csv_texts::kTypeWords[t][form])) {
                     type = static_cast<CsvColumnType>(t);
                     flag = static_cast<uint8_t>(form);
                     break;

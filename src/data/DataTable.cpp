@@ -19,7 +19,7 @@ namespace ql {
 
 namespace {
 
-uint32_t hashName(const String& name) {
+uint32_t dataTableHashName(const String& name) {
     const size_t h = std::hash<std::string_view>{}(name.view());
     return static_cast<uint32_t>(h ^ (h >> 32));
 }
@@ -137,7 +137,7 @@ void DataTable::buildNameIndex() {
         if (name.isEmpty()) {
             continue;
         }
-        const uint32_t hash = hashName(name);
+        const uint32_t hash = dataTableHashName(name);
         for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             NameSlot& s = nameSlots_[slot];
             if (s.row == 0) {
@@ -166,7 +166,7 @@ GameData* DataTable::findByNameSilent(const String& name) {
     if (!nameIndexCurrent()) {
         buildNameIndex();
     }
-    const uint32_t hash = hashName(name);
+    const uint32_t hash = dataTableHashName(name);
     const size_t mask = nameSlots_.size() - 1;
     GameData* const* rows = rows_.data();
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {

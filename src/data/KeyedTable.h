@@ -11,7 +11,7 @@ class CsvRow;
 class CsvTable;
 
 // Rows by their key text (the rows belong to their tables, not to the index). Maximum load factor 1.0.
-using RowIndex = std::unordered_map<String, CsvRow*, StringHash>;
+using KeyedRowIndex = std::unordered_map<String, CsvRow*, StringHash>;
 
 // A CsvTable whose records are found by the text of column 0 through a hash index, and whose records can
 // be added, changed and removed by key. Rows of other tables can join the index (addRows); removing such
@@ -56,10 +56,10 @@ public:
     // The last column, scanning down to column 1, whose name equals the text ignoring ASCII case; -1
     // when none (column 0 is never returned).
     int findColumnFromEnd(const String& name) const;
-    const RowIndex& getIndex() const { return index_; }
+    const KeyedRowIndex& getIndex() const { return index_; }
 
 private:
-    RowIndex index_;
+    KeyedRowIndex index_;
     CsvTable* table_;
 };
 

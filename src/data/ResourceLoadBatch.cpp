@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kWaitSliceMilliseconds = 50;
 
-std::string lowerAscii(std::string text) {
+std::string batchLowerAscii(std::string text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
@@ -25,7 +25,7 @@ std::string lowerAscii(std::string text) {
     return text;
 }
 
-bool endsWith(const std::string& text, const char* suffix) {
+bool batchNameEndsWith(const std::string& text, const char* suffix) {
     const std::string_view s(suffix);
     return text.size() >= s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0;
 }
@@ -109,10 +109,10 @@ int ResourceLoadBatch::addDirectory(const String& base, const String& relative) 
     ResourceLoadBatch batch;
     for (const std::string& file : listFilesRecursive(realFolder)) {
         const size_t slash = file.find_last_of('/');
-        const std::string name = lowerAscii(slash == std::string::npos ? file : file.substr(slash + 1));
-        const bool accepted = (endsWith(name, resource_texts::kDirectorySuffix1) &&
-                               !endsWith(name, resource_texts::kDirectoryExcludedSuffix)) ||
-                              endsWith(name, resource_texts::kDirectorySuffix2);
+        const std::string name = batchLowerAscii(slash == std::string::npos ? file : file.substr(slash + 1));
+        const bool accepted = (batchNameEndsWith(name, resource_texts::kDirectorySuffix1) &&
+                               !batchNameEndsWith(name, resource_texts::kDirectoryExcludedSuffix)) ||
+                              batchNameEndsWith(name, resource_texts::kDirectorySuffix2);
         if (!accepted) {
             continue;
         }

@@ -11,7 +11,7 @@ namespace ql {
 
 namespace {
 
-const String& emptyText() {
+const String& rowColumnsEmptyText() {
     static const String empty;
     return empty;
 }
@@ -78,7 +78,7 @@ float CellReader::asFloat() const {
 
 const String& CellReader::asText() const {
     const CsvRow* record = recordOf(source_);
-    return record != nullptr ? record->getString(column_) : emptyText();
+    return record != nullptr ? record->getString(column_) : rowColumnsEmptyText();
 }
 
 int CellReader::arraySize() const {
@@ -110,7 +110,7 @@ float CellReader::floatAt(int i) const {
 
 const String& CellReader::textAt(int i) const {
     const CsvRow* record = recordOf(source_);
-    return record != nullptr && i >= 0 && i < record->getSpan() ? record->getStringAt(column_, i) : emptyText();
+    return record != nullptr && i >= 0 && i < record->getSpan() ? record->getStringAt(column_, i) : rowColumnsEmptyText();
 }
 
 int32_t CellReader::keywordCode(const String& text) const {
@@ -217,7 +217,7 @@ float readFloat(const GameData& row, int column) {
 
 const String& readText(const GameData& row, int column) {
     const CsvRow* record = row.getCsvRow();
-    return record != nullptr ? record->getString(column) : emptyText();
+    return record != nullptr ? record->getString(column) : rowColumnsEmptyText();
 }
 
 } // namespace row_columns

@@ -5,18 +5,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-
-#include <nlohmann/json.hpp>
+#include <memory>
 
 #include "core/Log.h"
 #include "files/DownloadQueue.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
 #include "port/keychain/Keychain.h"
 
 namespace ql {
 
 namespace {
-
-using Json = nlohmann::json;
 
 constexpr const char* kFileNames[3] = {"notices.json", "events.json", "offers.json"};
 constexpr const char* kKeySuffixes[3] = {".notice", ".event", ".offer"};
@@ -60,30 +59,42 @@ bool nestingWithin(const std::string& text, int limit) {
     return true;
 }
 
-int intMember(const Json& object, const char* key, int fallback) {
-    const auto it = object.find(key);
-    if (it == object.end()) {
+int intMember(const JsonObject& object, const char* key, int fallback) {
+    const JsonNode* member = object.find(key);
+    if (member == nullptr) {
         return fallback;
     }
-    if (!it->is_number_integer()) {
+    const JsonNumber* number = member->asNumber();
+    if (number == nullptr || number->isFloat()) {
         debugLog(String("notices: not an integer: ") + key);
         return fallback;
     }
-    const int64_t v = it->get<int64_t>();
+    const int64_t v = number->getInt64();
     return v < INT32_MIN || v > INT32_MAX ? fallback : static_cast<int>(v);
 }
 
-int64_t longMember(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
+int64_t longMember(const JsonObject& object, const char* key) {
+    const JsonNode* member = object.find(key);
+    const JsonNumber* number = member != nullptr ? member->asNumber() : nullptr;
+    return number != nullptr && !number->isFloat() ? number->getInt64() : 0;
 }
 
-String textMember(const Json& object, const char* key, const char* fallback) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string()) {
+String textMember(const JsonObject& object, const char* key, const char* fallback) {
+    const JsonNode* member = object.find(key);
+    const JsonString* text = member != nullptr ? member->asString() : nullptr;
+    if (text == nullptr || !text->hasValue()) {
         return String(fallback);
     }
-    return String(it->get_ref<const std::string&>().c_str());
+    return text->text();
+}
+
+// The document as an object, read strictly; null when it is not one.
+std::unique_ptr<JsonNode> parseNoticeDocument(const std::string& text) {
+    std::unique_ptr<JsonNode> document(parseJsonStrict(text.data(), text.size()));
+    if (document != nullptr && !document->isObject()) {
+        document.reset();
+    }
+    return document;
 }
 
 String decimal(int value) { return String::format("%d", value); }
@@ -124,39 +135,42 @@ void DownloadItem::clear() {
 }
 
 bool DownloadItem::parseEntry(const void* noticesObject, const String& key) {
-    const Json& notices = *static_cast<const Json*>(noticesObject);
-    const auto it = notices.find(key.c_str());
-    if (it == notices.end() || !it->is_object()) {
+    const JsonObject& notices = *static_cast<const JsonObject*>(noticesObject);
+    const JsonNode* found = notices.find(key);
+    const JsonObject* member = found != nullptr ? found->asObject() : nullptr;
+    if (member == nullptr) {
         return false;
     }
     if (entries_.size() >= kMaxEntries) {
         debugLog("notices: too many entries, the rest is ignored");
         return true;
     }
-    const Json& member = *it;
     NoticeEntry entry;
     entry.key = key;
-    entry.version = intMember(member, "version", 0);
-    if (const auto flag = member.find("flag"); flag != member.end()) {
-        if (flag->is_boolean()) {
-            entry.flag = flag->get<bool>();
+    entry.version = intMember(*member, "version", 0);
+    if (const JsonNode* flag = member->find("flag")) {
+        if (const JsonBoolean* value = flag->asBoolean()) {
+            entry.flag = value->getValue();
         } else {
             debugLog("notices: flag is not a boolean");
         }
     }
-    entry.level = intMember(member, "level", 0);
-    entry.text = textMember(member, "text", "");
-    if (const auto windows = member.find("windows"); windows != member.end() && windows->is_array()) {
-        for (const Json& window : *windows) {
+    entry.level = intMember(*member, "level", 0);
+    entry.text = textMember(*member, "text", "");
+    const JsonNode* windowsNode = member->find("windows");
+    if (const JsonArray* windows = windowsNode != nullptr ? windowsNode->asArray() : nullptr) {
+        for (int i = 0; i < windows->size(); ++i) {
             if (entry.windowStarts.size() >= kMaxWindows) {
                 break;
             }
-            if (!window.is_object()) {
+            const JsonNode* element = windows->get(i);
+            const JsonObject* window = element != nullptr ? element->asObject() : nullptr;
+            if (window == nullptr) {
                 debugLog("notices: a time window is not an object");
                 continue;
             }
-            entry.windowStarts.push_back(longMember(window, "start"));
-            entry.windowEnds.push_back(longMember(window, "end"));
+            entry.windowStarts.push_back(longMember(*window, "start"));
+            entry.windowEnds.push_back(longMember(*window, "end"));
         }
     }
     entries_.push_back(std::move(entry));
@@ -165,14 +179,14 @@ bool DownloadItem::parseEntry(const void* noticesObject, const String& key) {
 
 void DownloadItem::parse(const std::string& documentText, const String& storedIds) {
     clear();
-    Json document;
+    std::unique_ptr<JsonNode> root;
     if (!documentText.empty() && nestingWithin(documentText, kMaxNesting)) {
-        document = Json::parse(documentText, nullptr, false);
+        root = parseNoticeDocument(documentText);
     }
-    if (document.is_object()) {
-        pageId_ = textMember(document, kPageKey, "");
-        const auto notices = document.find(kNoticesKey);
-        if (notices != document.end() && notices->is_object()) {
+    if (const JsonObject* document = root != nullptr ? root->asObject() : nullptr) {
+        pageId_ = textMember(*document, kPageKey, "");
+        const JsonNode* noticesNode = document->find(kNoticesKey);
+        if (const JsonObject* notices = noticesNode != nullptr ? noticesNode->asObject() : nullptr) {
             bool found = false;
             if (kind_ == 2 && !storedIds.isEmpty()) {
                 const std::string ids = storedIds.c_str();
@@ -183,14 +197,14 @@ void DownloadItem::parse(const std::string& documentText, const String& storedId
                         comma = ids.size();
                     }
                     if (comma > start) {
-                        found |= parseEntry(&*notices, String(ids.substr(start, comma - start).c_str()));
+                        found |= parseEntry(notices, String(ids.substr(start, comma - start).c_str()));
                     }
                     start = comma + 1;
                 }
                 idList_ = storedIds;
             }
             if (!found) {
-                parseEntry(&*notices, String(kDefaultKey));
+                parseEntry(notices, String(kDefaultKey));
             }
         }
     }
@@ -394,8 +408,7 @@ void DownloadManager::onDownloaded(DownloadItem& item) {
         debugLog("notices: an error page instead of the document is ignored");
         return;
     }
-    Json probe;
-    if (!nestingWithin(text, kMaxNesting) || !(probe = Json::parse(text, nullptr, false)).is_object()) {
+    if (!nestingWithin(text, kMaxNesting) || parseNoticeDocument(text) == nullptr) {
         debugLog("notices: the document is not a JSON object and is ignored");
         return;
     }

@@ -1,24 +1,27 @@
 #include "files/DownloadedData.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <memory>
 
+#include "core/FloatText.h"
 #include "core/Log.h"
 #include "core/String.h"
+#include "core/StringBuilder.h"
 #include "files/FileOperations.h"
 #include "files/IMount.h"
 #include "files/Paths.h"
 #include "files/StandardDirectories.h"
 #include "files/VirtualFileSystem.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
 
 namespace ql {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // Objects nested deeper than this in both documents are taken from the own document whole.
 constexpr int kMaxMergeDepth = 64;
@@ -48,15 +51,54 @@ bool readWholeFile(const std::string& path, size_t limit, std::string& out) {
     return static_cast<bool>(in.read(out.data(), size));
 }
 
-// target := target with every member of source set over it; objects on both sides are merged.
-void mergeInto(Json& target, const Json& source, int depth) {
-    for (auto member = source.begin(); member != source.end(); ++member) {
-        auto existing = target.find(member.key());
-        if (existing != target.end() && existing->is_object() && member->is_object() && depth < kMaxMergeDepth) {
-            mergeInto(*existing, *member, depth + 1);
+// target := target with every member of source set over it (in place, so the member order stays);
+// objects on both sides are merged.
+void mergeInto(JsonObject& target, const JsonObject& source, int depth) {
+    for (int i = 0; i < source.size(); ++i) {
+        const String& key = source.keyAt(i);
+        const JsonNode* member = source.childAt(i);
+        JsonNode* existing = target.find(key);
+        if (existing != nullptr && existing->isObject() && member->isObject() && depth < kMaxMergeDepth) {
+            mergeInto(*existing->asObject(), *member->asObject(), depth + 1);
         } else {
-            target[member.key()] = *member;
+            target.replaceNode(key, member->clone());
         }
+    }
+}
+
+// Compact JSON text of node. A float keeps its float form ("1250.0", not "1250"), so that the readers of the
+// merged document see the same kinds of numbers as in the downloaded one.
+void writeMerged(const JsonNode* node, StringBuilder& out, int depth) {
+    if (const JsonObject* object = node->asObject(); object != nullptr && depth < kJsonMaxDepth) {
+        out.appendChar('{');
+        for (int i = 0; i < object->size(); ++i) {
+            if (i > 0) {
+                out.appendChar(',');
+            }
+            writeJsonString(object->keyAt(i), out);
+            out.appendChar(':');
+            writeMerged(object->childAt(i), out, depth + 1);
+        }
+        out.appendChar('}');
+    } else if (const JsonArray* array = node->asArray(); array != nullptr && depth < kJsonMaxDepth) {
+        out.appendChar('[');
+        for (int i = 0; i < array->size(); ++i) {
+            if (i > 0) {
+                out.appendChar(',');
+            }
+            writeMerged(array->get(i), out, depth + 1);
+        }
+        out.appendChar(']');
+    } else if (const JsonNumber* number = node->asNumber(); number != nullptr && number->isFloat() &&
+                                                           std::isfinite(number->getFloat())) {
+        char text[kFloatTextCapacity];
+        const int n = writeFloatShortest(number->getFloat(), text);
+        out.append(text, n);
+        if (std::string_view(text, static_cast<size_t>(n)).find_first_not_of("-0123456789") == std::string_view::npos) {
+            out.append(".0", 2);
+        }
+    } else {
+        node->writeTo(out);
     }
 }
 
@@ -98,17 +140,20 @@ bool mergeDownloadedDocument(const std::string& virtualPath, const char* ownText
         debugLog(String::format(kMergeUnreadable, virtualPath.c_str()));
         return false;
     }
-    Json downloaded = Json::parse(downloadedText, nullptr, false);
-    Json own = (ownText != nullptr && ownLength <= kMaxMergedDocumentBytes)
-                   ? Json::parse(ownText, ownText + ownLength, nullptr, false)
-                   : Json(nullptr);
-    if (!downloaded.is_object() || !own.is_object()) {
+    const std::unique_ptr<JsonNode> downloaded(parseJsonStrict(downloadedText.data(), downloadedText.size()));
+    std::unique_ptr<JsonNode> own;
+    if (ownText != nullptr && ownLength <= kMaxMergedDocumentBytes) {
+        own.reset(parseJsonStrict(ownText, ownLength));
+    }
+    if (downloaded == nullptr || !downloaded->isObject() || own == nullptr || !own->isObject()) {
         debugLog(String::format(kMergeNotObject, virtualPath.c_str()));
         return false;
     }
-    mergeInto(downloaded, own, 0);
-    const std::string merged = downloaded.dump(-1, ' ', false, Json::error_handler_t::replace);
-    if (!writeFileAtomically(real, merged.data(), merged.size())) {
+    mergeInto(*downloaded->asObject(), *own->asObject(), 0);
+    StringBuilder text;
+    writeMerged(downloaded.get(), text, 0);
+    const String merged = text.toString();
+    if (!writeFileAtomically(real, merged.c_str(), static_cast<size_t>(merged.length()))) {
         return false;
     }
     excludeFromBackup(String(real.c_str()));

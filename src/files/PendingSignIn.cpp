@@ -1,17 +1,18 @@
 #include "files/PendingSignIn.h"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "core/Log.h"
+#include "core/StringBuilder.h"
 #include "files/PendingSignInTexts.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
 
 namespace ql {
 
 namespace texts = pending_sign_in_texts;
-using Json = nlohmann::ordered_json;
 
 namespace {
 
@@ -41,12 +42,11 @@ constexpr std::array<uint8_t, 256> makeDecodeTable() {
 
 constexpr std::array<uint8_t, 256> kDecodeTable = makeDecodeTable();
 
-std::string toStd(const String& text) {
-    return std::string(text.c_str(), static_cast<size_t>(text.length()));
-}
-
-String fromStd(const std::string& text) {
-    return String::fromBytes(text.data(), static_cast<int>(text.size()), -1);
+// The string member key of object, or null when it is missing or not a string.
+const String* stringMember(const JsonObject* object, const char* key) {
+    const JsonNode* member = object != nullptr ? object->find(key) : nullptr;
+    const JsonString* text = member != nullptr ? member->asString() : nullptr;
+    return text != nullptr ? text->getValue() : nullptr;
 }
 
 } // namespace
@@ -99,15 +99,9 @@ String getTokenClaim(const String& token, const char* key) {
     if (payload.empty()) {
         return String();
     }
-    const Json claims = Json::parse(payload, nullptr, /*allow_exceptions=*/false);
-    if (!claims.is_object()) {
-        return String();
-    }
-    const auto claim = claims.find(key);
-    if (claim == claims.end() || !claim->is_string()) {
-        return String();
-    }
-    return fromStd(claim->get<std::string>());
+    const std::unique_ptr<JsonNode> claims(parseJsonStrict(payload.data(), payload.size()));
+    const String* claim = stringMember(claims != nullptr ? claims->asObject() : nullptr, key);
+    return claim != nullptr ? *claim : String();
 }
 
 String getTokenClaim(IAccountStore& store) {
@@ -122,11 +116,22 @@ String currentAccountId(IAccountStore& store) {
 }
 
 bool writePendingSignIn(IAccountStore& store, const String& email, bool rememberMe) {
-    Json record = Json::object();
-    record[texts::kEmailMember] = toStd(email);
-    record[texts::kRememberMeMember] = rememberMe;
-    record[texts::kAccountIdMember] = toStd(currentAccountId(store));
-    const String text = fromStd(record.dump(-1, ' ', false, Json::error_handler_t::replace));
+    // {"email":…,"rememberMe":…,"accountId":…} in this order, compact.
+    StringBuilder out;
+    out.appendChar('{');
+    writeJsonString(std::string_view(texts::kEmailMember), out);
+    out.appendChar(':');
+    writeJsonString(email, out);
+    out.appendChar(',');
+    writeJsonString(std::string_view(texts::kRememberMeMember), out);
+    out.appendChar(':');
+    out.append(rememberMe ? "true" : "false");
+    out.appendChar(',');
+    writeJsonString(std::string_view(texts::kAccountIdMember), out);
+    out.appendChar(':');
+    writeJsonString(currentAccountId(store), out);
+    out.appendChar('}');
+    const String text = out.toString();
     if (!store.writeText(String(texts::kRecordName), text)) {
         reportError(texts::kRecordNotStored, true);
         return false;
@@ -139,25 +144,26 @@ std::optional<PendingSignIn> readPendingSignIn(IAccountStore& store) {
     if (text.isEmpty()) {
         return std::nullopt; // no record
     }
-    Json record;
+    std::unique_ptr<JsonNode> document;
     if (text.length() <= kMaxRecordLength) {
-        record = Json::parse(text.view(), nullptr, /*allow_exceptions=*/false);
+        document.reset(parseJsonStrict(text.c_str(), static_cast<size_t>(text.length())));
     }
-    const auto email = record.is_object() ? record.find(texts::kEmailMember) : record.end();
-    const auto rememberMe = record.is_object() ? record.find(texts::kRememberMeMember) : record.end();
-    const auto accountId = record.is_object() ? record.find(texts::kAccountIdMember) : record.end();
-    const bool valid = record.is_object() && email != record.end() && email->is_string() &&
-                       rememberMe != record.end() && rememberMe->is_boolean() &&
-                       (accountId == record.end() || accountId->is_string());
+    const JsonObject* record = document != nullptr ? document->asObject() : nullptr;
+    const String* email = stringMember(record, texts::kEmailMember);
+    const JsonNode* rememberMeNode = record != nullptr ? record->find(texts::kRememberMeMember) : nullptr;
+    const JsonBoolean* rememberMe = rememberMeNode != nullptr ? rememberMeNode->asBoolean() : nullptr;
+    const JsonNode* accountIdNode = record != nullptr ? record->find(texts::kAccountIdMember) : nullptr;
+    const String* accountId = stringMember(record, texts::kAccountIdMember);
+    const bool valid = email != nullptr && rememberMe != nullptr && (accountIdNode == nullptr || accountId != nullptr);
     if (!valid) {
         debugLog(texts::kRecordUnreadable);
         return std::nullopt;
     }
     PendingSignIn result;
-    result.email = fromStd(email->get<std::string>());
-    result.rememberMe = rememberMe->get<bool>();
-    if (accountId != record.end()) {
-        result.accountId = fromStd(accountId->get<std::string>());
+    result.email = *email;
+    result.rememberMe = rememberMe->getValue();
+    if (accountId != nullptr) {
+        result.accountId = *accountId;
     }
     if (!(result.accountId == currentAccountId(store))) {
         return std::nullopt;

@@ -1,23 +1,22 @@
 #include "files/RemoteDocumentRequest.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "core/Log.h"
 #include "files/DownloadQueue.h"
 #include "files/RemoteDocumentTexts.h"
 #include "files/StandardDirectories.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
 
 namespace ql {
 
 namespace texts = remote_document_texts;
 
 namespace {
-
-using Json = nlohmann::json;
 
 constexpr int kSlotCount = 2;
 
@@ -47,35 +46,32 @@ ReadOutcome readSmallFile(const char* path, size_t maxBytes, std::string& bytes)
     return outcome;
 }
 
-String stringMember(const Json& document, const char* key) {
-    const auto member = document.find(key);
-    if (member == document.end() || !member->is_string()) {
+String stringMember(const JsonObject& document, const char* key) {
+    const JsonNode* member = document.find(key);
+    const JsonString* text = member != nullptr ? member->asString() : nullptr;
+    if (text == nullptr || !text->hasValue()) {
         debugLog(String::format(texts::kMemberType, key, "string"));
         return String();
     }
-    const std::string& text = member->get_ref<const std::string&>();
-    return String::fromBytes(text.data(), static_cast<int>(text.size()), -1);
+    return text->text();
 }
 
 // A number member as an int: fractions are cut off and values beyond the int range are clamped.
-int32_t intMember(const Json& document, const char* key) {
-    const auto member = document.find(key);
-    if (member == document.end() || !member->is_number()) {
+int32_t intMember(const JsonObject& document, const char* key) {
+    const JsonNode* member = document.find(key);
+    const JsonNumber* number = member != nullptr ? member->asNumber() : nullptr;
+    if (number == nullptr) {
         debugLog(String::format(texts::kMemberType, key, "number"));
         return 0;
     }
     constexpr double kMin = std::numeric_limits<int32_t>::min();
     constexpr double kMax = std::numeric_limits<int32_t>::max();
-    if (member->is_number_unsigned()) {
-        const auto value = member->get<uint64_t>();
-        return value > static_cast<uint64_t>(kMax) ? static_cast<int32_t>(kMax) : static_cast<int32_t>(value);
-    }
-    if (member->is_number_integer()) {
-        const auto value = member->get<int64_t>();
+    if (!number->isFloat()) {
+        const int64_t value = number->getInt64();
         return value < kMin ? static_cast<int32_t>(kMin)
                             : value > kMax ? static_cast<int32_t>(kMax) : static_cast<int32_t>(value);
     }
-    const double value = member->get<double>();
+    const double value = number->getDouble();
     if (!(value >= kMin)) { // NaN too
         return value > 0 ? static_cast<int32_t>(kMax) : static_cast<int32_t>(kMin);
     }
@@ -138,19 +134,20 @@ void RemoteDocumentRequest::readResult() {
     case ReadOutcome::Read:
         break;
     }
-    const Json document = Json::parse(bytes, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
-    if (!document.is_object()) {
+    const std::unique_ptr<JsonNode> root(parseJsonStrict(bytes.data(), bytes.size()));
+    const JsonObject* document = root != nullptr ? root->asObject() : nullptr;
+    if (document == nullptr) {
         debugLog(String::format(texts::kNotAnObject, path.c_str()));
         return;
     }
-    if (document.contains(texts::kErrorKey)) {
+    if (document->has(texts::kErrorKey)) {
         debugLog(String::format(texts::kErrorAnswer, path.c_str()));
         return;
     }
-    firstText_ = stringMember(document, texts::kFirstTextKey);
-    secondText_ = stringMember(document, texts::kSecondTextKey);
-    firstNumber_ = intMember(document, texts::kFirstNumberKey);
-    secondNumber_ = intMember(document, texts::kSecondNumberKey);
+    firstText_ = stringMember(*document, texts::kFirstTextKey);
+    secondText_ = stringMember(*document, texts::kSecondTextKey);
+    firstNumber_ = intMember(*document, texts::kFirstNumberKey);
+    secondNumber_ = intMember(*document, texts::kSecondNumberKey);
 }
 
 String getSecondaryDocumentsFile() {

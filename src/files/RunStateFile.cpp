@@ -1,22 +1,23 @@
 #include "files/RunStateFile.h"
 
-#include <nlohmann/json.hpp>
-
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "core/Log.h"
+#include "core/StringBuilder.h"
 #include "core/Time.h"
 #include "files/FileOperations.h"
 #include "files/RunStateTexts.h"
 #include "files/StandardDirectories.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
 
 namespace ql {
 
 namespace texts = run_state_texts;
-using Json = nlohmann::ordered_json;
 
 namespace {
 
@@ -35,20 +36,49 @@ String parentOf(const String& path) {
     return slash == std::string::npos ? String() : fromStd(text.substr(0, slash));
 }
 
-// One event as a JSON object: its members, the category's registered name and the time stamp made from
-// the base time and the elapsed milliseconds.
-Json buildEntryJson(const std::map<int32_t, String>& categoryNames, int64_t baseTime, const RunEvent& event) {
+void writeKey(const char* key, StringBuilder& out) {
+    writeJsonString(std::string_view(key), out);
+    out.appendChar(':');
+}
+
+// One event as a compact JSON object: its members, the category's registered name and the time stamp made
+// from the base time and the elapsed milliseconds. Member order and number forms are those of the files
+// already written.
+void writeEntryJson(const std::map<int32_t, String>& categoryNames, int64_t baseTime, const RunEvent& event,
+                    StringBuilder& out) {
     const auto name = categoryNames.find(event.category);
-    Json entry = Json::object();
-    entry[texts::kEntryNameKey] = toStd(event.name);
-    entry[texts::kEntryCategoryKey] = name != categoryNames.end() ? toStd(name->second) : std::string();
-    entry[texts::kEntryTextKey] = toStd(event.text);
-    entry[texts::kEntryCodeKey] = event.code;
-    entry[texts::kEntryElapsedKey] = event.elapsedMilliseconds;
-    entry[texts::kEntryTimestampKey] = baseTime + static_cast<int64_t>(event.elapsedMilliseconds / 1000.0f);
-    entry[texts::kEntryDetailKey] = toStd(event.detail);
-    entry[texts::kEntryValueKey] = event.value;
-    return entry;
+    out.appendChar('{');
+    writeKey(texts::kEntryNameKey, out);
+    writeJsonString(event.name, out);
+    out.appendChar(',');
+    writeKey(texts::kEntryCategoryKey, out);
+    writeJsonString(name != categoryNames.end() ? name->second.view() : std::string_view(), out);
+    out.appendChar(',');
+    writeKey(texts::kEntryTextKey, out);
+    writeJsonString(event.text, out);
+    out.appendChar(',');
+    writeKey(texts::kEntryCodeKey, out);
+    out.appendInt64(event.code);
+    out.appendChar(',');
+    writeKey(texts::kEntryElapsedKey, out);
+    writeJsonDouble(static_cast<double>(event.elapsedMilliseconds), out);
+    out.appendChar(',');
+    writeKey(texts::kEntryTimestampKey, out);
+    out.appendInt64(baseTime + static_cast<int64_t>(event.elapsedMilliseconds / 1000.0f));
+    out.appendChar(',');
+    writeKey(texts::kEntryDetailKey, out);
+    writeJsonString(event.detail, out);
+    out.appendChar(',');
+    writeKey(texts::kEntryValueKey, out);
+    out.appendInt64(event.value);
+    out.appendChar('}');
+}
+
+// The string member key of entry, or null.
+const String* stringMember(const JsonObject* entry, const char* key) {
+    const JsonNode* member = entry != nullptr ? entry->find(key) : nullptr;
+    const JsonString* text = member != nullptr ? member->asString() : nullptr;
+    return text != nullptr ? text->getValue() : nullptr;
 }
 
 bool isFileNameCharacter(char c) {
@@ -125,18 +155,21 @@ RunEvent RunStateFile::closingEvent() const {
 }
 
 String RunStateFile::toJson() const {
-    Json events = Json::array();
+    // Texts that are not UTF-8 are written with replacement characters rather than failing the document.
+    StringBuilder out;
+    out.appendChar('{');
+    writeJsonString(runName_, out);
+    out.append(":[", 2);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const RunEvent& event : events_) {
-            events.push_back(buildEntryJson(categoryNames_, baseTime_, event));
+            writeEntryJson(categoryNames_, baseTime_, event, out);
+            out.appendChar(',');
         }
-        events.push_back(buildEntryJson(categoryNames_, baseTime_, closingEvent()));
+        writeEntryJson(categoryNames_, baseTime_, closingEvent(), out);
     }
-    Json document = Json::object();
-    document[toStd(runName_)] = std::move(events);
-    // Texts that are not UTF-8 are written with replacement characters rather than failing the document.
-    return fromStd(document.dump(-1, ' ', false, Json::error_handler_t::replace));
+    out.append("]}", 2);
+    return out.toString();
 }
 
 String RunStateFile::openStateFile() {
@@ -213,31 +246,27 @@ std::optional<RunStateSummary> RunStateFile::readStateFile(const String& path) {
         debugLog(String::format(texts::kStateTooLarge, path.c_str(), kMaxStateFileBytes));
         return std::nullopt;
     }
-    const Json document = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+    const std::unique_ptr<JsonNode> document(parseJsonStrict(bytes.data(), bytes.size()));
     // The shape written by toJson: one member holding an array of objects with a string name and text.
-    bool valid = document.is_object() && document.size() == 1 && document.begin().value().is_array() &&
-                 !document.begin().value().empty();
-    if (valid) {
-        for (const Json& entry : document.begin().value()) {
-            const auto name = entry.is_object() ? entry.find(texts::kEntryNameKey) : entry.end();
-            const auto text = entry.is_object() ? entry.find(texts::kEntryTextKey) : entry.end();
-            if (!entry.is_object() || name == entry.end() || !name->is_string() || text == entry.end() ||
-                !text->is_string()) {
-                valid = false;
-                break;
-            }
-        }
+    const JsonObject* root = document != nullptr ? document->asObject() : nullptr;
+    const JsonArray* events = root != nullptr && root->size() == 1 ? root->childAt(0)->asArray() : nullptr;
+    bool valid = events != nullptr && !events->isEmpty();
+    for (int i = 0; valid && i < events->size(); ++i) {
+        const JsonNode* entry = events->get(i);
+        const JsonObject* object = entry != nullptr ? entry->asObject() : nullptr;
+        valid = stringMember(object, texts::kEntryNameKey) != nullptr &&
+                stringMember(object, texts::kEntryTextKey) != nullptr;
     }
     if (!valid) {
         debugLog(String::format(texts::kUnreadableState, path.c_str()));
         return std::nullopt;
     }
-    const Json& events = document.begin().value();
+    const JsonObject* last = events->get(events->size() - 1)->asObject();
     RunStateSummary summary;
-    summary.runName = fromStd(document.begin().key());
-    summary.eventCount = static_cast<int32_t>(events.size());
-    summary.lastEventName = fromStd(events.back().find(texts::kEntryNameKey)->get<std::string>());
-    summary.lastEventText = fromStd(events.back().find(texts::kEntryTextKey)->get<std::string>());
+    summary.runName = root->keyAt(0);
+    summary.eventCount = static_cast<int32_t>(events->size());
+    summary.lastEventName = *stringMember(last, texts::kEntryNameKey);
+    summary.lastEventText = *stringMember(last, texts::kEntryTextKey);
     return summary;
 }
 

@@ -1,7 +1,6 @@
 #include "files/VirtualFileSystem.h"
 
 #include <cstring>
-#include <nlohmann/json.hpp>
 #include <unordered_set>
 
 #include "assets/stream/OpenStream.h"
@@ -15,6 +14,8 @@
 #include "files/ForwardingMount.h"
 #include "files/Paths.h"
 #include "files/StandardDirectories.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
 
 namespace ql {
 
@@ -567,13 +568,15 @@ bool VirtualFileSystem::openArchive(const StreamPtr& stream, DigestRecordStore* 
         }
         const MappedBuffer& bytes = sideStream->contents();
         const char* begin = reinterpret_cast<const char*>(bytes.data());
-        nlohmann::json document = nlohmann::json::parse(begin, begin + bytes.length(), nullptr, false, false);
-        auto key = document.is_object() ? document.find(filetexts::kSideFileKeyMember) : document.end();
-        auto nonce = document.is_object() ? document.find(filetexts::kSideFileNonceMember) : document.end();
+        const std::unique_ptr<JsonNode> document(parseJsonStrict(begin, bytes.length()));
+        const JsonObject* object = document != nullptr ? document->asObject() : nullptr;
+        const JsonNode* keyNode = object != nullptr ? object->find(filetexts::kSideFileKeyMember) : nullptr;
+        const JsonNode* nonceNode = object != nullptr ? object->find(filetexts::kSideFileNonceMember) : nullptr;
+        const JsonString* key = keyNode != nullptr ? keyNode->asString() : nullptr;
+        const JsonString* nonce = nonceNode != nullptr ? nonceNode->asString() : nullptr;
         DigestRecordStore::Record record{};
-        if (!document.is_object() || key == document.end() || nonce == document.end() || !key->is_string() ||
-            !nonce->is_string() ||
-            !hexKeyRecord(key->get_ref<const std::string&>(), nonce->get_ref<const std::string&>(), record)) {
+        if (key == nullptr || nonce == nullptr ||
+            !hexKeyRecord(std::string(key->text().view()), std::string(nonce->text().view()), record)) {
             reportError(String::format("the key file of pack %s is malformed", stream->path()).c_str(), false);
             return false;
         }

@@ -1,6 +1,7 @@
 #include "json/JsonNode.h"
 
 #include <bit>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -215,6 +216,70 @@ void writeJsonString(std::string_view bytes, StringBuilder& out) {
     }
     out.append(run, static_cast<int>(p - run));
     out.appendChar('"');
+}
+
+void writeJsonDouble(double value, StringBuilder& out) {
+    if (!std::isfinite(value)) {
+        reportError(texts::kNonFiniteFloat, true);
+        out.append(texts::kNullLiteral, static_cast<int>(sizeof texts::kNullLiteral) - 1);
+        return;
+    }
+    if (std::signbit(value)) {
+        out.appendChar('-');
+        value = -value;
+    }
+    if (value == 0.0) {
+        out.append("0.0", 3);
+        return;
+    }
+    // Shortest round-trip digits in scientific form: d[.ddd]e[+-]XX.
+    char scientific[64];
+    const std::to_chars_result written =
+        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
+    char digits[32];
+    int digitCount = 0;
+    const char* p = scientific;
+    for (; p < written.ptr && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9' && digitCount < static_cast<int>(sizeof digits)) {
+            digits[digitCount++] = *p;
+        }
+    }
+    int exponent = 0;
+    std::from_chars(p + 1 + (p + 1 < written.ptr && p[1] == '+' ? 1 : 0), written.ptr, exponent);
+    // value = 0.d1d2...dk * 10^n
+    const int k = digitCount;
+    const int n = exponent + 1;
+    if (k <= n && n <= 15) {
+        out.append(digits, k);
+        for (int i = k; i < n; ++i) {
+            out.appendChar('0');
+        }
+        out.append(".0", 2);
+    } else if (0 < n && n <= 15) {
+        out.append(digits, n);
+        out.appendChar('.');
+        out.append(digits + n, k - n);
+    } else if (-4 < n && n <= 0) {
+        out.append("0.", 2);
+        for (int i = n; i < 0; ++i) {
+            out.appendChar('0');
+        }
+        out.append(digits, k);
+    } else {
+        out.appendChar(digits[0]);
+        if (k > 1) {
+            out.appendChar('.');
+            out.append(digits + 1, k - 1);
+        }
+        const int e = n - 1;
+        out.appendChar('e');
+        out.appendChar(e < 0 ? '-' : '+');
+        const int magnitude = e < 0 ? -e : e;
+        if (magnitude < 10) {
+            out.appendChar('0');
+        }
+        out.appendInt64(magnitude);
+    }
 }
 
 void writeJsonString(const String& value, StringBuilder& out) {
@@ -974,6 +1039,21 @@ void JsonObject::setNode(JsonKey key, JsonNode* node) {
     const String keyText = key.toString(); // the key may be the removed member's own
     deleteMember(keyText);
     add(keyText, node);
+}
+
+void JsonObject::replaceNode(JsonKey key, JsonNode* node) {
+    const int index = indexOf(key);
+    if (index < 0 || node == nullptr || node->owned_ || node == this) {
+        add(key, node); // appends, or reports the bad node
+        return;
+    }
+    Member& member = members_.data()[index];
+    if (member.node == node) {
+        return;
+    }
+    delete member.node;
+    member.node = node;
+    node->owned_ = true;
 }
 
 JsonObject& JsonObject::addInt(JsonKey key, int value) { return add(key, new JsonNumber(value)); }

@@ -314,6 +314,9 @@ public:
     void setBool(JsonKey key, bool value);
     // Removes and deletes the member of key, then appends the node (ownership passes).
     void setNode(JsonKey key, JsonNode* node);
+    // The first member of key takes node in its place (the old node deleted, the position kept), or node
+    // is appended when there is none (ownership passes; a null or owned node is reported and ignored).
+    void replaceNode(JsonKey key, JsonNode* node);
 
     // Appends without looking for an existing member.
     JsonObject& addInt(JsonKey key, int value);
@@ -486,6 +489,12 @@ public:
 void writeJsonString(const String* value, StringBuilder& out);
 void writeJsonString(const String& value, StringBuilder& out);
 void writeJsonString(std::string_view bytes, StringBuilder& out);
+
+// Appends a double as the run state and other stored documents have always written it: the shortest
+// digits that read back to the same double; fixed notation when the decimal point falls between 4 places
+// before the first digit and 15 places after it (an integral value gets ".0"), otherwise d.ddde+XX with at
+// least two exponent digits. Not finite: the null literal (reported).
+void writeJsonDouble(double value, StringBuilder& out);
 
 // A handle that owns one JsonObject (a new empty one from the default constructor). Move-only.
 class JsonObjectRef {

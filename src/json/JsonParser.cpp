@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -674,6 +675,34 @@ JsonNode* parseJsonBytes(const char* data, size_t length, JsonErrorListener* lis
         return nullptr;
     }
     return parseRange(data, length, listener);
+}
+
+JsonNode* parseJsonStrict(const char* data, size_t length) {
+    if (data == nullptr || length == 0 || length > static_cast<size_t>(INT32_MAX)) {
+        return nullptr;
+    }
+    bool wellFormed = true;
+    countUtf8Characters(reinterpret_cast<const uint8_t*>(data), static_cast<int>(length), wellFormed);
+    if (!wellFormed) {
+        return nullptr;
+    }
+    class Silent final : public JsonErrorListener {
+    public:
+        void onError(const String&) override {}
+    } silent;
+    JsonReader reader(data, data, data + length, &silent);
+    if (length >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        reader.p += 3;
+    }
+    std::unique_ptr<JsonNode> value(reader.parseValue());
+    if (value == nullptr) {
+        return nullptr;
+    }
+    const char* rest = reader.p;
+    while (rest < reader.end && (*rest == ' ' || *rest == '\t' || *rest == '\n' || *rest == '\r')) {
+        ++rest;
+    }
+    return rest == reader.end ? value.release() : nullptr;
 }
 
 JsonNode* jsonParseText(const String& text, JsonErrorListener* listener) {

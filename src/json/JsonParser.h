@@ -70,6 +70,11 @@ JsonObject* parseJsonObject(const String& text, JsonErrorListener* listener = nu
 // The same over a byte range (not zero-terminated; not read past length).
 JsonNode* parseJsonBytes(const char* data, size_t length, JsonErrorListener* listener = nullptr);
 
+// A stored document read strictly, for files and records this program writes itself: the whole range must
+// be well-formed UTF-8 holding one value with nothing but JSON whitespace after it. Errors go nowhere (the
+// caller reports the refusal in its own words); null when refused.
+JsonNode* parseJsonStrict(const char* data, size_t length);
+
 // Steps over a text and a byte cursor, each starting at pos (nesting counted from there) and leaving pos
 // after what it read.
 JsonNode* jsonParseValue(const String& text, int& pos, JsonErrorListener* listener);

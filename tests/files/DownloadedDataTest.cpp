@@ -45,6 +45,15 @@ TEST_F(DownloadedDataTest, MergeTakesOwnMembersOverDownloadedOnesAndKeepsTheRest
     EXPECT_EQ(readFile(downloaded()), R"({"version":"2.0.0","a":{"x":1,"z":3,"y":2},"c":5,"b":1})");
 }
 
+TEST_F(DownloadedDataTest, MergedTextKeepsTheCompactFormOfNumbersAndStrings) {
+    const std::string ownText = R"({"t":true, "n" : null})";
+    putFile(downloaded(),
+            R"({"a":1,"b":{"x":[1, 2.5,"s"],"y":null},"c":"\u00e9\n","big":9007199254740993,"neg":-12,"f":1.25e3})");
+    ASSERT_TRUE(mergeDownloadedDocument(kPath, ownText.data(), ownText.size()));
+    EXPECT_EQ(readFile(downloaded()), "{\"a\":1,\"b\":{\"x\":[1,2.5,\"s\"],\"y\":null},\"c\":\"\xc3\xa9\\n\","
+                                      "\"big\":9007199254740993,\"neg\":-12,\"f\":1250.0,\"t\":true,\"n\":null}");
+}
+
 TEST_F(DownloadedDataTest, FailedMergeLeavesTheDownloadedCopyUntouched) {
     struct Case {
         const char* what;
@@ -57,6 +66,7 @@ TEST_F(DownloadedDataTest, FailedMergeLeavesTheDownloadedCopyUntouched) {
         {"downloaded copy not an object", "[1,2]", R"({"version":"2"})"},
         {"own text not an object", R"({"version":"1"})", "\"2\""},
         {"own text not JSON", R"({"version":"1"})", "{"},
+        {"text after the downloaded object", R"({"version":"1"} x)", R"({"version":"2"})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -133,6 +133,21 @@ TEST(PendingSignInTest, RecordReadsBackForTheSameAccountOnly) {
     EXPECT_FALSE(readPendingSignIn(store).has_value());
 }
 
+// The record's text is stored on the device and read by later versions: its form stays what it was
+// (compact, this member order, control characters as \u00XX, bytes that are not UTF-8 as U+FFFD, '/'
+// and DEL as they are).
+TEST(PendingSignInTest, RecordTextKeepsItsStoredForm) {
+    MemoryAccountStore store;
+    const char email[] = "a\"b\\c\x01\x1f\x7f/\xc3\xa9\xff@x.y";
+    ASSERT_TRUE(writePendingSignIn(store, String::fromBytes(email, static_cast<int>(sizeof email - 1), -1), true));
+    EXPECT_EQ(store.texts.at("pendingSignIn"),
+              "{\"email\":\"a\\\"b\\\\c\\u0001\\u001f\x7f/\xc3\xa9\xef\xbf\xbd@x.y\",\"rememberMe\":true,"
+              "\"accountId\":\"\"}");
+    const std::optional<PendingSignIn> record = readPendingSignIn(store);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(textOf(record->email), "a\"b\\c\x01\x1f\x7f/\xc3\xa9\xef\xbf\xbd@x.y");
+}
+
 TEST(PendingSignInTest, RecordMadeWhileSignedOutReadsBackOnlyWhileSignedOut) {
     MemoryAccountStore store;
     ASSERT_TRUE(writePendingSignIn(store, String("x@y.example"), false));

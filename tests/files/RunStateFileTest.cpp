@@ -91,6 +91,25 @@ TEST_F(RunStateFileTest, DocumentHoldsTheEventsThenTheClosingEvent) {
     EXPECT_EQ(closed.at("battle-12").back()["text"], "closed");
 }
 
+// The document's text keeps the form of the files already on devices: compact, members in this order,
+// the elapsed time as the float widened to double in its shortest form.
+TEST_F(RunStateFileTest, DocumentTextKeepsItsStoredForm) {
+    RunStateFile state(String("battle-12"));
+    state.setBaseTime(1700000000);
+    RunEvent e = event("first", 3, 2.5f);
+    e.code = -7;
+    e.text = "t\n\"q\"";
+    state.addEvent(e);
+    state.addEvent(event("second", 3, 0.1f));
+    const std::string text = textOf(state.toJson());
+    const std::string expected =
+        R"({"battle-12":[{"name":"first","category":"","text":"t\n\"q\"","code":-7,"elapsedMs":2.5,)"
+        R"("timestamp":1700000000,"detail":"d","value":-2},{"name":"second","category":"","text":"text of second",)"
+        R"("code":7,"elapsedMs":0.10000000149011612,"timestamp":1700000000,"detail":"d","value":-2},{"name":"run",)";
+    EXPECT_EQ(text.substr(0, expected.size()), expected);
+    EXPECT_EQ(text.substr(text.size() - 3), "}]}");
+}
+
 TEST_F(RunStateFileTest, ClosingEventMeasuresFromTheStartTick) {
     RunStateFile state(String("run"));
     state.setStartTicks(getTimeTicks());

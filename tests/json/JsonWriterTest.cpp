@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "LogCapture.h"
 #include "core/Log.h"
 #include "core/StringBuilder.h"
 #include "json/JsonFormatter.h"
@@ -148,6 +149,70 @@ private:
 
     std::mt19937 random_;
 };
+
+// The forms below are those the stored run-state files have always had (written then by another JSON
+// library from the float widened to double).
+TEST(JsonWriterTest, DoublesInTheStoredFilesForm) {
+    const struct {
+        float value;
+        const char* expected;
+    } cases[] = {
+        {2500.0f, "2500.0"},
+        {0.1f, "0.10000000149011612"},
+        {1234.5f, "1234.5"},
+        {0.0001f, "9.999999747378752e-05"},
+        {1e-5f, "9.999999747378752e-06"},
+        {0.000123f, "0.0001230000052601099"},
+        {3.0f, "3.0"},
+        {0.0f, "0.0"},
+        {-0.0f, "-0.0"},
+        {-0.5f, "-0.5"},
+        {1e16f, "1.0000000272564224e+16"},
+        {1e15f, "999999986991104.0"},
+        {123456789.0f, "123456792.0"},
+        {3.4028235e38f, "3.4028234663852886e+38"},
+        {1.17549435e-38f, "1.1754943508222875e-38"},
+        {1e-45f, "1.401298464324817e-45"},
+        {12.375f, "12.375"},
+    };
+    for (const auto& c : cases) {
+        StringBuilder out;
+        writeJsonDouble(static_cast<double>(c.value), out);
+        EXPECT_STREQ(out.c_str(), c.expected) << c.expected;
+    }
+    StringBuilder out;
+    EXPECT_EQ(test::errorsDuring([&] { writeJsonDouble(std::nan(""), out); }), 1);
+    EXPECT_STREQ(out.c_str(), "null");
+}
+
+TEST(JsonParserTest, StrictReadRefusesWhatTheLenientReadAccepts) {
+    const struct {
+        std::string text;
+        bool accepted;
+    } cases[] = {
+        {R"({"a":[1,2.5,"x"],"b":null})", true},
+        {"\xEF\xBB\xBF{\"a\":1} \r\n\t", true},   // byte-order mark, whitespace after
+        {"[1] x", false},                                // text after the value
+        {"{\"a\":1}{}", false},
+        {"{\"a\":\"\xC3\"}", false},                  // a string that is not UTF-8
+        {"{\"a\":1,}", false},
+        {"{\"a\":", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<JsonNode> node(parseJsonStrict(c.text.data(), c.text.size()));
+        EXPECT_EQ(node != nullptr, c.accepted) << c.text;
+    }
+    EXPECT_EQ(parseJsonStrict(nullptr, 0), nullptr);
+}
+
+TEST(JsonNodeTest, ReplaceNodeKeepsThePosition) {
+    std::unique_ptr<JsonNode> node = parse(R"({"a":1,"b":{"x":1},"c":3})");
+    JsonObject* object = node->asObject();
+    object->replaceNode("b", new JsonString("two"));
+    object->replaceNode("d", new JsonNumber(4));
+    EXPECT_EQ(compact(node.get()), R"({"a":1,"b":"two","c":3,"d":4})");
+}
 
 TEST(JsonWriterTest, WrittenTreesReadBackEqual) {
     RandomTrees trees(7);

@@ -10,7 +10,7 @@ namespace ql {
 
 namespace {
 
-void discard(std::unique_ptr<Message24109>& message) {
+void discardAssembled(std::unique_ptr<Message24109>& message) {
     if (message != nullptr) {
         message->clear();
         message.reset();
@@ -21,7 +21,7 @@ void discard(std::unique_ptr<Message24109>& message) {
 
 void SnapshotAssembler::clear() {
     for (auto& message : waiting_) {
-        discard(message);
+        discardAssembled(message);
     }
     waiting_.clear();
 }
@@ -29,7 +29,7 @@ void SnapshotAssembler::clear() {
 void SnapshotAssembler::dropUpTo(int32_t tick) {
     for (auto it = waiting_.begin(); it != waiting_.end();) {
         if ((*it)->tick <= tick) {
-            discard(*it);
+            discardAssembled(*it);
             it = waiting_.erase(it);
         } else {
             ++it;
@@ -46,7 +46,7 @@ std::unique_ptr<Message24109> SnapshotAssembler::take(std::unique_ptr<Message241
         return message;
     }
     if (!message->hasValidParts()) {
-        discard(message);
+        discardAssembled(message);
         return nullptr;
     }
     const int32_t count = message->partCount();
@@ -66,7 +66,7 @@ std::unique_ptr<Message24109> SnapshotAssembler::take(std::unique_ptr<Message241
     for (int32_t i = 0; i < count; ++i) {
         if (slots[i] == nullptr) {
             if (static_cast<int32_t>(waiting_.size()) >= kMaxWaiting) {
-                discard(waiting_.front());
+                discardAssembled(waiting_.front());
                 waiting_.erase(waiting_.begin());
             }
             waiting_.push_back(std::move(message));
@@ -80,7 +80,7 @@ std::unique_ptr<Message24109> SnapshotAssembler::take(std::unique_ptr<Message241
                         .c_str(),
                     true);
         dropUpTo(message->tick);
-        discard(message);
+        discardAssembled(message);
         return nullptr;
     }
     std::unique_ptr<char[]> joined(new char[total > 0 ? static_cast<size_t>(total) : 1]);

@@ -91,7 +91,7 @@ namespace {
 
 // Folds the little-endian bytes of an integer.
 template <typename T>
-uint64_t foldLe(uint64_t h, T value) {
+uint64_t renderTypesFoldLe(uint64_t h, T value) {
     uint8_t bytes[sizeof(T)];
     for (size_t i = 0; i < sizeof(T); ++i) {
         bytes[i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
@@ -104,45 +104,45 @@ uint64_t foldLe(uint64_t h, T value) {
 uint64_t hashVertexLayout(const VertexLayout& layout) {
     uint64_t h = kFnv1a64OffsetBasis;
     for (const VertexAttribute& attribute : layout.attributes) {
-        uint64_t a = foldLe(kFnv1a64OffsetBasis, attribute.location);
-        a = foldLe(a, attribute.format);
-        a = foldLe(a, attribute.offset);
+        uint64_t a = renderTypesFoldLe(kFnv1a64OffsetBasis, attribute.location);
+        a = renderTypesFoldLe(a, attribute.format);
+        a = renderTypesFoldLe(a, attribute.offset);
         a = fnv1a64(attribute.name.data(), attribute.name.size(), a);
-        a = foldLe(a, attribute.flag);
-        h = foldLe(h, a);
+        a = renderTypesFoldLe(a, attribute.flag);
+        h = renderTypesFoldLe(h, a);
     }
-    h = foldLe(h, layout.bufferIndex);
-    h = foldLe(h, layout.stride);
-    h = foldLe(h, layout.stepFunction);
-    return foldLe(h, layout.stepRate);
+    h = renderTypesFoldLe(h, layout.bufferIndex);
+    h = renderTypesFoldLe(h, layout.stride);
+    h = renderTypesFoldLe(h, layout.stepFunction);
+    return renderTypesFoldLe(h, layout.stepRate);
 }
 
 uint64_t hashPipelineDesc(const RenderPipelineDesc& desc, uint32_t fieldMask) {
     uint64_t h = kFnv1a64OffsetBasis;
     if ((fieldMask & PipelineField::kVertexFunction) != 0 && desc.vertexFunction) {
-        h = foldLe(h, desc.vertexFunction->hash());
+        h = renderTypesFoldLe(h, desc.vertexFunction->hash());
     }
     if ((fieldMask & PipelineField::kFragmentFunction) != 0 && desc.fragmentFunction) {
-        h = foldLe(h, desc.fragmentFunction->hash());
+        h = renderTypesFoldLe(h, desc.fragmentFunction->hash());
     }
-    if ((fieldMask & PipelineField::kDepthFormat) != 0) h = foldLe(h, desc.depthFormat);
-    if ((fieldMask & PipelineField::kStencilFormat) != 0) h = foldLe(h, desc.stencilFormat);
+    if ((fieldMask & PipelineField::kDepthFormat) != 0) h = renderTypesFoldLe(h, desc.depthFormat);
+    if ((fieldMask & PipelineField::kStencilFormat) != 0) h = renderTypesFoldLe(h, desc.stencilFormat);
     if ((fieldMask & PipelineField::kColorAttachments) != 0) {
         for (const ColorAttachmentDesc& c : desc.colorAttachments) {
             for (const uint32_t field : {c.pixelFormat, c.writeMask, c.rgbBlendOperation, c.alphaBlendOperation,
                                          c.sourceRgbBlendFactor, c.sourceAlphaBlendFactor, c.destinationRgbBlendFactor,
                                          c.destinationAlphaBlendFactor}) {
-                h = foldLe(h, field);
+                h = renderTypesFoldLe(h, field);
             }
         }
     }
-    if ((fieldMask & PipelineField::kSampleCount) != 0) h = foldLe(h, desc.sampleCount);
-    if ((fieldMask & PipelineField::kWinding) != 0) h = foldLe(h, desc.winding);
-    if ((fieldMask & PipelineField::kCullMode) != 0) h = foldLe(h, desc.cullMode);
-    if ((fieldMask & PipelineField::kFillMode) != 0) h = foldLe(h, desc.fillMode);
+    if ((fieldMask & PipelineField::kSampleCount) != 0) h = renderTypesFoldLe(h, desc.sampleCount);
+    if ((fieldMask & PipelineField::kWinding) != 0) h = renderTypesFoldLe(h, desc.winding);
+    if ((fieldMask & PipelineField::kCullMode) != 0) h = renderTypesFoldLe(h, desc.cullMode);
+    if ((fieldMask & PipelineField::kFillMode) != 0) h = renderTypesFoldLe(h, desc.fillMode);
     if ((fieldMask & PipelineField::kVertexLayouts) != 0) {
         for (const VertexLayout& layout : desc.vertexLayouts) {
-            h = foldLe(h, hashVertexLayout(layout));
+            h = renderTypesFoldLe(h, hashVertexLayout(layout));
         }
     }
     return h;

@@ -21,7 +21,7 @@ ShaderConstantValue packConstant(T value, ShaderConstantType type) {
 }
 
 template <typename T>
-uint64_t foldLe(uint64_t h, T value) {
+uint64_t shaderTypesFoldLe(uint64_t h, T value) {
     uint8_t bytes[sizeof(T)];
     for (size_t i = 0; i < sizeof(T); ++i) {
         bytes[i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
@@ -29,7 +29,7 @@ uint64_t foldLe(uint64_t h, T value) {
     return fnv1a64(bytes, sizeof bytes, h);
 }
 
-constexpr uint64_t kGoldenRatio = 0x9e3779b97f4a7c17ULL;
+constexpr uint64_t kShaderGoldenRatio = 0x9e3779b97f4a7c17ULL;
 
 } // namespace
 
@@ -119,11 +119,11 @@ bool defineIsSet(const ShaderDefineNames& names, uint64_t mask, std::string_view
 uint64_t programKey(const ShaderConstantMap& constants, uint64_t defineMask) {
     uint64_t h = kFnv1a64OffsetBasis;
     for (const auto& [id, value] : constants) {
-        h = foldLe(h, id);
+        h = shaderTypesFoldLe(h, id);
         h = fnv1a64(value.data(), value.size(), h);
     }
-    const uint64_t m = foldLe(kFnv1a64OffsetBasis, defineMask);
-    return h ^ (m + kGoldenRatio + (h << 6) + (h >> 2));
+    const uint64_t m = shaderTypesFoldLe(kFnv1a64OffsetBasis, defineMask);
+    return h ^ (m + kShaderGoldenRatio + (h << 6) + (h >> 2));
 }
 
 const ConstantTextFormat& glslConstantTextFormat() {
@@ -195,8 +195,8 @@ uint64_t fnv1a64Update(uint64_t h, const void* bytes, size_t length) { return fn
 uint64_t hashIdPairList(const std::vector<std::array<uint32_t, 3>>& records) {
     uint64_t h = kFnv1a64OffsetBasis;
     for (const auto& record : records) {
-        h = foldLe(h, record[0]);
-        h = foldLe(h, record[1]);
+        h = shaderTypesFoldLe(h, record[0]);
+        h = shaderTypesFoldLe(h, record[1]);
     }
     return h;
 }
