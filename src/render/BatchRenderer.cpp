@@ -1,6 +1,7 @@
 #include "render/BatchRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/Log.h"
@@ -98,19 +99,18 @@ BatchRenderer::Batch& BatchRenderer::newBatch() {
     return batch;
 }
 
-void BatchRenderer::addQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& rect,
-                            const std::array<float, 4>& rgba, const QuadRect& uv) {
-    if (!(rect.right > rect.left) || !(rect.bottom > rect.top)) return; // empty (or NaN) quads draw nothing
+BatchRenderer::Batch& BatchRenderer::batchFor(const std::shared_ptr<GpuTexture>& texture, uint32_t material,
+                                              const QuadRect& bounds) {
     Batch* target = nullptr;
-    const BinRange range = binsOf(rect);
+    const BinRange range = binsOf(bounds);
     const size_t floor = std::max(mergeFloor_, batchCount_ > kMergeWindow ? batchCount_ - kMergeWindow : size_t{0});
     for (size_t i = batchCount_; i > floor; --i) {
         Batch& candidate = batches_[i - 1];
         if (candidate.command) break;
         if (candidate.texture == texture && candidate.material == material && candidate.stencil == stencil_ &&
             candidate.stencilValue == stencilValue_) {
-            // Joining it moves the quad before the batches recorded since: only when it overlaps none.
-            if (!blockedAfter(i - 1, rect, range)) target = &candidate;
+            // Joining it moves the shape before the batches recorded since: only when it overlaps none.
+            if (!blockedAfter(i - 1, bounds, range)) target = &candidate;
             break;
         }
     }
@@ -121,28 +121,119 @@ void BatchRenderer::addQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t
         target->stencil = stencil_;
         target->stencilValue = stencilValue_;
     }
-    recordInBins(static_cast<uint32_t>(target - batches_.data()), rect, range);
+    recordInBins(static_cast<uint32_t>(target - batches_.data()), bounds, range);
+    return *target;
+}
+
+BatchVertex BatchRenderer::vertexAt(const BatchPoint& p, const BatchPoint& uv, const std::array<float, 4>& rgba) const {
     const float* m = projection_.m;
-    auto map = [m](float x, float y, float& outX, float& outY) {
-        outX = m[0] * x + m[4] * y + m[12];
-        outY = m[1] * x + m[5] * y + m[13];
-    };
-    float x0, y0, x1, y1, x2, y2, x3, y3;
-    map(rect.left, rect.top, x0, y0);
-    map(rect.right, rect.top, x1, y1);
-    map(rect.right, rect.bottom, x2, y2);
-    map(rect.left, rect.bottom, x3, y3);
-    const BatchVertex tl{x0, y0, uv.left, uv.top, rgba[0], rgba[1], rgba[2], rgba[3]};
-    const BatchVertex tr{x1, y1, uv.right, uv.top, rgba[0], rgba[1], rgba[2], rgba[3]};
-    const BatchVertex br{x2, y2, uv.right, uv.bottom, rgba[0], rgba[1], rgba[2], rgba[3]};
-    const BatchVertex bl{x3, y3, uv.left, uv.bottom, rgba[0], rgba[1], rgba[2], rgba[3]};
-    auto& v = target->vertices;
+    return {m[0] * p.x + m[4] * p.y + m[12], m[1] * p.x + m[5] * p.y + m[13], uv.x, uv.y,
+            rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+void BatchRenderer::addQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& rect,
+                            const std::array<float, 4>& rgba, const QuadRect& uv) {
+    if (!(rect.right > rect.left) || !(rect.bottom > rect.top)) return; // empty (or NaN) quads draw nothing
+    auto& v = batchFor(texture, material, rect).vertices;
+    const BatchVertex tl = vertexAt({rect.left, rect.top}, {uv.left, uv.top}, rgba);
+    const BatchVertex tr = vertexAt({rect.right, rect.top}, {uv.right, uv.top}, rgba);
+    const BatchVertex br = vertexAt({rect.right, rect.bottom}, {uv.right, uv.bottom}, rgba);
+    const BatchVertex bl = vertexAt({rect.left, rect.bottom}, {uv.left, uv.bottom}, rgba);
     v.push_back(tl);
     v.push_back(tr);
     v.push_back(br);
     v.push_back(tl);
     v.push_back(br);
     v.push_back(bl);
+}
+
+namespace {
+
+// The box around `count` points; false when a coordinate is not finite or the box has no area.
+bool boundsOf(const BatchPoint* points, size_t count, QuadRect& out) {
+    out = {points[0].x, points[0].y, points[0].x, points[0].y};
+    for (size_t i = 0; i < count; ++i) {
+        const BatchPoint& p = points[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+        out.left = std::min(out.left, p.x);
+        out.right = std::max(out.right, p.x);
+        out.top = std::min(out.top, p.y);
+        out.bottom = std::max(out.bottom, p.y);
+    }
+    return out.right > out.left && out.bottom > out.top;
+}
+
+} // namespace
+
+void BatchRenderer::addQuadCorners(const std::shared_ptr<GpuTexture>& texture, uint32_t material,
+                                   const std::array<BatchPoint, 4>& corners, const std::array<float, 4>& rgba,
+                                   const QuadRect& uv) {
+    QuadRect bounds;
+    if (!boundsOf(corners.data(), corners.size(), bounds)) return;
+    auto& v = batchFor(texture, material, bounds).vertices;
+    const BatchVertex tl = vertexAt(corners[0], {uv.left, uv.top}, rgba);
+    const BatchVertex tr = vertexAt(corners[1], {uv.right, uv.top}, rgba);
+    const BatchVertex br = vertexAt(corners[2], {uv.right, uv.bottom}, rgba);
+    const BatchVertex bl = vertexAt(corners[3], {uv.left, uv.bottom}, rgba);
+    v.push_back(tl);
+    v.push_back(tr);
+    v.push_back(br);
+    v.push_back(tl);
+    v.push_back(br);
+    v.push_back(bl);
+}
+
+void BatchRenderer::addTriangles(const std::shared_ptr<GpuTexture>& texture, uint32_t material,
+                                 const BatchPoint* points, const BatchPoint* uvs, size_t count,
+                                 const std::array<float, 4>& rgba) {
+    count -= count % 3;
+    if (points == nullptr || count == 0) return;
+    QuadRect bounds;
+    if (!boundsOf(points, count, bounds)) return;
+    auto& v = batchFor(texture, material, bounds).vertices;
+    for (size_t i = 0; i < count; ++i) v.push_back(vertexAt(points[i], uvs != nullptr ? uvs[i] : BatchPoint{0, 0}, rgba));
+}
+
+void BatchRenderer::addRingSector(const std::shared_ptr<GpuTexture>& texture, uint32_t material, BatchPoint centre,
+                                  float innerRadius, float outerRadius, float startAngle, float endAngle,
+                                  const std::array<float, 4>& rgba) {
+    constexpr float kTwoPi = 6.28318530718f;
+    constexpr int kMaxSegments = 256;
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(innerRadius) ||
+        !std::isfinite(outerRadius) || !std::isfinite(startAngle) || !std::isfinite(endAngle))
+        return;
+    innerRadius = std::max(0.0f, innerRadius);
+    if (!(outerRadius > innerRadius)) return;
+    float sweep = endAngle - startAngle;
+    if (sweep < 0) std::swap(startAngle, endAngle), sweep = -sweep;
+    if (!(sweep > 0)) return;
+    sweep = std::min(sweep, kTwoPi);
+    // Segments short enough that the chord strays under half a pixel from the circle.
+    const float step = 2.0f * std::acos(std::max(0.0f, 1.0f - 0.5f / std::max(outerRadius, 0.5f)));
+    const int segments = std::clamp(static_cast<int>(std::ceil(sweep / std::max(step, 1e-3f))), 1, kMaxSegments);
+    auto at = [&](float radius, float angle) {
+        return BatchPoint{centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)};
+    };
+    const QuadRect bounds{centre.x - outerRadius, centre.y - outerRadius, centre.x + outerRadius,
+                          centre.y + outerRadius};
+    auto& v = batchFor(texture, material, bounds).vertices;
+    const BatchPoint uv{0.5f, 0.5f};
+    for (int i = 0; i < segments; ++i) {
+        const float a0 = startAngle + sweep * static_cast<float>(i) / static_cast<float>(segments);
+        const float a1 = startAngle + sweep * static_cast<float>(i + 1) / static_cast<float>(segments);
+        const BatchVertex o0 = vertexAt(at(outerRadius, a0), uv, rgba);
+        const BatchVertex o1 = vertexAt(at(outerRadius, a1), uv, rgba);
+        const BatchVertex i0 = vertexAt(at(innerRadius, a0), uv, rgba);
+        v.push_back(i0);
+        v.push_back(o0);
+        v.push_back(o1);
+        if (innerRadius > 0) { // a ring: the segment is a quad; a wedge needs only the triangle
+            const BatchVertex i1 = vertexAt(at(innerRadius, a1), uv, rgba);
+            v.push_back(i0);
+            v.push_back(o1);
+            v.push_back(i1);
+        }
+    }
 }
 
 void BatchRenderer::setClipRect(bool enabled, const QuadRect& rect) {
@@ -310,8 +401,8 @@ void BatchRenderer::endFrame() {
 
 void BatchRenderer::flushThroughPools(ql3dRenderEncoder& encoder) {
     UploadBufferPool& pool = *pools_[0];
-    constexpr uint32_t kQuadBytes = 6 * sizeof(BatchVertex);
-    const uint32_t blockQuads = kVertexBlockBytes / kQuadBytes;
+    constexpr uint32_t kTriangleBytes = 3 * sizeof(BatchVertex);
+    const uint32_t blockTriangles = kVertexBlockBytes / kTriangleBytes;
     uint64_t bytesLeft = 0;
     for (size_t i = 0; i < batchCount_; ++i) bytesLeft += batches_[i].vertices.size() * sizeof(BatchVertex);
     UploadAllocation range;
@@ -326,13 +417,14 @@ void BatchRenderer::flushThroughPools(ql3dRenderEncoder& encoder) {
         }
         const auto count = static_cast<uint32_t>(batch.vertices.size());
         ++stats_.batches;
+        stats_.triangles += count / 3;
         stats_.quads += count / 6;
-        // A batch larger than what a block has left is drawn in pieces of whole quads.
+        // A batch larger than what a block has left is drawn in pieces of whole triangles.
         uint32_t done = 0;
         while (done < count) {
-            if (!range.valid() || range.remaining() < static_cast<int32_t>(kQuadBytes)) {
+            if (!range.valid() || range.remaining() < static_cast<int32_t>(kTriangleBytes)) {
                 range.finish();
-                const uint64_t want = std::min<uint64_t>(bytesLeft, uint64_t{blockQuads} * kQuadBytes);
+                const uint64_t want = std::min<uint64_t>(bytesLeft, uint64_t{blockTriangles} * kTriangleBytes);
                 range = pool.allocate(static_cast<uint32_t>(want));
                 if (!range.valid()) {
                     reportError("BatchRenderer: no vertex memory for the frame; its batches are dropped", true);
@@ -341,7 +433,7 @@ void BatchRenderer::flushThroughPools(ql3dRenderEncoder& encoder) {
                 buffer = range.buffer;
                 rangeOffset = static_cast<uint32_t>(range.offset);
             }
-            const uint32_t room = static_cast<uint32_t>(range.remaining()) / kQuadBytes * 6;
+            const uint32_t room = static_cast<uint32_t>(range.remaining()) / kTriangleBytes * 3;
             const uint32_t piece = std::min(count - done, room);
             const uint32_t first = static_cast<uint32_t>(range.block->used - range.offset) / sizeof(BatchVertex);
             std::memcpy(range.cursor(), batch.vertices.data() + done, piece * sizeof(BatchVertex));
@@ -389,6 +481,7 @@ void BatchRenderer::flushThroughRing(const std::shared_ptr<ql3dRenderEncoder>& e
         }
         const auto count = static_cast<uint32_t>(batch.vertices.size());
         ++stats_.batches;
+        stats_.triangles += count / 3;
         stats_.quads += count / 6;
         drawBatch(*encoder, batch, buffer, 0, start, count, bound);
         start += count;

@@ -40,6 +40,10 @@ struct QuadRect {
     }
 };
 
+struct BatchPoint {
+    float x, y;
+};
+
 // A rectangle from its four edges (left, top, right, bottom).
 inline QuadRect rectOf(float left, float top, float right, float bottom) { return {left, top, right, bottom}; }
 
@@ -62,7 +66,8 @@ constexpr uint8_t kSecondInverted = 0xC1;
 struct BatchStats {
     uint32_t batches = 0;   // draw batches of the last flush
     uint32_t drawCalls = 0; // draws issued by the last flush
-    uint32_t quads = 0;     // quads of the last flush
+    uint32_t quads = 0;     // quads of the last flush (two triangles each)
+    uint32_t triangles = 0; // triangles of the last flush
     uint32_t commands = 0;  // scissor and mask commands of the last flush
 };
 
@@ -104,6 +109,21 @@ public:
 
     void addQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& rect,
                  const std::array<float, 4>& rgba, const QuadRect& uv = {0, 0, 1, 1});
+    // A quad with four free corners (top-left, top-right, bottom-right, bottom-left as seen in the texture),
+    // for rotated or skewed items; the corners of `uv` map to them in that order.
+    void addQuadCorners(const std::shared_ptr<GpuTexture>& texture, uint32_t material,
+                        const std::array<BatchPoint, 4>& corners, const std::array<float, 4>& rgba,
+                        const QuadRect& uv = {0, 0, 1, 1});
+    // `count` vertices, three per triangle (a partial last triangle is ignored), with texture coordinates
+    // from `uvs` (null: all at 0,0). One batch; overlap is judged on the box around all of them.
+    void addTriangles(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const BatchPoint* points,
+                      const BatchPoint* uvs, size_t count, const std::array<float, 4>& rgba);
+    // A filled ring sector between two radii from `startAngle` to `endAngle` (radians, clockwise on screen
+    // from the +x axis); an inner radius of 0 makes a wedge, a full turn a disc or ring. Segments keep the
+    // edge within half a pixel of the circle (at most 256). Texture coordinates are all 0.5,0.5.
+    void addRingSector(const std::shared_ptr<GpuTexture>& texture, uint32_t material, BatchPoint centre,
+                       float innerRadius, float outerRadius, float startAngle, float endAngle,
+                       const std::array<float, 4>& rgba);
     // Scissor in pixels (top-left origin); disabled restores the whole target.
     void setClipRect(bool enabled, const QuadRect& rect = {});
     // Mask drawing: quads after beginMask write `value` into the stencil (no colour); after useMask they
@@ -126,7 +146,7 @@ private:
         uint32_t material = 0;
         StencilUse stencil = StencilUse::kNone;
         uint8_t stencilValue = 0;
-        std::vector<BatchVertex> vertices; // six per quad
+        std::vector<BatchVertex> vertices; // three per triangle
         // Commands.
         bool scissorEnabled = false;
         QuadRect scissor{};
@@ -151,6 +171,9 @@ private:
     bool blockedAfter(size_t batch, const QuadRect& rect, const BinRange& range) const;
     void recordInBins(uint32_t batch, const QuadRect& rect, const BinRange& range);
     Batch& newBatch();
+    // The batch a shape covering `bounds` joins (an earlier one of its key when nothing since overlaps it).
+    Batch& batchFor(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& bounds);
+    BatchVertex vertexAt(const BatchPoint& p, const BatchPoint& uv, const std::array<float, 4>& rgba) const;
     const std::shared_ptr<DepthStencilState>& depthStencilFor(StencilUse use);
 
     std::shared_ptr<ql3dContext> device_;
