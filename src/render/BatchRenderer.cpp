@@ -19,6 +19,7 @@ namespace {
 constexpr size_t kMergeWindow = 16;
 constexpr uint32_t kTriangles = 4;
 constexpr uint32_t kStencilEqual = 2;
+constexpr uint32_t kStencilNotEqual = 5;
 constexpr uint32_t kStencilReplace = 2;
 constexpr uint32_t kVertexBlockBytes = 327680;
 constexpr uint32_t kIndexBlockBytes = 32768;
@@ -108,7 +109,8 @@ BatchRenderer::Batch& BatchRenderer::batchFor(const std::shared_ptr<GpuTexture>&
         Batch& candidate = batches_[i - 1];
         if (candidate.command) break;
         if (candidate.texture == texture && candidate.material == material && candidate.stencil == stencil_ &&
-            candidate.stencilValue == stencilValue_) {
+            candidate.stencilValue == stencilValue_ && candidate.readMask == readMask_ &&
+            candidate.compareEqual == compareEqual_) {
             // Joining it moves the shape before the batches recorded since: only when it overlaps none.
             if (!blockedAfter(i - 1, bounds, range)) target = &candidate;
             break;
@@ -120,6 +122,8 @@ BatchRenderer::Batch& BatchRenderer::batchFor(const std::shared_ptr<GpuTexture>&
         target->material = material;
         target->stencil = stencil_;
         target->stencilValue = stencilValue_;
+        target->readMask = readMask_;
+        target->compareEqual = compareEqual_;
     }
     recordInBins(static_cast<uint32_t>(target - batches_.data()), bounds, range);
     return *target;
@@ -244,38 +248,104 @@ void BatchRenderer::setClipRect(bool enabled, const QuadRect& rect) {
     mergeFloor_ = batchCount_;
 }
 
-void BatchRenderer::beginMask(uint8_t value) {
-    stencil_ = StencilUse::kWrite;
-    stencilValue_ = value;
+void BatchRenderer::setStencil(StencilUse use, uint8_t reference, uint8_t readMask, bool compareEqual) {
+    stencil_ = use;
+    stencilValue_ = reference;
+    readMask_ = readMask;
+    compareEqual_ = compareEqual;
     mergeFloor_ = batchCount_;
 }
 
-void BatchRenderer::useMask() {
-    stencil_ = StencilUse::kTest;
-    mergeFloor_ = batchCount_;
+void BatchRenderer::beginMask(uint8_t value) { setStencil(StencilUse::kWrite, value, 0xFF, false); }
+
+void BatchRenderer::useMask() { setStencil(StencilUse::kTest, stencilValue_, 0xFF, false); }
+
+void BatchRenderer::endMask() { setStencil(StencilUse::kNone, 0, 0xFF, false); }
+
+namespace {
+
+// The stencil holds values up to 255: eight bits, every one usable.
+constexpr uint32_t kLastStencilValue = 255;
+constexpr int kStencilBits = 8;
+constexpr uint32_t kStencilBitsMask = 0xFF;
+
+// One top bit per enclosing level below the outermost: level 2 uses bit 7, level 3 bit 6, ...
+uint32_t levelBits(size_t levels) {
+    uint32_t bits = 0;
+    for (size_t i = 1; i + 1 <= levels && static_cast<int>(i) < kStencilBits; ++i) bits |= 1u << (kStencilBits - i);
+    return bits;
 }
 
-void BatchRenderer::endMask() {
-    stencil_ = StencilUse::kNone;
-    stencilValue_ = 0;
-    mergeFloor_ = batchCount_;
-}
+} // namespace
 
-const std::shared_ptr<DepthStencilState>& BatchRenderer::depthStencilFor(StencilUse use) {
-    auto& state = depthStencil_[static_cast<size_t>(use)];
-    if (!state && device_) {
-        DepthStencilDesc desc;
-        if (use == StencilUse::kWrite) {
-            desc.stencilEnabled = true;
-            desc.front.depthStencilPass = desc.back.depthStencilPass = kStencilReplace;
-        } else if (use == StencilUse::kTest) {
-            desc.stencilEnabled = true;
-            desc.front.compare = desc.back.compare = kStencilEqual;
-            desc.front.writeMask = desc.back.writeMask = 0;
-        }
-        state = device_->createDepthStencilState(desc);
+void BatchRenderer::applyMaskState(StencilUse mode) {
+    if (maskModes_.empty()) {
+        if (mode == StencilUse::kNone) setStencil(StencilUse::kNone, 0, 0xFF, false);
+        return;
     }
-    return state;
+    maskModes_.back() = mode;
+    uint32_t c = levelBits(maskModes_.size());
+    uint32_t d = levelBits(maxMaskDepth_);
+    const uint32_t e = stencilCounter_;
+    if ((e | c) > kLastStencilValue || (c != 0 && e >= c) || (e & c) != 0) c = d = 0; // too deep: plain mask
+    const auto reference = static_cast<uint8_t>(e | c);
+    switch (mode) {
+    case StencilUse::kWrite:
+        setStencil(mode, reference, static_cast<uint8_t>(kStencilBitsMask & ~c), c != 0);
+        break;
+    case StencilUse::kTest:
+    case StencilUse::kTestOutside:
+        setStencil(mode, reference, static_cast<uint8_t>(c | (kStencilBitsMask & ~d)), c != 0);
+        break;
+    case StencilUse::kNone:
+        setStencil(mode, stencilValue_, 0xFF, false);
+        break;
+    }
+}
+
+void BatchRenderer::pushMask() {
+    if (maskModes_.empty()) stencilCounter_ = static_cast<uint8_t>(std::min<uint32_t>(stencilCounter_ + 1u, kLastStencilValue));
+    maskModes_.push_back(StencilUse::kWrite);
+    maxMaskDepth_ = std::max(maxMaskDepth_, maskModes_.size());
+    applyMaskState(StencilUse::kWrite);
+}
+
+void BatchRenderer::popMask() {
+    if (maskModes_.empty()) {
+        reportError("BatchRenderer: popMask without an open mask", false);
+        return;
+    }
+    maskModes_.pop_back();
+    if (!maskModes_.empty()) {
+        applyMaskState(maskModes_.back());
+    } else {
+        setStencil(StencilUse::kNone, stencilValue_, 0xFF, false);
+        maxMaskDepth_ = 0;
+    }
+}
+
+const std::shared_ptr<DepthStencilState>& BatchRenderer::depthStencilFor(StencilUse use, uint8_t readMask,
+                                                                         bool compareEqual) {
+    const uint32_t key = static_cast<uint32_t>(use) | uint32_t{readMask} << 8 | uint32_t{compareEqual} << 16;
+    for (const auto& entry : depthStencil_) {
+        if (entry.key == key) return entry.state;
+    }
+    DepthStencilDesc desc;
+    if (use != StencilUse::kNone) {
+        desc.stencilEnabled = true;
+        for (StencilFace* face : {&desc.front, &desc.back}) {
+            face->readMask = readMask;
+            if (use == StencilUse::kWrite) {
+                face->depthStencilPass = kStencilReplace;
+                if (compareEqual) face->compare = kStencilEqual;
+            } else {
+                face->compare = use == StencilUse::kTest ? kStencilEqual : kStencilNotEqual;
+                face->writeMask = 0;
+            }
+        }
+    }
+    depthStencil_.push_back({key, device_ ? device_->createDepthStencilState(desc) : nullptr});
+    return depthStencil_.back().state;
 }
 
 void BatchRenderer::runCommand(ql3dRenderEncoder& encoder, const Batch& batch) {
@@ -306,7 +376,7 @@ void BatchRenderer::drawBatch(ql3dRenderEncoder& encoder, const Batch& batch, co
         encoder.setFragmentTexture(batch.texture, 0);
         bound.texture = batch.texture.get();
     }
-    const auto& depthStencil = depthStencilFor(batch.stencil);
+    const auto& depthStencil = depthStencilFor(batch.stencil, batch.readMask, batch.compareEqual);
     if (depthStencil && depthStencil.get() != bound.depthStencil) {
         encoder.setDepthStencilState(depthStencil);
         bound.depthStencil = depthStencil.get();
@@ -325,6 +395,11 @@ void BatchRenderer::beginFrame(int width, int height, std::shared_ptr<CommandBuf
     if (frameCommands_) endFrame(); // a frame left open: its pools are closed first
     frameBegun_ = true;
     projectionStack_.clear();
+    // Each frame's pass clears the stencil: mask values start again.
+    maskModes_.clear();
+    maxMaskDepth_ = 0;
+    stencilCounter_ = 0;
+    setStencil(StencilUse::kNone, 0, 0xFF, false);
     projection_ = orthographicProjection(0, static_cast<float>(width_), static_cast<float>(height_), 0, -1, 1);
     if (commandBuffer && device_) {
         if (!pools_[0]) {

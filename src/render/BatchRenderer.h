@@ -52,6 +52,7 @@ enum class StencilUse : uint8_t {
     kNone = 0,  // stencil test off
     kWrite = 1, // colour writes off; replaces the stencil with the mask value
     kTest = 2,  // draws where the stencil equals the mask value
+    kTestOutside = 3, // draws where the stencil differs from the mask value
 };
 
 // Stencil values of the masks: a plain mask, a nested (second-level) mask, and the inverted forms that
@@ -131,6 +132,17 @@ public:
     void beginMask(uint8_t value);
     void useMask();
     void endMask();
+    // Nested masks. pushMask opens a level and draws its shape into the stencil; applyMaskState(kTest)
+    // then draws inside it (kTestOutside outside it); popMask closes the level and returns to the state of
+    // the enclosing one. Each outermost mask of the frame gets the next stencil value (no clear between
+    // masks); an inner level writes its value with the top stencil bit of its depth set where the enclosing
+    // mask holds, so contents test against all enclosing levels. Deeper than the bits allow, or past 255
+    // outermost masks, a level falls back to a plain (non-nested) mask.
+    void pushMask();
+    void applyMaskState(StencilUse mode);
+    // A pop with no open level is reported and ignored.
+    void popMask();
+    size_t maskDepth() const { return maskModes_.size(); }
 
     // Draws the recorded batches on the current render context (discarded when there is none) and
     // resets the recording. Returns the draws issued.
@@ -145,7 +157,9 @@ private:
         std::shared_ptr<GpuTexture> texture;
         uint32_t material = 0;
         StencilUse stencil = StencilUse::kNone;
-        uint8_t stencilValue = 0;
+        uint8_t stencilValue = 0; // the reference
+        uint8_t readMask = 0xFF;
+        bool compareEqual = false; // mask shapes: written only where the enclosing levels hold
         std::vector<BatchVertex> vertices; // three per triangle
         // Commands.
         bool scissorEnabled = false;
@@ -174,7 +188,8 @@ private:
     // The batch a shape covering `bounds` joins (an earlier one of its key when nothing since overlaps it).
     Batch& batchFor(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& bounds);
     BatchVertex vertexAt(const BatchPoint& p, const BatchPoint& uv, const std::array<float, 4>& rgba) const;
-    const std::shared_ptr<DepthStencilState>& depthStencilFor(StencilUse use);
+    const std::shared_ptr<DepthStencilState>& depthStencilFor(StencilUse use, uint8_t readMask, bool compareEqual);
+    void setStencil(StencilUse use, uint8_t reference, uint8_t readMask, bool compareEqual);
 
     std::shared_ptr<ql3dContext> device_;
     PipelineResolver resolver_;
@@ -187,6 +202,11 @@ private:
     float scale_ = 1.0f;
     StencilUse stencil_ = StencilUse::kNone;
     uint8_t stencilValue_ = 0;
+    uint8_t readMask_ = 0xFF;
+    bool compareEqual_ = false;
+    std::vector<StencilUse> maskModes_; // per open nested level, its current mode
+    size_t maxMaskDepth_ = 0;
+    uint8_t stencilCounter_ = 0;
     // What the encoder has bound during one flush.
     struct BindState {
         const RenderPipelineState* pipeline = nullptr;
@@ -209,7 +229,11 @@ private:
     std::shared_ptr<CommandBuffer> frameCommands_;
     std::array<std::shared_ptr<GpuBuffer>, 3> vertexBuffers_{};
     size_t nextBuffer_ = 0;
-    std::array<std::shared_ptr<DepthStencilState>, 3> depthStencil_{};
+    struct DepthStencilEntry {
+        uint32_t key;
+        std::shared_ptr<DepthStencilState> state;
+    };
+    std::vector<DepthStencilEntry> depthStencil_; // never shrinks
     BatchStats stats_;
     std::vector<Bin> bins_;
     std::vector<BinEntry> binEntries_;

@@ -438,5 +438,57 @@ TEST(BatchRenderer, ShapesWithoutAreaOrWithNonFinitePointsDrawNothing) {
     renderer.endFrame();
 }
 
+TEST_F(BatchImageTest, NestedMasksClipToEveryEnclosingLevel) {
+    QL_REQUIRE_GL(device_);
+    const auto image = drawFrame([](BatchRenderer& r) {
+        r.pushMask();
+        r.addQuad(nullptr, 0, {8, 8, 56, 56}, kRed); // outer shape
+        r.applyMaskState(StencilUse::kTest);
+        r.addQuad(nullptr, 0, {0, 0, 64, 64}, kRed);
+        r.pushMask();
+        r.addQuad(nullptr, 0, {0, 0, 32, 64}, kRed); // inner shape, reaching past the outer one
+        r.applyMaskState(StencilUse::kTest);
+        r.addQuad(nullptr, 0, {0, 0, 64, 64}, kGreen);
+        r.popMask(); // back inside the outer mask only
+        r.addQuad(nullptr, 0, {40, 0, 64, 64}, kBlue);
+        r.popMask();
+        EXPECT_EQ(r.maskDepth(), 0u);
+        // A second outermost mask gets a value of its own; its content is drawn outside its shape.
+        r.pushMask();
+        r.addQuad(nullptr, 0, {0, 0, 4, 4}, kRed);
+        r.applyMaskState(StencilUse::kTestOutside);
+        r.addQuad(nullptr, 0, {0, 0, 8, 8}, {1, 1, 1, 1});
+        r.popMask();
+    });
+    expectPixel(image, 20, 20, {0, 255, 0, 255}); // inside both
+    expectPixel(image, 20, 4, {0, 0, 0, 255});    // inner shape outside the outer mask
+    expectPixel(image, 36, 20, {255, 0, 0, 255}); // outer only
+    expectPixel(image, 48, 20, {0, 0, 255, 255}); // outer again after the pop
+    expectPixel(image, 48, 60, {0, 0, 0, 255});
+    expectPixel(image, 60, 20, {0, 0, 0, 255});
+    expectPixel(image, 6, 6, {255, 255, 255, 255});
+    expectPixel(image, 2, 2, {0, 0, 0, 255});
+}
+
+TEST(BatchRenderer, NestedMaskLevelsStopMergingAndAPopWithoutAPushIsReported) {
+    BatchRenderer renderer(createNullContext());
+    renderer.beginFrame(64, 64);
+    EXPECT_EQ(test::errorsDuring([&] { renderer.popMask(); }), 1);
+    renderer.pushMask();
+    renderer.addQuad(nullptr, 0, kLeft, kRed);
+    renderer.applyMaskState(StencilUse::kTest);
+    renderer.addQuad(nullptr, 0, kRight, kRed);
+    renderer.pushMask();
+    EXPECT_EQ(renderer.maskDepth(), 2u);
+    renderer.addQuad(nullptr, 0, kMiddle, kRed);
+    renderer.popMask();
+    renderer.popMask();
+    renderer.addQuad(nullptr, 0, kMiddle, kRed);
+    EXPECT_EQ(renderer.batchCount(), 4u);
+    renderer.pushMask();
+    renderer.beginFrame(64, 64); // a new frame starts with no open level
+    EXPECT_EQ(renderer.maskDepth(), 0u);
+}
+
 } // namespace
 } // namespace ql
