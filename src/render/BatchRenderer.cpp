@@ -304,7 +304,20 @@ void BatchRenderer::applyMaskState(StencilUse mode) {
 }
 
 void BatchRenderer::pushMask() {
-    if (maskModes_.empty()) stencilCounter_ = static_cast<uint8_t>(std::min<uint32_t>(stencilCounter_ + 1u, kLastStencilValue));
+    if (maskModes_.empty()) {
+        if (stencilCounter_ >= kLastStencilValue) {
+            // Every value has been used this frame: a reused one would let this mask's content through
+            // an older mask's shape too. The stencil is cleared (zero written over the whole target) and
+            // the values start again.
+            const Matrix4 projection = projection_;
+            projection_ = orthographicProjection(0, static_cast<float>(width_), static_cast<float>(height_), 0, -1, 1);
+            setStencil(StencilUse::kWrite, 0, 0xFF, false);
+            addQuad(nullptr, 0, {0, 0, static_cast<float>(width_), static_cast<float>(height_)}, {0, 0, 0, 0});
+            projection_ = projection;
+            stencilCounter_ = 0;
+        }
+        ++stencilCounter_;
+    }
     maskModes_.push_back(StencilUse::kWrite);
     maxMaskDepth_ = std::max(maxMaskDepth_, maskModes_.size());
     applyMaskState(StencilUse::kWrite);

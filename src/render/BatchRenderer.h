@@ -136,8 +136,9 @@ public:
     // then draws inside it (kTestOutside outside it); popMask closes the level and returns to the state of
     // the enclosing one. Each outermost mask of the frame gets the next stencil value (no clear between
     // masks); an inner level writes its value with the top stencil bit of its depth set where the enclosing
-    // mask holds, so contents test against all enclosing levels. Deeper than the bits allow, or past 255
-    // outermost masks, a level falls back to a plain (non-nested) mask.
+    // mask holds, so contents test against all enclosing levels. A level deeper than the bits allow falls
+    // back to a plain (non-nested) mask. After 255 outermost masks in a frame the stencil is cleared by a
+    // full-target draw of material 0 (colour writes off) and the values start again.
     void pushMask();
     void applyMaskState(StencilUse mode);
     // A pop with no open level is reported and ignored.

@@ -470,6 +470,23 @@ TEST_F(BatchImageTest, NestedMasksClipToEveryEnclosingLevel) {
     expectPixel(image, 2, 2, {0, 0, 0, 255});
 }
 
+TEST_F(BatchImageTest, MaskValuesStartAgainAfterTheLastOneWithoutLeakingIntoOldMasks) {
+    QL_REQUIRE_GL(device_);
+    const auto image = drawFrame([](BatchRenderer& r) {
+        for (int i = 0; i < 256; ++i) { // the 255th mask's shape is on the left, the 256th's on the right
+            r.pushMask();
+            const float x = i == 254 ? 0.0f : i == 255 ? 32.0f : 60.0f;
+            r.addQuad(nullptr, 0, {x, 0, x + 4, 4}, kRed);
+            r.applyMaskState(StencilUse::kTest);
+            if (i == 255) r.addQuad(nullptr, 0, {0, 0, 64, 64}, kGreen);
+            r.popMask();
+        }
+    });
+    expectPixel(image, 34, 2, {0, 255, 0, 255});
+    expectPixel(image, 2, 2, {0, 0, 0, 255});
+    expectPixel(image, 34, 10, {0, 0, 0, 255});
+}
+
 TEST(BatchRenderer, NestedMaskLevelsStopMergingAndAPopWithoutAPushIsReported) {
     BatchRenderer renderer(createNullContext());
     renderer.beginFrame(64, 64);
