@@ -88,6 +88,8 @@ void drawBatchedQuads(ql::GlContext& device) {
         renderer.addQuad(nullptr, static_cast<uint32_t>(i & 1), {x + 2, y + 2, x + 14, y + 14},
                          {static_cast<float>(i & 1), 1.0f - static_cast<float>(i & 1), 0.0f, 1.0f});
     }
+    // A progress ring over the middle, three quarters full: a ring sector of triangles.
+    renderer.addRingSector(nullptr, 0, {32, 32}, 4, 8, 0, 4.712389f, {1, 1, 1, 1});
     renderer.flush();
     renderer.endFrame();
     ql::popRenderContext();
@@ -98,8 +100,9 @@ void drawBatchedQuads(ql::GlContext& device) {
     auto* gl = static_cast<ql::GlFramebuffer*>(target.get());
     if (!gl->readPixels(0, 0, kSide, kSide, pixels.data(), pixels.size(), kSide * 4)) return;
     const uint8_t* first = &pixels[(8 * kSide + 8) * 4];
-    std::printf("batched quads: %u quads in %u draws, first quad rgba %u %u %u %u\n", renderer.stats().quads,
-                renderer.stats().drawCalls, first[0], first[1], first[2], first[3]);
+    std::printf("batched quads: %u quads, %u triangles in %u draws, first quad rgba %u %u %u %u\n",
+                renderer.stats().quads, renderer.stats().triangles, renderer.stats().drawCalls, first[0], first[1],
+                first[2], first[3]);
     // The view's UI scale and the stage it gives, as the game's 2D screens would be laid out on it.
     renderer.beginFrame(kViewWidth, kViewHeight);
     renderer.setScale(ql::computeUiScale(kViewWidth, kViewHeight, 0, 0));

@@ -1,6 +1,7 @@
 #include "render/BatchRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/Log.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr size_t kMergeWindow = 16;
 constexpr uint32_t kTriangles = 4;
 constexpr uint32_t kStencilEqual = 2;
+constexpr uint32_t kStencilNotEqual = 5;
 constexpr uint32_t kStencilReplace = 2;
 constexpr uint32_t kVertexBlockBytes = 327680;
 constexpr uint32_t kIndexBlockBytes = 32768;
@@ -98,19 +100,19 @@ BatchRenderer::Batch& BatchRenderer::newBatch() {
     return batch;
 }
 
-void BatchRenderer::addQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& rect,
-                            const std::array<float, 4>& rgba, const QuadRect& uv) {
-    if (!(rect.right > rect.left) || !(rect.bottom > rect.top)) return; // empty (or NaN) quads draw nothing
+BatchRenderer::Batch& BatchRenderer::batchFor(const std::shared_ptr<GpuTexture>& texture, uint32_t material,
+                                              const QuadRect& bounds) {
     Batch* target = nullptr;
-    const BinRange range = binsOf(rect);
+    const BinRange range = binsOf(bounds);
     const size_t floor = std::max(mergeFloor_, batchCount_ > kMergeWindow ? batchCount_ - kMergeWindow : size_t{0});
     for (size_t i = batchCount_; i > floor; --i) {
         Batch& candidate = batches_[i - 1];
         if (candidate.command) break;
         if (candidate.texture == texture && candidate.material == material && candidate.stencil == stencil_ &&
-            candidate.stencilValue == stencilValue_) {
-            // Joining it moves the quad before the batches recorded since: only when it overlaps none.
-            if (!blockedAfter(i - 1, rect, range)) target = &candidate;
+            candidate.stencilValue == stencilValue_ && candidate.readMask == readMask_ &&
+            candidate.compareEqual == compareEqual_) {
+            // Joining it moves the shape before the batches recorded since: only when it overlaps none.
+            if (!blockedAfter(i - 1, bounds, range)) target = &candidate;
             break;
         }
     }
@@ -120,29 +122,122 @@ void BatchRenderer::addQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t
         target->material = material;
         target->stencil = stencil_;
         target->stencilValue = stencilValue_;
+        target->readMask = readMask_;
+        target->compareEqual = compareEqual_;
     }
-    recordInBins(static_cast<uint32_t>(target - batches_.data()), rect, range);
+    recordInBins(static_cast<uint32_t>(target - batches_.data()), bounds, range);
+    return *target;
+}
+
+BatchVertex BatchRenderer::vertexAt(const BatchPoint& p, const BatchPoint& uv, const std::array<float, 4>& rgba) const {
     const float* m = projection_.m;
-    auto map = [m](float x, float y, float& outX, float& outY) {
-        outX = m[0] * x + m[4] * y + m[12];
-        outY = m[1] * x + m[5] * y + m[13];
-    };
-    float x0, y0, x1, y1, x2, y2, x3, y3;
-    map(rect.left, rect.top, x0, y0);
-    map(rect.right, rect.top, x1, y1);
-    map(rect.right, rect.bottom, x2, y2);
-    map(rect.left, rect.bottom, x3, y3);
-    const BatchVertex tl{x0, y0, uv.left, uv.top, rgba[0], rgba[1], rgba[2], rgba[3]};
-    const BatchVertex tr{x1, y1, uv.right, uv.top, rgba[0], rgba[1], rgba[2], rgba[3]};
-    const BatchVertex br{x2, y2, uv.right, uv.bottom, rgba[0], rgba[1], rgba[2], rgba[3]};
-    const BatchVertex bl{x3, y3, uv.left, uv.bottom, rgba[0], rgba[1], rgba[2], rgba[3]};
-    auto& v = target->vertices;
+    return {m[0] * p.x + m[4] * p.y + m[12], m[1] * p.x + m[5] * p.y + m[13], uv.x, uv.y,
+            rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+void BatchRenderer::addQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& rect,
+                            const std::array<float, 4>& rgba, const QuadRect& uv) {
+    if (!(rect.right > rect.left) || !(rect.bottom > rect.top)) return; // empty (or NaN) quads draw nothing
+    auto& v = batchFor(texture, material, rect).vertices;
+    const BatchVertex tl = vertexAt({rect.left, rect.top}, {uv.left, uv.top}, rgba);
+    const BatchVertex tr = vertexAt({rect.right, rect.top}, {uv.right, uv.top}, rgba);
+    const BatchVertex br = vertexAt({rect.right, rect.bottom}, {uv.right, uv.bottom}, rgba);
+    const BatchVertex bl = vertexAt({rect.left, rect.bottom}, {uv.left, uv.bottom}, rgba);
     v.push_back(tl);
     v.push_back(tr);
     v.push_back(br);
     v.push_back(tl);
     v.push_back(br);
     v.push_back(bl);
+}
+
+namespace {
+
+// The box around `count` points; false when a coordinate is not finite or the box has no area.
+bool boundsOf(const BatchPoint* points, size_t count, QuadRect& out) {
+    out = {points[0].x, points[0].y, points[0].x, points[0].y};
+    for (size_t i = 0; i < count; ++i) {
+        const BatchPoint& p = points[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+        out.left = std::min(out.left, p.x);
+        out.right = std::max(out.right, p.x);
+        out.top = std::min(out.top, p.y);
+        out.bottom = std::max(out.bottom, p.y);
+    }
+    return out.right > out.left && out.bottom > out.top;
+}
+
+} // namespace
+
+void BatchRenderer::addQuadCorners(const std::shared_ptr<GpuTexture>& texture, uint32_t material,
+                                   const std::array<BatchPoint, 4>& corners, const std::array<float, 4>& rgba,
+                                   const QuadRect& uv) {
+    QuadRect bounds;
+    if (!boundsOf(corners.data(), corners.size(), bounds)) return;
+    auto& v = batchFor(texture, material, bounds).vertices;
+    const BatchVertex tl = vertexAt(corners[0], {uv.left, uv.top}, rgba);
+    const BatchVertex tr = vertexAt(corners[1], {uv.right, uv.top}, rgba);
+    const BatchVertex br = vertexAt(corners[2], {uv.right, uv.bottom}, rgba);
+    const BatchVertex bl = vertexAt(corners[3], {uv.left, uv.bottom}, rgba);
+    v.push_back(tl);
+    v.push_back(tr);
+    v.push_back(br);
+    v.push_back(tl);
+    v.push_back(br);
+    v.push_back(bl);
+}
+
+void BatchRenderer::addTriangles(const std::shared_ptr<GpuTexture>& texture, uint32_t material,
+                                 const BatchPoint* points, const BatchPoint* uvs, size_t count,
+                                 const std::array<float, 4>& rgba) {
+    count -= count % 3;
+    if (points == nullptr || count == 0) return;
+    QuadRect bounds;
+    if (!boundsOf(points, count, bounds)) return;
+    auto& v = batchFor(texture, material, bounds).vertices;
+    for (size_t i = 0; i < count; ++i) v.push_back(vertexAt(points[i], uvs != nullptr ? uvs[i] : BatchPoint{0, 0}, rgba));
+}
+
+void BatchRenderer::addRingSector(const std::shared_ptr<GpuTexture>& texture, uint32_t material, BatchPoint centre,
+                                  float innerRadius, float outerRadius, float startAngle, float endAngle,
+                                  const std::array<float, 4>& rgba) {
+    constexpr float kTwoPi = 6.28318530718f;
+    constexpr int kMaxSegments = 256;
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(innerRadius) ||
+        !std::isfinite(outerRadius) || !std::isfinite(startAngle) || !std::isfinite(endAngle))
+        return;
+    innerRadius = std::max(0.0f, innerRadius);
+    if (!(outerRadius > innerRadius)) return;
+    float sweep = endAngle - startAngle;
+    if (sweep < 0) std::swap(startAngle, endAngle), sweep = -sweep;
+    if (!(sweep > 0)) return;
+    sweep = std::min(sweep, kTwoPi);
+    // Segments short enough that the chord strays under half a pixel from the circle.
+    const float step = 2.0f * std::acos(std::max(0.0f, 1.0f - 0.5f / std::max(outerRadius, 0.5f)));
+    const int segments = std::clamp(static_cast<int>(std::ceil(sweep / std::max(step, 1e-3f))), 1, kMaxSegments);
+    auto at = [&](float radius, float angle) {
+        return BatchPoint{centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)};
+    };
+    const QuadRect bounds{centre.x - outerRadius, centre.y - outerRadius, centre.x + outerRadius,
+                          centre.y + outerRadius};
+    auto& v = batchFor(texture, material, bounds).vertices;
+    const BatchPoint uv{0.5f, 0.5f};
+    for (int i = 0; i < segments; ++i) {
+        const float a0 = startAngle + sweep * static_cast<float>(i) / static_cast<float>(segments);
+        const float a1 = startAngle + sweep * static_cast<float>(i + 1) / static_cast<float>(segments);
+        const BatchVertex o0 = vertexAt(at(outerRadius, a0), uv, rgba);
+        const BatchVertex o1 = vertexAt(at(outerRadius, a1), uv, rgba);
+        const BatchVertex i0 = vertexAt(at(innerRadius, a0), uv, rgba);
+        v.push_back(i0);
+        v.push_back(o0);
+        v.push_back(o1);
+        if (innerRadius > 0) { // a ring: the segment is a quad; a wedge needs only the triangle
+            const BatchVertex i1 = vertexAt(at(innerRadius, a1), uv, rgba);
+            v.push_back(i0);
+            v.push_back(o1);
+            v.push_back(i1);
+        }
+    }
 }
 
 void BatchRenderer::setClipRect(bool enabled, const QuadRect& rect) {
@@ -153,38 +248,117 @@ void BatchRenderer::setClipRect(bool enabled, const QuadRect& rect) {
     mergeFloor_ = batchCount_;
 }
 
-void BatchRenderer::beginMask(uint8_t value) {
-    stencil_ = StencilUse::kWrite;
-    stencilValue_ = value;
+void BatchRenderer::setStencil(StencilUse use, uint8_t reference, uint8_t readMask, bool compareEqual) {
+    stencil_ = use;
+    stencilValue_ = reference;
+    readMask_ = readMask;
+    compareEqual_ = compareEqual;
     mergeFloor_ = batchCount_;
 }
 
-void BatchRenderer::useMask() {
-    stencil_ = StencilUse::kTest;
-    mergeFloor_ = batchCount_;
+void BatchRenderer::beginMask(uint8_t value) { setStencil(StencilUse::kWrite, value, 0xFF, false); }
+
+void BatchRenderer::useMask() { setStencil(StencilUse::kTest, stencilValue_, 0xFF, false); }
+
+void BatchRenderer::endMask() { setStencil(StencilUse::kNone, 0, 0xFF, false); }
+
+namespace {
+
+// The stencil holds values up to 255: eight bits, every one usable.
+constexpr uint32_t kLastStencilValue = 255;
+constexpr int kStencilBits = 8;
+constexpr uint32_t kStencilBitsMask = 0xFF;
+
+// One top bit per enclosing level below the outermost: level 2 uses bit 7, level 3 bit 6, ...
+uint32_t levelBits(size_t levels) {
+    uint32_t bits = 0;
+    for (size_t i = 1; i + 1 <= levels && static_cast<int>(i) < kStencilBits; ++i) bits |= 1u << (kStencilBits - i);
+    return bits;
 }
 
-void BatchRenderer::endMask() {
-    stencil_ = StencilUse::kNone;
-    stencilValue_ = 0;
-    mergeFloor_ = batchCount_;
-}
+} // namespace
 
-const std::shared_ptr<DepthStencilState>& BatchRenderer::depthStencilFor(StencilUse use) {
-    auto& state = depthStencil_[static_cast<size_t>(use)];
-    if (!state && device_) {
-        DepthStencilDesc desc;
-        if (use == StencilUse::kWrite) {
-            desc.stencilEnabled = true;
-            desc.front.depthStencilPass = desc.back.depthStencilPass = kStencilReplace;
-        } else if (use == StencilUse::kTest) {
-            desc.stencilEnabled = true;
-            desc.front.compare = desc.back.compare = kStencilEqual;
-            desc.front.writeMask = desc.back.writeMask = 0;
-        }
-        state = device_->createDepthStencilState(desc);
+void BatchRenderer::applyMaskState(StencilUse mode) {
+    if (maskModes_.empty()) {
+        if (mode == StencilUse::kNone) setStencil(StencilUse::kNone, 0, 0xFF, false);
+        return;
     }
-    return state;
+    maskModes_.back() = mode;
+    uint32_t c = levelBits(maskModes_.size());
+    uint32_t d = levelBits(maxMaskDepth_);
+    const uint32_t e = stencilCounter_;
+    if ((e | c) > kLastStencilValue || (c != 0 && e >= c) || (e & c) != 0) c = d = 0; // too deep: plain mask
+    const auto reference = static_cast<uint8_t>(e | c);
+    switch (mode) {
+    case StencilUse::kWrite:
+        setStencil(mode, reference, static_cast<uint8_t>(kStencilBitsMask & ~c), c != 0);
+        break;
+    case StencilUse::kTest:
+    case StencilUse::kTestOutside:
+        setStencil(mode, reference, static_cast<uint8_t>(c | (kStencilBitsMask & ~d)), c != 0);
+        break;
+    case StencilUse::kNone:
+        setStencil(mode, stencilValue_, 0xFF, false);
+        break;
+    }
+}
+
+void BatchRenderer::pushMask() {
+    if (maskModes_.empty()) {
+        if (stencilCounter_ >= kLastStencilValue) {
+            // Every value has been used this frame: a reused one would let this mask's content through
+            // an older mask's shape too. The stencil is cleared (zero written over the whole target) and
+            // the values start again.
+            const Matrix4 projection = projection_;
+            projection_ = orthographicProjection(0, static_cast<float>(width_), static_cast<float>(height_), 0, -1, 1);
+            setStencil(StencilUse::kWrite, 0, 0xFF, false);
+            addQuad(nullptr, 0, {0, 0, static_cast<float>(width_), static_cast<float>(height_)}, {0, 0, 0, 0});
+            projection_ = projection;
+            stencilCounter_ = 0;
+        }
+        ++stencilCounter_;
+    }
+    maskModes_.push_back(StencilUse::kWrite);
+    maxMaskDepth_ = std::max(maxMaskDepth_, maskModes_.size());
+    applyMaskState(StencilUse::kWrite);
+}
+
+void BatchRenderer::popMask() {
+    if (maskModes_.empty()) {
+        reportError("BatchRenderer: popMask without an open mask", false);
+        return;
+    }
+    maskModes_.pop_back();
+    if (!maskModes_.empty()) {
+        applyMaskState(maskModes_.back());
+    } else {
+        setStencil(StencilUse::kNone, stencilValue_, 0xFF, false);
+        maxMaskDepth_ = 0;
+    }
+}
+
+const std::shared_ptr<DepthStencilState>& BatchRenderer::depthStencilFor(StencilUse use, uint8_t readMask,
+                                                                         bool compareEqual) {
+    const uint32_t key = static_cast<uint32_t>(use) | uint32_t{readMask} << 8 | uint32_t{compareEqual} << 16;
+    for (const auto& entry : depthStencil_) {
+        if (entry.key == key) return entry.state;
+    }
+    DepthStencilDesc desc;
+    if (use != StencilUse::kNone) {
+        desc.stencilEnabled = true;
+        for (StencilFace* face : {&desc.front, &desc.back}) {
+            face->readMask = readMask;
+            if (use == StencilUse::kWrite) {
+                face->depthStencilPass = kStencilReplace;
+                if (compareEqual) face->compare = kStencilEqual;
+            } else {
+                face->compare = use == StencilUse::kTest ? kStencilEqual : kStencilNotEqual;
+                face->writeMask = 0;
+            }
+        }
+    }
+    depthStencil_.push_back({key, device_ ? device_->createDepthStencilState(desc) : nullptr});
+    return depthStencil_.back().state;
 }
 
 void BatchRenderer::runCommand(ql3dRenderEncoder& encoder, const Batch& batch) {
@@ -215,7 +389,7 @@ void BatchRenderer::drawBatch(ql3dRenderEncoder& encoder, const Batch& batch, co
         encoder.setFragmentTexture(batch.texture, 0);
         bound.texture = batch.texture.get();
     }
-    const auto& depthStencil = depthStencilFor(batch.stencil);
+    const auto& depthStencil = depthStencilFor(batch.stencil, batch.readMask, batch.compareEqual);
     if (depthStencil && depthStencil.get() != bound.depthStencil) {
         encoder.setDepthStencilState(depthStencil);
         bound.depthStencil = depthStencil.get();
@@ -234,6 +408,11 @@ void BatchRenderer::beginFrame(int width, int height, std::shared_ptr<CommandBuf
     if (frameCommands_) endFrame(); // a frame left open: its pools are closed first
     frameBegun_ = true;
     projectionStack_.clear();
+    // Each frame's pass clears the stencil: mask values start again.
+    maskModes_.clear();
+    maxMaskDepth_ = 0;
+    stencilCounter_ = 0;
+    setStencil(StencilUse::kNone, 0, 0xFF, false);
     projection_ = orthographicProjection(0, static_cast<float>(width_), static_cast<float>(height_), 0, -1, 1);
     if (commandBuffer && device_) {
         if (!pools_[0]) {
@@ -310,8 +489,8 @@ void BatchRenderer::endFrame() {
 
 void BatchRenderer::flushThroughPools(ql3dRenderEncoder& encoder) {
     UploadBufferPool& pool = *pools_[0];
-    constexpr uint32_t kQuadBytes = 6 * sizeof(BatchVertex);
-    const uint32_t blockQuads = kVertexBlockBytes / kQuadBytes;
+    constexpr uint32_t kTriangleBytes = 3 * sizeof(BatchVertex);
+    const uint32_t blockTriangles = kVertexBlockBytes / kTriangleBytes;
     uint64_t bytesLeft = 0;
     for (size_t i = 0; i < batchCount_; ++i) bytesLeft += batches_[i].vertices.size() * sizeof(BatchVertex);
     UploadAllocation range;
@@ -326,13 +505,14 @@ void BatchRenderer::flushThroughPools(ql3dRenderEncoder& encoder) {
         }
         const auto count = static_cast<uint32_t>(batch.vertices.size());
         ++stats_.batches;
+        stats_.triangles += count / 3;
         stats_.quads += count / 6;
-        // A batch larger than what a block has left is drawn in pieces of whole quads.
+        // A batch larger than what a block has left is drawn in pieces of whole triangles.
         uint32_t done = 0;
         while (done < count) {
-            if (!range.valid() || range.remaining() < static_cast<int32_t>(kQuadBytes)) {
+            if (!range.valid() || range.remaining() < static_cast<int32_t>(kTriangleBytes)) {
                 range.finish();
-                const uint64_t want = std::min<uint64_t>(bytesLeft, uint64_t{blockQuads} * kQuadBytes);
+                const uint64_t want = std::min<uint64_t>(bytesLeft, uint64_t{blockTriangles} * kTriangleBytes);
                 range = pool.allocate(static_cast<uint32_t>(want));
                 if (!range.valid()) {
                     reportError("BatchRenderer: no vertex memory for the frame; its batches are dropped", true);
@@ -341,7 +521,7 @@ void BatchRenderer::flushThroughPools(ql3dRenderEncoder& encoder) {
                 buffer = range.buffer;
                 rangeOffset = static_cast<uint32_t>(range.offset);
             }
-            const uint32_t room = static_cast<uint32_t>(range.remaining()) / kQuadBytes * 6;
+            const uint32_t room = static_cast<uint32_t>(range.remaining()) / kTriangleBytes * 3;
             const uint32_t piece = std::min(count - done, room);
             const uint32_t first = static_cast<uint32_t>(range.block->used - range.offset) / sizeof(BatchVertex);
             std::memcpy(range.cursor(), batch.vertices.data() + done, piece * sizeof(BatchVertex));
@@ -389,6 +569,7 @@ void BatchRenderer::flushThroughRing(const std::shared_ptr<ql3dRenderEncoder>& e
         }
         const auto count = static_cast<uint32_t>(batch.vertices.size());
         ++stats_.batches;
+        stats_.triangles += count / 3;
         stats_.quads += count / 6;
         drawBatch(*encoder, batch, buffer, 0, start, count, bound);
         start += count;

@@ -40,6 +40,10 @@ struct QuadRect {
     }
 };
 
+struct BatchPoint {
+    float x, y;
+};
+
 // A rectangle from its four edges (left, top, right, bottom).
 inline QuadRect rectOf(float left, float top, float right, float bottom) { return {left, top, right, bottom}; }
 
@@ -48,6 +52,7 @@ enum class StencilUse : uint8_t {
     kNone = 0,  // stencil test off
     kWrite = 1, // colour writes off; replaces the stencil with the mask value
     kTest = 2,  // draws where the stencil equals the mask value
+    kTestOutside = 3, // draws where the stencil differs from the mask value
 };
 
 // Stencil values of the masks: a plain mask, a nested (second-level) mask, and the inverted forms that
@@ -62,7 +67,8 @@ constexpr uint8_t kSecondInverted = 0xC1;
 struct BatchStats {
     uint32_t batches = 0;   // draw batches of the last flush
     uint32_t drawCalls = 0; // draws issued by the last flush
-    uint32_t quads = 0;     // quads of the last flush
+    uint32_t quads = 0;     // quads of the last flush (two triangles each)
+    uint32_t triangles = 0; // triangles of the last flush
     uint32_t commands = 0;  // scissor and mask commands of the last flush
 };
 
@@ -104,6 +110,21 @@ public:
 
     void addQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& rect,
                  const std::array<float, 4>& rgba, const QuadRect& uv = {0, 0, 1, 1});
+    // A quad with four free corners (top-left, top-right, bottom-right, bottom-left as seen in the texture),
+    // for rotated or skewed items; the corners of `uv` map to them in that order.
+    void addQuadCorners(const std::shared_ptr<GpuTexture>& texture, uint32_t material,
+                        const std::array<BatchPoint, 4>& corners, const std::array<float, 4>& rgba,
+                        const QuadRect& uv = {0, 0, 1, 1});
+    // `count` vertices, three per triangle (a partial last triangle is ignored), with texture coordinates
+    // from `uvs` (null: all at 0,0). One batch; overlap is judged on the box around all of them.
+    void addTriangles(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const BatchPoint* points,
+                      const BatchPoint* uvs, size_t count, const std::array<float, 4>& rgba);
+    // A filled ring sector between two radii from `startAngle` to `endAngle` (radians, clockwise on screen
+    // from the +x axis); an inner radius of 0 makes a wedge, a full turn a disc or ring. Segments keep the
+    // edge within half a pixel of the circle (at most 256). Texture coordinates are all 0.5,0.5.
+    void addRingSector(const std::shared_ptr<GpuTexture>& texture, uint32_t material, BatchPoint centre,
+                       float innerRadius, float outerRadius, float startAngle, float endAngle,
+                       const std::array<float, 4>& rgba);
     // Scissor in pixels (top-left origin); disabled restores the whole target.
     void setClipRect(bool enabled, const QuadRect& rect = {});
     // Mask drawing: quads after beginMask write `value` into the stencil (no colour); after useMask they
@@ -111,6 +132,18 @@ public:
     void beginMask(uint8_t value);
     void useMask();
     void endMask();
+    // Nested masks. pushMask opens a level and draws its shape into the stencil; applyMaskState(kTest)
+    // then draws inside it (kTestOutside outside it); popMask closes the level and returns to the state of
+    // the enclosing one. Each outermost mask of the frame gets the next stencil value (no clear between
+    // masks); an inner level writes its value with the top stencil bit of its depth set where the enclosing
+    // mask holds, so contents test against all enclosing levels. A level deeper than the bits allow falls
+    // back to a plain (non-nested) mask. After 255 outermost masks in a frame the stencil is cleared by a
+    // full-target draw of material 0 (colour writes off) and the values start again.
+    void pushMask();
+    void applyMaskState(StencilUse mode);
+    // A pop with no open level is reported and ignored.
+    void popMask();
+    size_t maskDepth() const { return maskModes_.size(); }
 
     // Draws the recorded batches on the current render context (discarded when there is none) and
     // resets the recording. Returns the draws issued.
@@ -125,8 +158,10 @@ private:
         std::shared_ptr<GpuTexture> texture;
         uint32_t material = 0;
         StencilUse stencil = StencilUse::kNone;
-        uint8_t stencilValue = 0;
-        std::vector<BatchVertex> vertices; // six per quad
+        uint8_t stencilValue = 0; // the reference
+        uint8_t readMask = 0xFF;
+        bool compareEqual = false; // mask shapes: written only where the enclosing levels hold
+        std::vector<BatchVertex> vertices; // three per triangle
         // Commands.
         bool scissorEnabled = false;
         QuadRect scissor{};
@@ -151,7 +186,11 @@ private:
     bool blockedAfter(size_t batch, const QuadRect& rect, const BinRange& range) const;
     void recordInBins(uint32_t batch, const QuadRect& rect, const BinRange& range);
     Batch& newBatch();
-    const std::shared_ptr<DepthStencilState>& depthStencilFor(StencilUse use);
+    // The batch a shape covering `bounds` joins (an earlier one of its key when nothing since overlaps it).
+    Batch& batchFor(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& bounds);
+    BatchVertex vertexAt(const BatchPoint& p, const BatchPoint& uv, const std::array<float, 4>& rgba) const;
+    const std::shared_ptr<DepthStencilState>& depthStencilFor(StencilUse use, uint8_t readMask, bool compareEqual);
+    void setStencil(StencilUse use, uint8_t reference, uint8_t readMask, bool compareEqual);
 
     std::shared_ptr<ql3dContext> device_;
     PipelineResolver resolver_;
@@ -164,6 +203,11 @@ private:
     float scale_ = 1.0f;
     StencilUse stencil_ = StencilUse::kNone;
     uint8_t stencilValue_ = 0;
+    uint8_t readMask_ = 0xFF;
+    bool compareEqual_ = false;
+    std::vector<StencilUse> maskModes_; // per open nested level, its current mode
+    size_t maxMaskDepth_ = 0;
+    uint8_t stencilCounter_ = 0;
     // What the encoder has bound during one flush.
     struct BindState {
         const RenderPipelineState* pipeline = nullptr;
@@ -186,7 +230,11 @@ private:
     std::shared_ptr<CommandBuffer> frameCommands_;
     std::array<std::shared_ptr<GpuBuffer>, 3> vertexBuffers_{};
     size_t nextBuffer_ = 0;
-    std::array<std::shared_ptr<DepthStencilState>, 3> depthStencil_{};
+    struct DepthStencilEntry {
+        uint32_t key;
+        std::shared_ptr<DepthStencilState> state;
+    };
+    std::vector<DepthStencilEntry> depthStencil_; // never shrinks
     BatchStats stats_;
     std::vector<Bin> bins_;
     std::vector<BinEntry> binEntries_;

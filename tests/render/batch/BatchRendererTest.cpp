@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "GlTestSupport.h"
@@ -385,6 +386,125 @@ TEST_F(BatchImageTest, TextFromTheShippedBitmapFontIsOneBatch) {
     expectPixel(image, 6, 7, {255, 255, 0, 255});
     expectPixel(image, 6, 5, {0, 0, 0, 255}); // inside the H, above the bar
     compareWithReference("bitmap_text", image);
+}
+
+TEST_F(BatchImageTest, FreeCornerQuadsTrianglesAndRingSectors) {
+    QL_REQUIRE_GL(device_);
+    BatchStats stats;
+    const auto image = drawFrame(
+        [](BatchRenderer& r) {
+            // A square turned by 45 degrees around (16, 16): a diamond reaching 12 pixels out.
+            r.addQuadCorners(nullptr, 0, {{{16, 4}, {28, 16}, {16, 28}, {4, 16}}}, kRed);
+            // One triangle in the top-right corner; same key, no overlap: joins the diamond's batch.
+            const BatchPoint triangle[] = {{40, 4}, {60, 4}, {40, 24}, {1, 1}}; // the fourth point is ignored
+            r.addTriangles(nullptr, 0, triangle, nullptr, 4, kRed);
+            // A quarter wedge (right-down quadrant) and a half ring (upper half) in the lower half.
+            r.addRingSector(nullptr, 1, {16, 48}, 0, 14, 0, 1.5707964f, kGreen);
+            r.addRingSector(nullptr, 1, {48, 48}, 8, 14, 3.1415927f, 6.2831853f, kBlue);
+        },
+        &stats);
+    EXPECT_EQ(stats.batches, 2u);
+    EXPECT_EQ(stats.drawCalls, 2u);
+    expectPixel(image, 16, 16, {255, 0, 0, 255}); // diamond centre
+    expectPixel(image, 7, 7, {0, 0, 0, 255});     // inside the box, outside the turned square
+    expectPixel(image, 25, 16, {255, 0, 0, 255});
+    expectPixel(image, 42, 6, {255, 0, 0, 255});  // triangle
+    expectPixel(image, 58, 22, {0, 0, 0, 255});   // beyond its hypotenuse
+    expectPixel(image, 22, 54, {0, 255, 0, 255}); // wedge, inside the quadrant
+    expectPixel(image, 10, 54, {0, 0, 0, 255});   // left of it
+    expectPixel(image, 22, 42, {0, 0, 0, 255});   // above it
+    expectPixel(image, 48, 37, {0, 0, 255, 255}); // ring, top
+    expectPixel(image, 48, 45, {0, 0, 0, 255});   // its hole
+    expectPixel(image, 48, 58, {0, 0, 0, 255});   // the lower half is not drawn
+}
+
+TEST(BatchRenderer, ShapesWithoutAreaOrWithNonFinitePointsDrawNothing) {
+    BatchRenderer renderer(createNullContext());
+    renderer.beginFrame(64, 64);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    renderer.addQuadCorners(nullptr, 0, {{{1, 4}, {5, 4}, {9, 4}, {3, 4}}}, kRed); // all on one row
+    renderer.addQuadCorners(nullptr, 0, {{{nan, 1}, {5, 1}, {5, 5}, {1, 5}}}, kRed);
+    const BatchPoint points[] = {{0, 0}, {inf, 0}, {0, 9}};
+    renderer.addTriangles(nullptr, 0, points, nullptr, 3, kRed);
+    renderer.addTriangles(nullptr, 0, points, nullptr, 2, kRed); // under one triangle
+    renderer.addTriangles(nullptr, 0, nullptr, nullptr, 3, kRed);
+    renderer.addRingSector(nullptr, 0, {32, 32}, 10, 10, 0, 1, kRed); // no width
+    renderer.addRingSector(nullptr, 0, {32, 32}, 0, 10, 1, 1, kRed);  // no sweep
+    renderer.addRingSector(nullptr, 0, {32, 32}, 0, nan, 0, 1, kRed);
+    EXPECT_EQ(renderer.batchCount(), 0u);
+    renderer.addRingSector(nullptr, 0, {32, 32}, 0, 1e9f, 0, 100.0f, kRed); // huge: capped segments
+    EXPECT_EQ(renderer.batchCount(), 1u);
+    renderer.endFrame();
+}
+
+TEST_F(BatchImageTest, NestedMasksClipToEveryEnclosingLevel) {
+    QL_REQUIRE_GL(device_);
+    const auto image = drawFrame([](BatchRenderer& r) {
+        r.pushMask();
+        r.addQuad(nullptr, 0, {8, 8, 56, 56}, kRed); // outer shape
+        r.applyMaskState(StencilUse::kTest);
+        r.addQuad(nullptr, 0, {0, 0, 64, 64}, kRed);
+        r.pushMask();
+        r.addQuad(nullptr, 0, {0, 0, 32, 64}, kRed); // inner shape, reaching past the outer one
+        r.applyMaskState(StencilUse::kTest);
+        r.addQuad(nullptr, 0, {0, 0, 64, 64}, kGreen);
+        r.popMask(); // back inside the outer mask only
+        r.addQuad(nullptr, 0, {40, 0, 64, 64}, kBlue);
+        r.popMask();
+        EXPECT_EQ(r.maskDepth(), 0u);
+        // A second outermost mask gets a value of its own; its content is drawn outside its shape.
+        r.pushMask();
+        r.addQuad(nullptr, 0, {0, 0, 4, 4}, kRed);
+        r.applyMaskState(StencilUse::kTestOutside);
+        r.addQuad(nullptr, 0, {0, 0, 8, 8}, {1, 1, 1, 1});
+        r.popMask();
+    });
+    expectPixel(image, 20, 20, {0, 255, 0, 255}); // inside both
+    expectPixel(image, 20, 4, {0, 0, 0, 255});    // inner shape outside the outer mask
+    expectPixel(image, 36, 20, {255, 0, 0, 255}); // outer only
+    expectPixel(image, 48, 20, {0, 0, 255, 255}); // outer again after the pop
+    expectPixel(image, 48, 60, {0, 0, 0, 255});
+    expectPixel(image, 60, 20, {0, 0, 0, 255});
+    expectPixel(image, 6, 6, {255, 255, 255, 255});
+    expectPixel(image, 2, 2, {0, 0, 0, 255});
+}
+
+TEST_F(BatchImageTest, MaskValuesStartAgainAfterTheLastOneWithoutLeakingIntoOldMasks) {
+    QL_REQUIRE_GL(device_);
+    const auto image = drawFrame([](BatchRenderer& r) {
+        for (int i = 0; i < 256; ++i) { // the 255th mask's shape is on the left, the 256th's on the right
+            r.pushMask();
+            const float x = i == 254 ? 0.0f : i == 255 ? 32.0f : 60.0f;
+            r.addQuad(nullptr, 0, {x, 0, x + 4, 4}, kRed);
+            r.applyMaskState(StencilUse::kTest);
+            if (i == 255) r.addQuad(nullptr, 0, {0, 0, 64, 64}, kGreen);
+            r.popMask();
+        }
+    });
+    expectPixel(image, 34, 2, {0, 255, 0, 255});
+    expectPixel(image, 2, 2, {0, 0, 0, 255});
+    expectPixel(image, 34, 10, {0, 0, 0, 255});
+}
+
+TEST(BatchRenderer, NestedMaskLevelsStopMergingAndAPopWithoutAPushIsReported) {
+    BatchRenderer renderer(createNullContext());
+    renderer.beginFrame(64, 64);
+    EXPECT_EQ(test::errorsDuring([&] { renderer.popMask(); }), 1);
+    renderer.pushMask();
+    renderer.addQuad(nullptr, 0, kLeft, kRed);
+    renderer.applyMaskState(StencilUse::kTest);
+    renderer.addQuad(nullptr, 0, kRight, kRed);
+    renderer.pushMask();
+    EXPECT_EQ(renderer.maskDepth(), 2u);
+    renderer.addQuad(nullptr, 0, kMiddle, kRed);
+    renderer.popMask();
+    renderer.popMask();
+    renderer.addQuad(nullptr, 0, kMiddle, kRed);
+    EXPECT_EQ(renderer.batchCount(), 4u);
+    renderer.pushMask();
+    renderer.beginFrame(64, 64); // a new frame starts with no open level
+    EXPECT_EQ(renderer.maskDepth(), 0u);
 }
 
 } // namespace

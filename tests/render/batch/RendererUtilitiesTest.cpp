@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "LogCapture.h"
+#include "render/MeshSet.h"
 #include "render/RecycledObjects.h"
 #include "render/SimpleMesh.h"
 #include "render/StringTables.h"
@@ -69,6 +70,31 @@ TEST(ShapeGeometry, BuildsItsMeshOnceAndRefusesShortData) {
     extended.vertexCount = 3;
     extended.vertices.assign(3 * 8, 0.0f); // the extended layout needs 16 floats a vertex
     EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(extended.ensureMesh(device)); }), 1);
+}
+
+TEST(MeshSet, NamedEntriesAndAClearThatReleasesTheirBuffers) {
+    auto device = createNullContext();
+    MeshSet set;
+    MeshSetEntry* card = set.add("card");
+    ASSERT_NE(card, nullptr);
+    card->mesh = makeTexturedQuad(0, 2, 2, 1, 1, device);
+    card->parts.push_back({"face", {}});
+    card->links.push_back({"card", "frame", 1, {}});
+    ASSERT_NE(set.add("frame"), nullptr);
+    EXPECT_EQ(test::errorsDuring([&] {
+                  EXPECT_EQ(set.add("card"), nullptr);
+                  EXPECT_EQ(set.add(""), nullptr);
+              }),
+              2);
+    EXPECT_EQ(set.count(), 2u);
+    EXPECT_EQ(set.find("card"), card);
+    EXPECT_EQ(set.find("none"), nullptr);
+    std::weak_ptr<GpuBuffer> vertices = card->mesh->vertexBuffer();
+    ASSERT_FALSE(vertices.expired());
+    set.clear();
+    EXPECT_TRUE(vertices.expired());
+    EXPECT_EQ(set.count(), 0u);
+    EXPECT_EQ(set.find("frame"), nullptr);
 }
 
 // ---- String tables

@@ -60,6 +60,18 @@ TEST(BatchRendererSteadyFrame, AllocatesNothingOnceWarm) {
         renderer.addQuad(textures[0], 0, {0, 0, 256, 256}, {1, 1, 1, 1});
         renderer.endMask();
         renderer.setClipRect(false);
+        // Free-corner quads, ring sectors and triangles under two nested mask levels.
+        renderer.pushMask();
+        renderer.addQuadCorners(nullptr, 0, {{{128, 100}, {228, 128}, {200, 228}, {100, 200}}}, {1, 1, 1, 1});
+        renderer.applyMaskState(StencilUse::kTest);
+        renderer.addRingSector(textures[1], 0, {164, 164}, 10, 40, 0, 5, {1, 1, 1, 1});
+        renderer.pushMask();
+        renderer.addQuad(nullptr, 0, {150, 150, 180, 180}, {1, 1, 1, 1});
+        renderer.applyMaskState(StencilUse::kTestOutside);
+        const BatchPoint triangle[] = {{140, 140}, {190, 140}, {140, 190}};
+        renderer.addTriangles(textures[0], 0, triangle, nullptr, 3, {1, 1, 1, 1});
+        renderer.popMask();
+        renderer.popMask();
     };
     for (int warm = 0; warm < 3; ++warm) { // every vertex buffer of the renderer's ring made
         record();
@@ -82,8 +94,11 @@ TEST(BatchRendererSteadyFrame, AllocatesNothingOnceWarm) {
     popRenderContext();
     EXPECT_EQ(recording, 0);
     EXPECT_EQ(flushing, mappingCost);
-    EXPECT_EQ(draws, 4u); // two textures merged over the whole grid, then the mask and the masked quad
-    EXPECT_EQ(renderer.stats().quads, 502u);
+    // Two textures merged over the whole grid, then the mask and the masked quad; then one draw for each
+    // shape under the nested masks.
+    EXPECT_EQ(draws, 8u);
+    // Two triangles per quad, 16 segments of the ring of two each, and the lone triangle.
+    EXPECT_EQ(renderer.stats().triangles, 502u * 2 + 2 + 32 + 2 + 1);
 }
 
 } // namespace
