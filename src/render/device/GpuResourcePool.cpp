@@ -40,9 +40,9 @@ BufferNode GpuResourcePool::acquireBuffer(uint64_t size, uint32_t usage) {
     }
     uint32_t pageSize = kMinimumPageSize;
     while (pageSize < size) pageSize <<= 1;
-    std::lock_guard<std::recursive_mutex> lock(bufferLock_);
+    std::lock_guard<std::recursive_mutex> lock(bufferLock);
     std::shared_ptr<UploadBufferPool> pool;
-    for (const PagePool& entry : bufferPools_) {
+    for (const PagePool& entry : bufferList) {
         if (entry.usage == usage && entry.pageSize == pageSize) pool = entry.pool;
     }
     if (!pool) {
@@ -54,7 +54,7 @@ BufferNode GpuResourcePool::acquireBuffer(uint64_t size, uint32_t usage) {
         // Written straight into the mapped buffer, also from the graph's workers.
         pool = createUploadBufferPool(device, pageSize, usage, 1);
         if (!pool) return {};
-        bufferPools_.push_back({usage, pageSize, pool});
+        bufferList.push_back({usage, pageSize, pool});
     }
     // The whole page: the block is the caller's alone for the frame.
     const UploadBufferPool::Placed placed = pool->upload(nullptr, pageSize);
@@ -63,14 +63,14 @@ BufferNode GpuResourcePool::acquireBuffer(uint64_t size, uint32_t usage) {
 }
 
 void GpuResourcePool::beginFrame() {
-    std::lock_guard<std::recursive_mutex> lock(bufferLock_);
+    std::lock_guard<std::recursive_mutex> lock(bufferLock);
     ++frameCounter_;
 }
 
 uint64_t GpuResourcePool::fenceFrame(const std::shared_ptr<CommandBuffer>& commandBuffer) {
-    std::lock_guard<std::recursive_mutex> lock(bufferLock_);
-    const uint64_t submission = nextSubmission_++;
-    for (const PagePool& entry : bufferPools_) entry.pool->fenceFrame(commandBuffer);
+    std::lock_guard<std::recursive_mutex> lock(bufferLock);
+    const uint64_t submission = nextSubmission++;
+    for (const PagePool& entry : bufferList) entry.pool->fenceFrame(commandBuffer);
     if (commandBuffer) {
         {
             std::lock_guard<std::mutex> guard(completion_->mutex);
@@ -113,14 +113,14 @@ bool GpuResourcePool::submissionCompleted(uint64_t submission) const {
 }
 
 uint64_t GpuResourcePool::frameCounter() {
-    std::lock_guard<std::recursive_mutex> lock(bufferLock_);
+    std::lock_guard<std::recursive_mutex> lock(bufferLock);
     return frameCounter_;
 }
 
 size_t GpuResourcePool::bufferBlockCount() {
-    std::lock_guard<std::recursive_mutex> lock(bufferLock_);
+    std::lock_guard<std::recursive_mutex> lock(bufferLock);
     size_t n = 0;
-    for (const PagePool& entry : bufferPools_) n += entry.pool->blockCount();
+    for (const PagePool& entry : bufferList) n += entry.pool->blockCount();
     return n;
 }
 

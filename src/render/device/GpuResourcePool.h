@@ -78,15 +78,15 @@ public:
 
 private:
     struct Completion;
-    std::recursive_mutex bufferLock_;
+    std::recursive_mutex bufferLock;
     uint64_t frameCounter_ = 1;
-    uint64_t nextSubmission_ = 1;
+    uint64_t nextSubmission = 1;
     struct PagePool {
         uint32_t usage;
         uint32_t pageSize;
         std::shared_ptr<UploadBufferPool> pool;
     };
-    std::vector<PagePool> bufferPools_;
+    std::vector<PagePool> bufferList;
     std::shared_ptr<Completion> completion_;
 
     std::recursive_mutex cacheLock_;

@@ -72,30 +72,30 @@ void TransientBuffer::release() {
     node_ = {};
 }
 
-UploadStream::UploadStream(TransientBuffer* buffer, uint64_t pageSize) : transientBuffer_(buffer), pageSize_(pageSize) {}
+UploadStream::UploadStream(TransientBuffer* buffer, uint64_t pageSize) : transientBuffer(buffer), pageSize_(pageSize) {}
 
 UploadStream::~UploadStream() { close(); }
 
 void UploadStream::close() {
-    if (mappedData_ != nullptr && transientBuffer_ != nullptr) transientBuffer_->unmap();
-    mappedData_ = nullptr;
+    if (mappedData != nullptr && transientBuffer != nullptr) transientBuffer->unmap();
+    mappedData = nullptr;
     offset_ = 0;
 }
 
 UploadStream::Written UploadStream::write(const void* data, uint64_t length) {
-    if (transientBuffer_ == nullptr || length > pageSize_) {
+    if (transientBuffer == nullptr || length > pageSize_) {
         reportError("upload stream: a write larger than the page", false);
         return {};
     }
-    if (mappedData_ == nullptr || offset_ + length > transientBuffer_->size()) {
+    if (mappedData == nullptr || offset_ + length > transientBuffer->size()) {
         close();
-        if (!transientBuffer_->allocate(pageSize_)) return {};
-        mappedData_ = transientBuffer_->map(0, 0, 2);
-        if (mappedData_ == nullptr) return {};
+        if (!transientBuffer->allocate(pageSize_)) return {};
+        mappedData = transientBuffer->map(0, 0, 2);
+        if (mappedData == nullptr) return {};
     }
-    const std::shared_ptr<GpuBuffer> buffer = transientBuffer_->buffer();
-    Written written{buffer, static_cast<uint32_t>(transientBuffer_->offset() + offset_)};
-    if (length > 0 && data != nullptr) std::memcpy(mappedData_ + offset_, data, length);
+    const std::shared_ptr<GpuBuffer> buffer = transientBuffer->buffer();
+    Written written{buffer, static_cast<uint32_t>(transientBuffer->offset() + offset_)};
+    if (length > 0 && data != nullptr) std::memcpy(mappedData + offset_, data, length);
     // The range starts aligned, so aligning within it keeps the buffer offsets aligned. An alignment of 0
     // counts as 1: the next write must never land on this one.
     const uint64_t alignment = std::max<uint32_t>(buffer->alignment(), 1);

@@ -63,10 +63,10 @@ public:
     void close();
 
 private:
-    TransientBuffer* transientBuffer_;
+    TransientBuffer* transientBuffer;
     uint64_t pageSize_;
     uint64_t offset_ = 0;
-    uint8_t* mappedData_ = nullptr;
+    uint8_t* mappedData = nullptr;
 };
 
 } // namespace ql
