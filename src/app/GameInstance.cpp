@@ -253,7 +253,7 @@ void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql
     }
     // The graph's passes (skinning) run on its workers while the frame is recorded.
     if (!frameGraph_) {
-        frameGraph_ = std::make_unique<FrameGraph>();
+        frameGraph_ = std::make_unique<FrameGraph>(2, std::make_shared<GpuResourcePool>(device));
     }
     frameGraph_->beginFrame();
     if (std::shared_ptr<RenderTask> task = makeRenderTask(*device)) {
@@ -272,7 +272,8 @@ void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql
             stageDt_ = 0.0f;
         });
     }
-    frameGraph_->endFrame();
+    // The frame's bone palettes are reused once this command buffer has completed.
+    frameGraph_->endFrame(commandBuffer.weak_from_this().lock());
 }
 
 float GameInstance::getFrameInterval() const {

@@ -1,9 +1,128 @@
 #include "render/device/GpuResourcePool.h"
 
+#include <algorithm>
+#include <condition_variable>
+
+#include "core/Log.h"
+#include "render/device/CommandBuffer.h"
 #include "render/device/PipelineCache.h"
+#include "render/device/UploadBufferPool.h"
 #include "render/device/ql3dContext.h"
 
 namespace ql {
+
+// Shared with the completion handlers, which may outlive the pool.
+struct GpuResourcePool::Completion {
+    std::mutex mutex;
+    std::condition_variable condition;
+    std::vector<uint64_t> pending; // fenced submissions whose command buffer has not completed
+
+    void markCompleted(uint64_t submission) {
+        std::lock_guard<std::mutex> guard(mutex);
+        pending.erase(std::remove(pending.begin(), pending.end(), submission), pending.end());
+        condition.notify_all();
+    }
+    bool isPending(uint64_t submission) const {
+        return std::find(pending.begin(), pending.end(), submission) != pending.end();
+    }
+};
+
+GpuResourcePool::GpuResourcePool(std::weak_ptr<ql3dContext> device)
+    : completion_(std::make_shared<Completion>()), device_(std::move(device)) {}
+
+GpuResourcePool::~GpuResourcePool() = default;
+
+BufferNode GpuResourcePool::acquireBuffer(uint64_t size, uint32_t usage) {
+    constexpr uint64_t kLargest = uint64_t{1} << 30;
+    if (size > kLargest) {
+        reportError("resource pool: a buffer request over 1 GiB is refused", false);
+        return {};
+    }
+    uint32_t pageSize = kMinimumPageSize;
+    while (pageSize < size) pageSize <<= 1;
+    std::lock_guard<std::recursive_mutex> lock(bufferLock);
+    std::shared_ptr<UploadBufferPool> pool;
+    for (const PagePool& entry : bufferList) {
+        if (entry.usage == usage && entry.pageSize == pageSize) pool = entry.pool;
+    }
+    if (!pool) {
+        const std::shared_ptr<ql3dContext> device = device_.lock();
+        if (!device) {
+            reportError("resource pool: no device for a buffer", false);
+            return {};
+        }
+        // Written straight into the mapped buffer, also from the graph's workers.
+        pool = createUploadBufferPool(device, pageSize, usage, 1);
+        if (!pool) return {};
+        bufferList.push_back({usage, pageSize, pool});
+    }
+    // The whole page: the block is the caller's alone for the frame.
+    const UploadBufferPool::Placed placed = pool->upload(nullptr, pageSize);
+    if (!placed.buffer) return {};
+    return {placed.buffer, placed.offset, static_cast<uint32_t>(size), frameCounter_};
+}
+
+void GpuResourcePool::beginFrame() {
+    std::lock_guard<std::recursive_mutex> lock(bufferLock);
+    ++frameCounter_;
+}
+
+uint64_t GpuResourcePool::fenceFrame(const std::shared_ptr<CommandBuffer>& commandBuffer) {
+    std::lock_guard<std::recursive_mutex> lock(bufferLock);
+    const uint64_t submission = nextSubmission++;
+    for (const PagePool& entry : bufferList) entry.pool->fenceFrame(commandBuffer);
+    if (commandBuffer) {
+        {
+            std::lock_guard<std::mutex> guard(completion_->mutex);
+            completion_->pending.push_back(submission);
+        }
+        // The handler holds the shared completion record, never the pool. A command buffer dropped unfinished
+        // ends the fence too: nothing will read the frame's buffers any more.
+        struct FenceRelease {
+            FenceRelease(std::shared_ptr<Completion> c, uint64_t n) : completion(std::move(c)), submission(n) {}
+            FenceRelease(const FenceRelease&) = delete;
+            FenceRelease& operator=(const FenceRelease&) = delete;
+            std::shared_ptr<Completion> completion;
+            uint64_t submission;
+            ~FenceRelease() { completion->markCompleted(submission); }
+        };
+        auto release = std::make_shared<FenceRelease>(completion_, submission);
+        commandBuffer->addCompletedHandler([release] { release->completion->markCompleted(release->submission); });
+    } else {
+        onGpuCompleted(submission, frameCounter_);
+    }
+    return submission;
+}
+
+void GpuResourcePool::onGpuCompleted(uint64_t submission, uint64_t /*frame*/) {
+    completion_->markCompleted(submission);
+}
+
+bool GpuResourcePool::waitForSubmission(uint64_t submission, std::chrono::milliseconds bound) {
+    std::unique_lock<std::mutex> guard(completion_->mutex);
+    if (completion_->condition.wait_for(guard, bound, [&] { return !completion_->isPending(submission); })) {
+        return true;
+    }
+    reportError("resource pool: a frame's command buffer did not complete in time", false);
+    return false;
+}
+
+bool GpuResourcePool::submissionCompleted(uint64_t submission) const {
+    std::lock_guard<std::mutex> guard(completion_->mutex);
+    return !completion_->isPending(submission);
+}
+
+uint64_t GpuResourcePool::frameCounter() {
+    std::lock_guard<std::recursive_mutex> lock(bufferLock);
+    return frameCounter_;
+}
+
+size_t GpuResourcePool::bufferBlockCount() {
+    std::lock_guard<std::recursive_mutex> lock(bufferLock);
+    size_t n = 0;
+    for (const PagePool& entry : bufferList) n += entry.pool->blockCount();
+    return n;
+}
 
 RenderTargetKey renderTargetKeyOf(const ql3dFramebuffer& framebuffer) {
     const FramebufferDesc& desc = framebuffer.desc();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -8,12 +10,29 @@
 
 #include "render/device/GpuResource.h"
 
-// The render-target half of the frame's GPU resource pool: framebuffers given back at the end of a frame
-// wait here, keyed by size and formats, until a later request of the same key takes them again.
+// The frame's GPU resource pool. Render targets: framebuffers given back at the end of a frame wait here,
+// keyed by size and formats, until a later request of the same key takes them again. Buffers: each request
+// gets a whole GPU buffer (a block of the upload pool of its usage and power-of-two page size, so no two
+// holders ever map one buffer); the frame code fences each frame on its command buffer, and a buffer is
+// handed out again only in a later frame after that command buffer has completed. Buffer requests may come
+// from any thread.
 
 namespace ql {
 
+class CommandBuffer;
+class GpuBuffer;
+class UploadBufferPool;
 class ql3dContext;
+
+// A pooled GPU buffer of at least `size` bytes, the holder's alone until the frame is fenced. Empty (null
+// buffer) on failure.
+struct BufferNode {
+    std::shared_ptr<GpuBuffer> buffer;
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    uint64_t lastFrame = 0; // the pool's frame when handed out
+    explicit operator bool() const { return buffer != nullptr; }
+};
 
 // {width, height, colour format, depth-stencil format, sample count}
 using RenderTargetKey = std::array<uint32_t, 5>;
@@ -21,7 +40,32 @@ RenderTargetKey renderTargetKeyOf(const ql3dFramebuffer& framebuffer);
 
 class GpuResourcePool {
 public:
-    explicit GpuResourcePool(std::weak_ptr<ql3dContext> device) : device_(std::move(device)) {}
+    // The least buffer size; a larger request gets a buffer of the next power of two.
+    static constexpr uint32_t kMinimumPageSize = 256;
+
+    explicit GpuResourcePool(std::weak_ptr<ql3dContext> device);
+    ~GpuResourcePool();
+    GpuResourcePool(const GpuResourcePool&) = delete;
+    GpuResourcePool& operator=(const GpuResourcePool&) = delete;
+
+    // A buffer of at least `size` bytes for `usage`, free in this frame and not read by pending GPU work; empty
+    // (reported) when the device is gone or gives no buffer, or the size is over 1 GiB.
+    BufferNode acquireBuffer(uint64_t size, uint32_t usage);
+    // Starts a frame (the graph calls it before the frame's passes).
+    void beginFrame();
+    // Ends the frame's buffer use: its blocks stay busy until the command buffer completes, which then
+    // reports the frame's submission number. Returns that number.
+    uint64_t fenceFrame(const std::shared_ptr<CommandBuffer>& commandBuffer);
+    // Completion of a fenced frame (any thread).
+    void onGpuCompleted(uint64_t submission, uint64_t frame);
+    // Waits, at most `bound`, until the fence `submission` completed; false (reported) when it did not.
+    bool waitForSubmission(uint64_t submission, std::chrono::milliseconds bound);
+    // True once the fence's command buffer completed (a fence without one completes at once). A command
+    // buffer dropped unfinished ends its fence as well.
+    bool submissionCompleted(uint64_t submission) const;
+    uint64_t frameCounter();
+    // Blocks held by the buffer pools, over every usage.
+    size_t bufferBlockCount();
 
     // Gives a framebuffer back for reuse.
     void releaseRenderTarget(const std::shared_ptr<ql3dFramebuffer>& framebuffer);
@@ -33,6 +77,18 @@ public:
     std::vector<RenderTargetKey> pooledKeys();
 
 private:
+    struct Completion;
+    std::recursive_mutex bufferLock;
+    uint64_t frameCounter_ = 1;
+    uint64_t nextSubmission = 1;
+    struct PagePool {
+        uint32_t usage;
+        uint32_t pageSize;
+        std::shared_ptr<UploadBufferPool> pool;
+    };
+    std::vector<PagePool> bufferList;
+    std::shared_ptr<Completion> completion_;
+
     std::recursive_mutex cacheLock_;
     std::vector<RenderTargetKey> freeKeys_;
     std::vector<std::shared_ptr<ql3dFramebuffer>> freeTargets_;

@@ -117,6 +117,19 @@ void UploadBufferPool::popCommandBuffer() {
     if (!commandBuffers_.empty()) commandBuffers_.pop_back();
 }
 
+void UploadBufferPool::fenceFrame(const std::shared_ptr<CommandBuffer>& commandBuffer) {
+    if (commandBuffer) {
+        for (Block* b = head_; b != nullptr; b = b->next) {
+            if (b->frame.load(std::memory_order_acquire) == frameNumber_) addCompletionHandler(*b, *commandBuffer);
+        }
+    }
+    if (shadowed()) {
+        beforePop(); // copies the frame's shadows and advances the frame
+    } else {
+        ++frameNumber_;
+    }
+}
+
 void UploadBufferPool::purge(int64_t now) {
     if (frameNumber_ - lastPurgeFrame_ < kPurgeFrameInterval) return;
     lastPurgeFrame_ = frameNumber_;

@@ -81,6 +81,9 @@ public:
     Placed upload(const void* bytes, uint32_t size);
     void pushCommandBuffer(const std::shared_ptr<CommandBuffer>& commandBuffer);
     void popCommandBuffer();
+    // Ends the frame without brackets: the blocks written this frame stay busy until the command buffer
+    // (which reads them) completes, and the next allocation starts a new frame.
+    void fenceFrame(const std::shared_ptr<CommandBuffer>& commandBuffer);
     // The most free space of an idle or current block (the block size when there is none or none is free).
     uint32_t largestFreeSpace() const;
     // The least free space of an idle or current block that still leaves room after n more bytes; the block

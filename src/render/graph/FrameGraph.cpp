@@ -1,10 +1,18 @@
 #include "render/graph/FrameGraph.h"
 
+#include "render/graph/GraphResources.h"
+#include "render/graph/TransientBuffer.h"
+
 namespace ql {
 
-FrameGraph::FrameGraph(int workerCount) : graph_(workerCount, "frame-graph") {
+FrameGraph::FrameGraph(int workerCount, std::shared_ptr<GpuResourcePool> pool)
+    : pool_(std::move(pool)), graph_(workerCount, "frame-graph") {
     models_ = static_cast<ModelListResource*>(graph_.addResource(std::make_unique<ModelListResource>()));
-    SkinningPass::add(graph_, graph_.importResource(models_), &skinned_);
+    if (pool_) {
+        graph_.addService(std::make_unique<GpuResourcePoolService>(pool_));
+        palettes_ = graph_.createTransientBuffer(kPaletteUsage, "bone-palettes");
+    }
+    SkinningPass::add(graph_, graph_.importResource(models_), &skinned_, palettes_);
 }
 
 bool FrameGraph::beginFrame() {
@@ -13,10 +21,13 @@ bool FrameGraph::beginFrame() {
     return running_;
 }
 
-bool FrameGraph::endFrame() {
+bool FrameGraph::endFrame(const std::shared_ptr<CommandBuffer>& commandBuffer) {
     if (!running_) return false;
     running_ = false;
-    if (!graph_.waitForFrame(kFrameWaitBound)) return false;
+    const bool finished = graph_.waitForFrame(kFrameWaitBound);
+    // Fenced even when the passes ran late: whatever they wrote stays busy until the GPU is done.
+    if (pool_) pool_->fenceFrame(commandBuffer);
+    if (!finished) return false;
     ++framesCompleted_;
     return true;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "render/device/GpuResourcePool.h"
 #include "render/graph/RenderGraph.h"
 #include "render/graph/SkinningPass.h"
 
@@ -19,7 +20,12 @@ public:
     // A wait this long for a frame's passes is reported and the frame goes on without their results.
     static constexpr std::chrono::milliseconds kFrameWaitBound{250};
 
-    explicit FrameGraph(int workerCount = 2);
+    // Usage of the bone-palette buffers (uniform data).
+    static constexpr uint32_t kPaletteUsage = 4;
+
+    // With a resource pool, the skinning pass also writes each model's bone palette into a per-frame GPU
+    // buffer from it, which endFrame fences on the frame's command buffer.
+    explicit FrameGraph(int workerCount = 2, std::shared_ptr<GpuResourcePool> pool = nullptr);
     FrameGraph(const FrameGraph&) = delete;
     FrameGraph& operator=(const FrameGraph&) = delete;
 
@@ -27,8 +33,10 @@ public:
     std::vector<const ModelInstance*>& models() { return models_->instances; }
     // Starts the frame's passes; false (reported by the graph) when it could not start.
     bool beginFrame();
-    // Waits (bounded) for the passes of the frame begun last; false when none ran or the bound ran out.
-    bool endFrame();
+    // Waits (bounded) for the passes of the frame begun last, then fences the frame's pooled buffers on
+    // `commandBuffer` (they are reused once it completes); false when none ran or the bound ran out.
+    bool endFrame(const std::shared_ptr<CommandBuffer>& commandBuffer = nullptr);
+    GpuResourcePool* resourcePool() const { return pool_.get(); }
 
     // The deformed vertices of the last completed frame.
     const SkinnedVertexResource& skinnedVertices() const { return *skinned_; }
@@ -37,7 +45,9 @@ public:
     uint64_t framesCompleted() const { return framesCompleted_; }
 
 private:
+    std::shared_ptr<GpuResourcePool> pool_;
     RenderGraph graph_;
+    TransientBuffer* palettes_ = nullptr;
     ModelListResource* models_ = nullptr;
     SkinnedVertexResource* skinned_ = nullptr;
     bool running_ = false;

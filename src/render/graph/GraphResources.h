@@ -21,6 +21,9 @@ public:
     static constexpr const char* kName = "gpu-resource-pool";
     explicit GpuResourcePoolService(std::shared_ptr<GpuResourcePool> pool) : pool_(std::move(pool)) {}
     const char* name() const override { return kName; }
+    void beginFrame() override {
+        if (pool_) pool_->beginFrame();
+    }
     GpuResourcePool* pool() const { return pool_.get(); }
 
 private:

@@ -21,6 +21,8 @@
 namespace ql {
 
 class GraphPass;
+class TokenResource;
+class TransientBuffer;
 class RenderGraph;
 
 // A resource the graph's passes read and write. The graph owns every resource added to it; release() is
@@ -180,6 +182,9 @@ public:
     // ---- Building (main thread, no frame running)
     // Takes ownership of a resource; its nodes are made by PassBuilder::write or importResource.
     GraphResource* addResource(std::unique_ptr<GraphResource> resource);
+    // A per-frame GPU buffer of the graph's resource pool, and a token that only orders passes.
+    TransientBuffer* createTransientBuffer(uint32_t usage, std::string name = {});
+    TokenResource* createToken(std::string name = {});
     // The root version of a resource that exists outside the graph; waiting on it never blocks.
     ResourceNode* importResource(GraphResource* resource);
     // Takes a service; it lives until the graph is destroyed.

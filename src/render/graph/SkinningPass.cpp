@@ -1,11 +1,14 @@
 #include "render/graph/SkinningPass.h"
 
+#include <optional>
+
 #include "core/Log.h"
 #include "render/graph/GraphResources.h"
 
 namespace ql {
 
-ResourceNode* SkinningPass::add(RenderGraph& graph, ResourceNode* models, SkinnedVertexResource** output) {
+ResourceNode* SkinningPass::add(RenderGraph& graph, ResourceNode* models, SkinnedVertexResource** output,
+                                TransientBuffer* palettes) {
     if (models == nullptr || models->resource == nullptr ||
         models->resource->typeId() != graphResourceTypeId<ModelListResource>()) {
         reportError("render graph: the skinning pass needs a version of the skinned-model list", true);
@@ -16,9 +19,11 @@ ResourceNode* SkinningPass::add(RenderGraph& graph, ResourceNode* models, Skinne
     auto pass = std::make_unique<CallbackPass<SkinningPassData>>("skinning");
     pass->bodyWithPass = &SkinningPass::execute;
     pass->data.output = vertices;
+    pass->data.paletteBuffer = palettes;
     PassBuilder builder(graph, std::move(pass));
     ResourceNode* token = builder.write(graph.addResource(std::make_unique<TokenResource>("skinned")));
     builder.write(vertices);
+    if (palettes != nullptr) builder.write(palettes);
     builder.passAs<CallbackPass<SkinningPassData>>()->data.models = builder.read(models);
     builder.commit();
     if (output != nullptr) {
@@ -33,6 +38,9 @@ void SkinningPass::skinPart(void* argument) {
 }
 
 namespace {
+// Palettes start where a uniform or storage binding may start on every device.
+constexpr size_t kPaletteAlignment = 256;
+
 size_t alignUp(size_t value, size_t alignment) {
     return (value + alignment - 1) / alignment * alignment;
 }
@@ -41,6 +49,7 @@ size_t alignUp(size_t value, size_t alignment) {
 void SkinningPass::execute(SkinningPassData& data, GraphPass& pass) {
     SkinnedVertexResource& out = *data.output;
     out.ranges.clear();
+    out.palettes.clear();
     out.used = 0;
     if (data.models == nullptr || !data.models->wait()) {
         return;
@@ -56,6 +65,13 @@ void SkinningPass::execute(SkinningPassData& data, GraphPass& pass) {
     if (total == 0) {
         return;
     }
+    // Every model's palette fits in one page: the stream never starts a second one mid-frame.
+    size_t paletteBytes = 0;
+    for (const ModelInstance* model : instances) {
+        paletteBytes = alignUp(paletteBytes + model->jointCount() * sizeof(Matrix4), kPaletteAlignment);
+    }
+    std::optional<UploadStream> paletteStream;
+    if (data.paletteBuffer != nullptr && paletteBytes != 0) paletteStream.emplace(data.paletteBuffer, paletteBytes);
     if (out.bytes.size() < total) {
         out.bytes.resize(total);
     }
@@ -88,6 +104,12 @@ void SkinningPass::execute(SkinningPassData& data, GraphPass& pass) {
                 }
             }
             k += skin.jointNodes.size();
+        }
+        if (paletteStream && joints != 0) {
+            const UploadStream::Written written = paletteStream->write(data.jointMatrices.data(), joints * sizeof(Matrix4));
+            if (written.buffer) {
+                out.palettes.push_back({model, written.buffer, written.offset, static_cast<uint32_t>(joints)});
+            }
         }
         data.partJobs.resize(model->parts.size());
         for (size_t p = 0; p < model->parts.size(); ++p) {

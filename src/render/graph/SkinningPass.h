@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "render/graph/PassBuilder.h"
 #include "render/graph/RenderGraph.h"
+#include "render/graph/TransientBuffer.h"
 #include "scene3d/ModelInstance.h"
 
 // Deforms the frame's skinned models on the CPU: joint matrices (joint world x inverse bind) and, where
@@ -29,6 +31,14 @@ struct SkinnedPartRange {
     size_t bytes = 0;
 };
 
+// Where one model's joint matrices (the bone palette, 64 bytes a joint) lie in the frame's GPU buffers.
+struct SkinPaletteRange {
+    const ModelInstance* model = nullptr;
+    std::shared_ptr<GpuBuffer> buffer;
+    uint32_t offset = 0;
+    uint32_t jointCount = 0;
+};
+
 // The deformed vertex data of the frame: every part at a 16-byte aligned offset. The bytes only grow, so
 // a steady frame reuses them.
 class SkinnedVertexResource : public GraphResource {
@@ -39,6 +49,8 @@ public:
     std::vector<uint8_t> bytes;
     std::vector<SkinnedPartRange> ranges;
     size_t used = 0;
+    // Filled when the pass has a palette buffer.
+    std::vector<SkinPaletteRange> palettes;
 };
 
 struct PartSkinJob {
@@ -57,14 +69,17 @@ struct SkinningPassData {
     std::vector<Matrix4> normalMatrices;
     std::vector<SkinPalette> palettes;
     std::vector<PartSkinJob> partJobs;
+    TransientBuffer* paletteBuffer = nullptr;
 };
 
 class SkinningPass {
 public:
     // Adds the pass reading `models` (a version of a ModelListResource) and returns the token it writes,
     // which later passes read to find the deformed vertices complete; `output` receives the vertex
-    // resource. Null (reported) without a model list.
-    static ResourceNode* add(RenderGraph& graph, ResourceNode* models, SkinnedVertexResource** output = nullptr);
+    // resource. With `palettes`, each model's joint matrices are also written there for the GPU. Null
+    // (reported) without a model list.
+    static ResourceNode* add(RenderGraph& graph, ResourceNode* models, SkinnedVertexResource** output = nullptr,
+                             TransientBuffer* palettes = nullptr);
     static void execute(SkinningPassData& data, GraphPass& pass);
     static void skinPart(void* job);
 };

@@ -1,0 +1,114 @@
+#include "render/graph/TransientBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/Log.h"
+#include "render/device/GpuResource.h"
+#include "render/graph/GraphResources.h"
+
+namespace ql {
+
+TransientBuffer::TransientBuffer(RenderGraph& graph, uint32_t usage, std::string name)
+    : GraphResource(std::move(name), graphResourceTypeId<TransientBuffer>()),
+      usage(usage),
+      pool_(graphResourcePool(graph)) {}
+
+bool TransientBuffer::allocate(uint64_t size) {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (mapped_ && node_.buffer) node_.buffer->unmap();
+    mapped_ = false;
+    node_ = {};
+    if (pool_ == nullptr) {
+        reportError("transient buffer: the graph has no resource pool", false);
+        return false;
+    }
+    node_ = pool_->acquireBuffer(size, usage);
+    return static_cast<bool>(node_);
+}
+
+uint8_t* TransientBuffer::map(uint64_t offset, uint64_t length, uint32_t access) {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (!node_ || offset > node_.size || length > node_.size - offset) {
+        reportError("transient buffer: a mapping outside the current range", false);
+        return nullptr;
+    }
+    if (length == 0) length = node_.size - offset;
+    uint8_t* address = node_.buffer->map(node_.offset + offset, length, access);
+    mapped_ = address != nullptr;
+    return address;
+}
+
+void TransientBuffer::unmap() {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (mapped_ && node_.buffer) node_.buffer->unmap();
+    mapped_ = false;
+}
+
+std::shared_ptr<GpuBuffer> TransientBuffer::buffer() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return node_.buffer;
+}
+
+uint32_t TransientBuffer::offset() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return node_.offset;
+}
+
+uint32_t TransientBuffer::size() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return node_.size;
+}
+
+bool TransientBuffer::mapped() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return mapped_;
+}
+
+void TransientBuffer::release() {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (mapped_ && node_.buffer) node_.buffer->unmap();
+    mapped_ = false;
+    node_ = {};
+}
+
+UploadStream::UploadStream(TransientBuffer* buffer, uint64_t pageSize) : transientBuffer(buffer), pageSize_(pageSize) {}
+
+UploadStream::~UploadStream() { close(); }
+
+void UploadStream::close() {
+    if (mappedData != nullptr && transientBuffer != nullptr) transientBuffer->unmap();
+    mappedData = nullptr;
+    offset_ = 0;
+}
+
+UploadStream::Written UploadStream::write(const void* data, uint64_t length) {
+    if (transientBuffer == nullptr || length > pageSize_) {
+        reportError("upload stream: a write larger than the page", false);
+        return {};
+    }
+    if (mappedData == nullptr || offset_ + length > transientBuffer->size()) {
+        close();
+        if (!transientBuffer->allocate(pageSize_)) return {};
+        mappedData = transientBuffer->map(0, 0, 2);
+        if (mappedData == nullptr) return {};
+    }
+    const std::shared_ptr<GpuBuffer> buffer = transientBuffer->buffer();
+    Written written{buffer, static_cast<uint32_t>(transientBuffer->offset() + offset_)};
+    if (length > 0 && data != nullptr) std::memcpy(mappedData + offset_, data, length);
+    // The range starts aligned, so aligning within it keeps the buffer offsets aligned. An alignment of 0
+    // counts as 1: the next write must never land on this one.
+    const uint64_t alignment = std::max<uint32_t>(buffer->alignment(), 1);
+    offset_ = (offset_ + length + alignment - 1) / alignment * alignment;
+    return written;
+}
+
+TransientBuffer* RenderGraph::createTransientBuffer(uint32_t usage, std::string name) {
+    return static_cast<TransientBuffer*>(addResource(std::make_unique<TransientBuffer>(*this, usage, std::move(name))));
+}
+
+TokenResource* RenderGraph::createToken(std::string name) {
+    return static_cast<TokenResource*>(addResource(std::make_unique<TokenResource>(std::move(name))));
+}
+
+} // namespace ql

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "LogCapture.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/GpuResourcePool.h"
+#include "render/device/metal/MetalContext.h"
+#include "render/device/null/NullContext.h"
+#include "render/graph/FrameGraph.h"
+#include "render/graph/GraphResources.h"
+#include "render/graph/TransientBuffer.h"
+
+namespace ql {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct PoolFixture : ::testing::Test {
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    std::shared_ptr<GpuResourcePool> pool = std::make_shared<GpuResourcePool>(device);
+    std::shared_ptr<CommandBuffer> commandBuffer() { return device->mainCommandQueue()->commandBuffer(); }
+};
+
+// A buffer handed out in frame k is not handed out again in frame k, nor in a later frame while the
+// command buffer of frame k runs; once it completed, the next frame gets it back and the pool grows no more.
+TEST_F(PoolFixture, ABufferReturnsOnlyAfterItsFrameCompleted) {
+    pool->beginFrame();
+    const BufferNode first = pool->acquireBuffer(100, 4);
+    const BufferNode second = pool->acquireBuffer(100, 4);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.buffer, second.buffer);
+    EXPECT_GE(first.buffer->length(), 100u);
+    const auto frameK = commandBuffer();
+    const uint64_t submission = pool->fenceFrame(frameK);
+
+    for (int frame = 0; frame < 3; ++frame) { // the GPU still reads frame k
+        pool->beginFrame();
+        const BufferNode later = pool->acquireBuffer(100, 4);
+        EXPECT_NE(later.buffer, first.buffer);
+        EXPECT_NE(later.buffer, second.buffer);
+        pool->fenceFrame(nullptr); // no GPU work: free at once
+    }
+    EXPECT_TRUE(pool->submissionCompleted(submission + 3));
+    EXPECT_FALSE(pool->submissionCompleted(submission));
+    frameK->complete();
+    EXPECT_TRUE(pool->waitForSubmission(submission, 0ms));
+
+    const size_t blocks = pool->bufferBlockCount();
+    pool->beginFrame();
+    std::set<GpuBuffer*> reused{pool->acquireBuffer(100, 4).buffer.get(), pool->acquireBuffer(100, 4).buffer.get()};
+    EXPECT_EQ(pool->bufferBlockCount(), blocks);
+    EXPECT_TRUE(reused.count(first.buffer.get()) + reused.count(second.buffer.get()) >= 1);
+}
+
+// Requests are served by usage and by a power-of-two size at least as large; a buffer of another usage or
+// a smaller size is never handed out.
+TEST_F(PoolFixture, BuffersMatchUsageAndAreLargeEnough) {
+    struct Case {
+        uint64_t size;
+        uint32_t usage;
+        uint64_t length;
+    };
+    const Case cases[] = {{1, 4, GpuResourcePool::kMinimumPageSize}, {256, 4, 256}, {257, 4, 512},
+                          {5000, 1, 8192}, {0, 2, GpuResourcePool::kMinimumPageSize}};
+    for (const Case& c : cases) {
+        pool->beginFrame();
+        const BufferNode node = pool->acquireBuffer(c.size, c.usage);
+        ASSERT_TRUE(node) << c.size;
+        EXPECT_EQ(node.buffer->length(), c.length) << c.size;
+        EXPECT_EQ(node.buffer->usage(), c.usage) << c.size;
+        EXPECT_EQ(node.size, c.size);
+        pool->fenceFrame(nullptr);
+    }
+}
+
+// Failures come back empty and reported: a request over the cap, and any request once the device is gone.
+TEST_F(PoolFixture, ImpossibleRequestsAreRefused) {
+    BufferNode node;
+    EXPECT_EQ(test::errorsDuring([&] { node = pool->acquireBuffer(uint64_t{1} << 40, 4); }), 1);
+    EXPECT_FALSE(node);
+    device.reset();
+    EXPECT_EQ(test::errorsDuring([&] { node = pool->acquireBuffer(16, 4); }), 1);
+    EXPECT_FALSE(node);
+}
+
+// A frame whose command buffer never completes keeps its buffers busy for good, and a wait for it ends at
+// its bound and is reported; a command buffer dropped unfinished ends the fence.
+TEST_F(PoolFixture, WaitsForAFenceAreBounded) {
+    pool->beginFrame();
+    const BufferNode held = pool->acquireBuffer(64, 4);
+    auto stuck = commandBuffer();
+    const uint64_t submission = pool->fenceFrame(stuck);
+    for (int frame = 0; frame < 5; ++frame) {
+        pool->beginFrame();
+        EXPECT_NE(pool->acquireBuffer(64, 4).buffer, held.buffer);
+        pool->fenceFrame(nullptr);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    bool completed = true;
+    EXPECT_EQ(test::errorsDuring([&] { completed = pool->waitForSubmission(submission, 20ms); }), 1);
+    EXPECT_FALSE(completed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    stuck.reset();
+    EXPECT_EQ(test::errorsDuring([&] { completed = pool->waitForSubmission(submission, 1ms); }), 0);
+    EXPECT_TRUE(completed);
+}
+
+// Pass bodies take buffers on several workers at once: every buffer goes to one taker only, and the
+// completion of the frame arrives from another thread.
+TEST_F(PoolFixture, ConcurrentRequestsNeverShareABuffer) {
+    constexpr int kThreads = 4;
+    constexpr int kEach = 25;
+    for (int frame = 0; frame < 3; ++frame) {
+        pool->beginFrame();
+        std::vector<std::vector<BufferNode>> taken(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kEach; ++i) taken[t].push_back(pool->acquireBuffer(64 + 64 * (i % 3), 4));
+            });
+        }
+        for (auto& thread : threads) thread.join();
+        std::set<GpuBuffer*> distinct;
+        for (const auto& list : taken) {
+            for (const BufferNode& node : list) {
+                ASSERT_TRUE(node);
+                distinct.insert(node.buffer.get());
+            }
+        }
+        EXPECT_EQ(distinct.size(), static_cast<size_t>(kThreads * kEach));
+        auto gpu = commandBuffer();
+        const uint64_t submission = pool->fenceFrame(gpu);
+        std::thread completer([gpu] { gpu->complete(); });
+        EXPECT_TRUE(pool->waitForSubmission(submission, 5s));
+        completer.join();
+    }
+    EXPECT_LE(pool->bufferBlockCount(), static_cast<size_t>(kThreads * kEach));
+}
+
+struct StreamFixture : ::testing::Test {
+    std::shared_ptr<ql3dContext> device = createMetalContext(); // CPU-visible contents, 256-byte alignment
+    std::shared_ptr<GpuResourcePool> pool = std::make_shared<GpuResourcePool>(device);
+    RenderGraph graph{1, "stream-test"};
+    TransientBuffer* buffer = nullptr;
+    void SetUp() override {
+        ASSERT_NE(device, nullptr);
+        graph.addService(std::make_unique<GpuResourcePoolService>(pool));
+        buffer = graph.createTransientBuffer(4, "stream");
+    }
+    std::vector<uint8_t> contents(const UploadStream::Written& at, size_t length) {
+        std::vector<uint8_t> bytes(length);
+        const uint8_t* data = at.buffer->map(at.offset, length, 1);
+        std::memcpy(bytes.data(), data, length);
+        at.buffer->unmap();
+        return bytes;
+    }
+};
+
+// Writes land at aligned offsets of one page; one that does not fit in the rest continues at offset 0 of
+// a new page of the same size, while the first page keeps what was written to it.
+TEST_F(StreamFixture, WritesFillAPageThenMoveToANewOne) {
+    const std::vector<uint8_t> a(300, 0xA1);
+    const std::vector<uint8_t> b(100, 0xB2);
+    const std::vector<uint8_t> c(200, 0xC3);
+    UploadStream stream(buffer, 1024);
+    const auto first = stream.write(a.data(), a.size());
+    const auto second = stream.write(b.data(), b.size());
+    const auto third = stream.write(c.data(), c.size()); // 768 + 200 fits
+    const auto fourth = stream.write(a.data(), a.size()); // 1024 + 300 does not fit
+    ASSERT_TRUE(first.buffer && second.buffer && third.buffer && fourth.buffer);
+    EXPECT_EQ(first.offset, 0u);
+    EXPECT_EQ(second.offset, 512u);
+    EXPECT_EQ(second.buffer, first.buffer);
+    EXPECT_EQ(third.offset, 768u);
+    EXPECT_EQ(third.buffer, first.buffer);
+    EXPECT_NE(fourth.buffer, first.buffer);
+    EXPECT_EQ(fourth.offset, 0u);
+    EXPECT_EQ(fourth.buffer->length(), first.buffer->length());
+    stream.close();
+    EXPECT_FALSE(buffer->mapped());
+    EXPECT_EQ(contents(first, a.size()), a);
+    EXPECT_EQ(contents(second, b.size()), b);
+    EXPECT_EQ(contents(third, c.size()), c);
+    EXPECT_EQ(contents(fourth, a.size()), a);
+}
+
+// Outside the contract: a write larger than a page and a mapping outside the range are refused, reported;
+// release forgets the buffer.
+TEST_F(StreamFixture, OversizedWritesAndStrayMappingsAreRefused) {
+    UploadStream stream(buffer, 256);
+    const std::vector<uint8_t> big(257, 1);
+    UploadStream::Written written;
+    EXPECT_EQ(test::errorsDuring([&] { written = stream.write(big.data(), big.size()); }), 1);
+    EXPECT_EQ(written.buffer, nullptr);
+    ASSERT_TRUE(buffer->allocate(64));
+    uint8_t* mapped = nullptr;
+    EXPECT_EQ(test::errorsDuring([&] { mapped = buffer->map(32, 64, 2); }), 1);
+    EXPECT_EQ(mapped, nullptr);
+    EXPECT_NE(buffer->map(0, 0, 2), nullptr);
+    EXPECT_TRUE(buffer->mapped());
+    buffer->release();
+    EXPECT_FALSE(buffer->mapped());
+    EXPECT_EQ(buffer->buffer(), nullptr);
+    RenderGraph bare{1, "no-pool"};
+    TransientBuffer* orphan = nullptr;
+    test::errorsDuring([&] { orphan = bare.createTransientBuffer(4); });
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(orphan->allocate(16)); }), 1);
+}
+
+// The client's frame graph writes each skinned model's joint matrices into a pooled buffer per frame and
+// fences the frame on its command buffer; with every frame completed the pool stops growing.
+TEST(FrameGraphPaletteTest, BonePalettesComeFromThePoolFrameByFrame) {
+    auto device = createMetalContext();
+    ASSERT_NE(device, nullptr);
+    auto pool = std::make_shared<GpuResourcePool>(device);
+    ModelInstance model;
+    Matrix4 moved;
+    moved.m[12] = 5;
+    model.nodeWorldMatrices = {moved};
+    model.skins.push_back({{0}, {Matrix4::identity()}});
+    MeshPart part;
+    part.positions = {{0, 0, 0}};
+    part.joints = {{{0, 0, 0, 0}}};
+    part.weights = {{{1, 0, 0, 0}}};
+    model.parts.push_back(part);
+
+    FrameGraph frames(2, pool);
+    frames.models() = {&model};
+    size_t blocks = 0;
+    for (int frame = 0; frame < 6; ++frame) {
+        model.nodeWorldMatrices[0].m[13] = static_cast<float>(frame);
+        ASSERT_TRUE(frames.beginFrame());
+        auto gpu = device->mainCommandQueue()->commandBuffer();
+        ASSERT_TRUE(frames.endFrame(gpu));
+        const auto& palettes = frames.skinnedVertices().palettes;
+        ASSERT_EQ(palettes.size(), 1u);
+        ASSERT_EQ(palettes[0].jointCount, 1u);
+        Matrix4 joint;
+        std::memcpy(&joint, palettes[0].buffer->map(palettes[0].offset, sizeof joint, 1), sizeof joint);
+        palettes[0].buffer->unmap();
+        EXPECT_FLOAT_EQ(joint.m[12], 5);
+        EXPECT_FLOAT_EQ(joint.m[13], static_cast<float>(frame));
+        gpu->complete();
+        if (frame == 2) blocks = pool->bufferBlockCount();
+    }
+    EXPECT_EQ(pool->bufferBlockCount(), blocks);
+    EXPECT_LE(blocks, 2u);
+}
+
+} // namespace
+} // namespace ql
