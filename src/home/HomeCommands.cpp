@@ -998,6 +998,39 @@ int SelectCostTargetCommand::execute(HomeLogic& logic, int, int) {
     return 0;
 }
 
+int CheckItemCommand::check(const HomeLogic& logic) const {
+    if (logic.getHomeContext() == nullptr) {
+        return 1;
+    }
+    const HomeSelections* list = selectionsOf(logic);
+    if (list == nullptr) {
+        return 2;
+    }
+    const SelectionChoice* target = list->target();
+    if (target == nullptr) {
+        return 3;
+    }
+    if (target->getRemaining(*list) > 0) {
+        return 4;
+    }
+    const GameData* row = getRow(0);
+    if (row != nullptr && (row == target->row ||
+                           std::find(target->extraRows.begin(), target->extraRows.end(), row) != target->extraRows.end())) {
+        return 0;
+    }
+    return 5;
+}
+
+int CheckItemCommand::execute(HomeLogic& logic, int, int) {
+    if (const int code = check(logic); code != 0) {
+        return code;
+    }
+    if (logic.getPlayerState() != nullptr) {
+        logic.getPlayerState()->getListener().onItemChecked(getRow(0));
+    }
+    return 0;
+}
+
 // 1 without context or row; 2 without the list; 3 unless the row may leave the target; else 0.
 int RemoveCostTargetCommand::check(const HomeLogic& logic) const {
     if (logic.getHomeContext() == nullptr || getRow(0) == nullptr) {

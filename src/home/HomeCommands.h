@@ -539,8 +539,13 @@ public:
     int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
-QL_CARRIED_COMMAND(CheckItemCommand, 562) {
+// Asks whether a row may finish the current cost target; the player state's listener hears of the row.
+QL_CLIENT_COMMAND(CheckItemCommand, 562) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 1 without a home context, 2 without selections, 3 without a target, 4 while the target still needs
+    // progress, 0 when the row is the target's row or one of its rows, else 5.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
 QL_CARRIED_COMMAND(SpendCostPoolCommand, 563) {

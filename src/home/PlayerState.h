@@ -54,6 +54,8 @@ public:
     virtual void onSpecialClaimed(int32_t /*type*/) {}
     // A change the screens follow without details (slots, rows, selections).
     virtual void onProgressChanged(int /*reason*/) {}
+    // A row checked against the finished cost target.
+    virtual void onItemChecked(const GameData* /*row*/) {}
 };
 
 struct PlayerStateEntry {

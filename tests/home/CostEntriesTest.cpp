@@ -169,5 +169,62 @@ TEST_F(CostEntriesTest, RemovingTheTargetPaysThePoolToTheNext) {
     EXPECT_EQ(select.execute(logic, 3, 0), 5) << "not linked to the target";
 }
 
+class CheckedRows : public PlayerStateListener {
+public:
+    explicit CheckedRows(std::vector<const GameData*>& out) : out_(out) {}
+    void onItemChecked(const GameData* row) override { out_.push_back(row); }
+
+private:
+    std::vector<const GameData*>& out_;
+};
+
+TEST_F(CostEntriesTest, CheckItemAnswersByTheTargetState) {
+    const GameData* other = DataTables::getRow(23, 0);
+    ASSERT_NE(other, nullptr);
+    struct Case {
+        const char* name;
+        bool context, selections, target;
+        int32_t progress; // of a price of 100
+        const GameData* row;
+        int want;
+    };
+    const Case cases[] = {
+        {"no context", false, false, false, 100, nullptr, 1},
+        {"no selections", true, false, false, 100, nullptr, 2},
+        {"no target", true, true, false, 100, nullptr, 3},
+        {"target not finished", true, true, true, 99, nullptr, 4},
+        {"the target's row", true, true, true, 100, archer_, 0},
+        {"one of its rows", true, true, true, 120, knight_, 0},
+        {"a foreign row", true, true, true, 100, other, 5},
+        {"no row", true, true, true, 100, nullptr, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerState state;
+        std::vector<const GameData*> checked;
+        state.setListener(std::make_unique<CheckedRows>(checked));
+        HomeLogic logic;
+        std::unique_ptr<HomeContext> context;
+        if (c.context) {
+            context = std::make_unique<HomeContext>();
+            if (c.selections) {
+                context->selections = std::make_unique<HomeSelections>();
+                context->selections->choicesA = std::make_unique<HomeSelections::Entries>();
+                if (c.target) {
+                    context->selections->choicesA->push_back(entry(archer_, 100, c.progress));
+                    context->selections->choicesA->front()->extraRows = {knight_};
+                    context->selections->rowsB =
+                        std::make_unique<std::vector<const GameData*>>(std::vector<const GameData*>{archer_});
+                }
+            }
+        }
+        logic.init(std::move(context), &state, 0);
+        CheckItemCommand check;
+        check.setRow(0, c.row);
+        EXPECT_EQ(check.execute(logic, 3, 0), c.want);
+        EXPECT_EQ(checked, c.want == 0 ? std::vector<const GameData*>{c.row} : std::vector<const GameData*>{});
+    }
+}
+
 } // namespace
 } // namespace ql
