@@ -545,6 +545,58 @@ TEST_F(ProgressCommandsTest, DeliveriesOverTheTables) {
     EXPECT_EQ(settings().rowLists[HomeSettings::kUnlockedRows].size(), before + static_cast<size_t>(kind4));
 }
 
+TEST_F(ProgressCommandsTest, ScoreAndPointDeliveriesFallBackToTheFirstHeldCharacter) {
+    // The first base entry (kind 0) the player holds names the default character.
+    const Table23Data* held = nullptr;
+    const GameData* other = nullptr;
+    for (int i = 0; i < DataTables::getTable(23)->rowCount() && (held == nullptr || other == nullptr); ++i) {
+        const auto* entry = DataTables::getRowAs<Table23Data>(23, i);
+        if (entry->getKind() != 0 || entry->getReferencedRow().get() == nullptr) {
+            continue;
+        }
+        if (other == nullptr) {
+            other = entry->getReferencedRow().get(); // the first base entry, not held
+        } else {
+            held = entry;
+        }
+    }
+    ASSERT_NE(held, nullptr);
+    const GameData* character = held->getReferencedRow().get();
+    ASSERT_NE(character, other);
+
+    EXPECT_EQ(runDelivery(logic_, 25, 40), 0) << "nothing held: no character, nothing changes";
+    EXPECT_EQ(state_.getListValue(1, other), 0);
+    state_.addToList(0, held, 1, 3);
+    state_.setListValue(2, character, 50, 3);
+
+    struct Case {
+        int kind;
+        int32_t amount;
+        const GameData* rowA;
+        const GameData* changed;
+        int32_t score, best, points;
+    };
+    const Case cases[] = {
+        {25, 40, nullptr, character, 40, 50, 0},  // the best score stays above
+        {26, 30, nullptr, character, 70, 70, 0},  // and follows the score past it
+        {25, -100, nullptr, character, -30, 70, 0},
+        {54, 15, nullptr, character, -30, 70, 15},
+        {54, 5, other, other, 0, 0, 5},           // a given row is used as it is
+        {26, 12, other, other, 12, 12, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        DeliveryCommand delivery(c.kind);
+        delivery.setAmount(c.amount);
+        delivery.setRowA(c.rowA);
+        EXPECT_EQ(delivery.execute(logic_, 3, 0), 0);
+        EXPECT_EQ(delivery.getRowA(), c.changed) << "the default is kept in the delivery";
+        EXPECT_EQ(state_.getListValue(1, c.changed), c.score);
+        EXPECT_EQ(state_.getListValue(2, c.changed), c.best);
+        EXPECT_EQ(state_.getValue4(c.changed), c.points);
+    }
+}
+
 TEST_F(ProgressCommandsTest, NotificationOnlyDeliveriesReachTheContextListener) {
     auto events = std::make_unique<DeliveryEvents>();
     DeliveryEvents* seen = events.get();
