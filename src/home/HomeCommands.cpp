@@ -1031,6 +1031,25 @@ int CheckItemCommand::execute(HomeLogic& logic, int, int) {
     return 0;
 }
 
+int SpendCostPoolCommand::check(const HomeLogic& logic) const {
+    if (logic.getHomeContext() == nullptr) {
+        return 1;
+    }
+    const HomeSelections* list = selectionsOf(logic);
+    if (list == nullptr) {
+        return 2;
+    }
+    return list->isActive() ? 0 : 3;
+}
+
+int SpendCostPoolCommand::execute(HomeLogic& logic, int, int) {
+    if (const int code = check(logic); code != 0) {
+        return code;
+    }
+    selectionsOf(logic)->spendPool(logic);
+    return 0;
+}
+
 // 1 without context or row; 2 without the list; 3 unless the row may leave the target; else 0.
 int RemoveCostTargetCommand::check(const HomeLogic& logic) const {
     if (logic.getHomeContext() == nullptr || getRow(0) == nullptr) {

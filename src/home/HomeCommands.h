@@ -548,8 +548,12 @@ public:
     int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
-QL_CARRIED_COMMAND(SpendCostPoolCommand, 563) {
+// Spends the cost pool on the target (HomeSelections::spendPool).
+QL_CLIENT_COMMAND(SpendCostPoolCommand, 563) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 1 without a home context, 2 without selections, 3 while the list is not active, else 0.
+    int check(const HomeLogic& logic) const;
     static constexpr std::span<const CommandField> kFields{};
 };
 QL_CARRIED_COMMAND(ReleaseCostTargetCommand, 564) {

@@ -23,6 +23,7 @@ class ByteStream;
 class ChecksumSink;
 class GameData;
 class HomeLogic;
+class RewardEntryList;
 
 // Receives the player state's change notifications; every operation does nothing by default.
 class PlayerStateListener {
@@ -56,6 +57,12 @@ public:
     virtual void onProgressChanged(int /*reason*/) {}
     // A row checked against the finished cost target.
     virtual void onItemChecked(const GameData* /*row*/) {}
+    // The cost pool spent on the target (its row, its progress after, the tier rewards passed, the pool
+    // left), or, with neither target nor other entries, converted into the tracked resource (pool left 0,
+    // the amount added).
+    virtual void onCostPoolSpent(const GameData* /*target*/, int32_t /*progress*/,
+                                 const RewardEntryList& /*rewards*/, int32_t /*pool*/) {}
+    virtual void onCostPoolConverted(int32_t /*pool*/, int32_t /*amount*/) {}
 };
 
 struct PlayerStateEntry {
