@@ -609,6 +609,43 @@ int SetProgressKindCommand::execute(HomeLogic& logic, int, int) {
     return 0;
 }
 
+int BuyResourcePackCommand::check(const HomeLogic& logic) const {
+    const HomeModel* model = logic.getHomeContext() != nullptr ? logic.getHomeContext()->getModel() : nullptr;
+    if (checkStateAndContext(logic) != 0 || model == nullptr) {
+        return 1;
+    }
+    const int32_t index = getInt(0);
+    if (index < 0 || static_cast<size_t>(index) >= model->intList2.size()) {
+        return 1;
+    }
+    // A negative price or amount from the model would turn the purchase into a grant or a loss.
+    const auto at = static_cast<size_t>(index);
+    const int32_t price = model->intList2[at];
+    if (price < 0 || (at < model->ladderSearchList.size() && model->ladderSearchList[at] < 0)) {
+        return 1;
+    }
+    return logic.getPlayerState()->balance < price ? 2 : 0;
+}
+
+int BuyResourcePackCommand::execute(HomeLogic& logic, int, int) {
+    if (check(logic) != 0) {
+        return 0;
+    }
+    const HomeModel& model = *logic.getHomeContext()->getModel();
+    const auto index = static_cast<size_t>(getInt(0));
+    const int32_t price = model.intList2[index];
+    // A pack without an amount grants nothing (the price list may be longer than the amounts).
+    const int32_t amount = index < model.ladderSearchList.size() ? model.ladderSearchList[index] : 0;
+    PlayerState& state = *logic.getPlayerState();
+    state.spendPremium(price);
+    state.getListener().onResourceSpent(12, -1, -1, price);
+    state.getListener().onPremiumPurchase(price, 1, amount);
+    if (const GameData* currency = wellKnownRow(WellKnownRow::kA); currency != nullptr && amount != 0) {
+        state.addToList(0, currency, amount, 1);
+    }
+    return 0;
+}
+
 int BuyCapacityCommand::check(const HomeLogic& logic) const {
     if (checkStateAndContext(logic) != 0 || settingsOf(logic) == nullptr) {
         return 1;

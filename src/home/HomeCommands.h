@@ -338,8 +338,15 @@ QL_CARRIED_COMMAND(LevelUpCommand, 520) {
 public:
     static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kBool, "usePremium"}};
 };
-QL_CARRIED_COMMAND(BuyResourcePackCommand, 521) {
+// Buys the model's resource pack packIndex with premium currency: its price (intList2) is spent and its
+// amount (ladderSearchList) of the common currency added. A refused purchase changes nothing and succeeds.
+QL_CLIENT_COMMAND(BuyResourcePackCommand, 521) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 1 without a player state, context or model, for an index outside the price list or a negative price
+    // or amount; 2 when the
+    // balance is below the price; else 0.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "packIndex"}};
 };
 // Raises the grade (the low four bits of the row's packed value) of a row to state when state ranks higher.

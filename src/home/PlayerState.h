@@ -63,6 +63,10 @@ public:
     virtual void onCostPoolSpent(const GameData* /*target*/, int32_t /*progress*/,
                                  const RewardEntryList& /*rewards*/, int32_t /*pool*/) {}
     virtual void onCostPoolConverted(int32_t /*pool*/, int32_t /*amount*/) {}
+    // Premium currency spent (what for, the row's id or -1, a detail or -1, the amount) and a premium
+    // purchase of a resource pack (its price, the packs bought, the amount granted).
+    virtual void onResourceSpent(int /*kind*/, int32_t /*id*/, int32_t /*detail*/, int32_t /*amount*/) {}
+    virtual void onPremiumPurchase(int32_t /*price*/, int32_t /*count*/, int32_t /*amount*/) {}
 };
 
 struct PlayerStateEntry {

@@ -327,6 +327,40 @@ TEST_F(ProgressCommandsTest, SwitchesFlagsAndSelectedValues) {
     EXPECT_EQ(state_.counterM, 0);
 }
 
+TEST_F(ProgressCommandsTest, ResourcePacksArePaidInPremiumAndGrantTheCommonCurrency) {
+    const GameData* currency = wellKnownRow(WellKnownRow::kA);
+    ASSERT_NE(currency, nullptr);
+    HomeModel& model = *logic_.getHomeContext()->getModel();
+    model.intList2 = {30, 80, -5, 10};
+    model.ladderSearchList = {100, 300, 50};
+    struct Case {
+        const char* name;
+        int32_t packIndex, balance;
+        int32_t balanceAfter, currencyAfter;
+    };
+    const Case cases[] = {
+        {"the first pack", 0, 50, 20, 100},
+        {"exactly affordable", 1, 80, 0, 300},
+        {"too poor", 1, 79, 79, 0},
+        {"a negative price", 2, 50, 50, 0},
+        {"a price without an amount", 3, 10, 0, 0},
+        {"past the price list", 4, 500, 500, 0},
+        {"a negative index", -1, 500, 500, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_.balance = c.balance;
+        state_.setListValue(0, currency, 0, 3);
+        BuyResourcePackCommand pack;
+        pack.setInt(0, c.packIndex);
+        EXPECT_EQ(run(pack), 0) << "a refused purchase still succeeds";
+        EXPECT_EQ(state_.balance, c.balanceAfter);
+        EXPECT_EQ(state_.getCount(currency), c.currencyAfter);
+    }
+    BuyResourcePackCommand pack;
+    EXPECT_EQ(pack.check(empty_), 1);
+}
+
 TEST_F(ProgressCommandsTest, CapacityAndTrackPurchases) {
     state_.balance = 100;
     settings().midValues[4] = 3000;
