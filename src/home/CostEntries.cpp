@@ -7,6 +7,10 @@
 
 #include "home/CharacterOrder.h"
 #include "home/HomeContext.h"
+#include "data/RewardEntry.h"
+#include "home/WellKnownRows.h"
+#include "home/PlayerState.h"
+#include "home/HomeLogic.h"
 #include "home/HomeWire.h"
 #include "home/PayloadRecords.h"
 
@@ -250,6 +254,38 @@ bool HomeSelections::canRemoveFromTarget(const GameData* row) const {
     const SelectionChoice* first = target();
     return first != nullptr && first->row == row && isInRowListB(row) &&
            (choicesA->size() > 1 || (choicesB != nullptr && !choicesB->empty()));
+}
+
+void HomeSelections::spendPool(HomeLogic& logic) {
+    PlayerState* state = logic.getPlayerState();
+    if (value <= 0 || state == nullptr) {
+        return;
+    }
+    if (SelectionChoice* first = target(); first != nullptr) {
+        const int32_t remaining = first->getRemaining(*this);
+        if (remaining < 1) {
+            return;
+        }
+        const int32_t amount = std::min(remaining, value);
+        value -= amount;
+        RewardEntryList rewards;
+        first->addProgress(amount, *this, &rewards);
+        state->getListener().onCostPoolSpent(first->row, first->value5, rewards, value);
+        return;
+    }
+    if (choicesB != nullptr && !choicesB->empty()) {
+        return;
+    }
+    const int64_t percent = logic.getConfig(10054);
+    if (percent <= 0) {
+        return;
+    }
+    const int32_t gained = clampToInt((percent * value + 99) / 100);
+    if (const GameData* resource = trackedResourceRow(); resource != nullptr) {
+        state->addToList(0, resource, gained, 50);
+    }
+    value = 0;
+    state->getListener().onCostPoolConverted(0, gained);
 }
 
 bool HomeSelections::isActive() const {

@@ -147,7 +147,28 @@ void unlockItemsOfKind(HomeLogic& logic, PlayerState& state, HomeSettings* setti
     }
 }
 
+// The character a delivery without a row acts on: that of the first base entry (kind 0) of table 23 that
+// the player holds. Null when none.
+const GameData* defaultCharacter(const PlayerState& state) {
+    for (int i = 0; i < table23Count(); ++i) {
+        const Table23Data* entry = table23Row(i);
+        if (entry != nullptr && entry->getKind() == 0 && state.getCount(entry) >= 1) {
+            if (const GameData* character = entry->getReferencedRow().get(); character != nullptr) {
+                return character;
+            }
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
+
+const GameData* DeliveryCommand::characterOrDefault(const PlayerState& state) {
+    if (rowA_ == nullptr) {
+        rowA_ = defaultCharacter(state);
+    }
+    return rowA_;
+}
 
 void DeliveryCommand::notify(HomeContextListener& listener) const {
     switch (deliveryKind_) {
@@ -308,6 +329,25 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
             const int64_t level = int64_t{state->getLevel(rowA_)} + amount_;
             if (level > 0 && level <= logic.getTierTable().maxLevel()) {
                 state->setLevel(rowA_, static_cast<int32_t>(level));
+            }
+        }
+        break;
+    case 25: // score added; the best score follows it up
+    case 26:
+        if (state != nullptr) {
+            if (const GameData* character = characterOrDefault(*state); character != nullptr) {
+                state->addToList(1, character, amount_, 3);
+                const int32_t score = state->getListValue(1, character);
+                if (state->getListValue(2, character) < score) {
+                    state->setListValue(2, character, score, 3);
+                }
+            }
+        }
+        break;
+    case 54:
+        if (state != nullptr) {
+            if (const GameData* character = characterOrDefault(*state); character != nullptr) {
+                state->addValue4(character, amount_, 3);
             }
         }
         break;

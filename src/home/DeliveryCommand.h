@@ -10,6 +10,7 @@ namespace ql {
 
 class GameData;
 class HomeContextListener;
+class PlayerState;
 
 // The home command of type 1000: one delivery from the server (a delivery kind, an amount, a text and up
 // to two data rows). CommandFactory never creates it by type id.
@@ -56,6 +57,9 @@ public:
 private:
     // The context listener's notification of the notification-only kinds.
     void notify(HomeContextListener& listener) const;
+
+    // rowA, or (stored in rowA) the player's first held base character when rowA is null.
+    const GameData* characterOrDefault(const PlayerState& state);
 
     int32_t deliveryKind_ = -1;
     int32_t amount_ = 0;

@@ -609,6 +609,43 @@ int SetProgressKindCommand::execute(HomeLogic& logic, int, int) {
     return 0;
 }
 
+int BuyResourcePackCommand::check(const HomeLogic& logic) const {
+    const HomeModel* model = logic.getHomeContext() != nullptr ? logic.getHomeContext()->getModel() : nullptr;
+    if (checkStateAndContext(logic) != 0 || model == nullptr) {
+        return 1;
+    }
+    const int32_t index = getInt(0);
+    if (index < 0 || static_cast<size_t>(index) >= model->intList2.size()) {
+        return 1;
+    }
+    // A negative price or amount from the model would turn the purchase into a grant or a loss.
+    const auto at = static_cast<size_t>(index);
+    const int32_t price = model->intList2[at];
+    if (price < 0 || (at < model->ladderSearchList.size() && model->ladderSearchList[at] < 0)) {
+        return 1;
+    }
+    return logic.getPlayerState()->balance < price ? 2 : 0;
+}
+
+int BuyResourcePackCommand::execute(HomeLogic& logic, int, int) {
+    if (check(logic) != 0) {
+        return 0;
+    }
+    const HomeModel& model = *logic.getHomeContext()->getModel();
+    const auto index = static_cast<size_t>(getInt(0));
+    const int32_t price = model.intList2[index];
+    // A pack without an amount grants nothing (the price list may be longer than the amounts).
+    const int32_t amount = index < model.ladderSearchList.size() ? model.ladderSearchList[index] : 0;
+    PlayerState& state = *logic.getPlayerState();
+    state.spendPremium(price);
+    state.getListener().onResourceSpent(12, -1, -1, price);
+    state.getListener().onPremiumPurchase(price, 1, amount);
+    if (const GameData* currency = wellKnownRow(WellKnownRow::kA); currency != nullptr && amount != 0) {
+        state.addToList(0, currency, amount, 1);
+    }
+    return 0;
+}
+
 int BuyCapacityCommand::check(const HomeLogic& logic) const {
     if (checkStateAndContext(logic) != 0 || settingsOf(logic) == nullptr) {
         return 1;
@@ -995,6 +1032,58 @@ int SelectCostTargetCommand::execute(HomeLogic& logic, int, int) {
     if (selectionsOf(logic)->selectEntry(getRow(0)) && logic.getPlayerState() != nullptr) {
         logic.getPlayerState()->getListener().onProgressChanged(getType());
     }
+    return 0;
+}
+
+int CheckItemCommand::check(const HomeLogic& logic) const {
+    if (logic.getHomeContext() == nullptr) {
+        return 1;
+    }
+    const HomeSelections* list = selectionsOf(logic);
+    if (list == nullptr) {
+        return 2;
+    }
+    const SelectionChoice* target = list->target();
+    if (target == nullptr) {
+        return 3;
+    }
+    if (target->getRemaining(*list) > 0) {
+        return 4;
+    }
+    const GameData* row = getRow(0);
+    if (row != nullptr && (row == target->row ||
+                           std::find(target->extraRows.begin(), target->extraRows.end(), row) != target->extraRows.end())) {
+        return 0;
+    }
+    return 5;
+}
+
+int CheckItemCommand::execute(HomeLogic& logic, int, int) {
+    if (const int code = check(logic); code != 0) {
+        return code;
+    }
+    if (logic.getPlayerState() != nullptr) {
+        logic.getPlayerState()->getListener().onItemChecked(getRow(0));
+    }
+    return 0;
+}
+
+int SpendCostPoolCommand::check(const HomeLogic& logic) const {
+    if (logic.getHomeContext() == nullptr) {
+        return 1;
+    }
+    const HomeSelections* list = selectionsOf(logic);
+    if (list == nullptr) {
+        return 2;
+    }
+    return list->isActive() ? 0 : 3;
+}
+
+int SpendCostPoolCommand::execute(HomeLogic& logic, int, int) {
+    if (const int code = check(logic); code != 0) {
+        return code;
+    }
+    selectionsOf(logic)->spendPool(logic);
     return 0;
 }
 

@@ -338,8 +338,15 @@ QL_CARRIED_COMMAND(LevelUpCommand, 520) {
 public:
     static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kBool, "usePremium"}};
 };
-QL_CARRIED_COMMAND(BuyResourcePackCommand, 521) {
+// Buys the model's resource pack packIndex with premium currency: its price (intList2) is spent and its
+// amount (ladderSearchList) of the common currency added. A refused purchase changes nothing and succeeds.
+QL_CLIENT_COMMAND(BuyResourcePackCommand, 521) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 1 without a player state, context or model, for an index outside the price list or a negative price
+    // or amount; 2 when the
+    // balance is below the price; else 0.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "packIndex"}};
 };
 // Raises the grade (the low four bits of the row's packed value) of a row to state when state ranks higher.
@@ -539,12 +546,21 @@ public:
     int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
-QL_CARRIED_COMMAND(CheckItemCommand, 562) {
+// Asks whether a row may finish the current cost target; the player state's listener hears of the row.
+QL_CLIENT_COMMAND(CheckItemCommand, 562) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 1 without a home context, 2 without selections, 3 without a target, 4 while the target still needs
+    // progress, 0 when the row is the target's row or one of its rows, else 5.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
-QL_CARRIED_COMMAND(SpendCostPoolCommand, 563) {
+// Spends the cost pool on the target (HomeSelections::spendPool).
+QL_CLIENT_COMMAND(SpendCostPoolCommand, 563) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 1 without a home context, 2 without selections, 3 while the list is not active, else 0.
+    int check(const HomeLogic& logic) const;
     static constexpr std::span<const CommandField> kFields{};
 };
 QL_CARRIED_COMMAND(ReleaseCostTargetCommand, 564) {

@@ -276,6 +276,11 @@ struct HomeSelections {
     // Takes the first selected entry of the row out (its progress returns to the pool); targetRow becomes
     // the row. Whether there was one.
     bool removeSelected(const GameData* row);
+    // Spends the pool: on the target up to its remaining (the tier rewards passed are told to the player's
+    // listener and dropped), or, with neither a target nor other entries, into the tracked resource at
+    // configuration value 10054 percent (rounded up; the pool is kept when that value is 0 or less).
+    // Nothing with an empty pool or without a player state.
+    void spendPool(HomeLogic& logic);
     void clear();
 };
 

@@ -23,6 +23,7 @@ class ByteStream;
 class ChecksumSink;
 class GameData;
 class HomeLogic;
+class RewardEntryList;
 
 // Receives the player state's change notifications; every operation does nothing by default.
 class PlayerStateListener {
@@ -54,6 +55,18 @@ public:
     virtual void onSpecialClaimed(int32_t /*type*/) {}
     // A change the screens follow without details (slots, rows, selections).
     virtual void onProgressChanged(int /*reason*/) {}
+    // A row checked against the finished cost target.
+    virtual void onItemChecked(const GameData* /*row*/) {}
+    // The cost pool spent on the target (its row, its progress after, the tier rewards passed, the pool
+    // left), or, with neither target nor other entries, converted into the tracked resource (pool left 0,
+    // the amount added).
+    virtual void onCostPoolSpent(const GameData* /*target*/, int32_t /*progress*/,
+                                 const RewardEntryList& /*rewards*/, int32_t /*pool*/) {}
+    virtual void onCostPoolConverted(int32_t /*pool*/, int32_t /*amount*/) {}
+    // Premium currency spent (what for, the row's id or -1, a detail or -1, the amount) and a premium
+    // purchase of a resource pack (its price, the packs bought, the amount granted).
+    virtual void onResourceSpent(int /*kind*/, int32_t /*id*/, int32_t /*detail*/, int32_t /*amount*/) {}
+    virtual void onPremiumPurchase(int32_t /*price*/, int32_t /*count*/, int32_t /*amount*/) {}
 };
 
 struct PlayerStateEntry {

@@ -12,6 +12,9 @@
 #include "home/HomeCommands.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
+#include "data/RewardEntry.h"
+#include "home/WellKnownRows.h"
+#include "home/HomeModel.h"
 #include "home/PlayerState.h"
 
 namespace ql {
@@ -167,6 +170,141 @@ TEST_F(CostEntriesTest, RemovingTheTargetPaysThePoolToTheNext) {
     EXPECT_EQ(select.execute(logic, 3, 0), 4) << "already the target";
     select.setRow(0, archer_);
     EXPECT_EQ(select.execute(logic, 3, 0), 5) << "not linked to the target";
+}
+
+class CheckedRows : public PlayerStateListener {
+public:
+    explicit CheckedRows(std::vector<const GameData*>& out) : out_(out) {}
+    void onItemChecked(const GameData* row) override { out_.push_back(row); }
+    void onCostPoolSpent(const GameData* row, int32_t progress, const RewardEntryList& rewards,
+                         int32_t pool) override {
+        spent.push_back({progress, rewards.count(), pool});
+        out_.push_back(row);
+    }
+    void onCostPoolConverted(int32_t pool, int32_t amount) override { spent.push_back({-1, amount, pool}); }
+    std::vector<std::vector<int32_t>> spent;
+
+private:
+    std::vector<const GameData*>& out_;
+};
+
+TEST_F(CostEntriesTest, CheckItemAnswersByTheTargetState) {
+    const GameData* other = DataTables::getRow(23, 0);
+    ASSERT_NE(other, nullptr);
+    struct Case {
+        const char* name;
+        bool context, selections, target;
+        int32_t progress; // of a price of 100
+        const GameData* row;
+        int want;
+    };
+    const Case cases[] = {
+        {"no context", false, false, false, 100, nullptr, 1},
+        {"no selections", true, false, false, 100, nullptr, 2},
+        {"no target", true, true, false, 100, nullptr, 3},
+        {"target not finished", true, true, true, 99, nullptr, 4},
+        {"the target's row", true, true, true, 100, archer_, 0},
+        {"one of its rows", true, true, true, 120, knight_, 0},
+        {"a foreign row", true, true, true, 100, other, 5},
+        {"no row", true, true, true, 100, nullptr, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerState state;
+        std::vector<const GameData*> checked;
+        state.setListener(std::make_unique<CheckedRows>(checked));
+        HomeLogic logic;
+        std::unique_ptr<HomeContext> context;
+        if (c.context) {
+            context = std::make_unique<HomeContext>();
+            if (c.selections) {
+                context->selections = std::make_unique<HomeSelections>();
+                context->selections->choicesA = std::make_unique<HomeSelections::Entries>();
+                if (c.target) {
+                    context->selections->choicesA->push_back(entry(archer_, 100, c.progress));
+                    context->selections->choicesA->front()->extraRows = {knight_};
+                    context->selections->rowsB =
+                        std::make_unique<std::vector<const GameData*>>(std::vector<const GameData*>{archer_});
+                }
+            }
+        }
+        logic.init(std::move(context), &state, 0);
+        CheckItemCommand check;
+        check.setRow(0, c.row);
+        EXPECT_EQ(check.execute(logic, 3, 0), c.want);
+        EXPECT_EQ(checked, c.want == 0 ? std::vector<const GameData*>{c.row} : std::vector<const GameData*>{});
+    }
+}
+
+TEST_F(CostEntriesTest, SpendingThePoolFeedsTheTargetUpToItsRemaining) {
+    struct Case {
+        const char* name;
+        int32_t pool, price, progress;
+        int want;
+        int32_t progressAfter, poolAfter;
+    };
+    const Case cases[] = {
+        {"an empty pool", 0, 100, 40, 3, 40, 0},
+        {"the target complete", 20, 100, 100, 3, 100, 20},
+        {"part of the remaining", 25, 100, 40, 0, 65, 0},
+        {"more than the remaining", 90, 100, 40, 0, 100, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerState state;
+        std::vector<const GameData*> told;
+        auto listener = std::make_unique<CheckedRows>(told);
+        CheckedRows* events = listener.get();
+        state.setListener(std::move(listener));
+        HomeLogic logic;
+        auto context = std::make_unique<HomeContext>();
+        context->selections = std::make_unique<HomeSelections>();
+        context->selections->choicesA = std::make_unique<HomeSelections::Entries>();
+        context->selections->choicesA->push_back(entry(archer_, c.price, c.progress));
+        context->selections->value = c.pool;
+        logic.init(std::move(context), &state, 0);
+        HomeSelections& list = *logic.getHomeContext()->selections;
+
+        SpendCostPoolCommand spend;
+        EXPECT_EQ(spend.execute(logic, 3, 0), c.want);
+        EXPECT_EQ(list.target()->value5, c.progressAfter);
+        EXPECT_EQ(list.value, c.poolAfter);
+        if (c.want == 0) {
+            EXPECT_EQ(events->spent, (std::vector<std::vector<int32_t>>{{c.progressAfter, 0, c.poolAfter}}));
+            EXPECT_EQ(told, std::vector<const GameData*>{archer_});
+        } else {
+            EXPECT_TRUE(events->spent.empty());
+        }
+    }
+    HomeLogic none;
+    EXPECT_EQ(SpendCostPoolCommand().execute(none, 3, 0), 1);
+}
+
+TEST_F(CostEntriesTest, APoolWithoutEntriesTurnsIntoTheTrackedResource) {
+    const GameData* resource = trackedResourceRow();
+    ASSERT_NE(resource, nullptr);
+    PlayerState state;
+    std::vector<const GameData*> told;
+    auto listener = std::make_unique<CheckedRows>(told);
+    CheckedRows* events = listener.get();
+    state.setListener(std::move(listener));
+    HomeLogic logic;
+    auto context = std::make_unique<HomeContext>();
+    context->setModel(std::make_unique<HomeModel>()); // configuration 10054 at its default of 100 percent
+    context->selections = std::make_unique<HomeSelections>();
+    context->selections->value = 37;
+    logic.init(std::move(context), &state, 0);
+    HomeSelections& list = *logic.getHomeContext()->selections;
+    EXPECT_EQ(SpendCostPoolCommand().execute(logic, 3, 0), 0) << "no entry needs choosing: the list is active";
+    EXPECT_EQ(list.value, 0);
+    EXPECT_EQ(state.getCount(resource), 37);
+    EXPECT_EQ(events->spent, (std::vector<std::vector<int32_t>>{{-1, 37, 0}}));
+
+    list.choicesB = std::make_unique<HomeSelections::Entries>();
+    list.choicesB->push_back(entry(knight_, 100, 0));
+    list.value = 10;
+    list.spendPool(logic);
+    EXPECT_EQ(list.value, 10) << "another entry may still take the pool";
 }
 
 } // namespace

@@ -327,6 +327,40 @@ TEST_F(ProgressCommandsTest, SwitchesFlagsAndSelectedValues) {
     EXPECT_EQ(state_.counterM, 0);
 }
 
+TEST_F(ProgressCommandsTest, ResourcePacksArePaidInPremiumAndGrantTheCommonCurrency) {
+    const GameData* currency = wellKnownRow(WellKnownRow::kA);
+    ASSERT_NE(currency, nullptr);
+    HomeModel& model = *logic_.getHomeContext()->getModel();
+    model.intList2 = {30, 80, -5, 10};
+    model.ladderSearchList = {100, 300, 50};
+    struct Case {
+        const char* name;
+        int32_t packIndex, balance;
+        int32_t balanceAfter, currencyAfter;
+    };
+    const Case cases[] = {
+        {"the first pack", 0, 50, 20, 100},
+        {"exactly affordable", 1, 80, 0, 300},
+        {"too poor", 1, 79, 79, 0},
+        {"a negative price", 2, 50, 50, 0},
+        {"a price without an amount", 3, 10, 0, 0},
+        {"past the price list", 4, 500, 500, 0},
+        {"a negative index", -1, 500, 500, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_.balance = c.balance;
+        state_.setListValue(0, currency, 0, 3);
+        BuyResourcePackCommand pack;
+        pack.setInt(0, c.packIndex);
+        EXPECT_EQ(run(pack), 0) << "a refused purchase still succeeds";
+        EXPECT_EQ(state_.balance, c.balanceAfter);
+        EXPECT_EQ(state_.getCount(currency), c.currencyAfter);
+    }
+    BuyResourcePackCommand pack;
+    EXPECT_EQ(pack.check(empty_), 1);
+}
+
 TEST_F(ProgressCommandsTest, CapacityAndTrackPurchases) {
     state_.balance = 100;
     settings().midValues[4] = 3000;
@@ -543,6 +577,58 @@ TEST_F(ProgressCommandsTest, DeliveriesOverTheTables) {
         }
     }
     EXPECT_EQ(settings().rowLists[HomeSettings::kUnlockedRows].size(), before + static_cast<size_t>(kind4));
+}
+
+TEST_F(ProgressCommandsTest, ScoreAndPointDeliveriesFallBackToTheFirstHeldCharacter) {
+    // The first base entry (kind 0) the player holds names the default character.
+    const Table23Data* held = nullptr;
+    const GameData* other = nullptr;
+    for (int i = 0; i < DataTables::getTable(23)->rowCount() && (held == nullptr || other == nullptr); ++i) {
+        const auto* entry = DataTables::getRowAs<Table23Data>(23, i);
+        if (entry->getKind() != 0 || entry->getReferencedRow().get() == nullptr) {
+            continue;
+        }
+        if (other == nullptr) {
+            other = entry->getReferencedRow().get(); // the first base entry, not held
+        } else {
+            held = entry;
+        }
+    }
+    ASSERT_NE(held, nullptr);
+    const GameData* character = held->getReferencedRow().get();
+    ASSERT_NE(character, other);
+
+    EXPECT_EQ(runDelivery(logic_, 25, 40), 0) << "nothing held: no character, nothing changes";
+    EXPECT_EQ(state_.getListValue(1, other), 0);
+    state_.addToList(0, held, 1, 3);
+    state_.setListValue(2, character, 50, 3);
+
+    struct Case {
+        int kind;
+        int32_t amount;
+        const GameData* rowA;
+        const GameData* changed;
+        int32_t score, best, points;
+    };
+    const Case cases[] = {
+        {25, 40, nullptr, character, 40, 50, 0},  // the best score stays above
+        {26, 30, nullptr, character, 70, 70, 0},  // and follows the score past it
+        {25, -100, nullptr, character, -30, 70, 0},
+        {54, 15, nullptr, character, -30, 70, 15},
+        {54, 5, other, other, 0, 0, 5},           // a given row is used as it is
+        {26, 12, other, other, 12, 12, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        DeliveryCommand delivery(c.kind);
+        delivery.setAmount(c.amount);
+        delivery.setRowA(c.rowA);
+        EXPECT_EQ(delivery.execute(logic_, 3, 0), 0);
+        EXPECT_EQ(delivery.getRowA(), c.changed) << "the default is kept in the delivery";
+        EXPECT_EQ(state_.getListValue(1, c.changed), c.score);
+        EXPECT_EQ(state_.getListValue(2, c.changed), c.best);
+        EXPECT_EQ(state_.getValue4(c.changed), c.points);
+    }
 }
 
 TEST_F(ProgressCommandsTest, NotificationOnlyDeliveriesReachTheContextListener) {
