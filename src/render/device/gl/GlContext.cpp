@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <thread>
 
@@ -271,6 +272,28 @@ bool GlTexture::uploadRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_
     glBindTexture(target_, static_cast<GLuint>(previous));
     bumpContentVersion();
     return true;
+}
+
+bool GlTexture::replaceRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                              const uint8_t* data, uint64_t length, uint32_t bytesPerRow) {
+    auto device = device_.lock();
+    if (!device || format_.blockBytes != 0) {
+        reportError(device ? "GL texture region upload: only uncompressed formats"
+                           : "GL texture region upload: the device is gone",
+                    false);
+        return false;
+    }
+    const uint32_t pitch = bytesPerRow != 0 ? bytesPerRow : width * format_.bytesPerPixel;
+    if (format_.bytesPerPixel == 0 || width > UINT32_MAX / format_.bytesPerPixel) {
+        reportError("GL texture region upload: the region does not fit", false);
+        return false;
+    }
+    bool ok = false;
+    if (!device->runOnGlThread([&] { ok = uploadRegion(level, 0, x, y, width, height, data, length, pitch); })) {
+        reportError("GL texture region upload: the GL thread is not running", false);
+        return false;
+    }
+    return ok;
 }
 
 bool GlTexture::isReadable() const {

@@ -95,6 +95,9 @@ public:
     const GlFormat& format() const { return format_; }
     // GL thread: creates the storage (all levels) and uploads level 0 when data is given.
     bool create(const uint8_t* data, uint32_t bytesPerRow);
+    // Any thread: uploadRegion of face 0 run on the GL thread, after the work already queued there.
+    bool replaceRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height, const uint8_t* data,
+                       uint64_t length, uint32_t bytesPerRow) override;
     // GL thread: replaces a rectangle of a level (of `slice` for cubes). Checks the rectangle against the
     // level, the pitch against the row and the data length against what the rectangle needs.
     bool uploadRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
