@@ -42,7 +42,17 @@ bool glFormatFor(uint32_t pixelFormat, int apiLevel, GlFormat* out) {
     case 182: f = {GL_COMPRESSED_RGB8_PUNCHTHROUGH_ALPHA1_ETC2, 0, 0, 0, false, 8}; break;
     case 183: f = {GL_COMPRESSED_SRGB8_PUNCHTHROUGH_ALPHA1_ETC2, 0, 0, 0, false, 8}; break;
     case 178: f = {GL_COMPRESSED_RGBA8_ETC2_EAC, 0, 0, 0, false, 16}; break;
-    default: return false;
+    default: {
+        // ASTC (LDR and sRGB): the driver decodes it when it offers GL_KHR_texture_compression_astc_ldr
+        // (checked when a texture is made).
+        constexpr uint8_t kAstcBlocks[14][2] = {{4, 4}, {5, 4}, {5, 5}, {6, 5},  {6, 6},   {8, 5},   {8, 6},
+                                                {8, 8}, {10, 5}, {10, 6}, {10, 8}, {10, 10}, {12, 10}, {12, 12}};
+        const int astc = glAstcIndex(pixelFormat);
+        if (astc < 0) return false;
+        const uint32_t first = pixelFormat >= 204 ? 0x93B0u : 0x93D0u; // RGBA_ASTC_4x4 / SRGB8_ALPHA8_ASTC_4x4
+        f = {first + static_cast<uint32_t>(astc), 0, 0, 0, false, 16, kAstcBlocks[astc][0], kAstcBlocks[astc][1]};
+        break;
+    }
     }
     if (apiLevel == 1 && f.blockBytes != 0) return false;
     if (apiLevel == 1 && (pixelFormat == 252 || pixelFormat == 260 || pixelFormat >= 100)) {
@@ -55,7 +65,16 @@ bool glFormatFor(uint32_t pixelFormat, int apiLevel, GlFormat* out) {
 }
 
 uint64_t glCompressedLevelBytes(const GlFormat& format, uint32_t width, uint32_t height) {
-    return ((static_cast<uint64_t>(width) + 3) / 4) * ((static_cast<uint64_t>(height) + 3) / 4) * format.blockBytes;
+    return ((static_cast<uint64_t>(width) + format.blockWidth - 1) / format.blockWidth) *
+           ((static_cast<uint64_t>(height) + format.blockHeight - 1) / format.blockHeight) * format.blockBytes;
+}
+
+int glAstcIndex(uint32_t pixelFormat) {
+    for (const uint32_t base : {186u, 204u}) {
+        if (pixelFormat >= base && pixelFormat <= base + 4) return static_cast<int>(pixelFormat - base);
+        if (pixelFormat >= base + 6 && pixelFormat <= base + 14) return static_cast<int>(pixelFormat - base - 1);
+    }
+    return -1;
 }
 
 // ---- Objects
@@ -199,11 +218,12 @@ bool GlTexture::uploadCompressedRegion(uint32_t level, uint32_t x, uint32_t y, u
     const TextureDesc& d = desc();
     const uint64_t levelWidth = std::max(1u, d.width >> level);
     const uint64_t levelHeight = std::max(1u, d.height >> level);
-    // Whole 4 x 4 blocks: the region starts on a block and ends on one or at the level's edge.
-    const bool aligned = x % 4 == 0 && y % 4 == 0 && (width % 4 == 0 || x + uint64_t{width} == levelWidth) &&
-                         (height % 4 == 0 || y + uint64_t{height} == levelHeight);
-    const uint64_t across = (uint64_t{width} + 3) / 4;
-    const uint64_t down = (uint64_t{height} + 3) / 4;
+    // Whole blocks: the region starts on a block and ends on one or at the level's edge.
+    const uint32_t bw = format_.blockWidth, bh = format_.blockHeight;
+    const bool aligned = x % bw == 0 && y % bh == 0 && (width % bw == 0 || x + uint64_t{width} == levelWidth) &&
+                         (height % bh == 0 || y + uint64_t{height} == levelHeight);
+    const uint64_t across = (uint64_t{width} + bw - 1) / bw;
+    const uint64_t down = (uint64_t{height} + bh - 1) / bh;
     const uint64_t row = across * format_.blockBytes;
     if (data == nullptr || width == 0 || height == 0 || !aligned || x + uint64_t{width} > levelWidth ||
         y + uint64_t{height} > levelHeight || bytesPerRow < row || length < uint64_t{bytesPerRow} * (down - 1) + row) {
@@ -806,6 +826,10 @@ std::shared_ptr<SamplerState> GlContext::createSampler(const SamplerDesc& desc) 
 std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& desc, const MappedBuffer& data,
                                                              uint32_t bytesPerRow) {
     auto self = std::static_pointer_cast<GlContext>(shared_from_this());
+    if (glAstcIndex(desc.pixelFormat) >= 0 && supportedFormats_.count(desc.pixelFormat) == 0) {
+        reportError("GL texture: ASTC needs GL_KHR_texture_compression_astc_ldr, which this driver lacks", false);
+        return nullptr;
+    }
     auto texture = makeGpuObject<GlTexture>(*this, "createTextureWithData", self, desc);
     bool ok = false;
     const uint8_t* bytes = data.length() > 0 ? data.data() : nullptr;
@@ -820,7 +844,8 @@ std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& 
         if (format.blockBytes != 0) {
             constexpr uint32_t kLongestSide = 16384;
             // Whole blocks, rows packed: a pitch other than the block row is refused.
-            const uint64_t blockRow = (static_cast<uint64_t>(desc.width) + 3) / 4 * format.blockBytes;
+            const uint64_t blockRow =
+                (static_cast<uint64_t>(desc.width) + format.blockWidth - 1) / format.blockWidth * format.blockBytes;
             if (desc.width == 0 || desc.height == 0 || desc.width > kLongestSide || desc.height > kLongestSide ||
                 (bytesPerRow != 0 && bytesPerRow != blockRow) ||
                 data.length() < glCompressedLevelBytes(format, desc.width, desc.height)) {

@@ -53,11 +53,15 @@ struct GlFormat {
     uint32_t type = 0;
     uint32_t bytesPerPixel = 0; // 0 for block-compressed formats
     bool swapRedBlue = false;
-    uint32_t blockBytes = 0; // bytes of one 4 x 4 block of a compressed format, else 0
+    uint32_t blockBytes = 0; // bytes of one block of a compressed format, else 0
+    uint32_t blockWidth = 4; // texels of a block across and down (ASTC blocks are up to 12 x 12)
+    uint32_t blockHeight = 4;
 };
-// Bytes of a compressed width x height level: blocks round up (a 6-pixel side is two blocks).
+// Bytes of a compressed width x height level: blocks round up (a 6-pixel side is two 4 x 4 blocks).
 uint64_t glCompressedLevelBytes(const GlFormat& format, uint32_t width, uint32_t height);
 bool glFormatFor(uint32_t pixelFormat, int apiLevel, GlFormat* out);
+// The block-size index (0..13) of an ASTC pixel format, or -1 for other formats.
+int glAstcIndex(uint32_t pixelFormat);
 
 class GlContext;
 
