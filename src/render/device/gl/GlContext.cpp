@@ -160,19 +160,34 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
     }
     switch (d.type) {
     case 2: target_ = GL_TEXTURE_2D; break;
+    case 3: target_ = GL_TEXTURE_2D_ARRAY; break;
     case 5: target_ = GL_TEXTURE_CUBE_MAP; break;
+    case 7: target_ = GL_TEXTURE_3D; break;
     default: return false; // other kinds are not made by this back end
+    }
+    const bool layered = target_ == GL_TEXTURE_2D_ARRAY || target_ == GL_TEXTURE_3D;
+    if (layered && (device->apiLevel() == 1 || format_.blockBytes != 0 || layerCount() == 0 ||
+                    layerCount() > kMaxLayers)) {
+        // Arrays and volumes: OpenGL ES 3, uncompressed texels, a bounded layer count.
+        reportError("GL texture: no such array or 3D texture on this device", false);
+        return false;
     }
     glGenTextures(1, &name_);
     glBindTexture(target_, name_);
     const uint32_t levels = d.mipLevels == 0 ? 1 : d.mipLevels;
     const uint32_t faces = target_ == GL_TEXTURE_CUBE_MAP ? 6 : 1;
+    for (uint32_t level = 0; level < levels && layered; ++level) {
+        glTexImage3D(target_, static_cast<GLint>(level), static_cast<GLint>(format_.internalFormat),
+                     static_cast<GLsizei>(std::max(1u, d.width >> level)),
+                     static_cast<GLsizei>(std::max(1u, d.height >> level)),
+                     static_cast<GLsizei>(layerCount(level)), 0, format_.format, format_.type, nullptr);
+    }
     if (format_.blockBytes != 0) {
         // Compressed levels are allocated at once; only whole levels are uploaded.
         glTexStorage2D(target_, static_cast<GLsizei>(levels), format_.internalFormat, static_cast<GLsizei>(d.width),
                        static_cast<GLsizei>(d.height));
     }
-    for (uint32_t face = 0; face < faces && format_.blockBytes == 0; ++face) {
+    for (uint32_t face = 0; face < faces && format_.blockBytes == 0 && !layered; ++face) {
         const GLenum faceTarget = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
         for (uint32_t level = 0; level < levels; ++level) {
             const GLsizei w = static_cast<GLsizei>(std::max(1u, d.width >> level));
@@ -205,10 +220,15 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
         return ok;
     }
     if (data != nullptr && faces == 1) {
+        // Level 0 of every layer (or depth slice), the layers `pitch * height` bytes apart.
         const uint64_t row = static_cast<uint64_t>(d.width) * format_.bytesPerPixel;
         const uint32_t pitch = bytesPerRow == 0 ? static_cast<uint32_t>(row) : bytesPerRow;
         const uint64_t need = static_cast<uint64_t>(pitch) * (d.height - 1) + row;
-        return uploadRegion(0, 0, 0, 0, d.width, d.height, data, need, pitch);
+        const uint64_t stride = static_cast<uint64_t>(pitch) * d.height;
+        for (uint32_t layer = 0; layer < layerCount(); ++layer) {
+            if (!uploadRegion(0, layer, 0, 0, d.width, d.height, data + stride * layer, need, pitch)) return false;
+        }
+        return true;
     }
     return true;
 }
@@ -261,7 +281,8 @@ bool GlTexture::uploadRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_
                              const uint8_t* data, uint64_t length, uint32_t bytesPerRow) {
     const TextureDesc& d = desc();
     const uint32_t levels = d.mipLevels == 0 ? 1 : d.mipLevels;
-    const uint32_t faces = target_ == GL_TEXTURE_CUBE_MAP ? 6 : 1;
+    const bool layered = target_ == GL_TEXTURE_2D_ARRAY || target_ == GL_TEXTURE_3D;
+    const uint32_t faces = target_ == GL_TEXTURE_CUBE_MAP ? 6 : layered && level < levels ? layerCount(level) : 1;
     if (format_.blockBytes != 0 && faces == 1 && name_ != 0 && level < levels && slice == 0) {
         return uploadCompressedRegion(level, x, y, width, height, data, length, bytesPerRow);
     }
@@ -279,14 +300,25 @@ bool GlTexture::uploadRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_
         reportError("GL texture upload: the region, pitch or length does not fit", false);
         return false;
     }
-    const GLenum faceTarget = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + slice : GL_TEXTURE_2D;
+    const bool cube = target_ == GL_TEXTURE_CUBE_MAP;
+    const GLenum faceTarget = cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + slice : target_;
     GLint previous = 0;
-    glGetIntegerv(faces == 6 ? GL_TEXTURE_BINDING_CUBE_MAP : GL_TEXTURE_BINDING_2D, &previous);
+    glGetIntegerv(cube                               ? GL_TEXTURE_BINDING_CUBE_MAP
+                  : target_ == GL_TEXTURE_2D_ARRAY   ? GL_TEXTURE_BINDING_2D_ARRAY
+                  : target_ == GL_TEXTURE_3D         ? GL_TEXTURE_BINDING_3D
+                                                     : GL_TEXTURE_BINDING_2D,
+                  &previous);
     glBindTexture(target_, name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bytesPerRow / format_.bytesPerPixel));
-    glTexSubImage2D(faceTarget, static_cast<GLint>(level), static_cast<GLint>(x), static_cast<GLint>(y),
-                    static_cast<GLsizei>(width), static_cast<GLsizei>(height), format_.format, format_.type, data);
+    if (layered) {
+        glTexSubImage3D(target_, static_cast<GLint>(level), static_cast<GLint>(x), static_cast<GLint>(y),
+                        static_cast<GLint>(slice), static_cast<GLsizei>(width), static_cast<GLsizei>(height), 1,
+                        format_.format, format_.type, data);
+    } else {
+        glTexSubImage2D(faceTarget, static_cast<GLint>(level), static_cast<GLint>(x), static_cast<GLint>(y),
+                        static_cast<GLsizei>(width), static_cast<GLsizei>(height), format_.format, format_.type, data);
+    }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(target_, static_cast<GLuint>(previous));
@@ -314,6 +346,13 @@ bool GlTexture::replaceRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t w
         return false;
     }
     return ok;
+}
+
+uint32_t GlTexture::layerCount(uint32_t level) const {
+    const TextureDesc& d = desc();
+    if (d.type == 3) return d.arrayLength;
+    if (d.type == 7) return std::max(1u, d.depth >> std::min(level, 31u));
+    return 1;
 }
 
 bool GlTexture::isReadable() const {
@@ -823,6 +862,16 @@ std::shared_ptr<SamplerState> GlContext::createSampler(const SamplerDesc& desc) 
     return sampler;
 }
 
+namespace {
+
+// Layers of level 0 that initial data fills (array layers or depth slices; capped where creation refuses).
+uint64_t initialLayers(const TextureDesc& desc) {
+    const uint64_t layers = desc.type == 3 ? desc.arrayLength : desc.type == 7 ? desc.depth : 1;
+    return std::min<uint64_t>(std::max<uint64_t>(layers, 1), GlTexture::kMaxLayers);
+}
+
+} // namespace
+
 std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& desc, const MappedBuffer& data,
                                                              uint32_t bytesPerRow) {
     auto self = std::static_pointer_cast<GlContext>(shared_from_this());
@@ -852,7 +901,10 @@ std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& 
                 reportError("GL texture: the compressed data does not match the level", false);
                 return nullptr;
             }
-        } else if (desc.height == 0 || pitch < row || data.length() < pitch * (desc.height - 1) + row) {
+        } else if (desc.height == 0 || pitch < row ||
+                   // 128-bit: pitch and height are 32-bit and at most 2048 layers, so nothing wraps.
+                   data.length() < static_cast<unsigned __int128>(pitch) * desc.height * (initialLayers(desc) - 1) +
+                                       static_cast<unsigned __int128>(pitch) * (desc.height - 1) + row) {
             reportError("GL texture: the data is shorter than the level", false);
             return nullptr;
         }

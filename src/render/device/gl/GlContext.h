@@ -97,7 +97,8 @@ public:
     uint32_t name() const { return name_; }
     uint32_t target() const { return target_; }
     const GlFormat& format() const { return format_; }
-    // GL thread: creates the storage (all levels) and uploads level 0 when data is given.
+    // GL thread: creates the storage (all levels) and uploads level 0 when data is given (of every layer or
+    // depth slice of array and 3D textures, the layers `pitch * height` bytes apart).
     bool create(const uint8_t* data, uint32_t bytesPerRow);
     // Any thread: uploadRegion of face 0 run on the GL thread, after the work already queued there.
     bool replaceRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height, const uint8_t* data,
@@ -110,6 +111,10 @@ public:
     // edge), `bytesPerRow` apart per row of blocks.
     bool uploadCompressedRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                                 const uint8_t* data, uint64_t length, uint32_t bytesPerRow);
+    // Layers of an array texture, depth slices of a 3D texture at `level`, else 1; array and 3D textures
+    // take `slice` of uploadRegion as the layer or depth slice.
+    uint32_t layerCount(uint32_t level = 0) const;
+    static constexpr uint32_t kMaxLayers = 2048;
     // True for the formats whose levels read back through a framebuffer (4-byte RGBA / BGRA).
     bool isReadable() const;
     // GL thread: copies a rectangle of a level out, rows `bytesPerRow` apart in the order they were uploaded.
