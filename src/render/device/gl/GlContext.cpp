@@ -403,17 +403,22 @@ GlFramebuffer::GlFramebuffer(std::weak_ptr<GlContext> device, const FramebufferD
 GlFramebuffer::~GlFramebuffer() { releaseNative(); }
 
 void GlFramebuffer::releaseNative() {
-    const uint32_t name = name_;
-    name_ = 0;
+    const uint32_t name = name_, resolve = resolveName_;
+    const std::array<uint32_t, 2> renderbuffers = renderbuffers_;
+    name_ = resolveName_ = 0;
+    renderbuffers_ = {0, 0};
     if (name == 0) return;
     if (auto device = device_.lock()) {
-        device->postToGlThread([name] { glDeleteFramebuffers(1, &name); });
+        device->postToGlThread([name, resolve, renderbuffers] {
+            glDeleteFramebuffers(1, &name);
+            if (resolve != 0) glDeleteFramebuffers(1, &resolve);
+            glDeleteRenderbuffers(2, renderbuffers.data());
+        });
     }
 }
 
-bool GlFramebuffer::build() {
-    glGenFramebuffers(1, &name_);
-    glBindFramebuffer(GL_FRAMEBUFFER, name_);
+bool GlFramebuffer::attachTextures(uint32_t framebuffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     GLenum drawBuffers[4] = {GL_NONE, GL_NONE, GL_NONE, GL_NONE};
     GLsizei drawCount = 0;
     for (uint32_t i = 0; i < 4; ++i) {
@@ -433,11 +438,67 @@ bool GlFramebuffer::build() {
     glDrawBuffers(drawCount, drawBuffers);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
+    return status == GL_FRAMEBUFFER_COMPLETE;
+}
+
+bool GlFramebuffer::attachMultisampleStorage(uint32_t samples) {
+    // Drawing goes to multisample renderbuffers of the textures' formats; the textures are the resolve
+    // targets (colour 0 and the depth-stencil texture).
+    glBindFramebuffer(GL_FRAMEBUFFER, name_);
+    auto color = std::static_pointer_cast<GlTexture>(desc_.colorTextures[0]);
+    auto depth = std::static_pointer_cast<GlTexture>(depthStencilAttachment());
+    glGenRenderbuffers(2, renderbuffers_.data());
+    const GLsizei w = static_cast<GLsizei>(width()), h = static_cast<GLsizei>(height());
+    if (color && color->name() != 0) {
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[0]);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), color->format().internalFormat,
+                                         w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers_[0]);
+        const GLenum drawBuffer = GL_COLOR_ATTACHMENT0;
+        glDrawBuffers(1, &drawBuffer);
+    }
+    if (depth && depth->name() != 0) {
+        const bool packed = depth->format().format == GL_DEPTH_STENCIL;
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[1]);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), depth->format().internalFormat,
+                                         w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, packed ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                  GL_RENDERBUFFER, renderbuffers_[1]);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return status == GL_FRAMEBUFFER_COMPLETE;
+}
+
+bool GlFramebuffer::build() {
+    glGenFramebuffers(1, &name_);
+    bool complete = false;
+    if (desc_.sampleCount > 1) {
+        glGenFramebuffers(1, &resolveName_);
+        complete = attachMultisampleStorage(desc_.sampleCount) && attachTextures(resolveName_);
+    } else {
+        complete = attachTextures(name_);
+    }
+    if (!complete) {
         reportError("GL framebuffer incomplete", false);
         return false;
     }
     return true;
+}
+
+void GlFramebuffer::resolve(bool color, bool depth) {
+    if (resolveName_ == 0 || (!color && !depth)) return;
+    const GLsizei w = static_cast<GLsizei>(width()), h = static_cast<GLsizei>(height());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, name_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveName_);
+    auto depthTexture = std::static_pointer_cast<GlTexture>(depthStencilAttachment());
+    const bool packed = depthTexture && depthTexture->format().format == GL_DEPTH_STENCIL;
+    const GLbitfield mask = (color && desc_.colorTextures[0] ? GL_COLOR_BUFFER_BIT : 0) |
+                            (depth && depthTexture ? GL_DEPTH_BUFFER_BIT : 0) |
+                            (depth && packed ? GL_STENCIL_BUFFER_BIT : 0);
+    if (mask != 0) glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, mask, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, name_);
 }
 
 bool GlFramebuffer::readPixels(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint8_t* out,
@@ -455,7 +516,7 @@ bool GlFramebuffer::readPixels(uint32_t x, uint32_t y, uint32_t width, uint32_t 
     device->runOnGlThread([&] {
         if (name_ == 0) return;
         std::vector<uint8_t> pixels(static_cast<size_t>(row * height));
-        glBindFramebuffer(GL_FRAMEBUFFER, name_);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveName_ != 0 ? resolveName_ : name_);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         // GL rows run bottom-up: the top row of the rectangle is row (H - y - height) from the bottom.
@@ -775,6 +836,7 @@ bool GlContext::startUp() {
                         luminance.format == GL_LUMINANCE && luminanceAlpha.format == GL_LUMINANCE_ALPHA;
     properties_ = {{100, {0, 0}}, {101, {native ? 1 : 0, 0}}};
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+    if (caps.apiLevel != 1) glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* versionText = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     if (versionText != nullptr) debugLog(String((std::string("GL: ") + versionText).c_str()));
@@ -916,12 +978,15 @@ std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& 
 std::shared_ptr<ql3dFramebuffer> GlContext::createRenderTarget(uint32_t width, uint32_t height, uint32_t colorFormat,
                                                                uint32_t depthStencilFormat, uint32_t storage,
                                                                uint32_t flags, uint32_t sampleCount) {
-    if (sampleCount > 1) {
-        debugLog("GL: multisampled targets are not offered here; one sample");
-    }
     FramebufferDesc desc;
     desc.width = width;
     desc.height = height;
+    if (sampleCount > 1) {
+        // Multisample renderbuffers resolved into the textures at the end of each pass; the count is
+        // clamped to what the driver offers (OpenGL ES 2 offers none).
+        desc.sampleCount = std::min<uint32_t>(sampleCount, static_cast<uint32_t>(std::max(1, maxSamples_)));
+        if (desc.sampleCount < sampleCount) debugLog("GL: fewer samples than asked for are offered");
+    }
     if (colorFormat != 0) {
         TextureDesc t;
         t.width = width;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -149,10 +150,19 @@ public:
     std::vector<uint8_t> lastFrame() const;
     // GL thread: called by the replay when a command buffer presenting this framebuffer completes.
     void onPresented();
+    // GL thread: a multisampled framebuffer draws into renderbuffers; this copies them into its textures
+    // (colour 0 and depth when asked). Nothing for a single-sampled one.
+    void resolve(bool color, bool depth);
+    bool isMultisampled() const { return resolveName_ != 0; }
 
 private:
+    bool attachTextures(uint32_t framebuffer);
+    bool attachMultisampleStorage(uint32_t samples);
+
     std::weak_ptr<GlContext> device_;
     uint32_t name_ = 0;
+    uint32_t resolveName_ = 0;                // the textures, when drawing is multisampled
+    std::array<uint32_t, 2> renderbuffers_{}; // multisample colour and depth-stencil storage
     std::atomic<bool> readBackRequested_{false};
     mutable std::mutex frameMutex_;
     std::vector<uint8_t> lastFrame_;
@@ -493,6 +503,7 @@ private:
     std::shared_ptr<GlCapabilities> capabilities_;
     std::unique_ptr<DrawState> drawState_;
     int maxTextureSize_ = 0;
+    int maxSamples_ = 1;
     uint32_t vertexArrayObject_ = 0;
     mutable std::mutex nameMutex_;
     std::string rendererName_;
