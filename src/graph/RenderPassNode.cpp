@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/MappedBuffer.h"
-#include "graph/DepthStencilStateCache.h"
+#include "render/device/DepthStencilStateCache.h"
 #include "graph/FilterNodes.h"
 #include "graph/GraphAsset.h"
 #include "graph/GraphPort.h"

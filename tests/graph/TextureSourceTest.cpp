@@ -1,5 +1,4 @@
-// Texture sources, the UV texture node, image nodes read from documents and the depth-stencil state
-// caches, on the null device.
+// Texture sources, the UV texture node and image nodes read from documents, on the null device.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +7,6 @@
 #include <memory>
 #include <utility>
 
-#include "graph/DepthStencilStateCache.h"
 #include "graph/FilterNodes.h"
 #include "graph/GradientPort.h"
 #include "graph/NodeGraph.h"
@@ -181,49 +179,6 @@ TEST(UvTextureNode, TexelsHoldTheirCoordinates) {
         EXPECT_NEAR(t[1], c.v, 1) << c.x << "," << c.y;
         EXPECT_EQ(t[3], 255);
     }
-}
-
-TEST(DepthStencilStateCache, EqualDescriptionsShareOneState) {
-    auto device = std::static_pointer_cast<NullContext>(createNullContext());
-    DepthStencilStateCache cache(device);
-    DepthStencilDesc a;
-    a.depthWriteEnabled = true;
-    a.depthCompare = 1;
-    const uint64_t before = device->record().objectsCreated.load();
-    auto first = cache.getOrCreate(a);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(cache.getOrCreate(a), first);
-    EXPECT_EQ(device->record().objectsCreated.load() - before, 1u);
-    DepthStencilDesc b = a;
-    b.front.reference = 1; // only the reference differs: its own state
-    EXPECT_NE(cache.getOrCreate(b), first);
-    EXPECT_EQ(cache.size(), 2u);
-    // insert keeps what is stored.
-    auto other = device->createDepthStencilState(a);
-    EXPECT_EQ(cache.insert(DepthStencilStateCache::keyOf(a), other), first);
-
-    DepthTestStateCache tests(device);
-    auto on = tests.get(true);
-    auto off = tests.get(false);
-    ASSERT_TRUE(on && off);
-    EXPECT_TRUE(on->desc().depthWriteEnabled);
-    EXPECT_EQ(on->desc().depthCompare, 3u);
-    EXPECT_FALSE(off->desc().depthWriteEnabled);
-    EXPECT_EQ(off->desc().depthCompare, 7u);
-    EXPECT_EQ(off->desc().front.writeMask, 0u);
-    EXPECT_EQ(tests.get(true), on);
-}
-
-TEST(DepthStencilStateCache, AGoneDeviceGivesAnEmptyStateAndNoCrash) {
-    std::weak_ptr<ql3dContext> gone;
-    {
-        auto device = createNullContext();
-        gone = device;
-    }
-    DepthStencilStateCache cache(gone);
-    EXPECT_FALSE(cache.getOrCreate(DepthStencilDesc{}));
-    DepthTestStateCache tests(gone);
-    EXPECT_FALSE(tests.get(true));
 }
 
 } // namespace

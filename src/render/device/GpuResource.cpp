@@ -145,6 +145,13 @@ bool GpuBuffer::upload(const MappedBuffer& data, uint64_t offset) {
     return true;
 }
 
+bool GpuTexture::replaceRegion(uint32_t /*level*/, uint32_t /*x*/, uint32_t /*y*/, uint32_t /*width*/,
+                               uint32_t /*height*/, const uint8_t* /*data*/, uint64_t /*length*/,
+                               uint32_t /*bytesPerRow*/) {
+    reportError("texture region upload: not supported by this device", false);
+    return false;
+}
+
 void GpuTexture::assignFrom(const GpuTexture& other) {
     if (&other == this) {
         return;

@@ -222,6 +222,13 @@ public:
     // Takes the other's descriptions (and, on back ends with native textures, its native texture); the
     // content version grows by one.
     virtual void assignFrom(const GpuTexture& other);
+    // Replaces a width x height rectangle at (x, y) of `level` in place (glyph atlases, gradient strips):
+    // rows `bytesPerRow` apart (0: tightly packed), `length` bytes readable at `data`. Uncompressed formats;
+    // the rectangle, the pitch and the length are checked, and a refusal is reported and changes nothing.
+    // Ordered after the command buffers already committed; the content version grows by one. Back ends
+    // without in-place uploads refuse (this default).
+    virtual bool replaceRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                               const uint8_t* data, uint64_t length, uint32_t bytesPerRow);
     // Estimated bytes: the mip chain down to the last level of at least 2 x 2 whatever mipLevels says, times
     // the slices of an array or the six faces of a cube.
     uint64_t byteSize() const;

@@ -404,6 +404,10 @@ void GlCommandBuffer::replay(GlContext& device) {
                     GLenum discard[3];
                     GLsizei count = 0;
                     const RenderPassDesc& d = pass->desc();
+                    // Multisampled drawing lands in the textures only through a resolve of what is stored.
+                    if (framebuffer->isMultisampled()) {
+                        framebuffer->resolve(d.colorAttachments[0].storeAction != 0, d.depthAttachment.storeAction != 0);
+                    }
                     if (framebuffer->colorAttachment(0) && d.colorAttachments[0].storeAction == 0) {
                         discard[count++] = GL_COLOR_ATTACHMENT0;
                     }

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <thread>
 
@@ -41,7 +42,17 @@ bool glFormatFor(uint32_t pixelFormat, int apiLevel, GlFormat* out) {
     case 182: f = {GL_COMPRESSED_RGB8_PUNCHTHROUGH_ALPHA1_ETC2, 0, 0, 0, false, 8}; break;
     case 183: f = {GL_COMPRESSED_SRGB8_PUNCHTHROUGH_ALPHA1_ETC2, 0, 0, 0, false, 8}; break;
     case 178: f = {GL_COMPRESSED_RGBA8_ETC2_EAC, 0, 0, 0, false, 16}; break;
-    default: return false;
+    default: {
+        // ASTC (LDR and sRGB): the driver decodes it when it offers GL_KHR_texture_compression_astc_ldr
+        // (checked when a texture is made).
+        constexpr uint8_t kAstcBlocks[14][2] = {{4, 4}, {5, 4}, {5, 5}, {6, 5},  {6, 6},   {8, 5},   {8, 6},
+                                                {8, 8}, {10, 5}, {10, 6}, {10, 8}, {10, 10}, {12, 10}, {12, 12}};
+        const int astc = glAstcIndex(pixelFormat);
+        if (astc < 0) return false;
+        const uint32_t first = pixelFormat >= 204 ? 0x93B0u : 0x93D0u; // RGBA_ASTC_4x4 / SRGB8_ALPHA8_ASTC_4x4
+        f = {first + static_cast<uint32_t>(astc), 0, 0, 0, false, 16, kAstcBlocks[astc][0], kAstcBlocks[astc][1]};
+        break;
+    }
     }
     if (apiLevel == 1 && f.blockBytes != 0) return false;
     if (apiLevel == 1 && (pixelFormat == 252 || pixelFormat == 260 || pixelFormat >= 100)) {
@@ -54,7 +65,16 @@ bool glFormatFor(uint32_t pixelFormat, int apiLevel, GlFormat* out) {
 }
 
 uint64_t glCompressedLevelBytes(const GlFormat& format, uint32_t width, uint32_t height) {
-    return ((static_cast<uint64_t>(width) + 3) / 4) * ((static_cast<uint64_t>(height) + 3) / 4) * format.blockBytes;
+    return ((static_cast<uint64_t>(width) + format.blockWidth - 1) / format.blockWidth) *
+           ((static_cast<uint64_t>(height) + format.blockHeight - 1) / format.blockHeight) * format.blockBytes;
+}
+
+int glAstcIndex(uint32_t pixelFormat) {
+    for (const uint32_t base : {186u, 204u}) {
+        if (pixelFormat >= base && pixelFormat <= base + 4) return static_cast<int>(pixelFormat - base);
+        if (pixelFormat >= base + 6 && pixelFormat <= base + 14) return static_cast<int>(pixelFormat - base - 1);
+    }
+    return -1;
 }
 
 // ---- Objects
@@ -140,19 +160,34 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
     }
     switch (d.type) {
     case 2: target_ = GL_TEXTURE_2D; break;
+    case 3: target_ = GL_TEXTURE_2D_ARRAY; break;
     case 5: target_ = GL_TEXTURE_CUBE_MAP; break;
+    case 7: target_ = GL_TEXTURE_3D; break;
     default: return false; // other kinds are not made by this back end
+    }
+    const bool layered = target_ == GL_TEXTURE_2D_ARRAY || target_ == GL_TEXTURE_3D;
+    if (layered && (device->apiLevel() == 1 || format_.blockBytes != 0 || layerCount() == 0 ||
+                    layerCount() > kMaxLayers)) {
+        // Arrays and volumes: OpenGL ES 3, uncompressed texels, a bounded layer count.
+        reportError("GL texture: no such array or 3D texture on this device", false);
+        return false;
     }
     glGenTextures(1, &name_);
     glBindTexture(target_, name_);
     const uint32_t levels = d.mipLevels == 0 ? 1 : d.mipLevels;
     const uint32_t faces = target_ == GL_TEXTURE_CUBE_MAP ? 6 : 1;
+    for (uint32_t level = 0; level < levels && layered; ++level) {
+        glTexImage3D(target_, static_cast<GLint>(level), static_cast<GLint>(format_.internalFormat),
+                     static_cast<GLsizei>(std::max(1u, d.width >> level)),
+                     static_cast<GLsizei>(std::max(1u, d.height >> level)),
+                     static_cast<GLsizei>(layerCount(level)), 0, format_.format, format_.type, nullptr);
+    }
     if (format_.blockBytes != 0) {
         // Compressed levels are allocated at once; only whole levels are uploaded.
         glTexStorage2D(target_, static_cast<GLsizei>(levels), format_.internalFormat, static_cast<GLsizei>(d.width),
                        static_cast<GLsizei>(d.height));
     }
-    for (uint32_t face = 0; face < faces && format_.blockBytes == 0; ++face) {
+    for (uint32_t face = 0; face < faces && format_.blockBytes == 0 && !layered; ++face) {
         const GLenum faceTarget = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
         for (uint32_t level = 0; level < levels; ++level) {
             const GLsizei w = static_cast<GLsizei>(std::max(1u, d.width >> level));
@@ -185,10 +220,15 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
         return ok;
     }
     if (data != nullptr && faces == 1) {
+        // Level 0 of every layer (or depth slice), the layers `pitch * height` bytes apart.
         const uint64_t row = static_cast<uint64_t>(d.width) * format_.bytesPerPixel;
         const uint32_t pitch = bytesPerRow == 0 ? static_cast<uint32_t>(row) : bytesPerRow;
         const uint64_t need = static_cast<uint64_t>(pitch) * (d.height - 1) + row;
-        return uploadRegion(0, 0, 0, 0, d.width, d.height, data, need, pitch);
+        const uint64_t stride = static_cast<uint64_t>(pitch) * d.height;
+        for (uint32_t layer = 0; layer < layerCount(); ++layer) {
+            if (!uploadRegion(0, layer, 0, 0, d.width, d.height, data + stride * layer, need, pitch)) return false;
+        }
+        return true;
     }
     return true;
 }
@@ -198,11 +238,12 @@ bool GlTexture::uploadCompressedRegion(uint32_t level, uint32_t x, uint32_t y, u
     const TextureDesc& d = desc();
     const uint64_t levelWidth = std::max(1u, d.width >> level);
     const uint64_t levelHeight = std::max(1u, d.height >> level);
-    // Whole 4 x 4 blocks: the region starts on a block and ends on one or at the level's edge.
-    const bool aligned = x % 4 == 0 && y % 4 == 0 && (width % 4 == 0 || x + uint64_t{width} == levelWidth) &&
-                         (height % 4 == 0 || y + uint64_t{height} == levelHeight);
-    const uint64_t across = (uint64_t{width} + 3) / 4;
-    const uint64_t down = (uint64_t{height} + 3) / 4;
+    // Whole blocks: the region starts on a block and ends on one or at the level's edge.
+    const uint32_t bw = format_.blockWidth, bh = format_.blockHeight;
+    const bool aligned = x % bw == 0 && y % bh == 0 && (width % bw == 0 || x + uint64_t{width} == levelWidth) &&
+                         (height % bh == 0 || y + uint64_t{height} == levelHeight);
+    const uint64_t across = (uint64_t{width} + bw - 1) / bw;
+    const uint64_t down = (uint64_t{height} + bh - 1) / bh;
     const uint64_t row = across * format_.blockBytes;
     if (data == nullptr || width == 0 || height == 0 || !aligned || x + uint64_t{width} > levelWidth ||
         y + uint64_t{height} > levelHeight || bytesPerRow < row || length < uint64_t{bytesPerRow} * (down - 1) + row) {
@@ -240,7 +281,8 @@ bool GlTexture::uploadRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_
                              const uint8_t* data, uint64_t length, uint32_t bytesPerRow) {
     const TextureDesc& d = desc();
     const uint32_t levels = d.mipLevels == 0 ? 1 : d.mipLevels;
-    const uint32_t faces = target_ == GL_TEXTURE_CUBE_MAP ? 6 : 1;
+    const bool layered = target_ == GL_TEXTURE_2D_ARRAY || target_ == GL_TEXTURE_3D;
+    const uint32_t faces = target_ == GL_TEXTURE_CUBE_MAP ? 6 : layered && level < levels ? layerCount(level) : 1;
     if (format_.blockBytes != 0 && faces == 1 && name_ != 0 && level < levels && slice == 0) {
         return uploadCompressedRegion(level, x, y, width, height, data, length, bytesPerRow);
     }
@@ -258,19 +300,59 @@ bool GlTexture::uploadRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_
         reportError("GL texture upload: the region, pitch or length does not fit", false);
         return false;
     }
-    const GLenum faceTarget = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + slice : GL_TEXTURE_2D;
+    const bool cube = target_ == GL_TEXTURE_CUBE_MAP;
+    const GLenum faceTarget = cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + slice : target_;
     GLint previous = 0;
-    glGetIntegerv(faces == 6 ? GL_TEXTURE_BINDING_CUBE_MAP : GL_TEXTURE_BINDING_2D, &previous);
+    glGetIntegerv(cube                               ? GL_TEXTURE_BINDING_CUBE_MAP
+                  : target_ == GL_TEXTURE_2D_ARRAY   ? GL_TEXTURE_BINDING_2D_ARRAY
+                  : target_ == GL_TEXTURE_3D         ? GL_TEXTURE_BINDING_3D
+                                                     : GL_TEXTURE_BINDING_2D,
+                  &previous);
     glBindTexture(target_, name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bytesPerRow / format_.bytesPerPixel));
-    glTexSubImage2D(faceTarget, static_cast<GLint>(level), static_cast<GLint>(x), static_cast<GLint>(y),
-                    static_cast<GLsizei>(width), static_cast<GLsizei>(height), format_.format, format_.type, data);
+    if (layered) {
+        glTexSubImage3D(target_, static_cast<GLint>(level), static_cast<GLint>(x), static_cast<GLint>(y),
+                        static_cast<GLint>(slice), static_cast<GLsizei>(width), static_cast<GLsizei>(height), 1,
+                        format_.format, format_.type, data);
+    } else {
+        glTexSubImage2D(faceTarget, static_cast<GLint>(level), static_cast<GLint>(x), static_cast<GLint>(y),
+                        static_cast<GLsizei>(width), static_cast<GLsizei>(height), format_.format, format_.type, data);
+    }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(target_, static_cast<GLuint>(previous));
     bumpContentVersion();
     return true;
+}
+
+bool GlTexture::replaceRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                              const uint8_t* data, uint64_t length, uint32_t bytesPerRow) {
+    auto device = device_.lock();
+    if (!device || format_.blockBytes != 0) {
+        reportError(device ? "GL texture region upload: only uncompressed formats"
+                           : "GL texture region upload: the device is gone",
+                    false);
+        return false;
+    }
+    const uint32_t pitch = bytesPerRow != 0 ? bytesPerRow : width * format_.bytesPerPixel;
+    if (format_.bytesPerPixel == 0 || width > UINT32_MAX / format_.bytesPerPixel) {
+        reportError("GL texture region upload: the region does not fit", false);
+        return false;
+    }
+    bool ok = false;
+    if (!device->runOnGlThread([&] { ok = uploadRegion(level, 0, x, y, width, height, data, length, pitch); })) {
+        reportError("GL texture region upload: the GL thread is not running", false);
+        return false;
+    }
+    return ok;
+}
+
+uint32_t GlTexture::layerCount(uint32_t level) const {
+    const TextureDesc& d = desc();
+    if (d.type == 3) return d.arrayLength;
+    if (d.type == 7) return std::max(1u, d.depth >> std::min(level, 31u));
+    return 1;
 }
 
 bool GlTexture::isReadable() const {
@@ -321,17 +403,22 @@ GlFramebuffer::GlFramebuffer(std::weak_ptr<GlContext> device, const FramebufferD
 GlFramebuffer::~GlFramebuffer() { releaseNative(); }
 
 void GlFramebuffer::releaseNative() {
-    const uint32_t name = name_;
-    name_ = 0;
+    const uint32_t name = name_, resolve = resolveName_;
+    const std::array<uint32_t, 2> renderbuffers = renderbuffers_;
+    name_ = resolveName_ = 0;
+    renderbuffers_ = {0, 0};
     if (name == 0) return;
     if (auto device = device_.lock()) {
-        device->postToGlThread([name] { glDeleteFramebuffers(1, &name); });
+        device->postToGlThread([name, resolve, renderbuffers] {
+            glDeleteFramebuffers(1, &name);
+            if (resolve != 0) glDeleteFramebuffers(1, &resolve);
+            glDeleteRenderbuffers(2, renderbuffers.data());
+        });
     }
 }
 
-bool GlFramebuffer::build() {
-    glGenFramebuffers(1, &name_);
-    glBindFramebuffer(GL_FRAMEBUFFER, name_);
+bool GlFramebuffer::attachTextures(uint32_t framebuffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     GLenum drawBuffers[4] = {GL_NONE, GL_NONE, GL_NONE, GL_NONE};
     GLsizei drawCount = 0;
     for (uint32_t i = 0; i < 4; ++i) {
@@ -351,11 +438,67 @@ bool GlFramebuffer::build() {
     glDrawBuffers(drawCount, drawBuffers);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
+    return status == GL_FRAMEBUFFER_COMPLETE;
+}
+
+bool GlFramebuffer::attachMultisampleStorage(uint32_t samples) {
+    // Drawing goes to multisample renderbuffers of the textures' formats; the textures are the resolve
+    // targets (colour 0 and the depth-stencil texture).
+    glBindFramebuffer(GL_FRAMEBUFFER, name_);
+    auto color = std::static_pointer_cast<GlTexture>(desc_.colorTextures[0]);
+    auto depth = std::static_pointer_cast<GlTexture>(depthStencilAttachment());
+    glGenRenderbuffers(2, renderbuffers_.data());
+    const GLsizei w = static_cast<GLsizei>(width()), h = static_cast<GLsizei>(height());
+    if (color && color->name() != 0) {
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[0]);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), color->format().internalFormat,
+                                         w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers_[0]);
+        const GLenum drawBuffer = GL_COLOR_ATTACHMENT0;
+        glDrawBuffers(1, &drawBuffer);
+    }
+    if (depth && depth->name() != 0) {
+        const bool packed = depth->format().format == GL_DEPTH_STENCIL;
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[1]);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), depth->format().internalFormat,
+                                         w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, packed ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                  GL_RENDERBUFFER, renderbuffers_[1]);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return status == GL_FRAMEBUFFER_COMPLETE;
+}
+
+bool GlFramebuffer::build() {
+    glGenFramebuffers(1, &name_);
+    bool complete = false;
+    if (desc_.sampleCount > 1) {
+        glGenFramebuffers(1, &resolveName_);
+        complete = attachMultisampleStorage(desc_.sampleCount) && attachTextures(resolveName_);
+    } else {
+        complete = attachTextures(name_);
+    }
+    if (!complete) {
         reportError("GL framebuffer incomplete", false);
         return false;
     }
     return true;
+}
+
+void GlFramebuffer::resolve(bool color, bool depth) {
+    if (resolveName_ == 0 || (!color && !depth)) return;
+    const GLsizei w = static_cast<GLsizei>(width()), h = static_cast<GLsizei>(height());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, name_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveName_);
+    auto depthTexture = std::static_pointer_cast<GlTexture>(depthStencilAttachment());
+    const bool packed = depthTexture && depthTexture->format().format == GL_DEPTH_STENCIL;
+    const GLbitfield mask = (color && desc_.colorTextures[0] ? GL_COLOR_BUFFER_BIT : 0) |
+                            (depth && depthTexture ? GL_DEPTH_BUFFER_BIT : 0) |
+                            (depth && packed ? GL_STENCIL_BUFFER_BIT : 0);
+    if (mask != 0) glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, mask, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, name_);
 }
 
 bool GlFramebuffer::readPixels(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint8_t* out,
@@ -373,7 +516,7 @@ bool GlFramebuffer::readPixels(uint32_t x, uint32_t y, uint32_t width, uint32_t 
     device->runOnGlThread([&] {
         if (name_ == 0) return;
         std::vector<uint8_t> pixels(static_cast<size_t>(row * height));
-        glBindFramebuffer(GL_FRAMEBUFFER, name_);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveName_ != 0 ? resolveName_ : name_);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         // GL rows run bottom-up: the top row of the rectangle is row (H - y - height) from the bottom.
@@ -693,6 +836,7 @@ bool GlContext::startUp() {
                         luminance.format == GL_LUMINANCE && luminanceAlpha.format == GL_LUMINANCE_ALPHA;
     properties_ = {{100, {0, 0}}, {101, {native ? 1 : 0, 0}}};
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+    if (caps.apiLevel != 1) glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* versionText = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     if (versionText != nullptr) debugLog(String((std::string("GL: ") + versionText).c_str()));
@@ -780,9 +924,23 @@ std::shared_ptr<SamplerState> GlContext::createSampler(const SamplerDesc& desc) 
     return sampler;
 }
 
+namespace {
+
+// Layers of level 0 that initial data fills (array layers or depth slices; capped where creation refuses).
+uint64_t initialLayers(const TextureDesc& desc) {
+    const uint64_t layers = desc.type == 3 ? desc.arrayLength : desc.type == 7 ? desc.depth : 1;
+    return std::min<uint64_t>(std::max<uint64_t>(layers, 1), GlTexture::kMaxLayers);
+}
+
+} // namespace
+
 std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& desc, const MappedBuffer& data,
                                                              uint32_t bytesPerRow) {
     auto self = std::static_pointer_cast<GlContext>(shared_from_this());
+    if (glAstcIndex(desc.pixelFormat) >= 0 && supportedFormats_.count(desc.pixelFormat) == 0) {
+        reportError("GL texture: ASTC needs GL_KHR_texture_compression_astc_ldr, which this driver lacks", false);
+        return nullptr;
+    }
     auto texture = makeGpuObject<GlTexture>(*this, "createTextureWithData", self, desc);
     bool ok = false;
     const uint8_t* bytes = data.length() > 0 ? data.data() : nullptr;
@@ -797,14 +955,18 @@ std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& 
         if (format.blockBytes != 0) {
             constexpr uint32_t kLongestSide = 16384;
             // Whole blocks, rows packed: a pitch other than the block row is refused.
-            const uint64_t blockRow = (static_cast<uint64_t>(desc.width) + 3) / 4 * format.blockBytes;
+            const uint64_t blockRow =
+                (static_cast<uint64_t>(desc.width) + format.blockWidth - 1) / format.blockWidth * format.blockBytes;
             if (desc.width == 0 || desc.height == 0 || desc.width > kLongestSide || desc.height > kLongestSide ||
                 (bytesPerRow != 0 && bytesPerRow != blockRow) ||
                 data.length() < glCompressedLevelBytes(format, desc.width, desc.height)) {
                 reportError("GL texture: the compressed data does not match the level", false);
                 return nullptr;
             }
-        } else if (desc.height == 0 || pitch < row || data.length() < pitch * (desc.height - 1) + row) {
+        } else if (desc.height == 0 || pitch < row ||
+                   // 128-bit: pitch and height are 32-bit and at most 2048 layers, so nothing wraps.
+                   data.length() < static_cast<unsigned __int128>(pitch) * desc.height * (initialLayers(desc) - 1) +
+                                       static_cast<unsigned __int128>(pitch) * (desc.height - 1) + row) {
             reportError("GL texture: the data is shorter than the level", false);
             return nullptr;
         }
@@ -816,12 +978,15 @@ std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& 
 std::shared_ptr<ql3dFramebuffer> GlContext::createRenderTarget(uint32_t width, uint32_t height, uint32_t colorFormat,
                                                                uint32_t depthStencilFormat, uint32_t storage,
                                                                uint32_t flags, uint32_t sampleCount) {
-    if (sampleCount > 1) {
-        debugLog("GL: multisampled targets are not offered here; one sample");
-    }
     FramebufferDesc desc;
     desc.width = width;
     desc.height = height;
+    if (sampleCount > 1) {
+        // Multisample renderbuffers resolved into the textures at the end of each pass; the count is
+        // clamped to what the driver offers (OpenGL ES 2 offers none).
+        desc.sampleCount = std::min<uint32_t>(sampleCount, static_cast<uint32_t>(std::max(1, maxSamples_)));
+        if (desc.sampleCount < sampleCount) debugLog("GL: fewer samples than asked for are offered");
+    }
     if (colorFormat != 0) {
         TextureDesc t;
         t.width = width;

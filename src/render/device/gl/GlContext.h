@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -53,11 +54,15 @@ struct GlFormat {
     uint32_t type = 0;
     uint32_t bytesPerPixel = 0; // 0 for block-compressed formats
     bool swapRedBlue = false;
-    uint32_t blockBytes = 0; // bytes of one 4 x 4 block of a compressed format, else 0
+    uint32_t blockBytes = 0; // bytes of one block of a compressed format, else 0
+    uint32_t blockWidth = 4; // texels of a block across and down (ASTC blocks are up to 12 x 12)
+    uint32_t blockHeight = 4;
 };
-// Bytes of a compressed width x height level: blocks round up (a 6-pixel side is two blocks).
+// Bytes of a compressed width x height level: blocks round up (a 6-pixel side is two 4 x 4 blocks).
 uint64_t glCompressedLevelBytes(const GlFormat& format, uint32_t width, uint32_t height);
 bool glFormatFor(uint32_t pixelFormat, int apiLevel, GlFormat* out);
+// The block-size index (0..13) of an ASTC pixel format, or -1 for other formats.
+int glAstcIndex(uint32_t pixelFormat);
 
 class GlContext;
 
@@ -93,8 +98,12 @@ public:
     uint32_t name() const { return name_; }
     uint32_t target() const { return target_; }
     const GlFormat& format() const { return format_; }
-    // GL thread: creates the storage (all levels) and uploads level 0 when data is given.
+    // GL thread: creates the storage (all levels) and uploads level 0 when data is given (of every layer or
+    // depth slice of array and 3D textures, the layers `pitch * height` bytes apart).
     bool create(const uint8_t* data, uint32_t bytesPerRow);
+    // Any thread: uploadRegion of face 0 run on the GL thread, after the work already queued there.
+    bool replaceRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height, const uint8_t* data,
+                       uint64_t length, uint32_t bytesPerRow) override;
     // GL thread: replaces a rectangle of a level (of `slice` for cubes). Checks the rectangle against the
     // level, the pitch against the row and the data length against what the rectangle needs.
     bool uploadRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
@@ -103,6 +112,10 @@ public:
     // edge), `bytesPerRow` apart per row of blocks.
     bool uploadCompressedRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                                 const uint8_t* data, uint64_t length, uint32_t bytesPerRow);
+    // Layers of an array texture, depth slices of a 3D texture at `level`, else 1; array and 3D textures
+    // take `slice` of uploadRegion as the layer or depth slice.
+    uint32_t layerCount(uint32_t level = 0) const;
+    static constexpr uint32_t kMaxLayers = 2048;
     // True for the formats whose levels read back through a framebuffer (4-byte RGBA / BGRA).
     bool isReadable() const;
     // GL thread: copies a rectangle of a level out, rows `bytesPerRow` apart in the order they were uploaded.
@@ -137,10 +150,19 @@ public:
     std::vector<uint8_t> lastFrame() const;
     // GL thread: called by the replay when a command buffer presenting this framebuffer completes.
     void onPresented();
+    // GL thread: a multisampled framebuffer draws into renderbuffers; this copies them into its textures
+    // (colour 0 and depth when asked). Nothing for a single-sampled one.
+    void resolve(bool color, bool depth);
+    bool isMultisampled() const { return resolveName_ != 0; }
 
 private:
+    bool attachTextures(uint32_t framebuffer);
+    bool attachMultisampleStorage(uint32_t samples);
+
     std::weak_ptr<GlContext> device_;
     uint32_t name_ = 0;
+    uint32_t resolveName_ = 0;                // the textures, when drawing is multisampled
+    std::array<uint32_t, 2> renderbuffers_{}; // multisample colour and depth-stencil storage
     std::atomic<bool> readBackRequested_{false};
     mutable std::mutex frameMutex_;
     std::vector<uint8_t> lastFrame_;
@@ -481,6 +503,7 @@ private:
     std::shared_ptr<GlCapabilities> capabilities_;
     std::unique_ptr<DrawState> drawState_;
     int maxTextureSize_ = 0;
+    int maxSamples_ = 1;
     uint32_t vertexArrayObject_ = 0;
     mutable std::mutex nameMutex_;
     std::string rendererName_;

@@ -1,6 +1,8 @@
 #include "render/device/null/NullContext.h"
 
 #include "core/Log.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/RenderTypes.h"
 
 namespace ql {
 
@@ -43,6 +45,18 @@ std::shared_ptr<SamplerState> NullContext::createSampler(const SamplerDesc& desc
 std::shared_ptr<GpuTexture> NullContext::createTextureWithData(const TextureDesc& desc, const MappedBuffer& /*data*/,
                                                                uint32_t /*bytesPerRow*/) {
     return make<NullTexture>(desc);
+}
+
+bool NullTexture::replaceRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                                const uint8_t* data, uint64_t length, uint32_t bytesPerRow) {
+    const uint64_t row = textureLevelSize(desc().pixelFormat, width, 1, 1);
+    const uint64_t pitch = bytesPerRow != 0 ? bytesPerRow : row;
+    if (data == nullptr || !textureRegionFits(desc(), level, x, y, width, height, length, 0, pitch)) {
+        reportError("texture region upload: the region, pitch or length does not fit", false);
+        return false;
+    }
+    bumpContentVersion();
+    return true;
 }
 
 std::shared_ptr<PassDescription> NullContext::createPassDescription(const RenderPassDesc& desc) {

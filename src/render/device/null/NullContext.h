@@ -44,6 +44,9 @@ private:
 class NullTexture final : public GpuTexture {
 public:
     using GpuTexture::GpuTexture;
+    // Keeps no texels: checks the region as the other back ends do and counts a new content version.
+    bool replaceRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height, const uint8_t* data,
+                       uint64_t length, uint32_t bytesPerRow) override;
 };
 class NullSamplerState final : public SamplerState {
 public:

@@ -242,3 +242,67 @@ TEST_F(GlCompressedTextureTest, RegionsReplaceWholeBlocks) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// One ASTC void-extent block: every texel of the block is the given 8-bit colour (stored as UNORM16).
+void appendAstcConstantBlock(std::vector<uint8_t>& out, const uint8_t (&rgba)[4]) {
+    const uint8_t head[8] = {0xFC, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    out.insert(out.end(), head, head + 8);
+    for (uint8_t c : rgba) {
+        const uint16_t v = static_cast<uint16_t>(c * 257);
+        out.push_back(static_cast<uint8_t>(v & 0xFF));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    }
+}
+
+// ASTC levels (6 x 6 blocks here) go to the driver when it offers the ASTC extension, whole or as regions
+// of whole blocks; without the extension the format is refused with one report.
+TEST_F(GlCompressedTextureTest, AstcLevelsUploadWhenTheDriverDecodesThem) {
+    QL_REQUIRE_GL(device_);
+    constexpr uint32_t kAstc6x6 = 208;
+    constexpr uint32_t kWidth = 10, kHeight = 8; // 2 x 2 blocks, the last column and row cut
+    const uint8_t colours[5][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {40, 80, 120, 200},
+                                   {7, 130, 250, 99}};
+    std::vector<uint8_t> level;
+    for (int b = 0; b < 4; ++b) appendAstcConstantBlock(level, colours[b]);
+    if (!device_->supportsPixelFormat(kAstc6x6)) {
+        TextureDesc desc;
+        desc.width = kWidth;
+        desc.height = kHeight;
+        desc.pixelFormat = kAstc6x6;
+        EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(device_->createTextureWithData(desc, MappedBuffer(), 0)); }), 1);
+        GTEST_SKIP() << "the driver offers no ASTC: the format is refused";
+    }
+    EXPECT_EQ(upload(*device_, kAstc6x6, kWidth, kHeight, std::vector<uint8_t>(level.begin(), level.end() - 1)),
+              nullptr)
+        << "one byte short";
+    auto texture = upload(*device_, kAstc6x6, kWidth, kHeight, level);
+    ASSERT_NE(texture, nullptr);
+    std::vector<uint8_t> region;
+    appendAstcConstantBlock(region, colours[4]);
+    bool offGrid = true, atEdge = false;
+    EXPECT_EQ(test::errorsDuring([&] {
+                  device_->runOnGlThread([&] {
+                      offGrid = texture->uploadRegion(0, 0, 4, 0, 6, 6, region.data(), region.size(), 16);
+                      atEdge = texture->uploadRegion(0, 0, 6, 6, 4, 2, region.data(), region.size(), 16);
+                  });
+              }),
+              1);
+    EXPECT_FALSE(offGrid);
+    EXPECT_TRUE(atEdge);
+    const std::vector<uint8_t> drawn = drawTexels(*device_, texture->name(), kWidth, kHeight);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const int block = (y / 6) * 2 + x / 6;
+            const uint8_t* want = colours[block == 3 ? 4 : block];
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_NEAR(drawn[(y * kWidth + x) * 4 + c], want[c], 1) << x << "," << y << " channel " << c;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace ql

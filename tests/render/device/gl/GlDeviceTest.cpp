@@ -452,6 +452,89 @@ TEST(GlBlitTest, TextureToBufferCopiesReadTheRegionInStreamOrder) {
     device->shutdown();
 }
 
+// A region upload replaces only its rectangle, after the copies already committed (no wait between them);
+// what does not fit changes nothing and is reported.
+TEST(GlTextureRegionTest, ARegionReplacesItsRectangleAfterCommittedWork) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    TextureDesc desc;
+    desc.width = desc.height = 4;
+    auto texture = device->createTextureWithData(desc, MappedBuffer(), 0);
+    std::vector<uint8_t> texels(4 * 4 * 4, 9);
+    auto source = device->createBuffer(texels.size(), 0, 0);
+    std::memcpy(source->map(0, 0, 2), texels.data(), texels.size());
+    source->unmap();
+    ASSERT_TRUE(texture && source);
+    const uint32_t before = texture->contentVersion();
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto blit = commands->blitEncoder();
+    blit->copyBufferToTexture(source, 0, 16, texture, 0, 0, 0, 4, 4);
+    blit->endEncoding();
+    commands->commit();
+
+    // 2 x 2 at (1, 2), rows 12 bytes apart (4 bytes of padding each).
+    const uint8_t region[] = {1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 11, 12, 13, 14, 15, 16, 17, 18};
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_TRUE(texture->replaceRegion(0, 1, 2, 2, 2, region, sizeof region, 12)); }),
+              0);
+    const struct {
+        const char* what;
+        uint32_t level, x, y, width, height, length, pitch;
+    } refused[] = {
+        {"leaves the level", 0, 3, 2, 2, 2, sizeof region, 12},
+        {"no such level", 1, 0, 0, 1, 1, sizeof region, 0},
+        {"pitch shorter than a row", 0, 0, 0, 2, 2, sizeof region, 4},
+        {"data shorter than the rows", 0, 0, 0, 2, 2, 19, 12},
+        {"empty", 0, 0, 0, 0, 1, sizeof region, 0},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(test::errorsDuring([&] {
+                      EXPECT_FALSE(texture->replaceRegion(c.level, c.x, c.y, c.width, c.height, region, c.length, c.pitch));
+                  }),
+                  1)
+            << c.what;
+    }
+    commands->waitUntilCompleted();
+    EXPECT_EQ(texture->contentVersion(), before + 2) << "the copy and the region; refusals change nothing";
+
+    std::vector<uint8_t> out(4 * 4 * 4);
+    auto* gl = static_cast<GlTexture*>(texture.get());
+    bool read = false;
+    device->runOnGlThread([&] { read = gl->readRegion(0, 0, 0, 4, 4, out.data(), out.size(), 16); });
+    ASSERT_TRUE(read);
+    for (uint32_t y = 0; y < 4; ++y) {
+        for (uint32_t x = 0; x < 4; ++x) {
+            const uint8_t* p = out.data() + (y * 4 + x) * 4;
+            const bool inside = x >= 1 && x <= 2 && y >= 2;
+            const uint8_t* want = inside ? region + (y - 2) * 12 + (x - 1) * 4 : texels.data();
+            EXPECT_EQ(std::memcmp(p, want, 4), 0) << x << "," << y;
+        }
+    }
+    // Compressed levels are refused.
+    desc.pixelFormat = 180; // ETC2 RGB8
+    auto compressed = device->createTextureWithData(desc, MappedBuffer(), 0);
+    if (compressed) {
+        EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(compressed->replaceRegion(0, 0, 0, 4, 4, region, 8, 0)); }), 1);
+    }
+    device->shutdown();
+}
+
+TEST(NullTextureRegionTest, RegionsAreCheckedAndCounted) {
+    auto device = createNullContext();
+    TextureDesc desc;
+    desc.width = 8;
+    desc.height = 2;
+    auto texture = device->createTextureWithData(desc, MappedBuffer(), 0);
+    ASSERT_TRUE(texture);
+    std::vector<uint8_t> bytes(8 * 2 * 4);
+    EXPECT_TRUE(texture->replaceRegion(0, 0, 0, 8, 2, bytes.data(), bytes.size(), 0));
+    EXPECT_EQ(texture->contentVersion(), 1u);
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(texture->replaceRegion(0, 1, 0, 8, 2, bytes.data(), bytes.size(), 0)); }),
+              1);
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(texture->replaceRegion(0, 0, 0, 8, 2, bytes.data(), bytes.size() - 1, 0)); }),
+              1);
+    EXPECT_EQ(texture->contentVersion(), 1u);
+}
+
 } // namespace
 } // namespace ql
 

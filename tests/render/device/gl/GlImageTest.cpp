@@ -20,9 +20,12 @@ constexpr uint32_t kSize = 64;
 
 // Draws one pass over a 64 x 64 RGBA8 + depth-stencil target and returns the frame (top row first).
 test::RgbaImage drawFrame(GlContext& device, uint32_t clearColor,
-                          const std::function<void(ql3dRenderEncoder&, GlContext&)>& body) {
-    auto target = device.createRenderTarget(kSize, kSize, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+                          const std::function<void(ql3dRenderEncoder&, GlContext&)>& body, uint32_t sampleCount = 1) {
+    auto target =
+        device.createRenderTarget(kSize, kSize, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, sampleCount);
     EXPECT_NE(target, nullptr);
+    if (!target) return {};
+    EXPECT_EQ(target->sampleCount() > 1, sampleCount > 1);
     RenderPassDesc passDesc;
     passDesc.colorAttachments[0].loadAction = 2;
     passDesc.colorAttachments[0].storeAction = 1;
@@ -77,6 +80,31 @@ TEST_F(GlImageTest, ClearColour) {
     expectPixel(image, 0, 0, {0x33, 0x66, 0x99, 0xFF});
     expectPixel(image, 63, 63, {0x33, 0x66, 0x99, 0xFF});
     compareWithReference("clear_colour", image);
+}
+
+// A multisampled target resolves into its texture at the end of the pass: the diagonal edge of a triangle
+// gets partly covered pixels, which one sample never gives.
+TEST_F(GlImageTest, MultisampledTargetsResolveWithSmoothedEdges) {
+    QL_REQUIRE_GL(device_);
+    const auto draw = [](ql3dRenderEncoder& encoder, GlContext& device) {
+        std::vector<float> triangle;
+        for (const auto& p : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}}) {
+            triangle.insert(triangle.end(), {p.first, p.second, 1, 1, 1, 1});
+        }
+        drawQuads(encoder, device, triangle, test::colorPipelineDesc(device));
+    };
+    const auto partlyCovered = [](const test::RgbaImage& image) {
+        int count = 0;
+        for (size_t i = 0; i < image.pixels.size(); i += 4) count += image.pixels[i] > 20 && image.pixels[i] < 235;
+        return count;
+    };
+    const auto single = drawFrame(*device_, 0x000000FFu, draw, 1);
+    const auto multi = drawFrame(*device_, 0x000000FFu, draw, 4);
+    ASSERT_EQ(multi.pixels.size(), single.pixels.size());
+    EXPECT_EQ(partlyCovered(single), 0);
+    EXPECT_GE(partlyCovered(multi), static_cast<int>(kSize) / 2);
+    expectPixel(multi, 2, 60, {255, 255, 255, 255}); // inside (bottom-left)
+    expectPixel(multi, 60, 2, {0, 0, 0, 255});       // outside (top-right)
 }
 
 TEST_F(GlImageTest, BlendedQuads) {

@@ -1,4 +1,4 @@
-#include "graph/DepthStencilStateCache.h"
+#include "render/device/DepthStencilStateCache.h"
 
 #include "core/Hash.h"
 #include "render/device/RenderTypes.h"

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <GLES3/gl3.h>
+
+#include <cstring>
+#include <vector>
+
+#include "GlTestSupport.h"
+
+// Array and 3D textures: every layer of level 0 from the initial data, regions into one layer, read back
+// layer by layer through a framebuffer.
+
+namespace ql {
+namespace {
+
+std::vector<uint8_t> readLayer(GlContext& device, const GlTexture& texture, uint32_t layer, uint32_t width,
+                               uint32_t height) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0);
+    device.runOnGlThread([&] {
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture.name(), 0, static_cast<GLint>(layer));
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.data());
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+    });
+    return pixels;
+}
+
+TEST(GlLayeredTextureTest, LayersUploadWholeAndByRegion) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 2, kLayers = 3;
+    constexpr size_t kLayerBytes = kSide * kSide * 4;
+    std::vector<uint8_t> texels(kLayerBytes * kLayers);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(5 * i + 3);
+    const uint8_t region[4] = {200, 201, 202, 203};
+    for (const uint32_t type : {3u, 7u}) { // array, 3D
+        SCOPED_TRACE(type == 3 ? "array" : "3D");
+        TextureDesc desc;
+        desc.type = type;
+        desc.width = desc.height = kSide;
+        (type == 3 ? desc.arrayLength : desc.depth) = kLayers;
+        MappedBuffer data = MappedBuffer::createAnonymous(texels.size());
+        std::memcpy(data.data(), texels.data(), texels.size());
+        auto made = device->createTextureWithData(desc, data, 0);
+        ASSERT_TRUE(made);
+        auto* texture = static_cast<GlTexture*>(made.get());
+        EXPECT_EQ(texture->layerCount(), kLayers);
+        bool inLayer = false, pastLayers = true;
+        EXPECT_EQ(test::errorsDuring([&] {
+                      device->runOnGlThread([&] {
+                          inLayer = texture->uploadRegion(0, 2, 1, 0, 1, 1, region, sizeof region, 4);
+                          pastLayers = texture->uploadRegion(0, kLayers, 0, 0, 1, 1, region, sizeof region, 4);
+                      });
+                  }),
+                  1);
+        EXPECT_TRUE(inLayer);
+        EXPECT_FALSE(pastLayers);
+        for (uint32_t layer = 0; layer < kLayers; ++layer) {
+            std::vector<uint8_t> want(texels.begin() + layer * kLayerBytes, texels.begin() + (layer + 1) * kLayerBytes);
+            if (layer == 2) std::memcpy(want.data() + 4, region, 4);
+            EXPECT_EQ(readLayer(*device, *texture, layer, kSide, kSide), want) << "layer " << layer;
+        }
+
+        // One byte short of the last layer, or a compressed format: refused with one report.
+        MappedBuffer shorter = MappedBuffer::createAnonymous(texels.size() - 1);
+        EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(device->createTextureWithData(desc, shorter, 0)); }), 1);
+        desc.pixelFormat = 180; // ETC2 RGB8
+        EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(device->createTextureWithData(desc, MappedBuffer(), 0)); }),
+                  1);
+    }
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql
