@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kStormSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kFields = 300;
 
 struct Screen {
@@ -22,8 +22,8 @@ struct Screen {
     std::vector<ql::String> texts;
 
     bool make() {
-        if (!std::ifstream(kSans).good()) return false;
-        font.reset(ql::Font::createFromFile(ql::String(kSans), 18));
+        if (!std::ifstream(kStormSans).good()) return false;
+        font.reset(ql::Font::createFromFile(ql::String(kStormSans), 18));
         if (!font) return false;
         font->setOutline(1, 1, 2, 1, 18);
         for (int i = 0; i < kFields; ++i) {

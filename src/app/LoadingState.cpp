@@ -93,7 +93,7 @@ void LoadingState::clearCredential(int slot) {
 void LoadingState::forgetAccount(int slot) {
     clearCredential(slot);
     for (const char* key : kAccountNameKeys) {
-        keychainDeleteItem(key);
+        keychainDeleteItem(std::string(key));
     }
     debugLog(String::format("LoadingState: the account of %s is forgotten", getEnvironmentName(slot)).c_str());
 }

@@ -19,11 +19,11 @@ namespace {
 
 constexpr int32_t kMaxSpawnTick = 16383;
 
-bool oneOf(int32_t k, std::initializer_list<int32_t> set) { return std::find(set.begin(), set.end(), k) != set.end(); }
+bool objectKindOneOf(int32_t k, std::initializer_list<int32_t> set) { return std::find(set.begin(), set.end(), k) != set.end(); }
 
 // Kinds whose armed fuse runs on even when the target is gone, and that arm on more than players.
-bool isFuseKind(int32_t k) { return oneOf(k, {6, 12, 14, 25, 33, 41}); }
-bool isSpawnerKind(int32_t k) { return oneOf(k, {5, 7, 8, 11, 13, 24}); }
+bool isFuseKind(int32_t k) { return objectKindOneOf(k, {6, 12, 14, 25, 33, 41}); }
+bool isSpawnerKind(int32_t k) { return objectKindOneOf(k, {5, 7, 8, 11, 13, 24}); }
 
 int32_t rowKindOf(const GameObject* object) { return object != nullptr && object->row != nullptr ? object->row->kind : 0; }
 
@@ -448,7 +448,7 @@ void GameObjectType3::dropObjects(int32_t t) {
         lo = hi = 900 - 150 * ((b->farDrops ? 0 : 1) + (s % 16 < 8 ? 1 : 0));
         firstAngle = (s % 2 == 0 ? 45 : 225) + 30 * ((s % 8) / 2);
     }
-    const bool flipped = team == 1 && !oneOf(b->gameMode, {6, 9, 14, 15, 28});
+    const bool flipped = team == 1 && !objectKindOneOf(b->gameMode, {6, 9, 14, 15, 28});
     const int32_t w = b->tileMap.widthUnits();
     const int32_t h = b->tileMap.heightUnits();
     PathFinder* finder = b->tileMap.pathFinder();

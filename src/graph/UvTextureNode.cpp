@@ -17,7 +17,7 @@ namespace ql {
 
 namespace {
 
-uint8_t toByte(float v) {
+uint8_t uvTexelByte(float v) {
     if (!(v > 0.0f)) return 0;
     if (v >= 1.0f) return 255;
     return static_cast<uint8_t>(std::lround(v * 255.0f));
@@ -39,11 +39,11 @@ std::vector<uint8_t> uvTexels(const UvTextureParams& p) {
     for (int32_t y = 0; y < h; ++y) {
         float v = coordinate(y, h, ty, p.noHalfTexel);
         if (p.flipV) v = 1.0f - v;
-        const uint8_t g = toByte(p.vStart + (p.vEnd - p.vStart) * v);
+        const uint8_t g = uvTexelByte(p.vStart + (p.vEnd - p.vStart) * v);
         for (int32_t x = 0; x < w; ++x) {
             const float u = coordinate(x, w, tx, p.noHalfTexel);
             uint8_t* t = &out[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
-            t[0] = toByte(p.uStart + (p.uEnd - p.uStart) * u);
+            t[0] = uvTexelByte(p.uStart + (p.uEnd - p.uStart) * u);
             t[1] = g;
             t[2] = 0;
             t[3] = 255;

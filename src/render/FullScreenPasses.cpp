@@ -20,7 +20,7 @@ namespace ql {
 
 namespace {
 
-constexpr uint32_t kTriangles = 4;
+constexpr uint32_t kPassTriangles = 4;
 constexpr uint32_t kUniformStride = 256; // every uniform-buffer offset alignment in use divides it
 
 constexpr const char* kFillVertexGlsl = R"(#version 300 es
@@ -190,7 +190,7 @@ bool fillFullScreen(const std::shared_ptr<ql3dRenderEncoder>& encoder, uint32_t 
     encoder->setPipelineState(pipeline);
     encoder->setDepthStencilState(depthState);
     if ((flags & FillFlags::kWriteStencil) != 0) encoder->setStencilReference(stencilReference, stencilReference);
-    encoder->draw(kTriangles, 0, 6, 1);
+    encoder->draw(kPassTriangles, 0, 6, 1);
     return true;
 }
 
@@ -227,7 +227,7 @@ bool blitFullScreen(const std::shared_ptr<ql3dRenderEncoder>& encoder, const std
     encoder->setPipelineState(pipeline);
     encoder->setDepthStencilState(depthState);
     encoder->setFragmentTexture(texture, 0);
-    encoder->draw(kTriangles, 0, 6, 1);
+    encoder->draw(kPassTriangles, 0, 6, 1);
     return true;
 }
 
