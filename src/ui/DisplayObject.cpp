@@ -426,20 +426,19 @@ bool MaskMarker::draw(DrawContext& context, const Matrix2x3&, const ColorTransfo
         return false;
     }
     switch (code_) {
-    case kBeginMask:
-        context.maskDepth = std::min(context.maskDepth + 1, 2);
-        context.renderer->beginMask(context.maskDepth == 1 ? MaskValue::kFirst : MaskValue::kSecond);
+    case kBeginMask: // a mask inside a mask draws only within the outer one
+        context.renderer->pushMask();
         break;
     case kBeginContent:
-        context.renderer->useMask();
+        context.renderer->applyMaskState(StencilUse::kTest);
         break;
     case kEndMask:
-        context.renderer->endMask();
-        context.maskDepth = std::max(context.maskDepth - 1, 0);
+        context.renderer->popMask();
         break;
     default:
         break;
     }
+    context.maskDepth = static_cast<int>(context.renderer->maskDepth());
     return false;
 }
 

@@ -41,7 +41,16 @@ bool DrawContext::addQuad(const Matrix2x3& m, const QuadRect& local, const std::
         return false;
     }
     if (!measuring && renderer != nullptr) {
-        renderer->addQuad(texture, material, transformedBox(m, local), colour.apply(rgba), uv);
+        if (m.b == 0.0f && m.c == 0.0f) {
+            renderer->addQuad(texture, material, transformedBox(m, local), colour.apply(rgba), uv);
+        } else { // turned or skewed: the four corners where the matrix puts them
+            std::array<BatchPoint, 4> corners;
+            m.apply(local.left, local.top, corners[0].x, corners[0].y);
+            m.apply(local.right, local.top, corners[1].x, corners[1].y);
+            m.apply(local.right, local.bottom, corners[2].x, corners[2].y);
+            m.apply(local.left, local.bottom, corners[3].x, corners[3].y);
+            renderer->addQuadCorners(texture, material, corners, colour.apply(rgba), uv);
+        }
         ++quads;
     }
     return true;

@@ -24,7 +24,7 @@ struct DrawContext {
     bool measuredAny = false;
     QuadRect measured{0, 0, 0, 0};
     uint32_t quads = 0; // quads handed on in this pass
-    int maskDepth = 0;  // open masks (0, 1 or 2)
+    int maskDepth = 0;  // open masks (nested levels of the renderer)
     // The texture of the glyph atlas (text is drawn with kTextMaterial); none: texts draw no glyphs.
     std::shared_ptr<GpuTexture> glyphTexture;
     static constexpr uint32_t kTextMaterial = 1;

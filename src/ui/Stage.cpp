@@ -82,8 +82,8 @@ uint32_t Stage::drawFrame(BatchRenderer& renderer, int widthPixels, int heightPi
     const ColorTransform neutral;
     // The root draws with its own matrix and colour, like any sprite.
     root_.draw(context, screen, neutral, 0, dt);
-    if (context.maskDepth > 0) {
-        renderer.endMask(); // a tree that opened a mask and never closed it
+    while (renderer.maskDepth() > 0) {
+        renderer.popMask(); // a tree that opened masks and never closed them
     }
     return context.quads;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <string>
 
@@ -136,6 +138,32 @@ TEST_F(DisplayImageTest, AClipFromTheWriterDrawsItsFramesMatricesColoursAndMasks
     expectPixel(second, 8, 8, {0, 0, 0, 255});
     expectPixel(second, 8, 24, {255, 0, 0, 255}); // red moved down
     compareWithReference("clip_frame1", second);
+    stage.root().removeAllChildren();
+}
+
+TEST_F(DisplayImageTest, ATurnedShapeDrawsTurnedNotAsItsBox) {
+    QL_REQUIRE_GL(device_);
+    Shape square;
+    ShapeItem item;
+    item.rect = {-16, -16, 16, 16};
+    item.rgba = {1, 1, 1, 1};
+    square.setItems({item});
+    Matrix2x3 turned; // a quarter turn's half about the centre of the frame
+    const float h = std::sqrt(0.5f);
+    turned.a = h;
+    turned.b = h;
+    turned.c = -h;
+    turned.d = h;
+    turned.tx = 32;
+    turned.ty = 32;
+    square.setMatrix(turned);
+    Stage stage;
+    stage.root().addChild(&square);
+    const auto image = drawFrame(stage, 0.0f);
+    expectPixel(image, 32, 32, {255, 255, 255, 255}); // the centre
+    expectPixel(image, 32, 12, {255, 255, 255, 255}); // a tip of the diamond, outside the square it came from
+    expectPixel(image, 12, 12, {0, 0, 0, 255});       // a corner of the box around it stays clear
+    expectPixel(image, 51, 51, {0, 0, 0, 255});
     stage.root().removeAllChildren();
 }
 
