@@ -162,6 +162,7 @@ std::unique_ptr<DisplayObject> ShapeDefinition::instantiateWithin(const ClipFile
 std::unique_ptr<DisplayObject> TextFieldDefinition::instantiateWithin(const ClipFile&, Budget& budget) const {
     ++budget.objects;
     auto field = std::make_unique<TextField>();
+    field->setMarkup(true);
     field->setText(defaultText);
     field->setBox({static_cast<float>(box[0]), static_cast<float>(box[1]), static_cast<float>(box[2]),
                    static_cast<float>(box[3])});

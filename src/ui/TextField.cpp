@@ -137,13 +137,20 @@ void TextField::setAlignFlags(uint8_t flags) {
     }
 }
 
+void TextField::setMarkup(bool markup) {
+    if (markup != markup_) {
+        markup_ = markup;
+        dirty_ = true;
+    }
+}
+
 int TextField::layoutFlags() const {
-    int flags = 0;
+    int flags = markup_ ? TextLayoutFlags::kMarkup : 0;
     switch (alignFlags_ & 0x0F) {
-    case 1: flags = TextLayoutFlags::kAlignRight; break;
-    case 2: flags = TextLayoutFlags::kAlignCentre; break;
-    case 4: flags = TextLayoutFlags::kNaturalAlignment; break;
-    default: flags = TextLayoutFlags::kAlignLeft; break;
+    case 1: flags |= TextLayoutFlags::kAlignRight; break;
+    case 2: flags |= TextLayoutFlags::kAlignCentre; break;
+    case 4: flags |= TextLayoutFlags::kNaturalAlignment; break;
+    default: flags |= TextLayoutFlags::kAlignLeft; break;
     }
     switch (alignFlags_ >> 4) {
     case 1: flags |= TextLayoutFlags::kVerticalMiddle; break;
@@ -217,8 +224,14 @@ bool TextField::draw(DrawContext& context, const Matrix2x3& parentMatrix, const 
                 const QuadRect rect{penX + quad.x0 * scale, baseline + quad.y0 * scale, penX + quad.x1 * scale,
                                     baseline + quad.y1 * scale};
                 const QuadRect uv{quad.uMin * kUnit, quad.vMin * kUnit, quad.uMax * kUnit, quad.vMax * kUnit};
-                drewText = context.addQuad(matrix, rect, context.glyphTexture, DrawContext::kTextMaterial, textColour_,
-                                           colour, uv) || drewText;
+                // A colour tag of the markup tints its glyphs instead of the field's colour.
+                std::array<float, 4> tint = textColour_;
+                if (quad.colourFlag != 0) {
+                    tint = {quad.colour[1] / 255.0f, quad.colour[2] / 255.0f, quad.colour[3] / 255.0f,
+                            quad.colour[0] / 255.0f};
+                }
+                drewText = context.addQuad(matrix, rect, context.glyphTexture, DrawContext::kTextMaterial, tint, colour,
+                                           uv) || drewText;
             }
             if (drewText) {
                 any = true;

@@ -62,6 +62,10 @@ public:
     void setFont(Font* font);
     Font* getFont() const { return font_; }
     void setMultiline(bool multiline);
+    // Markup (colour tags, inline objects) is read from the text: on for the fields of clip files, off for
+    // fields that show what a player typed.
+    void setMarkup(bool markup);
+    bool isMarkup() const { return markup_; }
     // The scale after fitting (1 without a font or box).
     float fitText();
     float getGlyphScale() const { return glyphScale_; }
@@ -100,6 +104,7 @@ private:
     std::unique_ptr<ITextLayout> layout_; // the typeset text, rebuilt when dirty or the atlas was flushed
     uint32_t layoutGeneration_ = 0;
     bool multiline_ = false;
+    bool markup_ = false;
     uint8_t alignFlags_ = 0;
     float glyphScale_ = 1.0f;
     QuadRect box_{0, 0, 0, 0};

@@ -247,5 +247,58 @@ TEST_F(DisplayImageTest, TextFieldsDrawTheirGlyphsFromTheAtlas) {
     GlyphCache::destroy();
 }
 
+TEST_F(DisplayImageTest, AMarkupFieldTintsTaggedGlyphsAndAPlainFieldShowsTheTags) {
+    QL_REQUIRE_GL(device_);
+    const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (FILE* f = std::fopen(sans, "rb")) {
+        std::fclose(f);
+    } else {
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    std::unique_ptr<Font> font(Font::createFromFile(String(sans), 20));
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(GlyphCache::create(256, 256), nullptr);
+    struct Case {
+        bool markup;
+        int wantGreen; // pixels of the tag's green: some with markup, none without
+        int wantRed;   // pixels of the field's red
+    };
+    for (const Case& c : {Case{true, 1, 0}, Case{false, 0, 1}}) {
+        Stage stage;
+        TextField field;
+        field.setFont(font.get());
+        field.setBox({2, 20, 62, 44});
+        field.setTextColour({1.0f, 0.0f, 0.0f, 1.0f});
+        field.setMarkup(c.markup);
+        field.setText(String("<c00FF00>Hi</c>"));
+        stage.root().addChild(&field);
+        auto target =
+            device_->createRenderTarget(kSize, kSize, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+        RenderPassDesc passDesc;
+        passDesc.colorAttachments[0].loadAction = 2;
+        passDesc.colorAttachments[0].storeAction = 1;
+        passDesc.colorAttachments[0].clearValue = 0x000000FFu;
+        StageRenderer renderer(device_);
+        auto commands = device_->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device_->createPassDescription(passDesc), target);
+        renderer.draw(stage, encoder, kSize, kSize, 0.0f);
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        test::RgbaImage image{kSize, kSize, std::vector<uint8_t>(kSize * kSize * 4)};
+        auto* gl = static_cast<GlFramebuffer*>(target.get());
+        ASSERT_TRUE(gl->readPixels(0, 0, kSize, kSize, image.pixels.data(), image.pixels.size(), kSize * 4));
+        int green = 0, red = 0;
+        for (size_t i = 0; i < image.pixels.size(); i += 4) {
+            green += image.pixels[i + 1] > 150 && image.pixels[i] < 60;
+            red += image.pixels[i] > 150 && image.pixels[i + 1] < 60;
+        }
+        EXPECT_EQ(green > 3, c.wantGreen == 1) << "markup " << c.markup << ": " << green << " green pixels";
+        EXPECT_EQ(red > 3, c.wantRed == 1) << "markup " << c.markup << ": " << red << " red pixels";
+        stage.root().removeAllChildren();
+    }
+    GlyphCache::destroy();
+}
+
 } // namespace
 } // namespace ql
