@@ -6,6 +6,7 @@
 
 #include "core/MappedBuffer.h"
 #include "effects/ParticleTextures.h"
+#include "render/device/GlslSources.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ql3dContext.h"
@@ -13,36 +14,6 @@
 namespace ql {
 
 namespace {
-
-constexpr const char* kFlatVertexShader = R"(#version 300 es
-layout(location = 0) in vec2 position;
-layout(location = 1) in vec4 color;
-out vec4 vColor;
-void main() {
-    gl_Position = vec4(position, 0.0, 1.0);
-    vColor = color;
-}
-)";
-
-constexpr const char* kFlatFragmentShader = R"(#version 300 es
-precision mediump float;
-in vec4 vColor;
-out vec4 fragColor;
-void main() { fragColor = vColor; }
-)";
-
-constexpr const char* kTexturedVertexShader = R"(#version 300 es
-layout(location = 0) in vec2 position;
-layout(location = 1) in vec2 uv;
-layout(location = 2) in vec4 color;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    gl_Position = vec4(position, 0.0, 1.0);
-    vUv = uv;
-    vColor = color;
-}
-)";
 
 // The texture is premultiplied; so is the vertex colour.
 constexpr const char* kTexturedFragmentShader = R"(#version 300 es
@@ -62,14 +33,14 @@ std::shared_ptr<RenderPipelineState> makeParticlePipeline(GlContext& gl, bool te
     VertexLayout layout;
     layout.stride = sizeof(BatchVertex);
     if (textured) {
-        desc.vertexFunction = gl.createShaderFunction("particle_textured_vs", true, kTexturedVertexShader);
+        desc.vertexFunction = gl.createShaderFunction("particle_textured_vs", true, glsl::kTexturedVertex);
         desc.fragmentFunction = gl.createShaderFunction("particle_textured_fs", false, kTexturedFragmentShader);
         layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
         layout.attributes.push_back(VertexAttribute{1, 29, 8, "uv", 0});
         layout.attributes.push_back(VertexAttribute{2, 31, 16, "color", 0});
     } else {
-        desc.vertexFunction = gl.createShaderFunction("particle_flat_vs", true, kFlatVertexShader);
-        desc.fragmentFunction = gl.createShaderFunction("particle_flat_fs", false, kFlatFragmentShader);
+        desc.vertexFunction = gl.createShaderFunction("particle_flat_vs", true, glsl::kColouredVertex);
+        desc.fragmentFunction = gl.createShaderFunction("particle_flat_fs", false, glsl::kColouredFragment);
         layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
         layout.attributes.push_back(VertexAttribute{1, 31, 16, "color", 0});
     }

@@ -19,19 +19,6 @@ namespace {
 
 // Glyphs: the atlas holds white coverage in every channel; the colour's alpha and the coverage make the
 // blend factor (premultiplied output).
-constexpr const char* kTextVertexShader = R"(#version 300 es
-layout(location = 0) in vec2 position;
-layout(location = 1) in vec2 uv;
-layout(location = 2) in vec4 color;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    gl_Position = vec4(position, 0.0, 1.0);
-    vUv = uv;
-    vColor = color;
-}
-)";
-
 constexpr const char* kTextFragmentShader = R"(#version 300 es
 precision mediump float;
 uniform sampler2D atlas;
@@ -58,7 +45,7 @@ std::shared_ptr<RenderPipelineState> StageRenderer::makePipeline(bool textured, 
     VertexLayout layout;
     layout.stride = sizeof(BatchVertex);
     if (textured) {
-        desc.vertexFunction = gl->createShaderFunction("stage_text_vs", true, kTextVertexShader);
+        desc.vertexFunction = gl->createShaderFunction("stage_text_vs", true, glsl::kTexturedVertex);
         desc.fragmentFunction = gl->createShaderFunction("stage_text_fs", false, kTextFragmentShader);
         layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
         layout.attributes.push_back(VertexAttribute{1, 29, 8, "uv", 0});

@@ -1,7 +1,7 @@
 #pragma once
 
-// GLSL ES 3.00 sources shared by the programs the engine builds itself on the GL device (the stage's and
-// the sample frame's coloured quads, the overlays' flat shapes, the GL tests).
+// GLSL ES 3.00 sources shared by the programs the engine builds itself on the GL device (the stage's quads
+// and glyphs, the sample frame, the overlays' flat shapes, particles, the GL tests).
 
 namespace ql::glsl {
 
@@ -22,6 +22,20 @@ precision mediump float;
 in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; }
+)";
+
+// Textured, coloured vertices already in clip space: position at 0, texture coordinates at 1, colour at 2.
+inline constexpr const char* kTexturedVertex = R"(#version 300 es
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 uv;
+layout(location = 2) in vec4 color;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    gl_Position = vec4(position, 0.0, 1.0);
+    vUv = uv;
+    vColor = color;
+}
 )";
 
 } // namespace ql::glsl

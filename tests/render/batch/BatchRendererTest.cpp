@@ -317,19 +317,6 @@ TEST_F(BatchImageTest, ABatchLargerThanAnUploadBlockIsDrawnInPieces) {
     expectPixel(image, 2000 % 64, 2000 / 64, {0, 0, 0, 255});
 }
 
-constexpr const char* kTextVertexShader = R"(#version 300 es
-layout(location = 0) in vec2 position;
-layout(location = 1) in vec2 uv;
-layout(location = 2) in vec4 color;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    gl_Position = vec4(position, 0.0, 1.0);
-    vUv = uv;
-    vColor = color;
-}
-)";
-
 constexpr const char* kTextFragmentShader = R"(#version 300 es
 precision mediump float;
 uniform sampler2D texture0;
@@ -354,7 +341,7 @@ TEST_F(BatchImageTest, TextFromTheShippedBitmapFontIsOneBatch) {
                 if (material == 7) {
                     if (!textPipeline) {
                         RenderPipelineDesc desc;
-                        desc.vertexFunction = device_->createShaderFunction("text_vs", true, kTextVertexShader);
+                        desc.vertexFunction = device_->createShaderFunction("text_vs", true, glsl::kTexturedVertex);
                         desc.fragmentFunction = device_->createShaderFunction("text_fs", false, kTextFragmentShader);
                         VertexLayout layout;
                         layout.stride = sizeof(BatchVertex);
