@@ -28,6 +28,7 @@ struct DrawContext {
     // The texture of the glyph atlas (text is drawn with kTextMaterial); none: texts draw no glyphs.
     std::shared_ptr<GpuTexture> glyphTexture;
     static constexpr uint32_t kTextMaterial = 1;
+    static constexpr uint32_t kColourGlyphMaterial = 2; // glyphs whose atlas cells hold their own colours
 
     // Hands one quad, given by its four corners in local space, through `m`, to the renderer (or to the
     // measured box). The renderer takes axis-aligned quads, so a rotated quad is drawn as the box around

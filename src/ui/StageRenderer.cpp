@@ -31,12 +31,24 @@ void main() {
 }
 )";
 
+// Colour glyphs: the atlas cell holds the glyph's own premultiplied colours; only the alpha of the vertex
+// colour (the field's fade) applies.
+constexpr const char* kColourGlyphFragmentShader = R"(#version 300 es
+precision mediump float;
+uniform sampler2D atlas;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = texture(atlas, vUv) * vColor.a; }
+)";
+
 constexpr uint32_t kBlendOne = 1;
 constexpr uint32_t kBlendOneMinusSourceAlpha = 5;
 
 } // namespace
 
-std::shared_ptr<RenderPipelineState> StageRenderer::makePipeline(bool textured, bool colourWrites) {
+std::shared_ptr<RenderPipelineState> StageRenderer::makePipeline(int kind, bool colourWrites) {
+    const bool textured = kind != 0;
     auto* gl = glObjectOf<GlContext>(device_.get());
     if (gl == nullptr) {
         return nullptr;
@@ -46,7 +58,8 @@ std::shared_ptr<RenderPipelineState> StageRenderer::makePipeline(bool textured, 
     layout.stride = sizeof(BatchVertex);
     if (textured) {
         desc.vertexFunction = gl->createShaderFunction("stage_text_vs", true, glsl::kTexturedVertex);
-        desc.fragmentFunction = gl->createShaderFunction("stage_text_fs", false, kTextFragmentShader);
+        desc.fragmentFunction = kind == 2 ? gl->createShaderFunction("stage_colour_glyph_fs", false, kColourGlyphFragmentShader)
+                                          : gl->createShaderFunction("stage_text_fs", false, kTextFragmentShader);
         layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
         layout.attributes.push_back(VertexAttribute{1, 29, 8, "uv", 0});
         layout.attributes.push_back(VertexAttribute{2, 31, 16, "color", 0});
@@ -99,10 +112,10 @@ void StageRenderer::refreshGlyphTexture() {
 
 StageRenderer::StageRenderer(std::shared_ptr<ql3dContext> device) : device_(device), renderer_(device) {
     renderer_.setPipelineResolver([this](uint32_t material, bool colourWrites) -> std::shared_ptr<RenderPipelineState> {
-        const bool textured = material == DrawContext::kTextMaterial;
-        auto& slot = pipelines_[(textured ? 2 : 0) + (colourWrites ? 1 : 0)];
+        const int kind = material == DrawContext::kTextMaterial ? 1 : material == DrawContext::kColourGlyphMaterial ? 2 : 0;
+        auto& slot = pipelines_[static_cast<size_t>(kind * 2 + (colourWrites ? 1 : 0))];
         if (!slot && !failed_) {
-            slot = makePipeline(textured, colourWrites);
+            slot = makePipeline(kind, colourWrites);
             failed_ = slot == nullptr;
         }
         return slot;

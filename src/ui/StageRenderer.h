@@ -30,12 +30,13 @@ public:
 private:
     std::shared_ptr<ql3dContext> device_;
     BatchRenderer renderer_;
-    std::shared_ptr<RenderPipelineState> makePipeline(bool textured, bool colourWrites);
+    // kind: 0 flat colour, 1 glyph coverage tinted by the vertex colour, 2 colour glyphs as they are.
+    std::shared_ptr<RenderPipelineState> makePipeline(int kind, bool colourWrites);
     // Brings the glyph atlas texture up to the cache's pixels (made on first use, refreshed when rows
     // changed). Null without a glyph cache.
     void refreshGlyphTexture();
 
-    std::array<std::shared_ptr<RenderPipelineState>, 4> pipelines_{}; // [textured][colour writes]
+    std::array<std::shared_ptr<RenderPipelineState>, 6> pipelines_{}; // [kind][colour writes]
     bool failed_ = false;
     std::shared_ptr<GpuTexture> glyphTexture_;
 };

@@ -226,12 +226,15 @@ bool TextField::draw(DrawContext& context, const Matrix2x3& parentMatrix, const 
                 const QuadRect uv{quad.uMin * kUnit, quad.vMin * kUnit, quad.uMax * kUnit, quad.vMax * kUnit};
                 // A colour tag of the markup tints its glyphs instead of the field's colour.
                 std::array<float, 4> tint = textColour_;
-                if (quad.colourFlag != 0) {
+                uint32_t material = DrawContext::kTextMaterial;
+                if (layout->colourGlyph) { // an emoji: its own colours, the field's alpha
+                    material = DrawContext::kColourGlyphMaterial;
+                    tint = {1.0f, 1.0f, 1.0f, textColour_[3]};
+                } else if (quad.colourFlag != 0) {
                     tint = {quad.colour[1] / 255.0f, quad.colour[2] / 255.0f, quad.colour[3] / 255.0f,
                             quad.colour[0] / 255.0f};
                 }
-                drewText = context.addQuad(matrix, rect, context.glyphTexture, DrawContext::kTextMaterial, tint, colour,
-                                           uv) || drewText;
+                drewText = context.addQuad(matrix, rect, context.glyphTexture, material, tint, colour, uv) || drewText;
             }
             if (drewText) {
                 any = true;

@@ -112,6 +112,27 @@ protected:
         return image;
     }
 
+    // The stage through the game's own stage renderer (glyph atlas, text programs), read back.
+    test::RgbaImage drawWithStageRenderer(Stage& stage) {
+        auto target =
+            device_->createRenderTarget(kSize, kSize, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+        RenderPassDesc passDesc;
+        passDesc.colorAttachments[0].loadAction = 2;
+        passDesc.colorAttachments[0].storeAction = 1;
+        passDesc.colorAttachments[0].clearValue = 0x000000FFu;
+        StageRenderer renderer(device_);
+        auto commands = device_->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device_->createPassDescription(passDesc), target);
+        renderer.draw(stage, encoder, kSize, kSize, 0.0f);
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        test::RgbaImage image{kSize, kSize, std::vector<uint8_t>(kSize * kSize * 4)};
+        auto* gl = static_cast<GlFramebuffer*>(target.get());
+        EXPECT_TRUE(gl->readPixels(0, 0, kSize, kSize, image.pixels.data(), image.pixels.size(), kSize * 4));
+        return image;
+    }
+
     std::shared_ptr<GlContext> device_;
     std::array<std::shared_ptr<RenderPipelineState>, 2> pipelines_;
 };
@@ -272,22 +293,7 @@ TEST_F(DisplayImageTest, AMarkupFieldTintsTaggedGlyphsAndAPlainFieldShowsTheTags
         field.setMarkup(c.markup);
         field.setText(String("<c00FF00>Hi</c>"));
         stage.root().addChild(&field);
-        auto target =
-            device_->createRenderTarget(kSize, kSize, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
-        RenderPassDesc passDesc;
-        passDesc.colorAttachments[0].loadAction = 2;
-        passDesc.colorAttachments[0].storeAction = 1;
-        passDesc.colorAttachments[0].clearValue = 0x000000FFu;
-        StageRenderer renderer(device_);
-        auto commands = device_->mainCommandQueue()->commandBuffer();
-        auto encoder = commands->renderEncoder(device_->createPassDescription(passDesc), target);
-        renderer.draw(stage, encoder, kSize, kSize, 0.0f);
-        encoder->endEncoding();
-        commands->commit();
-        commands->waitUntilCompleted();
-        test::RgbaImage image{kSize, kSize, std::vector<uint8_t>(kSize * kSize * 4)};
-        auto* gl = static_cast<GlFramebuffer*>(target.get());
-        ASSERT_TRUE(gl->readPixels(0, 0, kSize, kSize, image.pixels.data(), image.pixels.size(), kSize * 4));
+        const test::RgbaImage image = drawWithStageRenderer(stage);
         int green = 0, red = 0;
         for (size_t i = 0; i < image.pixels.size(); i += 4) {
             green += image.pixels[i + 1] > 150 && image.pixels[i] < 60;
@@ -297,6 +303,39 @@ TEST_F(DisplayImageTest, AMarkupFieldTintsTaggedGlyphsAndAPlainFieldShowsTheTags
         EXPECT_EQ(red > 3, c.wantRed == 1) << "markup " << c.markup << ": " << red << " red pixels";
         stage.root().removeAllChildren();
     }
+    GlyphCache::destroy();
+}
+
+TEST_F(DisplayImageTest, AnEmojiDrawsInItsOwnColoursNotTheFieldsColour) {
+    QL_REQUIRE_GL(device_);
+    const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const char* emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+    for (const char* path : {sans, emoji}) {
+        if (FILE* f = std::fopen(path, "rb")) {
+            std::fclose(f);
+        } else {
+            GTEST_SKIP() << path << " is not installed";
+        }
+    }
+    std::unique_ptr<Font> font(Font::createFromFile(String(sans), 32));
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(GlyphCache::create(256, 256), nullptr);
+    Stage stage;
+    TextField field;
+    field.setFont(font.get());
+    field.setBox({8, 8, 60, 60});
+    field.setTextColour({0.0f, 0.0f, 1.0f, 1.0f}); // blue: an emoji drawn as tinted coverage would be blue
+    field.setText(String("\xF0\x9F\x8D\x8E")); // U+1F34E, a red apple (only the emoji font has it)
+    stage.root().addChild(&field);
+    const test::RgbaImage image = drawWithStageRenderer(stage);
+    int red = 0, blue = 0;
+    for (size_t i = 0; i < image.pixels.size(); i += 4) {
+        red += image.pixels[i] > 150 && image.pixels[i + 1] < 100 && image.pixels[i + 2] < 100;
+        blue += image.pixels[i + 2] > 150 && image.pixels[i] < 60 && image.pixels[i + 1] < 60;
+    }
+    EXPECT_GT(red, 20);
+    EXPECT_EQ(blue, 0);
+    stage.root().removeAllChildren();
     GlyphCache::destroy();
 }
 
