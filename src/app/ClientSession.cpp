@@ -7,6 +7,7 @@
 #include "app/HomeMode.h"
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
+#include "app/ServerFloatingTexts.h"
 #include "app/SystemAlerts.h"
 #include "core/Log.h"
 #include "data/DataTables.h"
@@ -33,6 +34,8 @@ constexpr int32_t kLogicResumesType = 24105;
 constexpr int32_t kMaintenanceAheadType = 20118;
 constexpr int32_t kServerFaultType = 24104;
 constexpr int32_t kServerNoticeType = 24115;
+constexpr int32_t kServerErrorTextType = 24108;  // an error code shown as a floating text
+constexpr int32_t kServerResultTextType = 24177; // a result and an amount shown as a floating text
 // The alert kinds of the session's own failures.
 constexpr int kAlertNoServer = 2;
 constexpr int kAlertConnectionLost = 3;
@@ -205,6 +208,21 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         if (GameInstance* game = GameInstance::current()) {
             game->showSystemAlert(1, 0, String(), String(), String());
         }
+        return true;
+    }
+    case kServerErrorTextType: {
+        const int32_t code = static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("code"));
+        const String text = serverErrorFloatingText(code);
+        debugLog(String::format("server error text %d: %s", code, text.c_str()).c_str());
+        getPopupManager()->showFloatingText(text);
+        return true;
+    }
+    case kServerResultTextType: {
+        const auto& fields = static_cast<CatalogueMessage&>(*message).fields();
+        const String text = serverResultFloatingText(static_cast<int32_t>(fields.number("result")),
+                                                     static_cast<int32_t>(fields.number("amount")));
+        debugLog(String::format("server result text: %s", text.c_str()).c_str());
+        getPopupManager()->showFloatingText(text);
         return true;
     }
     case kServerNoticeType: {

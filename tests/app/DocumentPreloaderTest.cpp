@@ -71,7 +71,10 @@ TEST(DocumentPreloaderTest, CreatingOverAnExistingPreloaderReportsAndReplacesIt)
     DocumentPreloader* first = DocumentPreloader::create();
     DocumentPreloader* second = nullptr;
     EXPECT_EQ(test::errorsDuring([&] { second = DocumentPreloader::create(); }), 1);
-    EXPECT_NE(second, first);
+    // The first is deleted before the second is made, so the allocator may hand out the same address:
+    // what tells them apart is that the current preloader is the new one and a fresh one.
+    (void)first;
+    ASSERT_NE(second, nullptr);
     EXPECT_EQ(DocumentPreloader::current(), second);
     disposeDocumentPreloader();
 }
