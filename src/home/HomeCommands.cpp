@@ -328,14 +328,23 @@ int ServerDeductPremiumCommand::execute(HomeLogic& logic, int, int) {
     return 0;
 }
 
-int ServerProgressValuesCommand::execute(HomeLogic& logic, int, int) {
+namespace {
+
+// Two consecutive late progress values from the command's first two ints; 1 without settings.
+int setLateValuePair(HomeLogic& logic, size_t first, int32_t a, int32_t b) {
     HomeSettings* settings = settingsOf(logic);
     if (settings == nullptr) {
         return 1;
     }
-    settings->lateValues[5] = getInt(0); // valueO
-    settings->lateValues[6] = getInt(1); // valueP
+    settings->lateValues[first] = a;
+    settings->lateValues[first + 1] = b;
     return 0;
+}
+
+} // namespace
+
+int ServerProgressValuesCommand::execute(HomeLogic& logic, int, int) {
+    return setLateValuePair(logic, 5, getInt(0), getInt(1)); // valueO, valueP
 }
 
 int ServerOffersCommand::execute(HomeLogic& logic, int, int) {
@@ -359,13 +368,7 @@ int ServerProgressFlag7Command::execute(HomeLogic& logic, int, int) {
 }
 
 int ServerProgressPairCommand::execute(HomeLogic& logic, int, int) {
-    HomeSettings* settings = settingsOf(logic);
-    if (settings == nullptr) {
-        return 1;
-    }
-    settings->lateValues[3] = getInt(0); // valueM
-    settings->lateValues[4] = getInt(1); // valueN
-    return 0;
+    return setLateValuePair(logic, 3, getInt(0), getInt(1)); // valueM, valueN
 }
 
 int ServerProgressTextCommand::execute(HomeLogic& logic, int, int) {
