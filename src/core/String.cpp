@@ -1,5 +1,7 @@
 #include "core/String.h"
 
+#include "core/SmallBlockPool.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -268,10 +270,6 @@ bool pointsInto(const char* pointer, const char* begin, int length) {
 // ---------------------------------------------------------------------------------------------------------
 // Storage
 
-String::String() noexcept {
-    storage_.inlineText[0] = 0;
-}
-
 String::String(const char* text) {
     storage_.inlineText[0] = 0;
     if (text != nullptr) {
@@ -289,13 +287,6 @@ String::String(const String& other) : characterCount_(other.characterCount_) {
     setText(other.c_str(), other.byteLength_);
 }
 
-String::String(String&& other) noexcept
-    : characterCount_(other.characterCount_), byteLength_(other.byteLength_), storage_(other.storage_) {
-    other.characterCount_ = -1;
-    other.byteLength_ = 0;
-    other.storage_.inlineText[0] = 0;
-}
-
 String::String(const String& head, const char* tail) {
     storage_.inlineText[0] = 0;
     const int tailLength = tail != nullptr ? static_cast<int>(std::strlen(tail)) : 0;
@@ -308,13 +299,40 @@ String::String(const char* head, const String& tail) {
     concatBytes(head, headLength, tail.c_str(), tail.byteLength_, false);
 }
 
-String::~String() {
-    releaseStorage();
+namespace {
+
+// Heap buffers of texts come from the small-block pool when they fit it. A buffer holds its text and the
+// terminator; its block size is told again on release, so a buffer is only ever kept for a shorter text
+// while both lengths fall on the same side of the pool's limit (see String::resize).
+constexpr size_t kPooledTextLimit = small_block_pool::kLargestPooledSize;
+
+char* allocateTextBuffer(int byteLength) {
+    const size_t size = static_cast<size_t>(byteLength) + 1;
+    return static_cast<char*>(size <= kPooledTextLimit ? small_block_pool::allocate(size) : ::operator new(size));
+}
+
+void releaseTextBuffer(char* buffer, int byteLength) noexcept {
+    const size_t size = static_cast<size_t>(byteLength) + 1;
+    if (size <= kPooledTextLimit) {
+        small_block_pool::release(buffer, size);
+    } else {
+        ::operator delete(buffer);
+    }
+}
+
+bool isPooledLength(int byteLength) {
+    return static_cast<size_t>(byteLength) + 1 <= kPooledTextLimit;
+}
+
+} // namespace
+
+void String::releaseHeapBuffer() noexcept {
+    releaseTextBuffer(storage_.heap, byteLength_);
 }
 
 void String::releaseStorage() {
     if (byteLength_ > kInlineCapacity) {
-        delete[] storage_.heap;
+        releaseTextBuffer(storage_.heap, byteLength_);
     }
     characterCount_ = -1;
     byteLength_ = 0;
@@ -326,14 +344,17 @@ void String::resize(int newByteLength) {
     byteLength_ = newByteLength;
     const bool wasHeap = oldByteLength > kInlineCapacity;
     const bool isHeap = newByteLength > kInlineCapacity;
-    if (wasHeap == isHeap && oldByteLength >= newByteLength) {
+    // A heap buffer is kept for a shorter text of the same storage kind (a pooled block of a larger size
+    // class serves a smaller one; a general-heap buffer never goes to the pool).
+    if (wasHeap == isHeap && oldByteLength >= newByteLength &&
+        (!isHeap || isPooledLength(oldByteLength) == isPooledLength(newByteLength))) {
         return;
     }
     if (wasHeap) {
-        delete[] storage_.heap;
+        releaseTextBuffer(storage_.heap, oldByteLength);
     }
     if (isHeap) {
-        storage_.heap = new char[static_cast<size_t>(newByteLength) + 1];
+        storage_.heap = allocateTextBuffer(newByteLength);
     }
 }
 
@@ -391,19 +412,6 @@ String& String::operator=(const String& other) {
     if (this != &other) {
         setText(other.c_str(), other.byteLength_);
         characterCount_ = other.characterCount_;
-    }
-    return *this;
-}
-
-String& String::operator=(String&& other) noexcept {
-    if (this != &other) {
-        releaseStorage();
-        characterCount_ = other.characterCount_;
-        byteLength_ = other.byteLength_;
-        storage_ = other.storage_;
-        other.characterCount_ = -1;
-        other.byteLength_ = 0;
-        other.storage_.inlineText[0] = 0;
     }
     return *this;
 }
@@ -638,10 +646,6 @@ int jsonNextCodePoint(const String& text, int& position) {
 
 // ---------------------------------------------------------------------------------------------------------
 // Comparison
-
-bool String::operator==(const String& other) const {
-    return byteLength_ == other.byteLength_ && std::memcmp(c_str(), other.c_str(), static_cast<size_t>(byteLength_)) == 0;
-}
 
 bool String::equals(const char* text) const {
     return text != nullptr && std::strcmp(c_str(), text) == 0;

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace ql {
@@ -23,14 +24,23 @@ public:
     static constexpr int kInlineCapacity = 7; // bytes of text kept inside the object
 
     // --- construction, assignment, destruction ---
-    String() noexcept;
+    String() noexcept { storage_.inlineText[0] = 0; }
     String(const char* text);              // whole C string (a null pointer gives the empty text)
     String(const char* text, int maxBytes); // at most maxBytes bytes, stopping at a zero byte
     String(const String& other);
-    String(String&& other) noexcept;        // the source is left empty
+    String(String&& other) noexcept // the source is left empty
+        : characterCount_(other.characterCount_), byteLength_(other.byteLength_), storage_(other.storage_) {
+        other.characterCount_ = -1;
+        other.byteLength_ = 0;
+        other.storage_.inlineText[0] = 0;
+    }
     String(const String& head, const char* tail);
     String(const char* head, const String& tail);
-    ~String();
+    ~String() {
+        if (byteLength_ > kInlineCapacity) {
+            releaseHeapBuffer();
+        }
+    }
 
     // Exactly byteLength bytes from bytes plus a terminator, with a known character count
     // (-1 when unknown; a count that cannot be right, above the byte length, is dropped).
@@ -39,7 +49,20 @@ public:
     static String fromUtf16(const uint16_t* units, int byteCount);
 
     String& operator=(const String& other);
-    String& operator=(String&& other) noexcept;
+    String& operator=(String&& other) noexcept {
+        if (this != &other) {
+            if (byteLength_ > kInlineCapacity) {
+                releaseHeapBuffer();
+            }
+            characterCount_ = other.characterCount_;
+            byteLength_ = other.byteLength_;
+            storage_ = other.storage_;
+            other.characterCount_ = -1;
+            other.byteLength_ = 0;
+            other.storage_.inlineText[0] = 0;
+        }
+        return *this;
+    }
     String& operator=(const char* text); // null empties the text
     void assign(const char* text, int maxBytes);
     void assignCString(const char* text);
@@ -95,7 +118,10 @@ public:
     static int utf16Length(const String* text); // 0 for null
 
     // --- comparison (byte-wise) ---
-    bool operator==(const String& other) const;
+    bool operator==(const String& other) const {
+        return byteLength_ == other.byteLength_ &&
+               std::memcmp(c_str(), other.c_str(), static_cast<size_t>(byteLength_)) == 0;
+    }
     bool operator==(const char* text) const { return equals(text); }
     bool equals(const char* text) const; // false for null
     bool equalsIgnoreCase(const String& other) const;
@@ -161,6 +187,7 @@ private:
     void setText(const char* bytes, int byteLength); // resize + copy + terminator; the count is not touched
     char* data() { return byteLength_ <= kInlineCapacity ? storage_.inlineText : storage_.heap; }
     void releaseStorage();
+    void releaseHeapBuffer() noexcept; // frees the heap buffer; the fields are left for the caller
     bool isOneBytePerCharacter() const { return getCharacterCount() == byteLength_; }
     // Set in characterCount_ beside the count when the text is known to be well-formed UTF-8 without a
     // zero byte and has multi-byte characters: there every byte that is not a continuation byte starts a

@@ -12,7 +12,7 @@
 #include "core/LongId.h"
 #include "core/StringBuilder.h"
 #include "json/JsonFormatter.h"
-#include "json/JsonNodePool.h"
+#include "core/SmallBlockPool.h"
 #include "json/JsonTexts.h"
 #include "json/JsonUtf8.h"
 
@@ -298,11 +298,11 @@ void writeJsonString(const String* value, StringBuilder& out) {
 // JsonNode
 
 void* JsonNode::operator new(size_t size) {
-    return json_pool::allocate(size);
+    return small_block_pool::allocate(size);
 }
 
 void JsonNode::operator delete(void* block, size_t size) noexcept {
-    json_pool::release(block, size);
+    small_block_pool::release(block, size);
 }
 
 void JsonNode::writePretty(StringBuilder& out, const String&) const {

@@ -137,7 +137,7 @@ public:
     // Formatted text (writeJsonFormatted with an empty indent) in a new heap String the caller owns.
     static String* toPrettyText(const JsonNode* node, int initialCapacity);
 
-    // Nodes come from the JSON node pool (json/JsonNodePool.h).
+    // Nodes come from the JSON node pool (core/SmallBlockPool.h).
     static void* operator new(size_t size);
     static void operator delete(void* block, size_t size) noexcept;
 

@@ -1,9 +1,6 @@
-#include "json/JsonNodePool.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,25 +12,8 @@
 namespace ql {
 namespace {
 
-TEST(JsonNodePoolTest, BlocksAreDistinctAndReused) {
-    std::vector<void*> blocks;
-    for (int i = 0; i < 20000; ++i) {
-        void* block = json_pool::allocate(24);
-        std::memset(block, i & 0xFF, 24);
-        blocks.push_back(block);
-    }
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        EXPECT_EQ(static_cast<unsigned char*>(blocks[i])[23], static_cast<unsigned char>(i & 0xFF)) << i;
-    }
-    for (void* block : blocks) {
-        json_pool::release(block, 24);
-    }
-    void* large = json_pool::allocate(json_pool::kLargestPooledSize + 1);
-    json_pool::release(large, json_pool::kLargestPooledSize + 1);
-}
-
 // Trees made on some threads are deleted on others, and threads end while their lists hold blocks.
-TEST(JsonNodePoolTest, TreesMoveBetweenThreads) {
+TEST(JsonTreeThreadsTest, TreesMoveBetweenThreads) {
     std::string text = "[";
     for (int i = 0; i < 2000; ++i) {
         text.append(i > 0 ? ",{\"k\":" : "{\"k\":").append(std::to_string(i)).append(",\"s\":\"some text here\",\"a\":[1.5,true,null]}");

@@ -1,4 +1,4 @@
-#include "json/JsonNodePool.h"
+#include "core/SmallBlockPool.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,7 +13,7 @@
 #endif
 #endif
 
-namespace ql::json_pool {
+namespace ql::small_block_pool {
 
 #if defined(QL_JSON_POOL_DISABLED)
 
@@ -33,8 +33,15 @@ constexpr size_t kGranule = 8;
 constexpr int kClassCount = static_cast<int>(kLargestPooledSize / kGranule); // 8, 16, ..., 64 bytes
 constexpr size_t kSlabBytes = 64 * 1024;
 constexpr uint32_t kRefillCount = 256;     // blocks moved from the shared list at a time
-constexpr uint32_t kLocalLimit = 8192;     // a thread keeps at most this many free blocks of a size
-constexpr uint32_t kReturnCount = 4096;    // blocks handed back when the limit is passed
+// A thread keeps at most 1 MiB of free blocks of a size (8,192 blocks at least) and hands half back when it
+// passes that. Slabs are never given back to the system, so the limit only decides how soon other threads
+// can reuse what one thread freed; it is large enough that a document of a few megabytes is read, deleted
+// and read again without its blocks going through the shared lists.
+constexpr size_t kLocalLimitBytes = 1024 * 1024;
+constexpr uint32_t localLimit(int sizeClass) {
+    const size_t count = kLocalLimitBytes / (static_cast<size_t>(sizeClass + 1) * kGranule);
+    return count > 8192 ? static_cast<uint32_t>(count) : 8192u;
+}
 
 struct FreeBlock {
     FreeBlock* next;
@@ -196,10 +203,12 @@ void release(void* pointer, size_t size) noexcept {
     }
     block->next = local.heads[sizeClass];
     local.heads[sizeClass] = block;
-    if (++local.counts[sizeClass] > kLocalLimit) {
+    const uint32_t limit = localLimit(sizeClass);
+    if (++local.counts[sizeClass] > limit) {
+        const uint32_t returned = limit / 2;
         // Hand the older part of the list back so that one thread does not keep every block.
         FreeBlock* keepLast = local.heads[sizeClass];
-        for (uint32_t i = 1; i < local.counts[sizeClass] - kReturnCount; ++i) {
+        for (uint32_t i = 1; i < local.counts[sizeClass] - returned; ++i) {
             keepLast = keepLast->next;
         }
         FreeBlock* first = keepLast->next;
@@ -208,7 +217,7 @@ void release(void* pointer, size_t size) noexcept {
             last = last->next;
         }
         keepLast->next = nullptr;
-        local.counts[sizeClass] -= kReturnCount;
+        local.counts[sizeClass] -= returned;
         SharedLists& lists = shared();
         std::lock_guard<std::mutex> lock(lists.mutex);
         pushChain(lists.heads[sizeClass], first, last);
@@ -217,4 +226,4 @@ void release(void* pointer, size_t size) noexcept {
 
 #endif
 
-} // namespace ql::json_pool
+} // namespace ql::small_block_pool

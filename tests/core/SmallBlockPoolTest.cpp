@@ -1,0 +1,81 @@
+#include "core/SmallBlockPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/String.h"
+
+namespace ql {
+namespace {
+
+TEST(SmallBlockPoolTest, BlocksAreDistinctAndReused) {
+    std::vector<void*> blocks;
+    for (int i = 0; i < 20000; ++i) {
+        void* block = small_block_pool::allocate(24);
+        std::memset(block, i & 0xFF, 24);
+        blocks.push_back(block);
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        EXPECT_EQ(static_cast<unsigned char*>(blocks[i])[23], static_cast<unsigned char>(i & 0xFF)) << i;
+    }
+    for (void* block : blocks) {
+        small_block_pool::release(block, 24);
+    }
+    void* large = small_block_pool::allocate(small_block_pool::kLargestPooledSize + 1);
+    small_block_pool::release(large, small_block_pool::kLargestPooledSize + 1);
+}
+
+// Texts of pooled sizes made on some threads are copied, shrunk, grown and deleted on others, and
+// threads end while their lists hold blocks.
+TEST(SmallBlockPoolTest, StringsMoveBetweenThreads) {
+    constexpr int kPerThread = 5000;
+    std::vector<std::vector<String>> made(4);
+    std::vector<std::thread> makers;
+    for (int t = 0; t < 4; ++t) {
+        makers.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                const std::string text(static_cast<size_t>(8 + (i % 120)), static_cast<char>('a' + (t + i) % 26));
+                made[static_cast<size_t>(t)].push_back(String(text.c_str()));
+            }
+        });
+    }
+    for (std::thread& thread : makers) {
+        thread.join();
+    }
+    std::atomic<int> intact{0};
+    std::vector<std::thread> users;
+    for (int t = 0; t < 4; ++t) {
+        users.emplace_back([&, t] {
+            std::vector<String>& texts = made[static_cast<size_t>((t + 1) % 4)];
+            for (int i = 0; i < kPerThread; ++i) {
+                String& text = texts[static_cast<size_t>(i)];
+                const std::string expected(static_cast<size_t>(8 + (i % 120)), static_cast<char>('a' + ((t + 1) % 4 + i) % 26));
+                String copy = text;
+                if (copy.view() == expected) {
+                    ++intact;
+                }
+                // Shrinking from a large heap block to a pooled size and back must keep each block's size.
+                const String shorter("short but pooled");
+                const String tiny("tiny");
+                text = shorter;
+                text = String(expected.c_str());
+                copy = tiny;
+                copy = text;
+            }
+            texts.clear();
+        });
+    }
+    for (std::thread& thread : users) {
+        thread.join();
+    }
+    EXPECT_EQ(intact.load(), 4 * kPerThread);
+}
+
+} // namespace
+} // namespace ql
