@@ -20,8 +20,18 @@ uint32_t nodeTypeKey(const char* typeName) {
     return ((h >> 16) ^ h) & 0xFFFFu;
 }
 
-void NodeTypeLibrary::add(const std::string& typeName, std::shared_ptr<NodeTypeEntry> entry) {
-    entries_[typeName] = std::move(entry);
+bool NodeTypeLibrary::add(const std::string& typeName, std::shared_ptr<NodeTypeEntry> entry) {
+    if (!entry) return false;
+    return entries_.emplace(typeName, std::move(entry)).second;
+}
+
+const NodeTypeEntry* NodeTypeLibrary::find(const std::string& typeName) const {
+    auto it = entries_.find(typeName);
+    return it == entries_.end() ? nullptr : it->second.get();
+}
+
+void registerNodeType(NodeTypeLibrary& library, const std::string& name, NodeTypeEntry* entry) {
+    library.add(name, std::shared_ptr<NodeTypeEntry>(entry));
 }
 
 std::shared_ptr<ReflectedObject> NodeTypeLibrary::createNode(const std::string& typeName) const {
@@ -53,7 +63,14 @@ void NodeGraph::restart() {
 std::shared_ptr<ReflectedObject> NodeGraph::createNode(const char* typeName) {
     const std::string name = typeName != nullptr ? typeName : "";
     for (const auto& library : libraries_) {
-        if (auto node = library->createNode(name)) return node;
+        const NodeTypeEntry* entry = library->find(name);
+        if (entry == nullptr) continue;
+        if (!entry->canCreate(this)) {
+            // A second output node, say: the graph keeps the one it has.
+            reportError(("Graph: a node of type " + name + " cannot be added to this graph").c_str(), false);
+            return {};
+        }
+        return library->createNode(name);
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #include "graph/RenderPassNode.h"
 
+#include "graph/ValueNodes.h"
+
 #include <cstring>
 #include <string>
 
@@ -188,21 +190,22 @@ void SolidColorPassNode::bindResources(ql3dRenderEncoder& encoder) {
 }
 
 void registerGpuNodeTypes(NodeTypeLibrary& lib) {
-    lib.add<SolidColorPassNode>();
-    lib.add<PlainFilterNode>();
+    lib.add<BlendNode>();
+    lib.add<ResizeNode>();
+    lib.add<PatternGeneratorNode>();
+    lib.add<TextureInputNode>();
     lib.add<IntQuadFilterNode>();
     lib.add<FloatPairFilterNode>();
-    lib.add<UvTextureNode>();
-    lib.add<ResizeNode>();
+    lib.add<PlainFilterNode>();
+    lib.add<ChannelCombineNode>();
     lib.add<IntFilterNode>();
+    lib.add<GradientMapNode>();
     lib.add<LevelsNode>();
-    lib.add<BlendNode>();
+    lib.add<GeneratorNode>();
+    lib.add<UvTextureNode>();
     lib.add<ScalarPairFilterNode>();
     lib.add<RotateNode>();
-    lib.add<ChannelCombineNode>();
-    lib.add<GradientMapNode>();
-    lib.add<GeneratorNode>();
-    lib.add<PatternGeneratorNode>();
+    lib.add<SolidColorPassNode>();
 }
 
 std::shared_ptr<NodeTypeLibrary> renderPassNodeLibrary() {
