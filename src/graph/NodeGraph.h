@@ -131,6 +131,9 @@ public:
     std::vector<std::pair<ReflectedObject*, GraphPort*>> publishedInputs() const;
     std::vector<std::pair<ReflectedObject*, GraphPort*>> publishedOutputs() const;
     void clearNodes();
+    // Stores each value into the output node's output port of that id; false without an output node,
+    // else true when a port took a new value.
+    bool applyPortValues(const std::map<int32_t, PortValue>& values);
     // Makes the next evaluationOrder() recompute the order (a node changed its ports behind the graph).
     void markOrderStale() { orderStale_ = true; }
 

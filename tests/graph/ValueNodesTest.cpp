@@ -242,5 +242,29 @@ TEST(PackedColor, ColourAndVec4Visits) {
     EXPECT_FLOAT_EQ(unpackColorChannel(colour, 3), 0x11 / 255.0f);
 }
 
+// The output node takes ports copied from another node; the owner hands values to them by port id.
+TEST(ValueNodes, OutputPortsTakeValuesById) {
+    auto graph = NodeGraph::create();
+    graph->addLibrary(valueNodeLibrary());
+    EXPECT_FALSE(graph->applyPortValues({})) << "no output node yet";
+    auto output = graph->createNode(GraphOutputNode::kTypeName);
+    graph->addNode(output);
+    FloatConstantNode source;
+    const std::vector<GraphPort*> copies = source.clonePorts();
+    ASSERT_EQ(copies.size(), 1u);
+    output->adoptPorts(copies);
+    ASSERT_EQ(output->outputs().size(), 1u);
+    GraphPort* port = output->outputs().front();
+    EXPECT_EQ(port->owner(), output.get());
+    EXPECT_EQ(port->id() & ~0xFF, output->idBase());
+    EXPECT_TRUE(graph->applyPortValues({{port->id(), PortValue::ofFloat(2.5f)}}));
+    EXPECT_FALSE(graph->applyPortValues({{port->id(), PortValue::ofFloat(2.5f)}})) << "same value again";
+    EXPECT_FALSE(graph->applyPortValues({{port->id() + 7, PortValue::ofFloat(1.0f)}})) << "unknown id";
+    EXPECT_FALSE(output->removePortById(port->id() + 7));
+    EXPECT_TRUE(output->removePortById(port->id()));
+    EXPECT_TRUE(output->outputs().empty());
+    EXPECT_EQ(output->findOutput("value"), nullptr);
+}
+
 } // namespace
 } // namespace ql
