@@ -21,7 +21,7 @@ int runGraphAssets(const std::string& contentDir, int frames, double dt, bool op
     std::vector<std::string> paths;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(contentDir + "/graphs", ec)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".json") paths.push_back(entry.path().string());
+        if (entry.is_regular_file() && entry.path().extension() == ".graph") paths.push_back(entry.path().string());
     }
     std::sort(paths.begin(), paths.end());
     std::shared_ptr<ql::ql3dContext> device;
