@@ -5,6 +5,7 @@
 #include "assets/AssetDocument.h"
 #include "assets/AssetKinds.h"
 #include "assets/ClipExportTable.h"
+#include "assets/GraphAssets.h"
 #include "assets/ParticleAssets.h"
 #include "assets/PropertySetAsset.h"
 
@@ -236,6 +237,7 @@ void registerBuiltInAssetKinds() {
                                   std::make_shared<DocumentImporter>(assetkinds::propertySet()));
         registerDataAssetKinds();
         registerParticleAssetKinds();
+        registerGraphAssetKinds();
     });
 }
 

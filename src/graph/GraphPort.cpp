@@ -148,6 +148,14 @@ bool GraphPort::canConnect(const GraphPort& other) const {
 
 bool GraphPort::update() { return isOutput() ? false : syncVersion(); }
 
+bool TriggerPort::update() {
+    if (isOutput()) return false;
+    if (!syncVersion() && !pending_) return false;
+    pending_ = false;
+    if (callback_) callback_(*this);
+    return true;
+}
+
 void GraphPort::notifyOwners(GraphPort& other) {
     if (owner_ != nullptr) owner_->onPortConnected(*this, other);
     if (other.owner_ != nullptr) other.owner_->onPortConnected(other, *this);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -226,8 +227,25 @@ using Vec4Port = ValuePort<Vec4Value>;
 class TriggerPort : public GraphPort {
 public:
     TriggerPort(std::string name, int32_t direction) : GraphPort(std::move(name), kPortTrigger, direction) {}
-    // An output sends one pulse: linked inputs see a new version.
-    void fire() { ++version_; }
+    // An output sends one pulse: linked inputs see a new version and call their callbacks at their next
+    // update. An input that is a parameter calls its own callback at its next update; firing any other
+    // input changes nothing.
+    void fire() {
+        if (isOutput()) {
+            ++version_;
+        } else if (isParameter()) {
+            pending_ = true;
+        }
+    }
+    // Input: true (and the callback called) when the linked output fired or the port was fired itself.
+    bool update() override;
+    // Called with the port by update; set by the node that owns the input.
+    void setCallback(std::function<void(TriggerPort&)> callback) { callback_ = std::move(callback); }
+    bool pending() const { return pending_; }
+
+private:
+    std::function<void(TriggerPort&)> callback_;
+    bool pending_ = false;
 };
 
 IntPort* addIntInput(ReflectedObject& node, int32_t* member, const char* name);

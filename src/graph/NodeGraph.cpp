@@ -20,8 +20,18 @@ uint32_t nodeTypeKey(const char* typeName) {
     return ((h >> 16) ^ h) & 0xFFFFu;
 }
 
-void NodeTypeLibrary::add(const std::string& typeName, std::shared_ptr<NodeTypeEntry> entry) {
-    entries_[typeName] = std::move(entry);
+bool NodeTypeLibrary::add(const std::string& typeName, std::shared_ptr<NodeTypeEntry> entry) {
+    if (!entry) return false;
+    return entries_.emplace(typeName, std::move(entry)).second;
+}
+
+const NodeTypeEntry* NodeTypeLibrary::find(const std::string& typeName) const {
+    auto it = entries_.find(typeName);
+    return it == entries_.end() ? nullptr : it->second.get();
+}
+
+void registerNodeType(NodeTypeLibrary& library, const std::string& name, NodeTypeEntry* entry) {
+    library.add(name, std::shared_ptr<NodeTypeEntry>(entry));
 }
 
 std::shared_ptr<ReflectedObject> NodeTypeLibrary::createNode(const std::string& typeName) const {
@@ -53,7 +63,14 @@ void NodeGraph::restart() {
 std::shared_ptr<ReflectedObject> NodeGraph::createNode(const char* typeName) {
     const std::string name = typeName != nullptr ? typeName : "";
     for (const auto& library : libraries_) {
-        if (auto node = library->createNode(name)) return node;
+        const NodeTypeEntry* entry = library->find(name);
+        if (entry == nullptr) continue;
+        if (!entry->canCreate(this)) {
+            // A second output node, say: the graph keeps the one it has.
+            reportError(("Graph: a node of type " + name + " cannot be added to this graph").c_str(), false);
+            return {};
+        }
+        return library->createNode(name);
     }
     return {};
 }
@@ -202,7 +219,7 @@ const std::vector<std::shared_ptr<ReflectedObject>>& NodeGraph::evaluationOrder(
 void NodeGraph::computeEvaluationOrder() {
     // Kahn's algorithm over distinct node ids. Per record: the ids feeding it (sorted, each erased at
     // most once) and the ids it feeds (sorted, visited in ascending order).
-    struct Record {
+    struct EvaluationRecord {
         std::vector<int32_t> upstream;
         std::vector<char> erased;
         std::vector<int32_t> downstream;
@@ -214,12 +231,12 @@ void NodeGraph::computeEvaluationOrder() {
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     };
-    std::vector<Record> records;
+    std::vector<EvaluationRecord> records;
     records.reserve(nodes_.size());
     for (size_t i = 0; i < nodes_.size(); ++i) {
         ReflectedObject* node = nodes_[i].get();
         if (node == nullptr) continue;
-        Record r;
+        EvaluationRecord r;
         r.nodeIndex = i;
         r.id = node->idBase();
         for (GraphPort* port : node->inputs()) {
@@ -247,11 +264,11 @@ void NodeGraph::computeEvaluationOrder() {
     for (size_t i = 0; i < records.size(); ++i)
         if (records[i].upstream.empty()) order.push_back(i);
     for (size_t head = 0; head < order.size(); ++head) {
-        const Record& r = records[order[head]];
+        const EvaluationRecord& r = records[order[head]];
         for (int32_t d : r.downstream) {
             auto it = byId.find(d);
             if (it == byId.end()) continue;
-            Record& down = records[it->second];
+            EvaluationRecord& down = records[it->second];
             auto at = std::lower_bound(down.upstream.begin(), down.upstream.end(), r.id);
             if (at == down.upstream.end() || *at != r.id) continue;
             char& gone = down.erased[static_cast<size_t>(at - down.upstream.begin())];
@@ -262,7 +279,7 @@ void NodeGraph::computeEvaluationOrder() {
     }
     evaluationOrder_.clear();
     for (size_t r : order) {
-        const Record& rec = records[r];
+        const EvaluationRecord& rec = records[r];
         if (!rec.upstream.empty() || !rec.downstream.empty()) evaluationOrder_.push_back(nodes_[rec.nodeIndex]);
     }
 }
@@ -286,6 +303,16 @@ bool NodeGraph::evaluate() {
     pass_.clear();
     forceEvaluate_ = false;
     return any;
+}
+
+bool NodeGraph::applyPortValues(const std::map<int32_t, PortValue>& values) {
+    if (outputNode_ == nullptr) return false;
+    bool changed = false;
+    for (GraphPort* port : outputNode_->outputs()) {
+        auto it = values.find(port->id());
+        if (it != values.end() && port->assignValue(it->second)) changed = true;
+    }
+    return changed;
 }
 
 void NodeGraph::collectReferences(std::vector<void*>& out) {

@@ -25,32 +25,58 @@ inline constexpr const char* kGraphIdKey = "id";
 // 32-bit FNV-1a of the name's bytes, folded to 16 bits: the key in bits 16-31 of a node id.
 uint32_t nodeTypeKey(const char* typeName);
 
-// Creates one node class.
+// Creates one node class. Besides making nodes, an entry carries an action (run by invokeAction), a flag
+// given at registration, and an optional test of whether a graph may take another node of its class.
 class NodeTypeEntry {
 public:
-    explicit NodeTypeEntry(std::function<ReflectedObject*()> make) : make_(std::move(make)) {}
-    ReflectedObject* create() const { return make_(); }
+    using Make = std::function<ReflectedObject*()>;
+    explicit NodeTypeEntry(Make make, std::function<void()> action = {},
+                           std::function<bool(NodeGraph*)> canCreateFn = {}, bool flag = true)
+        : make_(std::move(make)), action_(std::move(action)), canCreateFn_(std::move(canCreateFn)), flag_(flag) {}
+    virtual ~NodeTypeEntry() = default;
+    NodeTypeEntry(const NodeTypeEntry&) = delete;
+    NodeTypeEntry& operator=(const NodeTypeEntry&) = delete;
+
+    virtual ReflectedObject* create() const { return make_(); }
+    virtual void invokeAction() const {
+        if (action_) action_();
+    }
+    virtual bool flag() const { return flag_; }
+    // True without a test; otherwise the test's answer for the graph (which may be null).
+    virtual bool canCreate(NodeGraph* graph) const { return !canCreateFn_ || canCreateFn_(graph); }
 
 private:
-    std::function<ReflectedObject*()> make_;
+    Make make_;
+    std::function<void()> action_;
+    std::function<bool(NodeGraph*)> canCreateFn_;
+    bool flag_;
 };
 
-// Type name -> node class; shared between graphs.
+// Type name -> node class; shared between graphs. The first entry registered under a name stays.
 class NodeTypeLibrary {
 public:
-    void add(const std::string& typeName, std::shared_ptr<NodeTypeEntry> entry);
+    // False (and the entry dropped) when the name is already taken.
+    bool add(const std::string& typeName, std::shared_ptr<NodeTypeEntry> entry);
+    // Registers class T under its kTypeName with the given flag.
     template <typename T>
-    void add() {
-        T probe;
-        add(probe.typeName(), std::make_shared<NodeTypeEntry>([] { return static_cast<ReflectedObject*>(new T()); }));
+    bool add(bool flag = true) {
+        return add(T::kTypeName, std::make_shared<NodeTypeEntry>([] { return static_cast<ReflectedObject*>(new T()); },
+                                                                 [] {}, nullptr, flag));
     }
     // Empty when the name is unknown; otherwise a new node, already told onCreated().
     std::shared_ptr<ReflectedObject> createNode(const std::string& typeName) const;
     bool contains(const std::string& typeName) const { return entries_.count(typeName) != 0; }
+    // The entry registered under the name; null when none.
+    const NodeTypeEntry* find(const std::string& typeName) const;
+    size_t size() const { return entries_.size(); }
 
 private:
     std::map<std::string, std::shared_ptr<NodeTypeEntry>> entries_;
 };
+
+// Takes ownership of entry and adds it under name; when the name is taken the library keeps its entry and
+// this one is deleted.
+void registerNodeType(NodeTypeLibrary& library, const std::string& name, NodeTypeEntry* entry);
 
 using GraphLink = std::pair<int32_t, int32_t>; // {output port id, input port id}
 
@@ -105,11 +131,19 @@ public:
     std::vector<std::pair<ReflectedObject*, GraphPort*>> publishedInputs() const;
     std::vector<std::pair<ReflectedObject*, GraphPort*>> publishedOutputs() const;
     void clearNodes();
+    // Stores each value into the output node's output port of that id; false without an output node,
+    // else true when a port took a new value.
+    bool applyPortValues(const std::map<int32_t, PortValue>& values);
     // Makes the next evaluationOrder() recompute the order (a node changed its ports behind the graph).
     void markOrderStale() { orderStale_ = true; }
 
     const std::vector<std::shared_ptr<ReflectedObject>>& nodes() const { return nodes_; }
     bool forceEvaluate() const { return forceEvaluate_; }
+
+    // The graph's output node (set by a GraphOutputNode when it joins the graph, cleared when it leaves);
+    // null when there is none.
+    ReflectedObject* outputNode() const { return outputNode_; }
+    void setOutputNode(ReflectedObject* node) { outputNode_ = node; }
 
 protected:
     // An empty graph of this graph's class for cloneGraph to fill.
@@ -129,6 +163,7 @@ private:
     std::weak_ptr<void> owner_;
     std::map<int32_t, std::string> labels_;
     bool forceEvaluate_ = false;
+    ReflectedObject* outputNode_ = nullptr;
     // Reused by every pass, so that a pass allocates nothing once it has run.
     std::vector<std::shared_ptr<ReflectedObject>> pass_;
 };

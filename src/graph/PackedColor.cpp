@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "reflection/FieldVisitor.h"
+
 namespace ql {
 
 namespace {
@@ -66,5 +68,55 @@ uint32_t lerpColor(const uint32_t& from, const uint32_t& to, float t) {
 uint32_t darkenColor(const uint32_t& colour, float amount) { return shiftChannels(colour, -amount * 255.0f); }
 
 uint32_t lightenColor(const uint32_t& colour, float amount) { return shiftChannels(colour, amount * 255.0f); }
+
+namespace {
+
+constexpr const char* kChannelKeys[4] = {"r", "g", "b", "a"};
+
+} // namespace
+
+void packColorChannel(uint32_t& colour, int channel, float value) {
+    if (channel < 0 || channel > 3) return;
+    const uint32_t shift = 8u * static_cast<uint32_t>(channel);
+    colour = (colour & ~(0xFFu << shift)) | (toByte(value) << shift);
+}
+
+float unpackColorChannel(uint32_t colour, int channel) {
+    if (channel < 0 || channel > 3) return 0.0f;
+    return static_cast<float>(colorByte(colour, channel)) / 255.0f;
+}
+
+std::array<float, 4> unpackColor(uint32_t colour) {
+    return {unpackColorChannel(colour, 0), unpackColorChannel(colour, 1), unpackColorChannel(colour, 2),
+            unpackColorChannel(colour, 3)};
+}
+
+void visitColor(FieldVisitor& visitor, uint32_t& colour) {
+    for (int i = 0; i < 4; ++i) {
+        packColorChannel(colour, i, visitor.visitFloat(unpackColorChannel(colour, i), kChannelKeys[i], 0.0f));
+    }
+}
+
+void visitColor(FieldVisitor& visitor, uint32_t& colour, const char* key) {
+    if (visitor.beginObject(key, nullptr)) {
+        visitColor(visitor, colour);
+        visitor.endObject();
+    }
+}
+
+void visitVec4(FieldVisitor& visitor, const char* key, std::array<float, 4>& value, const std::array<float, 4>& fallback) {
+    const int32_t count = visitor.beginArray(4, key);
+    if (count == 4) {
+        for (float& element : value) element = visitor.visitFloatElement(element);
+        visitor.endArray();
+        return;
+    }
+    if (count > 0) {
+        // Another length: its elements are read past (the visitor expects each one) and dropped.
+        for (int32_t i = 0; i < count && !visitor.hasFailed(); ++i) visitor.visitFloatElement(0.0f);
+        visitor.endArray();
+    }
+    value = fallback;
+}
 
 } // namespace ql

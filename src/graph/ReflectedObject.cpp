@@ -1,5 +1,7 @@
 #include "graph/ReflectedObject.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "core/Log.h"
@@ -146,6 +148,43 @@ void ReflectedObject::rebasePortIds() {
     for (GraphPort* port : inputs_) port->setId(idBase_ + (port->id() & 0xFF));
     for (GraphPort* port : outputs_) port->setId(idBase_ + (port->id() & 0xFF));
 }
+
+std::vector<GraphPort*> ReflectedObject::clonePorts() const {
+    std::vector<GraphPort*> copies;
+    copies.reserve(inputs_.size() + outputs_.size());
+    for (GraphPort* port : inputs_) copies.push_back(port->clone());
+    for (GraphPort* port : outputs_) copies.push_back(port->clone());
+    return copies;
+}
+
+void ReflectedObject::adoptPorts(const std::vector<GraphPort*>& ports) {
+    for (GraphPort* port : ports) {
+        if (port == nullptr) continue;
+        port->setOwner(this);
+        if (port->isOutput()) {
+            outputsByName_.emplace(port->name(), port);
+            outputs_.push_back(port);
+        } else {
+            inputsByName_.emplace(port->name(), port);
+            inputs_.push_back(port);
+        }
+    }
+    rebasePortIds();
+}
+
+bool ReflectedObject::removeOutputPort(GraphPort* port) {
+    auto it = std::find(outputs_.begin(), outputs_.end(), port);
+    if (port == nullptr || it == outputs_.end()) return false;
+    port->unlinkAll();
+    outputs_.erase(it);
+    auto named = outputsByName_.find(port->name());
+    if (named != outputsByName_.end() && named->second == port) outputsByName_.erase(named);
+    delete port;
+    if (graph_ != nullptr) graph_->markOrderStale();
+    return true;
+}
+
+bool ReflectedObject::removePortById(int32_t id) { return removeOutputPort(findPort(id)); }
 
 void ReflectedObject::disconnectAll() {
     for (GraphPort* port : inputPorts()) port->unlinkAll();

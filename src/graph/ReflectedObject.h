@@ -62,6 +62,14 @@ public:
 
     void rebasePortIds();
     void disconnectAll();
+    // Clones of the inputs, then of the outputs (no values, links or owner); the caller owns them.
+    std::vector<GraphPort*> clonePorts() const;
+    // Takes ownership of each port in order (outputs and inputs by direction), then rebases their ids.
+    void adoptPorts(const std::vector<GraphPort*>& ports);
+    // Unlinks and deletes one of the node's outputs; false when the port is not one of them.
+    bool removeOutputPort(GraphPort* port);
+    // removeOutputPort of the port with the id (inputs are kept).
+    bool removePortById(int32_t id);
     // Inputs first, then outputs; null when none has the id.
     GraphPort* findPort(int32_t id) const;
     GraphPort* findPortVirtual(int32_t id) const;

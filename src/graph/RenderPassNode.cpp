@@ -1,6 +1,9 @@
 #include "graph/RenderPassNode.h"
 
+#include "graph/ValueNodes.h"
+
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "core/MappedBuffer.h"
@@ -27,8 +30,9 @@ namespace {
 constexpr const char* kQuadVertexName = "graph_quad_vert";
 constexpr const char* kQuadVertexGlsl = R"(#version 300 es
 layout(location = 0) in vec2 position;
+layout(std140) uniform VertexUniforms1 { mat4 model; mat4 projection; };
 out vec2 vUv;
-void main() { vUv = position * 0.5 + 0.5; gl_Position = vec4(position, 0.0, 1.0); }
+void main() { vUv = position * 0.5 + 0.5; gl_Position = projection * model * vec4(position, 0.0, 1.0); }
 )";
 
 std::shared_ptr<ShaderFunction> stageOf(ql3dContext& device, const char* name, bool vertex, const char* glsl) {
@@ -94,12 +98,7 @@ bool RenderPassNode::loadPipeline(ql3dContext& device) {
     }
     desc.colorAttachments[0].writeMask = mask;
     pipeline_ = device.createRenderPipeline(desc);
-    const float corners[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
-    quad_ = device.createBuffer(sizeof corners, 0, 0);
-    if (quad_) {
-        if (uint8_t* p = quad_->map(0, 0, 2)) std::memcpy(p, corners, sizeof corners);
-        quad_->unmap();
-    }
+    quad_ = fullViewportQuad(device);
     return pipeline_ != nullptr;
 }
 
@@ -112,6 +111,7 @@ void RenderPassNode::encode(ql3dRenderEncoder& encoder) {
     encoder.setDepthStencilState(depthStates_->get(false));
     if (quad_) encoder.setVertexBuffer(quad_, 0, 0);
     bindResources(encoder);
+    setupTransforms(encoder);
     encoder.draw(4, 0, 6, 1); // two triangles over the whole target
 }
 
@@ -122,18 +122,89 @@ void RenderPassNode::bindTextureSource(ql3dRenderEncoder& encoder, TextureSource
 }
 
 void RenderPassNode::uploadFragmentBytes(ql3dRenderEncoder& encoder, const void* bytes, size_t size, uint32_t index) {
+    uploadBytes(encoder, bytes, size, index, false);
+}
+
+void RenderPassNode::uploadVertexBytes(ql3dRenderEncoder& encoder, const void* bytes, size_t size, uint32_t index) {
+    uploadBytes(encoder, bytes, size, index, true);
+}
+
+void RenderPassNode::uploadBytes(ql3dRenderEncoder& encoder, const void* bytes, size_t size, uint32_t index, bool vertex) {
+    if (index > 3 || bytes == nullptr || size == 0) return;
     const size_t padded = (size + 15) / 16 * 16;
-    std::vector<uint8_t> data(padded, 0);
-    std::memcpy(data.data(), bytes, size);
+    ParameterBlock& block = blocks_[vertex ? 1 : 0][index];
     // A block already handed to the device is never written again: a change makes a new buffer.
-    if (!block_ || data != blockBytes_) {
-        block_ = device()->createBuffer(padded, 0, 0);
-        if (!block_) return;
-        if (uint8_t* p = block_->map(0, 0, 2)) std::memcpy(p, data.data(), padded);
-        block_->unmap();
-        blockBytes_ = std::move(data);
+    const bool same = block.buffer && block.bytes.size() == padded && std::memcmp(block.bytes.data(), bytes, size) == 0;
+    if (!same) {
+        std::vector<uint8_t> data(padded, 0);
+        std::memcpy(data.data(), bytes, size);
+        block.buffer = device()->createBuffer(padded, 0, 0);
+        if (!block.buffer) return;
+        if (uint8_t* p = block.buffer->map(0, 0, 2)) std::memcpy(p, data.data(), padded);
+        block.buffer->unmap();
+        block.bytes = std::move(data);
     }
-    encoder.setFragmentUniformBuffer(block_, 0, index);
+    if (vertex) {
+        encoder.setVertexUniformBuffer(block.buffer, 0, index);
+    } else {
+        encoder.setFragmentUniformBuffer(block.buffer, 0, index);
+    }
+}
+
+namespace {
+
+// The orthographic projection of the box (column-major, as Matrix4).
+Matrix4 orthographic(float left, float right, float bottom, float top, float nearZ, float farZ) {
+    Matrix4 m;
+    m.m[0] = 2.0f / (right - left);
+    m.m[5] = 2.0f / (top - bottom);
+    m.m[10] = -2.0f / (farZ - nearZ);
+    m.m[12] = -(right + left) / (right - left);
+    m.m[13] = -(top + bottom) / (top - bottom);
+    m.m[14] = -(farZ + nearZ) / (farZ - nearZ);
+    return m;
+}
+
+} // namespace
+
+void RenderPassNode::setupTransforms(ql3dRenderEncoder& encoder) {
+    // The clip-space correction comes row-major from the target; Matrix4 is column-major.
+    Matrix4 adjust;
+    if (target_) {
+        const std::array<float, 16> rows = target_->clipSpaceAdjust();
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) adjust.m[4 * c + r] = rows[static_cast<size_t>(4 * r + c)];
+    }
+    Matrix4 projection = adjust;
+    projection.multiply(orthographic(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f));
+    float vertexConstants[32];
+    std::memcpy(vertexConstants, transform.m, sizeof transform.m);
+    std::memcpy(vertexConstants + 16, projection.m, sizeof projection.m);
+    uploadVertexBytes(encoder, vertexConstants, sizeof vertexConstants, 1);
+    const float w = static_cast<float>(targetWidth_ > 0 ? targetWidth_ : 1);
+    const float h = static_cast<float>(targetHeight_ > 0 ? targetHeight_ : 1);
+    const float fragmentConstants[4] = {w, h, 0.5f / w, 0.5f / h};
+    uploadFragmentBytes(encoder, fragmentConstants, sizeof fragmentConstants, 1);
+}
+
+std::shared_ptr<GpuBuffer> fullViewportQuad(ql3dContext& device) {
+    // The full viewport in normalised device coordinates, as two triangles.
+    constexpr float kLeft = -1.0f, kTop = -1.0f, kRight = 1.0f, kBottom = 1.0f;
+    static std::mutex mutex;
+    static const ql3dContext* madeFor = nullptr;
+    static std::weak_ptr<GpuBuffer> cached;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (madeFor == &device) {
+        if (auto quad = cached.lock()) return quad;
+    }
+    const float corners[12] = {kLeft, kTop, kRight, kTop, kRight, kBottom, kLeft, kTop, kRight, kBottom, kLeft, kBottom};
+    std::shared_ptr<GpuBuffer> quad = device.createBuffer(sizeof corners, 0, 0);
+    if (!quad) return nullptr;
+    if (uint8_t* p = quad->map(0, 0, 2)) std::memcpy(p, corners, sizeof corners);
+    quad->unmap();
+    madeFor = &device;
+    cached = quad;
+    return quad;
 }
 
 void RenderPassNode::render() {
@@ -188,21 +259,22 @@ void SolidColorPassNode::bindResources(ql3dRenderEncoder& encoder) {
 }
 
 void registerGpuNodeTypes(NodeTypeLibrary& lib) {
-    lib.add<SolidColorPassNode>();
-    lib.add<PlainFilterNode>();
+    lib.add<BlendNode>();
+    lib.add<ResizeNode>();
+    lib.add<PatternGeneratorNode>();
+    lib.add<TextureInputNode>();
     lib.add<IntQuadFilterNode>();
     lib.add<FloatPairFilterNode>();
-    lib.add<UvTextureNode>();
-    lib.add<ResizeNode>();
+    lib.add<PlainFilterNode>();
+    lib.add<ChannelCombineNode>();
     lib.add<IntFilterNode>();
+    lib.add<GradientMapNode>();
     lib.add<LevelsNode>();
-    lib.add<BlendNode>();
+    lib.add<GeneratorNode>();
+    lib.add<UvTextureNode>();
     lib.add<ScalarPairFilterNode>();
     lib.add<RotateNode>();
-    lib.add<ChannelCombineNode>();
-    lib.add<GradientMapNode>();
-    lib.add<GeneratorNode>();
-    lib.add<PatternGeneratorNode>();
+    lib.add<SolidColorPassNode>();
 }
 
 std::shared_ptr<NodeTypeLibrary> renderPassNodeLibrary() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graph/ReflectedObject.h"
+#include "scene3d/Matrix4.h"
 
 namespace ql {
 
@@ -58,6 +59,8 @@ public:
     void evaluate() override { render(); }
 
     void setOutputSize(int32_t width, int32_t height);
+    // The model matrix of the pass's quad (identity: the quad covers the whole target).
+    Matrix4 transform;
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     const std::shared_ptr<ql3dFramebuffer>& target() const { return target_; }
@@ -74,8 +77,12 @@ protected:
     void render();
     ql3dContext* device() const;
     void bindTextureSource(ql3dRenderEncoder& encoder, TextureSource& source, uint32_t index);
-    // Sends size bytes to fragment parameter block `index` (rounded up to 16 bytes).
+    // Sends size bytes to fragment (or vertex) parameter block `index` 0..3 (rounded up to 16 bytes).
     void uploadFragmentBytes(ql3dRenderEncoder& encoder, const void* bytes, size_t size, uint32_t index);
+    void uploadVertexBytes(ql3dRenderEncoder& encoder, const void* bytes, size_t size, uint32_t index);
+    // Vertex block 1: the model matrix and the projection (with the device's clip-space correction);
+    // fragment block 1: the target size and the half-texel of the target.
+    void setupTransforms(ql3dRenderEncoder& encoder);
 
     std::array<int32_t, 4> writeMasks_{255, 255, 255, 255};
 
@@ -96,9 +103,17 @@ private:
     std::shared_ptr<RenderPipelineState> pipeline_;
     std::shared_ptr<GpuBuffer> quad_;
     std::unique_ptr<DepthTestStateCache> depthStates_;
-    std::shared_ptr<GpuBuffer> block_;
-    std::vector<uint8_t> blockBytes_;
+    struct ParameterBlock {
+        std::shared_ptr<GpuBuffer> buffer;
+        std::vector<uint8_t> bytes;
+    };
+    void uploadBytes(ql3dRenderEncoder& encoder, const void* bytes, size_t size, uint32_t index, bool vertex);
+    ParameterBlock blocks_[2][4]; // [fragment, vertex][index]
 };
+
+// The cached quad over the full viewport (-1..1 on both axes) as two triangles of (x, y) floats, made on
+// first use for the device and shared by every render-pass node that draws on it.
+std::shared_ptr<GpuBuffer> fullViewportQuad(ql3dContext& device);
 
 // Fills its target with one colour (packed RGBA8 input "colour").
 class SolidColorPassNode : public RenderPassNode {

@@ -11,6 +11,7 @@
 #include "graph/GraphPort.h"
 #include "graph/NodeGraph.h"
 #include "graph/PackedColor.h"
+#include "graph/TextureSource.h"
 #include "reflection/FieldVisitor.h"
 
 namespace ql {
@@ -18,10 +19,6 @@ namespace ql {
 namespace {
 
 constexpr const char* kOpNames[5] = {"add", "subtract", "multiply", "divide", "modulo"};
-
-uint32_t visitColour(FieldVisitor& visitor, uint32_t colour, const char* key, uint32_t fallback) {
-    return static_cast<uint32_t>(visitor.visitInt64(colour, key, fallback));
-}
 
 } // namespace
 
@@ -37,7 +34,7 @@ ColorConstantNode::ColorConstantNode() { addColorOutput(*this, &colour, "colour"
 
 void ColorConstantNode::accept(FieldVisitor& visitor) {
     ReflectedObject::accept(visitor);
-    colour = visitColour(visitor, colour, "colour", 0xFFFFFFFFu);
+    visitColor(visitor, colour, "colour");
 }
 
 MathOpNode::MathOpNode() {
@@ -169,6 +166,7 @@ void ColorSplitNode::evaluate() {
 
 TimeNode::TimeNode() {
     addTriggerInput(*this, "reset")->makeParameter();
+    static_cast<TriggerPort*>(inputs().back())->setCallback([this](TriggerPort&) { started = false; });
     addFloatOutput(*this, &t, "t");
     addFloatOutput(*this, &frac, "frac");
     addFloatOutput(*this, &deg, "deg");
@@ -190,19 +188,84 @@ void TimeNode::evaluate() {
     cosine = static_cast<float>(std::cos(elapsed));
 }
 
+StopwatchNode::StopwatchNode() {
+    TriggerPort* startInput = addTriggerInput(*this, "start");
+    startInput->makeParameter();
+    startInput->setCallback([this](TriggerPort&) {
+        running = true;
+        start = graph() != nullptr ? graph()->scalar() : 0.0;
+    });
+    TriggerPort* stopInput = addTriggerInput(*this, "stop");
+    stopInput->makeParameter();
+    stopInput->setCallback([this](TriggerPort&) { running = false; });
+    addFloatOutput(*this, &elapsed, "elapsed");
+}
+
+void StopwatchNode::evaluate() {
+    const double now = graph() != nullptr ? graph()->scalar() : 0.0;
+    elapsed = static_cast<float>(now - start);
+}
+
+ThresholdTriggerNode::ThresholdTriggerNode() {
+    trigger = addTriggerOutput(*this, "trigger");
+    addFloatInput(*this, &x, "x");
+    addFloatInput(*this, &threshold, "threshold")->makeParameter();
+}
+
+void ThresholdTriggerNode::accept(FieldVisitor& visitor) {
+    ReflectedObject::accept(visitor);
+    threshold = visitor.visitFloat(threshold, "threshold", 0.0f);
+    mode = visitor.visitInt(mode, "mode", 0);
+}
+
+void ThresholdTriggerNode::evaluate() {
+    if (mode != 0 && mode != 1) return;
+    const bool beyond = mode == 0 ? x >= threshold : x < threshold;
+    if (latched) {
+        if (!beyond) latched = false;
+        return;
+    }
+    if (beyond) {
+        latched = true;
+        ++fired;
+        if (trigger != nullptr) trigger->fire();
+    }
+}
+
+FloatInputNode::FloatInputNode() { addFloatInput(*this, &value, "value"); }
+
+TextureInputNode::TextureInputNode() { addTextureInput(*this, &texture, "texture"); }
+
+GraphOutputNode::~GraphOutputNode() {
+    if (graph() != nullptr && graph()->outputNode() == this) graph()->setOutputNode(nullptr);
+}
+
+void GraphOutputNode::setGraph(NodeGraph* next) {
+    if (graph() != nullptr && graph()->outputNode() == this) graph()->setOutputNode(nullptr);
+    ReflectedObject::setGraph(next);
+    if (next != nullptr) next->setOutputNode(this);
+}
+
 void registerStandardNodeTypes(NodeTypeLibrary& lib) {
+    // A graph holds at most one output node.
+    registerNodeType(lib, GraphOutputNode::kTypeName,
+                     new NodeTypeEntry([] { return static_cast<ReflectedObject*>(new GraphOutputNode()); }, [] {},
+                                       [](NodeGraph* graph) { return graph == nullptr || graph->outputNode() == nullptr; }));
     lib.add<FloatConstantNode>();
+    lib.add<ThresholdTriggerNode>();
     lib.add<ColorConstantNode>();
+    lib.add<ColorSplitNode>();
+    lib.add<ColorComposeNode>();
+    lib.add<FloatInputNode>();
+    lib.add<TimeNode>();
+    lib.add<StopwatchNode>();
+    lib.add<CurveNode>();
     lib.add<MathOpNode>();
+    lib.add<ExpressionNode>();
+    lib.add<SmoothstepNode>();
     lib.add<ClampNode>();
     lib.add<StepNode>();
-    lib.add<SmoothstepNode>();
     lib.add<RemapNode>();
-    lib.add<ColorComposeNode>();
-    lib.add<ColorSplitNode>();
-    lib.add<TimeNode>();
-    lib.add<CurveNode>();
-    lib.add<ExpressionNode>();
 }
 
 std::shared_ptr<NodeTypeLibrary> valueNodeLibrary() {

@@ -2,14 +2,19 @@
 
 // Value nodes: constants and arithmetic on floats, the building blocks of value graphs.
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "graph/ReflectedObject.h"
 
 namespace ql {
 
 class FieldVisitor;
+class GpuTexture;
 class NodeTypeLibrary;
+class TriggerPort;
 
 // A float edited on the node, published on its output "value".
 class FloatConstantNode : public ReflectedObject {
@@ -165,6 +170,79 @@ public:
     float deg = 0.0f;
     float sine = 0.0f;
     float cosine = 0.0f;
+};
+
+// Seconds while running, read from the graph's scalar: "start" and "stop" triggers, output "elapsed".
+class StopwatchNode : public ReflectedObject {
+public:
+    static constexpr const char* kTypeName = "Time|Stopwatch";
+    StopwatchNode();
+    const char* typeName() const override { return kTypeName; }
+    int32_t category() const override { return 0; }
+    bool alwaysEvaluate() const override { return running; }
+    void evaluate() override;
+
+    double start = 0.0;
+    bool running = false;
+    float elapsed = 0.0f;
+};
+
+// Fires its "trigger" output once per crossing of x over the threshold: mode 0 fires when x rises to or
+// above it, mode 1 when x falls below it; the latch clears on the opposite condition. Other modes do
+// nothing.
+class ThresholdTriggerNode : public ReflectedObject {
+public:
+    static constexpr const char* kTypeName = "Values|Threshold";
+    ThresholdTriggerNode();
+    const char* typeName() const override { return kTypeName; }
+    int32_t category() const override { return 7; }
+    void accept(FieldVisitor& visitor) override;
+    void evaluate() override;
+
+    int32_t mode = 0;
+    TriggerPort* trigger = nullptr;
+    bool latched = false;
+    float x = 0.0f;
+    float threshold = 1.0f;
+    int32_t fired = 0; // pulses sent since construction
+};
+
+// Holds a float handed to the graph by its owner through the input "value".
+class FloatInputNode : public ReflectedObject {
+public:
+    static constexpr const char* kTypeName = "Inputs|Float";
+    FloatInputNode();
+    const char* typeName() const override { return kTypeName; }
+    int32_t category() const override { return 9; }
+
+    float value = 0.0f;
+};
+
+// Holds a texture handed to the graph by its owner through the input "texture", with a size hint.
+class TextureInputNode : public ReflectedObject {
+public:
+    static constexpr const char* kTypeName = "Inputs|Texture";
+    TextureInputNode();
+    const char* typeName() const override { return kTypeName; }
+    int32_t category() const override { return 9; }
+
+    int32_t size = 256;
+    std::shared_ptr<GpuTexture> texture;
+};
+
+// What a graph hands to its owner: texts under numeric keys. A graph holds at most one output node; the
+// node registers itself with the graph it joins.
+class GraphOutputNode : public ReflectedObject {
+public:
+    static constexpr const char* kTypeName = "Graph|Output";
+    GraphOutputNode() = default;
+    ~GraphOutputNode() override;
+    const char* typeName() const override { return kTypeName; }
+    int32_t category() const override { return 2; }
+    bool isGraphOutput() const override { return true; }
+    void setGraph(NodeGraph* graph) override;
+
+    std::map<double, std::string> values;
 };
 
 // The library of the value node classes, built once and shared by every graph.

@@ -7,9 +7,12 @@
 
 #include "assets/AssetDatabase.h"
 #include "assets/AssetDatabaseResolver.h"
+#include "assets/GraphAssets.h"
 #include "assets/ParticleAssets.h"
 #include "assets/PropertySetAsset.h"
 #include "core/Task.h"
+#include "graph/GraphAsset.h"
+#include "graph/NodeGraph.h"
 #include "reflection/ResourceLoadQueue.h"
 
 namespace ql {
@@ -71,6 +74,22 @@ int runScanAssets(const std::string& folder) {
         const ParticleAssetBase* first = findParticleAsset(database, (*emitters)[0]->name());
         std::printf("assets: %zu particle emitters (%s: %d particles at most)\n", emitters->size(),
                     (*emitters)[0]->name().c_str(), first != nullptr ? first->definition.emitterSettings.maxParticles : 0);
+    }
+    // Graph documents are read into graphs as they load.
+    int graphs = 0;
+    size_t graphNodes = 0;
+    for (const AssetType* kind : {&assetkinds::gpuGraphAsset(), &assetkinds::plainGraphAsset()}) {
+        const auto nodes = database.nodesOfKind(*kind);
+        if (nodes == nullptr) continue;
+        for (const auto& node : *nodes) {
+            if (auto graph = findGraphAsset(database, node->name()); graph != nullptr && graph->graph() != nullptr) {
+                ++graphs;
+                graphNodes += graph->graph()->nodes().size();
+            }
+        }
+    }
+    if (graphs > 0) {
+        std::printf("assets: %d node graphs, %zu nodes\n", graphs, graphNodes);
     }
     setAssetPathResolver(nullptr);
     AssetDatabase::destroyInstance();

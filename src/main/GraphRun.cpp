@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "graph/GraphAsset.h"
 #include "graph/NodeGraph.h"
 #include "graph/RenderPassNode.h"
+#include "graph/ValueNodes.h"
 #include "render/device/CommandBuffer.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/null/NullContext.h"
@@ -19,7 +21,7 @@ int runGraphAssets(const std::string& contentDir, int frames, double dt, bool op
     std::vector<std::string> paths;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(contentDir + "/graphs", ec)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".json") paths.push_back(entry.path().string());
+        if (entry.is_regular_file() && entry.path().extension() == ".graph") paths.push_back(entry.path().string());
     }
     std::sort(paths.begin(), paths.end());
     std::shared_ptr<ql::ql3dContext> device;
@@ -30,6 +32,7 @@ int runGraphAssets(const std::string& contentDir, int frames, double dt, bool op
     }
     if (!device) device = ql::createNullContext();
     long long passes = 0;
+    long long pulses = 0;
     int loaded = 0;
     {
         std::vector<std::shared_ptr<ql::GraphAsset>> assets;
@@ -50,12 +53,15 @@ int runGraphAssets(const std::string& contentDir, int frames, double dt, bool op
         for (auto& asset : assets) {
             for (const auto& node : asset->graph()->nodes()) {
                 if (auto* pass = dynamic_cast<ql::RenderPassNode*>(node.get())) passes += pass->frames();
+                if (std::strcmp(node->typeName(), ql::ThresholdTriggerNode::kTypeName) == 0) {
+                    pulses += static_cast<const ql::ThresholdTriggerNode&>(*node).fired;
+                }
             }
             asset->propagateContext(nullptr);
         }
     }
     device->shutdown();
-    std::printf("graphs: %d evaluated for %d frames on the %s device, %lld image passes drawn\n", loaded, frames,
-                device->deviceName().c_str(), passes);
+    std::printf("graphs: %d evaluated for %d frames on the %s device, %lld image passes drawn, %lld trigger pulses\n",
+                loaded, frames, device->deviceName().c_str(), passes, pulses);
     return ql::getErrorCount() == errorsBefore ? 0 : 1;
 }

@@ -92,7 +92,7 @@ TEST(GraphAsset, LoadsTheShippedGraphAndRefusesBadFiles) {
     const char* root = std::getenv("QL_SOURCE_DIR");
     const std::string dir = std::string(root != nullptr ? root : ".") + "/content/graphs/";
     const int errors = getErrorCount();
-    auto asset = loadGraphAssetFile(dir + "uv_blur.json");
+    auto asset = loadGraphAssetFile(dir + "uv_blur.graph");
     ASSERT_TRUE(asset);
     EXPECT_EQ(getErrorCount(), errors);
     EXPECT_GE(asset->graph()->nodes().size(), 3u);

@@ -332,5 +332,25 @@ TEST_F(RenderPassGlTest, PatternCheckerAndNoiseDraw) {
     EXPECT_GT(highest - lowest, 32); // it varies
 }
 
+// The pass's model matrix places its quad: at half scale only the middle half of the target is drawn, the
+// rest keeps the pass's clear colour (transparent black).
+TEST_F(RenderPassGlTest, TheModelMatrixPlacesThePassQuad) {
+    auto pattern = add<PatternGeneratorNode>();
+    pattern->mode = 1;
+    pattern->k1 = 1;
+    pattern->size = 32;
+    auto copy = add<PlainFilterNode>();
+    link(*pattern, *copy);
+    copy->transform.m[0] = 0.5f;
+    copy->transform.m[5] = 0.5f;
+    ASSERT_TRUE(graph_->evaluate());
+    const Image image = readBack(*device_, *copy, *context_.commandBuffer);
+    ASSERT_EQ(image.w, 32);
+    EXPECT_EQ(image.at(2, 2)[3], 0) << "outside the quad";
+    EXPECT_EQ(image.at(29, 29)[3], 0) << "outside the quad";
+    EXPECT_EQ(image.at(16, 16)[3], 255) << "inside the quad";
+    EXPECT_EQ(image.at(9, 9)[3], 255) << "inside the quad";
+}
+
 } // namespace
 } // namespace ql

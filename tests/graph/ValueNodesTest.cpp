@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "graph/GraphPort.h"
 #include "graph/NodeGraph.h"
+#include "graph/PackedColor.h"
 #include "graph/ValueNodes.h"
 #include "json/JsonNode.h"
 #include "reflection/JsonRecordReader.h"
@@ -83,6 +85,185 @@ TEST(ValueNodes, TimeFollowsTheGraphScalar) {
     graph->restart();
     time->evaluate();
     EXPECT_FLOAT_EQ(time->t, 0.0f);
+}
+
+TEST(ValueNodes, ThresholdFiresOncePerCrossing) {
+    struct Case {
+        int32_t mode;
+        std::vector<float> xs;
+        int32_t expectedPulses;
+    };
+    const std::vector<Case> cases = {
+        {0, {0.0f, 2.0f, 3.0f, 0.0f, 2.0f}, 2}, // rises twice; staying above does not fire again
+        {0, {1.0f, 1.0f, 1.0f}, 1},              // at the threshold counts as reached
+        {1, {2.0f, 0.0f, 0.5f, 2.0f, 0.0f}, 2},  // falls twice
+        {7, {0.0f, 5.0f, 0.0f, 5.0f}, 0},        // other modes do nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto graph = NodeGraph::create();
+        graph->addLibrary(valueNodeLibrary());
+        auto node = std::static_pointer_cast<ThresholdTriggerNode>(graph->createNode(ThresholdTriggerNode::kTypeName));
+        ASSERT_NE(node, nullptr);
+        node->mode = c.mode;
+        const uint64_t before = node->trigger->version();
+        for (float x : c.xs) {
+            node->x = x;
+            node->evaluate();
+        }
+        EXPECT_EQ(node->fired, c.expectedPulses);
+        EXPECT_EQ(node->trigger->version() - before, static_cast<uint64_t>(c.expectedPulses));
+    }
+}
+
+// A threshold node's pulse starts a stopwatch through a link; the stopwatch counts graph time while it runs.
+TEST(ValueNodes, TriggersStartAndStopAStopwatch) {
+    auto graph = NodeGraph::create();
+    graph->addLibrary(valueNodeLibrary());
+    auto source = std::static_pointer_cast<FloatConstantNode>(graph->createNode(FloatConstantNode::kTypeName));
+    auto threshold = std::static_pointer_cast<ThresholdTriggerNode>(graph->createNode(ThresholdTriggerNode::kTypeName));
+    auto watch = std::static_pointer_cast<StopwatchNode>(graph->createNode(StopwatchNode::kTypeName));
+    auto reader = std::static_pointer_cast<ClampNode>(graph->createNode(ClampNode::kTypeName));
+    graph->addNode(source);
+    graph->addNode(threshold);
+    graph->addNode(watch);
+    graph->addNode(reader);
+    // Trigger links do not order evaluation: the stopwatch is evaluated because its value is read.
+    ASSERT_TRUE(graph->link(*watch->findOutput("elapsed"), *reader->findInput("x")));
+    ASSERT_TRUE(graph->link(*source->findOutput("value"), *threshold->findInput("x")));
+    ASSERT_TRUE(graph->link(*threshold->findOutput("trigger"), *watch->findInput("start")));
+    source->value = 0.0f;
+    graph->setScalar(5.0);
+    graph->evaluate();
+    graph->evaluate();
+    // A new trigger link counts as one pulse (the input starts one version behind its output).
+    EXPECT_TRUE(watch->running);
+    watch->running = false;
+    source->value = 2.0f; // crosses the threshold of 1: one pulse
+    source->findOutput("value")->markDirty();
+    graph->setScalar(7.0);
+    graph->evaluate();
+    graph->evaluate();
+    EXPECT_TRUE(watch->running);
+    graph->setScalar(9.5);
+    graph->evaluate();
+    EXPECT_FLOAT_EQ(watch->elapsed, 2.5f);
+    auto* stop = static_cast<TriggerPort*>(watch->findInput("stop"));
+    stop->fire(); // a parameter input fires itself at its next update
+    EXPECT_TRUE(stop->pending());
+    graph->evaluate();
+    EXPECT_FALSE(watch->running);
+    EXPECT_FALSE(watch->alwaysEvaluate());
+}
+
+TEST(ValueNodes, AGraphHoldsOneOutputNode) {
+    auto graph = NodeGraph::create();
+    graph->addLibrary(valueNodeLibrary());
+    const NodeTypeEntry* entry = valueNodeLibrary()->find(GraphOutputNode::kTypeName);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->canCreate(nullptr));
+    auto output = graph->createNode(GraphOutputNode::kTypeName);
+    ASSERT_NE(output, nullptr);
+    graph->addNode(output);
+    EXPECT_EQ(graph->outputNode(), output.get());
+    EXPECT_FALSE(entry->canCreate(graph.get()));
+    EXPECT_EQ(graph->createNode(GraphOutputNode::kTypeName), nullptr);
+    graph->removeNode(output);
+    EXPECT_EQ(graph->outputNode(), nullptr);
+    EXPECT_TRUE(entry->canCreate(graph.get()));
+    // Other entries allow any graph, a null one included.
+    EXPECT_TRUE(valueNodeLibrary()->find(TimeNode::kTypeName)->canCreate(nullptr));
+    EXPECT_TRUE(valueNodeLibrary()->find(TimeNode::kTypeName)->flag());
+}
+
+TEST(NodeTypeLibrary, TheFirstRegistrationOfANameStays) {
+    NodeTypeLibrary library;
+    int actions = 0;
+    auto destroyed = std::make_shared<int>(0);
+    struct CountingEntry : NodeTypeEntry {
+        CountingEntry(std::shared_ptr<int> counter, Make make, std::function<void()> action)
+            : NodeTypeEntry(std::move(make), std::move(action), nullptr, false), counter_(std::move(counter)) {}
+        ~CountingEntry() override { ++*counter_; }
+        std::shared_ptr<int> counter_;
+    };
+    registerNodeType(library, "Values|Float",
+                     new CountingEntry(destroyed, [] { return static_cast<ReflectedObject*>(new FloatConstantNode()); },
+                                       [&actions] { ++actions; }));
+    registerNodeType(library, "Values|Float",
+                     new CountingEntry(destroyed, [] { return static_cast<ReflectedObject*>(new TimeNode()); }, [] {}));
+    EXPECT_EQ(*destroyed, 1) << "the second entry is deleted at once";
+    EXPECT_EQ(library.size(), 1u);
+    const auto node = library.createNode("Values|Float");
+    ASSERT_NE(node, nullptr);
+    EXPECT_STREQ(node->typeName(), FloatConstantNode::kTypeName);
+    library.find("Values|Float")->invokeAction();
+    EXPECT_EQ(actions, 1);
+    EXPECT_FALSE(library.find("Values|Float")->flag());
+    EXPECT_EQ(library.createNode("Values|Nothing"), nullptr);
+}
+
+TEST(PackedColor, ColourAndVec4Visits) {
+    ColorConstantNode node;
+    node.colour = packColor(1.0f, 0.5f, 0.0f, 0.25f);
+    JsonObject record;
+    {
+        JsonRecordWriter writer(&record);
+        node.accept(writer);
+        std::array<float, 4> v{1.0f, 2.0f, 3.0f, 4.0f};
+        visitVec4(writer, "v", v, {});
+    }
+    ColorConstantNode copy;
+    copy.colour = 0;
+    std::array<float, 4> v{};
+    {
+        JsonRecordReader reader(&record);
+        copy.accept(reader);
+        visitVec4(reader, "v", v, {9.0f, 9.0f, 9.0f, 9.0f});
+    }
+    EXPECT_EQ(copy.colour, node.colour);
+    EXPECT_EQ(v, (std::array<float, 4>{1.0f, 2.0f, 3.0f, 4.0f}));
+    // An array of another length, or none, gives the default.
+    JsonObject shorter;
+    auto* three = new JsonArray();
+    shorter.add(JsonKey("v"), three);
+    three->addFloat(1.0f);
+    three->addFloat(2.0f);
+    three->addFloat(3.0f);
+    JsonRecordReader reader(&shorter);
+    visitVec4(reader, "v", v, {9.0f, 8.0f, 7.0f, 6.0f});
+    EXPECT_EQ(v, (std::array<float, 4>{9.0f, 8.0f, 7.0f, 6.0f}));
+    visitVec4(reader, "missing", v, {0.0f, 0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(v, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
+    uint32_t colour = 0x11223344u;
+    packColorChannel(colour, 2, 1.0f);
+    EXPECT_EQ(colour, 0x11FF3344u);
+    packColorChannel(colour, 4, 0.0f); // no such channel
+    EXPECT_EQ(colour, 0x11FF3344u);
+    EXPECT_FLOAT_EQ(unpackColorChannel(colour, 3), 0x11 / 255.0f);
+}
+
+// The output node takes ports copied from another node; the owner hands values to them by port id.
+TEST(ValueNodes, OutputPortsTakeValuesById) {
+    auto graph = NodeGraph::create();
+    graph->addLibrary(valueNodeLibrary());
+    EXPECT_FALSE(graph->applyPortValues({})) << "no output node yet";
+    auto output = graph->createNode(GraphOutputNode::kTypeName);
+    graph->addNode(output);
+    FloatConstantNode source;
+    const std::vector<GraphPort*> copies = source.clonePorts();
+    ASSERT_EQ(copies.size(), 1u);
+    output->adoptPorts(copies);
+    ASSERT_EQ(output->outputs().size(), 1u);
+    GraphPort* port = output->outputs().front();
+    EXPECT_EQ(port->owner(), output.get());
+    EXPECT_EQ(port->id() & ~0xFF, output->idBase());
+    EXPECT_TRUE(graph->applyPortValues({{port->id(), PortValue::ofFloat(2.5f)}}));
+    EXPECT_FALSE(graph->applyPortValues({{port->id(), PortValue::ofFloat(2.5f)}})) << "same value again";
+    EXPECT_FALSE(graph->applyPortValues({{port->id() + 7, PortValue::ofFloat(1.0f)}})) << "unknown id";
+    EXPECT_FALSE(output->removePortById(port->id() + 7));
+    EXPECT_TRUE(output->removePortById(port->id()));
+    EXPECT_TRUE(output->outputs().empty());
+    EXPECT_EQ(output->findOutput("value"), nullptr);
 }
 
 } // namespace
