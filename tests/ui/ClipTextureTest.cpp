@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -345,6 +346,64 @@ TEST(ClipTextureTest, TextureFileChoiceFollowsWhatExists) {
         EXPECT_EQ(file.primaryTextureFileChosen(), c.primaryChosen);
     }
     setPreferAlternateTextureFiles(false);
+}
+
+TEST(ClipTextureTest, ScriptWritesTexturesAsTheWriterDoes) {
+    if (std::system("python3 --version > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "python3 is not available";
+    }
+    TempDir dir;
+    const std::string description = dir.file("textures.json");
+    ASSERT_TRUE(writeFile(description, R"({
+        "textures": [{"tag": 27, "format": 10, "width": 40, "height": 3, "checker": ["#ff", "#00"], "cell": 1},
+                     {"tag": 19, "format": 4, "width": 2, "height": 2, "pixels": "e007e00700f800f8"}],
+        "shapes": [{"id": 1, "polygons": [{"texture": 1, "record": 17,
+                                            "points": [[0, 0, 0, 0], [8, 0, 2, 0], [8, 4, 2, 2]]}]},
+                   {"id": 2, "rects": [[0, 0, 1, 1, "#102030ff"]]}],
+        "timelines": [{"id": 3, "children": [{"id": 1}, {"id": 2}]}],
+        "exports": [{"name": "both", "id": 3}]
+    })"));
+    const std::string out = dir.file("textures.qc");
+    const std::string command =
+        "python3 '" + sourcePath("tools/make-clip-file.py") + "' '" + description + "' '" + out + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    ClipFileWriter w;
+    ClipFileTexture checker;
+    checker.tag = 27;
+    checker.format = 10;
+    checker.width = 40;
+    checker.height = 3;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            checker.pixels.push_back((x + y) % 2 == 0 ? 0xFF : 0x00);
+        }
+    }
+    w.addTexture(checker);
+    ClipFileTexture levels;
+    levels.tag = 19;
+    levels.format = 4;
+    levels.width = 2;
+    levels.height = 2;
+    levels.pixels = {0xE0, 0x07, 0xE0, 0x07, 0x00, 0xF8, 0x00, 0xF8};
+    w.addTexture(levels);
+    ClipFilePolygon triangle;
+    triangle.texture = 1;
+    triangle.record = 17;
+    triangle.x = {0, 8, 8};
+    triangle.y = {0, 0, 4};
+    triangle.u = {0, 2, 2};
+    triangle.v = {0, 0, 2};
+    w.addTexturedShape(1, {triangle});
+    w.addShape(2, {{0, 0, 1, 1, 0x10, 0x20, 0x30, 0xFF}});
+    w.addTimeline(3, {{1, ""}, {2, ""}});
+    w.addExport("both", 3);
+    const std::vector<uint8_t> expected = w.write();
+    EXPECT_EQ(readFile(out), std::string(expected.begin(), expected.end()));
+    std::unique_ptr<ClipFile> file = readClip(expected);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(pixelAt(*file->texture(0), 38, 2), (std::array<int, 4>{0xFF, 0xFF, 0xFF, 255}));
+    EXPECT_EQ(pixelAt(*file->texture(1), 0, 1), (std::array<int, 4>{255, 0, 0, 255}));
 }
 
 TEST(ClipFileReaderTest, ValuesStringsAndTiles) {
