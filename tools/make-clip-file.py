@@ -18,10 +18,15 @@ Description:
       "timelines": [{"id": 1, "frames": 1, "frameRate": 24,
                      "children": [{"id": 3}, {"id": 4, "name": "label"}]}],
       "markers": [{"id": 9, "code": 38}],
-      "exports": [{"name": "button", "id": 1}]
+      "exports": [{"name": "button", "id": 1}],
+      "halvingAllowed": false,
+      "texturesInTextureFile": false
     }
 
-Usage: make-clip-file.py DESCRIPTION.json OUTPUT.qc
+"halvingAllowed" writes tag 23 (the textures may be halved); "texturesInTextureFile" writes tag 26 and texture tags
+without pixels (the texture file is then written with --texture-file).
+
+Usage: make-clip-file.py [--texture-file] DESCRIPTION.json OUTPUT
 """
 import json
 import os
@@ -66,12 +71,14 @@ def tiled(pixels, width, height, bpp):
     return bytes(out)
 
 
-def texture_tag(t):
+def texture_tag(t, with_pixels=True):
     tag_id, fmt = t.get("tag", 1), t.get("format", 0)
     width, height = t["width"], t["height"]
     pixels = texture_pixels(t)
     bpp = pixel_bytes(fmt)
     body = struct.pack("<BHH", fmt, width, height)
+    if not with_pixels:
+        return tag(tag_id, body)
     body += tiled(pixels, width, height, bpp) if 27 <= tag_id <= 29 else pixels
     if tag_id == 19:
         level = 1
@@ -119,8 +126,13 @@ def build(desc):
     for e in exports:
         out += text(e["name"])
 
+    if desc.get("halvingAllowed"):
+        out += tag(23, b"")
+    separate = desc.get("texturesInTextureFile", False)
+    if separate:
+        out += tag(26, b"")
     for t in textures:
-        out += texture_tag(t)
+        out += texture_tag(t, not separate)
     for shape in shapes:
         if isinstance(shape, dict) and "polygons" in shape:
             out += polygon_shape(shape)
@@ -166,11 +178,24 @@ def build(desc):
     return bytes(out)
 
 
+def build_texture_file(desc):
+    out = bytearray(b"QL") + struct.pack(">II", 2, 0)
+    for t in desc.get("textures", []):
+        out += texture_tag(t)
+    out += struct.pack("<Bi", 0, 0)
+    return bytes(out)
+
+
 def main():
-    if len(sys.argv) != 3:
+    args = sys.argv[1:]
+    texture_file = "--texture-file" in args
+    args = [a for a in args if a != "--texture-file"]
+    if len(args) != 2:
         sys.exit(__doc__)
+    sys.argv[1:] = args
     with open(sys.argv[1], encoding="utf-8") as f:
-        data = build(json.load(f))
+        desc = json.load(f)
+    data = build_texture_file(desc) if texture_file else build(desc)
     folder = os.path.dirname(os.path.abspath(sys.argv[2]))
     fd, temp = tempfile.mkstemp(dir=folder, prefix=".clip-")
     with os.fdopen(fd, "wb") as f:

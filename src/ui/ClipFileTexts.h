@@ -76,6 +76,14 @@ inline constexpr const char kFallbackMissing[] = "Clips: the placeholder export 
 // The text field of the placeholder export that names what is missing.
 inline constexpr const char missingExportTextField[] = "missing";
 
+// Clip textures (ui/ClipExportTexture.h): "<file>#<width>,<height>,<export>".
+inline constexpr char clipTextureFileSeparator = '#';
+inline constexpr const char clipTextureFieldSeparator[] = ",";
+inline constexpr const char sizeNotNumberFormat[] = "Clips: the clip-texture size %s is not a number; 128 is used";
+inline constexpr const char widthRangeFormat[] = "Clips: the clip-texture width %d is outside 1 to 2048; 128 is used";
+inline constexpr const char heightRangeFormat[] = "Clips: the clip-texture height %d is outside 1 to 2048; 128 is used";
+inline constexpr const char kClipTextureWithoutFile[] = "Clips: the clip texture %s names no clip file";
+
 // The writer.
 inline constexpr const char kWriteFailed[] = "Clips: the clip file %s could not be written";
 

@@ -15,6 +15,11 @@
 #include "LzhamTestSupport.h"
 #include "TestSupport.h"
 #include "core/CompressedContentHeader.h"
+#include "data/ResourceFactory.h"
+#include "data/ResourceLoader.h"
+#include "data/ResourceRegistry.h"
+#include "files/VirtualFileSystem.h"
+#include "ui/ClipExportTexture.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileReader.h"
 #include "ui/ClipFileWriter.h"
@@ -404,6 +409,64 @@ TEST(ClipTextureTest, ScriptWritesTexturesAsTheWriterDoes) {
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(pixelAt(*file->texture(0), 38, 2), (std::array<int, 4>{0xFF, 0xFF, 0xFF, 255}));
     EXPECT_EQ(pixelAt(*file->texture(1), 0, 1), (std::array<int, 4>{255, 0, 0, 255}));
+}
+
+class ClipExportTextureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset();
+        VirtualFileSystem::instance()->setPrimary(dir.path());
+        registerClipFileKind();
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 4, 4, 255, 255, 255, 255}});
+        w.addTimeline(2, {{1, ""}});
+        w.addExport("badge", 2);
+        ASSERT_TRUE(w.writeToFile(String(dir.file("badges.qc").c_str())));
+    }
+    void TearDown() override { reset(); }
+    static void reset() {
+        ResourceRegistry::instance().shutdown();
+        ResourceLoader::instance().setWorkerCount(0);
+        ResourceFactory::instance().resetKinds();
+        VirtualFileSystem::instance()->reset();
+    }
+    TempDir dir;
+};
+
+TEST_F(ClipExportTextureTest, DescriptorsGiveSizeAndExportAndLoadTheFileAtOnce) {
+    struct Case {
+        const char* descriptor;
+        uint32_t width, height;
+        bool clip;
+        int errors;
+        int debugLines; // at least
+    };
+    const Case cases[] = {
+        {"badges.qc#64,32,badge", 64, 32, true, 0, 0},
+        {"badges.qc#1,2048,badge,ignored,too", 1, 2048, true, 0, 0},
+        {"badges.qc#0,-5,badge", 128, 128, true, 0, 2},
+        {"badges.qc#2049,wide,badge", 128, 128, true, 0, 2},
+        {"badges.qc#12.5,7,badge", 128, 7, true, 0, 1},
+        {"badges.qc#96", 96, 128, false, 1, 0}, // no export name: a missing export
+        {"no separator", 128, 128, false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<ClipExportTexture> texture;
+        const int debugBefore = getDebugLogCount();
+        EXPECT_EQ(errorsDuring([&] { texture = std::make_unique<ClipExportTexture>(String(c.descriptor)); }), c.errors)
+            << c.descriptor;
+        EXPECT_GE(getDebugLogCount() - debugBefore, c.debugLines) << c.descriptor;
+        EXPECT_EQ(texture->descriptor(), String(c.descriptor));
+        EXPECT_EQ(texture->width(), c.width) << c.descriptor;
+        EXPECT_EQ(texture->height(), c.height) << c.descriptor;
+        EXPECT_EQ(texture->clip() != nullptr, c.clip) << c.descriptor;
+    }
+    EXPECT_TRUE(ResourceRegistry::instance().hasFile("badges.qc"));
+    ClipExportTexture texture(String("badges.qc#8,8,badge"));
+    texture.setClip(nullptr, 16, 4);
+    EXPECT_EQ(texture.clip(), nullptr);
+    EXPECT_EQ(texture.width(), 16u);
+    EXPECT_EQ(texture.textureSlot, nullptr);
 }
 
 TEST(ClipFileReaderTest, ValuesStringsAndTiles) {
