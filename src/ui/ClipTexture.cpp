@@ -232,6 +232,20 @@ bool ClipTexture::loadStrips(ClipFileReader& body, int sourceWidth, int sourceHe
             return false;
         }
     }
+    if (sizeof(Element) == 4 && keep && !halve && !tiled) {
+        // RGBA 8-8-8-8 rows are already what the pixel buffer holds: each strip is read straight into it.
+        const size_t strip = h == 0 ? 1 : (h + 3) / 4;
+        for (size_t y = 0; y < h; y += strip) {
+            const size_t rows = std::min(strip, h - y);
+            if (!body.readBytes(rows * w * 4, image.data() + y * w * 4)) {
+                failure = String::format(clip_texts::kTexturePixelsMissing, sourceWidth, sourceHeight);
+                return false;
+            }
+            ++strips_;
+        }
+        pixels_ = std::move(image);
+        return true;
+    }
     std::shared_ptr<StripBufferLimit> limit = StripBufferLimit::forCurrentMode();
     // Source rows per strip.
     size_t strip = 0;
