@@ -406,8 +406,12 @@ bool ClipFile::readBody(ClipFileReader& reader, const ClipLoadOptions& options, 
     for (int32_t i = 0; i < static_cast<int32_t>(exportCount); ++i) {
         exportIndex_.emplace(std::string(exportNames_[static_cast<size_t>(i)].view()), i); // the first one stays
     }
-    // Texture records exist from the start: the texture count is at most 65535 and each tag that defines
-    // one must stay below it.
+    // Texture records exist from the start, one per declared texture; each needs a tag of at least ten
+    // bytes, so a count the file cannot hold fails before anything is made.
+    if (static_cast<size_t>(textureCount_) * 10 > reader.remaining()) {
+        failure = String::format(clip_texts::kCountMismatch, 0, clip_texts::kWhatTextures, textureCount_);
+        return false;
+    }
     textures_.reserve(static_cast<size_t>(textureCount_));
     for (int i = 0; i < textureCount_; ++i) {
         textures_.push_back(std::make_unique<ClipTexture>());
@@ -694,9 +698,10 @@ bool ClipFile::readShape(int tag, ClipFileReader& body, String& failure) {
                 u[i] = static_cast<uint16_t>(item.readI16());
                 v[i] = static_cast<uint16_t>(item.readI16());
                 if (record == kRecordPolygon) {
-                    // Pixels of the texture, normalised by its size (0 for a texture without one).
-                    u[i] = texture->width > 0 ? u[i] * 65535u / static_cast<uint32_t>(texture->width) : 0;
-                    v[i] = texture->height > 0 ? v[i] * 65535u / static_cast<uint32_t>(texture->height) : 0;
+                    // Pixels of the texture as the file defines it (a halved texture keeps its coordinates),
+                    // normalised by that size (0 for a texture without one).
+                    u[i] = texture->fileWidth > 0 ? u[i] * 65535u / static_cast<uint32_t>(texture->fileWidth) : 0;
+                    v[i] = texture->fileHeight > 0 ? v[i] * 65535u / static_cast<uint32_t>(texture->fileHeight) : 0;
                 }
             }
             int first = 0;

@@ -361,6 +361,10 @@ bool ClipTexture::readTag(ClipFileReader& body, const ClipTextureTagOptions& opt
     }
     width = w;
     height = h;
+    if (!defined || !options.alternate) {
+        fileWidth = sourceWidth;
+        fileHeight = sourceHeight;
+    }
     formatCode = code;
     tagId = options.tagId;
     if (!defined) {

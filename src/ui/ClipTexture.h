@@ -118,6 +118,9 @@ public:
     // The size the texture was made with (after halving), the tag's format code and the last defining tag.
     int width = 0;
     int height = 0;
+    // The size the defining tag gives (before halving): texture coordinates in pixels are of this size.
+    int fileWidth = 0;
+    int fileHeight = 0;
     int formatCode = 0;
     int tagId = 0;
     String sourcePath;          // the file that defined it first

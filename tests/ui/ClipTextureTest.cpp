@@ -165,6 +165,7 @@ TEST(ClipTextureTest, StripsTilesHalvingAndStoredLevels) {
         std::unique_ptr<ClipFile> file = readClip(writer.write(), options);
         ASSERT_NE(file, nullptr) << c.what;
         const ClipTexture& t = *file->texture(0);
+        EXPECT_EQ(t.fileWidth, 100) << c.what; // texture coordinates in pixels stay those of the file
         EXPECT_EQ(t.width, c.width) << c.what;
         EXPECT_EQ(t.height, c.height) << c.what;
         EXPECT_EQ(t.stripsRead(), c.strips) << c.what;
@@ -205,6 +206,16 @@ TEST(ClipTextureTest, TexturedShapesTakeTheirTextureAndCoordinates) {
     EXPECT_NEAR(item.uv.right, 1.0f, 1e-4);
     EXPECT_NEAR(item.uv.bottom, 1.0f, 1e-4);
     EXPECT_EQ(file->texture(0)->samplerFilter(), 0);
+    // Halved, the texture is 20 x 10 but its texture coordinates still span it whole.
+    w.setHalvingAllowed(true);
+    ClipLoadOptions half;
+    half.halfResolution = true;
+    std::unique_ptr<ClipFile> halved = readClip(w.write(), half);
+    ASSERT_NE(halved, nullptr);
+    EXPECT_EQ(halved->texture(0)->width, 20);
+    const auto* halvedShape = static_cast<const ShapeDefinition*>(halved->getDefinition(ClipDefinitionKind::Shape, 0));
+    EXPECT_NEAR(halvedShape->items[0].uv.right, 1.0f, 1e-4);
+    EXPECT_NEAR(halvedShape->items[0].uv.bottom, 1.0f, 1e-4);
     // The clip draws its shape (measured without a device).
     std::unique_ptr<MovieClip> clip = file->instantiateExport("picture");
     ASSERT_NE(clip, nullptr);
