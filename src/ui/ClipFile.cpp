@@ -4,8 +4,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "core/Log.h"
 #include "core/CompressedStream.h"
@@ -13,6 +16,7 @@
 #include "core/ZstdStream.h"
 #include "data/ResourceFactory.h"
 #include "data/ResourceRegistry.h"
+#include "files/FileOperations.h"
 #include "ui/ClipFileReader.h"
 #include "ui/ClipFileTexts.h"
 #include "ui/DrawContext.h"
@@ -86,6 +90,110 @@ std::string withoutScheme(const char* name) {
         return std::string(name + clip_texts::kResourceSchemeLength);
     }
     return std::string(name);
+}
+
+
+// ---- decompressed copies ----
+
+struct CopySettings {
+    std::mutex mutex;
+    String folder;
+    bool all = false;
+    std::set<std::string> names;
+};
+
+CopySettings& copySettings() {
+    static CopySettings settings;
+    return settings;
+}
+
+// The copy and its check record for a clip file's name.
+bool clipCopyPaths(const String& name, ClipCopyPaths& paths) {
+    CopySettings& settings = copySettings();
+    std::lock_guard<std::mutex> lock(settings.mutex);
+    if (settings.folder.isEmpty() || name.isEmpty() || name.contains("..")) {
+        return false; // names from outside never leave the copy folder
+    }
+    String folder = settings.folder;
+    if (!folder.endsWith("/")) {
+        folder = folder + "/";
+    }
+    const String relative = name.startsWith("/") ? String(name.c_str() + 1) : name;
+    paths.copy = folder + relative;
+    paths.check = withoutSuffix(paths.copy) + kClipCopyCheckSuffix;
+    return true;
+}
+
+std::vector<uint8_t> readWholeFile(const String& path) {
+    std::vector<uint8_t> bytes;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        return bytes;
+    }
+    uint8_t chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        if (bytes.size() + got > ClipFile::kMaxBodyBytes) {
+            bytes.clear();
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    std::fclose(f);
+    return bytes;
+}
+
+// Whether the copy is valid for this hash, half-resolution flag and file size (its bytes in `copy`); a
+// copy whose check fails loses its check record.
+bool readValidCopy(const ClipCopyPaths& paths, const std::vector<uint8_t>& hash, bool halfResolution, size_t fileSize,
+                   std::vector<uint8_t>& copy) {
+    copy = readWholeFile(paths.copy);
+    if (copy.empty()) {
+        return false;
+    }
+    const std::vector<uint8_t> check = readWholeFile(paths.check);
+    const size_t n = hash.size();
+    const bool valid = check.size() >= n + 5 && (check[n] != 0) == halfResolution &&
+                       (n == 0 || std::memcmp(check.data(), hash.data(), n) == 0) &&
+                       CompressedContentHeader::readLittleEndian32(check.data() + n + 1) == static_cast<uint32_t>(fileSize);
+    if (!valid) {
+        std::remove(paths.check.c_str());
+        copy.clear();
+    }
+    return valid;
+}
+
+std::FILE* openCopyForWriting(const ClipCopyPaths& paths) {
+    const std::string copy(paths.copy.view());
+    const size_t slash = copy.find_last_of('/');
+    if (slash != std::string::npos) {
+        std::error_code ignored;
+        std::filesystem::create_directories(copy.substr(0, slash), ignored);
+    }
+    return std::fopen(paths.copy.c_str(), "wb");
+}
+
+// Closes the copy; keeps it with a new check record when the read succeeded and every write did.
+void finishCopy(const ClipCopyPaths& paths, ClipFileMirror& mirror, bool read, const std::vector<uint8_t>& hash,
+                bool halfResolution, size_t fileSize) {
+    const bool closed = std::fclose(mirror.copyFile) == 0;
+    mirror.copyFile = nullptr;
+    if (!read || mirror.copyWriteFailed || !closed) {
+        debugLog(String::format(clip_texts::kCopyDropped, paths.copy.c_str()));
+        std::remove(paths.copy.c_str());
+        mirror.copyWriteFailed = false;
+        return;
+    }
+    std::vector<uint8_t> record(hash);
+    record.push_back(halfResolution ? 1 : 0);
+    const auto size = static_cast<uint32_t>(fileSize);
+    record.insert(record.end(), {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
+                                 static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)});
+    if (!writeFileAtomically(paths.check, record.data(), record.size())) {
+        debugLog(String::format(clip_texts::kCopyDropped, paths.copy.c_str()));
+        std::remove(paths.check.c_str());
+        std::remove(paths.copy.c_str());
+    }
 }
 
 } // namespace
@@ -267,7 +375,7 @@ String ClipFile::textureFilePath() const {
 }
 
 bool ClipFile::decodeBody(const uint8_t* data, size_t size, std::vector<uint8_t>& storage, const uint8_t*& body,
-                          size_t& bodySize, String& failure) {
+                          size_t& bodySize, BodyForm& form, String& failure) {
     ClipFileReader header(data, size);
     uint32_t version = 0;
     bool headerless = true;
@@ -289,10 +397,23 @@ bool ClipFile::decodeBody(const uint8_t* data, size_t size, std::vector<uint8_t>
             failure = String::format(clip_texts::kHashTooLong, hashLength);
             return false;
         }
+        if (hashLength <= header.remaining()) {
+            form.hash.assign(header.position(), header.position() + hashLength);
+        }
         header.skip(hashLength);
         if (header.failed()) {
             failure = String::format(clip_texts::kTruncated, clip_texts::kWhereHeader);
             return false;
+        }
+    }
+    form.compressedContent = headerless || (version != static_cast<uint32_t>(clip_texts::kVersionStored) &&
+                                            version != static_cast<uint32_t>(clip_texts::kVersionZstd));
+    if (form.compressedContent && form.useCopy != nullptr) {
+        // A valid decompressed copy stands for the body: nothing is decoded.
+        if (form.useCopy(form)) {
+            body = form.copy.data();
+            bodySize = form.copy.size();
+            return true;
         }
     }
     const uint8_t* rest = headerless ? data : header.position();
@@ -352,25 +473,44 @@ bool ClipFile::decodeBody(const uint8_t* data, size_t size, std::vector<uint8_t>
 }
 
 bool ClipFile::readBytes(const uint8_t* data, size_t size, const ClipLoadOptions& options, String& failure) {
-    std::vector<uint8_t> storage;
-    const uint8_t* body = nullptr;
-    size_t bodySize = 0;
-    if (!decodeBody(data, size, storage, body, bodySize, failure)) {
-        return false;
-    }
-    ClipFileReader reader(body, bodySize);
-    return readBody(reader, options, failure);
+    return readFile(data, size, options, false, path_, failure);
 }
 
 bool ClipFile::readTextureFile(const uint8_t* data, size_t size, const ClipLoadOptions& options, String& failure) {
+    return readFile(data, size, options, true, textureFilePath(), failure);
+}
+
+bool ClipFile::readFile(const uint8_t* data, size_t size, const ClipLoadOptions& options, bool texturePass,
+                        const String& name, String& failure) {
     std::vector<uint8_t> storage;
     const uint8_t* body = nullptr;
     size_t bodySize = 0;
-    if (!decodeBody(data, size, storage, body, bodySize, failure)) {
+    BodyForm form;
+    ClipLoadOptions used = options;
+    ClipCopyPaths paths;
+    const bool copies = clipFileTakesPartInCopies(name) && clipCopyPaths(name, paths);
+    if (copies) {
+        form.useCopy = [&](BodyForm& f) {
+            if (!readValidCopy(paths, f.hash, options.halfResolution, size, f.copy)) {
+                return false;
+            }
+            used.fromCopy = true;
+            return true;
+        };
+    }
+    if (!decodeBody(data, size, storage, body, bodySize, form, failure)) {
         return false;
     }
-    ClipFileReader reader(body, bodySize);
-    return readTags(reader, options, true, failure);
+    ClipFileMirror mirror;
+    if (copies && form.compressedContent && !used.fromCopy) {
+        mirror.copyFile = openCopyForWriting(paths);
+    }
+    ClipFileReader reader(body, bodySize, mirror.copyFile != nullptr ? &mirror : nullptr);
+    const bool read = texturePass ? readTags(reader, used, true, failure) : readBody(reader, used, failure);
+    if (mirror.copyFile != nullptr) {
+        finishCopy(paths, mirror, read, form.hash, options.halfResolution, size);
+    }
+    return read;
 }
 
 bool ClipFile::readBody(ClipFileReader& reader, const ClipLoadOptions& options, String& failure) {
@@ -1006,6 +1146,39 @@ std::vector<std::shared_ptr<ClipFile>> getAllClipFiles() {
         }
     }
     return files;
+}
+
+void setClipCopyFolder(const String& folder) {
+    CopySettings& settings = copySettings();
+    std::lock_guard<std::mutex> lock(settings.mutex);
+    settings.folder = folder;
+}
+
+String clipCopyFolder() {
+    CopySettings& settings = copySettings();
+    std::lock_guard<std::mutex> lock(settings.mutex);
+    return settings.folder;
+}
+
+void setCopyAllClipFiles(bool all) {
+    CopySettings& settings = copySettings();
+    std::lock_guard<std::mutex> lock(settings.mutex);
+    settings.all = all;
+}
+
+void setCopiedClipFiles(const std::vector<String>& names) {
+    CopySettings& settings = copySettings();
+    std::lock_guard<std::mutex> lock(settings.mutex);
+    settings.names.clear();
+    for (const String& name : names) {
+        settings.names.insert(std::string(name.view()));
+    }
+}
+
+bool clipFileTakesPartInCopies(const String& name) {
+    CopySettings& settings = copySettings();
+    std::lock_guard<std::mutex> lock(settings.mutex);
+    return settings.all || settings.names.count(std::string(name.view())) != 0;
 }
 
 void setPreferAlternateTextureFiles(bool prefer) {

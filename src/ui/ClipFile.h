@@ -273,9 +273,19 @@ private:
     bool checkPlacements(String& failure) const;
     void addDefinition(std::unique_ptr<ClipFileDefinition> definition);
     const int32_t* findExportIndex(const char* name) const;
+    // What the header said: the hash, whether the body is compressed content (the form that may keep a
+    // decompressed copy), and the copy that stands for the body when one is valid.
+    struct BodyForm {
+        std::vector<uint8_t> hash;
+        bool compressedContent = false;
+        std::function<bool(BodyForm&)> useCopy;
+        std::vector<uint8_t> copy;
+    };
     // The body bytes of a file (decoded when compressed) into `storage` or in place; false with failure.
     static bool decodeBody(const uint8_t* data, size_t size, std::vector<uint8_t>& storage, const uint8_t*& body,
-                           size_t& bodySize, String& failure);
+                           size_t& bodySize, BodyForm& form, String& failure);
+    bool readFile(const uint8_t* data, size_t size, const ClipLoadOptions& options, bool texturePass, const String& name,
+                  String& failure);
 
     String path_;
     std::vector<String> exportNames_;
@@ -325,6 +335,27 @@ std::unique_ptr<MovieClip> instantiateClipExport(const String& fileName, const c
 
 // Every clip file the resource registry holds, in path order.
 std::vector<std::shared_ptr<ClipFile>> getAllClipFiles();
+
+// Decompressed copies. A clip file whose body is compressed content (LZMA or LZHAM, or headerless) may keep
+// its decoded body as a copy in the copy folder (a real folder; empty, as at start: no copies), under its
+// name, with a check record beside it (the name's ".qc" replaced by kClipCopyCheckSuffix): the file's
+// content hash, the half-resolution flag of the load that wrote it (one byte) and the file's size
+// (u32, little-endian). A later load with the same hash, flag and size reads the copy instead of decoding;
+// a copy whose check fails loses its record and is written anew. The copy is the body byte for byte as
+// read (every value the reader takes is mirrored into it), so its textures are halved again when read
+// with half resolution, exactly as from the file.
+// A file takes part when every file does (setCopyAllClipFiles) or its name is in the list; names that
+// would leave the folder ("..") never do. A copy that cannot be written is dropped, never the load.
+inline constexpr const char kClipCopyCheckSuffix[] = ".qcc";
+struct ClipCopyPaths {
+    String copy;
+    String check;
+};
+void setClipCopyFolder(const String& folder);
+String clipCopyFolder();
+void setCopyAllClipFiles(bool all);
+void setCopiedClipFiles(const std::vector<String>& names);
+bool clipFileTakesPartInCopies(const String& name);
 
 // When on, tag 30 takes the alternate texture file where it exists (off at start).
 void setPreferAlternateTextureFiles(bool prefer);

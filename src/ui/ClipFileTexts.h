@@ -84,6 +84,9 @@ inline constexpr const char widthRangeFormat[] = "Clips: the clip-texture width 
 inline constexpr const char heightRangeFormat[] = "Clips: the clip-texture height %d is outside 1 to 2048; 128 is used";
 inline constexpr const char kClipTextureWithoutFile[] = "Clips: the clip texture %s names no clip file";
 
+// Decompressed copies.
+inline constexpr const char kCopyDropped[] = "Clips: the decompressed copy %s is dropped";
+
 // The writer.
 inline constexpr const char kWriteFailed[] = "Clips: the clip file %s could not be written";
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -478,6 +479,51 @@ TEST_F(ClipExportTextureTest, DescriptorsGiveSizeAndExportAndLoadTheFileAtOnce) 
     EXPECT_EQ(texture.clip(), nullptr);
     EXPECT_EQ(texture.width(), 16u);
     EXPECT_EQ(texture.textureSlot, nullptr);
+}
+
+TEST(ClipFileCopyTest, CompressedFilesKeepAValidatedDecodedCopy) {
+    TempDir dir;
+    setClipCopyFolder(String(dir.path().c_str()));
+    setCopyAllClipFiles(true);
+    const ClipFileWriter writer = texturedWriter(rampTexture(1, 8, 8));
+    const std::vector<uint8_t> body = writer.writeBody();
+    const std::vector<uint8_t> lzma = ClipFileWriter::wrap(5, lzmaFile(body));
+    auto read = [&](const std::vector<uint8_t>& bytes, bool half, const char* name = "ui/menu.qc") {
+        ClipFile file{String(name)};
+        ClipLoadOptions options;
+        options.halfResolution = half;
+        String failure;
+        return file.readBytes(bytes.data(), bytes.size(), options, failure);
+    };
+    ASSERT_TRUE(read(lzma, false));
+    // The copy is the body as read; the check record holds the (empty) hash, the flag and the file size.
+    EXPECT_EQ(readFile(dir.file("ui/menu.qc")), std::string(body.begin(), body.end()));
+    const std::string check = readFile(dir.file("ui/menu.qcc"));
+    ASSERT_EQ(check.size(), 5u);
+    EXPECT_EQ(check[0], 0);
+    EXPECT_EQ(static_cast<uint8_t>(check[1]) | static_cast<uint8_t>(check[2]) << 8, static_cast<int>(lzma.size()));
+
+    // Same size, broken payload: the valid copy stands for it.
+    std::vector<uint8_t> broken = lzma;
+    for (size_t i = 30; i < broken.size(); ++i) {
+        broken[i] = 0xA5;
+    }
+    EXPECT_TRUE(read(broken, false));
+    // Another half-resolution flag or another size: the copy is not used (and the broken file fails).
+    errorsDuring([&] { EXPECT_FALSE(read(broken, true)); });
+    std::vector<uint8_t> longer = broken;
+    longer.push_back(0);
+    errorsDuring([&] { EXPECT_FALSE(read(longer, false)); });
+    // The good file with the flag on writes a new copy and record.
+    EXPECT_TRUE(read(lzma, true));
+    EXPECT_EQ(readFile(dir.file("ui/menu.qcc"))[0], 1);
+    // Stored bodies and names leaving the folder take no part.
+    EXPECT_TRUE(read(writer.write(), false, "ui/plain.qc"));
+    EXPECT_TRUE(read(lzma, false, "../escape.qc"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ui/plain.qc")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/../escape.qc"));
+    setCopyAllClipFiles(false);
+    setClipCopyFolder(String());
 }
 
 TEST(ClipFileReaderTest, ValuesStringsAndTiles) {
