@@ -448,7 +448,8 @@ bool ClipFile::decodeBody(const uint8_t* data, size_t size, std::vector<uint8_t>
             failure = clip_texts::kBodyTooLarge;
             return false;
         }
-        storage.reserve(static_cast<size_t>(compressed->getUncompressedSize()));
+        // The declared size is outside data: room grows with what actually decodes.
+        storage.reserve(std::min(static_cast<size_t>(compressed->getUncompressedSize()), restSize * 16 + 65536));
         stream = std::move(compressed);
     }
     uint8_t chunk[16384];
