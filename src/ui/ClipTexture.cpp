@@ -417,6 +417,15 @@ bool ClipTexture::readTag(ClipFileReader& body, const ClipTextureTagOptions& opt
 
 std::shared_ptr<GpuTexture> ClipTexture::deviceTexture(ql3dContext& device) const {
     std::lock_guard<std::mutex> lock(deviceMutex_);
+    if (device.isShutDown()) {
+        return nullptr;
+    }
+    if (textureDevice_.lock().get() != &device) {
+        // Made on another device, one that is gone, or none yet: made again on this one.
+        texture_.reset();
+        deviceFailed_ = false;
+        textureDevice_ = device.weak_from_this();
+    }
     if (texture_ != nullptr || deviceFailed_ || !hasPixels()) {
         return texture_;
     }

@@ -151,6 +151,7 @@ private:
     int strips_ = 0;
     mutable std::mutex deviceMutex_;
     mutable std::shared_ptr<GpuTexture> texture_;
+    mutable std::weak_ptr<ql3dContext> textureDevice_; // the device texture_ was made on
     mutable bool deviceFailed_ = false;
 };
 

@@ -20,6 +20,7 @@
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
 #include "files/VirtualFileSystem.h"
+#include "render/device/null/NullContext.h"
 #include "ui/ClipExportTexture.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileReader.h"
@@ -223,6 +224,25 @@ TEST(ClipTextureTest, TexturedShapesTakeTheirTextureAndCoordinates) {
     const QuadRect bounds = clip->getBounds();
     EXPECT_FLOAT_EQ(bounds.left, 10);
     EXPECT_FLOAT_EQ(bounds.bottom, 25);
+}
+
+TEST(ClipTextureTest, TheDeviceTextureIsMadeOncePerDevice) {
+    std::unique_ptr<ClipFile> file = readClip(texturedWriter(rampTexture(1, 8, 8)).write());
+    ASSERT_NE(file, nullptr);
+    const ClipTexture& texture = *file->texture(0);
+    std::shared_ptr<ql3dContext> first = createNullContext();
+    std::shared_ptr<GpuTexture> made = texture.deviceTexture(*first);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->desc().width, 8u);
+    EXPECT_EQ(texture.deviceTexture(*first), made);
+    made.reset();
+    first->shutdown();
+    EXPECT_EQ(texture.deviceTexture(*first), nullptr); // never handed out from a device that is shut down
+    std::shared_ptr<ql3dContext> second = createNullContext();
+    std::shared_ptr<GpuTexture> again = texture.deviceTexture(*second);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(texture.deviceTexture(*second), again);
+    second->shutdown();
 }
 
 // Sets the little-endian u16 at offset (body offsets: the header is 10 bytes).
