@@ -2,20 +2,31 @@
 """Writes a clip file (.qc) from a small JSON description, without the client.
 
 The file has the layout that the client's clip-file reader takes (src/ui/ClipFile.h): version 2, no content
-hash, shapes (with filled rectangles or none), timelines whose children are other definitions of the file, text fields with
-a default text, and the export table. The same bytes as ClipFileWriter (src/ui/ClipFileWriter.cpp).
+hash, textures, shapes (with filled rectangles, textured polygons or none), timelines whose children are other
+definitions of the file, text fields with a default text, and the export table. The same bytes as ClipFileWriter
+(src/ui/ClipFileWriter.cpp).
 
 Description:
     {
-      "shapes": [3, {"id": 5, "rects": [[0, 0, 16, 8, "#ff0000ff"]]}],
+      "textures": [{"tag": 1, "width": 16, "height": 16, "checker": ["#e0b040ff", "#1a2238ff"], "cell": 4},
+                   {"tag": 34, "format": 10, "width": 2, "height": 1, "pixels": "00ff"}],
+      "shapes": [3, {"id": 5, "rects": [[0, 0, 16, 8, "#ff0000ff"]]},
+                 {"id": 6, "polygons": [{"texture": 0, "record": 22,
+                                          "points": [[0, 0, 0, 0], [16, 0, 65535, 0],
+                                                     [16, 16, 65535, 65535], [0, 16, 0, 65535]]}]}],
       "textFields": [{"id": 4, "text": "Hello"}],
       "timelines": [{"id": 1, "frames": 1, "frameRate": 24,
                      "children": [{"id": 3}, {"id": 4, "name": "label"}]}],
       "markers": [{"id": 9, "code": 38}],
-      "exports": [{"name": "button", "id": 1}]
+      "exports": [{"name": "button", "id": 1}],
+      "halvingAllowed": false,
+      "texturesInTextureFile": false
     }
 
-Usage: make-clip-file.py DESCRIPTION.json OUTPUT.qc
+"halvingAllowed" writes tag 23 (the textures may be halved); "texturesInTextureFile" writes tag 26 and texture tags
+without pixels (the texture file is then written with --texture-file).
+
+Usage: make-clip-file.py [--texture-file] DESCRIPTION.json OUTPUT
 """
 import json
 import os
@@ -33,7 +44,72 @@ def tag(tag_id, body):
     return struct.pack("<Bi", tag_id, len(body)) + body
 
 
+def pixel_bytes(fmt):
+    return {2: 2, 9: 2, 3: 2, 4: 2, 6: 2, 10: 1}.get(fmt, 4)
+
+
+def texture_pixels(t):
+    """Level 0's bytes, row-major: "pixels" (hex of the format's bytes) or an RGBA "checker" of two colours."""
+    if "pixels" in t:
+        return bytes.fromhex(t["pixels"])
+    first, second = (bytes.fromhex(c.lstrip("#"))[:4] for c in t["checker"])
+    cell = t.get("cell", 4)
+    out = bytearray()
+    for y in range(t["height"]):
+        for x in range(t["width"]):
+            out += first if (x // cell + y // cell) % 2 == 0 else second
+    return bytes(out)
+
+
+def tiled(pixels, width, height, bpp):
+    out = bytearray()
+    for band in range(0, height, 32):
+        for column in range(0, width, 32):
+            for y in range(band, min(height, band + 32)):
+                start = (y * width + column) * bpp
+                out += pixels[start:start + min(32, width - column) * bpp]
+    return bytes(out)
+
+
+def texture_tag(t, with_pixels=True):
+    tag_id, fmt = t.get("tag", 1), t.get("format", 0)
+    width, height = t["width"], t["height"]
+    pixels = texture_pixels(t)
+    bpp = pixel_bytes(fmt)
+    body = struct.pack("<BHH", fmt, width, height)
+    if not with_pixels:
+        return tag(tag_id, body)
+    body += tiled(pixels, width, height, bpp) if 27 <= tag_id <= 29 else pixels
+    if tag_id == 19:
+        level = 1
+        while True:
+            w, h = max(1, width >> level), max(1, height >> level)
+            for y in range(h):
+                for x in range(w):
+                    start = ((y << level) * width + (x << level)) * bpp
+                    body += pixels[start:start + bpp].ljust(bpp, b"\0")
+            if w == 1 and h == 1:
+                break
+            level += 1
+    return tag(tag_id, body)
+
+
+def polygon_shape(shape):
+    polygons = shape["polygons"]
+    body = struct.pack("<HHH", shape["id"], len(polygons), sum(len(p["points"]) for p in polygons))
+    for p in polygons:
+        points = p["points"]
+        item = struct.pack("<BB", p.get("texture", 0), len(points))
+        for x, y, _, _ in points:
+            item += struct.pack("<ii", round(x * 20), round(y * 20))
+        for _, _, u, v in points:
+            item += struct.pack("<HH", u, v)
+        body += tag(p.get("record", 22), item)
+    return tag(18, body + struct.pack("<Bi", 0, 0))
+
+
 def build(desc):
+    textures = desc.get("textures", [])
     shapes = desc.get("shapes", [])
     fields = desc.get("textFields", [])
     timelines = desc.get("timelines", [])
@@ -42,7 +118,7 @@ def build(desc):
 
     out = bytearray(b"QL")
     out += struct.pack(">II", 2, 0)
-    out += struct.pack("<6H", len(shapes), len(timelines), 0, len(fields), 0, 0)
+    out += struct.pack("<6H", len(shapes), len(timelines), len(textures), len(fields), 0, 0)
     out += bytes(5)
     out += struct.pack("<H", len(exports))
     for e in exports:
@@ -50,7 +126,19 @@ def build(desc):
     for e in exports:
         out += text(e["name"])
 
+    if desc.get("halvingAllowed"):
+        out += tag(23, b"")
+    separate = desc.get("texturesInTextureFile", False)
+    if separate:
+        out += tag(26, b"")
+    for t in textures:
+        out += texture_tag(t, not separate)
     for shape in shapes:
+        if isinstance(shape, dict) and "polygons" in shape:
+            out += polygon_shape(shape)
+    for shape in shapes:
+        if isinstance(shape, dict) and "polygons" in shape:
+            continue
         # A shape is its id, or {"id", "rects": [[left, top, right, bottom, "#rrggbbaa"], ...]}.
         shape_id = shape if isinstance(shape, int) else shape["id"]
         rects = [] if isinstance(shape, int) else shape.get("rects", [])
@@ -90,11 +178,24 @@ def build(desc):
     return bytes(out)
 
 
+def build_texture_file(desc):
+    out = bytearray(b"QL") + struct.pack(">II", 2, 0)
+    for t in desc.get("textures", []):
+        out += texture_tag(t)
+    out += struct.pack("<Bi", 0, 0)
+    return bytes(out)
+
+
 def main():
-    if len(sys.argv) != 3:
+    args = sys.argv[1:]
+    texture_file = "--texture-file" in args
+    args = [a for a in args if a != "--texture-file"]
+    if len(args) != 2:
         sys.exit(__doc__)
+    sys.argv[1:] = args
     with open(sys.argv[1], encoding="utf-8") as f:
-        data = build(json.load(f))
+        desc = json.load(f)
+    data = build_texture_file(desc) if texture_file else build(desc)
     folder = os.path.dirname(os.path.abspath(sys.argv[2]))
     fd, temp = tempfile.mkstemp(dir=folder, prefix=".clip-")
     with os.fdopen(fd, "wb") as f:

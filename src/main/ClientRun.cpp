@@ -11,6 +11,7 @@
 
 #include "app/ClientSession.h"
 #include "app/FrameDriver.h"
+#include "files/StandardDirectories.h"
 #include "ui/ClipFile.h"
 #include "ui/LoadingScreen.h"
 #include "app/GameConfig.h"
@@ -113,6 +114,12 @@ int runClient(const ClientRunOptions& options) {
     ql::setCrashReporterTag(ql::String("version"), ql::String(ql::buildInfo().version));
     ql::addCodedBreadcrumb(1);
     ql::installProgramKeychain();
+    // Compressed clip files keep their decoded bodies in the caches folder (when it can be had).
+    const ql::String caches = ql::getCachesDirectory();
+    if (!caches.isEmpty()) {
+        ql::setClipCopyFolder(caches + "/clips");
+        ql::setCopyAllClipFiles(true);
+    }
     if (!loadContent(options.contentDir)) {
         return 1;
     }

@@ -1,24 +1,30 @@
 #include "ui/ClipFile.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "core/Log.h"
+#include "core/CompressedStream.h"
 #include "core/MappedBuffer.h"
 #include "core/ZstdStream.h"
 #include "data/ResourceFactory.h"
 #include "data/ResourceRegistry.h"
+#include "files/FileOperations.h"
+#include "ui/ClipFileReader.h"
 #include "ui/ClipFileTexts.h"
+#include "ui/DrawContext.h"
 #include "ui/MovieClip.h"
 
 namespace ql {
 
 namespace {
-
-// Largest body a compressed clip file may decode to.
-constexpr uint64_t kMaxBodyBytes = 256u << 20;
 
 // Tag ids of the format (ui/ClipFile.h).
 enum Tag : int {
@@ -35,8 +41,16 @@ enum Tag : int {
     kTagMarkerLast = 40,
     kTagMatrix = 8,
     kTagColour = 9,
-    kRecordRectangle = 4, // inside a shape
-    kRecordFrame = 11,    // inside a timeline
+    kTagMatrixFixed = 36,
+    kTagObsolete = 13,
+    kTagHalving = 23,
+    kTagTextureFile = 26,
+    kTagChooseTextureFile = 30,
+    kTagTextureInfixes = 32,
+    kRecordRectangle = 4,          // inside a shape
+    kRecordPolygon = 17,           // inside a shape: texture coordinates in pixels
+    kRecordPolygonNormalised = 22, // inside a shape: texture coordinates 0..65535
+    kRecordFrame = 11,             // inside a timeline
 };
 
 bool isTextFieldTag(int tag) {
@@ -51,13 +65,21 @@ bool isTextFieldTag(int tag) {
 // Tags of the format that this reader skips by their length.
 bool isSkippedTag(int tag) {
     switch (tag) {
-    case 1: case 16: case 19: case 24: case 27: case 28: case 29: case 34: // textures
-    case 36: case 42:                                                     // banks
-    case 13: case 23: case 26: case 30: case 32:                          // options
+    case 42: // matrix banks
         return true;
     default:
         return false;
     }
+}
+
+// The path without its clip-file suffix (the last three characters).
+String withoutSuffix(const String& path) {
+    return path.length() >= 3 ? String(path.c_str(), path.length() - 3) : path;
+}
+
+std::atomic<bool>& preferAlternate() {
+    static std::atomic<bool> prefer{false};
+    return prefer;
 }
 
 std::string withoutScheme(const char* name) {
@@ -70,82 +92,111 @@ std::string withoutScheme(const char* name) {
     return std::string(name);
 }
 
-} // namespace
 
-// A bounded little-endian reader over one range of bytes: a read past the end gives 0 and sets `failed`.
-struct ClipFile::Reader {
-    const uint8_t* position;
-    const uint8_t* end;
-    bool failed = false;
+// ---- decompressed copies ----
 
-    Reader(const uint8_t* data, size_t size) : position(data), end(data + size) {}
-
-    size_t remaining() const { return static_cast<size_t>(end - position); }
-    bool take(size_t n) {
-        if (failed || n > remaining()) {
-            failed = true;
-            position = end;
-            return false;
-        }
-        return true;
-    }
-    uint8_t u8() {
-        if (!take(1)) {
-            return 0;
-        }
-        return *position++;
-    }
-    uint16_t u16() {
-        if (!take(2)) {
-            return 0;
-        }
-        const uint16_t v = static_cast<uint16_t>(position[0] | (position[1] << 8));
-        position += 2;
-        return v;
-    }
-    int32_t i32() {
-        if (!take(4)) {
-            return 0;
-        }
-        const uint32_t v = static_cast<uint32_t>(position[0]) | (static_cast<uint32_t>(position[1]) << 8) |
-                           (static_cast<uint32_t>(position[2]) << 16) | (static_cast<uint32_t>(position[3]) << 24);
-        position += 4;
-        return static_cast<int32_t>(v);
-    }
-    float f32() {
-        const uint32_t bits = static_cast<uint32_t>(i32());
-        float v = 0.0f;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
-    }
-    uint32_t u32BigEndian() {
-        if (!take(4)) {
-            return 0;
-        }
-        const uint32_t v = (static_cast<uint32_t>(position[0]) << 24) | (static_cast<uint32_t>(position[1]) << 16) |
-                           (static_cast<uint32_t>(position[2]) << 8) | static_cast<uint32_t>(position[3]);
-        position += 4;
-        return v;
-    }
-    void skip(size_t n) {
-        if (take(n)) {
-            position += n;
-        }
-    }
-    // A length-prefixed string; `present` is false for the length 255 (no string).
-    String string(bool* present = nullptr) {
-        const uint8_t length = u8();
-        if (present != nullptr) {
-            *present = !failed && length != 255;
-        }
-        if (failed || length == 255 || !take(length)) {
-            return String();
-        }
-        String text(reinterpret_cast<const char*>(position), static_cast<int>(length));
-        position += length;
-        return text;
-    }
+struct CopySettings {
+    std::mutex mutex;
+    String folder;
+    bool all = false;
+    std::set<std::string> names;
 };
+
+CopySettings& copySettings() {
+    static CopySettings settings;
+    return settings;
+}
+
+// The copy and its check record for a clip file's name.
+bool clipCopyPaths(const String& name, ClipCopyPaths& paths) {
+    CopySettings& settings = copySettings();
+    std::lock_guard<std::mutex> lock(settings.mutex);
+    if (settings.folder.isEmpty() || name.isEmpty() || name.contains("..")) {
+        return false; // names from outside never leave the copy folder
+    }
+    String folder = settings.folder;
+    if (!folder.endsWith("/")) {
+        folder = folder + "/";
+    }
+    const String relative = name.startsWith("/") ? String(name.c_str() + 1) : name;
+    paths.copy = folder + relative;
+    paths.check = withoutSuffix(paths.copy) + kClipCopyCheckSuffix;
+    return true;
+}
+
+std::vector<uint8_t> readWholeFile(const String& path) {
+    std::vector<uint8_t> bytes;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        return bytes;
+    }
+    uint8_t chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        if (bytes.size() + got > ClipFile::kMaxBodyBytes) {
+            bytes.clear();
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    std::fclose(f);
+    return bytes;
+}
+
+// Whether the copy is valid for this hash, half-resolution flag and file size (its bytes in `copy`); a
+// copy whose check fails loses its check record.
+bool readValidCopy(const ClipCopyPaths& paths, const std::vector<uint8_t>& hash, bool halfResolution, size_t fileSize,
+                   std::vector<uint8_t>& copy) {
+    copy = readWholeFile(paths.copy);
+    if (copy.empty()) {
+        return false;
+    }
+    const std::vector<uint8_t> check = readWholeFile(paths.check);
+    const size_t n = hash.size();
+    const bool valid = check.size() >= n + 5 && (check[n] != 0) == halfResolution &&
+                       (n == 0 || std::memcmp(check.data(), hash.data(), n) == 0) &&
+                       CompressedContentHeader::readLittleEndian32(check.data() + n + 1) == static_cast<uint32_t>(fileSize);
+    if (!valid) {
+        std::remove(paths.check.c_str());
+        copy.clear();
+    }
+    return valid;
+}
+
+std::FILE* openCopyForWriting(const ClipCopyPaths& paths) {
+    const std::string copy(paths.copy.view());
+    const size_t slash = copy.find_last_of('/');
+    if (slash != std::string::npos) {
+        std::error_code ignored;
+        std::filesystem::create_directories(copy.substr(0, slash), ignored);
+    }
+    return std::fopen(paths.copy.c_str(), "wb");
+}
+
+// Closes the copy; keeps it with a new check record when the read succeeded and every write did.
+void finishCopy(const ClipCopyPaths& paths, ClipFileMirror& mirror, bool read, const std::vector<uint8_t>& hash,
+                bool halfResolution, size_t fileSize) {
+    const bool closed = std::fclose(mirror.copyFile) == 0;
+    mirror.copyFile = nullptr;
+    if (!read || mirror.copyWriteFailed || !closed) {
+        debugLog(String::format(clip_texts::kCopyDropped, paths.copy.c_str()));
+        std::remove(paths.copy.c_str());
+        mirror.copyWriteFailed = false;
+        return;
+    }
+    std::vector<uint8_t> record(hash);
+    record.push_back(halfResolution ? 1 : 0);
+    const auto size = static_cast<uint32_t>(fileSize);
+    record.insert(record.end(), {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
+                                 static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)});
+    if (!writeFileAtomically(paths.check, record.data(), record.size())) {
+        debugLog(String::format(clip_texts::kCopyDropped, paths.copy.c_str()));
+        std::remove(paths.check.c_str());
+        std::remove(paths.copy.c_str());
+    }
+}
+
+} // namespace
 
 // ---- definitions ----
 
@@ -309,77 +360,170 @@ void ClipFile::addDefinition(std::unique_ptr<ClipFileDefinition> definition) {
     definitions_[static_cast<int>(definition->getKind())].push_back(std::move(definition));
 }
 
-bool ClipFile::readBytes(const uint8_t* data, size_t size, String& failure) {
-    Reader header(data, size);
-    if (size < 2 || std::memcmp(data, clip_texts::kMagic, 2) != 0) {
-        failure = clip_texts::kHeaderless;
-        return false;
+const ClipTexture* ClipFile::texture(int index) const {
+    if (index < 0 || index >= static_cast<int>(textures_.size())) {
+        return nullptr;
     }
-    header.skip(2);
-    uint32_t version = header.u32BigEndian();
-    if (version == static_cast<uint32_t>(clip_texts::kVersionRedirect)) {
-        version = header.u32BigEndian();
-    }
-    const uint32_t hashLength = header.u32BigEndian();
-    if (header.failed) {
-        failure = String::format(clip_texts::kTruncated, clip_texts::kWhereHeader);
-        return false;
-    }
-    if (version < 1 || version > 100) {
-        failure = clip_texts::kHeaderless;
-        return false;
-    }
-    if (hashLength > static_cast<uint32_t>(clip_texts::kMaxHashLength)) {
-        failure = String::format(clip_texts::kHashTooLong, hashLength);
-        return false;
-    }
-    header.skip(hashLength);
-    if (header.failed) {
-        failure = String::format(clip_texts::kTruncated, clip_texts::kWhereHeader);
-        return false;
-    }
-    if (version == static_cast<uint32_t>(clip_texts::kVersionStored)) {
-        Reader body(header.position, header.remaining());
-        return readBody(body, failure);
-    }
-    if (version == static_cast<uint32_t>(clip_texts::kVersionZstd)) {
-        MappedBuffer source = MappedBuffer::createAnonymous(header.remaining());
-        if (header.remaining() != 0) {
-            std::memcpy(source.data(), header.position, header.remaining());
-        }
-        ZstdStream stream(source, ZstdStream::kDefaultMaxWindowLog, false);
-        std::vector<uint8_t> decoded;
-        uint8_t chunk[16384];
-        while (!stream.hasFailed()) {
-            const uint64_t got = stream.readAvailable(chunk, sizeof chunk);
-            if (decoded.size() + got > kMaxBodyBytes) {
-                failure = clip_texts::kZstdBroken;
-                return false;
-            }
-            decoded.insert(decoded.end(), chunk, chunk + got);
-            if (got < sizeof chunk) {
-                break;
-            }
-        }
-        if (stream.hasFailed()) {
-            failure = clip_texts::kZstdBroken;
-            return false;
-        }
-        Reader body(decoded.data(), decoded.size());
-        return readBody(body, failure);
-    }
-    failure = String::format(clip_texts::kUnsupportedBody, version);
-    return false;
+    return textures_[static_cast<size_t>(index)].get();
 }
 
-bool ClipFile::readBody(Reader& reader, String& failure) {
-    // Counts of the header: only the export table is used; the definitions come from the tags.
-    for (int i = 0; i < 6; ++i) {
-        reader.u16();
+String ClipFile::textureFilePath() const {
+    if (textureFileChosen_ && !textureFileName_.isEmpty()) {
+        return textureFileName_;
     }
+    return withoutSuffix(path_) + kTextureFileSuffix;
+}
+
+bool ClipFile::decodeBody(const uint8_t* data, size_t size, std::vector<uint8_t>& storage, const uint8_t*& body,
+                          size_t& bodySize, BodyForm& form, String& failure) {
+    ClipFileReader header(data, size);
+    uint32_t version = 0;
+    bool headerless = true;
+    if (size >= 6 && std::memcmp(data, clip_texts::kMagic, 2) == 0) {
+        header.skip(2);
+        version = header.readU32BigEndian();
+        headerless = version < 1 || version > 100;
+    }
+    if (!headerless) {
+        if (version == static_cast<uint32_t>(clip_texts::kVersionRedirect)) {
+            version = header.readU32BigEndian();
+        }
+        const uint32_t hashLength = header.readU32BigEndian();
+        if (header.failed()) {
+            failure = String::format(clip_texts::kTruncated, clip_texts::kWhereHeader);
+            return false;
+        }
+        if (hashLength > static_cast<uint32_t>(clip_texts::kMaxHashLength)) {
+            failure = String::format(clip_texts::kHashTooLong, hashLength);
+            return false;
+        }
+        if (hashLength <= header.remaining()) {
+            form.hash.assign(header.position(), header.position() + hashLength);
+        }
+        header.skip(hashLength);
+        if (header.failed()) {
+            failure = String::format(clip_texts::kTruncated, clip_texts::kWhereHeader);
+            return false;
+        }
+    }
+    form.compressedContent = headerless || (version != static_cast<uint32_t>(clip_texts::kVersionStored) &&
+                                            version != static_cast<uint32_t>(clip_texts::kVersionZstd));
+    if (form.compressedContent && form.useCopy != nullptr) {
+        // A valid decompressed copy stands for the body: nothing is decoded.
+        if (form.useCopy(form)) {
+            body = form.copy.data();
+            bodySize = form.copy.size();
+            return true;
+        }
+    }
+    const uint8_t* rest = headerless ? data : header.position();
+    const size_t restSize = headerless ? size : header.remaining();
+    if (!headerless && version == static_cast<uint32_t>(clip_texts::kVersionStored)) {
+        body = rest;
+        bodySize = restSize;
+        return true;
+    }
+    MappedBuffer source = MappedBuffer::createAnonymous(restSize);
+    if (restSize != 0) {
+        if (source.data() == nullptr) {
+            failure = clip_texts::kBodyBroken;
+            return false;
+        }
+        std::memcpy(source.data(), rest, restSize);
+    }
+    std::unique_ptr<DecompressingReader> stream;
+    if (!headerless && version == static_cast<uint32_t>(clip_texts::kVersionZstd)) {
+        stream = std::make_unique<ZstdStream>(source, ZstdStream::kDefaultMaxWindowLog, false);
+    } else {
+        if (restSize < CompressedContentHeader::kSize) {
+            failure = headerless ? String(clip_texts::kHeaderless) : String::format(clip_texts::kUnsupportedBody, version);
+            return false;
+        }
+        auto compressed = std::make_unique<CompressedStream>();
+        if (!compressed->open(source, false, false)) {
+            failure = headerless ? String(clip_texts::kHeaderless) : String::format(clip_texts::kUnsupportedBody, version);
+            return false;
+        }
+        if (static_cast<uint64_t>(compressed->getUncompressedSize()) > kMaxBodyBytes) {
+            failure = clip_texts::kBodyTooLarge;
+            return false;
+        }
+        // The declared size is outside data: room grows with what actually decodes.
+        storage.reserve(std::min(static_cast<size_t>(compressed->getUncompressedSize()), restSize * 16 + 65536));
+        stream = std::move(compressed);
+    }
+    uint8_t chunk[16384];
+    while (!stream->hasFailed()) {
+        const uint64_t got = stream->readAvailable(chunk, sizeof chunk);
+        if (storage.size() + got > kMaxBodyBytes) {
+            failure = clip_texts::kBodyTooLarge;
+            return false;
+        }
+        storage.insert(storage.end(), chunk, chunk + got);
+        if (got < sizeof chunk) {
+            break;
+        }
+    }
+    if (stream->hasFailed()) {
+        failure = clip_texts::kBodyBroken;
+        return false;
+    }
+    body = storage.data();
+    bodySize = storage.size();
+    return true;
+}
+
+bool ClipFile::readBytes(const uint8_t* data, size_t size, const ClipLoadOptions& options, String& failure) {
+    return readFile(data, size, options, false, path_, failure);
+}
+
+bool ClipFile::readTextureFile(const uint8_t* data, size_t size, const ClipLoadOptions& options, String& failure) {
+    return readFile(data, size, options, true, textureFilePath(), failure);
+}
+
+bool ClipFile::readFile(const uint8_t* data, size_t size, const ClipLoadOptions& options, bool texturePass,
+                        const String& name, String& failure) {
+    std::vector<uint8_t> storage;
+    const uint8_t* body = nullptr;
+    size_t bodySize = 0;
+    BodyForm form;
+    ClipLoadOptions used = options;
+    ClipCopyPaths paths;
+    const bool copies = clipFileTakesPartInCopies(name) && clipCopyPaths(name, paths);
+    if (copies) {
+        form.useCopy = [&](BodyForm& f) {
+            if (!readValidCopy(paths, f.hash, options.halfResolution, size, f.copy)) {
+                return false;
+            }
+            used.fromCopy = true;
+            return true;
+        };
+    }
+    if (!decodeBody(data, size, storage, body, bodySize, form, failure)) {
+        return false;
+    }
+    ClipFileMirror mirror;
+    if (copies && form.compressedContent && !used.fromCopy) {
+        mirror.copyFile = openCopyForWriting(paths);
+    }
+    ClipFileReader reader(body, bodySize, mirror.copyFile != nullptr ? &mirror : nullptr);
+    const bool read = texturePass ? readTags(reader, used, true, failure) : readBody(reader, used, failure);
+    if (mirror.copyFile != nullptr) {
+        finishCopy(paths, mirror, read, form.hash, options.halfResolution, size);
+    }
+    return read;
+}
+
+bool ClipFile::readBody(ClipFileReader& reader, const ClipLoadOptions& options, String& failure) {
+    shapeCount_ = reader.u16();
+    movieClipCount_ = reader.u16();
+    textureCount_ = reader.u16();
+    textFieldCount_ = reader.u16();
+    matrixCount_ = reader.u16();
+    colourCount_ = reader.u16();
     reader.skip(5);
     const uint16_t exportCount = reader.u16();
-    if (reader.failed) {
+    if (reader.failed()) {
         failure = String::format(clip_texts::kTruncated, clip_texts::kWhereCounts);
         return false;
     }
@@ -393,9 +537,9 @@ bool ClipFile::readBody(Reader& reader, String& failure) {
     }
     exportNames_.resize(exportCount);
     for (uint16_t i = 0; i < exportCount; ++i) {
-        exportNames_[i] = reader.string();
+        exportNames_[i] = reader.readString();
     }
-    if (reader.failed) {
+    if (reader.failed()) {
         failure = String::format(clip_texts::kTruncated, clip_texts::kWhereExports);
         return false;
     }
@@ -403,137 +547,20 @@ bool ClipFile::readBody(Reader& reader, String& failure) {
     for (int32_t i = 0; i < static_cast<int32_t>(exportCount); ++i) {
         exportIndex_.emplace(std::string(exportNames_[static_cast<size_t>(i)].view()), i); // the first one stays
     }
-
-    int markersAnnounced = 0;
-    int markersFilled = 0;
-    for (;;) {
-        const int tag = reader.u8();
-        const int32_t length = reader.i32();
-        if (reader.failed) {
-            failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
-            return false;
-        }
-        if (tag == kTagEnd) {
-            break;
-        }
-        if (length < 0 || static_cast<size_t>(length) > reader.remaining()) {
-            failure = String::format(clip_texts::kBadTagLength, tag, length, static_cast<int>(reader.remaining()));
-            return false;
-        }
-        Reader body(reader.position, static_cast<size_t>(length));
-        reader.skip(static_cast<size_t>(length));
-
-        if (tag == kTagShape || tag == kTagShape2) {
-            const uint16_t id = body.u16();
-            if (body.failed) {
-                continue;
-            }
-            auto shape = std::make_unique<ShapeDefinition>(id);
-            body.u16(); // declared item count (the records decide)
-            // Item records until record 0 (a shape without records has no items).
-            while (!body.failed && body.remaining() > 0) {
-                const int record = body.u8();
-                const int32_t recordLength = body.i32();
-                if (body.failed || record == 0) {
-                    break;
-                }
-                if (recordLength < 0 || static_cast<size_t>(recordLength) > body.remaining()) {
-                    failure = String::format(clip_texts::kBadTagLength, record, recordLength,
-                                             static_cast<int>(body.remaining()));
-                    return false;
-                }
-                Reader item(body.position, static_cast<size_t>(recordLength));
-                body.skip(static_cast<size_t>(recordLength));
-                if (record != kRecordRectangle) {
-                    continue;
-                }
-                if (static_cast<int>(shape->items.size()) >= kMaxShapeItems) {
-                    failure = String::format(clip_texts::kTooManyItems, static_cast<unsigned>(id), kMaxShapeItems);
-                    return false;
-                }
-                ShapeItem it;
-                it.rect.left = item.f32();
-                it.rect.top = item.f32();
-                it.rect.right = item.f32();
-                it.rect.bottom = item.f32();
-                for (float& channel : it.rgba) {
-                    channel = static_cast<float>(item.u8()) / 255.0f;
-                }
-                if (item.failed || !std::isfinite(it.rect.left) || !std::isfinite(it.rect.top) ||
-                    !std::isfinite(it.rect.right) || !std::isfinite(it.rect.bottom)) {
-                    failure = String::format(clip_texts::kBadItem, static_cast<unsigned>(id));
-                    return false;
-                }
-                shape->items.push_back(it);
-            }
-            addDefinition(std::move(shape));
-        } else if (tag == kTagTimeline || tag == kTagTimelineBlend || tag == kTagTimelineBlend2 ||
-                   tag == kTagTimelineOld || tag == kTagTimelineOld2) {
-            if (!readTimeline(tag, body, failure)) {
-                return false;
-            }
-        } else if (tag == kTagMatrix) {
-            Matrix2x3 m;
-            m.a = body.f32();
-            m.b = body.f32();
-            m.c = body.f32();
-            m.d = body.f32();
-            m.tx = body.f32();
-            m.ty = body.f32();
-            if (body.failed) {
-                failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
-                return false;
-            }
-            matrices_.push_back(m);
-        } else if (tag == kTagColour) {
-            ColorTransform c;
-            c.multiplyRed = body.u8();
-            c.multiplyGreen = body.u8();
-            c.multiplyBlue = body.u8();
-            c.multiplyAlpha = body.u8();
-            c.addRed = body.u8();
-            c.addGreen = body.u8();
-            c.addBlue = body.u8();
-            if (body.failed) {
-                failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
-                return false;
-            }
-            colours_.push_back(c);
-        } else if (isTextFieldTag(tag)) {
-            auto field = std::make_unique<TextFieldDefinition>(body.u16());
-            body.string();     // name
-            field->colour = static_cast<uint32_t>(body.i32());
-            body.skip(4 + 2);  // flags, options
-            for (int16_t& edge : field->box) {
-                edge = static_cast<int16_t>(body.u16());
-            }
-            body.u8();         // flag
-            field->defaultText = body.string();
-            if (body.failed) {
-                failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
-                return false;
-            }
-            addDefinition(std::move(field));
-        } else if (tag == kTagMarkerCount) {
-            markersAnnounced = body.u16();
-            markersFilled = 0;
-        } else if (tag >= kTagMarkerFirst && tag <= kTagMarkerLast) {
-            const uint16_t id = body.u16();
-            if (body.failed) {
-                failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
-                return false;
-            }
-            if (markersFilled >= markersAnnounced) {
-                failure = String::format(clip_texts::kTooManyMarkers, markersAnnounced);
-                return false;
-            }
-            ++markersFilled;
-            addDefinition(std::make_unique<MaskMarkerDefinition>(id, static_cast<uint8_t>(tag)));
-        } else if (!isSkippedTag(tag)) {
-            reportError(String::format(clip_texts::kUnknownTag, tag, path_.c_str()));
-        }
+    // Texture records exist from the start, one per declared texture; each needs a tag of at least ten
+    // bytes, so a count the file cannot hold fails before anything is made.
+    if (static_cast<size_t>(textureCount_) * 10 > reader.remaining()) {
+        failure = String::format(clip_texts::kCountMismatch, 0, clip_texts::kWhatTextures, textureCount_);
+        return false;
+    }
+    textures_.reserve(static_cast<size_t>(textureCount_));
+    for (int i = 0; i < textureCount_; ++i) {
+        textures_.push_back(std::make_unique<ClipTexture>());
     }
 
+    if (!readTags(reader, options, false, failure)) {
+        return false;
+    }
     if (!checkPlacements(failure)) {
         return false;
     }
@@ -556,30 +583,328 @@ bool ClipFile::readBody(Reader& reader, String& failure) {
     return true;
 }
 
-bool ClipFile::readTimeline(int tag, Reader& body, String& failure) {
+bool ClipFile::readTags(ClipFileReader& reader, const ClipLoadOptions& options, bool texturePass, String& failure) {
+    // Texture options: a main pass starts with them off; a texture pass starts from what the main pass set.
+    bool halve = texturePass && options.halfResolution && halvingAllowed_;
+    bool strictTextures = texturePass && halvingAllowed_ && !options.halfResolution;
+    bool alternate = texturePass && textureFileChosen_ && !primaryTextureFileChosen_;
+    bool pixelsHere = true;
+    int texturesRead = 0;
+    int markersFilled = 0;
+    for (;;) {
+        const int tag = reader.readU8();
+        const int32_t length = reader.readI32();
+        if (reader.failed()) {
+            failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
+            return false;
+        }
+        if (tag == kTagEnd) {
+            break;
+        }
+        if (length < 0 || static_cast<size_t>(length) > reader.remaining()) {
+            failure = String::format(clip_texts::kBadTagLength, tag, length, static_cast<int>(reader.remaining()));
+            return false;
+        }
+        ClipFileReader body = reader.span(static_cast<size_t>(length));
+        if (texturePass && !clip_texture::isTextureTag(tag)) {
+            failure = String::format(clip_texts::kNotATextureTag, tag);
+            return false;
+        }
+
+        if (clip_texture::isTextureTag(tag)) {
+            if (texturesRead >= static_cast<int>(textures_.size())) {
+                failure = String::format(clip_texts::kTooManyTextures, static_cast<int>(textures_.size()));
+                return false;
+            }
+            ClipTextureTagOptions tagOptions;
+            tagOptions.tagId = tag;
+            tagOptions.halveRequested = clip_texture::tagMayBeHalved(tag) && halve;
+            tagOptions.strict = options.strict || (!tagOptions.halveRequested && strictTextures);
+            tagOptions.pixelsHere = pixelsHere;
+            tagOptions.checkTextures = options.checkTextures;
+            tagOptions.alternate = alternate;
+            tagOptions.fromCopy = options.fromCopy;
+            if (!textures_[static_cast<size_t>(texturesRead)]->readTag(body, tagOptions, path_, path_, failure)) {
+                return false;
+            }
+            ++texturesRead;
+        } else if (tag == kTagShape || tag == kTagShape2) {
+            if (!readShape(tag, body, failure)) {
+                return false;
+            }
+        } else if (tag == kTagTimeline || tag == kTagTimelineBlend || tag == kTagTimelineBlend2 ||
+                   tag == kTagTimelineOld || tag == kTagTimelineOld2) {
+            if (!readTimeline(tag, body, failure)) {
+                return false;
+            }
+        } else if (tag == kTagMatrix || tag == kTagMatrixFixed) {
+            Matrix2x3 m;
+            if (tag == kTagMatrix) {
+                m.a = body.readF32();
+                m.b = body.readF32();
+                m.c = body.readF32();
+                m.d = body.readF32();
+                m.tx = body.readF32();
+                m.ty = body.readF32();
+            } else {
+                m.a = static_cast<float>(body.readI32()) / 65535.0f;
+                m.b = static_cast<float>(body.readI32()) / 65535.0f;
+                m.c = static_cast<float>(body.readI32()) / 65535.0f;
+                m.d = static_cast<float>(body.readI32()) / 65535.0f;
+                m.tx = body.readTwips();
+                m.ty = body.readTwips();
+            }
+            if (body.failed()) {
+                failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
+                return false;
+            }
+            matrices_.push_back(m);
+        } else if (tag == kTagColour) {
+            ColorTransform c;
+            c.multiplyRed = static_cast<uint8_t>(body.readU8());
+            c.multiplyGreen = static_cast<uint8_t>(body.readU8());
+            c.multiplyBlue = static_cast<uint8_t>(body.readU8());
+            c.multiplyAlpha = static_cast<uint8_t>(body.readU8());
+            c.addRed = static_cast<uint8_t>(body.readU8());
+            c.addGreen = static_cast<uint8_t>(body.readU8());
+            c.addBlue = static_cast<uint8_t>(body.readU8());
+            if (body.failed()) {
+                failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
+                return false;
+            }
+            colours_.push_back(c);
+        } else if (isTextFieldTag(tag)) {
+            auto field = std::make_unique<TextFieldDefinition>(body.u16());
+            body.readPooledString(stringPool_); // name
+            field->colour = static_cast<uint32_t>(body.readI32());
+            body.skip(4 + 2); // flags, options
+            for (int16_t& edge : field->box) {
+                edge = static_cast<int16_t>(body.readI16());
+            }
+            body.readU8(); // flag
+            field->defaultText = body.readString();
+            if (body.failed()) {
+                failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
+                return false;
+            }
+            addDefinition(std::move(field));
+        } else if (tag == kTagMarkerCount) {
+            tagEntryCount_ = body.u16();
+            markersFilled = 0;
+        } else if (tag >= kTagMarkerFirst && tag <= kTagMarkerLast) {
+            const uint16_t id = body.u16();
+            if (body.failed()) {
+                failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
+                return false;
+            }
+            if (markersFilled >= tagEntryCount_) {
+                failure = String::format(clip_texts::kTooManyMarkers, tagEntryCount_);
+                return false;
+            }
+            ++markersFilled;
+            addDefinition(std::make_unique<MaskMarkerDefinition>(id, static_cast<uint8_t>(tag)));
+        } else if (tag == kTagObsolete) {
+            reportError(String::format(clip_texts::kObsoleteTag, tag, path_.c_str()));
+            const int32_t skipped = body.readI32();
+            if (body.failed() || skipped < 0 || static_cast<size_t>(skipped) > body.remaining()) {
+                failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
+                return false;
+            }
+            body.skip(static_cast<size_t>(skipped));
+        } else if (tag == kTagHalving) {
+            halvingAllowed_ = true;
+            halve = options.halfResolution;
+            strictTextures = !options.halfResolution;
+        } else if (tag == kTagTextureFile) {
+            texturesInTextureFile_ = true;
+            pixelsHere = false;
+        } else if (tag == kTagTextureInfixes) {
+            primaryInfix_ = body.readString();
+            alternateInfix_ = body.readString();
+            if (body.failed()) {
+                failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
+                return false;
+            }
+        } else if (tag == kTagChooseTextureFile) {
+            halvingAllowed_ = true;
+            textureFileChosen_ = true;
+            halve = options.halfResolution;
+            strictTextures = !options.halfResolution;
+            const String stem = withoutSuffix(path_);
+            const String primary = stem + primaryInfix_ + kTextureFileSuffix;
+            const String second = stem + alternateInfix_ + kTextureFileSuffix;
+            auto exists = [&](const String& p) { return options.fileExists != nullptr && options.fileExists(p); };
+            if ((preferAlternateTextureFiles() && exists(second)) || (options.fileExists != nullptr && !exists(primary))) {
+                textureFileName_ = second;
+                alternate = true;
+                alternateTextureFile_ = true;
+            } else {
+                textureFileName_ = primary;
+                primaryTextureFileChosen_ = true;
+            }
+        } else if (!isSkippedTag(tag)) {
+            reportError(String::format(clip_texts::kUnknownTag, tag, path_.c_str()));
+        }
+        body.finish();
+    }
+
+    if (texturePass) {
+        if (texturesRead != static_cast<int>(textures_.size())) {
+            failure = String::format(clip_texts::kTextureFileCount, texturesRead, static_cast<int>(textures_.size()));
+            return false;
+        }
+        return true;
+    }
+    // The numbers read must be the numbers declared.
+    struct Count {
+        const char* what;
+        int read;
+        int declared;
+    };
+    const Count counts[] = {
+        {clip_texts::kWhatShapes, getDefinitionCount(ClipDefinitionKind::Shape), shapeCount_},
+        {clip_texts::kWhatTimelines, getDefinitionCount(ClipDefinitionKind::Timeline), movieClipCount_},
+        {clip_texts::kWhatTextFields, getDefinitionCount(ClipDefinitionKind::TextField), textFieldCount_},
+        {clip_texts::kWhatTextures, texturesRead, textureCount_},
+        {clip_texts::kWhatMatrices, static_cast<int>(matrices_.size()), matrixCount_},
+        {clip_texts::kWhatColours, static_cast<int>(colours_.size()), colourCount_},
+    };
+    for (const Count& c : counts) {
+        if (c.read != c.declared) {
+            failure = String::format(clip_texts::kCountMismatch, c.read, c.what, c.declared);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ClipFile::readShape(int tag, ClipFileReader& body, String& failure) {
+    const uint16_t id = body.u16();
+    const int itemCount = body.u16();
+    const int vertexCount = tag == kTagShape2 ? body.u16() : 4 * itemCount;
+    if (body.failed()) {
+        failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
+        return false;
+    }
+    auto shape = std::make_unique<ShapeDefinition>(id);
+    int verticesUsed = 0;
+    // Item records until record 0 (a shape without records has no items).
+    while (body.remaining() > 0) {
+        const int record = body.readU8();
+        const int32_t recordLength = body.readI32();
+        if (body.failed() || record == 0) {
+            break;
+        }
+        if (recordLength < 0 || static_cast<size_t>(recordLength) > body.remaining()) {
+            failure = String::format(clip_texts::kBadTagLength, record, recordLength, static_cast<int>(body.remaining()));
+            return false;
+        }
+        ClipFileReader item = body.span(static_cast<size_t>(recordLength));
+        if (record != kRecordRectangle && record != kRecordPolygon && record != kRecordPolygonNormalised) {
+            item.finish();
+            continue;
+        }
+        if (static_cast<int>(shape->items.size()) >= kMaxShapeItems) {
+            failure = String::format(clip_texts::kTooManyItems, static_cast<unsigned>(id), kMaxShapeItems);
+            return false;
+        }
+        ShapeItem it;
+        if (record == kRecordRectangle) {
+            it.rect.left = item.readF32();
+            it.rect.top = item.readF32();
+            it.rect.right = item.readF32();
+            it.rect.bottom = item.readF32();
+            for (float& channel : it.rgba) {
+                channel = static_cast<float>(item.readU8()) / 255.0f;
+            }
+        } else {
+            const int textureIndex = item.readU8();
+            const int n = item.readU8();
+            const ClipTexture* texture = this->texture(textureIndex);
+            verticesUsed += n;
+            if (item.failed() || texture == nullptr || n < 2 || verticesUsed > vertexCount ||
+                static_cast<size_t>(n) * 12 > item.remaining()) {
+                failure = String::format(clip_texts::kBadPolygon, static_cast<unsigned>(id), textureIndex, n);
+                return false;
+            }
+            float x[255];
+            float y[255];
+            uint32_t u[255];
+            uint32_t v[255];
+            for (int i = 0; i < n; ++i) {
+                x[i] = item.readTwips();
+                y[i] = item.readTwips();
+            }
+            for (int i = 0; i < n; ++i) {
+                u[i] = static_cast<uint16_t>(item.readI16());
+                v[i] = static_cast<uint16_t>(item.readI16());
+                if (record == kRecordPolygon) {
+                    // Pixels of the texture as the file defines it (a halved texture keeps its coordinates),
+                    // normalised by that size (0 for a texture without one).
+                    u[i] = texture->fileWidth > 0 ? u[i] * 65535u / static_cast<uint32_t>(texture->fileWidth) : 0;
+                    v[i] = texture->fileHeight > 0 ? v[i] * 65535u / static_cast<uint32_t>(texture->fileHeight) : 0;
+                }
+            }
+            int first = 0;
+            int last = 0;
+            it.rect = {x[0], y[0], x[0], y[0]};
+            for (int i = 1; i < n; ++i) {
+                it.rect.left = std::min(it.rect.left, x[i]);
+                it.rect.top = std::min(it.rect.top, y[i]);
+                it.rect.right = std::max(it.rect.right, x[i]);
+                it.rect.bottom = std::max(it.rect.bottom, y[i]);
+                if (x[i] + y[i] < x[first] + y[first]) {
+                    first = i;
+                }
+                if (x[i] + y[i] > x[last] + y[last]) {
+                    last = i;
+                }
+            }
+            it.uv = {static_cast<float>(u[first]) / 65535.0f, static_cast<float>(v[first]) / 65535.0f,
+                     static_cast<float>(u[last]) / 65535.0f, static_cast<float>(v[last]) / 65535.0f};
+            it.clipTexture = texture;
+            it.material = DrawContext::kImageMaterial;
+        }
+        if (item.failed() || !std::isfinite(it.rect.left) || !std::isfinite(it.rect.top) ||
+            !std::isfinite(it.rect.right) || !std::isfinite(it.rect.bottom)) {
+            failure = String::format(clip_texts::kBadItem, static_cast<unsigned>(id));
+            return false;
+        }
+        item.finish();
+        shape->items.push_back(std::move(it));
+    }
+    if (static_cast<int>(shape->items.size()) > itemCount && itemCount != 0) {
+        failure = String::format(clip_texts::kTooManyItems, static_cast<unsigned>(id), itemCount);
+        return false;
+    }
+    addDefinition(std::move(shape));
+    return true;
+}
+
+bool ClipFile::readTimeline(int tag, ClipFileReader& body, String& failure) {
     auto timeline = std::make_unique<ClipDefinition>(body.u16());
     if (tag == kTagTimelineOld || tag == kTagTimelineOld2) {
         reportError(String::format(clip_texts::kOldTimelineTag, static_cast<unsigned>(timeline->getId()), path_.c_str(),
                                    tag));
     }
-    timeline->frameRate = body.u8();
+    timeline->frameRate = static_cast<uint8_t>(body.readU8());
     timeline->frameCount = body.u16();
     if (tag != kTagTimelineOld && tag != kTagTimelineOld2) {
-        const int32_t elements = body.i32();
+        const int32_t elements = body.readI32();
         if (elements < 0 || static_cast<uint64_t>(elements) * 6 > body.remaining()) {
             failure = String::format(clip_texts::kTooManyElements, static_cast<unsigned>(timeline->getId()), elements);
             return false;
         }
         timeline->placements.resize(static_cast<size_t>(elements));
         for (ClipPlacement& p : timeline->placements) {
-            p.instance = static_cast<int16_t>(body.u16());
+            p.instance = static_cast<int16_t>(body.readI16());
             p.matrix = body.u16();
             p.colour = body.u16();
         }
     }
     const uint16_t childCount = body.u16();
     if (static_cast<size_t>(childCount) * 3 > body.remaining()) { // id and name at least
-        body.failed = true;
+        body.fail();
     } else {
         timeline->childIds.resize(childCount);
         for (uint16_t i = 0; i < childCount; ++i) {
@@ -588,21 +913,21 @@ bool ClipFile::readTimeline(int tag, Reader& body, String& failure) {
         if (tag == kTagTimelineBlend || tag == kTagTimelineBlend2) {
             timeline->instanceFlags.resize(childCount);
             for (uint16_t i = 0; i < childCount; ++i) {
-                timeline->instanceFlags[i] = body.u8();
+                timeline->instanceFlags[i] = static_cast<uint8_t>(body.readU8());
             }
         }
         bool anyName = false;
         timeline->childNames.resize(childCount);
         for (uint16_t i = 0; i < childCount; ++i) {
             bool present = false;
-            timeline->childNames[i] = body.string(&present);
+            timeline->childNames[i] = body.readString(&present);
             anyName = anyName || present;
         }
         if (!anyName) {
             timeline->childNames.clear();
         }
     }
-    if (body.failed) {
+    if (body.failed()) {
         failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
         return false;
     }
@@ -611,18 +936,18 @@ bool ClipFile::readTimeline(int tag, Reader& body, String& failure) {
     std::vector<String> labels;
     uint64_t used = 0;
     while (body.remaining() > 0) {
-        const int record = body.u8();
-        const int32_t length = body.i32();
-        if (body.failed || record == 0) {
+        const int record = body.readU8();
+        const int32_t length = body.readI32();
+        if (body.failed() || record == 0) {
             break;
         }
         if (length < 0 || static_cast<size_t>(length) > body.remaining()) {
             failure = String::format(clip_texts::kBadTagLength, record, length, static_cast<int>(body.remaining()));
             return false;
         }
-        Reader frame(body.position, static_cast<size_t>(length));
-        body.skip(static_cast<size_t>(length));
+        ClipFileReader frame = body.span(static_cast<size_t>(length));
         if (record != kRecordFrame) {
+            frame.finish();
             continue;
         }
         if (starts.size() >= timeline->frameCount) {
@@ -631,11 +956,12 @@ bool ClipFile::readTimeline(int tag, Reader& body, String& failure) {
         }
         starts.push_back(static_cast<uint32_t>(used));
         used += frame.u16();
-        labels.push_back(frame.string());
-        if (frame.failed) {
+        labels.push_back(frame.readString());
+        if (frame.failed()) {
             failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
             return false;
         }
+        frame.finish();
     }
     if (!starts.empty()) {
         // One record per frame, and together they use every placement exactly.
@@ -707,8 +1033,25 @@ protected:
             return nullptr;
         }
         auto file = std::make_shared<ClipFile>(String(path().c_str()));
-        if (!file->readBytes(bytes.data(), static_cast<size_t>(bytes.length()), failure)) {
+        ClipLoadOptions options;
+        options.fileExists = [](const String& candidate) {
+            MappedBuffer probe;
+            String ignored;
+            return readResourceFile(std::string(candidate.view()), probe, ignored);
+        };
+        if (!file->readBytes(bytes.data(), static_cast<size_t>(bytes.length()), options, failure)) {
             return nullptr;
+        }
+        if (file->texturesInTextureFile()) {
+            const String texturePath = file->textureFilePath();
+            MappedBuffer textureBytes;
+            String textureFailure;
+            if (!readResourceFile(std::string(texturePath.view()), textureBytes, textureFailure) ||
+                !file->readTextureFile(textureBytes.data(), static_cast<size_t>(textureBytes.length()), options,
+                                       textureFailure)) {
+                failure = String::format(clip_texts::kTextureFileFailed, texturePath.c_str(), textureFailure.c_str());
+                return nullptr;
+            }
         }
         LoadedClipFiles& loaded = loadedClipFiles();
         std::lock_guard<std::mutex> lock(loaded.mutex);
@@ -804,6 +1147,47 @@ std::vector<std::shared_ptr<ClipFile>> getAllClipFiles() {
         }
     }
     return files;
+}
+
+void setClipCopyFolder(const String& folder) {
+    CopySettings& settings = copySettings();
+    std::lock_guard<std::mutex> lock(settings.mutex);
+    settings.folder = folder;
+}
+
+String clipCopyFolder() {
+    CopySettings& settings = copySettings();
+    std::lock_guard<std::mutex> lock(settings.mutex);
+    return settings.folder;
+}
+
+void setCopyAllClipFiles(bool all) {
+    CopySettings& settings = copySettings();
+    std::lock_guard<std::mutex> lock(settings.mutex);
+    settings.all = all;
+}
+
+void setCopiedClipFiles(const std::vector<String>& names) {
+    CopySettings& settings = copySettings();
+    std::lock_guard<std::mutex> lock(settings.mutex);
+    settings.names.clear();
+    for (const String& name : names) {
+        settings.names.insert(std::string(name.view()));
+    }
+}
+
+bool clipFileTakesPartInCopies(const String& name) {
+    CopySettings& settings = copySettings();
+    std::lock_guard<std::mutex> lock(settings.mutex);
+    return settings.all || settings.names.count(std::string(name.view())) != 0;
+}
+
+void setPreferAlternateTextureFiles(bool prefer) {
+    preferAlternate().store(prefer);
+}
+
+bool preferAlternateTextureFiles() {
+    return preferAlternate().load();
 }
 
 void setClipExportFallback(const String& clipFile, const String& exportName) {

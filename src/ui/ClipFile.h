@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -9,6 +10,7 @@
 
 #include "core/String.h"
 #include "data/ResourceEntry.h"
+#include "ui/ClipTexture.h"
 #include "ui/ColorTransform.h"
 #include "ui/DisplayObject.h"
 #include "ui/Matrix2x3.h"
@@ -27,17 +29,30 @@
 //   "QL"                     magic
 //   u32 version              1 to 100; 4 means "the next u32 is the version"
 //   u32 n, n bytes           content hash (n at most 128; opaque)
-//   body                     version 2: stored as is; version 3: one Zstandard frame
+//   body                     version 2: stored as is; version 3: one Zstandard frame; any other version:
+//                            compressed content behind its 9-byte header (core/CompressedContentHeader.h),
+//                            LZMA or LZHAM
+// A file that does not start with the magic and a version of 1 to 100 is headerless: the whole file is
+// compressed content. Decoded bodies are capped at kMaxBodyBytes.
 // Body:
 //   u16 shape count, u16 timeline count, u16 texture count, u16 text-field count,
 //   u16 matrix count, u16 colour-transform count, 5 bytes unused,
 //   u16 export count n, n x u16 export ids (timeline ids), n x string export names,
 //   then tag records until tag 0: u8 tag, i32 body length, body.
+// The counts are checked at tag 0: a file whose tags define other numbers of shapes, timelines, textures,
+// text fields, matrices or colour transforms than it declares fails. (A texture file, see tag 26, is
+// only the tag stream.)
 // A string is a u8 length L and L bytes; L = 255 stands for no string.
 // Tags read here (every other tag is skipped by its length; tags outside the known set are reported):
-//   2, 18         shape: u16 id, u16 item count, then item records until record 0 (u8 tag, i32 length,
-//                 body). Record 4 is a filled rectangle: 4 x f32 (left, top, right, bottom), 4 x u8 RGBA;
-//                 other records are skipped. At most kMaxShapeItems items.
+//   1, 16, 19, 24, 27, 28, 29, 34   texture: the next texture record (ui/ClipTexture.h gives the body)
+//   2, 18         shape: u16 id, u16 item count, (18: u16 vertex count; 2: four per item), then item records
+//                 until record 0 (u8 tag, i32 length, body). Record 4 is a filled rectangle: 4 x f32 (left,
+//                 top, right, bottom), 4 x u8 RGBA. Records 17 and 22 are textured polygons: u8 texture
+//                 index (below the texture count), u8 vertex count n (at least 2), n x (i32 x, i32 y) in
+//                 twips, n x (u16 u, u16 v): pixels of the texture (17) or 0..65535 across it (22); the
+//                 polygon is drawn as the axis-aligned box around its vertices, textured from the vertex
+//                 nearest its top left to the one nearest its bottom right. Other records are skipped.
+//                 At most kMaxShapeItems items and no more vertices than declared.
 //   10, 12, 35    timeline: u16 id, u8 frame rate, u16 frame count, i32 element count e and e placements
 //                 (i16 instance index, u16 matrix index, u16 colour-transform index; 0xFFFF = identity),
 //                 u16 child count c, c x u16 child ids, (12 and 35: c instance-flag bytes: bit 6 starts
@@ -51,10 +66,19 @@
 //   7, 15, 20, 21, 25, 33, 43, 44   text field: u16 id, string name, i32 colour, 4 x u8 flags,
 //                 2 x u8 options, 4 x i16 box, u8 flag, string default text (the rest is not read)
 //   37            u16 mask-marker count; 38, 39, 40: the next marker gets the tag as its code and a u16 id
+//   36            one matrix in fixed point: 6 x i32, a b c d in 1/65535, tx ty in twips
+//   13            obsolete (reported): i32 m, then m bytes skipped
+//   23            textures of halvable tags are halved when the load asks for half resolution
+//   26            the texture tags of this file carry no pixels: the texture file (below) does
+//   32            two strings: the primary and the alternate texture-file infix
+//   30            choose the texture file: the path without ".qc", then an infix of tag 32, then
+//                 kTextureFileSuffix; the alternate one when preferAlternateTextureFiles() is on and it
+//                 exists, or when the primary one does not exist
+// Texture files: with tag 26 the load reads a second file, the one tag 30 chose or else the path with
+// ".qc" replaced by kTextureFileSuffix; it has the same header and a body of texture tags only (tag 0
+// ends it), which give the pixels of the main file's texture records in order.
 // Each tag's body length must cover its body: a tag is read inside its own bytes, and a file that breaks
 // a length, a count or the nesting of its definitions fails as a whole (reported with the file's path).
-// Headerless files and other body encodings (the LZMA-compressed form) are not read yet: they fail with
-// a message naming the file.
 //
 // Writing one: ClipFileWriter (ui/ClipFileWriter.h) builds such a file in code (tests use it), and
 // tools/make-clip-file.py builds one from a small JSON description without the client. A data set gets a
@@ -67,6 +91,7 @@
 namespace ql {
 
 class ClipFile;
+class ClipFileReader;
 class DisplayObject;
 class MovieClip;
 
@@ -74,6 +99,18 @@ class MovieClip;
 constexpr int kClipFilePayloadKind = 3;
 // The suffix of clip files (lower case; compared ignoring case).
 inline constexpr const char kClipFileSuffix[] = ".qc";
+// The suffix of the texture files that hold the pixels of a clip file with tag 26.
+inline constexpr const char kTextureFileSuffix[] = ".qct";
+
+// How one clip file is loaded.
+struct ClipLoadOptions {
+    bool strict = false;         // a texture that cannot be made fails the load
+    bool halfResolution = false; // halve the halvable textures of files that allow it (tag 23)
+    bool checkTextures = false;  // texture redefinitions and the texture file's count must agree
+    bool fromCopy = false;       // the bytes are a decompressed copy
+    // Whether a texture file exists (tag 30); none: only the primary file is considered.
+    std::function<bool(const String& path)> fileExists;
+};
 
 // The kinds of definitions, in the order findDefinition searches them.
 enum class ClipDefinitionKind : uint8_t { Shape = 0, Timeline = 1, TextField = 2, MaskMarker = 3 };
@@ -164,6 +201,8 @@ public:
     static constexpr int kMaxInstanceObjects = 100000;
     static constexpr int kMaxInstanceDepth = 64;
     static constexpr int kMaxShapeItems = 512;
+    // Largest body a compressed clip file may decode to.
+    static constexpr uint64_t kMaxBodyBytes = 256u << 20;
 
     explicit ClipFile(String path);
     ~ClipFile() override;
@@ -171,8 +210,12 @@ public:
     int payloadKind() const override { return kClipFilePayloadKind; }
 
     // Reads the whole file from its bytes (format above). False, with `failure` naming the problem, when
-    // the bytes are not a readable clip file; the object must then be discarded.
-    bool readBytes(const uint8_t* data, size_t size, String& failure);
+    // the bytes are not a readable clip file; the object must then be discarded. With tag 26 the pixels
+    // come from the texture file: the caller reads it with readTextureFile (the resource load does).
+    bool readBytes(const uint8_t* data, size_t size, String& failure) { return readBytes(data, size, ClipLoadOptions(), failure); }
+    bool readBytes(const uint8_t* data, size_t size, const ClipLoadOptions& options, String& failure);
+    // The second pass over the texture file's bytes (texturesInTextureFile()); false as readBytes.
+    bool readTextureFile(const uint8_t* data, size_t size, const ClipLoadOptions& options, String& failure);
     // A new ClipFile read from bytes, or null (reported with the path) when they are not readable.
     static std::unique_ptr<ClipFile> fromBytes(const uint8_t* data, size_t size, const String& path);
 
@@ -204,13 +247,45 @@ public:
     int getDefinitionCount(ClipDefinitionKind kind) const;
     const ClipFileDefinition* getDefinition(ClipDefinitionKind kind, int index) const;
 
+    // The counts the file declares (tag 37's marker count for tagEntryCount).
+    int shapeCount() const { return shapeCount_; }
+    int movieClipCount() const { return movieClipCount_; }
+    int textureCount() const { return textureCount_; }
+    int textFieldCount() const { return textFieldCount_; }
+    int tagEntryCount() const { return tagEntryCount_; }
+
+    // Texture records, one per texture index.
+    const ClipTexture* texture(int index) const;
+    // Texture files: whether tag 26 moved the pixels to a texture file, and which one the load reads.
+    bool texturesInTextureFile() const { return texturesInTextureFile_; }
+    String textureFilePath() const;
+    const String& textureFileName() const { return textureFileName_; }
+    bool textureFileChosen() const { return textureFileChosen_; }
+    bool primaryTextureFileChosen() const { return primaryTextureFileChosen_; }
+    // Set by tags 23 and 30: the file's textures may be halved (a load that failed may be retried).
+    bool halvingAllowed() const { return halvingAllowed_; }
+
 private:
-    struct Reader;
-    bool readBody(Reader& reader, String& failure);
-    bool readTimeline(int tag, Reader& body, String& failure);
+    bool readBody(ClipFileReader& reader, const ClipLoadOptions& options, String& failure);
+    bool readTags(ClipFileReader& reader, const ClipLoadOptions& options, bool texturePass, String& failure);
+    bool readShape(int tag, ClipFileReader& body, String& failure);
+    bool readTimeline(int tag, ClipFileReader& body, String& failure);
     bool checkPlacements(String& failure) const;
     void addDefinition(std::unique_ptr<ClipFileDefinition> definition);
     const int32_t* findExportIndex(const char* name) const;
+    // What the header said: the hash, whether the body is compressed content (the form that may keep a
+    // decompressed copy), and the copy that stands for the body when one is valid.
+    struct BodyForm {
+        std::vector<uint8_t> hash;
+        bool compressedContent = false;
+        std::function<bool(BodyForm&)> useCopy;
+        std::vector<uint8_t> copy;
+    };
+    // The body bytes of a file (decoded when compressed) into `storage` or in place; false with failure.
+    static bool decodeBody(const uint8_t* data, size_t size, std::vector<uint8_t>& storage, const uint8_t*& body,
+                           size_t& bodySize, BodyForm& form, String& failure);
+    bool readFile(const uint8_t* data, size_t size, const ClipLoadOptions& options, bool texturePass, const String& name,
+                  String& failure);
 
     String path_;
     std::vector<String> exportNames_;
@@ -220,6 +295,23 @@ private:
     std::unordered_map<uint16_t, const ClipFileDefinition*> definitionById_; // first in search order
     std::vector<Matrix2x3> matrices_;
     std::vector<ColorTransform> colours_;
+    std::vector<std::unique_ptr<ClipTexture>> textures_;
+    std::vector<std::unique_ptr<String>> stringPool_;
+    int shapeCount_ = 0;
+    int movieClipCount_ = 0;
+    int textureCount_ = 0;
+    int textFieldCount_ = 0;
+    int matrixCount_ = 0;
+    int colourCount_ = 0;
+    int tagEntryCount_ = 0;
+    bool texturesInTextureFile_ = false;
+    bool halvingAllowed_ = false;
+    bool textureFileChosen_ = false;
+    bool primaryTextureFileChosen_ = false;
+    bool alternateTextureFile_ = false;
+    String primaryInfix_;
+    String alternateInfix_;
+    String textureFileName_;
 };
 
 // ---- the process-wide clip files ----
@@ -243,6 +335,31 @@ std::unique_ptr<MovieClip> instantiateClipExport(const String& fileName, const c
 
 // Every clip file the resource registry holds, in path order.
 std::vector<std::shared_ptr<ClipFile>> getAllClipFiles();
+
+// Decompressed copies. A clip file whose body is compressed content (LZMA or LZHAM, or headerless) may keep
+// its decoded body as a copy in the copy folder (a real folder; empty, as at start: no copies), under its
+// name, with a check record beside it (the name's ".qc" replaced by kClipCopyCheckSuffix): the file's
+// content hash, the half-resolution flag of the load that wrote it (one byte) and the file's size
+// (u32, little-endian). A later load with the same hash, flag and size reads the copy instead of decoding;
+// a copy whose check fails loses its record and is written anew. The copy is the body byte for byte as
+// read (every value the reader takes is mirrored into it), so its textures are halved again when read
+// with half resolution, exactly as from the file.
+// A file takes part when every file does (setCopyAllClipFiles) or its name is in the list; names that
+// would leave the folder ("..") never do. A copy that cannot be written is dropped, never the load.
+inline constexpr const char kClipCopyCheckSuffix[] = ".qcc";
+struct ClipCopyPaths {
+    String copy;
+    String check;
+};
+void setClipCopyFolder(const String& folder);
+String clipCopyFolder();
+void setCopyAllClipFiles(bool all);
+void setCopiedClipFiles(const std::vector<String>& names);
+bool clipFileTakesPartInCopies(const String& name);
+
+// When on, tag 30 takes the alternate texture file where it exists (off at start).
+void setPreferAlternateTextureFiles(bool prefer);
+bool preferAlternateTextureFiles();
 
 // The placeholder export shown in place of a missing export: empty at start; the game's start-up names
 // one. While either text is empty, a missing export is reported and gives none.

@@ -22,6 +22,28 @@ inline constexpr const char kHashTooLong[] = "the content hash of %u bytes is lo
 inline constexpr const char kUnsupportedBody[] = "the body encoding of version %u is not read";
 inline constexpr const char kHeaderless[] = "the file does not start with a clip-file header";
 inline constexpr const char kZstdBroken[] = "the compressed body cannot be decoded";
+inline constexpr const char kBodyBroken[] = "the compressed body cannot be decoded";
+inline constexpr const char kBodyTooLarge[] = "the body decodes to more than the largest clip file allowed";
+inline constexpr const char kCountMismatch[] = "the file defines %d %s but declares %d";
+inline constexpr const char kWhatShapes[] = "shapes";
+inline constexpr const char kWhatTimelines[] = "timelines";
+inline constexpr const char kWhatTextFields[] = "text fields";
+inline constexpr const char kWhatTextures[] = "textures";
+inline constexpr const char kWhatMatrices[] = "matrices";
+inline constexpr const char kWhatColours[] = "colour transforms";
+inline constexpr const char kTooManyTextures[] = "more texture tags than the %d textures declared";
+inline constexpr const char kTextureFileCount[] = "the texture file has %d texture tags for %d textures";
+inline constexpr const char kNotATextureTag[] = "tag %d in a texture file";
+inline constexpr const char kBadPolygon[] = "shape %u has a polygon on texture %d with %d vertices that the file lacks";
+inline constexpr const char kBadTextureSize[] = "a texture of %d x %d pixels";
+inline constexpr const char kTexturePixelsMissing[] = "the pixels of a %d x %d texture are missing";
+inline constexpr const char kObsoleteTag[] = "Clips: obsolete tag %d in %s";
+inline constexpr const char kEmbeddedTextureFile[] = "Clips: %s embeds a texture file, which is not read here";
+inline constexpr const char kTextureDisagrees[] =
+    "Clips: a texture defined by %s%s as %d x %d is defined again by %s%s as %d x %d (or in another format)";
+inline constexpr const char kFromCopy[] = " (copy)";
+inline constexpr const char kTextureNotMade[] = "Clips: the %d x %d texture of %s cannot be made";
+inline constexpr const char kTextureFileFailed[] = "the texture file %s cannot be read: %s";
 inline constexpr const char kTooManyElements[] = "timeline %u declares %d frame elements";
 inline constexpr const char kTooManyItems[] = "shape %u has more than %d items";
 inline constexpr const char kBadItem[] = "shape %u has a broken item";
@@ -53,6 +75,17 @@ inline constexpr const char exportFallbackTextFormat[] = "%s\n%s";
 inline constexpr const char kFallbackMissing[] = "Clips: the placeholder export %s is missing from %s";
 // The text field of the placeholder export that names what is missing.
 inline constexpr const char missingExportTextField[] = "missing";
+
+// Clip textures (ui/ClipExportTexture.h): "<file>#<width>,<height>,<export>".
+inline constexpr char clipTextureFileSeparator = '#';
+inline constexpr const char clipTextureFieldSeparator[] = ",";
+inline constexpr const char sizeNotNumberFormat[] = "Clips: the clip-texture size %s is not a number; 128 is used";
+inline constexpr const char widthRangeFormat[] = "Clips: the clip-texture width %d is outside 1 to 2048; 128 is used";
+inline constexpr const char heightRangeFormat[] = "Clips: the clip-texture height %d is outside 1 to 2048; 128 is used";
+inline constexpr const char kClipTextureWithoutFile[] = "Clips: the clip texture %s names no clip file";
+
+// Decompressed copies.
+inline constexpr const char kCopyDropped[] = "Clips: the decompressed copy %s is dropped";
 
 // The writer.
 inline constexpr const char kWriteFailed[] = "Clips: the clip file %s could not be written";

@@ -1,6 +1,10 @@
 #include "ui/ClipFileWriter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+
+#include <zstd.h>
 
 #include "core/Log.h"
 #include "files/FileOperations.h"
@@ -47,7 +51,119 @@ struct Bytes {
     }
 };
 
+// Level 0's bytes in tile order (bands of 32 rows, tiles of 32 columns; ui/ClipFileReader.h).
+std::vector<uint8_t> tiled(const std::vector<uint8_t>& pixels, int width, int height, int bytesPerPixel) {
+    std::vector<uint8_t> out;
+    out.reserve(pixels.size());
+    for (int band = 0; band < height; band += 32) {
+        const int rows = std::min(32, height - band);
+        for (int column = 0; column < width; column += 32) {
+            const int columns = std::min(32, width - column);
+            for (int r = 0; r < rows; ++r) {
+                const size_t start = (static_cast<size_t>(band + r) * static_cast<size_t>(width) +
+                                      static_cast<size_t>(column)) * static_cast<size_t>(bytesPerPixel);
+                const size_t length = static_cast<size_t>(columns) * static_cast<size_t>(bytesPerPixel);
+                if (start + length <= pixels.size()) {
+                    out.insert(out.end(), pixels.begin() + static_cast<std::ptrdiff_t>(start),
+                               pixels.begin() + static_cast<std::ptrdiff_t>(start + length));
+                } else {
+                    out.insert(out.end(), length, 0);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+int pixelBytes(int format) {
+    switch (format) {
+    case 2: case 9: case 3: case 4: case 6: return 2;
+    case 10: return 1;
+    default: return 4;
+    }
+}
+
 } // namespace
+
+void ClipFileWriter::addTexturedShape(uint16_t id, std::vector<ClipFilePolygon> polygons) {
+    texturedShapes_.push_back({id, std::move(polygons)});
+}
+
+uint16_t ClipFileWriter::addTexture(ClipFileTexture texture) {
+    textures_.push_back(std::move(texture));
+    return static_cast<uint16_t>(textures_.size() - 1);
+}
+
+std::vector<uint8_t> ClipFileWriter::textureTags(bool withPixels) const {
+    Bytes out;
+    for (const ClipFileTexture& t : textures_) {
+        Bytes body;
+        body.u8(t.format);
+        body.u16(t.width);
+        body.u16(t.height);
+        if (withPixels) {
+            const int bpp = pixelBytes(t.format);
+            const bool isTiled = t.tag >= 27 && t.tag <= 29;
+            const std::vector<uint8_t> level0 = isTiled ? tiled(t.pixels, t.width, t.height, bpp) : t.pixels;
+            body.out.insert(body.out.end(), level0.begin(), level0.end());
+            if (t.tag == 19) {
+                for (int level = 1; level < 16; ++level) {
+                    const int w = std::max(1, t.width >> level);
+                    const int h = std::max(1, t.height >> level);
+                    for (int y = 0; y < h; ++y) {
+                        for (int x = 0; x < w; ++x) {
+                            const size_t from = (static_cast<size_t>(y << level) * t.width + static_cast<size_t>(x << level)) *
+                                                static_cast<size_t>(bpp);
+                            for (int b = 0; b < bpp; ++b) {
+                                body.u8(from + static_cast<size_t>(b) < t.pixels.size() ? t.pixels[from + static_cast<size_t>(b)] : 0);
+                            }
+                        }
+                    }
+                    if (w == 1 && h == 1) {
+                        break;
+                    }
+                }
+            }
+        }
+        out.tag(t.tag, body);
+    }
+    return std::move(out.out);
+}
+
+std::vector<uint8_t> ClipFileWriter::writeTextureFile() const {
+    Bytes file;
+    file.out.insert(file.out.end(), clip_texts::kMagic, clip_texts::kMagic + 2);
+    file.u32BigEndian(static_cast<uint32_t>(clip_texts::kVersionStored));
+    file.u32BigEndian(0);
+    const std::vector<uint8_t> tags = textureTags(true);
+    file.out.insert(file.out.end(), tags.begin(), tags.end());
+    file.u8(0);
+    file.i32(0);
+    return std::move(file.out);
+}
+
+std::vector<uint8_t> ClipFileWriter::wrap(uint32_t version, const std::vector<uint8_t>& encodedBody) {
+    Bytes file;
+    file.out.insert(file.out.end(), clip_texts::kMagic, clip_texts::kMagic + 2);
+    file.u32BigEndian(version);
+    file.u32BigEndian(0);
+    file.out.insert(file.out.end(), encodedBody.begin(), encodedBody.end());
+    return std::move(file.out);
+}
+
+std::vector<uint8_t> ClipFileWriter::write(bool compressed) const {
+    const std::vector<uint8_t> body = writeBody();
+    if (!compressed) {
+        return wrap(static_cast<uint32_t>(clip_texts::kVersionStored), body);
+    }
+    std::vector<uint8_t> encoded(ZSTD_compressBound(body.size()));
+    const size_t size = ZSTD_compress(encoded.data(), encoded.size(), body.data(), body.size(), 3);
+    if (ZSTD_isError(size) != 0) {
+        return {};
+    }
+    encoded.resize(size);
+    return wrap(static_cast<uint32_t>(clip_texts::kVersionZstd), encoded);
+}
 
 void ClipFileWriter::addShape(uint16_t id, std::vector<ClipFileRect> rects) {
     shapes_.push_back({id, std::move(rects)});
@@ -85,15 +201,11 @@ void ClipFileWriter::addExport(const String& name, uint16_t timelineId) {
     exports_.push_back({name, timelineId});
 }
 
-std::vector<uint8_t> ClipFileWriter::write() const {
+std::vector<uint8_t> ClipFileWriter::writeBody() const {
     Bytes file;
-    file.out.insert(file.out.end(), clip_texts::kMagic, clip_texts::kMagic + 2);
-    file.u32BigEndian(static_cast<uint32_t>(clip_texts::kVersionStored));
-    file.u32BigEndian(0); // no content hash
-
-    file.u16(static_cast<uint16_t>(shapes_.size()));
+    file.u16(static_cast<uint16_t>(shapes_.size() + texturedShapes_.size()));
     file.u16(static_cast<uint16_t>(timelines_.size()));
-    file.u16(0); // textures
+    file.u16(static_cast<uint16_t>(textures_.size()));
     file.u16(static_cast<uint16_t>(textFields_.size()));
     file.u16(static_cast<uint16_t>(matrices_.size()));
     file.u16(static_cast<uint16_t>(colours_.size()));
@@ -108,6 +220,41 @@ std::vector<uint8_t> ClipFileWriter::write() const {
         file.string(e.name);
     }
 
+    if (halvingAllowed_) {
+        file.tag(23, Bytes());
+    }
+    if (texturesInTextureFile_) {
+        file.tag(26, Bytes());
+    }
+    const std::vector<uint8_t> textureBytes = textureTags(!texturesInTextureFile_);
+    file.out.insert(file.out.end(), textureBytes.begin(), textureBytes.end());
+    for (const TexturedShape& shape : texturedShapes_) {
+        Bytes body;
+        size_t vertices = 0;
+        for (const ClipFilePolygon& p : shape.polygons) {
+            vertices += p.x.size();
+        }
+        body.u16(shape.id);
+        body.u16(static_cast<uint16_t>(shape.polygons.size()));
+        body.u16(static_cast<uint16_t>(vertices));
+        for (const ClipFilePolygon& p : shape.polygons) {
+            Bytes item;
+            item.u8(p.texture);
+            item.u8(static_cast<uint8_t>(p.x.size()));
+            for (size_t i = 0; i < p.x.size(); ++i) {
+                item.i32(static_cast<int32_t>(std::lround(p.x[i] * 20.0f)));
+                item.i32(static_cast<int32_t>(std::lround((i < p.y.size() ? p.y[i] : 0.0f) * 20.0f)));
+            }
+            for (size_t i = 0; i < p.x.size(); ++i) {
+                item.u16(i < p.u.size() ? p.u[i] : 0);
+                item.u16(i < p.v.size() ? p.v[i] : 0);
+            }
+            body.tag(p.record, item);
+        }
+        body.u8(0);
+        body.i32(0);
+        file.tag(18, body);
+    }
     for (const Matrix2x3& m : matrices_) {
         Bytes body;
         body.f32(m.a); body.f32(m.b); body.f32(m.c); body.f32(m.d); body.f32(m.tx); body.f32(m.ty);

@@ -7,9 +7,12 @@
 #include "ui/ColorTransform.h"
 #include "ui/Matrix2x3.h"
 
-// Builds a clip file in the format that ClipFile reads (ui/ClipFile.h): version 2 (body stored as is),
-// an empty content hash, shapes without drawing, timelines of one or more frames whose children are other
-// definitions of the file, text fields with a default text, and the export table.
+// Builds a clip file in the format that ClipFile reads (ui/ClipFile.h): version 2 (body stored as is) or 3
+// (one Zstandard frame), or any other version around a body the caller compressed (wrap; tests make LZMA
+// and LZHAM bodies so), an empty content hash, textures, shapes of filled rectangles and textured
+// polygons, timelines of one or more frames whose children are other definitions of the file, text fields
+// with a default text, and the export table. With texturesInTextureFile the texture tags carry no pixels
+// and writeTextureFile gives the texture file that holds them.
 //
 //   ClipFileWriter writer;
 //   writer.addTextField(3, "Label");
@@ -40,6 +43,26 @@ struct ClipFilePlacement {
     uint16_t colour = 0xFFFF;
 };
 
+// A texture tag: the tag id (ui/ClipTexture.h), the pixel-format code, the size and level 0's pixels in
+// the format's bytes, row-major from the top (the writer puts them in tile order for tags 27 to 29).
+// Tag 19 also gets the smaller levels, each sampled from level 0.
+struct ClipFileTexture {
+    uint8_t tag = 1;
+    uint8_t format = 0;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// A textured polygon of a shape: record 17 (texture coordinates in pixels) or 22 (0..65535); positions in
+// design units (written in twips).
+struct ClipFilePolygon {
+    uint8_t texture = 0;
+    uint8_t record = 22;
+    std::vector<float> x, y;
+    std::vector<uint16_t> u, v;
+};
+
 struct ClipFileFrame {
     std::vector<ClipFilePlacement> placements;
     String label;
@@ -48,6 +71,14 @@ struct ClipFileFrame {
 class ClipFileWriter {
 public:
     void addShape(uint16_t id, std::vector<ClipFileRect> rects = {});
+    // A shape of textured polygons (tag 18 with its vertex count).
+    void addTexturedShape(uint16_t id, std::vector<ClipFilePolygon> polygons);
+    // The next texture index.
+    uint16_t addTexture(ClipFileTexture texture);
+    // Tag 23: the file's textures may be halved.
+    void setHalvingAllowed(bool allowed) { halvingAllowed_ = allowed; }
+    // Tag 26: the texture tags carry no pixels; writeTextureFile holds them.
+    void setTexturesInTextureFile(bool separate) { texturesInTextureFile_ = separate; }
     // A timeline whose every frame shows every child, untransformed.
     void addTimeline(uint16_t id, std::vector<ClipFileChild> children, uint16_t frameCount = 1, uint8_t frameRate = 24);
     // A timeline with its own frames (instance flags: one byte per child or none).
@@ -60,12 +91,19 @@ public:
     void addMaskMarker(uint16_t id, uint8_t code);
     void addExport(const String& name, uint16_t timelineId);
 
-    // The whole file.
-    std::vector<uint8_t> write() const;
+    // The whole file: version 2, or 3 (Zstandard) with compressed.
+    std::vector<uint8_t> write(bool compressed = false) const;
+    // The body alone (what a compressed file compresses).
+    std::vector<uint8_t> writeBody() const;
+    // The texture file: the texture tags with their pixels (version 2).
+    std::vector<uint8_t> writeTextureFile() const;
+    // A file of `version` (1 to 100 but 4) around a body the caller encoded.
+    static std::vector<uint8_t> wrap(uint32_t version, const std::vector<uint8_t>& encodedBody);
     // write() into a file (atomically); false (reported) when it cannot be written.
     bool writeToFile(const String& path) const;
 
 private:
+    std::vector<uint8_t> textureTags(bool withPixels) const;
     struct Timeline {
         uint16_t id;
         std::vector<ClipFileChild> children;
@@ -91,7 +129,15 @@ private:
         String name;
         uint16_t id;
     };
+    struct TexturedShape {
+        uint16_t id;
+        std::vector<ClipFilePolygon> polygons;
+    };
     std::vector<ShapeEntry> shapes_;
+    std::vector<TexturedShape> texturedShapes_;
+    std::vector<ClipFileTexture> textures_;
+    bool halvingAllowed_ = false;
+    bool texturesInTextureFile_ = false;
     std::vector<Matrix2x3> matrices_;
     std::vector<ColorTransform> colours_;
     std::vector<Timeline> timelines_;

@@ -1,5 +1,9 @@
 #include "ui/DisplayObject.h"
 
+#include "render/device/GpuResource.h"
+#include "render/device/ql3dContext.h"
+#include "ui/ClipTexture.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -394,6 +398,15 @@ bool Shape::draw(DrawContext& context, const Matrix2x3& parentMatrix, const Colo
     ColorTransform::concat(colour, colour_, parentColour, ownFlags);
     bool any = false;
     for (const ShapeItem& item : items()) {
+        if (item.clipTexture != nullptr) {
+            ql3dContext* device = context.renderer != nullptr ? context.renderer->device() : nullptr;
+            std::shared_ptr<GpuTexture> texture = device != nullptr ? item.clipTexture->deviceTexture(*device) : nullptr;
+            if (texture == nullptr && !context.measuring) {
+                continue; // nothing to draw it with
+            }
+            any = context.addQuad(matrix, item.rect, texture, item.material, item.rgba, colour, item.uv) || any;
+            continue;
+        }
         any = context.addQuad(matrix, item.rect, item.texture, item.material, item.rgba, colour, item.uv) || any;
     }
     if (any && !context.measuring) {

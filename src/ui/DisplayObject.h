@@ -25,6 +25,7 @@
 
 namespace ql {
 
+class ClipTexture;
 class Sprite;
 class Stage;
 
@@ -214,6 +215,9 @@ struct ShapeItem {
     std::array<float, 4> rgba{1, 1, 1, 1};
     std::shared_ptr<GpuTexture> texture;
     uint32_t material = 0;
+    // A texture of a clip file (drawn through its device texture, made on first draw); it wins over
+    // `texture`. The clip file that holds it outlives the shapes made from it.
+    const ClipTexture* clipTexture = nullptr;
 };
 
 // A display object drawn from the items of a shape definition of a clip file (shared with the definition)

@@ -29,6 +29,7 @@ struct DrawContext {
     std::shared_ptr<GpuTexture> glyphTexture;
     static constexpr uint32_t kTextMaterial = 1;
     static constexpr uint32_t kColourGlyphMaterial = 2; // glyphs whose atlas cells hold their own colours
+    static constexpr uint32_t kImageMaterial = 3;       // textured quads (RGBA pixels, straight alpha)
 
     // Hands one quad, given by its four corners in local space, through `m`, to the renderer (or to the
     // measured box). The renderer takes axis-aligned quads, so a rotated quad is drawn as the box around

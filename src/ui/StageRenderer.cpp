@@ -42,6 +42,19 @@ out vec4 fragColor;
 void main() { fragColor = texture(atlas, vUv) * vColor.a; }
 )";
 
+// Images: straight-alpha texels tinted by the vertex colour, written premultiplied.
+constexpr const char* kImageFragmentShader = R"(#version 300 es
+precision mediump float;
+uniform sampler2D atlas;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(atlas, vUv) * vColor;
+    fragColor = vec4(t.rgb * t.a, t.a);
+}
+)";
+
 constexpr uint32_t kBlendOne = 1;
 constexpr uint32_t kBlendOneMinusSourceAlpha = 5;
 
@@ -58,8 +71,9 @@ std::shared_ptr<RenderPipelineState> StageRenderer::makePipeline(int kind, bool 
     layout.stride = sizeof(BatchVertex);
     if (textured) {
         desc.vertexFunction = gl->createShaderFunction("stage_text_vs", true, glsl::kTexturedVertex);
-        desc.fragmentFunction = kind == 2 ? gl->createShaderFunction("stage_colour_glyph_fs", false, kColourGlyphFragmentShader)
-                                          : gl->createShaderFunction("stage_text_fs", false, kTextFragmentShader);
+        desc.fragmentFunction = kind == 3   ? gl->createShaderFunction("stage_image_fs", false, kImageFragmentShader)
+                                : kind == 2 ? gl->createShaderFunction("stage_colour_glyph_fs", false, kColourGlyphFragmentShader)
+                                            : gl->createShaderFunction("stage_text_fs", false, kTextFragmentShader);
         layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
         layout.attributes.push_back(VertexAttribute{1, 29, 8, "uv", 0});
         layout.attributes.push_back(VertexAttribute{2, 31, 16, "color", 0});
@@ -112,7 +126,10 @@ void StageRenderer::refreshGlyphTexture() {
 
 StageRenderer::StageRenderer(std::shared_ptr<ql3dContext> device) : device_(device), renderer_(device) {
     renderer_.setPipelineResolver([this](uint32_t material, bool colourWrites) -> std::shared_ptr<RenderPipelineState> {
-        const int kind = material == DrawContext::kTextMaterial ? 1 : material == DrawContext::kColourGlyphMaterial ? 2 : 0;
+        const int kind = material == DrawContext::kTextMaterial          ? 1
+                         : material == DrawContext::kColourGlyphMaterial ? 2
+                         : material == DrawContext::kImageMaterial       ? 3
+                                                                         : 0;
         auto& slot = pipelines_[static_cast<size_t>(kind * 2 + (colourWrites ? 1 : 0))];
         if (!slot && !failed_) {
             slot = makePipeline(kind, colourWrites);

@@ -36,7 +36,7 @@ private:
     // changed). Null without a glyph cache.
     void refreshGlyphTexture();
 
-    std::array<std::shared_ptr<RenderPipelineState>, 6> pipelines_{}; // [kind][colour writes]
+    std::array<std::shared_ptr<RenderPipelineState>, 8> pipelines_{}; // [kind][colour writes]
     bool failed_ = false;
     std::shared_ptr<GpuTexture> glyphTexture_;
 };

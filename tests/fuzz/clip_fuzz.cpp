@@ -2,7 +2,9 @@
 // the input and without unbounded recursion or allocation. A file that reads must keep the reader's
 // promise: every export can be instantiated (each clip within the instance limits), and every definition
 // listed by kind is found again by its id. Each clip then plays: every frame applied, a few draws in each
-// playback mode, ranges and labels, and a measured bounds pass.
+// playback mode, ranges and labels, and a measured bounds pass. The load options (half resolution,
+// texture checks) follow the input's size; a file whose pixels are in a texture file then reads the same
+// bytes as its texture file, and every texture record with pixels holds exactly width x height of them.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,9 +36,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ClipFile file(String("fuzz.qc"));
     String failure;
-    if (!file.readBytes(data, size, failure)) {
+    ClipLoadOptions options;
+    options.halfResolution = size % 2 == 1;
+    options.checkTextures = size % 3 == 0;
+    if (!file.readBytes(data, size, options, failure)) {
         check(!failure.isEmpty());
         return 0;
+    }
+    if (file.texturesInTextureFile()) {
+        String textureFailure;
+        if (!file.readTextureFile(data, size, options, textureFailure)) {
+            check(!textureFailure.isEmpty());
+        }
+    }
+    for (int i = 0; i < file.textureCount(); ++i) {
+        const ClipTexture* texture = file.texture(i);
+        check(texture != nullptr);
+        if (texture->hasPixels()) {
+            check(texture->pixels().length() ==
+                  static_cast<uint64_t>(texture->width) * static_cast<uint64_t>(texture->height) * 4u);
+        }
     }
     for (int32_t i = 0; i < file.getExportCount(); ++i) {
         const char* name = file.getExportName(i);

@@ -205,12 +205,69 @@ TEST_F(DisplayImageTest, TheShippedLoadingScreenShowsItsProgress) {
     stage.setScale(static_cast<float>(kSize) / 1024.0f); // the 1024-unit-wide stage on 64 pixels
     screen->attach(stage);
     screen->setProgress(0.5f);
-    const auto image = drawFrame(stage, 0.0f);
+    // Through the game's own stage renderer: the logo's emblem is a textured shape of the file.
+    const auto image = drawWithStageRenderer(stage);
     expectPixel(image, 2, 2, {0x1a, 0x22, 0x38, 255});  // background
     expectPixel(image, 8, 35, {0xe0, 0xb0, 0x40, 255}); // half the bar
     expectPixel(image, 48, 35, {0x30, 0x3a, 0x50, 255}); // the rest of the track
+    expectPixel(image, 30, 15, {0xe0, 0xb0, 0x40, 255}); // the emblem's gold top-left square
+    expectPixel(image, 33, 15, {0xf4, 0xf0, 0xe0, 255}); // and its pale top-right square
     compareWithReference("loading_screen", image);
     screen->detach();
+}
+
+// A clip whose shapes draw from a texture of its file: a 4 x 4 texture of four coloured quarters (one
+// half-transparent), drawn at 1:8 with the nearest-texel filter, once plain and once tinted by a colour
+// transform, over a red backdrop that the transparent quarter lets through.
+TEST_F(DisplayImageTest, ATexturedClipDrawsItsTextureThroughTheStageRenderer) {
+    QL_REQUIRE_GL(device_);
+    ClipFileWriter w;
+    ClipFileTexture quarters;
+    quarters.tag = 34; // nearest texel
+    quarters.width = 4;
+    quarters.height = 4;
+    const uint8_t colours[4][4] = {{255, 255, 255, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 128}};
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const uint8_t* c = colours[(y / 2) * 2 + x / 2];
+            quarters.pixels.insert(quarters.pixels.end(), c, c + 4);
+        }
+    }
+    w.addTexture(quarters);
+    w.addShape(1, {{0, 0, 64, 64, 255, 0, 0, 255}}); // the backdrop
+    ClipFilePolygon quad;
+    quad.record = 17; // texture coordinates in texels
+    quad.x = {0, 32, 32, 0};
+    quad.y = {0, 0, 32, 32};
+    quad.u = {0, 4, 4, 0};
+    quad.v = {0, 0, 4, 4};
+    w.addTexturedShape(2, {quad});
+    Matrix2x3 right;
+    right.tx = 32;
+    right.ty = 32;
+    ColorTransform half;
+    half.setMultiplyRgb(0.5f, 0.5f, 0.5f);
+    const uint16_t m = w.addMatrix(right);
+    const uint16_t c = w.addColorTransform(half);
+    w.addTimelineFrames(3, {{1, "backdrop"}, {2, "plain"}, {2, "tinted"}},
+                        {ClipFileFrame{{{0, 0xFFFF, 0xFFFF}, {1, 0xFFFF, 0xFFFF}, {2, m, c}}, ""}});
+    w.addExport("picture", 3);
+    const auto bytes = w.write(true);
+    std::unique_ptr<ClipFile> file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("picture.qc"));
+    ASSERT_NE(file, nullptr);
+    auto clip = file->instantiateExport("picture");
+    ASSERT_NE(clip, nullptr);
+    Stage stage;
+    stage.root().addChild(clip.get());
+    const auto image = drawWithStageRenderer(stage);
+    expectPixel(image, 4, 4, {255, 255, 255, 255});  // white quarter
+    expectPixel(image, 28, 4, {0, 255, 0, 255});     // green quarter
+    expectPixel(image, 4, 28, {0, 0, 255, 255});     // blue quarter
+    expectPixel(image, 28, 28, {255, 128, 0, 255});  // half-transparent yellow over the red backdrop
+    expectPixel(image, 36, 36, {128, 128, 128, 255}); // the tinted copy: white at half
+    expectPixel(image, 48, 8, {255, 0, 0, 255});     // only the backdrop
+    compareWithReference("clip_textured", image);
+    stage.root().removeAllChildren();
 }
 
 TEST_F(DisplayImageTest, TextFieldsDrawTheirGlyphsFromTheAtlas) {
