@@ -181,7 +181,7 @@ int runFrames(int frames, double dt, bool openGl, bool metal) {
         // Linked programs are kept between runs in the caches folder (none when it cannot be found).
         const ql::String caches = ql::getCachesDirectory();
         if (!caches.isEmpty()) {
-            gl->setProgramCachePath(std::string(caches.c_str()) + "/gl_programs.bin");
+            gl->setProgramCachePath(std::string(caches.c_str()) + "/gl/programs.bin");
         }
     }
     device->loadShaderLibraries();

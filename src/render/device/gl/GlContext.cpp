@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/Log.h"
+#include "core/Task.h"
 #include "core/String.h"
 #include "render/device/gl/GlDrawState.h"
 #include "render/device/null/NullContext.h"
@@ -603,21 +604,16 @@ uint32_t compileStage(GLenum type, const GlShaderFunction& function) {
     return 0;
 }
 
+// Vertex and fragment library identities, then the two source identities ({length, hash}).
 ProgramBinaryCache::Key programKey(const GlShaderFunction& vertex, const GlShaderFunction& fragment) {
-    // Four 64-bit FNV-1a hashes, each over both sources with its own seed, then the source lengths.
     ProgramBinaryCache::Key key{};
-    for (int part = 0; part < 6; ++part) {
-        uint64_t hash = 0xcbf29ce484222325ull ^ static_cast<uint64_t>(part * 0x9E3779B97F4A7C15ull);
-        for (const std::string* text : {&vertex.source(), &fragment.source()}) {
-            for (unsigned char c : *text) {
-                hash = (hash ^ c) * 0x100000001b3ull;
-            }
-            hash = (hash ^ 0xFF) * 0x100000001b3ull;
-        }
-        std::memcpy(key.data() + part * 8, &hash, 8);
+    std::memcpy(key.data(), vertex.libraryIdentity().data(), 16);
+    std::memcpy(key.data() + 16, fragment.libraryIdentity().data(), 16);
+    const SourceIdentity sources[2] = {vertex.sourceIdentity(), fragment.sourceIdentity()};
+    for (int i = 0; i < 2; ++i) {
+        std::memcpy(key.data() + 32 + 16 * i, &sources[i].length, 8);
+        std::memcpy(key.data() + 40 + 16 * i, &sources[i].hash, 8);
     }
-    const uint64_t lengths[2] = {vertex.source().size(), fragment.source().size()};
-    std::memcpy(key.data() + 48, lengths, 16);
     return key;
 }
 
@@ -632,18 +628,21 @@ bool GlRenderPipeline::link(GlContext& device) {
     }
     const bool binaries = device.capabilities().hasProgramBinary;
     const ProgramBinaryCache::Key key = programKey(*vertex, *fragment);
-    uint32_t format = 0;
+    uint64_t format = 0;
     std::vector<uint8_t> binary;
-    if (binaries && device.programBinaryCache().find(key, &format, &binary)) {
+    if (binaries && device.programBinaryCache().find(key, &format, &binary) && format <= 0xFFFFFFFFu &&
+        binary.size() <= 0x7FFFFFFFu) {
         const GLuint program = glCreateProgram();
-        glProgramBinary(program, format, binary.data(), static_cast<GLsizei>(binary.size()));
+        glProgramBinary(program, static_cast<GLenum>(format), binary.data(), static_cast<GLsizei>(binary.size()));
         GLint ok = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &ok);
         if (ok == GL_TRUE) {
             program_ = program;
             fromBinary_ = true;
         } else {
-            glDeleteProgram(program); // a binary of another driver: link from sources below
+            // A binary of another driver: the cache is stale as a whole; link from sources below.
+            glDeleteProgram(program);
+            device.programBinaryCache().clear();
         }
     }
     if (program_ == 0) {
@@ -878,12 +877,7 @@ bool GlContext::supportsPixelFormat(uint32_t format) const {
 
 void GlContext::beginFrame() {
     ql3dContext::beginFrame();
-    if (!programCachePath_.empty() && programCache_->isDirty()) {
-        // Saved off the frame: the cache's own lock keeps the snapshot consistent.
-        auto cache = programCache_;
-        auto path = programCachePath_;
-        postToGlThread([cache, path] { cache->saveIfDirty(path); });
-    }
+    scheduleProgramCacheSave();
 }
 
 void GlContext::loadShaderLibraries() {
@@ -897,7 +891,10 @@ void GlContext::waitUntilIdle() { runOnGlThread([] {}); }
 void GlContext::shutdown() {
     if (isShutDown()) return;
     ql3dContext::shutdown();
-    if (!programCachePath_.empty()) programCache_->saveIfDirty(programCachePath_);
+    if (!programCachePath_.empty()) {
+        programCache_->saveIfDirty(programCachePath_,
+                                   [this](const ProgramBinaryCache::Identity& identity) { return recognizesLibrary(identity); });
+    }
     if (!thread_ || !thread_->isRunning()) return;
     // Every committed command buffer replays before the thread ends; a driver that hangs does not hold the
     // process: after the bound the thread is left behind.
@@ -1095,7 +1092,7 @@ std::shared_ptr<ShaderLibrary> GlContext::createShaderLibrary() {
 }
 
 std::shared_ptr<ShaderFunction> GlShaderLibrary::functionFromSource(
-    const std::array<uint8_t, 16>& /*identity*/, const SourceIdentity& /*sourceIdentity*/, const char* entryName,
+    const std::array<uint8_t, 16>& identity, const SourceIdentity& sourceIdentity, const char* entryName,
     const std::string& source, std::vector<SampledImageBinding>& /*textures*/, const ShaderConstantMap& /*constants*/) {
     if (entryName == nullptr || source.empty()) {
         return nullptr;
@@ -1109,7 +1106,37 @@ std::shared_ptr<ShaderFunction> GlShaderLibrary::functionFromSource(
     if (!owner) {
         return nullptr;
     }
-    return makeGpuObject<GlShaderFunction>(*owner, "createShaderFunction", name, vertex, source);
+    return makeGpuObject<GlShaderFunction>(*owner, "createShaderFunction", name, vertex, source, identity,
+                                           sourceIdentity);
+}
+
+GlShaderFunction::GlShaderFunction(std::string name, bool vertex, std::string source)
+    : ShaderFunction(std::move(name)), vertex_(vertex), source_(std::move(source)), library_(builtInIdentity()),
+      sourceIdentity_(sourceIdentityOf(source_)) {}
+
+const std::array<uint8_t, 16>& GlShaderFunction::builtInIdentity() {
+    static const std::array<uint8_t, 16> identity = {'q', 'l', '.', 'b', 'u', 'i', 'l', 't', '-',
+                                                     'i', 'n', '.', 'g', 'l', 's', 'l'};
+    return identity;
+}
+
+bool GlContext::recognizesLibrary(const std::array<uint8_t, 16>& identity) {
+    if (identity == GlShaderFunction::builtInIdentity()) return true;
+    for (const std::shared_ptr<GpuResource>& object :
+         resourceRegistry().live(GpuResourceKind::kShaderLibrary)) {
+        if (static_cast<ShaderLibrary&>(*object).containsLibrary(identity)) return true;
+    }
+    return false;
+}
+
+bool GlContext::scheduleProgramCacheSave() {
+    std::weak_ptr<ql3dContext> weak = weak_from_this();
+    // A device gone before the save runs recognises nothing it still had: only built-in programs are kept.
+    auto recognizes = [weak](const ProgramBinaryCache::Identity& identity) {
+        if (auto device = weak.lock()) return static_cast<GlContext&>(*device).recognizesLibrary(identity);
+        return identity == GlShaderFunction::builtInIdentity();
+    };
+    return ProgramBinaryCache::scheduleSave(programCache_, programCachePath_, recognizes, WorkerPool::getInstance());
 }
 
 std::shared_ptr<ShaderFunction> GlContext::createShaderFunction(const std::string& name, bool vertex,

@@ -169,19 +169,32 @@ private:
 };
 
 // One stage: GLSL ES source text, compiled when a pipeline links it.
+// A stage carries the identity of the library it came from (the device's built-in identity for stages made
+// from the engine's own texts) and the identity of its source text: together they key the program binary
+// cache.
 class GlShaderFunction final : public ShaderFunction {
 public:
     GpuBackend backend() const override { return GpuBackend::kGl; }
-    GlShaderFunction(std::string name, bool vertex, std::string source)
-        : ShaderFunction(std::move(name)), vertex_(vertex), source_(std::move(source)) {}
+    GlShaderFunction(std::string name, bool vertex, std::string source);
+    GlShaderFunction(std::string name, bool vertex, std::string source, const std::array<uint8_t, 16>& library,
+                     const SourceIdentity& sourceIdentity)
+        : ShaderFunction(std::move(name)), vertex_(vertex), source_(std::move(source)), library_(library),
+          sourceIdentity_(sourceIdentity) {}
     bool isVertex() const override { return vertex_; }
     bool isFragment() const override { return !vertex_; }
     const std::string& source() const { return source_; }
     std::string code() const override { return source_; }
+    const std::array<uint8_t, 16>& libraryIdentity() const { return library_; }
+    const SourceIdentity& sourceIdentity() const { return sourceIdentity_; }
+    // The library identity of stages made from the engine's own source texts: always recognised, as those
+    // texts are part of the program.
+    static const std::array<uint8_t, 16>& builtInIdentity();
 
 private:
     bool vertex_;
     std::string source_;
+    std::array<uint8_t, 16> library_{};
+    SourceIdentity sourceIdentity_;
 };
 
 // A linked program and the fixed-function state of its description. Uniform blocks named
@@ -475,6 +488,11 @@ public:
     const GlCapabilities& capabilities() const { return *capabilities_; }
     int apiLevel() const { return capabilities_->apiLevel; }
     ProgramBinaryCache& programBinaryCache() { return *programCache_; }
+    // True when a live shader library of this device, or the built-in stages, have the identity (the
+    // program binary cache writes only the programs of such stages).
+    bool recognizesLibrary(const std::array<uint8_t, 16>& identity);
+    // Queues a save of the program binary cache when it changed and none is pending (beginFrame does).
+    bool scheduleProgramCacheSave();
     // Where the program binary cache lives (empty: not kept on disk).
     void setProgramCachePath(std::string path) { programCachePath_ = std::move(path); }
     const std::string& programCachePath() const { return programCachePath_; }
