@@ -119,6 +119,13 @@ void GlBuffer::unmap() {
     access_ = 0;
 }
 
+bool GlBuffer::readBytes(uint64_t offset, uint64_t length, uint8_t* out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (offset > shadow_.size() || length > shadow_.size() - offset) return false;
+    if (length != 0) std::memcpy(out, shadow_.data() + offset, length);
+    return true;
+}
+
 uint32_t GlBuffer::bindTarget(uint32_t target) {
     if (name_ == 0) {
         glGenBuffers(1, &name_);
@@ -619,6 +626,92 @@ ProgramBinaryCache::Key programKey(const GlShaderFunction& vertex, const GlShade
 
 } // namespace
 
+namespace {
+
+// The slot of a uniform array: "VertexUniformsN" / "FragmentUniformsN", else a block of the stage's
+// reflection with that name (binding N or 16 + N). -1 when none.
+int uniformArraySlot(const std::string& name, const ShaderFunction* vertex, const ShaderFunction* fragment) {
+    const struct {
+        const char* prefix;
+        const ShaderFunction* stage;
+        int base;
+    } stages[] = {{"VertexUniforms", vertex, 0}, {"FragmentUniforms", fragment, 4}};
+    for (const auto& stage : stages) {
+        const size_t prefix = std::strlen(stage.prefix);
+        if (name.size() == prefix + 1 && name.compare(0, prefix, stage.prefix) == 0 && name[prefix] >= '0' &&
+            name[prefix] <= '3') {
+            return stage.base + (name[prefix] - '0');
+        }
+    }
+    for (const auto& stage : stages) {
+        if (stage.stage == nullptr) continue;
+        for (const UniformBlockInfo& block : stage.stage->uniformBlocks()) {
+            if (block.name != name) continue;
+            const int binding = block.binding >= 16 ? block.binding - 16 : block.binding;
+            return binding >= 0 && binding < 4 ? stage.base + binding : -1;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+void GlRenderPipeline::collectUniformArrays() {
+    uniformArrays_.clear();
+    GLint count = 0;
+    glGetProgramiv(program_, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[128] = {};
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program_, static_cast<GLuint>(i), sizeof name, &length, &size, &type, name);
+        if ((type != GL_FLOAT_VEC4 && type != GL_INT_VEC4) || length <= 0 || size <= 0) continue;
+        std::string base(name, static_cast<size_t>(std::min<GLsizei>(length, sizeof name - 1)));
+        if (base.size() > 3 && base.compare(base.size() - 3, 3, "[0]") == 0) base.resize(base.size() - 3);
+        const int slot = uniformArraySlot(base, desc().vertexFunction.get(), desc().fragmentFunction.get());
+        if (slot < 0) {
+            debugLog(String::format("GL program: uniform %s belongs to no uniform buffer slot", base.c_str()));
+            continue;
+        }
+        UniformArray array;
+        array.location = glGetUniformLocation(program_, name);
+        array.slot = static_cast<uint32_t>(slot);
+        array.integer = type == GL_INT_VEC4;
+        const uint64_t bytes = uint64_t{16} * static_cast<uint64_t>(size);
+        if (bytes > kMaxUniformArrayBytes) {
+            debugLog(String::format("GL program: uniform %s is cut to %u bytes", base.c_str(), kMaxUniformArrayBytes));
+        }
+        array.bytes = static_cast<uint32_t>(std::min<uint64_t>(bytes, kMaxUniformArrayBytes));
+        if (array.location >= 0) uniformArrays_.push_back(std::move(array));
+    }
+}
+
+void GlRenderPipeline::sendUniformArrays(const std::array<GlBuffer*, 8>& buffers,
+                                         const std::array<uint64_t, 8>& offsets) {
+    alignas(16) uint8_t staging[kMaxUniformArrayBytes];
+    for (UniformArray& array : uniformArrays_) {
+        GlBuffer* buffer = buffers[array.slot];
+        if (buffer == nullptr || !buffer->readBytes(offsets[array.slot], array.bytes, staging)) {
+            if (!array.reported) {
+                debugLog(String::format("GL draw: the uniform buffer of slot %u is missing or shorter than %u bytes",
+                                        array.slot, array.bytes));
+                array.reported = true;
+            }
+            continue;
+        }
+        if (array.sent.size() == array.bytes && std::memcmp(array.sent.data(), staging, array.bytes) == 0) continue;
+        const auto vectors = static_cast<GLsizei>(array.bytes / 16);
+        glCallCount().fetch_add(1, std::memory_order_relaxed);
+        if (array.integer) {
+            glUniform4iv(array.location, vectors, reinterpret_cast<const GLint*>(staging));
+        } else {
+            glUniform4fv(array.location, vectors, reinterpret_cast<const GLfloat*>(staging));
+        }
+        array.sent.assign(staging, staging + array.bytes);
+    }
+}
+
 bool GlRenderPipeline::link(GlContext& device) {
     auto vertex = glObjectOf<GlShaderFunction>(desc().vertexFunction);
     auto fragment = glObjectOf<GlShaderFunction>(desc().fragmentFunction);
@@ -697,7 +790,11 @@ bool GlRenderPipeline::link(GlContext& device) {
     }
     // Fixed bindings of uniform blocks and samplers by name.
     GLint blocks = 0;
-    glGetProgramiv(program_, GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
+    if (device.capabilities().hasUniformBuffers) {
+        glGetProgramiv(program_, GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
+    } else {
+        collectUniformArrays();
+    }
     for (GLint i = 0; i < blocks; ++i) {
         char name[64] = {};
         glGetActiveUniformBlockName(program_, static_cast<GLuint>(i), sizeof name, nullptr, name);
@@ -739,7 +836,7 @@ GlContext::GlContext(std::unique_ptr<GlPlatformContext> platform, DeviceKind kin
 GlContext::~GlContext() {
     if (!glShutDown_ && thread_ && thread_->isRunning()) {
         runOnGlThread([this] {
-            if (vertexArrayObject_ != 0) glDeleteVertexArrays(1, &vertexArrayObject_);
+            deleteVertexArray();
             if (platform_) platform_->release();
         }, 5000);
     }
@@ -843,16 +940,46 @@ bool GlContext::startUp() {
         std::lock_guard<std::mutex> lock(nameMutex_);
         rendererName_ = renderer;
     }
-    if (caps.useVertexArrayObject || caps.apiLevel == 2) {
+    if (caps.apiLevel == 1) {
+        // OpenGL ES 2: the vertex array object comes from the extension, when the driver offers it.
+        using GenCall = void (*)(int, uint32_t*);
+        auto gen = reinterpret_cast<GenCall>(platform_->procAddress("glGenVertexArraysOES"));
+        bindVertexArrayOes_ = reinterpret_cast<void (*)(uint32_t)>(platform_->procAddress("glBindVertexArrayOES"));
+        deleteVertexArraysOes_ =
+            reinterpret_cast<void (*)(int, const uint32_t*)>(platform_->procAddress("glDeleteVertexArraysOES"));
+        caps.hasOesVertexArrayObject =
+            hasOesVertexArrayExtension_ && gen != nullptr && bindVertexArrayOes_ != nullptr && deleteVertexArraysOes_ != nullptr;
+        caps.useVertexArrayObject = caps.hasOesVertexArrayObject;
+        if (caps.useVertexArrayObject) {
+            gen(1, &vertexArrayObject_);
+            bindVertexArrayOes_(vertexArrayObject_);
+        }
+    } else {
         // A core-style context needs a bound vertex array; one serves the device's whole life.
         glGenVertexArrays(1, &vertexArrayObject_);
         glBindVertexArray(vertexArrayObject_);
     }
+    drawState_->uniformArrays = !caps.hasUniformBuffers;
+    drawState_->es2 = caps.apiLevel == 1;
     return true;
 }
 
+void GlContext::deleteVertexArray() {
+    if (vertexArrayObject_ == 0) return;
+    if (apiLevel() == 1) {
+        if (bindVertexArrayOes_ != nullptr) bindVertexArrayOes_(0);
+        if (deleteVertexArraysOes_ != nullptr) deleteVertexArraysOes_(1, &vertexArrayObject_);
+    } else {
+        glBindVertexArray(0);
+        glDeleteVertexArrays(1, &vertexArrayObject_);
+    }
+    vertexArrayObject_ = 0;
+}
+
 void GlContext::addExtension(const std::string& name) {
-    if (name == "GL_KHR_debug" || name == "GL_EXT_debug_label") {
+    if (name == "GL_OES_vertex_array_object") {
+        hasOesVertexArrayExtension_ = true;
+    } else if (name == "GL_KHR_debug" || name == "GL_EXT_debug_label") {
         capabilities_->labelsSupported = true;
     } else if (name == "GL_OES_compressed_ETC2_RGBA8_texture" || name == "GL_ANDROID_extension_pack_es31a") {
         for (uint32_t f = 178; f <= 183; ++f) supportedFormats_.insert(f);
@@ -900,8 +1027,7 @@ void GlContext::shutdown() {
     // process: after the bound the thread is left behind.
     const bool drained = runOnGlThread([this] {
         runActiveQueues();
-        if (vertexArrayObject_ != 0) glDeleteVertexArrays(1, &vertexArrayObject_);
-        vertexArrayObject_ = 0;
+        deleteVertexArray();
         if (platform_) platform_->release();
     }, 5000);
     glShutDown_ = true;

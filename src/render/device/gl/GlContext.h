@@ -42,6 +42,7 @@ struct GlCapabilities {
     bool hasUniformBuffers = false;
     bool hasMapBufferRange = false;
     bool hasProgramBinary = false;
+    bool hasOesVertexArrayObject = false; // the extension's entry points were found (OpenGL ES 2)
     int maxUniformBufferBindings = 0;
     // Code 1: a vertex array object is used; code 8: program binaries.
     bool has(int code) const { return code == 1 ? useVertexArrayObject : code == 8 ? hasProgramBinary : false; }
@@ -78,6 +79,8 @@ public:
     // GL thread: the GL name, uploading what the CPU copy changed since the last bind.
     uint32_t bindTarget(uint32_t target);
     uint32_t name() const { return name_; }
+    // Copies `length` bytes at `offset` of the CPU copy; false when they are not all inside the buffer.
+    bool readBytes(uint64_t offset, uint64_t length, uint8_t* out);
 
 private:
     std::weak_ptr<GlContext> device_;
@@ -211,10 +214,31 @@ public:
     // GL thread: builds the program (binary cache first). False, with the log reported, on failure.
     bool link(GlContext& device);
 
+    // Without uniform buffers (OpenGL ES 2) a stage's uniform blocks are plain vec4 / ivec4 arrays: one
+    // named "VertexUniformsN" / "FragmentUniformsN", or after a block of the stage's reflection, takes its
+    // values from the uniform buffer bound at that stage's slot N (0..3; a reflected binding of 16 + N is
+    // slot N). At most 1,024 bytes per array.
+    struct UniformArray {
+        int32_t location = -1;
+        uint32_t slot = 0; // 0..3 vertex, 4..7 fragment
+        bool integer = false;
+        uint32_t bytes = 0;
+        std::vector<uint8_t> sent; // what the program holds (empty until first sent)
+        bool reported = false;
+    };
+    static constexpr uint32_t kMaxUniformArrayBytes = 1024;
+    const std::vector<UniformArray>& uniformArrays() const { return uniformArrays_; }
+    // GL thread, program current: sends each array whose buffer bytes differ from what the program holds.
+    // A missing or short buffer keeps the array's previous values (one debug line per array).
+    void sendUniformArrays(const std::array<GlBuffer*, 8>& buffers, const std::array<uint64_t, 8>& offsets);
+
 private:
+    void collectUniformArrays();
+
     std::weak_ptr<GlContext> device_;
     uint32_t program_ = 0;
     bool fromBinary_ = false;
+    std::vector<UniformArray> uniformArrays_;
 };
 
 class GlDepthStencilState final : public DepthStencilState {
@@ -487,6 +511,8 @@ public:
     bool started() const { return started_; }
     const GlCapabilities& capabilities() const { return *capabilities_; }
     int apiLevel() const { return capabilities_->apiLevel; }
+    // The one vertex array object bound for the device's life (0: none).
+    uint32_t vertexArrayObject() const { return vertexArrayObject_; }
     ProgramBinaryCache& programBinaryCache() { return *programCache_; }
     // True when a live shader library of this device, or the built-in stages, have the identity (the
     // program binary cache writes only the programs of such stages).
@@ -523,6 +549,11 @@ private:
     int maxTextureSize_ = 0;
     int maxSamples_ = 1;
     uint32_t vertexArrayObject_ = 0;
+    // glBindVertexArrayOES / glDeleteVertexArraysOES on OpenGL ES 2 (the core calls elsewhere).
+    void (*bindVertexArrayOes_)(uint32_t) = nullptr;
+    void (*deleteVertexArraysOes_)(int, const uint32_t*) = nullptr;
+    void deleteVertexArray();
+    bool hasOesVertexArrayExtension_ = false;
     mutable std::mutex nameMutex_;
     std::string rendererName_;
     bool started_ = false;
