@@ -174,9 +174,8 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
     default: return false; // other kinds are not made by this back end
     }
     const bool layered = target_ == GL_TEXTURE_2D_ARRAY || target_ == GL_TEXTURE_3D;
-    if (layered && (device->apiLevel() == 1 || format_.blockBytes != 0 || layerCount() == 0 ||
-                    layerCount() > kMaxLayers)) {
-        // Arrays and volumes: OpenGL ES 3, uncompressed texels, a bounded layer count.
+    if (layered && (device->apiLevel() == 1 || layerCount() == 0 || layerCount() > kMaxLayers)) {
+        // Arrays and volumes: OpenGL ES 3, a bounded layer count.
         reportError("GL texture: no such array or 3D texture on this device", false);
         return false;
     }
@@ -184,6 +183,31 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
     glBindTexture(target_, name_);
     const uint32_t levels = d.mipLevels == 0 ? 1 : d.mipLevels;
     const uint32_t faces = target_ == GL_TEXTURE_CUBE_MAP ? 6 : 1;
+    if (layered && format_.blockBytes != 0) {
+        // Compressed layers: every level allocated whole, level 0 of every layer from the data (the layers
+        // one level size apart; the caller checked the length).
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        for (uint32_t level = 0; level < levels; ++level) {
+            const uint32_t w = std::max(1u, d.width >> level);
+            const uint32_t h = std::max(1u, d.height >> level);
+            const uint64_t bytes = glCompressedLevelBytes(format_, w, h) * layerCount(level);
+            glCompressedTexImage3D(target_, static_cast<GLint>(level), format_.internalFormat, static_cast<GLsizei>(w),
+                                   static_cast<GLsizei>(h), static_cast<GLsizei>(layerCount(level)), 0,
+                                   static_cast<GLsizei>(bytes), level == 0 ? data : nullptr);
+        }
+        glTexParameteri(target_, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+        glTexParameteri(target_, GL_TEXTURE_MIN_FILTER, levels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        glTexParameteri(target_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glBindTexture(target_, 0);
+        if (glGetError() != GL_NO_ERROR) {
+            // ETC2 and EAC, for one, make arrays but no 3D textures.
+            reportError("GL texture: the driver refused the compressed layers", false);
+            return false;
+        }
+        if (data != nullptr) bumpContentVersion();
+        return true;
+    }
     for (uint32_t level = 0; level < levels && layered; ++level) {
         glTexImage3D(target_, static_cast<GLint>(level), static_cast<GLint>(format_.internalFormat),
                      static_cast<GLsizei>(std::max(1u, d.width >> level)),
@@ -241,8 +265,8 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
     return true;
 }
 
-bool GlTexture::uploadCompressedRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
-                                       const uint8_t* data, uint64_t length, uint32_t bytesPerRow) {
+bool GlTexture::uploadCompressedRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_t y, uint32_t width,
+                                       uint32_t height, const uint8_t* data, uint64_t length, uint32_t bytesPerRow) {
     const TextureDesc& d = desc();
     const uint64_t levelWidth = std::max(1u, d.width >> level);
     const uint64_t levelHeight = std::max(1u, d.height >> level);
@@ -270,13 +294,23 @@ bool GlTexture::uploadCompressedRegion(uint32_t level, uint32_t x, uint32_t y, u
     }
     while (glGetError() != GL_NO_ERROR) {
     }
+    const bool layered = target_ == GL_TEXTURE_2D_ARRAY || target_ == GL_TEXTURE_3D;
     GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glBindTexture(GL_TEXTURE_2D, name_);
-    glCompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(x), static_cast<GLint>(y),
-                              static_cast<GLsizei>(width), static_cast<GLsizei>(height), format_.internalFormat,
-                              static_cast<GLsizei>(row * down), source);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    glGetIntegerv(target_ == GL_TEXTURE_2D_ARRAY ? GL_TEXTURE_BINDING_2D_ARRAY
+                  : target_ == GL_TEXTURE_3D     ? GL_TEXTURE_BINDING_3D
+                                                 : GL_TEXTURE_BINDING_2D,
+                  &previous);
+    glBindTexture(target_, name_);
+    if (layered) {
+        glCompressedTexSubImage3D(target_, static_cast<GLint>(level), static_cast<GLint>(x), static_cast<GLint>(y),
+                                  static_cast<GLint>(slice), static_cast<GLsizei>(width), static_cast<GLsizei>(height),
+                                  1, format_.internalFormat, static_cast<GLsizei>(row * down), source);
+    } else {
+        glCompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(x),
+                                  static_cast<GLint>(y), static_cast<GLsizei>(width), static_cast<GLsizei>(height),
+                                  format_.internalFormat, static_cast<GLsizei>(row * down), source);
+    }
+    glBindTexture(target_, static_cast<GLuint>(previous));
     if (glGetError() != GL_NO_ERROR) {
         reportError("GL texture upload: the driver refused the compressed region", false);
         return false;
@@ -291,8 +325,8 @@ bool GlTexture::uploadRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_
     const uint32_t levels = d.mipLevels == 0 ? 1 : d.mipLevels;
     const bool layered = target_ == GL_TEXTURE_2D_ARRAY || target_ == GL_TEXTURE_3D;
     const uint32_t faces = target_ == GL_TEXTURE_CUBE_MAP ? 6 : layered && level < levels ? layerCount(level) : 1;
-    if (format_.blockBytes != 0 && faces == 1 && name_ != 0 && level < levels && slice == 0) {
-        return uploadCompressedRegion(level, x, y, width, height, data, length, bytesPerRow);
+    if (format_.blockBytes != 0 && target_ != GL_TEXTURE_CUBE_MAP && name_ != 0 && level < levels && slice < faces) {
+        return uploadCompressedRegion(level, slice, x, y, width, height, data, length, bytesPerRow);
     }
     if (name_ == 0 || level >= levels || slice >= faces || data == nullptr || width == 0 || height == 0 ||
         format_.bytesPerPixel == 0) {
@@ -1082,7 +1116,8 @@ std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& 
                 (static_cast<uint64_t>(desc.width) + format.blockWidth - 1) / format.blockWidth * format.blockBytes;
             if (desc.width == 0 || desc.height == 0 || desc.width > kLongestSide || desc.height > kLongestSide ||
                 (bytesPerRow != 0 && bytesPerRow != blockRow) ||
-                data.length() < glCompressedLevelBytes(format, desc.width, desc.height)) {
+                data.length() < static_cast<unsigned __int128>(glCompressedLevelBytes(format, desc.width, desc.height)) *
+                                    initialLayers(desc)) {
                 reportError("GL texture: the compressed data does not match the level", false);
                 return nullptr;
             }

@@ -102,7 +102,8 @@ public:
     uint32_t target() const { return target_; }
     const GlFormat& format() const { return format_; }
     // GL thread: creates the storage (all levels) and uploads level 0 when data is given (of every layer or
-    // depth slice of array and 3D textures, the layers `pitch * height` bytes apart).
+    // depth slice of array and 3D textures, the layers `pitch * height` bytes apart, or one compressed
+    // level size apart).
     bool create(const uint8_t* data, uint32_t bytesPerRow);
     // Any thread: uploadRegion of face 0 run on the GL thread, after the work already queued there.
     bool replaceRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height, const uint8_t* data,
@@ -111,10 +112,10 @@ public:
     // level, the pitch against the row and the data length against what the rectangle needs.
     bool uploadRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                       const uint8_t* data, uint64_t length, uint32_t bytesPerRow);
-    // GL thread: the compressed form of uploadRegion: whole 4 x 4 blocks (a region may end at the level's
-    // edge), `bytesPerRow` apart per row of blocks.
-    bool uploadCompressedRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
-                                const uint8_t* data, uint64_t length, uint32_t bytesPerRow);
+    // GL thread: the compressed form of uploadRegion: whole blocks (a region may end at the level's edge),
+    // `bytesPerRow` apart per row of blocks, into `slice` of an array or 3D texture.
+    bool uploadCompressedRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_t y, uint32_t width,
+                                uint32_t height, const uint8_t* data, uint64_t length, uint32_t bytesPerRow);
     // Layers of an array texture, depth slices of a 3D texture at `level`, else 1; array and 3D textures
     // take `slice` of uploadRegion as the layer or depth slice.
     uint32_t layerCount(uint32_t level = 0) const;
