@@ -1,5 +1,6 @@
 // The headless game client: loads the bundled content, connects to the game server, logs in and runs the
 // home. With a data option it loads, checks or reads game data instead and stops.
+#include "assets/DeviceTextureDecoder.h"
 #include "assets/stream/SignedStream.h"
 #include "core/BuildInfo.h"
 #include "core/Log.h"
@@ -207,6 +208,8 @@ int main(int argc, char** argv) {
         return true;
     };
     if (const char* env = std::getenv("QL_CONTENT_DIR"); env && *env) contentDir = env;
+    // Levels of compressed formats a driver lacks are decoded in software by the device.
+    ql::installDeviceTextureDecoder();
     const char* backtraces = std::getenv("QL_ERROR_BACKTRACES");
     ql::setErrorBacktraces(backtraces != nullptr && std::strcmp(backtraces, "1") == 0);
     // Type registrations are a developer's log line each; the client prints them only when asked.

@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "core/Task.h"
 #include "core/String.h"
+#include "render/device/TextureLevelDecoder.h"
 #include "render/device/gl/GlDrawState.h"
 #include "render/device/null/NullContext.h"
 
@@ -1091,9 +1092,37 @@ uint64_t initialLayers(const TextureDesc& desc) {
 
 } // namespace
 
+std::shared_ptr<GpuTexture> GlContext::createDecodedTexture(const TextureDesc& desc, const MappedBuffer& data) {
+    const TextureLevelDecoder decoder = textureLevelDecoder();
+    if (decoder == nullptr || desc.type != 2 || desc.width == 0 || desc.height == 0 ||
+        desc.width > kLongestDecodedSide || desc.height > kLongestDecodedSide) {
+        reportError("GL texture: a format this driver lacks and no decoder for it (or not a 2D texture of at most "
+                    "8192 pixels a side)",
+                    false);
+        return nullptr;
+    }
+    // Odd codes of the PVRTC range are the sRGB forms.
+    const bool srgb = (desc.pixelFormat & 1) != 0 && supportsPixelFormat(PixelFormat::kRgba8Srgb);
+    TextureDesc decodedDesc = desc;
+    decodedDesc.pixelFormat = srgb ? PixelFormat::kRgba8Srgb : PixelFormat::kRgba8;
+    if (data.length() == 0) return createTextureWithData(decodedDesc, data, 0);
+    const uint64_t bytes = uint64_t{desc.width} * desc.height * 4;
+    MappedBuffer decoded = MappedBuffer::createAnonymous(static_cast<size_t>(bytes));
+    if (decoded.data() == nullptr ||
+        !decoder(data.data(), data.length(), desc.pixelFormat, desc.width, desc.height, decoded.data(), decoded.length())) {
+        reportError("GL texture: the level could not be decoded (sides or data length)", false);
+        return nullptr;
+    }
+    return createTextureWithData(decodedDesc, decoded, 0);
+}
+
 std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& desc, const MappedBuffer& data,
                                                              uint32_t bytesPerRow) {
     auto self = std::static_pointer_cast<GlContext>(shared_from_this());
+    if (desc.pixelFormat >= kFirstPvrtcFormat && desc.pixelFormat <= kLastPvrtcFormat &&
+        supportedFormats_.count(desc.pixelFormat) == 0) {
+        return createDecodedTexture(desc, data);
+    }
     if (glAstcIndex(desc.pixelFormat) >= 0 && supportedFormats_.count(desc.pixelFormat) == 0) {
         reportError("GL texture: ASTC needs GL_KHR_texture_compression_astc_ldr, which this driver lacks", false);
         return nullptr;

@@ -531,9 +531,16 @@ public:
     struct DrawState;
     DrawState& drawState() { return *drawState_; }
 
+    // PVRTC (codes 160 to 167, odd codes sRGB): no Mesa driver takes it, so a level is decoded to RGBA8
+    // through the installed texture level decoder and uploaded as that.
+    static constexpr uint32_t kFirstPvrtcFormat = 160;
+    static constexpr uint32_t kLastPvrtcFormat = 167;
+    static constexpr uint32_t kLongestDecodedSide = 8192;
+
 private:
     bool startUp();
     void addExtension(const std::string& name);
+    std::shared_ptr<GpuTexture> createDecodedTexture(const TextureDesc& desc, const MappedBuffer& data);
 
     std::unique_ptr<GlPlatformContext> platform_;
     std::unique_ptr<TaskThread> thread_;
