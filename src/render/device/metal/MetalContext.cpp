@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/Hash.h"
 #include "core/Log.h"
 #include "core/String.h"
 #include "port/metal/RecordingMetal.h"
@@ -60,9 +61,66 @@ void MetalTexture::setSamplerDesc(const SamplerDesc& sampler) {
     sampler_.reset();
 }
 
-std::shared_ptr<mtl::SamplerState> MetalTexture::sampler(mtl::Device& device) {
+namespace {
+
+struct SamplerCacheEntry {
+    uint64_t key = 0;
+    SamplerDesc desc;
+    const mtl::Device* device = nullptr;
+    std::weak_ptr<mtl::Device> owner;
+    std::shared_ptr<mtl::SamplerState> sampler;
+};
+
+struct SamplerCache {
+    std::mutex mutex;
+    std::vector<SamplerCacheEntry> entries;
+};
+
+SamplerCache& samplerCache() {
+    static SamplerCache* cache = new SamplerCache(); // lives until the process ends
+    return *cache;
+}
+
+bool sameSampler(const SamplerDesc& a, const SamplerDesc& b) {
+    return a.minFilter == b.minFilter && a.magFilter == b.magFilter && a.addressS == b.addressS &&
+           a.addressT == b.addressT && a.addressR == b.addressR && a.compareFunction == b.compareFunction &&
+           a.mipFilter == b.mipFilter && a.flag == b.flag;
+}
+
+uint64_t samplerKey(const SamplerDesc& desc) {
+    const uint32_t words[8] = {desc.minFilter, desc.magFilter, desc.addressS,  desc.addressT,
+                               desc.addressR,  desc.compareFunction, desc.mipFilter, desc.flag};
+    return fnv1a64(words, sizeof words);
+}
+
+} // namespace
+
+std::shared_ptr<mtl::SamplerState> samplerStateForTexture(const SamplerDesc& desc,
+                                                          const std::shared_ptr<mtl::Device>& device) {
+    if (!device) return nullptr;
+    const uint64_t key = samplerKey(desc);
+    SamplerCache& cache = samplerCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    // Entries of devices that are gone go first: their address may be a new device's.
+    std::erase_if(cache.entries, [](const SamplerCacheEntry& entry) { return entry.owner.expired(); });
+    for (const SamplerCacheEntry& entry : cache.entries) {
+        // The hash only narrows the search: the whole description must match.
+        if (entry.key == key && entry.device == device.get() && sameSampler(entry.desc, desc)) return entry.sampler;
+    }
+    auto sampler = device->newSamplerState(metalSamplerDescriptor(desc));
+    if (sampler) cache.entries.push_back(SamplerCacheEntry{key, desc, device.get(), device, sampler});
+    return sampler;
+}
+
+size_t samplerCacheSize() {
+    SamplerCache& cache = samplerCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    return cache.entries.size();
+}
+
+std::shared_ptr<mtl::SamplerState> MetalTexture::sampler(const std::shared_ptr<mtl::Device>& device) {
     std::lock_guard<std::mutex> lock(samplerMutex_);
-    if (!sampler_) sampler_ = device.newSamplerState(metalSamplerDescriptor(samplerDesc()));
+    if (!sampler_) sampler_ = samplerStateForTexture(samplerDesc(), device);
     return sampler_;
 }
 

@@ -50,8 +50,9 @@ public:
     // level does not exist or offset + the level's size passes the end of the data.
     bool uploadLevel(uint32_t level, const uint8_t* data, uint64_t length, uint64_t offset, uint32_t bytesPerRow);
     const std::shared_ptr<mtl::Texture>& native() const { return texture_; }
-    // The Metal sampler of the texture's sampler description, made when first asked for.
-    std::shared_ptr<mtl::SamplerState> sampler(mtl::Device& device);
+    // The Metal sampler of the texture's sampler description (samplerStateForTexture), kept until the
+    // description changes.
+    std::shared_ptr<mtl::SamplerState> sampler(const std::shared_ptr<mtl::Device>& device);
     void setSamplerDesc(const SamplerDesc& sampler) override;
 
 private:
@@ -59,6 +60,14 @@ private:
     std::mutex samplerMutex_;
     std::shared_ptr<mtl::SamplerState> sampler_;
 };
+
+// The shared Metal sampler of a texture sampler description on a Metal device: one per distinct description
+// and device, made on first use and kept while the device lives (an entry of a device that is gone is
+// dropped at the next look-up). Safe from any thread; null when the device could not make one.
+std::shared_ptr<mtl::SamplerState> samplerStateForTexture(const SamplerDesc& desc,
+                                                          const std::shared_ptr<mtl::Device>& device);
+// Samplers the cache holds (for tests).
+size_t samplerCacheSize();
 
 class MetalSamplerState final : public SamplerState {
 public:
