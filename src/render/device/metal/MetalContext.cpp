@@ -418,9 +418,23 @@ std::shared_ptr<GpuBuffer> MetalContext::createBufferWithData(const MappedBuffer
 }
 
 std::shared_ptr<GpuBuffer> MetalContext::wrapBuffer(const MappedBuffer& data, uint32_t storage, uint32_t usage) {
-    // The stand-in cannot alias host memory: it copies, and the block is kept alive all the same.
-    auto native = device_ ? device_->newBufferWithBytes(data.data(), data.length(), metalStorageMode(storage)) : nullptr;
-    return makeGpuObject<MetalBuffer>(*this, kMetalOrigin, std::move(native), data.length(), storage, usage, data);
+    std::shared_ptr<mtl::Buffer> native;
+    if (device_ && data.data() != nullptr && data.length() != 0) {
+        const mtl::StorageMode mode = metalStorageMode(storage);
+        const bool hostVisible = mode == mtl::StorageMode::kShared || mode == mtl::StorageMode::kManaged;
+        if (hostVisible && !data.isReadOnly()) {
+            MappedBuffer kept = data; // held by the Metal buffer until it is destroyed
+            native = device_->newBufferWithBytesNoCopy(data.data(), data.length(), mode,
+                                                       [kept]() mutable { kept = MappedBuffer(); });
+        } else {
+            native = device_->newBufferWithBytes(data.data(), data.length(), mode);
+        }
+    }
+    if (!native) {
+        reportError(String::format("wrapBuffer: no Metal buffer over %llu bytes", static_cast<unsigned long long>(data.length())));
+        return nullptr;
+    }
+    return makeGpuObject<MetalWrappedBuffer>(*this, kMetalOrigin, std::move(native), storage, usage, data);
 }
 
 std::shared_ptr<CommandQueue> MetalContext::newCommandQueue() {

@@ -19,11 +19,10 @@ namespace ql {
 
 class MetalCommandQueue;
 
-class MetalBuffer final : public GpuBuffer {
+class MetalBuffer : public GpuBuffer {
 public:
-    MetalBuffer(std::shared_ptr<mtl::Buffer> buffer, uint64_t length, uint32_t storage, uint32_t usage,
-                MappedBuffer keepAlive = {})
-        : GpuBuffer(length, storage, usage), buffer_(std::move(buffer)), keepAlive_(std::move(keepAlive)) {}
+    MetalBuffer(std::shared_ptr<mtl::Buffer> buffer, uint64_t length, uint32_t storage, uint32_t usage)
+        : GpuBuffer(length, storage, usage), buffer_(std::move(buffer)) {}
     uint8_t* map(uint64_t offset, uint64_t length, uint32_t access) override;
     void unmap() override;
     uint32_t alignment() const override { return 256; }
@@ -33,10 +32,28 @@ public:
 
 private:
     std::shared_ptr<mtl::Buffer> buffer_;
-    MappedBuffer keepAlive_;
     uint64_t mappedOffset_ = 0;
     uint64_t mappedLength_ = 0;
     uint32_t access_ = 0;
+};
+
+// A Metal buffer over the memory of a MappedBuffer, without a copy (wrapBuffer). The buffer keeps a copy of
+// the block, and so does the Metal buffer's deallocator: the memory lives until both let go, so a command
+// buffer still holding the Metal buffer never reads freed memory. Releasing drops the buffer's copy first.
+// Read-only blocks are copied into the Metal buffer (a mapping for writing must not reach them).
+class MetalWrappedBuffer final : public MetalBuffer {
+public:
+    MetalWrappedBuffer(std::shared_ptr<mtl::Buffer> buffer, uint32_t storage, uint32_t usage, MappedBuffer block)
+        : MetalBuffer(std::move(buffer), block.length(), storage, usage), block_(std::move(block)) {}
+    ~MetalWrappedBuffer() override { block_ = MappedBuffer(); }
+    void releaseNative() override {
+        block_ = MappedBuffer();
+        MetalBuffer::releaseNative();
+    }
+    const MappedBuffer& block() const { return block_; }
+
+private:
+    MappedBuffer block_;
 };
 
 class MetalTexture final : public GpuTexture {

@@ -383,6 +383,35 @@ TEST_F(MetalFixture, CompletionHandlersRunOnTheGpuThreadAndIdleWaitsForRegistere
     EXPECT_EQ(device->registeredQueueCount(), 0u);
 }
 
+// A wrapped buffer is a Metal buffer over the block's own memory: writes through either side are seen by
+// the other, and the memory lives until both the buffer and a command buffer still holding the Metal buffer
+// have let go. Read-only blocks are copied.
+TEST_F(MetalFixture, WrappedBuffersShareTheBlocksMemoryAndKeepItAlive) {
+    auto memory = std::shared_ptr<uint8_t>(new uint8_t[64](), std::default_delete<uint8_t[]>());
+    std::weak_ptr<uint8_t> watch = memory;
+    auto buffer = std::static_pointer_cast<MetalWrappedBuffer>(
+        device->wrapBuffer(MappedBuffer(nullptr, memory, 64, false, false), 0, 0));
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(buffer->length(), 64u);
+    EXPECT_EQ(buffer->native()->contents(), memory.get()) << "no copy";
+    memory.get()[3] = 0x5A;
+    EXPECT_EQ(buffer->map(0, 0, 1)[3], 0x5A);
+    buffer->unmap();
+    std::shared_ptr<mtl::Buffer> heldByGpuWork = buffer->native();
+    memory.reset();
+    buffer.reset();
+    EXPECT_FALSE(watch.expired()) << "the Metal buffer still holds the memory";
+    heldByGpuWork.reset();
+    EXPECT_TRUE(watch.expired()) << "released with the last holder";
+
+    auto constant = std::shared_ptr<uint8_t>(new uint8_t[16](), std::default_delete<uint8_t[]>());
+    auto copied = std::static_pointer_cast<MetalWrappedBuffer>(
+        device->wrapBuffer(MappedBuffer(nullptr, constant, 16, true, false), 0, 0));
+    ASSERT_TRUE(copied);
+    EXPECT_NE(copied->native()->contents(), constant.get()) << "a read-only block is copied";
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(device->wrapBuffer(MappedBuffer(), 0, 0)); }), 1);
+}
+
 TEST_F(MetalFixture, BuffersMoveRealBytes) {
     std::vector<uint8_t> bytes(256);
     std::iota(bytes.begin(), bytes.end(), uint8_t{0});
