@@ -176,6 +176,23 @@ std::array<float, 16> MetalFramebuffer::clipSpaceAdjust() const {
     return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5f, 0.5f, 0, 0, 0, 1};
 }
 
+std::shared_ptr<MetalTexture> wrapPlatformTexture(std::shared_ptr<mtl::Texture> texture) {
+    if (!texture) return nullptr;
+    const mtl::TextureDescriptor& native = texture->descriptor();
+    TextureDesc desc;
+    desc.type = native.textureType; // the engine's type codes are Metal's
+    desc.pixelFormat = native.pixelFormat;
+    desc.width = native.width;
+    desc.height = native.height;
+    desc.depth = native.depth;
+    desc.arrayLength = native.arrayLength;
+    desc.mipLevels = native.mipmapLevelCount;
+    desc.sampleCount = native.sampleCount;
+    desc.usage = native.usage;
+    desc.storage = static_cast<uint32_t>(native.storageMode);
+    return std::make_shared<MetalTexture>(desc, std::move(texture));
+}
+
 std::shared_ptr<mtl::Texture> metalTextureOf(const GpuTexture& texture) {
     const auto* metal = dynamic_cast<const MetalTexture*>(&texture);
     return metal != nullptr ? metal->native() : nullptr;
@@ -360,12 +377,16 @@ std::shared_ptr<ql3dFramebuffer> MetalContext::createRenderTarget(uint32_t width
     return framebuffer;
 }
 
-std::shared_ptr<ql3dFramebuffer> MetalContext::createFramebuffer(const FramebufferDesc& desc) {
+uint32_t MetalContext::framebufferFlags(const FramebufferDesc& desc) const {
     uint32_t flags = 0;
     if (desc.depthTexture && desc.depthFormat != 0) flags |= 0x1;
     const auto& depthOrStencil = desc.depthTexture ? desc.depthTexture : desc.stencilTexture;
     if (depthOrStencil && depthOrStencil->desc().storage == 3) flags |= 0x4;
     if (desc.colorTextures[0] && desc.colorTextures[0]->desc().mipLevels > 1) flags |= 0x2;
+    return flags;
+}
+
+std::array<std::shared_ptr<GpuTexture>, 4> MetalContext::multisampleTwins(const FramebufferDesc& desc) {
     // Multisampled: the given textures are the resolve targets; each gets a memoryless multisample twin.
     std::array<std::shared_ptr<GpuTexture>, 4> multisample{};
     if (desc.sampleCount > 1) {
@@ -380,8 +401,27 @@ std::shared_ptr<ql3dFramebuffer> MetalContext::createFramebuffer(const Framebuff
             multisample[i] = makeTexture(twin);
         }
     }
-    auto framebuffer = makeGpuObject<MetalFramebuffer>(*this, kMetalOrigin, desc, std::move(multisample));
-    framebuffer->setFlags(flags);
+    return multisample;
+}
+
+std::shared_ptr<ql3dFramebuffer> MetalContext::createFramebuffer(const FramebufferDesc& desc) {
+    auto framebuffer = makeGpuObject<MetalFramebuffer>(*this, kMetalOrigin, desc, multisampleTwins(desc));
+    framebuffer->setFlags(framebufferFlags(desc));
+    return framebuffer;
+}
+
+std::shared_ptr<MetalFramebuffer> MetalContext::viewFramebuffer(const FramebufferDesc& desc) {
+    auto framebuffer = viewFramebuffers_.acquire(
+        [&] { return std::make_unique<MetalFramebuffer>(FramebufferDesc{}, std::array<std::shared_ptr<GpuTexture>, 4>{}); });
+    if (!framebuffer) return nullptr;
+    // The twins of the frame before serve again when the size, formats and sample count are the same.
+    const FramebufferDesc& before = framebuffer->desc();
+    const bool sameShape = before.width == desc.width && before.height == desc.height &&
+                           before.colorFormat == desc.colorFormat && before.sampleCount == desc.sampleCount;
+    auto twins = sameShape && desc.sampleCount > 1 && framebuffer->multisample()[0] ? framebuffer->multisample()
+                                                                                   : multisampleTwins(desc);
+    framebuffer->assignView(desc, std::move(twins), framebufferFlags(desc));
+    registerAndAttach(*this, framebuffer, kMetalOrigin);
     return framebuffer;
 }
 

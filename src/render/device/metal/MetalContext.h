@@ -10,6 +10,7 @@
 #include "render/device/RenderEncoder.h"
 #include "render/device/ShaderLibrary.h"
 #include "render/device/metal/MetalFormats.h"
+#include "render/device/GpuObjectPool.h"
 #include "render/device/ql3dContext.h"
 
 // The Metal render device: engine descriptions become Metal descriptors, every Metal object is wrapped in
@@ -136,6 +137,15 @@ class MetalFramebuffer final : public ql3dFramebuffer {
 public:
     MetalFramebuffer(const FramebufferDesc& desc, std::array<std::shared_ptr<GpuTexture>, 4> multisample)
         : ql3dFramebuffer(desc), multisample_(std::move(multisample)) {}
+    // A view framebuffer taken from the pool is set up again for the frame: description, multisample twins
+    // and flags; its drawable comes next.
+    void assignView(const FramebufferDesc& desc, std::array<std::shared_ptr<GpuTexture>, 4> multisample,
+                    uint32_t flags) {
+        desc_ = desc;
+        multisample_ = std::move(multisample);
+        setFlags(flags);
+        view_ = true;
+    }
     // The texture drawn into for colour attachment i (the multisample one when there is one).
     std::shared_ptr<GpuTexture> drawTexture(uint32_t index) const;
     // Metal's clip space has z in [0, 1]: z' = (z + w) / 2.
@@ -144,11 +154,16 @@ public:
     // A view framebuffer holds the drawable it draws into until released; command buffers present it.
     void setDrawable(std::shared_ptr<mtl::Drawable> drawable) { drawable_ = std::move(drawable); }
     const std::shared_ptr<mtl::Drawable>& drawable() const { return drawable_; }
-    void releaseNative() override { drawable_.reset(); }
+    // The view's end of frame too: the drawable and, for a view framebuffer, the texture over it go.
+    void releaseNative() override {
+        drawable_.reset();
+        if (view_) desc_.colorTextures[0].reset();
+    }
 
 private:
     std::array<std::shared_ptr<GpuTexture>, 4> multisample_;
     std::shared_ptr<mtl::Drawable> drawable_;
+    bool view_ = false;
 };
 
 // A compiled stage: the Metal function and the MSL text it was made from.
@@ -235,9 +250,17 @@ public:
     void setLastPresentationTime(double seconds);
     // Queues made by newCommandQueue that still exist (the main and upload queues are not registered).
     size_t registeredQueueCount();
+    // The view's framebuffer of one frame, from the device's pool of view framebuffers: one whose frame has
+    // finished (no command buffer holds it) is set up again, keeping its multisample twins when the size and
+    // formats are those of the frame before. Registered with the device while in use.
+    std::shared_ptr<MetalFramebuffer> viewFramebuffer(const FramebufferDesc& desc);
+    const GpuObjectPool<MetalFramebuffer>& viewFramebufferPool() const { return viewFramebuffers_; }
 
 private:
     std::shared_ptr<MetalTexture> makeTexture(const TextureDesc& desc);
+    std::array<std::shared_ptr<GpuTexture>, 4> multisampleTwins(const FramebufferDesc& desc);
+    uint32_t framebufferFlags(const FramebufferDesc& desc) const;
+    GpuObjectPool<MetalFramebuffer> viewFramebuffers_;
 
     std::shared_ptr<mtl::Device> device_;
     MetalPlatformInfo platform_;
@@ -251,6 +274,9 @@ private:
 
 // Null (with a reported error) when the platform has no Metal device; then selection falls back to GL.
 std::shared_ptr<ql3dContext> createMetalContext(MetalPlatformInfo platform = {});
+// A texture over an existing Metal texture (a drawable's, a pass descriptor's), its description read from
+// the Metal texture. Not registered with a device and never counted in the frame statistics.
+std::shared_ptr<MetalTexture> wrapPlatformTexture(std::shared_ptr<mtl::Texture> texture);
 // The Metal texture behind an engine texture (null for textures of other back ends).
 std::shared_ptr<mtl::Texture> metalTextureOf(const GpuTexture& texture);
 // The resolve target of colour attachment i of a multisampled Metal framebuffer, else null.

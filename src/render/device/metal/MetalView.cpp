@@ -96,16 +96,11 @@ void MetalView::render() {
     auto drawable = layer_->nextDrawable();
     if (drawable && drawable->texture()) {
         const auto& native = drawable->texture()->descriptor();
-        TextureDesc colorDesc;
-        colorDesc.width = native.width;
-        colorDesc.height = native.height;
-        colorDesc.pixelFormat = layer_->pixelFormat();
-        colorDesc.usage = 0x4;
         FramebufferDesc desc;
         desc.width = native.width;
         desc.height = native.height;
         desc.colorFormat = layer_->pixelFormat();
-        desc.colorTextures[0] = makeGpuObject<MetalTexture>(*context_, "metal view", colorDesc, drawable->texture());
+        desc.colorTextures[0] = wrapPlatformTexture(drawable->texture());
         // With multisampling the frame draws into a 4-sample twin (made by the framebuffer, memoryless where
         // the device has it) that resolves into the drawable, matching the 4-sample depth/stencil texture.
         desc.sampleCount = activeSurfaceConfig().msaa ? 4 : 1;
@@ -114,9 +109,12 @@ void MetalView::render() {
             if (isStencilFormat(depthFormat_)) desc.stencilTexture = depthStencil_;
             desc.depthFormat = depthFormat_;
         }
-        std::shared_ptr<ql3dFramebuffer> framebuffer = context_->createFramebuffer(desc);
-        if (auto* metal = dynamic_cast<MetalFramebuffer*>(framebuffer.get())) metal->setDrawable(drawable);
+        std::shared_ptr<MetalFramebuffer> metal = context_->viewFramebuffer(desc);
+        if (!metal) return;
+        metal->setDrawable(drawable);
         drawable.reset();
+        std::shared_ptr<ql3dFramebuffer> framebuffer = metal;
+        metal.reset();
         if (drawFrame_) drawFrame_(framebuffer);
         ++framesDrawn_;
         framebuffer->releaseNative();
