@@ -50,7 +50,7 @@ void MetalView::setPaused(bool paused) {
     if (displayLink_) displayLink_->setPaused(paused);
 }
 
-void MetalView::resizeDrawable(double width, double height) {
+void MetalView::resizeDrawable(double width, double height, float scale) {
     if (!context_ || !layer_ || !(width > 0) || !(height > 0) || width > 16384 || height > 16384) return;
     width_ = static_cast<uint32_t>(width);
     height_ = static_cast<uint32_t>(height);
@@ -77,6 +77,7 @@ void MetalView::resizeDrawable(double width, double height) {
         desc.storage = context_->platform().osMajor >= 10 ? 3 : 2;
         depthStencil_ = context_->createTextureWithData(desc, MappedBuffer(), 0);
     }
+    if (screenListener_) screenListener_(static_cast<double>(width_), static_cast<double>(height_), scale);
 }
 
 void MetalView::render() {
