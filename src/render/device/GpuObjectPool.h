@@ -49,6 +49,15 @@ public:
         });
     }
 
+    // Deletes the free objects (those still handed out are deleted when released).
+    void clear() {
+        std::vector<std::unique_ptr<T>> dropped;
+        {
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            dropped.swap(state_->free);
+        }
+    }
+
     size_t freeCount() const {
         std::lock_guard<std::mutex> lock(state_->mutex);
         return state_->free.size();

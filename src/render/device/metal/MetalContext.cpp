@@ -299,6 +299,8 @@ void MetalContext::waitUntilIdle() {
 void MetalContext::shutdown() {
     if (isShutDown()) return;
     waitUntilIdle();
+    // Pooled view framebuffers hold the view's depth texture and their multisample twins.
+    viewFramebuffers_.clear();
     ql3dContext::shutdown();
 }
 

@@ -154,7 +154,8 @@ public:
     // A view framebuffer holds the drawable it draws into until released; command buffers present it.
     void setDrawable(std::shared_ptr<mtl::Drawable> drawable) { drawable_ = std::move(drawable); }
     const std::shared_ptr<mtl::Drawable>& drawable() const { return drawable_; }
-    // The view's end of frame too: the drawable and, for a view framebuffer, the texture over it go.
+    // The view's end of frame too: the drawable and, for a view framebuffer, the texture over it go (the
+    // frame after sets it again); the depth texture and multisample twins stay until the pool is cleared.
     void releaseNative() override {
         drawable_.reset();
         if (view_) desc_.colorTextures[0].reset();
