@@ -1,9 +1,11 @@
 // The OpenGL ES device's recording and replay of 2,000 draws. Recording is measured against the null
 // device's encoder (the reference: the same calls with nothing recorded); the replay reports how many GL
-// calls each draw costs through the counting layer, which shows the draw-state cache at work.
+// calls each draw costs through the counting layer, which shows the draw-state cache at work, and the CPU
+// time the GL thread spends on one replay (the whole process's CPU time also counts Mesa's rasteriser).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "render/device/RenderEncoder.h"
@@ -103,18 +105,34 @@ void BM_RecordAndReplayDrawsGl(benchmark::State& state) {
         return;
     }
     auto queue = s.device->mainCommandQueue();
+    auto* gl = static_cast<ql::GlContext*>(s.device.get());
+    // CPU time of the GL thread alone (the replay and the driver's front end, without the software
+    // rasteriser's own threads), read on that thread before and after each replay.
+    const auto glThreadSeconds = [gl] {
+        double seconds = 0;
+        gl->runOnGlThread([&] {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            seconds = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+        });
+        return seconds;
+    };
     uint64_t calls = 0;
     uint64_t rounds = 0;
+    double replaySeconds = 0;
     for (auto _ : state) {
         auto commands = queue->commandBuffer();
         record(s, *commands);
         const uint64_t before = ql::glCallCount().load();
+        const double start = glThreadSeconds();
         commands->commit();
         commands->waitUntilCompleted();
+        replaySeconds += glThreadSeconds() - start;
         calls += ql::glCallCount().load() - before;
         ++rounds;
     }
     state.counters["gl_calls_per_draw"] = static_cast<double>(calls) / static_cast<double>(rounds * kDraws);
+    state.counters["gl_thread_cpu_us"] = replaySeconds * 1e6 / static_cast<double>(rounds);
     s.device->shutdown();
 }
 

@@ -180,7 +180,9 @@ int runClient(const ClientRunOptions& options) {
     session->registerModes();
     ql::BattleMode::registerMode(); // a battle start can switch to the battle mode
 
-    ql::LinuxShell shell;
+    ql::LinuxShell::Settings shellSettings;
+    shellSettings.allowedGraphicsApi = options.allowedGraphicsApi;
+    ql::LinuxShell shell(shellSettings);
     if (!shell.setupGame(std::move(owned))) {
         std::fprintf(stderr, "client: no render device\n");
         return 1;

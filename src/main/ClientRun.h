@@ -13,6 +13,7 @@ struct ClientRunOptions {
     double statusSeconds = 3.0;
     std::string noticeUrl; // base address of the notices (https, ending in '/'); empty: none fetched
     std::string crashDir;  // local folder of crash dumps and error reports; empty: reporting off
+    int allowedGraphicsApi = 0x20; // --device: 0x20 null, 0x03 OpenGL ES, 0x04 Metal (through the Metal view)
 };
 
 // "HOST:PORT" or "[V6]:PORT" into host and port; false for anything else.

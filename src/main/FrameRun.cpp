@@ -23,6 +23,7 @@
 #include "render/device/RenderEncoder.h"
 #include "render/device/StatsOverlay.h"
 #include "render/device/gl/GlContext.h"
+#include "render/device/gl/GlView.h"
 #include "render/device/ShaderLibrary.h"
 #include "port/metal/RecordingMetal.h"
 #include "render/device/metal/MetalCommandBuffer.h"
@@ -181,7 +182,7 @@ int runFrames(int frames, double dt, bool openGl, bool metal) {
         // Linked programs are kept between runs in the caches folder (none when it cannot be found).
         const ql::String caches = ql::getCachesDirectory();
         if (!caches.isEmpty()) {
-            gl->setProgramCachePath(std::string(caches.c_str()) + "/gl_programs.bin");
+            gl->setProgramCachePath(std::string(caches.c_str()) + "/gl/programs.bin");
         }
     }
     device->loadShaderLibraries();
@@ -199,22 +200,25 @@ int runFrames(int frames, double dt, bool openGl, bool metal) {
             return dt > 0.0 ? driver.runFixedStep(count, static_cast<float>(dt), &frameMilliseconds)
                             : driver.runPaced(count, &frameMilliseconds);
         };
-        // On the GL device the last frame's present reads the view's pixels back.
-        auto* view = ql::glObjectOf<ql::GlFramebuffer>(driver.framebuffer().get());
+        // On the GL device the frames draw into the view (a framebuffer of the surface's formats, without a
+        // window), and the last frame's present reads its pixels back.
+        std::unique_ptr<ql::GlView> glView;
+        if (auto gl = ql::glObjectOf<ql::GlContext>(device)) {
+            glView = std::make_unique<ql::GlView>(gl, surface);
+            driver.setViewFramebuffer(glView->framebuffer(kViewWidth, kViewHeight));
+        }
         const bool metalView = device->kind() == ql::DeviceKind::kMetal;
-        int drawn = metalView ? runMetalView(device, driver, frames, dt, frameMilliseconds) : run(openGl && frames > 0 ? frames - 1 : frames);
-        if (openGl && !metalView && frames > 0) {
-            if ((view = ql::glObjectOf<ql::GlFramebuffer>(driver.framebuffer().get())) != nullptr) {
-                view->requestReadBack();
-            }
+        int drawn = metalView ? runMetalView(device, driver, frames, dt, frameMilliseconds) : run(glView && frames > 0 ? frames - 1 : frames);
+        if (glView && frames > 0) {
+            glView->requestReadBack();
             drawn += run(1);
             device->waitUntilIdle();
-            if ((view = ql::glObjectOf<ql::GlFramebuffer>(driver.framebuffer().get())) != nullptr) {
-                const std::vector<uint8_t> pixels = view->lastFrame();
+            if (auto view = glView->framebuffer(kViewWidth, kViewHeight)) {
+                const std::vector<uint8_t> pixels = glView->lastFrame();
                 uint32_t sum = 0;
                 for (uint8_t byte : pixels) sum = sum * 31u + byte;
-                std::printf("last frame: %ux%u read back, %zu bytes, checksum %08x\n", view->width(), view->height(),
-                            pixels.size(), sum);
+                std::printf("last frame: %ux%u read back from the GL view, %zu bytes, checksum %08x\n", view->width(),
+                            view->height(), pixels.size(), sum);
             }
         }
         framesDrawn = static_cast<uint64_t>(drawn);

@@ -1,5 +1,6 @@
 // The headless game client: loads the bundled content, connects to the game server, logs in and runs the
 // home. With a data option it loads, checks or reads game data instead and stops.
+#include "assets/DeviceTextureDecoder.h"
 #include "assets/stream/SignedStream.h"
 #include "core/BuildInfo.h"
 #include "core/Log.h"
@@ -73,7 +74,8 @@ void printUsage() {
                 "  --device gl     with --offline: runs those frames on the OpenGL ES device without a window\n"
                 "                  (Mesa EGL) and reads the last frame back\n"
                 "  --device metal  with --offline: runs them on the Metal device (a recording stand-in on Linux),\n"
-                "                  ticked by a Metal view that draws into its layer's drawables\n"
+                "                  ticked by a Metal view that draws into its layer's drawables; for the game\n"
+                "                  client the shell runs its frames through that view (gl: the OpenGL ES device)\n"
                 "  --battle        runs one headless battle of bots on the data set to its end and prints the\n"
                 "                  outcome, the tick count, each player's statistics and the snapshot hash;\n"
                 "                  --mode N the game mode (default 0), --map NAME a map paired with it, --seed S,\n"
@@ -207,6 +209,8 @@ int main(int argc, char** argv) {
         return true;
     };
     if (const char* env = std::getenv("QL_CONTENT_DIR"); env && *env) contentDir = env;
+    // Levels of compressed formats a driver lacks are decoded in software by the device.
+    ql::installDeviceTextureDecoder();
     const char* backtraces = std::getenv("QL_ERROR_BACKTRACES");
     ql::setErrorBacktraces(backtraces != nullptr && std::strcmp(backtraces, "1") == 0);
     // Type registrations are a developer's log line each; the client prints them only when asked.
@@ -425,6 +429,7 @@ int main(int argc, char** argv) {
         run.contentDir = contentDir;
         run.frames = frames;
         run.dt = frameStep;
+        run.allowedGraphicsApi = metal ? 0x04 : openGl ? 0x03 : 0x20;
         return runClient(run);
     }
 

@@ -9,9 +9,12 @@
 #include "app/SleepAwareClock.h"
 #include "core/Log.h"
 #include "core/Task.h"
+#include "port/metal/RecordingMetal.h"
+#include "render/device/metal/MetalView.h"
 #include "render/device/ql3dContext.h"
 #include "shell/NetworkWatcher.h"
 #include "shell/NotificationState.h"
+#include "shell/ShellScreen.h"
 #include "shell/TouchList.h"
 
 namespace ql {
@@ -29,7 +32,7 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
     }
     SurfaceConfig surface;
     game_->defaultSettings(surface);
-    surface.allowedGraphicsApi = GraphicsApi::kNull;
+    surface.allowedGraphicsApi = settings_.allowedGraphicsApi;
     device_ = selectRenderDevice(surface);
     if (!device_) {
         reportError("LinuxShell: no render device", false);
@@ -43,7 +46,43 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
     createGlobalNotificationRequester();
     reachabilityChanged(game_, 0x2); // loopback is always there
     driver_ = std::make_unique<FrameDriver>(device_, game_, config_.get(), settings_.width, settings_.height);
+    if (device_->kind() == DeviceKind::kMetal && !setUpMetalView()) {
+        reportError("LinuxShell: the Metal view could not be made", false);
+        deinitGame();
+        return false;
+    }
     return true;
+}
+
+bool LinuxShell::setUpMetalView() {
+    auto context = std::static_pointer_cast<MetalContext>(device_);
+    auto recording = std::dynamic_pointer_cast<mtl::RecordingDevice>(context->metalDevice());
+    if (!recording) return false;
+    auto layer = std::make_shared<mtl::RecordingLayer>(recording, 80);
+    displayLink_ = std::make_shared<mtl::SteadyDisplayLink>();
+    metalView_ = std::make_unique<MetalView>(context, layer);
+    metalView_->setScreenListener([](double width, double height, float scale) {
+        ShellScreen::instance().setScreenSize(width, height, scale);
+    });
+    metalView_->setDisplayLink(displayLink_);
+    metalView_->resizeDrawable(settings_.width, settings_.height, settings_.contentScale);
+    return true;
+}
+
+bool LinuxShell::drawMetalFrame(float dt) {
+    if (!displayLink_->beginTick()) return false;
+    bool drawn = false;
+    metalView_->setDelegate([&](std::shared_ptr<ql3dFramebuffer>& framebuffer) {
+        driver_->setViewFramebuffer(framebuffer);
+        drawn = driver_->drawFrame(dt);
+        driver_->setViewFramebuffer(nullptr);
+    });
+    const uint64_t before = metalView_->ticksWithoutDrawable();
+    metalView_->render();
+    metalView_->setDelegate(nullptr);
+    // No free drawable: the GPU holds them all; the next tick finds one once it is done.
+    if (metalView_->ticksWithoutDrawable() != before) device_->waitUntilIdle();
+    return drawn;
 }
 
 void LinuxShell::deliverTouches() {
@@ -106,7 +145,7 @@ bool LinuxShell::drawFrame(float dt) {
         watcher_->poll();
     }
     deliverTouches();
-    return driver_->drawFrame(dt);
+    return metalView_ ? drawMetalFrame(dt) : driver_->drawFrame(dt);
 }
 
 void LinuxShell::deinitGame() {
@@ -114,6 +153,12 @@ void LinuxShell::deinitGame() {
         return;
     }
     watcher_.reset();
+    if (metalView_) {
+        metalView_->setDelegate(nullptr);
+        metalView_->stopRenderLoop();
+        metalView_.reset();
+    }
+    displayLink_.reset();
     driver_.reset();
     destroyGlobalNotificationRequester();
     GameInstance::releaseInstance();

@@ -15,9 +15,14 @@ class FrameDriver;
 class GameConfig;
 class GameInstance;
 class GameSession;
+class MetalView;
 class NetworkWatcher;
 class String;
 class ql3dContext;
+class ql3dFramebuffer;
+namespace mtl {
+class SteadyDisplayLink;
+}
 
 class LinuxShell {
 public:
@@ -25,6 +30,10 @@ public:
         int width = 1136;
         int height = 640;
         float contentScale = 1.0f;
+        // Which device to select (the surface configuration's bits: 0x20 null, 0x04 Metal). On Metal the
+        // frames run through the Metal view over a layer of the stand-in, which also tells ShellScreen the
+        // screen size and density class.
+        int allowedGraphicsApi = 0x20;
     };
 
     explicit LinuxShell(const Settings& settings);
@@ -51,8 +60,13 @@ public:
     // The recorded touches to the game's touch dispatcher: a new active touch begins, a known one moves, an
     // ended one ends (a tap the game never saw begins and ends); each is marked handled, finished ones leave.
     void deliverTouches();
+    // The Metal view the frames go through (null on other devices).
+    MetalView* metalView() const { return metalView_.get(); }
 
 private:
+    bool setUpMetalView();
+    bool drawMetalFrame(float dt);
+
     Settings settings_;
     std::unique_ptr<GameConfig> config_;
     std::shared_ptr<ql3dContext> device_;
@@ -60,6 +74,8 @@ private:
     std::unique_ptr<FrameDriver> driver_;
     std::vector<int> touchesDown_;
     std::unique_ptr<NetworkWatcher> watcher_;
+    std::unique_ptr<MetalView> metalView_;
+    std::shared_ptr<mtl::SteadyDisplayLink> displayLink_;
 };
 
 } // namespace ql

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ql::ProgramBinaryCache cache;
     if (cache.deserialize(data, size)) {
-        const std::vector<uint8_t> again = cache.serialize();
+        const std::vector<uint8_t> again = cache.fileImage();
         ql::ProgramBinaryCache copy;
         if (!copy.deserialize(again.data(), again.size()) || copy.size() != cache.size()) {
             std::abort();

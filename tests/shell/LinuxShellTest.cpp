@@ -7,7 +7,10 @@
 
 #include "app/GameInstance.h"
 #include "app/TouchDispatcher.h"
+#include "render/device/RenderTypes.h"
+#include "render/device/metal/MetalView.h"
 #include "shell/NotificationState.h"
+#include "shell/ShellScreen.h"
 #include "shell/TouchList.h"
 
 namespace ql {
@@ -55,6 +58,44 @@ TEST(LinuxShellTest, StartsTheGameOnTheNullDeviceAndDeliversRecordedTouches) {
     shell.game()->touchDispatcher()->removeReceiver(&recorder);
     shell.deinitGame();
     EXPECT_EQ(shell.game(), nullptr);
+    EXPECT_FALSE(shell.drawFrame(0.01f));
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(ShellScreenTest, DensityClassesFollowTheScale) {
+    const struct {
+        float scale;
+        uint32_t dpiClass;
+    } cases[] = {{0.9f, 120}, {1.0f, 160}, {1.3125f, 240}, {2.0f, 320}, {3.0f, 480}, {2.8125f, 480}, {1.8f, 240}, {1.8125f, 320}};
+    for (const auto& c : cases) EXPECT_EQ(ShellScreen::dpiClassForScale(c.scale), c.dpiClass) << c.scale;
+}
+
+// On the Metal device the shell's frames go through the Metal view, which tells the shell the screen.
+TEST(LinuxShellTest, RunsTheGameThroughTheMetalViewAndLearnsTheScreen) {
+    LinuxShell::Settings settings;
+    settings.width = 640;
+    settings.height = 360;
+    settings.contentScale = 2.0f;
+    settings.allowedGraphicsApi = GraphicsApi::kMetal;
+    LinuxShell shell(settings);
+    const uint64_t updates = ShellScreen::instance().updates();
+    ASSERT_TRUE(shell.setupGame(nullptr));
+    ASSERT_EQ(shell.device()->kind(), DeviceKind::kMetal);
+    ASSERT_NE(shell.metalView(), nullptr);
+    EXPECT_EQ(ShellScreen::instance().updates(), updates + 1);
+    EXPECT_EQ(ShellScreen::instance().screenWidth(), 640);
+    EXPECT_EQ(ShellScreen::instance().screenHeight(), 360);
+    EXPECT_EQ(ShellScreen::instance().dpiClass(), 320u);
+    for (int n = 0; n < 4; ++n) EXPECT_TRUE(shell.drawFrame(1.0f / 60.0f)) << n;
+    EXPECT_EQ(shell.metalView()->framesDrawn(), 4u);
+    EXPECT_TRUE(shell.game()->isStarted());
+    shell.deinitGame();
+    EXPECT_EQ(shell.metalView(), nullptr);
     EXPECT_FALSE(shell.drawFrame(0.01f));
 }
 

@@ -284,6 +284,10 @@ public:
     virtual std::shared_ptr<CommandQueue> newCommandQueue() = 0;
     virtual std::shared_ptr<Buffer> newBuffer(uint64_t length, StorageMode mode) = 0;
     virtual std::shared_ptr<Buffer> newBufferWithBytes(const uint8_t* bytes, uint64_t length, StorageMode mode) = 0;
+    // A buffer over the caller's memory, without a copy; the deallocator runs once the buffer is destroyed
+    // (also when no buffer could be made), so the memory must live until then. Host-visible storage only.
+    virtual std::shared_ptr<Buffer> newBufferWithBytesNoCopy(uint8_t* bytes, uint64_t length, StorageMode mode,
+                                                             std::function<void()> deallocator) = 0;
     virtual std::shared_ptr<Texture> newTexture(const TextureDescriptor& descriptor) = 0;
     virtual std::shared_ptr<SamplerState> newSamplerState(const SamplerDescriptor& descriptor) = 0;
     // Null with the compiler's text in `error` when the source does not compile.

@@ -48,20 +48,31 @@ private:
 
 class RecordingBuffer final : public Buffer {
 public:
-    RecordingBuffer(uint64_t length, StorageMode mode) : bytes_(static_cast<size_t>(length), 0), mode_(mode) {}
+    RecordingBuffer(uint64_t length, StorageMode mode)
+        : owned_(static_cast<size_t>(length), 0), data_(owned_.data()), length_(length), mode_(mode) {}
+    // Over memory the caller owns; the deallocator runs when the buffer is destroyed.
+    RecordingBuffer(uint8_t* bytes, uint64_t length, StorageMode mode, std::function<void()> deallocator)
+        : data_(bytes), length_(length), mode_(mode), deallocator_(std::move(deallocator)) {}
+    ~RecordingBuffer() override {
+        if (deallocator_) deallocator_();
+    }
     QL_MTL_LABEL
-    uint64_t length() const override { return bytes_.size(); }
+    uint64_t length() const override { return length_; }
     uint8_t* contents() override {
         if (mode_ == StorageMode::kPrivate || mode_ == StorageMode::kMemoryless) return nullptr;
-        return bytes_.data();
+        return data_;
     }
     StorageMode storageMode() const override { return mode_; }
     void didModifyRange(uint64_t, uint64_t) override {}
-    std::vector<uint8_t>& bytes() { return bytes_; }
+    // The host bytes, whatever the storage mode (the fake GPU's view).
+    uint8_t* bytes() { return data_; }
 
 private:
-    std::vector<uint8_t> bytes_;
+    std::vector<uint8_t> owned_;
+    uint8_t* data_;
+    uint64_t length_;
     StorageMode mode_;
+    std::function<void()> deallocator_;
 };
 
 class RecordingTexture final : public Texture {
@@ -316,7 +327,7 @@ public:
             return;
         }
         work_->push_back([from, to, sourceOffset, destinationOffset, size] {
-            std::memmove(to->bytes().data() + destinationOffset, from->bytes().data() + sourceOffset,
+            std::memmove(to->bytes() + destinationOffset, from->bytes() + sourceOffset,
                          static_cast<size_t>(size));
         });
     }
@@ -334,7 +345,7 @@ public:
         }
         auto device = device_;
         work_->push_back([=] {
-            if (!destination->replaceRegion(x, y, width, height, level, from->bytes().data() + sourceOffset,
+            if (!destination->replaceRegion(x, y, width, height, level, from->bytes() + sourceOffset,
                                             from->length() - sourceOffset, bytesPerRow)) {
                 device->record("gpu.error", {std::string("copyBufferToTexture does not fit")});
             }
@@ -353,7 +364,7 @@ public:
         }
         auto device = device_;
         work_->push_back([=] {
-            if (!source->getBytes(to->bytes().data() + destinationOffset, to->length() - destinationOffset,
+            if (!source->getBytes(to->bytes() + destinationOffset, to->length() - destinationOffset,
                                   bytesPerRow, x, y, width, height, level)) {
                 device->record("gpu.error", {std::string("copyTextureToBuffer does not fit")});
             }
@@ -687,8 +698,20 @@ std::shared_ptr<Buffer> RecordingDevice::newBufferWithBytes(const uint8_t* bytes
     record("device.newBufferWithBytes", {i(length), int64_t{static_cast<uint32_t>(mode)}});
     if (takeFailure(Failure::kBuffer) || length == 0 || length > maxBufferLength_ || bytes == nullptr) return nullptr;
     auto buffer = std::make_shared<RecordingBuffer>(length, mode);
-    std::memcpy(buffer->bytes().data(), bytes, static_cast<size_t>(length));
+    std::memcpy(buffer->bytes(), bytes, static_cast<size_t>(length));
     return buffer;
+}
+
+std::shared_ptr<Buffer> RecordingDevice::newBufferWithBytesNoCopy(uint8_t* bytes, uint64_t length, StorageMode mode,
+                                                                   std::function<void()> deallocator) {
+    record("device.newBufferWithBytesNoCopy", {i(length), int64_t{static_cast<uint32_t>(mode)}});
+    // Metal takes only host-visible storage over caller memory.
+    if (takeFailure(Failure::kBuffer) || length == 0 || length > maxBufferLength_ || bytes == nullptr ||
+        mode == StorageMode::kPrivate || mode == StorageMode::kMemoryless) {
+        if (deallocator) deallocator();
+        return nullptr;
+    }
+    return std::make_shared<RecordingBuffer>(bytes, length, mode, std::move(deallocator));
 }
 
 std::shared_ptr<Texture> RecordingDevice::newTexture(const TextureDescriptor& d) {

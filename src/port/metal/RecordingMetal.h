@@ -42,6 +42,8 @@ public:
     std::shared_ptr<CommandQueue> newCommandQueue() override;
     std::shared_ptr<Buffer> newBuffer(uint64_t length, StorageMode mode) override;
     std::shared_ptr<Buffer> newBufferWithBytes(const uint8_t* bytes, uint64_t length, StorageMode mode) override;
+    std::shared_ptr<Buffer> newBufferWithBytesNoCopy(uint8_t* bytes, uint64_t length, StorageMode mode,
+                                                     std::function<void()> deallocator) override;
     std::shared_ptr<Texture> newTexture(const TextureDescriptor& descriptor) override;
     std::shared_ptr<SamplerState> newSamplerState(const SamplerDescriptor& descriptor) override;
     std::shared_ptr<Library> newLibraryWithSource(const std::string& source, std::string& error) override;

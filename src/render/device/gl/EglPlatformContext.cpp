@@ -143,4 +143,8 @@ void EglPlatformContext::release() {
 
 void EglPlatformContext::flush() { glFlush(); }
 
+void* EglPlatformContext::procAddress(const char* name) const {
+    return name != nullptr ? reinterpret_cast<void*>(eglGetProcAddress(name)) : nullptr;
+}
+
 } // namespace ql

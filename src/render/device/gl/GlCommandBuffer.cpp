@@ -79,7 +79,11 @@ void GlContext::DrawState::reset() {
     for (uint32_t i = 0; i < 16; ++i) {
         if ((enabledAttributes & (1u << i)) != 0) QL_GL(glDisableVertexAttribArray(i));
     }
+    const bool arrays = uniformArrays;
+    const bool level1 = es2;
     *this = DrawState();
+    uniformArrays = arrays;
+    es2 = level1;
 }
 
 bool GlContext::DrawState::apply() {
@@ -171,7 +175,7 @@ bool GlContext::DrawState::apply() {
             if (a.location >= 16 || !vertexFormat(a.format, &size, &type, &normalized)) continue;
             QL_GL(glVertexAttribPointer(a.location, size, type, normalized, static_cast<GLsizei>(layout.stride),
                                         reinterpret_cast<const void*>(static_cast<uintptr_t>(vertexOffsets[index] + a.offset))));
-            QL_GL(glVertexAttribDivisor(a.location, layout.stepFunction == 2 ? layout.stepRate : 0));
+            if (!es2) QL_GL(glVertexAttribDivisor(a.location, layout.stepFunction == 2 ? layout.stepRate : 0));
         }
         boundVertexBuffers[index] = buffer;
         boundVertexOffsets[index] = vertexOffsets[index];
@@ -187,7 +191,8 @@ bool GlContext::DrawState::apply() {
         }
     }
     enabledAttributes = wanted;
-    for (uint32_t i = 0; i < 8; ++i) {
+    if (uniformArrays) pipeline->sendUniformArrays(uniformBuffers, uniformOffsets);
+    for (uint32_t i = 0; i < 8 && !uniformArrays; ++i) {
         if (uniformBuffers[i] != boundUniforms[i] || uniformOffsets[i] != boundUniformOffsets[i]) {
             if (uniformBuffers[i] != nullptr) {
                 const uint32_t name = uniformBuffers[i]->bindTarget(GL_UNIFORM_BUFFER);
@@ -207,7 +212,7 @@ bool GlContext::DrawState::apply() {
             boundTextures[unit] = name;
         }
         const uint32_t sampler = samplers[unit] != nullptr ? samplers[unit]->name() : 0;
-        if (sampler != boundSamplers[unit]) {
+        if (sampler != boundSamplers[unit] && !es2) {
             QL_GL(glBindSampler(unit, sampler));
             boundSamplers[unit] = sampler;
         }
@@ -417,7 +422,7 @@ void GlCommandBuffer::replay(GlContext& device) {
                     if (framebuffer->desc().stencilTexture && d.stencilAttachment.storeAction == 0) {
                         discard[count++] = GL_STENCIL_ATTACHMENT;
                     }
-                    if (count > 0) QL_GL(glInvalidateFramebuffer(GL_FRAMEBUFFER, count, discard));
+                    if (count > 0 && !state.es2) QL_GL(glInvalidateFramebuffer(GL_FRAMEBUFFER, count, discard));
                 }
                 state.reset();
                 pass = nullptr;

@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "core/Log.h"
+#include "core/Task.h"
 #include "core/String.h"
+#include "render/device/TextureLevelDecoder.h"
 #include "render/device/gl/GlDrawState.h"
 #include "render/device/null/NullContext.h"
 
@@ -118,6 +120,13 @@ void GlBuffer::unmap() {
     access_ = 0;
 }
 
+bool GlBuffer::readBytes(uint64_t offset, uint64_t length, uint8_t* out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (offset > shadow_.size() || length > shadow_.size() - offset) return false;
+    if (length != 0) std::memcpy(out, shadow_.data() + offset, length);
+    return true;
+}
+
 uint32_t GlBuffer::bindTarget(uint32_t target) {
     if (name_ == 0) {
         glGenBuffers(1, &name_);
@@ -166,9 +175,8 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
     default: return false; // other kinds are not made by this back end
     }
     const bool layered = target_ == GL_TEXTURE_2D_ARRAY || target_ == GL_TEXTURE_3D;
-    if (layered && (device->apiLevel() == 1 || format_.blockBytes != 0 || layerCount() == 0 ||
-                    layerCount() > kMaxLayers)) {
-        // Arrays and volumes: OpenGL ES 3, uncompressed texels, a bounded layer count.
+    if (layered && (device->apiLevel() == 1 || layerCount() == 0 || layerCount() > kMaxLayers)) {
+        // Arrays and volumes: OpenGL ES 3, a bounded layer count.
         reportError("GL texture: no such array or 3D texture on this device", false);
         return false;
     }
@@ -176,6 +184,31 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
     glBindTexture(target_, name_);
     const uint32_t levels = d.mipLevels == 0 ? 1 : d.mipLevels;
     const uint32_t faces = target_ == GL_TEXTURE_CUBE_MAP ? 6 : 1;
+    if (layered && format_.blockBytes != 0) {
+        // Compressed layers: every level allocated whole, level 0 of every layer from the data (the layers
+        // one level size apart; the caller checked the length).
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        for (uint32_t level = 0; level < levels; ++level) {
+            const uint32_t w = std::max(1u, d.width >> level);
+            const uint32_t h = std::max(1u, d.height >> level);
+            const uint64_t bytes = glCompressedLevelBytes(format_, w, h) * layerCount(level);
+            glCompressedTexImage3D(target_, static_cast<GLint>(level), format_.internalFormat, static_cast<GLsizei>(w),
+                                   static_cast<GLsizei>(h), static_cast<GLsizei>(layerCount(level)), 0,
+                                   static_cast<GLsizei>(bytes), level == 0 ? data : nullptr);
+        }
+        glTexParameteri(target_, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+        glTexParameteri(target_, GL_TEXTURE_MIN_FILTER, levels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        glTexParameteri(target_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glBindTexture(target_, 0);
+        if (glGetError() != GL_NO_ERROR) {
+            // ETC2 and EAC, for one, make arrays but no 3D textures.
+            reportError("GL texture: the driver refused the compressed layers", false);
+            return false;
+        }
+        if (data != nullptr) bumpContentVersion();
+        return true;
+    }
     for (uint32_t level = 0; level < levels && layered; ++level) {
         glTexImage3D(target_, static_cast<GLint>(level), static_cast<GLint>(format_.internalFormat),
                      static_cast<GLsizei>(std::max(1u, d.width >> level)),
@@ -233,8 +266,8 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
     return true;
 }
 
-bool GlTexture::uploadCompressedRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
-                                       const uint8_t* data, uint64_t length, uint32_t bytesPerRow) {
+bool GlTexture::uploadCompressedRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_t y, uint32_t width,
+                                       uint32_t height, const uint8_t* data, uint64_t length, uint32_t bytesPerRow) {
     const TextureDesc& d = desc();
     const uint64_t levelWidth = std::max(1u, d.width >> level);
     const uint64_t levelHeight = std::max(1u, d.height >> level);
@@ -262,13 +295,23 @@ bool GlTexture::uploadCompressedRegion(uint32_t level, uint32_t x, uint32_t y, u
     }
     while (glGetError() != GL_NO_ERROR) {
     }
+    const bool layered = target_ == GL_TEXTURE_2D_ARRAY || target_ == GL_TEXTURE_3D;
     GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glBindTexture(GL_TEXTURE_2D, name_);
-    glCompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(x), static_cast<GLint>(y),
-                              static_cast<GLsizei>(width), static_cast<GLsizei>(height), format_.internalFormat,
-                              static_cast<GLsizei>(row * down), source);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    glGetIntegerv(target_ == GL_TEXTURE_2D_ARRAY ? GL_TEXTURE_BINDING_2D_ARRAY
+                  : target_ == GL_TEXTURE_3D     ? GL_TEXTURE_BINDING_3D
+                                                 : GL_TEXTURE_BINDING_2D,
+                  &previous);
+    glBindTexture(target_, name_);
+    if (layered) {
+        glCompressedTexSubImage3D(target_, static_cast<GLint>(level), static_cast<GLint>(x), static_cast<GLint>(y),
+                                  static_cast<GLint>(slice), static_cast<GLsizei>(width), static_cast<GLsizei>(height),
+                                  1, format_.internalFormat, static_cast<GLsizei>(row * down), source);
+    } else {
+        glCompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(x),
+                                  static_cast<GLint>(y), static_cast<GLsizei>(width), static_cast<GLsizei>(height),
+                                  format_.internalFormat, static_cast<GLsizei>(row * down), source);
+    }
+    glBindTexture(target_, static_cast<GLuint>(previous));
     if (glGetError() != GL_NO_ERROR) {
         reportError("GL texture upload: the driver refused the compressed region", false);
         return false;
@@ -283,8 +326,8 @@ bool GlTexture::uploadRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_
     const uint32_t levels = d.mipLevels == 0 ? 1 : d.mipLevels;
     const bool layered = target_ == GL_TEXTURE_2D_ARRAY || target_ == GL_TEXTURE_3D;
     const uint32_t faces = target_ == GL_TEXTURE_CUBE_MAP ? 6 : layered && level < levels ? layerCount(level) : 1;
-    if (format_.blockBytes != 0 && faces == 1 && name_ != 0 && level < levels && slice == 0) {
-        return uploadCompressedRegion(level, x, y, width, height, data, length, bytesPerRow);
+    if (format_.blockBytes != 0 && target_ != GL_TEXTURE_CUBE_MAP && name_ != 0 && level < levels && slice < faces) {
+        return uploadCompressedRegion(level, slice, x, y, width, height, data, length, bytesPerRow);
     }
     if (name_ == 0 || level >= levels || slice >= faces || data == nullptr || width == 0 || height == 0 ||
         format_.bytesPerPixel == 0) {
@@ -603,25 +646,106 @@ uint32_t compileStage(GLenum type, const GlShaderFunction& function) {
     return 0;
 }
 
+// Vertex and fragment library identities, then the two source identities ({length, hash}).
 ProgramBinaryCache::Key programKey(const GlShaderFunction& vertex, const GlShaderFunction& fragment) {
-    // Four 64-bit FNV-1a hashes, each over both sources with its own seed, then the source lengths.
     ProgramBinaryCache::Key key{};
-    for (int part = 0; part < 6; ++part) {
-        uint64_t hash = 0xcbf29ce484222325ull ^ static_cast<uint64_t>(part * 0x9E3779B97F4A7C15ull);
-        for (const std::string* text : {&vertex.source(), &fragment.source()}) {
-            for (unsigned char c : *text) {
-                hash = (hash ^ c) * 0x100000001b3ull;
-            }
-            hash = (hash ^ 0xFF) * 0x100000001b3ull;
-        }
-        std::memcpy(key.data() + part * 8, &hash, 8);
+    std::memcpy(key.data(), vertex.libraryIdentity().data(), 16);
+    std::memcpy(key.data() + 16, fragment.libraryIdentity().data(), 16);
+    const SourceIdentity sources[2] = {vertex.sourceIdentity(), fragment.sourceIdentity()};
+    for (int i = 0; i < 2; ++i) {
+        std::memcpy(key.data() + 32 + 16 * i, &sources[i].length, 8);
+        std::memcpy(key.data() + 40 + 16 * i, &sources[i].hash, 8);
     }
-    const uint64_t lengths[2] = {vertex.source().size(), fragment.source().size()};
-    std::memcpy(key.data() + 48, lengths, 16);
     return key;
 }
 
 } // namespace
+
+namespace {
+
+// The slot of a uniform array: "VertexUniformsN" / "FragmentUniformsN", else a block of the stage's
+// reflection with that name (binding N or 16 + N). -1 when none.
+int uniformArraySlot(const std::string& name, const ShaderFunction* vertex, const ShaderFunction* fragment) {
+    const struct {
+        const char* prefix;
+        const ShaderFunction* stage;
+        int base;
+    } stages[] = {{"VertexUniforms", vertex, 0}, {"FragmentUniforms", fragment, 4}};
+    for (const auto& stage : stages) {
+        const size_t prefix = std::strlen(stage.prefix);
+        if (name.size() == prefix + 1 && name.compare(0, prefix, stage.prefix) == 0 && name[prefix] >= '0' &&
+            name[prefix] <= '3') {
+            return stage.base + (name[prefix] - '0');
+        }
+    }
+    for (const auto& stage : stages) {
+        if (stage.stage == nullptr) continue;
+        for (const UniformBlockInfo& block : stage.stage->uniformBlocks()) {
+            if (block.name != name) continue;
+            const int binding = block.binding >= 16 ? block.binding - 16 : block.binding;
+            return binding >= 0 && binding < 4 ? stage.base + binding : -1;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+void GlRenderPipeline::collectUniformArrays() {
+    uniformArrays_.clear();
+    GLint count = 0;
+    glGetProgramiv(program_, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[128] = {};
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program_, static_cast<GLuint>(i), sizeof name, &length, &size, &type, name);
+        if ((type != GL_FLOAT_VEC4 && type != GL_INT_VEC4) || length <= 0 || size <= 0) continue;
+        std::string base(name, static_cast<size_t>(std::min<GLsizei>(length, sizeof name - 1)));
+        if (base.size() > 3 && base.compare(base.size() - 3, 3, "[0]") == 0) base.resize(base.size() - 3);
+        const int slot = uniformArraySlot(base, desc().vertexFunction.get(), desc().fragmentFunction.get());
+        if (slot < 0) {
+            debugLog(String::format("GL program: uniform %s belongs to no uniform buffer slot", base.c_str()));
+            continue;
+        }
+        UniformArray array;
+        array.location = glGetUniformLocation(program_, name);
+        array.slot = static_cast<uint32_t>(slot);
+        array.integer = type == GL_INT_VEC4;
+        const uint64_t bytes = uint64_t{16} * static_cast<uint64_t>(size);
+        if (bytes > kMaxUniformArrayBytes) {
+            debugLog(String::format("GL program: uniform %s is cut to %u bytes", base.c_str(), kMaxUniformArrayBytes));
+        }
+        array.bytes = static_cast<uint32_t>(std::min<uint64_t>(bytes, kMaxUniformArrayBytes));
+        if (array.location >= 0) uniformArrays_.push_back(std::move(array));
+    }
+}
+
+void GlRenderPipeline::sendUniformArrays(const std::array<GlBuffer*, 8>& buffers,
+                                         const std::array<uint64_t, 8>& offsets) {
+    alignas(16) uint8_t staging[kMaxUniformArrayBytes];
+    for (UniformArray& array : uniformArrays_) {
+        GlBuffer* buffer = buffers[array.slot];
+        if (buffer == nullptr || !buffer->readBytes(offsets[array.slot], array.bytes, staging)) {
+            if (!array.reported) {
+                debugLog(String::format("GL draw: the uniform buffer of slot %u is missing or shorter than %u bytes",
+                                        array.slot, array.bytes));
+                array.reported = true;
+            }
+            continue;
+        }
+        if (array.sent.size() == array.bytes && std::memcmp(array.sent.data(), staging, array.bytes) == 0) continue;
+        const auto vectors = static_cast<GLsizei>(array.bytes / 16);
+        glCallCount().fetch_add(1, std::memory_order_relaxed);
+        if (array.integer) {
+            glUniform4iv(array.location, vectors, reinterpret_cast<const GLint*>(staging));
+        } else {
+            glUniform4fv(array.location, vectors, reinterpret_cast<const GLfloat*>(staging));
+        }
+        array.sent.assign(staging, staging + array.bytes);
+    }
+}
 
 bool GlRenderPipeline::link(GlContext& device) {
     auto vertex = glObjectOf<GlShaderFunction>(desc().vertexFunction);
@@ -632,18 +756,21 @@ bool GlRenderPipeline::link(GlContext& device) {
     }
     const bool binaries = device.capabilities().hasProgramBinary;
     const ProgramBinaryCache::Key key = programKey(*vertex, *fragment);
-    uint32_t format = 0;
+    uint64_t format = 0;
     std::vector<uint8_t> binary;
-    if (binaries && device.programBinaryCache().find(key, &format, &binary)) {
+    if (binaries && device.programBinaryCache().find(key, &format, &binary) && format <= 0xFFFFFFFFu &&
+        binary.size() <= 0x7FFFFFFFu) {
         const GLuint program = glCreateProgram();
-        glProgramBinary(program, format, binary.data(), static_cast<GLsizei>(binary.size()));
+        glProgramBinary(program, static_cast<GLenum>(format), binary.data(), static_cast<GLsizei>(binary.size()));
         GLint ok = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &ok);
         if (ok == GL_TRUE) {
             program_ = program;
             fromBinary_ = true;
         } else {
-            glDeleteProgram(program); // a binary of another driver: link from sources below
+            // A binary of another driver: the cache is stale as a whole; link from sources below.
+            glDeleteProgram(program);
+            device.programBinaryCache().clear();
         }
     }
     if (program_ == 0) {
@@ -698,7 +825,11 @@ bool GlRenderPipeline::link(GlContext& device) {
     }
     // Fixed bindings of uniform blocks and samplers by name.
     GLint blocks = 0;
-    glGetProgramiv(program_, GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
+    if (device.capabilities().hasUniformBuffers) {
+        glGetProgramiv(program_, GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
+    } else {
+        collectUniformArrays();
+    }
     for (GLint i = 0; i < blocks; ++i) {
         char name[64] = {};
         glGetActiveUniformBlockName(program_, static_cast<GLuint>(i), sizeof name, nullptr, name);
@@ -740,7 +871,7 @@ GlContext::GlContext(std::unique_ptr<GlPlatformContext> platform, DeviceKind kin
 GlContext::~GlContext() {
     if (!glShutDown_ && thread_ && thread_->isRunning()) {
         runOnGlThread([this] {
-            if (vertexArrayObject_ != 0) glDeleteVertexArrays(1, &vertexArrayObject_);
+            deleteVertexArray();
             if (platform_) platform_->release();
         }, 5000);
     }
@@ -844,16 +975,46 @@ bool GlContext::startUp() {
         std::lock_guard<std::mutex> lock(nameMutex_);
         rendererName_ = renderer;
     }
-    if (caps.useVertexArrayObject || caps.apiLevel == 2) {
+    if (caps.apiLevel == 1) {
+        // OpenGL ES 2: the vertex array object comes from the extension, when the driver offers it.
+        using GenCall = void (*)(int, uint32_t*);
+        auto gen = reinterpret_cast<GenCall>(platform_->procAddress("glGenVertexArraysOES"));
+        bindVertexArrayOes_ = reinterpret_cast<void (*)(uint32_t)>(platform_->procAddress("glBindVertexArrayOES"));
+        deleteVertexArraysOes_ =
+            reinterpret_cast<void (*)(int, const uint32_t*)>(platform_->procAddress("glDeleteVertexArraysOES"));
+        caps.hasOesVertexArrayObject =
+            hasOesVertexArrayExtension_ && gen != nullptr && bindVertexArrayOes_ != nullptr && deleteVertexArraysOes_ != nullptr;
+        caps.useVertexArrayObject = caps.hasOesVertexArrayObject;
+        if (caps.useVertexArrayObject) {
+            gen(1, &vertexArrayObject_);
+            bindVertexArrayOes_(vertexArrayObject_);
+        }
+    } else {
         // A core-style context needs a bound vertex array; one serves the device's whole life.
         glGenVertexArrays(1, &vertexArrayObject_);
         glBindVertexArray(vertexArrayObject_);
     }
+    drawState_->uniformArrays = !caps.hasUniformBuffers;
+    drawState_->es2 = caps.apiLevel == 1;
     return true;
 }
 
+void GlContext::deleteVertexArray() {
+    if (vertexArrayObject_ == 0) return;
+    if (apiLevel() == 1) {
+        if (bindVertexArrayOes_ != nullptr) bindVertexArrayOes_(0);
+        if (deleteVertexArraysOes_ != nullptr) deleteVertexArraysOes_(1, &vertexArrayObject_);
+    } else {
+        glBindVertexArray(0);
+        glDeleteVertexArrays(1, &vertexArrayObject_);
+    }
+    vertexArrayObject_ = 0;
+}
+
 void GlContext::addExtension(const std::string& name) {
-    if (name == "GL_KHR_debug" || name == "GL_EXT_debug_label") {
+    if (name == "GL_OES_vertex_array_object") {
+        hasOesVertexArrayExtension_ = true;
+    } else if (name == "GL_KHR_debug" || name == "GL_EXT_debug_label") {
         capabilities_->labelsSupported = true;
     } else if (name == "GL_OES_compressed_ETC2_RGBA8_texture" || name == "GL_ANDROID_extension_pack_es31a") {
         for (uint32_t f = 178; f <= 183; ++f) supportedFormats_.insert(f);
@@ -878,12 +1039,7 @@ bool GlContext::supportsPixelFormat(uint32_t format) const {
 
 void GlContext::beginFrame() {
     ql3dContext::beginFrame();
-    if (!programCachePath_.empty() && programCache_->isDirty()) {
-        // Saved off the frame: the cache's own lock keeps the snapshot consistent.
-        auto cache = programCache_;
-        auto path = programCachePath_;
-        postToGlThread([cache, path] { cache->saveIfDirty(path); });
-    }
+    scheduleProgramCacheSave();
 }
 
 void GlContext::loadShaderLibraries() {
@@ -897,14 +1053,16 @@ void GlContext::waitUntilIdle() { runOnGlThread([] {}); }
 void GlContext::shutdown() {
     if (isShutDown()) return;
     ql3dContext::shutdown();
-    if (!programCachePath_.empty()) programCache_->saveIfDirty(programCachePath_);
+    if (!programCachePath_.empty()) {
+        programCache_->saveIfDirty(programCachePath_,
+                                   [this](const ProgramBinaryCache::Identity& identity) { return recognizesLibrary(identity); });
+    }
     if (!thread_ || !thread_->isRunning()) return;
     // Every committed command buffer replays before the thread ends; a driver that hangs does not hold the
     // process: after the bound the thread is left behind.
     const bool drained = runOnGlThread([this] {
         runActiveQueues();
-        if (vertexArrayObject_ != 0) glDeleteVertexArrays(1, &vertexArrayObject_);
-        vertexArrayObject_ = 0;
+        deleteVertexArray();
         if (platform_) platform_->release();
     }, 5000);
     glShutDown_ = true;
@@ -934,9 +1092,37 @@ uint64_t initialLayers(const TextureDesc& desc) {
 
 } // namespace
 
+std::shared_ptr<GpuTexture> GlContext::createDecodedTexture(const TextureDesc& desc, const MappedBuffer& data) {
+    const TextureLevelDecoder decoder = textureLevelDecoder();
+    if (decoder == nullptr || desc.type != 2 || desc.width == 0 || desc.height == 0 ||
+        desc.width > kLongestDecodedSide || desc.height > kLongestDecodedSide) {
+        reportError("GL texture: a format this driver lacks and no decoder for it (or not a 2D texture of at most "
+                    "8192 pixels a side)",
+                    false);
+        return nullptr;
+    }
+    // Odd codes of the PVRTC range are the sRGB forms.
+    const bool srgb = (desc.pixelFormat & 1) != 0 && supportsPixelFormat(PixelFormat::kRgba8Srgb);
+    TextureDesc decodedDesc = desc;
+    decodedDesc.pixelFormat = srgb ? PixelFormat::kRgba8Srgb : PixelFormat::kRgba8;
+    if (data.length() == 0) return createTextureWithData(decodedDesc, data, 0);
+    const uint64_t bytes = uint64_t{desc.width} * desc.height * 4;
+    MappedBuffer decoded = MappedBuffer::createAnonymous(static_cast<size_t>(bytes));
+    if (decoded.data() == nullptr ||
+        !decoder(data.data(), data.length(), desc.pixelFormat, desc.width, desc.height, decoded.data(), decoded.length())) {
+        reportError("GL texture: the level could not be decoded (sides or data length)", false);
+        return nullptr;
+    }
+    return createTextureWithData(decodedDesc, decoded, 0);
+}
+
 std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& desc, const MappedBuffer& data,
                                                              uint32_t bytesPerRow) {
     auto self = std::static_pointer_cast<GlContext>(shared_from_this());
+    if (desc.pixelFormat >= kFirstPvrtcFormat && desc.pixelFormat <= kLastPvrtcFormat &&
+        supportedFormats_.count(desc.pixelFormat) == 0) {
+        return createDecodedTexture(desc, data);
+    }
     if (glAstcIndex(desc.pixelFormat) >= 0 && supportedFormats_.count(desc.pixelFormat) == 0) {
         reportError("GL texture: ASTC needs GL_KHR_texture_compression_astc_ldr, which this driver lacks", false);
         return nullptr;
@@ -959,7 +1145,8 @@ std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& 
                 (static_cast<uint64_t>(desc.width) + format.blockWidth - 1) / format.blockWidth * format.blockBytes;
             if (desc.width == 0 || desc.height == 0 || desc.width > kLongestSide || desc.height > kLongestSide ||
                 (bytesPerRow != 0 && bytesPerRow != blockRow) ||
-                data.length() < glCompressedLevelBytes(format, desc.width, desc.height)) {
+                data.length() < static_cast<unsigned __int128>(glCompressedLevelBytes(format, desc.width, desc.height)) *
+                                    initialLayers(desc)) {
                 reportError("GL texture: the compressed data does not match the level", false);
                 return nullptr;
             }
@@ -1095,7 +1282,7 @@ std::shared_ptr<ShaderLibrary> GlContext::createShaderLibrary() {
 }
 
 std::shared_ptr<ShaderFunction> GlShaderLibrary::functionFromSource(
-    const std::array<uint8_t, 16>& /*identity*/, const SourceIdentity& /*sourceIdentity*/, const char* entryName,
+    const std::array<uint8_t, 16>& identity, const SourceIdentity& sourceIdentity, const char* entryName,
     const std::string& source, std::vector<SampledImageBinding>& /*textures*/, const ShaderConstantMap& /*constants*/) {
     if (entryName == nullptr || source.empty()) {
         return nullptr;
@@ -1109,7 +1296,37 @@ std::shared_ptr<ShaderFunction> GlShaderLibrary::functionFromSource(
     if (!owner) {
         return nullptr;
     }
-    return makeGpuObject<GlShaderFunction>(*owner, "createShaderFunction", name, vertex, source);
+    return makeGpuObject<GlShaderFunction>(*owner, "createShaderFunction", name, vertex, source, identity,
+                                           sourceIdentity);
+}
+
+GlShaderFunction::GlShaderFunction(std::string name, bool vertex, std::string source)
+    : ShaderFunction(std::move(name)), vertex_(vertex), source_(std::move(source)), library_(builtInIdentity()),
+      sourceIdentity_(sourceIdentityOf(source_)) {}
+
+const std::array<uint8_t, 16>& GlShaderFunction::builtInIdentity() {
+    static const std::array<uint8_t, 16> identity = {'q', 'l', '.', 'b', 'u', 'i', 'l', 't', '-',
+                                                     'i', 'n', '.', 'g', 'l', 's', 'l'};
+    return identity;
+}
+
+bool GlContext::recognizesLibrary(const std::array<uint8_t, 16>& identity) {
+    if (identity == GlShaderFunction::builtInIdentity()) return true;
+    for (const std::shared_ptr<GpuResource>& object :
+         resourceRegistry().live(GpuResourceKind::kShaderLibrary)) {
+        if (static_cast<ShaderLibrary&>(*object).containsLibrary(identity)) return true;
+    }
+    return false;
+}
+
+bool GlContext::scheduleProgramCacheSave() {
+    std::weak_ptr<ql3dContext> weak = weak_from_this();
+    // A device gone before the save runs recognises nothing it still had: only built-in programs are kept.
+    auto recognizes = [weak](const ProgramBinaryCache::Identity& identity) {
+        if (auto device = weak.lock()) return static_cast<GlContext&>(*device).recognizesLibrary(identity);
+        return identity == GlShaderFunction::builtInIdentity();
+    };
+    return ProgramBinaryCache::scheduleSave(programCache_, programCachePath_, recognizes, WorkerPool::getInstance());
 }
 
 std::shared_ptr<ShaderFunction> GlContext::createShaderFunction(const std::string& name, bool vertex,

@@ -42,6 +42,7 @@ struct GlCapabilities {
     bool hasUniformBuffers = false;
     bool hasMapBufferRange = false;
     bool hasProgramBinary = false;
+    bool hasOesVertexArrayObject = false; // the extension's entry points were found (OpenGL ES 2)
     int maxUniformBufferBindings = 0;
     // Code 1: a vertex array object is used; code 8: program binaries.
     bool has(int code) const { return code == 1 ? useVertexArrayObject : code == 8 ? hasProgramBinary : false; }
@@ -78,6 +79,8 @@ public:
     // GL thread: the GL name, uploading what the CPU copy changed since the last bind.
     uint32_t bindTarget(uint32_t target);
     uint32_t name() const { return name_; }
+    // Copies `length` bytes at `offset` of the CPU copy; false when they are not all inside the buffer.
+    bool readBytes(uint64_t offset, uint64_t length, uint8_t* out);
 
 private:
     std::weak_ptr<GlContext> device_;
@@ -99,7 +102,8 @@ public:
     uint32_t target() const { return target_; }
     const GlFormat& format() const { return format_; }
     // GL thread: creates the storage (all levels) and uploads level 0 when data is given (of every layer or
-    // depth slice of array and 3D textures, the layers `pitch * height` bytes apart).
+    // depth slice of array and 3D textures, the layers `pitch * height` bytes apart, or one compressed
+    // level size apart).
     bool create(const uint8_t* data, uint32_t bytesPerRow);
     // Any thread: uploadRegion of face 0 run on the GL thread, after the work already queued there.
     bool replaceRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height, const uint8_t* data,
@@ -108,10 +112,10 @@ public:
     // level, the pitch against the row and the data length against what the rectangle needs.
     bool uploadRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                       const uint8_t* data, uint64_t length, uint32_t bytesPerRow);
-    // GL thread: the compressed form of uploadRegion: whole 4 x 4 blocks (a region may end at the level's
-    // edge), `bytesPerRow` apart per row of blocks.
-    bool uploadCompressedRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
-                                const uint8_t* data, uint64_t length, uint32_t bytesPerRow);
+    // GL thread: the compressed form of uploadRegion: whole blocks (a region may end at the level's edge),
+    // `bytesPerRow` apart per row of blocks, into `slice` of an array or 3D texture.
+    bool uploadCompressedRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_t y, uint32_t width,
+                                uint32_t height, const uint8_t* data, uint64_t length, uint32_t bytesPerRow);
     // Layers of an array texture, depth slices of a 3D texture at `level`, else 1; array and 3D textures
     // take `slice` of uploadRegion as the layer or depth slice.
     uint32_t layerCount(uint32_t level = 0) const;
@@ -169,19 +173,32 @@ private:
 };
 
 // One stage: GLSL ES source text, compiled when a pipeline links it.
+// A stage carries the identity of the library it came from (the device's built-in identity for stages made
+// from the engine's own texts) and the identity of its source text: together they key the program binary
+// cache.
 class GlShaderFunction final : public ShaderFunction {
 public:
     GpuBackend backend() const override { return GpuBackend::kGl; }
-    GlShaderFunction(std::string name, bool vertex, std::string source)
-        : ShaderFunction(std::move(name)), vertex_(vertex), source_(std::move(source)) {}
+    GlShaderFunction(std::string name, bool vertex, std::string source);
+    GlShaderFunction(std::string name, bool vertex, std::string source, const std::array<uint8_t, 16>& library,
+                     const SourceIdentity& sourceIdentity)
+        : ShaderFunction(std::move(name)), vertex_(vertex), source_(std::move(source)), library_(library),
+          sourceIdentity_(sourceIdentity) {}
     bool isVertex() const override { return vertex_; }
     bool isFragment() const override { return !vertex_; }
     const std::string& source() const { return source_; }
     std::string code() const override { return source_; }
+    const std::array<uint8_t, 16>& libraryIdentity() const { return library_; }
+    const SourceIdentity& sourceIdentity() const { return sourceIdentity_; }
+    // The library identity of stages made from the engine's own source texts: always recognised, as those
+    // texts are part of the program.
+    static const std::array<uint8_t, 16>& builtInIdentity();
 
 private:
     bool vertex_;
     std::string source_;
+    std::array<uint8_t, 16> library_{};
+    SourceIdentity sourceIdentity_;
 };
 
 // A linked program and the fixed-function state of its description. Uniform blocks named
@@ -198,10 +215,31 @@ public:
     // GL thread: builds the program (binary cache first). False, with the log reported, on failure.
     bool link(GlContext& device);
 
+    // Without uniform buffers (OpenGL ES 2) a stage's uniform blocks are plain vec4 / ivec4 arrays: one
+    // named "VertexUniformsN" / "FragmentUniformsN", or after a block of the stage's reflection, takes its
+    // values from the uniform buffer bound at that stage's slot N (0..3; a reflected binding of 16 + N is
+    // slot N). At most 1,024 bytes per array.
+    struct UniformArray {
+        int32_t location = -1;
+        uint32_t slot = 0; // 0..3 vertex, 4..7 fragment
+        bool integer = false;
+        uint32_t bytes = 0;
+        std::vector<uint8_t> sent; // what the program holds (empty until first sent)
+        bool reported = false;
+    };
+    static constexpr uint32_t kMaxUniformArrayBytes = 1024;
+    const std::vector<UniformArray>& uniformArrays() const { return uniformArrays_; }
+    // GL thread, program current: sends each array whose buffer bytes differ from what the program holds.
+    // A missing or short buffer keeps the array's previous values (one debug line per array).
+    void sendUniformArrays(const std::array<GlBuffer*, 8>& buffers, const std::array<uint64_t, 8>& offsets);
+
 private:
+    void collectUniformArrays();
+
     std::weak_ptr<GlContext> device_;
     uint32_t program_ = 0;
     bool fromBinary_ = false;
+    std::vector<UniformArray> uniformArrays_;
 };
 
 class GlDepthStencilState final : public DepthStencilState {
@@ -474,7 +512,14 @@ public:
     bool started() const { return started_; }
     const GlCapabilities& capabilities() const { return *capabilities_; }
     int apiLevel() const { return capabilities_->apiLevel; }
+    // The one vertex array object bound for the device's life (0: none).
+    uint32_t vertexArrayObject() const { return vertexArrayObject_; }
     ProgramBinaryCache& programBinaryCache() { return *programCache_; }
+    // True when a live shader library of this device, or the built-in stages, have the identity (the
+    // program binary cache writes only the programs of such stages).
+    bool recognizesLibrary(const std::array<uint8_t, 16>& identity);
+    // Queues a save of the program binary cache when it changed and none is pending (beginFrame does).
+    bool scheduleProgramCacheSave();
     // Where the program binary cache lives (empty: not kept on disk).
     void setProgramCachePath(std::string path) { programCachePath_ = std::move(path); }
     const std::string& programCachePath() const { return programCachePath_; }
@@ -486,9 +531,16 @@ public:
     struct DrawState;
     DrawState& drawState() { return *drawState_; }
 
+    // PVRTC (codes 160 to 167, odd codes sRGB): no Mesa driver takes it, so a level is decoded to RGBA8
+    // through the installed texture level decoder and uploaded as that.
+    static constexpr uint32_t kFirstPvrtcFormat = 160;
+    static constexpr uint32_t kLastPvrtcFormat = 167;
+    static constexpr uint32_t kLongestDecodedSide = 8192;
+
 private:
     bool startUp();
     void addExtension(const std::string& name);
+    std::shared_ptr<GpuTexture> createDecodedTexture(const TextureDesc& desc, const MappedBuffer& data);
 
     std::unique_ptr<GlPlatformContext> platform_;
     std::unique_ptr<TaskThread> thread_;
@@ -505,6 +557,11 @@ private:
     int maxTextureSize_ = 0;
     int maxSamples_ = 1;
     uint32_t vertexArrayObject_ = 0;
+    // glBindVertexArrayOES / glDeleteVertexArraysOES on OpenGL ES 2 (the core calls elsewhere).
+    void (*bindVertexArrayOes_)(uint32_t) = nullptr;
+    void (*deleteVertexArraysOes_)(int, const uint32_t*) = nullptr;
+    void deleteVertexArray();
+    bool hasOesVertexArrayExtension_ = false;
     mutable std::mutex nameMutex_;
     std::string rendererName_;
     bool started_ = false;

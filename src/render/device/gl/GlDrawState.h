@@ -27,6 +27,10 @@ struct GlContext::DrawState {
     bool depthBias = false;
     uint32_t framebufferHeight = 0;
     uint32_t framebufferWidth = 0;
+    // Set by the device (kept by reset): uniform blocks are plain arrays (no uniform buffers), and on
+    // OpenGL ES 2 the calls of OpenGL ES 3 (sampler objects, attribute divisors, invalidation) are not made.
+    bool uniformArrays = false;
+    bool es2 = false;
 
     // What GL holds.
     uint32_t program = 0;

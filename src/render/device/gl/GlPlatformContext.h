@@ -25,6 +25,8 @@ public:
     virtual void release() {}
     virtual void flush() = 0;
     virtual void* nativeContext() const = 0;
+    // The address of a GL entry point outside the core API (extension calls), null when unknown.
+    virtual void* procAddress(const char* /*name*/) const { return nullptr; }
 
     // 3 until a context exists; then 2 for OpenGL ES 3, 1 for OpenGL ES 2.
     int apiLevel() const { return apiLevel_; }
@@ -51,6 +53,7 @@ public:
     void release() override;
     void flush() override;
     void* nativeContext() const override { return context_; }
+    void* procAddress(const char* name) const override;
 
     bool hasContext() const { return context_ != nullptr; }
     bool usesPbuffer() const { return surface_ != nullptr; }

@@ -31,6 +31,10 @@ public:
     // Presents the frame recorded into the command buffer (which the caller then commits); with readBack
     // the frame's pixels become readable through lastFrame once it has replayed.
     void present(CommandBuffer& commands, bool readBack);
+    // Asks the next present of the view's framebuffer (by whoever commits it) to keep its pixels.
+    void requestReadBack() {
+        if (framebuffer_) framebuffer_->requestReadBack();
+    }
     std::vector<uint8_t> lastFrame() const { return framebuffer_ ? framebuffer_->lastFrame() : std::vector<uint8_t>(); }
 
 private:

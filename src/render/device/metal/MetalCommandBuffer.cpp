@@ -251,19 +251,29 @@ void MetalRenderEncoder::setVertexTexture(const std::shared_ptr<GpuTexture>& tex
 
 void MetalRenderEncoder::setFragmentTexture(const std::shared_ptr<GpuTexture>& texture, uint32_t index) {
     auto native = textureOf(texture);
-    if (!native || !usable()) return;
+    if (index >= textureSamplers_.size() || !usable() || (texture && !native)) return;
     encoder_->setFragmentTexture(native, index);
+    if (!texture) {
+        textureSamplers_[index].reset();
+        return;
+    }
     commandBuffer()->trackResource(texture);
-    if (index < explicitSampler_.size() && explicitSampler_[index]) return;
-    auto metal = std::static_pointer_cast<MetalTexture>(texture);
-    if (auto sampler = metal->sampler(*device_)) encoder_->setFragmentSamplerState(sampler, index);
+    textureSamplers_[index] = std::static_pointer_cast<MetalTexture>(texture)->sampler(device_);
 }
 
 void MetalRenderEncoder::setFragmentSamplerState(const std::shared_ptr<SamplerState>& state, uint32_t index) {
+    if (index >= samplerOverrides_.size()) return;
     auto metal = std::dynamic_pointer_cast<MetalSamplerState>(state);
-    if (index < explicitSampler_.size()) explicitSampler_[index] = metal != nullptr;
-    if (!metal || !metal->native() || !usable()) return;
-    encoder_->setFragmentSamplerState(metal->native(), index);
+    samplerOverrides_[index] = metal ? metal->native() : nullptr;
+}
+
+void MetalRenderEncoder::flushFragmentSamplers() {
+    for (size_t i = 0; i < boundFragmentSamplers_.size(); ++i) {
+        const std::shared_ptr<mtl::SamplerState>& wanted = samplerOverrides_[i] ? samplerOverrides_[i] : textureSamplers_[i];
+        if (wanted.get() == boundFragmentSamplers_[i]) continue;
+        boundFragmentSamplers_[i] = wanted.get();
+        encoder_->setFragmentSamplerState(wanted, static_cast<uint32_t>(i));
+    }
 }
 
 void MetalRenderEncoder::setStencilReference(uint32_t front, uint32_t back) {
@@ -282,6 +292,7 @@ uint32_t metalPrimitive(uint32_t type) { return type >= 1 && type <= 5 ? type - 
 void MetalRenderEncoder::draw(uint32_t primitiveType, uint32_t vertexStart, uint32_t vertexCount,
                               uint32_t instanceCount) {
     if (!usable() || !hasPipeline_ || vertexCount == 0 || instanceCount == 0) return;
+    flushFragmentSamplers();
     encoder_->drawPrimitives(metalPrimitive(primitiveType), vertexStart, vertexCount, instanceCount);
     commandBuffer()->addCounter(FrameCounter::kDrawCalls, 1);
     commandBuffer()->addCounter(FrameCounter::kPrimitives, uint64_t{primitiveCount(primitiveType, vertexCount)} * instanceCount);
@@ -298,6 +309,7 @@ void MetalRenderEncoder::drawIndexed(uint32_t primitiveType, uint32_t indexCount
         reportError(String::format("indexed draw: %u indices do not fit the index buffer", indexCount));
         return;
     }
+    flushFragmentSamplers();
     encoder_->drawIndexedPrimitives(metalPrimitive(primitiveType), indexCount, indexType, native, indexBufferOffset,
                                     instanceCount);
     commandBuffer()->trackResource(indexBuffer);

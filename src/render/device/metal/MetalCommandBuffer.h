@@ -86,8 +86,10 @@ public:
     void setVertexUniformBuffer(const std::shared_ptr<GpuBuffer>& buffer, uint64_t offset, uint32_t index) override;
     void setFragmentUniformBuffer(const std::shared_ptr<GpuBuffer>& buffer, uint64_t offset, uint32_t index) override;
     void setVertexTexture(const std::shared_ptr<GpuTexture>& texture, uint32_t index) override;
-    // Binds the texture and, unless a sampler state was set for that index, the texture's own sampler.
+    // Binds the texture at once; its own sampler (samplerStateForTexture) reaches Metal at the next draw,
+    // unless a sampler state was set for that index: an explicit sampler wins whatever the call order.
     void setFragmentTexture(const std::shared_ptr<GpuTexture>& texture, uint32_t index) override;
+    // Stored; sent at the next draw. An empty state gives the index back to the texture's sampler.
     void setFragmentSamplerState(const std::shared_ptr<SamplerState>& state, uint32_t index) override;
     void setStencilReference(uint32_t front, uint32_t back) override;
     void setDepthBias(float depthBias, float slopeScale, float clamp) override;
@@ -101,7 +103,12 @@ private:
     bool usable() const { return encoder_ != nullptr && !isEnded(); }
     std::shared_ptr<mtl::RenderCommandEncoder> encoder_;
     std::shared_ptr<mtl::Device> device_;
-    std::array<bool, 16> explicitSampler_{};
+    // Sends, for each index, the explicit sampler if set, else the texture's, when it differs from what
+    // Metal holds. Runs before every draw.
+    void flushFragmentSamplers();
+    std::array<std::shared_ptr<mtl::SamplerState>, 16> samplerOverrides_{};
+    std::array<std::shared_ptr<mtl::SamplerState>, 16> textureSamplers_{};
+    std::array<const mtl::SamplerState*, 16> boundFragmentSamplers_{}; // identity only
     bool hasPipeline_ = false;
 };
 

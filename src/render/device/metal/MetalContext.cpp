@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/Hash.h"
 #include "core/Log.h"
 #include "core/String.h"
 #include "port/metal/RecordingMetal.h"
@@ -60,9 +61,66 @@ void MetalTexture::setSamplerDesc(const SamplerDesc& sampler) {
     sampler_.reset();
 }
 
-std::shared_ptr<mtl::SamplerState> MetalTexture::sampler(mtl::Device& device) {
+namespace {
+
+struct SamplerCacheEntry {
+    uint64_t key = 0;
+    SamplerDesc desc;
+    const mtl::Device* device = nullptr;
+    std::weak_ptr<mtl::Device> owner;
+    std::shared_ptr<mtl::SamplerState> sampler;
+};
+
+struct SamplerCache {
+    std::mutex mutex;
+    std::vector<SamplerCacheEntry> entries;
+};
+
+SamplerCache& samplerCache() {
+    static SamplerCache* cache = new SamplerCache(); // lives until the process ends
+    return *cache;
+}
+
+bool sameSampler(const SamplerDesc& a, const SamplerDesc& b) {
+    return a.minFilter == b.minFilter && a.magFilter == b.magFilter && a.addressS == b.addressS &&
+           a.addressT == b.addressT && a.addressR == b.addressR && a.compareFunction == b.compareFunction &&
+           a.mipFilter == b.mipFilter && a.flag == b.flag;
+}
+
+uint64_t samplerKey(const SamplerDesc& desc) {
+    const uint32_t words[8] = {desc.minFilter, desc.magFilter, desc.addressS,  desc.addressT,
+                               desc.addressR,  desc.compareFunction, desc.mipFilter, desc.flag};
+    return fnv1a64(words, sizeof words);
+}
+
+} // namespace
+
+std::shared_ptr<mtl::SamplerState> samplerStateForTexture(const SamplerDesc& desc,
+                                                          const std::shared_ptr<mtl::Device>& device) {
+    if (!device) return nullptr;
+    const uint64_t key = samplerKey(desc);
+    SamplerCache& cache = samplerCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    // Entries of devices that are gone go first: their address may be a new device's.
+    std::erase_if(cache.entries, [](const SamplerCacheEntry& entry) { return entry.owner.expired(); });
+    for (const SamplerCacheEntry& entry : cache.entries) {
+        // The hash only narrows the search: the whole description must match.
+        if (entry.key == key && entry.device == device.get() && sameSampler(entry.desc, desc)) return entry.sampler;
+    }
+    auto sampler = device->newSamplerState(metalSamplerDescriptor(desc));
+    if (sampler) cache.entries.push_back(SamplerCacheEntry{key, desc, device.get(), device, sampler});
+    return sampler;
+}
+
+size_t samplerCacheSize() {
+    SamplerCache& cache = samplerCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    return cache.entries.size();
+}
+
+std::shared_ptr<mtl::SamplerState> MetalTexture::sampler(const std::shared_ptr<mtl::Device>& device) {
     std::lock_guard<std::mutex> lock(samplerMutex_);
-    if (!sampler_) sampler_ = device.newSamplerState(metalSamplerDescriptor(samplerDesc()));
+    if (!sampler_) sampler_ = samplerStateForTexture(samplerDesc(), device);
     return sampler_;
 }
 
@@ -116,6 +174,23 @@ std::shared_ptr<GpuTexture> MetalFramebuffer::drawTexture(uint32_t index) const 
 
 std::array<float, 16> MetalFramebuffer::clipSpaceAdjust() const {
     return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5f, 0.5f, 0, 0, 0, 1};
+}
+
+std::shared_ptr<MetalTexture> wrapPlatformTexture(std::shared_ptr<mtl::Texture> texture) {
+    if (!texture) return nullptr;
+    const mtl::TextureDescriptor& native = texture->descriptor();
+    TextureDesc desc;
+    desc.type = native.textureType; // the engine's type codes are Metal's
+    desc.pixelFormat = native.pixelFormat;
+    desc.width = native.width;
+    desc.height = native.height;
+    desc.depth = native.depth;
+    desc.arrayLength = native.arrayLength;
+    desc.mipLevels = native.mipmapLevelCount;
+    desc.sampleCount = native.sampleCount;
+    desc.usage = native.usage;
+    desc.storage = static_cast<uint32_t>(native.storageMode);
+    return std::make_shared<MetalTexture>(desc, std::move(texture));
 }
 
 std::shared_ptr<mtl::Texture> metalTextureOf(const GpuTexture& texture) {
@@ -224,6 +299,8 @@ void MetalContext::waitUntilIdle() {
 void MetalContext::shutdown() {
     if (isShutDown()) return;
     waitUntilIdle();
+    // Pooled view framebuffers hold the view's depth texture and their multisample twins.
+    viewFramebuffers_.clear();
     ql3dContext::shutdown();
 }
 
@@ -302,12 +379,16 @@ std::shared_ptr<ql3dFramebuffer> MetalContext::createRenderTarget(uint32_t width
     return framebuffer;
 }
 
-std::shared_ptr<ql3dFramebuffer> MetalContext::createFramebuffer(const FramebufferDesc& desc) {
+uint32_t MetalContext::framebufferFlags(const FramebufferDesc& desc) const {
     uint32_t flags = 0;
     if (desc.depthTexture && desc.depthFormat != 0) flags |= 0x1;
     const auto& depthOrStencil = desc.depthTexture ? desc.depthTexture : desc.stencilTexture;
     if (depthOrStencil && depthOrStencil->desc().storage == 3) flags |= 0x4;
     if (desc.colorTextures[0] && desc.colorTextures[0]->desc().mipLevels > 1) flags |= 0x2;
+    return flags;
+}
+
+std::array<std::shared_ptr<GpuTexture>, 4> MetalContext::multisampleTwins(const FramebufferDesc& desc) {
     // Multisampled: the given textures are the resolve targets; each gets a memoryless multisample twin.
     std::array<std::shared_ptr<GpuTexture>, 4> multisample{};
     if (desc.sampleCount > 1) {
@@ -322,8 +403,27 @@ std::shared_ptr<ql3dFramebuffer> MetalContext::createFramebuffer(const Framebuff
             multisample[i] = makeTexture(twin);
         }
     }
-    auto framebuffer = makeGpuObject<MetalFramebuffer>(*this, kMetalOrigin, desc, std::move(multisample));
-    framebuffer->setFlags(flags);
+    return multisample;
+}
+
+std::shared_ptr<ql3dFramebuffer> MetalContext::createFramebuffer(const FramebufferDesc& desc) {
+    auto framebuffer = makeGpuObject<MetalFramebuffer>(*this, kMetalOrigin, desc, multisampleTwins(desc));
+    framebuffer->setFlags(framebufferFlags(desc));
+    return framebuffer;
+}
+
+std::shared_ptr<MetalFramebuffer> MetalContext::viewFramebuffer(const FramebufferDesc& desc) {
+    auto framebuffer = viewFramebuffers_.acquire(
+        [&] { return std::make_unique<MetalFramebuffer>(FramebufferDesc{}, std::array<std::shared_ptr<GpuTexture>, 4>{}); });
+    if (!framebuffer) return nullptr;
+    // The twins of the frame before serve again when the size, formats and sample count are the same.
+    const FramebufferDesc& before = framebuffer->desc();
+    const bool sameShape = before.width == desc.width && before.height == desc.height &&
+                           before.colorFormat == desc.colorFormat && before.sampleCount == desc.sampleCount;
+    auto twins = sameShape && desc.sampleCount > 1 && framebuffer->multisample()[0] ? framebuffer->multisample()
+                                                                                   : multisampleTwins(desc);
+    framebuffer->assignView(desc, std::move(twins), framebufferFlags(desc));
+    registerAndAttach(*this, framebuffer, kMetalOrigin);
     return framebuffer;
 }
 
@@ -360,9 +460,23 @@ std::shared_ptr<GpuBuffer> MetalContext::createBufferWithData(const MappedBuffer
 }
 
 std::shared_ptr<GpuBuffer> MetalContext::wrapBuffer(const MappedBuffer& data, uint32_t storage, uint32_t usage) {
-    // The stand-in cannot alias host memory: it copies, and the block is kept alive all the same.
-    auto native = device_ ? device_->newBufferWithBytes(data.data(), data.length(), metalStorageMode(storage)) : nullptr;
-    return makeGpuObject<MetalBuffer>(*this, kMetalOrigin, std::move(native), data.length(), storage, usage, data);
+    std::shared_ptr<mtl::Buffer> native;
+    if (device_ && data.data() != nullptr && data.length() != 0) {
+        const mtl::StorageMode mode = metalStorageMode(storage);
+        const bool hostVisible = mode == mtl::StorageMode::kShared || mode == mtl::StorageMode::kManaged;
+        if (hostVisible && !data.isReadOnly()) {
+            MappedBuffer kept = data; // held by the Metal buffer until it is destroyed
+            native = device_->newBufferWithBytesNoCopy(data.data(), data.length(), mode,
+                                                       [kept]() mutable { kept = MappedBuffer(); });
+        } else {
+            native = device_->newBufferWithBytes(data.data(), data.length(), mode);
+        }
+    }
+    if (!native) {
+        reportError(String::format("wrapBuffer: no Metal buffer over %llu bytes", static_cast<unsigned long long>(data.length())));
+        return nullptr;
+    }
+    return makeGpuObject<MetalWrappedBuffer>(*this, kMetalOrigin, std::move(native), storage, usage, data);
 }
 
 std::shared_ptr<CommandQueue> MetalContext::newCommandQueue() {

@@ -10,6 +10,7 @@
 #include "render/device/RenderEncoder.h"
 #include "render/device/ShaderLibrary.h"
 #include "render/device/metal/MetalFormats.h"
+#include "render/device/GpuObjectPool.h"
 #include "render/device/ql3dContext.h"
 
 // The Metal render device: engine descriptions become Metal descriptors, every Metal object is wrapped in
@@ -19,11 +20,10 @@ namespace ql {
 
 class MetalCommandQueue;
 
-class MetalBuffer final : public GpuBuffer {
+class MetalBuffer : public GpuBuffer {
 public:
-    MetalBuffer(std::shared_ptr<mtl::Buffer> buffer, uint64_t length, uint32_t storage, uint32_t usage,
-                MappedBuffer keepAlive = {})
-        : GpuBuffer(length, storage, usage), buffer_(std::move(buffer)), keepAlive_(std::move(keepAlive)) {}
+    MetalBuffer(std::shared_ptr<mtl::Buffer> buffer, uint64_t length, uint32_t storage, uint32_t usage)
+        : GpuBuffer(length, storage, usage), buffer_(std::move(buffer)) {}
     uint8_t* map(uint64_t offset, uint64_t length, uint32_t access) override;
     void unmap() override;
     uint32_t alignment() const override { return 256; }
@@ -33,10 +33,28 @@ public:
 
 private:
     std::shared_ptr<mtl::Buffer> buffer_;
-    MappedBuffer keepAlive_;
     uint64_t mappedOffset_ = 0;
     uint64_t mappedLength_ = 0;
     uint32_t access_ = 0;
+};
+
+// A Metal buffer over the memory of a MappedBuffer, without a copy (wrapBuffer). The buffer keeps a copy of
+// the block, and so does the Metal buffer's deallocator: the memory lives until both let go, so a command
+// buffer still holding the Metal buffer never reads freed memory. Releasing drops the buffer's copy first.
+// Read-only blocks are copied into the Metal buffer (a mapping for writing must not reach them).
+class MetalWrappedBuffer final : public MetalBuffer {
+public:
+    MetalWrappedBuffer(std::shared_ptr<mtl::Buffer> buffer, uint32_t storage, uint32_t usage, MappedBuffer block)
+        : MetalBuffer(std::move(buffer), block.length(), storage, usage), block_(std::move(block)) {}
+    ~MetalWrappedBuffer() override { block_ = MappedBuffer(); }
+    void releaseNative() override {
+        block_ = MappedBuffer();
+        MetalBuffer::releaseNative();
+    }
+    const MappedBuffer& block() const { return block_; }
+
+private:
+    MappedBuffer block_;
 };
 
 class MetalTexture final : public GpuTexture {
@@ -50,8 +68,9 @@ public:
     // level does not exist or offset + the level's size passes the end of the data.
     bool uploadLevel(uint32_t level, const uint8_t* data, uint64_t length, uint64_t offset, uint32_t bytesPerRow);
     const std::shared_ptr<mtl::Texture>& native() const { return texture_; }
-    // The Metal sampler of the texture's sampler description, made when first asked for.
-    std::shared_ptr<mtl::SamplerState> sampler(mtl::Device& device);
+    // The Metal sampler of the texture's sampler description (samplerStateForTexture), kept until the
+    // description changes.
+    std::shared_ptr<mtl::SamplerState> sampler(const std::shared_ptr<mtl::Device>& device);
     void setSamplerDesc(const SamplerDesc& sampler) override;
 
 private:
@@ -59,6 +78,14 @@ private:
     std::mutex samplerMutex_;
     std::shared_ptr<mtl::SamplerState> sampler_;
 };
+
+// The shared Metal sampler of a texture sampler description on a Metal device: one per distinct description
+// and device, made on first use and kept while the device lives (an entry of a device that is gone is
+// dropped at the next look-up). Safe from any thread; null when the device could not make one.
+std::shared_ptr<mtl::SamplerState> samplerStateForTexture(const SamplerDesc& desc,
+                                                          const std::shared_ptr<mtl::Device>& device);
+// Samplers the cache holds (for tests).
+size_t samplerCacheSize();
 
 class MetalSamplerState final : public SamplerState {
 public:
@@ -110,6 +137,15 @@ class MetalFramebuffer final : public ql3dFramebuffer {
 public:
     MetalFramebuffer(const FramebufferDesc& desc, std::array<std::shared_ptr<GpuTexture>, 4> multisample)
         : ql3dFramebuffer(desc), multisample_(std::move(multisample)) {}
+    // A view framebuffer taken from the pool is set up again for the frame: description, multisample twins
+    // and flags; its drawable comes next.
+    void assignView(const FramebufferDesc& desc, std::array<std::shared_ptr<GpuTexture>, 4> multisample,
+                    uint32_t flags) {
+        desc_ = desc;
+        multisample_ = std::move(multisample);
+        setFlags(flags);
+        view_ = true;
+    }
     // The texture drawn into for colour attachment i (the multisample one when there is one).
     std::shared_ptr<GpuTexture> drawTexture(uint32_t index) const;
     // Metal's clip space has z in [0, 1]: z' = (z + w) / 2.
@@ -118,11 +154,17 @@ public:
     // A view framebuffer holds the drawable it draws into until released; command buffers present it.
     void setDrawable(std::shared_ptr<mtl::Drawable> drawable) { drawable_ = std::move(drawable); }
     const std::shared_ptr<mtl::Drawable>& drawable() const { return drawable_; }
-    void releaseNative() override { drawable_.reset(); }
+    // The view's end of frame too: the drawable and, for a view framebuffer, the texture over it go (the
+    // frame after sets it again); the depth texture and multisample twins stay until the pool is cleared.
+    void releaseNative() override {
+        drawable_.reset();
+        if (view_) desc_.colorTextures[0].reset();
+    }
 
 private:
     std::array<std::shared_ptr<GpuTexture>, 4> multisample_;
     std::shared_ptr<mtl::Drawable> drawable_;
+    bool view_ = false;
 };
 
 // A compiled stage: the Metal function and the MSL text it was made from.
@@ -209,9 +251,17 @@ public:
     void setLastPresentationTime(double seconds);
     // Queues made by newCommandQueue that still exist (the main and upload queues are not registered).
     size_t registeredQueueCount();
+    // The view's framebuffer of one frame, from the device's pool of view framebuffers: one whose frame has
+    // finished (no command buffer holds it) is set up again, keeping its multisample twins when the size and
+    // formats are those of the frame before. Registered with the device while in use.
+    std::shared_ptr<MetalFramebuffer> viewFramebuffer(const FramebufferDesc& desc);
+    const GpuObjectPool<MetalFramebuffer>& viewFramebufferPool() const { return viewFramebuffers_; }
 
 private:
     std::shared_ptr<MetalTexture> makeTexture(const TextureDesc& desc);
+    std::array<std::shared_ptr<GpuTexture>, 4> multisampleTwins(const FramebufferDesc& desc);
+    uint32_t framebufferFlags(const FramebufferDesc& desc) const;
+    GpuObjectPool<MetalFramebuffer> viewFramebuffers_;
 
     std::shared_ptr<mtl::Device> device_;
     MetalPlatformInfo platform_;
@@ -225,6 +275,9 @@ private:
 
 // Null (with a reported error) when the platform has no Metal device; then selection falls back to GL.
 std::shared_ptr<ql3dContext> createMetalContext(MetalPlatformInfo platform = {});
+// A texture over an existing Metal texture (a drawable's, a pass descriptor's), its description read from
+// the Metal texture. Not registered with a device and never counted in the frame statistics.
+std::shared_ptr<MetalTexture> wrapPlatformTexture(std::shared_ptr<mtl::Texture> texture);
 // The Metal texture behind an engine texture (null for textures of other back ends).
 std::shared_ptr<mtl::Texture> metalTextureOf(const GpuTexture& texture);
 // The resolve target of colour attachment i of a multisampled Metal framebuffer, else null.

@@ -50,7 +50,7 @@ void MetalView::setPaused(bool paused) {
     if (displayLink_) displayLink_->setPaused(paused);
 }
 
-void MetalView::resizeDrawable(double width, double height) {
+void MetalView::resizeDrawable(double width, double height, float scale) {
     if (!context_ || !layer_ || !(width > 0) || !(height > 0) || width > 16384 || height > 16384) return;
     width_ = static_cast<uint32_t>(width);
     height_ = static_cast<uint32_t>(height);
@@ -77,6 +77,7 @@ void MetalView::resizeDrawable(double width, double height) {
         desc.storage = context_->platform().osMajor >= 10 ? 3 : 2;
         depthStencil_ = context_->createTextureWithData(desc, MappedBuffer(), 0);
     }
+    if (screenListener_) screenListener_(static_cast<double>(width_), static_cast<double>(height_), scale);
 }
 
 void MetalView::render() {
@@ -96,16 +97,11 @@ void MetalView::render() {
     auto drawable = layer_->nextDrawable();
     if (drawable && drawable->texture()) {
         const auto& native = drawable->texture()->descriptor();
-        TextureDesc colorDesc;
-        colorDesc.width = native.width;
-        colorDesc.height = native.height;
-        colorDesc.pixelFormat = layer_->pixelFormat();
-        colorDesc.usage = 0x4;
         FramebufferDesc desc;
         desc.width = native.width;
         desc.height = native.height;
         desc.colorFormat = layer_->pixelFormat();
-        desc.colorTextures[0] = makeGpuObject<MetalTexture>(*context_, "metal view", colorDesc, drawable->texture());
+        desc.colorTextures[0] = wrapPlatformTexture(drawable->texture());
         // With multisampling the frame draws into a 4-sample twin (made by the framebuffer, memoryless where
         // the device has it) that resolves into the drawable, matching the 4-sample depth/stencil texture.
         desc.sampleCount = activeSurfaceConfig().msaa ? 4 : 1;
@@ -114,9 +110,12 @@ void MetalView::render() {
             if (isStencilFormat(depthFormat_)) desc.stencilTexture = depthStencil_;
             desc.depthFormat = depthFormat_;
         }
-        std::shared_ptr<ql3dFramebuffer> framebuffer = context_->createFramebuffer(desc);
-        if (auto* metal = dynamic_cast<MetalFramebuffer*>(framebuffer.get())) metal->setDrawable(drawable);
+        std::shared_ptr<MetalFramebuffer> metal = context_->viewFramebuffer(desc);
+        if (!metal) return;
+        metal->setDrawable(drawable);
         drawable.reset();
+        std::shared_ptr<ql3dFramebuffer> framebuffer = metal;
+        metal.reset();
         if (drawFrame_) drawFrame_(framebuffer);
         ++framesDrawn_;
         framebuffer->releaseNative();

@@ -40,9 +40,12 @@ public:
     void stopRenderLoop();
     void setPaused(bool paused);
     bool isPaused() const { return paused_; }
-    // Sizes the drawable (and the depth/stencil texture of the surface configuration) to pixels;
-    // non-positive sizes are ignored.
-    void resizeDrawable(double width, double height);
+    // Sizes the drawable (and the depth/stencil texture of the surface configuration) to pixels, then tells
+    // the screen listener the size and the screen scale; non-positive sizes are ignored.
+    void resizeDrawable(double width, double height, float scale = 1.0f);
+    // The shell's ear for the screen: (width, height in pixels, scale), called by each accepted resize.
+    using ScreenListener = std::function<void(double width, double height, float scale)>;
+    void setScreenListener(ScreenListener listener) { screenListener_ = std::move(listener); }
     // One display-link tick.
     void render();
 
@@ -55,6 +58,7 @@ private:
     std::shared_ptr<mtl::Layer> layer_;
     std::shared_ptr<mtl::DisplayLink> displayLink_;
     DrawFrame drawFrame_;
+    ScreenListener screenListener_;
     std::shared_ptr<GpuTexture> depthStencil_;
     uint32_t depthFormat_ = 0;
     uint32_t width_ = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "GlTestSupport.h"
@@ -45,15 +46,19 @@ std::vector<uint8_t> withAlphaBlocks(const std::vector<uint8_t>& colour) {
     return out;
 }
 
-// Draws every texel of `texture` (width x height) into an RGBA8 framebuffer of the same size and reads it
-// back, rows in texel order.
-std::vector<uint8_t> drawTexels(GlContext& device, uint32_t texture, uint32_t width, uint32_t height) {
+// Draws every texel of `texture` (width x height; of `layer` of an array texture when not negative) into an
+// RGBA8 framebuffer of the same size and reads it back, rows in texel order.
+std::vector<uint8_t> drawTexels(GlContext& device, uint32_t texture, uint32_t width, uint32_t height, int layer = -1) {
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0);
     device.runOnGlThread([&] {
         const char* vs = "#version 300 es\nvoid main() { vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), "
                          "float((gl_VertexID & 2) * 2 - 1)); gl_Position = vec4(p, 0.0, 1.0); }\n";
-        const char* fs = "#version 300 es\nprecision highp float; uniform highp sampler2D t; out vec4 c;\n"
-                         "void main() { c = texelFetch(t, ivec2(gl_FragCoord.xy), 0); }\n";
+        const std::string layerFs = "#version 300 es\nprecision highp float; uniform highp sampler2DArray t; out vec4 c;\n"
+                                    "void main() { c = texelFetch(t, ivec3(ivec2(gl_FragCoord.xy), " +
+                                    std::to_string(layer) + "), 0); }\n";
+        const char* fs = layer >= 0 ? layerFs.c_str()
+                                    : "#version 300 es\nprecision highp float; uniform highp sampler2D t; out vec4 c;\n"
+                                      "void main() { c = texelFetch(t, ivec2(gl_FragCoord.xy), 0); }\n";
         const GLuint program = glCreateProgram();
         for (auto [kind, text] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}}) {
             const GLuint shader = glCreateShader(kind);
@@ -81,7 +86,7 @@ std::vector<uint8_t> drawTexels(GlContext& device, uint32_t texture, uint32_t wi
         glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
         glUseProgram(program);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindTexture(layer >= 0 ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D, texture);
         glBindSampler(0, 0);
         glUniform1i(glGetUniformLocation(program, "t"), 0);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
@@ -89,7 +94,7 @@ std::vector<uint8_t> drawTexels(GlContext& device, uint32_t texture, uint32_t wi
         glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
                      pixels.data());
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindTexture(layer >= 0 ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D, 0);
         glUseProgram(0);
         glBindVertexArray(0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -102,10 +107,14 @@ std::vector<uint8_t> drawTexels(GlContext& device, uint32_t texture, uint32_t wi
 }
 
 std::shared_ptr<GlTexture> upload(GlContext& device, uint32_t format, uint32_t width, uint32_t height,
-                                  const std::vector<uint8_t>& bytes, uint32_t bytesPerRow = 0) {
+                                  const std::vector<uint8_t>& bytes, uint32_t bytesPerRow = 0, uint32_t type = 2,
+                                  uint32_t layers = 1) {
     TextureDesc desc;
+    desc.type = type;
     desc.width = width;
     desc.height = height;
+    if (type == 3) desc.arrayLength = layers;
+    if (type == 7) desc.depth = layers;
     desc.pixelFormat = format;
     MappedBuffer data = MappedBuffer::createAnonymous(bytes.size());
     std::memcpy(data.data(), bytes.data(), bytes.size());
@@ -302,6 +311,60 @@ TEST_F(GlCompressedTextureTest, AstcLevelsUploadWhenTheDriverDecodesThem) {
             }
         }
     }
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The same four blocks decoded from each layer of an ETC2 array texture; a region replaces blocks of one
+// layer only. Data short of every layer is refused, and so is a compressed 3D texture the driver cannot make.
+TEST_F(GlCompressedTextureTest, ArrayLayersUploadWholeAndByRegion) {
+    QL_REQUIRE_GL(device_);
+    const std::vector<uint8_t> blocks = colourBlocks();
+    // Layer 0: blocks 0..3; layer 1: blocks 2..5 (8 x 8 pixels, 2 x 2 blocks each).
+    std::vector<uint8_t> bytes(blocks.begin(), blocks.begin() + 32);
+    bytes.insert(bytes.end(), blocks.begin() + 16, blocks.begin() + 48);
+    auto texture = upload(*device_, 180u, 8, 8, bytes, 0, 3, 2);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->target(), static_cast<uint32_t>(GL_TEXTURE_2D_ARRAY));
+    const auto expectBlocks = [&](int layer, const std::vector<int>& which) {
+        const std::vector<uint8_t> drawn = drawTexels(*device_, texture->name(), 8, 8, layer);
+        for (int b = 0; b < 4; ++b) {
+            uint8_t decoded[64];
+            ASSERT_TRUE(test::softwareEtcBlock(180u, &blocks[static_cast<size_t>(which[static_cast<size_t>(b)]) * 8], decoded));
+            const int bx = (b % 2) * 4, by = (b / 2) * 4;
+            for (int y = 0; y < 4; ++y) {
+                for (int x = 0; x < 4; ++x) {
+                    for (int ch = 0; ch < 4; ++ch) {
+                        ASSERT_NEAR(drawn[static_cast<size_t>(((by + y) * 8 + bx + x) * 4 + ch)], decoded[(y * 4 + x) * 4 + ch], 1)
+                            << "layer " << layer << " block " << b;
+                    }
+                }
+            }
+        }
+    };
+    expectBlocks(0, {0, 1, 2, 3});
+    expectBlocks(1, {2, 3, 4, 5});
+    // Block (1, 1) of layer 1 becomes block 0.
+    bool ok = false;
+    ASSERT_TRUE(device_->runOnGlThread([&] { ok = texture->uploadRegion(0, 1, 4, 4, 4, 4, blocks.data(), 8, 8); }));
+    EXPECT_TRUE(ok);
+    expectBlocks(0, {0, 1, 2, 3});
+    expectBlocks(1, {2, 3, 4, 0});
+    // A layer past the last is refused.
+    EXPECT_EQ(test::errorsDuring([&] {
+                  device_->runOnGlThread([&] { ok = texture->uploadRegion(0, 2, 0, 0, 4, 4, blocks.data(), 8, 8); });
+              }),
+              1);
+    EXPECT_FALSE(ok);
+
+    EXPECT_EQ(upload(*device_, 180u, 8, 8, std::vector<uint8_t>(bytes.begin(), bytes.end() - 1), 0, 3, 2), nullptr)
+        << "one byte short of the second layer";
+    EXPECT_EQ(upload(*device_, 180u, 4, 4, std::vector<uint8_t>(blocks.begin(), blocks.begin() + 16), 0, 7, 2), nullptr)
+        << "no 3D ETC2 textures";
 }
 
 } // namespace

@@ -68,12 +68,15 @@ TEST(GlLayeredTextureTest, LayersUploadWholeAndByRegion) {
             EXPECT_EQ(readLayer(*device, *texture, layer, kSide, kSide), want) << "layer " << layer;
         }
 
-        // One byte short of the last layer, or a compressed format: refused with one report.
+        // One byte short of the last layer: refused with one report. ETC2 makes arrays (compressed layers are
+        // tested with the compressed textures) but no 3D textures: refused with one report.
         MappedBuffer shorter = MappedBuffer::createAnonymous(texels.size() - 1);
         EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(device->createTextureWithData(desc, shorter, 0)); }), 1);
         desc.pixelFormat = 180; // ETC2 RGB8
-        EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(device->createTextureWithData(desc, MappedBuffer(), 0)); }),
-                  1);
+        std::shared_ptr<GpuTexture> compressed;
+        EXPECT_EQ(test::errorsDuring([&] { compressed = device->createTextureWithData(desc, MappedBuffer(), 0); }),
+                  type == 3 ? 0 : 1);
+        EXPECT_EQ(compressed != nullptr, type == 3);
     }
     device->shutdown();
 }

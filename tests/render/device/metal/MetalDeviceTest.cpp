@@ -206,7 +206,7 @@ TEST_F(MetalFixture, SamplersAreMadeLazilyPerTexture) {
     EXPECT_EQ(count(), 0) << "no sampler before a texture is bound";
     encoder->setFragmentTexture(texture, 0);
     encoder->setFragmentTexture(texture, 1);
-    EXPECT_EQ(count(), 1) << "one sampler per texture, reused";
+    EXPECT_EQ(count(), 1) << "one sampler per description, reused";
     SamplerDesc linear;
     linear.minFilter = 1;
     texture->setSamplerDesc(linear);
@@ -222,6 +222,70 @@ TEST_F(MetalFixture, SamplersAreMadeLazilyPerTexture) {
     EXPECT_EQ(recording->callNames(), std::vector<std::string>{"render.setFragmentTexture"});
     (void)before;
     encoder->endEncoding();
+}
+
+// Fragment samplers reach Metal at the draw: an explicit sampler state wins over the texture's own whatever
+// the order of the calls, an unchanged sampler is not sent again, and textures of one description share one
+// sampler on a device (another device makes its own).
+TEST_F(MetalFixture, FragmentSamplersAreFlushedAtTheDraw) {
+    auto library = device->shaderLibrary();
+    std::vector<SampledImageBinding> textures;
+    RenderPipelineDesc desc;
+    desc.vertexFunction = library->functionFromSource({}, {}, "vs", "vertex float4 vs(uint i [[vertex_id]])\n{\n}\n",
+                                                      textures, {});
+    auto pipeline = device->createRenderPipeline(desc);
+    ASSERT_TRUE(pipeline);
+    TextureDesc textureDesc;
+    textureDesc.width = textureDesc.height = 2;
+    auto first = device->createTextureWithData(textureDesc, MappedBuffer(), 0);
+    auto second = device->createTextureWithData(textureDesc, MappedBuffer(), 0);
+    SamplerDesc linear;
+    linear.minFilter = 1;
+    auto explicitSampler = device->createSampler(linear);
+    auto commandBuffer = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commandBuffer->renderEncoder(device->createPassDescription(RenderPassDesc()),
+                                                device->createRenderTarget(8, 8, 80, 0, 2, 0, 1));
+    encoder->setPipelineState(pipeline);
+    // {minFilter, index} of each sampler sent, in order.
+    const auto samplersSent = [&] {
+        std::vector<std::vector<mtl::Argument>> sent;
+        for (const auto& call : recording->calls()) {
+            if (call.name == "render.setFragmentSamplerState") sent.push_back(call.arguments);
+        }
+        return sent;
+    };
+    const auto sampler = [](int64_t minFilter, int64_t index) { return std::vector<mtl::Argument>{minFilter, index}; };
+    recording->clearCalls();
+    encoder->setFragmentSamplerState(explicitSampler, 0); // before the texture
+    encoder->setFragmentTexture(first, 0);
+    encoder->setFragmentTexture(second, 1);
+    encoder->setFragmentTexture(first, 2);
+    encoder->setFragmentSamplerState(explicitSampler, 2); // after the texture
+    EXPECT_TRUE(samplersSent().empty()) << "nothing is sent before a draw";
+    encoder->draw(4, 0, 3, 1);
+    EXPECT_EQ(samplersSent(), (std::vector<std::vector<mtl::Argument>>{sampler(1, 0), sampler(0, 1), sampler(1, 2)}));
+    recording->clearCalls();
+    encoder->setFragmentTexture(second, 1); // same sampler as before
+    encoder->draw(4, 0, 3, 1);
+    EXPECT_TRUE(samplersSent().empty()) << "an unchanged sampler is not sent again";
+    encoder->setFragmentSamplerState(nullptr, 0); // index 0 goes back to its texture's sampler
+    encoder->setFragmentTexture(nullptr, 1);      // no texture, no sampler
+    encoder->draw(4, 0, 3, 1);
+    EXPECT_EQ(samplersSent(), (std::vector<std::vector<mtl::Argument>>{sampler(0, 0), sampler(-1, 1)}));
+    encoder->endEncoding();
+
+    int made = 0;
+    for (const auto& name : recording->callNames()) made += name == "device.newSamplerState";
+    EXPECT_EQ(made, 0) << "the two textures' samplers were made once, before the calls were cleared";
+    auto otherRecording = mtl::createRecordingDevice();
+    auto other = std::make_shared<MetalContext>(otherRecording, MetalPlatformInfo{});
+    auto otherTexture = std::static_pointer_cast<MetalTexture>(other->createTextureWithData(textureDesc, MappedBuffer(), 0));
+    auto own = otherTexture->sampler(otherRecording);
+    ASSERT_TRUE(own);
+    EXPECT_NE(own, std::static_pointer_cast<MetalTexture>(first)->sampler(recording));
+    EXPECT_EQ(std::static_pointer_cast<MetalTexture>(second)->sampler(recording),
+              std::static_pointer_cast<MetalTexture>(first)->sampler(recording));
+    other->shutdown();
 }
 
 TEST_F(MetalFixture, PipelineValidationChecksInputsByLocationAndName) {
@@ -317,6 +381,35 @@ TEST_F(MetalFixture, CompletionHandlersRunOnTheGpuThreadAndIdleWaitsForRegistere
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(device->registeredQueueCount(), 0u);
+}
+
+// A wrapped buffer is a Metal buffer over the block's own memory: writes through either side are seen by
+// the other, and the memory lives until both the buffer and a command buffer still holding the Metal buffer
+// have let go. Read-only blocks are copied.
+TEST_F(MetalFixture, WrappedBuffersShareTheBlocksMemoryAndKeepItAlive) {
+    auto memory = std::shared_ptr<uint8_t>(new uint8_t[64](), std::default_delete<uint8_t[]>());
+    std::weak_ptr<uint8_t> watch = memory;
+    auto buffer = std::static_pointer_cast<MetalWrappedBuffer>(
+        device->wrapBuffer(MappedBuffer(nullptr, memory, 64, false, false), 0, 0));
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(buffer->length(), 64u);
+    EXPECT_EQ(buffer->native()->contents(), memory.get()) << "no copy";
+    memory.get()[3] = 0x5A;
+    EXPECT_EQ(buffer->map(0, 0, 1)[3], 0x5A);
+    buffer->unmap();
+    std::shared_ptr<mtl::Buffer> heldByGpuWork = buffer->native();
+    memory.reset();
+    buffer.reset();
+    EXPECT_FALSE(watch.expired()) << "the Metal buffer still holds the memory";
+    heldByGpuWork.reset();
+    EXPECT_TRUE(watch.expired()) << "released with the last holder";
+
+    auto constant = std::shared_ptr<uint8_t>(new uint8_t[16](), std::default_delete<uint8_t[]>());
+    auto copied = std::static_pointer_cast<MetalWrappedBuffer>(
+        device->wrapBuffer(MappedBuffer(nullptr, constant, 16, true, false), 0, 0));
+    ASSERT_TRUE(copied);
+    EXPECT_NE(copied->native()->contents(), constant.get()) << "a read-only block is copied";
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(device->wrapBuffer(MappedBuffer(), 0, 0)); }), 1);
 }
 
 TEST_F(MetalFixture, BuffersMoveRealBytes) {

@@ -68,6 +68,32 @@ TEST_F(ViewFixture, SixLateTicksSkipTheSeventh) {
     device->mainCommandQueue()->commandBuffer()->waitUntilCompleted();
 }
 
+// Each frame's view framebuffer comes back from the pool once its command buffer has completed; the
+// texture over the drawable is a wrapped one, neither registered with the device nor kept after the frame.
+TEST_F(ViewFixture, ViewFramebuffersAreReusedAndDrawableTexturesWrapped) {
+    std::vector<const ql3dFramebuffer*> seen;
+    std::vector<std::weak_ptr<GpuTexture>> drawableTextures;
+    view->setDelegate([&](std::shared_ptr<ql3dFramebuffer>& framebuffer) {
+        seen.push_back(framebuffer.get());
+        drawableTextures.push_back(framebuffer->colorAttachment(0));
+        EXPECT_EQ(framebuffer->colorAttachment(0)->desc().width, 64u);
+        auto commandBuffer = device->mainCommandQueue()->commandBuffer();
+        commandBuffer->presentFramebuffer(framebuffer);
+        commandBuffer->commit();
+        commandBuffer->waitUntilCompleted();
+    });
+    const int texturesBefore = device->resourceRegistry().liveCount(GpuResourceKind::kTexture);
+    for (int n = 0; n < 4; ++n) tick(false);
+    device->waitUntilIdle();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(device->viewFramebufferPool().createdCount(), 1u) << "one framebuffer served every frame";
+    for (const ql3dFramebuffer* framebuffer : seen) EXPECT_EQ(framebuffer, seen.front());
+    EXPECT_EQ(device->resourceRegistry().liveCount(GpuResourceKind::kTexture), texturesBefore)
+        << "drawable textures are not registered";
+    for (const auto& texture : drawableTextures) EXPECT_TRUE(texture.expired()) << "nor kept after their frame";
+    EXPECT_EQ(layer->presentedCount(), 4u);
+}
+
 TEST_F(ViewFixture, FrameRateChangesReachTheDisplayLinkOnce) {
     EXPECT_EQ(link->preferredFps, std::vector<int>{60});
     FramePacing::instance().setPreset(2, 120);
