@@ -253,6 +253,10 @@ public:
     bool wideArena = false;
     bool endCheckPaused = false;
     int32_t fastForwardTicks = 0;
+    // Ability slots charge 16 times as fast (a test switch of the battle).
+    bool fastCharge = false;
+    // Mode 7: the team-1 character's ability charge times are scaled by 10 / this (0: they never charge).
+    int32_t bossChargeScale = 10;
     std::vector<Trap> traps;
     std::vector<int32_t> ruleIds;
     std::vector<BattleRule> rules;

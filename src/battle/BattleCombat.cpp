@@ -54,6 +54,8 @@ int32_t Battle::dealDamage(CharacterObject& target, int32_t amount, int32_t sour
     if (target.row != nullptr && target.row->areaRowId != 0 && rowCache != nullptr) {
         spawnArea(rowCache->find(target.row->areaRowId), target.x, target.y, target.owner, target.team, target.outgoingDamage());
     }
+    // Its carried shots end with it.
+    target.cancelOwnedProjectiles();
     BattlePlayer* victim = getPlayer(target.owner);
     const int32_t streakBefore = victim != nullptr ? victim->statValue(kStatKillStreak, 0) : 0;
     if (victim != nullptr && victim->characterId == target.id) {

@@ -48,6 +48,12 @@ void GameObject::attachToManager(BattleObjectManager* newManager) {
 
 Battle* GameObject::battle() const { return manager != nullptr ? manager->getBattle() : nullptr; }
 
+int32_t GameObject::ownerGearValue(int32_t type, int32_t index) const {
+    const Battle* b = battle();
+    const BattlePlayer* player = b != nullptr ? b->getPlayer(owner) : nullptr;
+    return player != nullptr ? player->perkValue(type, index) : -1;
+}
+
 int32_t GameObject::addVisibility(int32_t player, int32_t delta) {
     if (player < 0 || player >= static_cast<int32_t>(visibility.size())) {
         return 0;
@@ -165,9 +171,10 @@ bool ProjectileObject::hitOnTheWay() {
         if (target->isAlive()) {
             pushTarget(*target);
         }
-        if (dealt > 0) {
-            if (CharacterObject* shooter = b->getPlayerCharacter(owner)) {
-                shooter->addAbilityCharge(250);
+        if (dealt > 0 && shotKind == 1) {
+            // An ordinary shot that hurts charges its player's super (a super's own shots do not).
+            if (BattlePlayer* shooter = b->getPlayer(owner)) {
+                shooter->addCharge(BattlePlayer::kSuperChargePerHit, 100, false, false);
             }
         }
         return true;
@@ -257,7 +264,7 @@ void ProjectileObject::pushTarget(CharacterObject& target) {
         ox = flight.startX + (target.x - aimX);
         oy = flight.startY + (target.y - aimY);
     }
-    knockback(target, ox, oy, row->pushAmount, false, false, false, false, 0, false, false, false, 0, 0);
+    knockback(target, ox, oy, row->pushAmount, false, false, false, false, 0, false, false, false, ownerGearValue(88, 1), 0);
 }
 
 void ProjectileObject::tick() {
