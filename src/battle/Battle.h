@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/BattleInputMessage.h"
+#include "battle/DebugCommand.h"
 #include "battle/BattleObjectManager.h"
 #include "battle/BattlePlayer.h"
 #include "battle/ObjectRow.h"
@@ -176,6 +177,7 @@ public:
     // Applies a test command (end with a result, charge, damage, rules, pause, jump ahead); unknown codes
     // and missing players or characters change nothing.
     void applyDebugCommand(int32_t code, int32_t playerIndex);
+    void applyDebugCommand(const DebugCommand& command) { applyDebugCommand(command.code, command.playerIndex); }
     // Stops the movement of every character that no human steers.
     void freezeComputerCharacters();
     // Adds a battle rule id once (at most 31 travel in a snapshot); returns whether it was new. With

@@ -30,6 +30,16 @@ void resetKillStreak(BattlePlayer& victim) { victim.setStat(kStatKillStreak, 0, 
 
 } // namespace
 
+bool isScoringTarget(const CharacterObject* object) {
+    if (object == nullptr) {
+        return false;
+    }
+    const Battle* b = object->battle();
+    const int32_t mode = b != nullptr ? b->gameMode : -1;
+    return object->rowKind() == 0 || object->rowKind() == 7 || mode == 8 || mode == 10 || mode == 18 || mode == 29 ||
+           mode == 30;
+}
+
 bool Battle::respawnsInMode() const { return !isSpecialBattleKind(gameMode); }
 
 int32_t Battle::dealDamage(CharacterObject& target, int32_t amount, int32_t sourcePlayer, int32_t sourceTeam) {

@@ -448,6 +448,10 @@ CharacterObject* spawnCharacter(const ObjectRow* row, int32_t x, int32_t y, int3
 // maximum hit points and its health.
 CharacterObject* summonFromCharacter(CharacterObject& character);
 
+// Whether hits on the object count for its attacker's super charge and scores: player characters, rows of
+// kind 7, and every character in modes 8, 10, 18, 29 and 30.
+bool isScoringTarget(const CharacterObject* object);
+
 // Fires a projectile of the row from the character at (aimX, aimY) with the damage given (owner and team the
 // character's); null when the row is not a projectile row or the object was refused.
 ProjectileObject* fireProjectile(CharacterObject& from, const ObjectRow* shot, int32_t aimX, int32_t aimY, int32_t damage);

@@ -171,7 +171,7 @@ bool ProjectileObject::hitOnTheWay() {
         if (target->isAlive()) {
             pushTarget(*target);
         }
-        if (dealt > 0 && shotKind == 1) {
+        if (dealt > 0 && shotKind == 1 && isScoringTarget(target)) {
             // An ordinary shot that hurts charges its player's super (a super's own shots do not).
             if (BattlePlayer* shooter = b->getPlayer(owner)) {
                 shooter->addCharge(BattlePlayer::kSuperChargePerHit, 100, false, false);

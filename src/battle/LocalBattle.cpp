@@ -304,7 +304,7 @@ LocalBattleResult runLocalBattle(const LocalBattleOptions& options) {
         battle->beginInputFrame();
         for (const LocalDebugCommand& command : options.debugCommands) {
             if (command.tick == battle->getTick()) {
-                battle->applyDebugCommand(command.code, command.player);
+                battle->applyDebugCommand(DebugCommand{command.code, command.player});
             }
         }
         battle->step(options.hashSnapshots ? &streams : nullptr, options.hashSnapshots ? &spectator : nullptr);

@@ -445,3 +445,32 @@ TEST(AbilitySlotTest, CancellingEndsOnlyTheCharactersOwnCarriedShotsAndStopsIt) 
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(AbilitySlotTest, OnlyScoringTargetsChargeTheSuper) {
+    struct Case {
+        int mode;
+        int rowKind;
+        bool scoring;
+    };
+    const Case cases[] = {{1, 0, true}, {1, 7, true}, {1, 5, false}, {8, 5, true}, {30, 5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " kind " << c.rowKind);
+        SlotArena arena(c.mode);
+        ObjectRow other = characterRow(2, c.rowKind, 600, 2000);
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        CharacterObject* b = arena.battle->placeCharacter(1, arena.rows.add(other), 3000, 3500);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(isScoringTarget(b), c.scoring);
+        ASSERT_TRUE(a->attack(3000, 3500));
+        a->reloadTicks = 1000;
+        arena.step(60);
+        EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, c.scoring ? BattlePlayer::kSuperChargePerHit : 0);
+    }
+    EXPECT_FALSE(isScoringTarget(nullptr));
+}
+
+} // namespace
+} // namespace ql::test
