@@ -54,7 +54,7 @@ bool AbilitySlot::use(CharacterObject& character, int32_t aimX, int32_t aimY, bo
     targetX = target.x;
     targetY = target.y;
     character.markCombatTick();
-    character.castTime = ability->castTimeMs / kStepMs;
+    character.castTime = ability->castTimeMs;
     activated = true;
     firePending = true;
     useArg = arg;

@@ -82,8 +82,18 @@ void CharacterObject::prepareAbilityUse() {
     }
 }
 
+const AbilityRowInfo* CharacterObject::firstBlockingAbility() const {
+    for (const AbilitySlot& slot : abilities) {
+        if (slot.ability != nullptr && ((slot.activated && slot.ability->castTimeMs > 0) || slot.activeTime > 0)) {
+            return slot.ability;
+        }
+    }
+    return nullptr;
+}
+
 void CharacterObject::updateAbilities() {
     attackHold = std::max(0, attackHold - AbilitySlot::kStepMs);
+    castTime = std::max(0, castTime - AbilitySlot::kStepMs);
     for (AbilitySlot& slot : abilities) {
         slot.update(*this, AbilitySlot::kStepMs);
     }
@@ -162,9 +172,11 @@ void CharacterObject::performAttack() {
            p.packedA, kind);
     attackFlag = true;
     lastPerformTick = b->tick;
-    ++abilityAttacks;
-    if (BattlePlayer* player = b->getPlayer(owner)) {
-        ++player->abilityAttacks;
+    if (lastAttackTick == b->tick) { // fired (not held back by the reload)
+        ++abilityAttacks;
+        if (BattlePlayer* player = b->getPlayer(owner)) {
+            ++player->abilityAttacks;
+        }
     }
 }
 

@@ -503,6 +503,16 @@ void CharacterObject::controlStep() {
     if (hasActiveAbility(0) && b->tick != lastPerformTick) {
         performAttack();
     }
+    // While casting, or while the main attack ability runs, an ability that does not keep moving holds the
+    // character where it stands, and it does nothing else.
+    if (castTime >= 1 || hasActiveAbility(0)) {
+        lastCombatTick = b->tick;
+        const AbilityRowInfo* blocking = firstBlockingAbility();
+        if (blocking != nullptr && !blocking->keepsMoving) {
+            holdPath();
+            return;
+        }
+    }
     // The rest of a burst: one fan every 3 ticks at the first aim.
     if (burstShotsLeft > 0 && b->tick >= burstNextTick) {
         --burstShotsLeft;

@@ -198,6 +198,8 @@ public:
     void performAttack();
     static constexpr int32_t kAttackSuper = 1;
     static constexpr int32_t kAttackMainSlot = 2;
+    // The row of the first slot still in its cast (activated with a cast time) or active; null when none.
+    const AbilityRowInfo* firstBlockingAbility() const;
     // Clears the cast and dash state and stops every running ability before a new use.
     void prepareAbilityUse();
     // lastCombatTick = the battle's tick.

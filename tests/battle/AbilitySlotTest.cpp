@@ -144,7 +144,7 @@ TEST(AbilitySlotTest, AUseNeedsAWholeChargeAndAChargeConsumingRowTakesEveryStore
             EXPECT_TRUE(slot.activated);
             EXPECT_TRUE(slot.useArg);
             EXPECT_FALSE(slot.useArg2);
-            EXPECT_EQ(a->castTime, 3);
+            EXPECT_EQ(a->castTime, 150); // ms
             EXPECT_EQ(a->lastCombatTick, arena.battle->getTick());
         }
         slot.update(*a, 50);
@@ -470,6 +470,38 @@ TEST(AbilitySlotTest, OnlyScoringTargetsChargeTheSuper) {
         EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, c.scoring ? BattlePlayer::kSuperChargePerHit : 0);
     }
     EXPECT_FALSE(isScoringTarget(nullptr));
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(AbilitySlotTest, ARunningMainAttackFiresOnItsIntervalAndHoldsTheCharacterUnlessItKeepsMoving) {
+    for (const bool keepsMoving : {false, true}) {
+        SCOPED_TRACE(keepsMoving);
+        SlotArena arena;
+        AbilityRowInfo row = mainAttack(arena.slowShot->globalId);
+        row.shots = 1;
+        row.durationMs = 500;       // ten ticks
+        row.attackIntervalMs = 150; // a shot every third tick
+        row.keepsMoving = keepsMoving;
+        arena.character.abilities[0] = row;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        a->moveTo(3000, 6000, false, 0);
+        arena.step(2);
+        const int32_t y0 = a->y;
+        ASSERT_TRUE(a->attack(3000, 9000));
+        arena.step(10);
+        EXPECT_EQ(arena.shots(), 3); // ticks 0, 3 and 6 of the nine it stays active after its first step
+        EXPECT_EQ(a->abilityAttacks, 3);
+        if (keepsMoving) {
+            EXPECT_GE(a->y, y0 + 270);
+        } else {
+            EXPECT_LE(a->y, y0 + 60); // at most the step of the tick it began
+        }
+    }
 }
 
 } // namespace
