@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -31,7 +32,7 @@ void check(bool condition) {
 
 // Two players of a 15 x 21 arena with a wall and a bush; the characters have a main attack slot (two shots,
 // three uses) and a dash as the super.
-void runCommands(const std::vector<ql::BattleInputCommand>& commands) {
+void runCommands(const std::deque<ql::BattleInputCommand>& commands) {
     ql::TileKindSet kinds;
     kinds.add(ql::TileKind());
     ql::TileKind wall;
