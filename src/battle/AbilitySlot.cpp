@@ -43,6 +43,9 @@ bool AbilitySlot::use(CharacterObject& character, int32_t aimX, int32_t aimY, bo
     }
     character.prepareAbilityUse();
     activeTime = std::max(1, ability->durationMs);
+    if (index == 1 && ability->type == 18 && character.row != nullptr && character.row->characterClass == 13) {
+        summonFromCharacter(character);
+    }
     if (ability->consumesCharges) {
         costUses = charge / 1000;
         if (charge >= 2000 && ability->durationStepMs > 0) {
@@ -171,11 +174,6 @@ bool AbilitySlot::activate(CharacterObject& character) {
         if (b != nullptr && b->rowCache != nullptr) {
             const IntPoint aim = row.aimsAtPoint ? IntPoint{targetX, targetY} : IntPoint{character.x, character.y};
             fireProjectile(character, b->rowCache->find(row.projectile2Id), aim.x, aim.y, abilityDamage(row, level));
-        }
-        break;
-    case 18:
-        if (index == 1 && character.row != nullptr && character.row->characterClass == 13) {
-            summonFromCharacter(character);
         }
         break;
     default:

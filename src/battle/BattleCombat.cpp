@@ -40,6 +40,17 @@ bool isScoringTarget(const CharacterObject* object) {
            mode == 30;
 }
 
+void chargeAttacker(const CharacterObject* target, int32_t amount, bool superCharge, bool fromDamageTaken, BattlePlayer* player,
+                    const CharacterObject* attacker) {
+    (void)target;
+    (void)attacker;
+    if (player == nullptr || amount == 0) {
+        return;
+    }
+    const int32_t v = amount > 0 ? std::max(1, amount) : amount;
+    player->addCharge(v, superCharge ? 0 : 100, fromDamageTaken, false);
+}
+
 bool Battle::respawnsInMode() const { return !isSpecialBattleKind(gameMode); }
 
 int32_t Battle::dealDamage(CharacterObject& target, int32_t amount, int32_t sourcePlayer, int32_t sourceTeam) {

@@ -372,7 +372,7 @@ void CharacterObject::applyDistancePerks(int32_t walked) {
             const int64_t n = step > 0 ? a / step : 0;
             travelAccumulator = static_cast<int32_t>(std::clamp<int64_t>(a - n * std::max(0, step), 0, INT32_MAX));
             if (n > 0) {
-                player->addCharge(static_cast<int32_t>(std::min<int64_t>(n * superAmount, INT32_MAX)), 100, false, false);
+                chargeAttacker(this, static_cast<int32_t>(std::min<int64_t>(n * superAmount, INT32_MAX)), false, false, player, this);
             }
         }
     }

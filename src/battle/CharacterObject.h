@@ -16,6 +16,7 @@
 
 namespace ql {
 
+class BattlePlayer;
 class CharacterObject;
 class PathFinder;
 class TileMap;
@@ -453,6 +454,12 @@ CharacterObject* summonFromCharacter(CharacterObject& character);
 // Whether hits on the object count for its attacker's super charge and scores: player characters, rows of
 // kind 7, and every character in modes 8, 10, 18, 29 and 30.
 bool isScoringTarget(const CharacterObject* object);
+
+// Super charge for a hit on `target` (or, fromDamageTaken, for damage the target took) to `player`: at
+// least 1 for a positive amount. A super's own hits (superCharge) charge at the rows' alternative rate,
+// which no row sets: they charge nothing.
+void chargeAttacker(const CharacterObject* target, int32_t amount, bool superCharge, bool fromDamageTaken, BattlePlayer* player,
+                    const CharacterObject* attacker);
 
 // Fires a projectile of the row from the character at (aimX, aimY) with the damage given (owner and team the
 // character's); null when the row is not a projectile row or the object was refused.

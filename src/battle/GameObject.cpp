@@ -171,11 +171,10 @@ bool ProjectileObject::hitOnTheWay() {
         if (target->isAlive()) {
             pushTarget(*target);
         }
-        if (dealt > 0 && shotKind == 1 && isScoringTarget(target)) {
-            // An ordinary shot that hurts charges its player's super (a super's own shots do not).
-            if (BattlePlayer* shooter = b->getPlayer(owner)) {
-                shooter->addCharge(BattlePlayer::kSuperChargePerHit, 100, false, false);
-            }
+        if (dealt > 0 && isScoringTarget(target)) {
+            // A shot that hurts charges its player's super (a super's own shots charge nothing).
+            chargeAttacker(target, BattlePlayer::kSuperChargePerHit, shotKind == 2, false, b->getPlayer(owner),
+                           b->getPlayer(owner) != nullptr ? b->getPlayerCharacter(owner) : nullptr);
         }
         return true;
     }
