@@ -26,7 +26,7 @@ void AbilitySlot::addCharge(int32_t amount) {
     charge = static_cast<int32_t>(std::clamp<int64_t>(value, 0, fullCharge()));
 }
 
-int32_t AbilitySlot::modeScaledValue(const CharacterObject& character) const {
+int32_t AbilitySlot::scaledChargeTime(const CharacterObject& character) const {
     if (ability == nullptr) {
         return 0;
     }
@@ -215,7 +215,7 @@ void AbilitySlot::update(CharacterObject& character, int32_t stepMs) {
     } else {
         cooldown = 0;
     }
-    const int32_t t = modeScaledValue(character);
+    const int32_t t = scaledChargeTime(character);
     if (cooldown == 0 && t > 0 && chargeDelay == 0) {
         const int64_t gain = int64_t{stepMs} * 1000 / t;
         const int64_t total = b != nullptr && b->fastCharge ? gain * (1 + kFastChargeFactor) : gain;

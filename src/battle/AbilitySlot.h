@@ -54,8 +54,8 @@ struct AbilitySlot {
     bool isFullyCharged() const { return ability != nullptr && charge >= std::max(0, ability->uses) * 1000; }
     // One use's worth (costUses x 1,000) is taken off the charge.
     void spendUse() { setCharge(charge - costUses * 1000); }
-    // The row's charge time, scaled for team 1 in mode 7 by the mode's scale (percent).
-    int32_t modeScaledValue(const CharacterObject& character) const;
+    // The row's charge time; in mode 7 for team 1, x 10 / the battle's bossChargeScale (0 when that is 0).
+    int32_t scaledChargeTime(const CharacterObject& character) const;
     // Whether a use may start: no cooldown, not active, at least one use charged.
     bool canUse() const { return ability != nullptr && ability->present() && cooldown <= 0 && activeTime <= 0 && charge >= 1000; }
     void setLevel(int32_t newLevel) { level = std::max(0, newLevel); }

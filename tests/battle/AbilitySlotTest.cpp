@@ -102,12 +102,12 @@ TEST(AbilitySlotTest, TheChargeTimeOfTheSecondTeamIsScaledInMode7) {
     AbilityRowInfo row = abilityRow(6);
     row.chargeTimeMs = 1000;
     AbilitySlot slot(&row, 0);
-    EXPECT_EQ(slot.modeScaledValue(*a), 500);
+    EXPECT_EQ(slot.scaledChargeTime(*a), 500);
     a->team = 0;
-    EXPECT_EQ(slot.modeScaledValue(*a), 1000);
+    EXPECT_EQ(slot.scaledChargeTime(*a), 1000);
     a->team = 1;
     arena.battle->bossChargeScale = 0;
-    EXPECT_EQ(slot.modeScaledValue(*a), 0);
+    EXPECT_EQ(slot.scaledChargeTime(*a), 0);
 }
 
 TEST(AbilitySlotTest, AUseNeedsAWholeChargeAndAChargeConsumingRowTakesEveryStoredUse) {
