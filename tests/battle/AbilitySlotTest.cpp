@@ -506,3 +506,63 @@ TEST(AbilitySlotTest, ARunningMainAttackFiresOnItsIntervalAndHoldsTheCharacterUn
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(AbilitySlotTest, TheActivationByTypeAndTheStepsItSkips) {
+    struct Case {
+        const char* name;
+        int type;
+        int followUp;
+        int shots;         // projectiles after the activating step
+        int firstDamage;   // of the first, -1 none
+        int lastDamage;    // of the last, -1 none
+        bool timersRan;    // the activating step also counted the active time down
+        bool overridden;   // the main attack's shots are replaced
+    };
+    const Case cases[] = {
+        {"17: the pending shot, then the second projectile", 17, 0, 2, 0, 400, true, false},
+        {"12: nothing more this step", 12, 0, 0, -1, -1, false, false},
+        {"0 with follow-up 2: the attack, nothing more", 0, 2, 1, 400, 400, false, false},
+        {"0: the attack, then the timers", 0, 0, 1, 400, 400, true, false},
+        {"10: the override", 10, 0, 0, -1, -1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlotArena arena;
+        ObjectRow second = otherRow(6, 2);
+        second.flightSpeed = 10;
+        const ObjectRow* secondRow = arena.rows.add(second);
+        AbilityRowInfo row = abilityRow(c.type);
+        row.globalId = 20000002;
+        row.projectileId = arena.slowShot->globalId;
+        row.projectile2Id = secondRow->globalId;
+        row.durationMs = 1000;
+        row.damage = 400;
+        row.followUp = c.followUp;
+        row.aimsAtPoint = true;
+        row.performsAttack = true;
+        arena.character.abilities[0] = abilityRow(6);
+        arena.character.abilities[1] = row;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        ASSERT_TRUE(a->abilities[1].use(*a, 3000, 4000, false, false));
+        a->abilities[1].update(*a, 50);
+        EXPECT_FALSE(a->abilities[1].activated);
+        EXPECT_FALSE(a->abilities[1].firePending);
+        ASSERT_EQ(arena.shots(), c.shots);
+        if (c.shots > 0) {
+            EXPECT_EQ(static_cast<ProjectileObject*>(arena.battle->objects.projectiles().front())->damage, c.firstDamage);
+            EXPECT_EQ(arena.last()->damage, c.lastDamage);
+        }
+        EXPECT_EQ(a->abilities[1].activeTime, c.timersRan ? 950 : 1000);
+        EXPECT_EQ(a->overrideEndTick > arena.battle->getTick(), c.overridden);
+        if (c.type == 0) {
+            EXPECT_TRUE(a->superMode); // the second ability's attack
+            EXPECT_EQ(arena.last()->shotKind, 2);
+        }
+    }
+}
+
+} // namespace
+} // namespace ql::test
