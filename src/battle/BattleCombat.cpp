@@ -51,6 +51,21 @@ void chargeAttacker(const CharacterObject* target, int32_t amount, bool superCha
     player->addCharge(v, superCharge ? 0 : 100, fromDamageTaken, false);
 }
 
+void applyLevel(CharacterObject& character, const PerkHolder& holder) {
+    const int32_t level = std::clamp(holder.level, 1, 100);
+    const int64_t perLevel = character.row != nullptr ? character.row->hitpoints / 20 : 0;
+    int64_t add = (level - 1) * perLevel;
+    character.baseHitPoints = static_cast<int32_t>(std::clamp<int64_t>(character.baseHitPoints + add, 0, 100000000));
+    if (holder.perkType == 51) {
+        add += std::clamp(holder.values[0], 0, 1000000);
+    }
+    character.maxHitPoints = static_cast<int32_t>(std::clamp<int64_t>(character.maxHitPoints + add, 1, 100000000));
+    character.hitPoints = static_cast<int32_t>(std::clamp<int64_t>(character.hitPoints + add, 1, character.maxHitPoints));
+    for (AbilitySlot& slot : character.abilities) {
+        slot.setLevel(level - 1);
+    }
+}
+
 bool Battle::respawnsInMode() const { return !isSpecialBattleKind(gameMode); }
 
 int32_t Battle::dealDamage(CharacterObject& target, int32_t amount, int32_t sourcePlayer, int32_t sourceTeam) {
@@ -288,6 +303,7 @@ CharacterObject* Battle::spawnCharacter(int32_t playerIndex) {
     if (character == nullptr) {
         return nullptr;
     }
+    applyLevel(*character, loadout->perk);
     character->faceAngle(player->team == 1 ? 90 : 270);
     if (player->deathTick != 0) {
         character->protectionStartTick = tick;

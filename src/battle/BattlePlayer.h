@@ -16,6 +16,7 @@ struct ObjectRow;
 
 // The perk of a loadout: a perk type and three values (perkValue reads them).
 struct PerkHolder {
+    int32_t level = 1; // the loadout's level: hit points and ability levels grow from level 2 on
     int32_t perkType = -1;
     int32_t values[3] = {0, 0, 0};
     int32_t gadgetKind = 0; // 0: the perk names no gadget

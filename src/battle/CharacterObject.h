@@ -447,6 +447,12 @@ CharacterObject* spawnCharacter(const ObjectRow* row, int32_t x, int32_t y, int3
                                 int32_t bonus, int32_t extraHitPoints, Battle& battle, int32_t owner, int32_t team,
                                 int32_t leaderId, bool replace, int32_t spawnTag, int32_t spawnValue, bool spawnFlag,
                                 bool copyOwnerHealth);
+struct PerkHolder;
+// The loadout's level and perk on a new character: every level above 1 adds a twentieth of the row's hit
+// points (maximum, current and base) and raises the main attack's and the super's ability level; perk 51
+// adds its first value to the maximum and current hit points.
+void applyLevel(CharacterObject& character, const PerkHolder& holder);
+
 // A player character's summon: one character of its row's summon row at its position, with its extra
 // maximum hit points and its health.
 CharacterObject* summonFromCharacter(CharacterObject& character);

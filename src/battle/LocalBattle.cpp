@@ -23,10 +23,14 @@ namespace ql {
 
 namespace {
 
+constexpr int32_t kLocalBotLevel = 7;
+
 // The perk of the bots of pair `pair`: none, then perk 77 (every 500 units walked give 250 super charge),
-// then perk 78 (every 500 units walked give a fifth of an ability use), then none again.
+// then perk 78 (every 500 units walked give a fifth of an ability use), then none again. Every bot is of
+// level 7.
 PerkHolder localBotPerk(int32_t pair) {
     PerkHolder perk;
+    perk.level = kLocalBotLevel;
     if (pair % 3 == 1) {
         perk.perkType = 77;
         perk.values[0] = 500;
@@ -276,6 +280,7 @@ void collectLocalBattleResult(const Battle& battle, LocalBattleResult& result) {
         line.abilityAttacks = player->abilityAttacks;
         line.supers = player->supersUsed;
         line.perk = loadout != nullptr ? loadout->perk.perkType : -1;
+        line.level = loadout != nullptr ? loadout->perk.level : 1;
         const CharacterObject* character = battle.getPlayerCharacter(i);
         line.alive = character != nullptr && character->isAlive();
         result.players.push_back(line);

@@ -566,3 +566,44 @@ TEST(AbilitySlotTest, TheActivationByTypeAndTheStepsItSkips) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(AbilitySlotTest, TheLoadoutLevelRaisesHitPointsAndAbilityLevels) {
+    struct Case {
+        int level;
+        int perk;
+        int perkValue;
+        int maxHitPoints;
+        int baseHitPoints;
+        int abilityLevel;
+    };
+    const Case cases[] = {
+        {1, -1, 0, 2000, 2000, 0},
+        {7, -1, 0, 2600, 2600, 6},       // six twentieths of 2,000 more
+        {7, 51, 300, 2900, 2600, 6},     // perk 51 adds to the maximum, not the base
+        {0, -1, 0, 2000, 2000, 0},       // below 1 counts as 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        SlotArena arena;
+        arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
+        arena.character.abilities[1] = abilityRow(6);
+        arena.character.abilities[1].globalId = 20000077;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        PerkHolder holder;
+        holder.level = c.level;
+        holder.perkType = c.perk;
+        holder.values[0] = c.perkValue;
+        applyLevel(*a, holder);
+        EXPECT_EQ(a->maxHitPoints, c.maxHitPoints);
+        EXPECT_EQ(a->hitPoints, c.maxHitPoints);
+        EXPECT_EQ(a->baseHitPoints, c.baseHitPoints);
+        EXPECT_EQ(a->abilities[0].level, c.abilityLevel);
+        EXPECT_EQ(a->abilities[1].level, c.abilityLevel);
+    }
+}
+
+} // namespace
+} // namespace ql::test

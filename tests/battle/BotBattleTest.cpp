@@ -181,6 +181,9 @@ TEST_F(BotBattleTest, BotsAttackThroughTheirSlotsUseTheirSupersAndWalkTheirPerks
     EXPECT_GT(slotAttacks, 0);
     EXPECT_GT(supers, 0);
     EXPECT_EQ(perks, (std::vector<int>{-1, -1, 77, 77, 78, 78}));
+    for (const LocalPlayerResult& p : r.players) {
+        EXPECT_EQ(p.level, 7);
+    }
 }
 
 TEST_F(BotBattleTest, BadOptionsAreRefusedWithAMessage) {
@@ -229,8 +232,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // the reload and the archer's bursts to sweep across its spread, and when abilities began to charge
     // over time and hits to charge the player's super instead (the knight attacking through its main
     // attack slot, the supers gated by the super charge, the second and third pairs walking with the
-    // distance perks, and a fallen character's carried shots ending with it).
-    constexpr uint64_t kStoredHash = 0xee366667898eafa8ull;
+    // distance perks, and a fallen character's carried shots ending with it), and when the bots became of
+    // level 7 (six twentieths more hit points, ability level 6 for the knight's level damage).
+    constexpr uint64_t kStoredHash = 0x69851cd52e624571ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";
