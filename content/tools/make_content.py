@@ -266,7 +266,8 @@ table(16, [
                 "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2,
                 "TextKey": text("TID_ARCHER", "Archer", "Bogenschützin", "Archère")}),
     ("knight", {"Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
-                "Table20Row1": "charge", "Table04Row1": "hit", "Int1": 1, "Int2": 300, "Text1": "knight",
+                "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Int1": 1, "Int2": 300,
+                "Text1": "knight",
                 "Int3": 150, "Int4": 10, "Int6": 760, "Text6": "Paired", "Int7": 2, "Int8": 60,
                 "Table17Row1": "knight_fall",
                 "Table74Row": "knight_card",
@@ -301,6 +302,13 @@ table(20, [
                 "Effect1": "hit_spark", "Sound": "hit"}),
     ("charge", {"Kind": "Kind2", "Int1": 1, "Int2": 1500, "Character": "knight", "Effect1": "spawn_glow"}),
     ("charge_long", {"Kind": "Kind2", "Int1": 2, "Int2": 2000, "Character": "knight", "Table20Row1": "charge"}),
+    # The knight's main attack (Kind0): two arrows 60 units either side of the aim (Int1 shots, Int13 spread),
+    # 10 sub-tiles out (Int4), three stored uses (Int7) that recharge in 900 ms each (Int6) after an 800 ms
+    # cooldown (Int5), 760 damage (Int8, +40 per 20 levels in Int10), aimed at the point (Flag1) and fired at
+    # once (Flag2).
+    ("knight_shot", {"Kind": "Kind0", "Projectile": "arrow", "Character": "knight", "Int1": 2, "Int13": 60,
+                     "Int4": 10, "Int5": 800, "Int6": 900, "Int7": 3, "Int8": 760, "Int10": 40, "Flag1": True,
+                     "Flag2": True}),
 ])
 
 # ---- table 21, 22: lists of characters and amounts ----

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/BattleInputMessage.h"
+#include "battle/DebugCommand.h"
 #include "battle/BattleObjectManager.h"
 #include "battle/BattlePlayer.h"
 #include "battle/ObjectRow.h"
@@ -176,6 +177,7 @@ public:
     // Applies a test command (end with a result, charge, damage, rules, pause, jump ahead); unknown codes
     // and missing players or characters change nothing.
     void applyDebugCommand(int32_t code, int32_t playerIndex);
+    void applyDebugCommand(const DebugCommand& command) { applyDebugCommand(command.code, command.playerIndex); }
     // Stops the movement of every character that no human steers.
     void freezeComputerCharacters();
     // Adds a battle rule id once (at most 31 travel in a snapshot); returns whether it was new. With
@@ -253,6 +255,10 @@ public:
     bool wideArena = false;
     bool endCheckPaused = false;
     int32_t fastForwardTicks = 0;
+    // Ability slots charge 16 times as fast (a test switch of the battle).
+    bool fastCharge = false;
+    // Mode 7: the team-1 character's ability charge times are scaled by 10 / this (0: they never charge).
+    int32_t bossChargeScale = 10;
     std::vector<Trap> traps;
     std::vector<int32_t> ruleIds;
     std::vector<BattleRule> rules;

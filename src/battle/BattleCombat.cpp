@@ -30,6 +30,42 @@ void resetKillStreak(BattlePlayer& victim) { victim.setStat(kStatKillStreak, 0, 
 
 } // namespace
 
+bool isScoringTarget(const CharacterObject* object) {
+    if (object == nullptr) {
+        return false;
+    }
+    const Battle* b = object->battle();
+    const int32_t mode = b != nullptr ? b->gameMode : -1;
+    return object->rowKind() == 0 || object->rowKind() == 7 || mode == 8 || mode == 10 || mode == 18 || mode == 29 ||
+           mode == 30;
+}
+
+void chargeAttacker(const CharacterObject* target, int32_t amount, bool superCharge, bool fromDamageTaken, BattlePlayer* player,
+                    const CharacterObject* attacker) {
+    (void)target;
+    (void)attacker;
+    if (player == nullptr || amount == 0) {
+        return;
+    }
+    const int32_t v = amount > 0 ? std::max(1, amount) : amount;
+    player->addCharge(v, superCharge ? 0 : 100, fromDamageTaken, false);
+}
+
+void applyLevel(CharacterObject& character, const PerkHolder& holder) {
+    const int32_t level = std::clamp(holder.level, 1, 100);
+    const int64_t perLevel = character.row != nullptr ? character.row->hitpoints / 20 : 0;
+    int64_t add = (level - 1) * perLevel;
+    character.baseHitPoints = static_cast<int32_t>(std::clamp<int64_t>(character.baseHitPoints + add, 0, 100000000));
+    if (holder.perkType == 51) {
+        add += std::clamp(holder.values[0], 0, 1000000);
+    }
+    character.maxHitPoints = static_cast<int32_t>(std::clamp<int64_t>(character.maxHitPoints + add, 1, 100000000));
+    character.hitPoints = static_cast<int32_t>(std::clamp<int64_t>(character.hitPoints + add, 1, character.maxHitPoints));
+    for (AbilitySlot& slot : character.abilities) {
+        slot.setLevel(level - 1);
+    }
+}
+
 bool Battle::respawnsInMode() const { return !isSpecialBattleKind(gameMode); }
 
 int32_t Battle::dealDamage(CharacterObject& target, int32_t amount, int32_t sourcePlayer, int32_t sourceTeam) {
@@ -54,6 +90,8 @@ int32_t Battle::dealDamage(CharacterObject& target, int32_t amount, int32_t sour
     if (target.row != nullptr && target.row->areaRowId != 0 && rowCache != nullptr) {
         spawnArea(rowCache->find(target.row->areaRowId), target.x, target.y, target.owner, target.team, target.outgoingDamage());
     }
+    // Its carried shots end with it.
+    target.cancelOwnedProjectiles();
     BattlePlayer* victim = getPlayer(target.owner);
     const int32_t streakBefore = victim != nullptr ? victim->statValue(kStatKillStreak, 0) : 0;
     if (victim != nullptr && victim->characterId == target.id) {
@@ -265,6 +303,7 @@ CharacterObject* Battle::spawnCharacter(int32_t playerIndex) {
     if (character == nullptr) {
         return nullptr;
     }
+    applyLevel(*character, loadout->perk);
     character->faceAngle(player->team == 1 ? 90 : 270);
     if (player->deathTick != 0) {
         character->protectionStartTick = tick;

@@ -123,7 +123,7 @@ void Battle::applyCommand(const BattleInputCommand& command, int32_t playerIndex
         ax = std::clamp(ax, 1, std::max(1, tileMap.widthUnits() - 2));
         ay = std::clamp(ay, 1, std::max(1, tileMap.heightUnits() - 2));
         if (command.kind == 1) {
-            if (character->isAbilityReady(0) && character->useAbility(0, ax, ay)) {
+            if (character->useSuper(ax, ay)) {
                 character->superAiming = true;
                 commandFlag = true;
                 player->addStat(command.flagB ? 45 : 46, 1, 0);

@@ -50,6 +50,12 @@ void Battle::applyDebugCommand(int32_t code, int32_t playerIndex) {
             dealDamage(*character, kDebugDamage, -1, -1);
         }
         return;
+    case 89:
+        if (character != nullptr) {
+            // Pushed from the point 100 units to its right.
+            knockback(*character, character->x + 100, character->y, 100, false, false, false, false, 0, false, false, false, 0, 0);
+        }
+        return;
     case 67: addRule(1); return;
     case 68: addRule(3); return;
     case 69: addRule(2); return;

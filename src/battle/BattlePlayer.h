@@ -16,6 +16,7 @@ struct ObjectRow;
 
 // The perk of a loadout: a perk type and three values (perkValue reads them).
 struct PerkHolder {
+    int32_t level = 1; // the loadout's level: hit points and ability levels grow from level 2 on
     int32_t perkType = -1;
     int32_t values[3] = {0, 0, 0};
     int32_t gadgetKind = 0; // 0: the perk names no gadget
@@ -56,6 +57,8 @@ enum BattleStat : int32_t {
 class BattlePlayer {
 public:
     static constexpr int32_t kDefaultSuperChargeMax = 4000;
+    // The super charge of one hit of an ordinary attack: four hits fill the default maximum.
+    static constexpr int32_t kSuperChargePerHit = 1000;
 
     BattlePlayer(uint64_t accountId, const String& name, int32_t index, int32_t team, const Loadout& loadout, bool isBot);
 
@@ -109,6 +112,9 @@ public:
     bool isBot = false;
     int32_t carriedCount = 0;
     int32_t superCharge = 0;
+    // Attacks its characters performed through their ability slots, and supers used (for the summary).
+    int32_t abilityAttacks = 0;
+    int32_t supersUsed = 0;
     int32_t superChargeMax = kDefaultSuperChargeMax;
     bool superReadyEvent = false;
     int32_t perk29Value = 0;

@@ -14,7 +14,6 @@ namespace ql {
 
 namespace {
 
-constexpr int32_t kChargePerHit = 250;   // ability charge of one main-attack hit
 constexpr int32_t kBotThinkTicks = 10;   // a bot re-plans twice a second
 constexpr int32_t kDashBlowRadius = 300; // units around a dash's landing point
 constexpr int32_t kRetreatPercent = 25;  // a bot below this health falls back from the nearest enemy
@@ -189,21 +188,24 @@ CharacterObject* CharacterObject::nearestEnemy() const {
 }
 
 bool CharacterObject::fireFan(int32_t aimAtX, int32_t aimAtY) {
+    return fireFanOf(attackRow(), aimAtX, aimAtY, attackDamage()) != nullptr;
+}
+
+ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t reach) {
     Battle* b = battle();
-    const ObjectRow* shot = attackRow();
-    if (b == nullptr || shot == nullptr || row == nullptr) {
-        return false;
+    if (b == nullptr || shot == nullptr || shot->objectType() != 1 || row == nullptr || manager == nullptr) {
+        return nullptr;
     }
     const int32_t count = std::max(1, shot->repeatCount);
     const int32_t speed = std::max(1, shot->flightSpeed);
     int32_t dx = aimAtX - x;
     int32_t dy = aimAtY - y;
-    const int32_t length = scaleToLength(dx, dy, std::max(1, attackReach(*row)));
+    const int32_t length = scaleToLength(dx, dy, std::max(1, reach > 0 ? reach : attackReach(*row)));
     if (length == 0) {
         dx = 0;
         dy = team == 1 ? -100 : 100;
     }
-    bool fired = false;
+    ProjectileObject* last = nullptr;
     for (int32_t i = 0; i < count; ++i) {
         // A fan of `count` shots spread evenly over the row's arc, centred on the aim.
         const int32_t angle = count > 1 ? shot->arc * (2 * i - (count - 1)) / (2 * (count - 1)) : 0;
@@ -218,24 +220,31 @@ bool CharacterObject::fireFan(int32_t aimAtX, int32_t aimAtY) {
         projectile->setPosition(x, y, 0);
         projectile->owner = owner;
         projectile->team = team;
-        projectile->damage = attackDamage();
+        projectile->damage = std::max(0, damage);
+        projectile->shotKind = superMode ? 2 : 1;
+        projectile->shooterId = id;
         if (!manager->add(projectile)) {
             continue;
         }
         const int32_t travel = std::max(1, isqrtDistance(v.x, v.y));
         projectile->launch(x + v.x, y + v.y, b->tick, std::max(1, travel / speed));
-        fired = true;
+        last = projectile;
     }
-    if (fired) {
+    if (last != nullptr) {
         faceAngle(fixedAtan2(dx, dy));
     }
-    return fired;
+    return last;
 }
 
 bool CharacterObject::attack(int32_t aimAtX, int32_t aimAtY) {
     Battle* b = battle();
     if (b == nullptr || row == nullptr) {
         return false;
+    }
+    if (hasMainAttackSlot()) {
+        // The main attack ability: a use of slot 0, carried out by the slot's step.
+        superMode = false;
+        return useAbility(0, aimAtX, aimAtY);
     }
     bool fired = false;
     if (patternVariant == 14) {
@@ -311,23 +320,25 @@ void CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY) {
     }
 }
 
-void CharacterObject::melee(CharacterObject* victim) {
+void CharacterObject::melee(CharacterObject* victim, int32_t damage) {
     Battle* b = battle();
     if (b == nullptr || row == nullptr || victim == nullptr || !victim->isAlive()) {
         return;
     }
     const int64_t reach = int64_t{std::clamp(row->rangeSubTiles, 0, 1000)} * 100 + 100;
     if (distanceSquared(x, y, victim->x, victim->y) <= reach * reach) {
-        b->dealDamage(*victim, attackDamage(), owner, team);
+        b->dealDamage(*victim, damage < 0 ? attackDamage() : damage, owner, team);
         victim->noteEnemy(this);
     }
 }
 
-void CharacterObject::swing(int32_t aimAtX, int32_t aimAtY, int32_t width) {
+void CharacterObject::swing(int32_t aimAtX, int32_t aimAtY, int32_t width, int32_t damage) {
     Battle* b = battle();
     if (b == nullptr || row == nullptr || manager == nullptr) {
+        knockOnHit = false;
         return;
     }
+    const int32_t strike = damage < 0 ? attackDamage() : damage;
     const int64_t reach = isqrt64(distanceSquared(x, y, aimAtX, aimAtY));
     const int32_t direction = fixedAtan2(aimAtX - x, aimAtY - y);
     // width x 0.008 radians in whole degrees, halved, plus 10.
@@ -344,9 +355,13 @@ void CharacterObject::swing(int32_t aimAtX, int32_t aimAtY, int32_t width) {
         }
         const bool inCone = angleDifference(fixedAtan2(c->x - x, c->y - y), direction) <= halfCone || d2 < 301 * 301;
         if (inCone && b->tileMap.isLineClearToArea(x, y, c->x, c->y, c->getRadius() + 80)) {
-            b->dealDamage(*c, attackDamage(), owner, team);
+            const int32_t dealt = b->dealDamage(*c, strike, owner, team);
+            if (knockOnHit && dealt > 0 && c->isAlive()) {
+                knockback(*c, x, y, knockOnHitDistance, false, false, false, false, 0, false, false, false, 0, 0);
+            }
         }
     }
+    knockOnHit = false;
 }
 
 void CharacterObject::revealToBots() {
@@ -376,7 +391,9 @@ IntPoint CharacterObject::computeAbilityTarget(int32_t slot, int32_t aimAtX, int
         b == nullptr || b->tileMap.width() == 0) {
         return out;
     }
-    const int32_t reach = abilities[static_cast<size_t>(slot)].ability->reach;
+    // The ability's range (sub-tiles) or, for rows without one, its reach in units.
+    const AbilityRowInfo& ability = *abilities[static_cast<size_t>(slot)].ability;
+    const int32_t reach = std::max(ability.reach, ability.rangeSubTiles * 100);
     int32_t dx = aimAtX - x;
     int32_t dy = aimAtY - y;
     if (distanceSquared(0, 0, dx, dy) > int64_t{reach} * reach) {
@@ -388,86 +405,14 @@ IntPoint CharacterObject::computeAbilityTarget(int32_t slot, int32_t aimAtX, int
 }
 
 bool CharacterObject::isAbilityReady(int32_t slot) const {
-    return slot >= 0 && slot < static_cast<int32_t>(abilities.size()) &&
-           abilities[static_cast<size_t>(slot)].ability != nullptr &&
-           abilities[static_cast<size_t>(slot)].ability->present() &&
-           abilities[static_cast<size_t>(slot)].charge >= kFullCharge;
-}
-
-void CharacterObject::addAbilityCharge(int32_t amount) {
-    for (AbilitySlot& slot : abilities) {
-        if (slot.ability != nullptr && slot.ability->present()) {
-            slot.setCharge(slot.charge + amount);
-        }
-    }
+    return slot >= 0 && slot < static_cast<int32_t>(abilities.size()) && abilities[static_cast<size_t>(slot)].canUse();
 }
 
 bool CharacterObject::useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY) {
-    Battle* b = battle();
-    if (b == nullptr || !isAbilityReady(slot) || isBusy() || row == nullptr) {
+    if (battle() == nullptr || !isAbilityReady(slot) || isBusy() || row == nullptr) {
         return false;
     }
-    AbilitySlot& s = abilities[static_cast<size_t>(slot)];
-    const IntPoint at = computeAbilityTarget(slot, aimAtX, aimAtY);
-    const ObjectRow* shotRow = s.ability->projectileId != 0 && b->rowCache != nullptr ? b->rowCache->find(s.ability->projectileId)
-                                                                                        : nullptr;
-    bool used = false;
-    if (s.ability->overrideTicks > 0) {
-        // The ability arms the main attack: its projectile replaces the attack's shots for a while.
-        overrideShots(shotRow, nullptr, s.ability->overrideTicks);
-        used = overrideProjectile != nullptr;
-    } else if (slot == 1 && row->characterClass == 13 && s.ability->type == 18) {
-        // The second ability of a summoner brings its creature.
-        used = summonFromCharacter(*this) != nullptr;
-    } else if (shotRow != nullptr && shotRow->objectType() == 1) {
-        if (b->tick < overrideEndTick && overrideProjectile2 != nullptr) {
-            shotRow = overrideProjectile2;
-        }
-        const int32_t volleys = std::max(1, s.ability->shots);
-        const int32_t speed = std::max(1, shotRow->flightSpeed);
-        const int32_t count = std::max(1, shotRow->repeatCount);
-        for (int32_t v = 0; v < volleys; ++v) {
-            for (int32_t i = 0; i < count; ++i) {
-                const int32_t angle = count > 1 ? shotRow->arc * (2 * i - (count - 1)) / (2 * (count - 1)) : 0;
-                IntPoint dir{at.x - x, at.y - y};
-                if (angle != 0) {
-                    rotateVector(dir, angle);
-                }
-                auto* projectile = static_cast<ProjectileObject*>(createGameObject(shotRow));
-                if (projectile == nullptr) {
-                    break;
-                }
-                projectile->setPosition(x, y, 0);
-                projectile->owner = owner;
-                projectile->team = team;
-                projectile->damage = outgoingDamage();
-                if (!manager->add(projectile)) {
-                    continue;
-                }
-                const int32_t travel = std::max(1, isqrtDistance(dir.x, dir.y));
-                // Later volleys leave a little later: a streak of shots along one line.
-                projectile->launch(x + dir.x, y + dir.y, b->tick + v, std::max(1, travel / speed) + v);
-                used = true;
-            }
-        }
-    } else {
-        // A dash: straight to the point at twice the walking speed, a blow around the landing point.
-        setStraightPath(at.x, at.y);
-        if (pathX.size() >= 2) {
-            const int32_t length = std::max(1, computePathLength());
-            const int32_t speed = std::max(1, (row->speed > 0 ? row->speed : 300) * 2);
-            startTick = b->tick;
-            arrivalTick = b->tick + std::max(1, static_cast<int32_t>(int64_t{length} * 20 / speed));
-            dashBlowDamage = outgoingDamage() * 2;
-            used = true;
-        }
-    }
-    if (used) {
-        s.setCharge(s.charge - s.costUses * 1000); // one use spent; rows with several uses keep the rest
-        s.activated = true;
-        ++superUses;
-    }
-    return used;
+    return abilities[static_cast<size_t>(slot)].use(*this, aimAtX, aimAtY, false, false);
 }
 
 void CharacterObject::botThink() {
@@ -481,10 +426,11 @@ void CharacterObject::botThink() {
     perceiveEnemies();
     CharacterObject* enemy = bestEnemy(false, false, true, knownEnemies);
     const bool hurt = maxHitPoints > 0 && int64_t{hitPoints} * 100 < int64_t{maxHitPoints} * kRetreatPercent;
-    if (isAbilityReady(0) && enemy != nullptr) {
-        const int32_t abilityReach = abilities[0].ability != nullptr ? abilities[0].ability->reach : 0;
+    if (isSuperReady() && enemy != nullptr) {
+        const AbilitySlot& super = abilities[static_cast<size_t>(superSlot())];
+        const int32_t abilityReach = std::max(super.ability->reach, super.ability->rangeSubTiles * 100);
         if (distanceSquared(x, y, enemy->x, enemy->y) <= int64_t{abilityReach} * abilityReach &&
-            useAbility(0, enemy->x, enemy->y)) {
+            useSuper(enemy->x, enemy->y)) {
             return;
         }
     }
@@ -551,6 +497,20 @@ void CharacterObject::controlStep() {
                     knockback(*other, x, y, kDashBlowPush, true, false, false, false, 0, false, false, false, 0, 0);
                 }
             }
+        }
+    }
+    // A running main attack ability fires its stored attack (at most once a tick; the reload spaces it).
+    if (hasActiveAbility(0) && b->tick != lastPerformTick) {
+        performAttack();
+    }
+    // While casting, or while the main attack ability runs, an ability that does not keep moving holds the
+    // character where it stands, and it does nothing else.
+    if (castTime >= 1 || hasActiveAbility(0)) {
+        lastCombatTick = b->tick;
+        const AbilityRowInfo* blocking = firstBlockingAbility();
+        if (blocking != nullptr && !blocking->keepsMoving) {
+            holdPath();
+            return;
         }
     }
     // The rest of a burst: one fan every 3 ticks at the first aim.

@@ -28,11 +28,7 @@ CharacterObject::CharacterObject(const ObjectRow* newRow) : GameObject(newRow) {
     if (row != nullptr) {
         if (row->abilities[0].present()) {
             for (int32_t i = 0; i < 2; ++i) {
-                AbilitySlot slot;
-                slot.ability = row->abilities[i].present() ? &row->abilities[i] : nullptr;
-                slot.index = i;
-                slot.charge = std::max(1000, (slot.ability != nullptr ? slot.ability->uses : 0) * 1000);
-                abilities.push_back(slot);
+                abilities.emplace_back(row->abilities[i].present() ? &row->abilities[i] : nullptr, i);
             }
         }
         hitPoints = maxHitPoints = baseHitPoints = row->hitpoints;
@@ -77,6 +73,17 @@ void CharacterObject::reset() {
     hitMarkers[0] = hitMarkers[1] = 0;
     vulnerableEndTick = vulnerablePercent = stateTimerEndTick = 0;
     abilities.clear();
+    pendingAttack = PendingAttack();
+    attackHold = 0;
+    attackFlag = false;
+    attackCounter = -1;
+    lastPerformTick = -1;
+    superMode = false;
+    superStreak = 0;
+    knockOnHit = false;
+    knockOnHitDistance = patternReach = patternShots = alternateSide = 0;
+    markShots = offsetShooting = false;
+    attackInterval = lastShotValue = travelAccumulator = abilityAttacks = supersUsed = 0;
     isBot = botSuspended = inDash = knockedBack = stunned = stunEndsOnDamage = false;
     dashKind = dashElapsed = dashSpeed = stunTicks = castTime = superUses = shotCycle = 0;
     chargeLevel = -1;
@@ -158,7 +165,11 @@ void CharacterObject::tick() {
             }
             lastStepTick = now;
         }
+        const int32_t walked = static_cast<int32_t>(
+            std::min<int64_t>(isqrt64((int64_t{point.x} - x) * (int64_t{point.x} - x) + (int64_t{point.y} - y) * (int64_t{point.y} - y)),
+                              INT32_MAX));
         setPosition(point.x, point.y, height);
+        applyDistancePerks(walked);
         if (now >= arrivalTick) {
             if (knockedBack) {
                 knockedBack = false;
@@ -182,6 +193,7 @@ void CharacterObject::tick() {
     if (!isAlive()) {
         return;
     }
+    updateAbilities();
     controlStep();
 }
 

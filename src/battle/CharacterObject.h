@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "battle/AbilitySlot.h"
 #include "battle/GameObject.h"
 #include "core/MulDiv.h"
 
@@ -15,6 +16,7 @@
 
 namespace ql {
 
+class BattlePlayer;
 class CharacterObject;
 class PathFinder;
 class TileMap;
@@ -24,20 +26,6 @@ void rotateVector(IntPoint& v, int32_t degrees);
 // (x2 - x1)² + (y2 - y1)² in wrapping 32-bit arithmetic.
 int32_t squaredDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
-struct AbilitySlot {
-    const AbilityRowInfo* ability = nullptr; // null: an empty slot
-    int32_t index = 0;
-    int32_t activeTime = 0; // ms
-    bool activated = false;
-    int32_t cooldown = 0; // ms
-    int32_t charge = 0;
-    int32_t costUses = 1;
-    // charge = value clamped to 0 .. max(1000, uses x 1000) (a row with several uses stores several).
-    void setCharge(int32_t value) {
-        const int32_t uses = ability != nullptr ? std::clamp(ability->uses, 0, 100) : 0;
-        charge = std::clamp(value, 0, std::max(1000, uses * 1000));
-    }
-};
 
 // An effect of the owner's perks on the character: its type and the value the snapshot shows.
 struct PerkEffect {
@@ -186,25 +174,109 @@ public:
     CharacterObject* findTarget(int32_t reach) const;
     // The nearest living enemy at any distance; null when none.
     CharacterObject* nearestEnemy() const;
-    // Fires the row's projectile at (aimX, aimY): the row's fan of shots, each with the row's damage.
+    // The ordinary attack at (aimX, aimY): through the main attack slot when the first ability row is an
+    // attack (type 0), else the row's fan of shots, each with the row's damage. True when something started.
     bool attack(int32_t aimAtX, int32_t aimAtY);
+    // One attack with the values given (an ability's stored attack): the override rows, the shot cycle of
+    // variant 14, the reload (attackReloadTicks), the weakening, then the shots (variant 12 aims along the
+    // heading, a count of 2 or more fires a volley across the spread) or, without projectile, a swing
+    // (attack kind 3) or a melee strike. Returns the last projectile made, or null.
+    ProjectileObject* attack(CharacterObject* victim, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t secondValue,
+                             const ObjectRow* projectile, int32_t spread, bool weakenedNow, int32_t count, int32_t kind);
+    // The reload of an attack in ticks: an active type-0 ability's attack interval, the cast time while
+    // casting, the first ability's interval for attack rows, else max(1, the row's reload).
+    int32_t attackReloadTicks() const;
+    // ---- abilities (AbilitySlot.cpp, CharacterCombat.cpp) ----
+    // The tick's ability step: the attack hold runs down by 50 ms, then every slot's update.
+    void updateAbilities();
+    // Stores a pending main attack: the projectile row, the point at reach (range value + reach x 100
+    // units towards the target; ground-targeted rows keep the target point), the damages, the shot count
+    // (packedA) and spread (valueB), the flags (kAttackSuper: the second ability's attack).
+    void beginAttack(int32_t aimAtX, int32_t aimAtY, int32_t levelDamage, int32_t reachSubTiles, int32_t rangeValue,
+                     int32_t baseDamage, int32_t damageValue, int32_t packedA, int32_t valueB, const ObjectRow* projectile,
+                     int32_t packedFlags, int32_t flags);
+    // Fires the pending main attack from the current position (once per tick).
+    void performAttack();
+    static constexpr int32_t kAttackSuper = 1;
+    static constexpr int32_t kAttackMainSlot = 2;
+    // The row of the first slot still in its cast (activated with a cast time) or active; null when none.
+    const AbilityRowInfo* firstBlockingAbility() const;
+    // Clears the cast and dash state and stops every running ability before a new use.
+    void prepareAbilityUse();
+    // lastCombatTick = the battle's tick.
+    void markCombatTick();
+    // The first ability row is the main attack (type 0).
+    bool hasMainAttackSlot() const;
+    // The slot of the super: the second ability, or the first when it is not an attack; -1 for none.
+    int32_t superSlot() const;
+    // The super may be used: its slot can be used and the owner's super charge is full (characters
+    // without a player, and rows of kind 1 and 16, need only the slot).
+    bool isSuperReady() const;
+    // Uses the super towards (x, y); the owner's super charge is spent. False when it is not ready.
+    bool useSuper(int32_t aimAtX, int32_t aimAtY);
+    // The character-side effects of ability types 1 and 2: the slot's projectile in volleys towards the
+    // slot's target, and a dash to a point with a blow on landing.
+    void fireAbilityVolley(const AbilitySlot& slot);
+    void startDash(int32_t toX, int32_t toY);
+    // Stops the character, lets go of what holds it, ends its carried shots and forgets its held object.
+    void cancelOwnedProjectiles();
+    // Perks 77 and 78: every `value 1` units walked give super charge (77) or ability charge (78).
+    void applyDistancePerks(int32_t walked);
+    // The pending main attack of beginAttack.
+    struct PendingAttack {
+        const ObjectRow* projectile = nullptr;
+        IntPoint point;
+        IntPoint offset;
+        int32_t levelDamage = 0;
+        int32_t reach = 0;
+        int32_t baseDamage = 0;
+        int32_t damageValue = 0;
+        int32_t packedA = 0;
+        int32_t valueB = 0;
+        int32_t packedFlags = 0;
+        int32_t flags = 0;
+        int32_t startTick = 0;
+        bool pending = false;
+    };
+    PendingAttack pendingAttack;
+    int32_t attackHold = 0;    // ms during which activations only hold the cooldowns
+    bool attackFlag = false;   // a main attack is running
+    int32_t attackCounter = -1;
+    int32_t lastPerformTick = -1;
+    bool superMode = false;    // the running attack belongs to the second ability
+    int32_t superStreak = 0;
+    bool knockOnHit = false;   // the next swing knocks its targets back
+    int32_t knockOnHitDistance = 0;
+    int32_t patternReach = 0;  // sub-tiles; variant 12 aims this far along the heading
+    int32_t patternShots = 0;  // shots of the stored attack (0: one)
+    int32_t alternateSide = 0;
+    bool markShots = false;
+    bool offsetShooting = false;
+    int32_t attackInterval = 0; // ms between the shots of an active type-0 ability
+    int32_t lastShotValue = 0;
+    int32_t travelAccumulator = 0;
+    int32_t abilityAttacks = 0; // attacks performed through the ability slots
+    int32_t supersUsed = 0;
     // The point an ability aimed at (x, y) acts on: clamped to the ability's reach and into the map.
     IntPoint computeAbilityTarget(int32_t slot, int32_t aimAtX, int32_t aimAtY) const;
-    // Uses a fully charged ability slot toward (x, y): its projectile fan, or a dash with a blow on arrival.
+    // Requests a use of the slot toward (x, y) (AbilitySlot::use); false when it cannot be used now.
     bool useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY);
     bool isAbilityReady(int32_t slot) const;
-    // Adds ability charge to every slot (capped at kFullCharge).
-    void addAbilityCharge(int32_t amount);
     void botThink();
     // The further shots of the row's attack kind after the first fan: a burst (one fan every 3 ticks),
     // paired shots beside the aim, or a ring around the aim.
     void attackPattern(int32_t aimAtX, int32_t aimAtY);
     // Fires the fan of the main attack at (aimX, aimY) without the reload bookkeeping; false when nothing flew.
     bool fireFan(int32_t aimAtX, int32_t aimAtY);
+    // The fan of the projectile row towards (aimX, aimY) with the damage given, flying `reach` units (0: the
+    // row's range); the last projectile made, or null.
+    ProjectileObject* fireFanOf(const ObjectRow* shot, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t reach = 0);
     // A strike without projectile: the row's damage to the target in reach, or (swing) to every enemy in
     // the cone towards the aim.
-    void melee(CharacterObject* victim);
-    void swing(int32_t aimAtX, int32_t aimAtY, int32_t width);
+    // damage < 0: the row's damage (attackDamage()). A swing with knockOnHit pushes every target it hurt
+    // by knockOnHitDistance, then clears knockOnHit.
+    void melee(CharacterObject* victim, int32_t damage = -1);
+    void swing(int32_t aimAtX, int32_t aimAtY, int32_t width, int32_t damage = -1);
     // After an attack: the bots of the other teams learn where the visible attacker stands.
     void revealToBots();
     int32_t burstShotsLeft = 0;
@@ -375,9 +447,25 @@ CharacterObject* spawnCharacter(const ObjectRow* row, int32_t x, int32_t y, int3
                                 int32_t bonus, int32_t extraHitPoints, Battle& battle, int32_t owner, int32_t team,
                                 int32_t leaderId, bool replace, int32_t spawnTag, int32_t spawnValue, bool spawnFlag,
                                 bool copyOwnerHealth);
+struct PerkHolder;
+// The loadout's level and perk on a new character: every level above 1 adds a twentieth of the row's hit
+// points (maximum, current and base) and raises the main attack's and the super's ability level; perk 51
+// adds its first value to the maximum and current hit points.
+void applyLevel(CharacterObject& character, const PerkHolder& holder);
+
 // A player character's summon: one character of its row's summon row at its position, with its extra
 // maximum hit points and its health.
 CharacterObject* summonFromCharacter(CharacterObject& character);
+
+// Whether hits on the object count for its attacker's super charge and scores: player characters, rows of
+// kind 7, and every character in modes 8, 10, 18, 29 and 30.
+bool isScoringTarget(const CharacterObject* object);
+
+// Super charge for a hit on `target` (or, fromDamageTaken, for damage the target took) to `player`: at
+// least 1 for a positive amount. A super's own hits (superCharge) charge at the rows' alternative rate,
+// which no row sets: they charge nothing.
+void chargeAttacker(const CharacterObject* target, int32_t amount, bool superCharge, bool fromDamageTaken, BattlePlayer* player,
+                    const CharacterObject* attacker);
 
 // Fires a projectile of the row from the character at (aimX, aimY) with the damage given (owner and team the
 // character's); null when the row is not a projectile row or the object was refused.

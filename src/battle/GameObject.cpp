@@ -48,6 +48,12 @@ void GameObject::attachToManager(BattleObjectManager* newManager) {
 
 Battle* GameObject::battle() const { return manager != nullptr ? manager->getBattle() : nullptr; }
 
+int32_t GameObject::ownerGearValue(int32_t type, int32_t index) const {
+    const Battle* b = battle();
+    const BattlePlayer* player = b != nullptr ? b->getPlayer(owner) : nullptr;
+    return player != nullptr ? player->perkValue(type, index) : -1;
+}
+
 int32_t GameObject::addVisibility(int32_t player, int32_t delta) {
     if (player < 0 || player >= static_cast<int32_t>(visibility.size())) {
         return 0;
@@ -165,10 +171,10 @@ bool ProjectileObject::hitOnTheWay() {
         if (target->isAlive()) {
             pushTarget(*target);
         }
-        if (dealt > 0) {
-            if (CharacterObject* shooter = b->getPlayerCharacter(owner)) {
-                shooter->addAbilityCharge(250);
-            }
+        if (dealt > 0 && isScoringTarget(target)) {
+            // A shot that hurts charges its player's super (a super's own shots charge nothing).
+            chargeAttacker(target, BattlePlayer::kSuperChargePerHit, shotKind == 2, false, b->getPlayer(owner),
+                           b->getPlayer(owner) != nullptr ? b->getPlayerCharacter(owner) : nullptr);
         }
         return true;
     }
@@ -257,7 +263,7 @@ void ProjectileObject::pushTarget(CharacterObject& target) {
         ox = flight.startX + (target.x - aimX);
         oy = flight.startY + (target.y - aimY);
     }
-    knockback(target, ox, oy, row->pushAmount, false, false, false, false, 0, false, false, false, 0, 0);
+    knockback(target, ox, oy, row->pushAmount, false, false, false, false, 0, false, false, false, ownerGearValue(88, 1), 0);
 }
 
 void ProjectileObject::tick() {

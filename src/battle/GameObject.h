@@ -75,6 +75,9 @@ public:
     int32_t owner = 0;
     int32_t team = 0;
     int32_t spareCounter = 10;
+
+    // The value at `index` (1 to 3) of the owner's perk when that perk is of `type`, else -1.
+    int32_t ownerGearValue(int32_t type, int32_t index) const;
 };
 
 // A projectile: flies from its launch to its target along the flight of data/ProjectileFlight.h and
@@ -105,6 +108,11 @@ public:
     // maximum) or, with ringDisabled, replaces it by the ring row's characters. The shot then ends.
     void transformTarget(CharacterObject& character);
     bool carried = false;
+    // 1 an ordinary shot, 2 a super's shot (its hits do not charge the super); the character that fired it
+    // (0: none).
+    int32_t shotKind = 1;
+    int32_t shooterId = 0;
+    bool cancelled = false;
     bool grow = false;
     bool ringDisabled = false;
     int32_t spawnCount = 0;

@@ -23,6 +23,26 @@ namespace ql {
 
 namespace {
 
+constexpr int32_t kLocalBotLevel = 7;
+
+// The perk of the bots of pair `pair`: none, then perk 77 (every 500 units walked give 250 super charge),
+// then perk 78 (every 500 units walked give a fifth of an ability use), then none again. Every bot is of
+// level 7.
+PerkHolder localBotPerk(int32_t pair) {
+    PerkHolder perk;
+    perk.level = kLocalBotLevel;
+    if (pair % 3 == 1) {
+        perk.perkType = 77;
+        perk.values[0] = 500;
+        perk.values[1] = 250;
+    } else if (pair % 3 == 2) {
+        perk.perkType = 78;
+        perk.values[0] = 500;
+        perk.values[1] = 20;
+    }
+    return perk;
+}
+
 constexpr uint64_t kFnvOffset = 14695981039346656037ull;
 constexpr uint64_t kFnvPrime = 1099511628211ull;
 constexpr int32_t kMaxLayoutLines = 200;
@@ -212,6 +232,7 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
         }
         Loadout loadout;
         loadout.character = rows.fromData(pick);
+        loadout.perk = localBotPerk(solo ? i : i / 2);
         auto player = std::make_unique<BattlePlayer>(static_cast<uint64_t>(i + 1), String(("bot" + std::to_string(i + 1)).c_str()),
                                                      -1, solo ? i : i % 2, loadout, true);
         if (battle->addPlayer(std::move(player)) < 0) {
@@ -256,6 +277,10 @@ void collectLocalBattleResult(const Battle& battle, LocalBattleResult& result) {
             line.pickups += stat.kind == kStatPickups ? stat.value : 0; // kept per loadout
         }
         line.pickupsLost = player->statValue(kStatPickupsLost, 0);
+        line.abilityAttacks = player->abilityAttacks;
+        line.supers = player->supersUsed;
+        line.perk = loadout != nullptr ? loadout->perk.perkType : -1;
+        line.level = loadout != nullptr ? loadout->perk.level : 1;
         const CharacterObject* character = battle.getPlayerCharacter(i);
         line.alive = character != nullptr && character->isAlive();
         result.players.push_back(line);
@@ -284,7 +309,7 @@ LocalBattleResult runLocalBattle(const LocalBattleOptions& options) {
         battle->beginInputFrame();
         for (const LocalDebugCommand& command : options.debugCommands) {
             if (command.tick == battle->getTick()) {
-                battle->applyDebugCommand(command.code, command.player);
+                battle->applyDebugCommand(DebugCommand{command.code, command.player});
             }
         }
         battle->step(options.hashSnapshots ? &streams : nullptr, options.hashSnapshots ? &spectator : nullptr);

@@ -11,7 +11,9 @@
 
 // A whole battle run on the device without a screen, on the loaded data tables: the mode (table 48's
 // game mode, Int1), a map that a table-54 pairing gives that mode, bots of the playable characters of
-// table 16, run to its end (or a tick limit). Every snapshot stream of every viewer is hashed (FNV-1a 64),
+// table 16 (the two bots of a pair, one per team, share the character and a perk: none for the first pair,
+// super charge by distance for the second, ability charge by distance for the third; all are of level 7),
+// run to its end (or a tick limit). Every snapshot stream of every viewer is hashed (FNV-1a 64),
 // so two runs with the same options give the same hash on every compiler and build. Main thread only.
 
 namespace ql {
@@ -51,6 +53,10 @@ struct LocalPlayerResult {
     int32_t damage = 0;
     int32_t pickups = 0;     // pick-ups taken
     int32_t pickupsLost = 0; // carried pick-ups dropped at death
+    int32_t abilityAttacks = 0; // attacks performed through the main attack ability
+    int32_t supers = 0;
+    int32_t perk = -1;          // the loadout's perk type (-1: none)
+    int32_t level = 1;
     bool alive = false;
 };
 

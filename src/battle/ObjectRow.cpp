@@ -77,6 +77,41 @@ ObjectRow objectRowFromData(const GameData& row) {
                 if (ability->kind == 10) {
                     info.abilities[i].overrideTicks = std::clamp(ability->getInt3(), 0, 600000) / 50;
                 }
+                // The columns of the slot step. The data names the roles but not their columns; these are
+                // this reader's choice (Int4 is the range as Table20Data::computeValueA reads it, Int9 the
+                // duration step as computeValueB divides by it, Int16 the sub-type as isSpecialInt16
+                // tests it). Every value is clamped so that no sum or product of the step overflows.
+                AbilityRowInfo& a = info.abilities[i];
+                a.type = std::clamp(ability->kind, 0, 18);
+                a.durationMs = std::clamp(ability->getInt3(), 0, 600000);
+                a.rangeSubTiles = std::clamp(ability->getInt4(), 0, 300);
+                a.cooldownMs = std::clamp(ability->getInt5(), 0, 600000);
+                a.chargeTimeMs = std::clamp(ability->getInt6(), 0, 600000);
+                a.uses = std::clamp(ability->getInt7(), 0, 100);
+                a.damage = std::clamp(ability->getInt8(), 0, 1000000);
+                a.durationStepMs = std::clamp(ability->getInt9(), 0, 600000);
+                a.levelDamage = std::clamp(ability->getInt10(), 0, 1000000);
+                a.castTimeMs = std::clamp(ability->getInt11(), 0, 600000);
+                a.interruptCooldownMs = std::clamp(ability->getInt12(), 0, 600000);
+                a.size = std::clamp(ability->getInt13(), 0, 10000);
+                a.attackIntervalMs = std::clamp(ability->getInt14(), 0, 600000);
+                a.subType = std::clamp(ability->getInt16(), 0, 100);
+                a.speedValue = std::clamp(ability->getInt17(), 0, 10000);
+                a.followUp = std::clamp(ability->getInt18(), 0, 10);
+                a.knockDistance = std::clamp(ability->getInt20(), 0, 1000);
+                a.aimsAtPoint = ability->getFlag1();
+                a.performsAttack = ability->getFlag2();
+                a.chargeDelayFlag = ability->getFlag3();
+                a.consumesCharges = ability->getFlag4();
+                a.instant = ability->getFlag5();
+                a.keepsMoving = ability->getFlag6();
+                a.lockFlag = ability->getFlag7();
+                if (const GameData* second = ability->getProjectile2()) {
+                    a.projectile2Id = second->getGlobalId();
+                }
+                if (const GameData* spawned = ability->getTable18Row()) {
+                    a.spawnedRowId = spawned->getGlobalId();
+                }
             }
         }
     } else if (row.isProjectileData()) {

@@ -36,6 +36,37 @@ struct AbilityRowInfo {
     // Kind 10 rows: Int3 the time (ms, here in ticks) for which the ability's projectile replaces the main
     // attack's shots instead of being fired.
     int32_t overrideTicks = 0;
+    // The slot step's columns (see objectRowFromData for the column of each): Int3 the active time (ms),
+    // Int4 the range (sub-tiles), Int5 the cooldown (ms), Int6 the charge time of one use (ms), Int7 the
+    // uses, Int8 the damage, Int9 the duration step (ms), Int10 the damage per level (per 20 levels), Int11
+    // the cast time (ms), Int12 the cooldown after an interruption (ms), Int13 the size, Int14 the attack
+    // interval (ms), Int16 the sub-type, Int17 the speed value, Int18 the follow-up, Int20 the knock-back
+    // distance of a swing's hits; Flag1 aims at the point, Flag2 performs the attack at once, Flag3 waits
+    // 500 ms after the cooldown before charging, Flag4 consumes every stored use, Flag5 instant, Flag6
+    // keeps moving, Flag7 the lock flag; Projectile2 the second projectile, Table18Row the spawned row.
+    int32_t rangeSubTiles = 0;
+    int32_t cooldownMs = 0;
+    int32_t chargeTimeMs = 0;
+    int32_t damage = 0;
+    int32_t levelDamage = 0;
+    int32_t durationStepMs = 0;
+    int32_t castTimeMs = 0;
+    int32_t interruptCooldownMs = 0;
+    int32_t size = 0;
+    int32_t attackIntervalMs = 0;
+    int32_t subType = 0;
+    int32_t speedValue = 0;
+    int32_t followUp = 0;
+    int32_t knockDistance = 0;
+    bool aimsAtPoint = false;
+    bool performsAttack = false;
+    bool chargeDelayFlag = false;
+    bool consumesCharges = false;
+    bool instant = false;
+    bool keepsMoving = false;
+    bool lockFlag = false;
+    int32_t projectile2Id = 0;
+    int32_t spawnedRowId = 0;
     bool present() const { return globalId != 0; }
 };
 

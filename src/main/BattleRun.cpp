@@ -173,6 +173,10 @@ int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options,
             std::printf("player %zu: %-6s %-8s team %d score %3d kills %3d deaths %3d damage %6d pick-ups %2d (lost %2d) %s\n",
                         i, p.name.c_str(), p.character.c_str(), p.team, p.score, p.kills, p.deaths, p.damage, p.pickups,
                         p.pickupsLost, p.alive ? "alive" : "down");
+            std::printf("          level %d, abilities: %4d main attacks through the slot, %3d supers, perk %s\n", p.level,
+                        p.abilityAttacks, p.supers, p.perk == 77 ? "77 (super charge by distance)"
+                                  : p.perk == 78 ? "78 (ability charge by distance)"
+                                                 : "none");
         }
         std::printf("snapshot hash: %016" PRIx64 "\n", result.snapshotHash);
     }

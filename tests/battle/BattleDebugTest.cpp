@@ -52,6 +52,17 @@ TEST(BattleDebugTest, PausingHoldsTheEndAndTheJumpRunsTwoHundredTicks) {
     EXPECT_EQ(arena.battle.getTick(), 301);
 }
 
+TEST(BattleDebugTest, ACommandShowsItselfAndTheKnockbackCodePushesToTheLeft) {
+    EXPECT_EQ(DebugCommand({89, 1}).toText(), String("debug 89 for player 1"));
+    DebugArena arena;
+    arena.battle.applyDebugCommand(DebugCommand{89, 0});
+    CharacterObject* c = arena.battle.getPlayerCharacter(0);
+    ASSERT_TRUE(c->knockedBack);
+    ASSERT_FALSE(c->pathX.empty());
+    EXPECT_LT(c->pathX.front(), 3000); // the destination lies left of the character
+    EXPECT_EQ(c->pathY.front(), 3000);
+}
+
 TEST(BattleDebugTest, DamageRulesAndUnknownCodes) {
     DebugArena arena;
     arena.battle.applyDebugCommand(40, 0);

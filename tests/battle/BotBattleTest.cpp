@@ -136,6 +136,56 @@ TEST_F(BotBattleTest, TheSampleRowsCarryTheBattleRolesTheBattleReads) {
     EXPECT_FALSE(rows.find(DataTables::getTable(17)->findByNameSilent(String("knight_fall"))->getGlobalId())->isBlastKind());
 }
 
+TEST_F(BotBattleTest, TheKnightsAbilityRowsCarryTheSlotColumns) {
+    // The knight's first ability is its main attack (type 0) and its second the super (a dash); the
+    // archer's only ability is not an attack, so it is the archer's super.
+    ObjectRowCache rows;
+    const ObjectRow* knight = rows.fromData(DataTables::getTable(16)->findByNameSilent(String("knight")));
+    ASSERT_NE(knight, nullptr);
+    const AbilityRowInfo& shot = knight->abilities[0];
+    EXPECT_EQ(shot.type, 0);
+    EXPECT_EQ(shot.shots, 2);
+    EXPECT_EQ(shot.size, 60);
+    EXPECT_EQ(shot.rangeSubTiles, 10);
+    EXPECT_EQ(shot.cooldownMs, 800);
+    EXPECT_EQ(shot.chargeTimeMs, 900);
+    EXPECT_EQ(shot.uses, 3);
+    EXPECT_EQ(shot.damage, 760);
+    EXPECT_EQ(shot.levelDamage, 40);
+    EXPECT_TRUE(shot.aimsAtPoint);
+    EXPECT_TRUE(shot.performsAttack);
+    EXPECT_FALSE(shot.consumesCharges);
+    EXPECT_EQ(shot.projectileId, knight->projectileId); // the arrow
+    EXPECT_EQ(knight->abilities[1].type, 2);
+    const ObjectRow* archer = rows.fromData(DataTables::getTable(16)->findByNameSilent(String("archer")));
+    EXPECT_EQ(archer->abilities[0].type, 1);
+    EXPECT_FALSE(archer->abilities[1].present());
+}
+
+TEST_F(BotBattleTest, BotsAttackThroughTheirSlotsUseTheirSupersAndWalkTheirPerks) {
+    LocalBattleOptions options;
+    options.seed = 3;
+    const LocalBattleResult r = runLocalBattle(options);
+    ASSERT_TRUE(r.ok) << r.error;
+    int slotAttacks = 0;
+    int supers = 0;
+    std::vector<int> perks;
+    for (const LocalPlayerResult& p : r.players) {
+        slotAttacks += p.abilityAttacks;
+        supers += p.supers;
+        perks.push_back(p.perk);
+        if (p.character != "knight") {
+            EXPECT_EQ(p.abilityAttacks, 0) << p.name; // the archer's main attack is its own
+        }
+    }
+    EXPECT_GT(slotAttacks, 0);
+    EXPECT_GT(supers, 0);
+    EXPECT_EQ(perks, (std::vector<int>{-1, -1, 77, 77, 78, 78}));
+    for (const LocalPlayerResult& p : r.players) {
+        EXPECT_EQ(p.level, 7);
+    }
+}
+
 TEST_F(BotBattleTest, BadOptionsAreRefusedWithAMessage) {
     struct Case {
         int32_t mode;
@@ -179,8 +229,12 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // when the sample characters gained their attack kinds (bursts, paired shots), the volley its push and
     // blast and the knight the fire it leaves where it falls, and when shots began to sweep their path
     // for targets instead of testing only where they stand, and when the attack readiness began to show
-    // the reload and the archer's bursts to sweep across its spread.
-    constexpr uint64_t kStoredHash = 0x3e0272c7787c7437ull;
+    // the reload and the archer's bursts to sweep across its spread, and when abilities began to charge
+    // over time and hits to charge the player's super instead (the knight attacking through its main
+    // attack slot, the supers gated by the super charge, the second and third pairs walking with the
+    // distance perks, and a fallen character's carried shots ending with it), and when the bots became of
+    // level 7 (six twentieths more hit points, ability level 6 for the knight's level damage).
+    constexpr uint64_t kStoredHash = 0x69851cd52e624571ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

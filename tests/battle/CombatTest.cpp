@@ -28,7 +28,10 @@ struct Arena {
         character.damage = 400;
         character.reloadMs = 500;
         character.rangeSubTiles = 20;
+        // Its first ability is a dash (type 2, no projectile): not an attack, so it is the super and the
+        // main attack is the row's own shot.
         character.abilities[0].globalId = 20000001;
+        character.abilities[0].type = 2;
         character.abilities[0].reach = 1500;
         shooter = rows.add(character);
         unarmed = rows.add(characterRow(2, 0, 600, 1000));
@@ -66,7 +69,9 @@ TEST(CombatTest, AShotHitsTheFirstEnemyOnItsWayAndNeverAFriend) {
     EXPECT_LT(b->hitPoints, 1000);                 // the nearer enemy takes the shot
     EXPECT_EQ(c->hitPoints, 1000);
     EXPECT_EQ(arena.battle->getPlayer(0)->statValue(kStatDamageDealt, 0), 1000 - b->hitPoints);
-    EXPECT_GT(a->abilities.at(0).charge, 0);       // hits charge the ability
+    // Hits charge the player's super (four fill it), not the ability slot, which is full from the start.
+    EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, BattlePlayer::kSuperChargePerHit);
+    EXPECT_EQ(a->abilities.at(0).charge, 1000);
 }
 
 TEST(CombatTest, AWallStopsTheShot) {
@@ -406,6 +411,8 @@ TEST(AttackPatternTest, AnOverrideAbilityArmsTheMainAttackWithItsShotForItsTime)
     heavy.flightSpeed = 10;
     const ObjectRow* heavyRow = p.arena.rows.add(heavy);
     p.character.abilities[0].globalId = 20000009;
+    p.character.abilities[0].type = 10;
+    p.character.abilities[0].instant = true; // carried out by the use itself, not the next tick's step
     p.character.abilities[0].projectileId = heavyRow->globalId;
     p.character.abilities[0].overrideTicks = 4;
     CharacterObject* a = p.place();

@@ -1,0 +1,230 @@
+#include "battle/AbilitySlot.h"
+
+#include "battle/Battle.h"
+#include "battle/BattlePlayer.h"
+#include "battle/CharacterObject.h"
+#include "core/BitUtils.h"
+
+namespace ql {
+
+namespace {
+
+// level damage: damage + (per-level damage / 20) x level, held to the int32 range.
+int32_t abilityDamage(const AbilityRowInfo& row, int32_t level) {
+    const int64_t value = int64_t{row.damage} + int64_t{row.levelDamage / 20} * std::clamp(level, 0, 1000);
+    return static_cast<int32_t>(std::clamp<int64_t>(value, 0, 10000000));
+}
+
+} // namespace
+
+AbilitySlot::AbilitySlot(const AbilityRowInfo* row, int32_t slotIndex) : ability(row), index(slotIndex) {
+    charge = fullCharge();
+}
+
+void AbilitySlot::addCharge(int32_t amount) {
+    const int64_t value = int64_t{charge} + int64_t{amount} * costUses * 10;
+    charge = static_cast<int32_t>(std::clamp<int64_t>(value, 0, fullCharge()));
+}
+
+int32_t AbilitySlot::scaledChargeTime(const CharacterObject& character) const {
+    if (ability == nullptr) {
+        return 0;
+    }
+    const Battle* b = character.battle();
+    if (b != nullptr && b->gameMode == 7 && character.team == 1) {
+        return b->bossChargeScale != 0 ? static_cast<int32_t>(int64_t{ability->chargeTimeMs} * 10 / b->bossChargeScale) : 0;
+    }
+    return ability->chargeTimeMs;
+}
+
+bool AbilitySlot::use(CharacterObject& character, int32_t aimX, int32_t aimY, bool arg, bool arg2) {
+    if (!canUse()) {
+        return false;
+    }
+    character.prepareAbilityUse();
+    activeTime = std::max(1, ability->durationMs);
+    if (index == 1 && ability->type == 18 && character.row != nullptr && character.row->characterClass == 13) {
+        summonFromCharacter(character);
+    }
+    if (ability->consumesCharges) {
+        costUses = charge / 1000;
+        if (charge >= 2000 && ability->durationStepMs > 0) {
+            const int64_t extra = int64_t{ability->durationMs / ability->durationStepMs} * (costUses - 1) * ability->durationStepMs;
+            activeTime = static_cast<int32_t>(std::min<int64_t>(int64_t{activeTime} + extra, 600000));
+        }
+    }
+    const IntPoint target = character.computeAbilityTarget(index, aimX, aimY);
+    targetX = target.x;
+    targetY = target.y;
+    character.markCombatTick();
+    character.castTime = ability->castTimeMs;
+    activated = true;
+    firePending = true;
+    useArg = arg;
+    useArg2 = arg2;
+    const AbilityRowInfo* before = ability;
+    bool changed = false;
+    if (ability->instant) {
+        update(character, kStepMs);
+        changed = ability != before;
+    }
+    if (character.isBot && !changed && activated) {
+        update(character, kStepMs);
+    }
+    return true;
+}
+
+bool AbilitySlot::interrupt(CharacterObject& character, bool force) {
+    if (!force || ability == nullptr) {
+        return false;
+    }
+    if (activated && ability->castTimeMs > 0) {
+        activeTime = 0;
+        for (AbilitySlot& slot : character.abilities) {
+            slot.cooldown = 0;
+        }
+        if (index == 1) {
+            if (Battle* b = character.battle()) {
+                if (BattlePlayer* player = b->getPlayer(character.owner)) {
+                    player->superCharge = 0;
+                }
+            }
+        }
+        activated = firePending = false;
+        return true;
+    }
+    const int32_t type = ability->type;
+    if (activeTime <= 0 || (type != 0 && type != 2 && type != 8 && type != 14)) {
+        return false;
+    }
+    activeTime = 0;
+    for (AbilitySlot& slot : character.abilities) {
+        slot.cooldown = slot.ability != nullptr ? slot.ability->interruptCooldownMs : 0;
+    }
+    activated = firePending = false;
+    if (type == 0) {
+        character.attackFlag = false;
+        character.attackCounter = -1;
+    }
+    return true;
+}
+
+bool AbilitySlot::activate(CharacterObject& character) {
+    Battle* b = character.battle();
+    const AbilityRowInfo& row = *ability;
+    if (row.aimsAtPoint) {
+        character.faceAngle(fixedAtan2(targetX - character.x, targetY - character.y));
+    }
+    if (character.attackHold > 0) {
+        // A held attack only keeps both slots cooling down for the hold.
+        for (AbilitySlot& slot : character.abilities) {
+            slot.cooldown = character.attackHold;
+        }
+        return true;
+    }
+    if (index == 0) {
+        cooldown = activeTime + row.cooldownMs;
+    } else if (row.type == 0 || row.type == 2 || row.type == 8) {
+        for (AbilitySlot& slot : character.abilities) {
+            slot.cooldown = slot.activeTime + (slot.ability != nullptr ? slot.ability->cooldownMs : 0);
+        }
+    }
+    if (row.uses > 0) {
+        spendUse();
+    }
+    bool skipRest = false;
+    switch (row.type) {
+    case 0: {
+        const int32_t damage = abilityDamage(row, level);
+        const ObjectRow* shot = row.projectileId != 0 && b != nullptr && b->rowCache != nullptr ? b->rowCache->find(row.projectileId)
+                                                                                               : nullptr;
+        character.attackInterval = row.attackIntervalMs;
+        character.beginAttack(targetX, targetY, 0, row.rangeSubTiles, row.reach, damage, damage, row.shots, row.size, shot, 0,
+                              index == 1 ? CharacterObject::kAttackSuper : CharacterObject::kAttackMainSlot);
+        if (row.knockDistance > 0) {
+            character.knockOnHit = true;
+            character.knockOnHitDistance = row.knockDistance;
+        }
+        if (row.performsAttack) {
+            character.performAttack();
+        }
+        skipRest = row.followUp == 2;
+        break;
+    }
+    case 1:
+        // A volley of the row's projectile towards the point (the row's shots, one tick apart).
+        character.fireAbilityVolley(*this);
+        break;
+    case 2:
+        // Sub-type 16 (the character replaced by another) is not built; a row without projectile dashes.
+        if (row.projectileId == 0) {
+            character.startDash(targetX, targetY);
+        } else {
+            character.fireAbilityVolley(*this);
+        }
+        break;
+    case 10:
+        if (b != nullptr && b->rowCache != nullptr) {
+            character.overrideShots(b->rowCache->find(row.projectileId), b->rowCache->find(row.projectile2Id),
+                                    row.overrideTicks > 0 ? row.overrideTicks : std::max(1, row.durationMs / kStepMs));
+        }
+        break;
+    case 12: skipRest = true; break;
+    case 17:
+        if (b != nullptr && b->rowCache != nullptr) {
+            const IntPoint aim = row.aimsAtPoint ? IntPoint{targetX, targetY} : IntPoint{character.x, character.y};
+            fireProjectile(character, b->rowCache->find(row.projectile2Id), aim.x, aim.y, abilityDamage(row, level));
+        }
+        break;
+    default:
+        // Types 6, 8, 9, 11, 15 and the others: the slot's active time is the timed state the character
+        // reads (hasActiveAbility, the spin of movement kind 15).
+        break;
+    }
+    activated = false;
+    return skipRest;
+}
+
+void AbilitySlot::update(CharacterObject& character, int32_t stepMs) {
+    if (ability == nullptr || !ability->present()) {
+        return;
+    }
+    Battle* b = character.battle();
+    if (firePending) {
+        if (ability->type == 17 && b != nullptr && b->rowCache != nullptr) {
+            const IntPoint aim = ability->aimsAtPoint ? IntPoint{targetX, targetY} : IntPoint{character.x, character.y};
+            fireProjectile(character, b->rowCache->find(ability->projectileId), aim.x, aim.y, 0);
+        }
+        firePending = false;
+    }
+    if (activated && activate(character)) {
+        return;
+    }
+    const bool wasActive = activeTime > 0;
+    activeTime = std::max(0, activeTime - stepMs);
+    chargeDelay = std::max(0, chargeDelay - stepMs);
+    timer = std::max(0, timer - stepMs);
+    if (cooldown > 0) {
+        cooldown -= stepMs;
+        if (cooldown <= 0) {
+            cooldown = 0;
+            if (ability->chargeDelayFlag) {
+                chargeDelay = kChargeDelayMs;
+            }
+        }
+    } else {
+        cooldown = 0;
+    }
+    const int32_t t = scaledChargeTime(character);
+    if (cooldown == 0 && t > 0 && chargeDelay == 0) {
+        const int64_t gain = int64_t{stepMs} * 1000 / t;
+        const int64_t total = b != nullptr && b->fastCharge ? gain * (1 + kFastChargeFactor) : gain;
+        charge = static_cast<int32_t>(std::min<int64_t>(int64_t{charge} + total, fullCharge()));
+    }
+    if (wasActive && activeTime == 0 && ability->type == 0) {
+        character.attackFlag = false;
+        character.attackCounter = -1;
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "battle/ObjectRow.h"
+
+// One ability of a character: slot 0 its first ability row (the main attack when that row is of type 0),
+// slot 1 its second (the super). A use is requested by use(); update() runs in every character tick with a
+// step of 50 ms: it carries out the requested activation (an attack stored and performed on the character,
+// shots, timed states), then counts the slot's timers down and recharges it over time. Charge counts in
+// thousandths of a use: one use needs 1,000, a slot holds at most max(1,000, uses x 1,000).
+//
+// Integer arithmetic only: the step is part of the deterministic battle.
+
+namespace ql {
+
+class CharacterObject;
+
+struct AbilitySlot {
+    static constexpr int32_t kStepMs = 50;
+    static constexpr int32_t kChargeDelayMs = 500;
+    static constexpr int32_t kFastChargeFactor = 15;
+
+    AbilitySlot() = default;
+    // Every int 0, costUses 1, charge full (max(1,000, uses x 1,000)).
+    AbilitySlot(const AbilityRowInfo* row, int32_t slotIndex);
+
+    const AbilityRowInfo* ability = nullptr; // null: an empty slot
+    int32_t activeTime = 0;                  // ms
+    int32_t cooldown = 0;                    // ms
+    int32_t timer = 0;                       // ms
+    int32_t charge = 0;
+    int32_t chargeDelay = 0; // ms
+    int32_t targetX = 0;
+    int32_t targetY = 0;
+    bool activated = false;
+    bool firePending = false;
+    bool useArg = false;
+    bool useArg2 = false;
+    int32_t level = 0;
+    int32_t costUses = 1;
+    int32_t index = 0;
+
+    // The most the slot stores: max(1,000, uses x 1,000).
+    int32_t fullCharge() const {
+        const int32_t uses = ability != nullptr ? std::clamp(ability->uses, 0, 100) : 0;
+        return std::max(1000, uses * 1000);
+    }
+    // charge = value clamped to 0 .. fullCharge().
+    void setCharge(int32_t value) { charge = std::clamp(value, 0, fullCharge()); }
+    // charge += amount x costUses x 10, capped at the full charge.
+    void addCharge(int32_t amount);
+    bool isFullyCharged() const { return ability != nullptr && charge >= std::max(0, ability->uses) * 1000; }
+    // One use's worth (costUses x 1,000) is taken off the charge.
+    void spendUse() { setCharge(charge - costUses * 1000); }
+    // The row's charge time; in mode 7 for team 1, x 10 / the battle's bossChargeScale (0 when that is 0).
+    int32_t scaledChargeTime(const CharacterObject& character) const;
+    // Whether a use may start: no cooldown, not active, at least one use charged.
+    bool canUse() const { return ability != nullptr && ability->present() && cooldown <= 0 && activeTime <= 0 && charge >= 1000; }
+    void setLevel(int32_t newLevel) { level = std::max(0, newLevel); }
+
+    // Requests a use towards (aimX, aimY): the target point is clamped to the ability's range and the map,
+    // the active time, cast time and charge cost are set, and the activation is carried out by update() (at
+    // once for instant rows and for bots). False when the slot cannot be used.
+    bool use(CharacterObject& character, int32_t aimX, int32_t aimY, bool arg, bool arg2);
+    // Stops a running use: only with force; a use still in its cast is undone, a running use of type 0, 2,
+    // 8 or 14 ends with the row's cooldown after an interruption. True when something stopped.
+    bool interrupt(CharacterObject& character, bool force);
+    // The per-tick step: the requested activation, then the timers and the charging.
+    void update(CharacterObject& character, int32_t stepMs);
+
+private:
+    // The activation of update() by ability type; returns whether the rest of the step is skipped.
+    bool activate(CharacterObject& character);
+};
+
+} // namespace ql

@@ -1,0 +1,609 @@
+#include <gtest/gtest.h>
+
+#include "BattleTestSupport.h"
+#include "battle/BattlePlayer.h"
+#include "battle/GameModes.h"
+
+// Ability slots: charging over time, the use and its cost, the attack hold, interruption; the main attack
+// that a slot stores and performs; the super and what charges it; variant 12; the distance perks; the end
+// of a character's carried shots.
+
+namespace ql::test {
+namespace {
+
+struct SlotArena {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    std::unique_ptr<Battle> battle;
+    const ObjectRow* slowShot = nullptr;
+    ObjectRow character = characterRow(1, 0, 600, 2000);
+
+    explicit SlotArena(int32_t mode = 1) {
+        ObjectRow shot = otherRow(6, 1);
+        shot.flightSpeed = 10; // slow: every shot is still in the air
+        slowShot = rows.add(shot);
+        character.projectileId = slowShot->globalId;
+        character.damage = 100;
+        character.reloadMs = 500;
+        battle = std::make_unique<Battle>(localVariantOfMode(mode), mode, getModePlayerCount(mode));
+        battle->rowCache = &rows;
+        battle->startDelayActive = false;
+        EXPECT_TRUE(battle->loadTileMap(kinds, openText(21, 33), {}));
+        for (int i = 0; i < 2; ++i) {
+            battle->addPlayer(makePlayer(i, false, &character));
+        }
+    }
+    CharacterObject* place(int player, int x, int y) { return battle->placeCharacter(player, rows.add(character), x, y); }
+    void step(int ticks) {
+        for (int t = 0; t < ticks; ++t) {
+            battle->beginInputFrame();
+            battle->step(nullptr, nullptr);
+        }
+    }
+    int shots() const { return static_cast<int>(battle->objects.projectiles().size()); }
+    ProjectileObject* last() const { return static_cast<ProjectileObject*>(battle->objects.projectiles().back()); }
+};
+
+AbilityRowInfo abilityRow(int32_t type) {
+    AbilityRowInfo row;
+    row.globalId = 20000000 + type + 1;
+    row.type = type;
+    return row;
+}
+
+TEST(AbilitySlotTest, ChargeGrowsWithTimeAfterTheCooldownUpToTheUses) {
+    struct Case {
+        const char* name;
+        int chargeTimeMs;
+        int uses;
+        bool fast;
+        bool delayFlag;
+        int cooldown;
+        int startCharge;
+        int afterOneStep;
+        int afterTwelveSteps;
+    };
+    const Case cases[] = {
+        {"1 s a use: 50 a step", 1000, 1, false, false, 0, 0, 50, 600},
+        {"fast charge: 16 times", 1000, 1, true, false, 0, 0, 800, 1000},
+        {"no uses still hold one", 100, 0, false, false, 0, 500, 1000, 1000},
+        {"three uses store three", 100, 3, false, false, 0, 0, 500, 3000},
+        {"no charge time: none", 0, 1, false, false, 0, 0, 0, 0},
+        {"cooling down: from the step it ends", 1000, 1, false, false, 100, 0, 0, 550},
+        {"delay flag: 500 ms more", 1000, 1, false, true, 100, 0, 0, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlotArena arena;
+        arena.battle->fastCharge = c.fast;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        ASSERT_NE(a, nullptr);
+        AbilityRowInfo row = abilityRow(6);
+        row.chargeTimeMs = c.chargeTimeMs;
+        row.uses = c.uses;
+        row.chargeDelayFlag = c.delayFlag;
+        AbilitySlot slot(&row, 0);
+        slot.charge = c.startCharge;
+        slot.cooldown = c.cooldown;
+        slot.update(*a, 50);
+        EXPECT_EQ(slot.charge, c.afterOneStep);
+        for (int i = 0; i < 11; ++i) {
+            slot.update(*a, 50);
+        }
+        EXPECT_EQ(slot.charge, c.afterTwelveSteps);
+    }
+}
+
+TEST(AbilitySlotTest, TheChargeTimeOfTheSecondTeamIsScaledInMode7) {
+    SlotArena arena(7);
+    arena.battle->bossChargeScale = 20; // twice as fast
+    CharacterObject* a = arena.place(1, 3000, 3000);
+    ASSERT_NE(a, nullptr);
+    AbilityRowInfo row = abilityRow(6);
+    row.chargeTimeMs = 1000;
+    AbilitySlot slot(&row, 0);
+    EXPECT_EQ(slot.scaledChargeTime(*a), 500);
+    a->team = 0;
+    EXPECT_EQ(slot.scaledChargeTime(*a), 1000);
+    a->team = 1;
+    arena.battle->bossChargeScale = 0;
+    EXPECT_EQ(slot.scaledChargeTime(*a), 0);
+}
+
+TEST(AbilitySlotTest, AUseNeedsAWholeChargeAndAChargeConsumingRowTakesEveryStoredUse) {
+    struct Case {
+        int charge;
+        bool consumes;
+        bool used;
+        int costUses;
+        int activeTimeAfterUse; // before any step
+        int chargeAfterStep;
+    };
+    const Case cases[] = {
+        {999, false, false, 1, 0, 999},
+        {1000, false, true, 1, 500, 0},
+        {3500, false, true, 1, 500, 2500},
+        {3500, true, true, 3, 1500, 500}, // two further duration steps of 500 ms
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.charge);
+        SlotArena arena;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        AbilityRowInfo row = abilityRow(6);
+        row.uses = 4;
+        row.durationMs = 500;
+        row.durationStepMs = 500;
+        row.consumesCharges = c.consumes;
+        row.castTimeMs = 150;
+        AbilitySlot slot(&row, 1);
+        slot.charge = c.charge;
+        EXPECT_EQ(slot.use(*a, 3000, 4000, true, false), c.used);
+        EXPECT_EQ(slot.costUses, c.costUses);
+        EXPECT_EQ(slot.activeTime, c.activeTimeAfterUse);
+        if (c.used) {
+            EXPECT_TRUE(slot.activated);
+            EXPECT_TRUE(slot.useArg);
+            EXPECT_FALSE(slot.useArg2);
+            EXPECT_EQ(a->castTime, 150); // ms
+            EXPECT_EQ(a->lastCombatTick, arena.battle->getTick());
+        }
+        slot.update(*a, 50);
+        EXPECT_EQ(slot.charge, c.chargeAfterStep);
+        EXPECT_FALSE(slot.activated);
+    }
+}
+
+TEST(AbilitySlotTest, ChargeOperationsClampToTheStoredUses) {
+    AbilityRowInfo none = abilityRow(6);
+    AbilitySlot empty(&none, 0);
+    EXPECT_EQ(empty.charge, 1000); // a row without uses holds one
+    empty.setCharge(5000);
+    EXPECT_EQ(empty.charge, 1000);
+    empty.setCharge(-3);
+    EXPECT_EQ(empty.charge, 0);
+    empty.addCharge(100); // 100 x costUses x 10
+    EXPECT_EQ(empty.charge, 1000);
+    AbilityRowInfo three = abilityRow(6);
+    three.uses = 3;
+    AbilitySlot slot(&three, 0);
+    EXPECT_EQ(slot.charge, 3000);
+    EXPECT_TRUE(slot.isFullyCharged());
+    slot.spendUse();
+    EXPECT_EQ(slot.charge, 2000);
+    EXPECT_FALSE(slot.isFullyCharged());
+    slot.costUses = 2;
+    slot.addCharge(30);
+    EXPECT_EQ(slot.charge, 2600);
+}
+
+TEST(AbilitySlotTest, AnActivationUnderAnAttackHoldOnlyCopiesTheHoldIntoBothCooldowns) {
+    SlotArena arena;
+    AbilityRowInfo first = abilityRow(0);
+    first.globalId = 20000001;
+    first.uses = 1;
+    first.cooldownMs = 300;
+    AbilityRowInfo second = abilityRow(6);
+    second.globalId = 20000002;
+    arena.character.abilities[0] = first;
+    arena.character.abilities[1] = second;
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    ASSERT_EQ(a->abilities.size(), 2u);
+    ASSERT_TRUE(a->abilities[0].use(*a, 3000, 4000, false, false));
+    a->attackHold = 400;
+    a->abilities[0].update(*a, 50);
+    EXPECT_EQ(a->abilities[0].cooldown, 400);
+    EXPECT_EQ(a->abilities[1].cooldown, 400);
+    EXPECT_EQ(a->abilities[0].charge, 1000); // nothing spent
+    EXPECT_EQ(arena.shots(), 0);
+    EXPECT_TRUE(a->abilities[0].activated); // carried out once the hold has run down
+}
+
+TEST(AbilitySlotTest, InterruptingNeedsForceAndEndsARunningAttackWithTheInterruptionCooldowns) {
+    SlotArena arena;
+    AbilityRowInfo first = abilityRow(0);
+    first.globalId = 20000001;
+    first.durationMs = 1000;
+    first.interruptCooldownMs = 250;
+    AbilityRowInfo second = abilityRow(6);
+    second.globalId = 20000002;
+    second.interruptCooldownMs = 700;
+    arena.character.abilities[0] = first;
+    arena.character.abilities[1] = second;
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    a->abilities[0].activeTime = 600;
+    a->attackFlag = true;
+    a->attackCounter = 2;
+    EXPECT_FALSE(a->abilities[0].interrupt(*a, false));
+    EXPECT_EQ(a->abilities[0].activeTime, 600);
+    EXPECT_TRUE(a->abilities[0].interrupt(*a, true));
+    EXPECT_EQ(a->abilities[0].activeTime, 0);
+    EXPECT_EQ(a->abilities[0].cooldown, 250);
+    EXPECT_EQ(a->abilities[1].cooldown, 700);
+    EXPECT_FALSE(a->attackFlag);
+    EXPECT_EQ(a->attackCounter, -1);
+    // A use still in its cast is undone (cooldowns cleared, the super charge of the second slot lost).
+    a->abilities[1].activated = true;
+    a->abilities[1].activeTime = 100;
+    second.castTimeMs = 500;
+    arena.battle->getPlayer(0)->superCharge = 3000;
+    a->abilities[1].ability = &second;
+    EXPECT_TRUE(a->abilities[1].interrupt(*a, true));
+    EXPECT_EQ(a->abilities[0].cooldown, 0);
+    EXPECT_EQ(a->abilities[1].cooldown, 0);
+    EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, 0);
+}
+
+// A main attack slot: type 0, aimed, performed at once, two shots 100 units either side of the aim.
+AbilityRowInfo mainAttack(int32_t projectileId) {
+    AbilityRowInfo row = abilityRow(0);
+    row.globalId = 20000001;
+    row.projectileId = projectileId;
+    row.shots = 2;
+    row.size = 100;
+    row.rangeSubTiles = 10;
+    row.uses = 2;
+    row.chargeTimeMs = 1000;
+    row.cooldownMs = 300;
+    row.damage = 500;
+    row.levelDamage = 200; // 10 a level
+    row.aimsAtPoint = true;
+    row.performsAttack = true;
+    return row;
+}
+
+TEST(AbilitySlotTest, TheMainAttackSlotStoresItsAttackAndPerformsItAtRange) {
+    SlotArena arena;
+    arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    ASSERT_TRUE(a->hasMainAttackSlot());
+    a->abilities[0].level = 3;
+    a->damageBonusPercent = 10;
+    ASSERT_TRUE(a->attack(3000, 9000)); // far beyond the range: the shots fly 1,000 units
+    EXPECT_EQ(arena.shots(), 0);      // a use request; the tick's slot step carries it out
+    arena.step(1);
+    ASSERT_EQ(arena.shots(), 2);
+    for (GameObject* object : arena.battle->objects.projectiles()) {
+        const auto* shot = static_cast<const ProjectileObject*>(object);
+        EXPECT_EQ(shot->damage, (500 + 30) * 110 / 100);
+        EXPECT_EQ(shot->shotKind, 1);
+        EXPECT_EQ(shot->shooterId, a->id);
+        EXPECT_EQ(std::abs(shot->aimX - 3000), 100); // one each side
+    }
+    EXPECT_TRUE(a->pendingAttack.pending);
+    EXPECT_EQ(a->pendingAttack.offset.y, 1000);
+    EXPECT_EQ(a->abilityAttacks, 1);
+    EXPECT_EQ(arena.battle->getPlayer(0)->abilityAttacks, 1);
+    EXPECT_EQ(a->abilities[0].charge, 1000); // one use spent; no charging while it cools down
+    // Cooling down: a second request is refused; after the cooldown the stored use fires again.
+    EXPECT_FALSE(a->attack(3000, 9000));
+    arena.step(6);
+    ASSERT_TRUE(a->attack(3000, 9000));
+    arena.step(1);
+    EXPECT_EQ(arena.shots(), 4);
+    // performAttack re-aims the stored attack from where the character stands now.
+    a->setPosition(4000, 3000, 0);
+    a->lastAttackTick = -100;
+    a->performAttack();
+    EXPECT_EQ(arena.shots(), 6);
+    EXPECT_EQ(std::abs(arena.last()->aimX - 4000), 100);
+}
+
+TEST(AbilitySlotTest, TheSuperNeedsAFullSuperChargeWhichOrdinaryHitsFillAndSuperShotsDoNot) {
+    SlotArena arena;
+    AbilityRowInfo super = abilityRow(1);
+    super.globalId = 20000002;
+    super.projectileId = arena.slowShot->globalId;
+    super.shots = 1;
+    super.reach = 2000;
+    arena.character.abilities[0] = abilityRow(6);
+    arena.character.abilities[0].globalId = 20000001;
+    arena.character.abilities[1] = super;
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    CharacterObject* b = arena.battle->placeCharacter(1, arena.rows.add(characterRow(2, 0, 600, 2000)), 3000, 3500); // unarmed
+    ASSERT_TRUE(a && b);
+    a->reloadTicks = 1000; // no automatic attacks
+    BattlePlayer* player = arena.battle->getPlayer(0);
+    EXPECT_EQ(a->superSlot(), 1);
+    EXPECT_FALSE(a->useSuper(3000, 3500));
+    player->superCharge = player->superChargeMax;
+    ASSERT_TRUE(a->isSuperReady());
+    ASSERT_TRUE(a->useSuper(3000, 3500));
+    EXPECT_EQ(player->superCharge, 0);
+    EXPECT_EQ(player->supersUsed, 1);
+    arena.step(1);
+    ASSERT_EQ(arena.shots(), 1);
+    EXPECT_EQ(arena.last()->shotKind, 2);
+    arena.step(60); // the super's shot hits b: no charge
+    EXPECT_LT(b->hitPoints, 2000);
+    EXPECT_EQ(player->superCharge, 0);
+    // An ordinary shot's hit charges it.
+    const int32_t before = player->statValue(kStatDamageDealt, 0);
+    ASSERT_TRUE(a->attack(3000, 3500));
+    a->reloadTicks = 1000;
+    arena.step(60);
+    EXPECT_GT(player->statValue(kStatDamageDealt, 0), before);
+    EXPECT_EQ(player->superCharge, BattlePlayer::kSuperChargePerHit);
+}
+
+TEST(AbilitySlotTest, AFirstAbilityThatIsNotAnAttackIsTheSuper) {
+    struct Case {
+        int firstType;
+        bool second;
+        int superSlot;
+        bool mainSlot;
+    };
+    const Case cases[] = {{0, true, 1, true}, {0, false, -1, true}, {2, false, 0, false}, {2, true, 1, false}};
+    for (const Case& c : cases) {
+        SlotArena arena;
+        arena.character.abilities[0] = abilityRow(c.firstType);
+        if (c.second) {
+            arena.character.abilities[1] = abilityRow(6);
+            arena.character.abilities[1].globalId = 20000099;
+        }
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        EXPECT_EQ(a->superSlot(), c.superSlot) << c.firstType << c.second;
+        EXPECT_EQ(a->hasMainAttackSlot(), c.mainSlot);
+    }
+}
+
+TEST(AbilitySlotTest, Variant12AimsAlongTheHeadingAtThePatternReach) {
+    SlotArena arena;
+    arena.character.patternVariant = 12;
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    a->patternReach = 5;
+    a->moveAngle = 0; // along +x
+    ASSERT_NE(a->attack(nullptr, 3000, 9000, 100, 0, arena.slowShot, 0, false, 1, 0), nullptr);
+    EXPECT_EQ(arena.last()->aimX, 3000 + 550);
+    EXPECT_EQ(arena.last()->aimY, 3000);
+    // Clamped into the map.
+    a->lastAttackTick = -100;
+    a->patternReach = 100;
+    a->moveAngle = 180;
+    ASSERT_NE(a->attack(nullptr, 3000, 9000, 100, 0, arena.slowShot, 0, false, 1, 0), nullptr);
+    EXPECT_EQ(arena.last()->aimX, 1);
+}
+
+TEST(AbilitySlotTest, AnAttackBeforeItsReloadOnlyShowsTheReadinessCappedAt63) {
+    SlotArena arena;
+    arena.character.reloadMs = 10000; // 200 ticks
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    a->lastAttackTick = arena.battle->getTick();
+    EXPECT_EQ(a->attack(nullptr, 3000, 9000, 100, 0, arena.slowShot, 0, false, 1, 0), nullptr);
+    EXPECT_EQ(arena.shots(), 0);
+    EXPECT_EQ(a->attackReadiness, 63);
+    EXPECT_EQ(a->facingAngle, 90);
+}
+
+TEST(AbilitySlotTest, ASwingThatKnocksOnHitPushesWhatItHurtOnce) {
+    SlotArena arena;
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    CharacterObject* b = arena.place(1, 3000, 3250);
+    a->knockOnHit = true;
+    a->knockOnHitDistance = 50;
+    a->swing(3000, 3300, 200, 100);
+    EXPECT_EQ(b->hitPoints, 1900);
+    EXPECT_TRUE(b->knockedBack);
+    EXPECT_FALSE(a->knockOnHit);
+}
+
+TEST(AbilitySlotTest, DistancePerksGrantChargeForEveryStepOfTheirLength) {
+    struct Case {
+        int perk;
+        int walked;
+        int superCharge;
+        int slotCharge;
+        int kept;
+    };
+    const Case cases[] = {
+        {77, 250, 200, 0, 50},  // 100 units a step, 100 charge each: twice, 50 units kept
+        {77, 99, 0, 0, 99},
+        {78, 250, 0, 400, 50},  // 20 x costUses x 10 thousandths a step
+        {-1, 250, 0, 0, 0},     // no perk
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.perk);
+        SlotArena arena;
+        arena.character.abilities[0] = abilityRow(6);
+        arena.character.abilities[0].uses = 1;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        a->abilities[0].charge = 0;
+        BattlePlayer* player = arena.battle->getPlayer(0);
+        Loadout* loadout = const_cast<Loadout*>(player->currentLoadoutEntry());
+        loadout->perk.perkType = c.perk;
+        loadout->perk.values[0] = 100;
+        loadout->perk.values[1] = c.perk == 77 ? 100 : 20;
+        EXPECT_EQ(a->ownerGearValue(77, 1), c.perk == 77 ? 100 : -1);
+        EXPECT_EQ(a->ownerGearValue(c.perk, 4), -1);
+        a->applyDistancePerks(c.walked);
+        EXPECT_EQ(player->superCharge, c.superCharge);
+        EXPECT_EQ(a->abilities[0].charge, c.slotCharge);
+        EXPECT_EQ(a->travelAccumulator, c.kept);
+    }
+}
+
+TEST(AbilitySlotTest, CancellingEndsOnlyTheCharactersOwnCarriedShotsAndStopsIt) {
+    SlotArena arena;
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    CharacterObject* b = arena.place(1, 3000, 6000);
+    ASSERT_TRUE(a->attack(3000, 5000));
+    ProjectileObject* carried = arena.last();
+    carried->carried = true;
+    a->lastAttackTick = -100;
+    ASSERT_TRUE(a->attack(3000, 5000));
+    ProjectileObject* ordinary = arena.last();
+    ASSERT_TRUE(b->attack(3000, 4000));
+    ProjectileObject* others = arena.last();
+    others->carried = true;
+    a->moveTo(3000, 4000, false, 0);
+    a->cancelOwnedProjectiles();
+    EXPECT_EQ(carried->finishReason, 5);
+    EXPECT_EQ(ordinary->finishReason, 0);
+    EXPECT_EQ(others->finishReason, 0);
+    EXPECT_TRUE(a->pathX.empty());
+    EXPECT_EQ(a->arrivalTick, arena.battle->getTick() - 1);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(AbilitySlotTest, OnlyScoringTargetsChargeTheSuper) {
+    struct Case {
+        int mode;
+        int rowKind;
+        bool scoring;
+    };
+    const Case cases[] = {{1, 0, true}, {1, 7, true}, {1, 5, false}, {8, 5, true}, {30, 5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " kind " << c.rowKind);
+        SlotArena arena(c.mode);
+        ObjectRow other = characterRow(2, c.rowKind, 600, 2000);
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        CharacterObject* b = arena.battle->placeCharacter(1, arena.rows.add(other), 3000, 3500);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(isScoringTarget(b), c.scoring);
+        ASSERT_TRUE(a->attack(3000, 3500));
+        a->reloadTicks = 1000;
+        arena.step(60);
+        EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, c.scoring ? BattlePlayer::kSuperChargePerHit : 0);
+    }
+    EXPECT_FALSE(isScoringTarget(nullptr));
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(AbilitySlotTest, ARunningMainAttackFiresOnItsIntervalAndHoldsTheCharacterUnlessItKeepsMoving) {
+    for (const bool keepsMoving : {false, true}) {
+        SCOPED_TRACE(keepsMoving);
+        SlotArena arena;
+        AbilityRowInfo row = mainAttack(arena.slowShot->globalId);
+        row.shots = 1;
+        row.durationMs = 500;       // ten ticks
+        row.attackIntervalMs = 150; // a shot every third tick
+        row.keepsMoving = keepsMoving;
+        arena.character.abilities[0] = row;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        a->moveTo(3000, 6000, false, 0);
+        arena.step(2);
+        const int32_t y0 = a->y;
+        ASSERT_TRUE(a->attack(3000, 9000));
+        arena.step(10);
+        EXPECT_EQ(arena.shots(), 3); // ticks 0, 3 and 6 of the nine it stays active after its first step
+        EXPECT_EQ(a->abilityAttacks, 3);
+        if (keepsMoving) {
+            EXPECT_GE(a->y, y0 + 270);
+        } else {
+            EXPECT_LE(a->y, y0 + 60); // at most the step of the tick it began
+        }
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(AbilitySlotTest, TheActivationByTypeAndTheStepsItSkips) {
+    struct Case {
+        const char* name;
+        int type;
+        int followUp;
+        int shots;         // projectiles after the activating step
+        int firstDamage;   // of the first, -1 none
+        int lastDamage;    // of the last, -1 none
+        bool timersRan;    // the activating step also counted the active time down
+        bool overridden;   // the main attack's shots are replaced
+    };
+    const Case cases[] = {
+        {"17: the pending shot, then the second projectile", 17, 0, 2, 0, 400, true, false},
+        {"12: nothing more this step", 12, 0, 0, -1, -1, false, false},
+        {"0 with follow-up 2: the attack, nothing more", 0, 2, 1, 400, 400, false, false},
+        {"0: the attack, then the timers", 0, 0, 1, 400, 400, true, false},
+        {"10: the override", 10, 0, 0, -1, -1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlotArena arena;
+        ObjectRow second = otherRow(6, 2);
+        second.flightSpeed = 10;
+        const ObjectRow* secondRow = arena.rows.add(second);
+        AbilityRowInfo row = abilityRow(c.type);
+        row.globalId = 20000002;
+        row.projectileId = arena.slowShot->globalId;
+        row.projectile2Id = secondRow->globalId;
+        row.durationMs = 1000;
+        row.damage = 400;
+        row.followUp = c.followUp;
+        row.aimsAtPoint = true;
+        row.performsAttack = true;
+        arena.character.abilities[0] = abilityRow(6);
+        arena.character.abilities[1] = row;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        ASSERT_TRUE(a->abilities[1].use(*a, 3000, 4000, false, false));
+        a->abilities[1].update(*a, 50);
+        EXPECT_FALSE(a->abilities[1].activated);
+        EXPECT_FALSE(a->abilities[1].firePending);
+        ASSERT_EQ(arena.shots(), c.shots);
+        if (c.shots > 0) {
+            EXPECT_EQ(static_cast<ProjectileObject*>(arena.battle->objects.projectiles().front())->damage, c.firstDamage);
+            EXPECT_EQ(arena.last()->damage, c.lastDamage);
+        }
+        EXPECT_EQ(a->abilities[1].activeTime, c.timersRan ? 950 : 1000);
+        EXPECT_EQ(a->overrideEndTick > arena.battle->getTick(), c.overridden);
+        if (c.type == 0) {
+            EXPECT_TRUE(a->superMode); // the second ability's attack
+            EXPECT_EQ(arena.last()->shotKind, 2);
+        }
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(AbilitySlotTest, TheLoadoutLevelRaisesHitPointsAndAbilityLevels) {
+    struct Case {
+        int level;
+        int perk;
+        int perkValue;
+        int maxHitPoints;
+        int baseHitPoints;
+        int abilityLevel;
+    };
+    const Case cases[] = {
+        {1, -1, 0, 2000, 2000, 0},
+        {7, -1, 0, 2600, 2600, 6},       // six twentieths of 2,000 more
+        {7, 51, 300, 2900, 2600, 6},     // perk 51 adds to the maximum, not the base
+        {0, -1, 0, 2000, 2000, 0},       // below 1 counts as 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        SlotArena arena;
+        arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
+        arena.character.abilities[1] = abilityRow(6);
+        arena.character.abilities[1].globalId = 20000077;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        PerkHolder holder;
+        holder.level = c.level;
+        holder.perkType = c.perk;
+        holder.values[0] = c.perkValue;
+        applyLevel(*a, holder);
+        EXPECT_EQ(a->maxHitPoints, c.maxHitPoints);
+        EXPECT_EQ(a->hitPoints, c.maxHitPoints);
+        EXPECT_EQ(a->baseHitPoints, c.baseHitPoints);
+        EXPECT_EQ(a->abilities[0].level, c.abilityLevel);
+        EXPECT_EQ(a->abilities[1].level, c.abilityLevel);
+    }
+}
+
+} // namespace
+} // namespace ql::test
