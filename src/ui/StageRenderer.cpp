@@ -132,8 +132,13 @@ uint32_t StageRenderer::draw(Stage& stage, const std::shared_ptr<ql3dRenderEncod
         refreshGlyphTexture(); // and the atlas in its texture
     }
     stage.setGlyphTexture(glyphTexture_);
-    stage.drawFrame(renderer_, width, height, dt);
-    const uint32_t draws = renderer_.flush();
+    // The renderer is the current one while the stage draws (offscreen snapshots made while drawing find
+    // their pipelines through it).
+    pushCurrentBatchRenderer(&renderer_);
+    renderer_.setDisplayRoot(&stage);
+    const uint32_t draws = renderer_.renderFrame(dt);
+    renderer_.setDisplayRoot(nullptr);
+    popCurrentBatchRenderer();
     renderer_.endFrame();
     popRenderContext();
     return draws;
