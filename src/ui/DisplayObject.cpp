@@ -253,6 +253,12 @@ bool Sprite::drawChildren(DrawContext& context, const Matrix2x3& matrix, const C
     // Index loop: a child's draw (a clip's frame advance) may change this list.
     for (size_t i = 0; i < children_.size(); ++i) {
         DisplayObject* child = children_[i];
+        if (child == context.stopAt) {
+            context.stopped = true;
+        }
+        if (context.stopped) {
+            break;
+        }
         if (child->isVisible()) {
             any = child->draw(context, matrix, colour, flags, dt) || any;
         }

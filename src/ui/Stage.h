@@ -58,6 +58,8 @@ public:
     void setScale(float scale) { scale_ = scale > 0.0f ? scale : 1.0f; }
     float scale() const { return scale_; }
     void setInsets(float left, float top, float right = 0.0f, float bottom = 0.0f);
+    float insetLeft() const { return insetLeft_; }
+    float insetTop() const { return insetTop_; }
     void setTouchOrigin(float x, float y) { originX_ = x; originY_ = y; }
     // The viewport in pixels (drawFrame takes it from the renderer's frame).
     void setViewport(float width, float height) { viewport_ = {0, 0, width, height}; }

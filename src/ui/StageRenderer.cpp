@@ -1,6 +1,7 @@
 #include "ui/StageRenderer.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/MappedBuffer.h"
 #include "render/RenderContextStack.h"
@@ -42,6 +43,41 @@ out vec4 fragColor;
 void main() { fragColor = texture(atlas, vUv) * vColor.a; }
 )";
 
+// Images drawn into render targets (premultiplied), tinted by the vertex colour.
+constexpr const char* kImageFragmentShader = R"(#version 300 es
+precision mediump float;
+uniform sampler2D atlas;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = texture(atlas, vUv) * vec4(vColor.rgb * vColor.a, vColor.a); }
+)";
+
+// The backdrop blur: nine taps of a Gaussian along one axis, kept inside the texture at its edges.
+constexpr const char* kBlurFragmentShaderHead = R"(#version 300 es
+precision mediump float;
+uniform sampler2D atlas;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+)";
+constexpr const char* kBlurFragmentShaderBody = R"(
+void main() {
+    vec2 size = vec2(textureSize(atlas, 0));
+    vec2 texel = 1.0 / size;
+    vec2 step = AXIS * texel;
+    vec2 lo = 0.5 * texel;
+    vec2 hi = vec2(1.0) - 0.5 * texel;
+    float w[5] = float[5](0.227027, 0.1945946, 0.1216216, 0.054054, 0.016216);
+    vec4 sum = texture(atlas, clamp(vUv, lo, hi)) * w[0];
+    for (int i = 1; i < 5; ++i) {
+        sum += texture(atlas, clamp(vUv + step * float(i), lo, hi)) * w[i];
+        sum += texture(atlas, clamp(vUv - step * float(i), lo, hi)) * w[i];
+    }
+    fragColor = sum;
+}
+)";
+
 constexpr uint32_t kBlendOne = 1;
 constexpr uint32_t kBlendOneMinusSourceAlpha = 5;
 
@@ -58,8 +94,26 @@ std::shared_ptr<RenderPipelineState> StageRenderer::makePipeline(int kind, bool 
     layout.stride = sizeof(BatchVertex);
     if (textured) {
         desc.vertexFunction = gl->createShaderFunction("stage_text_vs", true, glsl::kTexturedVertex);
-        desc.fragmentFunction = kind == 2 ? gl->createShaderFunction("stage_colour_glyph_fs", false, kColourGlyphFragmentShader)
-                                          : gl->createShaderFunction("stage_text_fs", false, kTextFragmentShader);
+        switch (kind) {
+        case 2:
+            desc.fragmentFunction = gl->createShaderFunction("stage_colour_glyph_fs", false, kColourGlyphFragmentShader);
+            break;
+        case 3:
+            desc.fragmentFunction = gl->createShaderFunction("stage_image_fs", false, kImageFragmentShader);
+            break;
+        case 4:
+        case 5: {
+            const std::string source = std::string(kBlurFragmentShaderHead) +
+                                       (kind == 4 ? "#define AXIS vec2(1.0, 0.0)\n" : "#define AXIS vec2(0.0, 1.0)\n") +
+                                       kBlurFragmentShaderBody;
+            desc.fragmentFunction =
+                gl->createShaderFunction(kind == 4 ? "stage_blur_across_fs" : "stage_blur_down_fs", false, source.c_str());
+            break;
+        }
+        default:
+            desc.fragmentFunction = gl->createShaderFunction("stage_text_fs", false, kTextFragmentShader);
+            break;
+        }
         layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
         layout.attributes.push_back(VertexAttribute{1, 29, 8, "uv", 0});
         layout.attributes.push_back(VertexAttribute{2, 31, 16, "color", 0});
@@ -112,11 +166,20 @@ void StageRenderer::refreshGlyphTexture() {
 
 StageRenderer::StageRenderer(std::shared_ptr<ql3dContext> device) : device_(device), renderer_(device) {
     renderer_.setPipelineResolver([this](uint32_t material, bool colourWrites) -> std::shared_ptr<RenderPipelineState> {
-        const int kind = material == DrawContext::kTextMaterial ? 1 : material == DrawContext::kColourGlyphMaterial ? 2 : 0;
-        auto& slot = pipelines_[static_cast<size_t>(kind * 2 + (colourWrites ? 1 : 0))];
-        if (!slot && !failed_) {
+        int kind = 0;
+        switch (material & BatchState::kMaterialMask) {
+        case DrawContext::kTextMaterial: kind = 1; break;
+        case DrawContext::kColourGlyphMaterial: kind = 2; break;
+        case DrawContext::kImageMaterial: kind = 3; break;
+        case DrawContext::kBlurAcrossMaterial: kind = 4; break;
+        case DrawContext::kBlurDownMaterial: kind = 5; break;
+        default: break;
+        }
+        const auto index = static_cast<size_t>(kind * 2 + (colourWrites ? 1 : 0));
+        auto& slot = pipelines_[index];
+        if (!slot && !failed_[index]) { // a pipeline the device cannot make is not tried every batch
             slot = makePipeline(kind, colourWrites);
-            failed_ = slot == nullptr;
+            failed_[index] = slot == nullptr;
         }
         return slot;
     });
