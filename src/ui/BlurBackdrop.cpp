@@ -8,6 +8,12 @@
 
 namespace ql {
 
+namespace {
+uint64_t g_totalCaptures = 0;
+} // namespace
+
+uint64_t BlurBackdrop::totalCaptures() { return g_totalCaptures; }
+
 BlurBackdrop::BlurBackdrop() = default;
 
 BlurBackdrop::~BlurBackdrop() = default;
@@ -86,6 +92,7 @@ bool BlurBackdrop::draw(DrawContext& context, const Matrix2x3& /*parentMatrix*/,
         return false;
     }
     ++captures_;
+    ++g_totalCaptures;
     ColorTransform colour;
     uint32_t ownFlags = (flags | (flags_ & RenderFlag::kLowBits)) & RenderFlag::kLowBits;
     ColorTransform::concat(colour, colour_, parentColour, ownFlags);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "ui/DisplayObject.h"
@@ -27,6 +28,8 @@ public:
     // Drops the textures (made again when next drawn).
     void shutdown();
     int captureCount() const { return captures_; }
+    // Captures made by every backdrop of the process (main thread).
+    static uint64_t totalCaptures();
 
 private:
     bool capture(DrawContext& context, int width, int height);

@@ -79,6 +79,7 @@ void main() {
 )";
 
 constexpr uint32_t kBlendOne = 1;
+constexpr uint32_t kBlendSourceAlpha = 4;
 constexpr uint32_t kBlendOneMinusSourceAlpha = 5;
 
 } // namespace
@@ -125,6 +126,12 @@ std::shared_ptr<RenderPipelineState> StageRenderer::makePipeline(int kind, bool 
         desc.fragmentFunction = gl->createShaderFunction("stage_quad_fs", false, glsl::kColouredFragment);
         layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
         layout.attributes.push_back(VertexAttribute{1, 31, 16, "color", 0});
+        // Flat colours come straight (not premultiplied): a translucent quad (the popup shade) blends over
+        // what is below instead of replacing it; the target's alpha stays opaque over opaque pixels.
+        auto& c = desc.colorAttachments[0];
+        c.sourceRgbBlendFactor = kBlendSourceAlpha;
+        c.sourceAlphaBlendFactor = kBlendOne;
+        c.destinationRgbBlendFactor = c.destinationAlphaBlendFactor = kBlendOneMinusSourceAlpha;
     }
     desc.vertexLayouts.push_back(layout);
     desc.cullMode = 0;

@@ -133,5 +133,39 @@ TEST_F(SnapshotImageTest, ABlurBackdropBlursWhatLiesUnderItAndNothingAboveIt) {
     stage.root().removeAllChildren();
 }
 
+
+TEST_F(SnapshotImageTest, ACachedSpriteUnderABackdropShowsInTheBlur) {
+    QL_REQUIRE_GL(device_);
+    Stage stage;
+    CachedSprite cached(32, 32, {0, 0, 64, 64});
+    Shape left;
+    Shape right;
+    cached.addChild(solid(left, {0, 0, 32, 64}, {1, 0, 0, 1}));
+    cached.addChild(solid(right, {32, 0, 64, 64}, {0, 1, 0, 1}));
+    BlurBackdrop backdrop;
+    stage.root().addChild(&cached);
+    stage.root().addChild(&backdrop);
+    frame(stage, 0.1f);
+    const auto image = frame(stage, 0.1f); // the second frame draws the kept texture
+    EXPECT_EQ(cached.renderCount(), 1);
+    test::expectPixel(image, 2, 4, {255, 0, 0, 255});
+    test::expectPixel(image, 61, 4, {0, 255, 0, 255});
+    stage.root().removeAllChildren();
+}
+
+
+TEST_F(SnapshotImageTest, ATranslucentShadeDarkensWhatIsBelowIt) {
+    QL_REQUIRE_GL(device_);
+    Stage stage;
+    Shape red;
+    Shape shade;
+    stage.root().addChild(solid(red, {0, 0, 64, 64}, {1, 0, 0, 1}));
+    stage.root().addChild(solid(shade, {0, 0, 32, 64}, {0, 0, 0, 0.5f}));
+    const auto image = frame(stage, 0.0f);
+    test::expectPixel(image, 8, 8, {128, 0, 0, 255}); // half dark, still opaque
+    test::expectPixel(image, 40, 8, {255, 0, 0, 255});
+    stage.root().removeAllChildren();
+}
+
 } // namespace
 } // namespace ql
