@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "core/Log.h"
@@ -12,6 +13,9 @@
 #include "render/device/ql3dContext.h"
 #include "ui/BlurBackdrop.h"
 #include "ui/CachedSprite.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
+#include "ui/OffscreenImage.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
@@ -39,9 +43,22 @@ private:
     ql::Shape panel_;
 };
 
+// The loading screen of the shipped main clip file (null when the file or the export is missing).
+std::unique_ptr<ql::MovieClip> loadingClip(const std::string& contentDir, std::shared_ptr<ql::ClipFile>& file) {
+    FILE* f = std::fopen((contentDir + "/ui/main.qc").c_str(), "rb");
+    if (f == nullptr) {
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes(1 << 20);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    file = ql::ClipFile::fromBytes(bytes.data(), bytes.size(), ql::String("ui/main.qc"));
+    return file ? file->instantiateExport("loading_screen") : nullptr;
+}
+
 } // namespace
 
-int runStageScreen(int frames, double dt, bool openGl) {
+int runStageScreen(const std::string& contentDir, int frames, double dt, bool openGl) {
     const int errorsBefore = ql::getErrorCount();
     ql::SurfaceConfig surface;
     surface.allowedGraphicsApi = openGl ? (ql::GraphicsApi::kGles3 | ql::GraphicsApi::kGles2) : ql::GraphicsApi::kNull;
@@ -55,6 +72,7 @@ int runStageScreen(int frames, double dt, bool openGl) {
     int backdrops = 0;
     uint32_t lastDraws = 0;
     long long softPixels = -1; // colours counted in the read-back frame
+    int cardFrames = -1;        // -1: no clip to pre-render
     const uint64_t capturesBefore = ql::BlurBackdrop::totalCaptures();
     {
         ql::Stage stage;
@@ -80,6 +98,17 @@ int runStageScreen(int frames, double dt, bool openGl) {
         place.tx = 224;
         board.setMatrix(place);
         stage.root().addChild(&board);
+        // The loading screen of the main clip file as a small image pre-rendered into a strip of its frames.
+        std::shared_ptr<ql::ClipFile> clipFile;
+        std::unique_ptr<ql::OffscreenImage> card;
+        if (auto clip = loadingClip(contentDir, clipFile)) {
+            card = std::make_unique<ql::OffscreenImage>(std::move(clip), 192, 108);
+            ql::Matrix2x3 right;
+            right.tx = 880;
+            right.ty = 40;
+            card->setMatrix(right);
+            stage.root().addChild(card.get());
+        }
         ql::PopupManager::createInstance();
         ql::PopupManager* popups = ql::PopupManager::findInstance();
         if (popups->getStage() == nullptr) {
@@ -94,11 +123,17 @@ int runStageScreen(int frames, double dt, bool openGl) {
             pass.colorAttachments[0].storeAction = 1;
             pass.colorAttachments[0].clearValue = 0x000000FFu;
             const float step = dt > 0.0 ? static_cast<float>(dt) : 1.0f / 60.0f;
+            if (card) {
+                cardFrames = card->preRender(renderer.batches()) ? card->preRenderedFrames() : 0;
+            }
             for (int frame = 0; frame < frames; ++frame) {
                 if (frame == frames / 2 && std::getenv("QLTMP") == nullptr) {
                     popups->showPopup(std::make_unique<BoardPopup>(), true); // the second half under a popup
                 }
                 popups->update(step);
+                if (card) {
+                    card->update(step);
+                }
                 auto commands = device->mainCommandQueue()->commandBuffer();
                 auto encoder = commands->renderEncoder(device->createPassDescription(pass), target);
                 lastDraws = renderer.draw(stage, encoder, kWidth, kHeight, step);
@@ -126,6 +161,7 @@ int runStageScreen(int frames, double dt, bool openGl) {
         backdrops = static_cast<int>(ql::BlurBackdrop::totalCaptures() - capturesBefore);
         ql::PopupManager::destroyInstance();
         stage.root().removeAllChildren();
+        card.reset();
         ql::setMainStage(previousStage);
     }
     device->shutdown();
@@ -133,6 +169,9 @@ int runStageScreen(int frames, double dt, bool openGl) {
     std::printf("stage screen: %d frames, board of %d tiles drawn %d time(s) into its cached texture, backdrop "
                 "blurred %d time(s) behind the popup, %u draws in the last frame",
                 frames, kTiles * kTiles, cachedRenders, backdrops, lastDraws);
+    if (cardFrames >= 0) {
+        std::printf(", the loading screen pre-rendered into %d frame image(s)", cardFrames);
+    }
     if (softPixels >= 0) {
         std::printf(", %lld colours in the board beside the popup (3 when sharp)", softPixels);
     }

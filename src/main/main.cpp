@@ -411,7 +411,7 @@ int main(int argc, char** argv) {
         const int status = runFrames(runFramesCount, frameStep, openGl, metal);
         const int effectsStatus = runEffectLibrary(contentDir, runFramesCount, frameStep, openGl);
         const int graphStatus = runGraphAssets(contentDir, runFramesCount, frameStep, openGl);
-        const int stageStatus = runStageScreen(runFramesCount, frameStep, openGl);
+        const int stageStatus = runStageScreen(contentDir, runFramesCount, frameStep, openGl);
         return status != 0 ? status : effectsStatus != 0 ? effectsStatus : graphStatus != 0 ? graphStatus : stageStatus;
     }
     if (!mapFile.empty()) {

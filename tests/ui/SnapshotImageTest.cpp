@@ -7,6 +7,10 @@
 #include "render/device/RenderEncoder.h"
 #include "ui/BlurBackdrop.h"
 #include "ui/CachedSprite.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/MovieClip.h"
+#include "ui/OffscreenImage.h"
 #include "ui/DrawContext.h"
 #include "ui/Stage.h"
 #include "ui/StageRenderer.h"
@@ -164,6 +168,83 @@ TEST_F(SnapshotImageTest, ATranslucentShadeDarkensWhatIsBelowIt) {
     const auto image = frame(stage, 0.0f);
     test::expectPixel(image, 8, 8, {128, 0, 0, 255}); // half dark, still opaque
     test::expectPixel(image, 40, 8, {255, 0, 0, 255});
+    stage.root().removeAllChildren();
+}
+
+// A clip of two frames at 10 per second over a blue band 32 x 16: a red square at the left, then at the right.
+std::unique_ptr<MovieClip> twoFrameClip() {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 32, 16, 0, 0, 255, 255}});
+    w.addShape(2, {{0, 0, 16, 16, 255, 0, 0, 255}});
+    Matrix2x3 right;
+    right.tx = 16;
+    const uint16_t mRight = w.addMatrix(right);
+    ClipFileFrame first{{{0, 0xFFFF, 0xFFFF}, {1, 0xFFFF, 0xFFFF}}, "left"};
+    ClipFileFrame second{{{0, 0xFFFF, 0xFFFF}, {1, mRight, 0xFFFF}}, "right"};
+    w.addTimelineFrames(10, {{1, "band"}, {2, "square"}}, {first, second}, 10);
+    w.addExport("moving", 10);
+    const auto bytes = w.write();
+    static std::shared_ptr<ClipFile> file;
+    file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("moving.qc"));
+    return file ? file->instantiateExport("moving") : nullptr;
+}
+
+TEST(OffscreenImage, APreRenderedStripShowsTheFrameOfItsTime) {
+    struct Row {
+        float time;
+        int frame;
+    };
+    for (const Row& row : {Row{0.0f, 0}, Row{0.11f, 3}, Row{0.3f, 9}, Row{0.34f, 9}, Row{-1.0f, 0}}) {
+        EXPECT_EQ(preRenderedFrameAt(row.time, 1.0f / 30.0f, 10), row.frame) << row.time;
+    }
+    EXPECT_EQ(preRenderedFrameAt(1.0f, 0.0f, 10), 0); // a clip that never advances
+}
+
+TEST_F(SnapshotImageTest, AnOffscreenImageShowsItsClipPreRenderedOrLive) {
+    QL_REQUIRE_GL(device_);
+    auto clip = twoFrameClip();
+    ASSERT_NE(clip, nullptr);
+    Stage stage;
+    OffscreenImage strip(std::move(clip), 32, 16);
+    stage.root().addChild(&strip);
+    frame(stage, 0.0f); // makes the stage renderer's pipelines
+    ASSERT_TRUE(strip.preRender(renderer_->batches()));
+    EXPECT_EQ(strip.preRenderedFrames(), 2);
+    const auto first = frame(stage, 0.0f);
+    test::expectPixel(first, 4, 4, {255, 0, 0, 255});
+    test::expectPixel(first, 20, 4, {0, 0, 255, 255});
+    strip.update(0.15f); // into the second frame
+    EXPECT_EQ(strip.shownFrame(), 1);
+    const auto second = frame(stage, 0.0f);
+    test::expectPixel(second, 4, 4, {0, 0, 255, 255});
+    test::expectPixel(second, 20, 4, {255, 0, 0, 255});
+    strip.update(0.1f); // 0.25 s wraps to 0.05 s
+    EXPECT_EQ(strip.shownFrame(), 0);
+
+    // Live and not animating: drawn once, whatever the frames do.
+    OffscreenImage still(twoFrameClip(), 64, 32);
+    still.setAnimating(false);
+    still.setMatrix([] {
+        Matrix2x3 m;
+        m.ty = 32;
+        return m;
+    }());
+    stage.root().addChild(&still);
+    for (int i = 0; i < 3; ++i) {
+        still.update(0.2f);
+        frame(stage, 0.2f);
+    }
+    EXPECT_EQ(still.renderCount(), 1);
+    still.setAnimating(true);
+    still.update(0.15f); // the clip's timer runs; its frame moves at the next drawing with time
+    frame(stage, 0.15f);
+    still.update(0.15f);
+    const auto live = frame(stage, 0.15f);
+    EXPECT_EQ(still.renderCount(), 3);
+    EXPECT_EQ(still.shownFrame(), 1);
+    test::expectPixel(live, 40, 40, {255, 0, 0, 255}); // the square on the right half, scaled by two
+    test::expectPixel(live, 8, 40, {0, 0, 255, 255});
+    test::compareWithReference("tests/ui/images", "offscreen_image", live);
     stage.root().removeAllChildren();
 }
 
