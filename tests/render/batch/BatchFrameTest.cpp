@@ -155,7 +155,9 @@ TEST_P(RenderFrameTest, AFrameThatEmptiedTheGlyphAtlasIsDrawnOnceMore) {
     EXPECT_EQ(root.sequences[0], 1024u);
     EXPECT_EQ(root.sequences.back(), 1024u); // a second drawing keeps the frame's sequence
     EXPECT_FLOAT_EQ(root.arguments[0], 0.25f);
-    if (root.arguments.size() > 1) EXPECT_FLOAT_EQ(root.arguments[1], 0.0f); // time passes once
+    if (root.arguments.size() > 1) {
+        EXPECT_FLOAT_EQ(root.arguments[1], 0.0f); // time passes once
+    }
     EXPECT_EQ(root.grows, GetParam().grows);
     EXPECT_EQ(renderer.batchCount(), 0u); // flushed
     renderer.renderFrame(0.25f);
