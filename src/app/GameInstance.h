@@ -100,6 +100,7 @@ public:
     // time of the pass and restores the default one (the top of the render-context stack) afterwards.
     void setRenderContextProvider(RenderContextProvider provider);
     void resetRenderContextProvider();
+    const RenderContextProvider& renderContextProvider() const { return renderContextProvider_; }
     std::shared_ptr<ql3dRenderEncoder> renderContext() const { return renderContextProvider_(); }
     void setRenderGrace(bool grace) { renderGrace_ = grace; }
     void setReloadDataOnRestart(bool reload) { reloadDataOnRestart_ = reload; }

@@ -146,7 +146,7 @@ void SnapshotTarget::release() {
         depth_ = 1;
         end();
     }
-    framebuffer_.reset();
+    releaseTexture();
     keys_.clear();
     passes_.clear();
 }

@@ -65,6 +65,8 @@ public:
 
     // Drops the texture, the passes and an open drawing.
     void release();
+    // Drops only the texture (and the target it belongs to); nothing can be drawn afterwards.
+    void releaseTexture() { framebuffer_.reset(); }
 
 private:
     std::shared_ptr<ql3dContext> device_;
