@@ -399,8 +399,11 @@ bool Shape::draw(DrawContext& context, const Matrix2x3& parentMatrix, const Colo
     uint32_t ownFlags = flags;
     ColorTransform::concat(colour, colour_, parentColour, ownFlags);
     bool any = false;
+    // The blend mode (the shape's own, else the one its parents pass down) joins the material word.
+    const uint32_t ownBlend = flags_ & RenderFlag::kBlendMask;
+    const uint32_t blend = ownBlend != 0 ? ownBlend : flags & RenderFlag::kBlendMask;
     for (const ShapeItem& item : items()) {
-        any = context.addQuad(matrix, item.rect, item.texture, item.material, item.rgba, colour, item.uv) || any;
+        any = context.addQuad(matrix, item.rect, item.texture, item.material | blend, item.rgba, colour, item.uv) || any;
     }
     if (any && !context.measuring) {
         flags_ = (flags_ & RenderFlag::kLowBits) | (context.pass & ~RenderFlag::kLowBits);

@@ -43,6 +43,14 @@ out vec4 fragColor;
 void main() { fragColor = texture(atlas, vUv) * vColor.a; }
 )";
 
+// Flat colours: the vertex colour, premultiplied.
+constexpr const char* kFlatFragmentShader = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor.rgb * vColor.a, vColor.a); }
+)";
+
 // Images drawn into render targets (premultiplied), tinted by the vertex colour.
 constexpr const char* kImageFragmentShader = R"(#version 300 es
 precision mediump float;
@@ -79,12 +87,10 @@ void main() {
 )";
 
 constexpr uint32_t kBlendOne = 1;
-constexpr uint32_t kBlendSourceAlpha = 4;
-constexpr uint32_t kBlendOneMinusSourceAlpha = 5;
 
 } // namespace
 
-std::shared_ptr<RenderPipelineState> StageRenderer::makePipeline(int kind, bool colourWrites) {
+std::shared_ptr<RenderPipelineState> StageRenderer::makePipeline(int kind, uint32_t blend, bool colourWrites) {
     const bool textured = kind != 0;
     auto* gl = glObjectOf<GlContext>(device_.get());
     if (gl == nullptr) {
@@ -118,20 +124,24 @@ std::shared_ptr<RenderPipelineState> StageRenderer::makePipeline(int kind, bool 
         layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
         layout.attributes.push_back(VertexAttribute{1, 29, 8, "uv", 0});
         layout.attributes.push_back(VertexAttribute{2, 31, 16, "color", 0});
-        auto& c = desc.colorAttachments[0];
-        c.sourceRgbBlendFactor = c.sourceAlphaBlendFactor = kBlendOne;
-        c.destinationRgbBlendFactor = c.destinationAlphaBlendFactor = kBlendOneMinusSourceAlpha;
     } else {
         desc.vertexFunction = gl->createShaderFunction("stage_quad_vs", true, glsl::kColouredVertex);
-        desc.fragmentFunction = gl->createShaderFunction("stage_quad_fs", false, glsl::kColouredFragment);
+        desc.fragmentFunction = gl->createShaderFunction("stage_flat_fs", false, kFlatFragmentShader);
         layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
         layout.attributes.push_back(VertexAttribute{1, 31, 16, "color", 0});
-        // Flat colours come straight (not premultiplied): a translucent quad (the popup shade) blends over
-        // what is below instead of replacing it; the target's alpha stays opaque over opaque pixels.
-        auto& c = desc.colorAttachments[0];
-        c.sourceRgbBlendFactor = kBlendSourceAlpha;
-        c.sourceAlphaBlendFactor = kBlendOne;
-        c.destinationRgbBlendFactor = c.destinationAlphaBlendFactor = kBlendOneMinusSourceAlpha;
+    }
+    // Every program writes premultiplied colour; the blend mode of the draw state picks the factors (a
+    // translucent flat quad, the popup shade, blends over what is below instead of replacing it).
+    const BlendFactors f = blendFactorsFor(blend);
+    auto& c = desc.colorAttachments[0];
+    if (f.enabled) {
+        c.sourceRgbBlendFactor = f.sourceColour;
+        c.sourceAlphaBlendFactor = f.sourceAlpha;
+        c.destinationRgbBlendFactor = f.destinationColour;
+        c.destinationAlphaBlendFactor = f.destinationAlpha;
+    } else { // opaque: the source replaces what is there
+        c.sourceRgbBlendFactor = c.sourceAlphaBlendFactor = kBlendOne;
+        c.destinationRgbBlendFactor = c.destinationAlphaBlendFactor = 0;
     }
     desc.vertexLayouts.push_back(layout);
     desc.cullMode = 0;
@@ -182,10 +192,12 @@ StageRenderer::StageRenderer(std::shared_ptr<ql3dContext> device) : device_(devi
         case DrawContext::kBlurDownMaterial: kind = 5; break;
         default: break;
         }
-        const auto index = static_cast<size_t>(kind * 2 + (colourWrites ? 1 : 0));
+        // The blur passes draw into cleared targets of their own: always the plain mode.
+        const uint32_t blend = kind >= 4 ? 0 : material & BatchState::kBlendMask;
+        const auto index = static_cast<size_t>((kind * 8 + static_cast<int>(blend >> 7)) * 2 + (colourWrites ? 1 : 0));
         auto& slot = pipelines_[index];
         if (!slot && !failed_[index]) { // a pipeline the device cannot make is not tried every batch
-            slot = makePipeline(kind, colourWrites);
+            slot = makePipeline(kind, blend, colourWrites);
             failed_[index] = slot == nullptr;
         }
         return slot;

@@ -248,5 +248,37 @@ TEST_F(SnapshotImageTest, AnOffscreenImageShowsItsClipPreRenderedOrLive) {
     stage.root().removeAllChildren();
 }
 
+TEST_F(SnapshotImageTest, BlendModesOfSpritesReachTheirShapes) {
+    QL_REQUIRE_GL(device_);
+    struct Row {
+        uint32_t mode;
+        std::array<float, 4> rgba;
+        std::array<int, 4> want; // over opaque red
+    };
+    const Row rows[] = {
+        {0, {0, 1, 0, 0.5f}, {128, 128, 0, 255}},     // normal: half over
+        {1, {0, 1, 0, 1}, {255, 255, 0, 255}},        // additive
+        {2, {0.5f, 0.5f, 0.5f, 1}, {128, 0, 0, 255}}, // multiply
+        {3, {0, 0, 1, 1}, {255, 0, 255, 255}},        // screen
+        {4, {0, 1, 0, 0.5f}, {0, 128, 0, 128}},       // opaque: replaces (premultiplied)
+    };
+    for (const Row& row : rows) {
+        Stage stage;
+        Shape red;
+        Sprite layer;
+        Shape top;
+        stage.root().addChild(solid(red, {0, 0, 64, 64}, {1, 0, 0, 1}));
+        layer.addChild(solid(top, {0, 0, 32, 32}, row.rgba));
+        layer.setBlendMode(row.mode);
+        stage.root().addChild(&layer);
+        const auto image = frame(stage, 0.0f);
+        SCOPED_TRACE(row.mode);
+        test::expectPixel(image, 8, 8, row.want);
+        test::expectPixel(image, 48, 48, {255, 0, 0, 255});
+        layer.removeAllChildren();
+        stage.root().removeAllChildren();
+    }
+}
+
 } // namespace
 } // namespace ql
