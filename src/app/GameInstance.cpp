@@ -265,16 +265,25 @@ void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql
             if (!stageRenderer_) {
                 stageRenderer_ = std::make_unique<StageRenderer>(device);
             }
+            // The frame's pass is what the 2D drawing asks for while the pass records.
+            setRenderContextProvider(providerForEncoder(encoder));
             const int width = static_cast<int>(framebuffer->width());
             const int height = static_cast<int>(framebuffer->height());
             stage_->setScale(computeUiScale(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0, 0));
-            stageRenderer_->draw(*stage_, encoder, width, height, stageDt_);
+            stageRenderer_->draw(*stage_, renderContext(), width, height, stageDt_);
             stageDt_ = 0.0f;
+            resetRenderContextProvider();
         });
     }
     // The frame's bone palettes are reused once this command buffer has completed.
     frameGraph_->endFrame(commandBuffer.weak_from_this().lock());
 }
+
+void GameInstance::setRenderContextProvider(RenderContextProvider provider) {
+    renderContextProvider_ = provider ? std::move(provider) : defaultRenderContextProvider();
+}
+
+void GameInstance::resetRenderContextProvider() { renderContextProvider_ = defaultRenderContextProvider(); }
 
 float GameInstance::getFrameInterval() const {
     const float rate = config_ != nullptr ? config_->frameRate() : 60.0f;

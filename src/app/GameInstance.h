@@ -14,6 +14,7 @@
 #include "app/TouchDispatcher.h"
 #include "core/LongId.h"
 #include "core/String.h"
+#include "render/RenderContextStack.h"
 
 // The one application object of the game: started by the shell on the first frame, driven once per frame,
 // told of the life-cycle events. It keeps the pause state, the game time and the touch dispatcher, makes
@@ -95,6 +96,12 @@ public:
         contentScaleY_ = y;
     }
     void setRenderEnabled(bool enabled) { renderEnabled_ = enabled; }
+    // The encoder the frame's 2D drawing goes into: render installs a provider of the frame's pass for the
+    // time of the pass and restores the default one (the top of the render-context stack) afterwards.
+    void setRenderContextProvider(RenderContextProvider provider);
+    void resetRenderContextProvider();
+    const RenderContextProvider& renderContextProvider() const { return renderContextProvider_; }
+    std::shared_ptr<ql3dRenderEncoder> renderContext() const { return renderContextProvider_(); }
     void setRenderGrace(bool grace) { renderGrace_ = grace; }
     void setReloadDataOnRestart(bool reload) { reloadDataOnRestart_ = reload; }
     // Resource paths dropped from the resource registry at the next restart that reloads the data.
@@ -157,6 +164,7 @@ private:
     std::unique_ptr<TouchDispatcher> touchDispatcher_;
     std::unique_ptr<Stage> stage_;
     std::unique_ptr<StageRenderer> stageRenderer_;
+    RenderContextProvider renderContextProvider_ = defaultRenderContextProvider();
     float stageDt_ = 0.0f;
     std::unique_ptr<ModeManager> modeManager_;
     bool started_ = false;

@@ -22,6 +22,7 @@
 #include "main/EffectsRun.h"
 #include "main/FrameRun.h"
 #include "main/GraphRun.h"
+#include "main/StageRun.h"
 #include "render/DebugOverlays.h"
 #include "main/ClientRun.h"
 #include "files/VirtualFileSystem.h"
@@ -414,7 +415,8 @@ int main(int argc, char** argv) {
         const int status = runFrames(runFramesCount, frameStep, openGl, metal);
         const int effectsStatus = runEffectLibrary(contentDir, runFramesCount, frameStep, openGl);
         const int graphStatus = runGraphAssets(contentDir, runFramesCount, frameStep, openGl);
-        return status != 0 ? status : effectsStatus != 0 ? effectsStatus : graphStatus;
+        const int stageStatus = runStageScreen(contentDir, runFramesCount, frameStep, openGl);
+        return status != 0 ? status : effectsStatus != 0 ? effectsStatus : graphStatus != 0 ? graphStatus : stageStatus;
     }
     if (!mapFile.empty()) {
         return runCheckMap(mapFile, mapMode, dataDir);

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "core/Log.h"
 #include "render/RenderContextStack.h"
 #include "render/ScreenMetrics.h"
+#include "render/StripMeshSink.h"
+#include "core/MappedBuffer.h"
 #include "render/device/GpuResource.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/UploadBufferPool.h"
@@ -138,6 +141,13 @@ BatchVertex BatchRenderer::vertexAt(const BatchPoint& p, const BatchPoint& uv, c
 void BatchRenderer::addQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& rect,
                             const std::array<float, 4>& rgba, const QuadRect& uv) {
     if (!(rect.right > rect.left) || !(rect.bottom > rect.top)) return; // empty (or NaN) quads draw nothing
+    if (sink_ != nullptr) {
+        sinkQuad(texture, material, rect,
+                 {BatchPoint{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}},
+                 rgba, uv);
+        return;
+    }
+    if (culled(rect)) return;
     auto& v = batchFor(texture, material, rect).vertices;
     const BatchVertex tl = vertexAt({rect.left, rect.top}, {uv.left, uv.top}, rgba);
     const BatchVertex tr = vertexAt({rect.right, rect.top}, {uv.right, uv.top}, rgba);
@@ -174,6 +184,11 @@ void BatchRenderer::addQuadCorners(const std::shared_ptr<GpuTexture>& texture, u
                                    const QuadRect& uv) {
     QuadRect bounds;
     if (!boundsOf(corners.data(), corners.size(), bounds)) return;
+    if (sink_ != nullptr) {
+        sinkQuad(texture, material, bounds, corners, rgba, uv);
+        return;
+    }
+    if (culled(bounds)) return;
     auto& v = batchFor(texture, material, bounds).vertices;
     const BatchVertex tl = vertexAt(corners[0], {uv.left, uv.top}, rgba);
     const BatchVertex tr = vertexAt(corners[1], {uv.right, uv.top}, rgba);
@@ -194,6 +209,16 @@ void BatchRenderer::addTriangles(const std::shared_ptr<GpuTexture>& texture, uin
     if (points == nullptr || count == 0) return;
     QuadRect bounds;
     if (!boundsOf(points, count, bounds)) return;
+    if (sink_ != nullptr) {
+        if (!sink_->beginTextureHolder(texture, material, bounds)) return;
+        for (size_t i = 0; i < count; ++i) {
+            if (i % 3 == 0) sink_->announceStrip(1);
+            const BatchPoint uv = uvs != nullptr ? uvs[i] : BatchPoint{0, 0};
+            sink_->addVertex(points[i].x, points[i].y, uv.x, uv.y, rgba);
+        }
+        return;
+    }
+    if (culled(bounds)) return;
     auto& v = batchFor(texture, material, bounds).vertices;
     for (size_t i = 0; i < count; ++i) v.push_back(vertexAt(points[i], uvs != nullptr ? uvs[i] : BatchPoint{0, 0}, rgba));
 }
@@ -220,8 +245,24 @@ void BatchRenderer::addRingSector(const std::shared_ptr<GpuTexture>& texture, ui
     };
     const QuadRect bounds{centre.x - outerRadius, centre.y - outerRadius, centre.x + outerRadius,
                           centre.y + outerRadius};
-    auto& v = batchFor(texture, material, bounds).vertices;
     const BatchPoint uv{0.5f, 0.5f};
+    if (sink_ != nullptr) {
+        if (!sink_->beginTextureHolder(texture, material, bounds)) return;
+        for (int i = 0; i < segments; ++i) {
+            const float a0 = startAngle + sweep * static_cast<float>(i) / static_cast<float>(segments);
+            const float a1 = startAngle + sweep * static_cast<float>(i + 1) / static_cast<float>(segments);
+            const BatchPoint strip[4] = {at(innerRadius, a0), at(outerRadius, a0), at(innerRadius, a1), at(outerRadius, a1)};
+            const int triangles = innerRadius > 0 ? 2 : 1;
+            sink_->announceStrip(triangles);
+            for (int k = 0; k < triangles + 2; ++k) {
+                const BatchPoint& p = strip[triangles == 1 && k == 2 ? 3 : k];
+                sink_->addVertex(p.x, p.y, uv.x, uv.y, rgba);
+            }
+        }
+        return;
+    }
+    if (culled(bounds)) return;
+    auto& v = batchFor(texture, material, bounds).vertices;
     for (int i = 0; i < segments; ++i) {
         const float a0 = startAngle + sweep * static_cast<float>(i) / static_cast<float>(segments);
         const float a1 = startAngle + sweep * static_cast<float>(i + 1) / static_cast<float>(segments);
@@ -240,11 +281,55 @@ void BatchRenderer::addRingSector(const std::shared_ptr<GpuTexture>& texture, ui
     }
 }
 
+bool BatchRenderer::culled(const QuadRect& b) const {
+    if (!projectionStack_.empty()) return false; // shapes in another space: the target's clip says nothing
+    return b.right <= cull_.left || b.bottom <= cull_.top || b.left >= cull_.right || b.top >= cull_.bottom;
+}
+
+void BatchRenderer::sinkQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& bounds,
+                             const std::array<BatchPoint, 4>& corners, const std::array<float, 4>& rgba,
+                             const QuadRect& uv) {
+    if (!sink_->beginTextureHolder(texture, material, bounds)) return;
+    sink_->announceQuad();
+    // Strip order: a corner, its two neighbours, the opposite corner.
+    sink_->addVertex(corners[0].x, corners[0].y, uv.left, uv.top, rgba);
+    sink_->addVertex(corners[1].x, corners[1].y, uv.right, uv.top, rgba);
+    sink_->addVertex(corners[3].x, corners[3].y, uv.left, uv.bottom, rgba);
+    sink_->addVertex(corners[2].x, corners[2].y, uv.right, uv.bottom, rgba);
+}
+
+bool BatchRenderer::clipToLogicalRect(bool enabled, float l, float t, float r, float b) {
+    float left = std::max(scale_ * l + insets_[0], clip_.left);
+    float top = std::max(scale_ * t + insets_[2], clip_.top);
+    float right = std::min(scale_ * r + insets_[0], clip_.right);
+    float bottom = std::min(scale_ * b + insets_[2], clip_.bottom);
+    left = std::min(left, clip_.right);
+    top = std::min(top, clip_.bottom);
+    right = std::max(right, clip_.left);
+    bottom = std::max(bottom, clip_.top);
+    setClipRect(enabled, {left, top, right, bottom});
+    return clip_.right > clip_.left && clip_.bottom > clip_.top;
+}
+
 void BatchRenderer::setClipRect(bool enabled, const QuadRect& rect) {
+    const QuadRect whole{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+    QuadRect clamped = enabled ? rect : whole;
+    if (!std::isfinite(clamped.left) || !std::isfinite(clamped.top) || !std::isfinite(clamped.right) ||
+        !std::isfinite(clamped.bottom))
+        clamped = {0, 0, 0, 0};
+    clamped.left = std::max(clamped.left, whole.left);
+    clamped.top = std::max(clamped.top, whole.top);
+    clamped.right = std::max(std::min(clamped.right, whole.right), clamped.left);
+    clamped.bottom = std::max(std::min(clamped.bottom, whole.bottom), clamped.top);
+    clip_ = cull_ = clamped;
+    clipEnabled_ = enabled;
+    if (static_cast<int>(clamped.right - clamped.left) == 0 || static_cast<int>(clamped.bottom - clamped.top) == 0) {
+        cull_ = {30000, 30000, 30000, 30000}; // nothing is visible through an empty clip
+    }
     Batch& batch = newBatch();
     batch.command = true;
     batch.scissorEnabled = enabled;
-    batch.scissor = rect;
+    batch.scissor = clamped;
     mergeFloor_ = batchCount_;
 }
 
@@ -312,7 +397,10 @@ void BatchRenderer::pushMask() {
             const Matrix4 projection = projection_;
             projection_ = orthographicProjection(0, static_cast<float>(width_), static_cast<float>(height_), 0, -1, 1);
             setStencil(StencilUse::kWrite, 0, 0xFF, false);
+            const QuadRect cull = cull_;
+            cull_ = {0, 0, static_cast<float>(width_), static_cast<float>(height_)}; // the clear is never culled
             addQuad(nullptr, 0, {0, 0, static_cast<float>(width_), static_cast<float>(height_)}, {0, 0, 0, 0});
+            cull_ = cull;
             projection_ = projection;
             stencilCounter_ = 0;
         }
@@ -394,6 +482,7 @@ void BatchRenderer::drawBatch(ql3dRenderEncoder& encoder, const Batch& batch, co
         encoder.setDepthStencilState(depthStencil);
         bound.depthStencil = depthStencil.get();
     }
+    if (BatchState::customSlotOf(batch.material) >= 0) bindMaterialResources(batch.material, encoder);
     if (batch.stencil != StencilUse::kNone && bound.reference != batch.stencilValue) {
         encoder.setStencilReference(batch.stencilValue, batch.stencilValue);
         bound.reference = batch.stencilValue;
@@ -414,6 +503,8 @@ void BatchRenderer::beginFrame(int width, int height, std::shared_ptr<CommandBuf
     stencilCounter_ = 0;
     setStencil(StencilUse::kNone, 0, 0xFF, false);
     projection_ = orthographicProjection(0, static_cast<float>(width_), static_cast<float>(height_), 0, -1, 1);
+    clip_ = cull_ = {0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+    clipEnabled_ = false;
     if (commandBuffer && device_) {
         if (!pools_[0]) {
             pools_[0] = createUploadBufferPool(device_, kVertexBlockBytes, 1);
@@ -594,6 +685,189 @@ uint32_t BatchRenderer::flush() {
     mergeFloor_ = 0;
     std::fill(bins_.begin(), bins_.end(), Bin{});
     return stats_.drawCalls;
+}
+
+void BatchRenderer::beginFrameWithOffset(int width, int height, float left, float right, float top, float bottom,
+                                         std::shared_ptr<CommandBuffer> commandBuffer) {
+    insets_ = {left, right, top, bottom};
+    beginFrame(width, height, std::move(commandBuffer));
+}
+
+uint32_t BatchRenderer::renderFrame(float frameArgument) {
+    if (!frameBegun_) debugLog("BatchRenderer: a frame is rendered that was not begun");
+    // Whatever was recorded before is dropped: the frame is the root's drawing alone.
+    for (size_t i = 0; i < batchCount_; ++i) {
+        batches_[i].texture.reset();
+        batches_[i].vertices.clear();
+    }
+    batchCount_ = 0;
+    mergeFloor_ = 0;
+    std::fill(bins_.begin(), bins_.end(), Bin{});
+    maskModes_.clear();
+    maxMaskDepth_ = 0;
+    stencilCounter_ = 0;
+    setStencil(StencilUse::kNone, 0, 0xFF, false);
+    const uint32_t savedSequence = drawSequence_;
+    drawSequence_ = (drawSequence_ + 1024) & ~1023u;
+    if (drawSequence_ == 0) drawSequence_ = 1024; // 0 is the stamp of what never drew
+    if (displayRoot_ == nullptr) return flush();
+    const uint32_t generation = displayRoot_->glyphAtlasGeneration();
+    displayRoot_->drawRoot(*this, drawSequence_, frameArgument);
+    if (displayRoot_->glyphAtlasGeneration() == generation) return flush();
+    if (retrying_) {
+        // Emptied again while drawing the frame a second time: the atlas cannot hold one frame's glyphs.
+        const uint32_t draws = flush();
+        displayRoot_->growGlyphAtlas();
+        return draws;
+    }
+    retrying_ = true;
+    drawSequence_ = savedSequence;
+    const uint32_t draws = renderFrame(0.0f);
+    retrying_ = false;
+    return draws;
+}
+
+BlendFactors blendFactorsFor(uint32_t state) {
+    constexpr uint32_t kZero = 0, kOne = 1, kOneMinusSourceColour = 3, kSourceAlpha = 4, kOneMinusSourceAlpha = 5,
+                       kDestinationColour = 6;
+    BlendFactors f;
+    switch (state & BatchState::kBlendMask) {
+    case BatchState::kBlendAdditive:
+        f = {true, kOne, kZero, kOne, kOne};
+        break;
+    case BatchState::kBlendMultiply:
+        f = {true, kDestinationColour, kDestinationColour, kOneMinusSourceAlpha, kOneMinusSourceAlpha};
+        break;
+    case BatchState::kBlendScreen:
+        f = {true, kOne, kOne, kOneMinusSourceColour, kOneMinusSourceColour};
+        break;
+    case BatchState::kBlendOpaque:
+        f = {false, kOne, kOne, kZero, kZero};
+        break;
+    case BatchState::kBlendStraightAlpha:
+        f = {true, kSourceAlpha, kSourceAlpha, kOneMinusSourceAlpha, kOneMinusSourceAlpha};
+        break;
+    default: // premultiplied over (0x000, 0x300, 0x380)
+        f = {true, kOne, kOne, kOneMinusSourceAlpha, kOneMinusSourceAlpha};
+        break;
+    }
+    return f;
+}
+
+std::array<uint8_t, 1024> BatchRenderer::builtinTextureTexels() {
+    std::array<uint8_t, 1024> texels{};
+    for (int i = 0; i < 256; ++i) {
+        const auto g = static_cast<uint8_t>(std::pow(static_cast<float>(i) / 255.0f, 0.45454544f) * 255.0f);
+        texels[static_cast<size_t>(i * 2)] = g;
+        texels[static_cast<size_t>(i * 2 + 1)] = 255;
+        texels[static_cast<size_t>(512 + i * 2)] = g;
+        texels[static_cast<size_t>(512 + i * 2 + 1)] = 0;
+    }
+    return texels;
+}
+
+const std::shared_ptr<GpuTexture>& BatchRenderer::builtinTexture() {
+    if (!builtinTexture_ && device_) {
+        constexpr uint32_t kLuminanceAlpha8 = 265;
+        TextureDesc desc;
+        desc.width = 256;
+        desc.height = 2;
+        desc.pixelFormat = kLuminanceAlpha8;
+        const auto texels = builtinTextureTexels();
+        MappedBuffer data = MappedBuffer::createAnonymous(texels.size());
+        if (data.data() != nullptr) {
+            std::memcpy(data.data(), texels.data(), texels.size());
+            builtinTexture_ = device_->createTextureWithData(desc, data, 512);
+        }
+    }
+    return builtinTexture_;
+}
+
+namespace {
+
+void storeUniforms(std::vector<uint8_t>& block, const void* bytes, size_t length) {
+    if (length > block.size()) block.resize(length); // the block keeps its largest length
+    if (length > 0 && bytes != nullptr) std::memcpy(block.data(), bytes, length);
+}
+
+} // namespace
+
+void BatchRenderer::setVertexUniforms(uint32_t state, const void* bytes, size_t length) {
+    const int slot = BatchState::customSlotOf(state);
+    if (slot < 0) {
+        reportError((std::string("BatchRenderer: vertex uniforms for material ") + std::to_string(state & BatchState::kMaterialMask) +
+                        ", which is not a custom material").c_str(),
+                    false);
+        return;
+    }
+    storeUniforms(customMaterials_[static_cast<size_t>(slot)].vertexUniforms, bytes, length);
+}
+
+void BatchRenderer::setFragmentUniforms(uint32_t state, const void* bytes, size_t length) {
+    const int slot = BatchState::customSlotOf(state);
+    if (slot < 0) {
+        reportError((std::string("BatchRenderer: fragment uniforms for material ") +
+                        std::to_string(state & BatchState::kMaterialMask) + ", which is not a custom material").c_str(),
+                    false);
+        return;
+    }
+    storeUniforms(customMaterials_[static_cast<size_t>(slot)].fragmentUniforms, bytes, length);
+}
+
+void BatchRenderer::setCustomMaterialTexture(uint32_t state, bool vertexStage, uint32_t index,
+                                             std::shared_ptr<GpuTexture> texture) {
+    const int slot = BatchState::customSlotOf(state);
+    if (slot < 0 || index >= 16) {
+        reportError((std::string("BatchRenderer: texture ") + std::to_string(index) + " for material " +
+                        std::to_string(state & BatchState::kMaterialMask) + ", which has no such custom entry").c_str(),
+                    false);
+        return;
+    }
+    auto& m = customMaterials_[static_cast<size_t>(slot)];
+    (vertexStage ? m.vertexTextures : m.fragmentTextures)[index] = std::move(texture);
+}
+
+void BatchRenderer::bindMaterialResources(uint32_t state, ql3dRenderEncoder& encoder) {
+    const int slot = BatchState::customSlotOf(state);
+    if (slot < 0) return;
+    CustomMaterial& m = customMaterials_[static_cast<size_t>(slot)];
+    // The whole block goes up with every bind: through the frame's uniform pool, or into the block's own
+    // buffer when the frame has none.
+    auto upload = [&](const std::vector<uint8_t>& block, std::shared_ptr<GpuBuffer>& own, bool vertexStage) {
+        if (block.empty()) return;
+        std::shared_ptr<GpuBuffer> buffer;
+        uint64_t offset = 0;
+        if (frameCommands_ && pools_[2]) {
+            UploadAllocation range = pools_[2]->allocate(static_cast<uint32_t>(block.size()));
+            if (range.valid()) {
+                std::memcpy(range.cursor(), block.data(), block.size());
+                range.advance(static_cast<int32_t>(block.size()));
+                const UploadAllocation::Result written = range.finish();
+                buffer = written.buffer;
+                offset = written.offset;
+            }
+        } else if (device_) {
+            if (!own || own->length() < block.size()) own = device_->createBuffer(block.size(), 0, 4);
+            uint8_t* out = own ? own->map(0, block.size(), 2) : nullptr;
+            if (out != nullptr) {
+                std::memcpy(out, block.data(), block.size());
+                own->unmap();
+                buffer = own;
+            }
+        }
+        if (!buffer) return;
+        if (vertexStage) {
+            encoder.setVertexUniformBuffer(buffer, offset, 0);
+        } else {
+            encoder.setFragmentUniformBuffer(buffer, offset, 0);
+        }
+    };
+    upload(m.vertexUniforms, m.vertexBuffer, true);
+    upload(m.fragmentUniforms, m.fragmentBuffer, false);
+    for (uint32_t i = 0; i < 16; ++i) {
+        if (m.vertexTextures[i]) encoder.setVertexTexture(m.vertexTextures[i], i);
+        if (m.fragmentTextures[i]) encoder.setFragmentTexture(m.fragmentTextures[i], i);
+    }
 }
 
 } // namespace ql

@@ -25,6 +25,50 @@ class RenderPipelineState;
 class DepthStencilState;
 class CommandBuffer;
 class UploadBufferPool;
+class StripMeshSink;
+class BatchRenderer;
+
+// The draw state word of a quad: bits 0-6 the material (0..127), bits 7-9 the blend mode. Materials 20,
+// 24, ..., 80 are custom materials with uniform blocks and textures of their own (16 slots).
+namespace BatchState {
+constexpr uint32_t kMaterialMask = 0x7F;
+constexpr uint32_t kBlendMask = 0x380;
+constexpr uint32_t kBlendPremultiplied = 0x000;
+constexpr uint32_t kBlendAdditive = 0x080; // destination alpha kept
+constexpr uint32_t kBlendMultiply = 0x100;
+constexpr uint32_t kBlendScreen = 0x180;
+constexpr uint32_t kBlendOpaque = 0x200;
+constexpr uint32_t kBlendStraightAlpha = 0x280;
+constexpr uint32_t kMaskShapeMaterial = 84;
+constexpr int kCustomMaterialSlots = 16;
+// The custom slot (0..15) of a state's material, or -1 when its material has none.
+constexpr int customSlotOf(uint32_t state) {
+    const uint32_t material = state & kMaterialMask;
+    if (material < 20 || material > 80 || (material & 3) != 0) return -1;
+    return static_cast<int>(((material & 0x7C) - 20) / 4);
+}
+} // namespace BatchState
+
+// Blend factors (device codes: 0 zero, 1 one, 3 one-minus-source-colour, 4 source-alpha, 5 one-minus-source-
+// alpha, 6 destination-colour) of a draw state's blend mode; `enabled` false for the opaque mode.
+struct BlendFactors {
+    bool enabled = true;
+    uint32_t sourceColour = 1, sourceAlpha = 1, destinationColour = 5, destinationAlpha = 5;
+};
+BlendFactors blendFactorsFor(uint32_t state);
+
+// What `BatchRenderer::renderFrame` draws: the root of a display tree.
+class IDisplayRoot {
+public:
+    virtual ~IDisplayRoot() = default;
+    // Draws the tree into the renderer; `drawSequence` is a multiple of 1024 that is new every frame,
+    // `frameArgument` the time step of the frame (0 when the frame is drawn a second time).
+    virtual void drawRoot(BatchRenderer& renderer, uint32_t drawSequence, float frameArgument) = 0;
+    // A counter that moves whenever the glyph atlas was emptied (what was drawn against it is stale).
+    virtual uint32_t glyphAtlasGeneration() const { return 0; }
+    // Called when a frame emptied the atlas twice: it is too small for one frame's glyphs.
+    virtual void growGlyphAtlas() {}
+};
 
 struct BatchVertex {
     float x, y;       // clip space
@@ -91,6 +135,30 @@ public:
     // blocks of 327,680, 32,768 and 4,096 bytes), pushed on them until endFrame; without one they go into
     // a ring of three vertex buffers.
     void beginFrame(int width, int height, std::shared_ptr<CommandBuffer> commandBuffer = nullptr);
+    // The same with the safe-area insets of the stage (pixels): the stage origin lies at (left, top).
+    void beginFrameWithOffset(int width, int height, float left, float right, float top, float bottom,
+                              std::shared_ptr<CommandBuffer> commandBuffer = nullptr);
+    float insetLeft() const { return insets_[0]; }
+    float insetTop() const { return insets_[2]; }
+    // The frame's draw: clears what was recorded, draws the display root with a new draw sequence and
+    // flushes. When the glyph atlas was emptied while drawing (its glyphs of this frame would be stale),
+    // the frame is drawn once more; when that happens again the frame is flushed as it is and the root is
+    // asked to grow its atlas. A frame not begun is drawn all the same (and logged). Returns the draws.
+    uint32_t renderFrame(float frameArgument);
+    void setDisplayRoot(IDisplayRoot* root) { displayRoot_ = root; }
+    IDisplayRoot* displayRoot() const { return displayRoot_; }
+    uint32_t drawSequence() const { return drawSequence_; }
+    // While a sink is installed, shapes go to it instead of the batches (see StripMeshSink.h).
+    void setVertexSink(StripMeshSink* sink) { sink_ = sink; }
+    StripMeshSink* vertexSink() const { return sink_; }
+    // The device the renderer draws with, and how it picks pipelines (for renderers that draw elsewhere
+    // in its place, e.g. into a snapshot).
+    const std::shared_ptr<ql3dContext>& device() const { return device_; }
+    const PipelineResolver& pipelineResolver() const { return resolver_; }
+    // The built-in texture: 256 x 2 luminance-alpha texels, a 1/2.2 gamma ramp over the columns; row 0
+    // opaque, row 1 transparent. Made on first use; null without a device.
+    const std::shared_ptr<GpuTexture>& builtinTexture();
+    static std::array<uint8_t, 1024> builtinTextureTexels();
     bool frameBegun() const { return frameBegun_; }
     void endFrame();
     // The three pools (made with the first frame that has a command buffer).
@@ -98,6 +166,9 @@ public:
     // Pixels per design unit; the stage size in design units follows the frame's size and the scale.
     void setScale(float scale) { scale_ = scale; }
     float scale() const { return scale_; }
+    // The frame's target size in pixels.
+    int width() const { return width_; }
+    int height() const { return height_; }
     int stageWidth() const;
     int stageHeight() const;
 
@@ -127,8 +198,15 @@ public:
     void addRingSector(const std::shared_ptr<GpuTexture>& texture, uint32_t material, BatchPoint centre,
                        float innerRadius, float outerRadius, float startAngle, float endAngle,
                        const std::array<float, 4>& rgba);
-    // Scissor in pixels (top-left origin); disabled restores the whole target.
+    // Scissor in pixels (top-left origin); disabled restores the whole target. The rectangle is clamped to
+    // the target; shapes wholly outside it (touching edges included) are dropped while no projection is
+    // pushed, and everything is dropped while it is empty.
     void setClipRect(bool enabled, const QuadRect& rect = {});
+    // The clip of a rectangle in stage units (scale and insets applied), cut to the current clip. True
+    // when what remains is not empty. Callers keep `clip()` and restore it with setClipRect.
+    bool clipToLogicalRect(bool enabled, float left, float top, float right, float bottom);
+    const QuadRect& clip() const { return clip_; }
+    bool clipEnabled() const { return clipEnabled_; }
     // Mask drawing: quads after beginMask write `value` into the stencil (no colour); after useMask they
     // draw only where the stencil equals it; endMask returns to unmasked drawing.
     void beginMask(uint8_t value);
@@ -146,6 +224,14 @@ public:
     // A pop with no open level is reported and ignored.
     void popMask();
     size_t maskDepth() const { return maskModes_.size(); }
+
+    // Custom materials (states whose material has a custom slot): uniform blocks bound as buffer 0 of the
+    // vertex and fragment stage and up to 16 textures per stage, bound with every batch of the material.
+    // A state without a custom slot is reported and nothing is stored. The block keeps its largest length.
+    void setVertexUniforms(uint32_t state, const void* bytes, size_t length);
+    void setFragmentUniforms(uint32_t state, const void* bytes, size_t length);
+    void setCustomMaterialTexture(uint32_t state, bool vertexStage, uint32_t index, std::shared_ptr<GpuTexture> texture);
+    void bindMaterialResources(uint32_t state, ql3dRenderEncoder& encoder);
 
     // Draws the recorded batches on the current render context (discarded when there is none) and
     // resets the recording. Returns the draws issued.
@@ -185,6 +271,11 @@ private:
         int x0, y0, x1, y1;
     };
     BinRange binsOf(const QuadRect& rect) const;
+    bool culled(const QuadRect& bounds) const;
+    void sinkQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& bounds,
+                  const std::array<BatchPoint, 4>& corners, const std::array<float, 4>& rgba, const QuadRect& uv);
+    void sinkTriangles(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& bounds,
+                       const BatchVertex* vertices, size_t count);
     bool blockedAfter(size_t batch, const QuadRect& rect, const BinRange& range) const;
     void recordInBins(uint32_t batch, const QuadRect& rect, const BinRange& range);
     Batch& newBatch();
@@ -196,6 +287,24 @@ private:
 
     std::shared_ptr<ql3dContext> device_;
     PipelineResolver resolver_;
+    StripMeshSink* sink_ = nullptr;
+    IDisplayRoot* displayRoot_ = nullptr;
+    uint32_t drawSequence_ = 0;
+    bool retrying_ = false;
+    std::array<float, 4> insets_{}; // left, right, top, bottom
+    QuadRect clip_{0, 0, 1, 1};
+    QuadRect cull_{0, 0, 1, 1};
+    bool clipEnabled_ = false;
+    std::shared_ptr<GpuTexture> builtinTexture_;
+    struct CustomMaterial {
+        std::vector<uint8_t> vertexUniforms;
+        std::vector<uint8_t> fragmentUniforms;
+        std::array<std::shared_ptr<GpuTexture>, 16> vertexTextures{};
+        std::array<std::shared_ptr<GpuTexture>, 16> fragmentTextures{};
+        std::shared_ptr<GpuBuffer> vertexBuffer; // without upload pools: the blocks' own buffers
+        std::shared_ptr<GpuBuffer> fragmentBuffer;
+    };
+    std::array<CustomMaterial, BatchState::kCustomMaterialSlots> customMaterials_;
     std::vector<Batch> batches_; // kept across frames so a steady frame allocates nothing
     size_t batchCount_ = 0;
     size_t mergeFloor_ = 0;

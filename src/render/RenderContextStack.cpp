@@ -33,4 +33,10 @@ std::shared_ptr<ql3dRenderEncoder> currentRenderContext() {
 
 int renderContextDepth() { return static_cast<int>(stack().size()); }
 
+RenderContextProvider providerForEncoder(std::shared_ptr<ql3dRenderEncoder> encoder) {
+    return [encoder = std::move(encoder)] { return encoder; };
+}
+
+RenderContextProvider defaultRenderContextProvider() { return [] { return currentRenderContext(); }; }
+
 } // namespace ql

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 // Code that records GPU work finds its render encoder here instead of passing it down the display tree:
@@ -16,5 +17,13 @@ void popRenderContext();
 // The top encoder, or empty when the stack is empty or the top encoder no longer exists.
 std::shared_ptr<ql3dRenderEncoder> currentRenderContext();
 int renderContextDepth();
+
+// What the frame's drawing code asks for the encoder to draw into: the game keeps one provider, the frame
+// installs one for its pass and restores the default (currentRenderContext) afterwards.
+using RenderContextProvider = std::function<std::shared_ptr<ql3dRenderEncoder>()>;
+// A provider that returns the given encoder on every call.
+RenderContextProvider providerForEncoder(std::shared_ptr<ql3dRenderEncoder> encoder);
+// The default provider: the top of the render-context stack.
+RenderContextProvider defaultRenderContextProvider();
 
 } // namespace ql

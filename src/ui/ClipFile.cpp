@@ -863,7 +863,7 @@ bool ClipFile::readShape(int tag, ClipFileReader& body, String& failure) {
             it.uv = {static_cast<float>(u[first]) / 65535.0f, static_cast<float>(v[first]) / 65535.0f,
                      static_cast<float>(u[last]) / 65535.0f, static_cast<float>(v[last]) / 65535.0f};
             it.clipTexture = texture;
-            it.material = DrawContext::kImageMaterial;
+            it.material = DrawContext::kStraightImageMaterial;
         }
         if (item.failed() || !std::isfinite(it.rect.left) || !std::isfinite(it.rect.top) ||
             !std::isfinite(it.rect.right) || !std::isfinite(it.rect.bottom)) {

@@ -257,6 +257,12 @@ bool Sprite::drawChildren(DrawContext& context, const Matrix2x3& matrix, const C
     // Index loop: a child's draw (a clip's frame advance) may change this list.
     for (size_t i = 0; i < children_.size(); ++i) {
         DisplayObject* child = children_[i];
+        if (child == context.stopAt) {
+            context.stopped = true;
+        }
+        if (context.stopped) {
+            break;
+        }
         if (child->isVisible()) {
             any = child->draw(context, matrix, colour, flags, dt) || any;
         }
@@ -397,6 +403,9 @@ bool Shape::draw(DrawContext& context, const Matrix2x3& parentMatrix, const Colo
     uint32_t ownFlags = flags;
     ColorTransform::concat(colour, colour_, parentColour, ownFlags);
     bool any = false;
+    // The blend mode (the shape's own, else the one its parents pass down) joins the material word.
+    const uint32_t ownBlend = flags_ & RenderFlag::kBlendMask;
+    const uint32_t blend = ownBlend != 0 ? ownBlend : flags & RenderFlag::kBlendMask;
     for (const ShapeItem& item : items()) {
         if (item.clipTexture != nullptr) {
             ql3dContext* device = context.renderer != nullptr ? context.renderer->device() : nullptr;
@@ -404,10 +413,10 @@ bool Shape::draw(DrawContext& context, const Matrix2x3& parentMatrix, const Colo
             if (texture == nullptr && !context.measuring) {
                 continue; // nothing to draw it with
             }
-            any = context.addQuad(matrix, item.rect, texture, item.material, item.rgba, colour, item.uv) || any;
+            any = context.addQuad(matrix, item.rect, texture, item.material | blend, item.rgba, colour, item.uv) || any;
             continue;
         }
-        any = context.addQuad(matrix, item.rect, item.texture, item.material, item.rgba, colour, item.uv) || any;
+        any = context.addQuad(matrix, item.rect, item.texture, item.material | blend, item.rgba, colour, item.uv) || any;
     }
     if (any && !context.measuring) {
         flags_ = (flags_ & RenderFlag::kLowBits) | (context.pass & ~RenderFlag::kLowBits);

@@ -29,7 +29,17 @@ struct DrawContext {
     std::shared_ptr<GpuTexture> glyphTexture;
     static constexpr uint32_t kTextMaterial = 1;
     static constexpr uint32_t kColourGlyphMaterial = 2; // glyphs whose atlas cells hold their own colours
-    static constexpr uint32_t kImageMaterial = 3;       // textured quads (RGBA pixels, straight alpha)
+    // A premultiplied image (a snapshot texture) tinted by the vertex colour.
+    static constexpr uint32_t kImageMaterial = 3;
+    // Textured quads of straight-alpha RGBA pixels (clip-file textures), tinted and written premultiplied.
+    static constexpr uint32_t kStraightImageMaterial = 5;
+    // The two passes of the backdrop blur (custom materials): a 9-tap Gaussian across, then down.
+    static constexpr uint32_t kBlurAcrossMaterial = 20;
+    static constexpr uint32_t kBlurDownMaterial = 24;
+    // A drawing that stops when it reaches this object (what lies under it, for a backdrop); `stopped`
+    // tells that it did, and nothing after it draws.
+    const void* stopAt = nullptr;
+    bool stopped = false;
 
     // Hands one quad, given by its four corners in local space, through `m`, to the renderer (or to the
     // measured box). The renderer takes axis-aligned quads, so a rotated quad is drawn as the box around

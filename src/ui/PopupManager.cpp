@@ -6,6 +6,7 @@
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "text/Font.h"
+#include "ui/BlurBackdrop.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
 
@@ -40,6 +41,7 @@ public:
         item.rect = {-kShadeExtent, -kShadeExtent, kShadeExtent, kShadeExtent};
         item.rgba = {0.0f, 0.0f, 0.0f, 0.5f};
         shape_.setItems({item});
+        addChild(&backdrop_); // the screen behind the popup, blurred, under the dark shade
         addChild(&shape_);
         setHitRect(item.rect);
     }
@@ -60,6 +62,7 @@ public:
 
 private:
     PopupManager& manager_;
+    BlurBackdrop backdrop_;
     Shape shape_;
 };
 

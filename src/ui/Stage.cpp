@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render/BatchRenderer.h"
+#include "text/GlyphCache.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -63,6 +64,13 @@ void Stage::setInsets(float left, float top, float right, float bottom) {
     insetRight_ = right;
     insetBottom_ = bottom;
 }
+
+void Stage::drawRoot(BatchRenderer& renderer, uint32_t drawSequence, float dt) {
+    pass_ = drawSequence - kPassStep; // drawFrame steps it on to the renderer's sequence
+    drawFrame(renderer, renderer.width(), renderer.height(), dt);
+}
+
+uint32_t Stage::glyphAtlasGeneration() const { return GlyphCache::layoutGeneration(); }
 
 uint32_t Stage::drawFrame(BatchRenderer& renderer, int widthPixels, int heightPixels, float dt) {
     pass_ += kPassStep;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "render/BatchRenderer.h"
 #include "ui/DisplayObject.h"
 #include "ui/TouchDispatcher.h"
 
@@ -44,7 +45,7 @@ private:
     Stage& stage_;
 };
 
-class Stage : public ITouchReceiver {
+class Stage : public ITouchReceiver, public IDisplayRoot {
 public:
     Stage();
     ~Stage() override;
@@ -57,6 +58,8 @@ public:
     void setScale(float scale) { scale_ = scale > 0.0f ? scale : 1.0f; }
     float scale() const { return scale_; }
     void setInsets(float left, float top, float right = 0.0f, float bottom = 0.0f);
+    float insetLeft() const { return insetLeft_; }
+    float insetTop() const { return insetTop_; }
     void setTouchOrigin(float x, float y) { originX_ = x; originY_ = y; }
     // The viewport in pixels (drawFrame takes it from the renderer's frame).
     void setViewport(float width, float height) { viewport_ = {0, 0, width, height}; }
@@ -69,6 +72,10 @@ public:
     // handed to the renderer.
     uint32_t drawFrame(BatchRenderer& renderer, int widthPixels, int heightPixels, float dt);
     uint32_t pass() const { return pass_; }
+    // IDisplayRoot: the frame of `BatchRenderer::renderFrame`, whose draw sequence becomes the pass value;
+    // the glyph atlas is the glyph cache's.
+    void drawRoot(BatchRenderer& renderer, uint32_t drawSequence, float dt) override;
+    uint32_t glyphAtlasGeneration() const override;
     // Typesets the visible text fields and rasterises their glyphs (before the atlas texture is made).
     void prepareGlyphs();
     // The glyph atlas texture that texts draw with (none: texts draw no glyphs).

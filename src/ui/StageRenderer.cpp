@@ -1,6 +1,7 @@
 #include "ui/StageRenderer.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/MappedBuffer.h"
 #include "render/RenderContextStack.h"
@@ -42,8 +43,26 @@ out vec4 fragColor;
 void main() { fragColor = texture(atlas, vUv) * vColor.a; }
 )";
 
-// Images: straight-alpha texels tinted by the vertex colour, written premultiplied.
+// Flat colours: the vertex colour, premultiplied.
+constexpr const char* kFlatFragmentShader = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor.rgb * vColor.a, vColor.a); }
+)";
+
+// Images drawn into render targets (premultiplied), tinted by the vertex colour.
 constexpr const char* kImageFragmentShader = R"(#version 300 es
+precision mediump float;
+uniform sampler2D atlas;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = texture(atlas, vUv) * vec4(vColor.rgb * vColor.a, vColor.a); }
+)";
+
+// Images of straight-alpha texels (clip-file textures) tinted by the vertex colour, written premultiplied.
+constexpr const char* kStraightImageFragmentShader = R"(#version 300 es
 precision mediump float;
 uniform sampler2D atlas;
 in vec2 vUv;
@@ -55,12 +74,36 @@ void main() {
 }
 )";
 
+// The backdrop blur: nine taps of a Gaussian along one axis, kept inside the texture at its edges.
+constexpr const char* kBlurFragmentShaderHead = R"(#version 300 es
+precision mediump float;
+uniform sampler2D atlas;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+)";
+constexpr const char* kBlurFragmentShaderBody = R"(
+void main() {
+    vec2 size = vec2(textureSize(atlas, 0));
+    vec2 texel = 1.0 / size;
+    vec2 step = AXIS * texel;
+    vec2 lo = 0.5 * texel;
+    vec2 hi = vec2(1.0) - 0.5 * texel;
+    float w[5] = float[5](0.227027, 0.1945946, 0.1216216, 0.054054, 0.016216);
+    vec4 sum = texture(atlas, clamp(vUv, lo, hi)) * w[0];
+    for (int i = 1; i < 5; ++i) {
+        sum += texture(atlas, clamp(vUv + step * float(i), lo, hi)) * w[i];
+        sum += texture(atlas, clamp(vUv - step * float(i), lo, hi)) * w[i];
+    }
+    fragColor = sum;
+}
+)";
+
 constexpr uint32_t kBlendOne = 1;
-constexpr uint32_t kBlendOneMinusSourceAlpha = 5;
 
 } // namespace
 
-std::shared_ptr<RenderPipelineState> StageRenderer::makePipeline(int kind, bool colourWrites) {
+std::shared_ptr<RenderPipelineState> StageRenderer::makePipeline(int kind, uint32_t blend, bool colourWrites) {
     const bool textured = kind != 0;
     auto* gl = glObjectOf<GlContext>(device_.get());
     if (gl == nullptr) {
@@ -71,20 +114,50 @@ std::shared_ptr<RenderPipelineState> StageRenderer::makePipeline(int kind, bool 
     layout.stride = sizeof(BatchVertex);
     if (textured) {
         desc.vertexFunction = gl->createShaderFunction("stage_text_vs", true, glsl::kTexturedVertex);
-        desc.fragmentFunction = kind == 3   ? gl->createShaderFunction("stage_image_fs", false, kImageFragmentShader)
-                                : kind == 2 ? gl->createShaderFunction("stage_colour_glyph_fs", false, kColourGlyphFragmentShader)
-                                            : gl->createShaderFunction("stage_text_fs", false, kTextFragmentShader);
+        switch (kind) {
+        case 2:
+            desc.fragmentFunction = gl->createShaderFunction("stage_colour_glyph_fs", false, kColourGlyphFragmentShader);
+            break;
+        case 3:
+            desc.fragmentFunction = gl->createShaderFunction("stage_image_fs", false, kImageFragmentShader);
+            break;
+        case 6:
+            desc.fragmentFunction = gl->createShaderFunction("stage_straight_image_fs", false, kStraightImageFragmentShader);
+            break;
+        case 4:
+        case 5: {
+            const std::string source = std::string(kBlurFragmentShaderHead) +
+                                       (kind == 4 ? "#define AXIS vec2(1.0, 0.0)\n" : "#define AXIS vec2(0.0, 1.0)\n") +
+                                       kBlurFragmentShaderBody;
+            desc.fragmentFunction =
+                gl->createShaderFunction(kind == 4 ? "stage_blur_across_fs" : "stage_blur_down_fs", false, source.c_str());
+            break;
+        }
+        default:
+            desc.fragmentFunction = gl->createShaderFunction("stage_text_fs", false, kTextFragmentShader);
+            break;
+        }
         layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
         layout.attributes.push_back(VertexAttribute{1, 29, 8, "uv", 0});
         layout.attributes.push_back(VertexAttribute{2, 31, 16, "color", 0});
-        auto& c = desc.colorAttachments[0];
-        c.sourceRgbBlendFactor = c.sourceAlphaBlendFactor = kBlendOne;
-        c.destinationRgbBlendFactor = c.destinationAlphaBlendFactor = kBlendOneMinusSourceAlpha;
     } else {
         desc.vertexFunction = gl->createShaderFunction("stage_quad_vs", true, glsl::kColouredVertex);
-        desc.fragmentFunction = gl->createShaderFunction("stage_quad_fs", false, glsl::kColouredFragment);
+        desc.fragmentFunction = gl->createShaderFunction("stage_flat_fs", false, kFlatFragmentShader);
         layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
         layout.attributes.push_back(VertexAttribute{1, 31, 16, "color", 0});
+    }
+    // Every program writes premultiplied colour; the blend mode of the draw state picks the factors (a
+    // translucent flat quad, the popup shade, blends over what is below instead of replacing it).
+    const BlendFactors f = blendFactorsFor(blend);
+    auto& c = desc.colorAttachments[0];
+    if (f.enabled) {
+        c.sourceRgbBlendFactor = f.sourceColour;
+        c.sourceAlphaBlendFactor = f.sourceAlpha;
+        c.destinationRgbBlendFactor = f.destinationColour;
+        c.destinationAlphaBlendFactor = f.destinationAlpha;
+    } else { // opaque: the source replaces what is there
+        c.sourceRgbBlendFactor = c.sourceAlphaBlendFactor = kBlendOne;
+        c.destinationRgbBlendFactor = c.destinationAlphaBlendFactor = 0;
     }
     desc.vertexLayouts.push_back(layout);
     desc.cullMode = 0;
@@ -126,14 +199,23 @@ void StageRenderer::refreshGlyphTexture() {
 
 StageRenderer::StageRenderer(std::shared_ptr<ql3dContext> device) : device_(device), renderer_(device) {
     renderer_.setPipelineResolver([this](uint32_t material, bool colourWrites) -> std::shared_ptr<RenderPipelineState> {
-        const int kind = material == DrawContext::kTextMaterial          ? 1
-                         : material == DrawContext::kColourGlyphMaterial ? 2
-                         : material == DrawContext::kImageMaterial       ? 3
-                                                                         : 0;
-        auto& slot = pipelines_[static_cast<size_t>(kind * 2 + (colourWrites ? 1 : 0))];
-        if (!slot && !failed_) {
-            slot = makePipeline(kind, colourWrites);
-            failed_ = slot == nullptr;
+        int kind = 0;
+        switch (material & BatchState::kMaterialMask) {
+        case DrawContext::kTextMaterial: kind = 1; break;
+        case DrawContext::kColourGlyphMaterial: kind = 2; break;
+        case DrawContext::kImageMaterial: kind = 3; break;
+        case DrawContext::kBlurAcrossMaterial: kind = 4; break;
+        case DrawContext::kBlurDownMaterial: kind = 5; break;
+        case DrawContext::kStraightImageMaterial: kind = 6; break;
+        default: break;
+        }
+        // The blur passes draw into cleared targets of their own: always the plain mode.
+        const uint32_t blend = kind == 4 || kind == 5 ? 0 : material & BatchState::kBlendMask;
+        const auto index = static_cast<size_t>((kind * 8 + static_cast<int>(blend >> 7)) * 2 + (colourWrites ? 1 : 0));
+        auto& slot = pipelines_[index];
+        if (!slot && !failed_[index]) { // a pipeline the device cannot make is not tried every batch
+            slot = makePipeline(kind, blend, colourWrites);
+            failed_[index] = slot == nullptr;
         }
         return slot;
     });
@@ -149,8 +231,13 @@ uint32_t StageRenderer::draw(Stage& stage, const std::shared_ptr<ql3dRenderEncod
         refreshGlyphTexture(); // and the atlas in its texture
     }
     stage.setGlyphTexture(glyphTexture_);
-    stage.drawFrame(renderer_, width, height, dt);
-    const uint32_t draws = renderer_.flush();
+    // The renderer is the current one while the stage draws (offscreen snapshots made while drawing find
+    // their pipelines through it).
+    pushCurrentBatchRenderer(&renderer_);
+    renderer_.setDisplayRoot(&stage);
+    const uint32_t draws = renderer_.renderFrame(dt);
+    renderer_.setDisplayRoot(nullptr);
+    popCurrentBatchRenderer();
     renderer_.endFrame();
     popRenderContext();
     return draws;

@@ -30,14 +30,16 @@ public:
 private:
     std::shared_ptr<ql3dContext> device_;
     BatchRenderer renderer_;
-    // kind: 0 flat colour, 1 glyph coverage tinted by the vertex colour, 2 colour glyphs as they are.
-    std::shared_ptr<RenderPipelineState> makePipeline(int kind, bool colourWrites);
+    // kind: 0 flat colour, 1 glyph coverage tinted by the vertex colour, 2 colour glyphs as they are,
+    // 3 premultiplied images tinted by the vertex colour, 4 and 5 the backdrop blur across and down.
+    // blend: the blend bits of the draw state (BatchState::kBlendMask).
+    std::shared_ptr<RenderPipelineState> makePipeline(int kind, uint32_t blend, bool colourWrites);
     // Brings the glyph atlas texture up to the cache's pixels (made on first use, refreshed when rows
     // changed). Null without a glyph cache.
     void refreshGlyphTexture();
 
-    std::array<std::shared_ptr<RenderPipelineState>, 8> pipelines_{}; // [kind][colour writes]
-    bool failed_ = false;
+    std::array<std::shared_ptr<RenderPipelineState>, 112> pipelines_{}; // [kind][blend mode][colour writes]
+    std::array<bool, 112> failed_{};
     std::shared_ptr<GpuTexture> glyphTexture_;
 };
 

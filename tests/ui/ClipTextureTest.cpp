@@ -198,7 +198,7 @@ TEST(ClipTextureTest, TexturedShapesTakeTheirTextureAndCoordinates) {
     ASSERT_EQ(shape->items.size(), 1u);
     const ShapeItem& item = shape->items[0];
     EXPECT_EQ(item.clipTexture, file->texture(0));
-    EXPECT_EQ(item.material, DrawContext::kImageMaterial);
+    EXPECT_EQ(item.material, DrawContext::kStraightImageMaterial);
     EXPECT_FLOAT_EQ(item.rect.left, 10);
     EXPECT_FLOAT_EQ(item.rect.top, 5);
     EXPECT_FLOAT_EQ(item.rect.right, 30);

@@ -105,7 +105,7 @@ TEST(BatchRenderer, CommandsAndMasksStopMerging) {
     BatchRenderer renderer(device);
     renderer.beginFrame(64, 64);
     renderer.addQuad(nullptr, 0, kLeft, kRed);
-    renderer.setClipRect(true, {0, 0, 32, 32});
+    renderer.setClipRect(true, {0, 0, 60, 32});
     renderer.addQuad(nullptr, 0, kMiddle, kRed); // same key, but after the scissor
     renderer.beginMask(MaskValue::kFirst);
     renderer.addQuad(nullptr, 0, kRight, kRed);

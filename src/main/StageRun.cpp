@@ -1,0 +1,180 @@
+#include "main/StageRun.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/Log.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/gl/GlContext.h"
+#include "render/device/ql3dContext.h"
+#include "ui/BlurBackdrop.h"
+#include "ui/CachedSprite.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
+#include "ui/OffscreenImage.h"
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
+#include "ui/Stage.h"
+#include "ui/StageRenderer.h"
+
+namespace {
+
+constexpr int kWidth = 1136;
+constexpr int kHeight = 640;
+constexpr int kTiles = 16; // per side of the board
+
+// A popup of the screen: a plain panel.
+class BoardPopup : public ql::Popup {
+public:
+    BoardPopup() : ql::Popup(1) {
+        ql::ShapeItem item;
+        item.rect = {-200, -120, 200, 120};
+        item.rgba = {0.95f, 0.92f, 0.85f, 1.0f};
+        panel_.setItems({item});
+        addChild(&panel_);
+    }
+    ~BoardPopup() override { removeAllChildren(); }
+
+private:
+    ql::Shape panel_;
+};
+
+// The loading screen of the shipped main clip file (null when the file or the export is missing).
+std::unique_ptr<ql::MovieClip> loadingClip(const std::string& contentDir, std::shared_ptr<ql::ClipFile>& file) {
+    FILE* f = std::fopen((contentDir + "/ui/main.qc").c_str(), "rb");
+    if (f == nullptr) {
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes(1 << 20);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    file = ql::ClipFile::fromBytes(bytes.data(), bytes.size(), ql::String("ui/main.qc"));
+    return file ? file->instantiateExport("loading_screen") : nullptr;
+}
+
+} // namespace
+
+int runStageScreen(const std::string& contentDir, int frames, double dt, bool openGl) {
+    const int errorsBefore = ql::getErrorCount();
+    ql::SurfaceConfig surface;
+    surface.allowedGraphicsApi = openGl ? (ql::GraphicsApi::kGles3 | ql::GraphicsApi::kGles2) : ql::GraphicsApi::kNull;
+    std::shared_ptr<ql::ql3dContext> device = ql::selectRenderDevice(surface);
+    if (!device) {
+        std::fprintf(stderr, "client: no render device for the stage screen\n");
+        return 1;
+    }
+    ql::setCurrentDevice(device);
+    int cachedRenders = 0;
+    int backdrops = 0;
+    uint32_t lastDraws = 0;
+    long long softPixels = -1; // colours counted in the read-back frame
+    int cardFrames = -1;        // -1: no clip to pre-render
+    const uint64_t capturesBefore = ql::BlurBackdrop::totalCaptures();
+    {
+        ql::Stage stage;
+        ql::Stage* previousStage = ql::mainStage();
+        ql::setMainStage(&stage);
+        stage.setViewport(static_cast<float>(kWidth), static_cast<float>(kHeight));
+        // The board: tiles in a checker of two colours, drawn once into the cached sprite's texture.
+        const float side = 576.0f / kTiles;
+        ql::CachedSprite board(512, 512, {0, 0, 576, 576});
+        std::vector<std::unique_ptr<ql::Shape>> tiles;
+        for (int y = 0; y < kTiles; ++y) {
+            for (int x = 0; x < kTiles; ++x) {
+                ql::ShapeItem item;
+                item.rect = {x * side + 1, y * side + 1, (x + 1) * side - 1, (y + 1) * side - 1};
+                item.rgba = (x + y) % 2 == 0 ? std::array<float, 4>{0.2f, 0.5f, 0.9f, 1.0f}
+                                             : std::array<float, 4>{0.9f, 0.6f, 0.2f, 1.0f};
+                tiles.push_back(std::make_unique<ql::Shape>());
+                tiles.back()->setItems({item});
+                board.addChild(tiles.back().get());
+            }
+        }
+        ql::Matrix2x3 place;
+        place.tx = 224;
+        board.setMatrix(place);
+        stage.root().addChild(&board);
+        // The loading screen of the main clip file as a small image pre-rendered into a strip of its frames.
+        std::shared_ptr<ql::ClipFile> clipFile;
+        std::unique_ptr<ql::OffscreenImage> card;
+        if (auto clip = loadingClip(contentDir, clipFile)) {
+            card = std::make_unique<ql::OffscreenImage>(std::move(clip), 192, 108);
+            ql::Matrix2x3 right;
+            right.tx = 880;
+            right.ty = 40;
+            card->setMatrix(right);
+            stage.root().addChild(card.get());
+        }
+        ql::PopupManager::createInstance();
+        ql::PopupManager* popups = ql::PopupManager::findInstance();
+        if (popups->getStage() == nullptr) {
+            stage.root().addChild(popups);
+        }
+        {
+            ql::StageRenderer renderer(device);
+            auto target = device->createRenderTarget(kWidth, kHeight, ql::PixelFormat::kRgba8,
+                                                     ql::PixelFormat::kDepth24Stencil8, 2, 0, 1);
+            ql::RenderPassDesc pass;
+            pass.colorAttachments[0].loadAction = 2;
+            pass.colorAttachments[0].storeAction = 1;
+            pass.colorAttachments[0].clearValue = 0x000000FFu;
+            const float step = dt > 0.0 ? static_cast<float>(dt) : 1.0f / 60.0f;
+            if (card) {
+                cardFrames = card->preRender(renderer.batches()) ? card->preRenderedFrames() : 0;
+            }
+            for (int frame = 0; frame < frames; ++frame) {
+                if (frame == frames / 2 && std::getenv("QLTMP") == nullptr) {
+                    popups->showPopup(std::make_unique<BoardPopup>(), true); // the second half under a popup
+                }
+                popups->update(step);
+                if (card) {
+                    card->update(step);
+                }
+                auto commands = device->mainCommandQueue()->commandBuffer();
+                auto encoder = commands->renderEncoder(device->createPassDescription(pass), target);
+                lastDraws = renderer.draw(stage, encoder, kWidth, kHeight, step);
+                encoder->endEncoding();
+                commands->commit();
+                commands->waitUntilCompleted();
+            }
+            if (auto* gl = ql::glObjectOf<ql::GlFramebuffer>(target.get()); gl != nullptr && frames > 0) {
+                // The colours of the board beside the popup: two tile colours and the gap when sharp, many
+                // when the backdrop blurred it.
+                std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+                if (gl->readPixels(0, 0, kWidth, kHeight, pixels.data(), pixels.size(), kWidth * 4)) {
+                    std::set<uint32_t> colours;
+                    for (int y = 0; y < kHeight; ++y) {
+                        for (int x = 240; x < 360; ++x) {
+                            const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+                            colours.insert(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
+                        }
+                    }
+                    softPixels = static_cast<long long>(colours.size());
+                }
+            }
+        }
+        cachedRenders = board.renderCount();
+        backdrops = static_cast<int>(ql::BlurBackdrop::totalCaptures() - capturesBefore);
+        ql::PopupManager::destroyInstance();
+        stage.root().removeAllChildren();
+        card.reset();
+        ql::setMainStage(previousStage);
+    }
+    device->shutdown();
+    ql::setCurrentDevice(nullptr);
+    std::printf("stage screen: %d frames, board of %d tiles drawn %d time(s) into its cached texture, backdrop "
+                "blurred %d time(s) behind the popup, %u draws in the last frame",
+                frames, kTiles * kTiles, cachedRenders, backdrops, lastDraws);
+    if (cardFrames >= 0) {
+        std::printf(", the loading screen pre-rendered into %d frame image(s)", cardFrames);
+    }
+    if (softPixels >= 0) {
+        std::printf(", %lld colours in the board beside the popup (3 when sharp)", softPixels);
+    }
+    std::printf("\n");
+    return ql::getErrorCount() == errorsBefore ? 0 : 1;
+}

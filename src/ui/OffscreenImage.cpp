@@ -1,0 +1,120 @@
+#include "ui/OffscreenImage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/BatchRenderer.h"
+#include "render/SnapshotTarget.h"
+#include "ui/DrawContext.h"
+#include "ui/MovieClip.h"
+
+namespace ql {
+
+int preRenderedFrameAt(float time, float frameTime, int count) {
+    if (count <= 0 || !(frameTime > 0.0f) || !std::isfinite(time)) {
+        return 0;
+    }
+    const float frame = std::floor(time / frameTime);
+    return frame < 0.0f ? 0 : frame >= static_cast<float>(count) ? count - 1 : static_cast<int>(frame);
+}
+
+OffscreenImage::OffscreenImage(std::unique_ptr<MovieClip> content, int width, int height)
+    : content_(std::move(content)), width_(std::max(width, 1)), height_(std::max(height, 1)) {}
+
+OffscreenImage::~OffscreenImage() = default;
+
+Matrix2x3 OffscreenImage::placement() {
+    content_->setMatrix(Matrix2x3{});
+    const QuadRect box = content_->getBounds();
+    Matrix2x3 m;
+    const float w = box.right - box.left;
+    const float h = box.bottom - box.top;
+    if (w > 0.0f && h > 0.0f) {
+        m.a = static_cast<float>(width_) / w;
+        m.d = static_cast<float>(height_) / h;
+        m.tx = -box.left * m.a;
+        m.ty = -box.top * m.d;
+    }
+    return m;
+}
+
+bool OffscreenImage::renderInto(SnapshotTarget& target, BatchRenderer& /*like*/, float dt) {
+    const Matrix2x3 m = placement();
+    return target.render([&](BatchRenderer& renderer) {
+        DrawContext inner;
+        inner.renderer = &renderer;
+        inner.viewport = {0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+        const ColorTransform neutral;
+        content_->draw(inner, m, neutral, 0, dt);
+        while (renderer.maskDepth() > 0) {
+            renderer.popMask();
+        }
+    });
+}
+
+bool OffscreenImage::preRender(BatchRenderer& like) {
+    if (!content_ || isPreRendered()) {
+        return isPreRendered();
+    }
+    const int count = std::max(content_->getFrameCount(), 1);
+    std::vector<std::unique_ptr<SnapshotTarget>> frames;
+    for (int i = 0; i < count; ++i) {
+        auto target = std::make_unique<SnapshotTarget>(like.device(), width_, height_, &like);
+        content_->gotoAndStop(i); // each texture holds exactly its frame
+        if (!target->valid() || !renderInto(*target, like, 0.0f)) {
+            return false;
+        }
+        frames.push_back(std::move(target));
+    }
+    frames_ = std::move(frames);
+    time_ = 0.0f;
+    lastFrame_ = 0;
+    return true;
+}
+
+void OffscreenImage::update(float dt) {
+    const float step = animating_ && std::isfinite(dt) ? dt : 0.0f;
+    if (isPreRendered()) {
+        const float frameTime = content_->getFrameTime();
+        const float length = frameTime * static_cast<float>(frames_.size());
+        time_ = length > 0.0f ? std::fmod(time_ + step, length) : 0.0f;
+        lastFrame_ = preRenderedFrameAt(time_, frameTime, static_cast<int>(frames_.size()));
+        return;
+    }
+    pendingDt_ += step;
+}
+
+bool OffscreenImage::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+                          uint32_t flags, float /*dt*/) {
+    const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
+    const QuadRect local{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+    if (context.measuring || context.renderer == nullptr) {
+        return context.addQuad(matrix, local, nullptr, 0, {1, 1, 1, 1}, ColorTransform{});
+    }
+    std::shared_ptr<GpuTexture> texture;
+    if (isPreRendered()) {
+        texture = frames_[static_cast<size_t>(std::clamp(lastFrame_, 0, preRenderedFrames() - 1))]->texture();
+    } else if (content_) {
+        if (!live_) {
+            live_ = std::make_unique<SnapshotTarget>(context.renderer->device(), width_, height_, context.renderer);
+        }
+        // Drawn again only when the clip moved on.
+        if (renders_ == 0 || pendingDt_ != 0.0f || content_->getCurrentFrame() != lastFrame_) {
+            if (renderInto(*live_, *context.renderer, pendingDt_)) {
+                ++renders_;
+            }
+            pendingDt_ = 0.0f;
+            lastFrame_ = content_->getCurrentFrame();
+        }
+        texture = live_->texture();
+    }
+    if (!texture) {
+        return false;
+    }
+    ColorTransform colour;
+    uint32_t ownFlags = (flags | (flags_ & RenderFlag::kLowBits)) & RenderFlag::kLowBits;
+    ColorTransform::concat(colour, colour_, parentColour, ownFlags);
+    return context.addQuad(matrix, local, texture, DrawContext::kImageMaterial, {1, 1, 1, 1}, colour, {0, 1, 1, 0});
+}
+
+} // namespace ql

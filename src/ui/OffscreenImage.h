@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "ui/DisplayObject.h"
+
+// An image of a movie clip drawn into a texture instead of the screen, shown as one quad of width x height
+// (its local box from 0, 0). Live, the clip is drawn into the texture again only when it moved on (a time
+// step while animating, or another current frame); pre-rendered, every frame of the clip has a texture of
+// its own, drawn once, and the image cycles through them with its time. The clip's box (measured with an
+// identity matrix) fills the texture. The clip is owned by the image and is not in the display tree.
+
+namespace ql {
+
+class BatchRenderer;
+class MovieClip;
+class SnapshotTarget;
+
+// The frame of a pre-rendered strip shown at `time` (seconds, already wrapped): 0 .. count - 1.
+int preRenderedFrameAt(float time, float frameTime, int count);
+
+class OffscreenImage : public DisplayObject {
+public:
+    OffscreenImage(std::unique_ptr<MovieClip> content, int width, int height);
+    ~OffscreenImage() override;
+
+    MovieClip* content() const { return content_.get(); }
+    void setAnimating(bool animating) { animating_ = animating; }
+    bool isAnimating() const { return animating_; }
+    // Draws every frame of the clip into a texture of its own (once), on the device of `like` with its
+    // pipelines. False when there is no clip, or nothing could be drawn.
+    bool preRender(BatchRenderer& like);
+    bool isPreRendered() const { return !frames_.empty(); }
+    int preRenderedFrames() const { return static_cast<int>(frames_.size()); }
+    // Moves the image on by dt (only while animating): the next pre-rendered frame, or a new drawing of
+    // the live clip at the next draw.
+    void update(float dt);
+    // The frame shown (pre-rendered) or last drawn (live).
+    int shownFrame() const { return lastFrame_; }
+    // How many times the live clip was drawn into the texture.
+    int renderCount() const { return renders_; }
+
+    bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+              uint32_t flags, float dt) override;
+
+private:
+    Matrix2x3 placement();
+    bool renderInto(SnapshotTarget& target, BatchRenderer& like, float dt);
+
+    std::unique_ptr<MovieClip> content_;
+    int width_;
+    int height_;
+    bool animating_ = true;
+    float time_ = 0.0f;
+    float pendingDt_ = 0.0f;
+    int lastFrame_ = -1;
+    int renders_ = 0;
+    std::unique_ptr<SnapshotTarget> live_;
+    std::vector<std::unique_ptr<SnapshotTarget>> frames_;
+};
+
+} // namespace ql
