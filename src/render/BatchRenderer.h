@@ -128,8 +128,6 @@ public:
     BatchRenderer& operator=(const BatchRenderer&) = delete;
 
     void setPipelineResolver(PipelineResolver resolver) { resolver_ = std::move(resolver); }
-    // The device the batches draw on (textures drawn through the renderer are made on it).
-    ql3dContext* device() const { return device_.get(); }
     // The target's size in pixels; coordinates of quads are mapped through it. With the frame's command
     // buffer the vertices of the frame go into the renderer's upload pools (vertex, index and uniform
     // blocks of 327,680, 32,768 and 4,096 bytes), pushed on them until endFrame; without one they go into

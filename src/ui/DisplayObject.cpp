@@ -408,7 +408,7 @@ bool Shape::draw(DrawContext& context, const Matrix2x3& parentMatrix, const Colo
     const uint32_t blend = ownBlend != 0 ? ownBlend : flags & RenderFlag::kBlendMask;
     for (const ShapeItem& item : items()) {
         if (item.clipTexture != nullptr) {
-            ql3dContext* device = context.renderer != nullptr ? context.renderer->device() : nullptr;
+            ql3dContext* device = context.renderer != nullptr ? context.renderer->device().get() : nullptr;
             std::shared_ptr<GpuTexture> texture = device != nullptr ? item.clipTexture->deviceTexture(*device) : nullptr;
             if (texture == nullptr && !context.measuring) {
                 continue; // nothing to draw it with
