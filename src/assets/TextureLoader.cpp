@@ -385,6 +385,10 @@ std::shared_ptr<GpuTexture> TextureLoader::loadPvr(const MappedBuffer& bytes, co
         reportTexture(std::string("PVR: file too short: ") + orUnnamed(name));
         return nullptr;
     }
+    if (loadLe32(data) != kPvrVersion3 && std::memcmp(data + 44, "PVR!", 4) != 0) {
+        reportTexture(std::string("PVR: not a PVR file: ") + orUnnamed(name));
+        return nullptr;
+    }
     const bool native = deviceHasCapability(*target, 1) && !forceSoftwareTextureDecoding();
     if (native) {
         PixelFormatCode format = 0;
@@ -403,10 +407,6 @@ std::shared_ptr<GpuTexture> TextureLoader::loadPvr(const MappedBuffer& bytes, co
             levels = std::max(1u, loadLe32(data + 44));
             offset = 52ull + loadLe32(data + 48);
         } else {
-            if (std::memcmp(data + 44, "PVR!", 4) != 0) {
-                reportTexture(std::string("PVR: not a PVR file: ") + orUnnamed(name));
-                return nullptr;
-            }
             offset = loadLe32(data);
             height = loadLe32(data + 4);
             width = loadLe32(data + 8);

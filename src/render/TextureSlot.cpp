@@ -438,7 +438,9 @@ std::shared_ptr<GpuTexture> TextureSlot::loadFromFile(const String& path, int wr
     if (stream != nullptr && stream->isOpen() && hook) {
         made = hook(loader, path, stream->contents());
     } else {
-        debugLog(("texture slot: cannot open " + std::string(path.view())).c_str());
+        debugLog(((hook ? "texture slot: cannot open " : "texture slot: no texture loader for ") +
+                  std::string(path.view()))
+                     .c_str());
         if (auto utilities = utilityTexturesOf(loader.resolvedDevice())) {
             made = utilities->checkerboard(70, 64, 64, kTextureType2D);
         }
