@@ -15,6 +15,7 @@
 #include "assets/stream/OpenStream.h"
 #include "core/Task.h"
 #include "reflection/ResourceLoadQueue.h"
+#include "render/RenderToolkit.h"
 #include "render/device/GpuResource.h"
 #include "render/device/null/NullContext.h"
 #include "render/device/ql3dContext.h"
@@ -91,6 +92,17 @@ int scanTextures(const std::string& folder) {
                             failure.isEmpty() ? "" : failure.c_str());
                 if (!made) ++failures;
             }
+        }
+        // The picture's colour with its mask's brightness as alpha.
+        StreamPtr colour = openStream(hero, 0);
+        StreamPtr mask = openStream((dir / "hero-mask.png").string(), 0);
+        if (colour != nullptr && colour->isOpen() && mask != nullptr && mask->isOpen()) {
+            RenderToolkit toolkit(device);
+            const auto composed = toolkit.composedTexture(false, colour->contents(), String("hero.png"),
+                                                          mask->contents(), String("hero-mask.png"), false);
+            const bool made = composed != nullptr && composed->desc().width == 16;
+            std::printf("assets: composed texture %s\n", made ? "made" : "not made");
+            if (!made) ++failures;
         }
         setCurrentDevice(previous);
     }

@@ -2,7 +2,15 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+
+namespace {
+// stb_image copies zero bytes from or to a null pointer on some damaged files (harmless, but undefined for
+// memcpy); its copies go through this instead.
+inline void* stbCopy(void* to, const void* from, size_t n) { return n == 0 ? to : std::memcpy(to, from, n); }
+} // namespace
+#define memcpy(to, from, n) stbCopy(to, from, n)
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
@@ -24,6 +32,7 @@
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #endif
 #include <stb/stb_image.h>
+#undef memcpy
 #if defined(__clang__)
 #pragma clang diagnostic pop
 #elif defined(__GNUC__)

@@ -10,6 +10,7 @@
 #include "TinyPng.h"
 #include "render/FullScreenPasses.h"
 #include "render/ImagePixels.h"
+#include "render/RenderToolkit.h"
 #include "render/TextureAtlasCache.h"
 #include "render/TextureSlot.h"
 #include "render/UtilityTextures.h"
@@ -360,6 +361,70 @@ TEST_F(SlotImageTest, TheAtlasCopiesARegionIntoItsCell) {
     const auto image = draw(atlas.pages()[0], 8);
     test::expectPixel(image, 1, 4, {0, 255, 0, 255});
     test::expectPixel(image, 6, 4, {255, 0, 0, 255});
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(RenderToolkitTest, FixedDescriptionsFillTheirLayoutsAndBlocks) {
+    const VertexLayout batch = batchVertexLayout();
+    EXPECT_EQ(batch.stride, 24u);
+    ASSERT_EQ(batch.attributes.size(), 4u);
+    const uint32_t formats[4] = {30, 19, 9, 9};
+    const uint64_t offsets[4] = {0, 12, 16, 20};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(batch.attributes[i].location, i);
+        EXPECT_EQ(batch.attributes[i].format, formats[i]);
+        EXPECT_EQ(batch.attributes[i].offset, offsets[i]);
+    }
+    auto device = createNullContext();
+    RenderToolkit toolkit(device);
+    RenderPipelineDesc fill;
+    toolkit.fillPipelineDescription()(fill);
+    EXPECT_EQ(fill.vertexLayouts.at(0).stride, 8u);
+    EXPECT_EQ(fill.vertexUniformBlocks.at(0).blockSize, 4u);
+    EXPECT_EQ(fill.fragmentUniformBlocks.at(0).members.at(0).dataType, 31u);
+    EXPECT_EQ(fill.fragmentUniformBlocks.at(0).blockSize, 16u);
+    RenderPipelineDesc blit;
+    toolkit.blitPipelineDescription()(blit);
+    EXPECT_EQ(blit.vertexLayouts.at(0).stride, 16u);
+    EXPECT_EQ(blit.vertexLayouts.at(0).attributes.at(1).offset, 8u);
+    EXPECT_TRUE(blit.vertexUniformBlocks.empty());
+    RenderPipelineDesc matrix;
+    toolkit.positionMatrixPipelineDescription()(matrix);
+    EXPECT_EQ(matrix.vertexLayouts.at(0).stride, 12u);
+    EXPECT_EQ(matrix.vertexUniformBlocks.at(0).members.at(0).dataType, 102u);
+    EXPECT_EQ(matrix.vertexUniformBlocks.at(0).blockSize, 64u);
+    device->shutdown();
+}
+
+TEST_F(SlotImageTest, ComposedTexturesTakeAlphaFromTheSecondImage) {
+    QL_REQUIRE_GL(device_);
+    RenderToolkit toolkit(device_);
+    const auto colour = bufferOf(test::makePng(2, 1, 3, {255, 0, 0, 0, 0, 255}));
+    const auto grey = bufferOf(test::makePng(2, 1, 1, {255, 51}));
+    const auto rgb = bufferOf(test::makePng(2, 1, 3, {30, 60, 90, 0, 0, 0}));
+    auto texture = toolkit.composedTexture(false, colour, String("c.png"), grey, String("a.png"), false);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->label(), "c.png");
+    auto image = draw(texture, 4);
+    test::expectPixel(image, 0, 1, {255, 0, 0, 255});
+    test::expectPixel(image, 3, 1, {0, 0, 255, 51});
+    image = draw(toolkit.composedTexture(false, colour, String("c.png"), rgb, String("b.png"), false), 4);
+    test::expectPixel(image, 0, 1, {255, 0, 0, 60}); // the average of the alpha image's channels
+    // Refused: a grey colour image, images of different sizes; the placeholder carries the colour's name.
+    const auto small = bufferOf(test::makePng(1, 1, 3, {1, 2, 3}));
+    for (const auto& [c, a] : {std::pair{grey, grey}, std::pair{colour, small}}) {
+        auto placeholder = toolkit.composedTexture(false, c, String("c.png"), a, String("a.png"), false);
+        ASSERT_NE(placeholder, nullptr);
+        EXPECT_EQ(placeholder->desc().width, 64u);
+        EXPECT_EQ(placeholder->label(), "c.png");
+        EXPECT_EQ(composeTexture(toolkit, c, String("c.png"), a, String("a.png"), false), nullptr);
+    }
+    EXPECT_EQ(toolkit.composedTexture(true, colour, String("c.png"), grey, String("a.png"), false), nullptr);
 }
 
 } // namespace
