@@ -1,5 +1,6 @@
 #include "render/ImagePixels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -182,6 +183,31 @@ bool adjustHsvUnderMask(uint8_t* pixels, uint32_t width, uint32_t height, int by
         }
     }
     return true;
+}
+
+MappedBuffer makeCentredThumbnail(const uint8_t* pixels, uint64_t byteCount, uint32_t width, uint32_t height) {
+    if (pixels == nullptr || width == 0 || height == 0 || byteCount / 4 / width < height) {
+        return MappedBuffer();
+    }
+    MappedBuffer out = MappedBuffer::createAnonymous(64 * 64 * 4);
+    if (out.data() == nullptr) {
+        return out;
+    }
+    const float m = static_cast<float>(std::min(width, height));
+    const float x0 = (static_cast<float>(width) - m) * 0.5f + 0.5f;
+    const float y0 = (static_cast<float>(height) - m) * 0.5f + 0.5f;
+    const float sx = (static_cast<float>(width) - 2.0f * x0) / 63.0f;
+    const float sy = (static_cast<float>(height) - 2.0f * y0) / 63.0f;
+    for (int i = 0; i < 64; ++i) {
+        const int row = std::clamp(static_cast<int>(y0 + sy * static_cast<float>(i)), 0, static_cast<int>(height) - 1);
+        for (int j = 0; j < 64; ++j) {
+            const int column =
+                std::clamp(static_cast<int>(x0 + sx * static_cast<float>(j)), 0, static_cast<int>(width) - 1);
+            std::memcpy(out.data() + (static_cast<size_t>(i) * 64 + static_cast<size_t>(j)) * 4,
+                        pixels + (static_cast<uint64_t>(row) * width + static_cast<uint64_t>(column)) * 4, 4);
+        }
+    }
+    return out;
 }
 
 } // namespace ql

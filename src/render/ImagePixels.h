@@ -55,4 +55,8 @@ enum class HsvAdjustKind { HueShift = 0, ValueScale = 1, SaturationScale = 2 };
 bool adjustHsvUnderMask(uint8_t* pixels, uint32_t width, uint32_t height, int bytesPerPixel, const uint8_t* mask,
                         uint64_t maskLength, int kind, float amount);
 
+// A 64 x 64 RGBA8 thumbnail (16,384 bytes) of the centred square of a width x height RGBA8 image, sampled
+// at evenly spaced source pixels. Empty when the sides are 0 or the pixels are fewer than width x height.
+MappedBuffer makeCentredThumbnail(const uint8_t* pixels, uint64_t byteCount, uint32_t width, uint32_t height);
+
 } // namespace ql

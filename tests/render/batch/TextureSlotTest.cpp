@@ -429,3 +429,28 @@ TEST_F(SlotImageTest, ComposedTexturesTakeAlphaFromTheSecondImage) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(ImagePixels, ThumbnailsSampleTheCentredSquare) {
+    // 200 x 100: each pixel holds its column (low and high byte) and its row.
+    std::vector<uint8_t> pixels(200 * 100 * 4);
+    for (uint32_t y = 0; y < 100; ++y) {
+        for (uint32_t x = 0; x < 200; ++x) {
+            uint8_t* p = &pixels[(y * 200 + x) * 4];
+            p[0] = static_cast<uint8_t>(x);
+            p[1] = static_cast<uint8_t>(y);
+        }
+    }
+    const MappedBuffer thumb = makeCentredThumbnail(pixels.data(), pixels.size(), 200, 100);
+    ASSERT_EQ(thumb.length(), 64u * 64 * 4);
+    const auto at = [&](int i, int j) { return std::pair<int, int>{thumb.data()[(i * 64 + j) * 4], thumb.data()[(i * 64 + j) * 4 + 1]}; };
+    EXPECT_EQ(at(0, 0), (std::pair<int, int>{50, 0}));   // x0 = 50.5, y0 = 0.5
+    EXPECT_EQ(at(63, 63), (std::pair<int, int>{149, 99})); // 50.5 + 99/63 x 63
+    EXPECT_EQ(at(10, 21), (std::pair<int, int>{83, 16}));  // 50.5 + 33, 0.5 + 15.71
+    EXPECT_TRUE(makeCentredThumbnail(pixels.data(), pixels.size() - 1, 200, 100).empty());
+}
+
+} // namespace
+} // namespace ql
