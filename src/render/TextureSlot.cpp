@@ -140,10 +140,10 @@ MappedBuffer convertToRgba8(const MappedBuffer& pixels, uint32_t targetFormat, u
     uint8_t* o = out.data();
     for (uint64_t i = 0; i < count; ++i, o += 4) {
         if (rgb) {
-            // Three bytes become (third, second, first, 255).
-            o[0] = in[i * 3 + 2];
+            // Three bytes keep their order and gain alpha 255 (RGB stays RGB).
+            o[0] = in[i * 3];
             o[1] = in[i * 3 + 1];
-            o[2] = in[i * 3];
+            o[2] = in[i * 3 + 2];
             o[3] = 255;
             continue;
         }

@@ -55,7 +55,7 @@ TEST(TextureSlotCodes, PackedAndRgbPixelsWidenToRgba8) {
         {0x1908, 0x8034, {0x01, 0xF8}, {255, 0, 0, 255}},    // 5551: red, alpha bit
         {0x1908, 0x8034, {0x3E, 0x00}, {0, 0, 255, 0}},      // 5551: blue, no alpha
         {0x1907, 0x8363, {0xE0, 0x07}, {0, 255, 0, 255}},    // 565: green
-        {0x1907, 0x1401, {10, 20, 30}, {30, 20, 10, 255}},   // RGB bytes reversed
+        {0x1907, 0x1401, {10, 20, 30}, {10, 20, 30, 255}},   // RGB keeps its channel order
     };
     for (const Case& c : cases) {
         const MappedBuffer out = convertToRgba8(bufferOf(c.in), 70, c.glFormat, c.glType, 1, 1);
