@@ -56,8 +56,13 @@ bool imageInfo(const uint8_t* bytes, uint64_t length, uint32_t& width, uint32_t&
     }
     int w = 0, h = 0, c = 0;
     if (stbi_info_from_memory(bytes, static_cast<int>(length), &w, &h, &c) == 0 || w <= 0 || h <= 0 ||
-        static_cast<uint32_t>(w) > kMaxImageSide || static_cast<uint32_t>(h) > kMaxImageSide || c < 1 || c > 4) {
+        static_cast<uint32_t>(w) > kMaxImageSide || static_cast<uint32_t>(h) > kMaxImageSide ||
+        static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > kMaxImagePixels || c < 1 || c > 4) {
         return false;
+    }
+    const uint64_t decoded = static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4;
+    if (decoded > kImageExpansionFloor && decoded / kMaxImageExpansion > length) {
+        return false; // far more pixels than such a file can hold
     }
     width = static_cast<uint32_t>(w);
     height = static_cast<uint32_t>(h);

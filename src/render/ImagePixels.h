@@ -19,8 +19,14 @@ struct DecodedImage {
     int fileChannels = 0; // channels the file stores
 };
 
-// Sides above this are refused before any pixel is decoded.
+// Sides above this, or more pixels than kMaxImagePixels (64 MiB of RGBA), are refused before any pixel is
+// decoded: a small file cannot make the decoder inflate gigabytes.
 constexpr uint32_t kMaxImageSide = 16384;
+constexpr uint64_t kMaxImagePixels = 4096ull * 4096ull;
+// Decoded bytes may exceed the file's length by at most this factor (deflate stays near 1032:1), above a
+// floor of kImageExpansionFloor bytes.
+constexpr uint64_t kMaxImageExpansion = 2048;
+constexpr uint64_t kImageExpansionFloor = 1ull << 20;
 
 // Reads the header only: false when the bytes are no image this decoder knows (or too large).
 bool imageInfo(const uint8_t* bytes, uint64_t length, uint32_t& width, uint32_t& height, int& channels);

@@ -177,6 +177,14 @@ TEST(ImagePixels, DecodesPngWithTheChannelsOfTheFile) {
     EXPECT_EQ(image.fileChannels, 3);
     EXPECT_EQ(bytesOf(image.pixels), (std::vector<uint8_t>{10, 20, 30, 255, 40, 50, 60, 255}));
     EXPECT_TRUE(decodeImage(png.data(), png.size() / 2, 0).pixels.empty()); // cut short
+    // A header claiming far more pixels than the file can hold is refused before decoding.
+    auto huge = test::makePng(1, 1, 3, {1, 2, 3});
+    huge[16 + 2] = 0x07; // width 0x700 = 1792
+    huge[20 + 2] = 0x07; // height 1792
+    uint32_t w = 0, h = 0;
+    int c = 0;
+    EXPECT_FALSE(imageInfo(huge.data(), huge.size(), w, h, c));
+    EXPECT_TRUE(decodeImage(huge.data(), huge.size(), 0).pixels.empty());
     const uint8_t junk[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_TRUE(decodeImage(junk, sizeof junk, 0).pixels.empty());
 }
