@@ -274,3 +274,85 @@ TEST_F(TextureLoaderTest, SlotsLoadFilesThroughTheInstalledLoader) {
 
 } // namespace
 } // namespace ql
+
+#include "GlTestSupport.h"
+#include "PngImage.h"
+#include "render/FullScreenPasses.h"
+#include "render/device/RenderEncoder.h"
+
+namespace ql {
+namespace {
+
+// On Mesa: a KTX file drawn after the driver took its ETC2 level as stored, and again after the software
+// decode; both show the same colours.
+class TextureLoaderImageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        device_ = test::makeGlDevice();
+        if (device_) setCurrentDevice(device_);
+        overrideStandardDirectory(StandardDirectoryKind::kCaches, String(caches_.path().c_str()));
+    }
+    void TearDown() override {
+        setForceSoftwareTextureDecoding(false);
+        overrideStandardDirectory(StandardDirectoryKind::kCaches, String());
+        setCurrentDevice(nullptr);
+        if (device_) device_->shutdown();
+    }
+
+    test::RgbaImage draw(const std::shared_ptr<GpuTexture>& texture) {
+        auto target = device_->createRenderTarget(8, 8, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+        RenderPassDesc pass;
+        pass.colorAttachments[0].loadAction = 2;
+        pass.colorAttachments[0].storeAction = 1;
+        pass.depthAttachment.loadAction = 2;
+        pass.stencilAttachment.loadAction = 2;
+        auto commands = device_->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device_->createPassDescription(pass), target);
+        EXPECT_TRUE(blitFullScreen(encoder, texture));
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        test::RgbaImage image{8, 8, std::vector<uint8_t>(8 * 8 * 4)};
+        EXPECT_TRUE(static_cast<GlFramebuffer*>(target.get())->readPixels(0, 0, 8, 8, image.pixels.data(),
+                                                                        image.pixels.size(), 8 * 4));
+        return image;
+    }
+
+    test::TempDir caches_;
+    std::shared_ptr<GlContext> device_;
+};
+
+TEST_F(TextureLoaderImageTest, EtcDrawsTheSameTakenAsStoredOrDecodedHere) {
+    QL_REQUIRE_GL(device_);
+    KtxFields etc2;
+    etc2.internalFormat = 0x9274; // ETC2 RGB8: the ETC1 block (no overflowing deltas) means the same
+    const std::vector<uint8_t> file = ktx1(etc2);
+    TextureLoader direct;
+    const auto stored = direct.loadByName(String("solid.ktx"), bufferOf(file));
+    ASSERT_NE(stored, nullptr);
+    if (stored->desc().pixelFormat != 180) GTEST_SKIP() << "this driver lacks ETC2";
+    setForceSoftwareTextureDecoding(true);
+    TextureLoader software;
+    const auto decoded = software.loadByName(String("solid.ktx"), bufferOf(file));
+    ASSERT_EQ(decoded->desc().pixelFormat, 70u);
+    const auto a = draw(stored);
+    const auto b = draw(decoded);
+    const uint8_t* p = &b.pixels[(3 * 8 + 3) * 4];
+    EXPECT_EQ(p[3], 255);
+    EXPECT_GT(p[0] + p[1] + p[2], 0); // something was drawn
+    test::expectPixel(a, 3, 3, {p[0], p[1], p[2], 255});
+    test::expectPixel(a, 7, 0, {b.pixels[28], b.pixels[29], b.pixels[30], 255});
+}
+
+TEST_F(TextureLoaderImageTest, APremultipliedPngDrawsItsScaledColours) {
+    QL_REQUIRE_GL(device_);
+    const auto png = test::makePng(1, 1, 4, {200, 100, 50, 128});
+    TextureLoader loader;
+    loader.premultiplyAlpha = true;
+    const auto texture = loader.loadByName(String("p.png"), bufferOf(png));
+    ASSERT_EQ(texture->desc().width, 1u);
+    test::expectPixel(draw(texture), 4, 4, {100, 50, 25, 128});
+}
+
+} // namespace
+} // namespace ql
