@@ -15,6 +15,7 @@ namespace ql {
 namespace {
 
 struct UtilityDeviceEntry {
+    std::weak_ptr<ql3dContext> owner; // an entry left by a device destroyed without shutdown is not reused
     std::shared_ptr<UtilityTextures> textures;
     std::shared_ptr<ql3dContext::ShutdownListener> listener;
 };
@@ -82,7 +83,11 @@ std::shared_ptr<UtilityTextures> utilityTexturesOf(const std::shared_ptr<ql3dCon
     }
     std::lock_guard<std::mutex> lock(utilityRegistryMutex());
     auto& entry = utilityRegistry()[device.get()];
+    if (entry.textures != nullptr && entry.owner.lock() != device) {
+        entry = UtilityDeviceEntry();
+    }
     if (entry.textures == nullptr) {
+        entry.owner = device;
         entry.textures = std::make_shared<UtilityTextures>(device);
         const ql3dContext* key = device.get();
         entry.listener = std::make_shared<ql3dContext::ShutdownListener>([key](const std::shared_ptr<ql3dContext>&) {

@@ -31,7 +31,7 @@ private:
     std::shared_ptr<GpuTexture> black_;
 };
 
-// The device's utility textures (null for a null device). The entry is dropped when the device shuts down.
+// The device's utility textures (null for no device). The entry is dropped when the device shuts down.
 std::shared_ptr<UtilityTextures> utilityTexturesOf(const std::shared_ptr<ql3dContext>& device);
 
 // A new 1 x 1 RGBA8 texture whose four bytes are the colour's bytes in memory order, on the current device.
