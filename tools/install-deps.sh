@@ -12,6 +12,7 @@ packages=(
   zlib1g-dev libssl-dev libzstd-dev lzma-dev nlohmann-json3-dev libcurl4-openssl-dev libasio-dev
   libsodium-dev libflatbuffers-dev liblzma-dev
   libastcenc-dev
+  libstb-dev
   libfreetype-dev libharfbuzz-dev libicu-dev fonts-dejavu-core unicode-data
   fonts-noto-color-emoji
   libsodium-dev

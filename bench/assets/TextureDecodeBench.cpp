@@ -42,7 +42,7 @@ void setRate(benchmark::State& state, uint32_t side) {
 }
 
 void BM_EtcDecode(benchmark::State& state) {
-    const PixelFormat format = static_cast<PixelFormat>(state.range(0));
+    const PixelFormatCode format = static_cast<PixelFormatCode>(state.range(0));
     const std::vector<uint8_t> blocks = randomBytes(textureLevelSize(format, kSide, kSide, 1));
     std::vector<uint8_t> pixels(size_t{kSide} * kSide * 4);
     for (auto _ : state) {
@@ -100,7 +100,7 @@ std::vector<uint8_t> astcLevel(uint32_t blockX, uint32_t blockY) {
     return out;
 }
 
-PixelFormat astcFormat(int64_t block) { return block == 4 ? PixelFormats::kAstc4x4 : 212; /* 8 x 8 */ }
+PixelFormatCode astcFormat(int64_t block) { return block == 4 ? PixelFormats::kAstc4x4 : 212; /* 8 x 8 */ }
 
 void BM_AstcDecode(benchmark::State& state) {
     const uint32_t block = static_cast<uint32_t>(state.range(0));

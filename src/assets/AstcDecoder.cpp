@@ -66,7 +66,7 @@ void AstcContextPool::release(const Key& key, void* context) {
     state.idle[key].push_back(static_cast<astcenc_context*>(context));
 }
 
-bool decodeAstcChecked(const uint8_t* source, size_t sourceLength, PixelFormat format, uint32_t width,
+bool decodeAstcChecked(const uint8_t* source, size_t sourceLength, PixelFormatCode format, uint32_t width,
                        uint32_t height, uint8_t* output, size_t outputLength) {
     if (!isAstcFormat(format) || !source || !output || width == 0 || height == 0 || width > kMaxTextureSide ||
         height > kMaxTextureSide) {

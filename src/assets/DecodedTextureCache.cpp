@@ -114,7 +114,7 @@ DecodedTexture readDecodeCache(const char* cachePath, const uint8_t* source, uin
         return result;
     }
     result.pixels = contents.sliceAt(kDecodeCacheHeaderSize, pixelBytes);
-    result.pixelFormat = static_cast<PixelFormat>(format);
+    result.pixelFormat = static_cast<PixelFormatCode>(format);
     result.width = width;
     result.height = height;
     result.levelCount = levels;

@@ -16,7 +16,7 @@ namespace ql {
 // each level width x height x 4 bytes, rows top first, no padding. Empty pixels mean failure.
 struct DecodedTexture {
     MappedBuffer pixels;
-    PixelFormat pixelFormat = PixelFormats::kInvalid;
+    PixelFormatCode pixelFormat = PixelFormats::kInvalid;
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t levelCount = 0;

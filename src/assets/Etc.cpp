@@ -210,9 +210,9 @@ void decodeR11Channel(const uint8_t* block, int channel, uint8_t* rgba) {
 
 } // namespace
 
-bool isEtcFormat(PixelFormat format) { return etcBlockBytes(format) != 0; }
+bool isEtcFormat(PixelFormatCode format) { return etcBlockBytes(format) != 0; }
 
-uint32_t etcBlockBytes(PixelFormat format) {
+uint32_t etcBlockBytes(PixelFormatCode format) {
     switch (format) {
     case kEtc1RGB8:
     case kEtc2RGB8:
@@ -238,7 +238,7 @@ uint32_t eacR11Value(const uint8_t* block, uint32_t index) {
     return static_cast<uint32_t>(std::clamp(base * 8 + 4 + step, 0, 2047));
 }
 
-bool decodeEtcBlock(PixelFormat format, const uint8_t* block, uint8_t* rgba) {
+bool decodeEtcBlock(PixelFormatCode format, const uint8_t* block, uint8_t* rgba) {
     switch (format) {
     case kEtc1RGB8:
     case kEtc2RGB8:
@@ -271,7 +271,7 @@ bool decodeEtcBlock(PixelFormat format, const uint8_t* block, uint8_t* rgba) {
     }
 }
 
-bool decodeEtcChecked(const uint8_t* source, size_t sourceLength, PixelFormat format, uint32_t width,
+bool decodeEtcChecked(const uint8_t* source, size_t sourceLength, PixelFormatCode format, uint32_t width,
                       uint32_t height, uint8_t* output, size_t outputLength) {
     const uint32_t blockBytes = etcBlockBytes(format);
     if (blockBytes == 0 || !source || !output || width == 0 || height == 0 || width > kMaxTextureSide ||

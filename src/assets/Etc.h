@@ -12,13 +12,13 @@
 namespace ql {
 
 // ETC1, ETC2 and EAC formats (sRGB variants included: the bytes are passed through unconverted).
-bool isEtcFormat(PixelFormat format);
+bool isEtcFormat(PixelFormatCode format);
 // Bytes of one block: 8, or 16 for ETC2 RGBA8 and EAC RG11; 0 for other formats.
-uint32_t etcBlockBytes(PixelFormat format);
+uint32_t etcBlockBytes(PixelFormatCode format);
 
 // Decodes one block into 16 RGBA8 pixels, rows top first (64 bytes). EAC R11 gives red only (green and
 // blue 0, alpha 255), RG11 red and green, both 11-bit values scaled to 8 bits. False for non-ETC formats.
-bool decodeEtcBlock(PixelFormat format, const uint8_t* block, uint8_t* rgba);
+bool decodeEtcBlock(PixelFormatCode format, const uint8_t* block, uint8_t* rgba);
 
 // The 11-bit value (0..2047) of pixel `index` (column-major: x * 4 + y) of an EAC R11 block.
 uint32_t eacR11Value(const uint8_t* block, uint32_t index);
@@ -26,7 +26,7 @@ uint32_t eacR11Value(const uint8_t* block, uint32_t index);
 // Decodes a width x height level into width * height RGBA8 pixels, rows top first. False (nothing
 // written) for non-ETC formats, zero sides or sides above kMaxTextureSide, or a source or output shorter
 // than the level needs.
-bool decodeEtcChecked(const uint8_t* source, size_t sourceLength, PixelFormat format, uint32_t width,
+bool decodeEtcChecked(const uint8_t* source, size_t sourceLength, PixelFormatCode format, uint32_t width,
                       uint32_t height, uint8_t* output, size_t outputLength);
 
 } // namespace ql

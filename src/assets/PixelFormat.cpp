@@ -14,7 +14,7 @@ constexpr AstcBlock kAstcBlocks[14] = {{4, 4}, {5, 4}, {5, 5}, {6, 5}, {6, 6}, {
                                        {8, 8}, {10, 5}, {10, 6}, {10, 8}, {10, 10}, {12, 10}, {12, 12}};
 
 // Index into kAstcBlocks, or -1.
-int astcIndex(PixelFormat format) {
+int astcIndex(PixelFormatCode format) {
     for (int base : {186, 204}) {
         if (format >= base && format <= base + 4) {
             return format - base;
@@ -26,7 +26,7 @@ int astcIndex(PixelFormat format) {
     return -1;
 }
 
-uint32_t eacEtcBlockBytes(PixelFormat format) {
+uint32_t eacEtcBlockBytes(PixelFormatCode format) {
     switch (format) {
     case 170: case 172: case 180: case 181: case 182: case 183: case 263:
         return 8;
@@ -41,7 +41,7 @@ uint64_t ceilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 
 } // namespace
 
-uint32_t bytesPerPixel(PixelFormat format) {
+uint32_t bytesPerPixel(PixelFormatCode format) {
     switch (format) {
     case 0:
         return 0;
@@ -65,15 +65,15 @@ uint32_t bytesPerPixel(PixelFormat format) {
     }
 }
 
-bool isPvrtcFormat(PixelFormat format) { return format >= 160 && format <= 167; }
+bool isPvrtcFormat(PixelFormatCode format) { return format >= 160 && format <= 167; }
 
-bool isPvrtc2Bpp(PixelFormat format) { return format == 160 || format == 161 || format == 164 || format == 165; }
+bool isPvrtc2Bpp(PixelFormatCode format) { return format == 160 || format == 161 || format == 164 || format == 165; }
 
-bool isAstcFormat(PixelFormat format) { return astcIndex(format) >= 0; }
+bool isAstcFormat(PixelFormatCode format) { return astcIndex(format) >= 0; }
 
-bool isAstcSrgbFormat(PixelFormat format) { return astcIndex(format) >= 0 && format < 204; }
+bool isAstcSrgbFormat(PixelFormatCode format) { return astcIndex(format) >= 0 && format < 204; }
 
-std::pair<uint32_t, uint32_t> blockDimensions(PixelFormat format) {
+std::pair<uint32_t, uint32_t> blockDimensions(PixelFormatCode format) {
     if (isPvrtcFormat(format)) {
         return isPvrtc2Bpp(format) ? std::pair<uint32_t, uint32_t>{8, 4} : std::pair<uint32_t, uint32_t>{4, 4};
     }
@@ -87,7 +87,7 @@ std::pair<uint32_t, uint32_t> blockDimensions(PixelFormat format) {
     return {1, 1};
 }
 
-uint64_t textureLevelSize(PixelFormat format, uint32_t width, uint32_t height, uint32_t depth) {
+uint64_t textureLevelSize(PixelFormatCode format, uint32_t width, uint32_t height, uint32_t depth) {
     if (width > kMaxTextureSide || height > kMaxTextureSide || depth > kMaxTextureSide) {
         return 0;
     }
@@ -112,7 +112,7 @@ uint64_t textureLevelSize(PixelFormat format, uint32_t width, uint32_t height, u
     return static_cast<uint64_t>(width) * height * depth * bytesPerPixel(format);
 }
 
-uint64_t mipChainSize(PixelFormat format, uint32_t width, uint32_t height) {
+uint64_t mipChainSize(PixelFormatCode format, uint32_t width, uint32_t height) {
     if (width <= 1 && height <= 1) {
         return 0;
     }
@@ -127,9 +127,9 @@ uint64_t mipChainSize(PixelFormat format, uint32_t width, uint32_t height) {
     }
 }
 
-PixelFormat glInternalFormatToPixelFormat(uint32_t gl) {
-    static constexpr PixelFormat kAstcLdr[14] = {204, 205, 206, 207, 208, 210, 211, 212, 213, 214, 215, 216, 217, 218};
-    static constexpr PixelFormat kAstcSrgb[14] = {186, 187, 188, 189, 190, 192, 193, 194, 195, 196, 197, 198, 199, 200};
+PixelFormatCode glInternalFormatToPixelFormat(uint32_t gl) {
+    static constexpr PixelFormatCode kAstcLdr[14] = {204, 205, 206, 207, 208, 210, 211, 212, 213, 214, 215, 216, 217, 218};
+    static constexpr PixelFormatCode kAstcSrgb[14] = {186, 187, 188, 189, 190, 192, 193, 194, 195, 196, 197, 198, 199, 200};
     switch (gl) {
     case 0x8D64:
         return 263;
@@ -153,9 +153,9 @@ PixelFormat glInternalFormatToPixelFormat(uint32_t gl) {
     return -1;
 }
 
-PixelFormat vkFormatToPixelFormat(uint32_t vk) {
+PixelFormatCode vkFormatToPixelFormat(uint32_t vk) {
     // VK_FORMAT_ASTC_4x4_UNORM_BLOCK (157), _SRGB (158), then each block size in turn.
-    static constexpr PixelFormat kTable[28] = {204, 186, 205, 187, 206, 188, 207, 189, 208, 190,
+    static constexpr PixelFormatCode kTable[28] = {204, 186, 205, 187, 206, 188, 207, 189, 208, 190,
                                                210, 192, 211, 193, 212, 194, 213, 195, 214, 196,
                                                215, 197, 216, 198, 217, 199, 218, 200};
     if (vk >= 157 && vk <= 184) {
@@ -165,7 +165,7 @@ PixelFormat vkFormatToPixelFormat(uint32_t vk) {
 }
 
 MappedBuffer expandRgbPixels(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t sourceStep,
-                             PixelFormat targetFormat) {
+                             PixelFormatCode targetFormat) {
     const uint64_t size = textureLevelSize(targetFormat, width, height, 1);
     if (!pixels || size == 0 || sourceStep < 3) {
         return MappedBuffer();
@@ -198,7 +198,7 @@ MappedBuffer expandRgbPixels(const uint8_t* pixels, uint32_t width, uint32_t hei
     return out;
 }
 
-PixelFormat srgbToLinearPixels(uint8_t* pixels, PixelFormat format, uint32_t width, uint32_t height) {
+PixelFormatCode srgbToLinearPixels(uint8_t* pixels, PixelFormatCode format, uint32_t width, uint32_t height) {
     if (format != PixelFormats::kRGBA8Unorm_sRGB && format != PixelFormats::kBGRA8Unorm_sRGB) {
         return 0;
     }
@@ -222,7 +222,7 @@ PixelFormat srgbToLinearPixels(uint8_t* pixels, PixelFormat format, uint32_t wid
 
 namespace ql {
 
-bool textureLevelRanges(PixelFormat format, uint32_t width, uint32_t height, uint32_t levelCount, uint64_t start,
+bool textureLevelRanges(PixelFormatCode format, uint32_t width, uint32_t height, uint32_t levelCount, uint64_t start,
                         uint64_t available, LevelRange* out) {
     if (levelCount == 0 || levelCount > 16 || start > available) {
         return false;

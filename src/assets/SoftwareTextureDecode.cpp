@@ -35,7 +35,7 @@ struct LevelData {
 };
 
 // Decodes `levels` levels of `format` into a new result; sRGB formats are made linear.
-DecodedTexture decodeLevels(PixelFormat format, uint32_t width, uint32_t height, uint32_t levelCount,
+DecodedTexture decodeLevels(PixelFormatCode format, uint32_t width, uint32_t height, uint32_t levelCount,
                             const LevelData* levels) {
     DecodedTexture result;
     const uint64_t total = decodedLevelsSize(width, height, levelCount);
@@ -85,7 +85,7 @@ DecodedTexture decodeKtx1(const uint8_t* bytes, uint64_t length) {
         return swap ? swap32(v) : v;
     };
     const uint32_t glInternalFormat = word(28);
-    const PixelFormat format = glInternalFormatToPixelFormat(glInternalFormat);
+    const PixelFormatCode format = glInternalFormatToPixelFormat(glInternalFormat);
     if (format < 0) {
         fail("unsupported KTX internal format " + std::to_string(glInternalFormat));
         return {};
@@ -130,7 +130,7 @@ DecodedTexture decodeKtx2(const uint8_t* bytes, uint64_t length) {
         return {};
     }
     const auto vkFormat = static_cast<uint32_t>(loadLe(bytes + 12, 4));
-    const PixelFormat format = vkFormatToPixelFormat(vkFormat);
+    const PixelFormatCode format = vkFormatToPixelFormat(vkFormat);
     if (format < 0) {
         fail("unsupported KTX 2 format " + std::to_string(vkFormat));
         return {};

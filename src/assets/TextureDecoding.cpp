@@ -22,7 +22,7 @@ std::atomic<bool>& forceFlag() {
 
 } // namespace
 
-bool isSoftwareDecodableFormat(PixelFormat format) {
+bool isSoftwareDecodableFormat(PixelFormatCode format) {
     return isPvrtcFormat(format) || isEtcFormat(format) || isAstcFormat(format);
 }
 
@@ -30,11 +30,11 @@ void setForceSoftwareTextureDecoding(bool force) { forceFlag().store(force, std:
 
 bool forceSoftwareTextureDecoding() { return forceFlag().load(std::memory_order_relaxed); }
 
-bool needsSoftwareDecode(PixelFormat format, bool deviceSupportsFormat) {
+bool needsSoftwareDecode(PixelFormatCode format, bool deviceSupportsFormat) {
     return isSoftwareDecodableFormat(format) && (!deviceSupportsFormat || forceSoftwareTextureDecoding());
 }
 
-bool decodeTextureLevel(const uint8_t* source, size_t sourceLength, PixelFormat format, uint32_t width,
+bool decodeTextureLevel(const uint8_t* source, size_t sourceLength, PixelFormatCode format, uint32_t width,
                         uint32_t height, uint8_t* output, size_t outputLength) {
     if (isPvrtcFormat(format)) {
         return decodePvrtcChecked(source, sourceLength, isPvrtc2Bpp(format), width, height, output, outputLength);

@@ -11,7 +11,7 @@
 namespace ql {
 
 // PVRTC, ETC / EAC or ASTC: a format some device takes natively and that decodes here otherwise.
-bool isSoftwareDecodableFormat(PixelFormat format);
+bool isSoftwareDecodableFormat(PixelFormatCode format);
 
 // Process-wide switch: when set, every decodable format counts as unsupported by the device, so the
 // software decoders run even where the device would take the format (checking them, or working round a
@@ -22,12 +22,12 @@ bool forceSoftwareTextureDecoding();
 
 // Whether a level of `format` is decoded in software before upload: the format is decodable and either the
 // device does not take it or the switch is set.
-bool needsSoftwareDecode(PixelFormat format, bool deviceSupportsFormat);
+bool needsSoftwareDecode(PixelFormatCode format, bool deviceSupportsFormat);
 
 // Decodes one width x height level of any decodable format into width * height RGBA8 pixels, rows top
 // first. False (nothing written) for other formats, bad sides (PVRTC: powers of two only) or buffers
 // shorter than the level needs.
-bool decodeTextureLevel(const uint8_t* source, size_t sourceLength, PixelFormat format, uint32_t width,
+bool decodeTextureLevel(const uint8_t* source, size_t sourceLength, PixelFormatCode format, uint32_t width,
                         uint32_t height, uint8_t* output, size_t outputLength);
 
 } // namespace ql

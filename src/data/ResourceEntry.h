@@ -31,6 +31,7 @@ public:
 namespace ResourcePayloadKind {
 constexpr int kCsv = 1;   // CsvPayload
 constexpr int kBytes = 2; // BytesPayload
+constexpr int kTexture = 3; // TexturePayload (ui/TextureResources.h)
 } // namespace ResourcePayloadKind
 
 // One path asked for in a batch or a direct load: the path, four options (-1 when unset) and a flag byte

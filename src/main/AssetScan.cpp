@@ -1,6 +1,8 @@
 #include "main/AssetScan.h"
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -10,10 +12,17 @@
 #include "assets/GraphAssets.h"
 #include "assets/ParticleAssets.h"
 #include "assets/PropertySetAsset.h"
+#include "assets/TextureLoader.h"
+#include "assets/stream/OpenStream.h"
 #include "core/Task.h"
 #include "graph/GraphAsset.h"
 #include "graph/NodeGraph.h"
 #include "reflection/ResourceLoadQueue.h"
+#include "render/RenderToolkit.h"
+#include "render/device/GpuResource.h"
+#include "render/device/null/NullContext.h"
+#include "render/device/ql3dContext.h"
+#include "ui/TextureResources.h"
 
 namespace ql {
 
@@ -30,6 +39,81 @@ public:
         if (!path.isEmpty()) paths.insert(std::string(path.view()));
     }
 };
+
+// Loads every texture file of folder/textures through the texture loader (on the current device, else a
+// null device) and the sample recoloured image; prints one line per file. Returns the files that failed.
+int scanTextures(const std::string& folder) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(folder) / "textures";
+    std::error_code error;
+    if (!fs::is_directory(dir, error)) {
+        return 0;
+    }
+    std::vector<std::string> files;
+    for (const auto& item : fs::directory_iterator(dir, error)) {
+        const std::string ext = item.path().extension().string();
+        if (ext == ".png" || ext == ".ktx" || ext == ".ktx2" || ext == ".pvr" || ext == ".jpg") {
+            files.push_back(item.path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    auto device = currentDevice();
+    std::shared_ptr<ql3dContext> own;
+    if (device == nullptr) {
+        own = createNullContext();
+        device = own;
+    }
+    int failures = 0;
+    for (const std::string& file : files) {
+        StreamPtr stream = openStream(file, 0);
+        TextureLoader loader(device);
+        const auto texture = stream != nullptr && stream->isOpen() ? loader.loadByName(String(file.c_str()), *stream) : nullptr;
+        const bool placeholder = texture == nullptr || texture->desc().width == 64 && texture->desc().height == 64 &&
+                                                           texture->label() != file;
+        std::printf("assets: texture %s: %ux%u, format %u, %u level(s)%s\n", fs::path(file).filename().c_str(),
+                    texture != nullptr ? texture->desc().width : 0, texture != nullptr ? texture->desc().height : 0,
+                    texture != nullptr ? texture->desc().pixelFormat : 0, texture != nullptr ? texture->desc().mipLevels : 0,
+                    placeholder ? " (placeholder)" : "");
+        if (texture == nullptr) ++failures;
+    }
+    const std::string hero = (dir / "hero.png").string();
+    if (fs::exists(hero, error)) {
+        // The recoloured sample: the top half of the picture turned by 120 degrees of hue.
+        auto previous = currentDevice();
+        setCurrentDevice(device);
+        TextureSlot slot;
+        String name((hero + "|" + (dir / "hero-mask.png").string() + ":hue:120.recolor").c_str());
+        String base;
+        std::vector<MaskLayer> layers;
+        if (parseRecolorImageName(name, base, layers)) {
+            auto entry = ResourceFactory::instance().createEntry(ResourcePathRecord(std::string(name.view())));
+            if (entry != nullptr) {
+                const String failure = entry->complete();
+                auto payload = std::dynamic_pointer_cast<TexturePayload>(entry->payload());
+                const bool made = payload != nullptr && payload->slot() != nullptr && payload->slot()->texture != nullptr;
+                std::printf("assets: recoloured image %s (%zu layer)%s\n", made ? "made" : "not made", layers.size(),
+                            failure.isEmpty() ? "" : failure.c_str());
+                if (!made) ++failures;
+            }
+        }
+        // The picture's colour with its mask's brightness as alpha.
+        StreamPtr colour = openStream(hero, 0);
+        StreamPtr mask = openStream((dir / "hero-mask.png").string(), 0);
+        if (colour != nullptr && colour->isOpen() && mask != nullptr && mask->isOpen()) {
+            RenderToolkit toolkit(device);
+            const auto composed = toolkit.composedTexture(false, colour->contents(), String("hero.png"),
+                                                          mask->contents(), String("hero-mask.png"), false);
+            const bool made = composed != nullptr && composed->desc().width == 16;
+            std::printf("assets: composed texture %s\n", made ? "made" : "not made");
+            if (!made) ++failures;
+        }
+        setCurrentDevice(previous);
+    }
+    if (own != nullptr) {
+        own->shutdown();
+    }
+    return failures;
+}
 
 } // namespace
 
@@ -93,7 +177,10 @@ int runScanAssets(const std::string& folder) {
     }
     setAssetPathResolver(nullptr);
     AssetDatabase::destroyInstance();
-    return result.failures == 0 ? 0 : 1;
+    registerTextureResourceKinds();
+    installTextureLoaderHook();
+    const int textureFailures = scanTextures(folder);
+    return result.failures == 0 && textureFailures == 0 ? 0 : 1;
 }
 
 } // namespace ql

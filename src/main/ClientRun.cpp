@@ -13,6 +13,8 @@
 #include "app/FrameDriver.h"
 #include "files/StandardDirectories.h"
 #include "ui/ClipFile.h"
+#include "ui/TextureResources.h"
+#include "assets/TextureLoader.h"
 #include "ui/LoadingScreen.h"
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
@@ -125,6 +127,9 @@ int runClient(const ClientRunOptions& options) {
     }
     // The main clip file: the loading screen shows from it while the game connects.
     ql::registerClipFileKind();
+    // Texture files, layered and recoloured images and data files load through the registry too.
+    ql::registerTextureResourceKinds();
+    ql::installTextureLoaderHook();
     if (!ql::ResourceRegistry::instance().hasFile(ql::loading_screen::kClipFile) &&
         !ql::loadResourceFileNow(ql::loading_screen::kClipFile)) {
         return 1;

@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "core/Log.h"
+#include "render/device/GpuResource.h"
+#include "render/device/ql3dContext.h"
 #include "text/Font.h"
 #include "text/StartupFontSetup.h"
 
@@ -299,6 +301,55 @@ void GlyphCache::markUploaded() {
     dirty_ = false;
     dirtyTop_ = atlas_->height();
     dirtyBottom_ = 0;
+}
+
+bool GlyphCache::uploadDirtyRows(const std::shared_ptr<ql3dContext>& device) {
+    if (device == nullptr) {
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    const int width = atlas_->width();
+    const int height = atlas_->height();
+    const bool fresh = slot_.texture == nullptr || slot_.texture->device() != device;
+    if (!fresh && (!dirty_ || dirtyBottom_ <= dirtyTop_)) {
+        return false;
+    }
+    const int top = fresh ? 0 : std::max(0, dirtyTop_);
+    const int bottom = fresh ? height : std::min(height, dirtyBottom_);
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    MappedBuffer rows = MappedBuffer::createAnonymous(rowBytes * static_cast<size_t>(bottom - top));
+    if (rows.data() == nullptr) {
+        return false;
+    }
+    std::memcpy(rows.data(), atlas_->pixels() + rowBytes * static_cast<size_t>(top), rows.length());
+    bool uploaded = false;
+    if (fresh) {
+        slot_.reset();
+        slot_.loader.device = device;
+        slot_.loader.premultiplyAlpha = true; // the cells hold premultiplied colour
+        slot_.name = "glyph atlas";
+        uploaded = slot_.create(width, height, GlPixelCodes::kRgba, GlPixelCodes::kUnsignedByte, rows, 1, 1) != nullptr;
+    } else {
+        uploaded = slot_.uploadRows(rows, 0, static_cast<uint32_t>(top), static_cast<uint32_t>(width),
+                                    static_cast<uint32_t>(bottom - top), static_cast<int>(GlPixelCodes::kUnsignedByte),
+                                    0);
+    }
+    if (uploaded) {
+        dirty_ = false;
+        dirtyTop_ = height;
+        dirtyBottom_ = 0;
+    }
+    return uploaded;
+}
+
+GlyphCache* createGlyphAtlas(int width, int height) { return GlyphCache::create(width, height); }
+int glyphAtlasWidth() { return GlyphCache::get() != nullptr ? GlyphCache::get()->atlasWidth() : 0; }
+int glyphAtlasHeight() { return GlyphCache::get() != nullptr ? GlyphCache::get()->atlasHeight() : 0; }
+const TextureSlot* glyphAtlasTextureSlot() {
+    return GlyphCache::get() != nullptr ? &GlyphCache::get()->textureSlot() : nullptr;
+}
+bool uploadGlyphAtlas(const std::shared_ptr<ql3dContext>& device) {
+    return GlyphCache::get() != nullptr && GlyphCache::get()->uploadDirtyRows(device);
 }
 
 } // namespace ql

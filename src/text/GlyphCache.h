@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "port/text/FontLibrary.h"
+#include "render/TextureSlot.h"
 
 // The glyph atlas of the text system: one RGBA bitmap into which each glyph is rasterised once, on first
 // use, per font, glyph and padding, packed on shelves. Channel 0 holds the coverage, channel 1 the outline
 // ring (the post-process hook) or the signed distance, channel 2 the drop shadow of distance-field glyphs,
 // channel 3 the coverage.
+//
+// The cache is also the atlas's texture (a TextureSlot): uploadDirtyRows sends the rows changed since the
+// last upload, under the same lock the rasteriser holds, so a row is never uploaded half-drawn.
 //
 // When the atlas is full every glyph is dropped (flush) and the request retried once; a flush bumps the
 // layout generation so that text laid out against the old atlas lays itself out again. A glyph whose cell
@@ -106,6 +110,12 @@ public:
     bool dirtyRows(int& top, int& bottom) const;
     void markUploaded();
 
+    // Brings the atlas texture up to the pixels on the device: the whole atlas when the slot has no texture
+    // on that device yet, else the dirty rows only. True when something was uploaded.
+    bool uploadDirtyRows(const std::shared_ptr<ql3dContext>& device);
+    // The atlas texture's slot (its texture is null before the first upload).
+    const TextureSlot& textureSlot() const { return slot_; }
+
     int atlasWidth() const { return atlas_->width(); }
     int atlasHeight() const { return atlas_->height(); }
     const uint8_t* pixels() const { return atlas_->pixels(); }
@@ -130,7 +140,15 @@ private:
     int dirtyTop_;
     int dirtyBottom_ = 0;
     int highWater_ = 0;
+    TextureSlot slot_;
 };
+
+// The process-wide atlas as the renderer sees it (zero sizes and a null slot without a cache).
+GlyphCache* createGlyphAtlas(int width, int height);
+int glyphAtlasWidth();
+int glyphAtlasHeight();
+const TextureSlot* glyphAtlasTextureSlot();
+bool uploadGlyphAtlas(const std::shared_ptr<ql3dContext>& device);
 
 // Fills channel 1 of the cell (stride: bytes a row of the RGBA bitmap) with the signed distance to the
 // glyph's edge over `spread` pixels (at least 1), and channel 2 with its drop shadow over `shadow` rows.

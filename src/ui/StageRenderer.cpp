@@ -170,31 +170,10 @@ std::shared_ptr<RenderPipelineState> StageRenderer::makePipeline(int kind, uint3
 }
 
 void StageRenderer::refreshGlyphTexture() {
-    GlyphCache* cache = GlyphCache::get();
-    if (cache == nullptr || cache->pixels() == nullptr) {
-        return;
-    }
-    int top = 0;
-    int bottom = 0;
-    const bool dirty = cache->dirtyRows(top, bottom);
-    if (glyphTexture_ != nullptr && !dirty) {
-        return;
-    }
-    TextureDesc desc;
-    desc.width = static_cast<uint32_t>(cache->atlasWidth());
-    desc.height = static_cast<uint32_t>(cache->atlasHeight());
-    const size_t bytes = static_cast<size_t>(desc.width) * desc.height * 4;
-    MappedBuffer data = MappedBuffer::createAnonymous(bytes);
-    if (data.data() == nullptr) {
-        return;
-    }
-    std::memcpy(data.data(), cache->pixels(), bytes);
-    std::shared_ptr<GpuTexture> fresh = device_->createTextureWithData(desc, data, desc.width * 4);
-    if (fresh == nullptr) {
-        return;
-    }
-    glyphTexture_ = std::move(fresh); // a new texture: the batches of earlier frames keep theirs
-    cache->markUploaded();
+    // The atlas's own texture slot takes the rows that changed since the last frame.
+    uploadGlyphAtlas(device_);
+    const TextureSlot* slot = glyphAtlasTextureSlot();
+    glyphTexture_ = slot != nullptr ? slot->texture : nullptr;
 }
 
 StageRenderer::StageRenderer(std::shared_ptr<ql3dContext> device) : device_(device), renderer_(device) {

@@ -56,14 +56,14 @@ TEST(AssetWriters, ByteStreamsOverFiles) {
     EXPECT_FALSE(ByteStreamFile(dir.file("none").c_str()).stream);
 }
 
-TEST(PixelFormat, LevelRangesStayInsideTheData) {
+TEST(PixelFormatCode, LevelRangesStayInsideTheData) {
     LevelRange ranges[16];
     // RGBA8 8 x 8 with 4 levels: 256 + 64 + 16 + 4 bytes after a 10-byte header.
     ASSERT_TRUE(textureLevelRanges(70, 8, 8, 4, 10, 10 + 340, ranges));
     EXPECT_EQ(ranges[3].offset, 10u + 256 + 64 + 16);
     EXPECT_EQ(ranges[3].width, 1u);
     struct Case {
-        PixelFormat format;
+        PixelFormatCode format;
         uint32_t width, height, levels;
         uint64_t start, available;
     } refused[] = {

@@ -94,7 +94,7 @@ struct Expect {
     Pixel colour;
 };
 
-void check(PixelFormat format, const std::vector<uint8_t>& block, std::initializer_list<Expect> expects,
+void check(PixelFormatCode format, const std::vector<uint8_t>& block, std::initializer_list<Expect> expects,
            const char* name) {
     uint8_t rgba[64] = {};
     ASSERT_TRUE(decodeEtcBlock(format, block.data(), rgba)) << name;
@@ -111,7 +111,7 @@ std::vector<uint8_t> bytesOf(const Block& b) {
 TEST(Etc, ColourModes) {
     struct Case {
         const char* name;
-        PixelFormat format;
+        PixelFormatCode format;
         Block block;
         std::vector<Expect> expects;
     } cases[] = {
@@ -217,7 +217,7 @@ TEST(Etc, CheckedLevelDecodeCropsBlocksAndRejectsShortInput) {
 
     struct Case {
         const char* name;
-        PixelFormat format;
+        PixelFormatCode format;
         uint32_t width, height;
         size_t sourceLength, outputLength;
     } rejected[] = {

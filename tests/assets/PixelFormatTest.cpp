@@ -7,9 +7,9 @@
 namespace ql {
 namespace {
 
-TEST(PixelFormat, LevelSizes) {
+TEST(PixelFormatCode, LevelSizes) {
     struct Case {
-        PixelFormat format;
+        PixelFormatCode format;
         uint32_t width, height, depth;
         uint64_t bytes;
     } cases[] = {
@@ -29,7 +29,7 @@ TEST(PixelFormat, LevelSizes) {
     }
 }
 
-TEST(PixelFormat, BlocksChainsAndCodeMappings) {
+TEST(PixelFormatCode, BlocksChainsAndCodeMappings) {
     EXPECT_EQ(blockDimensions(160), std::make_pair(8u, 4u));
     EXPECT_EQ(blockDimensions(167), std::make_pair(4u, 4u));
     EXPECT_EQ(blockDimensions(263), std::make_pair(4u, 4u));
@@ -52,7 +52,7 @@ TEST(PixelFormat, BlocksChainsAndCodeMappings) {
     EXPECT_EQ(vkFormatToPixelFormat(185), -1);
 }
 
-TEST(PixelFormat, RgbExpansionAndSrgbConversion) {
+TEST(PixelFormatCode, RgbExpansionAndSrgbConversion) {
     const uint8_t rgb[] = {255, 255, 255, 8, 4, 8};
     MappedBuffer packed = expandRgbPixels(rgb, 2, 1, 3, 40);
     ASSERT_EQ(packed.length(), 4u);

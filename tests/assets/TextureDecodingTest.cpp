@@ -54,7 +54,7 @@ bool runAstcenc(bool encode, bool srgb, uint32_t blockX, uint32_t blockY, uint32
 
 TEST(AstcDecoder, MatchesTheLibraryOnEncodedLevels) {
     struct Case {
-        PixelFormat format;
+        PixelFormatCode format;
         uint32_t width, height;
     } cases[] = {
         {kAstc4x4, 16, 8}, {kAstc4x4_sRGB, 13, 9}, {206, 17, 11} /* 5 x 5 */, {218, 30, 25} /* 12 x 12 */, {204, 1, 1},
@@ -100,7 +100,7 @@ TEST(AstcDecoder, ConstantColourBlockAndRejectedInputs) {
 
     struct Rejected {
         const char* name;
-        PixelFormat format;
+        PixelFormatCode format;
         uint32_t width, height;
         size_t sourceLength, outputLength;
     } rejected[] = {
@@ -120,7 +120,7 @@ TEST(AstcDecoder, ConstantColourBlockAndRejectedInputs) {
 
 TEST(TextureDecoding, SwitchForcesSoftwarePathsAndDispatchReachesEachFamily) {
     struct Case {
-        PixelFormat format;
+        PixelFormatCode format;
         bool deviceSupports, forced, software;
     } cases[] = {
         {kEtc2RGB8, true, false, false},  {kEtc2RGB8, false, false, true}, {kEtc2RGB8, true, true, true},
@@ -136,7 +136,7 @@ TEST(TextureDecoding, SwitchForcesSoftwarePathsAndDispatchReachesEachFamily) {
     // One level of each family through the single entry point (contents are checked by each decoder's tests).
     std::vector<uint8_t> source(64, 0);
     std::vector<uint8_t> output(8 * 8 * 4);
-    for (PixelFormat format : {kEtc1RGB8, kEacRGBA8, kAstc4x4, kPvrtcRgb4}) {
+    for (PixelFormatCode format : {kEtc1RGB8, kEacRGBA8, kAstc4x4, kPvrtcRgb4}) {
         EXPECT_TRUE(decodeTextureLevel(source.data(), source.size(), format, 4, 4, output.data(), output.size()))
             << format;
     }

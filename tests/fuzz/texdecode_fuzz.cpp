@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr ql::PixelFormat kFormats[] = {
+constexpr ql::PixelFormatCode kFormats[] = {
     ql::PixelFormats::kEtc1RGB8,    ql::PixelFormats::kEtc2RGB8,     ql::PixelFormats::kEtc2RGB8_sRGB,
     ql::PixelFormats::kEtc2RGB8A1,  ql::PixelFormats::kEtc2RGB8A1_sRGB, ql::PixelFormats::kEacRGBA8,
     ql::PixelFormats::kEacR11Unorm, ql::PixelFormats::kEacRG11Unorm, ql::PixelFormats::kPvrtcRgb4,
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) {
         return 0;
     }
-    const ql::PixelFormat format = kFormats[data[0] % (sizeof kFormats / sizeof kFormats[0])];
+    const ql::PixelFormatCode format = kFormats[data[0] % (sizeof kFormats / sizeof kFormats[0])];
     const uint32_t width = 1u + data[1] % 64;
     const uint32_t height = 1u + data[2] % 64;
     // The blocks are copied to a buffer of their own size so that a read past them is caught.

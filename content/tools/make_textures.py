@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Writes the sample textures of content/textures/.
+
+- checker.png: 32 x 32 RGBA, red and blue squares of 8 pixels with a half-transparent green border row;
+- solid.ktx: a KTX 1 file of one 8 x 8 ETC1 level (four solid blocks of one colour);
+- hero.png and hero-mask.png: a 16 x 16 RGB picture and its grey mask, the parts of the recoloured image
+  resource "textures/hero.png|textures/hero-mask.png:hue:120.recolor".
+All drawn here; nothing is taken from elsewhere.
+"""
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "textures")
+
+
+def png(width, height, channels, rows):
+    colour_type = {1: 0, 3: 2, 4: 6}[channels]
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    raw = b"".join(b"\x00" + bytes(row) for row in rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def checker():
+    rows = []
+    for y in range(32):
+        row = []
+        for x in range(32):
+            if y == 0:
+                row += [0, 255, 0, 128]
+            elif ((x // 8) + (y // 8)) % 2 == 0:
+                row += [255, 0, 0, 255]
+            else:
+                row += [0, 0, 255, 255]
+        rows.append(row)
+    return png(32, 32, 4, rows)
+
+
+def etc1_solid_block(r5, g5, b5):
+    # Differential mode, zero deltas, table 0 for both halves, every pixel index 0 (base + 2).
+    word = (r5 << 27) | (g5 << 19) | (b5 << 11) | 0x2
+    return struct.pack(">I", word) + b"\x00\x00\x00\x00"
+
+
+def solid_ktx():
+    width = height = 8
+    data = etc1_solid_block(20, 10, 5) * 4
+    header = bytes([0xAB, 0x4B, 0x54, 0x58, 0x20, 0x31, 0x31, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A])
+    header += struct.pack("<13I", 0x04030201, 0, 1, 0, 0x8D64, 0x1907, width, height, 0, 0, 1, 1, 0)
+    return header + struct.pack("<I", len(data)) + data
+
+
+def hero():
+    rows = [[(200 if x < 8 else 40), 60, (40 if x < 8 else 200)] for x in range(16)]
+    return png(16, 16, 3, [sum(rows, [])] * 16)
+
+
+def hero_mask():
+    return png(16, 16, 1, [[255 if y < 8 else 0 for _ in range(16)] for y in range(16)])
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for name, data in (("checker.png", checker()), ("solid.ktx", solid_ktx()), ("hero.png", hero()),
+                       ("hero-mask.png", hero_mask())):
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,36 @@
+#include "app/QLIDManager.h"
+
+#include "core/Log.h"
+#include "render/ImagePixels.h"
+#include "render/TextureSlot.h"
+
+namespace ql {
+
+void QLIDManager::setImageHolder(const String& key, std::unique_ptr<TextureSlot>* holder) {
+    imageHolders_[std::string(key.view())] = holder;
+}
+
+void QLIDManager::onImageLoaded(const uint8_t* pixels, uint64_t byteCount, int width, int height, const String& key) {
+    auto found = imageHolders_.find(std::string(key.view()));
+    if (found == imageHolders_.end() || found->second == nullptr) {
+        return;
+    }
+    auto slot = std::make_unique<TextureSlot>();
+    if (width > 0 && height > 0 && byteCount == static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4) {
+        const MappedBuffer thumbnail =
+            makeCentredThumbnail(pixels, byteCount, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+        if (!thumbnail.empty()) {
+            slot->createFromPixels(64, 64, 4, thumbnail, 1, 1);
+        }
+    } else {
+        reportError(String::format("account image: %llu bytes for %d x %d pixels",
+                                   static_cast<unsigned long long>(byteCount), width, height));
+    }
+    std::unique_ptr<TextureSlot>& holder = *found->second;
+    if (holder != nullptr) {
+        holder->destroy();
+    }
+    holder = std::move(slot);
+}
+
+} // namespace ql

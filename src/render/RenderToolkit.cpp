@@ -1,0 +1,157 @@
+#include "render/RenderToolkit.h"
+
+#include <string>
+
+#include "core/Log.h"
+#include "render/ImagePixels.h"
+#include "render/TextureSlot.h"
+#include "render/UtilityTextures.h"
+#include "render/device/GpuResource.h"
+#include "render/device/ShaderLibrary.h"
+#include "render/device/ql3dContext.h"
+
+namespace ql {
+
+namespace {
+
+constexpr uint32_t kFloat = 28;
+constexpr uint32_t kFloat2 = 29;
+constexpr uint32_t kFloat3 = 30;
+constexpr uint32_t kFloat4 = 31;
+constexpr uint32_t kUShort2Normalized = 19;
+constexpr uint32_t kUChar4Normalized = 9;
+constexpr uint32_t kFloat4x4 = 102;
+
+std::shared_ptr<ShaderFunction> programOf(const std::shared_ptr<ql3dContext>& device, const char* name) {
+    if (device == nullptr) return nullptr;
+    auto library = device->shaderLibrary();
+    return library != nullptr ? library->getProgramByName(name) : nullptr;
+}
+
+UniformBlockDesc blockOf(uint32_t type, const char* name, uint32_t size) {
+    UniformBlockDesc block;
+    block.bindingIndex = 1;
+    block.members.push_back(UniformMemberDesc{type, 0, name});
+    block.blockSize = size;
+    return block;
+}
+
+VertexLayout layoutOf(uint64_t stride, std::vector<VertexAttribute> attributes) {
+    VertexLayout layout;
+    layout.bufferIndex = 0;
+    layout.stride = stride;
+    layout.stepFunction = 1;
+    layout.stepRate = 1;
+    layout.attributes = std::move(attributes);
+    return layout;
+}
+
+} // namespace
+
+VertexLayout batchVertexLayout() {
+    return layoutOf(24, {VertexAttribute{0, kFloat3, 0, "position", 0}, VertexAttribute{1, kUShort2Normalized, 12, "uv", 0},
+                         VertexAttribute{2, kUChar4Normalized, 16, "color", 0},
+                         VertexAttribute{3, kUChar4Normalized, 20, "color2", 0}});
+}
+
+RenderToolkit::RenderToolkit(std::shared_ptr<ql3dContext> device)
+    : device_(device != nullptr ? std::move(device) : currentDevice()) {}
+
+PipelineDescription RenderToolkit::fillPipelineDescription() const {
+    auto device = device_;
+    return [device](RenderPipelineDesc& d) {
+        d.vertexFunction = programOf(device, toolkit_programs::kFillVertex);
+        d.fragmentFunction = programOf(device, toolkit_programs::kFillFragment);
+        d.vertexLayouts = {layoutOf(8, {VertexAttribute{0, kFloat2, 0, "position", 0}})};
+        d.vertexUniformBlocks = {blockOf(kFloat, "depth", 4)};
+        d.fragmentUniformBlocks = {blockOf(kFloat4, "color", 16)};
+    };
+}
+
+PipelineDescription RenderToolkit::blitPipelineDescription() const {
+    auto device = device_;
+    return [device](RenderPipelineDesc& d) {
+        d.vertexFunction = programOf(device, toolkit_programs::kBlitVertex);
+        d.fragmentFunction = programOf(device, toolkit_programs::kBlitFragment);
+        d.vertexLayouts = {layoutOf(16, {VertexAttribute{0, kFloat2, 0, "position", 0},
+                                         VertexAttribute{1, kFloat2, 8, "uv", 0}})};
+        d.vertexUniformBlocks.clear();
+        d.fragmentUniformBlocks.clear();
+    };
+}
+
+PipelineDescription RenderToolkit::positionMatrixPipelineDescription() const {
+    auto device = device_;
+    return [device](RenderPipelineDesc& d) {
+        d.vertexFunction = programOf(device, toolkit_programs::kPositionMatrixVertex);
+        d.fragmentFunction = programOf(device, toolkit_programs::kPositionMatrixFragment);
+        d.vertexLayouts = {layoutOf(12, {VertexAttribute{0, kFloat3, 0, "position", 0}})};
+        d.vertexUniformBlocks = {blockOf(kFloat4x4, "matrix", 64)};
+        d.fragmentUniformBlocks.clear();
+    };
+}
+
+std::shared_ptr<GpuTexture> composeTexture(RenderToolkit& toolkit, const MappedBuffer& colourImage,
+                                           const String& colourName, const MappedBuffer& alphaImage,
+                                           const String& alphaName, bool mipmapped) {
+    const DecodedImage colour = decodeImage(colourImage.data(), colourImage.length(), 3);
+    if (colour.pixels.empty() || (colour.fileChannels != 3 && colour.fileChannels != 4)) {
+        debugLog(String::format("composed texture: %s is no RGB image (with %s)", colourName.c_str(), alphaName.c_str()));
+        return nullptr;
+    }
+    const DecodedImage alpha = decodeImage(alphaImage.data(), alphaImage.length(), 3);
+    if (alpha.pixels.empty()) {
+        debugLog(String::format("composed texture: %s does not decode", alphaName.c_str()));
+        return nullptr;
+    }
+    if (colour.width != alpha.width || colour.height != alpha.height) {
+        debugLog(String::format("composed texture: %s is %ux%u, %s is %ux%u", colourName.c_str(), colour.width,
+                                colour.height, alphaName.c_str(), alpha.width, alpha.height));
+        return nullptr;
+    }
+    const uint64_t count = static_cast<uint64_t>(colour.width) * colour.height;
+    MappedBuffer out = MappedBuffer::createAnonymous(count * 4);
+    if (out.data() == nullptr) {
+        debugLog("composed texture: out of memory");
+        return nullptr;
+    }
+    const uint8_t* c = colour.pixels.data();
+    const uint8_t* a = alpha.pixels.data();
+    const bool averaged = alpha.fileChannels > 2;
+    for (uint64_t i = 0; i < count; ++i) {
+        uint8_t* o = out.data() + i * 4;
+        o[0] = c[i * 3];
+        o[1] = c[i * 3 + 1];
+        o[2] = c[i * 3 + 2];
+        o[3] = averaged ? static_cast<uint8_t>((a[i * 3] + a[i * 3 + 1] + a[i * 3 + 2]) / 3) : a[i * 3];
+    }
+    const uint32_t levels = mipmapped ? textureLevelCount(colour.width, colour.height) : 1;
+    auto texture = makeTextureWithPixels(toolkit.device(), out, colour.width, colour.height, colour.width * 4, 70,
+                                         kTextureType2D, 2, 1, levels, 1, 1);
+    if (texture != nullptr && levels > 1) {
+        TextureLoadSettings settings;
+        settings.device = toolkit.device();
+        generateMipmapsFor(settings, texture);
+    }
+    return texture;
+}
+
+std::shared_ptr<GpuTexture> RenderToolkit::composedTexture(bool failEarly, const MappedBuffer& colourImage,
+                                                           const String& colourName, const MappedBuffer& alphaImage,
+                                                           const String& alphaName, bool mipmapped) {
+    if (failEarly) {
+        return nullptr;
+    }
+    auto texture = composeTexture(*this, colourImage, colourName, alphaImage, alphaName, mipmapped);
+    if (texture == nullptr) {
+        debugLog(String::format("composed texture: placeholder for %s", colourName.c_str()));
+        auto utilities = utilityTexturesOf(device_);
+        texture = utilities != nullptr ? utilities->checkerboard(70, 64, 64, kTextureType2D) : nullptr;
+    }
+    if (texture != nullptr) {
+        texture->setLabel(colourName.c_str());
+    }
+    return texture;
+}
+
+} // namespace ql

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/MappedBuffer.h"
+#include "core/String.h"
+#include "data/ResourceEntry.h"
+#include "data/ResourceFactory.h"
+#include "render/TextureSlot.h"
+
+// Texture kinds of the resource registry and the image-to-texture loaders above the texture slots:
+// - texture files (".png", ".jpg", ".jpeg", ".ktx", ".ktx2", ".pvr"), with load options written into the
+//   name after '#' (see TextureResource);
+// - layered and recoloured images: a base image whose colours are adjusted in HSV under grey masks, named
+//   "base.png|mask.png:hue:300|other.png:sat:0.5.recolor" (or ".layered"); modes hue (shift in degrees),
+//   value and sat (scales);
+// - raw data files (".bin"), kept as their bytes;
+// - texture lists: textures loaded from image files, optionally premultiplied.
+// Texture kinds load on the thread that pumps the registry (device objects are made there).
+
+namespace ql {
+
+class ResourcePayload;
+
+// The data kind's payload and entry are the byte payload and entry of the registry.
+using DataPayload = BytesPayload;
+using DataFileResource = BytesResourceEntry;
+
+// Owns one texture slot (null when the load made none); destroys it with itself.
+class TexturePayload : public ResourcePayload {
+public:
+    explicit TexturePayload(std::unique_ptr<TextureSlot> slot) : slot_(std::move(slot)) {}
+    ~TexturePayload() override;
+    int payloadKind() const override { return ResourcePayloadKind::kTexture; }
+    TextureSlot* slot() const { return slot_.get(); }
+
+private:
+    std::unique_ptr<TextureSlot> slot_;
+};
+
+// Load options of a texture resource: wrap mode (-1: 1, clamp), filter mode (-1: the default filter mode),
+// 16-bit conversion (1 on) and premultiplication (1 on) requests.
+struct TextureLoadOptions {
+    int wrapMode = -1;
+    int filterMode = -1;
+    int convertTo16Bit = -1;
+    int premultiply = -1;
+};
+
+// The filter mode of textures whose resource does not ask for one (1, linear, at start).
+void setDefaultTextureFilterMode(int mode);
+int defaultTextureFilterMode();
+
+// Option markers after '#' in a texture resource name ("ui/button.png#repeat#premultiplied").
+namespace texture_options {
+constexpr const char* kRepeat = "repeat";
+constexpr const char* kTrilinear = "mip-linear";
+constexpr const char* kMipNearest = "mip-nearest";
+constexpr const char* kLinear = "linear";
+constexpr const char* kNearest = "nearest";
+constexpr const char* kPremultiplied = "premultiplied";
+} // namespace texture_options
+
+class TextureResource : public ResourceEntry {
+public:
+    TextureResource(std::string path, uint8_t flags, const TextureLoadOptions& options)
+        : ResourceEntry(std::move(path), flags), options_(options) {}
+    bool canLoadInBackground() const override { return false; }
+    // The texture of the name (options parsed out of it) in a new slot; the checkerboard when the file
+    // does not open. Never null.
+    static std::shared_ptr<TexturePayload> loadContents(const String& name, TextureLoadOptions options);
+
+protected:
+    std::shared_ptr<ResourcePayload> loadPayload(String& failure) override;
+
+private:
+    TextureLoadOptions options_;
+};
+
+struct MaskLayer {
+    String path;
+    float amount = 0;
+    int mode = 0; // 0 hue shift, 1 value scale, 2 saturation scale
+};
+
+// Splits "base|mask:mode:amount|…[.recolor|.layered]" into the base path and its layers; false for a
+// malformed name (no base, an unknown mode, an amount that is not a number).
+bool parseRecolorImageName(const String& name, String& basePath, std::vector<MaskLayer>& layers);
+
+// Folder that layered images' mask paths are relative to (empty at start: paths as given).
+void setLayerBaseDirectory(const String& directory);
+String prefixWithBaseDirectory(const String& path);
+
+// Applies the layers to a decoded base image (RGB first in each pixel). Masks are decoded with one channel;
+// a mask of exactly twice the base width is first averaged down 2 x 2 (when `halveWideMasks`); a mask that
+// fails to decode or holds fewer pixels than the base is skipped and reported. Returns the layers applied.
+int applyMaskLayers(uint8_t* pixels, uint32_t width, uint32_t height, int channels,
+                    const std::vector<MaskLayer>& layers, bool resolveLayerPaths, bool halveWideMasks);
+
+class LayeredImageResource : public ResourceEntry {
+public:
+    using ResourceEntry::ResourceEntry;
+    bool canLoadInBackground() const override { return false; }
+
+protected:
+    std::shared_ptr<ResourcePayload> loadPayload(String& failure) override;
+};
+
+class RecolorImageResource : public ResourceEntry {
+public:
+    using ResourceEntry::ResourceEntry;
+    bool canLoadInBackground() const override { return false; }
+
+protected:
+    std::shared_ptr<ResourcePayload> loadPayload(String& failure) override;
+};
+
+// Textures loaded from image files (decoded as RGBA), with optional premultiplication of 4-channel files.
+class TextureList {
+public:
+    struct Entry {
+        std::unique_ptr<TextureSlot> slot;
+        String path;
+        bool enabled = true;
+        int tag = 0;
+        float uv[4] = {0, 0, 1, 1};
+    };
+
+    bool convertTo16Bit = false;
+    bool premultiply = false;
+    std::vector<Entry> entries;
+    std::vector<String> pendingPaths;
+
+    // Adds the file's texture; a file that cannot be read or decoded adds nothing. False then.
+    bool addFromFile(const String& path);
+};
+
+// Registers the texture, layered, recolour and data kinds with the resource factory (again after a reset;
+// quiet when they are there already).
+void registerTextureResourceKinds();
+
+} // namespace ql

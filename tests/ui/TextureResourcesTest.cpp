@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "GlTestSupport.h"
+#include "LogCapture.h"
+#include "PngImage.h"
+#include "TestSupport.h"
+#include "TinyPng.h"
+#include "data/ResourceFactory.h"
+#include "render/FullScreenPasses.h"
+#include "render/ImagePixels.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/null/NullContext.h"
+#include "ui/TextureResources.h"
+
+namespace ql {
+namespace {
+
+bool writePngFile(const std::string& path, uint32_t w, uint32_t h, int channels, const std::vector<uint8_t>& pixels) {
+    const auto png = test::makePng(w, h, channels, pixels);
+    return test::writeFile(path, std::string(png.begin(), png.end()));
+}
+
+std::shared_ptr<TexturePayload> loadTextureResource(const std::string& name, String* failure = nullptr) {
+    auto entry = ResourceFactory::instance().createEntry(ResourcePathRecord(name));
+    if (entry == nullptr) return nullptr;
+    String text;
+    test::errorsDuring([&] { text = entry->complete(); });
+    if (failure != nullptr) *failure = text;
+    return std::dynamic_pointer_cast<TexturePayload>(entry->payload());
+}
+
+TEST(TextureResourceNames, RecolourNamesSplitIntoBaseAndLayers) {
+    String base;
+    std::vector<MaskLayer> layers;
+    ASSERT_TRUE(parseRecolorImageName(String("a/b.png|m1.png:hue:300|c:/m2.png:sat:0.5.recolor"), base, layers));
+    EXPECT_EQ(std::string(base.view()), "a/b.png");
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(std::string(layers[0].path.view()), "m1.png");
+    EXPECT_EQ(layers[0].mode, 0);
+    EXPECT_FLOAT_EQ(layers[0].amount, 300);
+    EXPECT_EQ(std::string(layers[1].path.view()), "c:/m2.png");
+    EXPECT_EQ(layers[1].mode, 2);
+    ASSERT_TRUE(parseRecolorImageName(String("plain.png.layered"), base, layers));
+    EXPECT_TRUE(layers.empty());
+    for (const char* bad : {"", "|m.png:hue:1", "b.png|m.png:tint:1", "b.png|m.png:hue:x", "b.png|m.png:hue:",
+                            "b.png|:hue:1", "b.png|hue:1"}) {
+        EXPECT_FALSE(parseRecolorImageName(String(bad), base, layers)) << bad;
+    }
+}
+
+class TextureResourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        device_ = test::makeGlDevice();
+        if (device_ == nullptr) nullDevice_ = createNullContext();
+        setCurrentDevice(device_ != nullptr ? std::static_pointer_cast<ql3dContext>(device_) : nullDevice_);
+        registerTextureResourceKinds();
+    }
+    void TearDown() override {
+        ResourceFactory::instance().resetKinds();
+        setCurrentDevice(nullptr);
+        if (device_) device_->shutdown();
+        if (nullDevice_) nullDevice_->shutdown();
+    }
+
+    // The texture blitted over a side x side target (read back with the texture's first row at the bottom).
+    test::RgbaImage draw(const std::shared_ptr<GpuTexture>& texture, uint32_t side) {
+        auto target = device_->createRenderTarget(side, side, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+        RenderPassDesc pass;
+        pass.colorAttachments[0].loadAction = 2;
+        pass.colorAttachments[0].storeAction = 1;
+        pass.depthAttachment.loadAction = 2;
+        pass.stencilAttachment.loadAction = 2;
+        auto commands = device_->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device_->createPassDescription(pass), target);
+        EXPECT_TRUE(blitFullScreen(encoder, texture));
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        test::RgbaImage image{side, side, std::vector<uint8_t>(side * side * 4)};
+        EXPECT_TRUE(static_cast<GlFramebuffer*>(target.get())
+                        ->readPixels(0, 0, side, side, image.pixels.data(), image.pixels.size(), side * 4));
+        return image;
+    }
+
+    test::TempDir dir_;
+    std::shared_ptr<GlContext> device_;
+    std::shared_ptr<ql3dContext> nullDevice_;
+};
+
+TEST_F(TextureResourcesTest, TextureNamesCarryTheirOptions) {
+    // The asset library installs the real loader; here images are enough.
+    setTextureFileLoader([](const TextureLoadSettings& settings, const String&, const MappedBuffer& bytes) {
+        DecodedImage image = decodeImage(bytes.data(), bytes.length(), 4);
+        TextureSlot slot;
+        slot.loader = settings;
+        return slot.createFromPixels(static_cast<int>(image.width), static_cast<int>(image.height), 4, image.pixels, 1, 1);
+    });
+    ASSERT_TRUE(writePngFile(dir_.file("t.png"), 4, 4, 3, std::vector<uint8_t>(48, 90)));
+    auto payload = TextureResource::loadContents(String((dir_.file("t.png") + "#repeat#mip-nearest").c_str()), {});
+    ASSERT_NE(payload->slot()->texture, nullptr);
+    EXPECT_EQ(payload->slot()->texture->samplerDesc().addressS, 2u);
+    EXPECT_EQ(payload->slot()->width, 4);
+    payload = TextureResource::loadContents(String(dir_.file("t.png").c_str()), {});
+    EXPECT_EQ(payload->slot()->texture->samplerDesc().addressS, 0u); // no '#': the options as given
+    EXPECT_EQ(payload->slot()->texture->samplerDesc().minFilter, 1u);
+    // A file that does not open still gives a texture: the checkerboard.
+    payload = TextureResource::loadContents(String(dir_.file("missing.png").c_str()), {});
+    ASSERT_NE(payload->slot()->texture, nullptr);
+    EXPECT_EQ(payload->slot()->width, 64);
+    // Through the registry's factory by suffix.
+    auto viaFactory = loadTextureResource(dir_.file("t.png"));
+    ASSERT_NE(viaFactory, nullptr);
+    EXPECT_EQ(viaFactory->payloadKind(), ResourcePayloadKind::kTexture);
+    setTextureFileLoader(nullptr);
+}
+
+TEST_F(TextureResourcesTest, DataFilesKeepTheirBytesAndAMissingOneFails) {
+    ASSERT_TRUE(test::writeFile(dir_.file("d.bin"), "abc"));
+    auto entry = ResourceFactory::instance().createEntry(ResourcePathRecord(dir_.file("d.bin")));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->complete().isEmpty());
+    auto payload = std::dynamic_pointer_cast<DataPayload>(entry->payload());
+    ASSERT_NE(payload, nullptr);
+    EXPECT_EQ(payload->bytes().length(), 3u);
+    auto missing = ResourceFactory::instance().createEntry(ResourcePathRecord(dir_.file("none.bin")));
+    String failure;
+    test::errorsDuring([&] { failure = missing->complete(); });
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_TRUE(missing->hasFailed());
+}
+
+TEST_F(TextureResourcesTest, RecolouredImagesChangeOnlyUnderTheirMask) {
+    QL_REQUIRE_GL(device_);
+    // Left pixel red under a full mask, right pixel red under none.
+    ASSERT_TRUE(writePngFile(dir_.file("base.png"), 2, 1, 3, {255, 0, 0, 255, 0, 0}));
+    ASSERT_TRUE(writePngFile(dir_.file("mask.png"), 2, 1, 1, {255, 0}));
+    auto payload = loadTextureResource(dir_.file("base.png") + "|" + dir_.file("mask.png") + ":hue:120.recolor");
+    ASSERT_NE(payload, nullptr);
+    ASSERT_NE(payload->slot()->texture, nullptr);
+    EXPECT_EQ(payload->slot()->texture->desc().pixelFormat, 70u); // three channels widened
+    const auto image = draw(payload->slot()->texture, 8);
+    test::expectPixel(image, 1, 4, {0, 255, 0, 255});
+    test::expectPixel(image, 6, 4, {255, 0, 0, 255});
+}
+
+TEST_F(TextureResourcesTest, LayeredImagesAverageDoubleWidthMasksDown) {
+    QL_REQUIRE_GL(device_);
+    ASSERT_TRUE(writePngFile(dir_.file("base.png"), 2, 1, 4, {255, 0, 0, 255, 255, 0, 0, 255}));
+    // 4 x 2 mask: the left 2 x 2 full, the right 2 x 2 averaging to 127.
+    ASSERT_TRUE(writePngFile(dir_.file("wide.png"), 4, 2, 1, {255, 255, 255, 0, 255, 255, 0, 254}));
+    ASSERT_TRUE(writePngFile(dir_.file("small.png"), 1, 1, 1, {255}));
+    auto payload = loadTextureResource(dir_.file("base.png") + "|" + dir_.file("wide.png") + ":sat:0|" +
+                                       dir_.file("small.png") + ":hue:120.layered");
+    ASSERT_NE(payload, nullptr);
+    ASSERT_NE(payload->slot()->texture, nullptr);
+    const auto image = draw(payload->slot()->texture, 8);
+    test::expectPixel(image, 1, 4, {255, 255, 255, 255}); // saturation 0 under a full mask
+    test::expectPixel(image, 6, 4, {255, 128, 128, 255}); // half way (127 / 255), the small mask skipped
+}
+
+TEST_F(TextureResourcesTest, TextureListsPremultiplyOnlyFilesWithAlpha) {
+    QL_REQUIRE_GL(device_);
+    ASSERT_TRUE(writePngFile(dir_.file("rgba.png"), 1, 1, 4, {200, 100, 50, 128}));
+    ASSERT_TRUE(writePngFile(dir_.file("rgb.png"), 1, 1, 3, {200, 100, 50}));
+    TextureList list;
+    list.premultiply = true;
+    EXPECT_TRUE(list.addFromFile(String(dir_.file("rgba.png").c_str())));
+    EXPECT_TRUE(list.addFromFile(String(dir_.file("rgb.png").c_str())));
+    EXPECT_FALSE(list.addFromFile(String(dir_.file("none.png").c_str())));
+    ASSERT_EQ(list.entries.size(), 2u);
+    EXPECT_TRUE(list.entries[0].slot->loader.premultiplyAlpha);
+    EXPECT_FLOAT_EQ(list.entries[1].uv[2], 1.0f);
+    // Drawn with the blit (no blending), the premultiplied texel comes through as stored.
+    test::expectPixel(draw(list.entries[0].slot->texture, 4), 1, 1, {100, 50, 25, 128});
+    test::expectPixel(draw(list.entries[1].slot->texture, 4), 1, 1, {200, 100, 50, 255});
+}
+
+} // namespace
+} // namespace ql
