@@ -25,12 +25,12 @@ constexpr uint32_t kPvrVersion3 = 0x03525650;
 constexpr uint32_t kMaxLevels = 16;
 constexpr const char* kCacheFolder = "decoded-textures";
 
-uint32_t loadLe32(const uint8_t* p) {
+uint32_t ktxLe32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-uint64_t loadLe64(const uint8_t* p) { return loadLe32(p) | static_cast<uint64_t>(loadLe32(p + 4)) << 32; }
+uint64_t ktxLe64(const uint8_t* p) { return ktxLe32(p) | static_cast<uint64_t>(ktxLe32(p + 4)) << 32; }
 
 const char* orUnnamed(const char* name) { return name != nullptr && *name != 0 ? name : "(unnamed texture)"; }
 
@@ -47,7 +47,7 @@ uint32_t readKtxWord(const uint8_t* bytes, uint64_t length, uint64_t& cursor, bo
         cursor = length;
         return 0;
     }
-    uint32_t word = loadLe32(bytes + cursor);
+    uint32_t word = ktxLe32(bytes + cursor);
     cursor += 4;
     if (swap) {
         word = (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF0000u) | (word << 24);
@@ -317,25 +317,25 @@ std::shared_ptr<GpuTexture> TextureLoader::loadKtx2(const MappedBuffer& bytes, c
     if (data == nullptr || length < 80 || std::memcmp(data, kKtx2Magic, 12) != 0) {
         return nullptr;
     }
-    const uint32_t vkFormat = loadLe32(data + 12);
+    const uint32_t vkFormat = ktxLe32(data + 12);
     const PixelFormatCode format = vkFormatToPixelFormat(vkFormat);
     if (format < 0) {
         reportTexture("KTX2: unsupported vkFormat " + std::to_string(vkFormat) + " in " + orUnnamed(name));
         return nullptr;
     }
-    const uint32_t width = loadLe32(data + 20);
-    uint32_t height = loadLe32(data + 24);
+    const uint32_t width = ktxLe32(data + 20);
+    uint32_t height = ktxLe32(data + 24);
     if (height == 0) height = 1;
-    if (loadLe32(data + 44) != 0) {
+    if (ktxLe32(data + 44) != 0) {
         reportTexture(std::string("KTX2: supercompressed data is not supported: ") + orUnnamed(name));
         return nullptr;
     }
-    const uint32_t faces = loadLe32(data + 36);
+    const uint32_t faces = ktxLe32(data + 36);
     if (faces != 1 && faces != 6) {
         reportTexture("KTX2: unsupported face count " + std::to_string(faces) + " in " + orUnnamed(name));
         return nullptr;
     }
-    uint32_t levels = loadLe32(data + 40);
+    uint32_t levels = ktxLe32(data + 40);
     if (levels == 0) levels = 1;
     if (!sidesOk(width, height) || levels > kMaxLevels || 80 + 24ull * levels > length) {
         reportTexture(std::string("KTX2: sides, level count or level index out of range in ") + orUnnamed(name));
@@ -350,8 +350,8 @@ std::shared_ptr<GpuTexture> TextureLoader::loadKtx2(const MappedBuffer& bytes, c
         const uint32_t fileLevels = std::min(levels, textureLevelCount(width, height));
         for (uint32_t i = 0; i < fileLevels; ++i) {
             const uint8_t* entry = data + 80 + 24ull * i;
-            const uint64_t offset = loadLe64(entry);
-            const uint64_t byteLength = loadLe64(entry + 8);
+            const uint64_t offset = ktxLe64(entry);
+            const uint64_t byteLength = ktxLe64(entry + 8);
             const uint32_t w = std::max(1u, width >> i);
             const uint32_t h = std::max(1u, height >> i);
             const uint64_t levelSize = textureLevelSize(format, w, h, 1);
@@ -385,7 +385,7 @@ std::shared_ptr<GpuTexture> TextureLoader::loadPvr(const MappedBuffer& bytes, co
         reportTexture(std::string("PVR: file too short: ") + orUnnamed(name));
         return nullptr;
     }
-    if (loadLe32(data) != kPvrVersion3 && std::memcmp(data + 44, "PVR!", 4) != 0) {
+    if (ktxLe32(data) != kPvrVersion3 && std::memcmp(data + 44, "PVR!", 4) != 0) {
         reportTexture(std::string("PVR: not a PVR file: ") + orUnnamed(name));
         return nullptr;
     }
@@ -394,25 +394,25 @@ std::shared_ptr<GpuTexture> TextureLoader::loadPvr(const MappedBuffer& bytes, co
         PixelFormatCode format = 0;
         uint32_t width = 0, height = 0, levels = 1;
         uint64_t offset = 0;
-        if (loadLe32(data) == kPvrVersion3) {
-            const uint64_t kind = loadLe64(data + 8);
+        if (ktxLe32(data) == kPvrVersion3) {
+            const uint64_t kind = ktxLe64(data + 8);
             if (kind > 3) {
                 reportTexture("PVR: unsupported pixel format " + std::to_string(kind) + " in " + orUnnamed(name));
                 return nullptr;
             }
             static constexpr PixelFormatCode kByKind[4] = {160, 164, 162, 166};
-            format = kByKind[kind] + (loadLe32(data + 16) != 0 ? 1 : 0);
-            height = loadLe32(data + 24);
-            width = loadLe32(data + 28);
-            levels = std::max(1u, loadLe32(data + 44));
-            offset = 52ull + loadLe32(data + 48);
+            format = kByKind[kind] + (ktxLe32(data + 16) != 0 ? 1 : 0);
+            height = ktxLe32(data + 24);
+            width = ktxLe32(data + 28);
+            levels = std::max(1u, ktxLe32(data + 44));
+            offset = 52ull + ktxLe32(data + 48);
         } else {
-            offset = loadLe32(data);
-            height = loadLe32(data + 4);
-            width = loadLe32(data + 8);
-            const uint32_t mips = loadLe32(data + 12);
-            const bool fourBits = (loadLe32(data + 16) & 0xFF) == 25;
-            const bool alpha = loadLe32(data + 40) != 0;
+            offset = ktxLe32(data);
+            height = ktxLe32(data + 4);
+            width = ktxLe32(data + 8);
+            const uint32_t mips = ktxLe32(data + 12);
+            const bool fourBits = (ktxLe32(data + 16) & 0xFF) == 25;
+            const bool alpha = ktxLe32(data + 40) != 0;
             format = 160 + (alpha ? 4 : 0) + (fourBits ? 2 : 0);
             levels = mips >= 2 && std::max(width, height) >= 2 ? textureLevelCount(width, height) : 1;
         }
