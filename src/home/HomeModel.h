@@ -97,6 +97,21 @@ public:
 
     int32_t getKind() const { return head[1]; }
 
+    // The event fields the home logic reads, by position (the server's layout of an event record):
+    // head = {event id, kind, two values of the kind, offerCount}; middle = {state, stock, bought count};
+    // beforeFlag[0] = the enabled flag. offerCount is positive while the event is offered; the event is
+    // open while its state is at most 1.
+    int32_t getEventId() const { return head[0]; }
+    int32_t getOfferCount() const { return head[4]; }
+    int32_t& offerCount() { return head[4]; }
+    int32_t getState() const { return middle[0]; }
+    int32_t& state() { return middle[0]; }
+    int32_t getStock() const { return middle[1]; }
+    int32_t& stock() { return middle[1]; }
+    int32_t getBoughtCount() const { return middle[2]; }
+    int32_t& boughtCount() { return middle[2]; }
+    bool isEnabled() const { return beforeFlag[0] != 0; }
+
     void encode(ChecksumSink& stream) const;
     void decode(ByteStream& stream);
 };

@@ -234,6 +234,19 @@ void choose(std::vector<const GameData*>& chosen, const GameData* row) {
 
 } // namespace
 
+void HomeSettings::setChosenRow(const GameData* row) {
+    choose(rowLists[kChosenRows], row);
+}
+
+const GameData* HomeSettings::chosenRowOf(const GameData* owner) const {
+    for (const GameData* entry : rowLists[kChosenRows]) {
+        if (progressOwnerOf(entry) == owner) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
 void HomeSettings::addCollectedRow(const GameData* row) {
     auto& collected = rowLists[kCollectedRows];
     if (contains(collected, row)) {
