@@ -9,6 +9,7 @@
 namespace ql {
 
 class GameData;
+class HomeContext;
 class HomeContextListener;
 class PlayerState;
 
@@ -57,6 +58,11 @@ public:
 private:
     // The context listener's notification of the notification-only kinds.
     void notify(HomeContextListener& listener) const;
+
+    // Delivery 154: two starter grants, balance, points, level and progress counter, then the score total.
+    void grantEverything(HomeLogic& logic, PlayerState& state);
+    // Deliveries 177 to 179: the character records of the context.
+    void applyRecordDelivery(HomeLogic& logic, PlayerState& state, HomeContext& context);
 
     // rowA, or (stored in rowA) the player's first held base character when rowA is null.
     const GameData* characterOrDefault(const PlayerState& state);

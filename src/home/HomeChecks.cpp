@@ -740,3 +740,26 @@ int HomeLogic::checkConvertResource(const GameData* row) const {
 }
 
 } // namespace ql
+
+namespace ql {
+
+void HomeLogic::setCharacterLevel(const GameData* row, int32_t level, int reason) {
+    if (row == nullptr || playerState_ == nullptr) {
+        return;
+    }
+    const int32_t target = std::min(level, tierTable_->maxLevel());
+    if (playerState_->getLevel(row) >= target) {
+        return;
+    }
+    const TierRow* tier = tierTable_->getValue(7, 0, target - 1);
+    if (tier == nullptr) {
+        return;
+    }
+    const int32_t points = playerState_->getValue4(row);
+    if (tier->threshold > points) {
+        playerState_->addValue4(row, minusSat(tier->threshold, points), reason);
+    }
+    playerState_->setLevel(row, target);
+}
+
+} // namespace ql

@@ -152,6 +152,9 @@ public:
     int levelUp(const GameData* row, bool usePremium);
     int unlockItem(int32_t index, bool usePremium);
     int buyRow(const GameData* row, const GameData* currencyRow);
+    // Raises the character's level to level (at most the maximum level); its level points are raised to
+    // what the new level needs. Nothing when the level is already reached or without a tier for it.
+    void setCharacterLevel(const GameData* row, int32_t level, int reason);
     // A row of one of the four item classes bought through the cost list (2 to 5).
     static bool isRowOfListedClass(const GameData* row);
     // The character has the first character flag and a model entry with an offset above 0.
