@@ -3,6 +3,7 @@
 #include "core/ByteStream.h"
 #include "core/ChecksumSink.h"
 #include "core/Log.h"
+#include "home/CommandFactory.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
@@ -646,6 +647,32 @@ void DeliveryCommand::fromJson(const JsonObject& payload) {
     } else {
         reportError(texts::kMissingDeliveryKind, true);
     }
+}
+
+} // namespace ql
+
+namespace ql {
+
+std::unique_ptr<Command> readPushedCommand(ByteStream& stream) {
+    const int32_t position = stream.getPosition();
+    const int32_t bitIndex = stream.getBitIndex();
+    const int32_t separateBitIndex = stream.getSeparateBitIndex();
+    const int32_t separateByteOffset = stream.getSeparateByteOffset();
+    const int32_t typeId = stream.readVarInt();
+    if (stream.hasFailed()) {
+        return nullptr;
+    }
+    if (typeId != kDeliveryCommandType) {
+        stream.seek(position, bitIndex, separateBitIndex, separateByteOffset);
+        return CommandFactory::getInstance().decodeCommand(stream, false, true);
+    }
+    auto delivery = std::make_unique<DeliveryCommand>();
+    delivery->decode(stream);
+    if (stream.hasFailed() || delivery->getDeliveryKind() < 0) {
+        delivery->reset();
+        return nullptr;
+    }
+    return delivery;
 }
 
 } // namespace ql

@@ -8,6 +8,7 @@
 
 namespace ql {
 
+class ByteStream;
 class GameData;
 class HomeContext;
 class HomeContextListener;
@@ -73,5 +74,10 @@ private:
     const GameData* rowA_ = nullptr;
     const GameData* rowB_ = nullptr;
 };
+
+// Reads one command the server pushes, as CommandFactory::writeCommand wrote it: a delivery (type 1000,
+// which the factory never creates) or any other command through the factory (the server gate open).
+// Null when the bytes do not hold one, or for a delivery of a negative kind.
+std::unique_ptr<Command> readPushedCommand(ByteStream& stream);
 
 } // namespace ql

@@ -272,6 +272,10 @@ public:
     // Stamps the command (both ticks the current tick, at least 1 outside 200..499; the player id the
     // player state's) and queues it. False, logged, for null and while not ready; the command is dropped.
     bool addCommand(std::unique_ptr<Command> command);
+    // A delivery from the server (type 1000) is applied at once (with the delivery bit of the mode) and
+    // dropped, never queued or sent; false while not ready or when it fails. Any other command goes to
+    // addCommand.
+    bool applyDelivery(std::unique_ptr<Command> command);
 
     // The frame update: the frame time clamped to 0.1 s, times speed, then updateLogic.
     void update(float frameSeconds, float speed = 1.0f);

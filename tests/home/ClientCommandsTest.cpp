@@ -10,6 +10,8 @@
 #include "core/ByteStream.h"
 #include "data/DataTables.h"
 #include "home/CommandFactory.h"
+#include "home/DeliveryCommand.h"
+#include "core/BattleRandom.h"
 #include "home/HomeCommands.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
@@ -695,6 +697,222 @@ TEST_F(ClientCommandsTest, RewardUsefulness) {
     EXPECT_FALSE(rewardEvaluateFor(clip, logic_)) << "an excluded row";
     state_.setListValue(0, findBaseTable23Row(archer_), 0, 0);
     EXPECT_EQ(bundleFirstUseful(bundle, logic_), bundle.rewards.at(1));
+}
+
+// ---- deliveries ----
+
+class DeliveryRoutinesTest : public ClientCommandsTest {
+protected:
+    int deliver(int kind, int32_t amount, const GameData* row = nullptr) {
+        DeliveryCommand delivery(kind);
+        delivery.setAmount(amount);
+        delivery.setRowA(row);
+        return delivery.execute(logic_, DeliveryCommand::kExecuteDeliveries, 0);
+    }
+    void addScoreTier(int32_t threshold, int32_t level, RewardEntry* reward) {
+        std::vector<TierRow> tiers(logic_.getTierTable().rows());
+        TierRow tier;
+        tier.kind = 6;
+        tier.threshold = threshold;
+        tier.level = level;
+        tier.reward = reward;
+        tiers.push_back(tier);
+        logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    }
+    bool excluded(int table, const char* name) { return progress().isExcludedRow(named(table, name)); }
+};
+
+TEST_F(DeliveryRoutinesTest, ValuesCountsAndOffers) {
+    addTrack(2, 40);
+    HomeModelItem& event = addEvent(20);
+    RewardBundle& claimed = addOffer(1, 0, 0);
+    claimed.flag = true;
+    RewardBundle& open = addOffer(2, 0, 0);
+    struct Case {
+        int kind;
+        int32_t amount;
+    };
+    for (const Case& c : {Case{61, 0}, Case{63, 0}, Case{83, 5}, Case{84, 0}, Case{95, 0}, Case{87, 0}}) {
+        EXPECT_EQ(deliver(c.kind, c.amount), 0) << c.kind;
+    }
+    EXPECT_EQ(progress().lateValues[7], 0);
+    EXPECT_EQ(progress().lateValues[8], 99999);
+    EXPECT_EQ(deliver(62, 0), 0);
+    EXPECT_EQ(progress().lateValues[7], 100);
+    EXPECT_EQ(progress().findTrack(2)->value, 45);
+    EXPECT_EQ(event.getStock(), 1);
+    EXPECT_EQ(event.getBoughtCount(), 1);
+    EXPECT_FALSE(claimed.hasFlagC());
+    EXPECT_TRUE(open.hasFlagC());
+    progress().findTrack(2)->value = INT32_MAX;
+    EXPECT_EQ(deliver(83, 5), 0);
+    EXPECT_EQ(progress().findTrack(2)->value, INT32_MAX) << "saturates";
+    EXPECT_EQ(deliver(83, 5), 0);
+
+    HomeLogic bare;
+    DeliveryCommand nothing(83);
+    EXPECT_EQ(nothing.execute(bare, DeliveryCommand::kExecuteDeliveries, 0), 0) << "nothing without a home";
+}
+
+TEST_F(DeliveryRoutinesTest, CharacterGrantGivesTheLevelAndTheRows) {
+    EXPECT_EQ(deliver(72, 1, knight_), 0);
+    EXPECT_EQ(state_.getCount(findBaseTable23Row(knight_)), 1);
+    EXPECT_EQ(state_.getLevel(knight_), 4) << "the maximum level";
+    EXPECT_EQ(state_.getValue4(knight_), 60) << "the points of the maximum level";
+    EXPECT_TRUE(excluded(68, "pose_knight"));
+    EXPECT_FALSE(excluded(68, "pose_archer"));
+    state_.setListValue(0, findBaseTable23Row(knight_), 3, 0);
+    EXPECT_EQ(deliver(72, 0, knight_), 0);
+    EXPECT_EQ(state_.getCount(findBaseTable23Row(knight_)), 3) << "a held character keeps its copies";
+    EXPECT_EQ(deliver(72, 0), 0) << "the first character the player lacks";
+    EXPECT_EQ(state_.getCount(findBaseTable23Row(archer_)), 1);
+    EXPECT_EQ(state_.getLevel(archer_), 1);
+}
+
+TEST_F(DeliveryRoutinesTest, UnlockPassesByOption) {
+    EXPECT_EQ(deliver(23, 8, archer_), 0) << "everything but the archer";
+    EXPECT_EQ(state_.getCount(findBaseTable23Row(archer_)), 0);
+    EXPECT_EQ(state_.getCount(findBaseTable23Row(knight_)), 1);
+    EXPECT_EQ(state_.getLevel(knight_), 4);
+    EXPECT_EQ(held(WellKnownRow::kF), 5);
+    EXPECT_TRUE(excluded(28, "order_knight"));
+    EXPECT_FALSE(excluded(28, "order_archer"));
+    EXPECT_TRUE(excluded(76, "badge_red")) << "table 76 is not left out for the character";
+    const RowGroup* knight = context().findRowGroup(knight_, false);
+    ASSERT_NE(knight, nullptr);
+    EXPECT_EQ(knight->rows.size(), 5u) << "every choice of table 62 applies to the knight";
+    EXPECT_EQ(knight->second, named(62, "cached_117"));
+    EXPECT_EQ(knight->third, named(62, "cached_118"));
+    EXPECT_EQ(deliver(118, 0), 0);
+    EXPECT_TRUE(context().findRowGroup(knight_, false)->rows.empty());
+    EXPECT_EQ(context().findRowGroup(knight_, false)->second, nullptr);
+
+    EXPECT_EQ(deliver(23, 4), 0) << "no level, no items, no extras";
+    EXPECT_EQ(state_.getCount(findBaseTable23Row(archer_)), 1);
+    EXPECT_EQ(state_.getLevel(archer_), 1);
+    EXPECT_EQ(deliver(117, 0), 0);
+    EXPECT_EQ(state_.getLevel(archer_), 4);
+    EXPECT_EQ(context().findRowGroup(archer_, false)->rows.size(), 5u);
+}
+
+TEST_F(DeliveryRoutinesTest, GroupRowsJoinTheExcludedSetForHeldCharacters) {
+    EXPECT_EQ(deliver(146, 1), 0);
+    EXPECT_FALSE(excluded(68, "pose_archer")) << "the archer is not held";
+    own(archer_);
+    own(knight_);
+    EXPECT_EQ(deliver(146, 1, knight_), 0);
+    EXPECT_FALSE(excluded(68, "pose_archer")) << "only the knight's rows";
+    EXPECT_EQ(deliver(146, 1), 0);
+    EXPECT_TRUE(excluded(68, "pose_archer"));
+    EXPECT_FALSE(excluded(68, "pose_knight")) << "group 2";
+    EXPECT_EQ(deliver(124, 0), 0);
+    EXPECT_TRUE(excluded(52, "category_archer"));
+    EXPECT_TRUE(excluded(52, "category_plain")) << "a row without a character";
+    const size_t before = progress().rowPairLists->size();
+    EXPECT_EQ(deliver(124, 0), 0);
+    EXPECT_EQ(progress().rowPairLists->size(), before) << "each row once";
+}
+
+TEST_F(DeliveryRoutinesTest, ScoresAndTheScoreTotal) {
+    own(archer_);
+    RewardEntry special(29, 1, nullptr, 0);
+    addScoreTier(100, 0, nullptr);
+    addScoreTier(300, 1, &special);
+    EXPECT_EQ(deliver(129, 150), 0);
+    EXPECT_EQ(state_.getCharacterScore(archer_), 0) << "no tier at 150";
+    EXPECT_EQ(deliver(129, 100), 0);
+    EXPECT_EQ(state_.getCharacterScore(archer_), 100);
+    EXPECT_EQ(progress().headValues[HomeSettings::kScoreTotal], 100);
+    EXPECT_EQ(progress().headValues[HomeSettings::kBestScoreTotal], 100);
+    EXPECT_EQ(progress().headValues[HomeSettings::kKind6Progress], 2);
+    EXPECT_EQ(deliver(25, -30), 0);
+    EXPECT_EQ(progress().headValues[HomeSettings::kScoreTotal], 70);
+    EXPECT_EQ(progress().headValues[HomeSettings::kBestScoreTotal], 100) << "the best never falls";
+    EXPECT_EQ(state_.getListValue(2, archer_), 100);
+    EXPECT_EQ(deliver(125, 2), 0);
+    EXPECT_EQ(progress().headValues[HomeSettings::kKind6Progress], 3) << "the type-29 tier at level 1";
+    EXPECT_EQ(deliver(172, 0), 0);
+    EXPECT_EQ(state_.getCharacterScore(archer_), 0);
+    EXPECT_EQ(state_.getListValue(2, archer_), 0);
+    EXPECT_EQ(progress().headValues[HomeSettings::kBestScoreTotal], 0);
+    EXPECT_EQ(progress().getConfigValue(1, 0), 1);
+}
+
+TEST_F(DeliveryRoutinesTest, QueueDrawsAndFullGrant) {
+    const int32_t seed = context().getRandomState();
+    EXPECT_EQ(deliver(132, 0), 0);
+    ASSERT_EQ(state_.getQueueLength(PlayerState::kQueueList), 1);
+    const int32_t drawn = state_.getQueueValue(PlayerState::kQueueList, 0);
+    EXPECT_GE(drawn, 50);
+    EXPECT_LE(drawn, 99);
+    int32_t again = seed;
+    EXPECT_EQ(50 + BattleRandom::next(again, 50), drawn) << "the home's random state decides";
+    EXPECT_EQ(context().getRandomState(), again);
+
+    state_.balance = 5;
+    own(archer_);
+    EXPECT_EQ(deliver(154, 0), 0);
+    EXPECT_EQ(state_.balance, 1005);
+    EXPECT_EQ(state_.paidBalance, 1000);
+    EXPECT_EQ(held(WellKnownRow::kG), 200) << "two starter grants";
+    EXPECT_EQ(progress().headValues[HomeSettings::kCounterA], 300);
+    EXPECT_EQ(state_.getLevel(archer_), 4);
+    EXPECT_EQ(state_.getCount(findBaseTable23Row(knight_)), 1) << "the character grants";
+    EXPECT_EQ(state_.getCharacterScore(archer_), 160);
+}
+
+TEST_F(DeliveryRoutinesTest, CharacterRecords) {
+    own(archer_);
+    own(knight_);
+    EXPECT_EQ(deliver(177, 500), 0);
+    ASSERT_EQ(context().rowCounters.size(), 1u);
+    EXPECT_EQ(context().rowCounters[0].row, archer_);
+    EXPECT_EQ(context().rowCounters[0].first, 500);
+    EXPECT_EQ(deliver(177, 500), 0);
+    EXPECT_EQ(context().rowCounters[0].first, 550) << "capped at value 10008";
+    EXPECT_EQ(deliver(179, 0, knight_), 0);
+    ASSERT_EQ(context().rowCounters.size(), 2u);
+    EXPECT_EQ(context().rowCounters[1].first, 550);
+    EXPECT_EQ(deliver(178, 0), 0);
+    EXPECT_TRUE(context().rowCounters.empty());
+    EXPECT_EQ(deliver(179, 1), 0);
+    EXPECT_EQ(context().rowCounters.size(), 2u);
+}
+
+// A delivery pushed by the server (24111's body) is read and applied at once by the ticker, never queued.
+TEST_F(DeliveryRoutinesTest, PushedDeliveriesApplyThroughTheTicker) {
+    DeliveryCommand grant(141);
+    ByteStream stream;
+    CommandFactory::writeCommand(stream, grant);
+    stream.rewindForReading();
+    std::unique_ptr<Command> pushed = readPushedCommand(stream);
+    ASSERT_NE(pushed, nullptr);
+    EXPECT_EQ(pushed->getType(), kDeliveryCommandType);
+    HomeTicker ticker(logic_, nullptr);
+    EXPECT_TRUE(ticker.applyDelivery(std::move(pushed)));
+    EXPECT_EQ(held(WellKnownRow::kC), 100);
+    EXPECT_TRUE(logic_.getCommandManager().getPending().empty());
+
+    ByteStream server;
+    std::unique_ptr<Command> note = CommandFactory::getInstance().create(ServerProgressFixedIntCommand::kType);
+    CommandFactory::writeCommand(server, *note);
+    server.rewindForReading();
+    std::unique_ptr<Command> command = readPushedCommand(server);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->getType(), ServerProgressFixedIntCommand::kType);
+
+    ByteStream client;
+    CommandFactory::writeCommand(client, EmptyCommand());
+    client.rewindForReading();
+    std::unique_ptr<Command> injected = readPushedCommand(client);
+    ASSERT_NE(injected, nullptr) << "the server may inject a client command too";
+    EXPECT_EQ(injected->getType(), EmptyCommand::kType);
+
+    const std::string bytes(stream.getData(), static_cast<size_t>(stream.getLength()));
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        ByteStream shortened(bytes.data(), static_cast<int>(cut));
+        EXPECT_EQ(readPushedCommand(shortened), nullptr) << cut;
+    }
 }
 
 // Each new command's byte form reads back to the same bytes, and a cut-off form is refused.
