@@ -382,6 +382,13 @@ public:
     // Removes every progress entry numbered n; the number removed.
     int removeEntriesNumbered(int32_t number);
 
+    // Replaces the model's event lists with a local list built from the data tables (for a home without
+    // a server). The builder's values: a variant (odd: the events of kinds 16 and 17 run long and go to
+    // the second list) and two seeds that pick the modes and rows. Nothing without a model.
+    void buildLocalEvents();
+    void buildLocalEventsSeeded(int32_t seedA, int32_t seedB);
+    static void setLocalEventVariant(int32_t variant);
+
     // Unlocked items (rows, table 23): every row with the item's character and param is replaced by the
     // item, which goes last.
     void replaceUnlockedItem(const GameData* item);

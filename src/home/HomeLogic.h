@@ -11,6 +11,7 @@ namespace ql {
 
 class CommandManager;
 class HomeContext;
+class HomeModelItem;
 class HomeSettings;
 class IndexedValueTable;
 class GameData;
@@ -163,6 +164,15 @@ public:
     bool isRowReachedOnNewestTrack(const GameData* row) const;
     // No released collectable character is left for the player to buy.
     bool noCharacterPurchasable() const;
+
+    // ---- events (home/HomeEvents.cpp) ----
+    // The progress's best score total a feature kind needs: 12 value 10036, 13 value 10037, 17 value
+    // 10049; 0 for other kinds.
+    int32_t getLimitForType(int32_t kind) const;
+    // A feature kind the player has not reached yet (never while value 10018 or progress flag 6 is 1).
+    bool isFeatureLocked(int32_t kind) const;
+    // Whether the model's event is offered to the player now (see the definition).
+    bool isEventAvailable(const HomeModelItem& event) const;
 
     // ---- the collection (characters of table 16; home/CollectionQueries.cpp) ----
     // The model's row entry of the character; null without model or entry.

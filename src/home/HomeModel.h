@@ -185,6 +185,10 @@ public:
     int32_t levelUpPriceAt(int32_t level) const;
     // Element n of the kind-20 event's price ladder; 0 without the event, its ladder, or n past it.
     int32_t limitedEventPrice(int32_t n) const;
+    // Units left to buy of the event: the kind-20 event's ladder count less the event's bought count,
+    // while the event is enabled, its next price is above 0 and configuration value 10039 is above 0;
+    // else 0 (never negative).
+    int32_t getLimitedEventRemaining(const HomeModelItem& event) const;
     // The progress's best score total reaches value 10027; false without progress.
     bool isBestScoreReached(const HomeSettings* progress) const;
     // The player owns at least value 10012 base items.

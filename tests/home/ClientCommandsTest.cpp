@@ -915,6 +915,76 @@ TEST_F(DeliveryRoutinesTest, PushedDeliveriesApplyThroughTheTicker) {
     }
 }
 
+// ---- events ----
+
+TEST_F(ClientCommandsTest, EventAvailabilityByKind) {
+    model().eventKinds = {3, 7, 9, 10, 12, 20};
+    progress().headValues[HomeSettings::kBestScoreTotal] = 5000;
+    struct Case {
+        int32_t kind, offerCount, state;
+        bool expected;
+    };
+    for (const Case& c : {Case{3, 1, 0, true}, Case{3, 0, 0, false}, Case{3, 1, 2, false}, Case{4, 1, 0, false},
+                          Case{7, 1, 1, true}, Case{9, 1, 0, false}, Case{10, 1, 0, true}, Case{12, 1, 0, true},
+                          Case{20, 1, 0, false}}) {
+        HomeModelItem event;
+        event.head[1] = c.kind;
+        event.offerCount() = c.offerCount;
+        event.state() = c.state;
+        EXPECT_EQ(logic_.isEventAvailable(event), c.expected) << c.kind;
+    }
+    HomeModelItem nine;
+    nine.head[1] = 9;
+    nine.offerCount() = 1;
+    model().configValues.push_back({35, 0});
+    EXPECT_TRUE(logic_.isFeatureLocked(9)) << "no item of param 4 owned";
+    state_.setListValue(6, DataTables::getRow(23, 3), 1, 0); // knight_charge, param 4
+    EXPECT_TRUE(logic_.isEventAvailable(nine));
+    HomeModelItem ten;
+    ten.head[1] = 10;
+    ten.offerCount() = 1;
+    model().configValues.push_back({22, 0});
+    EXPECT_FALSE(logic_.isEventAvailable(ten));
+    progress().headValues[HomeSettings::kBestScoreTotal] = 0;
+    EXPECT_TRUE(logic_.isFeatureLocked(10)) << "below value 10043";
+    progress().addConfigValue(6, 1);
+    EXPECT_FALSE(logic_.isFeatureLocked(10));
+}
+
+TEST_F(ClientCommandsTest, LimitedEventRemainingAndTheLocalEventList) {
+    HomeModelItem& event = addEvent(20);
+    event.priceLadder = std::make_unique<std::vector<int32_t>>(std::vector<int32_t>{10, 20, 0});
+    EXPECT_EQ(model().getLimitedEventRemaining(event), 0) << "disabled";
+    event.beforeFlag[0] = 1;
+    EXPECT_EQ(model().getLimitedEventRemaining(event), 3);
+    event.boughtCount() = 1;
+    EXPECT_EQ(model().getLimitedEventRemaining(event), 2);
+    event.boughtCount() = 2;
+    EXPECT_EQ(model().getLimitedEventRemaining(event), 0) << "the next price is 0";
+
+    context().buildLocalEventsSeeded(3, 4);
+    ASSERT_FALSE(model().events.empty());
+    int fourteen = 0;
+    for (const auto& built : model().events) {
+        EXPECT_NE(built->getKind(), 20) << "the old list is gone";
+        if (built->getKind() == 14) {
+            ++fourteen;
+            EXPECT_EQ(built->getOfferCount(), 0);
+        } else if (built->getKind() != 15) {
+            EXPECT_EQ(built->getOfferCount(), 10);
+            EXPECT_EQ(built->getState(), 2);
+        }
+    }
+    EXPECT_EQ(fourteen, 1);
+    const size_t first = model().events.size();
+    context().buildLocalEventsSeeded(3, 4);
+    EXPECT_EQ(model().events.size(), first) << "the same seeds build the same list";
+    HomeContext::setLocalEventVariant(1);
+    context().buildLocalEvents();
+    EXPECT_EQ(model().events.size(), first - 2) << "an odd variant moves kinds 16 and 17 to the second list";
+    HomeContext::setLocalEventVariant(0);
+}
+
 // Each new command's byte form reads back to the same bytes, and a cut-off form is refused.
 TEST_F(ClientCommandsTest, EncodingRoundTrip) {
     for (int32_t type : {503, 505, 515, 519, 520, 531, 540, 543, 545, 550, 554, 557, 558, 560, 564, 566, 568, 569}) {
