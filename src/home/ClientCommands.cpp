@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table62Data.h"
@@ -526,6 +527,33 @@ int ClaimCollectionRewardCommand::execute(HomeLogic& logic, int, int) {
         }
     }
     contextListener(logic).onCommand569(*this);
+    return 0;
+}
+
+} // namespace ql
+
+namespace ql {
+
+int UnlockOpenItemsCommand::execute(HomeLogic& logic, int, int) {
+    if (!logic.anyNewItemAvailable()) {
+        return 0;
+    }
+    HomeSettings& progress = *progressOf(logic);
+    const DataTable* table = DataTables::getTable(29);
+    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+        const GameData* item = table->rowAt(i);
+        if (logic.isNewItemAvailable(item)) {
+            progress.rowLists[HomeSettings::kOwnedItems].push_back(item);
+            tellProgressChanged(logic, getType());
+        }
+    }
+    return 0;
+}
+
+int MarkMissionsSeenCommand::execute(HomeLogic& logic, int, int) {
+    if (HomeSettings* progress = progressOf(logic); progress != nullptr && progress->markMissionsSeen()) {
+        tellProgressChanged(logic, getType());
+    }
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "data/rows/Table03Data.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table28Data.h"
+#include "data/rows/Table29Data.h"
 #include "data/rows/Table52Data.h"
 #include "data/rows/Table62Data.h"
 #include "data/rows/Table68Data.h"
@@ -760,6 +761,37 @@ void HomeLogic::setCharacterLevel(const GameData* row, int32_t level, int reason
         playerState_->addValue4(row, minusSat(tier->threshold, points), reason);
     }
     playerState_->setLevel(row, target);
+}
+
+} // namespace ql
+
+namespace ql {
+
+bool HomeLogic::isNewItemAvailable(const GameData* item) const {
+    const HomeSettings* progress = getProgress();
+    if (item == nullptr || item->getTableId() != 29 || progress == nullptr || playerState_ == nullptr) {
+        return false;
+    }
+    const GameData* owner = progressOwnerOf(item);
+    const auto* row = static_cast<const Table29Data*>(item);
+    const int32_t kind = row->getInt7();
+    if (owner == nullptr || (kind != 5 && kind != 6) || !holdsCharacter(*playerState_, owner)) {
+        return false;
+    }
+    if (kind == 6 && !progress->ownsItem(row->ref2.get())) {
+        return false;
+    }
+    return !progress->ownsItem(item);
+}
+
+bool HomeLogic::anyNewItemAvailable() const {
+    const DataTable* table = DataTables::getTable(29);
+    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+        if (isNewItemAvailable(table->rowAt(i))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace ql

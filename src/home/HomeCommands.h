@@ -386,8 +386,10 @@ public:
     int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kInt8, "slot"}};
 };
-QL_CARRIED_COMMAND(UnlockOpenItemsCommand, 526) {
+// Every item of table 29 that became available (HomeLogic::isNewItemAvailable) becomes owned by the progress.
+QL_CLIENT_COMMAND(UnlockOpenItemsCommand, 526) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr std::span<const CommandField> kFields{};
 };
 QL_CLIENT_COMMAND(SetProgressSecondRowCommand, 527) {
@@ -427,8 +429,10 @@ public:
     int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
-QL_CARRIED_COMMAND(MarkMissionsSeenCommand, 533) {
+// Marks every mission of the progress seen (its first marker).
+QL_CLIENT_COMMAND(MarkMissionsSeenCommand, 533) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr std::span<const CommandField> kFields{};
 };
 QL_CLIENT_COMMAND(BuyPremiumTrackCommand, 534) {

@@ -165,6 +165,12 @@ public:
     // No released collectable character is left for the player to buy.
     bool noCharacterPurchasable() const;
 
+    // An item of table 29 the player may take now: it has an owner character the player holds, its kind
+    // column (Int7) is 5 or 6, for kind 6 the progress owns its prerequisite item (its second reference),
+    // and the progress does not own it yet.
+    bool isNewItemAvailable(const GameData* item) const;
+    bool anyNewItemAvailable() const;
+
     // ---- events (home/HomeEvents.cpp) ----
     // The progress's best score total a feature kind needs: 12 value 10036, 13 value 10037, 17 value
     // 10049; 0 for other kinds.

@@ -118,3 +118,35 @@ bool HomeSettings::isExcludedRow(const GameData* row) const {
 }
 
 } // namespace ql
+
+namespace ql {
+
+int32_t HomeSettings::countMissionsWithValue(int32_t value) const {
+    if (slotBlock == nullptr) {
+        return 0;
+    }
+    const bool premium = isNewestTrackPremium();
+    int32_t n = 0;
+    for (const auto& mission : slotBlock->rewardSlots) {
+        if (mission != nullptr && mission->a == value && (premium || !mission->t2)) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+bool HomeSettings::markMissionsSeen() {
+    bool changed = false;
+    if (slotBlock == nullptr) {
+        return false;
+    }
+    for (const auto& mission : slotBlock->rewardSlots) {
+        if (mission != nullptr && !mission->t1) {
+            mission->t1 = true;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+} // namespace ql

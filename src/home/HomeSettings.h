@@ -385,6 +385,14 @@ public:
     void markFirstOfferOfType3Seen() { markFirstOfferOfTypeSeen(3); }
     void markFirstTestedOfferSeen();
 
+    // ---- missions: the reward slots of the slot block; a slot's value is its a, its first marker (seen)
+    // t1, its second marker (premium only) t2 ----
+    // The missions whose value equals value, counting the premium-only ones only when the newest track is
+    // premium; 0 without the block.
+    int32_t countMissionsWithValue(int32_t value) const;
+    // Sets the first marker of every mission; whether one changed.
+    bool markMissionsSeen();
+
     // The excluded-row set: the rows of the row-pair lists.
     bool isExcludedRow(const GameData* row) const;
     // The chosen row of an owner (the chosen-rows entry with that owner); null when none.

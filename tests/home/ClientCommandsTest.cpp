@@ -699,6 +699,42 @@ TEST_F(ClientCommandsTest, RewardUsefulness) {
     EXPECT_EQ(bundleFirstUseful(bundle, logic_), bundle.rewards.at(1));
 }
 
+TEST_F(ClientCommandsTest, MissionsAreCountedAndMarkedSeen) {
+    MarkMissionsSeenCommand seen;
+    EXPECT_EQ(run(seen), 0) << "no missions";
+    EXPECT_EQ(progress().countMissionsWithValue(3), 0);
+    progress().slotBlock = std::make_unique<SettingsSlotBlock>();
+    for (int i = 0; i < 3; ++i) {
+        auto mission = std::make_unique<SettingsRewardSlot>();
+        mission->a = 3;
+        mission->t2 = i == 2; // premium only
+        progress().slotBlock->rewardSlots.push_back(std::move(mission));
+    }
+    EXPECT_EQ(progress().countMissionsWithValue(3), 2);
+    addTrack(1, 0);
+    progress().findTrack(1)->done = true; // premium
+    EXPECT_EQ(progress().countMissionsWithValue(3), 3);
+    EXPECT_EQ(progress().countMissionsWithValue(4), 0);
+    EXPECT_EQ(run(seen), 0);
+    for (const auto& mission : progress().slotBlock->rewardSlots) {
+        EXPECT_TRUE(mission->t1);
+    }
+    const size_t told = player_->changed.size();
+    EXPECT_EQ(run(seen), 0);
+    EXPECT_EQ(player_->changed.size(), told) << "nothing new to tell";
+}
+
+TEST_F(ClientCommandsTest, NoNewItemsWithoutAnOwnerCharacter) {
+    own(archer_);
+    EXPECT_FALSE(logic_.isNewItemAvailable(named(29, "bow"))) << "the sample items name no character";
+    EXPECT_FALSE(logic_.isNewItemAvailable(archer_)) << "not an item";
+    EXPECT_FALSE(logic_.anyNewItemAvailable());
+    UnlockOpenItemsCommand unlock;
+    EXPECT_EQ(run(unlock), 0);
+    EXPECT_TRUE(progress().rowLists[HomeSettings::kOwnedItems].empty());
+    EXPECT_EQ(unlock.execute(empty_, 3, 0), 0);
+}
+
 // ---- deliveries ----
 
 class DeliveryRoutinesTest : public ClientCommandsTest {
