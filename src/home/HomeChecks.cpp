@@ -35,7 +35,7 @@ namespace {
 // The exchange row of the home: a row of table 3 with this name whose IntValues column holds, in order,
 // the premium rate of the common currency, the premium rate of level points, the premium rate of
 // well-known row E, and the amount of row B that one conversion takes. A missing row or value reads 0
-// (no exchange: the prices it would give are 0 and the conversion is refused).
+// (no exchange: nothing can be bought with premium currency and the conversion is refused).
 constexpr const char kExchangeRowName[] = "HomeExchange";
 
 const Table03Data* exchangeRow() {
@@ -151,8 +151,12 @@ int32_t HomeLogic::conversionAmount() {
 
 int32_t HomeLogic::premiumFor(int which, int32_t amount) {
     const int64_t rate = exchangeRate(which);
-    if (rate <= 0 || amount <= 0) {
+    if (amount <= 0) {
         return 0;
+    }
+    if (rate <= 0) {
+        // Without a rate a shortfall cannot be bought: a price of 0 would give it away.
+        return INT32_MAX;
     }
     return static_cast<int32_t>(std::min<int64_t>((100 * int64_t{amount} + rate - 1) / rate, INT32_MAX));
 }

@@ -117,8 +117,8 @@ public:
 
     // ---- prices, checks and purchases (home/HomeChecks.cpp) ----
     // The exchange rates of the home: premium currency for an amount of the common currency (rate 0) or
-    // of level points (rate 1) = ceil(100 x amount / rate), of well-known row E (rate 2); 0 for a rate of
-    // 0 or less or an amount of 0 or less. Saturating.
+    // of level points (rate 1) = ceil(100 x amount / rate), of well-known row E (rate 2); 0 for an amount
+    // of 0 or less; INT32_MAX (never affordable) for a positive amount without a positive rate. Saturating.
     static int32_t exchangeRate(int which);
     static int32_t conversionAmount();
     static int32_t premiumFor(int which, int32_t amount);

@@ -699,6 +699,19 @@ TEST_F(ClientCommandsTest, RewardUsefulness) {
     EXPECT_EQ(bundleFirstUseful(bundle, logic_), bundle.rewards.at(1));
 }
 
+TEST_F(ClientCommandsTest, PremiumPricesFromTheExchangeRow) {
+    struct Case {
+        int which;
+        int32_t amount, premium;
+    };
+    // Rates of the sample exchange row: 250, 200, 100; a fourth value 10 is the conversion amount.
+    for (const Case& c : {Case{0, 1, 1}, Case{0, 250, 100}, Case{0, 251, 101}, Case{1, 3, 2}, Case{2, 15, 15},
+                          Case{0, 0, 0}, Case{0, -4, 0}, Case{3, 5, INT32_MAX}, Case{0, INT32_MAX, 858993459}}) {
+        EXPECT_EQ(HomeLogic::premiumFor(c.which, c.amount), c.premium) << c.which << "/" << c.amount;
+    }
+    EXPECT_EQ(HomeLogic::conversionAmount(), 10);
+}
+
 TEST_F(ClientCommandsTest, MissionsAreCountedAndMarkedSeen) {
     MarkMissionsSeenCommand seen;
     EXPECT_EQ(run(seen), 0) << "no missions";
