@@ -22,6 +22,7 @@
 #include "home/RewardLists.h"
 #include "home/WellKnownRows.h"
 #include "data/rows/Table23Data.h"
+#include "data/rows/Table39Data.h"
 
 namespace ql {
 namespace {
@@ -710,6 +711,31 @@ TEST_F(ClientCommandsTest, PremiumPricesFromTheExchangeRow) {
         EXPECT_EQ(HomeLogic::premiumFor(c.which, c.amount), c.premium) << c.which << "/" << c.amount;
     }
     EXPECT_EQ(HomeLogic::conversionAmount(), 10);
+}
+
+// A claimed tier gives the first reward of its row that is of use: a character the player owns is
+// passed over for the special reward after it, which applies at once.
+TEST_F(ClientCommandsTest, TierClaimsTakeTheFirstUsefulReward) {
+    auto* row = DataTables::getRowAs<Table39Data>(39, 0);
+    ASSERT_NE(row, nullptr);
+    std::unique_ptr<RewardEntryList> kept = std::move(row->rewards);
+    row->rewards = std::make_unique<RewardEntryList>();
+    row->rewards->add(new RewardEntry(3, 1, const_cast<GameData*>(archer_), 0));
+    row->rewards->add(new RewardEntry(29, 1, nullptr, 0));
+    TierRow tier = TierRow::fromRow(*row);
+    tier.kind = 6;
+    tier.trackId = 0;
+    tier.threshold = 10;
+    tier.level = 0;
+    std::vector<TierRow> tiers(logic_.getTierTable().rows());
+    tiers.push_back(tier);
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    progress().headValues[HomeSettings::kBestScoreTotal] = 10;
+    own(archer_);
+    EXPECT_EQ(logic_.claimTier(6, nullptr, 0, 0), 0);
+    EXPECT_EQ(progress().headValues[HomeSettings::kKind6Progress], 2) << "type 29 applies at once";
+    EXPECT_EQ(logic_.checkTierClaim(6, nullptr, 0, 0), 1) << "its claim is pending";
+    row->rewards = std::move(kept);
 }
 
 TEST_F(ClientCommandsTest, MissionsAreCountedAndMarkedSeen) {
