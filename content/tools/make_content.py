@@ -108,6 +108,9 @@ for i in range(1, 43):
 # A row with lists (the list columns of the settings rows).
 CONSTANTS.append(("ListValues", {"IntValues": [1, 2, 3], "IntValues2": [4, 5], "TextValues": ["a", "b"],
                                  "TextValues2": ["c"]}))
+# The home's exchange row: premium rates of the common currency, of level points and of row E (premium =
+# ceil(100 x amount / rate)), then the amount of row B that one conversion takes.
+CONSTANTS.append(("HomeExchange", {"IntValues": [250, 200, 100, 10]}))
 table(3, CONSTANTS)
 
 # ---- table 9: settings (every setting of DataTable09Settings.h) ----
@@ -535,7 +538,9 @@ table(56, [
                  "Characters": ["archer", "knight"]}),
     ("level_3", {"Int1": 3, "Table57Rows": ["level_entry_b", "level_unlock_c"], "Characters": ["knight"]}),
 ])
-table(62, [(name, {"Table71Row": "group_open", "Characters": ["archer", "knight"], "Ordinal": i, "Keyword": "Primary"})
+# Int1: the price of the choice in row E.
+table(62, [(name, {"Table71Row": "group_open", "Characters": ["archer", "knight"], "Ordinal": i, "Keyword": "Primary",
+                   "Int1": 20 * (i + 1)})
            for i, name in enumerate(cached(117, 121))])
 table(66, [("side_north", {"Keyword": "North", "Table47Row": "meadow", "SplitText": "a;b;c", "Int1": 1}),
            ("side_south", {"Keyword": "South", "Table47Row": "meadow", "SplitText": "d", "Int1": 2})])

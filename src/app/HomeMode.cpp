@@ -123,7 +123,8 @@ bool HomeMode::addCommand(std::unique_ptr<Command> command) {
         return false;
     }
     command->setPlayerId(playerId_);
-    return ticker_.addCommand(std::move(command));
+    return type == kDeliveryCommandType ? ticker_.applyDelivery(std::move(command))
+                                        : ticker_.addCommand(std::move(command));
 }
 
 bool HomeMode::sendPendingCommands(bool finalBatch) {

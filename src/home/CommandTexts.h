@@ -46,6 +46,7 @@ inline constexpr const char kNotCopied[] = "CommandFactory: a command of type %d
 inline constexpr const char kUnstampedCommand[] = "Command: decoded command of type %d has no tick";
 
 // Delivery command.
+inline constexpr const char kDeliveryRefused[] = "HomeTicker: a delivery was refused (%d)";
 inline constexpr const char kDeliveryWithoutHandler[] = "DeliveryCommand: delivery kind %d changes nothing on this side";
 
 // Field commands.

@@ -3,12 +3,16 @@
 #include "core/ByteStream.h"
 #include "core/ChecksumSink.h"
 #include "core/Log.h"
+#include "home/CommandFactory.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
 #include "home/HomeWire.h"
 #include "home/PlayerState.h"
 #include "home/IndexedValueTable.h"
+#include "home/DeliveryRoutines.h"
+#include "home/HomeModel.h"
+#include "core/BattleRandom.h"
 #include "home/WellKnownRows.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
@@ -96,6 +100,19 @@ const Table23Data* table23Row(int i) {
     return DataTables::getRowAs<Table23Data>(23, i);
 }
 
+int characterCount() {
+    DataTable* table = DataTables::getTable(16);
+    return table != nullptr ? table->rowCount() : 0;
+}
+
+void starterGrant(PlayerState& state) {
+    addOf(state, WellKnownRow::kG, 100, 3);
+    addOf(state, WellKnownRow::kE, 1000, 3);
+    addOf(state, WellKnownRow::kK, 15, 3);
+    addOf(state, WellKnownRow::kC, 77, 3);
+    addOf(state, WellKnownRow::kH, 500, 3);
+}
+
 int table23Count() {
     DataTable* table = DataTables::getTable(23);
     return table != nullptr ? table->rowCount() : 0;
@@ -168,6 +185,67 @@ const GameData* DeliveryCommand::characterOrDefault(const PlayerState& state) {
         rowA_ = defaultCharacter(state);
     }
     return rowA_;
+}
+
+void DeliveryCommand::grantEverything(HomeLogic& logic, PlayerState& state) {
+    starterGrant(state);
+    starterGrant(state);
+    state.balance = add(state.balance, 1000);
+    state.paidBalance = add(state.paidBalance, 1000);
+    if (const GameData* character = characterOrDefault(state); character != nullptr) {
+        state.addValue4(character, 200, 3);
+        if (state.getLevel(character) <= 3) {
+            logic.setCharacterLevel(character, 4, 3);
+        }
+    }
+    logic.addToProgressCounter(300);
+    const bool first = amount_ == 1;
+    if (first && state.countOwnedCharacters() > 3) {
+        deliverScoreTotal(logic, characterOrDefault(state), 800);
+        deliverCharacterScore(logic, characterOrDefault(state), 40);
+        return;
+    }
+    rowA_ = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        deliverCharacter(logic, nullptr, false);
+    }
+    deliverScoreTotal(logic, characterOrDefault(state), first ? 800 : 850);
+    deliverCharacterScore(logic, characterOrDefault(state), first ? 40 : 160);
+}
+
+// The character records are the context's row counters: the first int is the record's value, and the cap
+// is configuration value 10008 (the score cap).
+void DeliveryCommand::applyRecordDelivery(HomeLogic& logic, PlayerState& state, HomeContext& context) {
+    const int32_t cap = logic.getConfig(10008);
+    const auto recordOf = [&context](const GameData* row) -> RowCounter& {
+        for (RowCounter& counter : context.rowCounters) {
+            if (counter.row == row) {
+                return counter;
+            }
+        }
+        context.rowCounters.push_back({row, 0, 0});
+        return context.rowCounters.back();
+    };
+    if (deliveryKind_ == 178) {
+        context.rowCounters.clear();
+        return;
+    }
+    if (deliveryKind_ == 177) {
+        if (const GameData* character = characterOrDefault(state); character != nullptr) {
+            RowCounter& record = recordOf(character);
+            record.first = std::max(record.first, std::min(add(record.first, amount_), cap));
+        }
+        return;
+    }
+    for (int i = 0; i < characterCount(); ++i) {
+        const GameData* character = DataTables::getRow(16, i);
+        if (character == nullptr || (amount_ != 1 && character != rowA_) || !logic.isRowAvailable(character) ||
+            !state.isInDerivedList(character)) {
+            continue;
+        }
+        RowCounter& record = recordOf(character);
+        record.first = std::max(record.first, cap);
+    }
 }
 
 void DeliveryCommand::notify(HomeContextListener& listener) const {
@@ -297,11 +375,7 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
         break;
     case 1: // the starter grant
         if (state != nullptr) {
-            addOf(*state, WellKnownRow::kG, 100, 3);
-            addOf(*state, WellKnownRow::kE, 1000, 3);
-            addOf(*state, WellKnownRow::kK, 15, 3);
-            addOf(*state, WellKnownRow::kC, 77, 3);
-            addOf(*state, WellKnownRow::kH, 500, 3);
+            starterGrant(*state);
         }
         break;
     case 19:
@@ -332,16 +406,132 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
             }
         }
         break;
-    case 25: // score added; the best score follows it up
+    case 25: // score added; the best score and the progress's totals follow it up
     case 26:
         if (state != nullptr) {
-            if (const GameData* character = characterOrDefault(*state); character != nullptr) {
-                state->addToList(1, character, amount_, 3);
-                const int32_t score = state->getListValue(1, character);
-                if (state->getListValue(2, character) < score) {
-                    state->setListValue(2, character, score, 3);
+            deliverCharacterScore(logic, characterOrDefault(*state), amount_);
+        }
+        break;
+    case 23: { // the unlock pass, its options by the amount
+        UnlockOptions options;
+        options.allIn = amount_ == 1 || amount_ == 2 || amount_ == 3 || amount_ == 8;
+        options.items = amount_ != 2 && amount_ != 4;
+        options.extras = amount_ != 3 && amount_ != 4;
+        options.filter = amount_ >= 5 && amount_ <= 7 ? amount_ - 4 : 0;
+        options.excluded = amount_ == 8 ? rowA_ : nullptr;
+        deliverUnlockCharacters(logic, options);
+        break;
+    }
+    case 61: // the percentage value (valueQ) to 0 or 100
+    case 62:
+        if (settings != nullptr) {
+            settings->lateValues[7] = deliveryKind_ == 61 ? 0 : 100;
+        }
+        break;
+    case 63: // the limit value (valueR)
+        if (settings != nullptr) {
+            settings->lateValues[8] = 99999;
+        }
+        break;
+    case 72:
+        deliverCharacter(logic, rowA_, amount_ == 1);
+        break;
+    case 83: // the newest track's points
+        if (newest != nullptr) {
+            newest->value = add(newest->value, amount_);
+        }
+        break;
+    case 84: // the limited event's stock and bought count
+    case 95:
+        if (HomeModelItem* event = context != nullptr && context->getModel() != nullptr
+                                       ? context->getModel()->findLimitedEvent()
+                                       : nullptr;
+            event != nullptr) {
+            int32_t& count = deliveryKind_ == 84 ? event->stock() : event->boughtCount();
+            count = add(count, 1);
+        }
+        break;
+    case 87: // the first open offer that is neither claimed nor flagged becomes flagged
+        if (settings != nullptr) {
+            for (const auto& offer : settings->bundles) {
+                if (offer->state() <= 1 && !offer->isClaimed() && !offer->hasFlagC()) {
+                    offer->f6 = true;
+                    break;
                 }
             }
+        }
+        break;
+    case 117:
+        if (state != nullptr) {
+            UnlockOptions options;
+            options.allIn = true;
+            deliverUnlockCharacters(logic, options);
+            for (int i = 0; context != nullptr && i < characterCount(); ++i) {
+                addCharacterChoices(logic, DataTables::getRow(16, i), true);
+            }
+        }
+        break;
+    case 118: // every selection record emptied
+        if (context != nullptr) {
+            for (const auto& record : context->rowGroups) {
+                record->rows.clear();
+                record->second = nullptr;
+                record->third = nullptr;
+            }
+        }
+        break;
+    case 124:
+    case 146:
+        addGroupRowsToExcludedSet(logic, deliveryKind_ == 124 ? 52 : 68, amount_, rowA_);
+        break;
+    case 125: // the first score tier rewarding type 29 counts as claimed
+        if (amount_ == 2 && settings != nullptr) {
+            if (const TierTrack* track = logic.getTierTable().findTrack(6, 0); track != nullptr) {
+                for (const TierRow* tier : track->tiers) {
+                    if (tier->rewardType() == 29) {
+                        settings->headValues[HomeSettings::kKind6Progress] = add(tier->level, 2);
+                        break;
+                    }
+                }
+            }
+        }
+        break;
+    case 129:
+        if (state != nullptr) {
+            deliverScoreTotal(logic, characterOrDefault(*state), amount_);
+        }
+        break;
+    case 132: // a value of 50 to 99 drawn from the home's random state
+        if (state != nullptr && context != nullptr) {
+            int32_t random = context->getRandomState();
+            state->pushQueue(PlayerState::kQueueList, 50 + BattleRandom::next(random, 50), 3);
+            context->setRandomState(random);
+        }
+        break;
+    case 154:
+        if (state != nullptr) {
+            grantEverything(logic, *state);
+        }
+        break;
+    case 172: // the scores start again
+        if (state != nullptr && settings != nullptr) {
+            deliverCharacterScore(logic, characterOrDefault(*state),
+                                  subtract(0, settings->headValues[HomeSettings::kScoreTotal]));
+            for (const PlayerStateEntry& entry : std::vector<PlayerStateEntry>(state->getList(1))) {
+                state->setListValue(1, entry.row, 0, 3);
+                state->setListValue(2, entry.row, 0, 3);
+            }
+            settings->headValues[HomeSettings::kScoreTotal] = 0;
+            settings->headValues[HomeSettings::kBestScoreTotal] = 0;
+            settings->removeConfigValue(1);
+            settings->addFlagOne();
+        }
+        break;
+    case 177: // the character's record rises towards the cap
+    case 178:
+    case 179:
+        if (state != nullptr && context != nullptr) {
+            applyRecordDelivery(logic, *state, *context);
         }
         break;
     case 54:
@@ -457,6 +647,32 @@ void DeliveryCommand::fromJson(const JsonObject& payload) {
     } else {
         reportError(texts::kMissingDeliveryKind, true);
     }
+}
+
+} // namespace ql
+
+namespace ql {
+
+std::unique_ptr<Command> readPushedCommand(ByteStream& stream) {
+    const int32_t position = stream.getPosition();
+    const int32_t bitIndex = stream.getBitIndex();
+    const int32_t separateBitIndex = stream.getSeparateBitIndex();
+    const int32_t separateByteOffset = stream.getSeparateByteOffset();
+    const int32_t typeId = stream.readVarInt();
+    if (stream.hasFailed()) {
+        return nullptr;
+    }
+    if (typeId != kDeliveryCommandType) {
+        stream.seek(position, bitIndex, separateBitIndex, separateByteOffset);
+        return CommandFactory::getInstance().decodeCommand(stream, false, true);
+    }
+    auto delivery = std::make_unique<DeliveryCommand>();
+    delivery->decode(stream);
+    if (stream.hasFailed() || delivery->getDeliveryKind() < 0) {
+        delivery->reset();
+        return nullptr;
+    }
+    return delivery;
 }
 
 } // namespace ql

@@ -8,7 +8,9 @@
 
 namespace ql {
 
+class ByteStream;
 class GameData;
+class HomeContext;
 class HomeContextListener;
 class PlayerState;
 
@@ -58,6 +60,11 @@ private:
     // The context listener's notification of the notification-only kinds.
     void notify(HomeContextListener& listener) const;
 
+    // Delivery 154: two starter grants, balance, points, level and progress counter, then the score total.
+    void grantEverything(HomeLogic& logic, PlayerState& state);
+    // Deliveries 177 to 179: the character records of the context.
+    void applyRecordDelivery(HomeLogic& logic, PlayerState& state, HomeContext& context);
+
     // rowA, or (stored in rowA) the player's first held base character when rowA is null.
     const GameData* characterOrDefault(const PlayerState& state);
 
@@ -67,5 +74,10 @@ private:
     const GameData* rowA_ = nullptr;
     const GameData* rowB_ = nullptr;
 };
+
+// Reads one command the server pushes, as CommandFactory::writeCommand wrote it: a delivery (type 1000,
+// which the factory never creates) or any other command through the factory (the server gate open).
+// Null when the bytes do not hold one, or for a delivery of a negative kind.
+std::unique_ptr<Command> readPushedCommand(ByteStream& stream);
 
 } // namespace ql

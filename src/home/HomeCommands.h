@@ -276,12 +276,20 @@ public:
 
 #define QL_ROW_FIELD {FieldKind::kRow, "row"}
 
-QL_CARRIED_COMMAND(SetEventStateCommand, 503) {
+// Raises the state of the model's event of a kind; at state 2 the newest track gains the event's offer count.
+QL_CLIENT_COMMAND(SetEventStateCommand, 503) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "eventKind"}, {FieldKind::kVarInt, "state"}};
 };
-QL_CARRIED_COMMAND(SelectProgressRowCommand, 505) {
+// Makes a usable row the progress's first row.
+QL_CLIENT_COMMAND(SelectProgressRowCommand, 505) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
 QL_CLIENT_COMMAND(EditSlotRowsCommand, 506) {
@@ -317,8 +325,12 @@ public:
     int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "entryId"}, {FieldKind::kVarInt, "logValue"}};
 };
-QL_CARRIED_COMMAND(SettingCommand, 515) {
+// Sets the state of an offer or notice group (HomeLogic::getStateByType's types) by its setting.
+QL_CLIENT_COMMAND(SettingCommand, 515) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "setting"}, {FieldKind::kVarInt, "value"},
                                                {FieldKind::kVarInt, "valueA"}, {FieldKind::kVarInt, "valueB"}};
 };
@@ -330,12 +342,20 @@ public:
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "kind"}, QL_ROW_FIELD,
                                                {FieldKind::kVarInt, "track"}, {FieldKind::kVarInt, "tier"}};
 };
-QL_CARRIED_COMMAND(OpenOfferCommand, 519) {
+// Opens (claims, or makes buyable) an offer of the progress and pays its price by its offer type.
+QL_CLIENT_COMMAND(OpenOfferCommand, 519) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "offerIndex"}, QL_ROW_FIELD};
 };
-QL_CARRIED_COMMAND(LevelUpCommand, 520) {
+// Raises a character's level (HomeLogic::levelUp); fails with the check's code.
+QL_CLIENT_COMMAND(LevelUpCommand, 520) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kBool, "usePremium"}};
 };
 // Buys the model's resource pack packIndex with premium currency: its price (intList2) is spent and its
@@ -366,8 +386,10 @@ public:
     int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kInt8, "slot"}};
 };
-QL_CARRIED_COMMAND(UnlockOpenItemsCommand, 526) {
+// Every item of table 29 that became available (HomeLogic::isNewItemAvailable) becomes owned by the progress.
+QL_CLIENT_COMMAND(UnlockOpenItemsCommand, 526) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr std::span<const CommandField> kFields{};
 };
 QL_CLIENT_COMMAND(SetProgressSecondRowCommand, 527) {
@@ -394,8 +416,12 @@ public:
     int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kInt32, "level"}};
 };
-QL_CARRIED_COMMAND(ClearOfferBuyableCommand, 531) {
+// Clears the buyable flag of a buyable offer.
+QL_CLIENT_COMMAND(ClearOfferBuyableCommand, 531) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "value"}, {FieldKind::kVarInt, "offerId"}};
 };
 QL_CLIENT_COMMAND(RemoveProgressRowCommand, 532) {
@@ -403,8 +429,10 @@ public:
     int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
-QL_CARRIED_COMMAND(MarkMissionsSeenCommand, 533) {
+// Marks every mission of the progress seen (its first marker).
+QL_CLIENT_COMMAND(MarkMissionsSeenCommand, 533) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr std::span<const CommandField> kFields{};
 };
 QL_CLIENT_COMMAND(BuyPremiumTrackCommand, 534) {
@@ -437,8 +465,12 @@ public:
     int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "trackNumber"}};
 };
-QL_CARRIED_COMMAND(BuyLimitedEventCommand, 540) {
+// Buys one unit of the limited event (HomeLogic::buyLimitedEventUnit).
+QL_CLIENT_COMMAND(BuyLimitedEventCommand, 540) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr std::span<const CommandField> kFields{};
 };
 QL_CLIENT_COMMAND(ClearProgressFixedIntCommand, 541) {
@@ -446,8 +478,12 @@ public:
     int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr std::span<const CommandField> kFields{};
 };
-QL_CARRIED_COMMAND(SelectionCommand, 543) {
+// Places a choice in a slot of a character.
+QL_CLIENT_COMMAND(SelectionCommand, 543) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {{FieldKind::kRow, "owner"}, {FieldKind::kRow, "choice"},
                                                {FieldKind::kUByte, "slot"}, {FieldKind::kBool, "fromStore"}};
 };
@@ -476,8 +512,12 @@ public:
 };
 
 class SetProgressFlag21Command final : public ConfigFlagCommand<SetProgressFlag21Command, 544, 21> {};
-QL_CARRIED_COMMAND(ShuffleChosenItemCommand, 545) {
+// Draws a new chosen row for the owner of the first indexed row.
+QL_CLIENT_COMMAND(ShuffleChosenItemCommand, 545) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr std::span<const CommandField> kFields{};
 };
 QL_CLIENT_COMMAND(SetItemGradeFlagCommand, 547) {
@@ -487,8 +527,12 @@ public:
 };
 class SetProgressFlag22Command final : public ConfigFlagCommand<SetProgressFlag22Command, 548, 22> {};
 class SetProgressFlag24Command final : public ConfigFlagCommand<SetProgressFlag24Command, 549, 24> {};
-QL_CARRIED_COMMAND(SelectCombinedEntryCommand, 550) {
+// Chooses an entry of the reward ladder; fails with the check's code.
+QL_CLIENT_COMMAND(SelectCombinedEntryCommand, 550) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {
         {FieldKind::kVarInt, "listIndex"}, {FieldKind::kVarInt, "index"}, {FieldKind::kBool, "flag"}};
 };
@@ -511,8 +555,12 @@ public:
     int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr std::span<const CommandField> kFields{};
 };
-QL_CARRIED_COMMAND(FeatureEventCommand, 554) {
+// Tells the screens of a feature event while the progress allows it.
+QL_CLIENT_COMMAND(FeatureEventCommand, 554) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "value"}};
 };
 QL_CARRIED_COMMAND(PlaceTable68RowCommand, 555) {
@@ -521,12 +569,20 @@ public:
 };
 class SetProgressFlag25Command final
     : public ConfigValueCommand<SetProgressFlag25Command, 556, 25, FieldKind::kVarInt> {};
-QL_CARRIED_COMMAND(UnlockItemCommand, 557) {
+// Unlocks an item of table 23 (HomeLogic::unlockItem); fails with the check's code.
+QL_CLIENT_COMMAND(UnlockItemCommand, 557) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "itemIndex"}, {FieldKind::kBool, "usePremium"}};
 };
-QL_CARRIED_COMMAND(ChooseSlotItemCommand, 558) {
+// Buys a choice for a character in well-known row E or the balance; fails with the check's code.
+QL_CLIENT_COMMAND(ChooseSlotItemCommand, 558) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {{FieldKind::kRow, "character", 0, 16}, {FieldKind::kRow, "choice", 0, 62},
                                                {FieldKind::kVarInt, "value"}, {FieldKind::kBool, "payWithBalance"}};
 };
@@ -536,8 +592,12 @@ public:
     int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
-QL_CARRIED_COMMAND(BuyRowCommand, 560) {
+// Buys a character (HomeLogic::buyRow); fails with the check's code.
+QL_CLIENT_COMMAND(BuyRowCommand, 560) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {{FieldKind::kRow, "row", 0, 16}, {FieldKind::kRow, "currencyRow", 0, 5}};
 };
 QL_CLIENT_COMMAND(SelectCostTargetCommand, 561) {
@@ -563,8 +623,12 @@ public:
     int check(const HomeLogic& logic) const;
     static constexpr std::span<const CommandField> kFields{};
 };
-QL_CARRIED_COMMAND(ReleaseCostTargetCommand, 564) {
+// Releases the cost target's progress into the pool; fails with the check's code.
+QL_CLIENT_COMMAND(ReleaseCostTargetCommand, 564) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
 QL_CLIENT_COMMAND(RemoveCostTargetCommand, 565) {
@@ -573,19 +637,31 @@ public:
     int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD};
 };
-QL_CARRIED_COMMAND(ConvertResourceCommand, 566) {
+// Converts row B into the tracked resource; fails with the check's code.
+QL_CLIENT_COMMAND(ConvertResourceCommand, 566) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {{FieldKind::kRow, "row", 0, 5}};
 };
 class SetProgressFlag28Command final
     : public ConfigValueCommand<SetProgressFlag28Command, 567, 28, FieldKind::kInt32> {};
-QL_CARRIED_COMMAND(SetRowChoiceCommand, 568) {
+// Assigns, removes or clears a character's slot choices; fails with the check's code.
+QL_CLIENT_COMMAND(SetRowChoiceCommand, 568) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {{FieldKind::kRow, "rowA"}, {FieldKind::kRow, "rowB"},
                                                {FieldKind::kBool, "flag"}, {FieldKind::kVarInt, "value", -1}};
 };
-QL_CARRIED_COMMAND(ClaimCollectionRewardCommand, 569) {
+// Claims one reward of a row counter; fails with the check's code.
+QL_CLIENT_COMMAND(ClaimCollectionRewardCommand, 569) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 0 when the command may run, else the refusal's code.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kVarInt, "value"}, {FieldKind::kBool, "flag"}};
 };
 QL_CLIENT_COMMAND(SetLastRowCommand, 570) {

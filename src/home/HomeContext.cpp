@@ -1,5 +1,7 @@
 #include "home/HomeContext.h"
 
+#include "data/rows/Table23Data.h"
+
 #include <algorithm>
 
 #include "core/BitUtils.h"
@@ -514,6 +516,65 @@ int HomeContext::removeEntriesNumbered(int32_t number) {
     const size_t before = items.size();
     std::erase_if(items, [number](const std::unique_ptr<ProgressItem>& item) { return item->number == number; });
     return static_cast<int>(before - items.size());
+}
+
+namespace {
+
+const Table23Data* asItem(const GameData* row) {
+    return row != nullptr && row->getTableId() == 23 ? static_cast<const Table23Data*>(row) : nullptr;
+}
+
+} // namespace
+
+void HomeContext::replaceUnlockedItem(const GameData* item) {
+    const Table23Data* added = asItem(item);
+    if (added == nullptr) {
+        return;
+    }
+    std::erase_if(rows, [added](const GameData* row) {
+        const Table23Data* other = asItem(row);
+        return other != nullptr && other->getReferencedRow().get() == added->getReferencedRow().get() &&
+               other->getParam() == added->getParam();
+    });
+    rows.push_back(item);
+}
+
+const GameData* HomeContext::findUnlockedItem(int32_t param, const GameData* character) const {
+    for (const GameData* row : rows) {
+        const Table23Data* item = asItem(row);
+        if (item != nullptr && item->getParam() == param && item->getReferencedRow().get() == character) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+void HomeContext::setSlotAssignment(const GameData* item, const GameData* choice, int32_t slot) {
+    removeSlotAssignments(item, slot);
+    rowLinks.push_back({item, choice, slot});
+}
+
+int HomeContext::removeSlotAssignments(const GameData* item, int32_t slot) {
+    const size_t before = rowLinks.size();
+    std::erase_if(rowLinks, [item, slot](const HomeRowLink& link) {
+        return link.first == item && (slot < 0 || link.value == slot);
+    });
+    return static_cast<int>(before - rowLinks.size());
+}
+
+RowGroup* HomeContext::findRowGroup(const GameData* row, bool create) {
+    for (const auto& group : rowGroups) {
+        if (group->head == row) {
+            return group.get();
+        }
+    }
+    if (!create || row == nullptr) {
+        return nullptr;
+    }
+    auto group = std::make_unique<RowGroup>();
+    group->head = row;
+    rowGroups.push_back(std::move(group));
+    return rowGroups.back().get();
 }
 
 const GameData* HomeContext::findSlotAssignment(const GameData* row, int32_t slot) const {

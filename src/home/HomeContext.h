@@ -382,6 +382,25 @@ public:
     // Removes every progress entry numbered n; the number removed.
     int removeEntriesNumbered(int32_t number);
 
+    // Replaces the model's event lists with a local list built from the data tables (for a home without
+    // a server). The builder's values: a variant (odd: the events of kinds 16 and 17 run long and go to
+    // the second list) and two seeds that pick the modes and rows. Nothing without a model.
+    void buildLocalEvents();
+    void buildLocalEventsSeeded(int32_t seedA, int32_t seedB);
+    static void setLocalEventVariant(int32_t variant);
+
+    // Unlocked items (rows, table 23): every row with the item's character and param is replaced by the
+    // item, which goes last.
+    void replaceUnlockedItem(const GameData* item);
+    // The first unlocked item of the character with the param; null when none.
+    const GameData* findUnlockedItem(int32_t param, const GameData* character) const;
+    // Slot assignments (rowLinks): every link of (item, slot) is replaced by {item, choice, slot}.
+    void setSlotAssignment(const GameData* item, const GameData* choice, int32_t slot);
+    // Removes the links of (item, slot), or every link of item for a slot below 0; the number removed.
+    int removeSlotAssignments(const GameData* item, int32_t slot);
+    // The row group headed by row, created (empty) when asked and missing; null otherwise.
+    RowGroup* findRowGroup(const GameData* row, bool create);
+
     // The choice that the row links assign to (row, slot); null when none.
     const GameData* findSlotAssignment(const GameData* row, int32_t slot) const;
     // The first row group headed by row lists choice; false without a group, row or choice.

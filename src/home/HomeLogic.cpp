@@ -1,5 +1,7 @@
 #include "home/HomeLogic.h"
 
+#include "home/DeliveryCommand.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -213,6 +215,26 @@ bool HomeTicker::addCommand(std::unique_ptr<Command> command) {
         commandAdded_ = true;
     }
     return true;
+}
+
+bool HomeTicker::applyDelivery(std::unique_ptr<Command> command) {
+    if (command == nullptr || command->getType() < kDeliveryCommandType) {
+        return addCommand(std::move(command));
+    }
+    if (!ready_) {
+        debugLog(String::format(texts::kNotReady, command->getType()));
+        dispose(std::move(command));
+        return false;
+    }
+    // A delivery from the server applies at once and is not sent back; the command queue never runs it.
+    command->setAddedTick(logic_.getTick());
+    command->setExecutionTick(logic_.getTick());
+    const int result = command->execute(logic_, DeliveryCommand::kExecuteDeliveries | 1, 0);
+    if (result != 0) {
+        debugLog(String::format(texts::kDeliveryRefused, result));
+    }
+    dispose(std::move(command));
+    return result == 0;
 }
 
 void HomeTicker::update(float frameSeconds, float speed) {

@@ -11,6 +11,7 @@ namespace ql {
 
 class CommandManager;
 class HomeContext;
+class HomeModelItem;
 class HomeSettings;
 class IndexedValueTable;
 class GameData;
@@ -113,6 +114,71 @@ public:
     // apply at once (types 13, 18, 29, 37, 44) mark the tier claimed here, the others wait for the server's
     // confirmation (the tier claim command) and are remembered as a claimed triple.
     int claimTier(int32_t kind, const GameData* row, int32_t track, int32_t tier);
+
+    // ---- prices, checks and purchases (home/HomeChecks.cpp) ----
+    // The exchange rates of the home: premium currency for an amount of the common currency (rate 0) or
+    // of level points (rate 1) = ceil(100 x amount / rate), of well-known row E (rate 2); 0 for an amount
+    // of 0 or less; INT32_MAX (never affordable) for a positive amount without a positive rate. Saturating.
+    static int32_t exchangeRate(int which);
+    static int32_t conversionAmount();
+    static int32_t premiumFor(int which, int32_t amount);
+    static int32_t premiumForCurrency(int32_t amount) { return premiumFor(0, amount); }
+    static int32_t premiumForItems(int32_t amount) { return premiumFor(1, amount); }
+    // The state of an offer or notice group by type: 1 the offer with the id (else at the position),
+    // 2 the main offers, 4..6 the three notices, 8 the visible offers, 9 / 10 the offers of type 3 / 5;
+    // 2 for any other type or without one.
+    int32_t getStateByType(int32_t type, int32_t id, int32_t position) const;
+    // The model marks the row unavailable (its value for the row is 1); false without a model.
+    bool isRowAvailable(const GameData* row) const;
+    // Price of the next level: the model's level-up price at the row's level.
+    int32_t getLevelUpPrice(const GameData* row) const;
+    // Points the row needs for its current level (tier (7, 0, level)'s threshold); 0 without the tier.
+    int32_t getPointsForLevel(const GameData* row) const;
+    // 0 or a refusal's code (the codes are documented at each definition).
+    int checkRowUsable(const GameData* row) const;
+    int checkOfferClaim(int32_t offerId) const;
+    int checkOpenOffer(int32_t offerIndex, const GameData* row) const;
+    int checkCombinedChoice(int32_t listIndex, int32_t index, bool value) const;
+    int checkLimitedEventPurchase() const;
+    int checkLevelUp(const GameData* row, bool usePremium) const;
+    int checkUnlockItem(int32_t index, bool usePremium) const;
+    int checkBuyRow(const GameData* row, const GameData* currencyRow) const;
+    int checkSelection(const GameData* owner, const GameData* choice, int32_t slot, bool fromStore) const;
+    int checkSelectionPurchase(const GameData* character, const GameData* choice, bool payWithBalance) const;
+    int checkReleaseCostTarget(const GameData* row) const;
+    int checkConvertResource(const GameData* row) const;
+    // The purchases: each runs its check first and returns its code when it refuses (buyLimitedEventUnit
+    // returns 0 then), changing nothing.
+    int buyLimitedEventUnit();
+    int levelUp(const GameData* row, bool usePremium);
+    int unlockItem(int32_t index, bool usePremium);
+    int buyRow(const GameData* row, const GameData* currencyRow);
+    // Raises the character's level to level (at most the maximum level); its level points are raised to
+    // what the new level needs. Nothing when the level is already reached or without a tier for it.
+    void setCharacterLevel(const GameData* row, int32_t level, int reason);
+    // A row of one of the four item classes bought through the cost list (2 to 5).
+    static bool isRowOfListedClass(const GameData* row);
+    // The character has the first character flag and a model entry with an offset above 0.
+    bool isRowAnnounced(const GameData* row) const;
+    // The newest track's points reach the tier at which it rewards the row.
+    bool isRowReachedOnNewestTrack(const GameData* row) const;
+    // No released collectable character is left for the player to buy.
+    bool noCharacterPurchasable() const;
+
+    // An item of table 29 the player may take now: it has an owner character the player holds, its kind
+    // column (Int7) is 5 or 6, for kind 6 the progress owns its prerequisite item (its second reference),
+    // and the progress does not own it yet.
+    bool isNewItemAvailable(const GameData* item) const;
+    bool anyNewItemAvailable() const;
+
+    // ---- events (home/HomeEvents.cpp) ----
+    // The progress's best score total a feature kind needs: 12 value 10036, 13 value 10037, 17 value
+    // 10049; 0 for other kinds.
+    int32_t getLimitForType(int32_t kind) const;
+    // A feature kind the player has not reached yet (never while value 10018 or progress flag 6 is 1).
+    bool isFeatureLocked(int32_t kind) const;
+    // Whether the model's event is offered to the player now (see the definition).
+    bool isEventAvailable(const HomeModelItem& event) const;
 
     // ---- the collection (characters of table 16; home/CollectionQueries.cpp) ----
     // The model's row entry of the character; null without model or entry.
@@ -222,6 +288,10 @@ public:
     // Stamps the command (both ticks the current tick, at least 1 outside 200..499; the player id the
     // player state's) and queues it. False, logged, for null and while not ready; the command is dropped.
     bool addCommand(std::unique_ptr<Command> command);
+    // A delivery from the server (type 1000) is applied at once (with the delivery bit of the mode) and
+    // dropped, never queued or sent; false while not ready or when it fails. Any other command goes to
+    // addCommand.
+    bool applyDelivery(std::unique_ptr<Command> command);
 
     // The frame update: the frame time clamped to 0.1 s, times speed, then updateLogic.
     void update(float frameSeconds, float speed = 1.0f);

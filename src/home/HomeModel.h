@@ -97,6 +97,21 @@ public:
 
     int32_t getKind() const { return head[1]; }
 
+    // The event fields the home logic reads, by position (the server's layout of an event record):
+    // head = {event id, kind, two values of the kind, offerCount}; middle = {state, stock, bought count};
+    // beforeFlag[0] = the enabled flag. offerCount is positive while the event is offered; the event is
+    // open while its state is at most 1.
+    int32_t getEventId() const { return head[0]; }
+    int32_t getOfferCount() const { return head[4]; }
+    int32_t& offerCount() { return head[4]; }
+    int32_t getState() const { return middle[0]; }
+    int32_t& state() { return middle[0]; }
+    int32_t getStock() const { return middle[1]; }
+    int32_t& stock() { return middle[1]; }
+    int32_t getBoughtCount() const { return middle[2]; }
+    int32_t& boughtCount() { return middle[2]; }
+    bool isEnabled() const { return beforeFlag[0] != 0; }
+
     void encode(ChecksumSink& stream) const;
     void decode(ByteStream& stream);
 };
@@ -170,6 +185,10 @@ public:
     int32_t levelUpPriceAt(int32_t level) const;
     // Element n of the kind-20 event's price ladder; 0 without the event, its ladder, or n past it.
     int32_t limitedEventPrice(int32_t n) const;
+    // Units left to buy of the event: the kind-20 event's ladder count less the event's bought count,
+    // while the event is enabled, its next price is above 0 and configuration value 10039 is above 0;
+    // else 0 (never negative).
+    int32_t getLimitedEventRemaining(const HomeModelItem& event) const;
     // The progress's best score total reaches value 10027; false without progress.
     bool isBestScoreReached(const HomeSettings* progress) const;
     // The player owns at least value 10012 base items.

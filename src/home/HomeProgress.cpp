@@ -234,6 +234,19 @@ void choose(std::vector<const GameData*>& chosen, const GameData* row) {
 
 } // namespace
 
+void HomeSettings::setChosenRow(const GameData* row) {
+    choose(rowLists[kChosenRows], row);
+}
+
+const GameData* HomeSettings::chosenRowOf(const GameData* owner) const {
+    for (const GameData* entry : rowLists[kChosenRows]) {
+        if (progressOwnerOf(entry) == owner) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
 void HomeSettings::addCollectedRow(const GameData* row) {
     auto& collected = rowLists[kCollectedRows];
     if (contains(collected, row)) {
@@ -450,6 +463,26 @@ void HomeLogic::markTierClaimed(int32_t kind, int32_t track, int32_t bit) {
     }
 }
 
+namespace {
+
+// The reward a claimed tier gives: the first entry of its row's reward list that is of use to the player
+// now; the tier's first reward when none is (or for a tier without a row).
+const RewardEntry* usefulTierReward(const TierRow& tier, const HomeLogic& logic) {
+    const auto* row = tier.row != nullptr && tier.row->getTableId() == 39 ? static_cast<const Table39Data*>(tier.row) : nullptr;
+    for (int i = 0; row != nullptr && row->rewards != nullptr && i < row->rewards->count(); ++i) {
+        if (const RewardEntry* entry = row->rewards->at(i); entry != nullptr && rewardEvaluateFor(*entry, logic)) {
+            return entry;
+        }
+    }
+    return tier.reward;
+}
+
+int32_t typeOf(const RewardEntry* entry) {
+    return entry != nullptr ? entry->type : INT32_MIN;
+}
+
+} // namespace
+
 int HomeLogic::checkTierClaim(int32_t kind, const GameData* row, int32_t track, int32_t tier) const {
     if (playerState_ == nullptr || context_ == nullptr) {
         return 1;
@@ -483,7 +516,7 @@ int HomeLogic::checkTierClaim(int32_t kind, const GameData* row, int32_t track, 
             return 2;
         }
     }
-    switch (claimable->rewardType()) {
+    switch (typeOf(usefulTierReward(*claimable, *this))) {
     case 12:
         return row != nullptr && playerState_->isInDerivedList(row) ? 0 : 1;
     case 39: {
@@ -514,9 +547,10 @@ int HomeLogic::claimTier(int32_t kind, const GameData* row, int32_t track, int32
     context_->addPendingClaimKey(tier + kind * 1024);
     const TierRow* claimed = getClaimableTierRow(kind, track, tier);
     const int32_t bit = claimed->level + 2;
-    switch (claimed->rewardType()) {
+    const RewardEntry* reward = usefulTierReward(*claimed, *this);
+    switch (typeOf(reward)) {
     case 13: case 18: case 29: case 37: case 44:
-        if (claimed->rewardType() == 29) {
+        if (typeOf(reward) == 29) {
             playerState_->getListener().onSpecialClaimed(29);
         }
         markTierClaimed(kind, track, bit);
@@ -525,11 +559,11 @@ int HomeLogic::claimTier(int32_t kind, const GameData* row, int32_t track, int32
     default: {
         // A reward the player can no longer use is granted as its conversion.
         std::unique_ptr<RewardEntry> converted;
-        if (claimed->reward != nullptr && rewardIsConvertible(*claimed->reward, *this)) {
-            converted = convertDoubling(*claimed->reward);
+        if (reward != nullptr && rewardIsConvertible(*reward, *this)) {
+            converted = convertDoubling(*reward);
         }
-        context_->getListener()->onTierRewardClaimed(kind, track, converted != nullptr ? converted.get() : claimed->reward,
-                                                     row, bit);
+        context_->getListener()->onTierRewardClaimed(kind, track, converted != nullptr ? converted.get() : reward, row,
+                                                     bit);
         context_->replaceTriple(kind, track, claimed->level);
         break;
     }

@@ -139,6 +139,31 @@ public:
     const GameData* getSourceRow() const;
     int32_t sumAmountOfType(int32_t type) const; // saturating
     int32_t countOfType(int32_t type) const;
+
+    // ---- the bundle as an offer (the fields by their offer names; wire positions in brackets) ----
+    // offerType [2] = kind: 4 is the only type a buyable claim accepts, 3 and 5 group offers; price [3] =
+    // count (valueA); timeLimit [4] = c; state [5] = d (0..2, open while at most 1); claimed [7] = flag;
+    // offerId [8] = id; stock [9] = h; hidden [10] = f2; featured [13] = f3; buyable [16] = consumed;
+    // flagC [21] = f6; rowMatching [25] = f7; bundleKind [26] = m (1 and 2: the main offers).
+    int32_t offerType() const { return kind; }
+    int32_t price() const { return count; }
+    int32_t state() const { return d; }
+    void setState(int32_t value) { d = value; }
+    bool isClaimed() const { return flag; }
+    int32_t offerId() const { return id; }
+    int32_t stock() const { return h; }
+    bool isHidden() const { return f2; }
+    bool isFeatured() const { return f3; }
+    bool isBuyable() const { return consumed; }
+    bool hasFlagC() const { return f6; }
+    int32_t bundleKind() const { return m; }
+    bool isMainOffer() const { return m == 1 || m == 2; }
+    // The state takes value when value is above it and below 3.
+    void raiseState(int32_t value) {
+        if (value > d && value < 3) {
+            d = value;
+        }
+    }
 };
 
 // The base of the two slot kinds of a settings slot block.
@@ -337,6 +362,43 @@ public:
     // The notice state (0..2) takes value when it is above the state and below 3.
     void raiseNoticeState(int which, int32_t value);
     RewardBundle* findOffer(int32_t id) const { return findBundleById(id); }
+
+    // ---- offers (home/HomeOffers.cpp) ----
+    // The first offer of bundle kind 1 or 2; the first featured offer that is neither claimed nor seen
+    // (state 0); null when none.
+    RewardBundle* firstMainOffer() const;
+    RewardBundle* firstFeaturedOffer() const;
+    // Some offer with (offerType is 5) equal to group, not hidden, not a main offer, still open.
+    bool hasOpenOffer(bool group) const;
+    // The smallest state of the main offers / of the offers of one offerType / of the visible offers
+    // (not hidden); 2 without such offers.
+    int32_t minMainOfferState() const;
+    int32_t minOfferStateOfType(int32_t offerType) const;
+    int32_t minTestedOfferState() const;
+    // Each matching offer's state takes value when it is above the state and below 3.
+    void raiseMainOfferStates(int32_t value);
+    void raiseOfferStatesOfType(int32_t offerType, int32_t value);
+    void raiseTestedOfferStates(int32_t value);
+    // The first matching offer whose state is 0 gets state 1.
+    void markFirstMainOfferSeen();
+    void markFirstOfferOfTypeSeen(int32_t offerType);
+    void markFirstOfferOfType3Seen() { markFirstOfferOfTypeSeen(3); }
+    void markFirstTestedOfferSeen();
+
+    // ---- missions: the reward slots of the slot block; a slot's value is its a, its first marker (seen)
+    // t1, its second marker (premium only) t2 ----
+    // The missions whose value equals value, counting the premium-only ones only when the newest track is
+    // premium; 0 without the block.
+    int32_t countMissionsWithValue(int32_t value) const;
+    // Sets the first marker of every mission; whether one changed.
+    bool markMissionsSeen();
+
+    // The excluded-row set: the rows of the row-pair lists.
+    bool isExcludedRow(const GameData* row) const;
+    // The chosen row of an owner (the chosen-rows entry with that owner); null when none.
+    const GameData* chosenRowOf(const GameData* owner) const;
+    // Replaces the chosen-rows entry with the same owner as row, else appends row.
+    void setChosenRow(const GameData* row);
 };
 
 // The owner of a row as the progress lists group them: the character of a table-23 row or of a table-29

@@ -10,6 +10,8 @@
 #include "core/String.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
+#include "data/rows/Table28Data.h"
+#include "data/rows/Table68Data.h"
 #include "data/rows/Table29Data.h"
 #include "data/rows/Table44Data.h"
 #include "data/rows/Table52Data.h"
@@ -329,6 +331,157 @@ bool rewardIsConvertible(const RewardEntry& entry, const HomeLogic& logic) {
     const GameData* rowA = wellKnownRow(WellKnownRow::kA);
     return entry.type == 41 && state != nullptr && rowA != nullptr && state->hasEnoughFor(rowA) &&
            allDerivedReachValue4(logic, logic.getTierTable().maxLevelPoints());
+}
+
+
+// ---- whether an entry is of use ----
+
+namespace {
+
+// The player owns a row: a character through its base entry, any other row through its own count.
+bool ownsRow(const PlayerState& state, const GameData* row) {
+    if (row == nullptr) {
+        return false;
+    }
+    return row->getTableId() == 16 ? isHeld(state, row) : state.hasItem(row);
+}
+
+// The bundle check of a prerequisite row: the bundle grants it (false without a bundle).
+bool bundleGrants(const RewardBundle* bundle, const GameData* row) {
+    return bundle != nullptr && bundle->grantsRow(row);
+}
+
+// A prerequisite owner row is met: none, owned, or granted by the same bundle.
+bool ownerMet(const PlayerState& state, const GameData* owner, const RewardBundle* bundle) {
+    return owner == nullptr || ownsRow(state, owner) || bundleGrants(bundle, owner);
+}
+
+const GameData* table52Owner(const GameData* row) {
+    return row != nullptr && row->getTableId() == 52
+               ? static_cast<const GameData*>(static_cast<const Table52Data*>(row)->character.get())
+               : nullptr;
+}
+
+// The classes (rarity codes) of the choice rows: the table-52 rows of the character (of every character
+// when null) that the progress does not exclude.
+std::vector<int32_t> choiceClasses(const HomeSettings* progress, const GameData* character) {
+    std::vector<int32_t> classes;
+    const DataTable* table = DataTables::getTable(52);
+    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+        const auto* row = static_cast<const Table52Data*>(table->rowAt(i));
+        if (row == nullptr || row->getTableId() != 52 || (progress != nullptr && progress->isExcludedRow(row))) {
+            continue;
+        }
+        if (character == nullptr || row->character.get() == character) {
+            classes.push_back(row->keyword1Code);
+        }
+    }
+    return classes;
+}
+
+} // namespace
+
+// Table columns read here: a table-28 row's owner is its character, its required score Int2 and its level
+// threshold Int3; a table-52 or table-68 row's owner is its character; a table-53 row lists its linked
+// table-52 row.
+bool rewardEvaluate(const RewardEntry& entry, const HomeLogic& logic, const RewardBundle* bundle) {
+    const PlayerState* state = logic.getPlayerState();
+    const HomeSettings* progress = logic.getProgress();
+    if (state == nullptr) {
+        return false;
+    }
+    const auto excluded = [progress](const GameData* row) { return progress != nullptr && progress->isExcludedRow(row); };
+    switch (entry.type) {
+    case 3:
+    case 30:
+        return !ownsRow(*state, entry.row);
+    case 4: {
+        const GameData* item = rewardItemRow(entry);
+        const GameData* owner = itemCharacter(item);
+        if (owner == nullptr) {
+            return false;
+        }
+        return (ownsRow(*state, owner) || bundleGrants(bundle, owner)) &&
+               (progress == nullptr || !progress->ownsItem(item));
+    }
+    case 5: {
+        const auto* item = static_cast<const Table23Data*>(rewardType5Row(entry));
+        if (item == nullptr || state->isItemOwnedState(item)) {
+            return false;
+        }
+        return state->getLevel(item->getReferencedRow().get()) >= logic.getTierTable().itemUnlockLevel(item->getParam());
+    }
+    case 8:
+        if (entry.row == nullptr || state->getValue4(entry.row) >= logic.getTierTable().maxLevelPoints()) {
+            return false;
+        }
+        return ownsRow(*state, entry.row) || bundleGrants(bundle, entry.row);
+    case 12:
+        return !allDerivedReachValue4(logic, logic.getTierTable().maxLevelPoints());
+    case 19: {
+        const GameData* row = rowOfTable(52, entry.extra);
+        return row != nullptr && !excluded(row) && ownerMet(*state, table52Owner(row), bundle);
+    }
+    case 20: {
+        const auto* row = static_cast<const Table53Data*>(rewardTable53Row(entry));
+        if (row == nullptr) {
+            return false;
+        }
+        const GameData* listed = row->linkedTable52Row.get();
+        return listed == nullptr || (!excluded(listed) && ownerMet(*state, table52Owner(listed), bundle));
+    }
+    case 21:
+    case 22: {
+        const std::vector<int32_t> classes = choiceClasses(progress, entry.type == 22 ? entry.row : nullptr);
+        return std::count(classes.begin(), classes.end(), 0) >= 2 && std::count(classes.begin(), classes.end(), 1) >= 1;
+    }
+    case 23:
+    case 27: {
+        const std::vector<int32_t> classes = choiceClasses(progress, entry.row);
+        const auto n = std::count(classes.begin(), classes.end(), entry.extra);
+        return entry.type == 23 ? n >= 1 : n > 2;
+    }
+    case 24:
+        return progress == nullptr || !progress->ownsItem(rewardItemRow(entry));
+    case 25: {
+        const auto* row = static_cast<const Table28Data*>(rowOfTable(28, entry.extra));
+        if (row == nullptr) {
+            return false;
+        }
+        const int32_t best = progress != nullptr ? progress->headValues[HomeSettings::kBestScoreTotal] : 0;
+        if (best < row->getInt2() && (row->getInt3() <= 0 || logic.getLevelFromPoints() < row->getInt3())) {
+            return false;
+        }
+        return !excluded(row) && ownerMet(*state, row->getCharacter().get(), bundle);
+    }
+    case 34:
+        return ownsRow(*state, entry.row) && state->getLevel(entry.row) < entry.value;
+    case 35: {
+        const auto* row = static_cast<const Table68Data*>(rewardTable68Row(entry));
+        return row != nullptr && !excluded(row) && ownerMet(*state, row->getCharacter().get(), bundle);
+    }
+    case 43: {
+        const GameData* row = rowOfTable(76, entry.extra);
+        return !excluded(row);
+    }
+    case 2: case 6: case 7: case 10: case 14: case 31: case 32: case 33: case 40:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool rewardEvaluateFor(const RewardEntry& entry, const HomeLogic& logic) {
+    return rewardEvaluate(entry, logic, nullptr);
+}
+
+const RewardEntry* bundleFirstUseful(const RewardBundle& bundle, const HomeLogic& logic) {
+    for (int i = 0; i < bundle.rewards.count(); ++i) {
+        if (const RewardEntry* entry = bundle.rewards.at(i); entry != nullptr && rewardEvaluate(*entry, logic, &bundle)) {
+            return entry;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace ql

@@ -34,6 +34,15 @@ bool rewardIsConvertible(const RewardEntry& entry, const HomeLogic& logic);
 // The owned characters all have at least the points (true without owned characters).
 bool allDerivedReachValue4(const HomeLogic& logic, int32_t points);
 
+// Whether the entry is of use to the player now: a row already owned, an item already held, a row the
+// progress excludes or a prerequisite character that neither the player nor the bundle (when given)
+// provides makes it of no use; types 2, 6, 7, 10, 14, 31, 32, 33 and 40 never are, unknown types always.
+bool rewardEvaluate(const RewardEntry& entry, const HomeLogic& logic, const RewardBundle* bundle);
+// rewardEvaluate without a bundle.
+bool rewardEvaluateFor(const RewardEntry& entry, const HomeLogic& logic);
+// The first entry of the bundle that is of use (rewardEvaluate with the bundle); null when none.
+const RewardEntry* bundleFirstUseful(const RewardBundle& bundle, const HomeLogic& logic);
+
 // Type 20 with a table-53 row whose flag column is set.
 bool isSpecialTable53Reward(const RewardEntry& entry);
 

@@ -1,6 +1,7 @@
 #include "net/CommandMessages.h"
 
 #include "home/CommandFactory.h"
+#include "home/DeliveryCommand.h"
 
 namespace ql {
 
@@ -34,7 +35,7 @@ void Message24111::encode() {
 
 bool Message24111::decode() {
     resetAndDelete(command);
-    command = CommandFactory::getInstance().decodeCommand(stream(), false, true);
+    command = readPushedCommand(stream()); // a server command or a delivery
     return command != nullptr && !stream().hasFailed();
 }
 

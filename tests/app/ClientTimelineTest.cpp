@@ -479,3 +479,26 @@ TEST_F(ClientTimelineTest, NoServerListeningIsOneClearError) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// The home scenario pushes a delivery (premium bought) after the home data; the home mode applies it
+// once, at once, and never sends it back.
+TEST_F(ClientTimelineTest, APushedDeliveryReachesThePlayer) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+    ASSERT_TRUE(t.runUntil([&] { return t.home()->player()->balance == 1500 + kPeerDeliveryAmount; }, 100))
+        << t.home()->player()->balance;
+    EXPECT_EQ(peer.stats().deliveriesSent, 1);
+    for (int i = 0; i < 10; ++i) {
+        t.runUntil([] { return false; }, 1);
+    }
+    EXPECT_EQ(t.home()->player()->balance, 1500 + kPeerDeliveryAmount) << "applied once";
+}
+
+} // namespace
+} // namespace ql

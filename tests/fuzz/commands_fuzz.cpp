@@ -19,6 +19,8 @@
 #include "core/ByteStream.h"
 #include "core/Log.h"
 #include "home/CommandBatch.h"
+#include "home/DeliveryCommand.h"
+#include "home/HomeModel.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
@@ -69,6 +71,9 @@ void writeSeeds(const std::string& folder) {
         list.commands.push_back(std::move(batch.commands[i * 7]));
     }
     writeSeed(folder, "list_five", 2, encoded(list));
+    DeliveryCommand delivery(23);
+    delivery.setAmount(1);
+    writeSeed(folder, "pushed_delivery", 18, command_fixture::bytesOf(delivery));
 }
 
 // Runs a command on a small home; the result does not matter, only that it stays in bounds.
@@ -78,6 +83,7 @@ void runOnHome(std::unique_ptr<Command> command) {
     HomeLogic logic;
     auto context = std::make_unique<HomeContext>();
     context->setSettings(std::make_unique<HomeSettings>());
+    context->setModel(std::make_unique<HomeModel>());
     logic.init(std::move(context), &state, 0);
     command->execute(logic, 3, 0);
     command->reset();
@@ -110,14 +116,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t mode = data[0];
     ByteStream stream(data + 1, static_cast<int32_t>(size - 1));
     switch (mode % 3) {
-    case 0: { // one command, gates from bits 2 and 3
-        std::unique_ptr<Command> command = factory.decodeCommand(stream, (mode & 4) != 0, (mode & 8) != 0);
+    case 0: { // one command, gates from bits 2 and 3; with bit 4 as the server pushes it (deliveries too)
+        const bool pushed = (mode & 16) != 0;
+        std::unique_ptr<Command> command =
+            pushed ? readPushedCommand(stream) : factory.decodeCommand(stream, (mode & 4) != 0, (mode & 8) != 0);
         if (command == nullptr) {
             return 0;
         }
         const std::string first = command_fixture::bytesOf(*command);
         ByteStream again(first.data(), static_cast<int32_t>(first.size()));
-        std::unique_ptr<Command> second = factory.decodeCommand(again, true, true);
+        std::unique_ptr<Command> second = pushed ? readPushedCommand(again) : factory.decodeCommand(again, true, true);
         check(second != nullptr);
         check(command_fixture::bytesOf(*second) == first);
         runOnHome(std::move(command));

@@ -5,6 +5,8 @@
 #include "home/HomeContext.h"
 #include "home/PlayerState.h"
 #include "home/HomeDataFixture.h"
+#include "home/DeliveryCommand.h"
+#include "net/CommandMessages.h"
 #include "net/EventListMessage.h"
 #include "net/HomeDataMessage.h"
 
@@ -29,6 +31,12 @@ MessagePtr makePeerHomeData() {
         body.setPlayerState(std::move(player));
     }
     return message;
+}
+
+MessagePtr makePeerDelivery() {
+    auto delivery = std::make_unique<DeliveryCommand>(14);
+    delivery->setAmount(kPeerDeliveryAmount);
+    return makeMessage<Message24111>(std::move(delivery));
 }
 
 MessagePtr makePeerEventList() {

@@ -355,6 +355,13 @@ void PeerServer::afterLogin(Client& client) {
             std::lock_guard<std::mutex> lock(mutex_);
             moveAccount = scenario_ == PeerScenario::kNewCredentials && stats_.logins == 1;
         }
+        if (scenario_ == PeerScenario::kHome) {
+            MessagePtr delivery = makePeerDelivery();
+            if (delivery != nullptr && sendSealed(client, *delivery)) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                stats_.deliveriesSent++;
+            }
+        }
         if (moveAccount) {
             auto update = makeMessage<Message20132>();
             update->playerId = LongId(9, 99);

@@ -68,6 +68,7 @@ struct PeerStats {
     int maintenanceRefusals = 0;             // 20103 with the maintenance reason
     int homeDataSent = 0;                    // 24101
     int eventListsSent = 0;                  // 49003
+    int deliveriesSent = 0;                  // 24111 carrying a delivery (home scenario)
     std::vector<int32_t> eventStatusReports; // 39004 values
     std::vector<int32_t> batchTicks;         // tick of every command batch, in arrival order
     int battleStartsSent = 0;                // 20559
@@ -82,6 +83,10 @@ struct PeerStats {
 // The home data the peer sends: a rich body from the sample data set's rows when the data tables are
 // loaded (PeerMain loads them with --content), else a small body of ids and values only.
 MessagePtr makePeerHomeData();
+// The delivery the home scenario pushes after the home data (24111): kPeerDeliveryAmount of premium
+// currency bought (delivery kind 14).
+constexpr int32_t kPeerDeliveryAmount = 25;
+MessagePtr makePeerDelivery();
 // The live-event list the peer sends after the home data: kPeerEventCount events, out of id order.
 constexpr int kPeerEventCount = 3;
 MessagePtr makePeerEventList();

@@ -1,0 +1,341 @@
+#include "home/DeliveryRoutines.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "core/Log.h"
+#include "core/String.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table23Data.h"
+#include "data/rows/Table28Data.h"
+#include "data/rows/Table52Data.h"
+#include "data/rows/Table62Data.h"
+#include "data/rows/Table68Data.h"
+#include "home/CharacterOrder.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/HomeSettings.h"
+#include "home/HomeWire.h"
+#include "home/IndexedValueTable.h"
+#include "home/PlayerState.h"
+#include "home/WellKnownRows.h"
+
+namespace ql {
+
+namespace {
+
+int rowCountOf(int table) {
+    const DataTable* t = DataTables::getTable(table);
+    return t != nullptr ? t->rowCount() : 0;
+}
+
+const GameData* rowOf(int table, int i) {
+    const DataTable* t = DataTables::getTable(table);
+    return t != nullptr ? t->rowAt(i) : nullptr;
+}
+
+bool holdsCharacterBase(const PlayerState& state, const GameData* character) {
+    const Table23Data* base = findBaseTable23Row(character);
+    return base != nullptr && state.getCount(base) > 0;
+}
+
+// Grants the character's base entry when the player does not hold it (a held entry is left as it is: a
+// grant of 1 - count would take the extra copies away).
+void grantBase(PlayerState& state, const GameData* character) {
+    const Table23Data* base = findBaseTable23Row(character);
+    if (base == nullptr) {
+        return;
+    }
+    const int32_t held = state.getCount(base);
+    if (held < 1) {
+        state.addToList(0, base, static_cast<int32_t>(std::min<int64_t>(1 - int64_t{held}, INT32_MAX)), 3);
+    }
+}
+
+// The character a table-52 or table-68 row belongs to.
+const GameData* characterOfVariant(const GameData* row) {
+    if (row == nullptr) {
+        return nullptr;
+    }
+    if (row->getTableId() == 52) {
+        return static_cast<const Table52Data*>(row)->character.get();
+    }
+    if (row->getTableId() == 68) {
+        return static_cast<const Table68Data*>(row)->getCharacter().get();
+    }
+    return nullptr;
+}
+
+// The group column of table-52 and table-68 rows: Int1 (also the first ordering column of table 52).
+int32_t groupOf(const GameData* row) {
+    if (row == nullptr) {
+        return -1;
+    }
+    if (row->getTableId() == 52) {
+        return static_cast<const Table52Data*>(row)->getInt1();
+    }
+    if (row->getTableId() == 68) {
+        return static_cast<const Table68Data*>(row)->getInt1();
+    }
+    return -1;
+}
+
+bool choiceAppliesTo(const Table62Data& choice, const GameData* character) {
+    if (choice.characters.isEmpty()) {
+        return true;
+    }
+    for (int i = 0; i < choice.characters.count(); ++i) {
+        if (choice.characters.rowAt(i) == character) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool passesFilter(const HomeLogic& logic, const Table23Data& base, const GameData* character, int filter) {
+    switch (filter) {
+    case 1: return HomeLogic::isRowOfListedClass(character);
+    case 2: return isRowClass6(character);
+    case 3: {
+        const HomeSettings* progress = logic.getProgress();
+        const int64_t next = progress != nullptr ? int64_t{progress->getNewestTrackNumber()} + 1 : 0;
+        return isRowClass6(character) && (base.getInt3() == 0 || base.getInt3() != next);
+    }
+    default: return true;
+    }
+}
+
+void tellChanged(const HomeLogic& logic, int reason) {
+    if (PlayerState* state = logic.getPlayerState(); state != nullptr) {
+        state->getListener().onProgressChanged(reason);
+    }
+}
+
+} // namespace
+
+bool addToExcludedSet(HomeLogic& logic, const GameData* row) {
+    HomeSettings* progress = logic.getProgress();
+    if (progress == nullptr || row == nullptr || progress->isExcludedRow(row)) {
+        return false;
+    }
+    if (progress->rowPairLists == nullptr) {
+        progress->rowPairLists = std::make_unique<std::vector<std::unique_ptr<RowPairList>>>();
+    }
+    auto entry = std::make_unique<RowPairList>();
+    entry->row = row;
+    progress->rowPairLists->push_back(std::move(entry));
+    return true;
+}
+
+int addGroupRowsToExcludedSet(HomeLogic& logic, int table, int32_t group, const GameData* character) {
+    const PlayerState* state = logic.getPlayerState();
+    if (state == nullptr || (table != 52 && table != 68)) {
+        return 0;
+    }
+    int added = 0;
+    for (int i = 0; i < rowCountOf(table); ++i) {
+        const GameData* row = rowOf(table, i);
+        if (row == nullptr || row->getTableId() != table || groupOf(row) != group) {
+            continue;
+        }
+        const GameData* owner = characterOfVariant(row);
+        if ((character != nullptr && owner != character) || (owner != nullptr && !holdsCharacterBase(*state, owner))) {
+            continue;
+        }
+        added += addToExcludedSet(logic, row) ? 1 : 0;
+    }
+    return added;
+}
+
+void deliverCachedRowCount(HomeLogic& logic, int32_t amount) {
+    PlayerState* state = logic.getPlayerState();
+    if (const GameData* row = wellKnownRow(WellKnownRow::kF); state != nullptr && row != nullptr) {
+        state->setListValue(0, row, std::clamp(amount, 0, 5), 3);
+    }
+}
+
+void addCharacterChoices(HomeLogic& logic, const GameData* character, bool selectFirstTwo) {
+    HomeContext* context = logic.getHomeContext();
+    if (context == nullptr || character == nullptr) {
+        return;
+    }
+    for (int i = 0; i < rowCountOf(62); ++i) {
+        const GameData* row = rowOf(62, i);
+        if (row == nullptr || row->getTableId() != 62 || !choiceAppliesTo(*static_cast<const Table62Data*>(row), character)) {
+            continue;
+        }
+        RowGroup& record = *context->findRowGroup(character, true);
+        if (std::find(record.rows.begin(), record.rows.end(), row) == record.rows.end()) {
+            record.rows.push_back(row);
+            context->getListener()->onChoiceAdded(character, row);
+        }
+        if (!selectFirstTwo) {
+            continue;
+        }
+        if (record.second == nullptr) {
+            record.second = row;
+            context->getListener()->onSelectionStored(character, row, 0);
+        } else if (record.third == nullptr && record.second != row) {
+            record.third = row;
+            context->getListener()->onSelectionStored(character, row, 1);
+        }
+    }
+}
+
+void deliverCharacterScore(HomeLogic& logic, const GameData* character, int32_t amount) {
+    PlayerState* state = logic.getPlayerState();
+    if (state == nullptr || character == nullptr) {
+        return;
+    }
+    const int32_t value = home_wire::addSaturating(state->getListValue(1, character), amount);
+    state->setListValue(1, character, value, 3);
+    if (state->getListValue(2, character) < value) {
+        state->setListValue(2, character, value, 3);
+    }
+    if (HomeSettings* progress = logic.getProgress(); progress != nullptr) {
+        const int32_t total = state->sumCharacterValues();
+        int32_t& best = progress->headValues[HomeSettings::kBestScoreTotal];
+        int32_t& score = progress->headValues[HomeSettings::kScoreTotal];
+        int32_t& valueE = progress->headValues[HomeSettings::kValueE];
+        best = std::max(best, total);
+        if (score < total && valueE < total) {
+            valueE = total;
+        }
+        score = total;
+    }
+    tellChanged(logic, 25);
+}
+
+bool deliverScoreTotal(HomeLogic& logic, const GameData* character, int32_t target) {
+    PlayerState* state = logic.getPlayerState();
+    HomeSettings* progress = logic.getProgress();
+    const TierTrack* track = logic.getTierTable().findTrack(6, 0);
+    const TierRow* tier = nullptr;
+    for (size_t i = 0; track != nullptr && i < track->tiers.size() && tier == nullptr; ++i) {
+        if (track->tiers[i]->threshold == target) {
+            tier = track->tiers[i];
+        }
+    }
+    if (state == nullptr || progress == nullptr || tier == nullptr) {
+        debugLog(String::format("home: no score tier at %d", target));
+        return false;
+    }
+    const int32_t total = state->sumCharacterValues();
+    if (target > total) {
+        deliverCharacterScore(logic, character, static_cast<int32_t>(int64_t{target} - total));
+    }
+    const int32_t claimed = home_wire::addSaturating(tier->level, 2);
+    int32_t& progressValue = progress->headValues[HomeSettings::kKind6Progress];
+    if (progressValue < claimed) {
+        progressValue = claimed;
+        tellChanged(logic, 129);
+    } else {
+        debugLog(String::format("home: score tiers already claimed up to %d", progressValue));
+    }
+    return true;
+}
+
+void deliverCharacter(HomeLogic& logic, const GameData* character, bool allIn) {
+    PlayerState* state = logic.getPlayerState();
+    if (state == nullptr) {
+        return;
+    }
+    if (character == nullptr) {
+        const std::vector<const GameData*> missing = state->collectDerivedList(1);
+        character = missing.empty() ? nullptr : missing.front();
+    }
+    if (character == nullptr || findBaseTable23Row(character) == nullptr) {
+        return;
+    }
+    if (allIn) {
+        logic.setCharacterLevel(character, logic.getTierTable().maxLevel(), 3);
+    }
+    grantBase(*state, character);
+    if (allIn) {
+        HomeSettings* progress = logic.getProgress();
+        for (int i = 0; i < rowCountOf(23); ++i) {
+            const auto* item = DataTables::getRowAs<Table23Data>(23, i);
+            if (item != nullptr && (item->getKind() == 4 || item->getKind() == 5) &&
+                item->getReferencedRow().get() == character && !item->isDisabled() && !state->isItemOwnedState(item)) {
+                state->markItemOwned(item);
+                if (progress != nullptr) {
+                    progress->addUnlockedRow(item);
+                }
+            }
+        }
+        for (int table : {52, 68}) {
+            for (int i = 0; i < rowCountOf(table); ++i) {
+                const GameData* row = rowOf(table, i);
+                if (row != nullptr && characterOfVariant(row) == character && (table == 68 || groupOf(row) > 0)) {
+                    addToExcludedSet(logic, row);
+                }
+            }
+        }
+    }
+    tellChanged(logic, 72);
+}
+
+void deliverUnlockCharacters(HomeLogic& logic, const UnlockOptions& options) {
+    PlayerState* state = logic.getPlayerState();
+    if (state == nullptr) {
+        return;
+    }
+    HomeSettings* progress = logic.getProgress();
+    for (int i = 0; i < rowCountOf(23); ++i) {
+        const auto* entry = DataTables::getRowAs<Table23Data>(23, i);
+        if (entry == nullptr) {
+            continue;
+        }
+        const GameData* character = entry->getReferencedRow().get();
+        if (entry->getKind() == 0) {
+            if (character == nullptr || character == options.excluded ||
+                !passesFilter(logic, *entry, character, options.filter)) {
+                continue;
+            }
+            const bool held = state->getCount(entry) > 0;
+            grantBase(*state, character);
+            if (options.allIn) {
+                logic.setCharacterLevel(character, logic.getTierTable().maxLevel(), 3);
+                addCharacterChoices(logic, character, true);
+            }
+            if (options.extras && !held && progress != nullptr) {
+                for (int j = 0; j < rowCountOf(29); ++j) {
+                    const GameData* item = rowOf(29, j);
+                    if (item != nullptr && progressOwnerOf(item) == character && !progress->ownsItem(item)) {
+                        progress->rowLists[HomeSettings::kOwnedItems].push_back(item);
+                    }
+                }
+            }
+        } else if ((entry->getKind() == 4 || entry->getKind() == 5) && !entry->isDisabled() && options.items &&
+                   options.allIn && !state->isItemOwnedState(entry) && character != options.excluded) {
+            state->markItemOwned(entry);
+            if (progress != nullptr) {
+                progress->addUnlockedRow(entry);
+            }
+        }
+    }
+    if (options.allIn) {
+        deliverCachedRowCount(logic, 5);
+        for (int table : {52, 68, 28, 76}) {
+            for (int i = 0; i < rowCountOf(table); ++i) {
+                const GameData* row = rowOf(table, i);
+                if (row == nullptr || row->getTableId() != table || ((table == 52 || table == 68) && groupOf(row) < 0)) {
+                    continue;
+                }
+                const GameData* owner = table == 28 ? static_cast<const GameData*>(static_cast<const Table28Data*>(row)->getCharacter().get())
+                                                    : characterOfVariant(row);
+                if (table != 76 && options.excluded != nullptr && owner == options.excluded) {
+                    continue;
+                }
+                addToExcludedSet(logic, row);
+            }
+        }
+        deliverCachedRowCount(logic, 5);
+    }
+    tellChanged(logic, 23);
+}
+
+} // namespace ql

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+// The routines that the server's deliveries run on the player's home: granting characters with their
+// items and choices, raising a character's score and the score total, the cached resource count, the
+// excluded-row set of the progress. Each does nothing without the logic's player state; counts and sums
+// saturate at the int32 limits. Main thread only.
+
+namespace ql {
+
+class GameData;
+class HomeLogic;
+
+// Which characters an unlock pass grants and what it grants with them.
+struct UnlockOptions {
+    bool allIn = false;  // maximum level, every choice of table 62 and the whole excluded-row set
+    bool items = false;  // items (table 23, kinds 4 and 5) become owned (with allIn)
+    bool extras = false; // the character's table-29 items become owned by the progress
+    int filter = 0;      // 0 every character; 1 listed classes; 2 class 6; 3 class 6 not released next
+    const GameData* excluded = nullptr; // a character left out
+};
+
+// One pass over table 23: every base entry's character that passes the filter is granted (when not held);
+// see UnlockOptions for what comes with it.
+void deliverUnlockCharacters(HomeLogic& logic, const UnlockOptions& options);
+// Grants one character (not already held) and, with allIn, its maximum level, its items and its rows of
+// tables 52 and 68 into the excluded-row set.
+void deliverCharacter(HomeLogic& logic, const GameData* character, bool allIn);
+// Adds amount to the character's score (list 1), raises its best (list 2) and the progress's score total,
+// best total and valueE as the total rises.
+void deliverCharacterScore(HomeLogic& logic, const GameData* character, int32_t amount);
+// Raises the score total to a threshold of the track (6, 0) through the character's score and marks the
+// tiers up to it claimed. False (nothing changed) for a target that is no such threshold.
+bool deliverScoreTotal(HomeLogic& logic, const GameData* character, int32_t target);
+// The count of the cached resource row (well-known row F) becomes amount clamped to 0..5.
+void deliverCachedRowCount(HomeLogic& logic, int32_t amount);
+// Every choice of table 62 that applies to the character (its character list holds it, or it has none)
+// is added to the character's record of the selection table (created when missing); with selectFirstTwo
+// the choices fill the record's empty slots 0 and 1 in table order.
+void addCharacterChoices(HomeLogic& logic, const GameData* character, bool selectFirstTwo);
+// Rows of table 52 (table 52) or 68 (table 68) whose group column (Int1) equals group, optionally only
+// those of a character, and whose character the player holds: each row not yet in the progress's
+// excluded-row set is added to it. The number added.
+int addGroupRowsToExcludedSet(HomeLogic& logic, int table, int32_t group, const GameData* character);
+// Adds the row to the progress's excluded-row set unless it is in it; whether it was added.
+bool addToExcludedSet(HomeLogic& logic, const GameData* row);
+
+} // namespace ql

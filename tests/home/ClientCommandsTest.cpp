@@ -1,0 +1,1082 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HomeCommandTestSupport.h"
+#include "HomeDataFixture.h"
+#include "TestSupport.h"
+#include "core/ByteStream.h"
+#include "data/DataTables.h"
+#include "home/CommandFactory.h"
+#include "home/DeliveryCommand.h"
+#include "core/BattleRandom.h"
+#include "home/HomeCommands.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/IndexedValueTable.h"
+#include "home/PlayerState.h"
+#include "home/RewardLists.h"
+#include "home/WellKnownRows.h"
+#include "data/rows/Table23Data.h"
+#include "data/rows/Table39Data.h"
+
+namespace ql {
+namespace {
+
+struct Spent {
+    int kind;
+    int32_t detail;
+    int32_t amount;
+};
+
+struct PlayerEvents final : PlayerStateListener {
+    std::vector<Spent> spent;
+    std::vector<int> changed;
+    void onResourceSpent(int kind, int32_t, int32_t detail, int32_t amount) override {
+        spent.push_back({kind, detail, amount});
+    }
+    void onProgressChanged(int reason) override { changed.push_back(reason); }
+};
+
+struct ContextEvents final : HomeContextListener {
+    std::vector<std::vector<int32_t>> records;
+    std::vector<int32_t> settings;
+    int offers = 0;
+    int flagsCleared = 0;
+    std::vector<std::pair<int32_t, bool>> ladder;
+    std::vector<int> rowChoices;
+    int collections = 0;
+    int selections = 0;
+    int purchases = 0;
+    std::vector<int32_t> features;
+    void onContextRecordChanged(int32_t key, int32_t value, int32_t previous, int32_t second) override {
+        records.push_back({key, value, previous, second});
+    }
+    void onSettingStored(int32_t value) override { settings.push_back(value); }
+    void onOfferCommand(const Command&) override { ++offers; }
+    void onRecordFlagCleared(const Command&) override { ++flagsCleared; }
+    void onCommand550(int32_t value, bool flagCase) override { ladder.emplace_back(value, flagCase); }
+    void onCommand568(const Command&, int which) override { rowChoices.push_back(which); }
+    void onCommand569(const Command&) override { ++collections; }
+    void onSelectionStored(const GameData*, const GameData*, int32_t) override { ++selections; }
+    void onChoiceStoredAndSelected(const GameData*, const GameData*, int32_t) override { ++purchases; }
+    void onValueApplied(int32_t value) override { features.push_back(value); }
+};
+
+const GameData* named(int table, const char* name) {
+    return DataTables::findInTable(String(name), table, nullptr);
+}
+
+// A logic over a context with settings and a model, a level track (7, 0) with thresholds 0, 10, 30, 60 at
+// levels 0..3 (gear slot 0 unlocks at level 1), and the sample data set's rows.
+class ClientCommandsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir())); }
+    void SetUp() override {
+        auto players = std::make_unique<PlayerEvents>();
+        player_ = players.get();
+        state_.setListener(std::move(players));
+        auto context = std::make_unique<HomeContext>(12345);
+        context->setSettings(std::make_unique<HomeSettings>());
+        context->setModel(std::make_unique<HomeModel>());
+        auto events = std::make_unique<ContextEvents>();
+        events_ = events.get();
+        context->setListener(std::move(events));
+        logic_.init(std::move(context), &state_, 0);
+        std::vector<TierRow> tiers;
+        for (int32_t level = 0; level < 4; ++level) {
+            TierRow tier;
+            tier.kind = 7;
+            tier.threshold = level == 0 ? 0 : level == 1 ? 10 : level == 2 ? 30 : 60;
+            tier.level = level;
+            tier.unlockKey = level == 0 ? 3 : 0;
+            tiers.push_back(tier);
+        }
+        logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+        archer_ = named(16, "archer");
+        knight_ = named(16, "knight");
+        ASSERT_NE(archer_, nullptr);
+        ASSERT_NE(knight_, nullptr);
+    }
+
+    HomeSettings& progress() { return *logic_.getProgress(); }
+    HomeContext& context() { return *logic_.getHomeContext(); }
+    HomeModel& model() { return *context().getModel(); }
+    int run(Command& command) { return command.execute(logic_, 3, 0); }
+    void own(const GameData* character) { state_.addToList(0, findBaseTable23Row(character), 1, 0); }
+    void hold(WellKnownRow which, int32_t n) { state_.setListValue(0, wellKnownRow(which), n, 0); }
+    int32_t held(WellKnownRow which) const { return state_.getCount(wellKnownRow(which)); }
+    void addTrack(int32_t number, int32_t points) {
+        auto track = std::make_unique<ProgressItem>();
+        track->number = number;
+        track->value = points;
+        progress().addTrack(std::move(track));
+    }
+    RewardBundle& addOffer(int32_t id, int32_t offerType, int32_t price) {
+        auto offer = std::make_unique<RewardBundle>();
+        offer->id = id;
+        offer->kind = offerType;
+        offer->count = price;
+        progress().bundles.push_back(std::move(offer));
+        return *progress().bundles.back();
+    }
+    HomeModelItem& addEvent(int32_t kind) {
+        model().events.push_back(std::make_unique<HomeModelItem>());
+        HomeModelItem& event = *model().events.back();
+        event.head[0] = 900 + kind;
+        event.head[1] = kind;
+        return event;
+    }
+
+    PlayerState state_;
+    HomeLogic logic_;
+    HomeLogic empty_;
+    PlayerEvents* player_ = nullptr;
+    ContextEvents* events_ = nullptr;
+    const GameData* archer_ = nullptr;
+    const GameData* knight_ = nullptr;
+};
+
+TEST_F(ClientCommandsTest, EveryCommandRefusesWithoutAHome) {
+    for (int32_t type : {503, 505, 515, 519, 520, 531, 540, 543, 545, 550, 554, 557, 558, 560, 564, 566, 568, 569}) {
+        std::unique_ptr<Command> command = CommandFactory::getInstance().create(type);
+        ASSERT_NE(command, nullptr) << type;
+        const int result = command->execute(empty_, 3, 0);
+        EXPECT_TRUE(result == 0 || result == 1 || result == 2) << type << " gave " << result;
+    }
+}
+
+TEST_F(ClientCommandsTest, SetEventStateRaisesTheStateAndPaysPointsAtTwo) {
+    addTrack(3, 10);
+    HomeModelItem& event = addEvent(7);
+    event.offerCount() = 5;
+    struct Case {
+        int32_t kind, state, eventState, code;
+    };
+    for (const Case& c : {Case{8, 2, 0, 2}, Case{7, 0, 0, 2}, Case{7, 3, 0, 2}, Case{7, -1, 0, 2}, Case{7, 1, 1, 2},
+                          Case{7, 1, 0, 0}}) {
+        event.state() = c.eventState;
+        SetEventStateCommand command;
+        command.setInt(0, c.kind);
+        command.setInt(1, c.state);
+        EXPECT_EQ(command.check(logic_), c.code) << c.kind << "/" << c.state;
+        EXPECT_EQ(run(command), 0);
+        EXPECT_EQ(event.getState(), c.code == 0 ? c.state : c.eventState);
+    }
+    EXPECT_EQ(progress().findTrack(3)->value, 10) << "state 1 pays no points";
+    SetEventStateCommand toTwo;
+    toTwo.setInt(0, 7);
+    toTwo.setInt(1, 2);
+    EXPECT_EQ(run(toTwo), 0);
+    EXPECT_EQ(event.getState(), 2);
+    EXPECT_EQ(progress().findTrack(3)->value, 15);
+    ASSERT_EQ(events_->records.size(), 2u);
+    EXPECT_EQ(events_->records[1], (std::vector<int32_t>{907, 7, 1, 2}));
+
+    progress().entries.clear();
+    event.state() = 0;
+    EXPECT_EQ(toTwo.check(logic_), 1) << "no newest track";
+}
+
+TEST_F(ClientCommandsTest, SelectProgressRowNeedsAUsableRow) {
+    const GameData* row = named(28, "order_knight");
+    ASSERT_NE(row, nullptr);
+    SelectProgressRowCommand command;
+    command.setRow(0, row);
+    EXPECT_EQ(command.check(logic_), 4) << "the knight is not owned";
+    own(knight_);
+    EXPECT_EQ(command.check(logic_), 5) << "a restricted row outside the excluded set";
+    EXPECT_EQ(run(command), 0);
+    EXPECT_EQ(progress().headRowA, nullptr);
+    progress().rowPairLists = std::make_unique<std::vector<std::unique_ptr<RowPairList>>>();
+    progress().rowPairLists->push_back(std::make_unique<RowPairList>());
+    progress().rowPairLists->back()->row = row;
+    EXPECT_EQ(run(command), 0);
+    EXPECT_EQ(progress().headRowA, row);
+
+    SelectProgressRowCommand none;
+    EXPECT_EQ(none.check(logic_), 1);
+    progress().addConfigValue(6, 1);
+    EXPECT_EQ(none.check(logic_), 1) << "a null row is refused before the flag";
+}
+
+TEST_F(ClientCommandsTest, SettingCommandRaisesOfferAndNoticeStates) {
+    RewardBundle& main1 = addOffer(1, 0, 0);
+    main1.m = 1;
+    RewardBundle& main2 = addOffer(2, 0, 0);
+    main2.m = 2;
+    RewardBundle& typed = addOffer(3, 3, 0);
+    const auto set = [&](int32_t setting, int32_t value, int32_t a = 0, int32_t b = 0) {
+        SettingCommand command;
+        command.setInt(0, setting);
+        command.setInt(1, value);
+        command.setInt(2, a);
+        command.setInt(3, b);
+        return run(command);
+    };
+    EXPECT_EQ(logic_.getStateByType(2, 0, -1), 0);
+    EXPECT_EQ(set(2, 1), 0);
+    EXPECT_EQ(main1.state(), 1) << "value 1 marks the first unseen main offer";
+    EXPECT_EQ(main2.state(), 0);
+    EXPECT_EQ(set(2, 2), 0);
+    EXPECT_EQ(logic_.getStateByType(2, 0, -1), 2);
+    EXPECT_EQ(set(9, 3), 0);
+    EXPECT_EQ(typed.state(), 0) << "states never reach 3";
+    EXPECT_EQ(set(9, 2), 0);
+    EXPECT_EQ(logic_.getStateByType(9, 0, -1), 2);
+    EXPECT_EQ(set(5, 1), 0);
+    EXPECT_EQ(logic_.getStateByType(5, 0, -1), 1);
+    EXPECT_EQ(set(5, -1), 0);
+    EXPECT_EQ(logic_.getStateByType(5, 0, -1), 1) << "negative states are refused";
+    EXPECT_EQ(set(3, 2), 0);
+    EXPECT_EQ(set(1, 2, 99, 2), 0) << "no offer 99: the offer at position 2";
+    EXPECT_EQ(typed.state(), 2);
+    EXPECT_EQ(logic_.getStateByType(1, 99, -1), 2);
+    EXPECT_EQ(logic_.getStateByType(1, 99, 7), 2);
+    EXPECT_EQ(events_->settings, (std::vector<int32_t>{1, 1, 1, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(SettingCommand().execute(empty_, 3, 0), 0);
+}
+
+TEST_F(ClientCommandsTest, OpenOfferChecksAndPaysByOfferType) {
+    hold(WellKnownRow::kC, 80);
+    state_.balance = 40;
+    struct Case {
+        int32_t offerType, price;
+        bool claimed, flagC;
+        int32_t index, code;
+    };
+    for (const Case& c : {Case{3, 100, false, false, 0, 2}, Case{3, 50, true, false, 0, 3}, Case{3, 50, false, true, 0, 6},
+                          Case{2, 0, false, false, 0, 1}, Case{3, 50, false, false, 1, 1}, Case{3, 50, false, false, -1, 1},
+                          Case{7, 50, false, false, 0, 1}, Case{0, 50, false, false, 0, 2}}) {
+        progress().bundles.clear();
+        RewardBundle& offer = addOffer(5, c.offerType, c.price);
+        offer.flag = c.claimed;
+        offer.f6 = c.flagC;
+        OpenOfferCommand command;
+        command.setInt(0, c.index);
+        EXPECT_EQ(command.check(logic_), c.code) << c.offerType << "/" << c.price;
+        EXPECT_EQ(run(command), 0);
+        EXPECT_EQ(held(WellKnownRow::kC), 80);
+        EXPECT_EQ(state_.balance, 40);
+        EXPECT_EQ(offer.isClaimed(), c.claimed);
+    }
+    progress().bundles.clear();
+    RewardBundle& paid = addOffer(5, 3, 50);
+    OpenOfferCommand open;
+    EXPECT_EQ(run(open), 0);
+    EXPECT_TRUE(paid.isClaimed());
+    EXPECT_EQ(held(WellKnownRow::kC), 30);
+    EXPECT_EQ(open.check(logic_), 3) << "once";
+
+    RewardBundle& premium = addOffer(6, 0, 15);
+    premium.rewards.add(new RewardEntry(3, 1, const_cast<GameData*>(archer_), 0));
+    open.setInt(0, 1);
+    EXPECT_EQ(run(open), 0);
+    EXPECT_EQ(state_.balance, 25);
+    ASSERT_EQ(player_->spent.size(), 1u);
+    EXPECT_EQ(player_->spent[0].kind, 11);
+    EXPECT_EQ(player_->spent[0].detail, 3) << "the type of the only entry";
+
+    RewardBundle& buyable = addOffer(7, 4, 10);
+    open.setInt(0, 2);
+    EXPECT_EQ(run(open), 0);
+    EXPECT_TRUE(buyable.isBuyable());
+    EXPECT_FALSE(buyable.isClaimed());
+    EXPECT_EQ(state_.balance, 25) << "a buyable offer is not paid when opened";
+
+    RewardBundle& needsRow = addOffer(8, 0, 0);
+    needsRow.rewards.add(new RewardEntry(12, 1, nullptr, 0));
+    open.setInt(0, 3);
+    EXPECT_EQ(open.check(logic_), 5);
+    open.setRow(1, archer_);
+    EXPECT_EQ(open.check(logic_), 1) << "the archer is not owned";
+    own(archer_);
+    EXPECT_EQ(open.check(logic_), 0);
+    EXPECT_EQ(events_->offers, 3);
+}
+
+TEST_F(ClientCommandsTest, ClearOfferBuyableOnlyForBuyableOffers) {
+    RewardBundle& offer = addOffer(4, 4, 0);
+    ClearOfferBuyableCommand command;
+    command.setInt(1, 4);
+    struct Case {
+        int32_t offerType;
+        bool buyable, claimed;
+        int32_t state, code;
+    };
+    for (const Case& c : {Case{3, true, false, 0, 2}, Case{4, false, false, 0, 5}, Case{4, true, true, 0, 3},
+                          Case{4, true, false, 2, 4}, Case{4, true, false, 1, 0}}) {
+        offer.kind = c.offerType;
+        offer.consumed = c.buyable;
+        offer.flag = c.claimed;
+        offer.d = c.state;
+        EXPECT_EQ(command.check(logic_), c.code);
+    }
+    EXPECT_EQ(run(command), 0);
+    EXPECT_FALSE(offer.isBuyable());
+    EXPECT_EQ(events_->flagsCleared, 1);
+    command.setInt(1, 5);
+    EXPECT_EQ(command.check(logic_), 1);
+}
+
+TEST_F(ClientCommandsTest, LevelUpCases) {
+    model().levelUpPrices = {100, 200, 300};
+    struct Case {
+        bool owned, premium;
+        int32_t currency, points, balance, code;
+    };
+    for (const Case& c : {Case{false, false, 500, 500, 0, 2}, Case{true, false, 50, 50, 0, 3},
+                          Case{true, false, 500, 5, 0, 8}, Case{true, false, 50, 5, 0, 9},
+                          Case{true, true, 500, 50, 999, 6}, Case{true, true, 50, 50, 19, 7}}) {
+        state_.setListValue(0, findBaseTable23Row(archer_), c.owned ? 1 : 0, 0);
+        hold(WellKnownRow::kA, c.currency);
+        hold(WellKnownRow::kG, c.points);
+        state_.balance = c.balance;
+        LevelUpCommand command;
+        command.setRow(0, archer_);
+        command.setBool(1, c.premium);
+        EXPECT_EQ(run(command), c.code) << c.currency << "/" << c.points;
+        EXPECT_EQ(state_.getLevel(archer_), 1);
+        EXPECT_EQ(held(WellKnownRow::kA), c.currency);
+        EXPECT_EQ(state_.balance, c.balance);
+    }
+    // Premium for a currency shortfall of 50 at rate 250: 20.
+    LevelUpCommand premium;
+    premium.setRow(0, archer_);
+    premium.setBool(1, true);
+    state_.balance = 20;
+    EXPECT_EQ(run(premium), 0);
+    EXPECT_EQ(state_.getLevel(archer_), 2);
+    EXPECT_EQ(held(WellKnownRow::kA), 0);
+    EXPECT_EQ(held(WellKnownRow::kG), 40) << "the 10 missing points";
+    EXPECT_EQ(state_.getValue4(archer_), 10);
+    EXPECT_EQ(state_.balance, 0);
+
+    LevelUpCommand plain;
+    plain.setRow(0, archer_);
+    hold(WellKnownRow::kA, 250);
+    EXPECT_EQ(run(plain), 0);
+    EXPECT_EQ(state_.getLevel(archer_), 3);
+    EXPECT_EQ(held(WellKnownRow::kA), 50);
+    EXPECT_EQ(state_.getValue4(archer_), 30);
+    model().levelUpPrices = {100, 200};
+    EXPECT_EQ(plain.check(logic_), 1) << "no price for level 3";
+    model().levelUpPrices = {100, 200, 300, 400};
+    state_.setLevel(archer_, 4);
+    EXPECT_EQ(plain.check(logic_), 5) << "the maximum level";
+}
+
+TEST_F(ClientCommandsTest, BuyLimitedEventUnit) {
+    HomeModelItem& event = addEvent(20);
+    event.beforeFlag[0] = 1;
+    event.stock() = 5;
+    event.priceLadder = std::make_unique<std::vector<int32_t>>(std::vector<int32_t>{30, 60});
+    BuyLimitedEventCommand command;
+    struct Case {
+        int32_t balance, stock, bought, enabled, code;
+    };
+    for (const Case& c : {Case{10, 5, 0, 1, 2}, Case{100, 1, 0, 1, 3}, Case{100, 5, 0, 0, 4}, Case{100, 5, 2, 1, 5},
+                          Case{100, 5, -1, 1, 5}}) {
+        state_.balance = c.balance;
+        event.stock() = c.stock;
+        event.boughtCount() = c.bought;
+        event.beforeFlag[0] = c.enabled;
+        EXPECT_EQ(command.check(logic_), c.code);
+        EXPECT_EQ(run(command), 0) << "a refused purchase still succeeds";
+        EXPECT_EQ(state_.balance, c.balance);
+        EXPECT_EQ(event.getStock(), c.stock);
+    }
+    event.beforeFlag[0] = 1;
+    event.boughtCount() = 0;
+    event.stock() = 5;
+    state_.balance = 100;
+    EXPECT_EQ(run(command), 0);
+    EXPECT_EQ(state_.balance, 70);
+    EXPECT_EQ(event.getStock(), 3) << "configuration value 10039 (2) per unit";
+    EXPECT_EQ(event.getBoughtCount(), 1);
+    EXPECT_EQ(run(command), 0);
+    EXPECT_EQ(state_.balance, 10);
+    EXPECT_EQ(event.getBoughtCount(), 2);
+}
+
+TEST_F(ClientCommandsTest, UnlockItemCases) {
+    // knight_charge (row 3 of table 23): param 4, price 2 (Int4).
+    const auto* item = DataTables::getRowAs<Table23Data>(23, 3);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->getParam(), 4);
+    struct Case {
+        int32_t index;
+        bool premium;
+        int32_t currency, balance, code;
+    };
+    for (const Case& c : {Case{3, false, 1, 0, 2}, Case{2, false, 9, 0, 5}, Case{99, false, 9, 0, 1},
+                          Case{3, true, 2, 0, 6}, Case{3, true, 1, 0, 7}}) {
+        hold(WellKnownRow::kA, c.currency);
+        state_.balance = c.balance;
+        UnlockItemCommand command;
+        command.setInt(0, c.index);
+        command.setBool(1, c.premium);
+        EXPECT_EQ(run(command), c.code) << c.index;
+        EXPECT_FALSE(state_.isItemOwnedState(item));
+        EXPECT_EQ(held(WellKnownRow::kA), c.currency);
+    }
+    UnlockItemCommand premium;
+    premium.setInt(0, 3);
+    premium.setBool(1, true);
+    hold(WellKnownRow::kA, 1);
+    state_.balance = 5;
+    EXPECT_EQ(run(premium), 0);
+    EXPECT_TRUE(state_.isItemOwnedState(item));
+    EXPECT_EQ(held(WellKnownRow::kA), 0);
+    EXPECT_EQ(state_.balance, 4) << "ceil(100 x 1 / 250)";
+    ASSERT_EQ(context().rows.size(), 1u);
+    EXPECT_EQ(context().rows[0], item);
+    EXPECT_EQ(premium.check(logic_), 3);
+    ASSERT_FALSE(player_->spent.empty());
+    EXPECT_EQ(player_->spent.back().kind, 26);
+}
+
+TEST_F(ClientCommandsTest, BuyRowRefusals) {
+    const GameData* rowB = wellKnownRow(WellKnownRow::kB);
+    struct Case {
+        const GameData* row;
+        bool owned;
+        int code;
+    };
+    for (const Case& c : {Case{named(23, "archer_base"), false, 1}, Case{archer_, true, 4}, Case{knight_, false, 6},
+                          Case{nullptr, false, 1}}) {
+        if (c.owned) {
+            own(archer_);
+        }
+        BuyRowCommand command;
+        command.setRow(0, c.row);
+        command.setRow(1, rowB);
+        EXPECT_EQ(run(command), c.code);
+    }
+    EXPECT_TRUE(player_->spent.empty());
+    EXPECT_FALSE(HomeLogic::isRowOfListedClass(knight_)) << "rarity 1";
+}
+
+TEST_F(ClientCommandsTest, ChooseSlotItemPaysInRowEOrTheBalance) {
+    const GameData* choice = named(62, "cached_117"); // price 20
+    ASSERT_NE(choice, nullptr);
+    own(archer_);
+    struct Case {
+        const GameData* character;
+        bool pay;
+        int32_t rowE, balance, code;
+    };
+    for (const Case& c : {Case{archer_, false, 10, 0, 2}, Case{archer_, true, 20, 99, 5}, Case{archer_, true, 0, 19, 6},
+                          Case{nullptr, false, 50, 0, 1}}) {
+        hold(WellKnownRow::kE, c.rowE);
+        state_.balance = c.balance;
+        ChooseSlotItemCommand command;
+        command.setRow(0, c.character);
+        command.setRow(1, choice);
+        command.setBool(3, c.pay);
+        EXPECT_EQ(run(command), c.code);
+        EXPECT_EQ(held(WellKnownRow::kE), c.rowE);
+        EXPECT_EQ(state_.balance, c.balance);
+    }
+    ChooseSlotItemCommand buy;
+    buy.setRow(0, archer_);
+    buy.setRow(1, choice);
+    buy.setInt(2, 4);
+    buy.setBool(3, true);
+    hold(WellKnownRow::kE, 5);
+    state_.balance = 15;
+    EXPECT_EQ(run(buy), 0);
+    EXPECT_EQ(held(WellKnownRow::kE), 0);
+    EXPECT_EQ(state_.balance, 0) << "15 of row E at rate 100";
+    EXPECT_TRUE(context().selectionContains(archer_, choice));
+    EXPECT_EQ(buy.check(logic_), 3);
+    EXPECT_EQ(events_->purchases, 1);
+
+    state_.setLevel(archer_, 0);
+    ChooseSlotItemCommand low;
+    low.setRow(0, archer_);
+    low.setRow(1, named(62, "cached_118"));
+    hold(WellKnownRow::kE, 100);
+    EXPECT_EQ(run(low), 4) << "below the selection level";
+}
+
+TEST_F(ClientCommandsTest, SelectionAndRowChoices) {
+    const GameData* choice = named(62, "cached_117");
+    const GameData* other = named(62, "cached_118");
+    SelectionCommand select;
+    select.setRow(0, archer_);
+    select.setRow(1, choice);
+    select.setInt(2, 1);
+    EXPECT_EQ(select.check(logic_), 1) << "not in the selection table";
+    select.setBool(3, true);
+    EXPECT_EQ(select.check(logic_), 0) << "from the store";
+    EXPECT_EQ(run(select), 0);
+    EXPECT_EQ(context().findSlotAssignment(archer_, 1), choice);
+    EXPECT_EQ(events_->selections, 0) << "the full check refused";
+    EXPECT_EQ(select.check(logic_), 3);
+    select.setRow(1, named(16, "tower"));
+    EXPECT_EQ(select.check(logic_), 4);
+
+    SetRowChoiceCommand assign;
+    assign.setRow(0, archer_);
+    assign.setRow(1, other);
+    assign.setInt(3, 1);
+    EXPECT_EQ(run(assign), 2) << "the archer is not owned";
+    own(archer_);
+    assign.setInt(3, 256);
+    EXPECT_EQ(run(assign), 3);
+    assign.setInt(3, 1);
+    EXPECT_EQ(run(assign), 0);
+    EXPECT_EQ(context().findSlotAssignment(archer_, 1), other);
+    EXPECT_EQ(context().rowLinks.size(), 1u);
+    EXPECT_EQ(run(assign), 4);
+    SetRowChoiceCommand remove;
+    remove.setRow(0, archer_);
+    remove.setBool(2, true);
+    remove.setInt(3, 0);
+    EXPECT_EQ(run(remove), 4);
+    remove.setInt(3, 1);
+    EXPECT_EQ(run(remove), 0);
+    EXPECT_TRUE(context().rowLinks.empty());
+    assign.setInt(3, 2);
+    EXPECT_EQ(run(assign), 0);
+    SetRowChoiceCommand clear;
+    clear.setRow(0, archer_);
+    EXPECT_EQ(run(clear), 0);
+    EXPECT_TRUE(context().rowLinks.empty());
+    EXPECT_EQ(run(clear), 4);
+    EXPECT_EQ(events_->rowChoices, (std::vector<int>{1, 2, 1, 3}));
+}
+
+TEST_F(ClientCommandsTest, ShuffleDrawsFromTheOwnedCollectedRows) {
+    // Two entries of table 23 of the archer: their owner is the archer.
+    const GameData* bow = named(23, "archer_base");
+    const GameData* sword = named(23, "archer_volley");
+    const GameData* owner = progressOwnerOf(bow);
+    ASSERT_EQ(owner, archer_);
+    ASSERT_EQ(progressOwnerOf(sword), owner);
+    progress().setRowAt(0, owner);
+    progress().addCollectedRow(bow);
+    progress().addCollectedRow(sword);
+    progress().rowLists[HomeSettings::kOwnedItems] = {bow};
+    ShuffleChosenItemCommand shuffle;
+    EXPECT_EQ(run(shuffle), 0) << "without the owner's state flag only the removal happens";
+    EXPECT_EQ(progress().rowLists[HomeSettings::kCollectedRows], (std::vector<const GameData*>{bow}));
+    state_.setListValue(7, owner, 0x11, 0);
+    progress().rowLists[HomeSettings::kOwnedItems] = {bow, sword};
+    progress().addCollectedRow(sword);
+    const int32_t before = context().getRandomState();
+    EXPECT_EQ(run(shuffle), 0);
+    EXPECT_NE(context().getRandomState(), before) << "the draw advances the random state";
+    EXPECT_EQ(progress().chosenRowOf(owner), sword) << "the current row is never drawn again";
+    EXPECT_EQ(run(shuffle), 0);
+    EXPECT_EQ(progress().chosenRowOf(owner), bow);
+    progress().rowLists[HomeSettings::kOwnedItems].clear();
+    EXPECT_EQ(run(shuffle), 2) << "no candidates";
+}
+
+TEST_F(ClientCommandsTest, SelectCombinedEntry) {
+    context().ladder = std::make_unique<RewardLadder>();
+    RewardLadder& ladder = *context().ladder;
+    ladder.head = std::make_unique<RewardLadderStep>();
+    for (int t = 0; t < 2; ++t) {
+        auto tier = std::make_unique<RewardLadderTier>();
+        auto slot = std::make_unique<RewardLadderSlot>();
+        slot->reward = std::make_unique<RewardEntry>(1, 5, nullptr, 0); // always of use
+        slot->hasAmount = t == 1;
+        slot->amount = 77;
+        tier->slots.push_back(std::move(slot));
+        ladder.head->tiers.push_back(std::move(tier));
+    }
+    ladder.extraA = 0;
+    ladder.extraD = -1;
+    struct Case {
+        int32_t listIndex, index;
+        bool flag;
+        int32_t current, code;
+    };
+    for (const Case& c : {Case{0, 0, true, 0, 4}, Case{1, 0, false, 0, 3}, Case{0, 1, false, 0, 1},
+                          Case{-1, 0, false, -1, 2}, Case{0, -1, false, 0, 1}}) {
+        ladder.extraA = c.current;
+        SelectCombinedEntryCommand command;
+        command.setInt(0, c.listIndex);
+        command.setInt(1, c.index);
+        command.setBool(2, c.flag);
+        EXPECT_EQ(run(command), c.code);
+        EXPECT_EQ(ladder.extraD, -1);
+    }
+    ladder.extraA = 1;
+    SelectCombinedEntryCommand last;
+    last.setInt(0, 1);
+    EXPECT_EQ(run(last), 0);
+    EXPECT_EQ(ladder.extraD, 1);
+    EXPECT_EQ(ladder.extraB, 77) << "the amount chosen at the last head index";
+    EXPECT_EQ(events_->ladder, (std::vector<std::pair<int32_t, bool>>{{0, false}, {77, false}}));
+    EXPECT_EQ(last.check(logic_), 2);
+}
+
+TEST_F(ClientCommandsTest, FeatureEventNeedsTheKindATrackAndTheCounter) {
+    FeatureEventCommand command;
+    command.setInt(0, 12);
+    EXPECT_EQ(command.check(logic_), 1);
+    model().eventKinds = {12};
+    EXPECT_EQ(command.check(logic_), 1) << "no track";
+    addTrack(1, 0);
+    EXPECT_EQ(command.check(logic_), 2);
+    progress().headValues[HomeSettings::kCounterA] = 1;
+    EXPECT_EQ(run(command), 0);
+    EXPECT_EQ(events_->features, (std::vector<int32_t>{12}));
+}
+
+TEST_F(ClientCommandsTest, ConvertResourceAndReleaseCostTarget) {
+    const GameData* rowB = wellKnownRow(WellKnownRow::kB);
+    ConvertResourceCommand convert;
+    convert.setRow(0, wellKnownRow(WellKnownRow::kC));
+    EXPECT_EQ(run(convert), 2);
+    convert.setRow(0, rowB);
+    hold(WellKnownRow::kB, 9);
+    own(archer_);
+    own(knight_);
+    EXPECT_EQ(run(convert), 3) << "10 of row B per conversion";
+    hold(WellKnownRow::kB, 25);
+    EXPECT_EQ(run(convert), 0);
+    EXPECT_EQ(held(WellKnownRow::kB), 15);
+    EXPECT_EQ(held(WellKnownRow::kD), 20) << "10 at value 10055 (200 percent)";
+    model().addConfigValue(10055, 5);
+    EXPECT_EQ(run(convert), 1) << "10 x 5 is below 100";
+
+    ReleaseCostTargetCommand release;
+    release.setRow(0, archer_);
+    EXPECT_EQ(run(release), 3) << "the archer has no first flag";
+    EXPECT_EQ(ReleaseCostTargetCommand().execute(logic_, 3, 0), 1);
+}
+
+TEST_F(ClientCommandsTest, ClaimCollectionRewardCountsClaims) {
+    context().rowCounters.push_back({archer_, 2, 1});
+    ClaimCollectionRewardCommand claim;
+    claim.setRow(0, knight_);
+    EXPECT_EQ(run(claim), 2);
+    claim.setRow(0, archer_);
+    EXPECT_EQ(run(claim), 0);
+    EXPECT_EQ(context().rowCounters[0].second, 2);
+    EXPECT_EQ(run(claim), 3);
+    EXPECT_EQ(events_->collections, 1);
+}
+
+TEST_F(ClientCommandsTest, RewardUsefulness) {
+    struct Case {
+        int32_t type;
+        bool ownArcher, expected;
+    };
+    for (const Case& c : {Case{3, false, true}, Case{3, true, false}, Case{2, false, false}, Case{0, false, true},
+                          Case{44, false, true}, Case{12, false, false}}) {
+        state_.setListValue(0, findBaseTable23Row(archer_), c.ownArcher ? 1 : 0, 0);
+        const RewardEntry entry(c.type, 1, const_cast<GameData*>(archer_), 0);
+        EXPECT_EQ(rewardEvaluateFor(entry, logic_), c.expected) << c.type;
+    }
+    // A table-52 row of a character the player lacks is of use only when the same bundle grants the
+    // character.
+    const GameData* category = named(52, "category_archer");
+    ASSERT_NE(category, nullptr);
+    const RewardEntry clip(19, 1, nullptr, category->getRowIndex());
+    state_.setListValue(0, findBaseTable23Row(archer_), 0, 0);
+    EXPECT_FALSE(rewardEvaluateFor(clip, logic_));
+    RewardBundle bundle;
+    bundle.rewards.add(new RewardEntry(2, 1, nullptr, 0));
+    bundle.rewards.add(new RewardEntry(3, 1, const_cast<GameData*>(archer_), 0));
+    bundle.rewards.add(new RewardEntry(19, 1, nullptr, category->getRowIndex()));
+    EXPECT_TRUE(rewardEvaluate(clip, logic_, &bundle));
+    own(archer_);
+    EXPECT_TRUE(rewardEvaluateFor(clip, logic_));
+    progress().rowPairLists = std::make_unique<std::vector<std::unique_ptr<RowPairList>>>();
+    progress().rowPairLists->push_back(std::make_unique<RowPairList>());
+    progress().rowPairLists->back()->row = category;
+    EXPECT_FALSE(rewardEvaluateFor(clip, logic_)) << "an excluded row";
+    state_.setListValue(0, findBaseTable23Row(archer_), 0, 0);
+    EXPECT_EQ(bundleFirstUseful(bundle, logic_), bundle.rewards.at(1));
+}
+
+TEST_F(ClientCommandsTest, PremiumPricesFromTheExchangeRow) {
+    struct Case {
+        int which;
+        int32_t amount, premium;
+    };
+    // Rates of the sample exchange row: 250, 200, 100; a fourth value 10 is the conversion amount.
+    for (const Case& c : {Case{0, 1, 1}, Case{0, 250, 100}, Case{0, 251, 101}, Case{1, 3, 2}, Case{2, 15, 15},
+                          Case{0, 0, 0}, Case{0, -4, 0}, Case{3, 5, INT32_MAX}, Case{0, INT32_MAX, 858993459}}) {
+        EXPECT_EQ(HomeLogic::premiumFor(c.which, c.amount), c.premium) << c.which << "/" << c.amount;
+    }
+    EXPECT_EQ(HomeLogic::conversionAmount(), 10);
+}
+
+// A claimed tier gives the first reward of its row that is of use: a character the player owns is
+// passed over for the special reward after it, which applies at once.
+TEST_F(ClientCommandsTest, TierClaimsTakeTheFirstUsefulReward) {
+    auto* row = DataTables::getRowAs<Table39Data>(39, 0);
+    ASSERT_NE(row, nullptr);
+    std::unique_ptr<RewardEntryList> kept = std::move(row->rewards);
+    row->rewards = std::make_unique<RewardEntryList>();
+    row->rewards->add(new RewardEntry(3, 1, const_cast<GameData*>(archer_), 0));
+    row->rewards->add(new RewardEntry(29, 1, nullptr, 0));
+    TierRow tier = TierRow::fromRow(*row);
+    tier.kind = 6;
+    tier.trackId = 0;
+    tier.threshold = 10;
+    tier.level = 0;
+    std::vector<TierRow> tiers(logic_.getTierTable().rows());
+    tiers.push_back(tier);
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    progress().headValues[HomeSettings::kBestScoreTotal] = 10;
+    own(archer_);
+    EXPECT_EQ(logic_.claimTier(6, nullptr, 0, 0), 0);
+    EXPECT_EQ(progress().headValues[HomeSettings::kKind6Progress], 2) << "type 29 applies at once";
+    EXPECT_EQ(logic_.checkTierClaim(6, nullptr, 0, 0), 1) << "its claim is pending";
+    row->rewards = std::move(kept);
+}
+
+TEST_F(ClientCommandsTest, MissionsAreCountedAndMarkedSeen) {
+    MarkMissionsSeenCommand seen;
+    EXPECT_EQ(run(seen), 0) << "no missions";
+    EXPECT_EQ(progress().countMissionsWithValue(3), 0);
+    progress().slotBlock = std::make_unique<SettingsSlotBlock>();
+    for (int i = 0; i < 3; ++i) {
+        auto mission = std::make_unique<SettingsRewardSlot>();
+        mission->a = 3;
+        mission->t2 = i == 2; // premium only
+        progress().slotBlock->rewardSlots.push_back(std::move(mission));
+    }
+    EXPECT_EQ(progress().countMissionsWithValue(3), 2);
+    addTrack(1, 0);
+    progress().findTrack(1)->done = true; // premium
+    EXPECT_EQ(progress().countMissionsWithValue(3), 3);
+    EXPECT_EQ(progress().countMissionsWithValue(4), 0);
+    EXPECT_EQ(run(seen), 0);
+    for (const auto& mission : progress().slotBlock->rewardSlots) {
+        EXPECT_TRUE(mission->t1);
+    }
+    const size_t told = player_->changed.size();
+    EXPECT_EQ(run(seen), 0);
+    EXPECT_EQ(player_->changed.size(), told) << "nothing new to tell";
+}
+
+TEST_F(ClientCommandsTest, NoNewItemsWithoutAnOwnerCharacter) {
+    own(archer_);
+    EXPECT_FALSE(logic_.isNewItemAvailable(named(29, "bow"))) << "the sample items name no character";
+    EXPECT_FALSE(logic_.isNewItemAvailable(archer_)) << "not an item";
+    EXPECT_FALSE(logic_.anyNewItemAvailable());
+    UnlockOpenItemsCommand unlock;
+    EXPECT_EQ(run(unlock), 0);
+    EXPECT_TRUE(progress().rowLists[HomeSettings::kOwnedItems].empty());
+    EXPECT_EQ(unlock.execute(empty_, 3, 0), 0);
+}
+
+// ---- deliveries ----
+
+class DeliveryRoutinesTest : public ClientCommandsTest {
+protected:
+    int deliver(int kind, int32_t amount, const GameData* row = nullptr) {
+        DeliveryCommand delivery(kind);
+        delivery.setAmount(amount);
+        delivery.setRowA(row);
+        return delivery.execute(logic_, DeliveryCommand::kExecuteDeliveries, 0);
+    }
+    void addScoreTier(int32_t threshold, int32_t level, RewardEntry* reward) {
+        std::vector<TierRow> tiers(logic_.getTierTable().rows());
+        TierRow tier;
+        tier.kind = 6;
+        tier.threshold = threshold;
+        tier.level = level;
+        tier.reward = reward;
+        tiers.push_back(tier);
+        logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    }
+    bool excluded(int table, const char* name) { return progress().isExcludedRow(named(table, name)); }
+};
+
+TEST_F(DeliveryRoutinesTest, ValuesCountsAndOffers) {
+    addTrack(2, 40);
+    HomeModelItem& event = addEvent(20);
+    RewardBundle& claimed = addOffer(1, 0, 0);
+    claimed.flag = true;
+    RewardBundle& open = addOffer(2, 0, 0);
+    struct Case {
+        int kind;
+        int32_t amount;
+    };
+    for (const Case& c : {Case{61, 0}, Case{63, 0}, Case{83, 5}, Case{84, 0}, Case{95, 0}, Case{87, 0}}) {
+        EXPECT_EQ(deliver(c.kind, c.amount), 0) << c.kind;
+    }
+    EXPECT_EQ(progress().lateValues[7], 0);
+    EXPECT_EQ(progress().lateValues[8], 99999);
+    EXPECT_EQ(deliver(62, 0), 0);
+    EXPECT_EQ(progress().lateValues[7], 100);
+    EXPECT_EQ(progress().findTrack(2)->value, 45);
+    EXPECT_EQ(event.getStock(), 1);
+    EXPECT_EQ(event.getBoughtCount(), 1);
+    EXPECT_FALSE(claimed.hasFlagC());
+    EXPECT_TRUE(open.hasFlagC());
+    progress().findTrack(2)->value = INT32_MAX;
+    EXPECT_EQ(deliver(83, 5), 0);
+    EXPECT_EQ(progress().findTrack(2)->value, INT32_MAX) << "saturates";
+    EXPECT_EQ(deliver(83, 5), 0);
+
+    HomeLogic bare;
+    DeliveryCommand nothing(83);
+    EXPECT_EQ(nothing.execute(bare, DeliveryCommand::kExecuteDeliveries, 0), 0) << "nothing without a home";
+}
+
+TEST_F(DeliveryRoutinesTest, CharacterGrantGivesTheLevelAndTheRows) {
+    EXPECT_EQ(deliver(72, 1, knight_), 0);
+    EXPECT_EQ(state_.getCount(findBaseTable23Row(knight_)), 1);
+    EXPECT_EQ(state_.getLevel(knight_), 4) << "the maximum level";
+    EXPECT_EQ(state_.getValue4(knight_), 60) << "the points of the maximum level";
+    EXPECT_TRUE(excluded(68, "pose_knight"));
+    EXPECT_FALSE(excluded(68, "pose_archer"));
+    state_.setListValue(0, findBaseTable23Row(knight_), 3, 0);
+    EXPECT_EQ(deliver(72, 0, knight_), 0);
+    EXPECT_EQ(state_.getCount(findBaseTable23Row(knight_)), 3) << "a held character keeps its copies";
+    EXPECT_EQ(deliver(72, 0), 0) << "the first character the player lacks";
+    EXPECT_EQ(state_.getCount(findBaseTable23Row(archer_)), 1);
+    EXPECT_EQ(state_.getLevel(archer_), 1);
+}
+
+TEST_F(DeliveryRoutinesTest, UnlockPassesByOption) {
+    EXPECT_EQ(deliver(23, 8, archer_), 0) << "everything but the archer";
+    EXPECT_EQ(state_.getCount(findBaseTable23Row(archer_)), 0);
+    EXPECT_EQ(state_.getCount(findBaseTable23Row(knight_)), 1);
+    EXPECT_EQ(state_.getLevel(knight_), 4);
+    EXPECT_EQ(held(WellKnownRow::kF), 5);
+    EXPECT_TRUE(excluded(28, "order_knight"));
+    EXPECT_FALSE(excluded(28, "order_archer"));
+    EXPECT_TRUE(excluded(76, "badge_red")) << "table 76 is not left out for the character";
+    const RowGroup* knight = context().findRowGroup(knight_, false);
+    ASSERT_NE(knight, nullptr);
+    EXPECT_EQ(knight->rows.size(), 5u) << "every choice of table 62 applies to the knight";
+    EXPECT_EQ(knight->second, named(62, "cached_117"));
+    EXPECT_EQ(knight->third, named(62, "cached_118"));
+    EXPECT_EQ(deliver(118, 0), 0);
+    EXPECT_TRUE(context().findRowGroup(knight_, false)->rows.empty());
+    EXPECT_EQ(context().findRowGroup(knight_, false)->second, nullptr);
+
+    EXPECT_EQ(deliver(23, 4), 0) << "no level, no items, no extras";
+    EXPECT_EQ(state_.getCount(findBaseTable23Row(archer_)), 1);
+    EXPECT_EQ(state_.getLevel(archer_), 1);
+    EXPECT_EQ(deliver(117, 0), 0);
+    EXPECT_EQ(state_.getLevel(archer_), 4);
+    EXPECT_EQ(context().findRowGroup(archer_, false)->rows.size(), 5u);
+}
+
+TEST_F(DeliveryRoutinesTest, GroupRowsJoinTheExcludedSetForHeldCharacters) {
+    EXPECT_EQ(deliver(146, 1), 0);
+    EXPECT_FALSE(excluded(68, "pose_archer")) << "the archer is not held";
+    own(archer_);
+    own(knight_);
+    EXPECT_EQ(deliver(146, 1, knight_), 0);
+    EXPECT_FALSE(excluded(68, "pose_archer")) << "only the knight's rows";
+    EXPECT_EQ(deliver(146, 1), 0);
+    EXPECT_TRUE(excluded(68, "pose_archer"));
+    EXPECT_FALSE(excluded(68, "pose_knight")) << "group 2";
+    EXPECT_EQ(deliver(124, 0), 0);
+    EXPECT_TRUE(excluded(52, "category_archer"));
+    EXPECT_TRUE(excluded(52, "category_plain")) << "a row without a character";
+    const size_t before = progress().rowPairLists->size();
+    EXPECT_EQ(deliver(124, 0), 0);
+    EXPECT_EQ(progress().rowPairLists->size(), before) << "each row once";
+}
+
+TEST_F(DeliveryRoutinesTest, ScoresAndTheScoreTotal) {
+    own(archer_);
+    RewardEntry special(29, 1, nullptr, 0);
+    addScoreTier(100, 0, nullptr);
+    addScoreTier(300, 1, &special);
+    EXPECT_EQ(deliver(129, 150), 0);
+    EXPECT_EQ(state_.getCharacterScore(archer_), 0) << "no tier at 150";
+    EXPECT_EQ(deliver(129, 100), 0);
+    EXPECT_EQ(state_.getCharacterScore(archer_), 100);
+    EXPECT_EQ(progress().headValues[HomeSettings::kScoreTotal], 100);
+    EXPECT_EQ(progress().headValues[HomeSettings::kBestScoreTotal], 100);
+    EXPECT_EQ(progress().headValues[HomeSettings::kKind6Progress], 2);
+    EXPECT_EQ(deliver(25, -30), 0);
+    EXPECT_EQ(progress().headValues[HomeSettings::kScoreTotal], 70);
+    EXPECT_EQ(progress().headValues[HomeSettings::kBestScoreTotal], 100) << "the best never falls";
+    EXPECT_EQ(state_.getListValue(2, archer_), 100);
+    EXPECT_EQ(deliver(125, 2), 0);
+    EXPECT_EQ(progress().headValues[HomeSettings::kKind6Progress], 3) << "the type-29 tier at level 1";
+    EXPECT_EQ(deliver(172, 0), 0);
+    EXPECT_EQ(state_.getCharacterScore(archer_), 0);
+    EXPECT_EQ(state_.getListValue(2, archer_), 0);
+    EXPECT_EQ(progress().headValues[HomeSettings::kBestScoreTotal], 0);
+    EXPECT_EQ(progress().getConfigValue(1, 0), 1);
+}
+
+TEST_F(DeliveryRoutinesTest, QueueDrawsAndFullGrant) {
+    const int32_t seed = context().getRandomState();
+    EXPECT_EQ(deliver(132, 0), 0);
+    ASSERT_EQ(state_.getQueueLength(PlayerState::kQueueList), 1);
+    const int32_t drawn = state_.getQueueValue(PlayerState::kQueueList, 0);
+    EXPECT_GE(drawn, 50);
+    EXPECT_LE(drawn, 99);
+    int32_t again = seed;
+    EXPECT_EQ(50 + BattleRandom::next(again, 50), drawn) << "the home's random state decides";
+    EXPECT_EQ(context().getRandomState(), again);
+
+    state_.balance = 5;
+    own(archer_);
+    EXPECT_EQ(deliver(154, 0), 0);
+    EXPECT_EQ(state_.balance, 1005);
+    EXPECT_EQ(state_.paidBalance, 1000);
+    EXPECT_EQ(held(WellKnownRow::kG), 200) << "two starter grants";
+    EXPECT_EQ(progress().headValues[HomeSettings::kCounterA], 300);
+    EXPECT_EQ(state_.getLevel(archer_), 4);
+    EXPECT_EQ(state_.getCount(findBaseTable23Row(knight_)), 1) << "the character grants";
+    EXPECT_EQ(state_.getCharacterScore(archer_), 160);
+}
+
+TEST_F(DeliveryRoutinesTest, CharacterRecords) {
+    own(archer_);
+    own(knight_);
+    EXPECT_EQ(deliver(177, 500), 0);
+    ASSERT_EQ(context().rowCounters.size(), 1u);
+    EXPECT_EQ(context().rowCounters[0].row, archer_);
+    EXPECT_EQ(context().rowCounters[0].first, 500);
+    EXPECT_EQ(deliver(177, 500), 0);
+    EXPECT_EQ(context().rowCounters[0].first, 550) << "capped at value 10008";
+    EXPECT_EQ(deliver(179, 0, knight_), 0);
+    ASSERT_EQ(context().rowCounters.size(), 2u);
+    EXPECT_EQ(context().rowCounters[1].first, 550);
+    EXPECT_EQ(deliver(178, 0), 0);
+    EXPECT_TRUE(context().rowCounters.empty());
+    EXPECT_EQ(deliver(179, 1), 0);
+    EXPECT_EQ(context().rowCounters.size(), 2u);
+}
+
+// A delivery pushed by the server (24111's body) is read and applied at once by the ticker, never queued.
+TEST_F(DeliveryRoutinesTest, PushedDeliveriesApplyThroughTheTicker) {
+    DeliveryCommand grant(141);
+    ByteStream stream;
+    CommandFactory::writeCommand(stream, grant);
+    stream.rewindForReading();
+    std::unique_ptr<Command> pushed = readPushedCommand(stream);
+    ASSERT_NE(pushed, nullptr);
+    EXPECT_EQ(pushed->getType(), kDeliveryCommandType);
+    HomeTicker ticker(logic_, nullptr);
+    EXPECT_TRUE(ticker.applyDelivery(std::move(pushed)));
+    EXPECT_EQ(held(WellKnownRow::kC), 100);
+    EXPECT_TRUE(logic_.getCommandManager().getPending().empty());
+
+    ByteStream server;
+    std::unique_ptr<Command> note = CommandFactory::getInstance().create(ServerProgressFixedIntCommand::kType);
+    CommandFactory::writeCommand(server, *note);
+    server.rewindForReading();
+    std::unique_ptr<Command> command = readPushedCommand(server);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->getType(), ServerProgressFixedIntCommand::kType);
+
+    ByteStream client;
+    CommandFactory::writeCommand(client, EmptyCommand());
+    client.rewindForReading();
+    std::unique_ptr<Command> injected = readPushedCommand(client);
+    ASSERT_NE(injected, nullptr) << "the server may inject a client command too";
+    EXPECT_EQ(injected->getType(), EmptyCommand::kType);
+
+    const std::string bytes(stream.getData(), static_cast<size_t>(stream.getLength()));
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        ByteStream shortened(bytes.data(), static_cast<int>(cut));
+        EXPECT_EQ(readPushedCommand(shortened), nullptr) << cut;
+    }
+}
+
+// ---- events ----
+
+TEST_F(ClientCommandsTest, EventAvailabilityByKind) {
+    model().eventKinds = {3, 7, 9, 10, 12, 20};
+    progress().headValues[HomeSettings::kBestScoreTotal] = 5000;
+    struct Case {
+        int32_t kind, offerCount, state;
+        bool expected;
+    };
+    for (const Case& c : {Case{3, 1, 0, true}, Case{3, 0, 0, false}, Case{3, 1, 2, false}, Case{4, 1, 0, false},
+                          Case{7, 1, 1, true}, Case{9, 1, 0, false}, Case{10, 1, 0, true}, Case{12, 1, 0, true},
+                          Case{20, 1, 0, false}}) {
+        HomeModelItem event;
+        event.head[1] = c.kind;
+        event.offerCount() = c.offerCount;
+        event.state() = c.state;
+        EXPECT_EQ(logic_.isEventAvailable(event), c.expected) << c.kind;
+    }
+    HomeModelItem nine;
+    nine.head[1] = 9;
+    nine.offerCount() = 1;
+    model().configValues.push_back({35, 0});
+    EXPECT_TRUE(logic_.isFeatureLocked(9)) << "no item of param 4 owned";
+    state_.setListValue(6, DataTables::getRow(23, 3), 1, 0); // knight_charge, param 4
+    EXPECT_TRUE(logic_.isEventAvailable(nine));
+    HomeModelItem ten;
+    ten.head[1] = 10;
+    ten.offerCount() = 1;
+    model().configValues.push_back({22, 0});
+    EXPECT_FALSE(logic_.isEventAvailable(ten));
+    progress().headValues[HomeSettings::kBestScoreTotal] = 0;
+    EXPECT_TRUE(logic_.isFeatureLocked(10)) << "below value 10043";
+    progress().addConfigValue(6, 1);
+    EXPECT_FALSE(logic_.isFeatureLocked(10));
+}
+
+TEST_F(ClientCommandsTest, LimitedEventRemainingAndTheLocalEventList) {
+    HomeModelItem& event = addEvent(20);
+    event.priceLadder = std::make_unique<std::vector<int32_t>>(std::vector<int32_t>{10, 20, 0});
+    EXPECT_EQ(model().getLimitedEventRemaining(event), 0) << "disabled";
+    event.beforeFlag[0] = 1;
+    EXPECT_EQ(model().getLimitedEventRemaining(event), 3);
+    event.boughtCount() = 1;
+    EXPECT_EQ(model().getLimitedEventRemaining(event), 2);
+    event.boughtCount() = 2;
+    EXPECT_EQ(model().getLimitedEventRemaining(event), 0) << "the next price is 0";
+
+    context().buildLocalEventsSeeded(3, 4);
+    ASSERT_FALSE(model().events.empty());
+    int fourteen = 0;
+    for (const auto& built : model().events) {
+        EXPECT_NE(built->getKind(), 20) << "the old list is gone";
+        if (built->getKind() == 14) {
+            ++fourteen;
+            EXPECT_EQ(built->getOfferCount(), 0);
+        } else if (built->getKind() != 15) {
+            EXPECT_EQ(built->getOfferCount(), 10);
+            EXPECT_EQ(built->getState(), 2);
+        }
+    }
+    EXPECT_EQ(fourteen, 1);
+    const size_t first = model().events.size();
+    context().buildLocalEventsSeeded(3, 4);
+    EXPECT_EQ(model().events.size(), first) << "the same seeds build the same list";
+    HomeContext::setLocalEventVariant(1);
+    context().buildLocalEvents();
+    EXPECT_EQ(model().events.size(), first - 2) << "an odd variant moves kinds 16 and 17 to the second list";
+    HomeContext::setLocalEventVariant(0);
+}
+
+// Each new command's byte form reads back to the same bytes, and a cut-off form is refused.
+TEST_F(ClientCommandsTest, EncodingRoundTrip) {
+    for (int32_t type : {503, 505, 515, 519, 520, 531, 540, 543, 545, 550, 554, 557, 558, 560, 564, 566, 568, 569}) {
+        std::unique_ptr<Command> command = command_fixture::filled(type, type % 7);
+        const std::string bytes = command_fixture::bytesOf(*command);
+        ByteStream in(bytes.data(), static_cast<int>(bytes.size()));
+        std::unique_ptr<Command> copy = CommandFactory::getInstance().decodeCommand(in, false, false);
+        ASSERT_NE(copy, nullptr) << type;
+        EXPECT_EQ(copy->getType(), type);
+        EXPECT_EQ(command_fixture::bytesOf(*copy), bytes) << type;
+        if (bytes.size() > 2) {
+            ByteStream cut(bytes.data(), static_cast<int>(bytes.size()) - 1);
+            std::unique_ptr<Command> refused = CommandFactory::getInstance().decodeCommand(cut, false, false);
+            EXPECT_TRUE(refused == nullptr || cut.hasFailed()) << type;
+        }
+    }
+}
+
+} // namespace
+} // namespace ql
