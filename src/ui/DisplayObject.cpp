@@ -388,7 +388,11 @@ void Shape::setItems(std::vector<ShapeItem> items) {
 
 bool Shape::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
                  uint32_t flags, float) {
-    const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
+    return drawComposed(context, Matrix2x3::concat(parentMatrix, matrix_), parentColour, flags);
+}
+
+bool Shape::drawComposed(DrawContext& context, const Matrix2x3& matrix, const ColorTransform& parentColour,
+                         uint32_t flags) {
     ColorTransform colour;
     uint32_t ownFlags = flags;
     ColorTransform::concat(colour, colour_, parentColour, ownFlags);

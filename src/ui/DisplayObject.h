@@ -233,6 +233,11 @@ public:
               uint32_t flags, float dt) override;
     bool collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) override;
 
+protected:
+    // Draws the items through `matrix` (the shape's own matrix already applied).
+    bool drawComposed(DrawContext& context, const Matrix2x3& matrix, const ColorTransform& parentColour,
+                      uint32_t flags);
+
 private:
     const std::vector<ShapeItem>* shared_ = nullptr;
     std::vector<ShapeItem> own_;

@@ -250,6 +250,10 @@ TEST_F(DisplayImageTest, TheShippedLoadingScreenShowsItsProgress) {
     expectPixel(image, 2, 2, {0x1a, 0x22, 0x38, 255});  // background
     expectPixel(image, 8, 35, {0xe0, 0xb0, 0x40, 255}); // half the bar
     expectPixel(image, 48, 35, {0x30, 0x3a, 0x50, 255}); // the rest of the track
+    // The progress ring around the logo: the right half, from the top clockwise.
+    ASSERT_NE(screen->ring(), nullptr);
+    EXPECT_NEAR(screen->ring()->getSweep(), 3.14159265f, 1e-5f);
+    EXPECT_NEAR(screen->ring()->getCentreAngle(), 0.0f, 1e-5f);
     compareWithReference("loading_screen", image);
     screen->detach();
 }

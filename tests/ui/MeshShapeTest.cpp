@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "core/MappedBuffer.h"
+#include "render/device/ql3dContext.h"
 #include "render/device/null/NullContext.h"
 #include "ui/MeshShape.h"
+#include "ui/ShapeKinds.h"
 #include "ui/Stage.h"
 
 namespace ql {
@@ -219,6 +222,74 @@ TEST_F(MeshShapeTest, DrawingHandsTrianglesToTheRendererAndCullsOffscreenArcs) {
     EXPECT_NE(near.getPassStamp(), 0u);
     EXPECT_EQ(far.getPassStamp(), 0u);
     stage.root().removeAllChildren();
+}
+
+std::shared_ptr<GpuTexture> smallTexture() {
+    static auto device = createNullContext();
+    TextureDesc desc;
+    desc.width = desc.height = 2;
+    MappedBuffer data = MappedBuffer::createAnonymous(16);
+    return device->createTextureWithData(desc, data, 8);
+}
+
+TEST(ShapeKinds, TexturedQuadSpansMinusOneToOneAndFindsItsTextureByName) {
+    std::shared_ptr<GpuTexture> texture = smallTexture();
+    ASSERT_NE(texture, nullptr);
+    registerNamedTexture(String("ui/glow"), texture);
+    TexturedQuadShape quad;
+    EXPECT_EQ(quad.getItemCount(), 1);
+    const QuadRect& r = quad.items().front().rect;
+    EXPECT_EQ(r.left, -1.0f);
+    EXPECT_EQ(r.top, -1.0f);
+    EXPECT_EQ(r.right, 1.0f);
+    EXPECT_EQ(r.bottom, 1.0f);
+    EXPECT_TRUE(quad.loadTexture(String("ui/glow")));
+    EXPECT_EQ(quad.getTexture(), texture);
+    bool found = true;
+    EXPECT_EQ(test::errorsDuring([&] { found = quad.loadTexture(String("ui/missing")); }), 1);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(quad.getTexture(), nullptr);
+    registerNamedTexture(String("ui/glow"), nullptr); // removes the name
+    EXPECT_EQ(findNamedTexture(String("ui/glow")), nullptr);
+}
+
+TEST(ShapeKinds, AScaledShapeKeepsItsPixelSizeAtAnyScale) {
+    struct Case {
+        float scale;
+        QuadRect reference;
+        QuadRect want; // measured box in pixels
+    } cases[] = {
+        {2.0f, {0, 0, 100, 100}, {10, 10, 20, 20}}, // 10 pixels wide at twice the density
+        {1.0f, {0, 0, 100, 100}, {5, 5, 15, 15}},
+        {2.0f, {0, 0, 0, 0}, {10, 10, 30, 30}},     // no reference: scaled like any shape
+        {4.0f, {10, 10, 50, 50}, {60, 60, 70, 70}}, // about the reference corner: (5 + 10) x 4
+    };
+    for (const Case& c : cases) {
+        ScaledShape shape({ShapeItem{c.reference.left == 10 ? QuadRect{10, 10, 20, 20} : QuadRect{0, 0, 10, 10}}});
+        shape.setReferenceRect(c.reference);
+        shape.setPosition(5, 5);
+        DrawContext context;
+        context.measuring = true;
+        Matrix2x3 screen;
+        screen.a = screen.d = c.scale;
+        shape.draw(context, screen, ColorTransform(), 0, 0.0f);
+        ASSERT_TRUE(context.measuredAny);
+        EXPECT_FLOAT_EQ(context.measured.left, c.want.left) << c.scale;
+        EXPECT_FLOAT_EQ(context.measured.top, c.want.top) << c.scale;
+        EXPECT_FLOAT_EQ(context.measured.right, c.want.right) << c.scale;
+        EXPECT_FLOAT_EQ(context.measured.bottom, c.want.bottom) << c.scale;
+    }
+}
+
+TEST(ShapeKinds, ASourceShapeKeepsItsKeyAndCountsRefreshes) {
+    SourceShape shape(0x1234567890ull, nullptr, {0, 0, 8, 8});
+    EXPECT_EQ(shape.getKey(), 0x1234567890ull);
+    EXPECT_TRUE(shape.isShape());
+    EXPECT_EQ(shape.getUseCount(), 0);
+    auto image = smallTexture();
+    shape.setImage(image);
+    EXPECT_EQ(shape.getImage(), image);
+    EXPECT_EQ(shape.getUseCount(), 1);
 }
 
 } // namespace
