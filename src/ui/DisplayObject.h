@@ -42,6 +42,7 @@ public:
     virtual bool isMaskMarker() const { return false; }
     virtual bool isScrollView() const { return false; }
     virtual bool isButton() const { return false; }
+    virtual bool isClipWidget() const { return false; }
 
     Sprite* getParent() const { return parent_; }
     int getIndexInParent() const { return indexInParent_; }

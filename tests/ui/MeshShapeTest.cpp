@@ -265,7 +265,9 @@ TEST(ShapeKinds, AScaledShapeKeepsItsPixelSizeAtAnyScale) {
         {4.0f, {10, 10, 50, 50}, {60, 60, 70, 70}}, // about the reference corner: (5 + 10) x 4
     };
     for (const Case& c : cases) {
-        ScaledShape shape({ShapeItem{c.reference.left == 10 ? QuadRect{10, 10, 20, 20} : QuadRect{0, 0, 10, 10}}});
+        ShapeItem item;
+        item.rect = c.reference.left == 10 ? QuadRect{10, 10, 20, 20} : QuadRect{0, 0, 10, 10};
+        ScaledShape shape({item});
         shape.setReferenceRect(c.reference);
         shape.setPosition(5, 5);
         DrawContext context;
