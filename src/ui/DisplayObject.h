@@ -43,6 +43,7 @@ public:
     virtual bool isScrollView() const { return false; }
     virtual bool isButton() const { return false; }
     virtual bool isClipWidget() const { return false; }
+    virtual bool isScene3DView() const { return false; }
 
     Sprite* getParent() const { return parent_; }
     int getIndexInParent() const { return indexInParent_; }

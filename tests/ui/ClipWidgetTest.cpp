@@ -229,3 +229,98 @@ TEST_F(ClipWidgetTest, PanelsArePopupBasesWithTheirClips) {
 
 } // namespace
 } // namespace ql::test
+
+#include "ui/Scene3DView.h"
+
+namespace ql::test {
+namespace {
+
+// Content that records its frames, draws one quad over its viewport and is hit in its viewport's left half.
+struct RecordingContent : IScene3DContent {
+    std::vector<Scene3DFrame> frames;
+    float start = 1.0f, end = 5.0f;
+    bool drawScene(DrawContext& context, const Scene3DFrame& frame) override {
+        frames.push_back(frame);
+        return context.addQuad(Matrix2x3(), frame.viewport, nullptr, 0, {1, 1, 1, 1}, frame.colour);
+    }
+    void timeRange(float& s, float& e) const override {
+        s = start;
+        e = end;
+    }
+    bool hitTest(const Scene3DFrame& frame, float x, float) const override {
+        return x < (frame.viewport.left + frame.viewport.right) / 2.0f;
+    }
+};
+
+TEST(Scene3DView, TimePlaysInsideItsRange) {
+    auto content = std::make_shared<RecordingContent>();
+    Scene3DView view(content);
+    EXPECT_TRUE(view.isScene3DView());
+    EXPECT_FALSE(Sprite().isScene3DView());
+    EXPECT_EQ(view.getTime(), 1.0f);
+    EXPECT_EQ(view.getDuration(), 4);
+    struct Step {
+        float dt;
+        float want;
+    } steps[] = {{1.5f, 2.5f}, {2.0f, 4.5f}, {1.0f, 1.5f} /* wrapped */, {-1.0f, 1.5f} /* ignored */};
+    for (const Step& s : steps) {
+        view.advanceAnimation(s.dt);
+        EXPECT_FLOAT_EQ(view.getTime(), s.want) << s.dt;
+    }
+    view.setTime(10.0f); // min(start + offset, end)
+    EXPECT_EQ(view.getTime(), 5.0f);
+    view.setTime(0.5f);
+    view.setPlayRange(1.0f, 2.0f);
+    view.setLooping(false);
+    view.advanceAnimation(3.0f);
+    EXPECT_EQ(view.getTime(), 2.0f);
+    EXPECT_FALSE(view.isPlaying());
+}
+
+TEST(Scene3DView, ContentDrawsInTheClipRectsViewportBelowTheChildrenAndTakesTouches) {
+    Screen screen;
+    auto content = std::make_shared<RecordingContent>();
+    Scene3DView view(content);
+    view.setInteractive(true);
+    view.setPosition(20, 10);
+    view.setClipRect({0, 0, 100, 50});
+    Matrix4 camera;
+    camera.m[12] = 3.0f;
+    view.setCameraMatrices(camera, Matrix4{});
+    screen.stage.root().addChild(&view);
+    screen.frame(0.5f);
+    ASSERT_EQ(content->frames.size(), 1u);
+    const Scene3DFrame& frame = content->frames[0];
+    EXPECT_FLOAT_EQ(frame.viewport.left, 20.0f);
+    EXPECT_FLOAT_EQ(frame.viewport.bottom, 60.0f);
+    EXPECT_FLOAT_EQ(frame.view.m[12], 3.0f);
+    EXPECT_FLOAT_EQ(frame.time, 1.5f); // advanced by the frame's time
+    EXPECT_NE(view.getPassStamp(), 0u);
+
+    screen.stage.touchBegan(TouchEvent{1, 30, 30, 30, 30, 30, 30}); // the left half of the viewport
+    EXPECT_NE(view.getTouchMask(), 0);
+    screen.stage.touchEnded(TouchEvent{1, 30, 30, 30, 30, 30, 30});
+    screen.stage.touchBegan(TouchEvent{2, 110, 30, 110, 30, 110, 30}); // the right half: no hit
+    EXPECT_EQ(view.getTouchMask() & DisplayObject::touchBit(2), 0);
+    screen.stage.touchEnded(TouchEvent{2, 110, 30, 110, 30, 110, 30});
+
+    view.setPosition(500, 500); // off screen: the content is not asked to draw
+    screen.frame(0.0f);
+    EXPECT_EQ(content->frames.size(), 1u);
+
+    Sprite box;
+    auto shape = std::make_unique<Shape>();
+    ShapeItem item;
+    item.rect = {10, 10, 30, 40};
+    shape->setItems({item});
+    box.addChild(shape.get());
+    screen.stage.root().addChild(&box);
+    view.setPosition(0, 0);
+    ASSERT_TRUE(view.clipToObject(box));
+    EXPECT_FLOAT_EQ(view.getClipRect().left, 10.0f);
+    EXPECT_FLOAT_EQ(view.getClipRect().bottom, 40.0f);
+    screen.stage.root().removeAllChildren();
+}
+
+} // namespace
+} // namespace ql::test
