@@ -4,6 +4,7 @@
 #include "text/Font.h"
 #include "text/FontManager.h"
 #include "ui/ClipFile.h"
+#include "ui/CheckButton.h"
 #include "ui/ClipInit.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
@@ -255,6 +256,9 @@ std::unique_ptr<Button> ScalableWidget::createButtonObject() {
     if (creatingGameButton_) {
         return std::make_unique<GameButton>();
     }
+    if (creatingTabOf_ != nullptr) {
+        return std::make_unique<CallbackCheckButton>(creatingTabOf_);
+    }
     reportError("a widget made a button outside createGameButton");
     return nullptr;
 }
@@ -279,6 +283,24 @@ GameButton* ScalableWidget::createCallbackButton(const char* name, std::function
         button->setOnClick(std::move(onClick));
     }
     return button;
+}
+
+CallbackCheckButton* ScalableWidget::createTabButton(const char* name, TabGroup& group, std::function<void()> onClick,
+                                                     int flags) {
+    if ((flags & 1) == 0 && getChildByName(name) == nullptr) {
+        return nullptr;
+    }
+    creatingTabOf_ = &group;
+    Button* button = createButtonForChild(name);
+    creatingTabOf_ = nullptr;
+    if (button == nullptr) {
+        reportError(String::format("no tab button could be made on the child %s", name != nullptr ? name : "(null)"));
+        return nullptr;
+    }
+    auto* tab = static_cast<CallbackCheckButton*>(button);
+    tab->setOnClick(std::move(onClick));
+    tab->applyChecked(); // the clip shows the unchecked look from the start
+    return tab;
 }
 
 void ScalableWidget::setContentScale(float scale) {

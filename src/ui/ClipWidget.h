@@ -20,7 +20,9 @@
 
 namespace ql {
 
+class CallbackCheckButton;
 class ScrollView;
+class TabGroup;
 class TextInput;
 
 class ClipWidget : public Sprite, public IButtonListener {
@@ -118,6 +120,10 @@ public:
     // A game button that calls `onClick` when pressed (instead of the widget's onButtonPressed).
     GameButton* createCallbackButton(const char* name, std::function<void()> onClick, int flags = 1);
 
+    // A check button of `group` on the named child (a tab of a tab row), calling `onClick` when clicked.
+    CallbackCheckButton* createTabButton(const char* name, TabGroup& group, std::function<void()> onClick = nullptr,
+                                         int flags = 1);
+
     // Text-entry notifications of the widget's entry fields (a submit button calls the first with null).
     virtual void onTextEntrySubmit(TextInput*) {}
     virtual void onTextEntryEnded(TextInput*) {}
@@ -138,6 +144,7 @@ protected:
 private:
     float contentScale_ = 1.0f;
     bool creatingGameButton_ = false;
+    TabGroup* creatingTabOf_ = nullptr;
 };
 
 } // namespace ql
