@@ -96,6 +96,24 @@ QuadRect DisplayObject::getStageBounds() {
     return measure(*this, parent);
 }
 
+void DisplayObject::stretchToWidth(float width) {
+    const QuadRect box = getBounds();
+    const float current = box.right - box.left;
+    if (current > 0.0f && width > 0.0f) {
+        matrix_.a *= width / current;
+        matrix_.b *= width / current;
+    }
+}
+
+void DisplayObject::setHeight(float height) {
+    const QuadRect box = getBounds();
+    const float current = box.bottom - box.top;
+    if (current > 0.0f && height > 0.0f) {
+        matrix_.c *= height / current;
+        matrix_.d *= height / current;
+    }
+}
+
 Stage* DisplayObject::getStage() const {
     const DisplayObject* top = this;
     while (top->parent_ != nullptr) {

@@ -107,6 +107,10 @@ public:
     QuadRect getBounds();
     // The same box in stage space (through every ancestor).
     QuadRect getStageBounds();
+    // Scales x (or y) so that the box in the parent's space becomes `width` wide (`height` high); nothing
+    // for an object that draws nothing on that axis or a size that is not above 0.
+    void stretchToWidth(float width);
+    void setHeight(float height);
     // Points between the object's space and the stage.
     void localToStage(float x, float y, float& outX, float& outY) const;
     bool stageToLocal(float x, float y, float& outX, float& outY) const;

@@ -420,6 +420,16 @@ FlyingItem* PopupManager::addFlyingItem(DisplayObject* source, int kind, int amo
     return flyingItems_.back().get();
 }
 
+int PopupManager::getFlyingCount(int kind) const {
+    int count = 0;
+    for (const std::unique_ptr<FlyingItem>& item : flyingItems_) {
+        if (item->getKind() == kind) {
+            count += item->pendingCount();
+        }
+    }
+    return count;
+}
+
 void PopupManager::updateFloatingTexts(float dt) {
     for (FloatingTextSlot& slot : floating_) {
         if (slot.clip == nullptr) {

@@ -105,6 +105,8 @@ public:
     FlyingItem* addFlyingItem(DisplayObject* source, int kind, int amount, bool hidden = false,
                               DisplayObject* target = nullptr, float dx = 0.0f, float dy = 0.0f, float delay = 0.0f);
     int flyingItemCount() const { return static_cast<int>(flyingItems_.size()); }
+    // The amount of a kind still on its way to its counter (a counter shows its value less this).
+    int getFlyingCount(int kind) const;
     FlyingItem* flyingItemAt(int index) const { return flyingItems_[static_cast<size_t>(index)].get(); }
 
     // Per frame: popups, floating texts, flying items.

@@ -135,6 +135,8 @@ TEST(FlyingItem, ThePopupManagerOwnsItsFlyingItemsUntilTheyArrive) {
     EXPECT_FALSE(item->isVisible());
     EXPECT_EQ(item->getParent(), &popups->layer(PopupManager::kLayerCount - 1));
     EXPECT_EQ(popups->flyingItemCount(), 1);
+    EXPECT_EQ(popups->getFlyingCount(1), 3);
+    EXPECT_EQ(popups->getFlyingCount(2), 0);
     for (int frame = 0; frame < 300 && popups->flyingItemCount() > 0; ++frame) {
         popups->update(1.0f / 60.0f);
     }

@@ -283,6 +283,23 @@ TEST(ShapeKinds, AScaledShapeKeepsItsPixelSizeAtAnyScale) {
     }
 }
 
+TEST(ShapeKinds, StretchingSetsTheBoxSizeInTheParent) {
+    Shape shape;
+    ShapeItem item;
+    item.rect = {10, 10, 30, 20}; // 20 x 10
+    shape.setItems({item});
+    shape.stretchToWidth(60.0f);
+    shape.setHeight(5.0f);
+    const QuadRect box = shape.getBounds();
+    EXPECT_FLOAT_EQ(box.right - box.left, 60.0f);
+    EXPECT_FLOAT_EQ(box.bottom - box.top, 5.0f);
+    Shape empty;
+    empty.stretchToWidth(10.0f); // draws nothing: unchanged
+    EXPECT_EQ(empty.getScaleX(), 1.0f);
+    shape.stretchToWidth(0.0f);
+    EXPECT_FLOAT_EQ(shape.getBounds().right - shape.getBounds().left, 60.0f);
+}
+
 TEST(ShapeKinds, ASourceShapeKeepsItsKeyAndCountsRefreshes) {
     SourceShape shape(0x1234567890ull, nullptr, {0, 0, 8, 8});
     EXPECT_EQ(shape.getKey(), 0x1234567890ull);
