@@ -53,6 +53,13 @@ public:
     float getWidth() const { return width_; }
     float getHeight() const { return height_; }
 
+    // The panel's title: the text field named kTitleField in its clip, else the one named
+    // kSecondTitleField; the text as given / the localised text of a key. False when neither exists.
+    static constexpr const char kTitleField[] = "title";
+    static constexpr const char kSecondTitleField[] = "title_text";
+    bool setTitleText(const String& text);
+    bool setTitle(const String& key);
+
     // A game button in place of the named child of `clip` (taking its transform, the child becomes what
     // the button shows), registered with the panel. Null, reported, when the clip has no such child; the
     // caller stops there.

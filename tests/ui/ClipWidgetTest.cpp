@@ -8,6 +8,7 @@
 #include "ui/Panel.h"
 #include "ui/ScrollView.h"
 #include "ui/Stage.h"
+#include "ui/TextField.h"
 #include "ui/TouchDispatcher.h"
 
 namespace ql::test {
@@ -215,6 +216,28 @@ TEST_F(ClipWidgetTest, AScrollViewTakesAChildsPlaceAndShowsItInItsContent) {
     const QuadRect box = list->getStageBounds();
     EXPECT_FLOAT_EQ(box.top, 60.0f);
     EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(widget.replaceChildWithScrollView("none"), nullptr); }), 1);
+}
+
+TEST(PanelTitle, TheFirstTitleFieldTakesTheText) {
+    ClipFileWriter w;
+    w.addTextField(1, "old");
+    w.addTimeline(2, {{1, "title_text"}});
+    w.addTimeline(3, {{1, "TITLE"}, {1, "title_text"}});
+    w.addExport("second", 2);
+    w.addExport("both", 3);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("titles.qc"));
+    Panel both;
+    both.setClip(file->instantiateExport("both"));
+    EXPECT_TRUE(both.setTitleText(String("Shop")));
+    EXPECT_STREQ(both.getClip()->findTextField("title")->getText().c_str(), "Shop");
+    EXPECT_STREQ(both.getClip()->findTextField("title_text")->getText().c_str(), "old");
+    Panel second;
+    second.setClip(file->instantiateExport("second"));
+    EXPECT_TRUE(second.setTitle(String("TID_SHOP"))); // no text table: the key itself
+    EXPECT_STREQ(second.getClip()->findTextField("title_text")->getText().c_str(), "TID_SHOP");
+    Panel none;
+    EXPECT_FALSE(none.setTitleText(String("x")));
 }
 
 TEST_F(ClipWidgetTest, PanelsArePopupBasesWithTheirClips) {
