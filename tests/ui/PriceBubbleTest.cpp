@@ -139,5 +139,27 @@ TEST(CostBubbles, TheTextButtonBubblesButtonCallsBack) {
     EXPECT_STREQ(odd->rowAt(1)->getText().c_str(), "");
 }
 
+TEST(CostBubbles, TheContentWidthReachesTheEndOfItsLongestText) {
+    TooltipBubble bubble(0, false, -1, 0, 0);
+    EXPECT_FLOAT_EQ(bubble.measureContentWidth(), 0.0f);
+    Shape panel;
+    ShapeItem item;
+    item.rect = {0, 0, 50, 20};
+    panel.setItems({item});
+    bubble.content().addChild(&panel);
+    EXPECT_FLOAT_EQ(bubble.measureContentWidth(), 50.0f);
+    // A field without a font measures no text: its box does not widen the content.
+    TextField field;
+    field.setBox({0, 0, 200, 20});
+    field.setText(String("a long text"));
+    field.setPosition(30, 0);
+    Sprite inner;
+    inner.addChild(&field);
+    bubble.content().addChild(&inner);
+    EXPECT_FLOAT_EQ(bubble.measureContentWidth(), 50.0f);
+    bubble.content().removeAllChildren();
+    inner.removeAllChildren();
+}
+
 } // namespace
 } // namespace ql::test

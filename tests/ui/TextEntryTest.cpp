@@ -289,7 +289,9 @@ TEST(ScrollingEntryTest, TheFieldMovesIntoAViewOfItsSizeAndATapBringsTheKeyboard
 #include "render/device/null/NullContext.h"
 #include "text/Font.h"
 #include "text/GlyphCache.h"
+#include "ui/PriceText.h"
 #include "ui/Stage.h"
+#include "ui/TooltipBubble.h"
 
 namespace ql::test {
 namespace {
@@ -360,6 +362,22 @@ TEST(EntryCaret, TheCaretSitsBeforeItsCharacterAndFollowsTheEntry) {
     input.setActive(false); // the keyboard goes down: no caret, no marking
     EXPECT_FALSE(field.isCaretShown());
     EXPECT_EQ(field.getMarkedLength(), 0);
+}
+
+TEST(EntryCaret, ABubbleWidensToTheEndOfAFieldsText) {
+    FontedField f;
+    if (!f.ready) {
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    TooltipBubble bubble(0, false, -1, 0, 0);
+    f.field.setBox({0, 0, 10, 30}); // the text is longer than its box
+    f.field.setText(String("wide words"));
+    f.field.setPosition(30, 0);
+    bubble.content().addChild(&f.field);
+    const float width = bubble.measureContentWidth();
+    EXPECT_NEAR(width, 30.0f + measuredTextWidth(f.field), 0.5f); // the text as shown (fitted)
+    EXPECT_GT(width, 40.0f);                                     // past the end of the box
+    bubble.content().removeAllChildren();
 }
 
 TEST(EntryCaret, TheCaretBlinksWhileShown) {
