@@ -15,6 +15,7 @@
 
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
+#include "ui/MeshShape.h"
 #include "ui/Stage.h"
 
 namespace {
@@ -122,6 +123,72 @@ void BM_FlatQuads(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FlatQuads)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// Arcs (progress-ring sectors) on the stage: a steady frame only hands their strips' triangles on; the
+// reference below adds the same triangles to the renderer directly.
+struct Arcs {
+    ql::Stage stage;
+    std::vector<std::unique_ptr<ql::ArcShape>> arcs;
+    explicit Arcs(int count) {
+        for (int i = 0; i < count; ++i) {
+            auto arc = std::make_unique<ql::ArcShape>(10.0f, 18.0f, 1.0f, 0.1f * static_cast<float>(i % 60),
+                                                      1.0f + 0.05f * static_cast<float>(i % 80));
+            arc->setPosition(static_cast<float>(20 + (i * 37) % 980), static_cast<float>(20 + (i * 53) % 980));
+            stage.root().addChild(arc.get());
+            arcs.push_back(std::move(arc));
+        }
+    }
+    ~Arcs() { stage.root().removeAllChildren(); }
+};
+
+void BM_ArcShapesDraw(benchmark::State& state) {
+    Arcs scene(static_cast<int>(state.range(0)));
+    auto device = ql::createNullContext();
+    ql::BatchRenderer renderer(device);
+    auto frame = [&] {
+        renderer.beginFrame(1024, 1024);
+        scene.stage.drawFrame(renderer, 1024, 1024, 1.0f / 60.0f);
+        renderer.flush();
+        renderer.endFrame();
+    };
+    frame();
+    const long before = gAllocations.load();
+    long frames = 0;
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    state.counters["allocs"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_ArcShapesDraw)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_ArcTrianglesDirect(benchmark::State& state) {
+    Arcs scene(static_cast<int>(state.range(0)));
+    // The strips as world-space triangle lists, made once.
+    std::vector<std::vector<ql::BatchPoint>> triangles;
+    for (const auto& arc : scene.arcs) {
+        const ql::ShapeStrip& strip = arc->getStrip(0);
+        std::vector<ql::BatchPoint> points;
+        for (int i = 0; i < strip.triangleCount(); ++i) {
+            for (int k = 0; k < 3; ++k) {
+                const ql::ShapeVertex& v = strip.vertices[static_cast<size_t>(i + k)];
+                points.push_back({v.x + arc->getX(), v.y + arc->getY()});
+            }
+        }
+        triangles.push_back(std::move(points));
+    }
+    auto device = ql::createNullContext();
+    ql::BatchRenderer renderer(device);
+    for (auto _ : state) {
+        renderer.beginFrame(1024, 1024);
+        for (const auto& points : triangles) {
+            renderer.addTriangles(nullptr, 0, points.data(), nullptr, points.size(), {1, 1, 1, 1});
+        }
+        renderer.flush();
+        renderer.endFrame();
+    }
+}
+BENCHMARK(BM_ArcTrianglesDirect)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_TouchPass(benchmark::State& state) {
     Tree tree(static_cast<int>(state.range(0)));

@@ -7,6 +7,7 @@
 #include "render/ScreenMetrics.h"
 #include "render/device/RenderEncoder.h"
 #include "ui/Stage.h"
+#include "ui/MeshShape.h"
 #include "ui/StageRenderer.h"
 #include "core/Log.h"
 #include "core/Task.h"
@@ -264,6 +265,9 @@ void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql
             }
             if (!stageRenderer_) {
                 stageRenderer_ = std::make_unique<StageRenderer>(device);
+                // Arcs and rings feather their edges through the coverage program.
+                installFeatherTexture(*device, static_cast<int>(FeatherTexture::kDefaultFeather),
+                                      DrawContext::kTextMaterial);
             }
             // The frame's pass is what the 2D drawing asks for while the pass records.
             setRenderContextProvider(providerForEncoder(encoder));

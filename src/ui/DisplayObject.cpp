@@ -100,6 +100,24 @@ QuadRect DisplayObject::getStageBounds() {
     return measure(*this, parent);
 }
 
+void DisplayObject::stretchToWidth(float width) {
+    const QuadRect box = getBounds();
+    const float current = box.right - box.left;
+    if (current > 0.0f && width > 0.0f) {
+        matrix_.a *= width / current;
+        matrix_.b *= width / current;
+    }
+}
+
+void DisplayObject::setHeight(float height) {
+    const QuadRect box = getBounds();
+    const float current = box.bottom - box.top;
+    if (current > 0.0f && height > 0.0f) {
+        matrix_.c *= height / current;
+        matrix_.d *= height / current;
+    }
+}
+
 Stage* DisplayObject::getStage() const {
     const DisplayObject* top = this;
     while (top->parent_ != nullptr) {
@@ -398,7 +416,11 @@ void Shape::setItems(std::vector<ShapeItem> items) {
 
 bool Shape::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
                  uint32_t flags, float) {
-    const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
+    return drawComposed(context, Matrix2x3::concat(parentMatrix, matrix_), parentColour, flags);
+}
+
+bool Shape::drawComposed(DrawContext& context, const Matrix2x3& matrix, const ColorTransform& parentColour,
+                         uint32_t flags) {
     ColorTransform colour;
     uint32_t ownFlags = flags;
     ColorTransform::concat(colour, colour_, parentColour, ownFlags);

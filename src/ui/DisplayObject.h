@@ -43,6 +43,8 @@ public:
     virtual bool isMaskMarker() const { return false; }
     virtual bool isScrollView() const { return false; }
     virtual bool isButton() const { return false; }
+    virtual bool isClipWidget() const { return false; }
+    virtual bool isScene3DView() const { return false; }
 
     Sprite* getParent() const { return parent_; }
     int getIndexInParent() const { return indexInParent_; }
@@ -106,6 +108,10 @@ public:
     QuadRect getBounds();
     // The same box in stage space (through every ancestor).
     QuadRect getStageBounds();
+    // Scales x (or y) so that the box in the parent's space becomes `width` wide (`height` high); nothing
+    // for an object that draws nothing on that axis or a size that is not above 0.
+    void stretchToWidth(float width);
+    void setHeight(float height);
     // Points between the object's space and the stage.
     void localToStage(float x, float y, float& outX, float& outY) const;
     bool stageToLocal(float x, float y, float& outX, float& outY) const;
@@ -236,6 +242,11 @@ public:
     bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
               uint32_t flags, float dt) override;
     bool collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) override;
+
+protected:
+    // Draws the items through `matrix` (the shape's own matrix already applied).
+    bool drawComposed(DrawContext& context, const Matrix2x3& matrix, const ColorTransform& parentColour,
+                      uint32_t flags);
 
 private:
     const std::vector<ShapeItem>* shared_ = nullptr;

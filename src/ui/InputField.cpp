@@ -70,6 +70,7 @@ void InputField::onTextChanged(const String& text) {
 void InputField::onTextUpdated(int start, int length) {
     markedStart_ = start;
     markedLength_ = length;
+    showCaret();
 }
 
 void InputField::onEditingEnded() {
@@ -84,6 +85,7 @@ void InputField::setActive(bool active) {
 
 void InputField::onCursorMoved(int index) {
     caretIndex_ = index;
+    showCaret();
 }
 
 int InputField::cursorMoveQuery(int index, int delta) {
@@ -98,6 +100,15 @@ int InputField::cursorMoveQuery(int index, int delta) {
 void InputField::showText() {
     if (field_ != nullptr) {
         field_->setText(text_);
+        showCaret();
+    }
+}
+
+void InputField::showCaret() {
+    if (field_ != nullptr) {
+        // The caret and the marked range show while the keyboard is up.
+        field_->setCaret(caretIndex_, isShown());
+        field_->setMarkedRange(markedStart_, isShown() ? markedLength_ : 0);
     }
 }
 
@@ -127,6 +138,7 @@ void PanelInputField::showTextOrPlaceholder() {
     }
     if (!placeholder_.isEmpty() && text_.isEmpty() && !isShown()) {
         field_->setText(placeholder_);
+        showCaret();
         return;
     }
     if (isShown() && upperCase_) {
@@ -143,6 +155,7 @@ void PanelInputField::showTextOrPlaceholder() {
         }
     }
     field_->setText(text_);
+    showCaret();
 }
 
 LimitedInputField::LimitedInputField(TextField* field, int maxLength) : PanelInputField(field) {
@@ -226,6 +239,7 @@ void GroupedCodeInputField::onSubmit() {
 void GroupedCodeInputField::showText() {
     if (field_ != nullptr) {
         field_->setText(grouped(text_));
+        showCaret();
     }
 }
 
@@ -270,6 +284,7 @@ void ScrollingInputField::showText() {
         return;
     }
     field_->setText(text_);
+    showCaret();
     float width = 0.0f;
     if (Font* font = field_->getFont()) {
         width = static_cast<float>(font->measureTextWidth(text_));

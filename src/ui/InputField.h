@@ -48,6 +48,8 @@ public:
 
 protected:
     virtual void showText();
+    // The caret and marked range on the field (shown while the keyboard is up).
+    void showCaret();
 
     String text_;
     TextField* field_ = nullptr;

@@ -1,6 +1,8 @@
 #include "ui/LoadingScreen.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "text/FontManager.h"
 #include "ui/ClipFile.h"
@@ -102,6 +104,7 @@ std::unique_ptr<LoadingScreen> LoadingScreen::fromFile(std::shared_ptr<ClipFile>
     showBuildSwitchChild(*clip);
     std::unique_ptr<LoadingScreen> screen(new LoadingScreen(std::move(clip)));
     screen->file_ = std::move(file);
+    screen->addRing();
     screen->setProgress(0.0f);
     // The first font the start-up registered, when there is one.
     if (FontManager* fonts = FontManager::get(); fonts != nullptr && fonts->getFontCount() > 0) {
@@ -110,18 +113,58 @@ std::unique_ptr<LoadingScreen> LoadingScreen::fromFile(std::shared_ptr<ClipFile>
     return screen;
 }
 
+LoadingScreen::LoadingScreen(std::unique_ptr<MovieClip> clip) : clip_(std::move(clip)) {
+    holder_.setInteractive(true);
+    holder_.addChild(clip_.get());
+}
+
 LoadingScreen::~LoadingScreen() {
     detach();
+    holder_.removeAllChildren();
+}
+
+void LoadingScreen::addRing() {
+    // Centred on the shown logo (the first visible child named logo_...), else on the background.
+    DisplayObject* anchor = nullptr;
+    const char* logos[] = {ls::kFirstSetChild1, ls::kFirstSetChild2, ls::kFirstSetChild3, ls::kFirstSetChild4,
+                           ls::kFirstSetDefault};
+    for (const char* name : logos) {
+        DisplayObject* logo = clip_->getChildByName(name);
+        if (logo != nullptr && logo->isVisible() && logo->getParent() != nullptr) {
+            anchor = logo;
+            break;
+        }
+    }
+    float reach = ls::kRingGap;
+    if (anchor == nullptr) {
+        anchor = clip_->getChildByName(ls::kBackgroundChild);
+        reach = 0.0f;
+    }
+    if (anchor == nullptr) {
+        return;
+    }
+    const QuadRect box = anchor->getBounds();
+    const float halfWidth = (box.right - box.left) / 2.0f;
+    const float halfHeight = (box.bottom - box.top) / 2.0f;
+    if (!(halfWidth > 0.0f) || !(halfHeight > 0.0f)) {
+        return;
+    }
+    const float outer = anchor == clip_->getChildByName(ls::kBackgroundChild)
+                            ? std::min(halfWidth, halfHeight) / 2.0f
+                            : std::hypot(halfWidth, halfHeight) + reach;
+    ring_ = std::make_unique<ArcShape>(outer - ls::kRingThickness, outer, 1.0f, 0.0f, 0.0f);
+    ring_->setColour({0.878f, 0.690f, 0.251f, 1.0f}); // the bar's colour
+    ring_->setPosition(box.left + halfWidth, box.top + halfHeight);
+    ring_->setMatrix(Matrix2x3::concat(clip_->getMatrix(), ring_->getMatrix()));
+    holder_.addChild(ring_.get());
 }
 
 void LoadingScreen::attach(Stage& stage) {
-    stage.root().addChild(clip_.get());
+    stage.root().addChild(&holder_);
 }
 
 void LoadingScreen::detach() {
-    if (clip_ != nullptr) {
-        clip_->removeFromParent();
-    }
+    holder_.removeFromParent();
 }
 
 void LoadingScreen::setProgress(float progress) {
@@ -130,6 +173,9 @@ void LoadingScreen::setProgress(float progress) {
         Matrix2x3 m = bar->getMatrix();
         m.a = progress_;
         bar->setMatrix(m);
+    }
+    if (ring_ != nullptr) {
+        ring_->setProgress(progress_, -std::numbers::pi_v<float> / 2.0f);
     }
 }
 

@@ -3,10 +3,12 @@
 #include <memory>
 
 #include "core/String.h"
+#include "ui/MeshShape.h"
 #include "ui/MovieClip.h"
 
 // The loading screen: an export of a loaded clip file shown on the stage while the game starts, with a
-// progress bar (its child "bar" is scaled across by the progress), and the display operations with which
+// progress bar (its child "bar" is scaled across by the progress) and a progress ring around the logo (a
+// feathered arc filling clockwise from the top), and the display operations with which
 // start-up screens prepare their clips.
 
 namespace ql {
@@ -18,6 +20,10 @@ inline constexpr const char kClipFile[] = "ui/main.qc";
 inline constexpr const char kExport[] = "loading_screen";
 inline constexpr const char kBarChild[] = "bar";
 inline constexpr const char kStatusField[] = "status";
+inline constexpr const char kBackgroundChild[] = "background";
+// The ring lies this far outside the logo's box and is twice the feather thick (solid, soft-edged).
+inline constexpr float kRingGap = 24.0f;
+inline constexpr float kRingThickness = 2.0f * FeatherTexture::kDefaultFeather;
 
 // Language variants and the build-switch child (the names of the clip's children).
 inline constexpr const char kVariantLanguage1[] = "EN";
@@ -61,7 +67,7 @@ public:
 
     void attach(Stage& stage);
     void detach();
-    bool isAttached() const { return clip_ != nullptr && clip_->getParent() != nullptr; }
+    bool isAttached() const { return holder_.getParent() != nullptr; }
     // Progress 0..1 (clamped): the bar's horizontal scale.
     void setProgress(float progress);
     float progress() const { return progress_; }
@@ -69,12 +75,19 @@ public:
     // The font of the status text (not owned; none: the text draws no glyphs).
     void setFont(class Font* font);
     MovieClip& clip() { return *clip_; }
+    // The progress ring (null when the clip shows neither a logo nor a background to centre it on).
+    ArcShape* ring() const { return ring_.get(); }
 
 private:
-    explicit LoadingScreen(std::unique_ptr<MovieClip> clip) : clip_(std::move(clip)) {}
+    explicit LoadingScreen(std::unique_ptr<MovieClip> clip);
+    void addRing();
 
     std::shared_ptr<class ClipFile> file_; // kept loaded while shown
+    // What goes on the stage: the clip, then the ring over it (beside the clip, whose timeline owns its
+    // own child list).
+    Sprite holder_;
     std::unique_ptr<MovieClip> clip_;
+    std::unique_ptr<ArcShape> ring_;
     float progress_ = 0.0f;
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "ui/MovieClip.h"
 
@@ -54,6 +55,27 @@ bool Panel::runUpdate(float dt) {
     update(dt);
     updating_ = false;
     return isFinished();
+}
+
+bool Panel::setTitleText(const String& text) {
+    MovieClip* clip = getClip();
+    if (clip == nullptr) {
+        return false;
+    }
+    TextField* field = clip->findTextField(kTitleField);
+    if (field == nullptr) {
+        field = clip->findTextField(kSecondTitleField);
+    }
+    if (field == nullptr) {
+        return false;
+    }
+    field->setText(text);
+    return true;
+}
+
+bool Panel::setTitle(const String& key) {
+    const String* text = localize(key); // may point at `key`
+    return setTitleText(text != nullptr ? String(*text) : key);
 }
 
 GameButton* Panel::adoptGameButton(MovieClip& clip, const char* childName) {

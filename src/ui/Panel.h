@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "ui/Button.h"
+#include "ui/ClipWidget.h"
 #include "ui/DisplayObject.h"
 
-// Panels: screen parts that open with a small pop, close with a short animation and are updated every
+// Panels: widgets (see ClipWidget.h) that open with a small pop, close with a short animation and are updated every
 // frame by their owner (the popup manager for popups, a PanelList for the others).
 //
 // States: 0 created, 1 opening (the pop), 2 open, 3 closing, 4 closed. A panel never deletes itself: a
@@ -16,7 +17,7 @@
 
 namespace ql {
 
-class Panel : public Sprite {
+class Panel : public ScalableWidget {
 public:
     static constexpr int kCreated = 0;
     static constexpr int kOpening = 1;
@@ -26,11 +27,13 @@ public:
     static constexpr float kOpenSeconds = 0.24f;
     static constexpr float kCloseSeconds = 0.22f;
 
-    Panel() { interactive_ = true; }
+    Panel() = default;
+    // A panel showing an export of a clip file (see ClipWidget).
+    Panel(const String& clipFile, const String& exportName) : ScalableWidget(clipFile, exportName) {}
     ~Panel() override;
 
     // Per frame; derived panels call the base first.
-    virtual void update(float dt);
+    void update(float dt) override;
     // Starts the closing animation (nothing when already closing or closed).
     virtual void close();
     void requestDestroy() { destroyRequested_ = true; }
@@ -49,6 +52,13 @@ public:
     void setSize(float width, float height) { width_ = width; height_ = height; }
     float getWidth() const { return width_; }
     float getHeight() const { return height_; }
+
+    // The panel's title: the text field named kTitleField in its clip, else the one named
+    // kSecondTitleField; the text as given / the localised text of a key. False when neither exists.
+    static constexpr const char kTitleField[] = "title";
+    static constexpr const char kSecondTitleField[] = "title_text";
+    bool setTitleText(const String& text);
+    bool setTitle(const String& key);
 
     // A game button in place of the named child of `clip` (taking its transform, the child becomes what
     // the button shows), registered with the panel. Null, reported, when the clip has no such child; the

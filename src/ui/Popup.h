@@ -13,7 +13,7 @@
 
 namespace ql {
 
-class Popup : public Panel, public IButtonListener {
+class Popup : public Panel {
 public:
     explicit Popup(int kind) : kind_(kind) {}
 

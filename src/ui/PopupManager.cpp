@@ -315,6 +315,12 @@ void PopupManager::update(float dt) {
     updating_ = false;
     removeFinished();
     updateFloatingTexts(dt);
+    for (size_t i = flyingItems_.size(); i-- > 0;) {
+        if (flyingItems_[i]->update(dt)) {
+            flyingItems_[i]->removeFromParent();
+            flyingItems_.erase(flyingItems_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
     if (centre_->isVisible()) {
         centreTime_ += dt;
         if (centreTime_ >= kCentreSeconds) {
@@ -401,6 +407,30 @@ void PopupManager::showFloatingTextCentred(const String& text, uint32_t argb, fl
 void PopupManager::showLocalizedMessage(const String& key) {
     const String* text = localize(key);
     showFloatingTextCentred(text != nullptr ? *text : key, kWhite, 0.0f);
+}
+
+FlyingItem* PopupManager::addFlyingItem(DisplayObject* source, int kind, int amount, bool hidden,
+                                        DisplayObject* target, float dx, float dy, float delay) {
+    auto item = std::make_unique<FlyingItem>(source, kind, amount, &layer(kLayerCount - 1), target);
+    if (!item->isPlaced()) {
+        item->removeFromParent();
+        return nullptr;
+    }
+    item->moveBy(dx, dy);
+    item->setStartDelay(delay);
+    item->setVisible(!hidden);
+    flyingItems_.push_back(std::move(item));
+    return flyingItems_.back().get();
+}
+
+int PopupManager::getFlyingCount(int kind) const {
+    int count = 0;
+    for (const std::unique_ptr<FlyingItem>& item : flyingItems_) {
+        if (item->getKind() == kind) {
+            count += item->pendingCount();
+        }
+    }
+    return count;
 }
 
 void PopupManager::updateFloatingTexts(float dt) {

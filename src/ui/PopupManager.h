@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/String.h"
+#include "ui/FlyingItem.h"
 #include "ui/Popup.h"
 
 // The popup manager: the one display object above every screen. It owns seven display layers, the stack
@@ -97,7 +98,18 @@ public:
     void addListener(IPopupListener* listener);
     void removeListener(IPopupListener* listener);
 
-    // Per frame: popups, floating texts.
+    // A flying item (see FlyingItem.h) from the stage bounds of `source` to `target` (null: the kind's
+    // counter), drawn in the top layer, moved by (dx, dy), starting after `delay` seconds (hidden until
+    // then), shown unless `hidden`. Owned by the manager until it has arrived. Null when it could not be
+    // placed (reported there).
+    FlyingItem* addFlyingItem(DisplayObject* source, int kind, int amount, bool hidden = false,
+                              DisplayObject* target = nullptr, float dx = 0.0f, float dy = 0.0f, float delay = 0.0f);
+    int flyingItemCount() const { return static_cast<int>(flyingItems_.size()); }
+    // The amount of a kind still on its way to its counter (a counter shows its value less this).
+    int getFlyingCount(int kind) const;
+    FlyingItem* flyingItemAt(int index) const { return flyingItems_[static_cast<size_t>(index)].get(); }
+
+    // Per frame: popups, floating texts, flying items.
     void update(float dt);
 
     // Floating texts.
@@ -130,6 +142,7 @@ private:
     std::vector<std::unique_ptr<Popup>> stack_;
     std::unique_ptr<PopupShade> shade_;
     std::array<FloatingTextSlot, kFloatingSlots> floating_;
+    std::vector<std::unique_ptr<FlyingItem>> flyingItems_;
     int liveFloating_ = 0;
     std::unique_ptr<TextField> centre_;
     float centreTime_ = 0.0f;

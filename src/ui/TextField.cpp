@@ -188,6 +188,67 @@ bool TextField::prepareGlyphs() {
     return true;
 }
 
+void TextField::setCaret(int index, bool shown) {
+    if (index != caretIndex_ || shown != caretShown_) {
+        caretTime_ = 0.0f; // a moved caret shows at once
+    }
+    caretIndex_ = index < 0 ? 0 : index;
+    caretShown_ = shown;
+}
+
+void TextField::setMarkedRange(int start, int length) {
+    markedStart_ = start < 0 ? 0 : start;
+    markedLength_ = length < 0 ? 0 : length;
+}
+
+bool TextField::caretRect(QuadRect& out) {
+    ITextLayout* layout = currentLayout();
+    if (layout == nullptr) {
+        return false;
+    }
+    const float scale = glyphScale_;
+    const float height = layout->lineHeight();
+    float x = 0.0f;
+    float y = 0.0f;
+    layout->rewind();
+    GlyphQuad quad;
+    while (layout->nextGlyph(quad)) {
+        if (layout->stringIndex >= caretIndex_) {
+            x = layout->glyphX;
+            y = layout->lineY;
+            break;
+        }
+        // After this glyph, until a later one takes the caret.
+        x = layout->glyphX + static_cast<float>(layout->glyphAdvance());
+        y = layout->lineY;
+    }
+    const float left = box_.left + x * scale;
+    const float top = box_.top + y * scale;
+    out = {left - kCaretWidth / 2.0f, top, left + kCaretWidth / 2.0f, top + (height > 0.0f ? height : 1.0f) * scale};
+    return true;
+}
+
+int TextField::markedRects(std::vector<QuadRect>& out) {
+    out.clear();
+    ITextLayout* layout = currentLayout();
+    if (layout == nullptr || markedLength_ <= 0) {
+        return 0;
+    }
+    const float scale = glyphScale_;
+    const float height = layout->lineHeight();
+    layout->rewind();
+    GlyphQuad quad;
+    while (layout->nextGlyph(quad)) {
+        const int index = layout->stringIndex;
+        if (index >= markedStart_ && index < markedStart_ + markedLength_) {
+            const float left = box_.left + layout->glyphX * scale;
+            const float top = box_.top + layout->lineY * scale;
+            out.push_back({left, top, left + static_cast<float>(layout->glyphAdvance()) * scale, top + height * scale});
+        }
+    }
+    return static_cast<int>(out.size());
+}
+
 bool TextField::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
                      uint32_t flags, float dt) {
     bool any = Sprite::draw(context, parentMatrix, parentColour, flags, dt);
@@ -200,6 +261,29 @@ bool TextField::draw(DrawContext& context, const Matrix2x3& parentMatrix, const 
             any = true;
             if (!context.measuring) {
                 flags_ = (flags_ & RenderFlag::kLowBits) | (context.pass & ~RenderFlag::kLowBits);
+            }
+        }
+    }
+    if (!context.measuring && (caretShown_ || markedLength_ > 0) && font_ != nullptr) {
+        const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
+        ColorTransform colour;
+        uint32_t ownFlags = flags;
+        ColorTransform::concat(colour, colour_, parentColour, ownFlags);
+        if (markedLength_ > 0) {
+            const std::array<float, 4> tint{textColour_[0], textColour_[1], textColour_[2], textColour_[3] * 0.35f};
+            markedRects(markedScratch_);
+            for (const QuadRect& r : markedScratch_) {
+                any = context.addQuad(matrix, r, nullptr, 0, tint, colour) || any;
+            }
+        }
+        if (caretShown_) {
+            caretTime_ += dt > 0.0f ? dt : 0.0f;
+            while (caretTime_ >= kCaretBlinkSeconds) {
+                caretTime_ -= kCaretBlinkSeconds;
+            }
+            QuadRect bar;
+            if (caretTime_ < kCaretOnSeconds && caretRect(bar)) {
+                any = context.addQuad(matrix, bar, nullptr, 0, textColour_, colour) || any;
             }
         }
     }

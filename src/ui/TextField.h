@@ -90,6 +90,25 @@ public:
     const std::array<float, 4>& getTextColour() const { return textColour_; }
     void setBackground(const std::array<float, 4>& rgba) { background_ = rgba; }
 
+    // The caret of an entry (a code-point index of the text) and its marked range (text being composed or
+    // selected): while shown, the caret blinks as a thin bar of the text colour (on for 0.6 s of every
+    // second) and the marked range lies under a tint of it.
+    static constexpr float kCaretWidth = 2.0f;
+    static constexpr float kCaretBlinkSeconds = 1.0f;
+    static constexpr float kCaretOnSeconds = 0.6f;
+    void setCaret(int index, bool shown);
+    int getCaretIndex() const { return caretIndex_; }
+    bool isCaretShown() const { return caretShown_; }
+    bool isCaretLit() const { return caretShown_ && caretTime_ < kCaretOnSeconds; }
+    void setMarkedRange(int start, int length);
+    int getMarkedStart() const { return markedStart_; }
+    int getMarkedLength() const { return markedLength_; }
+    // The caret's bar in local space: before the glyph of its index, or after the last glyph; at the box's
+    // left edge for an empty text. False without a font.
+    bool caretRect(QuadRect& out);
+    // The boxes (local space) behind the glyphs of the marked range, one per glyph; 0 without a font.
+    int markedRects(std::vector<QuadRect>& out);
+
     bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
               uint32_t flags, float dt) override;
 
@@ -110,6 +129,12 @@ private:
     QuadRect box_{0, 0, 0, 0};
     std::array<float, 4> textColour_{1, 1, 1, 1};
     std::array<float, 4> background_{0, 0, 0, 0};
+    int caretIndex_ = 0;
+    bool caretShown_ = false;
+    float caretTime_ = 0.0f;
+    int markedStart_ = 0;
+    int markedLength_ = 0;
+    std::vector<QuadRect> markedScratch_; // kept: a steady frame allocates nothing
 };
 
 } // namespace ql

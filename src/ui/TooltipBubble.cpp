@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "ui/PopupManager.h"
+#include "ui/PriceText.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
@@ -32,6 +34,41 @@ void TooltipBubble::setAnchor(float x, float y) {
     case 4: setPosition(x + anchorOffset_, y); break;
     default: break;
     }
+}
+
+namespace {
+
+void widenToTexts(Sprite& root, DisplayObject& object, float& right) {
+    if (object.isTextField()) {
+        auto& field = static_cast<TextField&>(object);
+        // The left end of the field's box, in the content's space.
+        float sx = 0.0f;
+        float sy = 0.0f;
+        field.localToStage(field.getBox().left, field.getBox().top, sx, sy);
+        float x = 0.0f;
+        float y = 0.0f;
+        if (root.stageToLocal(sx, sy, x, y)) {
+            right = std::max(right, x + measuredTextWidth(field) * field.getScaleX());
+        }
+        return;
+    }
+    if (object.isSprite()) {
+        auto& sprite = static_cast<Sprite&>(object);
+        for (int i = 0; i < sprite.getNumChildren(); ++i) {
+            widenToTexts(root, *sprite.getChildAt(i), right);
+        }
+    }
+}
+
+} // namespace
+
+float TooltipBubble::measureContentWidth() {
+    const QuadRect box = content_.getBounds();
+    float right = box.right - content_.getX();
+    for (int i = 0; i < content_.getNumChildren(); ++i) {
+        widenToTexts(content_, *content_.getChildAt(i), right);
+    }
+    return std::max(right, 0.0f);
 }
 
 void TooltipBubble::setContentSize(float width, float height) {

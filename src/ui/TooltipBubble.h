@@ -30,6 +30,9 @@ public:
     // The content size the body wraps (the caller's content lives in content()).
     void setContentSize(float width, float height);
     Sprite& content() { return content_; }
+    // The content's width, widened to the right end of the text of every text field below it (a text
+    // longer than its box reaches past the box).
+    float measureContentWidth();
     Shape& body() { return body_; }
     Shape& arrow() { return arrow_; }
 

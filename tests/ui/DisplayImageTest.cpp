@@ -15,6 +15,7 @@
 #include "text/Font.h"
 #include "text/GlyphCache.h"
 #include "ui/LoadingScreen.h"
+#include "ui/MeshShape.h"
 #include "ui/StageRenderer.h"
 #include "ui/MovieClip.h"
 #include "ui/Stage.h"
@@ -188,6 +189,46 @@ TEST_F(DisplayImageTest, ATurnedShapeDrawsTurnedNotAsItsBox) {
     stage.root().removeAllChildren();
 }
 
+TEST_F(DisplayImageTest, ArcsWedgesRingsAndRibbonsDrawTheirMeshes) {
+    QL_REQUIRE_GL(device_);
+    constexpr float kPi = 3.14159265f;
+    // Feathered: a red three-quarter ring sector open at the bottom (as thick as two feathers: solid in its
+    // middle, soft at both edges) and a green quarter wedge pointing down (its outline band and edges),
+    // through the stage renderer's coverage program with a 4-texel feather texture.
+    ASSERT_TRUE(installFeatherTexture(*device_, 4, DrawContext::kTextMaterial));
+    ArcShape sector(22, 30, 1.0f, -kPi / 2, 1.5f * kPi);
+    sector.setColour({1, 0, 0, 1});
+    sector.setPosition(32, 32);
+    ArcShape wedge(0, 14, 1.0f, kPi / 2, kPi / 2);
+    wedge.setColour({0, 1, 0, 1});
+    wedge.setPosition(32, 32);
+    Stage stage;
+    stage.root().addChild(&sector);
+    stage.root().addChild(&wedge);
+    const auto feathered = drawWithStageRenderer(stage);
+    expectPixel(feathered, 32, 6, {255, 0, 0, 255}); // middle of the band above the centre
+    expectPixel(feathered, 32, 60, {0, 0, 0, 255});  // the opening below
+    expectPixel(feathered, 32, 32, {0, 0, 0, 255});  // the hole
+    expectPixel(feathered, 32, 1, {0, 0, 0, 255});   // outside the outer edge
+    compareWithReference("arc_sector_wedge", feathered);
+    stage.root().removeAllChildren();
+    setFeatherTexture({});
+
+    // Flat: a white elliptical ring with its inner circle, and a blue ribbon across the frame.
+    ArcShape ring(12, 28, 2.0f, 0.0f, 0.0f);
+    ring.setPosition(32, 32);
+    RibbonShape ribbon({{-0.8f, -0.8f, 0}, {0, 0.2f, 0}, {0.8f, -0.4f, 0}}, 0.06f, Matrix4{}, 64, 64);
+    ribbon.setColour({0, 0, 1, 1});
+    stage.root().addChild(&ring);
+    stage.root().addChild(&ribbon);
+    const auto flat = drawWithStageRenderer(stage);
+    expectPixel(flat, 6, 32, {255, 255, 255, 255}); // the outer circle's band
+    expectPixel(flat, 32, 32, {0, 0, 0, 255});      // the ring's hole
+    expectPixel(flat, 32, 26, {0, 0, 255, 255});    // the ribbon's middle point (0, 0.2)
+    compareWithReference("ring_ribbon", flat);
+    stage.root().removeAllChildren();
+}
+
 TEST_F(DisplayImageTest, TheShippedLoadingScreenShowsItsProgress) {
     QL_REQUIRE_GL(device_);
     const char* root = std::getenv("QL_SOURCE_DIR");
@@ -212,6 +253,10 @@ TEST_F(DisplayImageTest, TheShippedLoadingScreenShowsItsProgress) {
     expectPixel(image, 48, 35, {0x30, 0x3a, 0x50, 255}); // the rest of the track
     expectPixel(image, 30, 15, {0xe0, 0xb0, 0x40, 255}); // the emblem's gold top-left square
     expectPixel(image, 33, 15, {0xf4, 0xf0, 0xe0, 255}); // and its pale top-right square
+    // The progress ring around the logo: the right half, from the top clockwise.
+    ASSERT_NE(screen->ring(), nullptr);
+    EXPECT_NEAR(screen->ring()->getSweep(), 3.14159265f, 1e-5f);
+    EXPECT_NEAR(screen->ring()->getCentreAngle(), 0.0f, 1e-5f);
     compareWithReference("loading_screen", image);
     screen->detach();
 }

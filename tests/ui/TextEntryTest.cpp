@@ -282,3 +282,129 @@ TEST(ScrollingEntryTest, TheFieldMovesIntoAViewOfItsSizeAndATapBringsTheKeyboard
 
 } // namespace
 } // namespace ql::test
+
+#include <cstdio>
+#include <memory>
+
+#include "render/device/null/NullContext.h"
+#include "text/Font.h"
+#include "text/GlyphCache.h"
+#include "ui/PriceText.h"
+#include "ui/Stage.h"
+#include "ui/TooltipBubble.h"
+
+namespace ql::test {
+namespace {
+
+// A field with a real font (DejaVu Sans) and a glyph cache, or a skip.
+struct FontedField {
+    std::unique_ptr<Font> font;
+    TextField field;
+    bool ready = false;
+    FontedField() {
+        const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+        if (FILE* f = std::fopen(sans, "rb")) {
+            std::fclose(f);
+        } else {
+            return;
+        }
+        font.reset(Font::createFromFile(String(sans), 20));
+        if (font == nullptr || GlyphCache::create(256, 256) == nullptr) {
+            return;
+        }
+        field.setFont(font.get());
+        field.setBox({10, 0, 300, 30});
+        ready = true;
+    }
+    ~FontedField() {
+        if (ready) {
+            GlyphCache::destroy();
+        }
+    }
+};
+
+TEST(EntryCaret, TheCaretSitsBeforeItsCharacterAndFollowsTheEntry) {
+    FontedField f;
+    if (!f.ready) {
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    TextField& field = f.field;
+    InputField input(&field);
+    input.setActive(true);
+    input.view().insertText("abc");
+    EXPECT_TRUE(field.isCaretShown());
+    EXPECT_EQ(field.getCaretIndex(), 3);
+    std::vector<float> xs;
+    for (int index = 0; index <= 3; ++index) {
+        field.setCaret(index, true);
+        QuadRect bar;
+        ASSERT_TRUE(field.caretRect(bar));
+        xs.push_back((bar.left + bar.right) / 2.0f);
+        EXPECT_FLOAT_EQ(bar.right - bar.left, TextField::kCaretWidth);
+        EXPECT_GT(bar.bottom, bar.top);
+    }
+    EXPECT_NEAR(xs[0], 10.0f, 0.5f); // at the box's left edge
+    for (size_t i = 1; i < xs.size(); ++i) {
+        EXPECT_GT(xs[i], xs[i - 1]) << i; // each character moves it right
+    }
+    field.setCaret(40, true); // past the end: after the last glyph
+    QuadRect end;
+    ASSERT_TRUE(field.caretRect(end));
+    EXPECT_FLOAT_EQ((end.left + end.right) / 2.0f, xs[3]);
+
+    input.view().setMarkedText("de"); // composing two characters
+    EXPECT_EQ(field.getMarkedStart(), 3);
+    EXPECT_EQ(field.getMarkedLength(), 2);
+    std::vector<QuadRect> marked;
+    EXPECT_EQ(field.markedRects(marked), 2);
+    EXPECT_GE(marked[0].left, xs[3] - 0.5f);
+
+    input.setActive(false); // the keyboard goes down: no caret, no marking
+    EXPECT_FALSE(field.isCaretShown());
+    EXPECT_EQ(field.getMarkedLength(), 0);
+}
+
+TEST(EntryCaret, ABubbleWidensToTheEndOfAFieldsText) {
+    FontedField f;
+    if (!f.ready) {
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    TooltipBubble bubble(0, false, -1, 0, 0);
+    f.field.setBox({0, 0, 10, 30}); // the text is longer than its box
+    f.field.setText(String("wide words"));
+    f.field.setPosition(30, 0);
+    bubble.content().addChild(&f.field);
+    const float width = bubble.measureContentWidth();
+    EXPECT_NEAR(width, 30.0f + measuredTextWidth(f.field), 0.5f); // the text as shown (fitted)
+    EXPECT_GT(width, 40.0f);                                     // past the end of the box
+    bubble.content().removeAllChildren();
+}
+
+TEST(EntryCaret, TheCaretBlinksWhileShown) {
+    FontedField f;
+    if (!f.ready) {
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    auto device = createNullContext();
+    BatchRenderer renderer(device);
+    Stage stage;
+    stage.root().addChild(&f.field);
+    f.field.setText(String("ab"));
+    f.field.setCaret(1, true);
+    struct Step {
+        float dt;
+        bool lit;
+    } steps[] = {{0.0f, true}, {0.5f, true}, {0.2f, false}, {0.35f, true}, {0.6f, false}};
+    for (const Step& s : steps) {
+        renderer.beginFrame(320, 64);
+        stage.drawFrame(renderer, 320, 64, s.dt);
+        renderer.endFrame();
+        EXPECT_EQ(f.field.isCaretLit(), s.lit) << s.dt;
+    }
+    f.field.setCaret(2, true); // moved: lit again at once
+    EXPECT_TRUE(f.field.isCaretLit());
+    stage.root().removeAllChildren();
+}
+
+} // namespace
+} // namespace ql::test

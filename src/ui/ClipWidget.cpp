@@ -1,0 +1,315 @@
+#include "ui/ClipWidget.h"
+
+#include "core/Log.h"
+#include "text/Font.h"
+#include "text/FontManager.h"
+#include "ui/ClipFile.h"
+#include "ui/CheckButton.h"
+#include "ui/ClipInit.h"
+#include "ui/ScrollView.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+// ---- ClipWidget
+
+ClipWidget::ClipWidget() {
+    interactive_ = true;
+}
+
+ClipWidget::ClipWidget(const String& clipFile, const String& exportName) : ClipWidget() {
+    exportName_ = exportName;
+    // The base operation: a derived widget is not built yet.
+    ClipWidget::setClip(createExportedClip(clipFile, exportName));
+}
+
+ClipWidget::~ClipWidget() {
+    // The buttons live in the clip's tree and go with it; the list only names them.
+    buttons_.clear();
+    if (clip_ != nullptr) {
+        clip_->removeFromParent();
+    }
+}
+
+void ClipWidget::setClip(std::unique_ptr<MovieClip> clip) {
+    if (clip != nullptr && clip.get() == clip_.get()) {
+        (void)clip.release(); // the same clip again: it stays, and moves last
+        addChild(clip_.get());
+        return;
+    }
+    if (clip_ != nullptr) {
+        clip_->removeFromParent();
+        buttons_.clear(); // they went with the clip
+    }
+    clip_ = std::move(clip);
+    if (clip_ != nullptr) {
+        clip_->setInteractive(true);
+        addChild(clip_.get());
+    }
+}
+
+DisplayObject* ClipWidget::getChildByName(const char* name, MovieClip** owner) const {
+    if (owner != nullptr) {
+        *owner = clip_.get();
+    }
+    return clip_ != nullptr && name != nullptr ? clip_->getChildByName(name) : nullptr;
+}
+
+MovieClip* ClipWidget::findMovieClip(const char* name) const {
+    DisplayObject* child = getChildByName(name);
+    return child != nullptr && child->isMovieClip() ? static_cast<MovieClip*>(child) : nullptr;
+}
+
+bool ClipWidget::addChildToClip(DisplayObject* object) {
+    return clip_ != nullptr && clip_->addChild(object);
+}
+
+std::unique_ptr<Button> ClipWidget::createButtonObject() {
+    return std::make_unique<Button>();
+}
+
+Button* ClipWidget::createButton(const char* name, bool reportMissing) {
+    if (!reportMissing && getChildByName(name) == nullptr) {
+        return nullptr;
+    }
+    Button* button = createButtonForChild(name);
+    if (button == nullptr) {
+        reportError(String::format("no button could be made on the child %s", name != nullptr ? name : "(null)"));
+    }
+    return button;
+}
+
+Button* ClipWidget::createButtonForChild(const char* name) {
+    MovieClip* holder = nullptr;
+    DisplayObject* child = getChildByName(name, &holder);
+    const String& widgetName = !exportName_.isEmpty() || clip_ == nullptr ? exportName_ : clip_->getExportName();
+    if (child == nullptr || child->getParent() == nullptr || !child->getParent()->isMovieClip()) {
+        debugLog(String::format("no child %s to put a button on in %s", name != nullptr ? name : "(null)",
+                                widgetName.c_str()));
+        return nullptr;
+    }
+    auto* owner = static_cast<MovieClip*>(child->getParent());
+    std::unique_ptr<Button> made = createButtonObject();
+    if (made == nullptr) {
+        return nullptr;
+    }
+    Button* button = made.get();
+    std::unique_ptr<DisplayObject> shown = owner->replaceChild(child, std::move(made));
+    if (shown == nullptr) {
+        debugLog(String::format("child %s of %s is not an instance of its clip", name, widgetName.c_str()));
+        return nullptr;
+    }
+    if (keepButtonNames_) {
+        button->setName(String(name));
+    }
+    shown->setMatrix(Matrix2x3());
+    shown->setColorTransform(ColorTransform());
+    button->setup(std::move(shown));
+    registerButton(button);
+    return button;
+}
+
+void ClipWidget::registerButton(Button* button) {
+    if (button == nullptr) {
+        return;
+    }
+    button->setListener(this);
+    buttons_.push_back(button);
+}
+
+void ClipWidget::resetButtonStates() {
+    for (Button* button : buttons_) {
+        button->setState(Button::kNormal);
+    }
+}
+
+ScrollView* ClipWidget::replaceChildWithScrollView(const char* name) {
+    MovieClip* holder = nullptr;
+    DisplayObject* child = getChildByName(name, &holder);
+    if (child == nullptr || child->getParent() == nullptr || !child->getParent()->isMovieClip()) {
+        reportError(String::format("no child %s to put a scroll view in", name != nullptr ? name : "(null)"));
+        return nullptr;
+    }
+    auto* owner = static_cast<MovieClip*>(child->getParent());
+    // The view covers what the child draws, at the child's place; the child keeps its offset inside it.
+    const Matrix2x3 placed = child->getMatrix();
+    child->setMatrix(Matrix2x3());
+    const QuadRect box = child->getBounds();
+    child->setMatrix(placed);
+    auto view = std::make_unique<ScrollView>(box.right - box.left, box.bottom - box.top);
+    ScrollView* raw = view.get();
+    std::unique_ptr<DisplayObject> shown = owner->replaceChild(child, std::move(view));
+    if (shown == nullptr) {
+        return nullptr;
+    }
+    Matrix2x3 origin;
+    origin.tx = -box.left;
+    origin.ty = -box.top;
+    shown->setMatrix(origin);
+    shown->setColorTransform(ColorTransform());
+    Matrix2x3 at = raw->getMatrix();
+    at.tx += at.a * box.left + at.c * box.top;
+    at.ty += at.b * box.left + at.d * box.top;
+    raw->setMatrix(at);
+    raw->addContent(shown.get());
+    raw->updateContentSize(box.right - box.left, box.bottom - box.top);
+    scrolledChildren_.push_back(std::move(shown));
+    return raw;
+}
+
+// ---- text scaling
+
+namespace {
+
+int scaleTextsBelow(DisplayObject& object, float scale) {
+    if (object.isTextField()) {
+        auto& field = static_cast<TextField&>(object);
+        Font* font = field.getFont();
+        FontManager* fonts = FontManager::get();
+        if (font == nullptr || fonts == nullptr || field.getScaleX() != 1.0f || field.getScaleY() != 1.0f) {
+            return 0;
+        }
+        const int size = static_cast<int>(font->getSize() * scale);
+        if (size <= font->getSizeInt()) {
+            return 0;
+        }
+        Font* larger = fonts->findFont(font->getRequestedName(), (font->getStyle() & 1) != 0,
+                                       (font->getStyle() & 2) != 0, size);
+        if (larger == nullptr) {
+            return 0;
+        }
+        const QuadRect box = field.getBox();
+        field.setFont(larger);
+        field.setBox({box.left * scale, box.top * scale, box.right * scale, box.bottom * scale});
+        field.setScale(1.0f / scale);
+        return 1;
+    }
+    if (!object.isSprite()) {
+        return 0;
+    }
+    auto& sprite = static_cast<Sprite&>(object);
+    int changed = 0;
+    for (int i = 0; i < sprite.getNumChildren(); ++i) {
+        changed += scaleTextsBelow(*sprite.getChildAt(i), scale);
+    }
+    return changed;
+}
+
+} // namespace
+
+int applyContentScaleToText(DisplayObject& root, float scale) {
+    if (scale == 1.0f || !(scale > 0.0f)) {
+        return 0;
+    }
+    return scaleTextsBelow(root, scale);
+}
+
+void initTextFieldsRecursive(MovieClip& clip) {
+    localizeTextFields(clip);
+}
+
+// ---- ScalableWidget
+
+ScalableWidget::ScalableWidget(const String& clipFile, const String& exportName) : ClipWidget(clipFile, exportName) {
+    if (clip_ != nullptr) {
+        initTextFieldsRecursive(*clip_);
+    }
+}
+
+ScalableWidget::~ScalableWidget() = default;
+
+std::unique_ptr<ScalableWidget> ScalableWidget::wrapClip(std::unique_ptr<MovieClip> clip) {
+    auto widget = std::make_unique<ScalableWidget>();
+    widget->setClip(std::move(clip));
+    return widget;
+}
+
+ScalableWidget* ScalableWidget::createFromChild(MovieClip& parent, const String& name) {
+    MovieClip* child = parent.findMovieClip(name.c_str());
+    if (child == nullptr || child->getParent() == nullptr || !child->getParent()->isMovieClip()) {
+        reportError(String::format("no clip child %s to make a widget of", name.c_str()));
+        return nullptr;
+    }
+    auto* owner = static_cast<MovieClip*>(child->getParent());
+    auto made = std::make_unique<ScalableWidget>();
+    ScalableWidget* widget = made.get();
+    std::unique_ptr<DisplayObject> taken = owner->replaceChild(child, std::move(made));
+    if (taken == nullptr) {
+        reportError(String::format("clip child %s is not an instance of its clip", name.c_str()));
+        return nullptr;
+    }
+    taken->setMatrix(Matrix2x3());
+    taken->setColorTransform(ColorTransform());
+    widget->setClip(std::unique_ptr<MovieClip>(static_cast<MovieClip*>(taken.release())));
+    return widget;
+}
+
+void ScalableWidget::setClip(std::unique_ptr<MovieClip> clip) {
+    const bool fresh = clip != nullptr && clip.get() != clip_.get();
+    ClipWidget::setClip(std::move(clip));
+    if (fresh && clip_ != nullptr) {
+        initTextFieldsRecursive(*clip_);
+    }
+}
+
+std::unique_ptr<Button> ScalableWidget::createButtonObject() {
+    if (creatingGameButton_) {
+        return std::make_unique<GameButton>();
+    }
+    if (creatingTabOf_ != nullptr) {
+        return std::make_unique<CallbackCheckButton>(creatingTabOf_);
+    }
+    reportError("a widget made a button outside createGameButton");
+    return nullptr;
+}
+
+GameButton* ScalableWidget::createGameButton(const char* name, int flags) {
+    if ((flags & 1) == 0 && getChildByName(name) == nullptr) {
+        return nullptr;
+    }
+    creatingGameButton_ = true;
+    Button* button = createButtonForChild(name);
+    creatingGameButton_ = false;
+    if (button == nullptr) {
+        reportError(String::format("no game button could be made on the child %s", name != nullptr ? name : "(null)"));
+        return nullptr;
+    }
+    return static_cast<GameButton*>(button);
+}
+
+GameButton* ScalableWidget::createCallbackButton(const char* name, std::function<void()> onClick, int flags) {
+    GameButton* button = createGameButton(name, flags);
+    if (button != nullptr) {
+        button->setOnClick(std::move(onClick));
+    }
+    return button;
+}
+
+CallbackCheckButton* ScalableWidget::createTabButton(const char* name, TabGroup& group, std::function<void()> onClick,
+                                                     int flags) {
+    if ((flags & 1) == 0 && getChildByName(name) == nullptr) {
+        return nullptr;
+    }
+    creatingTabOf_ = &group;
+    Button* button = createButtonForChild(name);
+    creatingTabOf_ = nullptr;
+    if (button == nullptr) {
+        reportError(String::format("no tab button could be made on the child %s", name != nullptr ? name : "(null)"));
+        return nullptr;
+    }
+    auto* tab = static_cast<CallbackCheckButton*>(button);
+    tab->setOnClick(std::move(onClick));
+    tab->applyChecked(); // the clip shows the unchecked look from the start
+    return tab;
+}
+
+void ScalableWidget::setContentScale(float scale) {
+    if (scale == contentScale_) {
+        return;
+    }
+    contentScale_ = scale;
+    setScale(scale);
+    applyContentScaleToText(*this, scale);
+}
+
+} // namespace ql

@@ -1,0 +1,137 @@
+#include "ui/Scene3DView.h"
+
+#include <cmath>
+
+#include "ui/Stage.h"
+
+namespace ql {
+
+void Scene3DView::setContent(std::shared_ptr<IScene3DContent> content) {
+    content_ = std::move(content);
+    start_ = end_ = 0.0f;
+    if (content_ != nullptr) {
+        content_->timeRange(start_, end_);
+        if (!std::isfinite(start_) || !std::isfinite(end_) || end_ < start_) {
+            start_ = end_ = 0.0f;
+        }
+    }
+    time_ = start_;
+    rangeStart_ = start_;
+    rangeEnd_ = end_;
+}
+
+bool Scene3DView::clipToObject(DisplayObject& object) {
+    const QuadRect box = object.getStageBounds();
+    if (box.right <= box.left || box.bottom <= box.top) {
+        return false;
+    }
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    if (!stageToLocal(box.left, box.top, x0, y0) || !stageToLocal(box.right, box.bottom, x1, y1)) {
+        return false;
+    }
+    setClipRect({std::fmin(x0, x1), std::fmin(y0, y1), std::fmax(x0, x1), std::fmax(y0, y1)});
+    return true;
+}
+
+void Scene3DView::setTime(float offset) {
+    time_ = std::fmin(start_ + offset, end_);
+}
+
+void Scene3DView::advanceAnimation(float dt) {
+    if (!playing_ || !(dt > 0.0f)) {
+        return;
+    }
+    const float length = rangeEnd_ - rangeStart_;
+    if (!(length > 0.0f)) {
+        time_ = rangeStart_;
+        return;
+    }
+    time_ += dt * rate_;
+    if (time_ >= rangeEnd_) {
+        if (looping_) {
+            time_ = rangeStart_ + std::fmod(time_ - rangeStart_, length);
+        } else {
+            time_ = rangeEnd_;
+            playing_ = false;
+        }
+    } else if (time_ < rangeStart_) {
+        time_ = rangeStart_;
+    }
+}
+
+Scene3DFrame Scene3DView::frameFor(const DrawContext& context, const Matrix2x3& matrix,
+                                   const ColorTransform& colour) const {
+    Scene3DFrame frame;
+    frame.viewport = hasClipRect_ ? transformedBox(matrix, clipRect_) : context.viewport;
+    frame.screenMatrix = matrix;
+    frame.view = view_;
+    frame.projection = projection_;
+    frame.time = time_;
+    frame.uniformScale = uniformScale_;
+    frame.colour = colour;
+    return frame;
+}
+
+bool Scene3DView::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+                       uint32_t flags, float dt) {
+    const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
+    ColorTransform colour;
+    uint32_t childFlags = (flags | (flags_ & RenderFlag::kLowBits)) & RenderFlag::kLowBits;
+    ColorTransform::concat(colour, colour_, parentColour, childFlags);
+    if (!context.measuring) {
+        advanceAnimation(dt);
+    }
+    bool any = false;
+    if (content_ != nullptr) {
+        if (context.measuring) {
+            // The measured box is the clip rectangle (3-D content has no 2D box of its own).
+            any = hasClipRect_ && context.touchesViewport(matrix, clipRect_);
+        } else if (!hasClipRect_ || context.touchesViewport(matrix, clipRect_)) {
+            const Scene3DFrame frame = frameFor(context, matrix, colour);
+            lastViewport_ = frame.viewport;
+            if (hasClipRect_ && context.renderer != nullptr) {
+                context.renderer->setClipRect(true, frame.viewport);
+            }
+            any = content_->drawScene(context, frame);
+            if (hasClipRect_ && context.renderer != nullptr) {
+                context.renderer->setClipRect(false);
+            }
+        }
+    }
+    any = drawChildren(context, matrix, colour, childFlags, dt) || any;
+    if (any && !context.measuring) {
+        flags_ = (flags_ & RenderFlag::kLowBits) | (context.pass & ~RenderFlag::kLowBits);
+    }
+    return any;
+}
+
+bool Scene3DView::collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) {
+    if (Sprite::collectTouchTargets(stage, parentMatrix)) {
+        return true;
+    }
+    if (!interactive_ || content_ == nullptr || getPassStamp() != (stage.pass() & ~RenderFlag::kLowBits)) {
+        return false;
+    }
+    // The touch point and the view's box in the space of the touch pass.
+    const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
+    const float x = stage.touchPointX();
+    const float y = stage.touchPointY();
+    const QuadRect v = hasClipRect_ ? transformedBox(matrix, clipRect_) : lastViewport_;
+    if (!stage.insideTouchArea(x, y) || (hasClipRect_ && !(v.left <= x && x <= v.right && v.top <= y && y <= v.bottom))) {
+        return false;
+    }
+    Scene3DFrame frame;
+    frame.viewport = v;
+    frame.screenMatrix = matrix;
+    frame.view = view_;
+    frame.projection = projection_;
+    frame.time = time_;
+    frame.uniformScale = uniformScale_;
+    if (!content_->hitTest(frame, x, y)) {
+        return false;
+    }
+    stage.touchTargets().push_back(this);
+    return true;
+}
+
+} // namespace ql

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "scene3d/Matrix4.h"
+#include "scene3d/Vector3.h"
+#include "ui/DisplayObject.h"
+
+// A display object that shows 3-D content inside the 2D display list: at its place in the draw order it
+// hands its content the frame's camera (view and projection), the play time of the content's animation,
+// its colour and the screen viewport (the screen box of its clip rectangle, scissored; the whole target
+// without one), then draws its 2D children on top.
+//
+// The content is whatever a higher layer makes of a model (the scene and model libraries stand above the
+// display list): it implements IScene3DContent and may draw through the context's batch renderer (its
+// projection stack and triangles) or record its own pass. The view keeps the play range and time.
+
+namespace ql {
+
+struct Scene3DFrame {
+    QuadRect viewport{0, 0, 0, 0}; // pixels, top-left origin
+    Matrix2x3 screenMatrix;        // the view's local space to pixels
+    Matrix4 view;
+    Matrix4 projection;
+    float time = 0.0f;
+    float uniformScale = 1.0f;
+    ColorTransform colour;
+};
+
+class IScene3DContent {
+public:
+    virtual ~IScene3DContent() = default;
+    // Draws the content for one frame; true when something reached the screen.
+    virtual bool drawScene(DrawContext& context, const Scene3DFrame& frame) = 0;
+    // The content's animation from `start` to `end` (0, 0 without one).
+    virtual void timeRange(float& start, float& end) const {
+        start = 0.0f;
+        end = 0.0f;
+    }
+    // Whether a point of the viewport (pixels) touches the content.
+    virtual bool hitTest(const Scene3DFrame&, float, float) const { return false; }
+};
+
+class Scene3DView : public Sprite {
+public:
+    Scene3DView() = default;
+    explicit Scene3DView(std::shared_ptr<IScene3DContent> content) { setContent(std::move(content)); }
+
+    bool isScene3DView() const override { return true; }
+
+    // Takes the content; the play range becomes the content's whole animation and the time its start.
+    void setContent(std::shared_ptr<IScene3DContent> content);
+    const std::shared_ptr<IScene3DContent>& getContent() const { return content_; }
+
+    void setCameraMatrices(const Matrix4& view, const Matrix4& projection) {
+        view_ = view;
+        projection_ = projection;
+    }
+    const Matrix4& getViewMatrix() const { return view_; }
+    const Matrix4& getProjection() const { return projection_; }
+
+    // The clip rectangle in the view's own space: its screen box becomes the viewport.
+    void setClipRect(const QuadRect& rect) {
+        clipRect_ = rect;
+        hasClipRect_ = true;
+    }
+    void clearClipRect() { hasClipRect_ = false; }
+    bool hasClipRect() const { return hasClipRect_; }
+    const QuadRect& getClipRect() const { return clipRect_; }
+    // Clips to what `object` draws, brought into the view's space (both must hang in one tree); false when
+    // the object draws nothing or the view's transform cannot be inverted.
+    bool clipToObject(DisplayObject& object);
+
+    // Time.
+    float getTime() const { return time_; }
+    float getStart() const { return start_; }
+    float getEnd() const { return end_; }
+    // The whole seconds of the content's animation.
+    int getDuration() const { return static_cast<int>(end_ - start_); }
+    // time = min(start + offset, end).
+    void setTime(float offset);
+    void setPlayRange(float from, float to) {
+        rangeStart_ = from;
+        rangeEnd_ = to;
+    }
+    float getRangeStart() const { return rangeStart_; }
+    float getRangeEnd() const { return rangeEnd_; }
+    void setRate(float rate) { rate_ = rate; }
+    void setLooping(bool looping) { looping_ = looping; }
+    void setPlaying(bool playing) { playing_ = playing; }
+    bool isPlaying() const { return playing_; }
+    // Advances the time by dt x rate inside the play range: wrapping to its start when looping, else
+    // stopping at its end.
+    void advanceAnimation(float dt);
+    void setUniformScale(float scale) { uniformScale_ = scale; }
+    float getUniformScale() const { return uniformScale_; }
+
+    bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+              uint32_t flags, float dt) override;
+    bool collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) override;
+
+private:
+    Scene3DFrame frameFor(const DrawContext& context, const Matrix2x3& matrix, const ColorTransform& colour) const;
+
+    std::shared_ptr<IScene3DContent> content_;
+    Matrix4 view_;
+    Matrix4 projection_;
+    QuadRect clipRect_{0, 0, 0, 0};
+    bool hasClipRect_ = false;
+    float rate_ = 1.0f;
+    float start_ = 0.0f;
+    float end_ = 0.0f;
+    float time_ = 0.0f;
+    float rangeStart_ = 0.0f;
+    float rangeEnd_ = 0.0f;
+    bool looping_ = true;
+    bool playing_ = true;
+    float uniformScale_ = 1.0f;
+    QuadRect lastViewport_{0, 0, 0, 0}; // of the last draw, for touches
+};
+
+} // namespace ql

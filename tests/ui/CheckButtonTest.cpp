@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "render/device/null/NullContext.h"
+#include "ui/CheckButton.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/ClipWidget.h"
+#include "ui/Stage.h"
+#include "ui/TouchDispatcher.h"
+
+namespace ql::test {
+namespace {
+
+// tabs: three tab clips side by side (0..40, 50..90, 100..140), each with "unchecked" and "checked" frames;
+// a marker clip whose inner "toggle" clip has the plain, marked and marked_alt looks with a "plain" part.
+std::shared_ptr<ClipFile> tabsFile() {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 40, 40, 255, 255, 255, 255}});
+    w.addShape(2, {{50, 0, 90, 40, 255, 255, 255, 255}});
+    w.addShape(3, {{100, 0, 140, 40, 255, 255, 255, 255}});
+    std::vector<ClipFileFrame> frames(2);
+    frames[0] = {{{0, 0xFFFF, 0xFFFF}}, "unchecked"};
+    frames[1] = {{{0, 0xFFFF, 0xFFFF}}, "checked"};
+    w.addTimelineFrames(11, {{1, "face"}}, frames);
+    w.addTimelineFrames(12, {{2, "face"}}, frames);
+    w.addTimelineFrames(13, {{3, "face"}}, frames);
+    w.addTimeline(30, {{1, "dot"}});
+    std::vector<ClipFileFrame> looks(3);
+    looks[0] = {{{0, 0xFFFF, 0xFFFF}}, "plain"};
+    looks[1] = {{{0, 0xFFFF, 0xFFFF}}, "marked"};
+    looks[2] = {{{0, 0xFFFF, 0xFFFF}}, "marked_alt"};
+    w.addTimelineFrames(31, {{30, "plain"}}, looks);
+    w.addTimeline(32, {{31, "toggle"}});
+    w.addTimeline(20, {{11, "tab_a"}, {12, "tab_b"}, {13, "tab_c"}, {32, "marker"}});
+    w.addExport("tabs", 20);
+    const auto bytes = w.write();
+    return ClipFile::fromBytes(bytes.data(), bytes.size(), String("tabs.qc"));
+}
+
+struct Screen {
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    BatchRenderer renderer{device};
+    Stage stage;
+    TouchDispatcher touches;
+    Screen() { touches.addReceiver(&stage); }
+    ~Screen() {
+        touches.removeReceiver(&stage);
+        stage.root().removeAllChildren();
+    }
+    void frame() {
+        renderer.beginFrame(256, 256);
+        stage.drawFrame(renderer, 256, 256, 0.02f);
+        renderer.endFrame();
+    }
+    void tap(float x, float y) {
+        touches.touchBegan(1, x, y);
+        touches.touchEnded(1, x, y);
+        frame();
+    }
+};
+
+struct TabsWidget : ScalableWidget {
+    int presses = 0;
+    void onButtonPressed(Button&) override { ++presses; }
+};
+
+TEST(TabGroup, ATapSelectsOneTabAndUnchecksTheOthers) {
+    auto file = tabsFile();
+    Screen screen;
+    TabsWidget widget;
+    widget.setClip(file->instantiateExport("tabs"));
+    TabGroup group;
+    std::vector<int> selected;
+    group.setOnSelect([&](int index) { selected.push_back(index); });
+    int clicks = 0;
+    CallbackCheckButton* a = widget.createTabButton("tab_a", group, [&] { ++clicks; });
+    CallbackCheckButton* b = widget.createTabButton("tab_b", group, [&] { ++clicks; });
+    CallbackCheckButton* c = widget.createTabButton("tab_c", group);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(group.size(), 3);
+    EXPECT_EQ(group.getSelectedIndex(), -1);
+    EXPECT_EQ(a->clip()->getCurrentFrame(), 0); // the unchecked look
+    group.selectIndex(0);
+    EXPECT_TRUE(a->isChecked());
+    EXPECT_EQ(a->clip()->getCurrentFrame(), 1);
+
+    screen.stage.root().addChild(&widget);
+    screen.frame();
+    screen.tap(70, 20); // tab b
+    EXPECT_EQ(group.getSelectedIndex(), 1);
+    EXPECT_FALSE(a->isChecked());
+    EXPECT_TRUE(b->isChecked());
+    EXPECT_EQ(a->clip()->getCurrentFrame(), 0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(widget.presses, 1);
+    screen.tap(70, 20); // the checked tab again: handlers run, the selection stays
+    EXPECT_EQ(group.getSelectedIndex(), 1);
+    EXPECT_TRUE(b->isChecked());
+    EXPECT_EQ(clicks, 2);
+    ASSERT_EQ(selected.size(), 2u);
+    EXPECT_EQ(selected[1], 1);
+
+    c->setLocked(true, String("Not yet"));
+    screen.tap(120, 20);
+    EXPECT_EQ(group.getSelectedIndex(), 1); // a locked tab does nothing
+    EXPECT_EQ(widget.presses, 2);
+}
+
+TEST(TabGroup, ALoneCheckButtonFlips) {
+    CheckButton button;
+    EXPECT_FALSE(button.isChecked());
+    button.setChecked(true);
+    EXPECT_TRUE(button.isChecked());
+    button.setChecked(true); // unchanged: nothing
+    EXPECT_EQ(button.group(), nullptr);
+}
+
+TEST(ToggleWidget, ClickingReturnsToThePlainLookWhichFadesIn) {
+    auto file = tabsFile();
+    Screen screen;
+    auto clip = file->instantiateExport("tabs");
+    int pressed = 0;
+    struct Listener : IButtonListener {
+        int* count;
+        void onButtonPressed(Button&) override { ++*count; }
+    } listener;
+    listener.count = &pressed;
+    ToggleWidget* toggle = ToggleWidget::createOnChild(*clip, String("marker"), &listener);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(clip->getChildByName("marker"), toggle);
+    EXPECT_EQ(toggle->getCurrentState(), 1);
+    MovieClip* inner = toggle->clip()->findMovieClip("toggle");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->getCurrentFrame(), 1);
+    toggle->requestState(2);
+    toggle->update(0.0f);
+    EXPECT_EQ(inner->getCurrentFrame(), 2);
+
+    screen.stage.root().addChild(clip.get());
+    screen.frame();
+    screen.tap(20, 20); // the dot of the marker lies at 0..40
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(toggle->getCurrentState(), 0);
+    EXPECT_EQ(inner->getCurrentFrame(), 0);
+    EXPECT_EQ(toggle->getFade(), 0.0f);
+    toggle->update(0.25f);
+    EXPECT_FLOAT_EQ(toggle->getFade(), 0.25f);
+    EXPECT_FLOAT_EQ(inner->findMovieClip("plain")->getAlpha(), 63.0f / 255.0f);
+    toggle->update(2.0f);
+    EXPECT_EQ(toggle->getFade(), 1.0f);
+    screen.stage.root().removeAllChildren();
+
+    ToggleWidget bare; // no clip: a state is only remembered as asked
+    bare.requestState(2);
+    bare.setState(2);
+    EXPECT_EQ(bare.getCurrentState(), -1);
+    EXPECT_EQ(bare.getRequestedState(), -1);
+    EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(ToggleWidget::createOnChild(*clip, String("none"), nullptr), nullptr); }), 1);
+}
+
+} // namespace
+} // namespace ql::test

@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "render/device/null/NullContext.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/ClipWidget.h"
+#include "ui/Panel.h"
+#include "ui/ScrollView.h"
+#include "ui/Stage.h"
+#include "ui/TextField.h"
+#include "ui/TouchDispatcher.h"
+
+namespace ql::test {
+namespace {
+
+// panel: bg (0..100), ok_btn (a clip with a face at 0..40), Cancel (a clip with a face at 50..90, 50..90),
+// list (a clip with a face at 0..40, 60..100).
+std::shared_ptr<ClipFile> panelFile() {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 40, 40, 255, 255, 255, 255}});
+    w.addShape(2, {{50, 50, 90, 90, 255, 0, 0, 255}});
+    w.addShape(3, {{0, 0, 100, 100, 0, 0, 255, 255}});
+    w.addShape(4, {{0, 60, 40, 100, 0, 255, 0, 255}});
+    w.addTimeline(10, {{1, "face"}});
+    w.addTimeline(11, {{2, "face"}});
+    w.addTimeline(12, {{4, "face"}});
+    w.addTimeline(20, {{3, "bg"}, {10, "ok_btn"}, {11, "Cancel"}, {12, "list"}});
+    w.addExport("panel", 20);
+    const auto bytes = w.write();
+    return ClipFile::fromBytes(bytes.data(), bytes.size(), String("panel.qc"));
+}
+
+struct Screen {
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    BatchRenderer renderer{device};
+    Stage stage;
+    TouchDispatcher touches;
+    Screen() { touches.addReceiver(&stage); }
+    ~Screen() {
+        touches.removeReceiver(&stage);
+        stage.root().removeAllChildren();
+    }
+    void frame(float dt = 0.0f) {
+        renderer.beginFrame(256, 256);
+        stage.drawFrame(renderer, 256, 256, dt);
+        renderer.endFrame();
+    }
+    void tap(float x, float y) {
+        touches.touchBegan(1, x, y);
+        touches.touchEnded(1, x, y);
+        frame(0.02f);
+    }
+};
+
+struct RecordingWidget : ScalableWidget {
+    std::vector<String> pressed;
+    void onButtonPressed(Button& button) override { pressed.push_back(button.getName()); }
+};
+
+class ClipWidgetTest : public ::testing::Test {
+protected:
+    std::shared_ptr<ClipFile> file = panelFile();
+};
+
+TEST_F(ClipWidgetTest, ButtonsTakeTheirChildsPlaceAndReportPressesToTheWidget) {
+    Screen screen;
+    RecordingWidget widget;
+    widget.setExportName(String("panel"));
+    widget.setClip(file->instantiateExport("panel"));
+    MovieClip* clip = widget.getClip();
+    DisplayObject* child = clip->getChildByName("ok_btn");
+    const int index = child->getIndexInParent();
+    GameButton* ok = widget.createGameButton("OK_BTN"); // names ignore case
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(clip->getChildByName("ok_btn"), ok);
+    EXPECT_EQ(ok->getIndexInParent(), index);
+    EXPECT_EQ(ok->target(), child); // the former child is what the button shows
+    EXPECT_STREQ(ok->getName().c_str(), "OK_BTN");
+    GameButton* cancel = widget.createGameButton(String("Cancel"));
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_EQ(widget.buttons().size(), 2u);
+    EXPECT_EQ(widget.buttons()[0], ok);
+    EXPECT_STREQ(widget.listenerText().c_str(), "panel");
+
+    screen.stage.root().addChild(&widget);
+    screen.frame();
+    screen.tap(20, 20);
+    screen.tap(70, 70);
+    screen.tap(20, 80); // the list is no button
+    ASSERT_EQ(widget.pressed.size(), 2u);
+    EXPECT_STREQ(widget.pressed[1].c_str(), "Cancel");
+}
+
+TEST_F(ClipWidgetTest, MissingChildrenAreQuietUnlessRequired) {
+    struct Case {
+        const char* what;
+        int flags;
+        int errors;
+    } cases[] = {{"optional", 0, 0}, {"required", 1, 1}};
+    for (const Case& c : cases) {
+        ScalableWidget widget;
+        widget.setClip(file->instantiateExport("panel"));
+        GameButton* made = reinterpret_cast<GameButton*>(1);
+        EXPECT_EQ(errorsDuring([&] { made = widget.createGameButton("nothing", c.flags); }), c.errors) << c.what;
+        EXPECT_EQ(made, nullptr) << c.what;
+        EXPECT_TRUE(widget.buttons().empty()) << c.what;
+    }
+    // A plain ClipWidget makes plain buttons; a scalable one only game buttons.
+    ClipWidget plain;
+    plain.setClip(file->instantiateExport("panel"));
+    EXPECT_EQ(plain.createButton("nothing", false), nullptr);
+    Button* button = plain.createButton("list", true);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isButton());
+    ScalableWidget scalable;
+    scalable.setClip(file->instantiateExport("panel"));
+    Button* refused = reinterpret_cast<Button*>(1);
+    EXPECT_EQ(errorsDuring([&] { refused = scalable.createButton("list", true); }), 2); // no object, no button
+    EXPECT_EQ(refused, nullptr);
+}
+
+TEST_F(ClipWidgetTest, SetClipReplacesKeepsOrClears) {
+    ClipWidget widget;
+    EXPECT_TRUE(widget.isInteractive());
+    EXPECT_EQ(widget.getClip(), nullptr);
+    widget.setClip(file->instantiateExport("panel"));
+    MovieClip* first = widget.getClip();
+    EXPECT_EQ(widget.getChildAt(0), first);
+    EXPECT_TRUE(first->isInteractive());
+    Sprite extra;
+    widget.addChild(&extra);
+    widget.setClip(std::unique_ptr<MovieClip>(first)); // the same clip: kept, moved last
+    EXPECT_EQ(widget.getClip(), first);
+    EXPECT_EQ(widget.getChildAt(1), first);
+    widget.setClip(nullptr); // deleted
+    EXPECT_EQ(widget.getClip(), nullptr);
+    EXPECT_EQ(widget.getNumChildren(), 1);
+    widget.removeAllChildren();
+
+    std::unique_ptr<ClipWidget> unloaded;
+    EXPECT_EQ(errorsDuring([&] { unloaded = ClipWidget::create(String("not/loaded.qc"), String("panel")); }), 1);
+    EXPECT_EQ(unloaded->getClip(), nullptr);
+    EXPECT_STREQ(unloaded->getExportName().c_str(), "panel");
+}
+
+TEST_F(ClipWidgetTest, ResetPutsButtonsBackButKeepsDisabledOnes) {
+    ScalableWidget widget;
+    widget.setClip(file->instantiateExport("panel"));
+    GameButton* ok = widget.createGameButton("ok_btn");
+    GameButton* cancel = widget.createGameButton("Cancel");
+    ok->setState(Button::kPressed);
+    cancel->setEnabled(false);
+    widget.resetButtons();
+    EXPECT_EQ(ok->getState(), Button::kNormal);
+    EXPECT_EQ(cancel->getState(), Button::kDisabled);
+    ScalableWidget empty;
+    empty.resetButtons(); // nothing to do
+}
+
+TEST_F(ClipWidgetTest, CallbackButtonsCallTheirHandler) {
+    Screen screen;
+    RecordingWidget widget;
+    widget.setClip(file->instantiateExport("panel"));
+    int calls = 0;
+    ASSERT_NE(widget.createCallbackButton("ok_btn", [&] { ++calls; }), nullptr);
+    screen.stage.root().addChild(&widget);
+    screen.frame();
+    screen.tap(20, 20);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(widget.pressed.empty()); // the handler instead of the widget
+}
+
+TEST_F(ClipWidgetTest, ContentScaleChangesOnlyOnADifferentValue) {
+    ScalableWidget widget;
+    widget.setClip(file->instantiateExport("panel"));
+    widget.setContentScale(1.0f);
+    EXPECT_EQ(widget.getScaleX(), 1.0f);
+    widget.setScale(3.0f); // set from outside: the same content scale changes nothing
+    widget.setContentScale(1.0f);
+    EXPECT_EQ(widget.getScaleX(), 3.0f);
+    widget.setContentScale(2.0f);
+    EXPECT_EQ(widget.getScaleX(), 2.0f);
+    EXPECT_EQ(widget.getScaleY(), 2.0f);
+    EXPECT_EQ(widget.getContentScale(), 2.0f);
+    widget.setContentScale(1.0f);
+    EXPECT_EQ(widget.getScaleX(), 1.0f);
+}
+
+TEST_F(ClipWidgetTest, AWidgetMadeFromAChildTakesItsPlace) {
+    auto clip = file->instantiateExport("panel");
+    MovieClip* list = clip->findMovieClip("list");
+    const int index = list->getIndexInParent();
+    ScalableWidget* widget = ScalableWidget::createFromChild(*clip, String("list"));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->getParent(), clip.get());
+    EXPECT_EQ(widget->getIndexInParent(), index);
+    EXPECT_EQ(widget->getClip(), list);
+    EXPECT_EQ(widget->getNumChildren(), 1);
+    EXPECT_EQ(clip->getChildByName("list"), widget);
+    EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(ScalableWidget::createFromChild(*clip, String("bg")), nullptr); }), 1);
+}
+
+TEST_F(ClipWidgetTest, AScrollViewTakesAChildsPlaceAndShowsItInItsContent) {
+    ClipWidget widget;
+    widget.setClip(file->instantiateExport("panel"));
+    DisplayObject* list = widget.getChildByName("list");
+    ScrollView* view = widget.replaceChildWithScrollView("list");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(widget.getChildByName("list"), view);
+    EXPECT_EQ(list->getParent(), &view->content());
+    const QuadRect clipRect = view->getClipRect();
+    EXPECT_FLOAT_EQ(clipRect.right, 40.0f);
+    EXPECT_FLOAT_EQ(clipRect.bottom, 40.0f);
+    EXPECT_FLOAT_EQ(view->getY(), 60.0f); // where the child drew
+    const QuadRect box = list->getStageBounds();
+    EXPECT_FLOAT_EQ(box.top, 60.0f);
+    EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(widget.replaceChildWithScrollView("none"), nullptr); }), 1);
+}
+
+TEST(PanelTitle, TheFirstTitleFieldTakesTheText) {
+    ClipFileWriter w;
+    w.addTextField(1, "old");
+    w.addTimeline(2, {{1, "title_text"}});
+    w.addTimeline(3, {{1, "TITLE"}, {1, "title_text"}});
+    w.addExport("second", 2);
+    w.addExport("both", 3);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("titles.qc"));
+    Panel both;
+    both.setClip(file->instantiateExport("both"));
+    EXPECT_TRUE(both.setTitleText(String("Shop")));
+    EXPECT_STREQ(both.getClip()->findTextField("title")->getText().c_str(), "Shop");
+    EXPECT_STREQ(both.getClip()->findTextField("title_text")->getText().c_str(), "old");
+    Panel second;
+    second.setClip(file->instantiateExport("second"));
+    EXPECT_TRUE(second.setTitle(String("TID_SHOP"))); // no text table: the key itself
+    EXPECT_STREQ(second.getClip()->findTextField("title_text")->getText().c_str(), "TID_SHOP");
+    Panel none;
+    EXPECT_FALSE(none.setTitleText(String("x")));
+}
+
+TEST_F(ClipWidgetTest, PanelsArePopupBasesWithTheirClips) {
+    Panel panel;
+    EXPECT_TRUE(panel.isClipWidget());
+    panel.setClip(file->instantiateExport("panel"));
+    GameButton* ok = panel.createGameButton("ok_btn");
+    ASSERT_NE(ok, nullptr);
+    panel.update(0.5f);
+    EXPECT_EQ(panel.getAnimationState(), Panel::kOpen);
+}
+
+} // namespace
+} // namespace ql::test
+
+#include "ui/Scene3DView.h"
+
+namespace ql::test {
+namespace {
+
+// Content that records its frames, draws one quad over its viewport and is hit in its viewport's left half.
+struct RecordingContent : IScene3DContent {
+    std::vector<Scene3DFrame> frames;
+    float start = 1.0f, end = 5.0f;
+    bool drawScene(DrawContext& context, const Scene3DFrame& frame) override {
+        frames.push_back(frame);
+        return context.addQuad(Matrix2x3(), frame.viewport, nullptr, 0, {1, 1, 1, 1}, frame.colour);
+    }
+    void timeRange(float& s, float& e) const override {
+        s = start;
+        e = end;
+    }
+    bool hitTest(const Scene3DFrame& frame, float x, float) const override {
+        return x < (frame.viewport.left + frame.viewport.right) / 2.0f;
+    }
+};
+
+TEST(Scene3DView, TimePlaysInsideItsRange) {
+    auto content = std::make_shared<RecordingContent>();
+    Scene3DView view(content);
+    EXPECT_TRUE(view.isScene3DView());
+    EXPECT_FALSE(Sprite().isScene3DView());
+    EXPECT_EQ(view.getTime(), 1.0f);
+    EXPECT_EQ(view.getDuration(), 4);
+    struct Step {
+        float dt;
+        float want;
+    } steps[] = {{1.5f, 2.5f}, {2.0f, 4.5f}, {1.0f, 1.5f} /* wrapped */, {-1.0f, 1.5f} /* ignored */};
+    for (const Step& s : steps) {
+        view.advanceAnimation(s.dt);
+        EXPECT_FLOAT_EQ(view.getTime(), s.want) << s.dt;
+    }
+    view.setTime(10.0f); // min(start + offset, end)
+    EXPECT_EQ(view.getTime(), 5.0f);
+    view.setTime(0.5f);
+    view.setPlayRange(1.0f, 2.0f);
+    view.setLooping(false);
+    view.advanceAnimation(3.0f);
+    EXPECT_EQ(view.getTime(), 2.0f);
+    EXPECT_FALSE(view.isPlaying());
+}
+
+TEST(Scene3DView, ContentDrawsInTheClipRectsViewportBelowTheChildrenAndTakesTouches) {
+    Screen screen;
+    auto content = std::make_shared<RecordingContent>();
+    Scene3DView view(content);
+    view.setInteractive(true);
+    view.setPosition(20, 10);
+    view.setClipRect({0, 0, 100, 50});
+    Matrix4 camera;
+    camera.m[12] = 3.0f;
+    view.setCameraMatrices(camera, Matrix4{});
+    screen.stage.root().addChild(&view);
+    screen.frame(0.5f);
+    ASSERT_EQ(content->frames.size(), 1u);
+    const Scene3DFrame& frame = content->frames[0];
+    EXPECT_FLOAT_EQ(frame.viewport.left, 20.0f);
+    EXPECT_FLOAT_EQ(frame.viewport.bottom, 60.0f);
+    EXPECT_FLOAT_EQ(frame.view.m[12], 3.0f);
+    EXPECT_FLOAT_EQ(frame.time, 1.5f); // advanced by the frame's time
+    EXPECT_NE(view.getPassStamp(), 0u);
+
+    screen.stage.touchBegan(TouchEvent{1, 30, 30, 30, 30, 30, 30}); // the left half of the viewport
+    EXPECT_NE(view.getTouchMask(), 0);
+    screen.stage.touchEnded(TouchEvent{1, 30, 30, 30, 30, 30, 30});
+    screen.stage.touchBegan(TouchEvent{2, 110, 30, 110, 30, 110, 30}); // the right half: no hit
+    EXPECT_EQ(view.getTouchMask() & DisplayObject::touchBit(2), 0);
+    screen.stage.touchEnded(TouchEvent{2, 110, 30, 110, 30, 110, 30});
+
+    view.setPosition(500, 500); // off screen: the content is not asked to draw
+    screen.frame(0.0f);
+    EXPECT_EQ(content->frames.size(), 1u);
+
+    Sprite box;
+    auto shape = std::make_unique<Shape>();
+    ShapeItem item;
+    item.rect = {10, 10, 30, 40};
+    shape->setItems({item});
+    box.addChild(shape.get());
+    screen.stage.root().addChild(&box);
+    view.setPosition(0, 0);
+    ASSERT_TRUE(view.clipToObject(box));
+    EXPECT_FLOAT_EQ(view.getClipRect().left, 10.0f);
+    EXPECT_FLOAT_EQ(view.getClipRect().bottom, 40.0f);
+    screen.stage.root().removeAllChildren();
+}
+
+} // namespace
+} // namespace ql::test

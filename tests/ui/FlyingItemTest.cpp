@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "ui/FlyingItem.h"
+#include "ui/PopupManager.h"
+
+namespace ql::test {
+namespace {
+
+std::unique_ptr<Shape> box(float l, float t, float r, float b) {
+    auto s = std::make_unique<Shape>();
+    ShapeItem item;
+    item.rect = {l, t, r, b};
+    s->setItems({item});
+    return s;
+}
+
+// A screen with a counter (at 200..240, 10..30) under a holder, and a chest to fly from (20..60, 300..340).
+struct Scene {
+    Sprite root;
+    Sprite holder;
+    Sprite before;
+    std::unique_ptr<Shape> counter = box(200, 10, 240, 30);
+    std::unique_ptr<Shape> chest = box(20, 300, 60, 340);
+    std::vector<std::string> sounds;
+    Scene() {
+        root.addChild(&holder);
+        holder.addChild(&before);
+        holder.addChild(counter.get());
+        root.addChild(chest.get());
+        FlyingItem::setCounterFinder([this](int kind) -> DisplayObject* { return kind == 1 ? counter.get() : nullptr; });
+        FlyingItem::setSoundPlayer([this](const String& s) { sounds.emplace_back(s.c_str()); });
+    }
+    ~Scene() {
+        FlyingItem::setCounterFinder(nullptr);
+        FlyingItem::setSoundPlayer(nullptr);
+        root.removeAllChildren();
+        holder.removeAllChildren();
+    }
+};
+
+TEST(FlyingItem, KindsTakeTheirRowOfTheTable) {
+    Scene scene;
+    struct Case {
+        int kind;
+        int amount;
+        const char* exportName;
+        int pieces;
+        int mode;
+        bool counter;
+        const char* launch;
+    } cases[] = {
+        {1, 12, "flying_1", 5, 0, true, "sfx_fly_gain"},       // S2(5): 12 / 5 = 2, at least 5
+        {2, 400, "flying_2", 10, 0, true, "sfx_fly_coin"},     // 40 a piece
+        {7, 3, "flying_4", 3, 3, true, "sfx_fly_token"},       // shared export; never more pieces than the amount
+        {8, 200, "flying_5", 40, 4, true, "sfx_fly_gem"},      // capped at 40
+        {18, 100, "flying_3", 20, 6, true, "sfx_fly_shard"},   // capped at 20
+        {24, 4, "flying_20", 4, 0, false, ""},                 // no counter, no sound
+        {9, 6, "flying_0", 6, 0, false, "sfx_fly_reward"},
+        {45, 6, "", 1, 0, true, ""},                           // unconfigured: defaults (100 a piece)
+    };
+    for (const Case& c : cases) {
+        FlyingItem item(scene.chest.get(), c.kind, c.amount, &scene.root, scene.counter.get());
+        EXPECT_STREQ(item.getExport().c_str(), c.exportName) << c.kind;
+        EXPECT_EQ(item.getPieceCount(), c.pieces) << c.kind;
+        EXPECT_EQ(item.getMode(), c.mode) << c.kind;
+        EXPECT_EQ(item.showsCounter(), c.counter) << c.kind;
+        EXPECT_STREQ(item.getLaunchSound().c_str(), c.launch) << c.kind;
+        EXPECT_TRUE(item.isPlaced()) << c.kind;
+    }
+    EXPECT_EQ(FlyingItem::piecesFor(0, 1, 5, 0), 0);
+    EXPECT_EQ(FlyingItem::piecesFor(1000, 1, 5, 0), 1000);
+}
+
+TEST(FlyingItem, PlacementUnderTheCounterAndMissingTargets) {
+    Scene scene;
+    // No parent: inserted into the counter's parent at the counter's index, so it draws below it.
+    FlyingItem found(scene.chest.get(), 1, 5, nullptr, nullptr);
+    EXPECT_TRUE(found.isPlaced());
+    EXPECT_EQ(found.getParent(), &scene.holder);
+    EXPECT_EQ(found.getIndexInParent(), 1);
+    EXPECT_EQ(scene.counter->getIndexInParent(), 2);
+    EXPECT_FLOAT_EQ(found.getTargetRect().left, 200.0f);
+    EXPECT_NEAR(found.getStartRadius(), std::sqrt(800.0f), 1e-4f);
+    found.removeFromParent();
+
+    int errors = errorsDuring([&] {
+        FlyingItem lost(scene.chest.get(), 28, 5, &scene.root, nullptr); // kind 28 never looks its counter up
+        EXPECT_FALSE(lost.isPlaced());
+    });
+    EXPECT_EQ(errors, 1);
+    errors = errorsDuring([&] {
+        FlyingItem given(scene.chest.get(), 28, 5, &scene.root, scene.counter.get());
+        EXPECT_TRUE(given.isPlaced());
+        FlyingItem plain(scene.chest.get(), 45, 5, &scene.root, nullptr); // no export: quiet
+        EXPECT_FALSE(plain.isPlaced());
+    });
+    EXPECT_EQ(errors, 0);
+}
+
+TEST(FlyingItem, PiecesFlyToTheCounterAndCountWhatArrived) {
+    Scene scene;
+    FlyingItem item(scene.chest.get(), 1, 12, &scene.root, nullptr);
+    ASSERT_EQ(item.getPieceCount(), 5);
+    item.setStartDelay(0.5f);
+    EXPECT_FALSE(item.update(0.4f));
+    EXPECT_EQ(item.getNumChildren(), 0); // nothing launched during the delay
+    int lastArrived = 0;
+    bool done = false;
+    for (int frame = 0; frame < 600 && !done; ++frame) {
+        done = item.update(1.0f / 60.0f);
+        EXPECT_GE(item.arrivedCount(), lastArrived);
+        EXPECT_EQ(item.pendingCount() + item.arrivedCount(), 12);
+        lastArrived = item.arrivedCount();
+    }
+    EXPECT_TRUE(done);
+    EXPECT_EQ(item.arrivedCount(), 12);
+    EXPECT_EQ(item.getNumChildren(), 0);
+    ASSERT_EQ(scene.sounds.size(), 5u);
+    EXPECT_EQ(scene.sounds[0], "sfx_fly_gain");
+    EXPECT_EQ(scene.sounds[1], "sfx_fly_gain_piece");
+}
+
+TEST(FlyingItem, ThePopupManagerOwnsItsFlyingItemsUntilTheyArrive) {
+    Scene scene;
+    PopupManager::createInstance();
+    PopupManager* popups = PopupManager::findInstance();
+    ASSERT_NE(popups, nullptr);
+    FlyingItem* item = popups->addFlyingItem(scene.chest.get(), 1, 3, true, nullptr, 0, 0, 0.2f);
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->isVisible());
+    EXPECT_EQ(item->getParent(), &popups->layer(PopupManager::kLayerCount - 1));
+    EXPECT_EQ(popups->flyingItemCount(), 1);
+    EXPECT_EQ(popups->getFlyingCount(1), 3);
+    EXPECT_EQ(popups->getFlyingCount(2), 0);
+    for (int frame = 0; frame < 300 && popups->flyingItemCount() > 0; ++frame) {
+        popups->update(1.0f / 60.0f);
+    }
+    EXPECT_EQ(popups->flyingItemCount(), 0);
+    EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(popups->addFlyingItem(scene.chest.get(), 28, 3), nullptr); }), 1);
+    PopupManager::destroyInstance();
+}
+
+} // namespace
+} // namespace ql::test

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "render/device/null/NullContext.h"
+#include "ui/Button.h"
+#include "ui/CostBubbles.h"
+#include "ui/MovieClip.h"
+#include "ui/PriceText.h"
+#include "ui/Stage.h"
+#include "ui/TextField.h"
+#include "ui/TouchDispatcher.h"
+
+namespace ql::test {
+namespace {
+
+struct Wallet : IPlayerWallet {
+    int64_t currency = 100;
+    int64_t first = 30;
+    int64_t second = 5;
+    int64_t primaryCurrency() const override { return currency; }
+    int64_t resourceAmount(int resource) const override { return resource == 1 ? first : resource == 2 ? second : 0; }
+    int priceOfMissing(int resource, int missing) const override { return missing * (resource == 1 ? 2 : 10); }
+};
+
+struct WalletScope {
+    Wallet wallet;
+    WalletScope() { setPlayerWallet(&wallet); }
+    ~WalletScope() { setPlayerWallet(nullptr); }
+};
+
+TEST(PriceText, PricesTurnRedWhenThePlayerCannotPay) {
+    const std::array<float, 4> gold = argbToRgba(0xFFE0B040u);
+    const std::array<float, 4> red = argbToRgba(price_text::kUnaffordable);
+    struct Case {
+        bool withWallet;
+        int amount;
+        const char* text;
+        bool affordable;
+    } cases[] = {
+        {true, 50, "50", true},
+        {true, 100, "100", true},
+        {true, 1500, "1,500", false},
+        {true, 0, price_text::kFreeKey, true}, // the free text (the key without a text table)
+        {false, 1500, "1,500", true},          // without a wallet: its own colour
+    };
+    for (const Case& c : cases) {
+        WalletScope scope;
+        if (!c.withWallet) {
+            setPlayerWallet(nullptr);
+        }
+        TextField field;
+        setPrice(field, c.amount, 0xFFE0B040u);
+        EXPECT_STREQ(field.getText().c_str(), c.text) << c.amount;
+        EXPECT_EQ(field.getTextColour(), c.affordable ? gold : red) << c.amount;
+    }
+    WalletScope scope;
+    TextField field;
+    setResourcePrice(field, 1, 31, 0xFFFFFFFFu); // 30 held
+    EXPECT_EQ(field.getTextColour(), red);
+    setResourcePrice(field, 2, 5, 0xFFFFFFFFu);
+    EXPECT_EQ(field.getTextColour(), argbToRgba(0xFFFFFFFFu));
+    EXPECT_FALSE(setPriceWithIcon(field, 5, 0xFFFFFFFFu, "coin")); // no parent clip with a coin
+    EXPECT_STREQ(field.getText().c_str(), "5");
+}
+
+TEST(CostBubbles, TheCostBubbleListsWhatIsMissingAndItsPrice) {
+    WalletScope scope;
+    Shape target;
+    ShapeItem item;
+    item.rect = {100, 200, 140, 240};
+    target.setItems({item});
+    struct Case {
+        int kind, amount, second;
+        int rows;
+        int total;
+        int errors;
+    } cases[] = {
+        {0, 100, 0, 2, 140, 0}, // 70 missing at 2 each
+        {0, 20, 0, 2, 0, 0},    // nothing missing
+        {2, 8, 0, 2, 30, 0},    // 3 of the second resource at 10
+        {1, 42, 0, 1, 0, 0},    // the amount alone
+        {3, 100, 8, 3, 170, 0}, // both resources: 140 + 30
+        {3, 100, 0, 2, 140, 1},
+        {9, 1, 1, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<ResourceCostBubble> bubble;
+        EXPECT_EQ(errorsDuring([&] { bubble = std::make_unique<ResourceCostBubble>(&target, c.kind, c.amount, c.second); }),
+                  c.errors)
+            << c.kind;
+        EXPECT_EQ(bubble->getRowCount(), c.rows) << c.kind << " " << c.amount;
+        EXPECT_EQ(bubble->getTotalPrice(), c.total) << c.kind << " " << c.amount;
+        EXPECT_FLOAT_EQ(bubble->getX(), 120.0f); // above the target's top centre
+        EXPECT_FLOAT_EQ(bubble->getY(), 200.0f);
+        for (int i = 1; i < bubble->getRowCount(); ++i) {
+            EXPECT_GT(bubble->rowAt(i)->getY(), bubble->rowAt(i - 1)->getY()); // stacked downwards
+        }
+    }
+    ResourceCostBubble first(&target, 0, 100);
+    EXPECT_STREQ(first.rowAt(0)->getText().c_str(), "TID_MISSING_RESOURCE_1 70");
+}
+
+TEST(CostBubbles, TheTextButtonBubblesButtonCallsBack) {
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    BatchRenderer renderer{device};
+    Stage stage;
+    TouchDispatcher touches;
+    touches.addReceiver(&stage);
+    Shape target;
+    ShapeItem item;
+    item.rect = {100, 300, 140, 340};
+    target.setItems({item});
+    int pressed = 0;
+    TextButtonBubble bubble(&target, String("Go"), [&] { ++pressed; }, 1, 1234);
+    ASSERT_EQ(bubble.getRowCount(), 2);
+    EXPECT_STREQ(bubble.rowAt(1)->getText().c_str(), "1,234");
+    ASSERT_NE(bubble.button(), nullptr);
+    bubble.open();
+    stage.root().addChild(&bubble);
+    auto frame = [&] {
+        renderer.beginFrame(512, 512);
+        stage.drawFrame(renderer, 512, 512, 0.1f);
+        renderer.endFrame();
+    };
+    bubble.update(0.5f);
+    frame();
+    const QuadRect face = bubble.button()->getStageBounds();
+    const float x = (face.left + face.right) / 2.0f;
+    const float y = (face.top + face.bottom) / 2.0f;
+    touches.touchBegan(1, x, y);
+    touches.touchEnded(1, x, y);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_LT(face.bottom, 300.0f); // the bubble sits above its target
+    touches.removeReceiver(&stage);
+    stage.root().removeAllChildren();
+
+    std::unique_ptr<TextButtonBubble> odd;
+    EXPECT_EQ(errorsDuring([&] { odd = std::make_unique<TextButtonBubble>(&target, String(), nullptr, 7, 1); }), 1);
+    EXPECT_STREQ(odd->rowAt(1)->getText().c_str(), "");
+}
+
+TEST(CostBubbles, TheContentWidthReachesTheEndOfItsLongestText) {
+    TooltipBubble bubble(0, false, -1, 0, 0);
+    EXPECT_FLOAT_EQ(bubble.measureContentWidth(), 0.0f);
+    Shape panel;
+    ShapeItem item;
+    item.rect = {0, 0, 50, 20};
+    panel.setItems({item});
+    bubble.content().addChild(&panel);
+    EXPECT_FLOAT_EQ(bubble.measureContentWidth(), 50.0f);
+    // A field without a font measures no text: its box does not widen the content.
+    TextField field;
+    field.setBox({0, 0, 200, 20});
+    field.setText(String("a long text"));
+    field.setPosition(30, 0);
+    Sprite inner;
+    inner.addChild(&field);
+    bubble.content().addChild(&inner);
+    EXPECT_FLOAT_EQ(bubble.measureContentWidth(), 50.0f);
+    bubble.content().removeAllChildren();
+    inner.removeAllChildren();
+}
+
+} // namespace
+} // namespace ql::test
