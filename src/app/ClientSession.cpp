@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "app/AccountInfo.h"
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
 #include "app/LoadingMode.h"
@@ -357,6 +358,13 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
     }
     if (GameInstance* game = GameInstance::current(); game != nullptr && accepted.playerId != nullptr) {
         game->setPlayerId(std::make_unique<LongId>(*accepted.playerId));
+    }
+    if (AccountInfo* info = AccountInfo::get()) {
+        String texts[4];
+        for (int i = 0; i < 4; ++i) {
+            texts[i] = accepted.identityTexts[i] != nullptr ? *accepted.identityTexts[i] : String();
+        }
+        info->takeAccount(accepted.playerId != nullptr ? *accepted.playerId : LongId(), texts);
     }
     startContentUpdate(accepted.list1.get(), accepted.list2.get());
     phase(Phase::kLoggedIn, accepted.playerId != nullptr

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include "app/AccountInfo.h"
 #include "app/GameConfig.h"
+#include "app/SoundManager.h"
+#include "app/SupportService.h"
 #include "app/RenderTask.h"
 #include "render/ScreenMetrics.h"
 #include "render/device/RenderEncoder.h"
@@ -63,6 +66,9 @@ GameInstance::~GameInstance() {
         markGameInstanceStarted(false);
     }
     playerId_.reset();
+    AccountInfo::destroy();
+    resetSupportService();
+    SoundManager::instance().stopAll();
     if (touchDispatcher_ && stage_) {
         touchDispatcher_->removeReceiver(stage_.get());
     }
@@ -106,6 +112,7 @@ bool GameInstance::start(const ConfigBase* config) {
         ResourceLoader::instance().setPumpQueue(queue);
     }
     setClearColor(0);
+    AccountInfo::create();
     touchDispatcher_ = std::make_unique<TouchDispatcher>();
     stage_ = std::make_unique<Stage>();
     setMainStage(stage_.get());

@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/AccountInfo.h"
 #include "app/ClientSession.h"
 #include "app/FrameDriver.h"
 #include "ui/ClipFile.h"
@@ -16,8 +17,10 @@
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
 #include "app/ModeManager.h"
 #include "app/SleepAwareClock.h"
+#include "app/SupportService.h"
 #include "core/BuildInfo.h"
 #include "core/Log.h"
 #include "core/String.h"
@@ -96,6 +99,28 @@ bool parseServerAddress(const std::string& text, std::string& host, int& port) {
     port = std::atoi(digits.c_str());
     return port > 0 && port <= 65535 && !host.empty();
 }
+
+namespace {
+
+// What the home's support button did: the in-app page (its first lines) or the link it opened.
+void reportSupport(double t, bool opened) {
+    const ql::AccountInfo* info = ql::AccountInfo::get();
+    ql::SupportService* service = ql::currentSupportService();
+    if (!opened || info == nullptr || service == nullptr) {
+        std::printf("[%7.3f] support: nothing opened (support %s)\n", t,
+                    info != nullptr && info->supportStarted ? "started" : "not started");
+        return;
+    }
+    if (service->isLinkFallback()) {
+        std::printf("[%7.3f] support: the help link was handed to the link handler\n", t);
+        return;
+    }
+    const ql::String page = static_cast<ql::InAppSupportService*>(service)->conversationPage().replace(
+        ql::String("\n"), ql::String(" | "));
+    std::printf("[%7.3f] support: in-app conversation shown: %s\n", t, page.c_str());
+}
+
+} // namespace
 
 int runClient(const ClientRunOptions& options) {
     const Clock::time_point start = Clock::now();
@@ -237,6 +262,13 @@ int runClient(const ClientRunOptions& options) {
                 downloads->startDownloads(false);
                 std::printf("[%7.3f] home mode entered (player %s)\n", secondsSince(start),
                             home->player() != nullptr ? home->player()->name.c_str() : "");
+                if (home->controller() != nullptr && home->controller()->isEntered()) {
+                    std::printf("[%7.3f] home screen entered (%s attached to the home logic)\n", secondsSince(start),
+                                ql::HomeScreenHolder::nameText().c_str());
+                }
+                if (options.openSupport) {
+                    reportSupport(secondsSince(start), ql::openSupport(false));
+                }
                 std::fflush(stdout);
             }
             if (!homeAnnounced && secondsSince(homeWaitStart) >= kLoginLimitSeconds) {

@@ -13,6 +13,7 @@ struct ClientRunOptions {
     double statusSeconds = 3.0;
     std::string noticeUrl; // base address of the notices (https, ending in '/'); empty: none fetched
     std::string crashDir;  // local folder of crash dumps and error reports; empty: reporting off
+    bool openSupport = false; // presses the home's support button once the home is entered
 };
 
 // "HOST:PORT" or "[V6]:PORT" into host and port; false for anything else.

@@ -40,7 +40,7 @@
 namespace {
 
 void printUsage() {
-    std::printf("usage: client [--server HOST:PORT] [--frames N] [--dt S] [--seconds N] [--content DIR]\n"
+    std::printf("usage: client [--server HOST:PORT] [--support] [--frames N] [--dt S] [--seconds N] [--content DIR]\n"
                 "       client --offline --frames N [--dt S] [--device null|gl|metal]\n"
                 "       client [--data DIR] [--check-data [DIR]] [--check-map FILE [MODE]] [--home-data FILE]\n"
                 "              [--version] [--help]\n"
@@ -57,6 +57,8 @@ void printUsage() {
                 "  --offline       runs the frame loop without a server (with --frames) and plays the shipped effect\n"
                 "                  library for as many frames\n"
                 "  --notice-url URL  fetches the notices from this https base address once in the home\n"
+                "  --support       presses the home's support button once the home is entered (the in-app\n"
+                "                  conversation page; no support address is contacted)\n"
                 "  --crash-dir DIR   writes crash dumps and captured error reports (mode 0600) into DIR\n"
                 "  --content DIR   the content folder (default: $QL_CONTENT_DIR, else ./content)\n"
                 "  --data DIR      the data set whose tables are loaded (default: the content folder)\n"
@@ -231,6 +233,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--notice-url") && i + 1 < argc) {
             run.noticeUrl = argv[++i];
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--support")) {
+            run.openSupport = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--crash-dir") && i + 1 < argc) {

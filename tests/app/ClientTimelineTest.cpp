@@ -19,7 +19,10 @@
 #include "PeerServer.h"
 #include "app/FrameDriver.h"
 #include "app/GameConfig.h"
+#include "app/AccountInfo.h"
 #include "app/GameInstance.h"
+#include "app/HomeScreenHolder.h"
+#include "app/SupportService.h"
 #include "app/HomeMode.h"
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
@@ -475,6 +478,67 @@ TEST_F(ClientTimelineTest, NoServerListeningIsOneClearError) {
         << t.session->failureText().c_str();
     EXPECT_EQ(t.phases.back(), ClientSession::Phase::kFailed);
     EXPECT_FALSE(t.inHome());
+}
+
+TEST_F(ClientTimelineTest, TheHomeScreenHolderTakesTheHomeAndSupportUsesTheAccountOfTheLogIn) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    resetSupportService();
+    setSupportSystemVersionForTesting(String("6.1"));
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome() && t.home()->controller() != nullptr; }, 400));
+    HomeScreenHolder* holder = t.home()->controller();
+    EXPECT_TRUE(holder->isEntered());
+    EXPECT_EQ(&t.home()->getListener(), static_cast<LogicListener*>(holder));
+    EXPECT_TRUE(isHomeEntered());
+
+    // The log-in gave the account its support texts: the button opens the in-app conversation.
+    AccountInfo* info = AccountInfo::get();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->accountId, LongId(7, 4241));
+    const int batchesBefore = peer.stats().commands;
+    EXPECT_TRUE(openSupport(false));
+    EXPECT_TRUE(info->supportStarted);
+    EXPECT_TRUE(info->isSupportShowing());
+    SupportService* service = currentSupportService();
+    ASSERT_NE(service, nullptr);
+    ASSERT_FALSE(service->isLinkFallback());
+    EXPECT_STREQ(static_cast<InAppSupportService*>(service)->playerName.c_str(), "Sample Player");
+    // The empty command that tells the server travels in the next batch.
+    ASSERT_TRUE(t.runUntil([&] { return peer.stats().commands > batchesBefore; }, 400));
+
+    // Every 10 s of home time the unread count is asked again.
+    const int32_t refreshes = holder->supportRefreshes;
+    ASSERT_TRUE(t.runUntil([&] { return holder->supportRefreshes > refreshes; }, 250));
+    resetSupportService();
+    setSupportSystemVersionForTesting(String());
+}
+
+TEST_F(ClientTimelineTest, ThePushTokenIsSentOncePerAccount) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    PushTokenRegistration& push = createPushTokenRegistration();
+    push.setToken({0xAB, 0xCD, 0x01}, 0);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome() && push.isDone(); }, 400));
+    ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return !s.pushTokens.empty(); }, 3000));
+    t.runUntil([] { return false; }, 20);
+    EXPECT_EQ(peer.stats().pushTokens, std::vector<std::string>{std::string("\xAB\xCD\x01")});
+    EXPECT_EQ(push.sent(), 1);
+    // The same account again: nothing more is sent; another account sends its own.
+    push.reset();
+    EXPECT_FALSE(push.update(*t.game.playerId(), true));
+    push.reset();
+    EXPECT_TRUE(push.update(LongId(8, 1), true));
+    ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return s.pushTokens.size() == 2; }, 3000));
+    // No token yet (-1): nothing happens.
+    push.setToken({}, -1);
+    push.reset();
+    EXPECT_FALSE(push.update(LongId(8, 2), true));
+    EXPECT_FALSE(push.isDone());
+    destroyPushTokenRegistration();
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "net/BattleMessages.h"
 #include "net/BattleResultMessage.h"
 #include "net/BattleSetup.h"
+#include "net/CatalogueMessage.h"
 #include "net/CommandMessages.h"
 #include "net/FrameCodec.h"
 #include "net/LatencyMessages.h"
@@ -271,6 +272,11 @@ void PeerServer::afterLogin(Client& client) {
         }
     }
     accepted->secondId = std::make_unique<LongId>(0, 0);
+    // The account's support texts: user token, platform id, domain, API key.
+    accepted->identityTexts[0] = std::make_unique<String>("peer-support-user");
+    accepted->identityTexts[1] = std::make_unique<String>("linux-peer");
+    accepted->identityTexts[2] = std::make_unique<String>("in-app");
+    accepted->identityTexts[3] = std::make_unique<String>("peer-support-key");
     if (!contentAddresses_.empty()) {
         accepted->list1 = std::make_unique<std::vector<std::unique_ptr<String>>>();
         for (const std::string& address : contentAddresses_) {
@@ -485,6 +491,14 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
     }
     case Message39004::kType:
         stats_.eventStatusReports.push_back(static_cast<Message39004&>(*message).value);
+        break;
+    case kPushTokenType:
+        if (decoded) {
+            const auto& token = static_cast<CatalogueMessage&>(*message).fields().at("deviceToken");
+            stats_.pushTokens.emplace_back(token.bytes.begin(), token.bytes.end());
+        } else {
+            stats_.otherMessages++;
+        }
         break;
     default:
         stats_.otherMessages++;

@@ -37,11 +37,16 @@ BattleMode::BattleMode(ModeManager* manager)
     battleState = std::make_unique<ClientBattleState>();
 }
 
+LogicListenerSlot* BattleMode::logicListenerSlot() {
+    return battleState != nullptr ? &battleState->listenerSlot : nullptr;
+}
+
 BattleMode::~BattleMode() {
     if (controller != nullptr) {
         if (controllerEntered) {
-            controller->stop();
+            controller->leave();
         }
+        controller->dispose();
         controller.reset();
     }
     // The battle goes before the state its sink fills.
@@ -251,7 +256,7 @@ void BattleMode::loadStep(float) {
         if (battleDataReady) {
             controller = std::make_unique<ClientBattleManager>(*this);
             state = kReadyState;
-            controller->start();
+            controller->enter();
             controllerEntered = true;
         }
         break;
@@ -308,7 +313,7 @@ void BattleMode::leaveBattle() {
 
 void BattleMode::leave() {
     if (controller != nullptr && controllerEntered) {
-        controller->stop();
+        controller->leave();
         controllerEntered = false;
     }
     if (localBattle != nullptr && !leaveSent) {

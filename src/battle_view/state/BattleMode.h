@@ -74,6 +74,8 @@ public:
     String getName() const override { return String("battle"); }
     void update(float time, float dt) override;
     bool isPlayMode() const override { return true; }
+    // The battle state's listener slot (the battle manager attaches itself there).
+    LogicListenerSlot* logicListenerSlot() override;
     void onTouch1(int touchId) override;
     void onTouch2(int touchId) override;
     void onTouch3(int touchId) override;

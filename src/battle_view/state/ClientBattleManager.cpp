@@ -31,8 +31,8 @@ ClientBattleManager::~ClientBattleManager() {
 
 ClientBattleState* ClientBattleManager::state() const { return mode_.battleState.get(); }
 
-void ClientBattleManager::start() {
-    ModeController::start();
+void ClientBattleManager::enter() {
+    ModeController::enter();
     leaveSent = false;
     mode_.snapshotSink().ignoreSnapshots = false;
     if (Battle* battle = mode_.deviceBattle()) {
@@ -40,13 +40,13 @@ void ClientBattleManager::start() {
     }
 }
 
-void ClientBattleManager::stop() {
+void ClientBattleManager::leave() {
     if (Battle* battle = mode_.deviceBattle(); battle != nullptr && battle->listener == &mode_.snapshotSink()) {
         battle->listener = &battle->defaultListener;
     }
     mode_.snapshotSink().ignoreSnapshots = true;
     mode_.link().closeChannel();
-    ModeController::stop();
+    ModeController::leave();
 }
 
 void ClientBattleManager::update(float dt, float dt2) {

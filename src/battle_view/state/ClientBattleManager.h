@@ -26,10 +26,10 @@ public:
     explicit ClientBattleManager(BattleMode& mode);
     ~ClientBattleManager() override;
 
-    // Registers with the battle state and, in a device battle, becomes the simulation's snapshot sink.
-    void start() override;
-    // Stops taking device snapshots and closes the real-time link.
-    void stop() override;
+    // Attaches to the battle state and, in a device battle, becomes the simulation's snapshot sink.
+    void enter() override;
+    // Stops taking device snapshots, closes the real-time link and detaches.
+    void leave() override;
     void update(float dt, float dt2) override;
     void onTouch1(int touchId) override;
     void onTouch2(int touchId) override;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/LogicListener.h"
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/state/OwnCharacterObject.h"
 
@@ -20,6 +21,9 @@ class Message24109;
 
 class ClientBattleState {
 public:
+    // The battle presentation's listener (the battle manager while it is entered).
+    LogicListenerSlot listenerSlot;
+
     static constexpr int32_t kMaxSnapshots = 5;
     static constexpr int32_t kJumpTicks = 20;        // a gap this large (either way) empties the buffer
     static constexpr float kStallSeconds = 0.5f;
