@@ -1,6 +1,9 @@
 #include "main/ClientRun.h"
 
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/GameModeSets.h"
+#include "battle_view/state/LocalBattleStart.h"
 #include "main/BattleStatus.h"
 
 #include <chrono>
@@ -227,6 +230,11 @@ int runClient(const ClientRunOptions& options) {
         bool homeAnnounced = false;
         Clock::time_point homeWaitStart = start;
         int restartsSeen = 0;
+        struct {
+            bool started = false;
+            bool left = false;
+            bool backHome = false;
+        } localBattle;
         long frame = 0;
         for (;; ++frame) {
             if (options.frames >= 0 && frame >= options.frames) {
@@ -271,6 +279,44 @@ int runClient(const ClientRunOptions& options) {
                 }
                 std::fflush(stdout);
             }
+            if (options.localBattleMode >= 0 && !localBattle.started && home != nullptr && home->isReady()) {
+                localBattle.started = true;
+                ql::LocalBattleOptions battleOptions;
+                battleOptions.mode = options.localBattleMode;
+                battleOptions.seed = options.localBattleSeed;
+                battleOptions.maxTicks = options.localBattleTicks;
+                if (!ql::startLocalBattle(*modes, true, battleOptions)) {
+                    failure = "the battle on the device did not start";
+                    status = 1;
+                    break;
+                }
+                const ql::LocalBattleState& started = ql::localBattleState();
+                std::printf("[%7.3f] battle on the device started from the home: mode %d, battle type %d, map code %d\n",
+                            secondsSince(start), started.gameMode, started.battleKind,
+                            ql::modeTypeCode(started.gameMode));
+                std::fflush(stdout);
+                continue;
+            }
+            if (auto* battle = modes != nullptr ? static_cast<ql::BattleMode*>(modes->currentBattleMode()) : nullptr;
+                battle != nullptr && battle->localBattle != nullptr && battle->isFinished() && !localBattle.left) {
+                localBattle.left = true;
+                static const char* const kOutcomes[] = {"won", "lost", "draw"};
+                const int outcome = battle->battleState->battleOutcome;
+                std::printf("[%7.3f] battle on the device ended at tick %d: %s; back to the home\n", secondsSince(start),
+                            battle->battleState->displayTick, outcome >= 0 && outcome <= 2 ? kOutcomes[outcome] : "-");
+                std::fflush(stdout);
+                if (battle->controller != nullptr) {
+                    battle->controller->leaveDeviceBattle();
+                } else {
+                    battle->leaveBattle();
+                }
+            }
+            if (localBattle.left && !localBattle.backHome && home != nullptr && home->isReady()) {
+                localBattle.backHome = true;
+                std::printf("[%7.3f] home mode entered again after the battle (player %s)\n", secondsSince(start),
+                            home->player() != nullptr ? home->player()->name.c_str() : "");
+                std::fflush(stdout);
+            }
             if (!homeAnnounced && secondsSince(homeWaitStart) >= kLoginLimitSeconds) {
                 failure = "no home data from the server in time";
                 status = 1;
@@ -280,7 +326,10 @@ int runClient(const ClientRunOptions& options) {
                 lastStatus = Clock::now();
                 const ql::MessageManager* manager = session->manager();
                 std::printf("[%7.3f] status: frame %ld, mode %s, tick %d, batches %d, keep-alives %d/%d, round trip %.1f ms, events %zu, notices %u\n",
-                            secondsSince(start), frame, homeAnnounced ? "home" : "loading",
+                            secondsSince(start), frame,
+                            modes != nullptr && modes->currentBattleMode() != nullptr ? "battle"
+                            : homeAnnounced                                         ? "home"
+                                                                                    : "loading",
                             home != nullptr ? home->tick() : 0, home != nullptr ? home->batchesSent() : 0,
                             manager != nullptr ? manager->answersReceived() : 0,
                             manager != nullptr ? manager->pingsSent() : 0,
@@ -303,6 +352,10 @@ int runClient(const ClientRunOptions& options) {
         }
         if (status == 0 && !homeAnnounced) {
             failure = "stopped before the home was reached";
+            status = 1;
+        }
+        if (status == 0 && options.localBattleMode >= 0 && !localBattle.backHome) {
+            failure = "the battle on the device did not return to the home in time";
             status = 1;
         }
         if (status == 0) {

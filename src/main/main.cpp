@@ -40,7 +40,7 @@
 namespace {
 
 void printUsage() {
-    std::printf("usage: client [--server HOST:PORT] [--support] [--frames N] [--dt S] [--seconds N] [--content DIR]\n"
+    std::printf("usage: client [--server HOST:PORT] [--support] [--local-battle N] [--frames N] [--dt S] [--seconds N] [--content DIR]\n"
                 "       client --offline --frames N [--dt S] [--device null|gl|metal]\n"
                 "       client [--data DIR] [--check-data [DIR]] [--check-map FILE [MODE]] [--home-data FILE]\n"
                 "              [--version] [--help]\n"
@@ -57,6 +57,8 @@ void printUsage() {
                 "  --offline       runs the frame loop without a server (with --frames) and plays the shipped effect\n"
                 "                  library for as many frames\n"
                 "  --notice-url URL  fetches the notices from this https base address once in the home\n"
+                "  --local-battle N  once in the home, plays a battle of game mode N on the device (the home's\n"
+                "                  logic stops, the battle runs to its end or --ticks T, then the home again)\n"
                 "  --support       presses the home's support button once the home is entered (the in-app\n"
                 "                  conversation page; no support address is contacted)\n"
                 "  --crash-dir DIR   writes crash dumps and captured error reports (mode 0600) into DIR\n"
@@ -233,6 +235,16 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--notice-url") && i + 1 < argc) {
             run.noticeUrl = argv[++i];
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--local-battle") && i + 1 < argc) {
+            char* end = nullptr;
+            const long mode = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || mode < 0 || mode > 30) {
+                std::fprintf(stderr, "client: --local-battle takes a game mode from 0 to 30\n");
+                return 2;
+            }
+            run.localBattleMode = static_cast<int>(mode);
             continue;
         }
         if (!std::strcmp(argv[i], "--support")) {
@@ -431,6 +443,8 @@ int main(int argc, char** argv) {
         run.contentDir = contentDir;
         run.frames = frames;
         run.dt = frameStep;
+        run.localBattleTicks = battleOptions.maxTicks;
+        run.localBattleSeed = battleOptions.seed;
         return runClient(run);
     }
 

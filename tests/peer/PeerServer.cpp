@@ -492,6 +492,16 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
     case Message39004::kType:
         stats_.eventStatusReports.push_back(static_cast<Message39004&>(*message).value);
         break;
+    case kLeftDeviceBattleType: {
+        // The player left a battle run on the device: the home data again, as after any battle.
+        stats_.deviceBattlesLeft++;
+        MessagePtr home = makePeerHomeData();
+        if (home != nullptr) {
+            stats_.homeDataSent++;
+            outbox_.push_back(std::move(home));
+        }
+        break;
+    }
     case kPushTokenType:
         if (decoded) {
             const auto& token = static_cast<CatalogueMessage&>(*message).fields().at("deviceToken");

@@ -78,9 +78,11 @@ struct PeerStats {
     bool battleFinished = false;
     int battleResultsSent = 0;               // 23456 after the battle
     std::vector<std::string> pushTokens;     // the token bytes of every 10113
+    int deviceBattlesLeft = 0;               // 14109: answered with the home data
 };
 
 constexpr int32_t kPushTokenType = 10113;
+constexpr int32_t kLeftDeviceBattleType = 14109;
 
 // The home data the peer sends: a rich body from the sample data set's rows when the data tables are
 // loaded (PeerMain loads them with --content), else a small body of ids and values only.

@@ -11,6 +11,7 @@
 #include "battle_view/state/BattleInputQueue.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/LocalBattleStart.h"
 #include "core/Time.h"
 #include "net/BattleInputSender.h"
 #include "net/BattleMessages.h"
@@ -48,6 +49,9 @@ BattleMode::~BattleMode() {
         }
         controller->dispose();
         controller.reset();
+    }
+    if (localBattle != nullptr) {
+        localBattleState().active = false;
     }
     // The battle goes before the state its sink fills.
     localBattle.reset();
