@@ -5,6 +5,7 @@
 
 #include "app/AccountInfo.h"
 #include "app/GameInstance.h"
+#include "app/GroupedMessageList.h"
 #include "app/HomeMode.h"
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
@@ -35,6 +36,8 @@ constexpr int32_t kLogicResumesType = 24105;
 constexpr int32_t kMaintenanceAheadType = 20118;
 constexpr int32_t kServerFaultType = 24104;
 constexpr int32_t kServerNoticeType = 24115;
+constexpr int32_t kMessageListType = 23458;  // the message list, full or incremental
+constexpr int32_t kMessageStateType = 23459; // an entry's state changed
 constexpr int32_t kServerErrorTextType = 24108;  // an error code shown as a floating text
 constexpr int32_t kServerResultTextType = 24177; // a result and an amount shown as a floating text
 // The alert kinds of the session's own failures.
@@ -247,6 +250,12 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         }
         return true;
     }
+    case kMessageListType:
+        getGroupedMessageList().applyUpdate(static_cast<CatalogueMessage&>(*message));
+        return true;
+    case kMessageStateType:
+        getGroupedMessageList().noteEntryStateChanged();
+        return true;
     case kLogicResumesType:
         // The server lets the home logic run again.
         if (ModeManager* modes = getModeManager()) {

@@ -4,6 +4,7 @@
 
 #include "app/AccountInfo.h"
 #include "app/GameConfig.h"
+#include "app/GroupedMessageList.h"
 #include "app/SoundManager.h"
 #include "app/SupportService.h"
 #include "app/RenderTask.h"
@@ -68,6 +69,7 @@ GameInstance::~GameInstance() {
     playerId_.reset();
     AccountInfo::destroy();
     resetSupportService();
+    deleteGroupedMessageList();
     SoundManager::instance().stopAll();
     if (touchDispatcher_ && stage_) {
         touchDispatcher_->removeReceiver(stage_.get());
@@ -167,6 +169,7 @@ void GameInstance::requestRestartAfterUpdate() {
 void GameInstance::restartGame() {
     const ModeKind first = firstModeKind();
     restartRequested_ = false;
+    deleteGroupedMessageList();
     dismissSystemAlert();
     session_->prepareRestart();
     destroyModeManager();

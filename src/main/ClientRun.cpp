@@ -19,6 +19,7 @@
 #include "ui/LoadingScreen.h"
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
+#include "app/GroupedMessageList.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
 #include "app/ModeManager.h"
@@ -235,6 +236,7 @@ int runClient(const ClientRunOptions& options) {
             bool left = false;
             bool backHome = false;
         } localBattle;
+        int32_t messageListChanges = 0;
         long frame = 0;
         for (;; ++frame) {
             if (options.frames >= 0 && frame >= options.frames) {
@@ -315,6 +317,13 @@ int runClient(const ClientRunOptions& options) {
                 localBattle.backHome = true;
                 std::printf("[%7.3f] home mode entered again after the battle (player %s)\n", secondsSince(start),
                             home->player() != nullptr ? home->player()->name.c_str() : "");
+                std::fflush(stdout);
+            }
+            if (const ql::GroupedMessageList* list = ql::findGroupedMessageList();
+                list != nullptr && list->changeCount != messageListChanges) {
+                messageListChanges = list->changeCount;
+                std::printf("[%7.3f] message list: %zu threads, %zu messages\n", secondsSince(start),
+                            list->groupCount(), list->entryCount());
                 std::fflush(stdout);
             }
             if (!homeAnnounced && secondsSince(homeWaitStart) >= kLoginLimitSeconds) {

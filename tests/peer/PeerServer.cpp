@@ -367,6 +367,10 @@ void PeerServer::afterLogin(Client& client) {
             update->passToken = std::make_unique<String>("moved-token");
             sendSealed(client, *update);
         }
+        MessagePtr list = makePeerMessageList(true, kPeerMessageListSenders);
+        if (list != nullptr) {
+            sendSealed(client, *list);
+        }
         MessagePtr events = makePeerEventList();
         if (events != nullptr && sendSealed(client, *events)) {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -90,6 +90,10 @@ MessagePtr makePeerHomeData();
 // The live-event list the peer sends after the home data: kPeerEventCount events, out of id order.
 constexpr int kPeerEventCount = 3;
 MessagePtr makePeerEventList();
+// A message list (23458): one entry per letter of senders (the letter names the sender; '-' has none).
+MessagePtr makePeerMessageList(bool fullList, const char* senders);
+// The list the home scenarios send after the home data: three groups, [A A] [B] [A].
+constexpr const char* kPeerMessageListSenders = "AABA";
 
 class PeerServer {
 public:
