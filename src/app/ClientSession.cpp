@@ -9,6 +9,7 @@
 #include "app/HomeMode.h"
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
+#include "app/PendingClaim.h"
 #include "app/ServerFloatingTexts.h"
 #include "app/SystemAlerts.h"
 #include "core/Log.h"
@@ -248,6 +249,11 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         } else if (game != nullptr) {
             game->showSystemAlert(11, 0, String::format("The server reported code %d.", code), String(), String());
         }
+        return true;
+    }
+    case PendingClaim::kAnswerType: {
+        const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+        PendingClaim::onServerAnswer(static_cast<int32_t>(fields.number("status")), fields.at("text").text);
         return true;
     }
     case kMessageListType:

@@ -26,6 +26,7 @@
 #include "app/HomeMode.h"
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
+#include "app/PendingClaim.h"
 #include "core/Task.h"
 #include "home/Command.h"
 #include "home/CommandFactory.h"
@@ -539,6 +540,22 @@ TEST_F(ClientTimelineTest, ThePushTokenIsSentOncePerAccount) {
     EXPECT_FALSE(push.update(LongId(8, 2), true));
     EXPECT_FALSE(push.isDone());
     destroyPushTokenRegistration();
+}
+
+TEST_F(ClientTimelineTest, AShopItemClaimGoesToTheServerAndItsDeliveryDropsTheClaim) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    const int32_t delivered = PendingClaim::delivered();
+    PendingClaim::start(String("gems_80"));
+    PendingClaim::onClaimResult(String("gems_80"), String("claim-token"), String());
+    ASSERT_NE(PendingClaim::current(), nullptr); // pending until the server answers
+    EXPECT_STREQ(PendingClaim::current()->claimToken.c_str(), "claim-token");
+    ASSERT_TRUE(t.runUntil([&] { return PendingClaim::delivered() > delivered; }, 200));
+    EXPECT_EQ(PendingClaim::current(), nullptr);
+    EXPECT_EQ(peer.stats().claims, std::vector<std::string>{"gems_80"});
 }
 
 } // namespace

@@ -506,6 +506,20 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         }
         break;
     }
+    case kClaimRequestType:
+        if (decoded) {
+            // A shop-item claim: delivered at once (22879 kind 0 for the product).
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            stats_.claims.push_back(fields.at("key").text.c_str());
+            if (auto answer = makeCatalogueMessage(22879)) {
+                answer->fields().setText("text", fields.at("key").text);
+                answer->fields().setNumber("status", 0);
+                outbox_.push_back(MessagePtr(answer.release()));
+            }
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
     case kPushTokenType:
         if (decoded) {
             const auto& token = static_cast<CatalogueMessage&>(*message).fields().at("deviceToken");

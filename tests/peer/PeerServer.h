@@ -79,7 +79,10 @@ struct PeerStats {
     int battleResultsSent = 0;               // 23456 after the battle
     std::vector<std::string> pushTokens;     // the token bytes of every 10113
     int deviceBattlesLeft = 0;               // 14109: answered with the home data
+    std::vector<std::string> claims;         // products of the shop-item claims (12469), each delivered
 };
+
+constexpr int32_t kClaimRequestType = 12469;
 
 constexpr int32_t kPushTokenType = 10113;
 constexpr int32_t kLeftDeviceBattleType = 14109;
