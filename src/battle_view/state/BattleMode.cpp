@@ -53,6 +53,9 @@ BattleMode::~BattleMode() {
     if (localBattle != nullptr) {
         localBattleState().active = false;
     }
+    if (battleState != nullptr) {
+        battleState->setPathMap(nullptr); // its finder searches the battle's map
+    }
     // The battle goes before the state its sink fills.
     localBattle.reset();
     battleState.reset();
@@ -84,6 +87,7 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options) {
     battleState->localTeam = battle->getPlayer(0) != nullptr ? battle->getPlayer(0)->team : 0;
     battleState->hasSetup = true;
     useSnapshotLayout(snapshotLayoutOf(battle->objects, battle->getTileMap(), battle->playerList(), 0));
+    battleState->setPathMap(&battle->getTileMap());
     inputSender->setLocalBattle(true, 0);
     inputSender->setActive(true);
     inputQueue->enabled = true;
@@ -119,6 +123,7 @@ void BattleMode::startOnlineBattle(int32_t gameMode, int32_t localPlayerIndex, i
     if (arena_ != nullptr && arena_->battle != nullptr) {
         Battle& battle = *arena_->battle;
         useSnapshotLayout(snapshotLayoutOf(battle.objects, battle.getTileMap(), battle.playerList(), localPlayerIndex));
+        battleState->setPathMap(&battle.getTileMap());
     }
     battleState->isLocalBattle = false;
     battleState->gameMode = gameMode;

@@ -17,6 +17,9 @@
 
 namespace ql {
 
+class PathFinder;
+class TileMap;
+
 class Message24109;
 
 class ClientBattleState {
@@ -93,6 +96,11 @@ public:
     int32_t pendingMoveY = 0;
     OwnCharacterObject ownCharacter; // the prediction of the own character
 
+    // The arena's map the own character's moves are planned on (searched by a path finder of the view's
+    // own, never the simulation's); null: straight moves.
+    void setPathMap(TileMap* map);
+    bool hasPathMap() const { return pathFinder_ != nullptr; }
+
 private:
     void decodePair(const Message24109& earlier, const Message24109& later);
     void blend();
@@ -100,6 +108,7 @@ private:
 
     Decoder decoder_;
     int32_t laterWeight_ = 0;
+    std::unique_ptr<PathFinder> pathFinder_;
 };
 
 } // namespace ql
