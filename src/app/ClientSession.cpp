@@ -9,6 +9,7 @@
 #include "app/HomeMode.h"
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
+#include "app/NoticeText.h"
 #include "app/PendingClaim.h"
 #include "app/ServerFloatingTexts.h"
 #include "app/SystemAlerts.h"
@@ -37,6 +38,7 @@ constexpr int32_t kLogicResumesType = 24105;
 constexpr int32_t kMaintenanceAheadType = 20118;
 constexpr int32_t kServerFaultType = 24104;
 constexpr int32_t kServerNoticeType = 24115;
+constexpr int32_t kServerNoticeTextType = 22159; // a notice of a code with names
 constexpr int32_t kMessageListType = 23458;  // the message list, full or incremental
 constexpr int32_t kMessageStateType = 23459; // an entry's state changed
 constexpr int32_t kServerErrorTextType = 24108;  // an error code shown as a floating text
@@ -256,6 +258,16 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         PendingClaim::onServerAnswer(static_cast<int32_t>(fields.number("status")), fields.at("text").text);
         return true;
     }
+    case kServerNoticeTextType:
+        // In a battle the battle mode keeps it; in the home its text floats up.
+        if (extraHandler_ && extraHandler_(message)) {
+            return true;
+        }
+        if (message != nullptr) {
+            getPopupManager()->showFloatingText(buildNoticeText(static_cast<CatalogueMessage&>(*message)));
+            ++noticeTextsShown_;
+        }
+        return true;
     case kMessageListType:
         getGroupedMessageList().applyUpdate(static_cast<CatalogueMessage&>(*message));
         return true;

@@ -491,6 +491,8 @@ TEST_F(ClientTimelineTest, TheHomeScreenHolderTakesTheHomeAndSupportUsesTheAccou
     ASSERT_TRUE(t.runUntil([&] { return t.inHome() && t.home()->controller() != nullptr; }, 400));
     HomeScreenHolder* holder = t.home()->controller();
     EXPECT_TRUE(holder->isEntered());
+    // The server's notice after the home data floated up as a text.
+    EXPECT_TRUE(t.runUntil([&] { return t.session->noticeTextsShown() == 1; }, 100));
     EXPECT_EQ(&t.home()->getListener(), static_cast<LogicListener*>(holder));
     EXPECT_TRUE(isHomeEntered());
 

@@ -16,6 +16,7 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "files/VirtualFileSystem.h"
+#include "net/CatalogueMessage.h"
 
 namespace ql::test {
 namespace {
@@ -124,6 +125,30 @@ TEST_F(LocalBattleStartTest, AModeWithoutAMapIsRefusedAndHandsBackToTheHome) {
     auto* battle = static_cast<BattleMode*>(modes.currentBattleMode());
     ASSERT_NE(battle, nullptr);
     EXPECT_TRUE(battle->leaveSent);
+}
+
+TEST_F(LocalBattleStartTest, TheBattleKeepsACopyOfTheServersNoticeAndItsTextForCodes5And6) {
+    BattleMode::registerMode();
+    ModeManager modes;
+    LocalBattleOptions options;
+    options.mode = 1;
+    options.maxTicks = 20;
+    ASSERT_TRUE(startLocalBattle(modes, false, options));
+    auto* battle = static_cast<BattleMode*>(modes.currentBattleMode());
+    ASSERT_NE(battle, nullptr);
+    struct Case {
+        int32_t code;
+        bool text;
+    };
+    const Case cases[] = {{4, false}, {5, true}, {6, true}};
+    for (const Case& c : cases) {
+        auto notice = makeCatalogueMessage(BattleMode::kNoticeMessageType);
+        notice->fields().setNumber("value", c.code);
+        battle->keepNotice(*notice);
+        ASSERT_NE(battle->keptNotice(), nullptr);
+        EXPECT_EQ(static_cast<const CatalogueMessage*>(battle->keptNotice())->fields().number("value"), c.code);
+        EXPECT_EQ(battle->noticeText().isEmpty(), !c.text) << c.code;
+    }
 }
 
 } // namespace

@@ -371,6 +371,13 @@ void PeerServer::afterLogin(Client& client) {
         if (list != nullptr) {
             sendSealed(client, *list);
         }
+        if (auto notice = makeCatalogueMessage(kPeerNoticeType)) {
+            // A notice of a code naming a player.
+            notice->fields().setNumber("value", kPeerNoticeCode);
+            notice->fields().at("texts").present = true;
+            notice->fields().append("texts").setText("text", String("Rival"));
+            sendSealed(client, *notice);
+        }
         MessagePtr events = makePeerEventList();
         if (events != nullptr && sendSealed(client, *events)) {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -83,6 +83,9 @@ struct PeerStats {
 };
 
 constexpr int32_t kClaimRequestType = 12469;
+// The notice (22159) the home scenarios send after the home data.
+constexpr int32_t kPeerNoticeType = 22159;
+constexpr int32_t kPeerNoticeCode = 7;
 
 constexpr int32_t kPushTokenType = 10113;
 constexpr int32_t kLeftDeviceBattleType = 14109;

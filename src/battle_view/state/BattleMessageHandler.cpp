@@ -65,6 +65,16 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
         }
         return true;
     }
+    case BattleMode::kNoticeMessageType: {
+        // The battle keeps a copy of the notice (the battle screens read it); outside a battle it is
+        // the home's.
+        BattleMode* mode = currentBattle();
+        if (mode == nullptr) {
+            return false;
+        }
+        mode->keepNotice(*message);
+        return true;
+    }
     case ClientBattleManager::kResultMessageType:
         if (ClientBattleManager* manager = getClientBattleManager()) {
             manager->keepResultMessage(std::move(message));

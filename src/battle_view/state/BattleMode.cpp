@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/ModeManager.h"
+#include "app/NoticeText.h"
 #include "battle/Battle.h"
 #include "battle/ObjectRow.h"
 #include "core/BattleRandom.h"
@@ -15,6 +16,7 @@
 #include "core/Time.h"
 #include "net/BattleInputSender.h"
 #include "net/BattleMessages.h"
+#include "net/CatalogueMessage.h"
 #include "net/MessageFactory.h"
 #include "net/MessageManager.h"
 
@@ -93,6 +95,19 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options) {
     inputQueue->enabled = true;
     battleDataReady = true;
     return true;
+}
+
+void BattleMode::keepNotice(const Message& notice) {
+    auto copy = makeCatalogueMessage(kNoticeMessageType);
+    if (copy == nullptr || notice.messageType() != kNoticeMessageType ||
+        !copy->copyFrom(static_cast<const CatalogueMessage&>(notice))) {
+        return;
+    }
+    const int64_t code = copy->fields().number("value");
+    if (code == 5 || code == 6) {
+        noticeText_ = buildNoticeText(*copy);
+    }
+    keptNotice_.reset(copy.release());
 }
 
 void BattleMode::useSnapshotLayout(SnapshotLayout layout) {

@@ -37,6 +37,7 @@ class BattleMode final : public Mode {
 public:
     static constexpr int32_t kReadyState = 7;
     static constexpr float kMaxFrameSeconds = 0.1f;
+    static constexpr int32_t kNoticeMessageType = 22159;
 
     // The battle run on the device and what it gave.
     struct DeviceBattle {
@@ -106,6 +107,11 @@ public:
     void leaveBattle();
 
     void setStopped(bool stopped);
+    // Keeps a copy of a server notice (22159), replacing the previous one; for codes 5 and 6 its text
+    // becomes the battle's notice text.
+    void keepNotice(const Message& notice);
+    const Message* keptNotice() const { return keptNotice_.get(); }
+    const String& noticeText() const { return noticeText_; }
     // The outcome is decided (see ClientBattleState::battleOutcome).
     bool isFinished() const { return battleState != nullptr && battleState->battleOutcome != -1; }
     LocalSnapshotSink& snapshotSink() { return sink_; }
@@ -144,6 +150,8 @@ private:
     std::unique_ptr<LocalBattleSetup> arena_;
     SnapshotLayout layout_;
     std::unique_ptr<ObjectRowCache> decodeRows_;
+    MessagePtr keptNotice_;
+    String noticeText_;
 };
 
 } // namespace ql
