@@ -209,6 +209,7 @@ int runClient(const ClientRunOptions& options) {
     }
     ql::GameInstance* game = shell.game();
     OnlineBattleStatus battles(*session, *game);
+    battles.setServerAddress(host.c_str(), port);
     if (!shell.watchNetwork(settings.host)) {
         ql::debugLog("client: the network watcher did not start");
     }

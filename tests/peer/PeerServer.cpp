@@ -513,6 +513,16 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         }
         break;
     }
+    case kNetworkReportType:
+        if (decoded) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            stats_.networkReports.push_back(std::string(fields.at("textA").text.c_str()) + " " +
+                                            fields.at("textB").text.c_str() + " " +
+                                            std::to_string(fields.number("value")));
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
     case kClaimRequestType:
         if (decoded) {
             // A shop-item claim: delivered at once (22879 kind 0 for the product).

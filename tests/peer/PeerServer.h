@@ -80,7 +80,10 @@ struct PeerStats {
     std::vector<std::string> pushTokens;     // the token bytes of every 10113
     int deviceBattlesLeft = 0;               // 14109: answered with the home data
     std::vector<std::string> claims;         // products of the shop-item claims (12469), each delivered
+    std::vector<std::string> networkReports; // 10177 at battle starts: "host network port"
 };
+
+constexpr int32_t kNetworkReportType = 10177;
 
 constexpr int32_t kClaimRequestType = 12469;
 // The notice (22159) the home scenarios send after the home data.

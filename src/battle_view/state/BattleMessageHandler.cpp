@@ -1,5 +1,10 @@
 #include "battle_view/state/BattleMessageHandler.h"
 
+#include "app/NetworkInfo.h"
+#include "battle_view/state/PlayerEntryCache.h"
+#include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
+
 #include "app/ModeManager.h"
 #include "battle/Battle.h"
 #include "battle/BattleSnapshot.h"
@@ -13,6 +18,10 @@
 #include "net/UdpSocket.h"
 
 namespace ql {
+
+namespace {
+constexpr int32_t kNetworkReportType = 10177;
+} // namespace
 
 BattleMessageHandler::BattleMessageHandler(std::function<ModeManager*()> modes) : modes_(std::move(modes)) {}
 
@@ -126,8 +135,22 @@ bool BattleMessageHandler::startBattle(const Message20559& start) {
         return false;
     }
     mode->startOnlineBattle(setup.valueA, own, setup.valueC, std::move(arena));
+    // The battle's player entries, copied for the screens of this battle.
+    clearPlayerEntryCache();
+    for (const BattleSetupPlayer& player : setup.players) {
+        playerEntryCache().push_back(player);
+    }
     if (endpoint_ != nullptr) {
         openChannel(*mode);
+    }
+    // Where the client plays from: the server's address and the device's network type.
+    if (MessageManager* manager = MessageManager::global()) {
+        if (auto report = makeCatalogueMessage(kNetworkReportType)) {
+            report->fields().setText("textA", serverHost_);
+            report->fields().setText("textB", getNetworkTypeText());
+            report->fields().setNumber("value", serverPort_);
+            manager->sendMessage(MessagePtr(report.release()));
+        }
     }
     return true;
 }

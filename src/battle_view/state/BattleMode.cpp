@@ -13,6 +13,7 @@
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/LocalBattleStart.h"
+#include "battle_view/state/PlayerEntryCache.h"
 #include "core/Time.h"
 #include "net/BattleInputSender.h"
 #include "net/BattleMessages.h"
@@ -55,6 +56,7 @@ BattleMode::~BattleMode() {
     if (localBattle != nullptr) {
         localBattleState().active = false;
     }
+    clearPlayerEntryCache();
     if (battleState != nullptr) {
         battleState->setPathMap(nullptr); // its finder searches the battle's map
     }

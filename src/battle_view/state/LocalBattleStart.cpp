@@ -7,6 +7,9 @@
 #include "app/ModeManager.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/GameModeSets.h"
+#include "battle_view/state/PlayerEntryCache.h"
+#include "battle/Battle.h"
+#include "battle/BattlePlayer.h"
 #include "core/Log.h"
 #include "net/CommandMessages.h"
 #include "net/MessageManager.h"
@@ -54,6 +57,16 @@ bool startLocalBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattleO
         reportError(String("startLocalBattle: ") + battle->localBattle->result.error.c_str());
         battle->leaveBattle(); // back to the home
         return false;
+    }
+    // The roster: one entry per player with the rows of its first loadout's items.
+    clearPlayerEntryCache();
+    const Battle* simulation = battle->deviceBattle();
+    for (int32_t i = 0; simulation != nullptr && i < simulation->getPlayerCount(); ++i) {
+        PlayerEntry entry;
+        if (const BattlePlayer* player = simulation->getPlayer(i); player != nullptr && !player->loadouts.empty()) {
+            buildRowList(entry, player->loadouts.front().itemRows);
+        }
+        playerEntryCache().push_back(std::move(entry));
     }
     return true;
 }
