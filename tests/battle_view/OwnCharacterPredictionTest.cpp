@@ -188,5 +188,54 @@ TEST(OwnCharacterPredictionTest, ATargetNextToAWallKeepsToItsCellCentreOnThatSid
     EXPECT_EQ(own.pathY.front(), 1320);
 }
 
+TEST(OwnCharacterPredictionTest, AnAimTurnsTheFacingOnlyWhileAReadyAttackHoldsItAndForAMoment) {
+    struct Case {
+        bool ready;
+        bool keepsFacing;
+        bool facingTurns;
+    };
+    const Case cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+    for (const Case& c : cases) {
+        OwnCharacterObject own = standingAt(1000, 1000, 500);
+        own.facing = 0;
+        own.hasReadyAttack = c.ready;
+        own.readyAttackKeepsFacing = c.keepsFacing;
+        own.setAim(true, 0, 1000);
+        EXPECT_NEAR(own.aimHoldTimer, OwnCharacterObject::kAimHoldSeconds, 1e-6);
+        EXPECT_EQ(own.facing != 0, c.facingTurns) << c.ready << c.keepsFacing;
+        EXPECT_EQ(own.aimFacing, own.facing != 0 ? own.facing : own.aimFacing);
+    }
+    // The attack's override ends once its 0.3 s have run out.
+    OwnCharacterObject own = standingAt(1000, 1000, 500);
+    own.setAimOverride(nullptr, 1200, 1000);
+    own.predictionStep(1, 0, 0.2f);
+    EXPECT_TRUE(own.aimOverride);
+    EXPECT_EQ(own.moveState, 2);
+    own.predictionStep(2, 0, 0.2f);
+    EXPECT_FALSE(own.aimOverride);
+}
+
+TEST(OwnCharacterPredictionTest, AStunPausesTheMoveWhichGoesOnLaterByThePausesLength) {
+    OwnCharacterObject own = standingAt(1000, 1000, 500);
+    own.startPredictedMove(2000, 1000, true, 0); // ticks 1 to 41
+    ASSERT_EQ(own.moveEndTick, 41);
+    for (int32_t tick = 1; tick <= 10; ++tick) {
+        own.predictionStep(tick, 0, 0.05f);
+    }
+    const int32_t predictedBefore = own.predictedX;
+    own.stunTicks = 5;
+    for (int32_t tick = 11; tick <= 15; ++tick) {
+        own.predictionStep(tick, 0, 0.05f);
+        EXPECT_EQ(own.predictedX, predictedBefore) << "tick " << tick; // stands while stunned
+    }
+    EXPECT_TRUE(own.pauseRecorded);
+    EXPECT_EQ(own.pauseTick, 11);
+    own.stunTicks = 0;
+    own.predictionStep(16, 0, 0.05f);
+    EXPECT_FALSE(own.pauseRecorded);
+    EXPECT_EQ(own.moveEndTick, 41 + 5); // the pause's five ticks later
+    EXPECT_GT(own.predictedX, predictedBefore - 1);
+}
+
 } // namespace
 } // namespace ql::test

@@ -198,6 +198,9 @@ bool BattleMode::addInput(BattleInputCommand input) {
     lastInputTick_ = tick;
     if (input.kind == 2) {
         battleState->setPendingMove(input.x, input.y); // the own character walks it at once
+    } else if (input.kind == 0) {
+        // An attack: its aim turns the own character for a moment.
+        battleState->ownCharacter.setAimOverride(nullptr, input.x, input.y);
     }
     if (controller != nullptr) {
         controller->idleTime = 0.0f;

@@ -38,6 +38,11 @@ ClientBattleState::~ClientBattleState() {
     }
 }
 
+void ClientBattleState::setAim(bool active, int32_t x, int32_t y) {
+    pendingMove = false;
+    ownCharacter.setAim(active, x, y);
+}
+
 void ClientBattleState::setPathMap(TileMap* map) {
     ownCharacter.setPathGrid(nullptr, nullptr);
     pathFinder_.reset();

@@ -58,6 +58,8 @@ public:
     bool isBattleOver() const { return battleOutcome != -1; }
     // A move order of the player: the own character's prediction starts walking it at the next frame.
     void setPendingMove(int32_t x, int32_t y);
+    // An aim order of the own character (a pending move is dropped: the character stops to aim).
+    void setAim(bool active, int32_t x, int32_t y);
 
     std::vector<std::unique_ptr<Message24109>> snapshots;
     std::unique_ptr<ObjectSet> currentSet;

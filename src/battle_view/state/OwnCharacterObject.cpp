@@ -189,13 +189,46 @@ void OwnCharacterObject::keepTargetOffBlockedNeighbours() {
     if (blocked(0, 1) || blocked(-1, 1) || blocked(1, 1)) ty = std::min(ty, centreY);
 }
 
-void OwnCharacterObject::snapPrediction(int32_t tick) {
+void OwnCharacterObject::snapPrediction(int32_t tick, bool withAim, int32_t aimXValue, int32_t aimYValue) {
     moveStartTick = moveEndTick = tick - 1;
     predictedX = x;
     predictedY = y;
     smoothedX = static_cast<float>(x);
     smoothedY = static_cast<float>(y);
+    if (withAim && (aimXValue != 0 || aimYValue != 0)) {
+        setAimFacing(aimXValue, aimYValue);
+        if (holdsAimFacing()) {
+            facing = aimFacing;
+        }
+    }
     snapped = true;
+}
+
+void OwnCharacterObject::setAimFacing(int32_t aimXValue, int32_t aimYValue) {
+    if (aimXValue != 0 || aimYValue != 0) {
+        aimFacing = fixedAtan2(aimXValue, aimYValue);
+    }
+}
+
+void OwnCharacterObject::setAim(bool active, int32_t aimXValue, int32_t aimYValue) {
+    aimHoldTimer = kAimHoldSeconds;
+    aimPending = active;
+    if (active) {
+        aimVectorX = aimXValue;
+        aimVectorY = aimYValue;
+        setAimFacing(aimXValue, aimYValue);
+        if (holdsAimFacing()) {
+            facing = aimFacing;
+        }
+    }
+}
+
+void OwnCharacterObject::setAimOverride(const void* attackRow, int32_t targetX, int32_t targetY) {
+    aimOverride = true;
+    aimOverrideTimer = kAimHoldSeconds;
+    aimOverrideRow = attackRow;
+    aimOverrideTarget[0] = targetX;
+    aimOverrideTarget[1] = targetY;
 }
 
 bool OwnCharacterObject::positionAtTick(int32_t tick, IntPoint& out, IntPoint& outPrevious, bool useServer) const {
@@ -230,6 +263,12 @@ bool OwnCharacterObject::positionAtTick(int32_t tick, IntPoint& out, IntPoint& o
 }
 
 void OwnCharacterObject::predictionStep(int32_t tick, int32_t fraction, float dt) {
+    aimOverrideTimer -= dt;
+    if (aimOverrideTimer < 0.0f) {
+        aimOverride = false;
+        aimOverrideRow = nullptr;
+    }
+    aimHoldTimer -= dt;
     if (smoothedX < 0.0f) {
         predictedX = x;
         predictedY = y;
@@ -237,6 +276,46 @@ void OwnCharacterObject::predictionStep(int32_t tick, int32_t fraction, float dt
         smoothedY = static_cast<float>(y);
     }
     moveInProgress_ = tick <= moveEndTick;
+    if (attackInProgress) {
+        aimOverride = false;
+        aimOverrideRow = nullptr;
+        moveState = moveInProgress_ && attackKeepsFacing ? 3 : 2;
+    }
+    if (aimHoldTimer > 0.0f) {
+        if (moveState == 1) {
+            moveState = 0;
+        }
+        if (aimPending) {
+            setAimFacing(aimVectorX, aimVectorY);
+            if (holdsAimFacing()) {
+                facing = aimFacing;
+            }
+        }
+    }
+    if (attackInProgress || stunTicks > 0) {
+        // The move waits where it stands; it goes on later by the length of the pause.
+        aimHoldTimer = -1.0f;
+        if (moveInProgress_ && !pauseRecorded) {
+            pauseTick = tick;
+            pauseX = x;
+            pauseY = y;
+            pauseRecorded = true;
+        }
+        if (holdsAimFacing() || stunTicks > 0 || attackInProgress) {
+            smoothAndPlace();
+            return;
+        }
+    }
+    if (pauseRecorded) {
+        const int32_t shift = tick - pauseTick;
+        moveStartTick += shift;
+        moveEndTick += shift;
+        placeOwnCharacter(pauseX, pauseY);
+        predictedX = pauseX;
+        predictedY = pauseY;
+        pauseRecorded = false;
+        moveInProgress_ = tick <= moveEndTick;
+    }
     bool skipBlend = false;
     if (tick > moveEndTick) {
         lagTime += dt;
@@ -298,6 +377,16 @@ void OwnCharacterObject::predictionStep(int32_t tick, int32_t fraction, float dt
         predictedY = static_cast<int32_t>(static_cast<float>(predictedY) * (1.0f - l) + static_cast<float>(serverY) * l);
     }
     blendActivePrevious = blendToServer;
+    smoothAndPlace();
+    if (holdsAimFacing()) {
+        facing = aimFacing;
+    }
+    if (aimOverride) {
+        moveState = attackInProgress && moveInProgress_ && attackKeepsFacing ? 3 : 2;
+    }
+}
+
+void OwnCharacterObject::smoothAndPlace() {
     // The shown point: 9 % of the way each frame, plus up to one unit.
     float sx = smoothedX * 0.91f + static_cast<float>(predictedX) * 0.089999974f;
     float sy = smoothedY * 0.91f + static_cast<float>(predictedY) * 0.089999974f;
