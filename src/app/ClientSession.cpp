@@ -7,6 +7,7 @@
 #include "app/GameInstance.h"
 #include "app/GroupedMessageList.h"
 #include "app/HomeMode.h"
+#include "app/ListUpdateState.h"
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
 #include "app/NoticeText.h"
@@ -164,6 +165,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         ++gated_;
         return true;
     }
+    if (ListUpdateState::instance().handleMessage(*message) != 0) {
+        return true; // the list-update watch's own messages
+    }
     ++dispatched_;
     switch (type) {
     case Message20104::kType:
@@ -275,7 +279,8 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         getGroupedMessageList().noteEntryStateChanged();
         return true;
     case kLogicResumesType:
-        // The server lets the home logic run again.
+        // The server lets the home logic run again; a running list watch asks for a new list.
+        ListUpdateState::instance().renew();
         if (ModeManager* modes = getModeManager()) {
             if (auto* home = static_cast<HomeMode*>(modes->currentHomeMode())) {
                 home->setLogicStopped(false);

@@ -22,6 +22,7 @@
 #include "app/GroupedMessageList.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
+#include "app/ListUpdateState.h"
 #include "app/ModeManager.h"
 #include "app/SleepAwareClock.h"
 #include "app/SupportService.h"
@@ -238,6 +239,8 @@ int runClient(const ClientRunOptions& options) {
             bool backHome = false;
         } localBattle;
         int32_t messageListChanges = 0;
+        int32_t watchJoins = 0;
+        int32_t watchRetries = 0;
         long frame = 0;
         for (;; ++frame) {
             if (options.frames >= 0 && frame >= options.frames) {
@@ -276,6 +279,10 @@ int runClient(const ClientRunOptions& options) {
                 if (home->controller() != nullptr && home->controller()->isEntered()) {
                     std::printf("[%7.3f] home screen entered (%s attached to the home logic)\n", secondsSince(start),
                                 ql::HomeScreenHolder::nameText().c_str());
+                }
+                if (options.watchMode >= 0) {
+                    ql::ListUpdateState::instance().startWatch(options.watchMode);
+                    std::printf("[%7.3f] list watch started (mode %d)\n", secondsSince(start), options.watchMode);
                 }
                 if (options.openSupport) {
                     reportSupport(secondsSince(start), ql::openSupport(false));
@@ -319,6 +326,18 @@ int runClient(const ClientRunOptions& options) {
                 std::printf("[%7.3f] home mode entered again after the battle (player %s)\n", secondsSince(start),
                             home->player() != nullptr ? home->player()->name.c_str() : "");
                 std::fflush(stdout);
+            }
+            if (const ql::ListUpdateState& watch = ql::ListUpdateState::instance(); watch.joinsSent != watchJoins) {
+                watchJoins = watch.joinsSent;
+                std::printf("[%7.3f] list watch: joining %s after %d retries\n", secondsSince(start),
+                            watch.joinedCode.isEmpty()
+                                ? ql::String::format("player %d-%d", watch.joinedId.high, watch.joinedId.low).c_str()
+                                : (ql::String("code ") + watch.joinedCode).c_str(),
+                            watchRetries);
+                std::fflush(stdout);
+            }
+            if (ql::ListUpdateState::instance().retryCount > 0) {
+                watchRetries = ql::ListUpdateState::instance().retryCount;
             }
             if (const ql::GroupedMessageList* list = ql::findGroupedMessageList();
                 list != nullptr && list->changeCount != messageListChanges) {

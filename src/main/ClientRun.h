@@ -17,6 +17,7 @@ struct ClientRunOptions {
     int localBattleMode = -1; // >= 0: once in the home, plays a battle of this game mode on the device
     int localBattleTicks = 0; // its tick bound (0: to its end)
     unsigned localBattleSeed = 1;
+    int watchMode = -1;       // >= 0: once in the home, starts a list-update watch of this mode
 };
 
 // "HOST:PORT" or "[V6]:PORT" into host and port; false for anything else.

@@ -59,6 +59,8 @@ void printUsage() {
                 "  --notice-url URL  fetches the notices from this https base address once in the home\n"
                 "  --local-battle N  once in the home, plays a battle of game mode N on the device (the home's\n"
                 "                  logic stops, the battle runs to its end or --ticks T, then the home again)\n"
+                "  --watch M       once in the home, starts a list-update watch of mode M (0 to 3): the\n"
+                "                  server's list is asked for until an entry can be joined\n"
                 "  --support       presses the home's support button once the home is entered (the in-app\n"
                 "                  conversation page; no support address is contacted)\n"
                 "  --crash-dir DIR   writes crash dumps and captured error reports (mode 0600) into DIR\n"
@@ -245,6 +247,16 @@ int main(int argc, char** argv) {
                 return 2;
             }
             run.localBattleMode = static_cast<int>(mode);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--watch") && i + 1 < argc) {
+            char* end = nullptr;
+            const long mode = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || mode < 0 || mode > 3) {
+                std::fprintf(stderr, "client: --watch takes a mode from 0 to 3\n");
+                return 2;
+            }
+            run.watchMode = static_cast<int>(mode);
             continue;
         }
         if (!std::strcmp(argv[i], "--support")) {

@@ -24,6 +24,7 @@
 #include "app/HomeScreenHolder.h"
 #include "app/SupportService.h"
 #include "app/HomeMode.h"
+#include "app/ListUpdateState.h"
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
 #include "app/PendingClaim.h"
@@ -558,6 +559,24 @@ TEST_F(ClientTimelineTest, AShopItemClaimGoesToTheServerAndItsDeliveryDropsTheCl
     ASSERT_TRUE(t.runUntil([&] { return PendingClaim::delivered() > delivered; }, 200));
     EXPECT_EQ(PendingClaim::current(), nullptr);
     EXPECT_EQ(peer.stats().claims, std::vector<std::string>{"gems_80"});
+}
+
+TEST_F(ClientTimelineTest, AListWatchRetriesAnUnjoinableEntryThenJoinsTheNextAndStopsTheHomeLogic) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    ListUpdateState& watch = ListUpdateState::instance();
+    watch.clear();
+    watch.startWatch(2);
+    ASSERT_TRUE(t.runUntil([&] { return watch.joining; }, 200));
+    EXPECT_EQ(watch.joinedId, LongId(5, 12));
+    EXPECT_TRUE(t.home()->isLogicStopped());
+    ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return !s.joins.empty(); }, 3000));
+    EXPECT_EQ(peer.stats().watchRequests, (std::vector<int32_t>{11, 12}));
+    EXPECT_EQ(peer.stats().joins, std::vector<std::string>{"player 12"});
+    watch.clear();
 }
 
 } // namespace

@@ -513,6 +513,46 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         }
         break;
     }
+    case kWatchListRequestType:
+        // The watch's list: three entries.
+        if (auto list = makeCatalogueMessage(24700)) {
+            list->fields().at("entries").present = true;
+            for (int32_t id : kPeerWatchEntries) {
+                list->fields().append("entries").setNumber("id", id);
+            }
+            outbox_.push_back(MessagePtr(list.release()));
+        }
+        break;
+    case kWatchEntryRequestType:
+        if (decoded) {
+            // The first entry cannot be joined; the others name a player; no entry (-1) names a code.
+            const int64_t entry = static_cast<CatalogueMessage&>(*message).fields().number("entryId");
+            stats_.watchRequests.push_back(static_cast<int32_t>(entry));
+            if (auto answer = makeCatalogueMessage(24701)) {
+                if (entry < 0) {
+                    answer->fields().setNumber("byPlayer", 0);
+                    answer->fields().record("byPlayer").setText("code", String("ROOM-7"));
+                } else {
+                    answer->fields().setNumber("byPlayer", 1);
+                    answer->fields().record("byPlayer").setId(
+                        "playerId", entry == kPeerWatchEntries[0] ? LongId(-1, -1) : LongId(5, static_cast<int32_t>(entry)));
+                }
+                outbox_.push_back(MessagePtr(answer.release()));
+            }
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
+    case kJoinPlayerType:
+        if (decoded) {
+            stats_.joins.push_back("player " + std::to_string(static_cast<CatalogueMessage&>(*message).fields().at("targetId").id.low));
+        }
+        break;
+    case kJoinCodeType:
+        if (decoded) {
+            stats_.joins.push_back(std::string("code ") + static_cast<CatalogueMessage&>(*message).fields().at("text").text.c_str());
+        }
+        break;
     case kNetworkReportType:
         if (decoded) {
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();

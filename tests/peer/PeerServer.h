@@ -81,7 +81,17 @@ struct PeerStats {
     int deviceBattlesLeft = 0;               // 14109: answered with the home data
     std::vector<std::string> claims;         // products of the shop-item claims (12469), each delivered
     std::vector<std::string> networkReports; // 10177 at battle starts: "host network port"
+    std::vector<int32_t> watchRequests;      // entry ids of the watch's entry requests (14701)
+    std::vector<std::string> joins;          // "player N" (14104) or "code TEXT" (14116)
 };
+
+// The list-update watch: the list (14700 -> 24700 of these ids), the entry (14701 -> 24701: the first id
+// cannot be joined, the others name player (5, id), -1 names the code ROOM-7), the joins.
+constexpr int32_t kWatchListRequestType = 14700;
+constexpr int32_t kWatchEntryRequestType = 14701;
+constexpr int32_t kJoinPlayerType = 14104;
+constexpr int32_t kJoinCodeType = 14116;
+constexpr int32_t kPeerWatchEntries[] = {11, 12, 13};
 
 constexpr int32_t kNetworkReportType = 10177;
 

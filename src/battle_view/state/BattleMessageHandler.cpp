@@ -1,5 +1,6 @@
 #include "battle_view/state/BattleMessageHandler.h"
 
+#include "app/ListUpdateState.h"
 #include "app/NetworkInfo.h"
 #include "battle_view/state/PlayerEntryCache.h"
 #include "net/CatalogueMessage.h"
@@ -135,6 +136,7 @@ bool BattleMessageHandler::startBattle(const Message20559& start) {
         return false;
     }
     mode->startOnlineBattle(setup.valueA, own, setup.valueC, std::move(arena));
+    ListUpdateState::instance().clear(); // a watch ends with the battle it led to
     // The battle's player entries, copied for the screens of this battle.
     clearPlayerEntryCache();
     for (const BattleSetupPlayer& player : setup.players) {
