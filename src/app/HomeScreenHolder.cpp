@@ -3,6 +3,7 @@
 #include "app/AccountInfo.h"
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
+#include "app/PendingLinkRequests.h"
 #include "app/SupportService.h"
 #include "core/LocalizedText.h"
 #include "ui/Popup.h"
@@ -44,10 +45,15 @@ const String& HomeScreenHolder::nameText() {
     return name;
 }
 
+int32_t HomeScreenHolder::progressStage() const { return home_.player() != nullptr ? 2 : 0; }
+
 void HomeScreenHolder::enter() {
     ModeController::enter();
     setHomeEntered(true);
     refreshTimer_ = 0.0f;
+    PendingLinkRequests& links = PendingLinkRequests::instance();
+    links.requestsInFlight = 0; // a new home: no code or tag request is waiting any more
+    links.processPendingRequests(true, progressStage());
 }
 
 void HomeScreenHolder::leave() {
@@ -58,6 +64,7 @@ void HomeScreenHolder::leave() {
 }
 
 void HomeScreenHolder::update(float /*screenDt*/, float dt) {
+    PendingLinkRequests::instance().processPendingRequests(false, progressStage());
     refreshTimer_ += dt;
     if (refreshTimer_ >= kRefreshSeconds) {
         refreshTimer_ = 0.0f;

@@ -9,7 +9,7 @@
 // in its last loading step and enters it at once; entering attaches it as the home logic's listener, so
 // that the logic's events reach it, and raises the global home-entered flag. It shows what the logic
 // reports through the popup manager (floating texts for amounts and messages, notice popups), counts the
-// model changes the panels follow, asks support for its unread count every kRefreshSeconds and runs the
+// model changes the panels follow, carries out the links parked before and during the home, asks support for its unread count every kRefreshSeconds and runs the
 // push-token registration. Main thread only.
 
 namespace ql {
@@ -30,6 +30,8 @@ public:
     void update(float screenDt, float dt) override;
     // The controller's fixed name.
     static const String& nameText();
+    // The player's progress stage as the links see it: above 1 once the home's screens are reachable.
+    int32_t progressStage() const;
 
     // Events the home screen shows.
     void showAmountNotice(int32_t amount) override;

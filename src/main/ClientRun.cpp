@@ -24,6 +24,7 @@
 #include "app/HomeScreenHolder.h"
 #include "app/ListUpdateState.h"
 #include "app/ModeManager.h"
+#include "app/PendingLinkRequests.h"
 #include "app/SleepAwareClock.h"
 #include "app/SupportService.h"
 #include "core/BuildInfo.h"
@@ -209,6 +210,10 @@ int runClient(const ClientRunOptions& options) {
         return 1;
     }
     ql::GameInstance* game = shell.game();
+    if (!options.link.empty()) {
+        const bool parked = ql::PendingLinkRequests::instance().parkLink(ql::String(options.link.c_str()), false);
+        std::printf("[%7.3f] link %s\n", secondsSince(start), parked ? "parked for the home" : "refused");
+    }
     OnlineBattleStatus battles(*session, *game);
     battles.setServerAddress(host.c_str(), port);
     if (!shell.watchNetwork(settings.host)) {
@@ -338,6 +343,13 @@ int runClient(const ClientRunOptions& options) {
             }
             if (ql::ListUpdateState::instance().retryCount > 0) {
                 watchRetries = ql::ListUpdateState::instance().retryCount;
+            }
+            if (ql::PendingLinkRequests& links = ql::PendingLinkRequests::instance(); !links.handled.empty()) {
+                for (const ql::String& what : links.handled) {
+                    std::printf("[%7.3f] link carried out: %s\n", secondsSince(start), what.c_str());
+                }
+                links.handled.clear();
+                std::fflush(stdout);
             }
             if (const ql::GroupedMessageList* list = ql::findGroupedMessageList();
                 list != nullptr && list->changeCount != messageListChanges) {

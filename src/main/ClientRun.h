@@ -17,6 +17,7 @@ struct ClientRunOptions {
     int localBattleMode = -1; // >= 0: once in the home, plays a battle of this game mode on the device
     int localBattleTicks = 0; // its tick bound (0: to its end)
     unsigned localBattleSeed = 1;
+    std::string link;         // a game link (qlgame://...) opened at start; carried out in the home
     int watchMode = -1;       // >= 0: once in the home, starts a list-update watch of this mode
 };
 

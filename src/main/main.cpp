@@ -59,6 +59,9 @@ void printUsage() {
                 "  --notice-url URL  fetches the notices from this https base address once in the home\n"
                 "  --local-battle N  once in the home, plays a battle of game mode N on the device (the home's\n"
                 "                  logic stops, the battle runs to its end or --ticks T, then the home again)\n"
+                "  --link URL      opens a game link (qlgame://redeem?code=C, tag?id=#TAG, watch?key=K&text=T,\n"
+                "                  page?text=T&mode=M, banner?text=T, group?link=L, help, screen?id=N): it is\n"
+                "                  parked and carried out once the home is entered\n"
                 "  --watch M       once in the home, starts a list-update watch of mode M (0 to 3): the\n"
                 "                  server's list is asked for until an entry can be joined\n"
                 "  --support       presses the home's support button once the home is entered (the in-app\n"
@@ -247,6 +250,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
             run.localBattleMode = static_cast<int>(mode);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--link") && i + 1 < argc) {
+            run.link = argv[++i];
             continue;
         }
         if (!std::strcmp(argv[i], "--watch") && i + 1 < argc) {
