@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/AccountInfo.h"
+#include "app/DebugOptions.h"
 #include "app/GameInstance.h"
 #include "app/GroupedMessageList.h"
 #include "app/HomeMode.h"
@@ -40,6 +41,8 @@ constexpr int32_t kMaintenanceAheadType = 20118;
 constexpr int32_t kServerFaultType = 24104;
 constexpr int32_t kServerNoticeType = 24115;
 constexpr int32_t kServerNoticeTextType = 22159; // a notice of a code with names
+constexpr int32_t kDeveloperNoticesType = 24222;        // developer notices (none kept in this build)
+constexpr int32_t kDeveloperNoticesConfirmType = 24223; // the same, completing the pending purchase
 constexpr int32_t kMessageListType = 23458;  // the message list, full or incremental
 constexpr int32_t kMessageStateType = 23459; // an entry's state changed
 constexpr int32_t kServerErrorTextType = 24108;  // an error code shown as a floating text
@@ -270,6 +273,13 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         if (message != nullptr) {
             getPopupManager()->showFloatingText(buildNoticeText(static_cast<CatalogueMessage&>(*message)));
             ++noticeTextsShown_;
+        }
+        return true;
+    case kDeveloperNoticesType:
+    case kDeveloperNoticesConfirmType:
+        if (DebugOptions* options = getDebugOptions()) {
+            const FieldValue& entries = static_cast<CatalogueMessage&>(*message).fields().at("entries");
+            options->handleNoticeList(static_cast<int32_t>(entries.records.size()), type == kDeveloperNoticesConfirmType);
         }
         return true;
     case kMessageListType:

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/AccountInfo.h"
+#include "app/DebugOptions.h"
 #include "app/GameConfig.h"
 #include "app/GroupedMessageList.h"
 #include "app/SoundManager.h"
@@ -68,6 +69,7 @@ GameInstance::~GameInstance() {
     }
     playerId_.reset();
     AccountInfo::destroy();
+    destroyDebugOptions();
     resetSupportService();
     deleteGroupedMessageList();
     SoundManager::instance().stopAll();
@@ -115,6 +117,7 @@ bool GameInstance::start(const ConfigBase* config) {
     }
     setClearColor(0);
     AccountInfo::create();
+    createDebugOptions();
     touchDispatcher_ = std::make_unique<TouchDispatcher>();
     stage_ = std::make_unique<Stage>();
     setMainStage(stage_.get());
