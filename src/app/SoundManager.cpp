@@ -2,6 +2,13 @@
 
 namespace ql {
 
+namespace {
+bool gIdleTimerDisabled = false;
+} // namespace
+
+void setIdleTimerDisabled(bool disabled) { gIdleTimerDisabled = disabled; }
+bool isIdleTimerDisabled() { return gIdleTimerDisabled; }
+
 SoundManager& SoundManager::instance() {
     static SoundManager manager;
     return manager;

@@ -12,6 +12,12 @@ namespace ql {
 
 class GameData;
 
+// Whether the device's idle timer (screen dimming) is held off: set while a battle is shown, allowed again
+// when it leaves. The Linux shell has no idle timer; the flag is what a platform would be told.
+void setIdleTimerDisabled(bool disabled);
+bool isIdleTimerDisabled();
+
+
 class SoundManager {
 public:
     struct Playing {

@@ -10,11 +10,13 @@
 #include "TestSupport.h"
 #include "app/HomeScreenHolder.h"
 #include "app/ModeManager.h"
+#include "app/SoundManager.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/LocalBattleStart.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
+#include "data/GameData.h"
 #include "files/VirtualFileSystem.h"
 #include "net/CatalogueMessage.h"
 
@@ -111,6 +113,13 @@ TEST_F(LocalBattleStartTest, TheBattleModeBecomesCurrentWithTheModesBattleTypeAn
             modes.update(time, 0.05f);
         }
         EXPECT_TRUE(battle->isFinished()) << c.mode;
+        // While the battle is shown the screen stays on; its end lets it dim and stops every sound.
+        EXPECT_TRUE(isIdleTimerDisabled());
+        const GameData soundRow(nullptr);
+        SoundManager::instance().playSound(&soundRow, -1, -1, 1.0f, 0.0f, 1.0f);
+        battle->leave();
+        EXPECT_FALSE(isIdleTimerDisabled());
+        EXPECT_TRUE(SoundManager::instance().playing().empty());
     }
     EXPECT_FALSE(localBattleState().active); // the battle mode went with its manager
 }

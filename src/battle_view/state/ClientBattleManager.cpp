@@ -1,5 +1,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 
+#include "app/GameInstance.h"
+#include "app/SoundManager.h"
 #include "battle/Battle.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleMode.h"
@@ -33,6 +35,7 @@ ClientBattleState* ClientBattleManager::state() const { return mode_.battleState
 
 void ClientBattleManager::enter() {
     ModeController::enter();
+    setIdleTimerDisabled(true); // the screen stays on while the battle is shown
     leaveSent = false;
     mode_.snapshotSink().ignoreSnapshots = false;
     if (Battle* battle = mode_.deviceBattle()) {
@@ -45,8 +48,15 @@ void ClientBattleManager::leave() {
         battle->listener = &battle->defaultListener;
     }
     mode_.snapshotSink().ignoreSnapshots = true;
-    mode_.link().closeChannel();
+    // The common leave of a play screen: the background black again, the logic detached, the real-time
+    // channel dropped, every sound stopped, the idle timer allowed again.
+    if (GameInstance* game = GameInstance::current()) {
+        game->setClearColor(0);
+    }
     ModeController::leave();
+    mode_.link().closeChannel();
+    SoundManager::instance().stopAll();
+    setIdleTimerDisabled(false);
 }
 
 void ClientBattleManager::update(float dt, float dt2) {
