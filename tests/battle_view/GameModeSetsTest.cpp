@@ -12,6 +12,7 @@
 #include "app/ModeManager.h"
 #include "app/SoundManager.h"
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/LocalBattleStart.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -158,6 +159,56 @@ TEST_F(LocalBattleStartTest, TheBattleKeepsACopyOfTheServersNoticeAndItsTextForC
         EXPECT_EQ(static_cast<const CatalogueMessage*>(battle->keptNotice())->fields().number("value"), c.code);
         EXPECT_EQ(battle->noticeText().isEmpty(), !c.text) << c.code;
     }
+}
+
+TEST_F(LocalBattleStartTest, TheStickAnchorTrailsAMovedStickTouchAtItsRadius) {
+    BattleMode::registerMode();
+    ModeManager modes;
+    LocalBattleOptions options;
+    options.mode = 1;
+    options.maxTicks = 20;
+    ASSERT_TRUE(startLocalBattle(modes, false, options));
+    auto* battle = static_cast<BattleMode*>(modes.currentBattleMode());
+    ASSERT_TRUE(battle->loadUntilReady());
+    ClientBattleManager& manager = *battle->controller;
+    manager.stickTouchId = 3;
+    manager.secondTouchId = 4;
+    manager.stickWidget.size = 100.0f; // radius 50
+    setHomeEntered(true);
+    struct Case {
+        int id;
+        float x, y;
+        float anchorX, anchorY;
+    };
+    const Case cases[] = {
+        {3, 30.0f, 40.0f, 0.0f, 0.0f},     // within the radius: the anchor stays
+        {3, 130.0f, 0.0f, 80.0f, 0.0f},    // beyond: dragged to 50 behind the touch
+        {7, 500.0f, 500.0f, 80.0f, 0.0f},  // another touch changes nothing
+        {4, 10.0f, 20.0f, 80.0f, 0.0f},    // the second touch is only tracked
+    };
+    for (const Case& c : cases) {
+        TouchEvent event;
+        event.touchId = c.id;
+        event.x = c.x;
+        event.y = c.y;
+        modes.onTouchMovedAt(event); // through the mode manager and the battle mode
+        EXPECT_NEAR(manager.stickAnchor[0], c.anchorX, 1e-3) << c.id << " " << c.x;
+        EXPECT_NEAR(manager.stickAnchor[1], c.anchorY, 1e-3) << c.id << " " << c.x;
+    }
+    EXPECT_FLOAT_EQ(manager.secondTouchPosition[1], 20.0f);
+    EXPECT_EQ(manager.stickWorldPosition[0], 130);
+    // A watched battle: only the spectator view follows, and not while toggled off.
+    battle->battleState->viewState = 1;
+    manager.spectatorView = std::make_unique<SpectatorView>();
+    TouchEvent moved;
+    moved.touchId = 3;
+    moved.x = 400.0f;
+    EXPECT_FALSE(manager.onTouchMove(moved));
+    manager.spectatorToggle = true;
+    manager.onTouchMove(moved);
+    EXPECT_EQ(manager.spectatorView->moves, 1);
+    EXPECT_NEAR(manager.stickAnchor[0], 80.0f, 1e-3);
+    setHomeEntered(false);
 }
 
 } // namespace

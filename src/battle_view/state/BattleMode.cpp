@@ -304,6 +304,13 @@ bool BattleMode::loadUntilReady(int maxSteps) {
 void BattleMode::onTouch1(int touchId) {
     if (controller != nullptr) controller->onTouch1(touchId);
 }
+void BattleMode::onTouchMovedAt(const TouchEvent& event) {
+    if (controller != nullptr) {
+        controller->onTouchMove(event);
+    }
+    onTouch2(event.touchId);
+}
+
 void BattleMode::onTouch2(int touchId) {
     if (controller != nullptr) controller->onTouch2(touchId);
 }

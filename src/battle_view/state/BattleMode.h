@@ -79,6 +79,8 @@ public:
     LogicListenerSlot* logicListenerSlot() override;
     void onTouch1(int touchId) override;
     void onTouch2(int touchId) override;
+    // A moved touch goes to the battle manager's touch handling first.
+    void onTouchMovedAt(const TouchEvent& event) override;
     void onTouch3(int touchId) override;
     void onTouchCancelled(int touchId) override;
     // Loading steps until ready; false when it cannot get there in maxSteps (no setup, or no data).

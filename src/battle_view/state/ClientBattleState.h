@@ -79,6 +79,7 @@ public:
     int32_t localPlayerIndex = -1;
     int32_t localTeam = -1;
     int32_t watchedPlayerIndex = -1;
+    int32_t viewState = 0; // 1 and 2: the battle is watched (a replay, a spectator), not played
     int32_t ownObjectId = -1;
     int32_t followedObjectId = 0;
     bool pendingMoveTurn = true;
