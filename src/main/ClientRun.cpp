@@ -307,7 +307,7 @@ int runClient(const ClientRunOptions& options) {
                 }
                 const ql::LocalBattleState& started = ql::localBattleState();
                 std::printf("[%7.3f] battle on the device started from the home: mode %d, battle type %d, map code %d\n",
-                            secondsSince(start), started.gameMode, started.battleKind,
+                            secondsSince(start), started.gameMode, started.setupBattleType,
                             ql::modeTypeCode(started.gameMode));
                 std::fflush(stdout);
                 continue;

@@ -103,7 +103,7 @@ TEST_F(LocalBattleStartTest, TheBattleModeBecomesCurrentWithTheModesBattleTypeAn
         EXPECT_FALSE(isHomeEntered());
         const LocalBattleState& state = localBattleState();
         EXPECT_TRUE(state.active);
-        EXPECT_EQ(state.battleKind, c.battleKind);
+        EXPECT_EQ(state.setupBattleType, c.battleKind);
         EXPECT_EQ(state.teamDraw >= 0, c.teamDraw);
         auto* battle = static_cast<BattleMode*>(modes.currentBattleMode());
         ASSERT_NE(battle, nullptr);

@@ -40,7 +40,7 @@ bool startLocalBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattleO
     LocalBattleState& state = localBattleState();
     state.active = true;
     state.gameMode = options.mode;
-    state.battleKind = deviceBattleTypeForMode(options.mode);
+    state.setupBattleType = deviceBattleTypeForMode(options.mode);
     state.teamDraw = countsTeamScores(options.mode) ? static_cast<int32_t>(options.seed & 1u) : -1;
     ++state.starts;
     setHomeEntered(false);

@@ -17,7 +17,7 @@ class ModeManager;
 // What the last local-battle start set up.
 struct LocalBattleState {
     bool active = false;        // a battle simulated on the device runs (cleared when its battle mode goes)
-    int32_t battleKind = 0;     // the device battle's type (deviceBattleTypeForMode)
+    int32_t setupBattleType = 0; // the device battle's type (deviceBattleTypeForMode), its first value
     int32_t gameMode = -1;
     int32_t teamDraw = -1;      // 0 or 1 for the modes that count team scores, else -1
     int32_t starts = 0;
