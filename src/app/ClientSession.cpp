@@ -3,10 +3,16 @@
 #include <cstdint>
 #include <utility>
 
+#include "app/AccountInfo.h"
+#include "app/DebugOptions.h"
 #include "app/GameInstance.h"
+#include "app/GroupedMessageList.h"
 #include "app/HomeMode.h"
+#include "app/ListUpdateState.h"
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
+#include "app/NoticeText.h"
+#include "app/PendingClaim.h"
 #include "app/ServerFloatingTexts.h"
 #include "app/SystemAlerts.h"
 #include "core/Log.h"
@@ -34,6 +40,11 @@ constexpr int32_t kLogicResumesType = 24105;
 constexpr int32_t kMaintenanceAheadType = 20118;
 constexpr int32_t kServerFaultType = 24104;
 constexpr int32_t kServerNoticeType = 24115;
+constexpr int32_t kServerNoticeTextType = 22159; // a notice of a code with names
+constexpr int32_t kDeveloperNoticesType = 24222;        // developer notices (none kept in this build)
+constexpr int32_t kDeveloperNoticesConfirmType = 24223; // the same, completing the pending purchase
+constexpr int32_t kMessageListType = 23458;  // the message list, full or incremental
+constexpr int32_t kMessageStateType = 23459; // an entry's state changed
 constexpr int32_t kServerErrorTextType = 24108;  // an error code shown as a floating text
 constexpr int32_t kServerResultTextType = 24177; // a result and an amount shown as a floating text
 // The alert kinds of the session's own failures.
@@ -157,6 +168,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         ++gated_;
         return true;
     }
+    if (ListUpdateState::instance().handleMessage(*message) != 0) {
+        return true; // the list-update watch's own messages
+    }
     ++dispatched_;
     switch (type) {
     case Message20104::kType:
@@ -246,8 +260,37 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         }
         return true;
     }
+    case PendingClaim::kAnswerType: {
+        const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+        PendingClaim::onServerAnswer(static_cast<int32_t>(fields.number("status")), fields.at("text").text);
+        return true;
+    }
+    case kServerNoticeTextType:
+        // In a battle the battle mode keeps it; in the home its text floats up.
+        if (extraHandler_ && extraHandler_(message)) {
+            return true;
+        }
+        if (message != nullptr) {
+            getPopupManager()->showFloatingText(buildNoticeText(static_cast<CatalogueMessage&>(*message)));
+            ++noticeTextsShown_;
+        }
+        return true;
+    case kDeveloperNoticesType:
+    case kDeveloperNoticesConfirmType:
+        if (DebugOptions* options = getDebugOptions()) {
+            const FieldValue& entries = static_cast<CatalogueMessage&>(*message).fields().at("entries");
+            options->handleNoticeList(static_cast<int32_t>(entries.records.size()), type == kDeveloperNoticesConfirmType);
+        }
+        return true;
+    case kMessageListType:
+        getGroupedMessageList().applyUpdate(static_cast<CatalogueMessage&>(*message));
+        return true;
+    case kMessageStateType:
+        getGroupedMessageList().noteEntryStateChanged();
+        return true;
     case kLogicResumesType:
-        // The server lets the home logic run again.
+        // The server lets the home logic run again; a running list watch asks for a new list.
+        ListUpdateState::instance().renew();
         if (ModeManager* modes = getModeManager()) {
             if (auto* home = static_cast<HomeMode*>(modes->currentHomeMode())) {
                 home->setLogicStopped(false);
@@ -357,6 +400,13 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
     }
     if (GameInstance* game = GameInstance::current(); game != nullptr && accepted.playerId != nullptr) {
         game->setPlayerId(std::make_unique<LongId>(*accepted.playerId));
+    }
+    if (AccountInfo* info = AccountInfo::get()) {
+        String texts[4];
+        for (int i = 0; i < 4; ++i) {
+            texts[i] = accepted.identityTexts[i] != nullptr ? *accepted.identityTexts[i] : String();
+        }
+        info->takeAccount(accepted.playerId != nullptr ? *accepted.playerId : LongId(), texts);
     }
     startContentUpdate(accepted.list1.get(), accepted.list2.get());
     phase(Phase::kLoggedIn, accepted.playerId != nullptr

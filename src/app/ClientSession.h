@@ -63,6 +63,8 @@ public:
     // Consulted for the messages this dispatcher does not know (the battle's, from the battle library): true
     // when it handled the message (it may take it, leaving null).
     void setExtraHandler(std::function<bool(MessagePtr&)> handler) { extraHandler_ = std::move(handler); }
+    // Server notices (22159) shown as floating texts in the home.
+    int noticeTextsShown() const { return noticeTextsShown_; }
 
     // A server notice the loading screen shows (kNotice to the phase listener).
     void reportNotice(const String& text) { phase(Phase::kNotice, text); }
@@ -110,6 +112,7 @@ private:
     std::vector<std::unique_ptr<Command>> serverCommands_;
     std::function<void(Phase, const String&)> phaseListener_;
     std::function<bool(MessagePtr&)> extraHandler_;
+    int noticeTextsShown_ = 0;
     bool everConnected_ = false;
     bool modesRegistered_ = false;
     bool failed_ = false;

@@ -2,7 +2,12 @@
 
 #include <cstdio>
 
+#include "app/AccountInfo.h"
+#include "app/DebugOptions.h"
 #include "app/GameConfig.h"
+#include "app/GroupedMessageList.h"
+#include "app/SoundManager.h"
+#include "app/SupportService.h"
 #include "app/RenderTask.h"
 #include "render/ScreenMetrics.h"
 #include "render/device/RenderEncoder.h"
@@ -64,6 +69,11 @@ GameInstance::~GameInstance() {
         markGameInstanceStarted(false);
     }
     playerId_.reset();
+    AccountInfo::destroy();
+    destroyDebugOptions();
+    resetSupportService();
+    deleteGroupedMessageList();
+    SoundManager::instance().stopAll();
     if (touchDispatcher_ && stage_) {
         touchDispatcher_->removeReceiver(stage_.get());
     }
@@ -107,6 +117,8 @@ bool GameInstance::start(const ConfigBase* config) {
         ResourceLoader::instance().setPumpQueue(queue);
     }
     setClearColor(0);
+    AccountInfo::create();
+    createDebugOptions();
     touchDispatcher_ = std::make_unique<TouchDispatcher>();
     stage_ = std::make_unique<Stage>();
     setMainStage(stage_.get());
@@ -161,6 +173,7 @@ void GameInstance::requestRestartAfterUpdate() {
 void GameInstance::restartGame() {
     const ModeKind first = firstModeKind();
     restartRequested_ = false;
+    deleteGroupedMessageList();
     dismissSystemAlert();
     session_->prepareRestart();
     destroyModeManager();

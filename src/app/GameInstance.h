@@ -79,6 +79,7 @@ public:
     void saveValueA();
     void setSavedValueB(int value);
     void setSavedValueA(int value) { savedValueA_ = value; }
+    int savedValueA() const { return savedValueA_; }
     int savedValueB() const { return savedValueB_; }
 
     // Tears the running game down to its start state and requests the first mode again.

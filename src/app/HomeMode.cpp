@@ -5,6 +5,7 @@
 #include "app/ClientSession.h"
 #include "app/FrameRate.h"
 #include "app/GameInstance.h"
+#include "app/HomeScreenHolder.h"
 #include "core/Log.h"
 #include "home/Command.h"
 #include "home/CommandFactory.h"
@@ -15,11 +16,86 @@
 
 namespace ql {
 
+namespace {
+
+// The player state's changes, told to the home logic's current listener.
+class PlayerStateBridge final : public PlayerStateListener {
+public:
+    explicit PlayerStateBridge(LogicListenerSlot& slot) : slot_(slot) {}
+    void onListChanged(int list, int /*reason*/) override {
+        slot_.getListener().onListUpdated(nullptr);
+        slot_.getListener().list15.fire(list);
+    }
+    void onListValueChanged(int /*list*/, const GameData* row, int32_t newValue, int /*reason*/, int32_t /*callerInt*/,
+                            int32_t /*unapplied*/, const GameData* /*callerRow*/, int64_t /*callerValue*/) override {
+        slot_.getListener().onEntryValueChanged(row, newValue);
+    }
+    void onPremiumEarned(int32_t amount, int32_t /*a*/, int32_t /*b*/, int32_t /*source*/) override {
+        slot_.getListener().onRewardGranted(nullptr, amount, true);
+    }
+    void onProgressChanged(int reason) override { slot_.getListener().onModelChanged(reason); }
+
+private:
+    LogicListenerSlot& slot_;
+};
+
+// The home context's changes, told to the home logic's current listener.
+class ContextBridge final : public HomeContextListener {
+public:
+    explicit ContextBridge(LogicListenerSlot& slot) : slot_(slot) {}
+    void onContextRecordChanged(int32_t key, int32_t /*value*/, int32_t /*previous*/, int32_t /*second*/) override {
+        slot_.getListener().onModelChanged(key);
+    }
+    void onSelectedValueSet(int32_t value) override { slot_.getListener().onIndexChanged(value); }
+    void onEntryTakenOut(const HomeEntry& entry) override { slot_.getListener().onEntryRemoved(&entry); }
+    void onEntryClaimed(const HomeEntry& entry) override { slot_.getListener().onEntryChanged(nullptr, &entry); }
+
+private:
+    LogicListenerSlot& slot_;
+};
+
+} // namespace
+
 HomeMode::HomeMode(ClientSession* session) : session_(session) { ticker_.setReady(false); }
 
 HomeMode::~HomeMode() {
+    if (controller_ != nullptr) {
+        if (controllerEntered_) {
+            controller_->leave();
+        }
+        controller_->dispose();
+        controller_.reset();
+    }
     ticker_.setSender(nullptr);
     logic_.destroy();
+}
+
+void HomeMode::createController() {
+    controller_ = std::make_unique<HomeScreenHolder>(*this);
+    controller_->enter();
+    controllerEntered_ = true;
+}
+
+void HomeMode::notifyController() {
+    if (controller_ != nullptr) {
+        controller_->onNotify();
+    }
+}
+
+void HomeMode::onTouch1(int touchId) {
+    if (controller_ != nullptr) controller_->onTouch1(touchId);
+}
+
+void HomeMode::onTouch2(int touchId) {
+    if (controller_ != nullptr) controller_->onTouch2(touchId);
+}
+
+void HomeMode::onTouch3(int touchId) {
+    if (controller_ != nullptr) controller_->onTouch3(touchId);
+}
+
+void HomeMode::onTouchCancelled(int touchId) {
+    if (controller_ != nullptr) controller_->onTouchCancelled(touchId);
 }
 
 void HomeMode::enter() {
@@ -44,6 +120,12 @@ void HomeMode::loadStep(float /*dt*/) {
         std::unique_ptr<HomeContext> context = session_->takeHomeContext();
         player_ = session_->takePlayerState();
         playerId_ = player_ != nullptr ? player_->playerId : LongId();
+        if (player_ != nullptr) {
+            player_->setListener(std::make_unique<PlayerStateBridge>(listenerSlot_));
+        }
+        if (context != nullptr) {
+            context->setListener(std::make_unique<ContextBridge>(listenerSlot_));
+        }
         logic_.init(std::move(context), player_.get(), 0);
         ++state_;
         return;
@@ -59,6 +141,7 @@ void HomeMode::loadStep(float /*dt*/) {
                 addCommand(std::move(command));
             }
         }
+        createController();
         return;
     default:
         if (state_ < kReadyState) {
@@ -83,6 +166,9 @@ void HomeMode::update(float /*time*/, float dt) {
         }
     }
     updateLogic(dt);
+    if (controller_ != nullptr) {
+        controller_->update(dt, dt);
+    }
 }
 
 void HomeMode::updateLogicOnly(float dt) {

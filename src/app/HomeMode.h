@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/LogicListener.h"
 #include "app/Mode.h"
 #include "core/LongId.h"
 #include "home/HomeLogic.h"
@@ -21,6 +22,7 @@ namespace ql {
 
 class ClientSession;
 class Command;
+class HomeScreenHolder;
 class HomeContext;
 class PlayerState;
 
@@ -43,10 +45,18 @@ public:
     void update(float time, float dt) override;
     void updateLogicOnly(float dt) override;
     bool isPlayMode() const override { return true; }
-    void onTouch1(int) override {}
-    void onTouch2(int) override {}
-    void onTouch3(int) override {}
-    void onTouchCancelled(int) override {}
+    void notifyController() override;
+    void onTouch1(int touchId) override;
+    void onTouch2(int touchId) override;
+    void onTouch3(int touchId) override;
+    void onTouchCancelled(int touchId) override;
+
+    // The home logic's listener: the home screen holder while it is entered, else the logic's default.
+    // The player state's and the context's changes are told to it.
+    LogicListenerSlot* logicListenerSlot() override { return &listenerSlot_; }
+    LogicListener& getListener() const { return listenerSlot_.getListener(); }
+    // The controller (created by the last loading step), or null.
+    HomeScreenHolder* controller() const { return controller_.get(); }
 
     // Queues a command with the home ticker. Refused (false, the command deleted): null, a type the command
     // factory does not know, or any command while the home is not ready. Both ticks of a command become the
@@ -81,7 +91,10 @@ private:
 
     void updateLogic(float dt);
 
+    void createController();
+
     ClientSession* session_;
+    LogicListenerSlot listenerSlot_; // outlives the logic and the player state that tell it
     int state_ = 0;
     std::unique_ptr<PlayerState> player_; // the logic reads it; this mode owns it
     LongId playerId_;
@@ -89,6 +102,8 @@ private:
     BatchSender sender_;
     HomeTicker ticker_{logic_, &sender_};
     bool logicStopped_ = false;
+    std::unique_ptr<HomeScreenHolder> controller_;
+    bool controllerEntered_ = false;
 };
 
 } // namespace ql

@@ -46,6 +46,9 @@ public:
         }
     }
 
+    // The same as notify.
+    void fire(Args... args) const { notify(args...); }
+
     size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
 

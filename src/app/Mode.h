@@ -9,6 +9,8 @@
 
 namespace ql {
 
+class LogicListenerSlot;
+
 enum class ModeKind : int {
     kNone = 0,
     kLoading = 2,
@@ -46,6 +48,8 @@ public:
     virtual int extraQueryB(int /*value*/) { return 0; }
     // The play modes (home, battle, map editing) answer true.
     virtual bool isPlayMode() const { return false; }
+    // The listener slot of the mode's logic, where its controller attaches itself; null without logic.
+    virtual LogicListenerSlot* logicListenerSlot() { return nullptr; }
 };
 
 // The base of the loading, overlay, title, account-prompt and notice modes: touches ignored.

@@ -1,36 +1,64 @@
 #pragma once
 
+#include <cstdint>
+
+#include "app/LogicListener.h"
 #include "app/TouchDispatcher.h"
 
-// The base of the per-mode controllers: the object a play mode creates once its content is ready, that
-// builds and drives the mode's screen. The mode starts it once, updates it every frame, passes the touches
-// on to it, and stops it before deleting it (stop runs only when start ran). Main thread only.
+// The base of the per-mode controllers (home screen holder, battle manager, map-editing controller): the
+// display-side object a play mode creates in its last loading step, enters at once, updates every frame,
+// passes the touches on to, and leaves, disposes and deletes in its destructor (leave runs only when enter
+// ran). Every controller is a LogicListener: entering attaches it as the listener of its mode's logic,
+// leaving detaches it, so that between the two the logic's events reach it and afterwards the logic's own
+// default swallows them. Main thread only.
 
 namespace ql {
 
 class Mode;
 
-class ModeController : public ITouchReceiver {
+class ModeController : public LogicListener, public ITouchReceiver {
 public:
-    explicit ModeController(Mode* owner) : owner_(owner) {}
+    // mode: the mode whose logic receives the listener. withoutLogic: the mode has no logic to attach to
+    // (attaching and detaching do nothing).
+    explicit ModeController(Mode* mode, bool withoutLogic = false) : owner_(mode), withoutLogic_(withoutLogic) {}
     ~ModeController() override = default;
     ModeController(const ModeController&) = delete;
     ModeController& operator=(const ModeController&) = delete;
 
-    virtual void start() { started_ = true; }
-    virtual void stop() { started_ = false; }
-    // dt: the mode's scaled and clamped frame time; dt2: the unscaled frame time (seconds).
-    virtual void update(float dt, float dt2) = 0;
+    // Attach / detach.
+    virtual void enter();
+    virtual void leave();
+    // screenDt: the mode's scaled and clamped frame time; dt: the unscaled frame time (seconds).
+    virtual void update(float screenDt, float dt) = 0;
+    virtual void onNotify() {}
+    // Right after a timing report (10107) of that many milliseconds was sent.
+    virtual void onTimingSent(int32_t /*milliseconds*/) {}
+    virtual void spareOperation() {}
+    virtual int32_t query() { return 0; }
     // The mode's stopped flag (its logic paused while the screen stays).
     virtual void setStopped(bool stopped) { stopped_ = stopped; }
 
-    bool isStarted() const { return started_; }
+    // Events every mode shares: a sound row played at full volume; a text (or the localized text of a
+    // key) shown as a floating text at floatingTextAnchor.
+    void playSoundRow(const GameData* row) override;
+    void showMessageText(const String& text) override;
+
+    bool isEntered() const { return entered_; }
     bool isStopped() const { return stopped_; }
     Mode* owner() const { return owner_; }
+    bool ownerWithoutLogic() const { return withoutLogic_; }
+
+    // Where showMessageText places its texts (stage units; the usable screen's middle when unset).
+    float floatingTextAnchor[2] = {-1.0f, -1.0f};
+
+protected:
+    // Hands the listener (this controller, or null to detach) to the mode's logic.
+    virtual void attachListener(LogicListener* listener);
 
 private:
     Mode* owner_;
-    bool started_ = false;
+    bool withoutLogic_;
+    bool entered_ = false;
     bool stopped_ = false;
 };
 

@@ -172,6 +172,10 @@ void ModeManager::onTouch1(int touchId) {
     if (current_) current_->onTouch1(touchId);
 }
 
+void ModeManager::onTouchMovedAt(const TouchEvent& event) {
+    if (current_) current_->onTouchMovedAt(event);
+}
+
 void ModeManager::onTouch2(int touchId) {
     if (current_) current_->onTouch2(touchId);
 }

@@ -74,6 +74,8 @@ public:
     // Touches go to the current mode; the overlay never receives them.
     void onTouch1(int touchId) override;
     void onTouch2(int touchId) override;
+    // A moved touch with its positions, to the current mode.
+    void onTouchMovedAt(const TouchEvent& event) override;
     void onTouch3(int touchId) override;
     void onTouchCancelled(int touchId) override;
 

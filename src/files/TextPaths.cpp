@@ -1,5 +1,6 @@
 #include "files/TextPaths.h"
 
+#include "core/Array.h"
 #include "core/Log.h"
 
 namespace ql {
@@ -195,6 +196,43 @@ bool parseVersionText(const char* text, VersionNumbers& out) {
 
 const String& getListTextOr(const std::vector<String>& list, int index, const String& fallback) {
     return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : fallback;
+}
+
+int32_t parseFlagList(const String& text, const std::vector<String>& names) {
+    int32_t mask = 0;
+    StringArray pieces = splitString(text, String(","), true);
+    for (int i = 0; i < pieces.count(); ++i) {
+        const String& piece = pieces.at(i);
+        for (size_t n = 0; n < names.size() && n <= 8; ++n) {
+            if (names[n] == piece) {
+                mask |= 1 << (n % 32);
+                break;
+            }
+        }
+    }
+    return mask;
+}
+
+bool setDoubleAt(std::vector<double>& values, int index, double value) {
+    if (index < 0 || static_cast<size_t>(index) + 1 >= values.size()) {
+        return false;
+    }
+    values[static_cast<size_t>(index) + 1] = value;
+    return true;
+}
+
+String stripNamePrefix(const String& name, const String& prefix) {
+    if (prefix.isEmpty() || !name.startsWith(prefix)) {
+        return name;
+    }
+    return name.substring(prefix.getCharacterCount());
+}
+
+bool isNameOutsidePrefix(const String& name, const String& firstPrefix, const String& secondPrefix, bool featureOn) {
+    if (!stripNamePrefix(name, firstPrefix).startsWith(secondPrefix)) {
+        return true;
+    }
+    return featureOn;
 }
 
 } // namespace ql

@@ -44,6 +44,18 @@ struct VersionNumbers {
 String formatVersionText(const VersionNumbers& version);
 bool parseVersionText(const char* text, VersionNumbers& out);
 
+// A flag mask from a list of names separated by ',' (each trimmed): bit n for a name found at index n of
+// names (indices 0 to 8 count; unknown names and others are ignored).
+int32_t parseFlagList(const String& text, const std::vector<String>& names);
+// values[index + 1] = value (the first element is a header); false, unchanged, outside the array.
+bool setDoubleAt(std::vector<double>& values, int index, double value);
+// The name without the leading prefix (the name itself without it).
+String stripNamePrefix(const String& name, const String& prefix);
+// True when the name, without firstPrefix, does not start with secondPrefix; otherwise featureOn.
+bool isNameOutsidePrefix(const String& name, const String& firstPrefix, const String& secondPrefix, bool featureOn);
+// indexOf from index 0.
+inline int indexOfFromStart(const String& text, const String& needle) { return text.indexOf(needle, 0); }
+
 // The text at index of the list, or the fallback outside 0 <= index < size.
 const String& getListTextOr(const std::vector<String>& list, int index, const String& fallback);
 

@@ -18,6 +18,8 @@ public:
     // Once a frame, with the seconds since start for the lines.
     void update(double seconds);
     int battlesStarted() const;
+    // The server's address the battle starts report.
+    void setServerAddress(const char* host, int port);
 
 private:
     std::unique_ptr<ql::BattleMessageHandler> handler_;

@@ -1,6 +1,9 @@
 #include "main/ClientRun.h"
 
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/GameModeSets.h"
+#include "battle_view/state/LocalBattleStart.h"
 #include "main/BattleStatus.h"
 
 #include <chrono>
@@ -9,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/AccountInfo.h"
 #include "app/ClientSession.h"
 #include "app/FrameDriver.h"
 #include "files/StandardDirectories.h"
@@ -18,9 +22,14 @@
 #include "ui/LoadingScreen.h"
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
+#include "app/GroupedMessageList.h"
 #include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
+#include "app/ListUpdateState.h"
 #include "app/ModeManager.h"
+#include "app/PendingLinkRequests.h"
 #include "app/SleepAwareClock.h"
+#include "app/SupportService.h"
 #include "core/BuildInfo.h"
 #include "core/Log.h"
 #include "core/String.h"
@@ -99,6 +108,28 @@ bool parseServerAddress(const std::string& text, std::string& host, int& port) {
     port = std::atoi(digits.c_str());
     return port > 0 && port <= 65535 && !host.empty();
 }
+
+namespace {
+
+// What the home's support button did: the in-app page (its first lines) or the link it opened.
+void reportSupport(double t, bool opened) {
+    const ql::AccountInfo* info = ql::AccountInfo::get();
+    ql::SupportService* service = ql::currentSupportService();
+    if (!opened || info == nullptr || service == nullptr) {
+        std::printf("[%7.3f] support: nothing opened (support %s)\n", t,
+                    info != nullptr && info->supportStarted ? "started" : "not started");
+        return;
+    }
+    if (service->isLinkFallback()) {
+        std::printf("[%7.3f] support: the help link was handed to the link handler\n", t);
+        return;
+    }
+    const ql::String page = static_cast<ql::InAppSupportService*>(service)->conversationPage().replace(
+        ql::String("\n"), ql::String(" | "));
+    std::printf("[%7.3f] support: in-app conversation shown: %s\n", t, page.c_str());
+}
+
+} // namespace
 
 int runClient(const ClientRunOptions& options) {
     const Clock::time_point start = Clock::now();
@@ -193,7 +224,12 @@ int runClient(const ClientRunOptions& options) {
         return 1;
     }
     ql::GameInstance* game = shell.game();
+    if (!options.link.empty()) {
+        const bool parked = ql::PendingLinkRequests::instance().parkLink(ql::String(options.link.c_str()), false);
+        std::printf("[%7.3f] link %s\n", secondsSince(start), parked ? "parked for the home" : "refused");
+    }
     OnlineBattleStatus battles(*session, *game);
+    battles.setServerAddress(host.c_str(), port);
     if (!shell.watchNetwork(settings.host)) {
         ql::debugLog("client: the network watcher did not start");
     }
@@ -216,6 +252,14 @@ int runClient(const ClientRunOptions& options) {
         bool homeAnnounced = false;
         Clock::time_point homeWaitStart = start;
         int restartsSeen = 0;
+        struct {
+            bool started = false;
+            bool left = false;
+            bool backHome = false;
+        } localBattle;
+        int32_t messageListChanges = 0;
+        int32_t watchJoins = 0;
+        int32_t watchRetries = 0;
         long frame = 0;
         for (;; ++frame) {
             if (options.frames >= 0 && frame >= options.frames) {
@@ -251,6 +295,81 @@ int runClient(const ClientRunOptions& options) {
                 downloads->startDownloads(false);
                 std::printf("[%7.3f] home mode entered (player %s)\n", secondsSince(start),
                             home->player() != nullptr ? home->player()->name.c_str() : "");
+                if (home->controller() != nullptr && home->controller()->isEntered()) {
+                    std::printf("[%7.3f] home screen entered (%s attached to the home logic)\n", secondsSince(start),
+                                ql::HomeScreenHolder::nameText().c_str());
+                }
+                if (options.watchMode >= 0) {
+                    ql::ListUpdateState::instance().startWatch(options.watchMode);
+                    std::printf("[%7.3f] list watch started (mode %d)\n", secondsSince(start), options.watchMode);
+                }
+                if (options.openSupport) {
+                    reportSupport(secondsSince(start), ql::openSupport(false));
+                }
+                std::fflush(stdout);
+            }
+            if (options.localBattleMode >= 0 && !localBattle.started && home != nullptr && home->isReady()) {
+                localBattle.started = true;
+                ql::LocalBattleOptions battleOptions;
+                battleOptions.mode = options.localBattleMode;
+                battleOptions.seed = options.localBattleSeed;
+                battleOptions.maxTicks = options.localBattleTicks;
+                if (!ql::startLocalBattle(*modes, true, battleOptions)) {
+                    failure = "the battle on the device did not start";
+                    status = 1;
+                    break;
+                }
+                const ql::LocalBattleState& started = ql::localBattleState();
+                std::printf("[%7.3f] battle on the device started from the home: mode %d, battle type %d, map code %d\n",
+                            secondsSince(start), started.gameMode, started.setupBattleType,
+                            ql::modeTypeCode(started.gameMode));
+                std::fflush(stdout);
+                continue;
+            }
+            if (auto* battle = modes != nullptr ? static_cast<ql::BattleMode*>(modes->currentBattleMode()) : nullptr;
+                battle != nullptr && battle->localBattle != nullptr && battle->isFinished() && !localBattle.left) {
+                localBattle.left = true;
+                static const char* const kOutcomes[] = {"won", "lost", "draw"};
+                const int outcome = battle->battleState->battleOutcome;
+                std::printf("[%7.3f] battle on the device ended at tick %d: %s; back to the home\n", secondsSince(start),
+                            battle->battleState->displayTick, outcome >= 0 && outcome <= 2 ? kOutcomes[outcome] : "-");
+                std::fflush(stdout);
+                if (battle->controller != nullptr) {
+                    battle->controller->leaveDeviceBattle();
+                } else {
+                    battle->leaveBattle();
+                }
+            }
+            if (localBattle.left && !localBattle.backHome && home != nullptr && home->isReady()) {
+                localBattle.backHome = true;
+                std::printf("[%7.3f] home mode entered again after the battle (player %s)\n", secondsSince(start),
+                            home->player() != nullptr ? home->player()->name.c_str() : "");
+                std::fflush(stdout);
+            }
+            if (const ql::ListUpdateState& watch = ql::ListUpdateState::instance(); watch.joinsSent != watchJoins) {
+                watchJoins = watch.joinsSent;
+                std::printf("[%7.3f] list watch: joining %s after %d retries\n", secondsSince(start),
+                            watch.joinedCode.isEmpty()
+                                ? ql::String::format("player %d-%d", watch.joinedId.high, watch.joinedId.low).c_str()
+                                : (ql::String("code ") + watch.joinedCode).c_str(),
+                            watchRetries);
+                std::fflush(stdout);
+            }
+            if (ql::ListUpdateState::instance().retryCount > 0) {
+                watchRetries = ql::ListUpdateState::instance().retryCount;
+            }
+            if (ql::PendingLinkRequests& links = ql::PendingLinkRequests::instance(); !links.handled.empty()) {
+                for (const ql::String& what : links.handled) {
+                    std::printf("[%7.3f] link carried out: %s\n", secondsSince(start), what.c_str());
+                }
+                links.handled.clear();
+                std::fflush(stdout);
+            }
+            if (const ql::GroupedMessageList* list = ql::findGroupedMessageList();
+                list != nullptr && list->changeCount != messageListChanges) {
+                messageListChanges = list->changeCount;
+                std::printf("[%7.3f] message list: %zu threads, %zu messages\n", secondsSince(start),
+                            list->groupCount(), list->entryCount());
                 std::fflush(stdout);
             }
             if (!homeAnnounced && secondsSince(homeWaitStart) >= kLoginLimitSeconds) {
@@ -262,7 +381,10 @@ int runClient(const ClientRunOptions& options) {
                 lastStatus = Clock::now();
                 const ql::MessageManager* manager = session->manager();
                 std::printf("[%7.3f] status: frame %ld, mode %s, tick %d, batches %d, keep-alives %d/%d, round trip %.1f ms, events %zu, notices %u\n",
-                            secondsSince(start), frame, homeAnnounced ? "home" : "loading",
+                            secondsSince(start), frame,
+                            modes != nullptr && modes->currentBattleMode() != nullptr ? "battle"
+                            : homeAnnounced                                         ? "home"
+                                                                                    : "loading",
                             home != nullptr ? home->tick() : 0, home != nullptr ? home->batchesSent() : 0,
                             manager != nullptr ? manager->answersReceived() : 0,
                             manager != nullptr ? manager->pingsSent() : 0,
@@ -285,6 +407,10 @@ int runClient(const ClientRunOptions& options) {
         }
         if (status == 0 && !homeAnnounced) {
             failure = "stopped before the home was reached";
+            status = 1;
+        }
+        if (status == 0 && options.localBattleMode >= 0 && !localBattle.backHome) {
+            failure = "the battle on the device did not return to the home in time";
             status = 1;
         }
         if (status == 0) {

@@ -14,6 +14,12 @@ struct ClientRunOptions {
     std::string noticeUrl; // base address of the notices (https, ending in '/'); empty: none fetched
     std::string crashDir;  // local folder of crash dumps and error reports; empty: reporting off
     int allowedGraphicsApi = 0x20; // --device: 0x20 null, 0x03 OpenGL ES, 0x04 Metal (through the Metal view)
+    bool openSupport = false; // presses the home's support button once the home is entered
+    int localBattleMode = -1; // >= 0: once in the home, plays a battle of this game mode on the device
+    int localBattleTicks = 0; // its tick bound (0: to its end)
+    unsigned localBattleSeed = 1;
+    std::string link;         // a game link (qlgame://...) opened at start; carried out in the home
+    int watchMode = -1;       // >= 0: once in the home, starts a list-update watch of this mode
 };
 
 // "HOST:PORT" or "[V6]:PORT" into host and port; false for anything else.

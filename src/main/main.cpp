@@ -42,7 +42,7 @@
 namespace {
 
 void printUsage() {
-    std::printf("usage: client [--server HOST:PORT] [--frames N] [--dt S] [--seconds N] [--content DIR]\n"
+    std::printf("usage: client [--server HOST:PORT] [--support] [--local-battle N] [--frames N] [--dt S] [--seconds N] [--content DIR]\n"
                 "       client --offline --frames N [--dt S] [--device null|gl|metal]\n"
                 "       client [--data DIR] [--check-data [DIR]] [--check-map FILE [MODE]] [--home-data FILE]\n"
                 "              [--version] [--help]\n"
@@ -59,6 +59,15 @@ void printUsage() {
                 "  --offline       runs the frame loop without a server (with --frames) and plays the shipped effect\n"
                 "                  library for as many frames\n"
                 "  --notice-url URL  fetches the notices from this https base address once in the home\n"
+                "  --local-battle N  once in the home, plays a battle of game mode N on the device (the home's\n"
+                "                  logic stops, the battle runs to its end or --ticks T, then the home again)\n"
+                "  --link URL      opens a game link (qlgame://redeem?code=C, tag?id=#TAG, watch?key=K&text=T,\n"
+                "                  page?text=T&mode=M, banner?text=T, group?link=L, help, screen?id=N): it is\n"
+                "                  parked and carried out once the home is entered\n"
+                "  --watch M       once in the home, starts a list-update watch of mode M (0 to 3): the\n"
+                "                  server's list is asked for until an entry can be joined\n"
+                "  --support       presses the home's support button once the home is entered (the in-app\n"
+                "                  conversation page; no support address is contacted)\n"
                 "  --crash-dir DIR   writes crash dumps and captured error reports (mode 0600) into DIR\n"
                 "  --content DIR   the content folder (default: $QL_CONTENT_DIR, else ./content)\n"
                 "  --data DIR      the data set whose tables are loaded (default: the content folder)\n"
@@ -236,6 +245,34 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--notice-url") && i + 1 < argc) {
             run.noticeUrl = argv[++i];
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--local-battle") && i + 1 < argc) {
+            char* end = nullptr;
+            const long mode = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || mode < 0 || mode > 30) {
+                std::fprintf(stderr, "client: --local-battle takes a game mode from 0 to 30\n");
+                return 2;
+            }
+            run.localBattleMode = static_cast<int>(mode);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--link") && i + 1 < argc) {
+            run.link = argv[++i];
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--watch") && i + 1 < argc) {
+            char* end = nullptr;
+            const long mode = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || mode < 0 || mode > 3) {
+                std::fprintf(stderr, "client: --watch takes a mode from 0 to 3\n");
+                return 2;
+            }
+            run.watchMode = static_cast<int>(mode);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--support")) {
+            run.openSupport = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--crash-dir") && i + 1 < argc) {
@@ -432,6 +469,8 @@ int main(int argc, char** argv) {
         run.frames = frames;
         run.dt = frameStep;
         run.allowedGraphicsApi = metal ? 0x04 : openGl ? 0x03 : 0x20;
+        run.localBattleTicks = battleOptions.maxTicks;
+        run.localBattleSeed = battleOptions.seed;
         return runClient(run);
     }
 

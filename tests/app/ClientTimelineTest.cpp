@@ -19,10 +19,15 @@
 #include "PeerServer.h"
 #include "app/FrameDriver.h"
 #include "app/GameConfig.h"
+#include "app/AccountInfo.h"
 #include "app/GameInstance.h"
+#include "app/HomeScreenHolder.h"
+#include "app/SupportService.h"
 #include "app/HomeMode.h"
+#include "app/ListUpdateState.h"
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
+#include "app/PendingClaim.h"
 #include "core/Task.h"
 #include "home/Command.h"
 #include "home/CommandFactory.h"
@@ -475,6 +480,103 @@ TEST_F(ClientTimelineTest, NoServerListeningIsOneClearError) {
         << t.session->failureText().c_str();
     EXPECT_EQ(t.phases.back(), ClientSession::Phase::kFailed);
     EXPECT_FALSE(t.inHome());
+}
+
+TEST_F(ClientTimelineTest, TheHomeScreenHolderTakesTheHomeAndSupportUsesTheAccountOfTheLogIn) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    resetSupportService();
+    setSupportSystemVersionForTesting(String("6.1"));
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome() && t.home()->controller() != nullptr; }, 400));
+    HomeScreenHolder* holder = t.home()->controller();
+    EXPECT_TRUE(holder->isEntered());
+    // The server's notice after the home data floated up as a text.
+    EXPECT_TRUE(t.runUntil([&] { return t.session->noticeTextsShown() == 1; }, 100));
+    EXPECT_EQ(&t.home()->getListener(), static_cast<LogicListener*>(holder));
+    EXPECT_TRUE(isHomeEntered());
+
+    // The log-in gave the account its support texts: the button opens the in-app conversation.
+    AccountInfo* info = AccountInfo::get();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->accountId, LongId(7, 4241));
+    const int batchesBefore = peer.stats().commands;
+    EXPECT_TRUE(openSupport(false));
+    EXPECT_TRUE(info->supportStarted);
+    EXPECT_TRUE(info->isSupportShowing());
+    SupportService* service = currentSupportService();
+    ASSERT_NE(service, nullptr);
+    ASSERT_FALSE(service->isLinkFallback());
+    EXPECT_STREQ(static_cast<InAppSupportService*>(service)->playerName.c_str(), "Sample Player");
+    // The empty command that tells the server travels in the next batch.
+    ASSERT_TRUE(t.runUntil([&] { return peer.stats().commands > batchesBefore; }, 400));
+
+    // Every 10 s of home time the unread count is asked again.
+    const int32_t refreshes = holder->supportRefreshes;
+    ASSERT_TRUE(t.runUntil([&] { return holder->supportRefreshes > refreshes; }, 250));
+    resetSupportService();
+    setSupportSystemVersionForTesting(String());
+}
+
+TEST_F(ClientTimelineTest, ThePushTokenIsSentOncePerAccount) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    PushTokenRegistration& push = createPushTokenRegistration();
+    push.setToken({0xAB, 0xCD, 0x01}, 0);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome() && push.isDone(); }, 400));
+    ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return !s.pushTokens.empty(); }, 3000));
+    t.runUntil([] { return false; }, 20);
+    EXPECT_EQ(peer.stats().pushTokens, std::vector<std::string>{std::string("\xAB\xCD\x01")});
+    EXPECT_EQ(push.sent(), 1);
+    // The same account again: nothing more is sent; another account sends its own.
+    push.reset();
+    EXPECT_FALSE(push.update(*t.game.playerId(), true));
+    push.reset();
+    EXPECT_TRUE(push.update(LongId(8, 1), true));
+    ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return s.pushTokens.size() == 2; }, 3000));
+    // No token yet (-1): nothing happens.
+    push.setToken({}, -1);
+    push.reset();
+    EXPECT_FALSE(push.update(LongId(8, 2), true));
+    EXPECT_FALSE(push.isDone());
+    destroyPushTokenRegistration();
+}
+
+TEST_F(ClientTimelineTest, AShopItemClaimGoesToTheServerAndItsDeliveryDropsTheClaim) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    const int32_t delivered = PendingClaim::delivered();
+    PendingClaim::start(String("gems_80"));
+    PendingClaim::onClaimResult(String("gems_80"), String("claim-token"), String());
+    ASSERT_NE(PendingClaim::current(), nullptr); // pending until the server answers
+    EXPECT_STREQ(PendingClaim::current()->claimToken.c_str(), "claim-token");
+    ASSERT_TRUE(t.runUntil([&] { return PendingClaim::delivered() > delivered; }, 200));
+    EXPECT_EQ(PendingClaim::current(), nullptr);
+    EXPECT_EQ(peer.stats().claims, std::vector<std::string>{"gems_80"});
+}
+
+TEST_F(ClientTimelineTest, AListWatchRetriesAnUnjoinableEntryThenJoinsTheNextAndStopsTheHomeLogic) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    ListUpdateState& watch = ListUpdateState::instance();
+    watch.clear();
+    watch.startWatch(2);
+    ASSERT_TRUE(t.runUntil([&] { return watch.joining; }, 200));
+    EXPECT_EQ(watch.joinedId, LongId(5, 12));
+    EXPECT_TRUE(t.home()->isLogicStopped());
+    ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return !s.joins.empty(); }, 3000));
+    EXPECT_EQ(peer.stats().watchRequests, (std::vector<int32_t>{11, 12}));
+    EXPECT_EQ(peer.stats().joins, std::vector<std::string>{"player 12"});
+    watch.clear();
 }
 
 } // namespace

@@ -17,4 +17,5 @@ port=$(awk '/^port /{print $2}' "$out/peer")
 status=$?
 cat "$out/client"
 wait
+cat "$out/peer"
 exit $status

@@ -134,5 +134,29 @@ TEST(TextPaths, ListTextOrFallback) {
     EXPECT_STREQ(getListTextOr({}, 0, fallback).c_str(), "none");
 }
 
+TEST(TextPaths, FlagListsNamePrefixesAndSmallAccessors) {
+    const std::vector<String> names = {String("a"), String("b"), String("c"), String("d"), String("e"),
+                                       String("f"), String("g"), String("h"), String("i"), String("j")};
+    struct Case {
+        const char* text;
+        int32_t mask;
+    };
+    const Case cases[] = {{"a, c", 0x5}, {"i", 0x100}, {"j", 0}, {"x, b", 0x2}, {"", 0}, {" h ,a", 0x81}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(parseFlagList(String(c.text), names), c.mask) << c.text;
+    }
+    std::vector<double> values = {9.0, 0.0, 0.0};
+    EXPECT_TRUE(setDoubleAt(values, 1, 2.5));
+    EXPECT_EQ(values, (std::vector<double>{9.0, 0.0, 2.5}));
+    EXPECT_FALSE(setDoubleAt(values, 2, 1.0));
+    EXPECT_FALSE(setDoubleAt(values, -1, 1.0));
+    EXPECT_STREQ(stripNamePrefix(String("dev_Hero"), String("dev_")).c_str(), "Hero");
+    EXPECT_STREQ(stripNamePrefix(String("Hero"), String("dev_")).c_str(), "Hero");
+    EXPECT_TRUE(isNameOutsidePrefix(String("dev_Hero"), String("dev_"), String("test_"), false));
+    EXPECT_FALSE(isNameOutsidePrefix(String("dev_test_Hero"), String("dev_"), String("test_"), false));
+    EXPECT_TRUE(isNameOutsidePrefix(String("test_Hero"), String("dev_"), String("test_"), true));
+    EXPECT_EQ(indexOfFromStart(String("abcabc"), String("c")), 2);
+}
+
 } // namespace
 } // namespace ql

@@ -7,6 +7,7 @@
 #include "home/HomeDataFixture.h"
 #include "home/DeliveryCommand.h"
 #include "net/CommandMessages.h"
+#include "net/CatalogueMessage.h"
 #include "net/EventListMessage.h"
 #include "net/HomeDataMessage.h"
 
@@ -56,6 +57,28 @@ MessagePtr makePeerEventList() {
             entry->textA = std::make_unique<String>(e.title);
         }
         message->entries.push_back(std::move(entry));
+    }
+    return message;
+}
+
+MessagePtr makePeerMessageList(bool fullList, const char* senders) {
+    auto message = makeCatalogueMessage(23458);
+    if (message == nullptr) {
+        return nullptr;
+    }
+    FieldRecord& fields = message->fields();
+    fields.setNumber("replace", fullList ? 1 : 0);
+    fields.at("entries").present = true;
+    for (const char* s = senders; *s != '\0'; ++s) {
+        FieldRecord& entry = fields.append("entries");
+        entry.setNumber("valueA", static_cast<int64_t>(s - senders));
+        if (*s == '-') {
+            continue; // an entry without a sender
+        }
+        FieldRecord& sender = entry.record("sender");
+        sender.setId("fromId", LongId(3, *s));
+        sender.setId("toId", LongId(7, 4241));
+        sender.setText("fromText", String::format("%c", *s));
     }
     return message;
 }

@@ -88,5 +88,11 @@ int main(int argc, char** argv) {
     while (peer.isRunning()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    // What the client reported, for the scripts that run the two programs.
+    const ql::PeerStats stats = peer.stats();
+    for (const std::string& report : stats.networkReports) {
+        std::printf("network report: %s\n", report.c_str());
+    }
+    std::printf("device battles left: %d\n", stats.deviceBattlesLeft);
     return 0;
 }

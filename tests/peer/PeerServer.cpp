@@ -21,6 +21,7 @@
 #include "net/BattleMessages.h"
 #include "net/BattleResultMessage.h"
 #include "net/BattleSetup.h"
+#include "net/CatalogueMessage.h"
 #include "net/CommandMessages.h"
 #include "net/FrameCodec.h"
 #include "net/LatencyMessages.h"
@@ -271,6 +272,11 @@ void PeerServer::afterLogin(Client& client) {
         }
     }
     accepted->secondId = std::make_unique<LongId>(0, 0);
+    // The account's support texts: user token, platform id, domain, API key.
+    accepted->identityTexts[0] = std::make_unique<String>("peer-support-user");
+    accepted->identityTexts[1] = std::make_unique<String>("linux-peer");
+    accepted->identityTexts[2] = std::make_unique<String>("in-app");
+    accepted->identityTexts[3] = std::make_unique<String>("peer-support-key");
     if (!contentAddresses_.empty()) {
         accepted->list1 = std::make_unique<std::vector<std::unique_ptr<String>>>();
         for (const std::string& address : contentAddresses_) {
@@ -367,6 +373,17 @@ void PeerServer::afterLogin(Client& client) {
             update->playerId = LongId(9, 99);
             update->passToken = std::make_unique<String>("moved-token");
             sendSealed(client, *update);
+        }
+        MessagePtr list = makePeerMessageList(true, kPeerMessageListSenders);
+        if (list != nullptr) {
+            sendSealed(client, *list);
+        }
+        if (auto notice = makeCatalogueMessage(kPeerNoticeType)) {
+            // A notice of a code naming a player.
+            notice->fields().setNumber("value", kPeerNoticeCode);
+            notice->fields().at("texts").present = true;
+            notice->fields().append("texts").setText("text", String("Rival"));
+            sendSealed(client, *notice);
         }
         MessagePtr events = makePeerEventList();
         if (events != nullptr && sendSealed(client, *events)) {
@@ -492,6 +509,88 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
     }
     case Message39004::kType:
         stats_.eventStatusReports.push_back(static_cast<Message39004&>(*message).value);
+        break;
+    case kLeftDeviceBattleType: {
+        // The player left a battle run on the device: the home data again, as after any battle.
+        stats_.deviceBattlesLeft++;
+        MessagePtr home = makePeerHomeData();
+        if (home != nullptr) {
+            stats_.homeDataSent++;
+            outbox_.push_back(std::move(home));
+        }
+        break;
+    }
+    case kWatchListRequestType:
+        // The watch's list: three entries.
+        if (auto list = makeCatalogueMessage(24700)) {
+            list->fields().at("entries").present = true;
+            for (int32_t id : kPeerWatchEntries) {
+                list->fields().append("entries").setNumber("id", id);
+            }
+            outbox_.push_back(MessagePtr(list.release()));
+        }
+        break;
+    case kWatchEntryRequestType:
+        if (decoded) {
+            // The first entry cannot be joined; the others name a player; no entry (-1) names a code.
+            const int64_t entry = static_cast<CatalogueMessage&>(*message).fields().number("entryId");
+            stats_.watchRequests.push_back(static_cast<int32_t>(entry));
+            if (auto answer = makeCatalogueMessage(24701)) {
+                if (entry < 0) {
+                    answer->fields().setNumber("byPlayer", 0);
+                    answer->fields().record("byPlayer").setText("code", String("ROOM-7"));
+                } else {
+                    answer->fields().setNumber("byPlayer", 1);
+                    answer->fields().record("byPlayer").setId(
+                        "playerId", entry == kPeerWatchEntries[0] ? LongId(-1, -1) : LongId(5, static_cast<int32_t>(entry)));
+                }
+                outbox_.push_back(MessagePtr(answer.release()));
+            }
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
+    case kJoinPlayerType:
+        if (decoded) {
+            stats_.joins.push_back("player " + std::to_string(static_cast<CatalogueMessage&>(*message).fields().at("targetId").id.low));
+        }
+        break;
+    case kJoinCodeType:
+        if (decoded) {
+            stats_.joins.push_back(std::string("code ") + static_cast<CatalogueMessage&>(*message).fields().at("text").text.c_str());
+        }
+        break;
+    case kNetworkReportType:
+        if (decoded) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            stats_.networkReports.push_back(std::string(fields.at("textA").text.c_str()) + " " +
+                                            fields.at("textB").text.c_str() + " " +
+                                            std::to_string(fields.number("value")));
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
+    case kClaimRequestType:
+        if (decoded) {
+            // A shop-item claim: delivered at once (22879 kind 0 for the product).
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            stats_.claims.push_back(fields.at("key").text.c_str());
+            if (auto answer = makeCatalogueMessage(22879)) {
+                answer->fields().setText("text", fields.at("key").text);
+                answer->fields().setNumber("status", 0);
+                outbox_.push_back(MessagePtr(answer.release()));
+            }
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
+    case kPushTokenType:
+        if (decoded) {
+            const auto& token = static_cast<CatalogueMessage&>(*message).fields().at("deviceToken");
+            stats_.pushTokens.emplace_back(token.bytes.begin(), token.bytes.end());
+        } else {
+            stats_.otherMessages++;
+        }
         break;
     default:
         stats_.otherMessages++;

@@ -78,7 +78,31 @@ struct PeerStats {
     int32_t battleAckTick = 0;               // the newest input tick received
     bool battleFinished = false;
     int battleResultsSent = 0;               // 23456 after the battle
+    std::vector<std::string> pushTokens;     // the token bytes of every 10113
+    int deviceBattlesLeft = 0;               // 14109: answered with the home data
+    std::vector<std::string> claims;         // products of the shop-item claims (12469), each delivered
+    std::vector<std::string> networkReports; // 10177 at battle starts: "host network port"
+    std::vector<int32_t> watchRequests;      // entry ids of the watch's entry requests (14701)
+    std::vector<std::string> joins;          // "player N" (14104) or "code TEXT" (14116)
 };
+
+// The list-update watch: the list (14700 -> 24700 of these ids), the entry (14701 -> 24701: the first id
+// cannot be joined, the others name player (5, id), -1 names the code ROOM-7), the joins.
+constexpr int32_t kWatchListRequestType = 14700;
+constexpr int32_t kWatchEntryRequestType = 14701;
+constexpr int32_t kJoinPlayerType = 14104;
+constexpr int32_t kJoinCodeType = 14116;
+constexpr int32_t kPeerWatchEntries[] = {11, 12, 13};
+
+constexpr int32_t kNetworkReportType = 10177;
+
+constexpr int32_t kClaimRequestType = 12469;
+// The notice (22159) the home scenarios send after the home data.
+constexpr int32_t kPeerNoticeType = 22159;
+constexpr int32_t kPeerNoticeCode = 7;
+
+constexpr int32_t kPushTokenType = 10113;
+constexpr int32_t kLeftDeviceBattleType = 14109;
 
 // The home data the peer sends: a rich body from the sample data set's rows when the data tables are
 // loaded (PeerMain loads them with --content), else a small body of ids and values only.
@@ -90,6 +114,10 @@ MessagePtr makePeerDelivery();
 // The live-event list the peer sends after the home data: kPeerEventCount events, out of id order.
 constexpr int kPeerEventCount = 3;
 MessagePtr makePeerEventList();
+// A message list (23458): one entry per letter of senders (the letter names the sender; '-' has none).
+MessagePtr makePeerMessageList(bool fullList, const char* senders);
+// The list the home scenarios send after the home data: three groups, [A A] [B] [A].
+constexpr const char* kPeerMessageListSenders = "AABA";
 
 class PeerServer {
 public:

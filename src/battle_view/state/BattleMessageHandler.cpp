@@ -1,5 +1,11 @@
 #include "battle_view/state/BattleMessageHandler.h"
 
+#include "app/ListUpdateState.h"
+#include "app/NetworkInfo.h"
+#include "battle_view/state/PlayerEntryCache.h"
+#include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
+
 #include "app/ModeManager.h"
 #include "battle/Battle.h"
 #include "battle/BattleSnapshot.h"
@@ -13,6 +19,10 @@
 #include "net/UdpSocket.h"
 
 namespace ql {
+
+namespace {
+constexpr int32_t kNetworkReportType = 10177;
+} // namespace
 
 BattleMessageHandler::BattleMessageHandler(std::function<ModeManager*()> modes) : modes_(std::move(modes)) {}
 
@@ -63,6 +73,16 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
         if (mode != nullptr) {
             mode->receiveSnapshot(std::unique_ptr<Message24109>(static_cast<Message24109*>(message.release())));
         }
+        return true;
+    }
+    case BattleMode::kNoticeMessageType: {
+        // The battle keeps a copy of the notice (the battle screens read it); outside a battle it is
+        // the home's.
+        BattleMode* mode = currentBattle();
+        if (mode == nullptr) {
+            return false;
+        }
+        mode->keepNotice(*message);
         return true;
     }
     case ClientBattleManager::kResultMessageType:
@@ -116,8 +136,23 @@ bool BattleMessageHandler::startBattle(const Message20559& start) {
         return false;
     }
     mode->startOnlineBattle(setup.valueA, own, setup.valueC, std::move(arena));
+    ListUpdateState::instance().clear(); // a watch ends with the battle it led to
+    // The battle's player entries, copied for the screens of this battle.
+    clearPlayerEntryCache();
+    for (const BattleSetupPlayer& player : setup.players) {
+        playerEntryCache().push_back(player);
+    }
     if (endpoint_ != nullptr) {
         openChannel(*mode);
+    }
+    // Where the client plays from: the server's address and the device's network type.
+    if (MessageManager* manager = MessageManager::global()) {
+        if (auto report = makeCatalogueMessage(kNetworkReportType)) {
+            report->fields().setText("textA", serverHost_);
+            report->fields().setText("textB", getNetworkTypeText());
+            report->fields().setNumber("value", serverPort_);
+            manager->sendMessage(MessagePtr(report.release()));
+        }
     }
     return true;
 }

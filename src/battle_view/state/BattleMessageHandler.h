@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/String.h"
 #include "net/Message.h"
 
 // What the message dispatcher does with the battle's messages: the battle start (20559) switches to the
@@ -29,6 +30,11 @@ public:
     bool handle(MessagePtr& message);
 
     int32_t battlesStarted() const { return battlesStarted_; }
+    // The game server's address, reported with the network type at every online battle start (10177).
+    void setServerAddress(const String& host, int32_t port) {
+        serverHost_ = host;
+        serverPort_ = port;
+    }
     BattleMode* currentBattle() const;
 
 private:
@@ -38,6 +44,8 @@ private:
     std::function<ModeManager*()> modes_;
     std::unique_ptr<Message24112, MessageDeleter> endpoint_; // the last channel endpoint
     int32_t battlesStarted_ = 0;
+    String serverHost_;
+    int32_t serverPort_ = 0;
 };
 
 } // namespace ql

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/ModeManager.h"
+#include "app/NoticeText.h"
 #include "battle/Battle.h"
 #include "battle/ObjectRow.h"
 #include "core/BattleRandom.h"
@@ -11,9 +12,12 @@
 #include "battle_view/state/BattleInputQueue.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/LocalBattleStart.h"
+#include "battle_view/state/PlayerEntryCache.h"
 #include "core/Time.h"
 #include "net/BattleInputSender.h"
 #include "net/BattleMessages.h"
+#include "net/CatalogueMessage.h"
 #include "net/MessageFactory.h"
 #include "net/MessageManager.h"
 
@@ -37,12 +41,24 @@ BattleMode::BattleMode(ModeManager* manager)
     battleState = std::make_unique<ClientBattleState>();
 }
 
+LogicListenerSlot* BattleMode::logicListenerSlot() {
+    return battleState != nullptr ? &battleState->listenerSlot : nullptr;
+}
+
 BattleMode::~BattleMode() {
     if (controller != nullptr) {
         if (controllerEntered) {
-            controller->stop();
+            controller->leave();
         }
+        controller->dispose();
         controller.reset();
+    }
+    if (localBattle != nullptr) {
+        localBattleState().active = false;
+    }
+    clearPlayerEntryCache();
+    if (battleState != nullptr) {
+        battleState->setPathMap(nullptr); // its finder searches the battle's map
     }
     // The battle goes before the state its sink fills.
     localBattle.reset();
@@ -75,11 +91,25 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options) {
     battleState->localTeam = battle->getPlayer(0) != nullptr ? battle->getPlayer(0)->team : 0;
     battleState->hasSetup = true;
     useSnapshotLayout(snapshotLayoutOf(battle->objects, battle->getTileMap(), battle->playerList(), 0));
+    battleState->setPathMap(&battle->getTileMap());
     inputSender->setLocalBattle(true, 0);
     inputSender->setActive(true);
     inputQueue->enabled = true;
     battleDataReady = true;
     return true;
+}
+
+void BattleMode::keepNotice(const Message& notice) {
+    auto copy = makeCatalogueMessage(kNoticeMessageType);
+    if (copy == nullptr || notice.messageType() != kNoticeMessageType ||
+        !copy->copyFrom(static_cast<const CatalogueMessage&>(notice))) {
+        return;
+    }
+    const int64_t code = copy->fields().number("value");
+    if (code == 5 || code == 6) {
+        noticeText_ = buildNoticeText(*copy);
+    }
+    keptNotice_.reset(copy.release());
 }
 
 void BattleMode::useSnapshotLayout(SnapshotLayout layout) {
@@ -110,6 +140,7 @@ void BattleMode::startOnlineBattle(int32_t gameMode, int32_t localPlayerIndex, i
     if (arena_ != nullptr && arena_->battle != nullptr) {
         Battle& battle = *arena_->battle;
         useSnapshotLayout(snapshotLayoutOf(battle.objects, battle.getTileMap(), battle.playerList(), localPlayerIndex));
+        battleState->setPathMap(&battle.getTileMap());
     }
     battleState->isLocalBattle = false;
     battleState->gameMode = gameMode;
@@ -167,6 +198,9 @@ bool BattleMode::addInput(BattleInputCommand input) {
     lastInputTick_ = tick;
     if (input.kind == 2) {
         battleState->setPendingMove(input.x, input.y); // the own character walks it at once
+    } else if (input.kind == 0) {
+        // An attack: its aim turns the own character for a moment.
+        battleState->ownCharacter.setAimOverride(nullptr, input.x, input.y);
     }
     if (controller != nullptr) {
         controller->idleTime = 0.0f;
@@ -251,7 +285,7 @@ void BattleMode::loadStep(float) {
         if (battleDataReady) {
             controller = std::make_unique<ClientBattleManager>(*this);
             state = kReadyState;
-            controller->start();
+            controller->enter();
             controllerEntered = true;
         }
         break;
@@ -270,6 +304,13 @@ bool BattleMode::loadUntilReady(int maxSteps) {
 void BattleMode::onTouch1(int touchId) {
     if (controller != nullptr) controller->onTouch1(touchId);
 }
+void BattleMode::onTouchMovedAt(const TouchEvent& event) {
+    if (controller != nullptr) {
+        controller->onTouchMove(event);
+    }
+    onTouch2(event.touchId);
+}
+
 void BattleMode::onTouch2(int touchId) {
     if (controller != nullptr) controller->onTouch2(touchId);
 }
@@ -308,7 +349,7 @@ void BattleMode::leaveBattle() {
 
 void BattleMode::leave() {
     if (controller != nullptr && controllerEntered) {
-        controller->stop();
+        controller->leave();
         controllerEntered = false;
     }
     if (localBattle != nullptr && !leaveSent) {

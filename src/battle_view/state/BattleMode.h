@@ -37,6 +37,7 @@ class BattleMode final : public Mode {
 public:
     static constexpr int32_t kReadyState = 7;
     static constexpr float kMaxFrameSeconds = 0.1f;
+    static constexpr int32_t kNoticeMessageType = 22159;
 
     // The battle run on the device and what it gave.
     struct DeviceBattle {
@@ -74,8 +75,12 @@ public:
     String getName() const override { return String("battle"); }
     void update(float time, float dt) override;
     bool isPlayMode() const override { return true; }
+    // The battle state's listener slot (the battle manager attaches itself there).
+    LogicListenerSlot* logicListenerSlot() override;
     void onTouch1(int touchId) override;
     void onTouch2(int touchId) override;
+    // A moved touch goes to the battle manager's touch handling first.
+    void onTouchMovedAt(const TouchEvent& event) override;
     void onTouch3(int touchId) override;
     void onTouchCancelled(int touchId) override;
     // Loading steps until ready; false when it cannot get there in maxSteps (no setup, or no data).
@@ -104,6 +109,11 @@ public:
     void leaveBattle();
 
     void setStopped(bool stopped);
+    // Keeps a copy of a server notice (22159), replacing the previous one; for codes 5 and 6 its text
+    // becomes the battle's notice text.
+    void keepNotice(const Message& notice);
+    const Message* keptNotice() const { return keptNotice_.get(); }
+    const String& noticeText() const { return noticeText_; }
     // The outcome is decided (see ClientBattleState::battleOutcome).
     bool isFinished() const { return battleState != nullptr && battleState->battleOutcome != -1; }
     LocalSnapshotSink& snapshotSink() { return sink_; }
@@ -142,6 +152,8 @@ private:
     std::unique_ptr<LocalBattleSetup> arena_;
     SnapshotLayout layout_;
     std::unique_ptr<ObjectRowCache> decodeRows_;
+    MessagePtr keptNotice_;
+    String noticeText_;
 };
 
 } // namespace ql

@@ -1,5 +1,10 @@
 #include "battle_view/state/ClientBattleManager.h"
 
+#include <cmath>
+
+#include "app/GameInstance.h"
+#include "app/HomeScreenHolder.h"
+#include "app/SoundManager.h"
 #include "battle/Battle.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleMode.h"
@@ -31,8 +36,9 @@ ClientBattleManager::~ClientBattleManager() {
 
 ClientBattleState* ClientBattleManager::state() const { return mode_.battleState.get(); }
 
-void ClientBattleManager::start() {
-    ModeController::start();
+void ClientBattleManager::enter() {
+    ModeController::enter();
+    setIdleTimerDisabled(true); // the screen stays on while the battle is shown
     leaveSent = false;
     mode_.snapshotSink().ignoreSnapshots = false;
     if (Battle* battle = mode_.deviceBattle()) {
@@ -40,13 +46,20 @@ void ClientBattleManager::start() {
     }
 }
 
-void ClientBattleManager::stop() {
+void ClientBattleManager::leave() {
     if (Battle* battle = mode_.deviceBattle(); battle != nullptr && battle->listener == &mode_.snapshotSink()) {
         battle->listener = &battle->defaultListener;
     }
     mode_.snapshotSink().ignoreSnapshots = true;
+    // The common leave of a play screen: the background black again, the logic detached, the real-time
+    // channel dropped, every sound stopped, the idle timer allowed again.
+    if (GameInstance* game = GameInstance::current()) {
+        game->setClearColor(0);
+    }
+    ModeController::leave();
     mode_.link().closeChannel();
-    ModeController::stop();
+    SoundManager::instance().stopAll();
+    setIdleTimerDisabled(false);
 }
 
 void ClientBattleManager::update(float dt, float dt2) {
@@ -66,6 +79,45 @@ void ClientBattleManager::update(float dt, float dt2) {
         const int32_t own = s->ownObjectId;
         followsOther = s->followedObjectId != 0 && s->followedObjectId != own;
     }
+}
+
+bool ClientBattleManager::onTouchMove(const TouchEvent& event) {
+    const ClientBattleState* s = state();
+    if (s != nullptr && (s->viewState == 1 || s->viewState == 2)) {
+        if (!spectatorToggle && spectatorView != nullptr) {
+            spectatorView->onTouchMove(event);
+        }
+        return false;
+    }
+    if (event.touchId == stickTouchId && stickTouchId != -1) {
+        stickPosition[0] = event.x;
+        stickPosition[1] = event.y;
+        if (screenToMap) {
+            screenToMap(event.x, event.y, stickWorldPosition[0], stickWorldPosition[1]);
+        } else {
+            stickWorldPosition[0] = static_cast<int32_t>(event.x);
+            stickWorldPosition[1] = static_cast<int32_t>(event.y);
+        }
+        if (isHomeEntered() && stickFollowSetting == 0) {
+            float dx = stickPosition[0] - stickAnchor[0];
+            float dy = stickPosition[1] - stickAnchor[1];
+            const float d2 = dx * dx + dy * dy;
+            const float d = std::sqrt(d2);
+            const float radius = stickWidget.size * stickWidget.scale * 0.5f;
+            if (d > radius) {
+                if (d2 > 9.99999944e-11f) {
+                    dx /= d;
+                    dy /= d;
+                }
+                stickAnchor[0] += dx * (d - radius);
+                stickAnchor[1] += dy * (d - radius);
+            }
+        }
+    } else if (event.touchId == secondTouchId && secondTouchId != -1) {
+        secondTouchPosition[0] = event.x;
+        secondTouchPosition[1] = event.y;
+    }
+    return false;
 }
 
 void ClientBattleManager::onTouch1(int) { idleTime = 0.0f; }

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include <functional>
+#include <memory>
+
 #include "app/ModeController.h"
 #include "net/Message.h"
 
@@ -17,6 +20,20 @@ namespace ql {
 class BattleMode;
 class ClientBattleState;
 
+// The view that follows a watched battle (only while the battle state is watched).
+class SpectatorView {
+public:
+    virtual ~SpectatorView() = default;
+    virtual void onTouchMove(const TouchEvent& /*event*/) { ++moves; }
+    int32_t moves = 0;
+};
+
+// The on-screen movement stick as the touch handling reads it.
+struct StickWidget {
+    float size = 160.0f;
+    float scale = 1.0f;
+};
+
 class ClientBattleManager final : public ModeController {
 public:
     static constexpr float kIntroLength = 3.0f;
@@ -26,13 +43,18 @@ public:
     explicit ClientBattleManager(BattleMode& mode);
     ~ClientBattleManager() override;
 
-    // Registers with the battle state and, in a device battle, becomes the simulation's snapshot sink.
-    void start() override;
-    // Stops taking device snapshots and closes the real-time link.
-    void stop() override;
+    // Attaches to the battle state and, in a device battle, becomes the simulation's snapshot sink.
+    void enter() override;
+    // Stops taking device snapshots, closes the real-time link and detaches.
+    void leave() override;
     void update(float dt, float dt2) override;
     void onTouch1(int touchId) override;
     void onTouch2(int touchId) override;
+    // A moved touch: in a watched battle only the spectator view follows it (unless toggled off); the
+    // stick touch moves the stick (its anchor trails the touch at the stick's radius while the home was
+    // entered and the follow setting is 0) and the map point under it; the second touch is tracked.
+    // Never consumed (false): the map-editing controller and the display still get it.
+    bool onTouchMove(const TouchEvent& event);
 
     BattleMode& mode() const { return mode_; }
     ClientBattleState* state() const;
@@ -74,6 +96,21 @@ public:
     float pulseRate = 0.0f;
     bool pulseActive = false;
     int32_t frames = 0;
+
+    // The touches of the controls (-1: none), in screen pixels; the map point under the stick (map units).
+    int32_t stickTouchId = -1;
+    int32_t secondTouchId = -1;
+    float stickPosition[2] = {0.0f, 0.0f};
+    float stickAnchor[2] = {0.0f, 0.0f};
+    float secondTouchPosition[2] = {0.0f, 0.0f};
+    int32_t stickWorldPosition[2] = {0, 0};
+    StickWidget stickWidget;
+    std::unique_ptr<SpectatorView> spectatorView;
+    bool spectatorToggle = false;
+    uint8_t stickFollowSetting = 0; // copied at construction; 0 lets the anchor follow the touch
+    // Screen pixels to map units (the map view's conversion); by default the pixel itself, clamped to
+    // the map.
+    std::function<void(float x, float y, int32_t& mapX, int32_t& mapY)> screenToMap;
 
 private:
     BattleMode& mode_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "battle/PathFinder.h"
+#include "battle/TileMap.h"
 #include "net/BattleMessages.h"
 
 namespace ql {
@@ -33,6 +35,20 @@ ClientBattleState::ClientBattleState()
 ClientBattleState::~ClientBattleState() {
     for (auto& message : snapshots) {
         discard(message);
+    }
+}
+
+void ClientBattleState::setAim(bool active, int32_t x, int32_t y) {
+    pendingMove = false;
+    ownCharacter.setAim(active, x, y);
+}
+
+void ClientBattleState::setPathMap(TileMap* map) {
+    ownCharacter.setPathGrid(nullptr, nullptr);
+    pathFinder_.reset();
+    if (map != nullptr && map->width() > 0) {
+        pathFinder_ = std::make_unique<PathFinder>(map);
+        ownCharacter.setPathGrid(pathFinder_.get(), map);
     }
 }
 

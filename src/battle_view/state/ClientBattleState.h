@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/LogicListener.h"
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/state/OwnCharacterObject.h"
 
@@ -16,10 +17,16 @@
 
 namespace ql {
 
+class PathFinder;
+class TileMap;
+
 class Message24109;
 
 class ClientBattleState {
 public:
+    // The battle presentation's listener (the battle manager while it is entered).
+    LogicListenerSlot listenerSlot;
+
     static constexpr int32_t kMaxSnapshots = 5;
     static constexpr int32_t kJumpTicks = 20;        // a gap this large (either way) empties the buffer
     static constexpr float kStallSeconds = 0.5f;
@@ -51,6 +58,8 @@ public:
     bool isBattleOver() const { return battleOutcome != -1; }
     // A move order of the player: the own character's prediction starts walking it at the next frame.
     void setPendingMove(int32_t x, int32_t y);
+    // An aim order of the own character (a pending move is dropped: the character stops to aim).
+    void setAim(bool active, int32_t x, int32_t y);
 
     std::vector<std::unique_ptr<Message24109>> snapshots;
     std::unique_ptr<ObjectSet> currentSet;
@@ -70,6 +79,7 @@ public:
     int32_t localPlayerIndex = -1;
     int32_t localTeam = -1;
     int32_t watchedPlayerIndex = -1;
+    int32_t viewState = 0; // 1 and 2: the battle is watched (a replay, a spectator), not played
     int32_t ownObjectId = -1;
     int32_t followedObjectId = 0;
     bool pendingMoveTurn = true;
@@ -89,6 +99,11 @@ public:
     int32_t pendingMoveY = 0;
     OwnCharacterObject ownCharacter; // the prediction of the own character
 
+    // The arena's map the own character's moves are planned on (searched by a path finder of the view's
+    // own, never the simulation's); null: straight moves.
+    void setPathMap(TileMap* map);
+    bool hasPathMap() const { return pathFinder_ != nullptr; }
+
 private:
     void decodePair(const Message24109& earlier, const Message24109& later);
     void blend();
@@ -96,6 +111,7 @@ private:
 
     Decoder decoder_;
     int32_t laterWeight_ = 0;
+    std::unique_ptr<PathFinder> pathFinder_;
 };
 
 } // namespace ql

@@ -6,6 +6,8 @@
 
 #include "core/BattleRandom.h"
 #include "core/BitUtils.h"
+#include "battle/PathFinder.h"
+#include "battle/TileMap.h"
 
 namespace ql {
 
@@ -44,6 +46,31 @@ int32_t squaredDistanceTo(const IntPoint& p, int32_t x, int32_t y) {
     return guardedSquare(int64_t{x} - p.x, int64_t{y} - p.y);
 }
 
+int32_t squaredDistanceToSegment(const IntPoint& a, const IntPoint& b, const IntPoint& p) {
+    const int64_t abx = int64_t{b.x} - a.x, aby = int64_t{b.y} - a.y;
+    const int64_t apx = int64_t{p.x} - a.x, apy = int64_t{p.y} - a.y;
+    const int64_t dot = apx * abx + apy * aby;
+    if ((abx == 0 && aby == 0) || dot <= 0) {
+        return guardedSquare(apx, apy);
+    }
+    const int64_t ab2 = abx * abx + aby * aby;
+    if (dot >= ab2) {
+        return guardedSquare(int64_t{p.x} - b.x, int64_t{p.y} - b.y);
+    }
+    const int32_t ap2 = guardedSquare(apx, apy);
+    if (ap2 == INT32_MAX) {
+        return INT32_MAX;
+    }
+    // |ap|² - (ap·ab)² / |ab|², in doubles for the square of the dot product.
+    const double along = static_cast<double>(dot) * static_cast<double>(dot) / static_cast<double>(ab2);
+    const double result = static_cast<double>(ap2) - along;
+    return result <= 0.0 ? 0 : static_cast<int32_t>(result);
+}
+
+int32_t distanceToSegment(const IntPoint& a, const IntPoint& b, const IntPoint& p) {
+    return static_cast<int32_t>(isqrt64(squaredDistanceToSegment(a, b, p)));
+}
+
 float OwnCharacterObject::flowFactor(int32_t flow, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
     if (flow == 0 || (fromX == toX && fromY == toY)) {
         return 1.0f;
@@ -78,11 +105,7 @@ void OwnCharacterObject::startPredictedMove(int32_t targetX, int32_t targetY, bo
         predictedX = x;
         predictedY = y;
     }
-    // A straight path from the predicted point to the target (the arena's path search comes with the
-    // battle view's map).
-    pathX = {targetX, predictedX};
-    pathY = {targetY, predictedY};
-    pathEnd.set(targetX, targetY);
+    planPath(targetX, targetY);
     pathLength = computePathLength();
     if (pathLength < 1) {
         return;
@@ -95,13 +118,117 @@ void OwnCharacterObject::startPredictedMove(int32_t targetX, int32_t targetY, bo
     moveEndTick = start + static_cast<int32_t>(std::clamp<int64_t>(ticks, 1, 1 << 20));
 }
 
-void OwnCharacterObject::snapPrediction(int32_t tick) {
+void OwnCharacterObject::planPath(int32_t targetX, int32_t targetY) {
+    pathX.clear();
+    pathY.clear();
+    const bool haveGrid = pathMap_ != nullptr && pathMap_->width() > 0;
+    if (haveGrid) {
+        targetX = std::clamp(targetX, 1, pathMap_->widthUnits() - 2);
+        targetY = std::clamp(targetY, 1, pathMap_->heightUnits() - 2);
+    }
+    if (isDashing || !haveGrid || pathFinder_ == nullptr) {
+        pathX = {targetX, predictedX};
+        pathY = {targetY, predictedY};
+        pathEnd.set(targetX, targetY);
+        return;
+    }
+    startCell.set(predictedX / 100, predictedY / 100);
+    targetCell.set(targetX / 100, targetY / 100);
+    IntPoint reached;
+    pathFinder_->findPath(sizeClass, startCell, targetCell, true, reached, false, false, 0, nullptr);
+    const int32_t n = pathFinder_->getPathLength();
+    if (reached.x >= 0) {
+        pathEnd.set(reached.x * 100 + 50, reached.y * 100 + 50);
+    }
+    if (n > 0 || !(startCell.x == targetCell.x && startCell.y == targetCell.y)) {
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t cx = pathFinder_->getPathX(i);
+            const int32_t cy = pathFinder_->getPathY(i);
+            if (i == n - 1 && cx == startCell.x && cy == startCell.y) {
+                break;
+            }
+            if (i == 0 && cx == targetCell.x && cy == targetCell.y) {
+                pathX.push_back(targetX);
+                pathY.push_back(targetY);
+                pathEnd.set(targetX, targetY);
+            } else {
+                pathX.push_back(cx * 100 + 50);
+                pathY.push_back(cy * 100 + 50);
+            }
+        }
+        pathX.push_back(predictedX);
+        pathY.push_back(predictedY);
+    } else {
+        pathX = {targetX, predictedX};
+        pathY = {targetY, predictedY};
+        pathEnd.set(targetX, targetY);
+    }
+    if (!specialMove && pathX.size() >= 2) {
+        keepTargetOffBlockedNeighbours();
+    }
+}
+
+void OwnCharacterObject::keepTargetOffBlockedNeighbours() {
+    int32_t& tx = pathX.front();
+    int32_t& ty = pathY.front();
+    const int32_t sx = tx / 100;
+    const int32_t sy = ty / 100;
+    const int32_t centreX = sx * 100 + 50;
+    const int32_t centreY = sy * 100 + 50;
+    auto blocked = [&](int32_t dx, int32_t dy) {
+        const int32_t nx = sx + dx;
+        const int32_t ny = sy + dy;
+        if (nx < 0 || ny < 0 || nx >= pathMap_->subWidth() || ny >= pathMap_->subHeight()) {
+            return true;
+        }
+        return !pathMap_->isSubTileFree(sizeClass, nx, ny, false, false);
+    };
+    if (blocked(-1, 0) || blocked(-1, -1) || blocked(-1, 1)) tx = std::max(tx, centreX);
+    if (blocked(1, 0) || blocked(1, -1) || blocked(1, 1)) tx = std::min(tx, centreX);
+    if (blocked(0, -1) || blocked(-1, -1) || blocked(1, -1)) ty = std::max(ty, centreY);
+    if (blocked(0, 1) || blocked(-1, 1) || blocked(1, 1)) ty = std::min(ty, centreY);
+}
+
+void OwnCharacterObject::snapPrediction(int32_t tick, bool withAim, int32_t aimXValue, int32_t aimYValue) {
     moveStartTick = moveEndTick = tick - 1;
     predictedX = x;
     predictedY = y;
     smoothedX = static_cast<float>(x);
     smoothedY = static_cast<float>(y);
+    if (withAim && (aimXValue != 0 || aimYValue != 0)) {
+        setAimFacing(aimXValue, aimYValue);
+        if (holdsAimFacing()) {
+            facing = aimFacing;
+        }
+    }
     snapped = true;
+}
+
+void OwnCharacterObject::setAimFacing(int32_t aimXValue, int32_t aimYValue) {
+    if (aimXValue != 0 || aimYValue != 0) {
+        aimFacing = fixedAtan2(aimXValue, aimYValue);
+    }
+}
+
+void OwnCharacterObject::setAim(bool active, int32_t aimXValue, int32_t aimYValue) {
+    aimHoldTimer = kAimHoldSeconds;
+    aimPending = active;
+    if (active) {
+        aimVectorX = aimXValue;
+        aimVectorY = aimYValue;
+        setAimFacing(aimXValue, aimYValue);
+        if (holdsAimFacing()) {
+            facing = aimFacing;
+        }
+    }
+}
+
+void OwnCharacterObject::setAimOverride(const void* attackRow, int32_t targetX, int32_t targetY) {
+    aimOverride = true;
+    aimOverrideTimer = kAimHoldSeconds;
+    aimOverrideRow = attackRow;
+    aimOverrideTarget[0] = targetX;
+    aimOverrideTarget[1] = targetY;
 }
 
 bool OwnCharacterObject::positionAtTick(int32_t tick, IntPoint& out, IntPoint& outPrevious, bool useServer) const {
@@ -136,6 +263,12 @@ bool OwnCharacterObject::positionAtTick(int32_t tick, IntPoint& out, IntPoint& o
 }
 
 void OwnCharacterObject::predictionStep(int32_t tick, int32_t fraction, float dt) {
+    aimOverrideTimer -= dt;
+    if (aimOverrideTimer < 0.0f) {
+        aimOverride = false;
+        aimOverrideRow = nullptr;
+    }
+    aimHoldTimer -= dt;
     if (smoothedX < 0.0f) {
         predictedX = x;
         predictedY = y;
@@ -143,6 +276,46 @@ void OwnCharacterObject::predictionStep(int32_t tick, int32_t fraction, float dt
         smoothedY = static_cast<float>(y);
     }
     moveInProgress_ = tick <= moveEndTick;
+    if (attackInProgress) {
+        aimOverride = false;
+        aimOverrideRow = nullptr;
+        moveState = moveInProgress_ && attackKeepsFacing ? 3 : 2;
+    }
+    if (aimHoldTimer > 0.0f) {
+        if (moveState == 1) {
+            moveState = 0;
+        }
+        if (aimPending) {
+            setAimFacing(aimVectorX, aimVectorY);
+            if (holdsAimFacing()) {
+                facing = aimFacing;
+            }
+        }
+    }
+    if (attackInProgress || stunTicks > 0) {
+        // The move waits where it stands; it goes on later by the length of the pause.
+        aimHoldTimer = -1.0f;
+        if (moveInProgress_ && !pauseRecorded) {
+            pauseTick = tick;
+            pauseX = x;
+            pauseY = y;
+            pauseRecorded = true;
+        }
+        if (holdsAimFacing() || stunTicks > 0 || attackInProgress) {
+            smoothAndPlace();
+            return;
+        }
+    }
+    if (pauseRecorded) {
+        const int32_t shift = tick - pauseTick;
+        moveStartTick += shift;
+        moveEndTick += shift;
+        placeOwnCharacter(pauseX, pauseY);
+        predictedX = pauseX;
+        predictedY = pauseY;
+        pauseRecorded = false;
+        moveInProgress_ = tick <= moveEndTick;
+    }
     bool skipBlend = false;
     if (tick > moveEndTick) {
         lagTime += dt;
@@ -204,6 +377,16 @@ void OwnCharacterObject::predictionStep(int32_t tick, int32_t fraction, float dt
         predictedY = static_cast<int32_t>(static_cast<float>(predictedY) * (1.0f - l) + static_cast<float>(serverY) * l);
     }
     blendActivePrevious = blendToServer;
+    smoothAndPlace();
+    if (holdsAimFacing()) {
+        facing = aimFacing;
+    }
+    if (aimOverride) {
+        moveState = attackInProgress && moveInProgress_ && attackKeepsFacing ? 3 : 2;
+    }
+}
+
+void OwnCharacterObject::smoothAndPlace() {
     // The shown point: 9 % of the way each frame, plus up to one unit.
     float sx = smoothedX * 0.91f + static_cast<float>(predictedX) * 0.089999974f;
     float sy = smoothedY * 0.91f + static_cast<float>(predictedY) * 0.089999974f;

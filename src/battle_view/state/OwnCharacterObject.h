@@ -13,11 +13,18 @@
 
 namespace ql {
 
+class PathFinder;
+class TileMap;
+
 // Integer point helpers: sqrt(x² + y²), or sqrt(2147483647) when a side exceeds 46340 or the sum
 // overflows; scaling to a length (unchanged at length 0); the guarded squared distance to a point.
 int32_t pointLength(const IntPoint& p);
 void setPointLength(IntPoint& p, int32_t n);
 int32_t squaredDistanceTo(const IntPoint& p, int32_t x, int32_t y);
+// The squared distance from p to the segment a-b (to a when a = b or p lies before a, to b beyond b), with
+// the same overflow guard; its integer square root.
+int32_t squaredDistanceToSegment(const IntPoint& a, const IntPoint& b, const IntPoint& p);
+int32_t distanceToSegment(const IntPoint& a, const IntPoint& b, const IntPoint& p);
 
 class OwnCharacterObject {
 public:
@@ -25,15 +32,26 @@ public:
     static constexpr int32_t kMaxOffset = 300; // units between the prediction and the snapshots' position
     static constexpr float kLagLimit = 0.6f;
     static constexpr int32_t kBlendFrames = 60;
+    static constexpr float kAimHoldSeconds = 0.3f;
 
     // The move factor of a flow (positive: along +x) over the segment: 1.5 along it, 0.75 against it.
     static float flowFactor(int32_t flow, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);
 
     // Plans and times a move from the predicted position to the target: it starts at stateTick + 1 and
-    // takes pathLength x 20 / speed ticks (at least 1).
+    // takes pathLength x 20 / speed ticks (at least 1). With a path grid (setPathGrid) the path goes around
+    // what blocks the character's size class, its cells being the grid's 100-unit sub-tiles; a dash, or no
+    // grid, goes straight.
     void startPredictedMove(int32_t targetX, int32_t targetY, bool turn, int32_t stateTick, int32_t flow = 0);
-    // Ends any move where the character stands.
-    void snapPrediction(int32_t tick);
+    // Ends any move where the character stands; with an aim the facing turns to it.
+    void snapPrediction(int32_t tick, bool withAim = false, int32_t aimX = 0, int32_t aimY = 0);
+    // An aim order: for kAimHoldSeconds the aim vector (when active) sets the aim facing, and the facing
+    // too while a ready attack holds it.
+    void setAim(bool active, int32_t aimXValue, int32_t aimYValue);
+    // An attack's aim overrides the facing for kAimHoldSeconds.
+    void setAimOverride(const void* attackRow, int32_t targetX, int32_t targetY);
+    void setAimFacing(int32_t aimXValue, int32_t aimYValue);
+    // A ready attack whose keep-facing flag is clear turns the facing to the aim.
+    bool holdsAimFacing() const { return hasReadyAttack && !readyAttackKeepsFacing; }
     // One frame: tick is the shown tick, fraction its sub-tick part in thousandths.
     void predictionStep(int32_t tick, int32_t fraction, float dt);
     // At the end of a battle the shown position eases to the prediction.
@@ -43,6 +61,11 @@ public:
     // Sum of the path's segment lengths.
     int32_t computePathLength() const;
     void placeOwnCharacter(int32_t nx, int32_t ny) { x = nx; y = ny; lastPlaced.set(nx, ny); }
+    // The arena the moves are planned on (null: straight moves). The finder is the view's own.
+    void setPathGrid(PathFinder* finder, const TileMap* map) {
+        pathFinder_ = finder;
+        pathMap_ = map;
+    }
     bool moveInProgress() const { return moveInProgress_; }
 
     // The shown character: position, speed (units a second) and facing.
@@ -56,6 +79,30 @@ public:
     bool movesBackwards = false;
     bool facingFixed = false;
     bool blendToServer = false;
+    bool isDashing = false;   // a dash goes straight to its (clamped) target
+    bool specialMove = false; // in the special move the target keeps its place in its cell
+    int32_t sizeClass = 0;    // the path grid's size class of the character
+    IntPoint startCell, targetCell; // sub-tiles of the last path search
+
+    // Attacks and stuns as the snapshots show them: an attack in progress (its keep-facing flag) and a
+    // ready attack (its keep-facing flag); the stun ticks left.
+    bool attackInProgress = false;
+    bool attackKeepsFacing = false;
+    bool hasReadyAttack = false;
+    bool readyAttackKeepsFacing = false;
+    int32_t stunTicks = 0;
+    // Aim orders and the attack's aim override.
+    bool aimPending = false;
+    float aimHoldTimer = 0.0f;
+    int32_t aimVectorX = 0, aimVectorY = 0;
+    bool aimOverride = false;
+    const void* aimOverrideRow = nullptr;
+    int32_t aimOverrideTarget[2] = {0, 0};
+    float aimOverrideTimer = 0.0f;
+    // A move paused by an attack or a stun resumes from where it stood, later by the pause's length.
+    bool pauseRecorded = false;
+    int32_t pauseTick = 0;
+    int32_t pauseX = 0, pauseY = 0;
 
     int32_t moveStartTick = -1, moveEndTick = -1;
     std::vector<int32_t> pathX, pathY; // index 0 the target, the last the start
@@ -72,7 +119,13 @@ public:
     int32_t blendFrames = 0;
 
 private:
+    void planPath(int32_t targetX, int32_t targetY);
+    void keepTargetOffBlockedNeighbours();
+    void smoothAndPlace();
+
     bool moveInProgress_ = false;
+    PathFinder* pathFinder_ = nullptr;
+    const TileMap* pathMap_ = nullptr;
 };
 
 } // namespace ql

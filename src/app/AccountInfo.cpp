@@ -1,0 +1,279 @@
+#include "app/AccountInfo.h"
+
+#include <memory>
+#include <utility>
+
+#include "app/GameInstance.h"
+#include "app/HomeMode.h"
+#include "app/ModeManager.h"
+#include "app/SupportService.h"
+#include "core/Log.h"
+#include "home/HomeCommands.h"
+#include "home/HomeContext.h"
+#include "home/PlayerState.h"
+#include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+
+namespace {
+
+std::unique_ptr<AccountInfo>& accountInfo() {
+    static std::unique_ptr<AccountInfo> info;
+    return info;
+}
+
+HomeMode* currentHome() {
+    GameInstance* game = GameInstance::current();
+    ModeManager* modes = game != nullptr ? game->modeManager() : nullptr;
+    return modes != nullptr ? static_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
+}
+
+String idText(const LongId& id) { return String::format("%d-%d", id.high, id.low); }
+
+bool holdsLanguage(const std::vector<String>& languages, const String& language) {
+    for (const String& entry : languages) {
+        if (entry == language) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+AccountInfo* AccountInfo::create() {
+    if (accountInfo() == nullptr) {
+        accountInfo() = std::make_unique<AccountInfo>();
+    }
+    return accountInfo().get();
+}
+
+void AccountInfo::destroy() { accountInfo().reset(); }
+
+AccountInfo* AccountInfo::get() { return accountInfo().get(); }
+
+void AccountInfo::takeAccount(const LongId& id, const String texts[4]) {
+    accountId = id;
+    supportUserToken = texts[0];
+    supportPlatformId = texts[1];
+    supportDomain = texts[2];
+    supportApiKey = texts[3];
+}
+
+void AccountInfo::startSupport() {
+    if (supportStarted) {
+        return;
+    }
+    SupportServiceParams params;
+    params.disabled = settings.supportOff;
+    params.faqLink = settings.faqLink;
+    params.contactLink = settings.contactLink;
+    selectSupportService(params);
+    if (supportApiKey.isEmpty()) {
+        return; // support stays off: every support operation does nothing
+    }
+    SupportService& service = getSupportService();
+    service.install(supportApiKey, supportDomain, supportPlatformId);
+    supportStarted = true;
+    if (!pushToken.empty()) {
+        service.registerPushToken(pushToken.data(), static_cast<int32_t>(pushToken.size()));
+    }
+}
+
+void AccountInfo::setPushToken(const uint8_t* bytes, int32_t length) {
+    if (bytes == nullptr || length <= 0 || length > kMaxPushTokenBytes) {
+        if (length > kMaxPushTokenBytes) {
+            reportError(String::format("AccountInfo: a push token of %d bytes was refused", length).c_str(), false);
+        }
+        pushToken.clear();
+        return;
+    }
+    pushToken.assign(bytes, bytes + length);
+    if (supportStarted) {
+        getSupportService().registerPushToken(pushToken.data(), length);
+    }
+}
+
+void AccountInfo::sendSupportAttributes(const String& topic) {
+    if (!supportStarted) {
+        return;
+    }
+    GameInstance* game = GameInstance::current();
+    LongId id = accountId;
+    if (id.isZero() && game != nullptr && game->playerId() != nullptr) {
+        id = *game->playerId();
+    }
+    const String identifier = game != nullptr && !game->userIdText().isEmpty() ? game->userIdText() : idText(id);
+    const int32_t savedA = game != nullptr ? game->savedValueA() : 0;
+    if (game != nullptr && savedA != -1) {
+        game->saveValueA();
+    }
+    String playerName;
+    int32_t playerCount = 0;
+    const HomeMode* home = currentHome();
+    const PlayerState* player = home != nullptr ? home->player() : nullptr;
+    if (player != nullptr) {
+        playerName = player->name;
+        playerCount = player->getRowACount();
+    }
+    SupportService& service = getSupportService();
+    service.login(identifier, playerName, String(), supportUserToken);
+    service.clearMetadata();
+    const String version = String::format("48.300.%d", game != nullptr ? game->restartCount() : 0);
+    if (settings.languageSwitch && !settings.rowName.isEmpty()) {
+        const String language = holdsLanguage(settings.languages, preferredLanguage) || settings.rowLanguage.isEmpty()
+                                    ? preferredLanguage
+                                    : settings.rowLanguage;
+        service.setLanguage(language);
+    }
+    service.setConversationMode(settings.newPlayerSwitch && playerCount < 1 ? 3 : 0);
+    service.addMetadata(String("version"), version);
+    if (player != nullptr) {
+        service.addMetadata(String("player"), playerName);
+        service.addMetadata(String("count"), String::format("%d", playerCount));
+    }
+    if (settings.threshold != -1 && savedA >= settings.threshold) {
+        service.spareSupportOperation();
+    }
+    service.addIssueField(String("saved"), String("n"), String::format("%d", savedA));
+    String dataName("DEFAULT");
+    if (!settings.rowName.isEmpty()) {
+        dataName.copyConvertedCase(settings.rowName, 1);
+    }
+    service.addIssueField(String("data"), String("dd"), dataName);
+    static const char* const kEnvironments[] = {"production", "staging", "development", "local"};
+    const int environment = settings.environment;
+    service.addIssueField(String("environment"), String("dd"),
+                          String(environment >= 0 && environment <= 3 ? kEnvironments[environment] : "unknown"));
+    service.addIssueField(String("account"), String("s"), identifier);
+    service.addIssueField(String("platform"), String("s"), String("linux"));
+    service.addIssueField(String("returning"), String("b"), String(playerCount > 0 ? "true" : "false"));
+    service.setInitialMessage(String("Tell us what happened and we will get back to you."));
+    service.addIssueField(String("first"), String("b"), savedA > 1 ? String() : String("true"));
+    service.addIssueField(String("topic"), String("s"), topic);
+    service.commitMetadata();
+    ++attributesSent;
+}
+
+void AccountInfo::openSupportConversation() {
+    if (supportStarted && !getSupportService().isShowing()) {
+        getSupportService().showConversation();
+    }
+}
+
+bool AccountInfo::isSupportShowing() const {
+    SupportService* service = currentSupportService();
+    return supportStarted && service != nullptr && service->isShowing();
+}
+
+int32_t AccountInfo::getSupportUnreadCount() const {
+    return supportStarted ? getSupportService().getUnreadCount() : 0;
+}
+
+void AccountInfo::refreshSupportUnreadCount() {
+    if (supportStarted) {
+        getSupportService().requestUnreadCount();
+    }
+}
+
+String buildHelpLink(const String& linkTemplate, int32_t mode, const String& parameter) {
+    if (linkTemplate.isEmpty()) {
+        return String();
+    }
+    String link = linkTemplate;
+    if (mode == 0 || mode == 1) {
+        link = link.replace(String("{mode}"), String(mode == 0 ? "faq" : "contact"));
+    }
+    if (!parameter.isEmpty()) {
+        link = link.replace(String("{param}"), parameter);
+    }
+    return link;
+}
+
+bool openHelpPage(int32_t mode, const String& parameter) {
+    AccountInfo* info = AccountInfo::get();
+    GameInstance* game = GameInstance::current();
+    if (info == nullptr || game == nullptr) {
+        return false;
+    }
+    const String link = buildHelpLink(info->settings.helpLinkTemplate, mode, parameter);
+    return !link.isEmpty() && game->openUrl(link, String());
+}
+
+bool openSupport(bool withAlertCheck) {
+    AccountInfo* info = AccountInfo::get();
+    if (info == nullptr) {
+        return false;
+    }
+    HomeMode* home = currentHome();
+    const HomeContext* context = home != nullptr ? home->context() : nullptr;
+    if (context != nullptr && context->getConfigValue(AccountInfo::kBlockedValueKey, 0) > AccountInfo::kBlockedValueLimit) {
+        if (PopupManager* popups = getPopupManager()) {
+            popups->showPopup(createTextPopup(AccountInfo::kBlockedPopupType,
+                                              String("Customer support is not available right now.")),
+                              true);
+        }
+        return false;
+    }
+    if (home != nullptr && home->isReady()) {
+        home->addCommand(std::make_unique<EmptyCommand>());
+    }
+    info->startSupport();
+    info->sendSupportAttributes(String());
+    if (info->getSupportUnreadCount() > 0 && withAlertCheck) {
+        info->openSupportConversation();
+        return info->isSupportShowing();
+    }
+    if (info->settings.helpPageAllowed) {
+        return openHelpPage(2, String("support"));
+    }
+    info->openSupportConversation();
+    return info->isSupportShowing();
+}
+
+void PushTokenRegistration::setToken(std::vector<uint8_t> token, int32_t status) {
+    if (token.size() > static_cast<size_t>(AccountInfo::kMaxPushTokenBytes)) {
+        reportError("PushTokenRegistration: an oversized push token was refused", false);
+        token.clear();
+        status = 1;
+    }
+    token_ = std::move(token);
+    status_ = status;
+}
+
+bool PushTokenRegistration::update(const LongId& account, bool homeReady) {
+    if (!homeReady || done_ || status_ == -1) {
+        return false;
+    }
+    bool sent = false;
+    if (!(account == sentFor_)) {
+        std::vector<uint8_t> bytes;
+        if (status_ == 0) {
+            bytes = token_;
+        } else if (status_ > 0) {
+            debugLog(String::format("push token: registration failed with status %d", status_).c_str());
+        }
+        auto message = makeCatalogueMessage(10113);
+        MessageManager* manager = MessageManager::global();
+        if (message != nullptr && manager != nullptr) {
+            FieldValue& field = message->fields().at("deviceToken");
+            field.bytes.assign(bytes.begin(), bytes.end());
+            field.present = true;
+            sent = manager->sendMessage(std::move(message));
+        }
+        if (sent) {
+            ++sent_;
+            sentFor_ = account;
+            if (AccountInfo* info = AccountInfo::get()) {
+                info->setPushToken(bytes.data(), static_cast<int32_t>(bytes.size()));
+            }
+        }
+    }
+    done_ = true;
+    return sent;
+}
+
+} // namespace ql

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/LongId.h"
+#include "core/String.h"
+
+// What the client knows of the player's account beyond the log-in: the account id and the four support
+// texts the log-in answer carries (user token, platform id, domain, API key), the device's push token,
+// and whether customer support has been started. One global object, created and destroyed by the game
+// instance. The user token and the API key are secrets: kept in memory, never logged, shown or stored.
+// Main thread only.
+
+namespace ql {
+
+class HomeMode;
+
+// The support switches and links of the data in use (defaults: support on, no links).
+struct SupportSettings {
+    bool supportOff = false;       // use the link fallback
+    bool languageSwitch = false;   // hand the language to support
+    bool newPlayerSwitch = false;  // new players get their own conversation mode
+    int32_t threshold = -1;        // savedValueA from which the spare operation runs (-1: never)
+    bool helpPageAllowed = false;  // the support button opens the help page instead of a conversation
+    String faqLink;
+    String contactLink;
+    String helpLinkTemplate;       // {mode} and {param} are replaced
+    String rowLanguage;            // the data's own language ("" = the device's)
+    String rowName;                // the selected data set's name
+    std::vector<String> languages; // the languages the data supports
+    int32_t environment = 0;       // 0 production, 1 staging, 2 development, 3 local
+};
+
+class AccountInfo {
+public:
+    static constexpr int32_t kMaxPushTokenBytes = 256;
+    static constexpr int32_t kBlockedValueKey = 60;        // a home value above kBlockedValueLimit blocks support
+    static constexpr int32_t kBlockedValueLimit = 48300;
+    static constexpr int32_t kBlockedPopupType = 110;
+    static constexpr int32_t kSupportCommandType = 511;
+
+    static AccountInfo* create();
+    static void destroy();
+    static AccountInfo* get();
+
+    // The log-in answer's account id and its four support texts (in the message's order).
+    void takeAccount(const LongId& id, const String texts[4]);
+
+    void startSupport();
+    void sendSupportAttributes(const String& topic);
+    void openSupportConversation();
+    bool isSupportShowing() const;
+    int32_t getSupportUnreadCount() const;
+    void refreshSupportUnreadCount();
+    // Bytes beyond kMaxPushTokenBytes are refused (the token is dropped, reported).
+    void setPushToken(const uint8_t* bytes, int32_t length);
+
+    bool supportStarted = false;
+    std::vector<uint8_t> pushToken;
+    LongId accountId;
+    String supportUserToken;
+    String supportPlatformId;
+    String supportDomain;
+    String supportApiKey;
+    SupportSettings settings;
+    String preferredLanguage; // the device's ("" = unknown)
+    int32_t attributesSent = 0;
+};
+
+// The support button of the home: refused (the message popup) while the home value blocks it; otherwise
+// an empty command 511 for the server, support started and told who asks, then the conversation (unread
+// messages waiting and withAlertCheck) or the help page when allowed. False when nothing opened.
+bool openSupport(bool withAlertCheck);
+// The help page: the data's help link with the mode and the parameter filled in, opened through the
+// game's link handler. False when there is no link or it was refused.
+bool openHelpPage(int32_t mode, const String& parameter);
+// The link openHelpPage opens (empty without a template).
+String buildHelpLink(const String& linkTemplate, int32_t mode, const String& parameter);
+
+// Push-token registration, once per account: run from the home screen holder's update.
+class PushTokenRegistration {
+public:
+    // token: the device's push token bytes; status: 0 = token given, >0 = registration failed, -1 = none yet.
+    void setToken(std::vector<uint8_t> token, int32_t status);
+    // Sends 10113 with the token (or none) for a new account id; true when one was sent this call.
+    bool update(const LongId& account, bool homeReady);
+    bool isDone() const { return done_; }
+    void reset() { done_ = false; }
+    int32_t sent() const { return sent_; }
+
+private:
+    std::vector<uint8_t> token_;
+    int32_t status_ = -1;
+    LongId sentFor_{-1, -1};
+    bool done_ = false;
+    int32_t sent_ = 0;
+};
+
+} // namespace ql

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "app/ModeController.h"
+
+// The home mode's controller: the home screen as far as the framework sees it. The home mode creates it
+// in its last loading step and enters it at once; entering attaches it as the home logic's listener, so
+// that the logic's events reach it, and raises the global home-entered flag. It shows what the logic
+// reports through the popup manager (floating texts for amounts and messages, notice popups), counts the
+// model changes the panels follow, carries out the links parked before and during the home, asks support for its unread count every kRefreshSeconds and runs the
+// push-token registration. Main thread only.
+
+namespace ql {
+
+class HomeMode;
+class PushTokenRegistration;
+
+class HomeScreenHolder final : public ModeController {
+public:
+    static constexpr float kRefreshSeconds = 10.0f;
+    static constexpr int kNoticePopupKind = 111;
+
+    explicit HomeScreenHolder(HomeMode& mode);
+    ~HomeScreenHolder() override;
+
+    void enter() override;
+    void leave() override;
+    void update(float screenDt, float dt) override;
+    // The controller's fixed name.
+    static const String& nameText();
+    // The player's progress stage as the links see it: above 1 once the home's screens are reachable.
+    int32_t progressStage() const;
+
+    // Events the home screen shows.
+    void showAmountNotice(int32_t amount) override;
+    void showNoticePopup(int32_t kind, int32_t value) override;
+    void closeTransientPopups(int32_t flags) override;
+    void onModelChanged(intptr_t value = 0) override;
+    void onListUpdated(const void* list) override;
+    void onRewardGranted(const void* object, int32_t amount, bool animate) override;
+    void onIndexChanged(int32_t index) override;
+    void onEntryChanged(const GameData* row, const HomeEntry* entry) override;
+    void onEntryRemoved(const HomeEntry* entry) override;
+
+    // What the screen showed or followed (for the status line).
+    int32_t modelChanges = 0;
+    int32_t listUpdates = 0;
+    int32_t amountsShown = 0;
+    int32_t noticesShown = 0;
+    int32_t supportRefreshes = 0;
+    int32_t selectedIndex = -1;
+
+private:
+    HomeMode& home_;
+    float refreshTimer_ = 0.0f;
+};
+
+// Set by the home screen holder's enter; cleared when a battle on the device starts.
+bool isHomeEntered();
+void setHomeEntered(bool entered);
+
+// The push-token registration of this run (null until the device reported a token).
+PushTokenRegistration* pushTokenRegistration();
+PushTokenRegistration& createPushTokenRegistration();
+void destroyPushTokenRegistration();
+
+} // namespace ql

@@ -1,0 +1,87 @@
+#include "app/NetworkInfo.h"
+
+#include <cstring>
+
+#include "port/keychain/KeychainCache.h"
+
+namespace ql {
+
+namespace {
+
+const char* gTechnology = nullptr; // the device's report (Linux: no telephony)
+int32_t gNetworkCode = kUnknownNetworkCode;
+uint32_t gFlagBits = 0;
+
+} // namespace
+
+int32_t radioAccessCodeOf(const char* technology) {
+    if (technology == nullptr) {
+        return 0;
+    }
+    struct Entry {
+        const char* name;
+        int32_t code;
+    };
+    static constexpr Entry kCodes[] = {
+        {"GPRS", 1},      {"EDGE", 2},      {"WCDMA", 7},     {"HSDPA", 4},     {"HSUPA", 5},
+        {"CDMA1x", 11},   {"CDMAEVDORev0", 8}, {"CDMAEVDORevA", 9}, {"CDMAEVDORevB", 10},
+        {"eHRPD", 14},    {"LTE", 13},      {"NRNSA", 16},    {"NR", 16},
+    };
+    for (const Entry& e : kCodes) {
+        if (std::strcmp(technology, e.name) == 0) {
+            return e.code;
+        }
+    }
+    return 0;
+}
+
+int32_t getRadioAccessCode() { return radioAccessCodeOf(gTechnology); }
+
+void setRadioTechnologyForTesting(const char* technology) { gTechnology = technology; }
+
+String networkTypeText(int32_t code) {
+    static const char* const kTexts[16] = {"GPRS",    "EDGE",    "3G",      "HSDPA",   "HSUPA",  "UMTS",
+                                           "WCDMA",   "EVDO0",   "EVDOA",   "EVDOB",   "CDMA1x", "IDEN",
+                                           "LTE",     "EHRPD",   "HSPAP",   "5G"};
+    if (code >= 1 && code <= 16) {
+        return String(kTexts[code - 1]);
+    }
+    return String("WIFI");
+}
+
+String getNetworkTypeText() {
+    if (gNetworkCode == kUnknownNetworkCode) {
+        gNetworkCode = getRadioAccessCode();
+    }
+    return networkTypeText(gNetworkCode);
+}
+
+void resetNetworkTypeCache() { gNetworkCode = kUnknownNetworkCode; }
+
+std::string formatBytes(const uint8_t* bytes, size_t length) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    if (bytes == nullptr) {
+        return out;
+    }
+    out.reserve(length * 2);
+    for (size_t i = 0; i < length; ++i) {
+        out += kDigits[bytes[i] >> 4];
+        out += kDigits[bytes[i] & 15];
+    }
+    return out;
+}
+
+bool storeKeyPairText(const std::string& accountName, const uint8_t* block, size_t length) {
+    if (block == nullptr || length < kKeyPairBytes || accountName.empty()) {
+        return false;
+    }
+    const std::string text = formatBytes(block, 32) + kKeyPairSeparator + formatBytes(block + 32, 24);
+    return keychainWriteString(accountName, text);
+}
+
+void setGlobalFlagBits(uint32_t bits) { gFlagBits |= bits; }
+
+uint32_t globalFlagBits() { return gFlagBits; }
+
+} // namespace ql

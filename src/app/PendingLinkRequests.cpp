@@ -1,0 +1,301 @@
+#include "app/PendingLinkRequests.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/AccountInfo.h"
+#include "app/GameInstance.h"
+#include "app/ListUpdateState.h"
+#include "core/Log.h"
+#include "files/TextPaths.h"
+#include "net/CatalogueMessage.h"
+#include "net/ClientEvent.h"
+#include "net/MessageManager.h"
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+
+namespace {
+
+constexpr int32_t kRedeemType = 14371;
+constexpr int32_t kContactTagType = 14358;
+constexpr int32_t kGroupLinkType = 18686;
+constexpr int32_t kMaxValueLength = 512;
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Percent-decoding; '+' is a space. A broken escape is kept as it stands; a decoded zero byte ends it.
+std::string decodeComponent(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            const char decoded = static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            if (decoded == '\0') {
+                break;
+            }
+            out += decoded;
+            i += 2;
+        } else {
+            out += c == '+' ? ' ' : c;
+        }
+    }
+    return out;
+}
+
+bool send(std::unique_ptr<CatalogueMessage, MessageDeleter> message) {
+    MessageManager* manager = MessageManager::global();
+    return message != nullptr && manager != nullptr && manager->sendMessage(MessagePtr(message.release()));
+}
+
+void floatText(const char* text) {
+    if (PopupManager* popups = getPopupManager()) {
+        popups->showFloatingText(String(text));
+    }
+}
+
+int32_t toInt(const String& text, int32_t fallback) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    return end != text.c_str() && *end == '\0' && value >= INT32_MIN && value <= INT32_MAX ? static_cast<int32_t>(value)
+                                                                                           : fallback;
+}
+
+} // namespace
+
+bool linkParameter(const String& query, const char* key, String& out) {
+    const std::string q(query.c_str());
+    const std::string k = std::string(key) + "=";
+    size_t start = 0;
+    while (start <= q.size()) {
+        size_t end = q.find('&', start);
+        if (end == std::string::npos) {
+            end = q.size();
+        }
+        if (q.compare(start, k.size(), k) == 0 && end - start >= k.size()) {
+            const std::string value = decodeComponent(q.substr(start + k.size(), end - start - k.size()));
+            if (value.size() > static_cast<size_t>(kMaxValueLength)) {
+                return false;
+            }
+            out = String(value.c_str());
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+PendingLinkRequests& PendingLinkRequests::instance() {
+    static PendingLinkRequests requests;
+    return requests;
+}
+
+bool PendingLinkRequests::parkLink(const String& link, bool fromNotification) {
+    const std::string text(link.c_str());
+    const std::string scheme(GameInstance::kOwnScheme);
+    if (text.size() > static_cast<size_t>(kMaxLinkLength) || text.compare(0, scheme.size(), scheme) != 0) {
+        debugLog("link: not one of the game's links");
+        return false;
+    }
+    const std::string rest = text.substr(scheme.size());
+    const size_t mark = rest.find('?');
+    const std::string action = rest.substr(0, mark);
+    const String query(mark == std::string::npos ? "" : rest.substr(mark + 1).c_str());
+    String a, b, c;
+    // A required parameter: present and not empty.
+    auto required = [&query](const char* key, String& out) { return linkParameter(query, key, out) && !out.isEmpty(); };
+    bool parked = false;
+    if (action == "redeem" && required("code", a)) {
+        redeemCode = a;
+        redeemFlag = linkParameter(query, "row", redeemRowName);
+        redeemValue = linkParameter(query, "value", b) ? toInt(b, 0) : 0;
+        parked = true;
+    } else if (action == "tag" && required("id", a)) {
+        playerTag = a;
+        parked = true;
+    } else if (action == "watch" && required("key", a) && required("text", b)) {
+        watchKey = a;
+        watchText = b;
+        watchValue = linkParameter(query, "value", c) ? toInt(c, 0) : 0;
+        parked = true;
+    } else if (action == "group" && required("link", a)) {
+        groupLinkText = a;
+        parked = true;
+    } else if (action == "help") {
+        helpPage = true;
+        parked = true;
+    } else if (action == "page" && required("text", a)) {
+        pageText = a;
+        pageMode = linkParameter(query, "mode", b) ? toInt(b, -1) : 2;
+        if (linkParameter(query, "label", c)) {
+            pageButtonLabel = c;
+        }
+        parked = true;
+    } else if (action == "banner" && required("text", a)) {
+        bannerText = a;
+        parked = true;
+    } else if (action == "screen" && required("id", a)) {
+        targetScreen = toInt(a, -1);
+        linkParameter(query, "name", targetName);
+        linkParameter(query, "name2", targetName2);
+        linkParameter(query, "text", targetText);
+        parked = targetScreen >= 0;
+    }
+    if (!parked) {
+        debugLog("link: an unknown action or a missing parameter");
+        return false;
+    }
+    linkText = link;
+    linkFromNotification = fromNotification;
+    return true;
+}
+
+bool PendingLinkRequests::hasParked() const {
+    return !linkText.isEmpty() || targetScreen >= 0 || !redeemCode.isEmpty() || !playerTag.isEmpty() ||
+           !groupLinkText.isEmpty() || helpPage || !watchKey.isEmpty() || !pageText.isEmpty() ||
+           !noticeText.isEmpty() || !bannerText.isEmpty();
+}
+
+void PendingLinkRequests::clearAll() {
+    const int32_t inFlight = requestsInFlight;
+    std::vector<String> seen = std::move(handled);
+    *this = PendingLinkRequests();
+    requestsInFlight = inFlight;
+    handled = std::move(seen);
+}
+
+void PendingLinkRequests::processPendingRequests(bool entering, int32_t progressStage) {
+    // 1. Every accepted link is told to the server as a client event.
+    if (!linkText.isEmpty()) {
+        auto event = std::make_unique<ClientEvent>(String("link_opened"));
+        event->setParam(String("link"), linkText);
+        event->setParam(String("source"), String(linkFromNotification ? "notification" : "url"));
+        if (ClientEvent::send(event)) {
+            handled.push_back(String("event"));
+        }
+        linkText = String();
+    }
+    // 2. A screen of the home, from the first frame after entering, when the player can reach it.
+    if (targetScreen >= 0 && !entering) {
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->closeAll();
+        }
+        handled.push_back(progressStage > 1 ? String::format("screen %d", targetScreen) : String("screen dropped"));
+        targetScreen = -1;
+        targetName = targetName2 = targetText = String();
+    }
+    // 4. A code to redeem.
+    if (!redeemCode.isEmpty()) {
+        if (progressStage <= 1) {
+            floatText("Finish the tutorial first.");
+        } else if (requestsInFlight == 0) {
+            auto message = makeCatalogueMessage(kRedeemType);
+            if (message != nullptr) {
+                message->fields().setText("code", redeemCode);
+                message->fields().setNumber("hasExtra", redeemFlag ? 1 : 0);
+                if (redeemFlag) {
+                    message->fields().setNumber("extraValue", redeemValue);
+                }
+                if (send(std::move(message))) {
+                    requestsInFlight = 1;
+                    handled.push_back(String("redeem ") + redeemCode);
+                }
+            }
+        }
+        redeemCode = redeemRowName = String();
+        redeemFlag = false;
+    }
+    // 5. A player tag to contact.
+    if (!playerTag.isEmpty()) {
+        if (progressStage <= 1) {
+            floatText("Finish the tutorial first.");
+        } else {
+            int32_t high = -1;
+            int32_t low = -1;
+            PlayerTagCodec().decodeTag(playerTag, high, low);
+            if (high < 0 || low < 0) {
+                floatText("That player tag is not valid.");
+            } else if (requestsInFlight == 0) {
+                auto message = makeCatalogueMessage(kContactTagType);
+                if (message != nullptr) {
+                    message->fields().setNumber("idHigh", high);
+                    message->fields().setNumber("idLow", low);
+                    message->fields().setNumber("source", 1);
+                    if (send(std::move(message))) {
+                        requestsInFlight = 1;
+                        handled.push_back(String::format("tag %d-%d", high, low));
+                    }
+                }
+            }
+        }
+        playerTag = String();
+    }
+    // 8. A group link.
+    if (!groupLinkText.isEmpty()) {
+        auto message = makeCatalogueMessage(kGroupLinkType);
+        if (message != nullptr) {
+            message->fields().setText("text", groupLinkText);
+            if (send(std::move(message))) {
+                handled.push_back(String("group"));
+            }
+        }
+        groupLinkText = String();
+    }
+    // 9. The help page.
+    if (helpPage) {
+        helpPage = false;
+        const AccountInfo* info = AccountInfo::get();
+        if (info != nullptr && info->settings.helpPageAllowed && openHelpPage(2, String("link"))) {
+            handled.push_back(String("help"));
+        } else if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->showFloatingTextCentred(String("Help is not available right now."));
+        }
+    }
+    // 11. A list watch.
+    if (!watchKey.isEmpty() && !watchText.isEmpty()) {
+        ListUpdateState::instance().startWatchFromLink(watchKey, watchValue, watchText);
+        handled.push_back(String("watch"));
+        watchValue = 0;
+        watchKey = watchText = String();
+    }
+    // 12. A page.
+    if (!pageText.isEmpty()) {
+        if (pageMode == 1) {
+            if (GameInstance* game = GameInstance::current(); game != nullptr && game->openUrl(pageText, String())) {
+                handled.push_back(String("page link"));
+            }
+        } else if (pageMode == 2 || pageMode == 0) {
+            if (PopupManager* popups = getPopupManager()) {
+                String text = pageText;
+                if (!pageButtonLabel.isEmpty()) {
+                    text = text + String("\n[") + pageButtonLabel + String("]");
+                }
+                if (popups->showPopup(createTextPopup(kNoticePopupKind, text), false, true)) {
+                    handled.push_back(String("page"));
+                }
+            }
+        }
+        pageText = pageButtonLabel = String();
+        pageMode = -1;
+    }
+    // 13. A text notice is cleared without being shown.
+    noticeText = String();
+    // 14. A banner, when none is up (otherwise it waits).
+    if (!bannerText.isEmpty()) {
+        if (PopupManager* popups = getPopupManager(); popups != nullptr && popups->findPopupByType(kBannerPopupKind) == nullptr) {
+            if (popups->showPopup(createTextPopup(kBannerPopupKind, bannerText), true, true)) {
+                handled.push_back(String("banner"));
+            }
+            bannerText = String();
+        }
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/String.h"
+
+// Links that open the game (the game's own scheme, notification payloads) arrive at any time, often before
+// the home is ready. parkLink parses one and parks what it asks for; the home screen holder carries the
+// parked requests out when it enters the home and then once a frame (processPendingRequests), clearing
+// each when handled. Link texts are outside input: they are capped, parsed without leaving their bounds,
+// and only a known action with its known parameters is ever parked.
+//
+// Link form: qlgame://ACTION?KEY=VALUE&KEY=VALUE (values percent-decoded), with the actions
+//   redeem?code=C[&row=R&value=V]   a code to redeem (14371)
+//   tag?id=#TAG                      a player tag to contact (14358)
+//   watch?key=K&text=T&value=V       a list watch (ListUpdateState::startWatchFromLink)
+//   group?link=L                     a group link (18686)
+//   help                             the help page
+//   page?text=T&mode=M[&label=B]     a page: mode 1 a link (opened through the link handler), 2 a notice popup
+//   banner?text=T                    a banner popup (kind 125), shown when none is open
+//   screen?id=N&name=A&name2=B       a screen of the home (dropped until the player can reach it)
+// Main thread only.
+
+namespace ql {
+
+class HomeScreenHolder;
+
+struct PendingLinkRequests {
+    static constexpr int32_t kMaxLinkLength = 2048;
+    static constexpr int32_t kBannerPopupKind = 125;
+    static constexpr int32_t kNoticePopupKind = 126;
+
+    String linkText;
+    bool linkFromNotification = false;
+    int32_t targetScreen = -1;
+    String targetName, targetName2, targetText;
+    String redeemCode, redeemRowName;
+    bool redeemFlag = false;
+    int32_t redeemValue = 0;
+    String playerTag;
+    String groupLinkText;
+    bool helpPage = false;
+    String watchKey, watchText;
+    int32_t watchValue = 0;
+    String pageText, pageButtonLabel;
+    int32_t pageKind = 0;
+    int32_t pageMode = -1;
+    String noticeText;
+    String bannerText;
+    // A code or tag request is in flight until the server answers (the home UI context's counter).
+    int32_t requestsInFlight = 0;
+    // What processing did (for the screens and the status line).
+    std::vector<String> handled;
+
+    static PendingLinkRequests& instance();
+    // Parks what the link asks for; false (nothing parked) for a link of another scheme, an unknown
+    // action, a missing parameter or a link longer than kMaxLinkLength.
+    bool parkLink(const String& link, bool fromNotification);
+    // Carries out the parked requests (screen targets only when not entering). progressStage: the
+    // player's stage (above 1: the home's screens are reachable).
+    void processPendingRequests(bool entering, int32_t progressStage);
+    void clearAll();
+    bool hasParked() const;
+};
+
+// The value of "KEY=" in a query of KEY=VALUE pairs joined by '&', percent-decoded; false when absent.
+bool linkParameter(const String& query, const char* key, String& out);
+
+} // namespace ql

@@ -1,0 +1,30 @@
+#include "app/SoundManager.h"
+
+namespace ql {
+
+namespace {
+bool gIdleTimerDisabled = false;
+} // namespace
+
+void setIdleTimerDisabled(bool disabled) { gIdleTimerDisabled = disabled; }
+bool isIdleTimerDisabled() { return gIdleTimerDisabled; }
+
+SoundManager& SoundManager::instance() {
+    static SoundManager manager;
+    return manager;
+}
+
+bool SoundManager::playSound(const GameData* row, int32_t variant, int32_t instanceLimit, float volume, float delay,
+                             float pitch) {
+    if (row == nullptr) {
+        return false;
+    }
+    if (playing_.size() >= kMaxPlaying) {
+        playing_.erase(playing_.begin());
+    }
+    playing_.push_back(Playing{row, variant, instanceLimit, volume, delay, pitch});
+    ++plays_;
+    return true;
+}
+
+} // namespace ql

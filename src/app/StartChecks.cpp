@@ -1,0 +1,74 @@
+#include "app/StartChecks.h"
+
+#include <algorithm>
+
+namespace ql {
+
+namespace {
+
+bool holds(const std::vector<int32_t>& list, int32_t value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+} // namespace
+
+int32_t kindCodeForIndex(int32_t kind) {
+    struct Code {
+        int32_t kind;
+        int32_t code;
+    };
+    // Slots of the kinds that select by slot: two per side for the team kinds, one per player otherwise.
+    static constexpr Code kCodes[] = {{6, 10}, {8, 6},  {9, 6},  {10, 6},  {14, 10}, {15, 10},
+                                      {18, 6}, {24, 6}, {28, 10}, {29, 6}, {30, 6}};
+    if (kind == 13) {
+        return 1;
+    }
+    for (const Code& c : kCodes) {
+        if (c.kind == kind) {
+            return c.code;
+        }
+    }
+    return 6;
+}
+
+bool hasOpenSlots(const StartEntry* entry) {
+    if (entry == nullptr || entry->selection == nullptr) {
+        return true;
+    }
+    const std::vector<int32_t>& selection = *entry->selection;
+    switch (entry->kind) {
+    case 6:
+    case 28:
+        return selection.size() <= 8;
+    case 9: {
+        int32_t side = -1;
+        for (int32_t s : entry->participantSides) {
+            if (s < 0) {
+                continue;
+            }
+            if (side < 0) {
+                side = s;
+            } else if (s != side) {
+                return true; // a party across sides
+            }
+        }
+        const int32_t n = kindCodeForIndex(9);
+        if (n < 1) {
+            return false;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            if (!holds(selection, i) && i / 2 != side) {
+                return true;
+            }
+        }
+        return false;
+    }
+    case 20:
+        return !((holds(selection, 0) && holds(selection, 1) && holds(selection, 2)) ||
+                 (holds(selection, 3) && holds(selection, 4) && holds(selection, 5)));
+    default:
+        return true;
+    }
+}
+
+} // namespace ql

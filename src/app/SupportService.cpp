@@ -1,0 +1,278 @@
+#include "app/SupportService.h"
+
+#include <sys/utsname.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/GameInstance.h"
+#include "core/Log.h"
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+
+namespace {
+
+std::unique_ptr<SupportService>& ownedService() {
+    static std::unique_ptr<SupportService> service;
+    return service;
+}
+
+String& systemVersionOverride() {
+    static String version;
+    return version;
+}
+
+template <typename T>
+void appendCapped(std::vector<T>& list, T value, size_t cap) {
+    if (list.size() >= cap) {
+        list.erase(list.begin());
+    }
+    list.push_back(std::move(value));
+}
+
+// The next number of a dotted version text from `pos` on (digits up to the next dot; other bytes skipped).
+long nextVersionNumber(const std::string& text, size_t& pos) {
+    long value = 0;
+    while (pos < text.size() && text[pos] != '.') {
+        const char c = text[pos++];
+        if (c >= '0' && c <= '9' && value < 100000000) {
+            value = value * 10 + (c - '0');
+        }
+    }
+    if (pos < text.size()) {
+        ++pos; // the dot
+    }
+    return value;
+}
+
+} // namespace
+
+int compareVersionTexts(const String& a, const String& b) {
+    const std::string left(a.c_str());
+    const std::string right(b.c_str());
+    size_t i = 0;
+    size_t j = 0;
+    while (i < left.size() || j < right.size()) {
+        const long x = nextVersionNumber(left, i);
+        const long y = nextVersionNumber(right, j);
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    return 0;
+}
+
+String supportSystemVersion() {
+    if (!systemVersionOverride().isEmpty()) {
+        return systemVersionOverride();
+    }
+    struct utsname name {};
+    if (uname(&name) != 0) {
+        return String();
+    }
+    return String(name.release);
+}
+
+void setSupportSystemVersionForTesting(const String& version) { systemVersionOverride() = version; }
+
+// --- the link fallback -------------------------------------------------------------------------------
+
+SupportLinkFallback::~SupportLinkFallback() = default;
+
+void SupportLinkFallback::openLink(const String& link) {
+    if (link.isEmpty()) {
+        return;
+    }
+    if (GameInstance* game = GameInstance::current()) {
+        game->openUrl(link, String());
+    } else {
+        debugLog("support: no game to open the support link");
+    }
+}
+
+// --- the in-app service ------------------------------------------------------------------------------
+
+InAppSupportService::~InAppSupportService() = default;
+
+void InAppSupportService::install(const String& /*apiKey*/, const String& supportDomain, const String& supportPlatformId) {
+    // The key is not kept: the in-app screens need none.
+    domain = supportDomain;
+    platformId = supportPlatformId;
+    installed = true;
+    requestUnreadCount();
+}
+
+void InAppSupportService::logout() {
+    identifier = String();
+    playerName = String();
+    hasToken_ = false;
+}
+
+void InAppSupportService::login(const String& id, const String& name, const String& /*email*/, const String& token) {
+    identifier = id;
+    playerName = name;
+    hasToken_ = !token.isEmpty();
+}
+
+void InAppSupportService::setConversationMode(int32_t mode) {
+    // Four configurations: 0, 1, 3 and every other value.
+    conversationMode = mode == 0 || mode == 1 || mode == 3 ? mode : 2;
+}
+
+void InAppSupportService::leaveBreadcrumb(const String& text) { appendCapped(breadcrumbs, text, kMaxBreadcrumbs); }
+
+void InAppSupportService::clearMetadata() {
+    metadata.clear();
+    issueFields.clear();
+    tags.clear();
+    extraTags.clear();
+    initialMessage = String();
+}
+
+void InAppSupportService::addMetadata(const String& key, const String& value) {
+    if (metadata.size() < kMaxEntries || metadata.count(key) != 0) {
+        metadata[key] = value;
+    }
+}
+
+void InAppSupportService::addIssueField(const String& key, const String& type, const String& value) {
+    appendCapped(issueFields, IssueField{key, type, value}, kMaxEntries);
+}
+
+void InAppSupportService::addTag(const String& text) { appendCapped(tags, text, kMaxEntries); }
+void InAppSupportService::addExtraTag(const String& text) { appendCapped(extraTags, text, kMaxEntries); }
+
+void InAppSupportService::registerPushToken(const uint8_t* bytes, int32_t length) {
+    if (bytes == nullptr || length <= 0 || length > kMaxPushTokenBytes) {
+        pushToken.clear();
+        return;
+    }
+    pushToken.assign(bytes, bytes + length);
+}
+
+void InAppSupportService::handleNotification(const String& /*payload*/) {
+    ++notifications;
+    ++unreadCount; // a support notification is one more message waiting in the conversation
+}
+
+bool InAppSupportService::isShowing() {
+    const PopupManager* popups = PopupManager::findInstance();
+    return showing && popups != nullptr && popups->findPopupByType(kSupportPopupKind) != nullptr;
+}
+
+String InAppSupportService::conversationPage() const {
+    String page("Customer support");
+    if (!playerName.isEmpty()) {
+        page = page + String("\nPlayer: ") + playerName;
+    }
+    if (!identifier.isEmpty()) {
+        page = page + String("\nAccount: ") + identifier;
+    }
+    for (const IssueField& field : issueFields) {
+        if (field.key == String("topic") && !field.value.isEmpty()) {
+            page = page + String("\nTopic: ") + field.value;
+        }
+    }
+    if (!initialMessage.isEmpty()) {
+        page = page + String("\n") + initialMessage;
+    }
+    page = page + String::format("\nUnread messages: %d", unreadCount);
+    return page;
+}
+
+String InAppSupportService::faqPage(const String& id) const {
+    String page("Frequently asked questions");
+    if (!id.isEmpty()) {
+        page = page + String("\nSection: ") + id;
+    }
+    return page;
+}
+
+void InAppSupportService::showPage(const String& text) {
+    PopupManager* popups = getPopupManager();
+    if (popups == nullptr) {
+        return;
+    }
+    if (Popup* open = popups->findPopupByType(kSupportPopupKind)) {
+        open->close();
+    }
+    if (popups->showPopup(std::make_unique<TextPopup>(kSupportPopupKind, text), true, true)) {
+        showing = true;
+        ++screensShown;
+    }
+}
+
+void InAppSupportService::showConversation() {
+    unreadCount = 0; // the conversation shows every waiting message
+    showPage(conversationPage());
+}
+
+void InAppSupportService::showFaqs() { showPage(faqPage(String())); }
+void InAppSupportService::showFaq(const String& id) { showPage(faqPage(id)); }
+void InAppSupportService::showFaqSection(const String& id) { showPage(faqPage(id)); }
+
+void InAppSupportService::update() {
+    if (showing && !isShowing()) {
+        onSupportScreenClosed();
+    }
+}
+
+// --- selection and wrappers --------------------------------------------------------------------------
+
+void selectSupportService(const SupportServiceParams& params) {
+    std::unique_ptr<SupportService>& owned = ownedService();
+    const String version = supportSystemVersion();
+    if (params.disabled || compareVersionTexts(version, String(kMinimumSystemVersion)) < 0) {
+        owned = std::make_unique<SupportLinkFallback>(params);
+        return;
+    }
+    if (owned == nullptr) {
+        owned = std::make_unique<InAppSupportService>();
+    }
+}
+
+SupportService& getSupportService() {
+    if (ownedService() == nullptr) {
+        debugLog("support: no service selected yet, selecting the default");
+        selectSupportService(SupportServiceParams{});
+    }
+    return *ownedService();
+}
+
+SupportService* currentSupportService() { return ownedService().get(); }
+
+void resetSupportService() { ownedService().reset(); }
+
+void handleSupportNotification(const String& payloadText, const String& payload) {
+    if (payloadText.isEmpty()) {
+        return;
+    }
+    SupportService& service = getSupportService();
+    if (service.isShowing()) {
+        return;
+    }
+    service.commitMetadata();
+    service.handleNotification(payload);
+}
+
+void setConversationModeIfKnown(int32_t mode) {
+    if (mode == 0 || mode == 1) {
+        getSupportService().setConversationMode(mode);
+    }
+}
+
+void onSupportScreenClosed() {
+    SupportService* service = currentSupportService();
+    if (service == nullptr) {
+        return;
+    }
+    if (!service->isLinkFallback()) {
+        static_cast<InAppSupportService*>(service)->showing = false;
+    }
+    service->requestUnreadCount();
+    debugLog("support: screen closed");
+}
+
+} // namespace ql

@@ -1,0 +1,74 @@
+#include "battle_view/state/LocalBattleStart.h"
+
+#include <memory>
+
+#include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
+#include "app/ModeManager.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/GameModeSets.h"
+#include "battle_view/state/PlayerEntryCache.h"
+#include "battle/Battle.h"
+#include "battle/BattlePlayer.h"
+#include "core/Log.h"
+#include "net/CommandMessages.h"
+#include "net/MessageManager.h"
+
+namespace ql {
+
+LocalBattleState& localBattleState() {
+    static LocalBattleState state;
+    return state;
+}
+
+bool startLocalBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattleOptions& options) {
+    if (!ModeManager::hasModeFactory(ModeKind::kBattle)) {
+        reportError("startLocalBattle: no battle mode is registered", false);
+        return false;
+    }
+    auto* home = static_cast<HomeMode*>(modes.currentHomeMode());
+    if (stopHomeLogic) {
+        if (home != nullptr && home->isReady()) {
+            // The commands the logic ran so far go first, so that the server's home stays in step.
+            home->setLogicStopped(true);
+        }
+    } else if (MessageManager* manager = MessageManager::global()) {
+        auto batch = makeMessage<Message14102>();
+        batch->finalBatch = true;
+        manager->sendMessage(std::move(batch));
+    }
+    LocalBattleState& state = localBattleState();
+    state.active = true;
+    state.gameMode = options.mode;
+    state.setupBattleType = deviceBattleTypeForMode(options.mode);
+    state.teamDraw = countsTeamScores(options.mode) ? static_cast<int32_t>(options.seed & 1u) : -1;
+    ++state.starts;
+    setHomeEntered(false);
+
+    modes.setPendingKind(ModeKind::kBattle);
+    modes.switchMode();
+    auto* battle = static_cast<BattleMode*>(modes.currentBattleMode());
+    if (battle == nullptr) {
+        reportError("startLocalBattle: the battle mode did not become current", false);
+        state.active = false;
+        return false;
+    }
+    if (!battle->createLocalBattle(options)) {
+        reportError(String("startLocalBattle: ") + battle->localBattle->result.error.c_str());
+        battle->leaveBattle(); // back to the home
+        return false;
+    }
+    // The roster: one entry per player with the rows of its first loadout's items.
+    clearPlayerEntryCache();
+    const Battle* simulation = battle->deviceBattle();
+    for (int32_t i = 0; simulation != nullptr && i < simulation->getPlayerCount(); ++i) {
+        PlayerEntry entry;
+        if (const BattlePlayer* player = simulation->getPlayer(i); player != nullptr && !player->loadouts.empty()) {
+            buildRowList(entry, player->loadouts.front().itemRows);
+        }
+        playerEntryCache().push_back(std::move(entry));
+    }
+    return true;
+}
+
+} // namespace ql

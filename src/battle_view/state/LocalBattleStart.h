@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "battle/LocalBattle.h"
+
+// The start of a battle simulated on the device from the home: the home logic stops (its commands run so
+// far are sent first) or, when it is not to be stopped, an empty final command batch tells the server the
+// home is left; the local-battle state is set up (the device battle's type from its game mode, the team
+// draw of the modes that count team scores); the battle mode becomes current at once and builds the battle.
+// The battle's end hands back to the home through BattleMode::leaveBattle. Main thread only.
+
+namespace ql {
+
+class ModeManager;
+
+// What the last local-battle start set up.
+struct LocalBattleState {
+    bool active = false;        // a battle simulated on the device runs (cleared when its battle mode goes)
+    int32_t setupBattleType = 0; // the device battle's type (deviceBattleTypeForMode), its first value
+    int32_t gameMode = -1;
+    int32_t teamDraw = -1;      // 0 or 1 for the modes that count team scores, else -1
+    int32_t starts = 0;
+};
+
+LocalBattleState& localBattleState();
+
+// False (reported) when no battle mode can be made or the battle cannot be built; the home is then left
+// as it was only when the battle mode could not be made.
+bool startLocalBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattleOptions& options);
+
+} // namespace ql

@@ -1,0 +1,90 @@
+// The message list in threads: runs of one sender, incremental updates in front, entries without sender.
+#include "app/GroupedMessageList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "PeerServer.h"
+#include "net/CatalogueMessage.h"
+
+namespace ql {
+namespace {
+
+// "AA|B|A": the groups' entries by sender letter ('-' without one), entries in display order.
+std::string layout(const GroupedMessageList& list) {
+    std::string out;
+    for (size_t g = 0; g < list.groupCount(); ++g) {
+        if (g > 0) {
+            out += '|';
+        }
+        for (const auto& entry : list.group(g).entries) {
+            const FieldValue& sender = entry->at("sender");
+            out += sender.present ? static_cast<char>(sender.records.front().at("fromId").id.low) : '-';
+            out += std::to_string(entry->number("valueA"));
+        }
+    }
+    return out;
+}
+
+void apply(GroupedMessageList& list, bool full, const char* senders) {
+    MessagePtr message = makePeerMessageList(full, senders);
+    ASSERT_NE(message, nullptr);
+    list.applyUpdate(static_cast<CatalogueMessage&>(*message));
+}
+
+TEST(GroupedMessageListTest, UpdatesGroupRunsOfOneSenderAndPutNewRunsInFront) {
+    struct Step {
+        bool full;
+        const char* senders;
+        const char* expected;
+    };
+    // Entries are numbered by their place in their own message.
+    const Step steps[] = {
+        {false, "AB", ""},                       // before any full list: ignored
+        {true, "AABA", "A0A1|B2|A3"},            // runs of one sender
+        {false, "AA", "A1A0A0A1|B2|A3"},         // in front of the first A group, newest first
+        {false, "C", "C0|A1A0A0A1|B2|A3"},       // no C group: a new one in front of all
+        {false, "--", "-1|-0|C0|A1A0A0A1|B2|A3"}, // no sender: groups of one, never merged
+        {true, "B", "B0"},                       // a full list replaces everything
+    };
+    GroupedMessageList list;
+    int32_t changes = 0;
+    for (const Step& step : steps) {
+        apply(list, step.full, step.senders);
+        EXPECT_EQ(layout(list), step.expected) << step.senders;
+        EXPECT_EQ(list.changeCount, ++changes) << step.senders; // every update counts, ignored ones too
+    }
+    list.noteEntryStateChanged();
+    EXPECT_EQ(list.changeCount, changes + 1);
+}
+
+TEST(GroupedMessageListTest, TheListTakesTheEntriesAndTheMessageKeepsNone) {
+    GroupedMessageList list;
+    MessagePtr message = makePeerMessageList(true, "AB");
+    auto& catalogue = static_cast<CatalogueMessage&>(*message);
+    list.applyUpdate(catalogue);
+    EXPECT_TRUE(catalogue.fields().at("entries").records.empty());
+    EXPECT_EQ(list.entryCount(), 2u);
+    // An incremental update before the first full list leaves its entries with the message.
+    GroupedMessageList fresh;
+    MessagePtr early = makePeerMessageList(false, "A");
+    fresh.applyUpdate(static_cast<CatalogueMessage&>(*early));
+    EXPECT_FALSE(fresh.hasGroups());
+    EXPECT_EQ(static_cast<CatalogueMessage&>(*early).fields().at("entries").records.size(), 1u);
+}
+
+TEST(GroupedMessageListTest, TheOldestEntriesGoBeyondTheCap) {
+    GroupedMessageList list;
+    std::vector<FieldRecord> entries;
+    MessagePtr one = makePeerMessageList(true, "A");
+    const FieldRecord& model = static_cast<CatalogueMessage&>(*one).fields().at("entries").records.front();
+    entries.assign(GroupedMessageList::kMaxEntries, model);
+    list.applyUpdate(true, entries);
+    std::vector<FieldRecord> more(3, model);
+    list.applyUpdate(false, more);
+    EXPECT_EQ(list.entryCount(), GroupedMessageList::kMaxEntries);
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,102 @@
+// The list-update watch: which entry a list selects, the answers' retries and joins.
+#include "app/ListUpdateState.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "net/CatalogueMessage.h"
+
+namespace ql {
+namespace {
+
+MessagePtr listOf(const std::vector<int32_t>& ids) {
+    auto list = makeCatalogueMessage(ListUpdateState::kListType);
+    list->fields().at("entries").present = true;
+    for (int32_t id : ids) {
+        list->fields().append("entries").setNumber("id", id);
+    }
+    return MessagePtr(list.release());
+}
+
+MessagePtr answerFor(LongId id) {
+    auto answer = makeCatalogueMessage(ListUpdateState::kAnswerType);
+    answer->fields().setNumber("byPlayer", 1);
+    answer->fields().record("byPlayer").setId("playerId", id);
+    return MessagePtr(answer.release());
+}
+
+TEST(ListUpdateStateTest, AListSelectsTheCurrentEntryOrTheNextWhenAdvancing) {
+    struct Case {
+        const char* what;
+        int32_t mode;
+        int32_t current;
+        int32_t retries;
+        std::vector<int32_t> ids;
+        int32_t selected;
+    };
+    const Case cases[] = {
+        {"the current one again", 2, 12, 0, {11, 12, 13}, 12},
+        {"gone: the first", 2, 99, 0, {11, 12, 13}, 11},
+        {"mode 1 advances", 1, 12, 0, {11, 12, 13}, 13},
+        {"mode 1 wraps", 1, 13, 0, {11, 12, 13}, 11},
+        {"a retry advances", 2, 12, 1, {11, 12, 13}, 13},
+        {"mode 0 asks for none", 0, 12, 0, {11, 12, 13}, -1},
+        {"mode 3 asks for none", 3, 12, 0, {11, 12, 13}, -1},
+        {"an empty list", 2, 12, 0, {}, -1},
+    };
+    for (const Case& c : cases) {
+        ListUpdateState& state = ListUpdateState::instance();
+        state.clear();
+        state.startWatch(c.mode);
+        state.currentEntryId = c.current;
+        state.retryCount = c.retries;
+        MessagePtr list = listOf(c.ids);
+        EXPECT_EQ(state.handleMessage(*list), 1);
+        EXPECT_EQ(state.currentEntryId, c.selected) << c.what;
+    }
+    ListUpdateState::instance().clear();
+}
+
+TEST(ListUpdateStateTest, UnjoinableAnswersRetryAndTheSixthEndsTheWatch) {
+    ListUpdateState& state = ListUpdateState::instance();
+    state.clear();
+    state.startWatch(2);
+    for (int32_t i = 1; i <= 5; ++i) {
+        MessagePtr answer = answerFor(LongId(-1, -1));
+        EXPECT_EQ(state.handleMessage(*answer), 1);
+        EXPECT_EQ(state.retryCount, i);
+        EXPECT_TRUE(state.active);
+    }
+    MessagePtr sixth = answerFor(LongId(-1, -1));
+    state.handleMessage(*sixth);
+    EXPECT_FALSE(state.active);
+    EXPECT_EQ(state.retryCount, 0);
+    // While inactive an answer is swallowed without effect.
+    MessagePtr late = answerFor(LongId(5, 12));
+    EXPECT_EQ(state.handleMessage(*late), 1);
+    EXPECT_FALSE(state.joining);
+    // Other messages are not the watch's.
+    auto other = makeCatalogueMessage(ListUpdateState::kListRequestType);
+    EXPECT_EQ(state.handleMessage(*other), 0);
+}
+
+TEST(ListUpdateStateTest, AJoinableAnswerJoinsOnceAndALinkStartsAWatchOnlyWithItsKey) {
+    ListUpdateState& state = ListUpdateState::instance();
+    state.clear();
+    state.startWatch(2);
+    MessagePtr answer = answerFor(LongId(5, 12));
+    state.handleMessage(*answer);
+    EXPECT_TRUE(state.joining);
+    EXPECT_EQ(state.joinedId, LongId(5, 12));
+    state.clear();
+    state.startWatchFromLink(String("1234"), 2, String("42"));
+    EXPECT_FALSE(state.active);
+    state.startWatchFromLink(String("8778"), 2, String("42"));
+    EXPECT_TRUE(state.active);
+    EXPECT_EQ(state.currentEntryId, 42);
+    state.clear();
+}
+
+} // namespace
+} // namespace ql

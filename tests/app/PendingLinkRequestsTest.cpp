@@ -1,0 +1,93 @@
+// Game links: what a link parks, and what the home does with it.
+#include "app/PendingLinkRequests.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/GameInstance.h"
+#include "app/ListUpdateState.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+namespace {
+
+struct Links {
+    Links() { requests().clearAll(); requests().handled.clear(); }
+    ~Links() { requests().clearAll(); requests().handled.clear(); ListUpdateState::instance().clear(); }
+    static PendingLinkRequests& requests() { return PendingLinkRequests::instance(); }
+};
+
+TEST(PendingLinkRequestsTest, OnlyTheGamesLinksWithAKnownActionAndItsParametersAreParked) {
+    struct Case {
+        const char* link;
+        bool parked;
+    };
+    const std::string tooLong = "qlgame://banner?text=" + std::string(3000, 'x');
+    const Case cases[] = {
+        {"qlgame://redeem?code=SPRING%2024", true},
+        {"qlgame://redeem", false},                // no code
+        {"qlgame://tag?id=%23PY28", true},
+        {"qlgame://watch?key=8778&text=12&value=2", true},
+        {"qlgame://watch?key=8778", false},        // no text
+        {"qlgame://help", true},
+        {"qlgame://fly?to=moon", false},           // unknown action
+        {"https://example.com/redeem?code=X", false}, // another scheme
+        {"qlgame://page?text=%00hidden", false},   // an escaped zero ends the value: an empty text
+        {"qlgame://redeem?code=", false},          // an empty code
+        {tooLong.c_str(), false},
+    };
+    for (const Case& c : cases) {
+        Links links;
+        EXPECT_EQ(PendingLinkRequests::instance().parkLink(String(c.link), false), c.parked) << c.link;
+    }
+    Links links;
+    ASSERT_TRUE(links.requests().parkLink(String("qlgame://redeem?code=SPRING%2024&row=Gems&value=5"), true));
+    EXPECT_STREQ(links.requests().redeemCode.c_str(), "SPRING 24");
+    EXPECT_TRUE(links.requests().redeemFlag);
+    EXPECT_STREQ(links.requests().redeemRowName.c_str(), "Gems");
+    EXPECT_EQ(links.requests().redeemValue, 5);
+    EXPECT_TRUE(links.requests().linkFromNotification);
+}
+
+TEST(PendingLinkRequestsTest, TheHomeCarriesOutWhatIsParkedAndClearsIt) {
+    GameInstance game;
+    std::vector<std::string> opened;
+    game.setLinkHandler([&](const String& url, const String&) { opened.push_back(url.c_str()); });
+    game.start(nullptr);
+    Links links;
+    PendingLinkRequests& r = links.requests();
+    ASSERT_TRUE(r.parkLink(String("qlgame://watch?key=8778&text=12&value=2"), false));
+    r.processPendingRequests(true, 2);
+    EXPECT_TRUE(ListUpdateState::instance().active);
+    EXPECT_EQ(ListUpdateState::instance().currentEntryId, 12);
+    // A screen target waits for the first frame after entering, and is dropped while unreachable.
+    ASSERT_TRUE(r.parkLink(String("qlgame://screen?id=8&name=Hero"), false));
+    r.processPendingRequests(true, 1);
+    EXPECT_EQ(r.targetScreen, 8);
+    r.processPendingRequests(false, 1);
+    EXPECT_EQ(r.targetScreen, -1);
+    EXPECT_EQ(r.handled.back(), String("screen dropped"));
+    // A page of mode 1 goes through the link handler, which opens only https.
+    ASSERT_TRUE(r.parkLink(String("qlgame://page?text=https%3A%2F%2Fexample.com%2Fnews&mode=1"), false));
+    r.processPendingRequests(false, 2);
+    ASSERT_TRUE(r.parkLink(String("qlgame://page?text=file%3A%2F%2F%2Fetc%2Fpasswd&mode=1"), false));
+    r.processPendingRequests(false, 2);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/news"});
+    // A banner waits while one is up.
+    ASSERT_TRUE(r.parkLink(String("qlgame://banner?text=Sale"), false));
+    r.processPendingRequests(false, 2);
+    ASSERT_TRUE(r.parkLink(String("qlgame://banner?text=Second"), false));
+    r.processPendingRequests(false, 2);
+    EXPECT_STREQ(r.bannerText.c_str(), "Second");
+    EXPECT_NE(PopupManager::findInstance()->findPopupByType(PendingLinkRequests::kBannerPopupKind), nullptr);
+    // An invalid tag is answered with a text, not a message.
+    ASSERT_TRUE(r.parkLink(String("qlgame://tag?id=%23ABCDEFGHIJKLMN"), false));
+    r.processPendingRequests(false, 2);
+    EXPECT_TRUE(r.playerTag.isEmpty());
+    EXPECT_EQ(r.requestsInFlight, 0);
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,48 @@
+// The home's open-slot check before a start request.
+#include "app/StartChecks.h"
+
+#include <gtest/gtest.h>
+
+namespace ql {
+namespace {
+
+TEST(StartChecksTest, OpenSlotsByKind) {
+    struct Case {
+        const char* what;
+        int32_t kind;
+        std::vector<int32_t> sides;
+        std::vector<int32_t> selection;
+        bool open;
+    };
+    const Case cases[] = {
+        {"kind 28 with 8", 28, {}, {0, 1, 2, 3, 4, 5, 6, 7}, true},
+        {"kind 28 with 9", 28, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8}, false},
+        {"kind 6 with 9", 6, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8}, false},
+        {"kind 20 with 5, 4, 3", 20, {}, {5, 4, 3}, false},
+        {"kind 20 with 0, 1, 2", 20, {}, {2, 0, 1}, false},
+        {"kind 20 with 0, 1, 4", 20, {}, {0, 1, 4}, true},
+        {"kind 9 across sides", 9, {0, 1}, {0, 1, 2, 3, 4, 5}, true},
+        {"kind 9 side 1, others all selected", 9, {1, -1, 1}, {0, 1, 4, 5}, false},
+        {"kind 9 side 1, slot 4 free", 9, {1}, {0, 1, 5}, true},
+        {"kind 9 without sides, all selected", 9, {-1}, {0, 1, 2, 3, 4, 5}, false},
+        {"kind 7 not listed", 7, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, true},
+    };
+    for (const Case& c : cases) {
+        const StartEntry entry{c.kind, c.sides, &c.selection};
+        EXPECT_EQ(hasOpenSlots(&entry), c.open) << c.what;
+    }
+    EXPECT_TRUE(hasOpenSlots(nullptr));
+    const StartEntry noSelection{28, {}, nullptr};
+    EXPECT_TRUE(hasOpenSlots(&noSelection));
+}
+
+TEST(StartChecksTest, KindCodes) {
+    EXPECT_EQ(kindCodeForIndex(13), 1);
+    EXPECT_EQ(kindCodeForIndex(7), 6);
+    EXPECT_EQ(kindCodeForIndex(-1), 6);
+    EXPECT_EQ(kindCodeForIndex(28), 10);
+    EXPECT_EQ(kindCodeForIndex(9), 6);
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,202 @@
+// Customer support: choosing the implementation, the link fallback, the in-app screens, the account's
+// support operations and the home's support button.
+#include "app/SupportService.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/AccountInfo.h"
+#include "app/GameInstance.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+namespace {
+
+// A started game whose opened links are recorded, with a fresh support service and account.
+struct SupportGame {
+    SupportGame() {
+        resetSupportService();
+        setSupportSystemVersionForTesting(String("6.1.0"));
+        game.setLinkHandler([this](const String& url, const String&) { links.push_back(url.c_str()); });
+        game.start(nullptr);
+        info = AccountInfo::get();
+    }
+    ~SupportGame() {
+        resetSupportService();
+        setSupportSystemVersionForTesting(String());
+    }
+    void giveAccount(const char* apiKey) {
+        const String texts[4] = {String("user-token"), String("linux"), String("in-app"), String(apiKey)};
+        info->takeAccount(LongId(7, 42), texts);
+    }
+    InAppSupportService* inApp() const {
+        SupportService* service = currentSupportService();
+        return service != nullptr && !service->isLinkFallback() ? static_cast<InAppSupportService*>(service) : nullptr;
+    }
+    GameInstance game;
+    AccountInfo* info = nullptr;
+    std::vector<std::string> links;
+};
+
+TEST(SupportServiceTest, VersionTextsCompareNumberByNumber) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int result;
+    };
+    const Case cases[] = {
+        {"3.2", "3.2", 0}, {"3.2.0", "3.2", 0}, {"10.1", "9.3", 1}, {"3.1.9", "3.2", -1},
+        {"6.1.0-13-amd64", "3.2", 1}, {"", "3.2", -1}, {"3", "3.0.1", -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(compareVersionTexts(String(c.a), String(c.b)), c.result) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(SupportServiceTest, TheFallbackIsChosenWhenSwitchedOffOrTooOldAndOpensItsLinks) {
+    struct Case {
+        bool disabled;
+        const char* version;
+        bool fallback;
+    };
+    const Case cases[] = {{false, "6.1", false}, {true, "6.1", true}, {false, "3.1.9", true}, {false, "3.2", false}};
+    for (const Case& c : cases) {
+        SupportGame g;
+        setSupportSystemVersionForTesting(String(c.version));
+        selectSupportService(SupportServiceParams{c.disabled, String("https://help.example/faq"), String()});
+        ASSERT_NE(currentSupportService(), nullptr);
+        EXPECT_EQ(currentSupportService()->isLinkFallback(), c.fallback) << c.disabled << " " << c.version;
+        if (!c.fallback) {
+            continue;
+        }
+        SupportService& service = getSupportService();
+        service.showConversation(); // the contact link is empty: nothing opens
+        service.showFaqs();
+        service.showFaq(String("12"));
+        service.showFaqSection(String("3"));
+        EXPECT_EQ(g.links, std::vector<std::string>(3, "https://help.example/faq"));
+        EXPECT_EQ(service.getUnreadCount(), 0);
+        EXPECT_FALSE(service.isShowing());
+    }
+}
+
+TEST(SupportServiceTest, AFallbackLinkOutsideHttpsIsRefusedByTheLinkHandler) {
+    SupportGame g;
+    selectSupportService(SupportServiceParams{true, String(), String("file:///etc/passwd")});
+    getSupportService().showConversation();
+    EXPECT_TRUE(g.links.empty());
+}
+
+TEST(SupportServiceTest, APushTokenIsRegisteredAfterInstallOrAtOnceOnceStarted) {
+    const uint8_t early[] = {1, 2, 3};
+    const uint8_t late[] = {9, 8};
+    SupportGame g;
+    g.giveAccount("key");
+    g.info->setPushToken(early, 3);
+    g.info->startSupport();
+    ASSERT_TRUE(g.info->supportStarted);
+    ASSERT_NE(g.inApp(), nullptr);
+    EXPECT_EQ(g.inApp()->pushToken, std::vector<uint8_t>({1, 2, 3}));
+    EXPECT_TRUE(g.inApp()->installed);
+    EXPECT_EQ(g.inApp()->unreadRequests, 1); // install asks for the unread count
+    g.info->setPushToken(late, 2);
+    EXPECT_EQ(g.inApp()->pushToken, std::vector<uint8_t>({9, 8}));
+    std::vector<uint8_t> huge(AccountInfo::kMaxPushTokenBytes + 1, 7);
+    g.info->setPushToken(huge.data(), static_cast<int32_t>(huge.size()));
+    EXPECT_TRUE(g.info->pushToken.empty());
+}
+
+TEST(SupportServiceTest, WithoutAnApiKeySupportStaysOffAndEveryOperationDoesNothing) {
+    SupportGame g;
+    g.giveAccount("");
+    g.info->startSupport();
+    EXPECT_FALSE(g.info->supportStarted);
+    g.info->sendSupportAttributes(String("topic"));
+    g.info->openSupportConversation();
+    g.info->refreshSupportUnreadCount();
+    EXPECT_EQ(g.info->attributesSent, 0);
+    EXPECT_EQ(g.info->getSupportUnreadCount(), 0);
+    EXPECT_FALSE(g.info->isSupportShowing());
+}
+
+TEST(SupportServiceTest, TheAttributesNameThePlayerAndTheTopicAndKeepTheTokenOutOfThePage) {
+    SupportGame g;
+    g.giveAccount("secret-key");
+    g.info->settings.rowName = String("sample");
+    g.info->startSupport();
+    g.info->sendSupportAttributes(String("payments"));
+    InAppSupportService* service = g.inApp();
+    ASSERT_NE(service, nullptr);
+    EXPECT_STREQ(service->identifier.c_str(), "7-42");
+    EXPECT_EQ(service->conversationMode, 0);
+    EXPECT_EQ(service->commits, 1);
+    ASSERT_GE(service->issueFields.size(), 2u);
+    EXPECT_STREQ(service->issueFields.back().key.c_str(), "topic");
+    EXPECT_STREQ(service->issueFields.back().value.c_str(), "payments");
+    EXPECT_STREQ(service->issueFields[1].value.c_str(), "SAMPLE");
+    g.info->openSupportConversation();
+    EXPECT_TRUE(g.info->isSupportShowing());
+    const std::string page = service->conversationPage().c_str();
+    EXPECT_NE(page.find("Topic: payments"), std::string::npos);
+    EXPECT_EQ(page.find("secret-key"), std::string::npos);
+    EXPECT_EQ(page.find("user-token"), std::string::npos);
+    // Closing the screen asks for the unread count again.
+    const int32_t before = service->unreadRequests;
+    PopupManager::findInstance()->closeAll();
+    PopupManager::findInstance()->update(1.0f);
+    service->update();
+    EXPECT_FALSE(g.info->isSupportShowing());
+    EXPECT_EQ(service->unreadRequests, before + 1);
+}
+
+TEST(SupportServiceTest, NotificationsAreHandedOnOnlyWithATextAndWhileNoScreenShows) {
+    SupportGame g;
+    g.giveAccount("key");
+    g.info->startSupport();
+    InAppSupportService* service = g.inApp();
+    ASSERT_NE(service, nullptr);
+    handleSupportNotification(String(), String("payload"));
+    EXPECT_EQ(service->notifications, 0);
+    handleSupportNotification(String("New reply"), String("payload"));
+    EXPECT_EQ(service->notifications, 1);
+    EXPECT_EQ(g.info->getSupportUnreadCount(), 1);
+    g.info->openSupportConversation();
+    handleSupportNotification(String("Another"), String("payload"));
+    EXPECT_EQ(service->notifications, 1);
+    EXPECT_EQ(g.info->getSupportUnreadCount(), 0); // the conversation shows them
+    setConversationModeIfKnown(3);
+    EXPECT_EQ(service->conversationMode, 0);
+    setConversationModeIfKnown(1);
+    EXPECT_EQ(service->conversationMode, 1);
+}
+
+TEST(SupportServiceTest, TheSupportButtonOpensTheConversationOrTheHelpPage) {
+    struct Case {
+        bool helpAllowed;
+        const char* linkTemplate;
+        bool conversation;
+        const char* link;
+    };
+    const Case cases[] = {
+        {false, "", true, nullptr},
+        {true, "https://help.example/{mode}?q={param}", false, "https://help.example/{mode}?q=support"},
+        {true, "", false, nullptr}, // allowed but no link: nothing opens
+    };
+    for (const Case& c : cases) {
+        SupportGame g;
+        g.giveAccount("key");
+        g.info->settings.helpPageAllowed = c.helpAllowed;
+        g.info->settings.helpLinkTemplate = String(c.linkTemplate);
+        const bool opened = openSupport(true);
+        EXPECT_EQ(g.info->isSupportShowing(), c.conversation) << c.linkTemplate;
+        EXPECT_EQ(opened, c.conversation || c.link != nullptr) << c.linkTemplate;
+        EXPECT_EQ(g.links, c.link != nullptr ? std::vector<std::string>{c.link} : std::vector<std::string>{});
+    }
+    EXPECT_STREQ(buildHelpLink(String("https://h/{mode}/{param}"), 0, String("x")).c_str(), "https://h/faq/x");
+    EXPECT_STREQ(buildHelpLink(String("https://h/{mode}/{param}"), 1, String()).c_str(), "https://h/contact/{param}");
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,215 @@
+// The game-mode sets and the two mode-to-type mappings, and the start of a device battle from the home.
+#include "battle_view/state/GameModeSets.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "LogCapture.h"
+#include "TestSupport.h"
+#include "app/HomeScreenHolder.h"
+#include "app/ModeManager.h"
+#include "app/SoundManager.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/LocalBattleStart.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "files/VirtualFileSystem.h"
+#include "net/CatalogueMessage.h"
+
+namespace ql::test {
+namespace {
+
+std::set<int32_t> membersOf(bool (*predicate)(int32_t)) {
+    std::set<int32_t> members;
+    for (int32_t mode = -5; mode <= 40; ++mode) {
+        if (predicate(mode)) {
+            members.insert(mode);
+        }
+    }
+    return members;
+}
+
+TEST(GameModeSetsTest, EachSetHoldsExactlyItsModesAndNothingOutside0To30) {
+    struct Case {
+        const char* name;
+        bool (*predicate)(int32_t);
+        std::set<int32_t> modes;
+    };
+    const Case cases[] = {
+        {"two team bars", hasTwoTeamBars, {2, 11, 17, 19, 21, 26}},
+        {"team bar", isTeamBarMode, {17, 21, 26}},
+        {"single bar", hasSingleBar, {7, 8, 10, 14, 18, 29}},
+        {"single bar both", singleBarForBothTeams, {8, 10, 14, 18, 29}},
+        {"mode 8", isGameMode8, {8}},
+        {"bar pulses", hasBarPulses, {2, 8, 11, 17, 19, 21, 26, 29}},
+        {"end music", hasModeEndMusic, {5, 16, 22, 23}},
+        {"team scores", countsTeamScores, {0, 2, 3, 5, 7, 11, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 27}},
+        {"type 7", isBattleType7Mode, {8, 10, 18, 29, 30}},
+        {"special", isSpecialBattleKind, {6, 9, 14, 15, 28}},
+        {"solo survival", isSoloSurvivalMode, {6, 9}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(membersOf(c.predicate), c.modes) << c.name;
+    }
+}
+
+TEST(GameModeSetsTest, TheMappingsTestInTheirOrder) {
+    struct Case {
+        int32_t mode;
+        int32_t deviceType;
+        int32_t typeCode;
+    };
+    const Case cases[] = {
+        {13, 8, 8}, {12, 1, 5}, {6, 6, 0}, {28, 6, 0}, {30, 7, 3}, {8, 7, 3}, {0, 1, 2}, {-1, 1, 2}, {31, 1, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(deviceBattleTypeForMode(c.mode), c.deviceType) << c.mode;
+        EXPECT_EQ(modeTypeCode(c.mode), c.typeCode) << c.mode;
+    }
+}
+
+class LocalBattleStartTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
+        const DataSetSummary summary = loadDataSet(String(sourcePath("content").c_str()), 0);
+        ASSERT_TRUE(summary.ready);
+    }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+};
+
+TEST_F(LocalBattleStartTest, TheBattleModeBecomesCurrentWithTheModesBattleTypeAndPlaysToItsBound) {
+    struct Case {
+        int32_t mode;
+        int32_t battleKind;
+        bool teamDraw;
+    };
+    const Case cases[] = {{0, 1, true}, {1, 1, false}};
+    for (const Case& c : cases) {
+        BattleMode::registerMode();
+        ModeManager modes;
+        setHomeEntered(true);
+        LocalBattleOptions options;
+        options.mode = c.mode;
+        options.seed = 3;
+        options.maxTicks = 60;
+        ASSERT_TRUE(startLocalBattle(modes, false, options)) << c.mode;
+        EXPECT_FALSE(isHomeEntered());
+        const LocalBattleState& state = localBattleState();
+        EXPECT_TRUE(state.active);
+        EXPECT_EQ(state.setupBattleType, c.battleKind);
+        EXPECT_EQ(state.teamDraw >= 0, c.teamDraw);
+        auto* battle = static_cast<BattleMode*>(modes.currentBattleMode());
+        ASSERT_NE(battle, nullptr);
+        ASSERT_NE(battle->deviceBattle(), nullptr);
+        float time = 0.0f;
+        for (int frame = 0; frame < 400 && !battle->isFinished(); ++frame) {
+            time += 0.05f;
+            modes.update(time, 0.05f);
+        }
+        EXPECT_TRUE(battle->isFinished()) << c.mode;
+        // While the battle is shown the screen stays on; its end lets it dim and stops every sound.
+        EXPECT_TRUE(isIdleTimerDisabled());
+        const GameData soundRow(nullptr);
+        SoundManager::instance().playSound(&soundRow, -1, -1, 1.0f, 0.0f, 1.0f);
+        battle->leave();
+        EXPECT_FALSE(isIdleTimerDisabled());
+        EXPECT_TRUE(SoundManager::instance().playing().empty());
+    }
+    EXPECT_FALSE(localBattleState().active); // the battle mode went with its manager
+}
+
+TEST_F(LocalBattleStartTest, AModeWithoutAMapIsRefusedAndHandsBackToTheHome) {
+    BattleMode::registerMode();
+    ModeManager modes;
+    LocalBattleOptions options;
+    options.mode = 1;
+    options.map = "no such map";
+    EXPECT_GE(errorsDuring([&] { EXPECT_FALSE(startLocalBattle(modes, false, options)); }), 1);
+    auto* battle = static_cast<BattleMode*>(modes.currentBattleMode());
+    ASSERT_NE(battle, nullptr);
+    EXPECT_TRUE(battle->leaveSent);
+}
+
+TEST_F(LocalBattleStartTest, TheBattleKeepsACopyOfTheServersNoticeAndItsTextForCodes5And6) {
+    BattleMode::registerMode();
+    ModeManager modes;
+    LocalBattleOptions options;
+    options.mode = 1;
+    options.maxTicks = 20;
+    ASSERT_TRUE(startLocalBattle(modes, false, options));
+    auto* battle = static_cast<BattleMode*>(modes.currentBattleMode());
+    ASSERT_NE(battle, nullptr);
+    struct Case {
+        int32_t code;
+        bool text;
+    };
+    const Case cases[] = {{4, false}, {5, true}, {6, true}};
+    for (const Case& c : cases) {
+        auto notice = makeCatalogueMessage(BattleMode::kNoticeMessageType);
+        notice->fields().setNumber("value", c.code);
+        battle->keepNotice(*notice);
+        ASSERT_NE(battle->keptNotice(), nullptr);
+        EXPECT_EQ(static_cast<const CatalogueMessage*>(battle->keptNotice())->fields().number("value"), c.code);
+        EXPECT_EQ(battle->noticeText().isEmpty(), !c.text) << c.code;
+    }
+}
+
+TEST_F(LocalBattleStartTest, TheStickAnchorTrailsAMovedStickTouchAtItsRadius) {
+    BattleMode::registerMode();
+    ModeManager modes;
+    LocalBattleOptions options;
+    options.mode = 1;
+    options.maxTicks = 20;
+    ASSERT_TRUE(startLocalBattle(modes, false, options));
+    auto* battle = static_cast<BattleMode*>(modes.currentBattleMode());
+    ASSERT_TRUE(battle->loadUntilReady());
+    ClientBattleManager& manager = *battle->controller;
+    manager.stickTouchId = 3;
+    manager.secondTouchId = 4;
+    manager.stickWidget.size = 100.0f; // radius 50
+    setHomeEntered(true);
+    struct Case {
+        int id;
+        float x, y;
+        float anchorX, anchorY;
+    };
+    const Case cases[] = {
+        {3, 30.0f, 40.0f, 0.0f, 0.0f},     // within the radius: the anchor stays
+        {3, 130.0f, 0.0f, 80.0f, 0.0f},    // beyond: dragged to 50 behind the touch
+        {7, 500.0f, 500.0f, 80.0f, 0.0f},  // another touch changes nothing
+        {4, 10.0f, 20.0f, 80.0f, 0.0f},    // the second touch is only tracked
+    };
+    for (const Case& c : cases) {
+        TouchEvent event;
+        event.touchId = c.id;
+        event.x = c.x;
+        event.y = c.y;
+        modes.onTouchMovedAt(event); // through the mode manager and the battle mode
+        EXPECT_NEAR(manager.stickAnchor[0], c.anchorX, 1e-3) << c.id << " " << c.x;
+        EXPECT_NEAR(manager.stickAnchor[1], c.anchorY, 1e-3) << c.id << " " << c.x;
+    }
+    EXPECT_FLOAT_EQ(manager.secondTouchPosition[1], 20.0f);
+    EXPECT_EQ(manager.stickWorldPosition[0], 130);
+    // A watched battle: only the spectator view follows, and not while toggled off.
+    battle->battleState->viewState = 1;
+    manager.spectatorView = std::make_unique<SpectatorView>();
+    TouchEvent moved;
+    moved.touchId = 3;
+    moved.x = 400.0f;
+    EXPECT_FALSE(manager.onTouchMove(moved));
+    manager.spectatorToggle = true;
+    manager.onTouchMove(moved);
+    EXPECT_EQ(manager.spectatorView->moves, 1);
+    EXPECT_NEAR(manager.stickAnchor[0], 80.0f, 1e-3);
+    setHomeEntered(false);
+}
+
+} // namespace
+} // namespace ql::test

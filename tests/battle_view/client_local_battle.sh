@@ -1,0 +1,19 @@
+#!/bin/bash
+# The headless client against the ql-peer home scenario on 127.0.0.1: once in the home it plays a battle
+# on the device, leaves it at its end and enters the home again with the home data the server sends back.
+set -u
+peer=$1 client=$2 content=$3
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+"$peer" --port 0 --scenario home --seconds 20 --data "$content" >"$out/peer" 2>&1 &
+for _ in $(seq 100); do
+    grep -q '^port ' "$out/peer" && break
+    sleep 0.05
+done
+port=$(awk '/^port /{print $2}' "$out/peer")
+[ -n "$port" ] || { echo "no peer port"; cat "$out/peer"; exit 1; }
+"$client" --server "127.0.0.1:$port" --content "$content" --seconds 10 --local-battle 1 --ticks 80 >"$out/client" 2>&1
+status=$?
+cat "$out/client"
+wait
+exit $status
