@@ -6,6 +6,7 @@
 
 #include "core/Hash.h"
 #include "core/Log.h"
+#include "render/device/FrameStatistics.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/ql3dContext.h"
 
@@ -16,6 +17,38 @@ constexpr const char* kUploadOutOfRange = "GpuBuffer::upload: the data passes th
 constexpr const char* kUploadWithoutDevice = "GpuBuffer::upload: no current device for the staging copy";
 constexpr const char* kDepthStencilDiffer = "framebuffer: depth and stencil attachments differ; the depth one is used";
 } // namespace
+
+namespace {
+
+void addMemory(const GpuResource& object, std::atomic<uint64_t>& counted, uint64_t bytes, FrameTotal total,
+               FrameCounter created) {
+    auto device = object.device();
+    if (!device || bytes == 0) return;
+    uint64_t expected = 0;
+    if (!counted.compare_exchange_strong(expected, bytes)) return; // counted already
+    device->frameStatistics()->addTotal(total, static_cast<int64_t>(bytes));
+    device->frameStatistics()->addCounter(created, bytes);
+}
+
+void removeMemory(const GpuResource& object, std::atomic<uint64_t>& counted, FrameTotal total) {
+    const uint64_t bytes = counted.exchange(0);
+    if (bytes == 0) return;
+    if (auto device = object.device()) device->frameStatistics()->addTotal(total, -static_cast<int64_t>(bytes));
+}
+
+} // namespace
+
+void GpuBuffer::countMemory() {
+    addMemory(*this, countedBytes_, length_, FrameTotal::kBufferBytes, FrameCounter::kBufferCreatedBytes);
+}
+
+void GpuBuffer::uncountMemory() { removeMemory(*this, countedBytes_, FrameTotal::kBufferBytes); }
+
+void GpuTexture::countMemory() {
+    addMemory(*this, countedBytes_, byteSize(), FrameTotal::kTextureBytes, FrameCounter::kTextureCreatedBytes);
+}
+
+void GpuTexture::uncountMemory() { removeMemory(*this, countedBytes_, FrameTotal::kTextureBytes); }
 
 void GpuResource::attachToDevice(const std::shared_ptr<ql3dContext>& device) {
     device_ = device;

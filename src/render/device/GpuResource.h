@@ -203,8 +203,17 @@ public:
     virtual void unmap() = 0;
     // The offset alignment users respect when they place data in the buffer.
     virtual uint32_t alignment() const = 0;
+    // True while the buffer's length is in its device's live buffer total.
+    bool memoryCounted() const { return countedBytes_.load(std::memory_order_relaxed) != 0; }
+
+protected:
+    // Back ends with native buffers add the length to the device's live buffer total and to the frame's
+    // created bytes once (when created), and take it out again once (when the native buffer goes).
+    void countMemory();
+    void uncountMemory();
 
 private:
+    std::atomic<uint64_t> countedBytes_{0};
     uint64_t length_;
     uint32_t storage_;
     uint32_t usage_;
@@ -234,8 +243,18 @@ public:
     uint64_t byteSize() const;
     // 1 unless the usage has the render-target bit (0x4).
     uint32_t nonRenderTarget() const { return (desc_.usage & 0x4) != 0 ? 0 : 1; }
+    // True while the texture's bytes are in its device's live texture total.
+    bool memoryCounted() const { return countedBytes_.load(std::memory_order_relaxed) != 0; }
+
+protected:
+    // Back ends with native textures add byteSize() to the device's live texture total and to the frame's
+    // created bytes once (when created), and take out what they added once (when the native texture goes;
+    // a texture whose description changed since still takes out what it put in).
+    void countMemory();
+    void uncountMemory();
 
 private:
+    std::atomic<uint64_t> countedBytes_{0};
     TextureDesc desc_;
     SamplerDesc sampler_;
 };

@@ -88,11 +88,7 @@ GlBuffer::~GlBuffer() { releaseNative(); }
 
 void GlBuffer::releaseNative() {
     auto device = device_.lock();
-    if (device && !counted_) {
-        // Counted once: the bytes leave the live total when the native buffer goes.
-        counted_ = true;
-        device->frameStatistics()->addTotal(FrameTotal::kBufferBytes, -static_cast<int64_t>(length()));
-    }
+    uncountMemory(); // the bytes leave the live total when the native buffer goes
     const uint32_t name = name_;
     name_ = 0;
     if (name == 0) return;
@@ -153,6 +149,7 @@ GlTexture::GlTexture(std::weak_ptr<GlContext> device, const TextureDesc& desc)
 GlTexture::~GlTexture() { releaseNative(); }
 
 void GlTexture::releaseNative() {
+    uncountMemory();
     const uint32_t name = name_;
     name_ = 0;
     if (name == 0) return;
@@ -1227,8 +1224,6 @@ std::shared_ptr<GpuBuffer> GlContext::createBuffer(uint64_t length, uint32_t sto
         return nullptr;
     }
     auto self = std::static_pointer_cast<GlContext>(shared_from_this());
-    frameStatistics()->addCounter(FrameCounter::kBufferCreatedBytes, length);
-    frameStatistics()->addTotal(FrameTotal::kBufferBytes, static_cast<int64_t>(length));
     return makeGpuObject<GlBuffer>(*this, "createBuffer", self, length, storage, usage);
 }
 

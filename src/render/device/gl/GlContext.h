@@ -76,6 +76,7 @@ public:
     void unmap() override;
     uint32_t alignment() const override { return 4; }
     void releaseNative() override;
+    void onCreated() override { countMemory(); }
     // GL thread: the GL name, uploading what the CPU copy changed since the last bind.
     uint32_t bindTarget(uint32_t target);
     uint32_t name() const { return name_; }
@@ -88,7 +89,6 @@ private:
     std::mutex mutex_;
     uint32_t name_ = 0;
     bool dirty_ = true;
-    bool counted_ = false; // true once the bytes left the device's live total
     uint32_t access_ = 0;
 };
 
@@ -98,6 +98,7 @@ public:
     GlTexture(std::weak_ptr<GlContext> device, const TextureDesc& desc);
     ~GlTexture() override;
     void releaseNative() override;
+    void onCreated() override { countMemory(); }
     uint32_t name() const { return name_; }
     uint32_t target() const { return target_; }
     const GlFormat& format() const { return format_; }

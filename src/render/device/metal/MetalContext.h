@@ -24,10 +24,17 @@ class MetalBuffer : public GpuBuffer {
 public:
     MetalBuffer(std::shared_ptr<mtl::Buffer> buffer, uint64_t length, uint32_t storage, uint32_t usage)
         : GpuBuffer(length, storage, usage), buffer_(std::move(buffer)) {}
+    ~MetalBuffer() override { uncountMemory(); }
     uint8_t* map(uint64_t offset, uint64_t length, uint32_t access) override;
     void unmap() override;
     uint32_t alignment() const override { return 256; }
-    void releaseNative() override { buffer_.reset(); }
+    void onCreated() override {
+        if (buffer_) countMemory();
+    }
+    void releaseNative() override {
+        uncountMemory();
+        buffer_.reset();
+    }
     void setLabel(const char* text) override;
     const std::shared_ptr<mtl::Buffer>& native() const { return buffer_; }
 
@@ -61,7 +68,14 @@ class MetalTexture final : public GpuTexture {
 public:
     MetalTexture(const TextureDesc& desc, std::shared_ptr<mtl::Texture> texture)
         : GpuTexture(desc), texture_(std::move(texture)) {}
-    void releaseNative() override { texture_.reset(); }
+    ~MetalTexture() override { uncountMemory(); }
+    void onCreated() override {
+        if (texture_) countMemory();
+    }
+    void releaseNative() override {
+        uncountMemory();
+        texture_.reset();
+    }
     void setNativeLabel(const char* text) override;
     void assignFrom(const GpuTexture& other) override;
     // Copies one level of tightly or `bytesPerRow`-packed bytes into the texture; false (reported) when the

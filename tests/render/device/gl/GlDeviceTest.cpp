@@ -180,6 +180,28 @@ TEST_F(GlDeviceTest, BufferBytesAreCountedWhileTheBufferLives) {
     EXPECT_EQ(huge, nullptr);
 }
 
+TEST_F(GlDeviceTest, TextureBytesAreCountedWhileTheTextureLives) {
+    QL_REQUIRE_GL(device_);
+    FrameStatistics& stats = *device_->frameStatistics();
+    const uint64_t before = stats.total(FrameTotal::kTextureBytes);
+    const uint64_t createdBefore = stats.counter(FrameCounter::kTextureCreatedBytes);
+    TextureDesc desc;
+    desc.width = 16;
+    desc.height = 8;
+    auto texture = device_->createTextureWithData(desc, MappedBuffer(), 0);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(texture->memoryCounted());
+    EXPECT_EQ(stats.total(FrameTotal::kTextureBytes), before + texture->byteSize());
+    EXPECT_EQ(stats.counter(FrameCounter::kTextureCreatedBytes), createdBefore + texture->byteSize());
+    texture->releaseNative();
+    texture->releaseNative(); // once only
+    EXPECT_FALSE(texture->memoryCounted());
+    EXPECT_EQ(stats.total(FrameTotal::kTextureBytes), before);
+    auto second = device_->createTextureWithData(desc, MappedBuffer(), 0);
+    second.reset(); // dropping the last reference takes the bytes out too
+    EXPECT_EQ(stats.total(FrameTotal::kTextureBytes), before);
+}
+
 TEST_F(GlDeviceTest, CompileAndLinkFailuresAreReportedWithTheShaderName) {
     QL_REQUIRE_GL(device_);
     const struct {

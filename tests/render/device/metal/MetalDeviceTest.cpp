@@ -412,6 +412,32 @@ TEST_F(MetalFixture, WrappedBuffersShareTheBlocksMemoryAndKeepItAlive) {
     EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(device->wrapBuffer(MappedBuffer(), 0, 0)); }), 1);
 }
 
+// Textures and buffers, wrapped ones included, are in the device's live totals while they hold native
+// objects, and leave them once.
+TEST_F(MetalFixture, MemoryIsCountedWhileNativeObjectsLive) {
+    FrameStatistics& stats = *device->frameStatistics();
+    const uint64_t textures = stats.total(FrameTotal::kTextureBytes);
+    const uint64_t buffers = stats.total(FrameTotal::kBufferBytes);
+    TextureDesc desc;
+    desc.width = 8;
+    desc.height = 8;
+    auto texture = device->createTextureWithData(desc, MappedBuffer(), 0);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(stats.total(FrameTotal::kTextureBytes), textures + texture->byteSize());
+    auto buffer = device->createBuffer(512, 0, 0);
+    auto memory = std::shared_ptr<uint8_t>(new uint8_t[64](), std::default_delete<uint8_t[]>());
+    auto wrapped = device->wrapBuffer(MappedBuffer(nullptr, memory, 64, false, false), 0, 0);
+    EXPECT_EQ(stats.total(FrameTotal::kBufferBytes), buffers + 512 + 64);
+    texture->releaseNative();
+    texture->releaseNative();
+    EXPECT_EQ(stats.total(FrameTotal::kTextureBytes), textures);
+    texture.reset();
+    buffer.reset();
+    wrapped.reset();
+    EXPECT_EQ(stats.total(FrameTotal::kTextureBytes), textures);
+    EXPECT_EQ(stats.total(FrameTotal::kBufferBytes), buffers);
+}
+
 TEST_F(MetalFixture, BuffersMoveRealBytes) {
     std::vector<uint8_t> bytes(256);
     std::iota(bytes.begin(), bytes.end(), uint8_t{0});
@@ -420,7 +446,8 @@ TEST_F(MetalFixture, BuffersMoveRealBytes) {
 
     const uint64_t totalBefore = device->frameStatistics()->total(FrameTotal::kBufferBytes);
     auto privateBuffer = device->createBufferWithData(data, 2, 0);
-    EXPECT_EQ(device->frameStatistics()->total(FrameTotal::kBufferBytes), totalBefore) << "staging released";
+    // The private buffer counts while it lives; its staging copy is gone again.
+    EXPECT_EQ(device->frameStatistics()->total(FrameTotal::kBufferBytes), totalBefore + 256) << "staging released";
     EXPECT_EQ(privateBuffer->map(0, 0, 1), nullptr) << "private storage has no CPU contents";
     auto shared = device->createBuffer(256, 0, 0);
     auto commandBuffer = device->mainCommandQueue()->commandBuffer();
