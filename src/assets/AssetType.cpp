@@ -8,6 +8,7 @@
 #include "assets/GraphAssets.h"
 #include "assets/ParticleAssets.h"
 #include "assets/PropertySetAsset.h"
+#include "assets/ShaderProgramAsset.h"
 
 namespace ql {
 
@@ -236,6 +237,7 @@ void registerBuiltInAssetKinds() {
         registry.registerImporter(".props", assetkinds::propertySet(),
                                   std::make_shared<DocumentImporter>(assetkinds::propertySet()));
         registerDataAssetKinds();
+        registerShaderProgramKind();
         registerParticleAssetKinds();
         registerGraphAssetKinds();
     });
