@@ -9,6 +9,7 @@
 #include "assets/ParticleAssets.h"
 #include "assets/PropertySetAsset.h"
 #include "assets/ShaderProgramAsset.h"
+#include "assets/TableCollectionAsset.h"
 
 namespace ql {
 
@@ -238,6 +239,7 @@ void registerBuiltInAssetKinds() {
                                   std::make_shared<DocumentImporter>(assetkinds::propertySet()));
         registerDataAssetKinds();
         registerShaderProgramKind();
+        registerTableCollectionKind();
         registerParticleAssetKinds();
         registerGraphAssetKinds();
     });

@@ -13,6 +13,7 @@
 #include "assets/ParticleAssets.h"
 #include "assets/PropertySetAsset.h"
 #include "assets/ShaderProgramAsset.h"
+#include "assets/TableCollectionAsset.h"
 #include "assets/TextureLoader.h"
 #include "assets/stream/OpenStream.h"
 #include "core/Task.h"
@@ -165,6 +166,18 @@ int runScanAssets(const std::string& folder) {
         const ParticleAssetBase* first = findParticleAsset(database, (*emitters)[0]->name());
         std::printf("assets: %zu particle emitters (%s: %d particles at most)\n", emitters->size(),
                     (*emitters)[0]->name().c_str(), first != nullptr ? first->definition.emitterSettings.maxParticles : 0);
+    }
+    // Tables of assets: each row an asset of the table's row kind.
+    int tables = 0;
+    size_t rows = 0;
+    for (const auto& node : database.root()->allOfKind(assetkinds::tableCollection())) {
+        if (auto* table = dynamic_cast<TableCollectionAsset*>(node->object().get())) {
+            ++tables;
+            rows += table->items.size();
+        }
+    }
+    if (tables > 0) {
+        std::printf("assets: %d asset tables, %zu rows\n", tables, rows);
     }
     int programs = 0;
     int builtPrograms = 0;
