@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "reflection/AssetIdRef.h"
 #include "core/Task.h"
+#include "data/ResourceRegistry.h"
 #include "files/DirectoryListing.h"
 
 namespace ql {
@@ -160,6 +161,11 @@ std::string AssetObject::pathWithoutScheme() const {
     const std::string& path = owner->filePath();
     constexpr std::string_view kScheme = "file://";
     return path.compare(0, kScheme.size(), kScheme) == 0 ? path.substr(kScheme.size()) : path;
+}
+
+ResourcePayload* AssetObject::loadedData() const {
+    const std::string path = pathWithoutScheme();
+    return path.empty() ? nullptr : ResourceRegistry::instance().getLoadedData(path);
 }
 
 AssetNode::AssetNode(std::string name, const std::shared_ptr<AssetNode>& parent)

@@ -27,6 +27,7 @@ class AssetNode;
 class AssetDatabase;
 class FieldVisitor;
 class ResourceLoadQueue;
+class ResourcePayload;
 struct AssetIdRef;
 class WorkerPool;
 
@@ -65,6 +66,9 @@ public:
     void setBaseFromReference(const AssetIdRef& reference);
     // The node's file path without the resource scheme prefix ("file://").
     std::string pathWithoutScheme() const;
+    // The loaded payload of that path in the resource registry, after waiting for its load; null when the
+    // path is not registered there or its load failed.
+    ResourcePayload* loadedData() const;
     virtual void onAttached() {}
     virtual void onLoaded() {}
     // Reads or writes the object's stored fields (kinds kept as documents); nothing in the base.

@@ -8,6 +8,7 @@
 #include "assets/AssetDocument.h"
 #include "core/Log.h"
 #include "core/String.h"
+#include "data/ResourceRegistry.h"
 #include "reflection/FieldVisitor.h"
 #include "reflection/ResourceLoadQueue.h"
 #include "reflection/ResourceNamePair.h"
@@ -52,7 +53,8 @@ const AssetType& clipReference() {
 
 bool FileBackedAsset::queueResources(ResourceLoadQueue& batch) {
     const std::string path = pathWithoutScheme();
-    if (path.empty()) {
+    // A file the resource registry holds already needs no load.
+    if (path.empty() || ResourceRegistry::instance().hasFile(path)) {
         return false;
     }
     batch.addPath(toText(path), -1, -1, -1, -1, false);

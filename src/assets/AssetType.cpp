@@ -8,6 +8,8 @@
 #include "assets/GraphAssets.h"
 #include "assets/ParticleAssets.h"
 #include "assets/PropertySetAsset.h"
+#include "assets/ShaderProgramAsset.h"
+#include "assets/TableCollectionAsset.h"
 
 namespace ql {
 
@@ -236,6 +238,8 @@ void registerBuiltInAssetKinds() {
         registry.registerImporter(".props", assetkinds::propertySet(),
                                   std::make_shared<DocumentImporter>(assetkinds::propertySet()));
         registerDataAssetKinds();
+        registerShaderProgramKind();
+        registerTableCollectionKind();
         registerParticleAssetKinds();
         registerGraphAssetKinds();
     });

@@ -12,6 +12,8 @@
 #include "assets/GraphAssets.h"
 #include "assets/ParticleAssets.h"
 #include "assets/PropertySetAsset.h"
+#include "assets/ShaderProgramAsset.h"
+#include "assets/TableCollectionAsset.h"
 #include "assets/TextureLoader.h"
 #include "assets/stream/OpenStream.h"
 #include "core/Task.h"
@@ -134,6 +136,12 @@ int runScanAssets(const std::string& folder) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("assets: %d meta files, %d registered, %d loaded, %d unreadable (%.1f ms) in %s\n", result.metaFiles,
                 static_cast<int>(database.registeredCount()), loaded, result.failures, ms, folder.c_str());
+    // Shader programs load into the current device's library (a null device when none is current).
+    std::shared_ptr<ql3dContext> shaderDevice;
+    if (currentDevice() == nullptr) {
+        shaderDevice = createNullContext();
+        setCurrentDevice(shaderDevice);
+    }
     ScanResourceQueue resources;
     for (const auto& node : source.loadQueue()) {
         if (node->meta() != nullptr) {
@@ -159,6 +167,29 @@ int runScanAssets(const std::string& folder) {
         std::printf("assets: %zu particle emitters (%s: %d particles at most)\n", emitters->size(),
                     (*emitters)[0]->name().c_str(), first != nullptr ? first->definition.emitterSettings.maxParticles : 0);
     }
+    // Tables of assets: each row an asset of the table's row kind.
+    int tables = 0;
+    size_t rows = 0;
+    for (const auto& node : database.root()->allOfKind(assetkinds::tableCollection())) {
+        if (auto* table = dynamic_cast<TableCollectionAsset*>(node->object().get())) {
+            ++tables;
+            rows += table->items.size();
+        }
+    }
+    if (tables > 0) {
+        std::printf("assets: %d asset tables, %zu rows\n", tables, rows);
+    }
+    int programs = 0;
+    int builtPrograms = 0;
+    for (const auto& node : database.root()->allOfKind(assetkinds::shaderProgram())) {
+        if (node->object() != nullptr) {
+            ++programs;
+            if (node->object()->resource() != nullptr) ++builtPrograms;
+        }
+    }
+    if (programs > 0) {
+        std::printf("assets: %d shader programs, %d built\n", programs, builtPrograms);
+    }
     // Graph documents are read into graphs as they load.
     int graphs = 0;
     size_t graphNodes = 0;
@@ -176,7 +207,11 @@ int runScanAssets(const std::string& folder) {
         std::printf("assets: %d node graphs, %zu nodes\n", graphs, graphNodes);
     }
     setAssetPathResolver(nullptr);
-    AssetDatabase::destroyInstance();
+    AssetDatabase::destroyInstance(); // the programs the assets hold go before their device
+    if (shaderDevice != nullptr) {
+        setCurrentDevice(nullptr);
+        shaderDevice->shutdown();
+    }
     registerTextureResourceKinds();
     installTextureLoaderHook();
     const int textureFailures = scanTextures(folder);

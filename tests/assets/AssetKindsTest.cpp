@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "assets/AssetKinds.h"
 #include "core/String.h"
+#include "data/ResourceEntry.h"
+#include "data/ResourceLoadBatch.h"
+#include "data/ResourceRegistry.h"
 #include "reflection/ResourceLoadQueue.h"
 
 namespace ql {
@@ -157,6 +162,39 @@ TEST(AssetKindsTest, ClipReferencesQueueTheirFileOnlyWhenBothTextsAreSet) {
         EXPECT_EQ(clip.queueResources(queue), c.queued) << c.file;
         EXPECT_EQ(queue.paths, c.queued ? std::vector<std::string>{"ui/hud.clip"} : std::vector<std::string>{});
     }
+}
+
+TEST(AssetKindsTest, AFileTheResourceRegistryHoldsIsNotQueuedAgainAndGivesItsLoadedData) {
+    registerBuiltInAssetKinds();
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("ql_assetkinds_loaded_" + std::to_string(::getpid()) + ".csv");
+    std::ofstream(file) << "Name,Value\nString,Int\na,1\n";
+    const std::string path = file.string();
+    AssetDatabase db;
+    auto node = addNode(db, "data/values", assetkinds::fileAsset(),
+                        AssetTypeRegistry::instance().createObject(assetkinds::fileAsset()));
+    node->setFilePath("file://" + path);
+    AssetObject& asset = *node->object();
+    ResourceRegistry::instance().remove(path);
+
+    RecordingQueue before;
+    EXPECT_TRUE(asset.queueResources(before)); // not loaded yet: queued, scheme dropped
+    EXPECT_EQ(before.paths, std::vector<std::string>{path});
+    EXPECT_EQ(asset.loadedData(), nullptr);
+
+    ResourceLoadBatch batch;
+    batch.add(path);
+    ASSERT_TRUE(batch.startAndWait());
+    RecordingQueue after;
+    EXPECT_FALSE(asset.queueResources(after));
+    EXPECT_TRUE(after.paths.empty());
+    ResourcePayload* data = asset.loadedData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->payloadKind(), ResourcePayloadKind::kCsv);
+
+    ResourceRegistry::instance().remove(path);
+    std::error_code ignored;
+    fs::remove(file, ignored);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// Reads the input as an asset meta file, a collection file and a clip file's export table. A meta record that reads must
+// Reads the input as an asset meta file, a collection file, an asset table and a clip file's export table. A meta record that reads must
 // write a text that reads back to the same record (an id hash is kept only beside an id); a clip table never yields more exports than it has
 // bytes.
 
@@ -10,8 +10,10 @@
 
 #include "FuzzSupport.h"
 #include "assets/AssetCollection.h"
+#include "assets/AssetKinds.h"
 #include "assets/AssetMeta.h"
 #include "assets/ClipExportTable.h"
+#include "assets/TableCollectionAsset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace ql;
@@ -38,6 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<SubAssetEntry> items;
     if (readCollectionItems(reinterpret_cast<const char*>(data), size, "fuzz", items) && items.size() > size) {
         std::abort();
+    }
+    // Every row kept has a distinct name and a real id.
+    if (readTableCollectionRows(reinterpret_cast<const char*>(data), size, "fuzz", assetkinds::resourcePath(), items)) {
+        for (const SubAssetEntry& item : items) {
+            if (item.name.empty() || item.id.isNull() || item.object == nullptr) std::abort();
+        }
     }
     return 0;
 }
