@@ -7,6 +7,7 @@
 #include "core/CpuStopwatch.h"
 #include "core/LocalizedText.h"
 #include "text/Font.h"
+#include "text/FontManager.h"
 #include "text/GlyphCache.h"
 #include "text/ITextLayout.h"
 #include "text/MarkupParser.h"
@@ -79,6 +80,22 @@ void TextField::setFont(Font* font) {
         font_ = font;
         dirty_ = true;
     }
+}
+
+bool TextField::resolveFont(const String& name, bool bold, bool italic, int size) {
+    const FontManager* fonts = FontManager::get();
+    if (fonts == nullptr || name.isEmpty()) {
+        return false;
+    }
+    Font* font = fonts->findByAlias(name, bold);
+    if (font == nullptr) {
+        font = fonts->findFont(name, bold, italic, size);
+    }
+    if (font == nullptr) {
+        return false;
+    }
+    setFont(font);
+    return true;
 }
 
 void TextField::setMultiline(bool multiline) {

@@ -63,6 +63,10 @@ public:
     static constexpr float kMinScale = 0.25f;
     void setFont(Font* font);
     Font* getFont() const { return font_; }
+    // Shows the text in the registered font of a family and style: the family's language replacement
+    // when one is recorded (the style-1 replacement for bold), else the registered font of the name, style
+    // and whole size. Keeps the current font and answers false when neither exists (or without a manager).
+    bool resolveFont(const String& name, bool bold, bool italic, int size);
     void setMultiline(bool multiline);
     // Markup (colour tags, inline objects) is read from the text: on for the fields of clip files, off for
     // fields that show what a player typed.

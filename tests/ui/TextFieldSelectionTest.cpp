@@ -10,6 +10,7 @@
 #include "GlTestSupport.h"
 #include "PngImage.h"
 #include "text/Font.h"
+#include "text/FontManager.h"
 #include "text/GlyphCache.h"
 #include "ui/LinkTextField.h"
 #include "ui/Stage.h"
@@ -185,6 +186,39 @@ TEST(LinkTextFieldTest, ATapOnALinkReportsItsId) {
         EXPECT_EQ(field.onTouchEndAt(tap.x, 8), tap.reports) << tap.x;
     }
     EXPECT_EQ(reported, (std::vector<int>{7, 7}));
+}
+
+TEST(TextFieldFont, ResolvesARegisteredFontOrItsLanguageReplacement) {
+    getDefaultFontCatalog().clear();
+    for (const char* family : {"Interface", "LangFont"}) getDefaultFontCatalog().addFamily(String(family));
+    FontFallbackList::instance().clear();
+    TextField field;
+    EXPECT_FALSE(field.resolveFont(String("Interface"), false, false, 20)); // no manager
+    FontManager* fonts = FontManager::create();
+    Font* plain = Font::createByName(String("Interface"), 0, 20.0f);
+    Font* bold = Font::createByName(String("Interface"), 1, 20.0f);
+    fonts->registerFont(plain, String("Interface"));
+    fonts->registerFont(bold, String("Interface"));
+    struct Case {
+        const char* name;
+        bool bold;
+        int size;
+        bool found;
+        Font* font; // the field's font afterwards
+    } cases[] = {{"Interface", true, 20, true, bold},
+                 {"Interface", false, 20, true, plain},
+                 {"Interface", false, 30, false, plain}, // no such size: the font is kept
+                 {"", false, 20, false, plain}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(field.resolveFont(String(c.name), c.bold, false, c.size), c.found) << c.name << c.size;
+        EXPECT_EQ(field.getFont(), c.font) << c.name << c.size;
+    }
+    FontManager::replaceLanguageFonts(String("LangFont")); // the language's font shows every family
+    EXPECT_TRUE(field.resolveFont(String("interface"), true, false, 20));
+    EXPECT_EQ(field.getFont(), fonts->getReplacementFontsStyle1()[0]);
+    FontManager::destroy();
+    FontFallbackList::instance().clear();
+    getDefaultFontCatalog().clear();
 }
 
 } // namespace
