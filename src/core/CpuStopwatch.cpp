@@ -99,3 +99,23 @@ uint64_t CpuStopwatch::elapsedMicroseconds() const {
 }
 
 } // namespace ql
+
+namespace ql {
+
+double ticksToSeconds(CpuTick ticks) {
+    initCpuClock();
+    return static_cast<double>(ticks) * cpuClockState().secondsPerTick.load(std::memory_order_acquire);
+}
+
+double CpuStopwatch::elapsedSeconds() const {
+    if (!started_) {
+        return 0.0;
+    }
+    const CpuTick end = stopped_ ? stopTick_ : readCpuClock();
+    if (end < startTick_) {
+        return 0.0; // a start later than the end: no time, not a wrapped span
+    }
+    return static_cast<double>(end - startTick_) * cpuClockState().secondsPerTick.load(std::memory_order_acquire);
+}
+
+} // namespace ql

@@ -22,6 +22,8 @@ void initCpuClock();
 // initCpuClock, then the base tick.
 CpuTick getCpuClockBase();
 CpuClockSettings getCpuClockSettings();
+// initCpuClock, then the ticks in seconds (ticks times the seconds per tick).
+double ticksToSeconds(CpuTick ticks);
 
 // A stopwatch of processor time. Idle after the empty construction; timing after a start; stopped after
 // stop (which may be repeated, taking a new stop tick each time); a start begins a new timing from any
@@ -40,6 +42,8 @@ public:
     // the stop tick (or to now, when not stopped) in unsigned 64-bit arithmetic (a start later than the end
     // gives a huge value), converted to microseconds rounded to the nearest, halves up.
     uint64_t elapsedMicroseconds() const;
+    // The same span in seconds, unrounded: 0 while idle; a stopped stopwatch answers the same however late.
+    double elapsedSeconds() const;
 
     bool isStarted() const { return started_; }
     bool isStopped() const { return stopped_; }

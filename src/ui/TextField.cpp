@@ -4,10 +4,14 @@
 #include <memory>
 #include <string_view>
 
+#include "core/CpuStopwatch.h"
 #include "core/LocalizedText.h"
 #include "text/Font.h"
+#include "text/FontManager.h"
 #include "text/GlyphCache.h"
 #include "text/ITextLayout.h"
+#include "text/MarkupParser.h"
+#include "text/RichTextDocument.h"
 
 namespace ql {
 
@@ -76,6 +80,22 @@ void TextField::setFont(Font* font) {
         font_ = font;
         dirty_ = true;
     }
+}
+
+bool TextField::resolveFont(const String& name, bool bold, bool italic, int size) {
+    const FontManager* fonts = FontManager::get();
+    if (fonts == nullptr || name.isEmpty()) {
+        return false;
+    }
+    Font* font = fonts->findByAlias(name, bold);
+    if (font == nullptr) {
+        font = fonts->findFont(name, bold, italic, size);
+    }
+    if (font == nullptr) {
+        return false;
+    }
+    setFont(font);
+    return true;
 }
 
 void TextField::setMultiline(bool multiline) {
@@ -169,9 +189,15 @@ ITextLayout* TextField::currentLayout() {
     if (stale) {
         const float width = box_.right - box_.left;
         const float height = box_.bottom - box_.top;
+        CpuStopwatch stopwatch;
+        stopwatch.startNow();
         layout_.reset(
             font_->createLayout(text_, layoutFlags(), multiline_, 0, width / scale, height / scale, 1.0f, 0.0f));
         layoutGeneration_ = GlyphCache::layoutGeneration();
+        recordValid_ = false;
+        documentValid_ = false;
+        stopwatch.stop();
+        lastLayoutSeconds_ = stopwatch.elapsedSeconds();
     }
     return layout_.get();
 }
@@ -249,6 +275,69 @@ int TextField::markedRects(std::vector<QuadRect>& out) {
     return static_cast<int>(out.size());
 }
 
+void TextField::setSelection(int anchor, int caret) {
+    anchor = anchor < 0 ? 0 : anchor;
+    caret = caret < 0 ? 0 : caret;
+    selectionStart_ = std::min(anchor, caret);
+    selectionLength_ = std::max(anchor, caret) - selectionStart_;
+}
+
+const TextLayoutRecord& TextField::layoutRecord() {
+    ITextLayout* layout = currentLayout();
+    if (layout == nullptr) {
+        record_ = TextLayoutRecord();
+        recordValid_ = false;
+        return record_;
+    }
+    if (!recordValid_) {
+        record_ = TextLayoutRecord(*layout, text_.length());
+        recordValid_ = true;
+    }
+    return record_;
+}
+
+int TextField::characterAtPoint(float x, float y) {
+    const TextLayoutRecord& record = layoutRecord();
+    const float scale = glyphScale_ > 0.0f ? glyphScale_ : 1.0f;
+    return record.characterAt((x - box_.left) / scale, (y - box_.top) / scale);
+}
+
+int TextField::rangeRects(int first, int count, std::vector<QuadRect>& out) {
+    out.clear();
+    ITextLayout* layout = currentLayout();
+    if (layout == nullptr || count <= 0 || first < 0) {
+        return 0;
+    }
+    if (document_ == nullptr || !documentValid_) {
+        // The same text, font and box as the field's layout: plain text as one run, markup parsed the way
+        // the layout parses it.
+        TextStyle base;
+        base.font = font_;
+        base.size = font_->getSize();
+        if (markup_) {
+            const float room = base.size;
+            document_ = std::make_unique<RichTextDocument>(parseMarkup(text_, TextStyleTable(base), [room](std::string_view) {
+                return InlineObject{InlineObjectMetrics{room, room * 0.8f, room * 0.2f}, -1};
+            }));
+        } else {
+            document_ = std::make_unique<RichTextDocument>(base);
+            appendStringRun(*document_, font_, text_, document_->styles().defaultId());
+        }
+        const float scale = glyphScale_ > 0.0f ? glyphScale_ : 1.0f;
+        const float width = (box_.right - box_.left) / scale;
+        const int align = (alignFlags_ & 0x0F) == 3 ? 0 : (alignFlags_ & 0x0F); // 3: left, as the layout reads it
+        document_->layout(multiline_, align, width > 0.0f ? width : 0.0f);
+        documentValid_ = true;
+    }
+    const float scale = glyphScale_;
+    const float offsetY = layout->verticalOffset;
+    document_->forEachRangeRect(first, count, [&](const TextRect& r) {
+        out.push_back({box_.left + r.left * scale, box_.top + (r.top + offsetY) * scale, box_.left + r.right * scale,
+                       box_.top + (r.bottom + offsetY) * scale});
+    });
+    return static_cast<int>(out.size());
+}
+
 bool TextField::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
                      uint32_t flags, float dt) {
     bool any = Sprite::draw(context, parentMatrix, parentColour, flags, dt);
@@ -264,14 +353,20 @@ bool TextField::draw(DrawContext& context, const Matrix2x3& parentMatrix, const 
             }
         }
     }
-    if (!context.measuring && (caretShown_ || markedLength_ > 0) && font_ != nullptr) {
+    if (!context.measuring && (caretShown_ || markedLength_ > 0 || selectionLength_ > 0) && font_ != nullptr) {
         const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
         ColorTransform colour;
         uint32_t ownFlags = flags;
         ColorTransform::concat(colour, colour_, parentColour, ownFlags);
+        const std::array<float, 4> tint{textColour_[0], textColour_[1], textColour_[2], textColour_[3] * 0.35f};
+        if (selectionLength_ > 0) {
+            selectionRects(markedScratch_);
+            for (const QuadRect& r : markedScratch_) {
+                any = context.addQuad(matrix, r, nullptr, 0, tint, colour) || any;
+            }
+        }
         if (markedLength_ > 0) {
-            const std::array<float, 4> tint{textColour_[0], textColour_[1], textColour_[2], textColour_[3] * 0.35f};
-            markedRects(markedScratch_);
+            rangeRects(markedStart_, markedLength_, markedScratch_);
             for (const QuadRect& r : markedScratch_) {
                 any = context.addQuad(matrix, r, nullptr, 0, tint, colour) || any;
             }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/String.h"
+#include "text/TextLayoutRecord.h"
 #include "ui/DisplayObject.h"
 
 // A display object that shows one text inside its box. The glyphs come from the text engine; until a
@@ -15,6 +16,7 @@ namespace ql {
 
 class Font;
 class ITextLayout;
+class RichTextDocument;
 
 // A style number over a range of character positions of a field's text (end exclusive).
 struct StyleRange {
@@ -61,6 +63,10 @@ public:
     static constexpr float kMinScale = 0.25f;
     void setFont(Font* font);
     Font* getFont() const { return font_; }
+    // Shows the text in the registered font of a family and style: the family's language replacement
+    // when one is recorded (the style-1 replacement for bold), else the registered font of the name, style
+    // and whole size. Keeps the current font and answers false when neither exists (or without a manager).
+    bool resolveFont(const String& name, bool bold, bool italic, int size);
     void setMultiline(bool multiline);
     // Markup (colour tags, inline objects) is read from the text: on for the fields of clip files, off for
     // fields that show what a player typed.
@@ -109,6 +115,25 @@ public:
     // The boxes (local space) behind the glyphs of the marked range, one per glyph; 0 without a font.
     int markedRects(std::vector<QuadRect>& out);
 
+    // The selection: the characters between two carets (anchor and caret, either order), drawn under a
+    // tint of the text colour, one rectangle per run of a line. An empty range selects nothing.
+    void setSelection(int anchor, int caret);
+    void clearSelection() { setSelection(0, 0); }
+    int getSelectionStart() const { return selectionStart_; }
+    int getSelectionLength() const { return selectionLength_; }
+    // The rectangles (local space) covering `count` characters from `first`, merged along each line
+    // as the rich-text document reports them; 0 without a font or for an empty range.
+    int rangeRects(int first, int count, std::vector<QuadRect>& out);
+    int selectionRects(std::vector<QuadRect>& out) { return rangeRects(selectionStart_, selectionLength_, out); }
+
+    // Every glyph's placement and the text's bounds (layout space, before the glyph scale), read from the
+    // current layout once per rebuild; an empty record without a font.
+    const TextLayoutRecord& layoutRecord();
+    // The code point index under a point in local space, or -1.
+    int characterAtPoint(float x, float y);
+    // Processor seconds the last layout rebuild took (the first after an atlas flush included).
+    double lastLayoutSeconds() const { return lastLayoutSeconds_; }
+
     bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
               uint32_t flags, float dt) override;
 
@@ -135,6 +160,13 @@ private:
     int markedStart_ = 0;
     int markedLength_ = 0;
     std::vector<QuadRect> markedScratch_; // kept: a steady frame allocates nothing
+    int selectionStart_ = 0;
+    int selectionLength_ = 0;
+    TextLayoutRecord record_;
+    bool recordValid_ = false;
+    std::unique_ptr<RichTextDocument> document_; // the selection's geometry, rebuilt with the layout
+    bool documentValid_ = false;
+    double lastLayoutSeconds_ = 0.0;
 };
 
 } // namespace ql

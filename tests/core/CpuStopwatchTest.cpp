@@ -79,3 +79,24 @@ TEST(CpuStopwatchTest, AStartInTheFutureGivesAHugeValue) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(CpuStopwatchSeconds, AStoppedStopwatchAnswersTheSameSecondsLater) {
+    EXPECT_DOUBLE_EQ(CpuStopwatch().elapsedSeconds(), 0.0); // idle
+    CpuStopwatch stopwatch;
+    volatile double burn = 0;
+    for (int i = 0; i < 2000000; ++i) burn = burn + i;
+    stopwatch.start(0); // from the process's first tick
+    stopwatch.stop();
+    const double first = stopwatch.elapsedSeconds();
+    EXPECT_NEAR(first, static_cast<double>(stopwatch.elapsedMicroseconds()) / 1e6, 1e-6);
+    EXPECT_GT(first, 0.0);
+    for (int i = 0; i < 2000000; ++i) burn = burn + i;
+    EXPECT_DOUBLE_EQ(stopwatch.elapsedSeconds(), first);
+    EXPECT_NEAR(ticksToSeconds(1000000), 1.0, 1e-6);
+}
+
+} // namespace
+} // namespace ql

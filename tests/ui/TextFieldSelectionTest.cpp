@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../text/FixtureFont.h"
+#include "GlTestSupport.h"
+#include "PngImage.h"
+#include "text/Font.h"
+#include "text/FontManager.h"
+#include "text/GlyphCache.h"
+#include "ui/LinkTextField.h"
+#include "ui/Stage.h"
+#include "ui/StageRenderer.h"
+#include "ui/TextField.h"
+
+// Text fields over the in-memory fixture font at 20 px: 'A' advances 12, 'i' 6; ascent 16, descent 4.
+
+namespace ql::test {
+namespace {
+
+class FixtureFontFile {
+public:
+    FixtureFontFile() {
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("ql_field_fixture_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".ttf"))
+                    .string();
+        const std::vector<uint8_t> bytes = fixture::makeFixtureFont();
+        if (FILE* f = std::fopen(path_.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        font_.reset(Font::createFromFile(String(path_.c_str()), 20));
+        cache_ = GlyphCache::create(256, 256) != nullptr;
+    }
+    ~FixtureFontFile() {
+        if (cache_) GlyphCache::destroy();
+        std::remove(path_.c_str());
+    }
+    Font* font() const { return cache_ ? font_.get() : nullptr; }
+
+private:
+    std::string path_;
+    std::unique_ptr<Font> font_;
+    bool cache_ = false;
+};
+
+void setUp(TextField& field, Font* font, const char* text, const QuadRect& box, bool multiline = false) {
+    field.setFont(font);
+    field.setBox(box);
+    field.setMultiline(multiline);
+    field.setText(String(text));
+}
+
+TEST(TextFieldLayoutRecord, HoldsEveryGlyphAtItsPenAndTheTextsBounds) {
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    TextField field;
+    setUp(field, fixture.font(), "AiAi", {10, 0, 300, 40});
+    const TextLayoutRecord& record = field.layoutRecord();
+    ASSERT_EQ(record.glyphs().size(), 4u);
+    const float pens[4] = {0, 12, 18, 30};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(record.glyphs()[static_cast<size_t>(i)].code, i);
+        EXPECT_FLOAT_EQ(record.glyphs()[static_cast<size_t>(i)].penX, pens[i]);
+        EXPECT_FLOAT_EQ(record.glyphs()[static_cast<size_t>(i)].fontSize, 20.0f);
+    }
+    EXPECT_FLOAT_EQ(record.minPenX(), 0.0f);
+    EXPECT_NEAR(record.right(), 30 + 5, 1.5f); // the last 'i' ends at 250 units of its 300
+    EXPECT_NEAR(record.bottom(), 16.0f, 1.5f);  // the glyphs stand on the baseline
+    EXPECT_NEAR(record.top(), 16.0f - 14.0f, 1.5f);
+    EXPECT_GE(record.maxLineWidth(), 36.0f - 0.01f);
+    // Hit tests in local space (the box starts at x 10).
+    EXPECT_EQ(field.characterAtPoint(10 + 13, 5), 1);
+    EXPECT_EQ(field.characterAtPoint(10 + 35, 5), 3);
+    EXPECT_EQ(field.characterAtPoint(5, 5), -1);
+    EXPECT_EQ(field.characterAtPoint(10 + 50, 5), -1);
+    EXPECT_GE(field.lastLayoutSeconds(), 0.0);
+
+    field.setText(String("")); // no glyphs: an empty record
+    EXPECT_TRUE(field.layoutRecord().glyphs().empty());
+    EXPECT_FLOAT_EQ(field.layoutRecord().right(), 0.0f);
+}
+
+TEST(TextFieldSelection, CoversTheCharactersBetweenTwoCaretsLineByLine) {
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    TextField field;
+    setUp(field, fixture.font(), "AiAi", {10, 0, 300, 40});
+    std::vector<QuadRect> rects;
+    field.setSelection(3, 1); // either order
+    EXPECT_EQ(field.getSelectionStart(), 1);
+    EXPECT_EQ(field.getSelectionLength(), 2);
+    ASSERT_EQ(field.selectionRects(rects), 1); // one run, merged
+    EXPECT_NEAR(rects[0].left, 10 + 12, 0.01f);
+    EXPECT_NEAR(rects[0].right, 10 + 30, 0.01f);
+    EXPECT_NEAR(rects[0].top, 0, 0.01f);
+    EXPECT_NEAR(rects[0].bottom, 20, 0.01f);
+    // Its edges are where the caret stands before and after the range.
+    QuadRect caret;
+    field.setCaret(1, true);
+    ASSERT_TRUE(field.caretRect(caret));
+    EXPECT_NEAR((caret.left + caret.right) / 2, rects[0].left, 0.01f);
+
+    field.setSelection(2, 2);
+    EXPECT_EQ(field.selectionRects(rects), 0);
+
+    // Two lines: one rectangle on each, the second below the first.
+    setUp(field, fixture.font(), "AiAi\nAi", {0, 0, 300, 80}, true);
+    field.setSelection(2, 6);
+    ASSERT_EQ(field.selectionRects(rects), 2);
+    EXPECT_NEAR(rects[0].left, 18, 0.01f);
+    EXPECT_NEAR(rects[0].right, 36, 0.01f);
+    EXPECT_NEAR(rects[1].left, 0, 0.01f);
+    EXPECT_NEAR(rects[1].right, 12, 0.01f);
+    EXPECT_NEAR(rects[1].top, rects[0].bottom, 0.01f);
+
+    // A right-aligned field moves the selection with its text.
+    setUp(field, fixture.font(), "AiAi", {0, 0, 100, 40});
+    field.setAlignFlags(1);
+    field.setSelection(0, 1);
+    ASSERT_EQ(field.selectionRects(rects), 1);
+    EXPECT_NEAR(rects[0].left, 100 - 36, 0.01f);
+}
+
+TEST(TextFieldSelection, IsDrawnAsATintBehindTheText) {
+    auto device = makeGlDevice();
+    QL_REQUIRE_GL(device);
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    constexpr uint32_t kSize = 64;
+    Stage stage;
+    TextField field;
+    setUp(field, fixture.font(), "AiAi", {0, 0, 64, 20});
+    field.setTextColour({1, 1, 1, 1});
+    field.setSelection(1, 3); // x 12 to 30
+    stage.root().addChild(&field);
+
+    auto target = device->createRenderTarget(kSize, kSize, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+    RenderPassDesc passDesc;
+    passDesc.colorAttachments[0].loadAction = 2;
+    passDesc.colorAttachments[0].storeAction = 1;
+    passDesc.colorAttachments[0].clearValue = 0x000000FFu;
+    {
+        StageRenderer renderer(device);
+        auto commands = device->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device->createPassDescription(passDesc), target);
+        renderer.draw(stage, encoder, kSize, kSize, 0.0f);
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+    }
+    RgbaImage image{kSize, kSize, std::vector<uint8_t>(kSize * kSize * 4)};
+    auto* gl = static_cast<GlFramebuffer*>(target.get());
+    ASSERT_TRUE(gl->readPixels(0, 0, kSize, kSize, image.pixels.data(), image.pixels.size(), kSize * 4));
+    // Row 1 lies above every glyph (they rise 14 of the line's 16 px of ascent): only the tint is there.
+    const auto red = [&](uint32_t x, uint32_t y) { return image.pixels[(y * kSize + x) * 4]; };
+    EXPECT_NEAR(red(20, 1), 0.35 * 255, 6); // inside the selection
+    EXPECT_EQ(red(5, 1), 0);                // before it
+    EXPECT_EQ(red(40, 1), 0);               // after it
+    EXPECT_GT(red(6, 10), 200);             // the first 'A' itself, outside the selection
+    stage.root().removeAllChildren();
+    device->shutdown();
+}
+
+TEST(LinkTextFieldTest, ATapOnALinkReportsItsId) {
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    LinkTextField field;
+    setUp(field, fixture.font(), "AiAi", {0, 0, 300, 40});
+    std::vector<int> reported;
+    field.setLinkListener([&](int32_t id) { reported.push_back(id); });
+    field.addLink(2, 4, 7);
+    field.addLink(3, 4, 8);  // overlapping: the first range holding the character wins
+    field.addLink(-1, 1, 9); // refused
+    field.addLink(1, 1, 9);  // empty: refused
+    EXPECT_EQ(field.links().size(), 2u);
+    struct Tap {
+        float x;
+        bool reports;
+    } taps[] = {{20, true}, {33, true}, {5, false}, {14, false}, {200, false}};
+    for (const Tap& tap : taps) {
+        EXPECT_EQ(field.onTouchEndAt(tap.x, 8), tap.reports) << tap.x;
+    }
+    EXPECT_EQ(reported, (std::vector<int>{7, 7}));
+}
+
+TEST(TextFieldFont, ResolvesARegisteredFontOrItsLanguageReplacement) {
+    getDefaultFontCatalog().clear();
+    for (const char* family : {"Interface", "LangFont"}) getDefaultFontCatalog().addFamily(String(family));
+    FontFallbackList::instance().clear();
+    TextField field;
+    EXPECT_FALSE(field.resolveFont(String("Interface"), false, false, 20)); // no manager
+    FontManager* fonts = FontManager::create();
+    Font* plain = Font::createByName(String("Interface"), 0, 20.0f);
+    Font* bold = Font::createByName(String("Interface"), 1, 20.0f);
+    fonts->registerFont(plain, String("Interface"));
+    fonts->registerFont(bold, String("Interface"));
+    struct Case {
+        const char* name;
+        bool bold;
+        int size;
+        bool found;
+        Font* font; // the field's font afterwards
+    } cases[] = {{"Interface", true, 20, true, bold},
+                 {"Interface", false, 20, true, plain},
+                 {"Interface", false, 30, false, plain}, // no such size: the font is kept
+                 {"", false, 20, false, plain}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(field.resolveFont(String(c.name), c.bold, false, c.size), c.found) << c.name << c.size;
+        EXPECT_EQ(field.getFont(), c.font) << c.name << c.size;
+    }
+    FontManager::replaceLanguageFonts(String("LangFont")); // the language's font shows every family
+    EXPECT_TRUE(field.resolveFont(String("interface"), true, false, 20));
+    EXPECT_EQ(field.getFont(), fonts->getReplacementFontsStyle1()[0]);
+    FontManager::destroy();
+    FontFallbackList::instance().clear();
+    getDefaultFontCatalog().clear();
+}
+
+} // namespace
+} // namespace ql::test
