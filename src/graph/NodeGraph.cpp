@@ -280,7 +280,9 @@ void NodeGraph::computeEvaluationOrder() {
     evaluationOrder_.clear();
     for (size_t r : order) {
         const EvaluationRecord& rec = records[r];
-        if (!rec.upstream.empty() || !rec.downstream.empty()) evaluationOrder_.push_back(nodes_[rec.nodeIndex]);
+        // A subgraph node keeps its links inside the graph it stands for: it runs without links of its own.
+        if (!rec.upstream.empty() || !rec.downstream.empty() || nodes_[rec.nodeIndex]->isSubgraph())
+            evaluationOrder_.push_back(nodes_[rec.nodeIndex]);
     }
 }
 
