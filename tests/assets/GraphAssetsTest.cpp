@@ -129,18 +129,32 @@ TEST_F(GraphAssetNodesDatabase, SubgraphEvaluatesItsGraphAndShowsItsPublishedPor
     inner->graph()->addNode(clamp);
     ASSERT_TRUE(inner->graph()->link(*time->findOutput("frac"), *clamp->findInput("x")));
     clamp->findOutput("out")->setPublished(true);
+    time->findOutput("frac")->setPublished(true);
+    clamp->findInput("x")->setPublished(true);
     auto player = std::static_pointer_cast<AssetPlayerNode>(inner->graph()->createNode(AssetPlayerNode::kTypeName));
     inner->graph()->addNode(player); // refers to nothing: one more reference would show
 
     auto sub = addSubgraph(*outer, innerId);
     EXPECT_TRUE(sub->isSubgraph());
-    EXPECT_EQ(sub->outputPorts(), std::vector<GraphPort*>{clamp->findOutput("out")});
-    EXPECT_TRUE(sub->inputPorts().empty());
+    EXPECT_EQ(sub->outputPorts(), (std::vector<GraphPort*>{time->findOutput("frac"), clamp->findOutput("out")}));
+    EXPECT_EQ(sub->inputPorts(), std::vector<GraphPort*>{clamp->findInput("x")});
     outer->graph()->setScalar(2.5);
     outer->graph()->evaluate();
     EXPECT_EQ(sub->evaluations, 1);
     EXPECT_EQ(inner->graph()->scalar(), 2.5);
     EXPECT_EQ(outer->references(), std::vector<void*>{&sub->graph});
+
+    // The outer graph's own links stay apart from the inner ones, though the node ids are alike.
+    auto outerTime = outer->graph()->createNode(TimeNode::kTypeName);
+    auto outerClamp = outer->graph()->createNode(ClampNode::kTypeName);
+    outer->graph()->addNode(outerTime);
+    outer->graph()->addNode(outerClamp);
+    ASSERT_EQ(outerClamp->idBase(), clamp->idBase());
+    ASSERT_TRUE(outer->graph()->link(*outerTime->findOutput("t"), *outerClamp->findInput("x")));
+    EXPECT_EQ(outer->graph()->collectLinks().size(), 1u);
+    EXPECT_EQ(outer->graph()->findNodeByPortId(outerClamp->findInput("x")->id()), outerClamp);
+    outer->graph()->removeNode(sub);
+    EXPECT_EQ(clamp->findInput("x")->links().size(), 1u) << "removing the subgraph node leaves its graph linked";
 }
 
 // Subgraphs that lead back to a graph being evaluated are refused, not followed: a pair, and a graph
