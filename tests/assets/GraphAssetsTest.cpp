@@ -157,6 +157,46 @@ TEST_F(GraphAssetNodesDatabase, SubgraphEvaluatesItsGraphAndShowsItsPublishedPor
     EXPECT_EQ(clamp->findInput("x")->links().size(), 1u) << "removing the subgraph node leaves its graph linked";
 }
 
+// A player advances the graph it plays by the change of its own graph's scalar and shows that graph's
+// published texture.
+TEST_F(GraphAssetNodesDatabase, PlayerAdvancesItsGraphAndShowsItsTexture) {
+    const char* root = std::getenv("QL_SOURCE_DIR");
+    setGraphContentFolder(std::string(root != nullptr ? root : ".") + "/content");
+    auto device = createNullContext();
+    GraphRenderContext context{device, nullptr};
+    AssetId playedId, outerId;
+    auto played = addGraph("graphs/played", playedId);
+    auto outer = addGraph("graphs/outer", outerId);
+    auto file = std::static_pointer_cast<AssetTextureNode>(played->graph()->createNode(AssetTextureNode::kTypeName));
+    auto input = played->graph()->createNode(TextureInputNode::kTypeName);
+    played->graph()->addNode(file);
+    played->graph()->addNode(input);
+    file->texture.name = "textures/checker.png";
+    file->findOutput("texture")->setPublished(true);
+    ASSERT_TRUE(played->graph()->link(*file->findOutput("texture"), *input->findInput("texture")));
+
+    auto player = std::static_pointer_cast<AssetPlayerNode>(outer->graph()->createNode(AssetPlayerNode::kTypeName));
+    outer->graph()->addNode(player);
+    EXPECT_FALSE(player->alwaysEvaluate()) << "no asset yet";
+    player->asset.id = playedId.bytes;
+    EXPECT_TRUE(player->alwaysEvaluate());
+    player->setContext(&context);
+    for (double scalar : {1.0, 1.5, 1.25, 2.0}) {
+        outer->graph()->setScalar(scalar);
+        player->evaluate();
+    }
+    EXPECT_DOUBLE_EQ(player->played, 1.25) << "0.5 and 0.75 forward; going back does not rewind";
+    EXPECT_DOUBLE_EQ(played->graph()->scalar(), 1.25);
+    ASSERT_NE(player->texture, nullptr);
+    EXPECT_EQ(player->texture->desc().width, 32u);
+    player->output = "image";
+    player->evaluate();
+    EXPECT_EQ(player->texture, nullptr) << "no published output of that name";
+    setGraphContentFolder({});
+    played->propagateContext(nullptr);
+    device->shutdown();
+}
+
 // Subgraphs that lead back to a graph being evaluated are refused, not followed: a pair, and a graph
 // inside itself.
 TEST_F(GraphAssetNodesDatabase, SubgraphCyclesAreRefused) {
