@@ -43,6 +43,8 @@ GraphPort* MultiTypePort::clone() const {
     auto* copy = new MultiTypePort(name_);
     copyBaseInto(*copy);
     copy->alternatives_ = alternatives_;
+    copy->onConnect = onConnect;
+    copy->onDisconnect = onDisconnect;
     copy->defaultKind_ = defaultKind_;
     copy->selected_ = defaultKind_;
     return copy;
@@ -61,8 +63,14 @@ bool MultiTypePort::canConnect(const GraphPort& other) const {
     return other.isOutput() && other.owner() != owner() && accepts(other.kind());
 }
 
+void MultiTypePort::connect(GraphPort& other) {
+    GraphPort::connect(other);
+    if (onConnect) onConnect(*this);
+}
+
 void MultiTypePort::disconnect() {
     GraphPort::disconnect();
+    if (onDisconnect) onDisconnect(*this);
     if (links_.empty()) selected_ = defaultKind_;
 }
 

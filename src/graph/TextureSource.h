@@ -6,6 +6,7 @@
 // (a default texture, a colour or a grey level) while nothing is linked.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "graph/FontRef.h"
@@ -46,7 +47,11 @@ public:
     GraphPort* clone() const override;
     bool canConnect(const GraphPort& other) const override;
     bool update() override;
+    // Both call the matching callback (when set) with the port after the link is made or broken.
+    void connect(GraphPort& other) override;
     void disconnect() override;
+    std::function<void(MultiTypePort&)> onConnect;
+    std::function<void(MultiTypePort&)> onDisconnect;
     void addAlternative(int32_t kind, void* member);
     void setDefaultAlternative(int32_t kind) { defaultKind_ = kind; selected_ = links_.empty() ? kind : selected_; }
     // The kind of the selected alternative, -1 for none.

@@ -110,5 +110,32 @@ TEST(FontPort, LinksCarryFontsAndTextureSourcesShowTheirAtlas) {
     device->shutdown();
 }
 
+// A multi-kind input tells its callbacks of each link made and broken; plain outputs carry only a kind.
+TEST(FontPort, MultiKindCallbacksAndPlainOutputs) {
+    auto graph = NodeGraph::create();
+    auto out = std::make_shared<FontOut>();
+    auto user = std::make_shared<FontUser>();
+    graph->addNode(out);
+    graph->addNode(user);
+    int connects = 0;
+    int disconnects = 0;
+    user->source.port->onConnect = [&](MultiTypePort& port) {
+        EXPECT_EQ(&port, user->source.port);
+        ++connects;
+    };
+    user->source.port->onDisconnect = [&](MultiTypePort&) { ++disconnects; };
+    ASSERT_TRUE(graph->link(*out->port, *user->source.port));
+    out->port->unlinkAll();
+    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(disconnects, 1);
+
+    const int32_t id = addOutput(*out, kPortFloat, "plain");
+    GraphPort* plain = out->findPort(id);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->isOutput());
+    EXPECT_EQ(plain->kind(), kPortFloat);
+    EXPECT_EQ(id & ~0xFF, out->idBase());
+}
+
 } // namespace
 } // namespace ql
