@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "assets/AssetDocument.h"
+#include "assets/GraphAssetNodes.h"
 #include "graph/GraphAsset.h"
 
 namespace ql {
@@ -59,6 +60,7 @@ void registerGraphAssetKinds() {
         registry.registerImporter(".valuegraph", assetkinds::plainGraphAsset(),
                                   std::make_shared<DocumentImporter>(assetkinds::plainGraphAsset()));
         registerGpuGraphAssetClass();
+        registerGraphAssetNodeTypes();
     });
 }
 

@@ -254,4 +254,8 @@ TriggerPort* addTriggerOutput(ReflectedObject& node, const char* name) {
     return port;
 }
 
+int32_t addOutput(ReflectedObject& node, int32_t kind, const char* name) {
+    return node.addPort(new GraphPort(name, kind, GraphPort::kOutput))->id();
+}
+
 } // namespace ql

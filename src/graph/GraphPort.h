@@ -257,5 +257,7 @@ ColorPort* addColorOutput(ReflectedObject& node, uint32_t* member, const char* n
 Vec4Port* addVec4Input(ReflectedObject& node, Vec4Value* member, const char* name);
 TriggerPort* addTriggerInput(ReflectedObject& node, const char* name);
 TriggerPort* addTriggerOutput(ReflectedObject& node, const char* name);
+// A plain output of the kind (no binding); returns the new port's id.
+int32_t addOutput(ReflectedObject& node, int32_t kind, const char* name);
 
 } // namespace ql

@@ -174,7 +174,8 @@ std::vector<GraphLink> NodeGraph::collectLinks() const {
     std::vector<GraphLink> out;
     for (const auto& node : nodes_) {
         if (!node) continue;
-        for (GraphPort* port : node->outputPorts())
+        // A subgraph node's shown ports and their links belong to the inner graph.
+        for (GraphPort* port : node->isSubgraph() ? node->outputs() : node->outputPorts())
             for (GraphPort* partner : port->links()) out.emplace_back(port->id(), partner->id());
     }
     return out;
@@ -197,7 +198,7 @@ void NodeGraph::restoreLinks(const std::vector<GraphLink>& pairs) {
 const std::shared_ptr<ReflectedObject>& NodeGraph::findNodeByPortId(int32_t id) const {
     static const std::shared_ptr<ReflectedObject> none;
     for (const auto& node : nodes_)
-        if (node && node->findPortVirtual(id) != nullptr) return node;
+        if (node && (node->isSubgraph() ? node->findPort(id) : node->findPortVirtual(id)) != nullptr) return node;
     return none;
 }
 
@@ -280,7 +281,9 @@ void NodeGraph::computeEvaluationOrder() {
     evaluationOrder_.clear();
     for (size_t r : order) {
         const EvaluationRecord& rec = records[r];
-        if (!rec.upstream.empty() || !rec.downstream.empty()) evaluationOrder_.push_back(nodes_[rec.nodeIndex]);
+        // A subgraph node keeps its links inside the graph it stands for: it runs without links of its own.
+        if (!rec.upstream.empty() || !rec.downstream.empty() || nodes_[rec.nodeIndex]->isSubgraph())
+            evaluationOrder_.push_back(nodes_[rec.nodeIndex]);
     }
 }
 

@@ -124,8 +124,8 @@ public:
     void restoreLinks(const std::vector<GraphLink>& pairs);
     const std::shared_ptr<ReflectedObject>& findNodeByPortId(int32_t id) const;
     const std::shared_ptr<ReflectedObject>& findNodeById(int32_t id) const;
-    // Nodes in evaluation order (recomputed after a structural change): linked nodes only; nodes on
-    // a cycle, or fed by one, are left out.
+    // Nodes in evaluation order (recomputed after a structural change): linked nodes and subgraph nodes
+    // only; nodes on a cycle, or fed by one, are left out.
     const std::vector<std::shared_ptr<ReflectedObject>>& evaluationOrder();
     void collectReferences(std::vector<void*>& out);
     std::vector<std::pair<ReflectedObject*, GraphPort*>> publishedInputs() const;

@@ -187,8 +187,9 @@ bool ReflectedObject::removeOutputPort(GraphPort* port) {
 bool ReflectedObject::removePortById(int32_t id) { return removeOutputPort(findPort(id)); }
 
 void ReflectedObject::disconnectAll() {
-    for (GraphPort* port : inputPorts()) port->unlinkAll();
-    for (GraphPort* port : outputPorts()) port->unlinkAll();
+    // The node's own ports: a subgraph node shows ports of another graph, whose links are not its own.
+    for (GraphPort* port : inputs_) port->unlinkAll();
+    for (GraphPort* port : outputs_) port->unlinkAll();
 }
 
 GraphPort* ReflectedObject::findPort(int32_t id) const {

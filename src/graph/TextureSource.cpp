@@ -1,5 +1,7 @@
 #include "graph/TextureSource.h"
 
+#include "graph/FontPort.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -41,6 +43,8 @@ GraphPort* MultiTypePort::clone() const {
     auto* copy = new MultiTypePort(name_);
     copyBaseInto(*copy);
     copy->alternatives_ = alternatives_;
+    copy->onConnect = onConnect;
+    copy->onDisconnect = onDisconnect;
     copy->defaultKind_ = defaultKind_;
     copy->selected_ = defaultKind_;
     return copy;
@@ -59,8 +63,14 @@ bool MultiTypePort::canConnect(const GraphPort& other) const {
     return other.isOutput() && other.owner() != owner() && accepts(other.kind());
 }
 
+void MultiTypePort::connect(GraphPort& other) {
+    GraphPort::connect(other);
+    if (onConnect) onConnect(*this);
+}
+
 void MultiTypePort::disconnect() {
     GraphPort::disconnect();
+    if (onDisconnect) onDisconnect(*this);
     if (links_.empty()) selected_ = defaultKind_;
 }
 
@@ -70,6 +80,7 @@ bool MultiTypePort::update() {
         selected_ = defaultKind_;
         for (const Alternative& a : alternatives_) {
             if (a.kind == kPortTexture) static_cast<std::shared_ptr<GpuTexture>*>(a.member)->reset();
+            if (a.kind == kPortFont) *static_cast<FontRef*>(a.member) = FontRef();
         }
         return true;
     }
@@ -79,6 +90,8 @@ bool MultiTypePort::update() {
         selected_ = a.kind;
         if (a.kind == kPortTexture) {
             *static_cast<std::shared_ptr<GpuTexture>*>(a.member) = *static_cast<TexturePort&>(out).binding();
+        } else if (a.kind == kPortFont) {
+            if (auto* fontOut = dynamic_cast<FontPort*>(&out)) *static_cast<FontRef*>(a.member) = *fontOut->binding();
         } else if (a.kind == kPortColor && out.publishedValue().tag() == PortValue::kColor) {
             *static_cast<uint32_t*>(a.member) = out.publishedValue().asColor();
         } else if (a.kind == kPortFloat && out.publishedValue().tag() == PortValue::kFloat) {
@@ -118,12 +131,17 @@ TextureSource::~TextureSource() = default;
 
 MultiTypePort* TextureSource::createPort(ReflectedObject& node, const char* name) {
     port = new MultiTypePort(name);
+    port->addAlternative(kPortFont, &font);
     port->addAlternative(kPortTexture, &texture);
     node.addPort(port);
     return port;
 }
 
-std::shared_ptr<GpuTexture> TextureSource::getTexture(ql3dContext*) { return isLinked() ? texture : nullptr; }
+std::shared_ptr<GpuTexture> TextureSource::getTexture(ql3dContext*) {
+    if (isLinked()) return texture;
+    if (port != nullptr && !port->links().empty() && port->selected() == kPortFont) return font.atlasTexture();
+    return nullptr;
+}
 
 SamplerDesc TextureSource::getSamplerDescription(ql3dContext* device) {
     if (ownSampler) return samplerDesc;

@@ -6,8 +6,10 @@
 // (a default texture, a colour or a grey level) while nothing is linked.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
+#include "graph/FontRef.h"
 #include "graph/GraphPort.h"
 #include "render/device/RenderTypes.h"
 
@@ -36,7 +38,7 @@ private:
     uint64_t lastVersion_ = 0;
 };
 
-// An input that takes a link from an output of any of its alternative kinds (texture, packed colour,
+// An input that takes a link from an output of any of its alternative kinds (texture, font, packed colour,
 // float), each bound to a member of its node; the linked output's kind selects the alternative. Unlinked,
 // the default alternative is selected (none: nothing is).
 class MultiTypePort : public GraphPort {
@@ -45,7 +47,11 @@ public:
     GraphPort* clone() const override;
     bool canConnect(const GraphPort& other) const override;
     bool update() override;
+    // Both call the matching callback (when set) with the port after the link is made or broken.
+    void connect(GraphPort& other) override;
     void disconnect() override;
+    std::function<void(MultiTypePort&)> onConnect;
+    std::function<void(MultiTypePort&)> onDisconnect;
     void addAlternative(int32_t kind, void* member);
     void setDefaultAlternative(int32_t kind) { defaultKind_ = kind; selected_ = links_.empty() ? kind : selected_; }
     // The kind of the selected alternative, -1 for none.
@@ -75,7 +81,7 @@ public:
     TextureSource(const TextureSource&) = delete;
     TextureSource& operator=(const TextureSource&) = delete;
 
-    // Makes the multi-kind input (a texture alternative) and adds it to node.
+    // Makes the multi-kind input (a font and a texture alternative) and adds it to node.
     virtual MultiTypePort* createPort(ReflectedObject& node, const char* name);
     // What to bind at draw time (may be null); device makes fallback textures.
     virtual std::shared_ptr<GpuTexture> getTexture(ql3dContext* device);
@@ -93,6 +99,7 @@ public:
     bool ownSampler = false;
     MultiTypePort* port = nullptr; // owned by the node
     std::shared_ptr<GpuTexture> texture;
+    FontRef font; // linked to a font: the font's glyph atlas is the texture
     std::shared_ptr<SamplerState> sampler;
     SamplerDesc samplerDesc;
     uint64_t samplerHash = 0;

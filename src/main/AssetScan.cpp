@@ -9,6 +9,7 @@
 
 #include "assets/AssetDatabase.h"
 #include "assets/AssetDatabaseResolver.h"
+#include "assets/GraphAssetNodes.h"
 #include "assets/GraphAssets.h"
 #include "assets/ParticleAssets.h"
 #include "assets/PropertySetAsset.h"
@@ -117,6 +118,51 @@ int scanTextures(const std::string& folder) {
     return failures;
 }
 
+// Evaluates once every graph that uses subgraphs or texture files (on the current device, else a null
+// one) and prints what those nodes produced.
+void reportGraphAssetNodes(AssetDatabase& database, const std::string& folder) {
+    setGraphContentFolder(folder);
+    auto previous = currentDevice();
+    std::shared_ptr<ql3dContext> own;
+    if (previous == nullptr) {
+        own = createNullContext();
+        setCurrentDevice(own);
+    }
+    for (const AssetType* kind : {&assetkinds::gpuGraphAsset(), &assetkinds::plainGraphAsset()}) {
+        const auto nodes = database.nodesOfKind(*kind);
+        if (nodes == nullptr) continue;
+        for (const auto& node : *nodes) {
+            auto asset = findGraphAsset(database, node->name());
+            if (asset == nullptr || asset->graph() == nullptr) continue;
+            bool uses = false;
+            for (const auto& member : asset->graph()->nodes())
+                uses = uses || dynamic_cast<SubgraphNode*>(member.get()) != nullptr ||
+                       dynamic_cast<AssetTextureNode*>(member.get()) != nullptr;
+            if (!uses) continue;
+            asset->graph()->evaluate();
+            for (const auto& member : asset->graph()->nodes()) {
+                if (auto* sub = dynamic_cast<SubgraphNode*>(member.get())) {
+                    std::printf("assets: graph %s: subgraph %s evaluated %d time(s), %zu input(s), %zu output(s)\n",
+                                node->name().c_str(), sub->graph.name.c_str(), sub->evaluations,
+                                sub->inputPorts().size(), sub->outputPorts().size());
+                } else if (auto* texture = dynamic_cast<AssetTextureNode*>(member.get())) {
+                    const auto& made = texture->output;
+                    std::printf("assets: graph %s: texture %s: %ux%u\n", node->name().c_str(),
+                                texture->texture.name.c_str(), made != nullptr ? made->desc().width : 0,
+                                made != nullptr ? made->desc().height : 0);
+                }
+            }
+            std::vector<void*> references = asset->references();
+            std::printf("assets: graph %s refers to %zu asset(s)\n", node->name().c_str(), references.size());
+        }
+    }
+    setGraphContentFolder({});
+    if (own != nullptr) {
+        setCurrentDevice(previous);
+        own->shutdown();
+    }
+}
+
 } // namespace
 
 int runScanAssets(const std::string& folder) {
@@ -205,6 +251,7 @@ int runScanAssets(const std::string& folder) {
     }
     if (graphs > 0) {
         std::printf("assets: %d node graphs, %zu nodes\n", graphs, graphNodes);
+        reportGraphAssetNodes(database, folder);
     }
     setAssetPathResolver(nullptr);
     AssetDatabase::destroyInstance(); // the programs the assets hold go before their device

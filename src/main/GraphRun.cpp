@@ -7,7 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "assets/AssetDatabase.h"
+#include "assets/AssetType.h"
+#include "assets/GraphAssetNodes.h"
+#include "assets/GraphAssets.h"
 #include "core/Log.h"
+#include "core/Task.h"
 #include "graph/GraphAsset.h"
 #include "graph/NodeGraph.h"
 #include "graph/RenderPassNode.h"
@@ -18,12 +23,6 @@
 
 int runGraphAssets(const std::string& contentDir, int frames, double dt, bool openGl) {
     const int errorsBefore = ql::getErrorCount();
-    std::vector<std::string> paths;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(contentDir + "/graphs", ec)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".graph") paths.push_back(entry.path().string());
-    }
-    std::sort(paths.begin(), paths.end());
     std::shared_ptr<ql::ql3dContext> device;
     if (openGl) {
         ql::SurfaceConfig config;
@@ -33,11 +32,28 @@ int runGraphAssets(const std::string& contentDir, int frames, double dt, bool op
     if (!device) device = ql::createNullContext();
     long long passes = 0;
     long long pulses = 0;
+    long long subgraphRuns = 0;
+    int textures = 0;
     int loaded = 0;
     {
+        // The graphs load as assets of the content folder, so that subgraphs find the graphs they name.
+        ql::registerBuiltInAssetKinds();
+        ql::AssetDatabase& database = ql::AssetDatabase::instance();
+        ql::AssetSource source(database, contentDir);
+        source.ensureScanned(*ql::WorkerPool::getInstance());
+        source.mountAt("content");
+        std::vector<std::shared_ptr<ql::AssetNode>> graphNodes;
+        if (const auto nodes = database.nodesOfKind(ql::assetkinds::gpuGraphAsset())) graphNodes = *nodes;
+        std::sort(graphNodes.begin(), graphNodes.end(),
+                  [](const auto& a, const auto& b) { return a->name() < b->name(); });
+        ql::AssetLoadQueue queue;
+        queue.addAll(graphNodes);
+        queue.loadAll();
+        ql::setGraphContentFolder(contentDir);
         std::vector<std::shared_ptr<ql::GraphAsset>> assets;
-        for (const auto& path : paths) {
-            if (auto asset = ql::loadGraphAssetFile(path)) assets.push_back(std::move(asset));
+        for (const auto& node : graphNodes) {
+            if (auto asset = ql::findGraphAsset(database, node->name()); asset != nullptr && asset->graph() != nullptr)
+                assets.push_back(std::move(asset));
         }
         loaded = static_cast<int>(assets.size());
         const double step = dt > 0.0 ? dt : 1.0 / 60.0;
@@ -56,12 +72,19 @@ int runGraphAssets(const std::string& contentDir, int frames, double dt, bool op
                 if (std::strcmp(node->typeName(), ql::ThresholdTriggerNode::kTypeName) == 0) {
                     pulses += static_cast<const ql::ThresholdTriggerNode&>(*node).fired;
                 }
+                if (auto* sub = dynamic_cast<ql::SubgraphNode*>(node.get())) subgraphRuns += sub->evaluations;
+                if (auto* file = dynamic_cast<ql::AssetTextureNode*>(node.get()); file != nullptr && file->output)
+                    ++textures;
             }
             asset->propagateContext(nullptr);
         }
+        ql::setGraphContentFolder({});
+        assets.clear();
+        ql::AssetDatabase::destroyInstance();
     }
     device->shutdown();
-    std::printf("graphs: %d evaluated for %d frames on the %s device, %lld image passes drawn, %lld trigger pulses\n",
-                loaded, frames, device->deviceName().c_str(), passes, pulses);
+    std::printf("graphs: %d evaluated for %d frames on the %s device, %lld image passes drawn, %lld trigger pulses, "
+                "%lld subgraph evaluations, %d texture file(s) loaded\n",
+                loaded, frames, device->deviceName().c_str(), passes, pulses, subgraphRuns, textures);
     return ql::getErrorCount() == errorsBefore ? 0 : 1;
 }

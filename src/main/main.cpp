@@ -30,6 +30,7 @@
 #include "json/MountManifestReader.h"
 #include "reflection/TypeRegistry.h"
 #include "text/StartupFontSetup.h"
+#include "main/GraphFonts.h"
 #include "render/device/ShaderLibrary.h"
 
 #include <cstdio>
@@ -131,6 +132,8 @@ int loadData(const std::string& dataDir, bool explicitlyChosen, const std::strin
     static ql::StartupFontSetup startupFonts;
     ql::setStartupFonts(&startupFonts);
     ql::setupStartupFonts(0, 0);
+    // Font ports of node graphs resolve their fonts through the font manager.
+    ql::installGraphFontResolver();
     const int workers = ql::ResourceLoader::defaultWorkerCount();
     const ql::DataSetSummary summary = ql::loadDataSet(folder, workers);
     std::printf("  data:       %s\n", dataDir.c_str());
