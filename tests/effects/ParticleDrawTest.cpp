@@ -106,6 +106,14 @@ TEST(ParticleDraw, TexturesAreLookedUpOncePerName) {
         sink.endEffect();
     }
     EXPECT_EQ(asked, std::vector<std::string>{"spark"});
+    // Trails take their own image when one is named (looked up once too).
+    ParticleVisualSettings trailed = a;
+    trailed.trailImage = NamedRef(String("streak"));
+    for (int i = 0; i < 2; ++i) {
+        sink.beginEffect(trailed, 1.0f);
+        sink.endEffect();
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"spark", "streak"}));
 }
 
 TEST(ParticleDraw, BuiltInShapesByImageName) {
