@@ -291,14 +291,14 @@ TEST(ParticleDrawImage, AnEffectDrawsTexturedDots) {
 // Image names from effect files are looked up only as plain file names of the image folder.
 TEST(ParticleDraw, ImageFileNames) {
     const struct {
-        const char* image;
-        const char* file;
+        std::string image;
+        std::string file;
     } cases[] = {
         {"smoke", "smoke.png"},       {"smoke.png", "smoke.png"}, {"glow.KTX", "glow.KTX"},
         {"spark_2-b", "spark_2-b.png"}, {"a.b", "a.b.png"},       {"", ""},
         {"../secret", ""},            {"a/b", ""},                {"a\\b", ""},
         {"/etc/passwd", ""},          {".hidden", ""},            {"x..png", ""},
-        {"C:smoke", ""},              {"sm oke", ""},             {std::string(65, 'a').c_str(), ""},
+        {"C:smoke", ""},              {"sm oke", ""},             {std::string(65, 'a'), ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(particleImageFileName(c.image), c.file) << c.image;
