@@ -211,7 +211,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     }
     std::printf(", torch smoke of %u particle quads in the last frame", particleQuads);
     if (particlePixels >= 0) {
-        std::printf(" lighting %lld pixels beside the board", particlePixels);
+        std::printf(" lighting %lld pixels left of the board (blurred behind the popup)", particlePixels);
     }
     std::printf("\n");
     return ql::getErrorCount() == errorsBefore ? 0 : 1;
