@@ -272,6 +272,15 @@ void RefListEffectDefinition::describeFields(FieldListBuilder<RefListEffectDefin
     addNamedRefListField(fields, "assets", &RefListEffectDefinition::assets);
 }
 
+const TypeDescriptor* LegacyRefListEffectRecord::getTypeDescriptor() {
+    return ql::describeType<LegacyRefListEffectRecord>("LegacyRefListEffectRecord");
+}
+
+void LegacyRefListEffectRecord::describeFields(FieldListBuilder<LegacyRefListEffectRecord>& fields) {
+    fields.add("emitterSettings", &LegacyRefListEffectRecord::emitterSettings);
+    fields.add("visualSettings", &LegacyRefListEffectRecord::visualSettings);
+}
+
 const TypeDescriptor* ReferencedTextRecord::getTypeDescriptor() {
     return ql::describeType<ReferencedTextRecord>("ReferencedTextRecord");
 }
@@ -303,6 +312,18 @@ bool readRefListEffectDefinition(RefListEffectDefinition& definition, JsonObject
         definition.visualSettings = legacy.visualSettings;
         definition.assets = NamedRefList();
         upgradeLegacyEmitterSettings(legacy.emitterSettings, legacy.modules, definition.emitterSettings);
+        return true;
+    }
+    if (version == 1) {
+        LegacyRefListEffectRecord legacy;
+        FieldWalker(LegacyRefListEffectRecord::getTypeDescriptor()).walk(&legacy, reader);
+        if (reader.hasFailed()) {
+            reportError("Effect: a reference-list definition of version 1 could not be read", false);
+            return false;
+        }
+        definition.emitterSettings = legacy.emitterSettings;
+        definition.visualSettings = legacy.visualSettings;
+        definition.assets = NamedRefList();
         return true;
     }
     if (version != kRefListEffectDefinitionVersion) {

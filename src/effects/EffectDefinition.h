@@ -99,6 +99,15 @@ public:
     virtual const TypeDescriptor* describeType() const { return getTypeDescriptor(); }
 };
 
+// The reference-list kind as stored at version 1: the blocks without the reference list (its asset
+// references of that layout are not kept; the list starts empty).
+struct LegacyRefListEffectRecord {
+    EmitterSettings emitterSettings;
+    ParticleVisualSettings visualSettings;
+    static const TypeDescriptor* getTypeDescriptor();
+    static void describeFields(FieldListBuilder<LegacyRefListEffectRecord>& fields);
+};
+
 // A text shown by reference: the reference names the text (or its font asset); the four values and the
 // offset are the text layer's placement settings (the last value defaults to 72). Stored with its offset
 // after the values although it lies in front of them.
@@ -127,7 +136,7 @@ void writeEffectDefinition(EffectDefinition& definition, JsonObject& object);
 // version, upgrading it); false (and reported) when the reader failed or the version is unknown.
 bool readEffectDefinition(EffectDefinition& definition, JsonObject& object);
 // The same for the reference-list kind (its own version; a stored version 0 is read through the older
-// layout and upgraded, leaving the reference list empty).
+// layout and upgraded, version 1 through LegacyRefListEffectRecord, both leaving the reference list empty).
 void writeRefListEffectDefinition(RefListEffectDefinition& definition, JsonObject& object);
 bool readRefListEffectDefinition(RefListEffectDefinition& definition, JsonObject& object);
 

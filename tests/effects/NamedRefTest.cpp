@@ -90,6 +90,9 @@ TEST_F(NamedRefTest, StoredFormsAndVersions) {
         {R"({"version": 6, "assets": 5})", true, 0, 0},
         {R"({"version": 6, "assets": {"refs": [1, "y"]}})", true, 2, 0}, // a number is no name: left empty
         {R"({"version": 2})", false, 0, 0},
+        // Version 1: the blocks without a reference list.
+        {R"({"version": 1, "emitterSettings": {"modules": [{"type": "DragModule"}]}, "assets": {"refs": ["x"]}})",
+         true, 0, 1},
         // The older layout: no reference list; the emission and shape parameters become modules.
         {R"({"emitterSettings": {"rate": 5}})", true, 0, 2},
     };
