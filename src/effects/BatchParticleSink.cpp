@@ -80,18 +80,22 @@ void BatchParticleSink::clearTextures() {
 
 void BatchParticleSink::beginEffect(const ParticleVisualSettings& settings, float) {
     settings_ = &settings;
-    texture_.reset();
-    if (!lookup_ || settings.image.empty()) {
-        return;
-    }
-    auto found = textures_.find(settings.image);
-    if (found == textures_.end()) {
-        found = textures_.emplace(settings.image, lookup_(settings.image)).first;
-    }
-    texture_ = found->second;
+    texture_ = lookUp(settings.image);
+    trailTexture_ = settings.trailImage.isSet() ? lookUp(std::string(settings.trailImage.name.view())) : texture_;
 }
 
-void BatchParticleSink::addQuad(float x, float y, float sidePixels, const float color[4]) {
+std::shared_ptr<GpuTexture> BatchParticleSink::lookUp(const std::string& image) {
+    if (!lookup_ || image.empty()) {
+        return nullptr;
+    }
+    auto found = textures_.find(image);
+    if (found == textures_.end()) {
+        found = textures_.emplace(image, lookup_(image)).first;
+    }
+    return found->second;
+}
+
+void BatchParticleSink::addQuad(const std::shared_ptr<GpuTexture>& texture, float x, float y, float sidePixels, const float color[4]) {
     if (!finite(x) || !finite(y) || !finite(sidePixels) || sidePixels < kMinQuadPixels) {
         return;
     }
@@ -101,7 +105,7 @@ void BatchParticleSink::addQuad(float x, float y, float sidePixels, const float 
     }
     const float half = std::min(sidePixels, kMaxQuadPixels) * 0.5f;
     auto channel = [&](float v) { return std::clamp(finite(v) ? v : 0.0f, 0.0f, 1.0f) * alpha; };
-    renderer_.addQuad(texture_, texture_ ? kTexturedMaterial : kFlatMaterial, rectOf(x - half, y - half, x + half, y + half),
+    renderer_.addQuad(texture, texture ? kTexturedMaterial : kFlatMaterial, rectOf(x - half, y - half, x + half, y + half),
                       {channel(color[0]), channel(color[1]), channel(color[2]), alpha});
     ++quads_;
 }
@@ -110,7 +114,7 @@ void BatchParticleSink::particle(const ParticleRenderItem& item) {
     const Vector3 p = worldToPixels_.transformPoint(item.position);
     const float angle = std::remainder(item.rotation, 2.0f * 3.14159265358979f);
     if (!finite(angle) || std::fabs(angle) < 1e-4f || !finite(p.x) || !finite(p.y)) {
-        addQuad(p.x, p.y, std::fabs(item.size) * unitPixels_, item.color);
+        addQuad(texture_, p.x, p.y, std::fabs(item.size) * unitPixels_, item.color);
         return;
     }
     // Turned about its centre: the frame's projection after the rotation, for this quad only.
@@ -127,7 +131,7 @@ void BatchParticleSink::particle(const ParticleRenderItem& item) {
     turned.m[12] = outer.m[0] * tx + outer.m[4] * ty + outer.m[12];
     turned.m[13] = outer.m[1] * tx + outer.m[5] * ty + outer.m[13];
     renderer_.pushProjection(turned);
-    addQuad(p.x, p.y, std::fabs(item.size) * unitPixels_, item.color);
+    addQuad(texture_, p.x, p.y, std::fabs(item.size) * unitPixels_, item.color);
     renderer_.popProjection();
 }
 
@@ -143,13 +147,14 @@ void BatchParticleSink::trail(const Vector3* oldestFirst, int32_t count, const P
             color[3] *= along;
         }
         const Vector3 p = worldToPixels_.transformPoint(oldestFirst[k]);
-        addQuad(p.x, p.y, std::fabs(head.size * settings_->trailWidth.sample(along)) * unitPixels_, color);
+        addQuad(trailTexture_, p.x, p.y, std::fabs(head.size * settings_->trailWidth.sample(along)) * unitPixels_, color);
     }
 }
 
 void BatchParticleSink::endEffect() {
     settings_ = nullptr;
     texture_.reset();
+    trailTexture_.reset();
 }
 
 BatchRenderer::PipelineResolver particlePipelineResolver(std::shared_ptr<ql3dContext> device,

@@ -51,14 +51,16 @@ public:
     uint64_t quadCount() const { return quads_; }
 
 private:
-    void addQuad(float x, float y, float sidePixels, const float color[4]);
+    void addQuad(const std::shared_ptr<GpuTexture>& texture, float x, float y, float sidePixels, const float color[4]);
 
     BatchRenderer& renderer_;
     Matrix4 worldToPixels_;
     float unitPixels_ = 1.0f;
     TextureLookup lookup_;
     std::map<std::string, std::shared_ptr<GpuTexture>> textures_;
-    std::shared_ptr<GpuTexture> texture_; // of the current effect
+    std::shared_ptr<GpuTexture> texture_;      // of the current effect
+    std::shared_ptr<GpuTexture> trailTexture_; // of its trails (its trail image, else texture_)
+    std::shared_ptr<GpuTexture> lookUp(const std::string& image);
     const ParticleVisualSettings* settings_ = nullptr;
     uint64_t quads_ = 0;
 };

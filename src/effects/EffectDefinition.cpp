@@ -82,7 +82,7 @@ private:
 } // namespace
 
 const TypeDescriptor* EmitterSettings::getTypeDescriptor() {
-    return describeType<EmitterSettings>("EmitterSettings");
+    return ql::describeType<EmitterSettings>("EmitterSettings");
 }
 
 void EmitterSettings::describeFields(FieldListBuilder<EmitterSettings>& fields) {
@@ -124,7 +124,7 @@ std::unique_ptr<EffectInstance> EffectDefinition::createInstance(int32_t userVal
 
 
 const TypeDescriptor* EffectDefinition::getTypeDescriptor() {
-    return describeType<EffectDefinition>("EffectDefinition");
+    return ql::describeType<EffectDefinition>("EffectDefinition");
 }
 
 void EffectDefinition::describeFields(FieldListBuilder<EffectDefinition>& fields) {
@@ -138,7 +138,7 @@ void EffectDefinition::describeFields(FieldListBuilder<EffectDefinition>& fields
 }
 
 const TypeDescriptor* LegacyEmitterSettings::getTypeDescriptor() {
-    return describeType<LegacyEmitterSettings>("LegacyEmitterSettings");
+    return ql::describeType<LegacyEmitterSettings>("LegacyEmitterSettings");
 }
 
 void LegacyEmitterSettings::describeFields(FieldListBuilder<LegacyEmitterSettings>& fields) {
@@ -159,7 +159,7 @@ void LegacyEmitterSettings::describeFields(FieldListBuilder<LegacyEmitterSetting
 }
 
 const TypeDescriptor* LegacyEffectRecord::getTypeDescriptor() {
-    return describeType<LegacyEffectRecord>("LegacyEffectRecord");
+    return ql::describeType<LegacyEffectRecord>("LegacyEffectRecord");
 }
 
 void LegacyEffectRecord::describeFields(FieldListBuilder<LegacyEffectRecord>& fields) {
@@ -254,6 +254,87 @@ bool readEffectDefinition(EffectDefinition& definition, JsonObject& object) {
     FieldWalker(EffectDefinition::getTypeDescriptor()).walk(&definition, reader);
     if (reader.hasFailed()) {
         reportError("Effect: a definition could not be read", false);
+        return false;
+    }
+    return true;
+}
+
+RefListEffectDefinition::~RefListEffectDefinition() = default;
+ReferencedTextRecord::~ReferencedTextRecord() = default;
+
+const TypeDescriptor* RefListEffectDefinition::getTypeDescriptor() {
+    return ql::describeType<RefListEffectDefinition>("RefListEffectDefinition");
+}
+
+void RefListEffectDefinition::describeFields(FieldListBuilder<RefListEffectDefinition>& fields) {
+    fields.add("emitterSettings", &RefListEffectDefinition::emitterSettings);
+    fields.add("visualSettings", &RefListEffectDefinition::visualSettings);
+    addNamedRefListField(fields, "assets", &RefListEffectDefinition::assets);
+}
+
+const TypeDescriptor* LegacyRefListEffectRecord::getTypeDescriptor() {
+    return ql::describeType<LegacyRefListEffectRecord>("LegacyRefListEffectRecord");
+}
+
+void LegacyRefListEffectRecord::describeFields(FieldListBuilder<LegacyRefListEffectRecord>& fields) {
+    fields.add("emitterSettings", &LegacyRefListEffectRecord::emitterSettings);
+    fields.add("visualSettings", &LegacyRefListEffectRecord::visualSettings);
+}
+
+const TypeDescriptor* ReferencedTextRecord::getTypeDescriptor() {
+    return ql::describeType<ReferencedTextRecord>("ReferencedTextRecord");
+}
+
+void ReferencedTextRecord::describeFields(FieldListBuilder<ReferencedTextRecord>& fields) {
+    using R = ReferencedTextRecord;
+    addNamedRefField(fields, "reference", &R::reference);
+    fields.add("textValue1", &R::textValue1).add("textValue2", &R::textValue2);
+    fields.add("textValue3", &R::textValue3).add("textValue4", &R::textValue4);
+    fields.add<FieldType::Vec2>("textOffset", &R::textOffset);
+}
+
+void writeRefListEffectDefinition(RefListEffectDefinition& definition, JsonObject& object) {
+    JsonRecordWriter writer(&object);
+    writer.visitInt(kRefListEffectDefinitionVersion, "version", 0);
+    FieldWalker(RefListEffectDefinition::getTypeDescriptor()).walk(&definition, writer);
+}
+
+bool readRefListEffectDefinition(RefListEffectDefinition& definition, JsonObject& object) {
+    JsonRecordReader reader(&object);
+    const int32_t version = reader.visitInt(kRefListEffectDefinitionVersion, "version", 0);
+    if (version == 0) {
+        LegacyEffectRecord legacy;
+        FieldWalker(LegacyEffectRecord::getTypeDescriptor()).walk(&legacy, reader);
+        if (reader.hasFailed()) {
+            reportError("Effect: a definition of the older layout could not be read", false);
+            return false;
+        }
+        definition.visualSettings = legacy.visualSettings;
+        definition.assets = NamedRefList();
+        upgradeLegacyEmitterSettings(legacy.emitterSettings, legacy.modules, definition.emitterSettings);
+        return true;
+    }
+    if (version == 1) {
+        LegacyRefListEffectRecord legacy;
+        FieldWalker(LegacyRefListEffectRecord::getTypeDescriptor()).walk(&legacy, reader);
+        if (reader.hasFailed()) {
+            reportError("Effect: a reference-list definition of version 1 could not be read", false);
+            return false;
+        }
+        definition.emitterSettings = legacy.emitterSettings;
+        definition.visualSettings = legacy.visualSettings;
+        definition.assets = NamedRefList();
+        return true;
+    }
+    if (version != kRefListEffectDefinitionVersion) {
+        reportError(String::format("Effect: stored version %d of a reference-list definition is not supported", version)
+                        .c_str(),
+                    false);
+        return false;
+    }
+    FieldWalker(RefListEffectDefinition::getTypeDescriptor()).walk(&definition, reader);
+    if (reader.hasFailed()) {
+        reportError("Effect: a reference-list definition could not be read", false);
         return false;
     }
     return true;

@@ -6,7 +6,9 @@
 
 #include "effects/EffectInstance.h"
 #include "effects/Emitter.h"
+#include "effects/NamedRef.h"
 #include "effects/ParticleModules.h"
+#include "core/Geometry.h"
 #include "reflection/TypeDescriptor.h"
 
 // The saved form of an effect: its emitter settings (with the module list) and its particle visuals.
@@ -77,10 +79,65 @@ void upgradeLegacyEmission(const std::vector<std::shared_ptr<ParticleModule>>& s
 void upgradeLegacyEmitterSettings(LegacyEmitterSettings& legacy,
                                   const std::vector<std::shared_ptr<ParticleModule>>& supplied, EmitterSettings& target);
 
+// The reference-list kind of definition: its emitter block, then the named references of the assets it
+// needs, then its visuals (stored in that table order: emitter, visuals, references).
+constexpr int32_t kRefListEffectDefinitionVersion = 6;
+
+class RefListEffectDefinition {
+public:
+    RefListEffectDefinition() = default;
+    RefListEffectDefinition(const RefListEffectDefinition&) = default;
+    RefListEffectDefinition& operator=(const RefListEffectDefinition&) = default;
+    virtual ~RefListEffectDefinition();
+
+    EmitterSettings emitterSettings;
+    NamedRefList assets;
+    ParticleVisualSettings visualSettings;
+
+    static const TypeDescriptor* getTypeDescriptor();
+    static void describeFields(FieldListBuilder<RefListEffectDefinition>& fields);
+    virtual const TypeDescriptor* describeType() const { return getTypeDescriptor(); }
+};
+
+// The reference-list kind as stored at version 1: the blocks without the reference list (its asset
+// references of that layout are not kept; the list starts empty).
+struct LegacyRefListEffectRecord {
+    EmitterSettings emitterSettings;
+    ParticleVisualSettings visualSettings;
+    static const TypeDescriptor* getTypeDescriptor();
+    static void describeFields(FieldListBuilder<LegacyRefListEffectRecord>& fields);
+};
+
+// A text shown by reference: the reference names the text (or its font asset); the four values and the
+// offset are the text layer's placement settings (the last value defaults to 72). Stored with its offset
+// after the values although it lies in front of them.
+class ReferencedTextRecord {
+public:
+    ReferencedTextRecord() = default;
+    ReferencedTextRecord(const ReferencedTextRecord&) = default;
+    ReferencedTextRecord& operator=(const ReferencedTextRecord&) = default;
+    virtual ~ReferencedTextRecord();
+
+    NamedRef reference;
+    Vector2 textOffset{0.0f, 0.0f};
+    float textValue1 = 0.0f;
+    float textValue2 = 0.0f;
+    float textValue3 = 0.0f;
+    float textValue4 = 72.0f;
+
+    static const TypeDescriptor* getTypeDescriptor();
+    static void describeFields(FieldListBuilder<ReferencedTextRecord>& fields);
+    virtual const TypeDescriptor* describeType() const { return getTypeDescriptor(); }
+};
+
 // Definitions through JSON: the described rows as members of the object (defaults left out).
 void writeEffectDefinition(EffectDefinition& definition, JsonObject& object);
 // Reads a definition written by writeEffectDefinition (or one of the older layout, which has no stored
 // version, upgrading it); false (and reported) when the reader failed or the version is unknown.
 bool readEffectDefinition(EffectDefinition& definition, JsonObject& object);
+// The same for the reference-list kind (its own version; a stored version 0 is read through the older
+// layout and upgraded, version 1 through LegacyRefListEffectRecord, both leaving the reference list empty).
+void writeRefListEffectDefinition(RefListEffectDefinition& definition, JsonObject& object);
+bool readRefListEffectDefinition(RefListEffectDefinition& definition, JsonObject& object);
 
 } // namespace ql

@@ -28,7 +28,9 @@ void ParticleVisualSettings::describeFields(FieldListBuilder<ParticleVisualSetti
     fields.add("visualFlag2", &V::visualFlag2).add("fadeOutTime", &V::fadeOutTime);
     fields.add("trailsEnabled", &V::trailsEnabled).add("trailLength", &V::trailLength);
     addCurveField(fields, "trailWidth", &V::trailWidth);
-    fields.add("trailFade", &V::trailFade).add("trailImagePath", &V::trailImagePath);
+    fields.add("trailFade", &V::trailFade);
+    addNamedRefField(fields, "trailImage", &V::trailImage);
+    fields.add("trailImagePath", &V::trailImagePath);
     fields.add("visualMode1", &V::visualMode1).add("orientationMode", &V::orientationMode);
     fields.add("useEmitterScale", &V::useEmitterScale).add("image", &V::image);
     fields.add("angleKeys", &V::angleKeys);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/NamedRef.h"
 #include "effects/Emitter.h"
 #include "effects/KeyframeTrack.h"
 #include "reflection/TypeDescriptor.h"
@@ -35,6 +36,7 @@ struct ParticleVisualSettings {
     float trailLength = 0.0f; // seconds
     ScalarCurve trailWidth{1.0f};
     bool trailFade = false;
+    NamedRef trailImage;         // image of the trails; empty: the particles' image
     std::string trailImagePath;
     int32_t visualMode1 = 0;     // handed to the particle and trail drawing calls
     int32_t orientationMode = 0; // 0..4: how each particle's quad is oriented

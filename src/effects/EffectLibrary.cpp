@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <zstd.h>
 
 #include "core/Log.h"
 #include "core/String.h"
 #include "core/StringBuilder.h"
+#include "core/ZstdStream.h"
 #include "effects/ParticleModules.h"
 #include "json/JsonFormatter.h"
 #include "json/JsonNode.h"
@@ -386,6 +388,59 @@ bool EffectLibrary::fromFlexBuffer(const uint8_t* data, size_t size) {
     return fromJson(*document);
 }
 
+std::vector<uint8_t> EffectLibrary::toCompressedFlexBuffer() {
+    const std::vector<uint8_t> plain = toFlexBuffer();
+    if (plain.empty()) {
+        return {};
+    }
+    std::vector<uint8_t> packed(ZSTD_compressBound(plain.size()));
+    // With the content size (the reader requires it) and a checksum (damage is found, not loaded).
+    ZSTD_CCtx* context = ZSTD_createCCtx();
+    size_t size = context == nullptr ? static_cast<size_t>(-1) : 0;
+    if (context != nullptr) {
+        ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, 9);
+        ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
+        ZSTD_CCtx_setParameter(context, ZSTD_c_contentSizeFlag, 1);
+        size = ZSTD_compress2(context, packed.data(), packed.size(), plain.data(), plain.size());
+        ZSTD_freeCCtx(context);
+    }
+    if (ZSTD_isError(size) != 0) {
+        reportError("Effects: the library could not be compressed", false);
+        return {};
+    }
+    packed.resize(size);
+    return packed;
+}
+
+bool EffectLibrary::fromCompressedFlexBuffer(const uint8_t* data, size_t size) {
+    clearObjects();
+    if (data == nullptr || size == 0) {
+        reportError("Effects: the compressed library is empty", false);
+        return false;
+    }
+    MappedBuffer source = MappedBuffer::createAnonymous(size);
+    if (source.data() == nullptr) {
+        return false;
+    }
+    std::memcpy(source.data(), data, size);
+    ZstdStream stream(source, ZstdStream::kDefaultMaxWindowLog, false);
+    const int64_t declared = stream.getUncompressedSize();
+    if (declared <= 0 || static_cast<uint64_t>(declared) > kMaxEffectLibraryFileSize) {
+        reportError("Effects: the compressed library does not declare a usable size", false);
+        return false;
+    }
+    std::vector<uint8_t> plain(static_cast<size_t>(declared));
+    const uint64_t got = stream.readAvailable(plain.data(), plain.size());
+    // The frame must end there, its checksum included.
+    uint8_t beyond = 0;
+    const uint64_t more = got == plain.size() ? stream.readAvailable(&beyond, 1) : 0;
+    if (stream.hasFailed() || got != plain.size() || more != 0) {
+        reportError("Effects: the compressed library is truncated or damaged", false);
+        return false;
+    }
+    return fromFlexBuffer(plain.data(), plain.size());
+}
+
 namespace {
 
 bool readFile(const std::string& path, std::vector<uint8_t>& out) {
@@ -448,12 +503,24 @@ bool EffectLibrary::saveFlexBuffer() {
     return writeFile(filePath + ".flex", bytes.data(), bytes.size());
 }
 
+bool EffectLibrary::saveCompressedFlexBuffer() {
+    if (assetBacked) {
+        return true;
+    }
+    const std::vector<uint8_t> bytes = toCompressedFlexBuffer();
+    return !bytes.empty() && writeFile(filePath + ".flexz", bytes.data(), bytes.size());
+}
+
 void EffectLibrary::load() {
     if (assetBacked) {
         return;
     }
     clearObjects();
     std::vector<uint8_t> bytes;
+    if (readFile(filePath + ".flexz", bytes)) {
+        fromCompressedFlexBuffer(bytes.data(), bytes.size());
+        return;
+    }
     if (readFile(filePath + ".flex", bytes)) {
         fromFlexBuffer(bytes.data(), bytes.size());
         return;

@@ -104,8 +104,9 @@ public:
 std::string leafName(const std::string& path);
 
 // The library of effect definitions: file-backed (persistent) or resolved elsewhere (asset-backed, holds
-// nothing). Files: the JSON document at filePath + ".json"; loading prefers the FlexBuffers form at
-// filePath + ".flex" when that file exists.
+// nothing). Files: the JSON document at filePath + ".json"; loading prefers the compressed FlexBuffers form
+// at filePath + ".flexz" (one Zstandard frame that declares its size), then the FlexBuffers form at
+// filePath + ".flex", whichever exists first.
 class EffectLibrary final : public EffectFolder {
 public:
     static constexpr const char* kRegistryPath = "effects.library";
@@ -135,9 +136,14 @@ public:
     // The same through the FlexBuffers form of the document.
     bool fromFlexBuffer(const uint8_t* data, size_t size);
     std::vector<uint8_t> toFlexBuffer();
+    // The same through the compressed form: a Zstandard frame of the FlexBuffers bytes that declares their
+    // size (at most kMaxEffectLibraryFileSize); anything else is refused (reported), leaving no entries.
+    bool fromCompressedFlexBuffer(const uint8_t* data, size_t size);
+    std::vector<uint8_t> toCompressedFlexBuffer();
 
     bool save() override;       // writes the JSON document (and the FlexBuffers form when wanted)
     bool saveFlexBuffer();
+    bool saveCompressedFlexBuffer();
     void load() override;
 
     bool assetBacked = false;

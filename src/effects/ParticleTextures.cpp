@@ -4,8 +4,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "core/MappedBuffer.h"
+#include "core/String.h"
+#include "render/TextureSlot.h"
 #include "render/device/ql3dContext.h"
 
 namespace ql {
@@ -54,11 +58,48 @@ std::vector<uint8_t> particleShapeTexels(ParticleShape shape, uint32_t side) {
     return texels;
 }
 
-std::shared_ptr<GpuTexture> ParticleTextures::find(const std::string& image) {
-    auto found = textures_.find(image);
-    if (found != textures_.end()) {
-        return found->second;
+std::string particleImageFileName(const std::string& image) {
+    if (image.empty() || image.size() > 64 || !std::isalnum(static_cast<unsigned char>(image[0])) ||
+        image.find("..") != std::string::npos) {
+        return {};
     }
+    for (const char c : image) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.') {
+            return {};
+        }
+    }
+    auto endsWith = [&](const char* suffix) {
+        const size_t n = std::strlen(suffix);
+        if (image.size() <= n) return false;
+        for (size_t i = 0; i < n; ++i) {
+            if (std::tolower(static_cast<unsigned char>(image[image.size() - n + i])) != suffix[i]) return false;
+        }
+        return true;
+    };
+    return endsWith(".png") || endsWith(".ktx") ? image : image + ".png";
+}
+
+std::shared_ptr<GpuTexture> ParticleTextures::loadFile(const std::string& image) {
+    if (imageFolder_.empty() || !device_ || !hasTextureFileLoader()) {
+        return nullptr;
+    }
+    const std::string file = particleImageFileName(image);
+    if (file.empty()) {
+        return nullptr;
+    }
+    const std::string path = imageFolder_ + "/" + file;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return nullptr; // the slot would give a checkerboard for a missing file; the shape is the fallback
+    }
+    TextureSlot slot;
+    slot.loader.device = device_;
+    slot.loader.premultiplyAlpha = true; // particles blend premultiplied, as the built-in shapes are
+    // Clamped and linear: a particle image is drawn once per quad and scaled freely.
+    return slot.loadFromFile(String(path.c_str()), 1, 1);
+}
+
+std::shared_ptr<GpuTexture> ParticleTextures::builtIn(const std::string& image) {
     const ParticleShape shape = particleShapeOf(image);
     std::shared_ptr<GpuTexture>& made = byShape_[shape];
     if (!made && device_) {
@@ -70,6 +111,20 @@ std::shared_ptr<GpuTexture> ParticleTextures::find(const std::string& image) {
             desc.width = desc.height = side_;
             made = device_->createTextureWithData(desc, data, side_ * 4);
         }
+    }
+    return made;
+}
+
+std::shared_ptr<GpuTexture> ParticleTextures::find(const std::string& image) {
+    auto found = textures_.find(image);
+    if (found != textures_.end()) {
+        return found->second;
+    }
+    std::shared_ptr<GpuTexture> made = loadFile(image);
+    if (made) {
+        ++filesLoaded_;
+    } else {
+        made = builtIn(image);
     }
     textures_.emplace(image, made);
     return made;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "assets/TextureLoader.h"
 #include "core/Log.h"
 #include "effects/BatchParticleSink.h"
 #include "effects/EffectLibrary.h"
@@ -40,9 +41,11 @@ struct DrawResult {
     unsigned long long quads = 0;
     unsigned draws = 0;
     long long litPixels = -1; // -1: not read back
+    size_t imageFiles = 0;    // particle images drawn from files rather than built-in shapes
 };
 
-DrawResult drawEffects(const std::vector<std::unique_ptr<ql::EffectInstance>>& playing, bool openGl) {
+DrawResult drawEffects(const std::vector<std::unique_ptr<ql::EffectInstance>>& playing, const std::string& imageFolder,
+                       bool openGl) {
     DrawResult result;
     ql::SurfaceConfig surface;
     surface.allowedGraphicsApi = openGl ? (ql::GraphicsApi::kGles3 | ql::GraphicsApi::kGles2) : ql::GraphicsApi::kNull;
@@ -59,7 +62,7 @@ DrawResult drawEffects(const std::vector<std::unique_ptr<ql::EffectInstance>>& p
                                                  ql::PixelFormat::kDepth24Stencil8, 2, 0, 1);
         ql::BatchRenderer renderer(device);
         renderer.setPipelineResolver(ql::particlePipelineResolver(device));
-        ql::ParticleTextures textures(device);
+        ql::ParticleTextures textures(device, 32, imageFolder);
         ql::RenderPassDesc pass;
         pass.colorAttachments[0].loadAction = 2;
         pass.colorAttachments[0].storeAction = 1;
@@ -81,6 +84,7 @@ DrawResult drawEffects(const std::vector<std::unique_ptr<ql::EffectInstance>>& p
         commands->commit();
         commands->waitUntilCompleted();
         result.quads = sink.quadCount();
+        result.imageFiles = textures.filesLoaded();
         if (auto* gl = ql::glObjectOf<ql::GlFramebuffer>(target.get())) {
             std::vector<uint8_t> pixels(static_cast<size_t>(width) * kCell * 4);
             if (gl->readPixels(0, 0, static_cast<uint32_t>(width), kCell, pixels.data(), pixels.size(),
@@ -117,11 +121,14 @@ int runEffectLibrary(const std::string& contentDir, int frames, double dt, bool 
                 effect->update(step);
             }
         }
-        drawn = drawEffects(playing, openGl);
+        // Particle images are files of the content's particle folder (built-in shapes for the others).
+        ql::installTextureLoaderHook();
+        drawn = drawEffects(playing, contentDir + "/textures/particles", openGl);
     }
     ql::EffectRegistry::shutdown();
-    std::printf("effects: %d played for %d frames, %llu particle and trail quads in %u draws", count, frames,
-                drawn.quads, drawn.draws);
+    std::printf("effects: %d played for %d frames, %llu particle and trail quads in %u draws, %zu particle images "
+                "from files",
+                count, frames, drawn.quads, drawn.draws, drawn.imageFiles);
     if (drawn.litPixels >= 0) {
         std::printf(", %lld pixels lit in the read-back frame", drawn.litPixels);
     }

@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "effects/BatchParticleSink.h"
+#include "effects/EffectLibrary.h"
+#include "effects/ParticleDisplayObject.h"
+#include "effects/ParticleTextures.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ql3dContext.h"
@@ -73,6 +77,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     uint32_t lastDraws = 0;
     long long softPixels = -1; // colours counted in the read-back frame
     int cardFrames = -1;        // -1: no clip to pre-render
+    uint32_t particleQuads = 0;     // quads of the torch smoke in the last frame
+    long long particlePixels = -1;  // pixels it lit left of the board in the read-back frame
     const uint64_t capturesBefore = ql::BlurBackdrop::totalCaptures();
     {
         ql::Stage stage;
@@ -109,6 +115,19 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             card->setMatrix(right);
             stage.root().addChild(card.get());
         }
+        // Torch smoke of the effect library rising at the bottom left, beside the board.
+        ql::EffectLibrary effects(false, contentDir + "/effects/library", "stage.effects");
+        effects.load();
+        std::unique_ptr<ql::ParticleDisplayObject> smoke;
+        if (const ql::EffectDefinition* torch = effects.find("torch_smoke")) {
+            auto textures = std::make_shared<ql::ParticleTextures>(device, 32, contentDir + "/textures/particles");
+            smoke = std::make_unique<ql::ParticleDisplayObject>(torch->createInstance(), textures, 24.0f, 9.0f);
+            ql::Matrix2x3 foot;
+            foot.tx = 112;
+            foot.ty = kHeight - 48;
+            smoke->setMatrix(foot);
+            stage.root().addChild(smoke.get());
+        }
         ql::PopupManager::createInstance();
         ql::PopupManager* popups = ql::PopupManager::findInstance();
         if (popups->getStage() == nullptr) {
@@ -116,6 +135,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         }
         {
             ql::StageRenderer renderer(device);
+            // Particle quads carry materials of their own; everything else resolves as before.
+            renderer.batches().setPipelineResolver(
+                ql::particlePipelineResolver(device, renderer.batches().pipelineResolver()));
             auto target = device->createRenderTarget(kWidth, kHeight, ql::PixelFormat::kRgba8,
                                                      ql::PixelFormat::kDepth24Stencil8, 2, 0, 1);
             ql::RenderPassDesc pass;
@@ -154,16 +176,28 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         }
                     }
                     softPixels = static_cast<long long>(colours.size());
+                    particlePixels = 0;
+                    for (int y = 0; y < kHeight; ++y) {
+                        for (int x = 0; x < 220; ++x) {
+                            const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+                            particlePixels += (p[0] | p[1] | p[2]) != 0 ? 1 : 0;
+                        }
+                    }
                 }
             }
         }
         cachedRenders = board.renderCount();
+        if (smoke) {
+            particleQuads = smoke->particles().lastQuads();
+        }
         backdrops = static_cast<int>(ql::BlurBackdrop::totalCaptures() - capturesBefore);
         ql::PopupManager::destroyInstance();
         stage.root().removeAllChildren();
         card.reset();
+        smoke.reset();
         ql::setMainStage(previousStage);
     }
+    ql::EffectRegistry::shutdown();
     device->shutdown();
     ql::setCurrentDevice(nullptr);
     std::printf("stage screen: %d frames, board of %d tiles drawn %d time(s) into its cached texture, backdrop "
@@ -174,6 +208,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     }
     if (softPixels >= 0) {
         std::printf(", %lld colours in the board beside the popup (3 when sharp)", softPixels);
+    }
+    std::printf(", torch smoke of %u particle quads in the last frame", particleQuads);
+    if (particlePixels >= 0) {
+        std::printf(" lighting %lld pixels left of the board (blurred behind the popup)", particlePixels);
     }
     std::printf("\n");
     return ql::getErrorCount() == errorsBefore ? 0 : 1;

@@ -71,19 +71,49 @@ TEST_F(EffectLibraryTest, RoundTripsThroughJsonAndFlexBuffers) {
         fillSample(*library.createEmptyObject("Sparks"));
         library.createObject("smoke");
         ASSERT_TRUE(library.save());
+        ASSERT_TRUE(library.saveCompressedFlexBuffer());
+        // The plain binary form holds one more entry, so that the test sees which file was read.
+        library.createObject("extra");
         ASSERT_TRUE(library.saveFlexBuffer());
     }
-    for (const char* remove : {"", ".flex"}) {
-        if (remove[0] != '\0') {
-            std::remove(dir.file(std::string("lib") + remove).c_str());
+    const std::vector<std::string> two{"smoke", "Sparks"};
+    const std::vector<std::string> three{"extra", "smoke", "Sparks"};
+    const struct {
+        const char* remove;
+        const std::vector<std::string>* names;
+    } steps[] = {{"", &two}, {".flexz", &three}, {".flex", &two}};
+    for (const auto& step : steps) {
+        if (step.remove[0] != '\0') {
+            std::remove(dir.file(std::string("lib") + step.remove).c_str());
         }
         EffectLibrary loaded(false, dir.file("lib"));
         loaded.load();
-        EXPECT_EQ(loaded.names(), (std::vector<std::string>{"smoke", "Sparks"})) << remove;
+        EXPECT_EQ(loaded.names(), *step.names) << step.remove;
         ASSERT_NE(loaded.find("SPARKS"), nullptr);
         expectSample(*loaded.find("sparks"));
         EXPECT_EQ(loaded.find("smoke")->emitterSettings.modules.size(), 3u);
     }
+}
+
+// The compressed form refuses what is not one whole frame of a FlexBuffers document.
+TEST_F(EffectLibraryTest, DamagedCompressedFormsAreRefused) {
+    EffectLibrary library(false, "unused");
+    library.createObject("a");
+    const std::vector<uint8_t> good = library.toCompressedFlexBuffer();
+    ASSERT_GT(good.size(), 8u);
+    const std::vector<uint8_t> truncated(good.begin(), good.end() - 4);
+    std::vector<uint8_t> flipping = good;
+    flipping[flipping.size() / 2] ^= 0x5A;
+    const std::vector<uint8_t> flipped = flipping;
+    const std::vector<uint8_t> garbage{1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<uint8_t> empty;
+    for (const auto* bytes : {&truncated, &flipped, &garbage, &empty}) {
+        EXPECT_GE(test::errorsDuring([&] { EXPECT_FALSE(library.fromCompressedFlexBuffer(bytes->data(), bytes->size())); }),
+                  1);
+        EXPECT_TRUE(library.names().empty());
+    }
+    EXPECT_TRUE(library.fromCompressedFlexBuffer(good.data(), good.size()));
+    EXPECT_EQ(library.names(), std::vector<std::string>{"a"});
 }
 
 TEST_F(EffectLibraryTest, TreeNamesAndPaths) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "GlTestSupport.h"
 #include "PngImage.h"
@@ -11,6 +15,7 @@
 #include "effects/BatchParticleSink.h"
 #include "effects/EffectInstance.h"
 #include "effects/ParticleModules.h"
+#include "assets/TextureLoader.h"
 #include "effects/ParticleTextures.h"
 #include "render/BatchRenderer.h"
 #include "render/RenderContextStack.h"
@@ -101,6 +106,14 @@ TEST(ParticleDraw, TexturesAreLookedUpOncePerName) {
         sink.endEffect();
     }
     EXPECT_EQ(asked, std::vector<std::string>{"spark"});
+    // Trails take their own image when one is named (looked up once too).
+    ParticleVisualSettings trailed = a;
+    trailed.trailImage = NamedRef(String("streak"));
+    for (int i = 0; i < 2; ++i) {
+        sink.beginEffect(trailed, 1.0f);
+        sink.endEffect();
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"spark", "streak"}));
 }
 
 TEST(ParticleDraw, BuiltInShapesByImageName) {
@@ -271,6 +284,80 @@ TEST(ParticleDrawImage, AnEffectDrawsTexturedDots) {
         EXPECT_LE(worst, 2);
     }
     dot.reset();
+    device->shutdown();
+    setCurrentDevice(nullptr);
+}
+
+// Image names from effect files are looked up only as plain file names of the image folder.
+TEST(ParticleDraw, ImageFileNames) {
+    const struct {
+        std::string image;
+        std::string file;
+    } cases[] = {
+        {"smoke", "smoke.png"},       {"smoke.png", "smoke.png"}, {"glow.KTX", "glow.KTX"},
+        {"spark_2-b", "spark_2-b.png"}, {"a.b", "a.b.png"},       {"", ""},
+        {"../secret", ""},            {"a/b", ""},                {"a\\b", ""},
+        {"/etc/passwd", ""},          {".hidden", ""},            {"x..png", ""},
+        {"C:smoke", ""},              {"sm oke", ""},             {std::string(65, 'a'), ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(particleImageFileName(c.image), c.file) << c.image;
+    }
+}
+
+// A particle image file of the folder is drawn instead of the built-in shape; names without a file, names
+// that are not plain file names and files that do not decode fall back to the shapes.
+TEST(ParticleDrawImage, ImageFilesOfTheFolderAreDrawn) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    setCurrentDevice(device);
+    installTextureLoaderHook();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ql_particle_images_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    // 8 x 8 red at half alpha: the loader premultiplies it, so it draws as half red over black.
+    ASSERT_TRUE(test::writePng((folder / "half_red.png").string(),
+                               test::RgbaImage{8, 8, [] {
+                                   std::vector<uint8_t> p;
+                                   for (int i = 0; i < 64; ++i) p.insert(p.end(), {255, 0, 0, 128});
+                                   return p;
+                               }()}));
+    {
+        std::FILE* junk = std::fopen((folder / "broken.png").string().c_str(), "wb");
+        ASSERT_NE(junk, nullptr);
+        std::fputs("not a png", junk);
+        std::fclose(junk);
+    }
+    ParticleTextures textures(device, 32, folder.string());
+    const auto file = textures.find("half_red");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->desc().width, 8u);
+    const auto dot = textures.find("dot");
+    EXPECT_NE(dot, file);
+    EXPECT_EQ(textures.find("missing"), dot);
+    EXPECT_EQ(textures.find("../half_red"), dot);
+    EXPECT_EQ(textures.filesLoaded(), 1u);
+    textures.find("broken"); // reported by the loader; whatever it gives, nothing is drawn from it below
+    ParticleVisualSettings visual;
+    visual.image = "half_red";
+    const Frame frame = drawFrame(device, 0x000000FFu, [&](BatchParticleSink& sink) {
+        sink.setTextureLookup([&](const std::string& name) { return textures.find(name); });
+        sink.beginEffect(visual, 1.0f);
+        sink.particle(item(0, 0, 2, {1, 1, 1, 1})); // 16 px square on the centre
+        sink.endEffect();
+    });
+    expectNear(pixel(frame.image, 32, 32), {128, 0, 0, 255}, "file texel, premultiplied");
+    expectNear(pixel(frame.image, 32 + 6, 32 - 6), {128, 0, 0, 255}, "near the corner: the file has no rim");
+    expectNear(pixel(frame.image, 32 + 12, 32), {0, 0, 0, 255}, "outside the quad");
+
+    // The shipped particle folder holds the smoke image of the effect library.
+    ParticleTextures shipped(device, 32, test::sourcePath("content/textures/particles"));
+    ASSERT_NE(shipped.find("smoke"), nullptr);
+    EXPECT_EQ(shipped.filesLoaded(), 1u);
+    EXPECT_EQ(shipped.find("smoke")->desc().width, 32u);
+    textures.clear();
+    shipped.clear();
+    std::filesystem::remove_all(folder);
     device->shutdown();
     setCurrentDevice(nullptr);
 }

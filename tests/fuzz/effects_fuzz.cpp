@@ -1,4 +1,5 @@
-// Reads the input as an effect library file: FlexBuffers when the first byte is odd, JSON text otherwise.
+// Reads the input as an effect library file: the compressed form when the first byte is 'z', FlexBuffers
+// when it is odd, JSON text otherwise.
 // Whatever it holds, loading stops with an error instead of crashing, every loaded definition saves again,
 // and what it saves loads back to the same names.
 
@@ -26,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ~TreeReset() { EffectRegistry::shutdown(); }
     } reset; // runs after both libraries are gone
     EffectLibrary library(false, "unused", "fuzz.library");
-    if ((data[0] & 1) != 0) {
+    if (data[0] == 'z') {
+        library.fromCompressedFlexBuffer(data + 1, size - 1);
+    } else if ((data[0] & 1) != 0) {
         library.fromFlexBuffer(data + 1, size - 1);
     } else {
         std::unique_ptr<JsonNode> document(parseJsonBytes(reinterpret_cast<const char*>(data + 1), size - 1));
