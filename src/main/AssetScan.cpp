@@ -71,8 +71,8 @@ int scanTextures(const std::string& folder) {
         StreamPtr stream = openStream(file, 0);
         TextureLoader loader(device);
         const auto texture = stream != nullptr && stream->isOpen() ? loader.loadByName(String(file.c_str()), *stream) : nullptr;
-        const bool placeholder = texture == nullptr || texture->desc().width == 64 && texture->desc().height == 64 &&
-                                                           texture->label() != file;
+        const bool placeholder = texture == nullptr || (texture->desc().width == 64 && texture->desc().height == 64 &&
+                                                           texture->label() != file);
         std::printf("assets: texture %s: %ux%u, format %u, %u level(s)%s\n", fs::path(file).filename().c_str(),
                     texture != nullptr ? texture->desc().width : 0, texture != nullptr ? texture->desc().height : 0,
                     texture != nullptr ? texture->desc().pixelFormat : 0, texture != nullptr ? texture->desc().mipLevels : 0,

@@ -149,7 +149,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 cardFrames = card->preRender(renderer.batches()) ? card->preRenderedFrames() : 0;
             }
             for (int frame = 0; frame < frames; ++frame) {
-                if (frame == frames / 2 && std::getenv("QLTMP") == nullptr) {
+                if (frame == frames / 2) {
                     popups->showPopup(std::make_unique<BoardPopup>(), true); // the second half under a popup
                 }
                 popups->update(step);
