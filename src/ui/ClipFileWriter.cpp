@@ -101,7 +101,11 @@ std::vector<uint8_t> ClipFileWriter::textureTags(bool withPixels) const {
         body.u8(t.format);
         body.u16(t.width);
         body.u16(t.height);
-        if (withPixels) {
+        if (withPixels && t.format == 15) {
+            // An embedded texture file: its byte count, then the file.
+            body.i32(static_cast<int32_t>(t.pixels.size()));
+            body.out.insert(body.out.end(), t.pixels.begin(), t.pixels.end());
+        } else if (withPixels) {
             const int bpp = pixelBytes(t.format);
             const bool isTiled = t.tag >= 27 && t.tag <= 29;
             const std::vector<uint8_t> level0 = isTiled ? tiled(t.pixels, t.width, t.height, bpp) : t.pixels;

@@ -45,7 +45,8 @@ struct ClipFilePlacement {
 
 // A texture tag: the tag id (ui/ClipTexture.h), the pixel-format code, the size and level 0's pixels in
 // the format's bytes, row-major from the top (the writer puts them in tile order for tags 27 to 29).
-// Tag 19 also gets the smaller levels, each sampled from level 0.
+// Tag 19 also gets the smaller levels, each sampled from level 0. Format 15 takes `pixels` as the bytes of
+// the embedded texture file.
 struct ClipFileTexture {
     uint8_t tag = 1;
     uint8_t format = 0;
