@@ -13,7 +13,9 @@
 #include "render/device/ql3dContext.h"
 #include "ui/BlurBackdrop.h"
 #include "ui/CachedSprite.h"
+#include "ui/ClipExportTexture.h"
 #include "ui/ClipFile.h"
+#include "ui/DrawContext.h"
 #include "ui/MovieClip.h"
 #include "ui/OffscreenImage.h"
 #include "ui/Popup.h"
@@ -73,6 +75,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     uint32_t lastDraws = 0;
     long long softPixels = -1; // colours counted in the read-back frame
     int cardFrames = -1;        // -1: no clip to pre-render
+    bool exportDrawn = false;   // the loading screen's export shown through its export texture
     const uint64_t capturesBefore = ql::BlurBackdrop::totalCaptures();
     {
         ql::Stage stage;
@@ -109,6 +112,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             card->setMatrix(right);
             stage.root().addChild(card.get());
         }
+        // The same export as a clip-export texture, drawn once and shown as a textured quad below the card.
+        std::unique_ptr<ql::ClipExportTexture> exportTexture;
+        ql::Shape exportShape;
+        if (clipFile) {
+            exportTexture = std::make_unique<ql::ClipExportTexture>(clipFile->instantiateExport("loading_screen"), 96, 54);
+        }
         ql::PopupManager::createInstance();
         ql::PopupManager* popups = ql::PopupManager::findInstance();
         if (popups->getStage() == nullptr) {
@@ -125,6 +134,20 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             const float step = dt > 0.0 ? static_cast<float>(dt) : 1.0f / 60.0f;
             if (card) {
                 cardFrames = card->preRender(renderer.batches()) ? card->preRenderedFrames() : 0;
+            }
+            if (exportTexture && exportTexture->render(renderer.batches())) {
+                ql::ShapeItem item;
+                item.rect = {0, 0, 96, 54};
+                item.uv = {0, 1, 1, 0}; // the target's rows are stored bottom first
+                item.texture = exportTexture->textureSlot.texture;
+                item.material = ql::DrawContext::kImageMaterial;
+                exportShape.setItems({item});
+                ql::Matrix2x3 below;
+                below.tx = 880;
+                below.ty = 160;
+                exportShape.setMatrix(below);
+                stage.root().addChild(&exportShape);
+                exportDrawn = true;
             }
             for (int frame = 0; frame < frames; ++frame) {
                 if (frame == frames / 2 && std::getenv("QLTMP") == nullptr) {
@@ -162,6 +185,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         ql::PopupManager::destroyInstance();
         stage.root().removeAllChildren();
         card.reset();
+        exportTexture.reset();
         ql::setMainStage(previousStage);
     }
     device->shutdown();
@@ -171,6 +195,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 frames, kTiles * kTiles, cachedRenders, backdrops, lastDraws);
     if (cardFrames >= 0) {
         std::printf(", the loading screen pre-rendered into %d frame image(s)", cardFrames);
+    }
+    if (exportDrawn) {
+        std::printf(", its export drawn into a 96 x 54 clip-export texture");
     }
     if (softPixels >= 0) {
         std::printf(", %lld colours in the board beside the popup (3 when sharp)", softPixels);

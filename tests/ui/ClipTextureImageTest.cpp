@@ -7,10 +7,12 @@
 #include "TestSupport.h"
 #include "render/FullScreenPasses.h"
 #include "render/device/RenderEncoder.h"
+#include "ui/ClipExportTexture.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/ClipTexture.h"
 #include "ui/MovieClip.h"
+#include "ui/StageRenderer.h"
 
 namespace ql {
 namespace {
@@ -75,6 +77,40 @@ TEST(ClipTextureImageTest, StoredLevelsAreSampledWhereGeneratedOnesWouldBe) {
         }
         EXPECT_EQ(one[3], 255);
         file->texture(0)->releaseDeviceTexture();
+    }
+    setCurrentDevice(nullptr);
+    device->shutdown();
+}
+
+TEST(ClipTextureImageTest, ClipExportsAreDrawnIntoTheirTextureSlot) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    setCurrentDevice(device);
+    {
+        // Red on the left, blue on the right, 20 x 10 design units shown at 8 x 4 pixels.
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 10, 10, 255, 0, 0, 255}, {10, 0, 20, 10, 0, 0, 255, 255}});
+        w.addTimeline(2, {{1, ""}});
+        w.addExport("badge", 2);
+        const std::vector<uint8_t> bytes = w.write();
+        std::unique_ptr<ClipFile> file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("badge.qc"));
+        ASSERT_NE(file, nullptr);
+        ClipExportTexture picture(file->instantiateExport("badge"), 8, 4);
+        StageRenderer stage(device);
+        std::vector<uint8_t> pixels(8 * 4 * 4);
+        EXPECT_FALSE(picture.readPixels(pixels.data(), pixels.size())); // nothing drawn yet
+        ASSERT_TRUE(picture.render(stage.batches()));
+        ASSERT_NE(picture.textureSlot.texture, nullptr);
+        EXPECT_EQ(picture.textureSlot.width, 8);
+        EXPECT_EQ(picture.textureSlot.height, 4);
+        ASSERT_TRUE(picture.readPixels(pixels.data(), pixels.size()));
+        auto at = [&](int x, int y) { return std::vector<uint8_t>(&pixels[(y * 8 + x) * 4], &pixels[(y * 8 + x) * 4 + 4]); };
+        EXPECT_EQ(at(1, 1), (std::vector<uint8_t>{255, 0, 0, 255}));
+        EXPECT_EQ(at(6, 2), (std::vector<uint8_t>{0, 0, 255, 255}));
+        // A new clip empties the slot until drawn again; without a clip nothing is drawn.
+        picture.setClip(nullptr, 8, 4);
+        EXPECT_EQ(picture.textureSlot.texture, nullptr);
+        EXPECT_FALSE(picture.render(stage.batches()));
     }
     setCurrentDevice(nullptr);
     device->shutdown();

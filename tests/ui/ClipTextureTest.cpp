@@ -577,7 +577,7 @@ TEST_F(ClipExportTextureTest, DescriptorsGiveSizeAndExportAndLoadTheFileAtOnce) 
     texture.setClip(nullptr, 16, 4);
     EXPECT_EQ(texture.clip(), nullptr);
     EXPECT_EQ(texture.width(), 16u);
-    EXPECT_EQ(texture.textureSlot, nullptr);
+    EXPECT_EQ(texture.textureSlot.texture, nullptr);
 }
 
 TEST(ClipFileCopyTest, CompressedFilesKeepAValidatedDecodedCopy) {
