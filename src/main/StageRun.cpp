@@ -11,6 +11,7 @@
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ql3dContext.h"
+#include "text/GlyphCache.h"
 #include "ui/BlurBackdrop.h"
 #include "ui/CachedSprite.h"
 #include "ui/ClipExportTexture.h"
@@ -188,6 +189,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         exportTexture.reset();
         ql::setMainStage(previousStage);
     }
+    ql::releaseGlyphAtlasTexture(); // the atlas slot lets go of the device before it shuts down
     device->shutdown();
     ql::setCurrentDevice(nullptr);
     std::printf("stage screen: %d frames, board of %d tiles drawn %d time(s) into its cached texture, backdrop "
