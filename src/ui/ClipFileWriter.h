@@ -85,6 +85,8 @@ public:
     // A timeline with its own frames (instance flags: one byte per child or none).
     void addTimelineFrames(uint16_t id, std::vector<ClipFileChild> children, std::vector<ClipFileFrame> frames,
                            uint8_t frameRate = 24, std::vector<uint8_t> instanceFlags = {});
+    // Tag 42: a new matrix bank holding these entries; timelines added after it index this bank.
+    void addMatrixBank(std::vector<Matrix2x3> matrices, std::vector<ColorTransform> colours);
     // Indices for placements, in the order added.
     uint16_t addMatrix(const Matrix2x3& m);
     uint16_t addColorTransform(const ColorTransform& c);
@@ -141,6 +143,12 @@ private:
     bool texturesInTextureFile_ = false;
     std::vector<Matrix2x3> matrices_;
     std::vector<ColorTransform> colours_;
+    struct MatrixBank {
+        size_t timelinesBefore = 0;
+        std::vector<Matrix2x3> matrices;
+        std::vector<ColorTransform> colours;
+    };
+    std::vector<MatrixBank> banks_;
     std::vector<Timeline> timelines_;
     std::vector<TextFieldEntry> textFields_;
     std::vector<Marker> markers_;

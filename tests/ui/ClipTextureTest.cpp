@@ -324,6 +324,37 @@ TEST(ClipTextureTest, EmbeddedTextureFilesLoadThroughTheInstalledLoader) {
     device->shutdown();
 }
 
+TEST(ClipFileMatrixBankTest, TimelinesIndexTheBankCurrentWhenTheyWereRead) {
+    auto build = [](uint16_t bankIndex) {
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 4, 4, 255, 255, 255, 255}});
+        Matrix2x3 right;
+        right.tx = 100;
+        const uint16_t m0 = w.addMatrix(right);
+        w.addTimelineFrames(2, {{1, ""}}, {{{{0, m0, 0xFFFF}}, String()}});
+        Matrix2x3 down;
+        down.ty = 50;
+        w.addMatrixBank({down}, {ColorTransform{}});
+        w.addTimelineFrames(3, {{1, ""}}, {{{{0, bankIndex, 0}}, String()}});
+        w.addExport("first", 2);
+        w.addExport("second", 3);
+        return w.write();
+    };
+    std::unique_ptr<ClipFile> file = readClip(build(0));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->matrixBankCount(), 2u);
+    ASSERT_EQ(file->matrices().size(), 2u);
+    std::unique_ptr<MovieClip> first = file->instantiateExport("first");
+    std::unique_ptr<MovieClip> second = file->instantiateExport("second");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FLOAT_EQ(first->getBounds().left, 100); // bank 0's matrix 0
+    EXPECT_FLOAT_EQ(second->getBounds().left, 0);  // bank 1's matrix 0
+    EXPECT_FLOAT_EQ(second->getBounds().top, 50);
+    // An index beyond its bank (bank 1 holds one matrix) fails the load.
+    EXPECT_EQ(readClip(build(1)), nullptr);
+}
+
 // Sets the little-endian u16 at offset (body offsets: the header is 10 bytes).
 void patch16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value) {
     bytes[offset] = static_cast<uint8_t>(value);
