@@ -17,6 +17,11 @@
 #include "assets/BoxFilters.h"
 #include "assets/Etc.h"
 #include "assets/PixelFormat.h"
+#include "core/MappedBuffer.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/GpuResource.h"
+#include "render/device/RenderTypes.h"
+#include "render/device/gl/GlContext.h"
 
 namespace {
 
@@ -70,6 +75,42 @@ void BM_TextureCopyReference(benchmark::State& state) {
     setRate(state, kSide);
 }
 BENCHMARK(BM_TextureCopyReference)->Unit(benchmark::kMillisecond);
+
+// Reference: the same ETC blocks handed to Mesa (EGL surfaceless), which decodes them on upload.
+void BM_EtcMesaUploadReference(benchmark::State& state) {
+    SurfaceConfig config;
+    config.allowedGraphicsApi = GraphicsApi::kGles3;
+    std::shared_ptr<ql3dContext> device = createGlContext(config);
+    if (device == nullptr) {
+        state.SkipWithError("no OpenGL ES driver");
+        return;
+    }
+    const PixelFormatCode format = static_cast<PixelFormatCode>(state.range(0));
+    const std::vector<uint8_t> blocks = randomBytes(textureLevelSize(format, kSide, kSide, 1));
+    MappedBuffer data = MappedBuffer::createAnonymous(blocks.size());
+    std::memcpy(data.data(), blocks.data(), blocks.size());
+    TextureDesc desc;
+    desc.width = kSide;
+    desc.height = kSide;
+    desc.pixelFormat = format;
+    for (auto _ : state) {
+        auto texture = device->createTextureWithData(desc, data, 0);
+        if (texture == nullptr) {
+            state.SkipWithError("upload refused");
+            break;
+        }
+        auto commands = device->mainCommandQueue()->commandBuffer();
+        commands->commit();
+        commands->waitUntilCompleted();
+    }
+    setRate(state, kSide);
+    device->shutdown();
+}
+BENCHMARK(BM_EtcMesaUploadReference)
+    ->Arg(PixelFormats::kEtc1RGB8)
+    ->Arg(PixelFormats::kEtc2RGB8)
+    ->UseRealTime() // the driver works on its own thread
+    ->Unit(benchmark::kMillisecond);
 
 constexpr uint32_t kAstcSide = 512;
 

@@ -15,9 +15,12 @@
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ql3dContext.h"
+#include "text/GlyphCache.h"
 #include "ui/BlurBackdrop.h"
 #include "ui/CachedSprite.h"
+#include "ui/ClipExportTexture.h"
 #include "ui/ClipFile.h"
+#include "ui/DrawContext.h"
 #include "ui/MovieClip.h"
 #include "ui/OffscreenImage.h"
 #include "ui/Popup.h"
@@ -79,6 +82,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int cardFrames = -1;        // -1: no clip to pre-render
     uint32_t particleQuads = 0;     // quads of the torch smoke in the last frame
     long long particlePixels = -1;  // pixels it lit left of the board in the read-back frame
+    bool exportDrawn = false;   // the loading screen's export shown through its export texture
     const uint64_t capturesBefore = ql::BlurBackdrop::totalCaptures();
     {
         ql::Stage stage;
@@ -128,6 +132,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             smoke->setMatrix(foot);
             stage.root().addChild(smoke.get());
         }
+        // The same export as a clip-export texture, drawn once and shown as a textured quad below the card.
+        std::unique_ptr<ql::ClipExportTexture> exportTexture;
+        ql::Shape exportShape;
+        if (clipFile) {
+            exportTexture = std::make_unique<ql::ClipExportTexture>(clipFile->instantiateExport("loading_screen"), 96, 54);
+        }
         ql::PopupManager::createInstance();
         ql::PopupManager* popups = ql::PopupManager::findInstance();
         if (popups->getStage() == nullptr) {
@@ -147,6 +157,20 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             const float step = dt > 0.0 ? static_cast<float>(dt) : 1.0f / 60.0f;
             if (card) {
                 cardFrames = card->preRender(renderer.batches()) ? card->preRenderedFrames() : 0;
+            }
+            if (exportTexture && exportTexture->render(renderer.batches())) {
+                ql::ShapeItem item;
+                item.rect = {0, 0, 96, 54};
+                item.uv = {0, 1, 1, 0}; // the target's rows are stored bottom first
+                item.texture = exportTexture->textureSlot.texture;
+                item.material = ql::DrawContext::kImageMaterial;
+                exportShape.setItems({item});
+                ql::Matrix2x3 below;
+                below.tx = 880;
+                below.ty = 160;
+                exportShape.setMatrix(below);
+                stage.root().addChild(&exportShape);
+                exportDrawn = true;
             }
             for (int frame = 0; frame < frames; ++frame) {
                 if (frame == frames / 2) {
@@ -195,9 +219,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         stage.root().removeAllChildren();
         card.reset();
         smoke.reset();
+        exportTexture.reset();
         ql::setMainStage(previousStage);
     }
     ql::EffectRegistry::shutdown();
+    ql::releaseGlyphAtlasTexture(); // the atlas slot lets go of the device before it shuts down
     device->shutdown();
     ql::setCurrentDevice(nullptr);
     std::printf("stage screen: %d frames, board of %d tiles drawn %d time(s) into its cached texture, backdrop "
@@ -205,6 +231,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 frames, kTiles * kTiles, cachedRenders, backdrops, lastDraws);
     if (cardFrames >= 0) {
         std::printf(", the loading screen pre-rendered into %d frame image(s)", cardFrames);
+    }
+    if (exportDrawn) {
+        std::printf(", its export drawn into a 96 x 54 clip-export texture");
     }
     if (softPixels >= 0) {
         std::printf(", %lld colours in the board beside the popup (3 when sharp)", softPixels);

@@ -446,11 +446,27 @@ std::shared_ptr<GpuTexture> TextureSlot::loadFromFile(const String& path, int wr
         }
     }
     if (made != nullptr) {
-        texture = made;
-        glFormat = glFormatOf(made->desc().pixelFormat);
-        width = static_cast<int>(made->desc().width);
-        height = static_cast<int>(made->desc().height);
-        made->setSamplerDesc(makeSamplerDescription(wrapMode, filterMode, made.get()));
+        setTexture(made, wrapMode, filterMode);
+    }
+    return made;
+}
+
+std::shared_ptr<GpuTexture> TextureSlot::loadFromBytes(const String& fileName, const MappedBuffer& bytes,
+                                                       int wrapMode, int filterMode) {
+    clearTexture();
+    name = fileName;
+    TextureFileLoader hook;
+    {
+        std::lock_guard<std::mutex> lock(textureLoaderMutex());
+        hook = textureLoaderHook();
+    }
+    if (!hook) {
+        debugLog(("texture slot: no texture loader for " + std::string(fileName.view())).c_str());
+        return nullptr;
+    }
+    std::shared_ptr<GpuTexture> made = bytes.empty() ? nullptr : hook(loader, fileName, bytes);
+    if (made != nullptr) {
+        setTexture(made, wrapMode, filterMode);
     }
     return made;
 }

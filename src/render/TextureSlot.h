@@ -147,6 +147,11 @@ public:
     // Loads a texture file by path through the installed loader; a file that does not open gives the
     // device's 64 x 64 checkerboard.
     std::shared_ptr<GpuTexture> loadFromFile(const String& path, int wrapMode, int filterMode);
+    // Loads a texture file already in memory (e.g. embedded in another file) through the installed loader;
+    // `name` picks the reader and labels the texture. Null (slot emptied) without a loader or when the
+    // bytes make no texture.
+    std::shared_ptr<GpuTexture> loadFromBytes(const String& fileName, const MappedBuffer& bytes, int wrapMode,
+                                              int filterMode);
 
 private:
     void adopt(const std::shared_ptr<GpuTexture>& made, int wrapMode, int filterMode);

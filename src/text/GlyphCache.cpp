@@ -303,6 +303,11 @@ void GlyphCache::markUploaded() {
     dirtyBottom_ = 0;
 }
 
+void GlyphCache::releaseTexture() {
+    std::lock_guard<std::mutex> guard(lock_);
+    slot_.destroy();
+}
+
 bool GlyphCache::uploadDirtyRows(const std::shared_ptr<ql3dContext>& device) {
     if (device == nullptr) {
         return false;
@@ -350,6 +355,12 @@ const TextureSlot* glyphAtlasTextureSlot() {
 }
 bool uploadGlyphAtlas(const std::shared_ptr<ql3dContext>& device) {
     return GlyphCache::get() != nullptr && GlyphCache::get()->uploadDirtyRows(device);
+}
+
+void releaseGlyphAtlasTexture() {
+    if (GlyphCache* cache = GlyphCache::get()) {
+        cache->releaseTexture();
+    }
 }
 
 } // namespace ql

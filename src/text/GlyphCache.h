@@ -113,6 +113,9 @@ public:
     // Brings the atlas texture up to the pixels on the device: the whole atlas when the slot has no texture
     // on that device yet, else the dirty rows only. True when something was uploaded.
     bool uploadDirtyRows(const std::shared_ptr<ql3dContext>& device);
+    // Releases the atlas texture: the slot is emptied and lets go of its device. The next upload sends the
+    // whole atlas again.
+    void releaseTexture();
     // The atlas texture's slot (its texture is null before the first upload).
     const TextureSlot& textureSlot() const { return slot_; }
 
@@ -148,6 +151,8 @@ GlyphCache* createGlyphAtlas(int width, int height);
 int glyphAtlasWidth();
 int glyphAtlasHeight();
 const TextureSlot* glyphAtlasTextureSlot();
+// Releases the process-wide atlas's texture (before its device shuts down); nothing without a cache.
+void releaseGlyphAtlasTexture();
 bool uploadGlyphAtlas(const std::shared_ptr<ql3dContext>& device);
 
 // Fills channel 1 of the cell (stride: bytes a row of the RGBA bitmap) with the signed distance to the

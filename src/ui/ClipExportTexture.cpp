@@ -1,10 +1,16 @@
 #include "ui/ClipExportTexture.h"
 
+#include <algorithm>
+
 #include "core/Array.h"
 #include "core/Log.h"
 #include "data/ResourceEntry.h"
 #include "data/ResourceRegistry.h"
+#include "render/BatchRenderer.h"
+#include "render/SnapshotTarget.h"
 #include "render/device/GpuResource.h"
+#include "ui/ClipFile.h"
+#include "ui/DrawContext.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileTexts.h"
 #include "ui/MovieClip.h"
@@ -61,11 +67,60 @@ ClipExportTexture::ClipExportTexture(const String& descriptor) : descriptor_(des
     setClip(std::move(clip), width, height);
 }
 
+ClipExportTexture::ClipExportTexture(std::unique_ptr<MovieClip> clip, uint32_t width, uint32_t height) {
+    setClip(std::move(clip), std::clamp(width, 1u, kMaxSize), std::clamp(height, 1u, kMaxSize));
+}
+
 ClipExportTexture::~ClipExportTexture() = default;
 
+bool ClipExportTexture::render(BatchRenderer& like, float dt) {
+    if (!clip_) {
+        return false;
+    }
+    if (!target_) {
+        target_ = std::make_unique<SnapshotTarget>(like.device(), static_cast<int>(width_), static_cast<int>(height_),
+                                                   &like);
+    }
+    if (!target_->valid()) {
+        return false;
+    }
+    // The clip's box (measured unmoved) fills the texture.
+    clip_->setMatrix(Matrix2x3{});
+    const QuadRect box = clip_->getBounds();
+    Matrix2x3 m;
+    const float w = box.right - box.left;
+    const float h = box.bottom - box.top;
+    if (w > 0.0f && h > 0.0f) {
+        m.a = static_cast<float>(width_) / w;
+        m.d = static_cast<float>(height_) / h;
+        m.tx = -box.left * m.a;
+        m.ty = -box.top * m.d;
+    }
+    const bool drawn = target_->render([&](BatchRenderer& renderer) {
+        DrawContext inner;
+        inner.renderer = &renderer;
+        inner.viewport = {0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+        clip_->draw(inner, m, ColorTransform{}, 0, dt);
+        while (renderer.maskDepth() > 0) {
+            renderer.popMask();
+        }
+    });
+    if (!drawn) {
+        return false;
+    }
+    textureSlot.name = descriptor_;
+    textureSlot.setTexture(target_->texture(), 1, 1);
+    return textureSlot.texture != nullptr;
+}
+
+bool ClipExportTexture::readPixels(uint8_t* destination, size_t capacity) {
+    return target_ != nullptr && textureSlot.texture != nullptr && target_->readPixels(destination, capacity);
+}
+
 void ClipExportTexture::setClip(std::unique_ptr<MovieClip> clip, uint32_t width, uint32_t height) {
-    textureSlot.reset();
+    textureSlot.destroy();
     furtherSlots.clear();
+    target_.reset();
     clip_ = std::move(clip);
     width_ = width;
     height_ = height;

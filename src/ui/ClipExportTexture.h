@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/String.h"
+#include "render/TextureSlot.h"
 
 // An export of a clip file shown as a texture of a given size, made from a one-line descriptor:
 //
@@ -16,14 +17,15 @@
 // A clip file that is not registered yet is registered and loaded at once on the calling thread; a
 // missing export is reported (or replaced by the placeholder export) as createExportedClip does.
 //
-// The picture itself goes into `textureSlot`, a device texture of the clip's size that the renderer
-// fills from the clip; it is held directly here and becomes a texture slot of the renderer once those
-// hold clip textures (this one member is the seam).
+// The picture itself goes into `textureSlot`: render draws the clip (its box fitted to the size) into an
+// offscreen target of the texture's size and the slot holds that target's texture. Main thread.
 
 namespace ql {
 
+class BatchRenderer;
 class GpuTexture;
 class MovieClip;
+class SnapshotTarget;
 
 class ClipExportTexture {
 public:
@@ -31,6 +33,8 @@ public:
     static constexpr uint32_t kMaxSize = 2048;
 
     explicit ClipExportTexture(const String& descriptor);
+    // A clip already at hand (e.g. from a clip file the caller loaded), shown at width x height.
+    ClipExportTexture(std::unique_ptr<MovieClip> clip, uint32_t width, uint32_t height);
     ~ClipExportTexture();
     ClipExportTexture(const ClipExportTexture&) = delete;
     ClipExportTexture& operator=(const ClipExportTexture&) = delete;
@@ -47,15 +51,24 @@ public:
     const String& fileName() const { return fileName_; }
     const String& exportName() const { return exportName_; }
 
-    // The device texture that receives the picture (null until the renderer makes it).
-    std::shared_ptr<GpuTexture> textureSlot;
-    std::vector<std::shared_ptr<GpuTexture>> furtherSlots;
+    // Draws the clip's current frame (moved on by dt) into the texture on the device of `like` with its
+    // pipelines; the texture is made at the first call after setClip. False without a clip or when
+    // nothing could be drawn. Rows of the texture are stored bottom first on OpenGL (draw it with v from
+    // 1 at the top).
+    bool render(BatchRenderer& like, float dt = 0.0f);
+    // Copies the picture (width x 4 bytes per row, rows top first); false before render.
+    bool readPixels(uint8_t* destination, size_t capacity);
+
+    // The slot that holds the picture (empty until render).
+    TextureSlot textureSlot;
+    std::vector<std::unique_ptr<TextureSlot>> furtherSlots;
 
 private:
     String descriptor_;
     uint32_t width_ = kDefaultSize;
     uint32_t height_ = kDefaultSize;
     std::unique_ptr<MovieClip> clip_;
+    std::unique_ptr<SnapshotTarget> target_;
     String fileName_;
     String exportName_;
 };

@@ -42,6 +42,7 @@ enum Tag : int {
     kTagMatrix = 8,
     kTagColour = 9,
     kTagMatrixFixed = 36,
+    kTagMatrixBank = 42,
     kTagObsolete = 13,
     kTagHalving = 23,
     kTagTextureFile = 26,
@@ -56,16 +57,6 @@ enum Tag : int {
 bool isTextFieldTag(int tag) {
     switch (tag) {
     case 7: case 15: case 20: case 21: case 25: case 33: case 43: case 44:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Tags of the format that this reader skips by their length.
-bool isSkippedTag(int tag) {
-    switch (tag) {
-    case 42: // matrix banks
         return true;
     default:
         return false;
@@ -522,6 +513,7 @@ bool ClipFile::readBody(ClipFileReader& reader, const ClipLoadOptions& options, 
     matrixCount_ = reader.u16();
     colourCount_ = reader.u16();
     reader.skip(5);
+    banks_.assign(1, MatrixBank{0, matrixCount_, 0, colourCount_});
     const uint16_t exportCount = reader.u16();
     if (reader.failed()) {
         failure = String::format(clip_texts::kTruncated, clip_texts::kWhereCounts);
@@ -637,6 +629,30 @@ bool ClipFile::readTags(ClipFileReader& reader, const ClipLoadOptions& options, 
             if (!readTimeline(tag, body, failure)) {
                 return false;
             }
+        } else if (tag == kTagMatrixBank) {
+            const int bankMatrices = body.u16();
+            const int bankColours = body.u16();
+            if (body.failed()) {
+                failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
+                return false;
+            }
+            if (banks_.empty()) {
+                banks_.push_back(MatrixBank{0, matrixCount_, 0, colourCount_});
+            }
+            // The current bank is complete: entries it did not define stay identity and neutral.
+            const MatrixBank& current = banks_.back();
+            const size_t matrixEnd = current.firstMatrix + static_cast<size_t>(current.matrixCount);
+            const size_t colourEnd = current.firstColour + static_cast<size_t>(current.colourCount);
+            if (matrices_.size() > matrixEnd || colours_.size() > colourEnd) {
+                failure = String::format(clip_texts::kCountMismatch, static_cast<int>(matrices_.size()),
+                                         clip_texts::kWhatMatrices, static_cast<int>(matrixEnd));
+                return false;
+            }
+            matrices_.resize(matrixEnd, Matrix2x3{});
+            colours_.resize(colourEnd, ColorTransform{});
+            banks_.push_back(MatrixBank{matrixEnd, bankMatrices, colourEnd, bankColours});
+            matrixCount_ += bankMatrices;
+            colourCount_ += bankColours;
         } else if (tag == kTagMatrix || tag == kTagMatrixFixed) {
             Matrix2x3 m;
             if (tag == kTagMatrix) {
@@ -742,7 +758,7 @@ bool ClipFile::readTags(ClipFileReader& reader, const ClipLoadOptions& options, 
                 textureFileName_ = primary;
                 primaryTextureFileChosen_ = true;
             }
-        } else if (!isSkippedTag(tag)) {
+        } else {
             reportError(String::format(clip_texts::kUnknownTag, tag, path_.c_str()));
         }
         body.finish();
@@ -896,10 +912,20 @@ bool ClipFile::readTimeline(int tag, ClipFileReader& body, String& failure) {
             return false;
         }
         timeline->placements.resize(static_cast<size_t>(elements));
+        // Placements index the bank current now; stored as indices into the file's whole arrays (an index
+        // outside its bank becomes one outside them, which the placement check refuses).
+        const MatrixBank bank = banks_.empty() ? MatrixBank{} : banks_.back();
+        auto inBank = [](uint16_t index, size_t first, int count) -> uint16_t {
+            if (index == 0xFFFF || first == 0) {
+                return index;
+            }
+            const size_t whole = static_cast<int>(index) < count ? first + index : 0xFFFE;
+            return static_cast<uint16_t>(std::min<size_t>(whole, 0xFFFE));
+        };
         for (ClipPlacement& p : timeline->placements) {
             p.instance = static_cast<int16_t>(body.readI16());
-            p.matrix = body.u16();
-            p.colour = body.u16();
+            p.matrix = inBank(body.u16(), bank.firstMatrix, bank.matrixCount);
+            p.colour = inBank(body.u16(), bank.firstColour, bank.colourCount);
         }
     }
     const uint16_t childCount = body.u16();

@@ -242,6 +242,8 @@ public:
     // The file's matrices and colour transforms (placements index them).
     const std::vector<Matrix2x3>& matrices() const { return matrices_; }
     const std::vector<ColorTransform>& colourTransforms() const { return colours_; }
+    // Matrix banks read (bank 0 and one per tag 42).
+    size_t matrixBankCount() const { return banks_.size(); }
 
     // All definitions of a kind, in file order.
     int getDefinitionCount(ClipDefinitionKind kind) const;
@@ -295,6 +297,16 @@ private:
     std::unordered_map<uint16_t, const ClipFileDefinition*> definitionById_; // first in search order
     std::vector<Matrix2x3> matrices_;
     std::vector<ColorTransform> colours_;
+    // Matrix banks: bank 0 sized by the header, each tag 42 appends one and makes it current. Their
+    // entries sit one after another in matrices_ / colours_; a timeline's placements index the bank that
+    // was current when it was read.
+    struct MatrixBank {
+        size_t firstMatrix = 0;
+        int matrixCount = 0;
+        size_t firstColour = 0;
+        int colourCount = 0;
+    };
+    std::vector<MatrixBank> banks_;
     std::vector<std::unique_ptr<ClipTexture>> textures_;
     std::vector<std::unique_ptr<String>> stringPool_;
     int shapeCount_ = 0;

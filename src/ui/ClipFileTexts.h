@@ -38,7 +38,7 @@ inline constexpr const char kBadPolygon[] = "shape %u has a polygon on texture %
 inline constexpr const char kBadTextureSize[] = "a texture of %d x %d pixels";
 inline constexpr const char kTexturePixelsMissing[] = "the pixels of a %d x %d texture are missing";
 inline constexpr const char kObsoleteTag[] = "Clips: obsolete tag %d in %s";
-inline constexpr const char kEmbeddedTextureFile[] = "Clips: %s embeds a texture file, which is not read here";
+inline constexpr const char kEmbeddedTextureFile[] = "Clips: %s stores mip levels after an embedded texture file";
 inline constexpr const char kTextureDisagrees[] =
     "Clips: a texture defined by %s%s as %d x %d is defined again by %s%s as %d x %d (or in another format)";
 inline constexpr const char kFromCopy[] = " (copy)";

@@ -101,7 +101,11 @@ std::vector<uint8_t> ClipFileWriter::textureTags(bool withPixels) const {
         body.u8(t.format);
         body.u16(t.width);
         body.u16(t.height);
-        if (withPixels) {
+        if (withPixels && t.format == 15) {
+            // An embedded texture file: its byte count, then the file.
+            body.i32(static_cast<int32_t>(t.pixels.size()));
+            body.out.insert(body.out.end(), t.pixels.begin(), t.pixels.end());
+        } else if (withPixels) {
             const int bpp = pixelBytes(t.format);
             const bool isTiled = t.tag >= 27 && t.tag <= 29;
             const std::vector<uint8_t> level0 = isTiled ? tiled(t.pixels, t.width, t.height, bpp) : t.pixels;
@@ -201,6 +205,10 @@ void ClipFileWriter::addExport(const String& name, uint16_t timelineId) {
     exports_.push_back({name, timelineId});
 }
 
+void ClipFileWriter::addMatrixBank(std::vector<Matrix2x3> matrices, std::vector<ColorTransform> colours) {
+    banks_.push_back({timelines_.size(), std::move(matrices), std::move(colours)});
+}
+
 std::vector<uint8_t> ClipFileWriter::writeBody() const {
     Bytes file;
     file.u16(static_cast<uint16_t>(shapes_.size() + texturedShapes_.size()));
@@ -292,7 +300,31 @@ std::vector<uint8_t> ClipFileWriter::writeBody() const {
         body.string(field.text);
         file.tag(7, body);
     }
+    auto writeBank = [&file](const MatrixBank& bank) {
+        Bytes head;
+        head.u16(static_cast<uint16_t>(bank.matrices.size()));
+        head.u16(static_cast<uint16_t>(bank.colours.size()));
+        file.tag(42, head);
+        for (const Matrix2x3& m : bank.matrices) {
+            Bytes body;
+            body.f32(m.a); body.f32(m.b); body.f32(m.c); body.f32(m.d); body.f32(m.tx); body.f32(m.ty);
+            file.tag(8, body);
+        }
+        for (const ColorTransform& c : bank.colours) {
+            Bytes body;
+            body.u8(c.multiplyRed); body.u8(c.multiplyGreen); body.u8(c.multiplyBlue); body.u8(c.multiplyAlpha);
+            body.u8(c.addRed); body.u8(c.addGreen); body.u8(c.addBlue);
+            file.tag(9, body);
+        }
+    };
+    size_t timelineIndex = 0;
     for (const Timeline& timeline : timelines_) {
+        for (const MatrixBank& bank : banks_) {
+            if (bank.timelinesBefore == timelineIndex) {
+                writeBank(bank);
+            }
+        }
+        ++timelineIndex;
         const size_t childCount = timeline.children.size();
         std::vector<ClipFileFrame> frames = timeline.frames;
         if (!timeline.explicitFrames) {
@@ -350,6 +382,11 @@ std::vector<uint8_t> ClipFileWriter::writeBody() const {
         body.u8(0); // end of the timeline
         body.i32(0);
         file.tag(withFlags ? 12 : 10, body);
+    }
+    for (const MatrixBank& bank : banks_) {
+        if (bank.timelinesBefore >= timelines_.size()) {
+            writeBank(bank);
+        }
     }
     if (!markers_.empty()) {
         Bytes count;

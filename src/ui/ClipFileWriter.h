@@ -45,7 +45,8 @@ struct ClipFilePlacement {
 
 // A texture tag: the tag id (ui/ClipTexture.h), the pixel-format code, the size and level 0's pixels in
 // the format's bytes, row-major from the top (the writer puts them in tile order for tags 27 to 29).
-// Tag 19 also gets the smaller levels, each sampled from level 0.
+// Tag 19 also gets the smaller levels, each sampled from level 0. Format 15 takes `pixels` as the bytes of
+// the embedded texture file.
 struct ClipFileTexture {
     uint8_t tag = 1;
     uint8_t format = 0;
@@ -84,6 +85,8 @@ public:
     // A timeline with its own frames (instance flags: one byte per child or none).
     void addTimelineFrames(uint16_t id, std::vector<ClipFileChild> children, std::vector<ClipFileFrame> frames,
                            uint8_t frameRate = 24, std::vector<uint8_t> instanceFlags = {});
+    // Tag 42: a new matrix bank holding these entries; timelines added after it index this bank.
+    void addMatrixBank(std::vector<Matrix2x3> matrices, std::vector<ColorTransform> colours);
     // Indices for placements, in the order added.
     uint16_t addMatrix(const Matrix2x3& m);
     uint16_t addColorTransform(const ColorTransform& c);
@@ -140,6 +143,12 @@ private:
     bool texturesInTextureFile_ = false;
     std::vector<Matrix2x3> matrices_;
     std::vector<ColorTransform> colours_;
+    struct MatrixBank {
+        size_t timelinesBefore = 0;
+        std::vector<Matrix2x3> matrices;
+        std::vector<ColorTransform> colours;
+    };
+    std::vector<MatrixBank> banks_;
     std::vector<Timeline> timelines_;
     std::vector<TextFieldEntry> textFields_;
     std::vector<Marker> markers_;

@@ -213,8 +213,8 @@ MappedBuffer makePixelBuffer(size_t bytes, std::shared_ptr<StripBufferLimit> lim
 ClipTexture::~ClipTexture() = default;
 
 template <class Element>
-bool ClipTexture::loadStrips(ClipFileReader& body, int sourceWidth, int sourceHeight, bool halve, bool tiled, bool keep,
-                             String& failure) {
+bool ClipTexture::loadStrips(ClipFileReader& body, int sourceWidth, int sourceHeight, bool halve, bool tiled,
+                             MappedBuffer* keep, String& failure) {
     const size_t w = static_cast<size_t>(sourceWidth);
     const size_t h = static_cast<size_t>(sourceHeight);
     // The level's bytes must be there before anything is allocated.
@@ -243,7 +243,7 @@ bool ClipTexture::loadStrips(ClipFileReader& body, int sourceWidth, int sourceHe
             }
             ++strips_;
         }
-        pixels_ = std::move(image);
+        *keep = std::move(image);
         return true;
     }
     std::shared_ptr<StripBufferLimit> limit = StripBufferLimit::forCurrentMode();
@@ -308,15 +308,19 @@ bool ClipTexture::loadStrips(ClipFileReader& body, int sourceWidth, int sourceHe
             }
         }
     }
-    if (keep) {
-        pixels_ = std::move(image);
+    if (keep != nullptr) {
+        *keep = std::move(image);
     }
     return true;
 }
 
 bool ClipTexture::loadTextureLevel(ClipFileReader& body, int levelWidth, int levelHeight, bool halve, int level,
                                    bool tiled, String& failure) {
-    const bool keep = level == 0; // smaller stored levels are read past
+    MappedBuffer* keep = &pixels_;
+    if (level > 0) {
+        levels_.emplace_back();
+        keep = &levels_.back();
+    }
     switch (clip_texture::bytesPerPixel(formatCode)) {
     case 1:
         return loadStrips<uint8_t>(body, levelWidth, levelHeight, halve, tiled, keep, failure);
@@ -381,16 +385,25 @@ bool ClipTexture::readTag(ClipFileReader& body, const ClipTextureTagOptions& opt
             failure = String::format(clip_texts::kTexturePixelsMissing, sourceWidth, sourceHeight);
             return false;
         }
-        body.skip(static_cast<size_t>(n));
-        // The embedded texture file is kept for the texture loader; without one the texture has no pixels.
-        reportError(String::format(clip_texts::kEmbeddedTextureFile, path.c_str()));
-        if (options.strict) {
-            failure = String::format(clip_texts::kEmbeddedTextureFile, path.c_str());
+        if (options.tagId == 19) {
+            reportError(String::format(clip_texts::kEmbeddedTextureFile, path.c_str()));
+        }
+        MappedBuffer file = MappedBuffer::createAnonymous(static_cast<size_t>(n));
+        if ((n > 0 && file.data() == nullptr) || !body.readBytes(static_cast<size_t>(n), file.data())) {
+            failure = String::format(clip_texts::kTexturePixelsMissing, sourceWidth, sourceHeight);
             return false;
         }
+        pixels_ = MappedBuffer();
+        levels_.clear();
+        embedded_ = std::move(file);
+        std::lock_guard<std::mutex> lock(deviceMutex_);
+        slot_.clearTexture();
+        deviceFailed_ = false;
         return true;
     }
     strips_ = 0;
+    embedded_ = MappedBuffer();
+    levels_.clear();
     if (!loadTextureLevel(body, sourceWidth, sourceHeight, shift != 0, 0, clip_texture::tagIsTiled(options.tagId),
                           failure)) {
         return false;
@@ -409,10 +422,17 @@ bool ClipTexture::readTag(ClipFileReader& body, const ClipTextureTagOptions& opt
     }
     {
         std::lock_guard<std::mutex> lock(deviceMutex_);
-        texture_.reset();
+        slot_.clearTexture();
         deviceFailed_ = false;
     }
     return true;
+}
+
+void ClipTexture::releaseDeviceTexture() const {
+    std::lock_guard<std::mutex> lock(deviceMutex_);
+    slot_.destroy();
+    textureDevice_.reset();
+    deviceFailed_ = false;
 }
 
 std::shared_ptr<GpuTexture> ClipTexture::deviceTexture(ql3dContext& device) const {
@@ -422,30 +442,44 @@ std::shared_ptr<GpuTexture> ClipTexture::deviceTexture(ql3dContext& device) cons
     }
     if (textureDevice_.lock().get() != &device) {
         // Made on another device, one that is gone, or none yet: made again on this one.
-        texture_.reset();
+        slot_.clearTexture();
         deviceFailed_ = false;
         textureDevice_ = device.weak_from_this();
     }
-    if (texture_ != nullptr || deviceFailed_ || !hasPixels()) {
-        return texture_;
+    if (slot_.texture != nullptr || deviceFailed_ || (!hasPixels() && embedded_.empty())) {
+        return slot_.texture;
     }
-    TextureDesc desc;
-    desc.width = static_cast<uint32_t>(width);
-    desc.height = static_cast<uint32_t>(height);
-    desc.pixelFormat = PixelFormat::kRgba8;
-    texture_ = device.createTextureWithData(desc, pixels_, desc.width * 4);
-    if (texture_ == nullptr) {
+    slot_.loader.device = device.shared_from_this();
+    slot_.name = name;
+    constexpr int kClampToEdge = 1;
+    std::shared_ptr<GpuTexture> made;
+    if (!embedded_.empty()) {
+        // The embedded file is a KTX file: its name picks that reader.
+        made = slot_.loadFromBytes(name + ".ktx", embedded_, kClampToEdge, 1);
+    } else {
+        // Filter 2 gives the texture a full mip chain, generated by the device after level 0.
+        made = slot_.create(width, height, GlPixelCodes::kRgba, GlPixelCodes::kUnsignedByte, pixels_, kClampToEdge,
+                            samplerFilter());
+        const uint32_t levelCount = made != nullptr ? made->desc().mipLevels : 0;
+        // Stored levels replace the generated ones where the device has them.
+        for (size_t i = 0; i < levels_.size() && i + 1 < levelCount; ++i) {
+            const auto level = static_cast<uint32_t>(i + 1);
+            const uint32_t lw = std::max(1u, static_cast<uint32_t>(width) >> level);
+            const uint32_t lh = std::max(1u, static_cast<uint32_t>(height) >> level);
+            if (levels_[i].length() != static_cast<size_t>(lw) * lh * 4) {
+                break;
+            }
+            slot_.uploadRows(levels_[i], 0, 0, lw, lh, -1, level);
+        }
+    }
+    slot_.loader.device.reset(); // the slot does not keep its device alive
+    if (made == nullptr) {
         deviceFailed_ = true;
         reportError(String::format(clip_texts::kTextureNotMade, width, height, name.c_str()));
         return nullptr;
     }
-    SamplerDesc sampler = texture_->samplerDesc();
-    const int filter = samplerFilter();
-    sampler.minFilter = sampler.magFilter = filter == 0 ? 0 : 1;
-    sampler.addressS = sampler.addressT = sampler.addressR = 0; // clamp to the edge
-    texture_->setSamplerDesc(sampler);
-    texture_->setNativeLabel(name.c_str());
-    return texture_;
+    made->setNativeLabel(name.c_str());
+    return made;
 }
 
 } // namespace ql

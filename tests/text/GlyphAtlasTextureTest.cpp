@@ -47,6 +47,15 @@ TEST(GlyphAtlasTexture, UploadsTheWholeAtlasOnceThenOnlyChangedRows) {
     auto other = createNullContext();
     EXPECT_TRUE(uploadGlyphAtlas(other));
     EXPECT_EQ(slot->texture->device(), other);
+    // Released, the slot holds neither texture nor device; the next upload sends the whole atlas again.
+    std::weak_ptr<GpuTexture> released = slot->texture;
+    releaseGlyphAtlasTexture();
+    EXPECT_EQ(slot->texture, nullptr);
+    EXPECT_EQ(slot->loader.device, nullptr);
+    EXPECT_TRUE(released.expired());
+    EXPECT_TRUE(uploadGlyphAtlas(other));
+    ASSERT_NE(slot->texture, nullptr);
+    EXPECT_EQ(slot->texture->desc().width, 256u);
     // A second atlas replaces the first.
     ASSERT_NE(createGlyphAtlas(64, 64), nullptr);
     EXPECT_EQ(glyphAtlasWidth(), 64);

@@ -245,6 +245,116 @@ TEST(ClipTextureTest, TheDeviceTextureIsMadeOncePerDevice) {
     second->shutdown();
 }
 
+TEST(ClipTextureTest, DeviceTexturesTakeStoredOrGeneratedLevels) {
+    struct Case {
+        uint8_t tag;
+        uint32_t levels;
+        size_t stored;
+    };
+    const Case cases[] = {{1, 1, 0}, {16, 4, 0}, {19, 4, 3}, {34, 1, 0}};
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    for (const Case& c : cases) {
+        std::unique_ptr<ClipFile> file = readClip(texturedWriter(rampTexture(c.tag, 8, 8)).write());
+        ASSERT_NE(file, nullptr) << int(c.tag);
+        const ClipTexture& texture = *file->texture(0);
+        ASSERT_EQ(texture.storedLevels().size(), c.stored) << int(c.tag);
+        if (c.stored != 0) {
+            // Level 2 is 2 x 2, sampled from every fourth pixel of level 0: (1, 1) comes from (4, 4).
+            const MappedBuffer& level2 = texture.storedLevels()[1];
+            ASSERT_EQ(level2.length(), 2u * 2u * 4u);
+            EXPECT_EQ(level2.data()[12], 40);
+            EXPECT_EQ(level2.data()[13], 40);
+            EXPECT_EQ(level2.data()[14], 8);
+            EXPECT_EQ(texture.storedLevels()[2].length(), 4u);
+        }
+        std::shared_ptr<GpuTexture> made = texture.deviceTexture(*device);
+        ASSERT_NE(made, nullptr) << int(c.tag);
+        EXPECT_EQ(made->desc().mipLevels, c.levels) << int(c.tag);
+        EXPECT_EQ(made->samplerDesc().mipFilter != 0, c.levels > 1) << int(c.tag);
+        EXPECT_EQ(made->samplerDesc().minFilter, c.tag == 34 ? 0u : 1u) << int(c.tag);
+        // Released, the slot makes the texture again on next use.
+        texture.releaseDeviceTexture();
+        std::shared_ptr<GpuTexture> again = texture.deviceTexture(*device);
+        ASSERT_NE(again, nullptr);
+        EXPECT_NE(again, made);
+    }
+    device->shutdown();
+}
+
+TEST(ClipTextureTest, EmbeddedTextureFilesLoadThroughTheInstalledLoader) {
+    ClipFileTexture embedded;
+    embedded.tag = 1;
+    embedded.format = 15;
+    embedded.width = 4;
+    embedded.height = 2;
+    embedded.pixels = {'K', 'T', 'X', '!', 1, 2, 3};
+    std::unique_ptr<ClipFile> file = readClip(texturedWriter(embedded).write());
+    ASSERT_NE(file, nullptr);
+    const ClipTexture& texture = *file->texture(0);
+    EXPECT_FALSE(texture.hasPixels());
+    ASSERT_EQ(texture.embeddedFile().length(), 7u);
+    EXPECT_EQ(texture.embeddedFile().data()[6], 3);
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    // Without a loader the texture cannot be made (reported once).
+    setTextureFileLoader(nullptr);
+    EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(texture.deviceTexture(*device), nullptr); }), 1);
+    EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(texture.deviceTexture(*device), nullptr); }), 0);
+    String seenName;
+    size_t seenBytes = 0;
+    setTextureFileLoader([&](const TextureLoadSettings& settings, const String& name, const MappedBuffer& bytes) {
+        seenName = name;
+        seenBytes = bytes.length();
+        return makeTexture(settings.device, 4, 2, 70, kTextureType2D, 2, 1, 1, 1, 1);
+    });
+    file = readClip(texturedWriter(embedded).write());
+    ASSERT_NE(file, nullptr);
+    std::shared_ptr<GpuTexture> made = file->texture(0)->deviceTexture(*device);
+    setTextureFileLoader(nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(seenName.endsWith(".ktx"));
+    EXPECT_EQ(seenBytes, 7u);
+    EXPECT_EQ(made->samplerDesc().minFilter, 1u);
+    EXPECT_EQ(made->samplerDesc().addressS, 0u); // clamped
+    // A byte count beyond the tag stops the load.
+    std::vector<uint8_t> bytes = texturedWriter(embedded).write();
+    const auto at = std::search(bytes.begin(), bytes.end(), embedded.pixels.begin(), embedded.pixels.end());
+    ASSERT_NE(at, bytes.end());
+    *(at - 4) = 200;
+    EXPECT_EQ(readClip(bytes), nullptr);
+    device->shutdown();
+}
+
+TEST(ClipFileMatrixBankTest, TimelinesIndexTheBankCurrentWhenTheyWereRead) {
+    auto build = [](uint16_t bankIndex) {
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 4, 4, 255, 255, 255, 255}});
+        Matrix2x3 right;
+        right.tx = 100;
+        const uint16_t m0 = w.addMatrix(right);
+        w.addTimelineFrames(2, {{1, ""}}, {{{{0, m0, 0xFFFF}}, String()}});
+        Matrix2x3 down;
+        down.ty = 50;
+        w.addMatrixBank({down}, {ColorTransform{}});
+        w.addTimelineFrames(3, {{1, ""}}, {{{{0, bankIndex, 0}}, String()}});
+        w.addExport("first", 2);
+        w.addExport("second", 3);
+        return w.write();
+    };
+    std::unique_ptr<ClipFile> file = readClip(build(0));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->matrixBankCount(), 2u);
+    ASSERT_EQ(file->matrices().size(), 2u);
+    std::unique_ptr<MovieClip> first = file->instantiateExport("first");
+    std::unique_ptr<MovieClip> second = file->instantiateExport("second");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FLOAT_EQ(first->getBounds().left, 100); // bank 0's matrix 0
+    EXPECT_FLOAT_EQ(second->getBounds().left, 0);  // bank 1's matrix 0
+    EXPECT_FLOAT_EQ(second->getBounds().top, 50);
+    // An index beyond its bank (bank 1 holds one matrix) fails the load.
+    EXPECT_EQ(readClip(build(1)), nullptr);
+}
+
 // Sets the little-endian u16 at offset (body offsets: the header is 10 bytes).
 void patch16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value) {
     bytes[offset] = static_cast<uint8_t>(value);
@@ -498,7 +608,7 @@ TEST_F(ClipExportTextureTest, DescriptorsGiveSizeAndExportAndLoadTheFileAtOnce) 
     texture.setClip(nullptr, 16, 4);
     EXPECT_EQ(texture.clip(), nullptr);
     EXPECT_EQ(texture.width(), 16u);
-    EXPECT_EQ(texture.textureSlot, nullptr);
+    EXPECT_EQ(texture.textureSlot.texture, nullptr);
 }
 
 TEST(ClipFileCopyTest, CompressedFilesKeepAValidatedDecodedCopy) {

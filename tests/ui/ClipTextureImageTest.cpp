@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "GlTestSupport.h"
+#include "TestSupport.h"
+#include "render/FullScreenPasses.h"
+#include "render/device/RenderEncoder.h"
+#include "ui/ClipExportTexture.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/ClipTexture.h"
+#include "ui/MovieClip.h"
+#include "ui/StageRenderer.h"
+
+namespace ql {
+namespace {
+
+// Draws the texture over a side x side target and reads the target back.
+std::vector<uint8_t> drawTexture(GlContext& device, const std::shared_ptr<GpuTexture>& texture, uint32_t side) {
+    auto target = device.createRenderTarget(side, side, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+    RenderPassDesc pass;
+    pass.colorAttachments[0].loadAction = 2;
+    pass.colorAttachments[0].storeAction = 1;
+    pass.depthAttachment.loadAction = 2;
+    pass.stencilAttachment.loadAction = 2;
+    auto commands = device.mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device.createPassDescription(pass), target);
+    EXPECT_TRUE(blitFullScreen(encoder, texture));
+    encoder->endEncoding();
+    commands->commit();
+    commands->waitUntilCompleted();
+    std::vector<uint8_t> pixels(side * side * 4);
+    EXPECT_TRUE(static_cast<GlFramebuffer*>(target.get())->readPixels(0, 0, side, side, pixels.data(), pixels.size(),
+                                                                      side * 4));
+    return pixels;
+}
+
+std::unique_ptr<ClipFile> clipWithTexture(uint8_t tag) {
+    // 8 x 8: white at (0, 0), black elsewhere. A 1 x 1 level sampled from (0, 0) is white; an averaged one
+    // is nearly black.
+    ClipFileTexture t;
+    t.tag = tag;
+    t.width = 8;
+    t.height = 8;
+    t.pixels.assign(8 * 8 * 4, 0);
+    for (size_t i = 3; i < t.pixels.size(); i += 4) t.pixels[i] = 255;
+    t.pixels[0] = t.pixels[1] = t.pixels[2] = 255;
+    ClipFileWriter w;
+    w.addTexture(std::move(t));
+    const std::vector<uint8_t> bytes = w.write();
+    auto file = std::make_unique<ClipFile>(String("levels.qc"));
+    String failure;
+    if (!file->readBytes(bytes.data(), bytes.size(), ClipLoadOptions(), failure)) return nullptr;
+    return file;
+}
+
+TEST(ClipTextureImageTest, StoredLevelsAreSampledWhereGeneratedOnesWouldBe) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    setCurrentDevice(device);
+    struct Case {
+        uint8_t tag;
+        bool white; // the 1 x 1 draw reads the stored level (white), not a generated average
+    };
+    for (const Case c : {Case{19, true}, Case{16, false}}) {
+        std::unique_ptr<ClipFile> file = clipWithTexture(c.tag);
+        ASSERT_NE(file, nullptr);
+        std::shared_ptr<GpuTexture> texture = file->texture(0)->deviceTexture(*device);
+        ASSERT_NE(texture, nullptr);
+        const std::vector<uint8_t> one = drawTexture(*device, texture, 1);
+        if (c.white) {
+            EXPECT_GE(one[0], 250) << int(c.tag);
+        } else {
+            EXPECT_LE(one[0], 16) << int(c.tag);
+        }
+        EXPECT_EQ(one[3], 255);
+        file->texture(0)->releaseDeviceTexture();
+    }
+    setCurrentDevice(nullptr);
+    device->shutdown();
+}
+
+TEST(ClipTextureImageTest, ClipExportsAreDrawnIntoTheirTextureSlot) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    setCurrentDevice(device);
+    {
+        // Red on the left, blue on the right, 20 x 10 design units shown at 8 x 4 pixels.
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 10, 10, 255, 0, 0, 255}, {10, 0, 20, 10, 0, 0, 255, 255}});
+        w.addTimeline(2, {{1, ""}});
+        w.addExport("badge", 2);
+        const std::vector<uint8_t> bytes = w.write();
+        std::unique_ptr<ClipFile> file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("badge.qc"));
+        ASSERT_NE(file, nullptr);
+        ClipExportTexture picture(file->instantiateExport("badge"), 8, 4);
+        StageRenderer stage(device);
+        std::vector<uint8_t> pixels(8 * 4 * 4);
+        EXPECT_FALSE(picture.readPixels(pixels.data(), pixels.size())); // nothing drawn yet
+        ASSERT_TRUE(picture.render(stage.batches()));
+        ASSERT_NE(picture.textureSlot.texture, nullptr);
+        EXPECT_EQ(picture.textureSlot.width, 8);
+        EXPECT_EQ(picture.textureSlot.height, 4);
+        ASSERT_TRUE(picture.readPixels(pixels.data(), pixels.size()));
+        auto at = [&](int x, int y) { return std::vector<uint8_t>(&pixels[(y * 8 + x) * 4], &pixels[(y * 8 + x) * 4 + 4]); };
+        EXPECT_EQ(at(1, 1), (std::vector<uint8_t>{255, 0, 0, 255}));
+        EXPECT_EQ(at(6, 2), (std::vector<uint8_t>{0, 0, 255, 255}));
+        // A new clip empties the slot until drawn again; without a clip nothing is drawn.
+        picture.setClip(nullptr, 8, 4);
+        EXPECT_EQ(picture.textureSlot.texture, nullptr);
+        EXPECT_FALSE(picture.render(stage.batches()));
+    }
+    setCurrentDevice(nullptr);
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql
