@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "app/AccountInfo.h"
+#include "app/AccountPromptMode.h"
 #include "app/DebugOptions.h"
 #include "app/GameInstance.h"
 #include "app/GroupedMessageList.h"
+#include "app/QLIDManager.h"
 #include "app/HomeMode.h"
 #include "app/ListUpdateState.h"
 #include "app/LoadingMode.h"
@@ -70,7 +72,13 @@ ClientSession::~ClientSession() {
         // The factories hold this session: they go with it.
         ModeManager::setModeFactory(ModeKind::kLoading, nullptr);
         ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+        ModeManager::setModeFactory(ModeKind::kAccountPrompt, nullptr);
     }
+}
+
+bool ClientSession::accountPromptNeeded() const {
+    const QLIDManager* account = getQLIDManager();
+    return account != nullptr && account->needsAccountPrompt();
 }
 
 bool ClientSession::isConnectionActive() const {
@@ -607,6 +615,9 @@ void ClientSession::registerModes() {
                                 [this](ModeManager&) -> std::unique_ptr<Mode> { return std::make_unique<LoadingMode>(this); });
     ModeManager::setModeFactory(ModeKind::kHome,
                                 [this](ModeManager&) -> std::unique_ptr<Mode> { return std::make_unique<HomeMode>(this); });
+    ModeManager::setModeFactory(ModeKind::kAccountPrompt, [this](ModeManager&) -> std::unique_ptr<Mode> {
+        return std::make_unique<AccountPromptMode>(&loading_);
+    });
 }
 
 } // namespace ql
