@@ -6,6 +6,7 @@
 #include "app/AccountInfo.h"
 #include "app/AccountPromptMode.h"
 #include "app/DebugOptions.h"
+#include "app/DeviceReport.h"
 #include "app/GameInstance.h"
 #include "app/GroupedMessageList.h"
 #include "app/QLIDManager.h"
@@ -416,6 +417,9 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
         }
         info->takeAccount(accepted.playerId != nullptr ? *accepted.playerId : LongId(), texts);
     }
+    // The device hooks of the accepted log-in: the hardware name cached, the log-in clock armed.
+    cachedDeviceModel();
+    ql::onLoginAccepted(accepted.serverValues[0], accepted.playerId != nullptr ? accepted.playerId->getLow() : 0);
     startContentUpdate(accepted.list1.get(), accepted.list2.get());
     phase(Phase::kLoggedIn, accepted.playerId != nullptr
                                ? String::format("%d-%d%s", accepted.playerId->getHigh(), accepted.playerId->getLow(),
