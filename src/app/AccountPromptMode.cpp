@@ -11,6 +11,7 @@
 #include "data/ResourceRegistry.h"
 #include "data/TextTable.h"
 #include "ui/ClipFile.h"
+#include "ui/ClipHolder.h"
 #include "ui/LoadingScreen.h"
 #include "ui/Stage.h"
 
@@ -93,7 +94,11 @@ void AccountPromptMode::enter() {
                 }
             }
             clip->setInteractive(true);
-            screen_ = std::move(clip);
+            // The holder lets the whole screen clip play forward (its frame index stays -1).
+            auto holder = std::make_unique<ClipHolder>();
+            holder->setInteractive(true);
+            holder->setClip(std::move(clip));
+            screen_ = std::move(holder);
             fromClipFile_ = true;
         }
     }
@@ -105,7 +110,7 @@ void AccountPromptMode::enter() {
     panel_ = std::make_unique<Sprite>();
     panel_->setInteractive(true);
     if (fromClipFile_) {
-        if (DisplayObject* place = static_cast<MovieClip*>(screen_.get())->getChildByName(ap::kPanelChild)) {
+        if (DisplayObject* place = static_cast<ClipHolder*>(screen_.get())->getClip()->getChildByName(ap::kPanelChild)) {
             panel_->setPosition(place->getMatrix().tx, place->getMatrix().ty);
         }
     }

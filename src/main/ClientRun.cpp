@@ -242,6 +242,7 @@ int runClient(const ClientRunOptions& options) {
     }
     ql::GameInstance* game = shell.game();
     if (!options.link.empty()) {
+        game->setLaunchUrl(ql::String(options.link.c_str()));
         const bool parked = ql::PendingLinkRequests::instance().parkLink(ql::String(options.link.c_str()), false);
         std::printf("[%7.3f] link %s\n", secondsSince(start), parked ? "parked for the home" : "refused");
     }
