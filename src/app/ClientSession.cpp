@@ -4,9 +4,12 @@
 #include <utility>
 
 #include "app/AccountInfo.h"
+#include "app/AccountPromptMode.h"
 #include "app/DebugOptions.h"
+#include "app/DeviceReport.h"
 #include "app/GameInstance.h"
 #include "app/GroupedMessageList.h"
+#include "app/QLIDManager.h"
 #include "app/HomeMode.h"
 #include "app/ListUpdateState.h"
 #include "app/LoadingMode.h"
@@ -70,7 +73,13 @@ ClientSession::~ClientSession() {
         // The factories hold this session: they go with it.
         ModeManager::setModeFactory(ModeKind::kLoading, nullptr);
         ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+        ModeManager::setModeFactory(ModeKind::kAccountPrompt, nullptr);
     }
+}
+
+bool ClientSession::accountPromptNeeded() const {
+    const QLIDManager* account = getQLIDManager();
+    return account != nullptr && account->needsAccountPrompt();
 }
 
 bool ClientSession::isConnectionActive() const {
@@ -408,6 +417,9 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
         }
         info->takeAccount(accepted.playerId != nullptr ? *accepted.playerId : LongId(), texts);
     }
+    // The device hooks of the accepted log-in: the hardware name cached, the log-in clock armed.
+    cachedDeviceModel();
+    ql::onLoginAccepted(accepted.serverValues[0], accepted.playerId != nullptr ? accepted.playerId->getLow() : 0);
     startContentUpdate(accepted.list1.get(), accepted.list2.get());
     phase(Phase::kLoggedIn, accepted.playerId != nullptr
                                ? String::format("%d-%d%s", accepted.playerId->getHigh(), accepted.playerId->getLow(),
@@ -607,6 +619,9 @@ void ClientSession::registerModes() {
                                 [this](ModeManager&) -> std::unique_ptr<Mode> { return std::make_unique<LoadingMode>(this); });
     ModeManager::setModeFactory(ModeKind::kHome,
                                 [this](ModeManager&) -> std::unique_ptr<Mode> { return std::make_unique<HomeMode>(this); });
+    ModeManager::setModeFactory(ModeKind::kAccountPrompt, [this](ModeManager&) -> std::unique_ptr<Mode> {
+        return std::make_unique<AccountPromptMode>(&loading_);
+    });
 }
 
 } // namespace ql

@@ -43,6 +43,8 @@ public:
     void prepareRestart() override;
     void reconnect() override;
     void resetLoadingState() override { loading_.resetState(); }
+    // The account service (getQLIDManager) asks for its prompt before loading.
+    bool accountPromptNeeded() const override;
 
     // Starts the first connection attempt (the loading mode calls it).
     bool connect();

@@ -4,6 +4,7 @@
 
 #include "app/AccountInfo.h"
 #include "app/DebugOptions.h"
+#include "app/DeviceReport.h"
 #include "app/GameConfig.h"
 #include "app/GroupedMessageList.h"
 #include "app/SoundManager.h"
@@ -250,6 +251,7 @@ void GameInstance::update(float dt, float /*dt2*/) {
     if (restartRequested_) {
         restartGame();
     }
+    advanceLoginClock(dt);
     session_->update(gameTime_, dt);
     if (modeManager_) {
         modeManager_->update(gameTime_, dt);

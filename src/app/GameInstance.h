@@ -71,6 +71,12 @@ public:
     void setLinkHandler(std::function<void(const String& url, const String& source)> handler) {
         linkHandler_ = std::move(handler);
     }
+    // The last link that opened the application (kept for the device report).
+    void setLaunchUrl(const String& url) { launchUrl_ = url; }
+    const String& launchUrl() const { return launchUrl_; }
+    // Set once the advertising identifier went to the server (app/DeviceReport.h).
+    bool advertisingReported() const { return advertisingReported_; }
+    void setAdvertisingReported(bool reported) { advertisingReported_ = reported; }
     // The game's own link scheme.
     static constexpr const char* kOwnScheme = "qlgame://";
     // Stored yes/no and int values of the keychain.
@@ -195,6 +201,8 @@ private:
     SystemAlertState alerts_;
     AlertPresenter alertPresenter_;
     int alertsShown_ = 0;
+    String launchUrl_;
+    bool advertisingReported_ = false;
 };
 
 } // namespace ql

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/ClientSession.h"
+#include "app/DeviceReport.h"
 #include "app/FrameRate.h"
 #include "app/GameInstance.h"
 #include "app/HomeScreenHolder.h"
@@ -142,6 +143,10 @@ void HomeMode::loadStep(float /*dt*/) {
             }
         }
         createController();
+        // Once per game instance: the advertising identifier, then the device report.
+        if (GameInstance* game = GameInstance::current()) {
+            sendAdvertisingIdOnce(*game);
+        }
         return;
     default:
         if (state_ < kReadyState) {

@@ -80,6 +80,23 @@ void LoadingState::storeCredential(int slot, const String& token, int32_t idHigh
     }
 }
 
+bool LoadingState::importLegacyCredential(int slot) {
+    if (slot < 0 || slot >= kSlotCount || !keychainHasItem(keyOf(kLegacyTokenPrefix, slot))) {
+        return false;
+    }
+    const std::string token = keychainReadString(keyOf(kLegacyTokenPrefix, slot));
+    const int32_t high = parseId(keychainReadString(keyOf(kLegacyHighPrefix, slot)));
+    const int32_t low = parseId(keychainReadString(keyOf(kLegacyLowPrefix, slot)));
+    if (token.empty()) {
+        return false;
+    }
+    storeCredential(slot, String(token.c_str()), high, low);
+    keychainDeleteItem(keyOf(kLegacyTokenPrefix, slot));
+    keychainDeleteItem(keyOf(kLegacyHighPrefix, slot));
+    keychainDeleteItem(keyOf(kLegacyLowPrefix, slot));
+    return true;
+}
+
 void LoadingState::clearCredential(int slot) {
     if (slot < 0 || slot >= kSlotCount) {
         return;

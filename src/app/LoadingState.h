@@ -55,6 +55,12 @@ public:
     // Sets the slot and writes its three keychain entries.
     void storeCredential(int slot, const String& token, int32_t idHigh, int32_t idLow);
     void clearCredential(int slot);
+    // Moves a credential kept under the older keychain keys (kLegacy…Prefix + slot name) into the slot and
+    // deletes the older entries. Without an older token the slot keeps what it holds.
+    bool importLegacyCredential(int slot);
+    static constexpr const char* kLegacyTokenPrefix = "pass.token.";
+    static constexpr const char* kLegacyHighPrefix = "pass.high.";
+    static constexpr const char* kLegacyLowPrefix = "pass.low.";
     // Forgets the slot's account: its credential and the account's stored name entries.
     void forgetAccount(int slot);
     void forgetAllAccounts();

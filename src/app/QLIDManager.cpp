@@ -6,6 +6,39 @@
 
 namespace ql {
 
+namespace {
+QLIDManager* g_qlidManager = nullptr;
+} // namespace
+
+QLIDManager* getQLIDManager() { return g_qlidManager; }
+void setQLIDManager(QLIDManager* manager) { g_qlidManager = manager; }
+
+void QLIDManager::setLanguage(const String& code) {
+    if (code == "JP") {
+        language_ = String("ja");
+    } else if (code == "CN") {
+        language_ = String("zh-Hans");
+    } else {
+        language_ = code;
+    }
+}
+
+void QLIDManager::openWindow(const String& viewName) {
+    if (!viewName.isEmpty()) {
+        pendingViewText = String();
+    }
+    if (!enabled) {
+        return;
+    }
+    if (viewName != kDirectView && !isReady()) {
+        debugLog("account service: the window is not ready yet");
+        return;
+    }
+    ++windowOpens_;
+    presentWindow(viewName);
+    onWindowOpened();
+}
+
 void QLIDManager::setImageHolder(const String& key, std::unique_ptr<TextureSlot>* holder) {
     imageHolders_[std::string(key.view())] = holder;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,8 +41,61 @@ public:
     // count other than width x height x 4 is reported and gives the holder a slot without texture.
     void onImageLoaded(const uint8_t* pixels, uint64_t byteCount, int width, int height, const String& key);
 
+    // Start-up state. `enabled`: the service is in use; `promptFlag`: the player is asked to log in before
+    // loading (the account prompt); `openAtStart`: the window opens as soon as the prompt is up;
+    // `pendingViewText`: the view a deep link asked for.
+    bool enabled = false;
+    bool promptFlag = false;
+    bool openAtStart = false;
+    String pendingViewText;
+    // Whether the game starts with the account prompt (enabled and asked to).
+    bool needsAccountPrompt() const { return enabled && promptFlag; }
+    // The language of the service's window: "JP" and "CN" map to "ja" and "zh-Hans"; anything else as is.
+    void setLanguage(const String& code);
+    const String& language() const { return language_; }
+    // Opens the account window on the view (empty: its start view). Nothing while disabled; the
+    // readiness test is asked unless the view is kDirectView. A non-empty view clears the pending deep link.
+    void openWindow(const String& viewName);
+    static constexpr const char* kDirectView = "direct";
+    int windowOpens() const { return windowOpens_; }
+    // Per frame (dt in seconds) and the refresh of the state after start-up.
+    virtual void perFrameStep(float /*dt*/) {}
+    virtual void refreshState() {}
+
+protected:
+    // Shows the window (the SDK's own); the base shows nothing.
+    virtual void presentWindow(const String& /*viewName*/) {}
+
 private:
+    String language_;
+    int windowOpens_ = 0;
     std::map<std::string, std::unique_ptr<TextureSlot>*> imageHolders_;
 };
+
+// A manager without an SDK (the headless client and tests): no game token; a window request is handed to
+// the listener, if any, which can only report it.
+class LocalQLIDManager final : public QLIDManager {
+public:
+    String gameAccountToken() override { return String(); }
+    void setWindowListener(std::function<void(const String& viewName)> listener) { listener_ = std::move(listener); }
+    void perFrameStep(float dt) override { frameTime += dt; }
+    void refreshState() override { ++refreshes; }
+    float frameTime = 0.0f;
+    int refreshes = 0;
+
+protected:
+    void presentWindow(const String& viewName) override {
+        if (listener_) {
+            listener_(viewName);
+        }
+    }
+
+private:
+    std::function<void(const String&)> listener_;
+};
+
+// The game's account-service manager (null when the service is not used). Not owned.
+QLIDManager* getQLIDManager();
+void setQLIDManager(QLIDManager* manager);
 
 } // namespace ql

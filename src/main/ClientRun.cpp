@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/AccountInfo.h"
+#include "app/AccountPromptMode.h"
 #include "app/ClientSession.h"
 #include "app/FrameDriver.h"
 #include "files/StandardDirectories.h"
@@ -28,6 +29,7 @@
 #include "app/ListUpdateState.h"
 #include "app/ModeManager.h"
 #include "app/PendingLinkRequests.h"
+#include "app/QLIDManager.h"
 #include "app/SleepAwareClock.h"
 #include "app/SupportService.h"
 #include "core/BuildInfo.h"
@@ -216,6 +218,21 @@ int runClient(const ClientRunOptions& options) {
     session->registerModes();
     ql::BattleMode::registerMode(); // a battle start can switch to the battle mode
 
+    // The account service: only a local stand-in here; with --account-prompt it asks for its prompt.
+    ql::LocalQLIDManager accountService;
+    if (!options.accountPrompt.empty()) {
+        accountService.enabled = true;
+        accountService.promptFlag = true;
+        accountService.setWindowListener([start](const ql::String& view) {
+            std::printf("[%7.3f] account window asked for (view '%s'): no account service in this client\n",
+                        secondsSince(start), view.c_str());
+        });
+        ql::setQLIDManager(&accountService);
+    }
+    struct ScopedAccountService {
+        ~ScopedAccountService() { ql::setQLIDManager(nullptr); }
+    } accountServiceScope;
+
     ql::LinuxShell::Settings shellSettings;
     shellSettings.allowedGraphicsApi = options.allowedGraphicsApi;
     ql::LinuxShell shell(shellSettings);
@@ -225,6 +242,7 @@ int runClient(const ClientRunOptions& options) {
     }
     ql::GameInstance* game = shell.game();
     if (!options.link.empty()) {
+        game->setLaunchUrl(ql::String(options.link.c_str()));
         const bool parked = ql::PendingLinkRequests::instance().parkLink(ql::String(options.link.c_str()), false);
         std::printf("[%7.3f] link %s\n", secondsSince(start), parked ? "parked for the home" : "refused");
     }
@@ -287,6 +305,22 @@ int runClient(const ClientRunOptions& options) {
                 std::fflush(stdout);
             }
             ql::ModeManager* modes = game->modeManager();
+            if (auto* prompt = modes != nullptr && modes->isModeKind(ql::ModeKind::kAccountPrompt)
+                                   ? static_cast<ql::AccountPromptMode*>(modes->getCurrentMode())
+                                   : nullptr;
+                prompt != nullptr && prompt->coverFade() >= 1.0f && !modes->hasPendingKind()) {
+                // The prompt is up and its cover gone: the headless player presses its buttons.
+                std::printf("[%7.3f] account prompt shown (language %s, %s screen): \"%s\" / \"%s\"\n",
+                            secondsSince(start), prompt->language().c_str(),
+                            prompt->fromClipFile() ? "clip" : "plain", prompt->loginButtonCaption().c_str(),
+                            prompt->skipButtonCaption().c_str());
+                if (options.accountPrompt == "login") {
+                    prompt->onButton(prompt->loginButton());
+                }
+                prompt->onButton(prompt->skipButton());
+                std::printf("[%7.3f] account prompt: going on without an account\n", secondsSince(start));
+                std::fflush(stdout);
+            }
             auto* home = modes != nullptr ? static_cast<ql::HomeMode*>(modes->currentHomeMode()) : nullptr;
             if (home != nullptr && home->isReady() && !homeAnnounced) {
                 homeAnnounced = true;

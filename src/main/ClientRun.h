@@ -19,7 +19,8 @@ struct ClientRunOptions {
     int localBattleTicks = 0; // its tick bound (0: to its end)
     unsigned localBattleSeed = 1;
     std::string link;         // a game link (qlgame://...) opened at start; carried out in the home
-    int watchMode = -1;       // >= 0: once in the home, starts a list-update watch of this mode
+    int watchMode = -1;
+    std::string accountPrompt; // "skip" or "login": the game starts with the account prompt, pressed so       // >= 0: once in the home, starts a list-update watch of this mode
 };
 
 // "HOST:PORT" or "[V6]:PORT" into host and port; false for anything else.

@@ -69,6 +69,9 @@ void printUsage() {
                 "                  server's list is asked for until an entry can be joined\n"
                 "  --support       presses the home's support button once the home is entered (the in-app\n"
                 "                  conversation page; no support address is contacted)\n"
+                "  --account-prompt skip|login  starts with the account prompt (the account service asks the\n"
+                "                  player to log in first); the client presses its log-in button (the window\n"
+                "                  has no account service here) and then goes on without an account\n"
                 "  --crash-dir DIR   writes crash dumps and captured error reports (mode 0600) into DIR\n"
                 "  --content DIR   the content folder (default: $QL_CONTENT_DIR, else ./content)\n"
                 "  --data DIR      the data set whose tables are loaded (default: the content folder)\n"
@@ -272,6 +275,14 @@ int main(int argc, char** argv) {
                 return 2;
             }
             run.watchMode = static_cast<int>(mode);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--account-prompt") && i + 1 < argc) {
+            run.accountPrompt = argv[++i];
+            if (run.accountPrompt != "skip" && run.accountPrompt != "login") {
+                std::fprintf(stderr, "client: --account-prompt takes skip or login\n");
+                return 2;
+            }
             continue;
         }
         if (!std::strcmp(argv[i], "--support")) {

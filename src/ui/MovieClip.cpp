@@ -295,6 +295,18 @@ void MovieClip::stopAllRecursive() {
     }
 }
 
+void MovieClip::resumeForwardRecursive() {
+    if (playState_ != kPlaying) {
+        resumeForward();
+    }
+    const size_t count = children_.size();
+    for (size_t i = 0; i < count && i < children_.size(); ++i) {
+        if (children_[i]->isMovieClip()) {
+            static_cast<MovieClip*>(children_[i])->resumeForwardRecursive();
+        }
+    }
+}
+
 void MovieClip::tweenToNextFrame(float fraction) {
     const std::vector<uint32_t>& starts = definition_->frameStarts;
     if (starts.empty() || currentFrame_ < 0 || frameCount_ < 2) {

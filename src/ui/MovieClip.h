@@ -80,6 +80,9 @@ public:
     // The same reset, recursing over the children shown after frame 0.
     void resetShownToFirstFrame();
     void stopAllRecursive();
+    // This clip and every clip below it play forward again (a clip already playing forward keeps its
+    // frame timer; its children are still visited), depth first.
+    void resumeForwardRecursive();
 
     bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
               uint32_t flags, float dt) override;

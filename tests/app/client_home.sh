@@ -17,4 +17,7 @@ port=$(awk '/^port /{print $2}' "$out/peer")
 status=$?
 cat "$out/client"
 wait
+# What the peer received, after the client's lines.
+echo "--- peer"
+cat "$out/peer"
 exit $status

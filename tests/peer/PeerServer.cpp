@@ -592,6 +592,24 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
             stats_.otherMessages++;
         }
         break;
+    case 10111:
+        if (decoded) {
+            stats_.advertisingIds.emplace_back(static_cast<CatalogueMessage&>(*message).fields().at("advertisingId").text.c_str());
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
+    case 30000:
+        if (decoded) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            stats_.deviceReports.push_back(std::string(fields.at("deviceModel").text.c_str()) + " | " +
+                                           fields.at("userAgent").text.c_str() + " | " +
+                                           fields.at("language").text.c_str() + " | attribution " +
+                                           std::to_string(fields.number("attributionValid")));
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
     default:
         stats_.otherMessages++;
         break;

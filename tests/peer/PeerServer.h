@@ -84,6 +84,8 @@ struct PeerStats {
     std::vector<std::string> networkReports; // 10177 at battle starts: "host network port"
     std::vector<int32_t> watchRequests;      // entry ids of the watch's entry requests (14701)
     std::vector<std::string> joins;          // "player N" (14104) or "code TEXT" (14116)
+    std::vector<std::string> advertisingIds; // 10111
+    std::vector<std::string> deviceReports;  // 30000: "model | user agent | language | attribution flag"
 };
 
 // The list-update watch: the list (14700 -> 24700 of these ids), the entry (14701 -> 24701: the first id

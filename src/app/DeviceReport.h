@@ -1,0 +1,126 @@
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+
+#include "core/String.h"
+#include "net/Message.h"
+
+// The advertising identifier (message 10111, once per game instance) and the device report (message
+// 30000). The report waits for three asynchronous platform queries (advertising value, the web view's
+// user agent, the install attribution) as a deferred task of the main-thread queue: the queue runs it once
+// the readiness test passes, or after 600 polls with fallback texts for what never answered. Results come
+// over from platform threads through futures and a counting semaphore; the report is built on the main
+// thread.
+
+namespace ql {
+
+class GameInstance;
+class MessageManager;
+
+struct AdvertisingValue {
+    bool trackingEnabled = false;
+    String advertisingId; // UUID text
+};
+
+// Filled by the platform's install-attribution callback (any thread), read on the main thread.
+struct AttributionBlock {
+    static constexpr int kTextCount = 17;
+    // The filler: stores the values, marks the block signalled and counts the semaphore up.
+    void fill(bool isValid, const std::array<String, kTextCount>& values);
+    // Takes one count without waiting.
+    bool tryTake();
+    bool isSignalled() const;
+
+    uint8_t valid = 0;
+    std::array<String, kTextCount> texts;
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    int count_ = 0;
+    uint8_t signalled_ = 0;
+};
+
+struct DeviceQueries {
+    std::shared_future<AdvertisingValue> advertisingFuture;
+    std::shared_future<String> userAgentFuture;
+    std::shared_ptr<AttributionBlock> attribution;
+};
+
+// What the platform answers. Callbacks may come on any thread, at once or later (or never).
+class DeviceQueryProvider {
+public:
+    virtual ~DeviceQueryProvider() = default;
+    // The advertising identifier and tracking flag (at once, main thread).
+    virtual AdvertisingValue advertisingValue() = 0;
+    // The web view's user-agent text, through the callback.
+    virtual void requestUserAgent(std::function<void(const String&)> done) = 0;
+    // The install attribution: the platform fills the block and signals it.
+    virtual void requestAttribution(std::shared_ptr<AttributionBlock> block) = 0;
+    virtual String systemVersion() = 0;
+    // The identifier-for-vendor of the device (empty when the platform has none).
+    virtual String vendorIdentifier() = 0;
+};
+
+// The desktop platform: no advertising identifier (the all-zero UUID, tracking off), the client's own user
+// agent, no attribution service (the callback answers "none" at once), the kernel release as the system.
+class DesktopDeviceQueries final : public DeviceQueryProvider {
+public:
+    AdvertisingValue advertisingValue() override;
+    void requestUserAgent(std::function<void(const String&)> done) override;
+    void requestAttribution(std::shared_ptr<AttributionBlock> block) override;
+    String systemVersion() override;
+    String vendorIdentifier() override { return String(); }
+};
+
+// The provider in use (not owned; null restores the desktop one).
+void setDeviceQueryProvider(DeviceQueryProvider* provider);
+DeviceQueryProvider& deviceQueryProvider();
+
+namespace device_report {
+inline constexpr const char kUserAgentFallback[] = "unknown user agent";
+inline constexpr const char kAdvertisingFallback[] = "00000000-0000-0000-0000-000000000000";
+inline constexpr int kMaxPolls = 600;
+} // namespace device_report
+
+// Sends 10111 and schedules the device report, once per game instance; nothing when the home's
+// configuration value 15 is set.
+void sendAdvertisingIdOnce(GameInstance& game);
+// Pushes the report task, with the readiness test of new (or running) queries, onto the main queue.
+void scheduleDeviceReport(MessageManager* manager);
+// Creates the queries when there are none and starts them; the readiness test.
+std::function<bool()> startDeviceQueries();
+// The report from the queries (consumed); null without queries.
+MessagePtr buildDeviceReport();
+bool hasDeviceQueries();
+
+// The device's hardware name; cachedDeviceModel keeps the first answer.
+String deviceModel();
+String cachedDeviceModel();
+
+// The log-in accepted hooks: arms the log-in clock and draws the two sample flags from the player number
+// and two settings of table 9 (a value of 0 or less leaves its flag false).
+void onLoginAccepted(int32_t serverValue, int64_t playerNumber);
+// Per frame while armed.
+void advanceLoginClock(float dt);
+
+struct DeviceReportState {
+    int polls = 0; // readiness-test calls (never reset by the game)
+    String deviceModelCache;
+    float loginClock = 0.0f;
+    int32_t serverValue = 0;
+    bool loginHookArmed = false;
+    bool sampleFlagA = false;
+    bool sampleFlagB = false;
+};
+DeviceReportState& deviceReportState();
+// Tests: drops the queries and the state.
+void resetDeviceReportForTesting();
+
+} // namespace ql

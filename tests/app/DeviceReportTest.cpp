@@ -1,0 +1,160 @@
+// The device report: the readiness test over the three platform answers, the 600-poll limit, the report's
+// values and fallbacks, its one-time consumption and the log-in hooks.
+#include "app/DeviceReport.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/Task.h"
+#include "net/CatalogueMessage.h"
+
+namespace ql {
+namespace {
+
+// A platform whose user agent and attribution answer when the test says so (or never).
+class HeldQueries final : public DeviceQueryProvider {
+public:
+    AdvertisingValue advertisingValue() override { return AdvertisingValue{true, String("6f1c2d3e-0000-4000-8000-000000000001")}; }
+    void requestUserAgent(std::function<void(const String&)> done) override { userAgent = std::move(done); }
+    void requestAttribution(std::shared_ptr<AttributionBlock> block) override { attribution = std::move(block); }
+    String systemVersion() override { return String("6.1"); }
+    String vendorIdentifier() override { return String("vendor-1"); }
+    std::function<void(const String&)> userAgent;
+    std::shared_ptr<AttributionBlock> attribution;
+};
+
+struct ScopedQueries {
+    ScopedQueries() {
+        resetDeviceReportForTesting();
+        setDeviceQueryProvider(&platform);
+    }
+    ~ScopedQueries() {
+        setDeviceQueryProvider(nullptr);
+        resetDeviceReportForTesting();
+    }
+    HeldQueries platform;
+};
+
+const FieldRecord& fieldsOf(const MessagePtr& message) { return static_cast<const CatalogueMessage&>(*message).fields(); }
+
+TEST(DeviceReportTest, TheReportWaitsForAllThreeAnswersOrSixHundredPolls) {
+    struct Case {
+        const char* name;
+        bool userAgent;
+        bool attribution;
+        bool attributionValid;
+        int pollsToReady; // polls until the test passes
+    };
+    const Case cases[] = {
+        {"all answered", true, true, true, 1},
+        {"attribution without data", true, true, false, 1},
+        {"attribution never answers", true, false, false, 601},
+        {"user agent never answers", false, true, true, 601},
+    };
+    for (const Case& c : cases) {
+        ScopedQueries scope;
+        std::function<bool()> ready = startDeviceQueries();
+        ASSERT_TRUE(scope.platform.userAgent && scope.platform.attribution) << c.name;
+        // The answers come from a platform thread.
+        std::thread platformThread([&] {
+            if (c.userAgent) {
+                scope.platform.userAgent(String("Agent \"quoted\""));
+                scope.platform.userAgent(String("second answer ignored"));
+            }
+            if (c.attribution) {
+                std::array<String, AttributionBlock::kTextCount> texts;
+                for (int i = 0; i < AttributionBlock::kTextCount; ++i) {
+                    texts[static_cast<size_t>(i)] = String::format("a%d", i + 1);
+                }
+                scope.platform.attribution->fill(c.attributionValid, texts);
+            }
+        });
+        platformThread.join();
+        int polls = 1;
+        while (!ready() && polls < 700) {
+            ++polls;
+        }
+        EXPECT_EQ(polls, c.pollsToReady) << c.name;
+        MessagePtr report = buildDeviceReport();
+        ASSERT_NE(report, nullptr) << c.name;
+        EXPECT_EQ(report->messageType(), 30000);
+        const FieldRecord& f = fieldsOf(report);
+        EXPECT_EQ(f.at("userAgent").text, String(c.userAgent ? "Agent \"quoted\"" : device_report::kUserAgentFallback)) << c.name;
+        const bool valid = c.attribution && c.attributionValid;
+        EXPECT_EQ(f.number("attributionValid"), valid ? 1 : 0) << c.name;
+        EXPECT_EQ(f.at("attribution1").text, String(valid ? "a1" : "")) << c.name;
+        EXPECT_EQ(f.at("attribution16").text, String(valid ? "a16" : "")) << c.name;
+        EXPECT_EQ(f.at("attribution17").text, String(valid ? "a17" : "")) << c.name;
+        EXPECT_EQ(f.at("advertisingId").text, String("6f1c2d3e-0000-4000-8000-000000000001"));
+        EXPECT_EQ(f.number("trackingEnabled"), 1);
+        EXPECT_EQ(f.at("systemVersion").text, String("6.1"));
+        EXPECT_EQ(f.at("vendorId").text, String("vendor-1"));
+        EXPECT_EQ(f.number("counter"), 0);
+        // Consumed: a second build has nothing to report.
+        EXPECT_FALSE(hasDeviceQueries());
+        EXPECT_EQ(buildDeviceReport(), nullptr);
+    }
+}
+
+TEST(DeviceReportTest, TheDeferredTaskRunsInTheFrameAfterTheAnswersAndSendsOnce) {
+    ScopedQueries scope;
+    MainTaskQueue queue;
+    queue.claimOwnership();
+    int built = 0;
+    auto task = std::make_shared<Task>([&built] {
+        if (buildDeviceReport() != nullptr) {
+            ++built;
+        }
+    });
+    queue.pushDeferred(startDeviceQueries(), task);
+    EXPECT_EQ(queue.processTasks(), 0); // nothing answered yet
+    EXPECT_EQ(queue.deferredCount(), 1);
+    scope.platform.userAgent(String("agent"));
+    scope.platform.attribution->fill(false, {});
+    EXPECT_EQ(queue.processTasks(), 1);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(queue.deferredCount(), 0);
+    // A second task over the consumed queries sends nothing.
+    auto again = std::make_shared<Task>([&built] {
+        if (buildDeviceReport() != nullptr) {
+            ++built;
+        }
+    });
+    queue.pushDeferred([] { return true; }, again);
+    queue.processTasks();
+    EXPECT_EQ(built, 1);
+}
+
+TEST(DeviceReportTest, TheDesktopPlatformAnswersAtOnceWithoutAnAdvertisingIdentifier) {
+    resetDeviceReportForTesting();
+    std::function<bool()> ready = startDeviceQueries();
+    EXPECT_TRUE(ready());
+    MessagePtr report = buildDeviceReport();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(fieldsOf(report).at("advertisingId").text, String(device_report::kAdvertisingFallback));
+    EXPECT_EQ(fieldsOf(report).number("trackingEnabled"), 0);
+    EXPECT_EQ(fieldsOf(report).number("attributionValid"), 0);
+    resetDeviceReportForTesting();
+}
+
+TEST(DeviceReportTest, TheLoginHookArmsTheClockAndCachesTheModel) {
+    resetDeviceReportForTesting();
+    advanceLoginClock(1.0f);
+    EXPECT_EQ(deviceReportState().loginClock, 0.0f); // not armed yet
+    const String model = cachedDeviceModel();
+    EXPECT_EQ(deviceReportState().deviceModelCache, model);
+    onLoginAccepted(17, 4241);
+    EXPECT_TRUE(deviceReportState().loginHookArmed);
+    EXPECT_EQ(deviceReportState().serverValue, 17);
+    // Without table 9 neither sample flag is drawn.
+    EXPECT_FALSE(deviceReportState().sampleFlagA);
+    EXPECT_FALSE(deviceReportState().sampleFlagB);
+    advanceLoginClock(0.5f);
+    advanceLoginClock(0.25f);
+    EXPECT_FLOAT_EQ(deviceReportState().loginClock, 0.75f);
+    resetDeviceReportForTesting();
+}
+
+} // namespace
+} // namespace ql
