@@ -293,6 +293,7 @@ public:
     bool lowLocalKind = false;
     int32_t creatorValue = 3;
     bool debugRun = false;
+    bool debugBrain = false; // bots run the debug brain (a patrol near the own side)
     bool botGear = false;
     bool botGearWithoutItems = false;
     std::vector<int32_t> loadoutAdvanceIds;
