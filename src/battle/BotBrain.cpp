@@ -122,7 +122,7 @@ bool CharacterObject::useAbilityOfType(int32_t type, const AbilityRowInfo* onlyR
         }
         int32_t reach = ability->movementKind == 15 ? 30 : ability->rangeSubTiles;
         if (ability->movementKind != 15 && chargeLevel > 0) {
-            reach += chargeLevel * 1300 / 1300; // chargeLevel x 1,300 / 13 hundredths of a sub-tile
+            reach += chargeLevel; // chargeLevel x 1,300 / 13 hundredths: whole sub-tiles
         }
         if (reach > 0 && unitDistance(x, y, aimAtX, aimAtY) > reach * 100 + 300) {
             continue;
