@@ -208,6 +208,9 @@ public:
     int32_t getPlayerCount() const { return playerCount; }
     BattlePlayer* getPlayer(int32_t index) const;
     std::vector<TeamMarker>* getTeamMarkers(int32_t team);
+    // The first free marker of the team's list, or a new one appended (x, y 0), marked filled; null for a
+    // team without a list.
+    TeamMarker* takeTeamMarker(int32_t team);
     CharacterObject* getPlayerCharacter(int32_t index) const;
     int32_t getIntroTicks() const;
     int32_t getGameMode() const { return gameMode; }

@@ -230,6 +230,21 @@ TEST(TeamMarkerTest, EachTeamMarksItsCharactersOncePerTick) {
     arena.battle->beginInputFrame();
     arena.battle->step(nullptr, nullptr);
     EXPECT_EQ(arena.battle->getTeamMarkers(1)->size(), 1u); // markers follow, the dead are dropped
+    for (const TeamMarker& m : *arena.battle->getTeamMarkers(0)) {
+        EXPECT_TRUE(m.filled);
+        EXPECT_FALSE(m.markerFlag);
+    }
+    // A team without a list has no marker to take; a taken marker is reused before one is appended.
+    EXPECT_EQ(arena.battle->takeTeamMarker(-1), nullptr);
+    EXPECT_EQ(arena.battle->takeTeamMarker(99), nullptr);
+    const size_t before = arena.battle->getTeamMarkers(1)->size();
+    TeamMarker* extra = arena.battle->takeTeamMarker(1);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_TRUE(extra->filled);
+    EXPECT_EQ(arena.battle->getTeamMarkers(1)->size(), before + 1);
+    arena.battle->beginInputFrame();
+    arena.battle->step(nullptr, nullptr);
+    EXPECT_EQ(arena.battle->getTeamMarkers(1)->size(), 1u); // the extra one stayed free and was dropped
 }
 
 } // namespace
