@@ -208,6 +208,9 @@ public:
     int32_t getPlayerCount() const { return playerCount; }
     BattlePlayer* getPlayer(int32_t index) const;
     std::vector<TeamMarker>* getTeamMarkers(int32_t team);
+    // The first free marker of the team's list, or a new one appended (x, y 0), marked filled; null for a
+    // team without a list.
+    TeamMarker* takeTeamMarker(int32_t team);
     CharacterObject* getPlayerCharacter(int32_t index) const;
     int32_t getIntroTicks() const;
     int32_t getGameMode() const { return gameMode; }
@@ -293,6 +296,7 @@ public:
     bool lowLocalKind = false;
     int32_t creatorValue = 3;
     bool debugRun = false;
+    bool debugBrain = false; // bots run the debug brain (a patrol near the own side)
     bool botGear = false;
     bool botGearWithoutItems = false;
     std::vector<int32_t> loadoutAdvanceIds;

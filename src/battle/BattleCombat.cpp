@@ -381,19 +381,38 @@ int32_t Battle::markerValueOf(const CharacterObject& character) const {
     return 2;
 }
 
+TeamMarker* Battle::takeTeamMarker(int32_t team) {
+    if (team < 0 || team >= playerCount || team >= static_cast<int32_t>(teamMarkers.size())) {
+        return nullptr;
+    }
+    std::vector<TeamMarker>& list = teamMarkers[static_cast<size_t>(team)];
+    for (TeamMarker& marker : list) {
+        if (!marker.filled) {
+            marker.filled = true;
+            return &marker;
+        }
+    }
+    TeamMarker& added = list.emplace_back();
+    added.filled = true;
+    return &added;
+}
+
 void Battle::updateTeamMarkers() {
+    // Markers are reused from tick to tick: all free, filled in order, the ones left free dropped.
     for (std::vector<TeamMarker>& list : teamMarkers) {
-        list.clear();
+        for (TeamMarker& marker : list) {
+            marker.filled = false;
+        }
     }
     const auto add = [&](int32_t team, int32_t x, int32_t y, int32_t value) {
-        if (team < 0 || team >= playerCount || team >= static_cast<int32_t>(teamMarkers.size())) {
-            return;
+        if (TeamMarker* marker = takeTeamMarker(team)) {
+            marker->x = x;
+            marker->y = y;
+            marker->markerFlag = false;
+            marker->circle = true;
+            marker->ticksLeft = 0;
+            marker->radius = std::clamp(value, 0, 100);
         }
-        TeamMarker marker;
-        marker.x = x;
-        marker.y = y;
-        marker.radius = std::clamp(value, 0, 100);
-        teamMarkers[static_cast<size_t>(team)].push_back(marker);
     };
     for (int32_t i = 0; i < playerCount; ++i) {
         BattlePlayer* player = getPlayer(i);
@@ -408,6 +427,9 @@ void Battle::updateTeamMarkers() {
         if (character->isAlive() && character->rowKind() != 0) {
             add(character->team, character->x, character->y, 2);
         }
+    }
+    for (std::vector<TeamMarker>& list : teamMarkers) {
+        list.erase(std::remove_if(list.begin(), list.end(), [](const TeamMarker& m) { return !m.filled; }), list.end());
     }
 }
 

@@ -130,6 +130,10 @@ public:
     bool spawnPositionSet = false;
     int32_t lastEmote = -1;
     int32_t lastEmoteTick = -1;
+    // The thinks of the player's bot by the goal taken: fight, retreat, (unused), objective, none (roam).
+    int32_t botChoices[5] = {0, 0, 0, 0, 0};
+    int32_t superHolds = 0; // supers a bot held back for one think before using them
+    int32_t botLevel = -1; // the difficulty of the player's bot; -1: the battle's creator value
     int32_t lastItemUseTick = -1;
     std::vector<int32_t> damageWindow;
     int32_t frameDamage = 0;

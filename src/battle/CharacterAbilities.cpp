@@ -350,7 +350,7 @@ void CharacterObject::cancelOwnedProjectiles() {
             continue;
         }
         if (shot->carried || shot->row->kind == 5) {
-            shot->finish(5);
+            shot->finish(kFinishCancelled);
         }
     }
     carriedItem = nullptr;

@@ -14,10 +14,7 @@ namespace ql {
 
 namespace {
 
-constexpr int32_t kBotThinkTicks = 10;   // a bot re-plans twice a second
 constexpr int32_t kDashBlowRadius = 300; // units around a dash's landing point
-constexpr int32_t kRetreatPercent = 25;  // a bot below this health falls back from the nearest enemy
-constexpr int64_t kRepathDistance = 450; // a chase keeps its path while it ends this near the enemy
 constexpr int32_t kRestTicks = 60;       // out of combat this long, a character heals
 constexpr int32_t kHealPercent = 13;     // of the maximum, once a second while resting
 constexpr int32_t kDashBlowPush = 50;    // push strength of a dash's blow (6 units per point: 300 units)
@@ -415,61 +412,6 @@ bool CharacterObject::useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY) {
     return abilities[static_cast<size_t>(slot)].use(*this, aimAtX, aimAtY, false, false);
 }
 
-void CharacterObject::botThink() {
-    Battle* b = battle();
-    if (b == nullptr || b->tick < nextThinkTick || row == nullptr) {
-        return;
-    }
-    nextThinkTick = b->tick + kBotThinkTicks;
-    const int32_t reach = attackReach(*row);
-    // Only what the bot has seen lately (hidden enemies stay hidden until they strike).
-    perceiveEnemies();
-    CharacterObject* enemy = bestEnemy(false, false, true, knownEnemies);
-    const bool hurt = maxHitPoints > 0 && int64_t{hitPoints} * 100 < int64_t{maxHitPoints} * kRetreatPercent;
-    if (isSuperReady() && enemy != nullptr) {
-        const AbilitySlot& super = abilities[static_cast<size_t>(superSlot())];
-        const int32_t abilityReach = std::max(super.ability->reach, super.ability->rangeSubTiles * 100);
-        if (distanceSquared(x, y, enemy->x, enemy->y) <= int64_t{abilityReach} * abilityReach &&
-            useSuper(enemy->x, enemy->y)) {
-            return;
-        }
-    }
-    if (hurt && enemy != nullptr && distanceSquared(x, y, enemy->x, enemy->y) < int64_t{reach + 600} * (reach + 600)) {
-        // Fall back: 900 units straight away from the nearest enemy, a little to the side.
-        int32_t dx = x - enemy->x;
-        int32_t dy = y - enemy->y;
-        if (scaleToLength(dx, dy, 900) == 0) {
-            dy = team == 1 ? -900 : 900;
-        }
-        // Draws in a fixed order (x first): argument evaluation order differs between compilers.
-        const int32_t sideX = b->nextInRange(-150, 151);
-        const int32_t sideY = b->nextInRange(-150, 151);
-        moveTo(x + dx + sideX, y + dy + sideY, false, 0);
-        return;
-    }
-    if (enemy != nullptr) {
-        const int64_t d = distanceSquared(x, y, enemy->x, enemy->y);
-        const int32_t keep = reach * 3 / 4;
-        if (d > int64_t{keep} * keep || !b->tileMap.isLineClear(x, y, enemy->x, enemy->y)) {
-            const int32_t offsetX = b->nextInRange(-200, 201);
-            const int32_t offsetY = b->nextInRange(-200, 201);
-            // Paths are the costly part of a tick: keep the current one while it still ends near the enemy.
-            const bool onTheWay = arrivalTick >= 0 && !pathX.empty() &&
-                                  distanceSquared(pathX.front(), pathY.front(), enemy->x, enemy->y) < kRepathDistance * kRepathDistance;
-            if (!onTheWay) {
-                moveTo(enemy->x + offsetX, enemy->y + offsetY, false, 0);
-            }
-        }
-        return;
-    }
-    // Nobody to fight: wander.
-    if (arrivalTick < 0 && b->tileMap.width() > 0) {
-        const int32_t toX = b->nextInRange(300, b->tileMap.widthUnits() - 300);
-        const int32_t toY = b->nextInRange(300, b->tileMap.heightUnits() - 300);
-        moveTo(toX, toY, false, 0);
-    }
-}
-
 void CharacterObject::controlStep() {
     Battle* b = battle();
     if (b == nullptr || !isAlive() || b->hasEnded() || row == nullptr) {
@@ -544,7 +486,7 @@ void CharacterObject::controlStep() {
         return;
     }
     if (isBot) {
-        botThink();
+        runBotBrain();
     }
     CharacterObject* found = findTarget(attackReach(*row));
     target = found;

@@ -87,6 +87,9 @@ void CharacterObject::reset() {
     isBot = botSuspended = inDash = knockedBack = stunned = stunEndsOnDamage = false;
     dashKind = dashElapsed = dashSpeed = stunTicks = castTime = superUses = shotCycle = 0;
     chargeLevel = -1;
+    goal = BotGoal{};
+    botRetreating = thinkNow = superSeen = superPending = false;
+    scheduledThinkTick = -1;
     attackReadiness = meterKind = meterValue = meterMax = heldPoints = 0;
     weakened = inCover = revealed = false;
     weakenEndTick = weakenPercent = overrideEndTick = growCount = 0;

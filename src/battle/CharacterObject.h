@@ -262,7 +262,48 @@ public:
     // Requests a use of the slot toward (x, y) (AbilitySlot::use); false when it cannot be used now.
     bool useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY);
     bool isAbilityReady(int32_t slot) const;
-    void botThink();
+
+    // ---- the bot brain (BotBrain.cpp) ----
+    // The four goals a bot weighs: 0 fight, 1 retreat, 2 unused, 3 the mode's objective.
+    struct BotGoal {
+        int32_t score[4] = {0, 0, 0, 0};
+        IntPoint point[4];
+    };
+    // One think of a bot under its difficulty's pace: perceive, weigh the goals, move and use abilities.
+    void runBotBrain();
+    // Steps of a think past the pace: the evaluation of the four goals, the decision and its dispatch.
+    void thinkAndAct(int32_t tick);
+    // The brain of the battle's debug switch: a patrol point near the own side and the abilities at it.
+    void runDebugBrain();
+    // The owner's bot level when set (not -1), else the battle's creator value.
+    int32_t botDifficulty() const;
+    // Player characters: the owner's super charge is full; others: row kinds 16 and 1.
+    bool canUseSuper() const;
+    // Uses the last slot (walking back from the super) of the ability type that qualifies under the bots'
+    // rules; options b0..b3 are open line, low line clear, the super allowed, use the slot directly. True
+    // when a slot qualified (used or held back one think by superPending).
+    bool useAbilityOfType(int32_t type, const AbilityRowInfo* onlyRow, const AbilityRowInfo* exceptRow,
+                          const AbilityRowInfo* exceptRow2, int32_t aimAtX, int32_t aimAtY, bool flag,
+                          const uint8_t (&options)[4]);
+    // A move toward (x, y) that prefers a cover tile within 3 tiles; false when the point is nearer than
+    // 200 units (nothing ordered).
+    bool botMove(int32_t toX, int32_t toY, bool useAbilities, bool coverNearBot, bool needClearLine,
+                 bool searchAroundBot);
+    // The abilities a bot uses against a chosen enemy.
+    void useAbilitiesOn(CharacterObject& enemy, bool seen, bool inOpen, bool lowLineClear, bool superAllowed);
+    // Tries ability types 2, 1 and 3 at the point clamped into the view window.
+    bool abilitiesAt(int32_t atX, int32_t atY);
+    // The hurt (at most half health) ally player character in view with the fewest hit points; may be the
+    // bot itself; null when none.
+    CharacterObject* weakestAlly() const;
+    // Now and then an emote for the owner, from draws of a sequence of the owner's own.
+    void chooseEmote();
+    BotGoal goal;
+    bool botRetreating = false;
+    bool thinkNow = false;
+    bool superSeen = false;
+    bool superPending = false;
+    int32_t scheduledThinkTick = -1;
     // The further shots of the row's attack kind after the first fan: a burst (one fan every 3 ticks),
     // paired shots beside the aim, or a ring around the aim.
     void attackPattern(int32_t aimAtX, int32_t aimAtY);

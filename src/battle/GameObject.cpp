@@ -8,8 +8,12 @@
 #include "battle/CharacterObject.h"
 #include "battle/GameModes.h"
 #include "battle/SnapshotRecords.h"
+#include "battle/TileCell.h"
+#include "battle/TileKind.h"
+#include "battle/TileMap.h"
 #include "core/ByteStream.h"
 #include "core/BattleRandom.h"
+#include "core/BitUtils.h"
 #include "core/Log.h"
 #include "core/String.h"
 
@@ -112,6 +116,29 @@ void ProjectileObject::launch(int32_t targetX, int32_t targetY, int32_t tick, in
     isNew = true;
 }
 
+namespace {
+
+// The index of the first cell along (x0, y0) -> (x1, y1), in 50-unit steps, whose tile blocks lines; the
+// cell under the end point when the steps miss it (a corner the line only grazes).
+int32_t firstLineBlockingCell(const TileMap& map, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    const int64_t dx = int64_t{x1} - x0;
+    const int64_t dy = int64_t{y1} - y0;
+    const int64_t steps = std::clamp<int64_t>(isqrt64(dx * dx + dy * dy) / 50 + 1, 1, 4096);
+    for (int64_t i = 0; i <= steps; ++i) {
+        const int32_t px = static_cast<int32_t>(x0 + dx * i / steps);
+        const int32_t py = static_cast<int32_t>(y0 + dy * i / steps);
+        const TileCell* cell = map.getCell(px / 300, py / 300);
+        if (cell != nullptr && cell->tile != nullptr && cell->tile->blocksLines) {
+            return (py / 300) * map.width() + px / 300;
+        }
+    }
+    const int32_t column = std::clamp(x1 / 300, 0, std::max(0, map.width() - 1));
+    const int32_t row = std::clamp(y1 / 300, 0, std::max(0, map.height() - 1));
+    return row * map.width() + column;
+}
+
+} // namespace
+
 bool ProjectileObject::hitOnTheWay() {
     Battle* b = battle();
     if (b == nullptr || manager == nullptr) {
@@ -119,7 +146,8 @@ bool ProjectileObject::hitOnTheWay() {
     }
     // A wall between the last position and this one stops the shot.
     if (b->tileMap.width() > 0 && !b->tileMap.isLineClear(tickStartX, tickStartY, x, y)) {
-        finish(3);
+        hitTileIndex = firstLineBlockingCell(b->tileMap, tickStartX, tickStartY, x, y);
+        finish(kFinishHitTile);
         return true;
     }
     // Sweep this tick's path (lengthened by 20 units) against the enemies' circles, so that a fast shot
@@ -166,7 +194,7 @@ bool ProjectileObject::hitOnTheWay() {
     if (target != nullptr) {
         x = hitAt.x;
         y = hitAt.y;
-        finish(2);
+        finish(kFinishHitObject);
         const int32_t dealt = b->dealDamage(*target, damage, owner, team);
         if (target->isAlive()) {
             pushTarget(*target);
@@ -218,7 +246,7 @@ void ProjectileObject::transformTarget(CharacterObject& character) {
                            shooter != nullptr ? shooter->id : 0, false, 0, 0, false, false);
         }
     }
-    finishReason = 1;
+    finishReason = kFinishArrived;
     finishTicks = 1;
     flying = false;
 }
@@ -293,7 +321,7 @@ void ProjectileObject::tick() {
         return;
     }
     if (now >= flight.endTick) {
-        finish(1);
+        finish(kFinishArrived);
     }
     if (now > flight.startTick) {
         isNew = false;

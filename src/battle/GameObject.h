@@ -82,6 +82,16 @@ public:
 
 // A projectile: flies from its launch to its target along the flight of data/ProjectileFlight.h and
 // finishes on arrival. The projectile behaviour (hits, spread, curves) builds on this record.
+// Why a projectile ended (its snapshot record sends it; a tile stop also sends the tile).
+enum FinishReason : int32_t {
+    kFinishFlying = 0,
+    kFinishArrived = 1,   // at the aim point, or its lifetime ended
+    kFinishStopped = 2,   // by the map's edge or a shield
+    kFinishHitObject = 3,
+    kFinishHitTile = 4,   // hitTileIndex holds the cell
+    kFinishCancelled = 5, // by its shooter
+};
+
 class ProjectileObject : public GameObject {
 public:
     explicit ProjectileObject(const ObjectRow* row);
@@ -120,7 +130,7 @@ public:
     int32_t spawnParam2 = 0;
     int32_t spawnParam3 = 0;
 
-    int32_t finishReason = 0; // 0 flying, 1..5 finished
+    int32_t finishReason = kFinishFlying; // a FinishReason
     int32_t finishTicks = 0;
     int32_t hitTileIndex = -1;
     bool flagA = false;

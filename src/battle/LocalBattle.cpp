@@ -279,6 +279,8 @@ void collectLocalBattleResult(const Battle& battle, LocalBattleResult& result) {
         line.pickupsLost = player->statValue(kStatPickupsLost, 0);
         line.abilityAttacks = player->abilityAttacks;
         line.supers = player->supersUsed;
+        line.superHolds = player->superHolds;
+        std::copy(std::begin(player->botChoices), std::end(player->botChoices), std::begin(line.botChoices));
         line.perk = loadout != nullptr ? loadout->perk.perkType : -1;
         line.level = loadout != nullptr ? loadout->perk.level : 1;
         const CharacterObject* character = battle.getPlayerCharacter(i);

@@ -55,6 +55,8 @@ struct LocalPlayerResult {
     int32_t pickupsLost = 0; // carried pick-ups dropped at death
     int32_t abilityAttacks = 0; // attacks performed through the main attack ability
     int32_t supers = 0;
+    int32_t superHolds = 0;        // supers the bot held back one think first
+    int32_t botChoices[5] = {};    // bot thinks by goal: fight, retreat, -, objective, roam
     int32_t perk = -1;          // the loadout's perk type (-1: none)
     int32_t level = 1;
     bool alive = false;

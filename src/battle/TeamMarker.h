@@ -11,6 +11,8 @@ struct TeamMarker {
     int32_t radius = 0;
     bool circle = true;
     int32_t ticksLeft = 0;
+    bool markerFlag = false; // false for every marker a refresh fills
+    bool filled = false;     // filled in the current refresh; free markers are dropped at its end
 };
 
 } // namespace ql

@@ -177,6 +177,8 @@ int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options,
                         p.abilityAttacks, p.supers, p.perk == 77 ? "77 (super charge by distance)"
                                   : p.perk == 78 ? "78 (ability charge by distance)"
                                                  : "none");
+            std::printf("          bot brain: %d thinks fight, %d retreat, %d objective, %d roam; %d supers held one think\n",
+                        p.botChoices[0], p.botChoices[1], p.botChoices[3], p.botChoices[4], p.superHolds);
         }
         std::printf("snapshot hash: %016" PRIx64 "\n", result.snapshotHash);
     }

@@ -233,8 +233,12 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // over time and hits to charge the player's super instead (the knight attacking through its main
     // attack slot, the supers gated by the super charge, the second and third pairs walking with the
     // distance perks, and a fallen character's carried shots ending with it), and when the bots became of
-    // level 7 (six twentieths more hit points, ability level 6 for the knight's level damage).
-    constexpr uint64_t kStoredHash = 0x69851cd52e624571ull;
+    // level 7 (six twentieths more hit points, ability level 6 for the knight's level damage), and when
+    // the bots began to weigh goals (fight, retreat, the mode's objective) at their difficulty's pace, to
+    // hold a newly usable super back for one think and to use their abilities under the bots' rules (the
+    // hesitation, aim jitter and plan draws come from the shared generator), and when a shot stopped by a
+    // wall began to record finish reason 4 with the wall's cell (it was 3, which names a hit object).
+    constexpr uint64_t kStoredHash = 0xee8da1e851eba962ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -86,6 +86,13 @@ TEST(CombatTest, AWallStopsTheShot) {
     shot->damage = 500;
     ASSERT_TRUE(arena.battle->objects.add(shot));
     shot->launch(3000, 3900, 0, 8);
+    for (int t = 0; t < 10 && shot->finishReason == kFinishFlying; ++t) {
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+    }
+    // Stopped by a tile, which the record names: the wall cell of column 10, row 10.
+    EXPECT_EQ(shot->finishReason, kFinishHitTile);
+    EXPECT_EQ(shot->hitTileIndex, 10 * 21 + 10);
     for (int t = 0; t < 10; ++t) {
         arena.battle->beginInputFrame();
         arena.battle->step(nullptr, nullptr);
@@ -111,7 +118,7 @@ TEST(CombatTest, AFastShotHitsWhatItPassesBetweenTwoTicks) {
         arena.battle->step(nullptr, nullptr);
     }
     EXPECT_EQ(b->hitPoints, 500);
-    EXPECT_EQ(shot->finishReason, 2);
+    EXPECT_EQ(shot->finishReason, kFinishHitObject);
     EXPECT_LT(shot->y, b->y); // placed where it met the target, before its centre
 }
 
@@ -223,6 +230,21 @@ TEST(TeamMarkerTest, EachTeamMarksItsCharactersOncePerTick) {
     arena.battle->beginInputFrame();
     arena.battle->step(nullptr, nullptr);
     EXPECT_EQ(arena.battle->getTeamMarkers(1)->size(), 1u); // markers follow, the dead are dropped
+    for (const TeamMarker& m : *arena.battle->getTeamMarkers(0)) {
+        EXPECT_TRUE(m.filled);
+        EXPECT_FALSE(m.markerFlag);
+    }
+    // A team without a list has no marker to take; a taken marker is reused before one is appended.
+    EXPECT_EQ(arena.battle->takeTeamMarker(-1), nullptr);
+    EXPECT_EQ(arena.battle->takeTeamMarker(99), nullptr);
+    const size_t before = arena.battle->getTeamMarkers(1)->size();
+    TeamMarker* extra = arena.battle->takeTeamMarker(1);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_TRUE(extra->filled);
+    EXPECT_EQ(arena.battle->getTeamMarkers(1)->size(), before + 1);
+    arena.battle->beginInputFrame();
+    arena.battle->step(nullptr, nullptr);
+    EXPECT_EQ(arena.battle->getTeamMarkers(1)->size(), 1u); // the extra one stayed free and was dropped
 }
 
 } // namespace

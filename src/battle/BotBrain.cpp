@@ -1,0 +1,651 @@
+#include <algorithm>
+#include <climits>
+
+#include "battle/Battle.h"
+#include "battle/BattleGeometry.h"
+#include "battle/BattlePlayer.h"
+#include "battle/CharacterObject.h"
+#include "battle/GameModes.h"
+#include "battle/TileCell.h"
+#include "battle/TileKind.h"
+#include "battle/TileMap.h"
+#include "core/BattleRandom.h"
+#include "core/BitUtils.h"
+
+// The brain of the characters the battle drives itself: every few ticks (by difficulty) a bot perceives
+// its enemies, weighs four goals (fight the best enemy, retreat from the enemy group, an unused slot, the
+// mode's objective), takes the best and turns it into a move and ability uses. Integer arithmetic only;
+// every draw comes from the battle's shared generator in a fixed order (emotes use a sequence of their own).
+
+namespace ql {
+
+namespace {
+
+constexpr int32_t kGroupRadius = 1200;  // allies and enemies this near the bot or its target count
+constexpr int32_t kPlanDistance = 1200; // fight and retreat points lie this far out
+constexpr int32_t kPlanTries = 10;
+
+int64_t unitsSquared(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const int64_t dx = int64_t{x2} - x1;
+    const int64_t dy = int64_t{y2} - y1;
+    return dx * dx + dy * dy;
+}
+
+int32_t healthPercent(const CharacterObject& c) {
+    return c.maxHitPoints > 0 ? static_cast<int32_t>(int64_t{c.hitPoints} * 100 / c.maxHitPoints) : 0;
+}
+
+int32_t unitDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    return static_cast<int32_t>(isqrt64(unitsSquared(x1, y1, x2, y2)));
+}
+
+bool withinUnits(const CharacterObject& a, int32_t x, int32_t y, int32_t reach) {
+    return unitsSquared(a.x, a.y, x, y) <= int64_t{reach} * reach;
+}
+
+IntPoint clampIntoMap(const TileMap& map, int32_t x, int32_t y) {
+    return {std::clamp(x, 1, std::max(1, map.widthUnits() - 2)), std::clamp(y, 1, std::max(1, map.heightUnits() - 2))};
+}
+
+bool walkableAt(const TileMap& map, const IntPoint& p) {
+    const TileCell* cell = map.getCell(p.x / 300, p.y / 300);
+    return cell != nullptr && cell->tile != nullptr && !cell->tile->blocksMovement;
+}
+
+bool isPlayerCharacter(const CharacterObject& c) { return c.rowKind() == 0; }
+
+// The objective rows of the mode: the rows of what the mode drops (table 18) where it drops anything.
+std::vector<const ObjectRow*> objectiveRows(const Battle& b, const CharacterObject& bot) {
+    std::vector<const ObjectRow*> rows;
+    const int32_t mode = b.gameMode;
+    const bool dropModes = mode == 27 || mode == 11 || mode == 0 || mode == 29;
+    if ((dropModes && bot.rowKind() != 21) || mode == 6 || mode == 9 || mode == 10 || mode == 14) {
+        if (const ObjectRow* row = b.dropRowForMode(mode)) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+int32_t CharacterObject::botDifficulty() const {
+    const Battle* b = battle();
+    const BattlePlayer* player = b != nullptr ? b->getPlayer(owner) : nullptr;
+    if (player != nullptr && player->botLevel != -1) {
+        return player->botLevel;
+    }
+    return b != nullptr ? b->creatorValue : 3;
+}
+
+bool CharacterObject::canUseSuper() const {
+    if (rowKind() == 16 || rowKind() == 1) {
+        return true;
+    }
+    const Battle* b = battle();
+    const BattlePlayer* player = b != nullptr ? b->getPlayer(owner) : nullptr;
+    return isPlayerCharacter(*this) && player != nullptr && player->isChargeFull();
+}
+
+bool CharacterObject::useAbilityOfType(int32_t type, const AbilityRowInfo* onlyRow, const AbilityRowInfo* exceptRow,
+                                       const AbilityRowInfo* exceptRow2, int32_t aimAtX, int32_t aimAtY, bool flag,
+                                       const uint8_t (&options)[4]) {
+    Battle* b = battle();
+    if (b == nullptr || row == nullptr) {
+        return false;
+    }
+    const bool mayAct = castTime <= 0 && !hasActiveAbility(0);
+    for (int32_t i = static_cast<int32_t>(abilities.size()) - 1; i >= 0; --i) {
+        AbilitySlot& slot = abilities[static_cast<size_t>(i)];
+        const AbilityRowInfo* ability = slot.ability;
+        if (ability == nullptr || !ability->present() || ability->type != type) {
+            continue;
+        }
+        // Shots need a line to their target unless they aim at the ground; the sample rows carry no bot
+        // flags, so the caller's `flag` (the target is seen) decides with the open line.
+        if (ability->projectileId != 0 && !ability->aimsAtPoint && !(flag && options[0] != 0)) {
+            continue;
+        }
+        if (type == 2 && (ability->movementKind == 1 || ability->movementKind == 7) && !(options[0] != 0 && options[1] != 0)) {
+            continue;
+        }
+        if ((onlyRow != nullptr && ability != onlyRow) || (exceptRow != nullptr && ability == exceptRow) ||
+            (exceptRow2 != nullptr && ability == exceptRow2)) {
+            continue;
+        }
+        if (!slot.canUse() || !mayAct) {
+            continue;
+        }
+        // The super's slot (the first when that is no attack) waits for the owner's super charge.
+        if ((i > 0 || i == superSlot()) && !(canUseSuper() && options[2] != 0)) {
+            continue;
+        }
+        int32_t reach = ability->movementKind == 15 ? 30 : ability->rangeSubTiles;
+        if (ability->movementKind != 15 && chargeLevel > 0) {
+            reach += chargeLevel; // chargeLevel x 1,300 / 13 hundredths: whole sub-tiles
+        }
+        if (reach > 0 && unitDistance(x, y, aimAtX, aimAtY) > reach * 100 + 300) {
+            continue;
+        }
+        if (carriedItem != nullptr) {
+            superPending = false;
+            return true;
+        }
+        if (options[3] == 0) {
+            if (i == 1 && !superPending) {
+                superPending = true; // the super waits one think
+                if (BattlePlayer* player = b->getPlayer(owner)) {
+                    ++player->superHolds;
+                }
+            } else if (i == 0 && superPending) {
+                superPending = false;
+            } else if (!isBusy()) {
+                if (i == superSlot()) {
+                    useSuper(aimAtX, aimAtY);
+                } else {
+                    useAbility(i, aimAtX, aimAtY);
+                }
+            }
+        } else if (!isBusy()) {
+            slot.use(*this, aimAtX, aimAtY, false, false);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool CharacterObject::botMove(int32_t toX, int32_t toY, bool useAbilities, bool coverNearBot, bool needClearLine,
+                              bool searchAroundBot) {
+    Battle* b = battle();
+    if (b == nullptr || b->tileMap.width() == 0) {
+        return false;
+    }
+    const TileMap& map = b->tileMap;
+    const IntPoint clamped = clampIntoMap(map, toX, toY);
+    toX = clamped.x;
+    toY = clamped.y;
+    // The nearest cover tile within 3 tiles of the centre.
+    const int32_t centreColumn = (searchAroundBot ? x : toX) / 300;
+    const int32_t centreRow = (searchAroundBot ? y : toY) / 300;
+    const int32_t fromColumn = coverNearBot ? x / 300 : centreColumn;
+    const int32_t fromRow = coverNearBot ? y / 300 : centreRow;
+    int64_t best = INT64_MAX;
+    IntPoint cover{-1, -1};
+    for (int32_t column = std::max(0, centreColumn - 3); column <= std::min(map.width() - 1, centreColumn + 3); ++column) {
+        for (int32_t r = std::max(0, centreRow - 3); r <= std::min(map.height() - 1, centreRow + 3); ++r) {
+            const TileCell* cell = map.getCell(column, r);
+            if (cell == nullptr || !cell->hides) {
+                continue;
+            }
+            const int64_t d = int64_t{column - fromColumn} * (column - fromColumn) + int64_t{r - fromRow} * (r - fromRow);
+            if (d >= best) {
+                continue;
+            }
+            const IntPoint point{(3 * column + 1) * 100, (3 * r + 1) * 100};
+            if (needClearLine && !map.isLineClear(point.x, point.y, toX, toY)) {
+                continue;
+            }
+            best = d;
+            cover = point;
+        }
+    }
+    if (cover.x >= 0) {
+        toX = cover.x;
+        toY = cover.y;
+    }
+    if (withinUnits(*this, toX, toY, 199)) {
+        return false;
+    }
+    moveTo(toX, toY, false, 0);
+    if (useAbilities) {
+        abilitiesAt(toX, toY);
+    }
+    return true;
+}
+
+bool CharacterObject::abilitiesAt(int32_t atX, int32_t atY) {
+    const Battle* b = battle();
+    if (b == nullptr) {
+        return false;
+    }
+    const TileMap& map = b->tileMap;
+    const bool flipped = flippedView();
+    atX = std::clamp(atX, x - map.viewExtentLeft(x), x + map.viewExtentRight(x));
+    atY = std::clamp(atY, y - map.viewExtentTop(y, flipped), y + map.viewExtentBottom(y, flipped));
+    const uint8_t options[4] = {1, 1, 1, 0};
+    for (const int32_t type : {2, 1, 3}) {
+        if (useAbilityOfType(type, nullptr, nullptr, nullptr, atX, atY, false, options)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CharacterObject::useAbilitiesOn(CharacterObject& enemy, bool seen, bool inOpen, bool lowLineClear, bool superAllowed) {
+    Battle* b = battle();
+    if (b == nullptr || row == nullptr) {
+        return;
+    }
+    // Hesitation: low difficulties let human players off now and then; the draw is made at every difficulty.
+    const int32_t hesitation = b->random(100);
+    const int32_t difficulty = botDifficulty();
+    const int32_t threshold = difficulty == 0 ? 70 : difficulty == 1 ? 50 : 0;
+    if (hesitation < threshold && !enemy.isBot && isPlayerCharacter(enemy)) {
+        return;
+    }
+    const int32_t jitterX = b->nextInRange(-150, 151);
+    const int32_t jitterY = b->nextInRange(-150, 151);
+    const IntPoint aim = clampIntoMap(b->tileMap, enemy.x + jitterX, enemy.y + jitterY);
+    const bool playerLike = isPlayerCharacter(enemy) || enemy.rowKind() == 16 || enemy.rowKind() == 1;
+    const bool moving = row->abilities[0].present() && row->abilities[0].movementKind != 0;
+    const bool superOk = enemy.maxHitPoints > 1 && superAllowed;
+    const uint8_t options[4] = {static_cast<uint8_t>(inOpen), static_cast<uint8_t>(lowLineClear),
+                                static_cast<uint8_t>(superOk), 0};
+    // Dashes (type 2), and volleys (type 1) when they are the super, go at the aim point.
+    if ((playerLike || moving) && (useAbilityOfType(2, nullptr, nullptr, nullptr, aim.x, aim.y, seen, options) ||
+                                   (superSlot() >= 0 && abilities[static_cast<size_t>(superSlot())].ability != nullptr &&
+                                    abilities[static_cast<size_t>(superSlot())].ability->type == 1 &&
+                                    useAbilityOfType(1, nullptr, nullptr, nullptr, aim.x, aim.y, seen, options)))) {
+        return;
+    }
+    if (playerLike) {
+        for (const int32_t type : {3, 6, 7, 8, 9, 10}) {
+            useAbilityOfType(type, nullptr, nullptr, nullptr, 0, 0, seen, options);
+        }
+    }
+    if (seen) {
+        int32_t companions = 0;
+        for (const GameObject* object : manager->objects()) {
+            companions += object != this && object->objectType() == 0 && object->owner == owner ? 1 : 0;
+        }
+        if ((companions == 0 || canUseSuper()) && useAbilityOfType(5, nullptr, nullptr, nullptr, x, y, true, options)) {
+            return;
+        }
+    }
+    // The second ability heals allies when its shot covers an area.
+    const AbilityRowInfo* support = nullptr;
+    if (row->abilities[1].present() && row->abilities[1].projectileId != 0) {
+        const ObjectRow* shot = b->rowCache != nullptr ? b->rowCache->find(row->abilities[1].projectileId) : nullptr;
+        if (shot != nullptr && shot->areaRowId > 0) {
+            support = &row->abilities[1];
+        }
+    }
+    if (useAbilityOfType(0, nullptr, support, nullptr, aim.x, aim.y, seen, options)) {
+        if (!abilities.empty() && abilities[0].ability != nullptr && abilities[0].ability->lockFlag) {
+            scheduledThinkTick = b->tick + abilities[0].ability->attackIntervalMs / 50;
+        }
+        return;
+    }
+    if (superOk && support != nullptr) {
+        CharacterObject* ally = weakestAlly();
+        if (ally != nullptr && b->tileMap.isLineClear(x, y, ally->x, ally->y)) {
+            const uint8_t all[4] = {1, 1, 1, 0};
+            useAbilityOfType(0, support, nullptr, nullptr, ally->x, ally->y, true, all);
+        }
+    }
+}
+
+CharacterObject* CharacterObject::weakestAlly() const {
+    const Battle* b = battle();
+    if (b == nullptr || manager == nullptr) {
+        return nullptr;
+    }
+    const bool flipped = flippedView();
+    CharacterObject* best = nullptr;
+    int32_t lowest = 999999999;
+    for (CharacterObject* c : manager->characters()) {
+        if (!c->isAlive() || c->team != team || !isPlayerCharacter(*c) || healthPercent(*c) > 50 ||
+            !b->tileMap.isInViewWindow(x, y, c->x, c->y, 0, 0, 0, flipped) || !manager->isVisibleTo(b->tileMap, x, y, const_cast<Battle*>(b)->getTeamMarkers(team), c->x, c->y, flipped, team)) {
+            continue;
+        }
+        if (c->hitPoints < lowest) {
+            lowest = c->hitPoints;
+            best = c;
+        }
+    }
+    return best;
+}
+
+void CharacterObject::chooseEmote() {
+    Battle* b = battle();
+    BattlePlayer* player = b != nullptr ? b->getPlayer(owner) : nullptr;
+    if (player == nullptr) {
+        return;
+    }
+    // A sequence of the owner's own: the shared one is left exactly as it was.
+    int32_t* state = b->getRandom();
+    const int32_t saved = *state;
+    *state = static_cast<int32_t>(static_cast<uint32_t>(player->index) + b->randomSeed);
+    const int32_t last = player->lastEmoteTick;
+    const int32_t cooldown = last <= 0 ? 0 : b->emoteCooldownTicks + 20;
+    const int32_t wait = b->random(60);
+    if (b->tick >= last + cooldown + wait * 20 && b->tick >= lastCombatTick + 60) {
+        const int32_t r = b->random(100);
+        player->lastEmote = r < 35 ? 4 : r < 70 ? 3 : r < 90 ? 2 : 1;
+        player->lastEmoteTick = b->tick;
+    }
+    *state = saved;
+}
+
+void CharacterObject::runDebugBrain() {
+    Battle* b = battle();
+    const int32_t t = b->tick;
+    if (t <= nextThinkTick + 2) {
+        return;
+    }
+    const int32_t baseX = team == 0 ? 2000 : 3000;
+    const int32_t offsetX = b->nextInRange(-500, 501);
+    const int32_t baseY = y > 5000 ? 2500 : 6000; // "above" on the map: the larger y
+    const int32_t offsetY = b->nextInRange(-300, 301);
+    botRetreating = true;
+    nextThinkTick = t;
+    CharacterObject* enemy = bestEnemy(false, false, false, knownEnemies);
+    const bool seen = enemy != nullptr;
+    if (enemy == nullptr) {
+        enemy = bestEnemy(false, false, true, knownEnemies);
+    }
+    if (enemy == nullptr) {
+        return;
+    }
+    useAbilitiesOn(*enemy, seen, true, true, true);
+    abilitiesAt(baseX + offsetX, baseY + offsetY);
+}
+
+void CharacterObject::runBotBrain() {
+    Battle* b = battle();
+    if (b == nullptr || row == nullptr || !isBot || botSuspended || rowKind() == 16 || rowKind() == 1) {
+        return;
+    }
+    if (b->debugBrain) {
+        runDebugBrain();
+        return;
+    }
+    if (b->endCheckPaused || linkTicks != 0) {
+        return;
+    }
+    const int32_t t = b->tick;
+    if (b->variant != 1 && b->variant != 6 && b->variant != 7) {
+        chooseEmote();
+    }
+    const int32_t difficulty = botDifficulty();
+    const int32_t interval = b->debugRun ? 6 : difficulty < 3 ? 20 : difficulty == 3 ? 10 : 6;
+    if (thinkNow) {
+        thinkNow = false;
+    } else if (!(t > nextThinkTick + interval || t == scheduledThinkTick)) {
+        return;
+    }
+    if (BattlePlayer* player = b->getPlayer(owner)) {
+        player->idleTicks = 0;
+    }
+    perceiveEnemies();
+    if (!superSeen && canUseSuper()) {
+        if (BattlePlayer* player = b->getPlayer(owner)) {
+            ++player->superHolds;
+        }
+        superPending = true;
+        superSeen = true;
+        nextThinkTick = t;
+        return;
+    }
+    if (isBusy()) {
+        nextThinkTick = t;
+        return;
+    }
+    thinkAndAct(t);
+    superSeen = canUseSuper();
+}
+
+void CharacterObject::thinkAndAct(int32_t t) {
+    Battle* b = battle();
+    const TileMap& map = b->tileMap;
+    const int32_t width = map.widthUnits();
+    const int32_t height = map.heightUnits();
+    const int32_t health = healthPercent(*this);
+
+    // ---- evaluation ----
+    goal = BotGoal{};
+    botRetreating = false;
+    const int32_t mode = b->gameMode;
+    const bool zoneLike = mode == 17 || mode == 23 || mode == 26;
+    if (t >= (zoneLike ? 60 : 300)) {
+        const std::vector<const ObjectRow*> rows = objectiveRows(*b, *this);
+        GameObject* objective = rows.empty() ? nullptr : objectiveObject(rows, team);
+        if (objective != nullptr) {
+            const int32_t d = unitDistance(x, y, objective->x, objective->y);
+            int32_t score = b->random(20) + std::max(1, -d / 20 + health + 10);
+            if (objective->objectType() == 3 && objective->row != nullptr && objective->row->kind == 0) {
+                score = b->random(20) + std::max(1, -d / 60 + 110);
+            }
+            goal.score[3] = score;
+            goal.point[3] = {objective->x, objective->y};
+        }
+    }
+    CharacterObject* enemy = bestEnemy(false, false, true, knownEnemies);
+    bool seen = false;
+    bool inOpen = false;
+    bool lowLineClear = false;
+    if (enemy != nullptr && map.isLineClear(x, y, enemy->x, enemy->y)) {
+        seen = inOpen = true;
+    } else if (CharacterObject* visible = bestEnemy(false, false, false, knownEnemies)) {
+        enemy = visible;
+        seen = inOpen = true;
+    } else if ((enemy = bestEnemy(false, false, true, knownEnemies)) != nullptr) {
+        seen = map.isLineClear(x, y, enemy->x, enemy->y);
+        inOpen = seen || map.isLineClearOfSolidWalls(x, y, enemy->x, enemy->y);
+    }
+    const bool known = targetKnown;
+    int32_t fightWill = 0;
+    if (enemy != nullptr) {
+        lowLineClear = map.isLineClearOfLowObstacles(x, y, enemy->x, enemy->y);
+        // Strength of the two sides near the bot and its target.
+        int32_t allies = 0;
+        for (const CharacterObject* c : manager->characters()) {
+            if (c != this && c->isAlive() && c->team == team &&
+                (withinUnits(*c, x, y, kGroupRadius) || withinUnits(*c, enemy->x, enemy->y, kGroupRadius))) {
+                allies += healthPercent(*c);
+            }
+        }
+        int32_t enemies = 0;
+        int64_t centreX = enemy->x;
+        int64_t centreY = enemy->y;
+        int32_t groupSize = 1;
+        for (const CharacterObject* c : knownEnemies) {
+            if (c != enemy && (withinUnits(*c, x, y, kGroupRadius) || withinUnits(*c, enemy->x, enemy->y, kGroupRadius))) {
+                enemies += healthPercent(*c);
+                centreX += c->x;
+                centreY += c->y;
+                ++groupSize;
+            }
+        }
+        const IntPoint centre{static_cast<int32_t>(centreX / groupSize), static_cast<int32_t>(centreY / groupSize)};
+        int32_t will = allies * 30 / 100 + health + (isSpecialBattleKind(mode) ? 0 : -enemies * 30 / 100) +
+                       enemy->heldPoints * 5 + (enemy->spawnProtected ? 0 : 100) - heldPoints * 10 - 100;
+        if (!abilities.empty() && abilities[0].charge < 1000) {
+            will -= 60;
+        }
+        const int32_t h = will + 100;
+        if (mode == 0) {
+            int32_t own = 0;
+            int32_t other = 0;
+            for (int32_t i = 0; BattlePlayer* p = b->getPlayer(i); ++i) {
+                (p->team == team ? own : other) += p->score;
+            }
+            const bool early = own < b->scoreTarget - 1 && other < b->scoreTarget - 1;
+            if (own < other) {
+                will = early ? h - 100 : b->leadDeadlineTick != 0 ? h + 200 : h - 60;
+            } else {
+                will = early || other >= own ? h - 100 : h - 140;
+            }
+        } else if (mode == 6 || mode == 9 || mode == 10 || mode == 14) {
+            if (isPlayerCharacter(*enemy)) {
+                will = h + damageBonusPercent - enemy->damageBonusPercent - 100;
+            }
+        } else if (mode != 3 && mode != 7 && mode != 17) {
+            will = h + (rowKind() == 21 ? 0 : 30) - 130;
+        }
+        will += b->nextInRange(-10, 11);
+        fightWill = will;
+        const bool cornered = (x < 600 || x > width - 600) && (y < 600 || y > height - 600);
+        if (will > 40 || cornered) {
+            int32_t dx = enemy->x - x;
+            int32_t dy = enemy->y - y;
+            scaleToLength(dx, dy, kPlanDistance);
+            IntPoint plan{enemy->x, enemy->y};
+            for (int32_t i = 0; i < kPlanTries; ++i) {
+                IntPoint v{dx, dy};
+                rotateVector(v, b->nextInRange(-60, 61));
+                const IntPoint p = clampIntoMap(map, x + v.x, y + v.y);
+                if (walkableAt(map, p) && map.isLineClear(p.x, p.y, enemy->x, enemy->y)) {
+                    plan = p;
+                    break;
+                }
+            }
+            int32_t score = (abilities.empty() || abilities[0].ability == nullptr || abilities[0].ability->movementKind != 15 ? 0 : 100) +
+                            enemy->heldPoints * 5 + b->random(20) - healthPercent(*enemy) + 105;
+            if (rowKind() == 21 && (enemy->rowKind() == 16 || enemy->rowKind() == 1)) {
+                score /= 2;
+            }
+            goal.score[0] = score;
+            goal.point[0] = clampIntoMap(map, plan.x, plan.y);
+        } else {
+            int32_t dx = centre.x - x;
+            int32_t dy = centre.y - y;
+            scaleToLength(dx, dy, kPlanDistance);
+            IntPoint plan{-1, -1};
+            for (int32_t i = 0; i < kPlanTries; ++i) {
+                IntPoint v{dx, dy};
+                rotateVector(v, b->nextInRange(-45, 46));
+                const IntPoint p = clampIntoMap(map, x - v.x, y - v.y);
+                if (walkableAt(map, p) && !map.isLineClear(p.x, p.y, centre.x, centre.y)) {
+                    plan = p;
+                    break;
+                }
+            }
+            if (plan.x < 0) {
+                const int32_t sideX = b->nextInRange(-150, 151);
+                const int32_t sideY = b->nextInRange(-150, 151);
+                plan = clampIntoMap(map, x - dx + sideX, y - dy + sideY);
+            }
+            goal.score[1] = heldPoints * 15 + b->random(20) - health + 100;
+            goal.point[1] = plan;
+        }
+    }
+
+    // ---- decision ----
+    int32_t chosen = -1;
+    if (t == scheduledThinkTick) {
+        chosen = goal.score[0] >= 1 ? 0 : -1;
+    } else {
+        int32_t bestScore = 0;
+        for (int32_t i = 0; i < 4; ++i) {
+            if (goal.score[i] > bestScore) {
+                bestScore = goal.score[i];
+                chosen = i;
+            }
+        }
+    }
+    const bool mainActive = hasActiveAbility(0);
+    const int32_t superType = superSlot() >= 0 && abilities[static_cast<size_t>(superSlot())].ability != nullptr
+                                  ? abilities[static_cast<size_t>(superSlot())].ability->type
+                                  : -1;
+
+    // ---- dispatch ----
+    if (BattlePlayer* player = b->getPlayer(owner)) {
+        ++player->botChoices[chosen < 0 ? 4 : chosen];
+    }
+    if (chosen < 0) {
+        nextThinkTick = t;
+        if (mainActive) {
+            return;
+        }
+        const GameObject* shot = incomingProjectile(600);
+        if (shot != nullptr && shot->objectType() == 1 && static_cast<const ProjectileObject*>(shot)->aimX != -1) {
+            int32_t dx = static_cast<const ProjectileObject*>(shot)->aimX - x;
+            int32_t dy = static_cast<const ProjectileObject*>(shot)->aimY - y;
+            scaleToLength(dx, dy, 600);
+            const IntPoint p = clampIntoMap(map, x - dx, y - dy);
+            botRetreating = true;
+            botMove(p.x, p.y, health < 60, true, false, false);
+            return;
+        }
+        // Roam: near the nearest human ally around the centre, else about the map's centre.
+        const int32_t square = mode == 2 || mode == 7 || mode == 11 ? 12000 : 2100;
+        const CharacterObject* lead = nullptr;
+        int64_t nearest = int64_t{9999999} * 9999999;
+        for (const CharacterObject* c : manager->characters()) {
+            if (c != this && c->isAlive() && c->team == team && isPlayerCharacter(*c) && !c->isBot &&
+                std::abs(c->x - width / 2) <= square && std::abs(c->y - height / 2) <= square) {
+                const int64_t d = unitsSquared(x, y, c->x, c->y);
+                if (d < nearest) {
+                    nearest = d;
+                    lead = c;
+                }
+            }
+        }
+        IntPoint p;
+        if (lead != nullptr) {
+            p.x = lead->x + b->random(301) - 150;
+            p.y = lead->y + b->random(301) - 150;
+        } else {
+            p.x = width / 2 + b->random(1201) - 600;
+            p.y = height / 2 + b->random(1201) - 600;
+            if (id % 3 == 1) {
+                p.x = b->random(601) + 300;
+            } else if (id % 3 == 2) {
+                p.x = width + b->random(601) - 900;
+            }
+        }
+        const int32_t jitterX = b->nextInRange(-300, 301);
+        const int32_t jitterY = b->nextInRange(-300, 301);
+        p = clampIntoMap(map, p.x + jitterX, p.y + jitterY);
+        if (arrivalTick < 0) { // a roam keeps its walk until it arrives
+            botMove(p.x, p.y, health < 60, true, false, false);
+        }
+        // Lane probe: draws only.
+        if (b->random(100) < 30) {
+            b->nextInRange(-600, 601);
+            if (team == 1) {
+                b->nextInRange(0, 1201);
+            } else {
+                b->nextInRange(-1200, 1);
+            }
+        }
+        return;
+    }
+    if (mainActive) {
+        nextThinkTick = t;
+        return;
+    }
+    if (chosen == 1) {
+        botRetreating = true;
+        botMove(goal.point[1].x, goal.point[1].y, health < 60, true, false, false);
+        if (enemy != nullptr) {
+            useAbilitiesOn(*enemy, seen, inOpen, lowLineClear, superType != 2);
+        }
+        nextThinkTick = t;
+        return;
+    }
+    if (chosen >= 2) {
+        botRetreating = true;
+        moveTo(goal.point[chosen].x, goal.point[chosen].y, false, 0);
+        if (enemy != nullptr && !(fightWill < 0 && health < 70)) {
+            useAbilitiesOn(*enemy, seen, inOpen, lowLineClear, true);
+        }
+        nextThinkTick = t;
+        return;
+    }
+    if (t != scheduledThinkTick && known) {
+        // Keep a path that still ends near the planned point: paths are the costly part of a tick.
+        const bool onTheWay = arrivalTick >= 0 && !pathX.empty() &&
+                              unitsSquared(pathX.front(), pathY.front(), goal.point[0].x, goal.point[0].y) < 450 * 450;
+        if (!onTheWay) {
+            botMove(goal.point[0].x, goal.point[0].y, false, false, true, false);
+        }
+    }
+    if (enemy != nullptr) {
+        useAbilitiesOn(*enemy, seen, inOpen, lowLineClear, true);
+    }
+    nextThinkTick = t;
+}
+
+} // namespace ql

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "BattleTestSupport.h"
+#include "battle/BattlePlayer.h"
+#include "battle/GameModes.h"
+
+// The bot brain and its actions: the pace of thinking by difficulty, the bots' rules for using an ability
+// slot, the super held back for one think, the cover-seeking move, the emote draws that leave the shared
+// sequence alone, and the hurt ally the support ability looks for.
+
+namespace ql::test {
+namespace {
+
+AbilityRowInfo ability(int32_t type, int32_t id) {
+    AbilityRowInfo row;
+    row.globalId = 20000000 + id;
+    row.type = type;
+    row.uses = 1;
+    row.cooldownMs = 1000;
+    row.durationMs = 200;
+    row.rangeSubTiles = 10;
+    row.reach = 1000;
+    return row;
+}
+
+struct BotArena {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    std::unique_ptr<Battle> battle;
+    ObjectRow character = characterRow(1, 0, 600, 2000);
+
+    BotArena() {
+        character.damage = 100;
+        character.reloadMs = 500;
+        character.abilities[0] = ability(0, 1); // the main attack
+        character.abilities[1] = ability(2, 2); // a dash: the super
+        battle = std::make_unique<Battle>(localVariantOfMode(1), 1, getModePlayerCount(1));
+        battle->rowCache = &rows;
+        battle->startDelayActive = false;
+        EXPECT_TRUE(battle->loadTileMap(kinds, openText(21, 33), {}));
+        for (int i = 0; i < 2; ++i) {
+            battle->addPlayer(makePlayer(i, true, &character));
+        }
+    }
+    CharacterObject* place(int player, int x, int y) {
+        CharacterObject* c = battle->placeCharacter(player, rows.add(character), x, y);
+        c->isBot = true;
+        return c;
+    }
+    int thinks(int player) const {
+        const BattlePlayer* p = battle->getPlayer(player);
+        int sum = p->superHolds;
+        for (const int n : p->botChoices) {
+            sum += n;
+        }
+        return sum;
+    }
+};
+
+constexpr uint8_t kAll[4] = {1, 1, 1, 0};
+constexpr uint8_t kNoSuper[4] = {1, 1, 0, 0};
+
+TEST(BotBrainTest, TheThinkingPaceFollowsTheDifficultyAndThinkNowCutsTheWait) {
+    struct Case {
+        int32_t botLevel; // -1: the battle's creator value
+        int32_t creatorValue;
+        int thinksIn60Ticks;
+    };
+    // Intervals: 20 ticks below difficulty 3, 10 at 3, 6 above; a think needs T > last think + interval.
+    const Case cases[] = {{0, 3, 2}, {2, 3, 2}, {3, 0, 5}, {-1, 3, 5}, {-1, 0, 2}, {5, 0, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bot level " << c.botLevel << " creator value " << c.creatorValue);
+        BotArena arena;
+        arena.battle->creatorValue = c.creatorValue;
+        arena.battle->getPlayer(0)->botLevel = c.botLevel;
+        CharacterObject* bot = arena.place(0, 3000, 5000);
+        for (int t = 1; t <= 60; ++t) {
+            arena.battle->tick = t;
+            bot->runBotBrain();
+        }
+        EXPECT_EQ(arena.thinks(0), c.thinksIn60Ticks);
+        // thinkNow: the very next call thinks, whatever the pace.
+        arena.battle->tick = 61;
+        bot->thinkNow = true;
+        bot->runBotBrain();
+        EXPECT_EQ(arena.thinks(0), c.thinksIn60Ticks + 1);
+        EXPECT_FALSE(bot->thinkNow);
+    }
+}
+
+TEST(BotBrainTest, ASlotThatIsCoolingActiveOrShortOfAChargeIsNeverUsedByBots) {
+    struct Case {
+        const char* name;
+        int32_t cooldown;
+        int32_t activeTime;
+        int32_t charge;
+        bool used;
+    };
+    const Case cases[] = {
+        {"idle", 0, 0, 1000, true},
+        {"cooling down", 500, 0, 1000, false},
+        {"active", 0, 500, 1000, false},
+        {"short of a charge", 0, 0, 999, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BotArena arena;
+        CharacterObject* bot = arena.place(0, 3000, 5000);
+        arena.place(1, 3000, 5600);
+        AbilitySlot& slot = bot->abilities[0];
+        slot.cooldown = c.cooldown;
+        slot.activeTime = c.activeTime;
+        slot.charge = c.charge;
+        EXPECT_EQ(bot->useAbilityOfType(0, nullptr, nullptr, nullptr, 3000, 5600, true, kNoSuper), c.used);
+        if (c.used) {
+            EXPECT_LT(slot.charge, 1000); // the use was paid for
+        } else {
+            EXPECT_EQ(slot.charge, c.charge);
+        }
+    }
+    // Out of reach (range 10 sub-tiles: 1,000 units + 300) the slot does not qualify either.
+    BotArena arena;
+    CharacterObject* bot = arena.place(0, 3000, 3000);
+    EXPECT_FALSE(bot->useAbilityOfType(0, nullptr, nullptr, nullptr, 3000, 4301, true, kNoSuper));
+    EXPECT_TRUE(bot->useAbilityOfType(0, nullptr, nullptr, nullptr, 3000, 4300, true, kNoSuper));
+}
+
+TEST(BotBrainTest, TheSuperWaitsForTheChargeTheOptionAndOneThink) {
+    BotArena arena;
+    CharacterObject* bot = arena.place(0, 3000, 5000);
+    BattlePlayer* owner = arena.battle->getPlayer(0);
+    // Without a full super charge, or without the option, the super's slot does not qualify.
+    EXPECT_FALSE(bot->canUseSuper());
+    EXPECT_FALSE(bot->useAbilityOfType(2, nullptr, nullptr, nullptr, 3000, 5600, true, kAll));
+    owner->superCharge = owner->superChargeMax;
+    EXPECT_TRUE(bot->canUseSuper());
+    EXPECT_FALSE(bot->useAbilityOfType(2, nullptr, nullptr, nullptr, 3000, 5600, true, kNoSuper));
+    // The first qualifying call only notes it; the next one uses it and spends the super charge.
+    EXPECT_TRUE(bot->useAbilityOfType(2, nullptr, nullptr, nullptr, 3000, 5600, true, kAll));
+    EXPECT_TRUE(bot->superPending);
+    EXPECT_EQ(bot->supersUsed, 0);
+    EXPECT_EQ(owner->superHolds, 1);
+    EXPECT_TRUE(bot->useAbilityOfType(2, nullptr, nullptr, nullptr, 3000, 5600, true, kAll));
+    EXPECT_EQ(bot->supersUsed, 1);
+    EXPECT_FALSE(owner->isChargeFull());
+    // A character carrying an item drops the pending super instead of using anything.
+    BotArena carrying;
+    CharacterObject* carrier = carrying.place(0, 3000, 5000);
+    CharacterObject* item = carrying.place(1, 3000, 7000);
+    carrying.battle->getPlayer(0)->superCharge = carrying.battle->getPlayer(0)->superChargeMax;
+    carrier->superPending = true;
+    carrier->carriedItem = item;
+    EXPECT_TRUE(carrier->useAbilityOfType(2, nullptr, nullptr, nullptr, 3000, 5600, true, kAll));
+    EXPECT_FALSE(carrier->superPending);
+    EXPECT_EQ(carrier->supersUsed, 0);
+    carrier->carriedItem = nullptr;
+}
+
+TEST(BotBrainTest, ABotMoveNearerThan200UnitsOrdersNothing) {
+    BotArena arena;
+    CharacterObject* bot = arena.place(0, 3000, 5000);
+    EXPECT_FALSE(bot->botMove(3000, 5199, false, false, false, false));
+    EXPECT_TRUE(bot->pathX.empty());
+    EXPECT_TRUE(bot->botMove(3000, 5600, false, false, false, false));
+    ASSERT_FALSE(bot->pathX.empty());
+    EXPECT_EQ(bot->pathY.front(), 5600);
+}
+
+TEST(BotBrainTest, TheEmoteChoiceLeavesTheSharedRandomSequenceAsItWas) {
+    BotArena arena;
+    CharacterObject* bot = arena.place(0, 3000, 5000);
+    arena.battle->tick = 2000; // past any wait the emote draw can ask for
+    const int32_t before = *arena.battle->getRandom();
+    bot->chooseEmote();
+    EXPECT_EQ(*arena.battle->getRandom(), before);
+    const BattlePlayer* owner = arena.battle->getPlayer(0);
+    EXPECT_EQ(owner->lastEmoteTick, 2000);
+    EXPECT_GE(owner->lastEmote, 1);
+    EXPECT_LE(owner->lastEmote, 4);
+    // Right after an emote the cool-down holds the next one back.
+    arena.battle->tick = 2001;
+    bot->chooseEmote();
+    EXPECT_EQ(owner->lastEmoteTick, 2000);
+    EXPECT_EQ(*arena.battle->getRandom(), before);
+}
+
+TEST(BotBrainTest, TheWeakestAllyIsTheHurtPlayerCharacterWithTheFewestHitPointsItself) {
+    BotArena arena;
+    CharacterObject* bot = arena.place(0, 3000, 5000);
+    arena.place(1, 3000, 5600)->hitPoints = 1; // an enemy, however hurt, is no ally
+    EXPECT_EQ(bot->weakestAlly(), nullptr); // at full health
+    bot->hitPoints = bot->maxHitPoints / 2;  // at most half: counts, the bot itself included
+    EXPECT_EQ(bot->weakestAlly(), bot);
+}
+
+} // namespace
+} // namespace ql::test
