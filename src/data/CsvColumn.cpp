@@ -61,22 +61,66 @@ CsvColumn::CsvColumn(CsvColumnType type, int capacity, uint8_t keywordFlag) : ty
 
 // Texts appended but not made into Strings yet: the lines from texts_.count() to count_, their bytes one
 // after another, and per line where its text starts and how long it is.
+// A text inside the source bytes of the parse that made the column (CsvSourceBytesScope) is kept as its
+// place there (length stored as ~length); any other is copied into `bytes`.
 struct CsvColumn::DeferredTexts {
     struct Span {
         uint32_t offset;
-        int32_t length;
+        int32_t length; // ~length for a place in the source bytes
     };
     std::string bytes;
     Array<Span> spans;
     int reservedLines = 0; // the room asked for: the String array gets it when it is made
+    std::shared_ptr<const void> sourceOwner;
+    const char* source = nullptr;
+    size_t sourceLength = 0;
+
+    // Takes the source bytes of this thread's parse, once, when there are any.
+    void takeSource() {
+        const CsvSourceBytesScope* scope = CsvSourceBytesScope::current();
+        if (scope != nullptr && scope->length() <= UINT32_MAX) {
+            sourceOwner = scope->owner();
+            source = scope->data();
+            sourceLength = scope->length();
+        }
+    }
 
     void add(const char* text, int length) {
+        if (source == nullptr && length > 0) {
+            takeSource();
+        }
+        if (length > 0 && source != nullptr && text >= source &&
+            static_cast<size_t>(text - source) <= sourceLength &&
+            static_cast<size_t>(length) <= sourceLength - static_cast<size_t>(text - source)) {
+            spans.add(Span{static_cast<uint32_t>(text - source), ~length});
+            return;
+        }
         spans.add(Span{static_cast<uint32_t>(bytes.size()), length});
         if (length > 0) {
             bytes.append(text, static_cast<size_t>(length));
         }
     }
+    const char* textOf(const Span& span) const {
+        return span.length < 0 ? source + span.offset : bytes.data() + span.offset;
+    }
+    static int lengthOf(const Span& span) { return span.length < 0 ? ~span.length : span.length; }
 };
+
+namespace {
+thread_local const CsvSourceBytesScope* tSourceScope = nullptr;
+} // namespace
+
+CsvSourceBytesScope::CsvSourceBytesScope(std::shared_ptr<const void> owner, const char* data, size_t length)
+    : owner_(std::move(owner)), data_(data), length_(length), outer_(tSourceScope) {
+    tSourceScope = this;
+}
+
+CsvSourceBytesScope::~CsvSourceBytesScope() { tSourceScope = outer_; }
+
+const CsvSourceBytesScope* CsvSourceBytesScope::current() {
+    const CsvSourceBytesScope* scope = tSourceScope;
+    return scope != nullptr && scope->owner_ != nullptr && scope->data_ != nullptr ? scope : nullptr;
+}
 
 CsvColumn::~CsvColumn() = default;
 
@@ -269,7 +313,8 @@ void CsvColumn::makeDeferredTexts() const {
     const DeferredTexts& deferred = *deferred_;
     texts_.reserve(std::max(texts_.count() + deferred.spans.count(), deferred.reservedLines));
     for (const DeferredTexts::Span& span : deferred.spans) {
-        texts_.add(span.length > 0 ? String::fromBytes(deferred.bytes.data() + span.offset, span.length, -1) : String());
+        const int length = DeferredTexts::lengthOf(span);
+        texts_.add(length > 0 ? String::fromBytes(deferred.textOf(span), length, -1) : String());
     }
     deferred_.reset();
     hasDeferredTexts_.store(false, std::memory_order_release);

@@ -13,6 +13,29 @@ namespace ql {
 
 class CsvTable;
 
+// While alive, cells appended on this thread (CsvColumn::appendTextBytes) that lie inside [data, data +
+// length) are kept as places in those bytes, which `owner` keeps alive, instead of as copies. The loader
+// sets one up around the parse of a file it read into memory; scopes nest.
+class CsvSourceBytesScope {
+public:
+    CsvSourceBytesScope(std::shared_ptr<const void> owner, const char* data, size_t length);
+    ~CsvSourceBytesScope();
+    CsvSourceBytesScope(const CsvSourceBytesScope&) = delete;
+    CsvSourceBytesScope& operator=(const CsvSourceBytesScope&) = delete;
+
+    const std::shared_ptr<const void>& owner() const { return owner_; }
+    const char* data() const { return data_; }
+    size_t length() const { return length_; }
+    // The innermost scope of this thread, or null.
+    static const CsvSourceBytesScope* current();
+
+private:
+    std::shared_ptr<const void> owner_;
+    const char* data_;
+    size_t length_;
+    const CsvSourceBytesScope* outer_;
+};
+
 // Type of a CSV column, from the file's type line. Invalid is a type-line cell that is no keyword; such a
 // column is stored and read like Text.
 enum class CsvColumnType : int {

@@ -5,6 +5,8 @@
 #include "assets/stream/OpenStream.h"
 #include "assets/stream/Stream.h"
 #include "core/Log.h"
+#include "core/MappedBuffer.h"
+#include "data/CsvColumn.h"
 #include "data/CsvSection.h"
 #include "data/ResourceRegistryTexts.h"
 
@@ -79,8 +81,11 @@ std::shared_ptr<ResourcePayload> CsvResourceEntry::loadPayload(String& failure) 
         failure = resource_texts::kCsvTooLarge;
         return nullptr;
     }
-    auto section = std::make_unique<CsvSection>(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<int>(bytes.length()), String(path().c_str()));
+    // Cells that stay texts keep places in the file's bytes rather than copies, until they are read.
+    const char* data = reinterpret_cast<const char*>(bytes.data());
+    const size_t length = static_cast<size_t>(bytes.length());
+    CsvSourceBytesScope source(std::make_shared<const MappedBuffer>(std::move(bytes)), data, length);
+    auto section = std::make_unique<CsvSection>(data, static_cast<int>(length), String(path().c_str()));
     if (section->hasFailed()) {
         failure = resource_texts::kCsvBroken;
         return nullptr;

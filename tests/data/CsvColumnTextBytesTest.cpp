@@ -122,5 +122,30 @@ TEST(CsvColumnTextBytesTest, ConcurrentFirstReadsAgree) {
     }
 }
 
+// Cells appended from inside the source bytes of a parse keep places there: the bytes stay alive with the
+// column after the parse's own reference is gone, and texts from elsewhere are copied. Read back, every line is what was appended.
+TEST(CsvColumnTextBytesTest, CellsInSourceBytesOutliveTheParse) {
+    auto source = std::make_shared<std::string>("first cell of the file,a second rather long cell,tail");
+    const char* bytes = source->data();
+    CsvColumn column(CsvColumnType::Text, 4);
+    {
+        CsvSourceBytesScope scope(source, bytes, source->size());
+        column.appendTextBytes(bytes, 22);
+        const std::string elsewhere = "a text from somewhere else entirely";
+        column.appendTextBytes(elsewhere.data(), static_cast<int>(elsewhere.size()));
+        column.appendTextBytes(bytes + 23, 25);
+        column.appendTextBytes(bytes + source->size() - 4, 4); // ends at the end of the source
+    }
+    EXPECT_EQ(CsvSourceBytesScope::current(), nullptr);
+    const std::weak_ptr<std::string> watch = source;
+    source.reset();
+    EXPECT_FALSE(watch.expired()); // the column holds the bytes until its texts are made
+    EXPECT_EQ(column.getText(0), String("first cell of the file"));
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(column.getText(1), String("a text from somewhere else entirely"));
+    EXPECT_EQ(column.getText(2), String("a second rather long cell"));
+    EXPECT_EQ(column.getText(3), String("tail"));
+}
+
 } // namespace
 } // namespace ql

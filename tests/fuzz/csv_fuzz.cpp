@@ -1,16 +1,18 @@
 // Reads the input as a CSV file and checks the storage's invariants on every table of the tree: each
 // typed column holds one value per line, rows start in ascending order inside the table, and reading any
 // cell of any record stays inside the values. Then the tree is written as CSV text (both layouts) and the
-// text is read again under the same checks.
+// text is read again under the same checks. The first parse keeps its texts as places in the input's bytes.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "FuzzSupport.h"
 #include "core/Log.h"
 #include "core/String.h"
+#include "data/CsvColumn.h"
 #include "data/CsvRow.h"
 #include "data/CsvSection.h"
 #include "data/CsvTable.h"
@@ -77,7 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) {
         return 0;
     }
-    CsvSection root(reinterpret_cast<const char*>(data), static_cast<int>(size), String("fuzz.csv"));
+    // Parsed as the loader does: the texts keep places in a copy of the bytes that only they hold afterwards.
+    std::unique_ptr<CsvSection> parsed;
+    {
+        auto bytes = std::make_shared<std::string>(reinterpret_cast<const char*>(data), size);
+        CsvSourceBytesScope source(bytes, bytes->data(), bytes->size());
+        parsed = std::make_unique<CsvSection>(bytes->data(), static_cast<int>(size), String("fuzz.csv"));
+    }
+    CsvSection& root = *parsed;
     checkTree(root, 0);
     for (bool padAndQuote : {false, true}) {
         CsvWriter writer;
