@@ -233,19 +233,29 @@ void writeEffectDefinition(EffectDefinition& definition, JsonObject& object) {
     FieldWalker(EffectDefinition::getTypeDescriptor()).walk(&definition, writer);
 }
 
+namespace {
+
+// A definition stored in the older layout (version 0): its visual settings taken, its emitter settings
+// upgraded. False (reported) when it cannot be read.
+bool readLegacyDefinition(JsonRecordReader& reader, EmitterSettings& emitter, ParticleVisualSettings& visual) {
+    LegacyEffectRecord legacy;
+    FieldWalker(LegacyEffectRecord::getTypeDescriptor()).walk(&legacy, reader);
+    if (reader.hasFailed()) {
+        reportError("Effect: a definition of the older layout could not be read", false);
+        return false;
+    }
+    visual = legacy.visualSettings;
+    upgradeLegacyEmitterSettings(legacy.emitterSettings, legacy.modules, emitter);
+    return true;
+}
+
+} // namespace
+
 bool readEffectDefinition(EffectDefinition& definition, JsonObject& object) {
     JsonRecordReader reader(&object);
     const int32_t version = reader.visitInt(kEffectDefinitionVersion, "version", 0);
     if (version == 0) {
-        LegacyEffectRecord legacy;
-        FieldWalker(LegacyEffectRecord::getTypeDescriptor()).walk(&legacy, reader);
-        if (reader.hasFailed()) {
-            reportError("Effect: a definition of the older layout could not be read", false);
-            return false;
-        }
-        definition.visualSettings = legacy.visualSettings;
-        upgradeLegacyEmitterSettings(legacy.emitterSettings, legacy.modules, definition.emitterSettings);
-        return true;
+        return readLegacyDefinition(reader, definition.emitterSettings, definition.visualSettings);
     }
     if (version != kEffectDefinitionVersion) {
         reportError(String::format("Effect: stored version %d is not supported", version).c_str(), false);
@@ -303,16 +313,8 @@ bool readRefListEffectDefinition(RefListEffectDefinition& definition, JsonObject
     JsonRecordReader reader(&object);
     const int32_t version = reader.visitInt(kRefListEffectDefinitionVersion, "version", 0);
     if (version == 0) {
-        LegacyEffectRecord legacy;
-        FieldWalker(LegacyEffectRecord::getTypeDescriptor()).walk(&legacy, reader);
-        if (reader.hasFailed()) {
-            reportError("Effect: a definition of the older layout could not be read", false);
-            return false;
-        }
-        definition.visualSettings = legacy.visualSettings;
         definition.assets = NamedRefList();
-        upgradeLegacyEmitterSettings(legacy.emitterSettings, legacy.modules, definition.emitterSettings);
-        return true;
+        return readLegacyDefinition(reader, definition.emitterSettings, definition.visualSettings);
     }
     if (version == 1) {
         LegacyRefListEffectRecord legacy;

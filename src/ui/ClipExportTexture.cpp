@@ -85,17 +85,7 @@ bool ClipExportTexture::render(BatchRenderer& like, float dt) {
         return false;
     }
     // The clip's box (measured unmoved) fills the texture.
-    clip_->setMatrix(Matrix2x3{});
-    const QuadRect box = clip_->getBounds();
-    Matrix2x3 m;
-    const float w = box.right - box.left;
-    const float h = box.bottom - box.top;
-    if (w > 0.0f && h > 0.0f) {
-        m.a = static_cast<float>(width_) / w;
-        m.d = static_cast<float>(height_) / h;
-        m.tx = -box.left * m.a;
-        m.ty = -box.top * m.d;
-    }
+    const Matrix2x3 m = fitBoundsInto(*clip_, static_cast<float>(width_), static_cast<float>(height_));
     const bool drawn = target_->render([&](BatchRenderer& renderer) {
         DrawContext inner;
         inner.renderer = &renderer;

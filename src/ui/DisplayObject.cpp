@@ -486,4 +486,19 @@ bool MaskMarker::draw(DrawContext& context, const Matrix2x3&, const ColorTransfo
     return false;
 }
 
+Matrix2x3 fitBoundsInto(DisplayObject& object, float width, float height) {
+    object.setMatrix(Matrix2x3{});
+    const QuadRect box = object.getBounds();
+    Matrix2x3 m;
+    const float w = box.right - box.left;
+    const float h = box.bottom - box.top;
+    if (w > 0.0f && h > 0.0f) {
+        m.a = width / w;
+        m.d = height / h;
+        m.tx = -box.left * m.a;
+        m.ty = -box.top * m.d;
+    }
+    return m;
+}
+
 } // namespace ql

@@ -273,4 +273,8 @@ private:
     uint8_t code_;
 };
 
+// Resets the object's own matrix and answers the matrix that makes its box (measured unmoved) fill
+// width x height from the origin; identity for an empty box.
+Matrix2x3 fitBoundsInto(DisplayObject& object, float width, float height);
+
 } // namespace ql

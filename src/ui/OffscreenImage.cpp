@@ -24,18 +24,7 @@ OffscreenImage::OffscreenImage(std::unique_ptr<MovieClip> content, int width, in
 OffscreenImage::~OffscreenImage() = default;
 
 Matrix2x3 OffscreenImage::placement() {
-    content_->setMatrix(Matrix2x3{});
-    const QuadRect box = content_->getBounds();
-    Matrix2x3 m;
-    const float w = box.right - box.left;
-    const float h = box.bottom - box.top;
-    if (w > 0.0f && h > 0.0f) {
-        m.a = static_cast<float>(width_) / w;
-        m.d = static_cast<float>(height_) / h;
-        m.tx = -box.left * m.a;
-        m.ty = -box.top * m.d;
-    }
-    return m;
+    return fitBoundsInto(*content_, static_cast<float>(width_), static_cast<float>(height_));
 }
 
 bool OffscreenImage::renderInto(SnapshotTarget& target, BatchRenderer& /*like*/, float dt) {

@@ -277,6 +277,7 @@ TEST_F(TextureLoaderTest, SlotsLoadFilesThroughTheInstalledLoader) {
 
 #include "GlTestSupport.h"
 #include "PngImage.h"
+#include "TextureBlit.h"
 #include "render/FullScreenPasses.h"
 #include "render/device/RenderEncoder.h"
 
@@ -299,24 +300,7 @@ protected:
         if (device_) device_->shutdown();
     }
 
-    test::RgbaImage draw(const std::shared_ptr<GpuTexture>& texture) {
-        auto target = device_->createRenderTarget(8, 8, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
-        RenderPassDesc pass;
-        pass.colorAttachments[0].loadAction = 2;
-        pass.colorAttachments[0].storeAction = 1;
-        pass.depthAttachment.loadAction = 2;
-        pass.stencilAttachment.loadAction = 2;
-        auto commands = device_->mainCommandQueue()->commandBuffer();
-        auto encoder = commands->renderEncoder(device_->createPassDescription(pass), target);
-        EXPECT_TRUE(blitFullScreen(encoder, texture));
-        encoder->endEncoding();
-        commands->commit();
-        commands->waitUntilCompleted();
-        test::RgbaImage image{8, 8, std::vector<uint8_t>(8 * 8 * 4)};
-        EXPECT_TRUE(static_cast<GlFramebuffer*>(target.get())->readPixels(0, 0, 8, 8, image.pixels.data(),
-                                                                        image.pixels.size(), 8 * 4));
-        return image;
-    }
+    test::RgbaImage draw(const std::shared_ptr<GpuTexture>& texture) { return test::blitAndReadBack(*device_, texture, 8); }
 
     test::TempDir caches_;
     std::shared_ptr<GlContext> device_;

@@ -7,6 +7,7 @@
 #include "GlTestSupport.h"
 #include "LogCapture.h"
 #include "PngImage.h"
+#include "TextureBlit.h"
 #include "TestSupport.h"
 #include "TinyPng.h"
 #include "data/ResourceFactory.h"
@@ -69,22 +70,7 @@ protected:
 
     // The texture blitted over a side x side target (read back with the texture's first row at the bottom).
     test::RgbaImage draw(const std::shared_ptr<GpuTexture>& texture, uint32_t side) {
-        auto target = device_->createRenderTarget(side, side, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
-        RenderPassDesc pass;
-        pass.colorAttachments[0].loadAction = 2;
-        pass.colorAttachments[0].storeAction = 1;
-        pass.depthAttachment.loadAction = 2;
-        pass.stencilAttachment.loadAction = 2;
-        auto commands = device_->mainCommandQueue()->commandBuffer();
-        auto encoder = commands->renderEncoder(device_->createPassDescription(pass), target);
-        EXPECT_TRUE(blitFullScreen(encoder, texture));
-        encoder->endEncoding();
-        commands->commit();
-        commands->waitUntilCompleted();
-        test::RgbaImage image{side, side, std::vector<uint8_t>(side * side * 4)};
-        EXPECT_TRUE(static_cast<GlFramebuffer*>(target.get())
-                        ->readPixels(0, 0, side, side, image.pixels.data(), image.pixels.size(), side * 4));
-        return image;
+        return test::blitAndReadBack(*device_, texture, side);
     }
 
     test::TempDir dir_;
