@@ -22,6 +22,7 @@ std::atomic<uint64_t>& glCallCount() {
 }
 
 bool glFormatFor(uint32_t pixelFormat, int apiLevel, GlFormat* out) {
+    if (apiLevel == 1) return glLevelOneFormat(pixelFormat, out);
     GlFormat f;
     switch (pixelFormat) {
     case 70: case 71: f = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, false}; break;
@@ -55,12 +56,6 @@ bool glFormatFor(uint32_t pixelFormat, int apiLevel, GlFormat* out) {
         f = {first + static_cast<uint32_t>(astc), 0, 0, 0, false, 16, kAstcBlocks[astc][0], kAstcBlocks[astc][1]};
         break;
     }
-    }
-    if (apiLevel == 1 && f.blockBytes != 0) return false;
-    if (apiLevel == 1 && (pixelFormat == 252 || pixelFormat == 260 || pixelFormat >= 100)) {
-        if (pixelFormat != 264 && pixelFormat != 265 && pixelFormat != 250 && pixelFormat != 253 && pixelFormat != 255) {
-            return false;
-        }
     }
     *out = f;
     return true;
@@ -177,6 +172,8 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
         reportError("GL texture: no such array or 3D texture on this device", false);
         return false;
     }
+    levelOne_ = device->apiLevel() == 1;
+    if (levelOne_) return createLevelOne(device->capabilities(), data, bytesPerRow);
     glGenTextures(1, &name_);
     glBindTexture(target_, name_);
     const uint32_t levels = d.mipLevels == 0 ? 1 : d.mipLevels;
@@ -340,6 +337,11 @@ bool GlTexture::uploadRegion(uint32_t level, uint32_t slice, uint32_t x, uint32_
         reportError("GL texture upload: the region, pitch or length does not fit", false);
         return false;
     }
+    if (levelOne_) {
+        uploadLevelOne(level, slice, x, y, width, height, data, bytesPerRow);
+        bumpContentVersion();
+        return true;
+    }
     const bool cube = target_ == GL_TEXTURE_CUBE_MAP;
     const GLenum faceTarget = cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + slice : target_;
     GLint previous = 0;
@@ -416,7 +418,9 @@ bool GlTexture::readRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t widt
     glBindFramebuffer(GL_FRAMEBUFFER, reader);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name_, static_cast<GLint>(level));
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (ok) {
+    if (ok && levelOne_) {
+        ok = glReadRgbaLevelOne(x, y, width, height, out, bytesPerRow, format_.swapRedBlue, false);
+    } else if (ok) {
         // Texture rows are stored as uploaded (row 0 first), so they come back without a flip; BGRA levels
         // are stored as uploaded too (only sampling swizzles them), so their bytes come back unchanged.
         glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -455,6 +459,15 @@ void GlFramebuffer::releaseNative() {
             glDeleteRenderbuffers(2, renderbuffers.data());
         });
     }
+}
+
+void GlFramebuffer::reassign(const FramebufferDesc& desc) {
+    releaseNative();
+    desc_ = desc;
+    setFlags(0);
+    readBackRequested_.store(false);
+    std::lock_guard<std::mutex> lock(frameMutex_);
+    lastFrame_.clear();
 }
 
 bool GlFramebuffer::attachTextures(uint32_t framebuffer) {
@@ -514,7 +527,11 @@ bool GlFramebuffer::attachMultisampleStorage(uint32_t samples) {
 bool GlFramebuffer::build() {
     glGenFramebuffers(1, &name_);
     bool complete = false;
-    if (desc_.sampleCount > 1) {
+    auto device = device_.lock();
+    if (device && device->apiLevel() == 1) {
+        // No multisampling at OpenGL ES 2 (the device clamps the sample count to 1).
+        complete = desc_.sampleCount <= 1 && attachTexturesLevelOne(name_);
+    } else if (desc_.sampleCount > 1) {
         glGenFramebuffers(1, &resolveName_);
         complete = attachMultisampleStorage(desc_.sampleCount) && attachTextures(resolveName_);
     } else {
@@ -555,8 +572,13 @@ bool GlFramebuffer::readPixels(uint32_t x, uint32_t y, uint32_t width, uint32_t 
     bool ok = false;
     device->runOnGlThread([&] {
         if (name_ == 0) return;
-        std::vector<uint8_t> pixels(static_cast<size_t>(row * height));
         glBindFramebuffer(GL_FRAMEBUFFER, resolveName_ != 0 ? resolveName_ : name_);
+        if (device->apiLevel() == 1) {
+            ok = glReadRgbaLevelOne(x, this->height() - y - height, width, height, out, bytesPerRow, false, true);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return;
+        }
+        std::vector<uint8_t> pixels(static_cast<size_t>(row * height));
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         // GL rows run bottom-up: the top row of the rectangle is row (H - y - height) from the bottom.
@@ -1018,6 +1040,14 @@ void GlContext::addExtension(const std::string& name) {
     } else if (name == "GL_EXT_sRGB") {
         supportedFormats_.insert(71);
         supportedFormats_.insert(81);
+    } else if (name == "GL_APPLE_texture_max_level") {
+        capabilities_->hasTextureMaxLevel = true;
+    } else if (name == "GL_OES_depth_texture") {
+        capabilities_->hasDepthTexture = true;
+    } else if (name == "GL_OES_packed_depth_stencil") {
+        capabilities_->hasPackedDepthStencil = true;
+    } else if (name == "GL_EXT_discard_framebuffer") {
+        capabilities_->hasDiscardFramebuffer = true;
     } else if (name == "GL_KHR_texture_compression_astc_ldr") {
         for (uint32_t f = 186; f <= 218; ++f) supportedFormats_.insert(f);
     }
@@ -1050,6 +1080,8 @@ void GlContext::waitUntilIdle() { runOnGlThread([] {}); }
 void GlContext::shutdown() {
     if (isShutDown()) return;
     ql3dContext::shutdown();
+    // Free view framebuffers let go of their GL objects while the GL thread still runs.
+    viewFramebuffers_.clear();
     if (!programCachePath_.empty()) {
         programCache_->saveIfDirty(programCachePath_,
                                    [this](const ProgramBinaryCache::Identity& identity) { return recognizesLibrary(identity); });
@@ -1159,16 +1191,19 @@ std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& 
     return ok ? texture : nullptr;
 }
 
-std::shared_ptr<ql3dFramebuffer> GlContext::createRenderTarget(uint32_t width, uint32_t height, uint32_t colorFormat,
-                                                               uint32_t depthStencilFormat, uint32_t storage,
-                                                               uint32_t flags, uint32_t sampleCount) {
-    FramebufferDesc desc;
+namespace {
+
+// The attachments of a render target made by size: a colour texture (with a full mip chain under flag 2)
+// and a depth/stencil texture; false when a texture could not be made.
+bool renderTargetAttachments(GlContext& device, int maxSamples, uint32_t width, uint32_t height, uint32_t colorFormat,
+                             uint32_t depthStencilFormat, uint32_t storage, uint32_t flags, uint32_t sampleCount,
+                             FramebufferDesc& desc) {
     desc.width = width;
     desc.height = height;
     if (sampleCount > 1) {
         // Multisample renderbuffers resolved into the textures at the end of each pass; the count is
         // clamped to what the driver offers (OpenGL ES 2 offers none).
-        desc.sampleCount = std::min<uint32_t>(sampleCount, static_cast<uint32_t>(std::max(1, maxSamples_)));
+        desc.sampleCount = std::min<uint32_t>(sampleCount, static_cast<uint32_t>(std::max(1, maxSamples)));
         if (desc.sampleCount < sampleCount) debugLog("GL: fewer samples than asked for are offered");
     }
     if (colorFormat != 0) {
@@ -1185,8 +1220,8 @@ std::shared_ptr<ql3dFramebuffer> GlContext::createRenderTarget(uint32_t width, u
             while (side > 1) { side >>= 1; ++levels; }
             t.mipLevels = levels;
         }
-        desc.colorTextures[0] = createTextureWithData(t, MappedBuffer(), 0);
-        if (!desc.colorTextures[0]) return nullptr;
+        desc.colorTextures[0] = device.createTextureWithData(t, MappedBuffer(), 0);
+        if (!desc.colorTextures[0]) return false;
         desc.colorFormat = colorFormat;
     }
     if (depthStencilFormat != 0 && depthStencilFormat != PixelFormat::kNone) {
@@ -1196,16 +1231,53 @@ std::shared_ptr<ql3dFramebuffer> GlContext::createRenderTarget(uint32_t width, u
         t.pixelFormat = depthStencilFormat;
         t.usage = 4;
         t.storage = 2;
-        auto depth = createTextureWithData(t, MappedBuffer(), 0);
-        if (!depth) return nullptr;
+        auto depth = device.createTextureWithData(t, MappedBuffer(), 0);
+        if (!depth) return false;
         if (isDepthFormat(depthStencilFormat) || depthStencilFormat == 255 || depthStencilFormat == 260) {
             desc.depthTexture = depth;
         }
         if (isStencilFormat(depthStencilFormat)) desc.stencilTexture = depth;
         desc.depthFormat = depthStencilFormat;
     }
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<ql3dFramebuffer> GlContext::createRenderTarget(uint32_t width, uint32_t height, uint32_t colorFormat,
+                                                               uint32_t depthStencilFormat, uint32_t storage,
+                                                               uint32_t flags, uint32_t sampleCount) {
+    FramebufferDesc desc;
+    if (!renderTargetAttachments(*this, maxSamples_, width, height, colorFormat, depthStencilFormat, storage, flags,
+                                 sampleCount, desc)) {
+        return nullptr;
+    }
     auto framebuffer = createFramebuffer(desc);
     if (framebuffer) framebuffer->setFlags(flags);
+    return framebuffer;
+}
+
+std::shared_ptr<GlFramebuffer> GlContext::viewFramebuffer(uint32_t width, uint32_t height, uint32_t colorFormat,
+                                                          uint32_t depthFormat) {
+    if (isShutDown()) return nullptr;
+    auto self = std::static_pointer_cast<GlContext>(shared_from_this());
+    auto framebuffer =
+        viewFramebuffers_.acquire([&] { return std::make_unique<GlFramebuffer>(self, FramebufferDesc{}); });
+    if (!framebuffer) return nullptr;
+    const FramebufferDesc& before = framebuffer->desc();
+    const bool sameShape = framebuffer->name() != 0 && before.width == width && before.height == height &&
+                           before.colorFormat == colorFormat && before.depthFormat == depthFormat;
+    if (!sameShape) {
+        FramebufferDesc desc;
+        if (!renderTargetAttachments(*this, maxSamples_, width, height, colorFormat, depthFormat, 2, 0, 1, desc)) {
+            return nullptr;
+        }
+        framebuffer->reassign(desc);
+        bool ok = false;
+        runOnGlThread([&] { ok = framebuffer->build(); });
+        if (!ok) return nullptr;
+    }
+    registerAndAttach(*this, framebuffer, "viewFramebuffer");
     return framebuffer;
 }
 

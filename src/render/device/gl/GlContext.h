@@ -14,6 +14,7 @@
 
 #include "core/Task.h"
 #include "render/device/CommandBuffer.h"
+#include "render/device/GpuObjectPool.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/ShaderLibrary.h"
 #include "render/device/gl/GlPlatformContext.h"
@@ -43,6 +44,11 @@ struct GlCapabilities {
     bool hasMapBufferRange = false;
     bool hasProgramBinary = false;
     bool hasOesVertexArrayObject = false; // the extension's entry points were found (OpenGL ES 2)
+    // OpenGL ES 2 extensions the level-1 paths use when offered.
+    bool hasTextureMaxLevel = false;   // GL_APPLE_texture_max_level
+    bool hasDepthTexture = false;      // GL_OES_depth_texture
+    bool hasPackedDepthStencil = false; // GL_OES_packed_depth_stencil
+    bool hasDiscardFramebuffer = false; // GL_EXT_discard_framebuffer
     int maxUniformBufferBindings = 0;
     // Code 1: a vertex array object is used; code 8: program binaries.
     bool has(int code) const { return code == 1 ? useVertexArrayObject : code == 8 ? hasProgramBinary : false; }
@@ -62,6 +68,12 @@ struct GlFormat {
 // Bytes of a compressed width x height level: blocks round up (a 6-pixel side is two 4 x 4 blocks).
 uint64_t glCompressedLevelBytes(const GlFormat& format, uint32_t width, uint32_t height);
 bool glFormatFor(uint32_t pixelFormat, int apiLevel, GlFormat* out);
+// The OpenGL ES 2 formats (unsized: the internal format is the format); false for formats it cannot make.
+bool glLevelOneFormat(uint32_t pixelFormat, GlFormat* out);
+// GL thread, OpenGL ES 2: reads an RGBA rectangle of the bound framebuffer into rows `bytesPerRow` apart
+// (bottom row first when bottomUp, else in GL's order), swapping red and blue when asked.
+bool glReadRgbaLevelOne(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint8_t* out, uint32_t bytesPerRow,
+                        bool swapRedBlue, bool bottomUp);
 // The block-size index (0..13) of an ASTC pixel format, or -1 for other formats.
 int glAstcIndex(uint32_t pixelFormat);
 
@@ -129,10 +141,16 @@ public:
                     uint64_t length, uint32_t bytesPerRow);
 
 private:
+    // The OpenGL ES 2 forms (GlLevelOne.cpp).
+    bool createLevelOne(const GlCapabilities& caps, const uint8_t* data, uint32_t bytesPerRow);
+    void uploadLevelOne(uint32_t level, uint32_t slice, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                        const uint8_t* data, uint32_t bytesPerRow);
+
     std::weak_ptr<GlContext> device_;
     GlFormat format_;
     uint32_t name_ = 0;
     uint32_t target_ = 0;
+    bool levelOne_ = false; // made on an OpenGL ES 2 device
 };
 
 class GlFramebuffer final : public ql3dFramebuffer {
@@ -144,6 +162,9 @@ public:
     // GL thread.
     bool build();
     uint32_t name() const { return name_; }
+    // A pooled view framebuffer taking a new shape: its GL objects go, the description is replaced (build
+    // makes the new objects).
+    void reassign(const FramebufferDesc& desc);
     // Colour rows of the rectangle (top-left origin), 4 bytes per pixel RGBA, top row first, written at
     // `bytesPerRow` into out. Checks the rectangle and the pitch against the framebuffer and the output.
     // Runs on the GL thread (waits for work committed before it).
@@ -162,6 +183,7 @@ public:
 
 private:
     bool attachTextures(uint32_t framebuffer);
+    bool attachTexturesLevelOne(uint32_t framebuffer);
     bool attachMultisampleStorage(uint32_t samples);
 
     std::weak_ptr<GlContext> device_;
@@ -479,6 +501,11 @@ public:
                                                        uint32_t depthStencilFormat, uint32_t storage, uint32_t flags,
                                                        uint32_t sampleCount) override;
     std::shared_ptr<ql3dFramebuffer> createFramebuffer(const FramebufferDesc& desc) override;
+    // The view's framebuffer: taken from the device's pool of view framebuffers; one given back with the
+    // same size and formats serves again as it is (GL objects and textures kept), another is rebuilt in place.
+    std::shared_ptr<GlFramebuffer> viewFramebuffer(uint32_t width, uint32_t height, uint32_t colorFormat,
+                                                   uint32_t depthFormat);
+    const GpuObjectPool<GlFramebuffer>& viewFramebufferPool() const { return viewFramebuffers_; }
     std::shared_ptr<GpuBuffer> createBuffer(uint64_t length, uint32_t storage, uint32_t usage) override;
     std::shared_ptr<GpuBuffer> createBufferWithData(const MappedBuffer& data, uint32_t storage, uint32_t usage) override;
     std::shared_ptr<GpuBuffer> wrapBuffer(const MappedBuffer& data, uint32_t storage, uint32_t usage) override {
@@ -553,6 +580,7 @@ private:
     std::set<uint32_t> supportedFormats_;
     std::shared_ptr<ProgramBinaryCache> programCache_;
     std::string programCachePath_;
+    GpuObjectPool<GlFramebuffer> viewFramebuffers_{2};
     std::shared_ptr<GlCapabilities> capabilities_;
     std::unique_ptr<DrawState> drawState_;
     int maxTextureSize_ = 0;

@@ -18,8 +18,9 @@ GlViewFormats glViewFormats(const SurfaceConfig& config) {
 std::shared_ptr<GlFramebuffer> GlView::framebuffer(uint32_t width, uint32_t height) {
     if (!device_) return nullptr;
     if (!framebuffer_ || framebuffer_->width() != width || framebuffer_->height() != height) {
-        framebuffer_ = std::static_pointer_cast<GlFramebuffer>(
-            device_->createRenderTarget(width, height, formats_.colorPixelFormat, formats_.depthFormat, 2, 0, 1));
+        // The one of the old size goes back to the pool first, so that it is rebuilt in place.
+        framebuffer_.reset();
+        framebuffer_ = device_->viewFramebuffer(width, height, formats_.colorPixelFormat, formats_.depthFormat);
     }
     return framebuffer_;
 }

@@ -26,7 +26,8 @@ public:
         : device_(std::move(device)), formats_(glViewFormats(config)) {}
 
     const GlViewFormats& formats() const { return formats_; }
-    // The view's framebuffer, made at the given size on first use (and again when the size changes).
+    // The view's framebuffer, taken from the device's view framebuffer pool at the given size on first use
+    // (and again when the size changes).
     std::shared_ptr<GlFramebuffer> framebuffer(uint32_t width, uint32_t height);
     // Presents the frame recorded into the command buffer (which the caller then commits); with readBack
     // the frame's pixels become readable through lastFrame once it has replayed.
@@ -35,6 +36,8 @@ public:
     void requestReadBack() {
         if (framebuffer_) framebuffer_->requestReadBack();
     }
+    // Gives the framebuffer back to the device's pool (the view draws no more until framebuffer is asked).
+    void release() { framebuffer_.reset(); }
     std::vector<uint8_t> lastFrame() const { return framebuffer_ ? framebuffer_->lastFrame() : std::vector<uint8_t>(); }
 
 private:

@@ -286,5 +286,47 @@ TEST(GlViewTest, TheViewIsAFramebufferWhosePresentReadsBack) {
     device->shutdown();
 }
 
+TEST(GlViewTest, ViewFramebuffersComeBackFromTheDevicePool) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    SurfaceConfig config;
+    config.depth = 16;
+    GlView view(device, config);
+    const GlFramebuffer* first = view.framebuffer(16, 16).get();
+    ASSERT_NE(first, nullptr);
+    const uint32_t name = first->name();
+    const GpuTexture* color = first->colorAttachment(0).get();
+    // Released and taken again at the same size: the same object, GL framebuffer and texture.
+    view.release();
+    EXPECT_EQ(device->viewFramebufferPool().freeCount(), 1u);
+    auto again = view.framebuffer(16, 16);
+    EXPECT_EQ(again.get(), first);
+    EXPECT_EQ(again->name(), name);
+    EXPECT_EQ(again->colorAttachment(0).get(), color);
+    again.reset();
+    // A new size rebuilds the same object in place, with attachments of the new size that draw.
+    auto resized = view.framebuffer(8, 4);
+    ASSERT_NE(resized, nullptr);
+    EXPECT_EQ(resized.get(), first);
+    EXPECT_EQ(resized->colorAttachment(0)->desc().width, 8u);
+    EXPECT_EQ(resized->desc().depthFormat, 250u);
+    EXPECT_EQ(device->viewFramebufferPool().createdCount(), 1u);
+    RenderPassDesc passDesc;
+    passDesc.colorAttachments[0].loadAction = 2;
+    passDesc.colorAttachments[0].clearValue = 0x00FF00FFu;
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    commands->renderEncoder(device->createPassDescription(passDesc), resized)->endEncoding();
+    commands->commit();
+    commands->waitUntilCompleted();
+    std::vector<uint8_t> pixels(8 * 4 * 4);
+    ASSERT_TRUE(resized->readPixels(0, 0, 8, 4, pixels.data(), pixels.size(), 32));
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<uint8_t>{0, 255, 0, 255}));
+    resized.reset();
+    view.release();
+    device->shutdown();
+    EXPECT_EQ(device->viewFramebufferPool().freeCount(), 0u) << "shutdown lets the free ones go";
+    EXPECT_EQ(device->viewFramebuffer(4, 4, PixelFormat::kRgba8, 0), nullptr);
+}
+
 } // namespace
 } // namespace ql
