@@ -1,7 +1,10 @@
 // The OpenGL ES device's recording and replay of 2,000 draws. Recording is measured against the null
 // device's encoder (the reference: the same calls with nothing recorded); the replay reports how many GL
 // calls each draw costs through the counting layer, which shows the draw-state cache at work, and the CPU
-// time the GL thread spends on one replay (the whole process's CPU time also counts Mesa's rasteriser).
+// time the GL thread spends on one replay (the whole process's CPU time also counts Mesa's rasteriser). The
+// replay's reference is the same frame issued as hand-written GL calls on the GL thread (the fewest calls
+// that draw it: the driver's own per-draw work, which no replay can avoid).
+#include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -56,21 +59,24 @@ ReplayScene makeScene(bool gl) {
         s.pipelines.push_back(s.device->createRenderPipeline(desc));
     }
     s.depthStencil = s.device->createDepthStencilState(ql::DepthStencilDesc{});
-    std::vector<float> quad = {-0.1f, -0.1f, 0.1f, -0.1f, 0.1f, 0.1f};
+    // The same triangle once for every draw: the sprite-like stream draws each over its own vertices.
+    std::vector<float> quad;
+    for (int i = 0; i < kDraws; ++i) quad.insert(quad.end(), {-0.1f, -0.1f, 0.1f, -0.1f, 0.1f, 0.1f});
     s.vertices = s.device->createBuffer(quad.size() * sizeof(float), 0, 0);
     std::memcpy(s.vertices->map(0, 0, 2), quad.data(), quad.size() * sizeof(float));
     s.vertices->unmap();
     return s;
 }
 
-// A sprite-batch-like stream: the pipeline changes every 50 draws, the rest repeats.
-void record(ReplayScene& s, ql::CommandBuffer& commands) {
+// A sprite-batch-like stream: the pipeline changes every 50 draws, the rest repeats; every draw takes the
+// same three vertices, or (`following`) each the next three.
+void record(ReplayScene& s, ql::CommandBuffer& commands, bool following = false) {
     auto encoder = commands.renderEncoder(s.pass, s.target);
     encoder->setDepthStencilState(s.depthStencil);
     encoder->setVertexBuffer(s.vertices, 0, 0);
     for (int i = 0; i < kDraws; ++i) {
         if (i % 50 == 0) encoder->setPipelineState(s.pipelines[static_cast<size_t>(i / 50) % s.pipelines.size()]);
-        encoder->draw(4, 0, 3, 1);
+        encoder->draw(4, following ? static_cast<uint32_t>(i) * 3 : 0, 3, 1);
     }
     encoder->endEncoding();
 }
@@ -98,7 +104,73 @@ void recordOnly(benchmark::State& state, bool gl) {
 void BM_RecordDrawsNullReference(benchmark::State& state) { recordOnly(state, false); }
 void BM_RecordDrawsGl(benchmark::State& state) { recordOnly(state, true); }
 
-void BM_RecordAndReplayDrawsGl(benchmark::State& state) {
+double glThreadSeconds(ql::GlContext& gl) {
+    double seconds = 0;
+    gl.runOnGlThread([&] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        seconds = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    });
+    return seconds;
+}
+
+// The reference: the frame of `record` as direct GL calls (pipeline changes as program and blend state),
+// one glDrawArrays a draw.
+void handWritten(benchmark::State& state, bool following) {
+    ReplayScene s = makeScene(true);
+    if (!s.device) {
+        state.SkipWithError("no OpenGL ES driver");
+        return;
+    }
+    auto* gl = static_cast<ql::GlContext*>(s.device.get());
+    auto* target = static_cast<ql::GlFramebuffer*>(s.target.get());
+    auto* vertices = static_cast<ql::GlBuffer*>(s.vertices.get());
+    std::vector<uint32_t> programs;
+    std::vector<bool> blended;
+    for (const auto& p : s.pipelines) {
+        programs.push_back(static_cast<ql::GlRenderPipeline*>(p.get())->program());
+        blended.push_back(p->desc().colorAttachments[0].sourceRgbBlendFactor != 1);
+    }
+    double seconds = 0;
+    uint64_t rounds = 0;
+    for (auto _ : state) {
+        const double start = glThreadSeconds(*gl);
+        gl->runOnGlThread([&] {
+            glBindFramebuffer(GL_FRAMEBUFFER, target->name());
+            glViewport(0, 0, 64, 64);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_CULL_FACE);
+            glBindBuffer(GL_ARRAY_BUFFER, vertices->bindTarget(GL_ARRAY_BUFFER));
+            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+            glEnableVertexAttribArray(0);
+            for (int i = 0; i < kDraws; ++i) {
+                if (i % 50 == 0) {
+                    const size_t p = static_cast<size_t>(i / 50) % programs.size();
+                    glUseProgram(programs[p]);
+                    if (blended[p]) {
+                        glEnable(GL_BLEND);
+                        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ZERO, GL_ONE, GL_ZERO);
+                    } else {
+                        glDisable(GL_BLEND);
+                    }
+                }
+                glDrawArrays(GL_TRIANGLES, following ? i * 3 : 0, 3);
+            }
+            glDisableVertexAttribArray(0);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glFlush();
+        });
+        seconds += glThreadSeconds(*gl) - start;
+        ++rounds;
+    }
+    state.counters["gl_thread_cpu_us"] = seconds * 1e6 / static_cast<double>(rounds);
+    s.device->shutdown();
+}
+
+void BM_HandWrittenGlDrawsReference(benchmark::State& state) { handWritten(state, false); }
+void BM_HandWrittenFollowingDrawsReference(benchmark::State& state) { handWritten(state, true); }
+
+void recordAndReplay(benchmark::State& state, bool following) {
     ReplayScene s = makeScene(true);
     if (!s.device) {
         state.SkipWithError("no OpenGL ES driver");
@@ -108,26 +180,17 @@ void BM_RecordAndReplayDrawsGl(benchmark::State& state) {
     auto* gl = static_cast<ql::GlContext*>(s.device.get());
     // CPU time of the GL thread alone (the replay and the driver's front end, without the software
     // rasteriser's own threads), read on that thread before and after each replay.
-    const auto glThreadSeconds = [gl] {
-        double seconds = 0;
-        gl->runOnGlThread([&] {
-            timespec now{};
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-            seconds = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-        });
-        return seconds;
-    };
     uint64_t calls = 0;
     uint64_t rounds = 0;
     double replaySeconds = 0;
     for (auto _ : state) {
         auto commands = queue->commandBuffer();
-        record(s, *commands);
+        record(s, *commands, following);
         const uint64_t before = ql::glCallCount().load();
-        const double start = glThreadSeconds();
+        const double start = glThreadSeconds(*gl);
         commands->commit();
         commands->waitUntilCompleted();
-        replaySeconds += glThreadSeconds() - start;
+        replaySeconds += glThreadSeconds(*gl) - start;
         calls += ql::glCallCount().load() - before;
         ++rounds;
     }
@@ -136,8 +199,14 @@ void BM_RecordAndReplayDrawsGl(benchmark::State& state) {
     s.device->shutdown();
 }
 
+void BM_RecordAndReplayDrawsGl(benchmark::State& state) { recordAndReplay(state, false); }
+void BM_RecordAndReplayFollowingDrawsGl(benchmark::State& state) { recordAndReplay(state, true); }
+
 } // namespace
 
 BENCHMARK(BM_RecordDrawsNullReference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordDrawsGl)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandWrittenGlDrawsReference)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_RecordAndReplayDrawsGl)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_HandWrittenFollowingDrawsReference)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RecordAndReplayFollowingDrawsGl)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();

@@ -1,5 +1,7 @@
 #include <GLES3/gl3.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -90,8 +92,11 @@ bool GlContext::DrawState::apply() {
     if (pipeline == nullptr || pipeline->program() == 0) {
         return false;
     }
+    if (dirty == 0 && dirtyUnits == 0) return true;
     const RenderPipelineDesc& p = pipeline->desc();
     if (pipeline != appliedPipeline) {
+        // A new pipeline brings new vertex layouts and (as plain arrays) its own uniform values.
+        dirty |= kVertexDirty | kUniformDirty;
         if (program != pipeline->program()) {
             QL_GL(glUseProgram(pipeline->program()));
             program = pipeline->program();
@@ -123,8 +128,9 @@ bool GlContext::DrawState::apply() {
         // The vertex layouts belong to the pipeline: rebind every stream.
         boundVertexBuffers.fill(nullptr);
     }
-    if (!depthStencilApplied || depthStencil != appliedDepthStencil || stencilFront != appliedStencilFront ||
-        stencilBack != appliedStencilBack) {
+    if ((dirty & kDepthStencilDirty) != 0 &&
+        (!depthStencilApplied || depthStencil != appliedDepthStencil || stencilFront != appliedStencilFront ||
+         stencilBack != appliedStencilBack)) {
         // No state bound: no depth test, no depth writes, no stencil test.
         static const DepthStencilDesc kNoDepthStencil;
         const DepthStencilDesc& d = depthStencil != nullptr ? depthStencil->desc() : kNoDepthStencil;
@@ -156,7 +162,28 @@ bool GlContext::DrawState::apply() {
         appliedStencilFront = stencilFront;
         appliedStencilBack = stencilBack;
     }
-    // Vertex streams.
+    if ((dirty & kVertexDirty) != 0) applyVertexStreams(p);
+    if ((dirty & kUniformDirty) != 0) applyUniforms();
+    for (uint32_t units = dirtyUnits; units != 0; units &= units - 1) {
+        const auto unit = static_cast<uint32_t>(__builtin_ctz(units));
+        const uint32_t name = textures[unit] != nullptr ? textures[unit]->name() : 0;
+        if (name != boundTextures[unit]) {
+            QL_GL(glActiveTexture(GL_TEXTURE0 + unit));
+            QL_GL(glBindTexture(textures[unit] != nullptr ? textures[unit]->target() : GL_TEXTURE_2D, name));
+            boundTextures[unit] = name;
+        }
+        const uint32_t sampler = samplers[unit] != nullptr ? samplers[unit]->name() : 0;
+        if (sampler != boundSamplers[unit] && !es2) {
+            QL_GL(glBindSampler(unit, sampler));
+            boundSamplers[unit] = sampler;
+        }
+    }
+    dirty = 0;
+    dirtyUnits = 0;
+    return true;
+}
+
+void GlContext::DrawState::applyVertexStreams(const RenderPipelineDesc& p) {
     uint32_t wanted = 0;
     for (const VertexLayout& layout : p.vertexLayouts) {
         const uint32_t index = layout.bufferIndex & 3;
@@ -191,6 +218,9 @@ bool GlContext::DrawState::apply() {
         }
     }
     enabledAttributes = wanted;
+}
+
+void GlContext::DrawState::applyUniforms() {
     if (uniformArrays) pipeline->sendUniformArrays(uniformBuffers, uniformOffsets);
     for (uint32_t i = 0; i < 8 && !uniformArrays; ++i) {
         if (uniformBuffers[i] != boundUniforms[i] || uniformOffsets[i] != boundUniformOffsets[i]) {
@@ -204,20 +234,6 @@ bool GlContext::DrawState::apply() {
             boundUniformOffsets[i] = uniformOffsets[i];
         }
     }
-    for (uint32_t unit = 0; unit < 16; ++unit) {
-        const uint32_t name = textures[unit] != nullptr ? textures[unit]->name() : 0;
-        if (name != boundTextures[unit]) {
-            QL_GL(glActiveTexture(GL_TEXTURE0 + unit));
-            QL_GL(glBindTexture(textures[unit] != nullptr ? textures[unit]->target() : GL_TEXTURE_2D, name));
-            boundTextures[unit] = name;
-        }
-        const uint32_t sampler = samplers[unit] != nullptr ? samplers[unit]->name() : 0;
-        if (sampler != boundSamplers[unit] && !es2) {
-            QL_GL(glBindSampler(unit, sampler));
-            boundSamplers[unit] = sampler;
-        }
-    }
-    return true;
 }
 
 // ---- Stream pool
@@ -451,25 +467,40 @@ void GlCommandBuffer::replay(GlContext& device) {
                 }
                 break;
             }
-            case kGlPipeline: state.pipeline = static_cast<GlRenderPipeline*>(k.object); break;
-            case kGlDepthStencil: state.depthStencil = static_cast<const DepthStencilState*>(k.object); break;
+            case kGlPipeline:
+                state.pipeline = static_cast<GlRenderPipeline*>(k.object);
+                state.dirty |= GlContext::DrawState::kPipelineDirty;
+                break;
+            case kGlDepthStencil:
+                state.depthStencil = static_cast<const DepthStencilState*>(k.object);
+                state.dirty |= GlContext::DrawState::kDepthStencilDirty;
+                break;
             case kGlVertexBuffer:
                 state.vertexBuffers[k.u[0] & 3] = static_cast<GlBuffer*>(k.object);
                 state.vertexOffsets[k.u[0] & 3] = k.offset;
+                state.dirty |= GlContext::DrawState::kVertexDirty;
                 break;
             case kGlVertexUniforms:
             case kGlFragmentUniforms: {
                 const uint32_t slot = (k.id == kGlVertexUniforms ? 0 : 4) + (k.u[0] & 3);
                 state.uniformBuffers[slot] = static_cast<GlBuffer*>(k.object);
                 state.uniformOffsets[slot] = k.offset;
+                state.dirty |= GlContext::DrawState::kUniformDirty;
                 break;
             }
-            case kGlTexture: state.textures[k.u[0] & 15] = static_cast<GlTexture*>(k.object); break;
-            case kGlSampler: state.samplers[k.u[0] & 15] = static_cast<GlSamplerState*>(k.object); break;
+            case kGlTexture:
+                state.textures[k.u[0] & 15] = static_cast<GlTexture*>(k.object);
+                state.dirtyUnits |= 1u << (k.u[0] & 15);
+                break;
+            case kGlSampler:
+                state.samplers[k.u[0] & 15] = static_cast<GlSamplerState*>(k.object);
+                state.dirtyUnits |= 1u << (k.u[0] & 15);
+                break;
             case kGlStencilReference:
                 state.stencilFront = k.u[0];
                 state.stencilBack = k.u[1];
                 state.stencilReferenceSet = true;
+                state.dirty |= GlContext::DrawState::kDepthStencilDirty;
                 break;
             case kGlDepthBias:
                 // Stays on for the rest of the pass.
@@ -481,7 +512,22 @@ void GlCommandBuffer::replay(GlContext& device) {
                 if (!state.apply()) break;
                 const GLenum mode = lookup(kPrimitive, k.u[0]);
                 if (k.u[3] <= 1) {
-                    QL_GL(glDrawArrays(mode, static_cast<GLint>(k.u[1]), static_cast<GLsizei>(k.u[2])));
+                    // Draws of a list primitive that follow one another with nothing between them and take
+                    // the next vertices go to GL as one draw (the same primitives in the same order).
+                    // A draw whose count is not whole primitives ends the run (its spare vertices must
+                    // not start the next draw's primitive).
+                    uint64_t count = k.u[2];
+                    const uint32_t perPrimitive = mode == GL_TRIANGLES ? 3 : mode == GL_LINES ? 2 : mode == GL_POINTS ? 1 : 0;
+                    while (perPrimitive != 0 && count % perPrimitive == 0 && i + 1 < used) {
+                        const GlPacket& next = (*blocks_[b])[i + 1];
+                        if (next.id != kGlDraw || next.u[0] != k.u[0] || next.u[3] > 1 ||
+                            uint64_t{next.u[1]} != k.u[1] + count || count + next.u[2] > INT32_MAX) {
+                            break;
+                        }
+                        count += next.u[2];
+                        ++i;
+                    }
+                    QL_GL(glDrawArrays(mode, static_cast<GLint>(k.u[1]), static_cast<GLsizei>(count)));
                 } else {
                     QL_GL(glDrawArraysInstanced(mode, static_cast<GLint>(k.u[1]), static_cast<GLsizei>(k.u[2]),
                                                 static_cast<GLsizei>(k.u[3])));

@@ -27,6 +27,11 @@ struct GlContext::DrawState {
     bool depthBias = false;
     uint32_t framebufferHeight = 0;
     uint32_t framebufferWidth = 0;
+    // What the packets since the last draw may have changed: apply looks only there (a draw that follows
+    // a draw with nothing in between costs one test).
+    enum : uint32_t { kPipelineDirty = 1, kDepthStencilDirty = 2, kVertexDirty = 4, kUniformDirty = 8 };
+    uint32_t dirty = ~0u;
+    uint32_t dirtyUnits = 0xFFFFu; // texture units whose texture or sampler was set
     // Set by the device (kept by reset): uniform blocks are plain arrays (no uniform buffers), and on
     // OpenGL ES 2 the calls of OpenGL ES 3 (sampler objects, attribute divisors, invalidation) are not made.
     bool uniformArrays = false;
@@ -52,6 +57,10 @@ struct GlContext::DrawState {
     // Applies the wanted state; false when no pipeline is stored. No depth-stencil state means neither
     // depth nor stencil testing.
     bool apply();
+
+private:
+    void applyVertexStreams(const RenderPipelineDesc& p);
+    void applyUniforms();
 };
 
 } // namespace ql

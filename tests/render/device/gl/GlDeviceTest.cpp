@@ -592,3 +592,63 @@ TEST(GlShaderLibraryTest, ShippedLibrariesCompileAndLinkOnTheDriver) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// Draws of triangle lists that follow one another over the next vertices reach GL as one draw with the same
+// pixels; a draw that is not whole triangles, or a gap in the vertices, keeps them apart.
+TEST(GlReplayTest, FollowingDrawsOverTheNextVerticesBecomeOneDraw) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    auto pipeline = device->createRenderPipeline(test::colorPipelineDesc(*device));
+    ASSERT_NE(pipeline, nullptr);
+    std::vector<float> v;
+    test::appendQuad(v, -1, -1, 0, 0, {1, 0, 0, 1});
+    test::appendQuad(v, 0, -1, 1, 0, {0, 1, 0, 1});
+    test::appendQuad(v, -1, 0, 0, 1, {0, 0, 1, 1});
+    auto vertices = test::vertexBuffer(*device, v);
+    auto target = std::static_pointer_cast<GlFramebuffer>(device->createRenderTarget(8, 8, PixelFormat::kRgba8, 0, 2, 0, 1));
+    RenderPassDesc passDesc;
+    passDesc.colorAttachments[0].loadAction = 2;
+    auto pass = device->createPassDescription(passDesc);
+    const auto frame = [&](const std::vector<std::pair<uint32_t, uint32_t>>& draws, uint64_t* calls) {
+        auto commands = device->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(pass, target);
+        encoder->setPipelineState(pipeline);
+        encoder->setVertexBuffer(vertices, 0, 0);
+        for (const auto& [first, count] : draws) encoder->draw(4, first, count, 1);
+        encoder->endEncoding();
+        const uint64_t before = glCallCount().load();
+        commands->commit();
+        commands->waitUntilCompleted();
+        *calls = glCallCount().load() - before;
+        std::vector<uint8_t> image(8 * 8 * 4);
+        EXPECT_TRUE(target->readPixels(0, 0, 8, 8, image.data(), image.size(), 32));
+        return image;
+    };
+    uint64_t oneDraw = 0;
+    frame({{0, 18}}, &oneDraw); // the first frame also uploads the vertices
+    const auto whole = frame({{0, 18}}, &oneDraw);
+    struct Case {
+        std::vector<std::pair<uint32_t, uint32_t>> draws;
+        uint64_t extraCalls;
+        bool samePixels;
+    };
+    const Case cases[] = {
+        {{{0, 6}, {6, 6}, {12, 6}}, 0, true},  // one run
+        {{{0, 4}, {4, 14}}, 1, false},          // 4 vertices are not whole triangles: the run stops
+        {{{0, 6}, {12, 6}}, 1, false},          // a gap
+        {{{0, 3}, {3, 3}, {6, 12}}, 0, true},   // triangles of one quad apart
+    };
+    for (const Case& c : cases) {
+        uint64_t calls = 0;
+        const auto image = frame(c.draws, &calls);
+        EXPECT_EQ(calls, oneDraw + c.extraCalls) << c.draws.size() << " draws";
+        if (c.samePixels) EXPECT_EQ(image, whole) << c.draws.size() << " draws";
+    }
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql
