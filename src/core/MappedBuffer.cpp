@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/CountingSemaphore.h"
 #include "core/Hash.h"
 #include "core/Log.h"
 
@@ -139,6 +140,10 @@ uint32_t MappedBuffer::crc32Of(uint32_t initial, uint32_t length) const {
         crc32Update(data(), n, &crc);
     }
     return crc;
+}
+
+void MappedBuffer::signalRelease(CountingSemaphore* semaphore) {
+    if (semaphore != nullptr) semaphore->signal();
 }
 
 } // namespace ql

@@ -29,6 +29,20 @@ public:
     // goes. Length 0, or a mapping the system refuses, gives an empty buffer.
     static MappedBuffer createAnonymous(size_t length);
 
+    // The `count` elements of `array` as bytes (read-write, not anonymous) that, when the last copy and
+    // the last view go, free the array and then signal `semaphore` (which may be null): the owner of
+    // streaming memory learns there that a block handed to the GPU may be reused.
+    template <typename T>
+    static MappedBuffer withReleaseSignal(std::unique_ptr<T[]> array, size_t count,
+                                          std::shared_ptr<class CountingSemaphore> semaphore) {
+        auto* elements = array.release();
+        auto record = std::shared_ptr<uint8_t>(reinterpret_cast<uint8_t*>(elements), [elements, semaphore](uint8_t*) {
+            delete[] elements;
+            signalRelease(semaphore.get());
+        });
+        return MappedBuffer(nullptr, std::move(record), static_cast<uint64_t>(count) * sizeof(T), false, false);
+    }
+
     // Exchanges both references, the length and the two flags.
     virtual void swap(MappedBuffer& other) noexcept;
 
@@ -56,6 +70,8 @@ public:
     uint32_t crc32Of(uint32_t initial, uint32_t length) const;
 
 private:
+    static void signalRelease(class CountingSemaphore* semaphore);
+
     std::shared_ptr<void> owner_;
     std::shared_ptr<uint8_t> bytes_;
     uint64_t length_ = 0;

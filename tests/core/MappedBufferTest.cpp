@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
+#include "core/CountingSemaphore.h"
 #include "core/Hash.h"
 #include "core/Log.h"
 
@@ -176,6 +178,47 @@ TEST(MappedBufferTest, CursorHandsOutConsecutiveSlicesAndFailsWhenShort) {
     EXPECT_TRUE(cursor.take(1).empty());
     EXPECT_EQ(getErrorCount(), errorsBefore + 1);
     EXPECT_EQ(MappedBufferCursor(whole, 100).remaining(), 16u);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// Memory handed over with a release signal: freed and signalled once, when the last copy or view goes;
+// a waiter on another thread wakes at that moment; no semaphore, no signal.
+TEST(MappedBufferReleaseSignalTest, TheLastReferenceFreesTheArrayAndSignalsOnce) {
+    auto semaphore = std::make_shared<CountingSemaphore>();
+    auto words = std::make_unique<uint32_t[]>(4);
+    words[2] = 0xA1B2C3D4u;
+    MappedBuffer buffer = MappedBuffer::withReleaseSignal(std::move(words), 4, semaphore);
+    EXPECT_EQ(buffer.length(), 16u);
+    EXPECT_FALSE(buffer.isReadOnly());
+    uint32_t third = 0;
+    std::memcpy(&third, buffer.data() + 8, 4);
+    EXPECT_EQ(third, 0xA1B2C3D4u);
+    MappedBuffer copy = buffer;
+    MappedBuffer view = buffer.sliceAt(4, 8);
+    buffer.clear();
+    copy.clear();
+    EXPECT_FALSE(semaphore->waitFor(0)) << "a view still holds the memory";
+    std::thread waiter([&] { EXPECT_TRUE(semaphore->waitFor(5000)); });
+    view.clear();
+    waiter.join();
+    EXPECT_EQ(semaphore->count(), 0u) << "one signal, taken by the waiter";
+
+    MappedBuffer unsignalled = MappedBuffer::withReleaseSignal(std::make_unique<uint8_t[]>(3), 3, nullptr);
+    EXPECT_EQ(unsignalled.length(), 3u);
+    unsignalled.clear();
+    // The same signal as a completion handler: each call adds one.
+    auto handler = releaseSignalHandler(semaphore);
+    handler();
+    handler();
+    EXPECT_EQ(semaphore->count(), 2u);
+    semaphore->wait();
+    EXPECT_TRUE(semaphore->waitFor(0));
+    EXPECT_FALSE(semaphore->waitFor(1));
 }
 
 } // namespace

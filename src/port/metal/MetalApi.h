@@ -218,6 +218,7 @@ public:
     virtual void setVertexTexture(const std::shared_ptr<Texture>& texture, uint32_t index) = 0;
     virtual void setFragmentTexture(const std::shared_ptr<Texture>& texture, uint32_t index) = 0;
     virtual void setFragmentSamplerState(const std::shared_ptr<SamplerState>& sampler, uint32_t index) = 0;
+    virtual void setVertexSamplerState(const std::shared_ptr<SamplerState>& sampler, uint32_t index) = 0;
     virtual void setStencilReferenceValues(uint32_t front, uint32_t back) = 0;
     virtual void setDepthBias(float bias, float slopeScale, float clamp) = 0;
     virtual void setBlendColor(float red, float green, float blue, float alpha) = 0;

@@ -289,6 +289,9 @@ public:
     void setFragmentTexture(const std::shared_ptr<Texture>& t, uint32_t index) override {
         rec("setFragmentTexture", {t ? t->label() : std::string(), int64_t{index}});
     }
+    void setVertexSamplerState(const std::shared_ptr<SamplerState>& s, uint32_t index) override {
+        rec("setVertexSamplerState", {s ? int64_t{s->descriptor().minFilter} : int64_t{-1}, int64_t{index}});
+    }
     void setFragmentSamplerState(const std::shared_ptr<SamplerState>& s, uint32_t index) override {
         rec("setFragmentSamplerState", {s ? int64_t{s->descriptor().minFilter} : int64_t{-1}, int64_t{index}});
     }

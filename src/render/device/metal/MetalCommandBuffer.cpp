@@ -244,9 +244,12 @@ void MetalRenderEncoder::setFragmentUniformBuffer(const std::shared_ptr<GpuBuffe
 
 void MetalRenderEncoder::setVertexTexture(const std::shared_ptr<GpuTexture>& texture, uint32_t index) {
     auto native = textureOf(texture);
-    if (!native || !usable()) return;
+    if (index >= 16 || !usable() || (texture && !native)) return;
+    // The texture's own sampler goes with it, at the same index of the vertex stage.
     encoder_->setVertexTexture(native, index);
-    commandBuffer()->trackResource(texture);
+    encoder_->setVertexSamplerState(texture ? std::static_pointer_cast<MetalTexture>(texture)->sampler(device_) : nullptr,
+                                    index);
+    if (texture) commandBuffer()->trackResource(texture);
 }
 
 void MetalRenderEncoder::setFragmentTexture(const std::shared_ptr<GpuTexture>& texture, uint32_t index) {

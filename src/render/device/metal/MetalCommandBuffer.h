@@ -85,6 +85,7 @@ public:
     void setVertexBuffer(const std::shared_ptr<GpuBuffer>& buffer, uint64_t offset, uint32_t index) override;
     void setVertexUniformBuffer(const std::shared_ptr<GpuBuffer>& buffer, uint64_t offset, uint32_t index) override;
     void setFragmentUniformBuffer(const std::shared_ptr<GpuBuffer>& buffer, uint64_t offset, uint32_t index) override;
+    // Binds the texture and, at once, its own sampler at the same vertex index; an empty texture unbinds both.
     void setVertexTexture(const std::shared_ptr<GpuTexture>& texture, uint32_t index) override;
     // Binds the texture at once; its own sampler (samplerStateForTexture) reaches Metal at the next draw,
     // unless a sampler state was set for that index: an explicit sampler wins whatever the call order.

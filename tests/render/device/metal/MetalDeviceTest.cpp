@@ -11,6 +11,7 @@
 #include <numeric>
 
 #include "LogCapture.h"
+#include "core/CountingSemaphore.h"
 #include "port/metal/RecordingMetal.h"
 #include "render/device/metal/MetalCommandBuffer.h"
 
@@ -288,6 +289,36 @@ TEST_F(MetalFixture, FragmentSamplersAreFlushedAtTheDraw) {
     other->shutdown();
 }
 
+// A vertex texture brings its own sampler to the same vertex index at once; an empty texture unbinds both.
+TEST_F(MetalFixture, VertexTexturesBindTheirSamplerAtTheSameIndex) {
+    TextureDesc textureDesc;
+    textureDesc.width = textureDesc.height = 2;
+    auto texture = device->createTextureWithData(textureDesc, MappedBuffer(), 0);
+    SamplerDesc linear;
+    linear.minFilter = 1;
+    texture->setSamplerDesc(linear);
+    const std::string label = std::static_pointer_cast<MetalTexture>(texture)->native()->label();
+    const int64_t ownMinFilter = std::static_pointer_cast<MetalTexture>(texture)->sampler(recording)->descriptor().minFilter;
+    auto commandBuffer = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commandBuffer->renderEncoder(device->createPassDescription(RenderPassDesc()),
+                                                device->createRenderTarget(8, 8, 80, 0, 2, 0, 1));
+    recording->clearCalls();
+    encoder->setVertexTexture(texture, 3);
+    encoder->setVertexTexture(nullptr, 5);
+    encoder->setVertexTexture(texture, 16); // outside the stage's indices: nothing
+    std::vector<std::pair<std::string, std::vector<mtl::Argument>>> calls;
+    for (const auto& call : recording->calls()) calls.emplace_back(call.name, call.arguments);
+    const std::vector<std::pair<std::string, std::vector<mtl::Argument>>> expected = {
+        {"render.setVertexTexture", {label, int64_t{3}}},
+        {"render.setVertexSamplerState", {ownMinFilter, int64_t{3}}},
+        {"render.setVertexTexture", {std::string(), int64_t{5}}},
+        {"render.setVertexSamplerState", {int64_t{-1}, int64_t{5}}},
+    };
+    EXPECT_EQ(ownMinFilter, 1);
+    EXPECT_EQ(calls, expected);
+    encoder->endEncoding();
+}
+
 TEST_F(MetalFixture, PipelineValidationChecksInputsByLocationAndName) {
     auto library = std::static_pointer_cast<MetalShaderLibrary>(device->shaderLibrary());
     std::vector<SampledImageBinding> textures;
@@ -410,6 +441,27 @@ TEST_F(MetalFixture, WrappedBuffersShareTheBlocksMemoryAndKeepItAlive) {
     ASSERT_TRUE(copied);
     EXPECT_NE(copied->native()->contents(), constant.get()) << "a read-only block is copied";
     EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(device->wrapBuffer(MappedBuffer(), 0, 0)); }), 1);
+}
+
+// Streaming memory wrapped for the GPU signals its owner only when the last holder lets go: the Metal buffer
+// of work still in flight keeps it after the block and the wrapper are gone. A command buffer can carry the
+// same signal as its completion handler.
+TEST_F(MetalFixture, WrappedStreamingMemorySignalsWhenFinallyReleased) {
+    auto semaphore = std::make_shared<CountingSemaphore>();
+    auto wrapped = std::static_pointer_cast<MetalWrappedBuffer>(
+        device->wrapBuffer(MappedBuffer::withReleaseSignal(std::make_unique<float[]>(16), 16, semaphore), 0, 0));
+    ASSERT_TRUE(wrapped);
+    std::shared_ptr<mtl::Buffer> heldByGpuWork = wrapped->native();
+    wrapped.reset();
+    EXPECT_EQ(semaphore->count(), 0u);
+    heldByGpuWork.reset();
+    EXPECT_TRUE(semaphore->waitFor(1000)) << "signalled with the last holder";
+    EXPECT_EQ(semaphore->count(), 0u);
+
+    auto commandBuffer = device->mainCommandQueue()->commandBuffer();
+    commandBuffer->addCompletedHandler(releaseSignalHandler(semaphore));
+    commandBuffer->commit();
+    EXPECT_TRUE(semaphore->waitFor(5000)) << "signalled when the command buffer completed";
 }
 
 // Textures and buffers, wrapped ones included, are in the device's live totals while they hold native
