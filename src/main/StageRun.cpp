@@ -12,6 +12,7 @@
 #include "effects/EffectLibrary.h"
 #include "effects/ParticleDisplayObject.h"
 #include "effects/ParticleTextures.h"
+#include "render/FullScreenPasses.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ql3dContext.h"
@@ -82,6 +83,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int cardFrames = -1;        // -1: no clip to pre-render
     uint32_t particleQuads = 0;     // quads of the torch smoke in the last frame
     long long particlePixels = -1;  // pixels it lit left of the board in the read-back frame
+    long long previewPixels = -1;   // lit pixels of the preview the last frame was copied into
     bool exportDrawn = false;   // the loading screen's export shown through its export texture
     const uint64_t capturesBefore = ql::BlurBackdrop::totalCaptures();
     {
@@ -187,6 +189,29 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 commands->commit();
                 commands->waitUntilCompleted();
             }
+            if (frames > 0) {
+                // The last frame copied into a quarter-size preview through the full-screen blit.
+                auto preview = device->createRenderTarget(kWidth / 4, kHeight / 4, ql::PixelFormat::kRgba8,
+                                                          ql::PixelFormat::kNone, 2, 0, 1);
+                ql::RenderPassDesc copy;
+                copy.colorAttachments[0].loadAction = 2;
+                copy.colorAttachments[0].storeAction = 1;
+                auto commands = device->mainCommandQueue()->commandBuffer();
+                auto encoder = commands->renderEncoder(device->createPassDescription(copy), preview);
+                const bool copied = ql::blitFullScreen(encoder, target->desc().colorTextures[0]);
+                encoder->endEncoding();
+                commands->commit();
+                commands->waitUntilCompleted();
+                auto* gl = ql::glObjectOf<ql::GlFramebuffer>(preview.get());
+                std::vector<uint8_t> pixels(static_cast<size_t>(kWidth / 4) * (kHeight / 4) * 4);
+                if (copied && gl != nullptr &&
+                    gl->readPixels(0, 0, kWidth / 4, kHeight / 4, pixels.data(), pixels.size(), kWidth)) {
+                    previewPixels = 0;
+                    for (size_t i = 0; i < pixels.size(); i += 4) {
+                        previewPixels += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0 ? 1 : 0;
+                    }
+                }
+            }
             if (auto* gl = ql::glObjectOf<ql::GlFramebuffer>(target.get()); gl != nullptr && frames > 0) {
                 // The colours of the board beside the popup: two tile colours and the gap when sharp, many
                 // when the backdrop blurred it.
@@ -241,6 +266,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     std::printf(", torch smoke of %u particle quads in the last frame", particleQuads);
     if (particlePixels >= 0) {
         std::printf(" lighting %lld pixels left of the board (blurred behind the popup)", particlePixels);
+    }
+    if (previewPixels >= 0) {
+        std::printf(", the last frame copied into a %d x %d preview (%lld lit pixels)", kWidth / 4, kHeight / 4,
+                    previewPixels);
     }
     std::printf("\n");
     return ql::getErrorCount() == errorsBefore ? 0 : 1;

@@ -5,6 +5,8 @@
 #include "render/BatchRenderer.h"
 #include "render/FullScreenPasses.h"
 #include "render/RenderContextStack.h"
+#include "render/RenderToolkit.h"
+#include "render/device/PipelineCache.h"
 #include "render/device/RenderEncoder.h"
 
 namespace ql {
@@ -105,6 +107,36 @@ TEST_F(FullScreenPassTest, TheStencilFillSetsTheReferenceForMaskedDrawing) {
     };
     EXPECT_EQ(at(masked(FillFlags::kWriteStencil | FillFlags::kWriteDepth), 8, 8), (std::array<int, 4>{0, 255, 0, 255}));
     EXPECT_EQ(at(masked(0), 8, 8), (std::array<int, 4>{0, 0, 0, 255})); // stencil left at 0
+}
+
+// The toolkit's position-matrix pipeline: 3-D positions through the matrix of vertex block 1, drawn
+// white. The matrix halves x and moves it right, so the triangle pair covering clip space lands on the
+// right half only.
+TEST_F(FullScreenPassTest, PositionMatrixPipelineDrawsThroughItsMatrix) {
+    QL_REQUIRE_GL(device_);
+    ASSERT_NE(toolkitProgramSource(toolkit_programs::kPositionMatrixVertex), nullptr);
+    EXPECT_EQ(toolkitProgramSource("sprite_vert"), nullptr);
+    PipelineCache cache(RenderToolkit(device_).positionMatrixPipelineDescription());
+    const auto image = frame([&](const std::shared_ptr<ql3dRenderEncoder>& encoder) {
+        const auto pipeline = cache.getPipeline(PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 1);
+        ASSERT_NE(pipeline, nullptr);
+        const float positions[18] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
+        MappedBuffer vertices = MappedBuffer::createAnonymous(sizeof positions);
+        std::memcpy(vertices.data(), positions, sizeof positions);
+        // Column-major: x' = 0.5 x + 0.5.
+        const float matrix[16] = {0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1};
+        MappedBuffer block = MappedBuffer::createAnonymous(sizeof matrix);
+        std::memcpy(block.data(), matrix, sizeof matrix);
+        DepthStencilDesc depth;
+        depth.depthCompare = 7;
+        encoder->setPipelineState(pipeline);
+        encoder->setDepthStencilState(device_->createDepthStencilState(depth));
+        encoder->setVertexBuffer(device_->createBufferWithData(vertices, 1, 2), 0, 0);
+        encoder->setVertexUniformBuffer(device_->createBufferWithData(block, 1, 4), 0, 1);
+        encoder->draw(4, 0, 6, 1);
+    });
+    EXPECT_EQ(at(image, 3, 8), (std::array<int, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(at(image, 12, 8), (std::array<int, 4>{255, 255, 255, 255}));
 }
 
 } // namespace
