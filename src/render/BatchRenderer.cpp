@@ -223,6 +223,32 @@ void BatchRenderer::addTriangles(const std::shared_ptr<GpuTexture>& texture, uin
     for (size_t i = 0; i < count; ++i) v.push_back(vertexAt(points[i], uvs != nullptr ? uvs[i] : BatchPoint{0, 0}, rgba));
 }
 
+void BatchRenderer::drawRectOutline(const std::array<float, 6>& matrix, const std::array<float, 4>& rgba, float x,
+                                    float y, float width, float height, float lineWidth, uint32_t material) {
+    for (float value : matrix) {
+        if (!std::isfinite(value)) return;
+    }
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height) ||
+        !std::isfinite(lineWidth) || !(width > 0) || !(height > 0) || !(lineWidth > 0))
+        return;
+    const float inset = std::min(lineWidth, 0.5f * std::min(width, height));
+    auto at = [&](float px, float py) {
+        return BatchPoint{matrix[0] * px + matrix[2] * py + matrix[4], matrix[1] * px + matrix[3] * py + matrix[5]};
+    };
+    // Outer and inner corners clockwise from the top left.
+    const BatchPoint outer[4] = {at(x, y), at(x + width, y), at(x + width, y + height), at(x, y + height)};
+    const BatchPoint inner[4] = {at(x + inset, y + inset), at(x + width - inset, y + inset),
+                                 at(x + width - inset, y + height - inset), at(x + inset, y + height - inset)};
+    std::array<BatchPoint, 24> points;
+    for (int side = 0; side < 4; ++side) {
+        const int next = (side + 1) % 4;
+        BatchPoint* p = &points[static_cast<size_t>(side) * 6];
+        p[0] = outer[side], p[1] = outer[next], p[2] = inner[next];
+        p[3] = outer[side], p[4] = inner[next], p[5] = inner[side];
+    }
+    addTriangles(nullptr, material, points.data(), nullptr, points.size(), rgba);
+}
+
 void BatchRenderer::addRingSector(const std::shared_ptr<GpuTexture>& texture, uint32_t material, BatchPoint centre,
                                   float innerRadius, float outerRadius, float startAngle, float endAngle,
                                   const std::array<float, 4>& rgba) {

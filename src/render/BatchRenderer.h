@@ -190,6 +190,12 @@ public:
     // from `uvs` (null: all at 0,0). One batch; overlap is judged on the box around all of them.
     void addTriangles(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const BatchPoint* points,
                       const BatchPoint* uvs, size_t count, const std::array<float, 4>& rgba);
+    // The frame of a rectangle: four trapezoids between its outer edge and the edge moved in by
+    // `lineWidth` (at most half the smaller side), each point mapped by `matrix` {a, b, c, d, tx, ty}
+    // (x' = a x + c y + tx, y' = b x + d y + ty), so a rotated or skewed rectangle keeps its shape. One
+    // batch; nothing for an empty or non-finite rectangle or line width.
+    void drawRectOutline(const std::array<float, 6>& matrix, const std::array<float, 4>& rgba, float x, float y,
+                         float width, float height, float lineWidth, uint32_t material = 0);
     // A filled ring sector between two radii from `startAngle` to `endAngle` (radians, clockwise on screen
     // from the +x axis); an inner radius of 0 makes a wedge, a full turn a disc or ring. Segments keep the
     // edge within half a pixel of the circle (at most 256). Texture coordinates are all 0.5,0.5.

@@ -405,6 +405,28 @@ TEST_F(BatchImageTest, FreeCornerQuadsTrianglesAndRingSectors) {
     expectPixel(image, 48, 58, {0, 0, 0, 255});   // the lower half is not drawn
 }
 
+TEST_F(BatchImageTest, RectOutlinesFrameTheirRectangleThroughTheMatrix) {
+    QL_REQUIRE_GL(device_);
+    BatchStats stats;
+    const auto image = drawFrame(
+        [](BatchRenderer& r) {
+            // A 20 x 12 frame of 3-pixel lines at (4, 4); the same frame scaled by 2 and moved to (8, 36).
+            r.drawRectOutline({1, 0, 0, 1, 0, 0}, kRed, 4, 4, 20, 12, 3);
+            r.drawRectOutline({2, 0, 0, 2, 0, 32}, kGreen, 4, 2, 12, 12, 1.5f);
+            r.drawRectOutline({1, 0, 0, 1, 0, 0}, kBlue, 40, 4, 8, 4, 10); // line wider than half: a solid box
+        },
+        &stats);
+    EXPECT_EQ(stats.batches, 1u);
+    expectPixel(image, 5, 10, {255, 0, 0, 255});  // left line
+    expectPixel(image, 14, 5, {255, 0, 0, 255});  // top line
+    expectPixel(image, 22, 14, {255, 0, 0, 255}); // bottom-right corner
+    expectPixel(image, 14, 10, {0, 0, 0, 255});   // the hollow
+    expectPixel(image, 9, 40, {0, 255, 0, 255});  // scaled: line 3 pixels wide at x 8..11
+    expectPixel(image, 12, 44, {0, 0, 0, 255});   // inside the scaled frame
+    expectPixel(image, 30, 58, {0, 255, 0, 255}); // bottom-right of the scaled frame (32, 60)
+    expectPixel(image, 44, 6, {0, 0, 255, 255});
+}
+
 TEST(BatchRenderer, ShapesWithoutAreaOrWithNonFinitePointsDrawNothing) {
     BatchRenderer renderer(createNullContext());
     renderer.beginFrame(64, 64);
@@ -419,6 +441,9 @@ TEST(BatchRenderer, ShapesWithoutAreaOrWithNonFinitePointsDrawNothing) {
     renderer.addRingSector(nullptr, 0, {32, 32}, 10, 10, 0, 1, kRed); // no width
     renderer.addRingSector(nullptr, 0, {32, 32}, 0, 10, 1, 1, kRed);  // no sweep
     renderer.addRingSector(nullptr, 0, {32, 32}, 0, nan, 0, 1, kRed);
+    renderer.drawRectOutline({1, 0, 0, 1, 0, 0}, kRed, 0, 0, 10, 0, 2);   // no height
+    renderer.drawRectOutline({1, 0, 0, 1, 0, 0}, kRed, 0, 0, 10, 10, 0);  // no line
+    renderer.drawRectOutline({1, 0, 0, 1, nan, 0}, kRed, 0, 0, 10, 10, 1); // broken matrix
     EXPECT_EQ(renderer.batchCount(), 0u);
     renderer.addRingSector(nullptr, 0, {32, 32}, 0, 1e9f, 0, 100.0f, kRed); // huge: capped segments
     EXPECT_EQ(renderer.batchCount(), 1u);
