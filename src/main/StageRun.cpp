@@ -12,6 +12,8 @@
 #include "effects/EffectLibrary.h"
 #include "effects/ParticleDisplayObject.h"
 #include "effects/ParticleTextures.h"
+#include "render/BitmapFont.h"
+#include "render/BitmapText.h"
 #include "render/FullScreenPasses.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
@@ -51,6 +53,30 @@ private:
     ql::Shape panel_;
 };
 
+// A caption in the shipped bitmap font, drawn with the renderer's bitmap-text program (the font's page has
+// one channel: its one-channel variant).
+class BitmapCaption : public ql::DisplayObject {
+public:
+    BitmapCaption(std::shared_ptr<ql::BitmapFont> font, std::string text) : font_(std::move(font)), text_(std::move(text)) {}
+    bool draw(ql::DrawContext& context, const ql::Matrix2x3& parentMatrix, const ql::ColorTransform& parentColour,
+              uint32_t flags, float dt) override {
+        (void)parentColour, (void)flags, (void)dt;
+        if (context.renderer == nullptr || context.measuring || font_ == nullptr) {
+            return false;
+        }
+        const ql::Matrix2x3 m = ql::Matrix2x3::concat(parentMatrix, matrix_);
+        glyphs_ = ql::drawBitmapText(*context.renderer, *font_, text_, m.tx, m.ty, {1.0f, 1.0f, 0.6f, 1.0f},
+                                     ql::kBitmapTextMaterial, m.a);
+        return glyphs_ > 0;
+    }
+    uint32_t glyphs() const { return glyphs_; }
+
+private:
+    std::shared_ptr<ql::BitmapFont> font_;
+    std::string text_;
+    uint32_t glyphs_ = 0;
+};
+
 // The loading screen of the shipped main clip file (null when the file or the export is missing).
 std::unique_ptr<ql::MovieClip> loadingClip(const std::string& contentDir, std::shared_ptr<ql::ClipFile>& file) {
     FILE* f = std::fopen((contentDir + "/ui/main.qc").c_str(), "rb");
@@ -83,6 +109,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int cardFrames = -1;        // -1: no clip to pre-render
     uint32_t particleQuads = 0;     // quads of the torch smoke in the last frame
     long long particlePixels = -1;  // pixels it lit left of the board in the read-back frame
+    int captionGlyphs = -1;         // glyphs of the bitmap-font caption in the last frame
     long long previewPixels = -1;   // lit pixels of the preview the last frame was copied into
     bool exportDrawn = false;   // the loading screen's export shown through its export texture
     const uint64_t capturesBefore = ql::BlurBackdrop::totalCaptures();
@@ -134,6 +161,17 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             smoke->setMatrix(foot);
             stage.root().addChild(smoke.get());
         }
+        // A caption in the bitmap font at the top left.
+        std::unique_ptr<BitmapCaption> caption;
+        if (auto font = ql::readBitmapFont(contentDir + "/fonts/debug.fnt")) {
+            caption = std::make_unique<BitmapCaption>(std::move(font), "STAGE");
+            ql::Matrix2x3 corner;
+            corner.tx = 8;
+            corner.ty = 8;
+            corner.a = corner.d = 2;
+            caption->setMatrix(corner);
+            stage.root().addChild(caption.get());
+        }
         // The same export as a clip-export texture, drawn once and shown as a textured quad below the card.
         std::unique_ptr<ql::ClipExportTexture> exportTexture;
         ql::Shape exportShape;
@@ -147,6 +185,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         }
         {
             ql::StageRenderer renderer(device);
+            ql::useBitmapTextProgram(renderer.batches()); // the caption's material
             // Particle quads carry materials of their own; everything else resolves as before.
             renderer.batches().setPipelineResolver(
                 ql::particlePipelineResolver(device, renderer.batches().pipelineResolver()));
@@ -236,6 +275,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             }
         }
         cachedRenders = board.renderCount();
+        captionGlyphs = caption ? static_cast<int>(caption->glyphs()) : -1;
         if (smoke) {
             particleQuads = smoke->particles().lastQuads();
         }
@@ -244,6 +284,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         stage.root().removeAllChildren();
         card.reset();
         smoke.reset();
+        caption.reset();
         exportTexture.reset();
         ql::setMainStage(previousStage);
     }
@@ -266,6 +307,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     std::printf(", torch smoke of %u particle quads in the last frame", particleQuads);
     if (particlePixels >= 0) {
         std::printf(" lighting %lld pixels left of the board (blurred behind the popup)", particlePixels);
+    }
+    if (captionGlyphs >= 0) {
+        std::printf(", a caption of %d bitmap-font glyphs", captionGlyphs);
     }
     if (previewPixels >= 0) {
         std::printf(", the last frame copied into a %d x %d preview (%lld lit pixels)", kWidth / 4, kHeight / 4,

@@ -64,6 +64,48 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
+// Bitmap-font text: clip-space positions, texture coordinates and colour; the page's coverage times the
+// colour, premultiplied. Variants: 400 rows stored bottom first, 402 / 401 pages of one channel (the grey
+// is the coverage) or grey and alpha, 403 the additive mode (destination alpha kept).
+constexpr const char* kBitmapTextVertexGlsl = R"(#version 300 es
+#define QL_CONSTANT_DEFINITIONS
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 uv;
+layout(location = 2) in vec4 color;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+#ifdef QL_CONSTANT_400
+    vUv = vec2(uv.x, 1.0 - uv.y);
+#else
+    vUv = uv;
+#endif
+    vColor = color;
+    gl_Position = vec4(position, 0.0, 1.0);
+}
+)";
+constexpr const char* kBitmapTextFragmentGlsl = R"(#version 300 es
+#define QL_CONSTANT_DEFINITIONS
+precision mediump float;
+uniform sampler2D texture0;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+#ifdef QL_CONSTANT_402
+    float coverage = texture(texture0, vUv).r;
+#else
+    float coverage = texture(texture0, vUv).a;
+#endif
+    float a = vColor.a * coverage;
+#ifdef QL_CONSTANT_403
+    fragColor = vec4(vColor.rgb * a, 0.0);
+#else
+    fragColor = vec4(vColor.rgb * a, a);
+#endif
+}
+)";
+
 struct BuiltinProgram {
     const char* name;
     const char* source;
@@ -76,6 +118,8 @@ constexpr BuiltinProgram kBuiltinPrograms[] = {
     {toolkit_programs::kBlitFragment, kBlitFragmentGlsl, false},
     {toolkit_programs::kPositionMatrixVertex, kPositionMatrixVertexGlsl, true},
     {toolkit_programs::kPositionMatrixFragment, kPositionMatrixFragmentGlsl, false},
+    {toolkit_programs::kBitmapTextVertex, kBitmapTextVertexGlsl, true},
+    {toolkit_programs::kBitmapTextFragment, kBitmapTextFragmentGlsl, false},
 };
 
 const BuiltinProgram* builtinProgram(const char* name) {

@@ -29,6 +29,9 @@ constexpr const char* kBlitVertex = "blit_vert";
 constexpr const char* kBlitFragment = "blit_frag";
 constexpr const char* kPositionMatrixVertex = "position_matrix_vert";
 constexpr const char* kPositionMatrixFragment = "position_matrix_frag";
+// The bitmap-text material's program (with variants, see ShaderVariants.h).
+constexpr const char* kBitmapTextVertex = "bitmap_text_vert";
+constexpr const char* kBitmapTextFragment = "bitmap_text_frag";
 } // namespace toolkit_programs
 
 // The GLSL ES 3.00 text of one of the toolkit's programs; null for any other name.
