@@ -1,6 +1,9 @@
 #include "main/StageRun.h"
 
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -15,6 +18,10 @@
 #include "render/BitmapFont.h"
 #include "render/BitmapText.h"
 #include "render/FullScreenPasses.h"
+#include "render/Mesh.h"
+#include "render/RenderContextStack.h"
+#include "render/RenderToolkit.h"
+#include "render/device/PipelineCache.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ql3dContext.h"
@@ -77,6 +84,35 @@ private:
     uint32_t glyphs_ = 0;
 };
 
+// A 3-D marker: an octahedron of batch vertices (8 triangles), drawn over the stage's bottom-right corner
+// through the position-matrix pipeline, turning a little each frame.
+std::shared_ptr<ql::Mesh> makeMarkerMesh(const std::shared_ptr<ql::ql3dContext>& device) {
+    struct Vertex {
+        float x, y, z;
+        uint16_t u, v;
+        uint8_t colour[4], colour2[4];
+    };
+    const float tips[6][3] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    const int faces[8][3] = {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}, {1, 0, 5}, {2, 1, 5}, {3, 2, 5}, {0, 3, 5}};
+    std::vector<Vertex> vertices;
+    for (const auto& face : faces) {
+        for (int corner : face) {
+            vertices.push_back({tips[corner][0], tips[corner][1], tips[corner][2], 0, 0, {255, 255, 255, 255}, {}});
+        }
+    }
+    return ql::Mesh::create(device, vertices.data(), vertices.size() * sizeof(Vertex), ql::batchVertexLayout(),
+                            {{0, static_cast<uint32_t>(vertices.size())}});
+}
+
+// Column-major: the marker turned by `angle` about its vertical axis, 40 pixels across its centre at
+// (x, y) of a width x height target, in clip space.
+std::array<float, 16> markerMatrix(float angle, float x, float y, float width, float height) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    const float sx = 40.0f / width * 2.0f, sy = 40.0f / height * 2.0f, sz = 0.1f;
+    const float tx = x / width * 2.0f - 1.0f, ty = 1.0f - y / height * 2.0f;
+    return {c * sx, 0, -s * sz, 0, 0, sy, 0, 0, s * sx, 0, c * sz, 0, tx, ty, 0.5f, 1};
+}
+
 // The loading screen of the shipped main clip file (null when the file or the export is missing).
 std::unique_ptr<ql::MovieClip> loadingClip(const std::string& contentDir, std::shared_ptr<ql::ClipFile>& file) {
     FILE* f = std::fopen((contentDir + "/ui/main.qc").c_str(), "rb");
@@ -109,6 +145,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int cardFrames = -1;        // -1: no clip to pre-render
     uint32_t particleQuads = 0;     // quads of the torch smoke in the last frame
     long long particlePixels = -1;  // pixels it lit left of the board in the read-back frame
+    int markerTriangles = -1;       // triangles of the 3-D marker in the last frame
     int captionGlyphs = -1;         // glyphs of the bitmap-font caption in the last frame
     long long previewPixels = -1;   // lit pixels of the preview the last frame was copied into
     bool exportDrawn = false;   // the loading screen's export shown through its export texture
@@ -213,6 +250,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 stage.root().addChild(&exportShape);
                 exportDrawn = true;
             }
+            auto marker = makeMarkerMesh(device);
+            std::unique_ptr<ql::PipelineCache> markerPipelines;
+            std::shared_ptr<ql::DepthStencilState> markerDepth;
+            if (marker) {
+                markerPipelines = std::make_unique<ql::PipelineCache>(
+                    ql::RenderToolkit(device).positionMatrixPipelineDescription(marker->baseLayout()));
+                ql::DepthStencilDesc always;
+                always.depthCompare = 7;
+                markerDepth = device->createDepthStencilState(always);
+            }
             for (int frame = 0; frame < frames; ++frame) {
                 if (frame == frames / 2) {
                     popups->showPopup(std::make_unique<BoardPopup>(), true); // the second half under a popup
@@ -224,6 +271,23 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 auto commands = device->mainCommandQueue()->commandBuffer();
                 auto encoder = commands->renderEncoder(device->createPassDescription(pass), target);
                 lastDraws = renderer.draw(stage, encoder, kWidth, kHeight, step);
+                if (marker) {
+                    const auto pipeline =
+                        markerPipelines->getPipeline(ql::PixelFormat::kRgba8, ql::PixelFormat::kDepth24Stencil8, 1);
+                    const std::array<float, 16> m = markerMatrix(0.05f * static_cast<float>(frame), kWidth - 60.0f,
+                                                                 kHeight - 60.0f, kWidth, kHeight);
+                    ql::MappedBuffer block = ql::MappedBuffer::createAnonymous(sizeof m);
+                    std::memcpy(block.data(), m.data(), sizeof m);
+                    auto uniforms = device->createBufferWithData(block, 1, 4);
+                    if (pipeline && uniforms) {
+                        encoder->setPipelineState(pipeline);
+                        encoder->setDepthStencilState(markerDepth);
+                        encoder->setVertexUniformBuffer(uniforms, 0, 1);
+                        ql::pushRenderContext(encoder);
+                        markerTriangles = marker->drawAllParts() ? static_cast<int>(marker->triangleCount()) : 0;
+                        ql::popRenderContext();
+                    }
+                }
                 encoder->endEncoding();
                 commands->commit();
                 commands->waitUntilCompleted();
@@ -307,6 +371,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     std::printf(", torch smoke of %u particle quads in the last frame", particleQuads);
     if (particlePixels >= 0) {
         std::printf(" lighting %lld pixels left of the board (blurred behind the popup)", particlePixels);
+    }
+    if (markerTriangles >= 0) {
+        std::printf(", a 3-D marker of %d triangles", markerTriangles);
     }
     if (captionGlyphs >= 0) {
         std::printf(", a caption of %d bitmap-font glyphs", captionGlyphs);

@@ -216,6 +216,13 @@ PipelineDescription RenderToolkit::positionMatrixPipelineDescription() const {
     };
 }
 
+PipelineDescription RenderToolkit::positionMatrixPipelineDescription(const VertexLayout& layout) const {
+    return [base = positionMatrixPipelineDescription(), layout](RenderPipelineDesc& d) {
+        base(d);
+        d.vertexLayouts = {layout};
+    };
+}
+
 std::shared_ptr<GpuTexture> composeTexture(RenderToolkit& toolkit, const MappedBuffer& colourImage,
                                            const String& colourName, const MappedBuffer& alphaImage,
                                            const String& alphaName, bool mipmapped) {

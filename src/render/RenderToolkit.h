@@ -57,6 +57,9 @@ public:
     // Positions (3 floats, stride 12); vertex block {float4x4 matrix} (64 bytes); the fragment program
     // writes opaque white (depth, stencil and coverage passes).
     PipelineDescription positionMatrixPipelineDescription() const;
+    // The same over another vertex layout whose location 0 holds 3-float positions (a mesh of batch
+    // vertices, batchVertexLayout): the other attributes are left unread.
+    PipelineDescription positionMatrixPipelineDescription(const VertexLayout& layout) const;
 
     // Null at once when failEarly; else composeTexture, or the 64 x 64 checkerboard when that fails. The
     // texture is labelled with the colour image's name.

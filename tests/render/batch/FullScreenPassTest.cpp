@@ -5,7 +5,9 @@
 #include "render/BatchRenderer.h"
 #include "render/FullScreenPasses.h"
 #include "render/RenderContextStack.h"
+#include "render/Mesh.h"
 #include "render/RenderToolkit.h"
+#include "render/device/null/NullContext.h"
 #include "render/device/PipelineCache.h"
 #include "render/device/RenderEncoder.h"
 
@@ -137,6 +139,64 @@ TEST_F(FullScreenPassTest, PositionMatrixPipelineDrawsThroughItsMatrix) {
     });
     EXPECT_EQ(at(image, 3, 8), (std::array<int, 4>{0, 0, 0, 255}));
     EXPECT_EQ(at(image, 12, 8), (std::array<int, 4>{255, 255, 255, 255}));
+}
+
+// A mesh of 24-byte batch vertices (two parts) drawn through the position-matrix pipeline over the mesh's
+// layout: only its positions are read.
+TEST_F(FullScreenPassTest, MeshOfBatchVerticesDrawsItsPartsThroughThePositionMatrix) {
+    QL_REQUIRE_GL(device_);
+    struct Vertex {
+        float x, y, z;
+        uint16_t u, v;
+        uint8_t colour[4], colour2[4];
+    };
+    static_assert(sizeof(Vertex) == 24);
+    auto corner = [](float x, float y) { return Vertex{x, y, 0, 0, 0, {255, 0, 0, 255}, {0, 0, 0, 0}}; };
+    // Part 0 the top-left quarter, part 1 the bottom-right quarter (two triangles each).
+    const Vertex vertices[12] = {corner(-1, 0), corner(0, 0),  corner(0, 1), corner(-1, 0), corner(0, 1), corner(-1, 1),
+                                 corner(0, -1), corner(1, -1), corner(1, 0), corner(0, -1), corner(1, 0), corner(0, 0)};
+    auto mesh = Mesh::create(device_, vertices, sizeof vertices, batchVertexLayout(), {{0, 6}, {6, 6}});
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->triangleCount(), 4u);
+    PipelineCache cache(RenderToolkit(device_).positionMatrixPipelineDescription(mesh->baseLayout()));
+    const auto image = frame([&](const std::shared_ptr<ql3dRenderEncoder>& encoder) {
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        MappedBuffer block = MappedBuffer::createAnonymous(sizeof identity);
+        std::memcpy(block.data(), identity, sizeof identity);
+        DepthStencilDesc depth;
+        depth.depthCompare = 7;
+        encoder->setPipelineState(cache.getPipeline(PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 1));
+        encoder->setDepthStencilState(device_->createDepthStencilState(depth));
+        encoder->setVertexUniformBuffer(device_->createBufferWithData(block, 1, 4), 0, 1);
+        pushRenderContext(encoder);
+        EXPECT_TRUE(mesh->drawAllParts());
+        popRenderContext();
+    });
+    EXPECT_EQ(at(image, 4, 4), (std::array<int, 4>{255, 255, 255, 255}));   // top-left quarter
+    EXPECT_EQ(at(image, 12, 12), (std::array<int, 4>{255, 255, 255, 255})); // bottom-right quarter
+    EXPECT_EQ(at(image, 12, 4), (std::array<int, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(at(image, 4, 12), (std::array<int, 4>{0, 0, 0, 255}));
+}
+
+TEST(MeshTest, VerticesAndPartsMustFit) {
+    auto device = createNullContext();
+    const uint8_t bytes[48] = {};
+    struct Case {
+        uint64_t length;
+        std::vector<MeshDrawPart> parts;
+        bool made;
+    } cases[] = {
+        {48, {{0, 2}}, false},       // no whole triangles
+        {48, {{0, 3}}, false},       // past the two vertices
+        {40, {}, false},             // not a whole number of vertices
+        {48, {{1, 0}, {0, 0}}, true}, // empty parts draw nothing
+    };
+    for (const Case& c : cases) {
+        auto mesh = Mesh::create(device, bytes, c.length, batchVertexLayout(), c.parts);
+        EXPECT_EQ(mesh != nullptr, c.made) << c.length;
+    }
+    EXPECT_EQ(Mesh::create(nullptr, bytes, 48, batchVertexLayout(), {}), nullptr);
+    device->shutdown();
 }
 
 } // namespace
