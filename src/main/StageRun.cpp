@@ -18,10 +18,9 @@
 #include "render/BitmapFont.h"
 #include "render/BitmapText.h"
 #include "render/FullScreenPasses.h"
+#include "render/DrawList.h"
 #include "render/Mesh.h"
-#include "render/RenderContextStack.h"
 #include "render/RenderToolkit.h"
-#include "render/device/PipelineCache.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ql3dContext.h"
@@ -250,15 +249,18 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 stage.root().addChild(&exportShape);
                 exportDrawn = true;
             }
+            // The marker is the one item of a draw list: the mesh, a material over the position-matrix
+            // pipeline, and its matrix as the item's parameters.
             auto marker = makeMarkerMesh(device);
-            std::unique_ptr<ql::PipelineCache> markerPipelines;
-            std::shared_ptr<ql::DepthStencilState> markerDepth;
+            ql::FixedPipelineMaterial markerMaterial(ql::RenderToolkit(device).positionMatrixPipelineDescription());
+            ql::ByteDrawParams markerMatrixParams({});
+            ql::DrawList markerList(device);
             if (marker) {
-                markerPipelines = std::make_unique<ql::PipelineCache>(
-                    ql::RenderToolkit(device).positionMatrixPipelineDescription(marker->baseLayout()));
-                ql::DepthStencilDesc always;
-                always.depthCompare = 7;
-                markerDepth = device->createDepthStencilState(always);
+                ql::DrawItem item;
+                item.mesh = marker.get();
+                item.material = &markerMaterial;
+                item.params = &markerMatrixParams;
+                markerList.items().push_back(item);
             }
             for (int frame = 0; frame < frames; ++frame) {
                 if (frame == frames / 2) {
@@ -272,21 +274,13 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 auto encoder = commands->renderEncoder(device->createPassDescription(pass), target);
                 lastDraws = renderer.draw(stage, encoder, kWidth, kHeight, step);
                 if (marker) {
-                    const auto pipeline =
-                        markerPipelines->getPipeline(ql::PixelFormat::kRgba8, ql::PixelFormat::kDepth24Stencil8, 1);
                     const std::array<float, 16> m = markerMatrix(0.05f * static_cast<float>(frame), kWidth - 60.0f,
                                                                  kHeight - 60.0f, kWidth, kHeight);
-                    ql::MappedBuffer block = ql::MappedBuffer::createAnonymous(sizeof m);
-                    std::memcpy(block.data(), m.data(), sizeof m);
-                    auto uniforms = device->createBufferWithData(block, 1, 4);
-                    if (pipeline && uniforms) {
-                        encoder->setPipelineState(pipeline);
-                        encoder->setDepthStencilState(markerDepth);
-                        encoder->setVertexUniformBuffer(uniforms, 0, 1);
-                        ql::pushRenderContext(encoder);
-                        markerTriangles = marker->drawAllParts() ? static_cast<int>(marker->triangleCount()) : 0;
-                        ql::popRenderContext();
-                    }
+                    markerMatrixParams.setBytes(m.data(), sizeof m);
+                    ql::DrawPassDesc markerPass;
+                    markerPass.cullFaces = false;
+                    markerList.beginPass(markerPass);
+                    markerTriangles = markerList.submit(*encoder) > 0 ? static_cast<int>(marker->triangleCount()) : 0;
                 }
                 encoder->endEncoding();
                 commands->commit();
