@@ -1,6 +1,9 @@
 #include "main/StageRun.h"
 
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -12,6 +15,12 @@
 #include "effects/EffectLibrary.h"
 #include "effects/ParticleDisplayObject.h"
 #include "effects/ParticleTextures.h"
+#include "render/BitmapFont.h"
+#include "render/BitmapText.h"
+#include "render/FullScreenPasses.h"
+#include "render/DrawList.h"
+#include "render/Mesh.h"
+#include "render/RenderToolkit.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ql3dContext.h"
@@ -50,6 +59,59 @@ private:
     ql::Shape panel_;
 };
 
+// A caption in the shipped bitmap font, drawn with the renderer's bitmap-text program (the font's page has
+// one channel: its one-channel variant).
+class BitmapCaption : public ql::DisplayObject {
+public:
+    BitmapCaption(std::shared_ptr<ql::BitmapFont> font, std::string text) : font_(std::move(font)), text_(std::move(text)) {}
+    bool draw(ql::DrawContext& context, const ql::Matrix2x3& parentMatrix, const ql::ColorTransform& parentColour,
+              uint32_t flags, float dt) override {
+        (void)parentColour, (void)flags, (void)dt;
+        if (context.renderer == nullptr || context.measuring || font_ == nullptr) {
+            return false;
+        }
+        const ql::Matrix2x3 m = ql::Matrix2x3::concat(parentMatrix, matrix_);
+        glyphs_ = ql::drawBitmapText(*context.renderer, *font_, text_, m.tx, m.ty, {1.0f, 1.0f, 0.6f, 1.0f},
+                                     ql::kBitmapTextMaterial, m.a);
+        return glyphs_ > 0;
+    }
+    uint32_t glyphs() const { return glyphs_; }
+
+private:
+    std::shared_ptr<ql::BitmapFont> font_;
+    std::string text_;
+    uint32_t glyphs_ = 0;
+};
+
+// A 3-D marker: an octahedron of batch vertices (8 triangles), drawn over the stage's bottom-right corner
+// through the position-matrix pipeline, turning a little each frame.
+std::shared_ptr<ql::Mesh> makeMarkerMesh(const std::shared_ptr<ql::ql3dContext>& device) {
+    struct Vertex {
+        float x, y, z;
+        uint16_t u, v;
+        uint8_t colour[4], colour2[4];
+    };
+    const float tips[6][3] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    const int faces[8][3] = {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}, {1, 0, 5}, {2, 1, 5}, {3, 2, 5}, {0, 3, 5}};
+    std::vector<Vertex> vertices;
+    for (const auto& face : faces) {
+        for (int corner : face) {
+            vertices.push_back({tips[corner][0], tips[corner][1], tips[corner][2], 0, 0, {255, 255, 255, 255}, {}});
+        }
+    }
+    return ql::Mesh::create(device, vertices.data(), vertices.size() * sizeof(Vertex), ql::batchVertexLayout(),
+                            {{0, static_cast<uint32_t>(vertices.size())}});
+}
+
+// Column-major: the marker turned by `angle` about its vertical axis, 40 pixels across its centre at
+// (x, y) of a width x height target, in clip space.
+std::array<float, 16> markerMatrix(float angle, float x, float y, float width, float height) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    const float sx = 40.0f / width * 2.0f, sy = 40.0f / height * 2.0f, sz = 0.1f;
+    const float tx = x / width * 2.0f - 1.0f, ty = 1.0f - y / height * 2.0f;
+    return {c * sx, 0, -s * sz, 0, 0, sy, 0, 0, s * sx, 0, c * sz, 0, tx, ty, 0.5f, 1};
+}
+
 // The loading screen of the shipped main clip file (null when the file or the export is missing).
 std::unique_ptr<ql::MovieClip> loadingClip(const std::string& contentDir, std::shared_ptr<ql::ClipFile>& file) {
     FILE* f = std::fopen((contentDir + "/ui/main.qc").c_str(), "rb");
@@ -82,6 +144,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int cardFrames = -1;        // -1: no clip to pre-render
     uint32_t particleQuads = 0;     // quads of the torch smoke in the last frame
     long long particlePixels = -1;  // pixels it lit left of the board in the read-back frame
+    int markerTriangles = -1;       // triangles of the 3-D marker in the last frame
+    int captionGlyphs = -1;         // glyphs of the bitmap-font caption in the last frame
+    long long previewPixels = -1;   // lit pixels of the preview the last frame was copied into
     bool exportDrawn = false;   // the loading screen's export shown through its export texture
     const uint64_t capturesBefore = ql::BlurBackdrop::totalCaptures();
     {
@@ -132,6 +197,17 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             smoke->setMatrix(foot);
             stage.root().addChild(smoke.get());
         }
+        // A caption in the bitmap font at the top left.
+        std::unique_ptr<BitmapCaption> caption;
+        if (auto font = ql::readBitmapFont(contentDir + "/fonts/debug.fnt")) {
+            caption = std::make_unique<BitmapCaption>(std::move(font), "STAGE");
+            ql::Matrix2x3 corner;
+            corner.tx = 8;
+            corner.ty = 8;
+            corner.a = corner.d = 2;
+            caption->setMatrix(corner);
+            stage.root().addChild(caption.get());
+        }
         // The same export as a clip-export texture, drawn once and shown as a textured quad below the card.
         std::unique_ptr<ql::ClipExportTexture> exportTexture;
         ql::Shape exportShape;
@@ -145,6 +221,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         }
         {
             ql::StageRenderer renderer(device);
+            ql::useBitmapTextProgram(renderer.batches()); // the caption's material
             // Particle quads carry materials of their own; everything else resolves as before.
             renderer.batches().setPipelineResolver(
                 ql::particlePipelineResolver(device, renderer.batches().pipelineResolver()));
@@ -172,6 +249,19 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 stage.root().addChild(&exportShape);
                 exportDrawn = true;
             }
+            // The marker is the one item of a draw list: the mesh, a material over the position-matrix
+            // pipeline, and its matrix as the item's parameters.
+            auto marker = makeMarkerMesh(device);
+            ql::FixedPipelineMaterial markerMaterial(ql::RenderToolkit(device).positionMatrixPipelineDescription());
+            ql::ByteDrawParams markerMatrixParams({});
+            ql::DrawList markerList(device);
+            if (marker) {
+                ql::DrawItem item;
+                item.mesh = marker.get();
+                item.material = &markerMaterial;
+                item.params = &markerMatrixParams;
+                markerList.items().push_back(item);
+            }
             for (int frame = 0; frame < frames; ++frame) {
                 if (frame == frames / 2) {
                     popups->showPopup(std::make_unique<BoardPopup>(), true); // the second half under a popup
@@ -183,9 +273,41 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 auto commands = device->mainCommandQueue()->commandBuffer();
                 auto encoder = commands->renderEncoder(device->createPassDescription(pass), target);
                 lastDraws = renderer.draw(stage, encoder, kWidth, kHeight, step);
+                if (marker) {
+                    const std::array<float, 16> m = markerMatrix(0.05f * static_cast<float>(frame), kWidth - 60.0f,
+                                                                 kHeight - 60.0f, kWidth, kHeight);
+                    markerMatrixParams.setBytes(m.data(), sizeof m);
+                    ql::DrawPassDesc markerPass;
+                    markerPass.cullFaces = false;
+                    markerList.beginPass(markerPass);
+                    markerTriangles = markerList.submit(*encoder) > 0 ? static_cast<int>(marker->triangleCount()) : 0;
+                }
                 encoder->endEncoding();
                 commands->commit();
                 commands->waitUntilCompleted();
+            }
+            if (frames > 0) {
+                // The last frame copied into a quarter-size preview through the full-screen blit.
+                auto preview = device->createRenderTarget(kWidth / 4, kHeight / 4, ql::PixelFormat::kRgba8,
+                                                          ql::PixelFormat::kNone, 2, 0, 1);
+                ql::RenderPassDesc copy;
+                copy.colorAttachments[0].loadAction = 2;
+                copy.colorAttachments[0].storeAction = 1;
+                auto commands = device->mainCommandQueue()->commandBuffer();
+                auto encoder = commands->renderEncoder(device->createPassDescription(copy), preview);
+                const bool copied = ql::blitFullScreen(encoder, target->desc().colorTextures[0]);
+                encoder->endEncoding();
+                commands->commit();
+                commands->waitUntilCompleted();
+                auto* gl = ql::glObjectOf<ql::GlFramebuffer>(preview.get());
+                std::vector<uint8_t> pixels(static_cast<size_t>(kWidth / 4) * (kHeight / 4) * 4);
+                if (copied && gl != nullptr &&
+                    gl->readPixels(0, 0, kWidth / 4, kHeight / 4, pixels.data(), pixels.size(), kWidth)) {
+                    previewPixels = 0;
+                    for (size_t i = 0; i < pixels.size(); i += 4) {
+                        previewPixels += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0 ? 1 : 0;
+                    }
+                }
             }
             if (auto* gl = ql::glObjectOf<ql::GlFramebuffer>(target.get()); gl != nullptr && frames > 0) {
                 // The colours of the board beside the popup: two tile colours and the gap when sharp, many
@@ -211,6 +333,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             }
         }
         cachedRenders = board.renderCount();
+        captionGlyphs = caption ? static_cast<int>(caption->glyphs()) : -1;
         if (smoke) {
             particleQuads = smoke->particles().lastQuads();
         }
@@ -219,6 +342,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         stage.root().removeAllChildren();
         card.reset();
         smoke.reset();
+        caption.reset();
         exportTexture.reset();
         ql::setMainStage(previousStage);
     }
@@ -241,6 +365,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     std::printf(", torch smoke of %u particle quads in the last frame", particleQuads);
     if (particlePixels >= 0) {
         std::printf(" lighting %lld pixels left of the board (blurred behind the popup)", particlePixels);
+    }
+    if (markerTriangles >= 0) {
+        std::printf(", a 3-D marker of %d triangles", markerTriangles);
+    }
+    if (captionGlyphs >= 0) {
+        std::printf(", a caption of %d bitmap-font glyphs", captionGlyphs);
+    }
+    if (previewPixels >= 0) {
+        std::printf(", the last frame copied into a %d x %d preview (%lld lit pixels)", kWidth / 4, kHeight / 4,
+                    previewPixels);
     }
     std::printf("\n");
     return ql::getErrorCount() == errorsBefore ? 0 : 1;

@@ -9,6 +9,7 @@
 #include "render/RenderContextStack.h"
 #include "render/ScreenMetrics.h"
 #include "render/StripMeshSink.h"
+#include "render/device/PipelineCache.h"
 #include "core/MappedBuffer.h"
 #include "render/device/GpuResource.h"
 #include "render/device/RenderEncoder.h"
@@ -221,6 +222,32 @@ void BatchRenderer::addTriangles(const std::shared_ptr<GpuTexture>& texture, uin
     if (culled(bounds)) return;
     auto& v = batchFor(texture, material, bounds).vertices;
     for (size_t i = 0; i < count; ++i) v.push_back(vertexAt(points[i], uvs != nullptr ? uvs[i] : BatchPoint{0, 0}, rgba));
+}
+
+void BatchRenderer::drawRectOutline(const std::array<float, 6>& matrix, const std::array<float, 4>& rgba, float x,
+                                    float y, float width, float height, float lineWidth, uint32_t material) {
+    for (float value : matrix) {
+        if (!std::isfinite(value)) return;
+    }
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height) ||
+        !std::isfinite(lineWidth) || !(width > 0) || !(height > 0) || !(lineWidth > 0))
+        return;
+    const float inset = std::min(lineWidth, 0.5f * std::min(width, height));
+    auto at = [&](float px, float py) {
+        return BatchPoint{matrix[0] * px + matrix[2] * py + matrix[4], matrix[1] * px + matrix[3] * py + matrix[5]};
+    };
+    // Outer and inner corners clockwise from the top left.
+    const BatchPoint outer[4] = {at(x, y), at(x + width, y), at(x + width, y + height), at(x, y + height)};
+    const BatchPoint inner[4] = {at(x + inset, y + inset), at(x + width - inset, y + inset),
+                                 at(x + width - inset, y + height - inset), at(x + inset, y + height - inset)};
+    std::array<BatchPoint, 24> points;
+    for (int side = 0; side < 4; ++side) {
+        const int next = (side + 1) % 4;
+        BatchPoint* p = &points[static_cast<size_t>(side) * 6];
+        p[0] = outer[side], p[1] = outer[next], p[2] = inner[next];
+        p[3] = outer[side], p[4] = inner[next], p[5] = inner[side];
+    }
+    addTriangles(nullptr, material, points.data(), nullptr, points.size(), rgba);
 }
 
 void BatchRenderer::addRingSector(const std::shared_ptr<GpuTexture>& texture, uint32_t material, BatchPoint centre,
@@ -459,10 +486,104 @@ void BatchRenderer::runCommand(ql3dRenderEncoder& encoder, const Batch& batch) {
     }
 }
 
+void BatchRenderer::setMaterialProgram(uint32_t material, const std::string& vertexName, const std::string& fragmentName,
+                                       const ShaderConstantMap& constants) {
+    auto program = std::make_unique<MaterialProgram>();
+    program->vertexName = vertexName;
+    program->fragmentName = fragmentName;
+    program->constants = constants;
+    materialPrograms_[material & BatchState::kMaterialMask] = std::move(program);
+}
+
+std::pair<std::shared_ptr<ShaderFunction>, std::shared_ptr<ShaderFunction>>
+BatchRenderer::shaderVariants(uint32_t state, uint32_t blendMode, bool flipTexture, uint32_t textureFormat) {
+    const uint64_t key = shaderVariantKey(blendMode, flipTexture, textureFormat);
+    MaterialProgram* program = materialPrograms_[state & BatchState::kMaterialMask].get();
+    std::shared_ptr<ShaderFunction> vertex, fragment;
+    if (program != nullptr) {
+        vertex = program->vertexVariants.find(key);
+        fragment = program->fragmentVariants.find(key);
+        if (!vertex || !fragment) {
+            const ShaderConstantMap constants =
+                shaderVariantConstants(program->constants, blendMode, flipTexture, textureFormat);
+            // A stage that does not build is remembered as missing: it is not tried again every batch.
+            if (!vertex && !program->vertexVariants.contains(key)) {
+                vertex = makeVariantFunction(device_, program->vertexName, constants);
+                program->vertexVariants.entries.emplace_back(key, vertex);
+            }
+            if (!fragment && !program->fragmentVariants.contains(key)) {
+                fragment = makeVariantFunction(device_, program->fragmentName, constants);
+                program->fragmentVariants.entries.emplace_back(key, fragment);
+            }
+        }
+    }
+    const MaterialProgram* fallback = materialPrograms_[0].get();
+    if (fallback != nullptr && fallback != program) {
+        if (!vertex) vertex = fallback->vertexVariants.find(key);
+        if (!fragment) fragment = fallback->fragmentVariants.find(key);
+    }
+    return {vertex, fragment};
+}
+
+std::shared_ptr<RenderPipelineState> BatchRenderer::pipelineFor(const ql3dRenderEncoder& encoder, uint32_t state,
+                                                                bool flipTexture, uint32_t textureFormat,
+                                                                bool colourWrites) {
+    const uint32_t blend = state & BatchState::kBlendMask;
+    const auto [vertex, fragment] = shaderVariants(state, blend, flipTexture, textureFormat);
+    const auto& framebuffer = encoder.framebuffer();
+    if (!vertex || !fragment || !framebuffer || !device_) return nullptr;
+    const uint32_t colourFormat = targetFormatsOf(framebuffer->desc()).formats[0];
+    const uint32_t depthStencilFormat = depthStencilFormatOf(framebuffer->desc());
+    const uint32_t samples = framebuffer->desc().sampleCount;
+    for (const ProgramPipeline& entry : programPipelines_) {
+        if (entry.vertex == vertex.get() && entry.fragment == fragment.get() && entry.blend == blend &&
+            entry.colourFormat == colourFormat && entry.depthStencilFormat == depthStencilFormat &&
+            entry.samples == samples && entry.colourWrites == colourWrites)
+            return entry.pipeline;
+    }
+    RenderPipelineDesc desc;
+    desc.vertexFunction = vertex;
+    desc.fragmentFunction = fragment;
+    VertexLayout layout;
+    layout.stride = sizeof(BatchVertex);
+    layout.attributes = {VertexAttribute{0, 29, 0, "position", 0}, VertexAttribute{1, 29, 8, "uv", 0},
+                         VertexAttribute{2, 31, 16, "color", 0}};
+    desc.vertexLayouts = {layout};
+    desc.cullMode = 0;
+    desc.sampleCount = samples;
+    desc.depthFormat = desc.stencilFormat = depthStencilFormat;
+    auto& c = desc.colorAttachments[0];
+    c.pixelFormat = colourFormat;
+    c.writeMask = colourWrites ? 0xFF : 0;
+    const BlendFactors f = blendFactorsFor(state);
+    if (f.enabled) {
+        c.sourceRgbBlendFactor = f.sourceColour;
+        c.sourceAlphaBlendFactor = f.sourceAlpha;
+        c.destinationRgbBlendFactor = f.destinationColour;
+        c.destinationAlphaBlendFactor = f.destinationAlpha;
+    } else {
+        c.sourceRgbBlendFactor = c.sourceAlphaBlendFactor = 1;
+        c.destinationRgbBlendFactor = c.destinationAlphaBlendFactor = 0;
+    }
+    auto pipeline = device_->createRenderPipeline(desc);
+    programPipelines_.push_back(
+        {vertex.get(), fragment.get(), blend, colourFormat, depthStencilFormat, samples, colourWrites, pipeline});
+    return pipeline;
+}
+
 void BatchRenderer::drawBatch(ql3dRenderEncoder& encoder, const Batch& batch, const std::shared_ptr<GpuBuffer>& buffer,
                               uint64_t offset, uint32_t first, uint32_t count, BindState& bound) {
-    if (!buffer || count == 0 || !resolver_) return;
-    auto pipeline = resolver_(batch.material, batch.stencil != StencilUse::kWrite);
+    if (!buffer || count == 0) return;
+    const bool colourWrites = batch.stencil != StencilUse::kWrite;
+    std::shared_ptr<RenderPipelineState> pipeline;
+    if (hasMaterialProgram(batch.material)) {
+        // Render-target textures keep their rows bottom first.
+        const bool flip = batch.texture && (batch.texture->desc().usage & 4u) != 0;
+        pipeline = pipelineFor(encoder, batch.material, flip, batch.texture ? batch.texture->desc().pixelFormat : 0,
+                               colourWrites);
+    } else if (resolver_) {
+        pipeline = resolver_(batch.material, colourWrites);
+    }
     if (!pipeline) return;
     if (buffer.get() != bound.buffer || offset != bound.offset) {
         encoder.setVertexBuffer(buffer, offset, 0);

@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "render/ShaderVariants.h"
 #include "scene3d/Matrix4.h"
 
 // The global 2D batcher. Quads are recorded in pixel coordinates (top-left origin) with a texture, a
@@ -128,6 +131,20 @@ public:
     BatchRenderer& operator=(const BatchRenderer&) = delete;
 
     void setPipelineResolver(PipelineResolver resolver) { resolver_ = std::move(resolver); }
+    // Gives material index `material` (0..127) a program of its own: its batches are drawn with the
+    // variant of these stages that fits their texture and blend mode (see ShaderVariants.h), through
+    // pipelines the renderer keeps, instead of through the resolver.
+    void setMaterialProgram(uint32_t material, const std::string& vertexName, const std::string& fragmentName,
+                            const ShaderConstantMap& constants = {});
+    bool hasMaterialProgram(uint32_t state) const { return materialPrograms_[state & BatchState::kMaterialMask] != nullptr; }
+    // The vertex and fragment stage of a draw state's program for the variant (either may be null): built
+    // on first use; a stage the program cannot build is taken from material 0's variant of the same key.
+    std::pair<std::shared_ptr<ShaderFunction>, std::shared_ptr<ShaderFunction>>
+    shaderVariants(uint32_t state, uint32_t blendMode, bool flipTexture, uint32_t textureFormat);
+    // The pipeline of a draw state's program variant for the encoder's target (blend of the state's mode,
+    // the batch vertex layout); failures are kept too. Null without both stages or a target.
+    std::shared_ptr<RenderPipelineState> pipelineFor(const ql3dRenderEncoder& encoder, uint32_t state, bool flipTexture,
+                                                     uint32_t textureFormat, bool colourWrites);
     // The target's size in pixels; coordinates of quads are mapped through it. With the frame's command
     // buffer the vertices of the frame go into the renderer's upload pools (vertex, index and uniform
     // blocks of 327,680, 32,768 and 4,096 bytes), pushed on them until endFrame; without one they go into
@@ -190,6 +207,12 @@ public:
     // from `uvs` (null: all at 0,0). One batch; overlap is judged on the box around all of them.
     void addTriangles(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const BatchPoint* points,
                       const BatchPoint* uvs, size_t count, const std::array<float, 4>& rgba);
+    // The frame of a rectangle: four trapezoids between its outer edge and the edge moved in by
+    // `lineWidth` (at most half the smaller side), each point mapped by `matrix` {a, b, c, d, tx, ty}
+    // (x' = a x + c y + tx, y' = b x + d y + ty), so a rotated or skewed rectangle keeps its shape. One
+    // batch; nothing for an empty or non-finite rectangle or line width.
+    void drawRectOutline(const std::array<float, 6>& matrix, const std::array<float, 4>& rgba, float x, float y,
+                         float width, float height, float lineWidth, uint32_t material = 0);
     // A filled ring sector between two radii from `startAngle` to `endAngle` (radians, clockwise on screen
     // from the +x axis); an inner radius of 0 makes a wedge, a full turn a disc or ring. Segments keep the
     // edge within half a pixel of the circle (at most 256). Texture coordinates are all 0.5,0.5.
@@ -344,6 +367,15 @@ private:
         std::shared_ptr<DepthStencilState> state;
     };
     std::vector<DepthStencilEntry> depthStencil_; // never shrinks
+    std::array<std::unique_ptr<MaterialProgram>, 128> materialPrograms_{};
+    struct ProgramPipeline {
+        const ShaderFunction* vertex;
+        const ShaderFunction* fragment;
+        uint32_t blend, colourFormat, depthStencilFormat, samples;
+        bool colourWrites;
+        std::shared_ptr<RenderPipelineState> pipeline;
+    };
+    std::vector<ProgramPipeline> programPipelines_; // never shrinks
     BatchStats stats_;
     std::vector<Bin> bins_;
     std::vector<BinEntry> binEntries_;

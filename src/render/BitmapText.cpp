@@ -3,9 +3,15 @@
 #include <vector>
 
 #include "render/BatchRenderer.h"
+#include "render/RenderToolkit.h"
 #include "render/BitmapFont.h"
 
 namespace ql {
+
+void useBitmapTextProgram(BatchRenderer& renderer) {
+    renderer.setMaterialProgram(kBitmapTextMaterial, toolkit_programs::kBitmapTextVertex,
+                                toolkit_programs::kBitmapTextFragment);
+}
 
 uint32_t drawBitmapText(BatchRenderer& renderer, const BitmapFont& font, std::string_view text, float x, float y,
                         const std::array<float, 4>& rgba, uint32_t material, float scale) {

@@ -15,6 +15,12 @@ class BitmapFont;
 
 // Draws the text with its top-left at (x, y), glyph sizes and advances times scale; line feeds start new
 // lines. Returns the glyphs drawn.
+// The material of bitmap-font text drawn with the renderer's own program (useBitmapTextProgram).
+constexpr uint32_t kBitmapTextMaterial = 16;
+// Gives the renderer's kBitmapTextMaterial the bitmap-text program: font pages of one channel (the
+// shipped fonts) take its one-channel variant.
+void useBitmapTextProgram(BatchRenderer& renderer);
+
 uint32_t drawBitmapText(BatchRenderer& renderer, const BitmapFont& font, std::string_view text, float x, float y,
                         const std::array<float, 4>& rgba, uint32_t material, float scale = 1.0f);
 

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "render/RenderToolkit.h"
 #include "render/device/CommandBuffer.h"
 #include "render/device/GpuResource.h"
 #include "render/device/PipelineCache.h"
 #include "render/device/RenderEncoder.h"
-#include "render/device/ShaderLibrary.h"
 #include "render/device/UploadBufferPool.h"
-#include "render/device/gl/GlContext.h"
 #include "render/device/ql3dContext.h"
 
 namespace ql {
@@ -23,31 +22,6 @@ namespace {
 constexpr uint32_t kPassTriangles = 4;
 constexpr uint32_t kUniformStride = 256; // every uniform-buffer offset alignment in use divides it
 
-constexpr const char* kFillVertexGlsl = R"(#version 300 es
-layout(location = 0) in vec2 position;
-layout(std140) uniform VertexUniforms1 { float depth; };
-void main() { gl_Position = vec4(position, depth, 1.0); }
-)";
-constexpr const char* kFillFragmentGlsl = R"(#version 300 es
-precision mediump float;
-layout(std140) uniform FragmentUniforms1 { vec4 color; };
-out vec4 fragColor;
-void main() { fragColor = color; }
-)";
-constexpr const char* kBlitVertexGlsl = R"(#version 300 es
-layout(location = 0) in vec2 position;
-layout(location = 1) in vec2 uv;
-out vec2 vUv;
-void main() { vUv = uv; gl_Position = vec4(position, 0.0, 1.0); }
-)";
-constexpr const char* kBlitFragmentGlsl = R"(#version 300 es
-precision mediump float;
-uniform sampler2D texture0;
-in vec2 vUv;
-out vec4 fragColor;
-void main() { fragColor = texture(texture0, vUv); }
-)";
-
 struct PassResources {
     std::vector<std::pair<uint32_t, std::shared_ptr<DepthStencilState>>> depthStates;
     std::map<uint32_t, std::unique_ptr<PipelineCache>> fillCaches; // by fill flags
@@ -55,7 +29,6 @@ struct PassResources {
     std::shared_ptr<GpuBuffer> fillVertices;
     std::shared_ptr<GpuBuffer> blitVertices;
     std::shared_ptr<UploadBufferPool> uniforms;
-    std::shared_ptr<ShaderFunction> fillVertex, fillFragment, blitVertex, blitFragment;
     std::shared_ptr<std::function<void(const std::shared_ptr<ql3dContext>&)>> listener;
     std::weak_ptr<ql3dContext> owner; // a record left by a device destroyed without shutdown is not reused
 };
@@ -80,17 +53,6 @@ PassResources& resourcesOf(const std::shared_ptr<ql3dContext>& owner) {
         slot->listener = std::make_shared<std::function<void(const std::shared_ptr<ql3dContext>&)>>(
             [](const std::shared_ptr<ql3dContext>& d) { releaseFullScreenPassResources(*d); });
         device.addShutdownListener(slot->listener);
-        if (auto* gl = glObjectOf<GlContext>(&device)) {
-            slot->fillVertex = gl->createShaderFunction("fill_vert", true, kFillVertexGlsl);
-            slot->fillFragment = gl->createShaderFunction("fill_frag", false, kFillFragmentGlsl);
-            slot->blitVertex = gl->createShaderFunction("blit_vert", true, kBlitVertexGlsl);
-            slot->blitFragment = gl->createShaderFunction("blit_frag", false, kBlitFragmentGlsl);
-        } else if (auto library = device.shaderLibrary()) {
-            slot->fillVertex = library->getProgramByName(kColorPassVertex);
-            slot->fillFragment = library->getProgramByName(kColorPassFragment);
-            slot->blitVertex = library->getProgramByName(kTexturedPassVertex);
-            slot->blitFragment = library->getProgramByName(kTexturedPassFragment);
-        }
     }
     return *slot;
 }
@@ -124,13 +86,12 @@ bool targetOf(const ql3dRenderEncoder& encoder, Target& out) {
     return true;
 }
 
-VertexLayout layoutOf(uint32_t stride, bool withUv) {
-    VertexLayout layout;
-    layout.bufferIndex = 0;
-    layout.stride = stride;
-    layout.attributes = {VertexAttribute{0, 29, 0, "position", 0}};
-    if (withUv) layout.attributes.push_back(VertexAttribute{1, 29, 8, "uv", 0});
-    return layout;
+// The toolkit's description with blending off: the pass replaces what the target holds.
+PipelineCache::Configure replacing(PipelineDescription description) {
+    return [description = std::move(description)](RenderPipelineDesc& d) {
+        description(d);
+        d.colorAttachments[0].rgbBlendOperation = d.colorAttachments[0].alphaBlendOperation = 0;
+    };
 }
 
 } // namespace
@@ -162,13 +123,7 @@ bool fillFullScreen(const std::shared_ptr<ql3dRenderEncoder>& encoder, uint32_t 
     }
     auto& cache = r.fillCaches[flags];
     if (!cache) {
-        auto vertex = r.fillVertex, fragment = r.fillFragment;
-        cache = std::make_unique<PipelineCache>([vertex, fragment](RenderPipelineDesc& d) {
-            d.vertexFunction = vertex;
-            d.fragmentFunction = fragment;
-            d.vertexLayouts = {layoutOf(8, false)};
-            d.colorAttachments[0].rgbBlendOperation = d.colorAttachments[0].alphaBlendOperation = 0;
-        });
+        cache = std::make_unique<PipelineCache>(replacing(RenderToolkit(device).fillPipelineDescription()));
     }
     const auto pipeline = cache->getPipeline(target.color, target.depthStencil, target.samples);
     if (!pipeline || !r.fillVertices || !depthState) return false;
@@ -213,13 +168,7 @@ bool blitFullScreen(const std::shared_ptr<ql3dRenderEncoder>& encoder, const std
         r.blitVertices = staticBuffer(*device, vertices, 24);
     }
     if (!r.blitCache) {
-        auto vertex = r.blitVertex, fragment = r.blitFragment;
-        r.blitCache = std::make_unique<PipelineCache>([vertex, fragment](RenderPipelineDesc& d) {
-            d.vertexFunction = vertex;
-            d.fragmentFunction = fragment;
-            d.vertexLayouts = {layoutOf(16, true)};
-            d.colorAttachments[0].rgbBlendOperation = d.colorAttachments[0].alphaBlendOperation = 0;
-        });
+        r.blitCache = std::make_unique<PipelineCache>(replacing(RenderToolkit(device).blitPipelineDescription()));
     }
     const auto pipeline = r.blitCache->getPipeline(target.color, target.depthStencil, target.samples);
     if (!pipeline || !r.blitVertices || !depthState) return false;

@@ -1,5 +1,6 @@
 #include "render/RenderToolkit.h"
 
+#include <cstring>
 #include <string>
 
 #include "core/Log.h"
@@ -8,6 +9,8 @@
 #include "render/UtilityTextures.h"
 #include "render/device/GpuResource.h"
 #include "render/device/ShaderLibrary.h"
+#include "render/device/gl/GlContext.h"
+#include "render/device/null/NullContext.h"
 #include "render/device/ql3dContext.h"
 
 namespace ql {
@@ -22,10 +25,113 @@ constexpr uint32_t kUShort2Normalized = 19;
 constexpr uint32_t kUChar4Normalized = 9;
 constexpr uint32_t kFloat4x4 = 102;
 
-std::shared_ptr<ShaderFunction> programOf(const std::shared_ptr<ql3dContext>& device, const char* name) {
-    if (device == nullptr) return nullptr;
-    auto library = device->shaderLibrary();
-    return library != nullptr ? library->getProgramByName(name) : nullptr;
+// Full-screen fill: positions already in clip space at the depth of vertex block 1, the colour of
+// fragment block 1.
+constexpr const char* kFillVertexGlsl = R"(#version 300 es
+layout(location = 0) in vec2 position;
+layout(std140) uniform VertexUniforms1 { float depth; };
+void main() { gl_Position = vec4(position, depth, 1.0); }
+)";
+constexpr const char* kFillFragmentGlsl = R"(#version 300 es
+precision mediump float;
+layout(std140) uniform FragmentUniforms1 { vec4 color; };
+out vec4 fragColor;
+void main() { fragColor = color; }
+)";
+// Texture copy: clip-space positions and texture coordinates, the texel as it is.
+constexpr const char* kBlitVertexGlsl = R"(#version 300 es
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 uv;
+out vec2 vUv;
+void main() { vUv = uv; gl_Position = vec4(position, 0.0, 1.0); }
+)";
+constexpr const char* kBlitFragmentGlsl = R"(#version 300 es
+precision mediump float;
+uniform sampler2D texture0;
+in vec2 vUv;
+out vec4 fragColor;
+void main() { fragColor = texture(texture0, vUv); }
+)";
+// 3-D positions through the matrix of vertex block 1.
+constexpr const char* kPositionMatrixVertexGlsl = R"(#version 300 es
+layout(location = 0) in vec3 position;
+layout(std140) uniform VertexUniforms1 { mat4 matrix; };
+void main() { gl_Position = matrix * vec4(position, 1.0); }
+)";
+constexpr const char* kPositionMatrixFragmentGlsl = R"(#version 300 es
+precision mediump float;
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// Bitmap-font text: clip-space positions, texture coordinates and colour; the page's coverage times the
+// colour, premultiplied. Variants: 400 rows stored bottom first, 402 / 401 pages of one channel (the grey
+// is the coverage) or grey and alpha, 403 the additive mode (destination alpha kept).
+constexpr const char* kBitmapTextVertexGlsl = R"(#version 300 es
+#define QL_CONSTANT_DEFINITIONS
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 uv;
+layout(location = 2) in vec4 color;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+#ifdef QL_CONSTANT_400
+    vUv = vec2(uv.x, 1.0 - uv.y);
+#else
+    vUv = uv;
+#endif
+    vColor = color;
+    gl_Position = vec4(position, 0.0, 1.0);
+}
+)";
+constexpr const char* kBitmapTextFragmentGlsl = R"(#version 300 es
+#define QL_CONSTANT_DEFINITIONS
+precision mediump float;
+uniform sampler2D texture0;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+#ifdef QL_CONSTANT_402
+    float coverage = texture(texture0, vUv).r;
+#else
+    float coverage = texture(texture0, vUv).a;
+#endif
+    float a = vColor.a * coverage;
+#ifdef QL_CONSTANT_403
+    fragColor = vec4(vColor.rgb * a, 0.0);
+#else
+    fragColor = vec4(vColor.rgb * a, a);
+#endif
+}
+)";
+
+struct BuiltinProgram {
+    const char* name;
+    const char* source;
+    bool vertex;
+};
+constexpr BuiltinProgram kBuiltinPrograms[] = {
+    {toolkit_programs::kFillVertex, kFillVertexGlsl, true},
+    {toolkit_programs::kFillFragment, kFillFragmentGlsl, false},
+    {toolkit_programs::kBlitVertex, kBlitVertexGlsl, true},
+    {toolkit_programs::kBlitFragment, kBlitFragmentGlsl, false},
+    {toolkit_programs::kPositionMatrixVertex, kPositionMatrixVertexGlsl, true},
+    {toolkit_programs::kPositionMatrixFragment, kPositionMatrixFragmentGlsl, false},
+    {toolkit_programs::kBitmapTextVertex, kBitmapTextVertexGlsl, true},
+    {toolkit_programs::kBitmapTextFragment, kBitmapTextFragmentGlsl, false},
+};
+
+const BuiltinProgram* builtinProgram(const char* name) {
+    if (name == nullptr) return nullptr;
+    for (const BuiltinProgram& program : kBuiltinPrograms) {
+        if (std::strcmp(program.name, name) == 0) return &program;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<ShaderFunction> programOf(const std::weak_ptr<ql3dContext>& device, const char* name) {
+    return toolkitProgram(device.lock(), name);
 }
 
 UniformBlockDesc blockOf(uint32_t type, const char* name, uint32_t size) {
@@ -48,6 +154,25 @@ VertexLayout layoutOf(uint64_t stride, std::vector<VertexAttribute> attributes) 
 
 } // namespace
 
+const char* toolkitProgramSource(const char* name) {
+    const BuiltinProgram* program = builtinProgram(name);
+    return program != nullptr ? program->source : nullptr;
+}
+
+std::shared_ptr<ShaderFunction> toolkitProgram(const std::shared_ptr<ql3dContext>& device, const char* name) {
+    if (device == nullptr || name == nullptr) return nullptr;
+    if (auto* gl = glObjectOf<GlContext>(device.get())) {
+        if (const BuiltinProgram* program = builtinProgram(name)) {
+            return gl->createShaderFunction(program->name, program->vertex, program->source);
+        }
+    }
+    if (auto* null = dynamic_cast<NullContext*>(device.get()); null != nullptr && builtinProgram(name) != nullptr) {
+        return null->createShaderFunction(name); // stages that only carry their names
+    }
+    auto library = device->shaderLibrary();
+    return library != nullptr ? library->getProgramByName(name) : nullptr;
+}
+
 VertexLayout batchVertexLayout() {
     return layoutOf(24, {VertexAttribute{0, kFloat3, 0, "position", 0}, VertexAttribute{1, kUShort2Normalized, 12, "uv", 0},
                          VertexAttribute{2, kUChar4Normalized, 16, "color", 0},
@@ -58,7 +183,7 @@ RenderToolkit::RenderToolkit(std::shared_ptr<ql3dContext> device)
     : device_(device != nullptr ? std::move(device) : currentDevice()) {}
 
 PipelineDescription RenderToolkit::fillPipelineDescription() const {
-    auto device = device_;
+    std::weak_ptr<ql3dContext> device = device_; // a cache kept with the device must not keep it alive
     return [device](RenderPipelineDesc& d) {
         d.vertexFunction = programOf(device, toolkit_programs::kFillVertex);
         d.fragmentFunction = programOf(device, toolkit_programs::kFillFragment);
@@ -69,7 +194,7 @@ PipelineDescription RenderToolkit::fillPipelineDescription() const {
 }
 
 PipelineDescription RenderToolkit::blitPipelineDescription() const {
-    auto device = device_;
+    std::weak_ptr<ql3dContext> device = device_; // a cache kept with the device must not keep it alive
     return [device](RenderPipelineDesc& d) {
         d.vertexFunction = programOf(device, toolkit_programs::kBlitVertex);
         d.fragmentFunction = programOf(device, toolkit_programs::kBlitFragment);
@@ -81,13 +206,20 @@ PipelineDescription RenderToolkit::blitPipelineDescription() const {
 }
 
 PipelineDescription RenderToolkit::positionMatrixPipelineDescription() const {
-    auto device = device_;
+    std::weak_ptr<ql3dContext> device = device_; // a cache kept with the device must not keep it alive
     return [device](RenderPipelineDesc& d) {
         d.vertexFunction = programOf(device, toolkit_programs::kPositionMatrixVertex);
         d.fragmentFunction = programOf(device, toolkit_programs::kPositionMatrixFragment);
         d.vertexLayouts = {layoutOf(12, {VertexAttribute{0, kFloat3, 0, "position", 0}})};
         d.vertexUniformBlocks = {blockOf(kFloat4x4, "matrix", 64)};
         d.fragmentUniformBlocks.clear();
+    };
+}
+
+PipelineDescription RenderToolkit::positionMatrixPipelineDescription(const VertexLayout& layout) const {
+    return [base = positionMatrixPipelineDescription(), layout](RenderPipelineDesc& d) {
+        base(d);
+        d.vertexLayouts = {layout};
     };
 }
 

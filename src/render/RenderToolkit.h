@@ -15,19 +15,31 @@
 namespace ql {
 
 class GpuTexture;
+class ShaderFunction;
 class ql3dContext;
 
 using PipelineDescription = std::function<void(RenderPipelineDesc&)>;
 
-// Program names the descriptions ask the device's shader library for.
+// Program names the descriptions ask for. The GL device builds them from the renderer's own GLSL text
+// (toolkitProgramSource); other devices take them from their shader library by name.
 namespace toolkit_programs {
-constexpr const char* kFillVertex = "color_vert";
-constexpr const char* kFillFragment = "color_frag";
-constexpr const char* kBlitVertex = "sprite_vert";
-constexpr const char* kBlitFragment = "sprite_frag";
+constexpr const char* kFillVertex = "fill_vert";
+constexpr const char* kFillFragment = "fill_frag";
+constexpr const char* kBlitVertex = "blit_vert";
+constexpr const char* kBlitFragment = "blit_frag";
 constexpr const char* kPositionMatrixVertex = "position_matrix_vert";
-constexpr const char* kPositionMatrixFragment = "color_frag";
+constexpr const char* kPositionMatrixFragment = "position_matrix_frag";
+// The bitmap-text material's program (with variants, see ShaderVariants.h).
+constexpr const char* kBitmapTextVertex = "bitmap_text_vert";
+constexpr const char* kBitmapTextFragment = "bitmap_text_frag";
 } // namespace toolkit_programs
+
+// The GLSL ES 3.00 text of one of the toolkit's programs; null for any other name.
+const char* toolkitProgramSource(const char* name);
+// The stage a description uses: on GL built from toolkitProgramSource, on the null device a stage of that
+// name, elsewhere (or for a name without built-in text) the device's shader library's program of that
+// name. Null without a device.
+std::shared_ptr<ShaderFunction> toolkitProgram(const std::shared_ptr<ql3dContext>& device, const char* name);
 
 // Position (3 floats), texture coordinates (2 unsigned normalised shorts), colour and second colour (4
 // unsigned normalised bytes each): stride 24.
@@ -42,8 +54,12 @@ public:
     PipelineDescription fillPipelineDescription() const;
     // Positions and texture coordinates (2 floats each, stride 16); no uniforms.
     PipelineDescription blitPipelineDescription() const;
-    // Positions (stride 12); vertex block {float4x4 matrix} (64 bytes).
+    // Positions (3 floats, stride 12); vertex block {float4x4 matrix} (64 bytes); the fragment program
+    // writes opaque white (depth, stencil and coverage passes).
     PipelineDescription positionMatrixPipelineDescription() const;
+    // The same over another vertex layout whose location 0 holds 3-float positions (a mesh of batch
+    // vertices, batchVertexLayout): the other attributes are left unread.
+    PipelineDescription positionMatrixPipelineDescription(const VertexLayout& layout) const;
 
     // Null at once when failEarly; else composeTexture, or the 64 x 64 checkerboard when that fails. The
     // texture is labelled with the colour image's name.

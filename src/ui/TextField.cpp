@@ -1,6 +1,7 @@
 #include "ui/TextField.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string_view>
 
@@ -338,6 +339,14 @@ int TextField::rangeRects(int first, int count, std::vector<QuadRect>& out) {
     return static_cast<int>(out.size());
 }
 
+bool TextField::drawCaret(DrawContext& context, const Matrix2x3& matrix, const ColorTransform& colour) {
+    QuadRect bar;
+    if (caretTime_ < kCaretOnSeconds && caretRect(bar)) {
+        return context.addQuad(matrix, bar, nullptr, 0, textColour_, colour);
+    }
+    return false;
+}
+
 bool TextField::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
                      uint32_t flags, float dt) {
     bool any = Sprite::draw(context, parentMatrix, parentColour, flags, dt);
@@ -365,10 +374,20 @@ bool TextField::draw(DrawContext& context, const Matrix2x3& parentMatrix, const 
                 any = context.addQuad(matrix, r, nullptr, 0, tint, colour) || any;
             }
         }
-        if (markedLength_ > 0) {
-            rangeRects(markedStart_, markedLength_, markedScratch_);
+        if (markedLength_ > 0 && rangeRects(markedStart_, markedLength_, markedScratch_) > 0) {
+            QuadRect frame = markedScratch_[0];
             for (const QuadRect& r : markedScratch_) {
                 any = context.addQuad(matrix, r, nullptr, 0, tint, colour) || any;
+                frame = {std::min(frame.left, r.left), std::min(frame.top, r.top), std::max(frame.right, r.right),
+                         std::max(frame.bottom, r.bottom)};
+            }
+            // The text being composed is framed as a whole (whole units out, a 2.5-unit line).
+            if (context.renderer != nullptr) {
+                const float left = std::floor(frame.left), top = std::floor(frame.top);
+                context.renderer->drawRectOutline({matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty},
+                                                  colour.apply({0.85f, 0.3f, 0.3f, 0.5f}), left, top,
+                                                  std::ceil(frame.right) - left, std::ceil(frame.bottom) - top,
+                                                  kMarkedFrameWidth);
             }
         }
         if (caretShown_) {
@@ -376,10 +395,7 @@ bool TextField::draw(DrawContext& context, const Matrix2x3& parentMatrix, const 
             while (caretTime_ >= kCaretBlinkSeconds) {
                 caretTime_ -= kCaretBlinkSeconds;
             }
-            QuadRect bar;
-            if (caretTime_ < kCaretOnSeconds && caretRect(bar)) {
-                any = context.addQuad(matrix, bar, nullptr, 0, textColour_, colour) || any;
-            }
+            any = drawCaret(context, matrix, colour) || any;
         }
     }
     if (context.glyphTexture || context.measuring) {

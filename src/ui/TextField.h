@@ -98,11 +98,14 @@ public:
 
     // The caret of an entry (a code-point index of the text) and its marked range (text being composed or
     // selected): while shown, the caret blinks as a thin bar of the text colour (on for 0.6 s of every
-    // second) and the marked range lies under a tint of it.
+    // second) and the marked range lies under a tint of it, framed as a whole.
     static constexpr float kCaretWidth = 2.0f;
     static constexpr float kCaretBlinkSeconds = 1.0f;
     static constexpr float kCaretOnSeconds = 0.6f;
+    static constexpr float kMarkedFrameWidth = 2.5f; // the frame around the marked range
     void setCaret(int index, bool shown);
+    // Draws the caret's bar while it is lit; true when it reached the viewport.
+    bool drawCaret(DrawContext& context, const Matrix2x3& matrix, const ColorTransform& colour);
     int getCaretIndex() const { return caretIndex_; }
     bool isCaretShown() const { return caretShown_; }
     bool isCaretLit() const { return caretShown_ && caretTime_ < kCaretOnSeconds; }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "port/input/KeyInput.h"
 #include "port/input/TextInput.h"
+#include "render/StripMeshSink.h"
 #include "ui/InputField.h"
 #include "ui/TextField.h"
 
@@ -378,6 +380,54 @@ TEST(EntryCaret, ABubbleWidensToTheEndOfAFieldsText) {
     EXPECT_NEAR(width, 30.0f + measuredTextWidth(f.field), 0.5f); // the text as shown (fitted)
     EXPECT_GT(width, 40.0f);                                     // past the end of the box
     bubble.content().removeAllChildren();
+}
+
+// The text being composed is framed as a whole: four trapezoids (24 vertices) in the frame colour around
+// the union of the marked glyphs' boxes; nothing when nothing is marked.
+TEST(EntryCaret, MarkedTextIsFramed) {
+    FontedField f;
+    if (!f.ready) {
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    struct FrameSink : StripMeshSink {
+        std::vector<BatchPoint> framePoints;
+        bool beginTextureHolder(const std::shared_ptr<GpuTexture>&, uint32_t, const QuadRect&) override { return true; }
+        void announceQuad() override {}
+        void announceStrip(int) override {}
+        void addVertex(float x, float y, float, float, const std::array<float, 4>& rgba) override {
+            if (std::abs(rgba[0] - 0.85f) < 1e-3f && std::abs(rgba[1] - 0.3f) < 1e-3f && std::abs(rgba[3] - 0.5f) < 1e-3f)
+                framePoints.push_back({x, y});
+        }
+    };
+    auto device = createNullContext();
+    BatchRenderer renderer(device);
+    FrameSink sink;
+    renderer.setVertexSink(&sink);
+    Stage stage;
+    stage.root().addChild(&f.field);
+    f.field.setText(String("abcde"));
+    auto drawOnce = [&] {
+        sink.framePoints.clear();
+        renderer.beginFrame(320, 64);
+        stage.drawFrame(renderer, 320, 64, 0.0f);
+        renderer.endFrame();
+    };
+    drawOnce();
+    EXPECT_TRUE(sink.framePoints.empty());
+    f.field.setMarkedRange(1, 3);
+    std::vector<QuadRect> marked;
+    ASSERT_EQ(f.field.markedRects(marked), 3);
+    drawOnce();
+    ASSERT_EQ(sink.framePoints.size(), 24u);
+    float left = 1e9f, right = -1e9f;
+    for (const BatchPoint& p : sink.framePoints) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+    }
+    EXPECT_EQ(left, std::floor(marked[0].left));
+    EXPECT_EQ(right, std::ceil(marked[2].right));
+    renderer.setVertexSink(nullptr);
+    stage.root().removeAllChildren();
 }
 
 TEST(EntryCaret, TheCaretBlinksWhileShown) {

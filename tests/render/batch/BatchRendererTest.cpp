@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -375,6 +376,77 @@ TEST_F(BatchImageTest, TextFromTheShippedBitmapFontIsOneBatch) {
     compareWithReference("bitmap_text", image);
 }
 
+// The same text through the renderer's own bitmap-text program: the one-paged font is one channel, so
+// the one-channel variant runs and the frame matches the reference of the hand-made pipeline.
+TEST_F(BatchImageTest, BitmapTextThroughItsProgramVariantMatchesTheReference) {
+    QL_REQUIRE_GL(device_);
+    setCurrentDevice(device_);
+    auto font = readBitmapFont(test::sourcePath("content/fonts/debug.fnt"));
+    setCurrentDevice(nullptr);
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->glyphTexture()->desc().pixelFormat, 264u);
+    BatchStats stats;
+    const auto image = drawFrame(
+        [&](BatchRenderer& r) {
+            r.setPipelineResolver({}); // nothing else could draw it
+            useBitmapTextProgram(r);
+            drawBitmapText(r, *font, "HI 42", 4, 4, {1, 1, 0, 1}, kBitmapTextMaterial);
+            drawBitmapText(r, *font, "ok", 4, 30, {0, 1, 1, 1}, kBitmapTextMaterial, 2.0f);
+            // Built once per key; another format is another variant.
+            const auto grey = r.shaderVariants(kBitmapTextMaterial, 0, false, 264);
+            ASSERT_NE(grey.first, nullptr);
+            ASSERT_NE(grey.second, nullptr);
+            EXPECT_EQ(r.shaderVariants(kBitmapTextMaterial, 0, false, 264).second, grey.second);
+            EXPECT_NE(r.shaderVariants(kBitmapTextMaterial, 0, false, 70).second, grey.second);
+            EXPECT_EQ(r.shaderVariants(9, 0, false, 264).second, nullptr); // no program, none for material 0
+        },
+        &stats);
+    EXPECT_EQ(stats.drawCalls, 1u);
+    // Colours as in the reference; alpha stays opaque here, where the reference's straight-alpha blend
+    // squared the coverage of edge texels into the target's alpha.
+    test::RgbaImage reference;
+    ASSERT_TRUE(test::readPng(test::sourcePath("tests/render/batch/images/bitmap_text.png"), &reference));
+    ASSERT_EQ(reference.pixels.size(), image.pixels.size());
+    int worst = 0;
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        if (i % 4 == 3) {
+            EXPECT_EQ(image.pixels[i], 255) << i;
+        } else {
+            worst = std::max(worst, std::abs(int{image.pixels[i]} - int{reference.pixels[i]}));
+        }
+    }
+    EXPECT_LE(worst, 2);
+}
+
+// Variants by texture: a one-channel texture's grey is its coverage; a render target's rows are stored
+// bottom first, so its variant turns the texture coordinates over.
+TEST_F(BatchImageTest, ProgramVariantsFollowTheTexture) {
+    QL_REQUIRE_GL(device_);
+    auto texture = [&](uint32_t usage) {
+        TextureDesc desc;
+        desc.width = 1;
+        desc.height = 2;
+        desc.pixelFormat = 264;
+        desc.usage = usage;
+        MappedBuffer texels = MappedBuffer::createAnonymous(2);
+        texels.data()[0] = 255; // first row
+        texels.data()[1] = 0;
+        return device_->createTextureWithData(desc, texels, 1);
+    };
+    const auto plain = texture(1), target = texture(5);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(target, nullptr);
+    const auto image = drawFrame([&](BatchRenderer& r) {
+        useBitmapTextProgram(r);
+        r.addQuad(plain, kBitmapTextMaterial, {0, 0, 16, 32}, {1, 1, 1, 1});
+        r.addQuad(target, kBitmapTextMaterial, {32, 0, 48, 32}, {1, 1, 1, 1});
+    });
+    expectPixel(image, 8, 4, {255, 255, 255, 255});
+    expectPixel(image, 8, 28, {0, 0, 0, 255});
+    expectPixel(image, 40, 4, {0, 0, 0, 255});
+    expectPixel(image, 40, 28, {255, 255, 255, 255});
+}
+
 TEST_F(BatchImageTest, FreeCornerQuadsTrianglesAndRingSectors) {
     QL_REQUIRE_GL(device_);
     BatchStats stats;
@@ -405,6 +477,28 @@ TEST_F(BatchImageTest, FreeCornerQuadsTrianglesAndRingSectors) {
     expectPixel(image, 48, 58, {0, 0, 0, 255});   // the lower half is not drawn
 }
 
+TEST_F(BatchImageTest, RectOutlinesFrameTheirRectangleThroughTheMatrix) {
+    QL_REQUIRE_GL(device_);
+    BatchStats stats;
+    const auto image = drawFrame(
+        [](BatchRenderer& r) {
+            // A 20 x 12 frame of 3-pixel lines at (4, 4); the same frame scaled by 2 and moved to (8, 36).
+            r.drawRectOutline({1, 0, 0, 1, 0, 0}, kRed, 4, 4, 20, 12, 3);
+            r.drawRectOutline({2, 0, 0, 2, 0, 32}, kGreen, 4, 2, 12, 12, 1.5f);
+            r.drawRectOutline({1, 0, 0, 1, 0, 0}, kBlue, 40, 4, 8, 4, 10); // line wider than half: a solid box
+        },
+        &stats);
+    EXPECT_EQ(stats.batches, 1u);
+    expectPixel(image, 5, 10, {255, 0, 0, 255});  // left line
+    expectPixel(image, 14, 5, {255, 0, 0, 255});  // top line
+    expectPixel(image, 22, 14, {255, 0, 0, 255}); // bottom-right corner
+    expectPixel(image, 14, 10, {0, 0, 0, 255});   // the hollow
+    expectPixel(image, 9, 40, {0, 255, 0, 255});  // scaled: line 3 pixels wide at x 8..11
+    expectPixel(image, 12, 44, {0, 0, 0, 255});   // inside the scaled frame
+    expectPixel(image, 30, 58, {0, 255, 0, 255}); // bottom-right of the scaled frame (32, 60)
+    expectPixel(image, 44, 6, {0, 0, 255, 255});
+}
+
 TEST(BatchRenderer, ShapesWithoutAreaOrWithNonFinitePointsDrawNothing) {
     BatchRenderer renderer(createNullContext());
     renderer.beginFrame(64, 64);
@@ -419,6 +513,9 @@ TEST(BatchRenderer, ShapesWithoutAreaOrWithNonFinitePointsDrawNothing) {
     renderer.addRingSector(nullptr, 0, {32, 32}, 10, 10, 0, 1, kRed); // no width
     renderer.addRingSector(nullptr, 0, {32, 32}, 0, 10, 1, 1, kRed);  // no sweep
     renderer.addRingSector(nullptr, 0, {32, 32}, 0, nan, 0, 1, kRed);
+    renderer.drawRectOutline({1, 0, 0, 1, 0, 0}, kRed, 0, 0, 10, 0, 2);   // no height
+    renderer.drawRectOutline({1, 0, 0, 1, 0, 0}, kRed, 0, 0, 10, 10, 0);  // no line
+    renderer.drawRectOutline({1, 0, 0, 1, nan, 0}, kRed, 0, 0, 10, 10, 1); // broken matrix
     EXPECT_EQ(renderer.batchCount(), 0u);
     renderer.addRingSector(nullptr, 0, {32, 32}, 0, 1e9f, 0, 100.0f, kRed); // huge: capped segments
     EXPECT_EQ(renderer.batchCount(), 1u);

@@ -5,6 +5,10 @@
 #include "render/BatchRenderer.h"
 #include "render/FullScreenPasses.h"
 #include "render/RenderContextStack.h"
+#include "render/Mesh.h"
+#include "render/RenderToolkit.h"
+#include "render/device/null/NullContext.h"
+#include "render/device/PipelineCache.h"
 #include "render/device/RenderEncoder.h"
 
 namespace ql {
@@ -105,6 +109,94 @@ TEST_F(FullScreenPassTest, TheStencilFillSetsTheReferenceForMaskedDrawing) {
     };
     EXPECT_EQ(at(masked(FillFlags::kWriteStencil | FillFlags::kWriteDepth), 8, 8), (std::array<int, 4>{0, 255, 0, 255}));
     EXPECT_EQ(at(masked(0), 8, 8), (std::array<int, 4>{0, 0, 0, 255})); // stencil left at 0
+}
+
+// The toolkit's position-matrix pipeline: 3-D positions through the matrix of vertex block 1, drawn
+// white. The matrix halves x and moves it right, so the triangle pair covering clip space lands on the
+// right half only.
+TEST_F(FullScreenPassTest, PositionMatrixPipelineDrawsThroughItsMatrix) {
+    QL_REQUIRE_GL(device_);
+    ASSERT_NE(toolkitProgramSource(toolkit_programs::kPositionMatrixVertex), nullptr);
+    EXPECT_EQ(toolkitProgramSource("sprite_vert"), nullptr);
+    PipelineCache cache(RenderToolkit(device_).positionMatrixPipelineDescription());
+    const auto image = frame([&](const std::shared_ptr<ql3dRenderEncoder>& encoder) {
+        const auto pipeline = cache.getPipeline(PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 1);
+        ASSERT_NE(pipeline, nullptr);
+        const float positions[18] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
+        MappedBuffer vertices = MappedBuffer::createAnonymous(sizeof positions);
+        std::memcpy(vertices.data(), positions, sizeof positions);
+        // Column-major: x' = 0.5 x + 0.5.
+        const float matrix[16] = {0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1};
+        MappedBuffer block = MappedBuffer::createAnonymous(sizeof matrix);
+        std::memcpy(block.data(), matrix, sizeof matrix);
+        DepthStencilDesc depth;
+        depth.depthCompare = 7;
+        encoder->setPipelineState(pipeline);
+        encoder->setDepthStencilState(device_->createDepthStencilState(depth));
+        encoder->setVertexBuffer(device_->createBufferWithData(vertices, 1, 2), 0, 0);
+        encoder->setVertexUniformBuffer(device_->createBufferWithData(block, 1, 4), 0, 1);
+        encoder->draw(4, 0, 6, 1);
+    });
+    EXPECT_EQ(at(image, 3, 8), (std::array<int, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(at(image, 12, 8), (std::array<int, 4>{255, 255, 255, 255}));
+}
+
+// A mesh of 24-byte batch vertices (two parts) drawn through the position-matrix pipeline over the mesh's
+// layout: only its positions are read.
+TEST_F(FullScreenPassTest, MeshOfBatchVerticesDrawsItsPartsThroughThePositionMatrix) {
+    QL_REQUIRE_GL(device_);
+    struct Vertex {
+        float x, y, z;
+        uint16_t u, v;
+        uint8_t colour[4], colour2[4];
+    };
+    static_assert(sizeof(Vertex) == 24);
+    auto corner = [](float x, float y) { return Vertex{x, y, 0, 0, 0, {255, 0, 0, 255}, {0, 0, 0, 0}}; };
+    // Part 0 the top-left quarter, part 1 the bottom-right quarter (two triangles each).
+    const Vertex vertices[12] = {corner(-1, 0), corner(0, 0),  corner(0, 1), corner(-1, 0), corner(0, 1), corner(-1, 1),
+                                 corner(0, -1), corner(1, -1), corner(1, 0), corner(0, -1), corner(1, 0), corner(0, 0)};
+    auto mesh = Mesh::create(device_, vertices, sizeof vertices, batchVertexLayout(), {{0, 6}, {6, 6}});
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->triangleCount(), 4u);
+    PipelineCache cache(RenderToolkit(device_).positionMatrixPipelineDescription(mesh->baseLayout()));
+    const auto image = frame([&](const std::shared_ptr<ql3dRenderEncoder>& encoder) {
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        MappedBuffer block = MappedBuffer::createAnonymous(sizeof identity);
+        std::memcpy(block.data(), identity, sizeof identity);
+        DepthStencilDesc depth;
+        depth.depthCompare = 7;
+        encoder->setPipelineState(cache.getPipeline(PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 1));
+        encoder->setDepthStencilState(device_->createDepthStencilState(depth));
+        encoder->setVertexUniformBuffer(device_->createBufferWithData(block, 1, 4), 0, 1);
+        pushRenderContext(encoder);
+        EXPECT_TRUE(mesh->drawAllParts());
+        popRenderContext();
+    });
+    EXPECT_EQ(at(image, 4, 4), (std::array<int, 4>{255, 255, 255, 255}));   // top-left quarter
+    EXPECT_EQ(at(image, 12, 12), (std::array<int, 4>{255, 255, 255, 255})); // bottom-right quarter
+    EXPECT_EQ(at(image, 12, 4), (std::array<int, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(at(image, 4, 12), (std::array<int, 4>{0, 0, 0, 255}));
+}
+
+TEST(MeshTest, VerticesAndPartsMustFit) {
+    auto device = createNullContext();
+    const uint8_t bytes[48] = {};
+    struct Case {
+        uint64_t length;
+        std::vector<MeshDrawPart> parts;
+        bool made;
+    } cases[] = {
+        {48, {{0, 2}}, false},       // no whole triangles
+        {48, {{0, 3}}, false},       // past the two vertices
+        {40, {}, false},             // not a whole number of vertices
+        {48, {{1, 0}, {0, 0}}, true}, // empty parts draw nothing
+    };
+    for (const Case& c : cases) {
+        auto mesh = Mesh::create(device, bytes, c.length, batchVertexLayout(), c.parts);
+        EXPECT_EQ(mesh != nullptr, c.made) << c.length;
+    }
+    EXPECT_EQ(Mesh::create(nullptr, bytes, 48, batchVertexLayout(), {}), nullptr);
+    device->shutdown();
 }
 
 } // namespace

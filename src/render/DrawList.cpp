@@ -1,0 +1,338 @@
+#include "render/DrawList.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "core/Log.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/GpuResource.h"
+#include "render/device/PipelineCache.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/ql3dContext.h"
+
+namespace ql {
+
+namespace {
+
+std::atomic<bool>& optionalGpuPath() {
+    static std::atomic<bool> enabled{false};
+    return enabled;
+}
+
+bool sameFace(const StencilFace& a, const StencilFace& b) {
+    return a.stencilFailure == b.stencilFailure && a.depthFailure == b.depthFailure &&
+           a.depthStencilPass == b.depthStencilPass && a.compare == b.compare && a.readMask == b.readMask &&
+           a.writeMask == b.writeMask && a.reference == b.reference;
+}
+
+bool sameLayout(const VertexLayout& a, const VertexLayout& b) { return hashVertexLayout(a) == hashVertexLayout(b); }
+
+constexpr uint32_t kListUniformStride = 256; // every uniform-buffer offset alignment in use divides it
+constexpr uint32_t kListTriangles = 4;
+
+void writeFloats(uint8_t* at, const float* values, size_t count) { std::memcpy(at, values, count * sizeof(float)); }
+
+} // namespace
+
+bool optionalGpuPathEnabled() { return optionalGpuPath().load(std::memory_order_relaxed); }
+void setOptionalGpuPathEnabled(bool enabled) { optionalGpuPath().store(enabled, std::memory_order_relaxed); }
+
+bool DepthStencilKey::equals(const DepthStencilKey& other) const {
+    return depthWrite == other.depthWrite && depthTest == other.depthTest && stencilEnabled == other.stencilEnabled &&
+           depthCompare == other.depthCompare && sameFace(face, other.face);
+}
+
+void ByteDrawParams::setBytes(const void* data, size_t length) {
+    bytes_.resize(length);
+    if (length > 0) std::memcpy(bytes_.data(), data, length);
+}
+
+std::shared_ptr<RenderPipelineState> Material::applyPipeline(const uint8_t*, UploadBufferPool&, const PipelineParams&,
+                                                             const VertexLayout&, InstanceLayout&) {
+    return nullptr;
+}
+
+void Material::bindParams(const DrawParams* params, UploadBufferPool& pool, const PipelineParams&,
+                          ql3dRenderEncoder& encoder) {
+    if (params == nullptr || params->bytes().empty()) return;
+    const auto& bytes = params->bytes();
+    const auto placed = pool.upload(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    if (placed.buffer) encoder.setVertexUniformBuffer(placed.buffer, placed.offset, 1);
+}
+
+std::shared_ptr<RenderPipelineState> FixedPipelineMaterial::pipelineState(ql3dRenderEncoder& encoder,
+                                                                          const PipelineParams& params,
+                                                                          const VertexLayout& layout,
+                                                                          const PipelineDescription* description,
+                                                                          uint32_t, InstanceLayout& instanceLayout) {
+    instanceLayout = InstanceLayout{}; // the fixed programs read no instance attributes
+    const auto& framebuffer = encoder.framebuffer();
+    const auto device = encoder.commandBuffer() ? encoder.commandBuffer()->device() : nullptr;
+    if (!framebuffer || !device || description == nullptr || !*description) return nullptr;
+    const uint32_t colour = targetFormatsOf(framebuffer->desc()).formats[0];
+    const uint32_t depthStencil = depthStencilFormatOf(framebuffer->desc());
+    const uint32_t samples = framebuffer->desc().sampleCount;
+    const uint64_t layoutHash = hashVertexLayout(layout);
+    for (const Entry& e : pipelines_) {
+        if (e.description == description && e.layoutHash == layoutHash && e.colourFormat == colour &&
+            e.depthStencilFormat == depthStencil && e.samples == samples && e.cullMode == params.cullMode &&
+            e.colourWriteMask == params.colourWriteMask)
+            return e.pipeline;
+    }
+    RenderPipelineDesc desc;
+    (*description)(desc);
+    desc.vertexLayouts = {layout};
+    desc.cullMode = static_cast<uint32_t>(params.cullMode);
+    desc.fillMode = static_cast<uint32_t>(params.fillMode);
+    desc.sampleCount = samples;
+    desc.depthFormat = desc.stencilFormat = depthStencil;
+    desc.colorAttachments[0].pixelFormat = colour;
+    desc.colorAttachments[0].writeMask = static_cast<uint32_t>(params.colourWriteMask);
+    auto pipeline = device->createRenderPipeline(desc); // failures are kept too
+    pipelines_.push_back({description, layoutHash, colour, depthStencil, samples, params.cullMode,
+                          params.colourWriteMask, pipeline});
+    return pipeline;
+}
+
+DrawList::DrawList(std::shared_ptr<ql3dContext> device) : device_(std::move(device)) {}
+
+DrawList::~DrawList() { releaseInstanceBuffer(); }
+
+void DrawList::resetBoundState() {
+    lastMesh_ = nullptr;
+    lastStream_ = nullptr;
+    lastMaterial_ = nullptr;
+    lastDescription_ = nullptr;
+    haveLayout_ = false;
+    lastCull_ = -1;
+    lastFlags_ = 0;
+    lastVariant_ = -1;
+    lastInstanceFlags_ = 0;
+    lastPipeline_.reset();
+    lastParams_ = nullptr;
+    lastBinding_ = nullptr;
+}
+
+UploadBufferPool& DrawList::uniformPool(ql3dRenderEncoder& encoder) {
+    if (!uniforms_) uniforms_ = createUploadBufferPool(device_, 64 * kListUniformStride, 4);
+    const auto& commands = encoder.commandBuffer();
+    bool pushed = false;
+    for (const auto& c : uniformCommandBuffers_) pushed = pushed || c == commands;
+    if (!pushed && commands) {
+        uniforms_->pushCommandBuffer(commands);
+        uniformCommandBuffers_.push_back(commands);
+    }
+    return *uniforms_;
+}
+
+void DrawList::bindItemState(ql3dRenderEncoder& encoder, const DrawItem& item, Material* overrideMaterial,
+                             int textureBindMode, int depthMode, uint32_t instanceCount) {
+    if (item.mesh == nullptr) return;
+    const MeshStream* stream = item.secondaryStream.get();
+    // 1. Geometry.
+    if (item.mesh != lastMesh_ || stream != lastStream_) {
+        item.mesh->bindGeometry(encoder, stream);
+        lastMesh_ = item.mesh;
+        lastStream_ = stream;
+        ++counts_.geometry;
+    }
+    // 2-4. Material, variant, layout, cull mode.
+    Material* material = overrideMaterial != nullptr ? overrideMaterial : item.material;
+    if (material == nullptr) return;
+    const int32_t variant = instanceCount > 1 ? 2 : stream == nullptr ? 0 : (optionalGpuPathEnabled() ? 1 : 0);
+    const VertexLayout& layout = stream != nullptr ? item.mesh->secondaryLayout() : item.mesh->baseLayout();
+    const int32_t cull = !pass_.cullFaces ? 0 : item.mirrored ? 1 : 2;
+    pipelineParams_.colourWriteMask = pass_.colourWriteMask;
+    // 5. Pipeline.
+    bool pipelineChanged = false;
+    if (material->hasDirectPipeline()) {
+        pipelineParams_.variant = variant;
+        const PipelineDescription* description =
+            overrideMaterial != nullptr ? overrideMaterial->pipelineDesc(pipelineParams_)
+            : item.pipelineDescs[static_cast<size_t>(variant)] != nullptr ? item.pipelineDescs[static_cast<size_t>(variant)]
+                                                                         : material->pipelineDesc(pipelineParams_);
+        if (material != lastMaterial_) {
+            material->bindResources(encoder);
+            lastMaterial_ = material;
+        }
+        const bool same = lastPipeline_ && description == lastDescription_ && haveLayout_ &&
+                          sameLayout(layout, lastLayout_) && cull == lastCull_ && material->flags() == lastFlags_;
+        if (!same) {
+            pipelineParams_.cullMode = cull;
+            auto pipeline = material->pipelineState(encoder, pipelineParams_, layout, description, material->flags(),
+                                                    instanceLayout_);
+            if (pipeline) encoder.setPipelineState(pipeline);
+            lastPipeline_ = std::move(pipeline);
+            lastLayout_ = layout;
+            haveLayout_ = true;
+            lastCull_ = cull;
+            lastDescription_ = description;
+            lastFlags_ = material->flags();
+            pipelineChanged = true;
+            ++counts_.pipelines;
+        }
+    } else {
+        const bool same = lastPipeline_ && material == lastMaterial_ && item.instanceFlags == lastInstanceFlags_ &&
+                          haveLayout_ && sameLayout(layout, lastLayout_) && cull == lastCull_ && variant == lastVariant_;
+        if (!same) {
+            pipelineParams_.cullMode = cull;
+            pipelineParams_.variant = variant;
+            auto pipeline = material->applyPipeline(item.instance.colour.data(), uniformPool(encoder), pipelineParams_,
+                                                    layout, instanceLayout_);
+            pipelineChanged = pipeline != lastPipeline_;
+            if (pipelineChanged) ++counts_.pipelines;
+            lastPipeline_ = std::move(pipeline);
+            lastLayout_ = layout;
+            haveLayout_ = true;
+            lastCull_ = cull;
+            lastVariant_ = variant;
+            lastDescription_ = nullptr;
+            lastMaterial_ = material;
+            lastInstanceFlags_ = item.instanceFlags;
+        }
+    }
+    // 6. Texture slot 5: the item's own material's texture, or the list's default.
+    if (textureBindMode == 1) {
+        const Material* own = item.material != nullptr ? item.material : material;
+        auto texture = own->texture();
+        if (!texture) texture = defaultTexture_;
+        if (texture) encoder.setFragmentTexture(texture, 5);
+    }
+    // 7. Parameters.
+    DrawParams* params = item.params;
+    if (params != nullptr && params->bindsItself()) {
+        if (params != lastParams_) {
+            params->bind(encoder);
+            lastParams_ = params;
+            ++counts_.params;
+        }
+    } else if (pipelineChanged || params != lastParams_ || (params != nullptr && params->needsRebind(*material))) {
+        material->bindParams(params, uniformPool(encoder), pipelineParams_, encoder);
+        lastParams_ = params;
+        ++counts_.params;
+    }
+    // 8. The item's binding.
+    if (item.binding != nullptr && item.binding != lastBinding_) {
+        item.binding->bind(encoder);
+        lastBinding_ = item.binding;
+    }
+    // 9. Depth.
+    if (depthMode == 1) {
+        DepthStencilKey key = key_;
+        key.depthWrite = (material->flags() & 0x1FFFFFFu) != 1;
+        setDepthStencil(encoder, key);
+    }
+}
+
+void DrawList::setDepthStencil(ql3dRenderEncoder& encoder, const DepthStencilKey& key) {
+    if (!pass_.manageDepthStencil) return;
+    const auto state = depthStencilState(key);
+    if (!state) return;
+    encoder.setDepthStencilState(state);
+    ++counts_.depthStencil;
+    if (key.stencilEnabled) encoder.setStencilReference(pass_.stencilReference, pass_.stencilReference);
+}
+
+std::shared_ptr<DepthStencilState> DrawList::depthStencilState(const DepthStencilKey& key) {
+    for (const auto& [cached, state] : depthStencilCache_) {
+        if (cached.equals(key)) return state;
+    }
+    DepthStencilDesc desc;
+    desc.depthWriteEnabled = key.depthWrite;
+    desc.depthCompare = key.depthTest ? key.depthCompare : 7;
+    desc.stencilEnabled = key.stencilEnabled;
+    desc.front = desc.back = key.face;
+    auto state = device_ ? device_->createDepthStencilState(desc) : nullptr;
+    depthStencilCache_.emplace_back(key, state);
+    return state;
+}
+
+const std::shared_ptr<UploadBufferPool>& DrawList::instanceBuffer(uint32_t bytes,
+                                                                  const std::shared_ptr<CommandBuffer>& commandBuffer) {
+    if (instancePool_ && instanceCapacity_ < bytes) {
+        for (size_t i = 0; i < instanceCommandBuffers_.size(); ++i) instancePool_->popCommandBuffer();
+        instanceCommandBuffers_.clear();
+        instancePool_.reset();
+    }
+    if (!instancePool_) {
+        instancePool_ = createUploadBufferPool(device_, bytes, 1);
+        instanceCapacity_ = bytes;
+    }
+    bool pushed = false;
+    for (const auto& c : instanceCommandBuffers_) pushed = pushed || c == commandBuffer;
+    if (!pushed && commandBuffer && instancePool_) {
+        instancePool_->pushCommandBuffer(commandBuffer);
+        instanceCommandBuffers_.push_back(commandBuffer);
+    }
+    return instancePool_;
+}
+
+void DrawList::releaseInstanceBuffer() {
+    if (instancePool_) {
+        for (size_t i = 0; i < instanceCommandBuffers_.size(); ++i) instancePool_->popCommandBuffer();
+    }
+    instanceCommandBuffers_.clear();
+    if (uniforms_) {
+        for (size_t i = 0; i < uniformCommandBuffers_.size(); ++i) uniforms_->popCommandBuffer();
+    }
+    uniformCommandBuffers_.clear();
+}
+
+void writeInstanceRecord(uint8_t* record, const InstanceLayout& l, const InstanceData& instance) {
+    auto fits = [&](int32_t offset, size_t size) {
+        return offset >= 0 && l.stride > 0 && static_cast<uint64_t>(offset) + size <= static_cast<uint64_t>(l.stride);
+    };
+    const auto& m = instance.matrix;
+    const int32_t rows[3] = {l.row0Offset, l.row1Offset, l.row2Offset};
+    for (size_t k = 0; k < 3; ++k) {
+        if (!fits(rows[k], 16)) continue;
+        const float row[4] = {m[k], m[4 + k], m[8 + k], m[12 + k]};
+        writeFloats(record + rows[k], row, 4);
+    }
+    if (fits(l.colourOffset, 16)) {
+        const auto& c = instance.colour;
+        const float colour[4] = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
+        writeFloats(record + l.colourOffset, colour, 4);
+    }
+    if (fits(l.secondColourOffset, 16)) {
+        const auto& c = instance.secondColour;
+        const float colour[4] = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 0.0f};
+        writeFloats(record + l.secondColourOffset, colour, 4);
+    }
+}
+
+UploadAllocation::Result DrawList::writeInstanceData(ql3dRenderEncoder& encoder, const DrawItem* items, size_t n) {
+    const InstanceLayout& l = instanceLayout_;
+    if (items == nullptr || n == 0 || l.stride <= 0 || n > (1u << 20)) return {};
+    const uint64_t total = static_cast<uint64_t>(l.stride) * n;
+    if (total > (64u << 20)) return {};
+    const uint32_t bytes = static_cast<uint32_t>(total);
+    const auto& pool = instanceBuffer(bytes, encoder.commandBuffer());
+    if (!pool) return {};
+    UploadAllocation range = pool->allocate(bytes);
+    if (!range.valid()) return {};
+    uint8_t* base = range.cursor();
+    for (size_t i = 0; i < n; ++i) writeInstanceRecord(base + i * static_cast<size_t>(l.stride), l, items[i].instance);
+    range.advance(static_cast<int32_t>(bytes));
+    return range.finish();
+}
+
+uint32_t DrawList::submit(ql3dRenderEncoder& encoder) {
+    uint32_t draws = 0;
+    resetBoundState();
+    for (const DrawItem& item : items_) {
+        if (item.mesh == nullptr || item.partIndex < 0 ||
+            static_cast<size_t>(item.partIndex) >= item.mesh->parts().size())
+            continue;
+        bindItemState(encoder, item, nullptr, 0, 1, 1);
+        if (!lastPipeline_) continue;
+        const MeshDrawPart& part = item.mesh->parts()[static_cast<size_t>(item.partIndex)];
+        if (part.vertexCount == 0) continue;
+        encoder.draw(kListTriangles, part.firstVertex, part.vertexCount, 1);
+        ++draws;
+    }
+    releaseInstanceBuffer();
+    return draws;
+}
+
+} // namespace ql

@@ -1,0 +1,246 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "render/Mesh.h"
+#include "render/RenderToolkit.h"
+#include "render/device/RenderTypes.h"
+#include "render/device/UploadBufferPool.h"
+
+// The draw items of a 3-D view and the binding of one item's state before it is drawn: geometry, pipeline,
+// an optional texture, the per-draw parameter block, the item's extra binding and, when the pass manages
+// it, the depth-stencil state. Every step compares with what the list bound last and binds only what
+// changed. Also the list's depth-stencil state cache and the writing of per-instance attributes (three
+// matrix rows and two colours) into the list's instance buffer. Rendering thread.
+
+namespace ql {
+
+class CommandBuffer;
+class DepthStencilState;
+class GpuBuffer;
+class GpuTexture;
+class RenderPipelineState;
+class UploadBufferPool;
+class ql3dRenderEncoder;
+class Material;
+
+// Four values handed to every pipeline lookup of a material.
+struct PipelineParams {
+    int32_t fillMode = 0;        // 0 fill, 1 lines
+    int32_t cullMode = 2;        // 0 none, 1 front faces, 2 back faces
+    int32_t colourWriteMask = 255;
+    int32_t variant = 0;         // 0 plain, 1 items with a second stream, 2 instanced
+};
+
+// Where a material's pipeline reads the instance attributes; -1 marks an absent attribute.
+struct InstanceLayout {
+    int32_t row0Offset = -1, row1Offset = -1, row2Offset = -1;
+    int32_t secondColourOffset = -1, colourOffset = -1;
+    int32_t stride = -1, bufferIndex = -1;
+    bool enabled = false;
+};
+
+// The list's depth-stencil request; one face's stencil settings are used for both faces.
+struct DepthStencilKey {
+    bool depthWrite = false;
+    bool depthTest = false;
+    bool stencilEnabled = false;
+    StencilFace face{0, 0, 0, 7, 0xFF, 0xFF};
+    uint32_t depthCompare = 3;
+    bool equals(const DepthStencilKey& other) const;
+};
+
+// A per-draw parameter block.
+class DrawParams {
+public:
+    virtual ~DrawParams() = default;
+    // Whether the block must be bound again for that material although it is bound already.
+    virtual bool needsRebind(const Material& material) const { (void)material; return false; }
+    // Whether it binds itself (bind) instead of through the material (Material::bindParams).
+    virtual bool bindsItself() const { return false; }
+    virtual void bind(ql3dRenderEncoder& encoder) { (void)encoder; }
+    // The bytes a material uploads for it (vertex block 1 of the fixed pipelines).
+    virtual const std::vector<uint8_t>& bytes() const = 0;
+};
+
+// Parameters as plain bytes (a matrix, a colour ...).
+class ByteDrawParams final : public DrawParams {
+public:
+    explicit ByteDrawParams(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    const std::vector<uint8_t>& bytes() const override { return bytes_; }
+    void setBytes(const void* data, size_t length);
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+// An object an item binds itself with (an extra buffer or texture).
+class DrawBinding {
+public:
+    virtual ~DrawBinding() = default;
+    virtual void bind(ql3dRenderEncoder& encoder) = 0;
+};
+
+// How an item's material makes its pipeline and binds its resources and parameters.
+class Material {
+public:
+    virtual ~Material() = default;
+    // True: the list asks pipelineState with a description; false: the material sets its own pipeline
+    // through applyPipeline.
+    virtual bool hasDirectPipeline() const = 0;
+    virtual const PipelineDescription* pipelineDesc(const PipelineParams& params) const = 0;
+    virtual void bindResources(ql3dRenderEncoder& encoder) { (void)encoder; }
+    virtual std::shared_ptr<RenderPipelineState> pipelineState(ql3dRenderEncoder& encoder, const PipelineParams& params,
+                                                               const VertexLayout& layout,
+                                                               const PipelineDescription* description, uint32_t flags,
+                                                               InstanceLayout& instanceLayout) = 0;
+    virtual std::shared_ptr<RenderPipelineState> applyPipeline(const uint8_t* instanceColour, UploadBufferPool& pool,
+                                                               const PipelineParams& params, const VertexLayout& layout,
+                                                               InstanceLayout& instanceLayout);
+    // Uploads the parameters into the pool and binds them (vertex uniform block 1 by default).
+    virtual void bindParams(const DrawParams* params, UploadBufferPool& pool, const PipelineParams& pipelineParams,
+                            ql3dRenderEncoder& encoder);
+    virtual std::shared_ptr<GpuTexture> texture() const { return nullptr; }
+    // Low 25 bits 1: the material never writes depth.
+    virtual uint32_t flags() const { return 0; }
+};
+
+// A material over one fixed pipeline description (the render toolkit's): pipelines kept per target
+// formats, vertex layout and cull mode; parameters go to vertex block 1.
+class FixedPipelineMaterial final : public Material {
+public:
+    explicit FixedPipelineMaterial(PipelineDescription description, uint32_t flags = 0)
+        : description_(std::move(description)), flags_(flags) {}
+    bool hasDirectPipeline() const override { return true; }
+    const PipelineDescription* pipelineDesc(const PipelineParams&) const override { return &description_; }
+    std::shared_ptr<RenderPipelineState> pipelineState(ql3dRenderEncoder& encoder, const PipelineParams& params,
+                                                       const VertexLayout& layout, const PipelineDescription* description,
+                                                       uint32_t flags, InstanceLayout& instanceLayout) override;
+    uint32_t flags() const override { return flags_; }
+    size_t pipelineCount() const { return pipelines_.size(); }
+
+private:
+    struct Entry {
+        const PipelineDescription* description;
+        uint64_t layoutHash;
+        uint32_t colourFormat, depthStencilFormat, samples;
+        int32_t cullMode, colourWriteMask;
+        std::shared_ptr<RenderPipelineState> pipeline;
+    };
+    PipelineDescription description_;
+    uint32_t flags_;
+    std::vector<Entry> pipelines_;
+};
+
+// What one instance carries: a column-major 4x4 matrix, a colour and a second colour (RGB).
+struct InstanceData {
+    std::array<float, 16> matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::array<uint8_t, 4> colour{255, 255, 255, 255};
+    std::array<uint8_t, 3> secondColour{0, 0, 0};
+};
+
+// Writes one instance record at `record` (layout.stride bytes): matrix rows 0-2 (row k holds elements k,
+// 4 + k, 8 + k, 12 + k), the colour and the second colour (fourth value 0) as floats; attributes with a
+// negative offset, or that would not fit the stride, are not written.
+void writeInstanceRecord(uint8_t* record, const InstanceLayout& layout, const InstanceData& instance);
+
+struct DrawItem {
+    const Mesh* mesh = nullptr;
+    std::shared_ptr<MeshStream> secondaryStream;
+    int32_t partIndex = 0;
+    Material* material = nullptr;
+    DrawParams* params = nullptr;
+    InstanceData instance;
+    DrawBinding* binding = nullptr;
+    std::array<const PipelineDescription*, 3> pipelineDescs{};
+    bool mirrored = false;
+    uint64_t sortKey = 0;
+    const void* sortRef = nullptr;
+    uint8_t instanceFlags = 0;
+};
+
+// Whether items with a second stream take the alternative pipeline variant (1) instead of 0.
+bool optionalGpuPathEnabled();
+void setOptionalGpuPathEnabled(bool enabled);
+
+// The per-pass settings the list binds with.
+struct DrawPassDesc {
+    bool cullFaces = true;
+    int32_t colourWriteMask = 255;
+    bool manageDepthStencil = true;
+    uint32_t stencilReference = 0;
+};
+
+class DrawList {
+public:
+    explicit DrawList(std::shared_ptr<ql3dContext> device);
+    ~DrawList();
+
+    std::vector<DrawItem>& items() { return items_; }
+    void beginPass(const DrawPassDesc& pass) { pass_ = pass; resetBoundState(); }
+    DrawPassDesc& pass() { return pass_; }
+    DepthStencilKey& depthStencilKey() { return key_; }
+    void setDefaultTexture(std::shared_ptr<GpuTexture> texture) { defaultTexture_ = std::move(texture); }
+
+    // Brings the encoder into the item's state (only what changed since the last bound item).
+    void bindItemState(ql3dRenderEncoder& encoder, const DrawItem& item, Material* overrideMaterial,
+                       int textureBindMode, int depthMode, uint32_t instanceCount);
+    void setDepthStencil(ql3dRenderEncoder& encoder, const DepthStencilKey& key);
+    std::shared_ptr<DepthStencilState> depthStencilState(const DepthStencilKey& key);
+    // Writes the instance records of items [0, n) into one range of the instance buffer.
+    UploadAllocation::Result writeInstanceData(ql3dRenderEncoder& encoder, const DrawItem* items, size_t n);
+    // The list's instance buffer for `bytes` bytes (replaced only by a larger one), pushed once per
+    // command buffer.
+    const std::shared_ptr<UploadBufferPool>& instanceBuffer(uint32_t bytes, const std::shared_ptr<CommandBuffer>& commandBuffer);
+    // Takes every command buffer of this pass off the instance buffer (the pool stays for the next pass).
+    void releaseInstanceBuffer();
+    void resetBoundState();
+    // Binds and draws every item in order, one draw each, on the encoder; then releases the pools' command
+    // buffers. Returns the draws.
+    uint32_t submit(ql3dRenderEncoder& encoder);
+
+    const InstanceLayout& instanceLayout() const { return instanceLayout_; }
+    // Counts of binding calls made (geometry, pipeline, parameter blocks) since the list was made.
+    struct BindCounts {
+        uint32_t geometry = 0, pipelines = 0, params = 0, depthStencil = 0;
+    };
+    const BindCounts& bindCounts() const { return counts_; }
+    uint32_t instanceBufferCapacity() const { return instanceCapacity_; }
+
+private:
+    UploadBufferPool& uniformPool(ql3dRenderEncoder& encoder);
+
+    std::shared_ptr<ql3dContext> device_;
+    std::vector<DrawItem> items_;
+    DrawPassDesc pass_;
+    PipelineParams pipelineParams_;
+    DepthStencilKey key_;
+    InstanceLayout instanceLayout_;
+    std::shared_ptr<GpuTexture> defaultTexture_;
+    std::vector<std::pair<DepthStencilKey, std::shared_ptr<DepthStencilState>>> depthStencilCache_;
+    std::shared_ptr<UploadBufferPool> instancePool_;
+    uint32_t instanceCapacity_ = 0;
+    std::vector<std::shared_ptr<CommandBuffer>> instanceCommandBuffers_;
+    std::shared_ptr<UploadBufferPool> uniforms_;
+    std::vector<std::shared_ptr<CommandBuffer>> uniformCommandBuffers_;
+    // Last bound.
+    const Mesh* lastMesh_ = nullptr;
+    const MeshStream* lastStream_ = nullptr;
+    const Material* lastMaterial_ = nullptr;
+    const PipelineDescription* lastDescription_ = nullptr;
+    VertexLayout lastLayout_;
+    bool haveLayout_ = false;
+    int32_t lastCull_ = -1;
+    uint32_t lastFlags_ = 0;
+    int32_t lastVariant_ = -1;
+    uint8_t lastInstanceFlags_ = 0;
+    std::shared_ptr<RenderPipelineState> lastPipeline_;
+    const DrawParams* lastParams_ = nullptr;
+    const DrawBinding* lastBinding_ = nullptr;
+    BindCounts counts_;
+};
+
+} // namespace ql

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "GlTestSupport.h"
+#include "PngImage.h"
+#include "render/DrawList.h"
+#include "render/Mesh.h"
+#include "render/RenderContextStack.h"
+#include "render/RenderToolkit.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/null/NullContext.h"
+
+namespace ql {
+namespace {
+
+struct Vertex {
+    float x, y, z;
+    uint16_t u, v;
+    uint8_t colour[4], colour2[4];
+};
+
+// A unit square of two triangles around the origin, in batch vertices.
+std::shared_ptr<Mesh> square(const std::shared_ptr<ql3dContext>& device) {
+    auto at = [](float x, float y) { return Vertex{x, y, 0, 0, 0, {255, 255, 255, 255}, {0, 0, 0, 0}}; };
+    const Vertex vertices[6] = {at(-1, -1), at(1, -1), at(1, 1), at(-1, -1), at(1, 1), at(-1, 1)};
+    return Mesh::create(device, vertices, sizeof vertices, batchVertexLayout(), {{0, 6}});
+}
+
+std::vector<uint8_t> matrixBytes(float scale, float x, float y) {
+    const float m[16] = {scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, 1, 0, x, y, 0, 1};
+    std::vector<uint8_t> bytes(sizeof m);
+    std::memcpy(bytes.data(), m, sizeof m);
+    return bytes;
+}
+
+// Two items of one mesh and material with their own matrices: geometry and pipeline are bound once, the
+// parameters twice, and both squares land where their matrices put them.
+TEST(DrawListTest, ItemsOfOneMeshAndMaterialBindOnlyTheirParameters) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 16;
+    auto mesh = square(device);
+    ASSERT_NE(mesh, nullptr);
+    FixedPipelineMaterial material(RenderToolkit(device).positionMatrixPipelineDescription());
+    ByteDrawParams left(matrixBytes(0.25f, -0.5f, 0)), right(matrixBytes(0.25f, 0.5f, 0));
+    DrawList list(device);
+    for (DrawParams* params : {static_cast<DrawParams*>(&left), static_cast<DrawParams*>(&right)}) {
+        DrawItem item;
+        item.mesh = mesh.get();
+        item.material = &material;
+        item.params = params;
+        list.items().push_back(item);
+    }
+    auto target = device->createRenderTarget(kSide, kSide, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+    RenderPassDesc pass;
+    pass.colorAttachments[0].loadAction = 2;
+    pass.colorAttachments[0].storeAction = 1;
+    pass.colorAttachments[0].clearValue = 0x000000FFu;
+    pass.depthAttachment.loadAction = 2;
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device->createPassDescription(pass), target);
+    list.beginPass(DrawPassDesc{});
+    list.depthStencilKey().depthTest = false;
+    EXPECT_EQ(list.submit(*encoder), 2u);
+    encoder->endEncoding();
+    commands->commit();
+    commands->waitUntilCompleted();
+    EXPECT_EQ(list.bindCounts().geometry, 1u);
+    EXPECT_EQ(list.bindCounts().pipelines, 1u);
+    EXPECT_EQ(list.bindCounts().params, 2u);
+    EXPECT_EQ(material.pipelineCount(), 1u);
+    test::RgbaImage image{kSide, kSide, std::vector<uint8_t>(kSide * kSide * 4)};
+    ASSERT_TRUE(static_cast<GlFramebuffer*>(target.get())
+                    ->readPixels(0, 0, kSide, kSide, image.pixels.data(), image.pixels.size(), kSide * 4));
+    test::expectPixel(image, 4, 8, {255, 255, 255, 255}); // left square: x 2..6
+    test::expectPixel(image, 11, 8, {255, 255, 255, 255}); // right square: x 10..14
+    test::expectPixel(image, 8, 8, {0, 0, 0, 255});
+    test::expectPixel(image, 4, 1, {0, 0, 0, 255});
+    device->shutdown();
+}
+
+TEST(DrawListTest, DepthStencilStatesAreCachedByTheWholeKey) {
+    auto device = createNullContext();
+    DrawList list(device);
+    DepthStencilKey a;
+    a.depthTest = false;
+    a.depthCompare = 1;
+    DepthStencilKey b = a;
+    b.depthCompare = 4; // only the compare differs: its own entry although both compare "always"
+    const auto first = list.depthStencilState(a);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->desc().depthCompare, 7u);
+    EXPECT_EQ(list.depthStencilState(a), first);
+    EXPECT_NE(list.depthStencilState(b), first);
+    EXPECT_TRUE(a.equals(a));
+    EXPECT_FALSE(a.equals(b));
+    device->shutdown();
+}
+
+// A material that sets its own pipeline and reads instance attributes.
+class InstancedMaterial final : public Material {
+public:
+    bool hasDirectPipeline() const override { return false; }
+    const PipelineDescription* pipelineDesc(const PipelineParams&) const override { return nullptr; }
+    std::shared_ptr<RenderPipelineState> pipelineState(ql3dRenderEncoder&, const PipelineParams&, const VertexLayout&,
+                                                       const PipelineDescription*, uint32_t, InstanceLayout&) override {
+        return nullptr;
+    }
+    std::shared_ptr<RenderPipelineState> applyPipeline(const uint8_t*, UploadBufferPool&, const PipelineParams& params,
+                                                       const VertexLayout&, InstanceLayout& layout) override {
+        variants.push_back(params.variant);
+        layout = InstanceLayout{0, 16, 32, 64, 48, 80, 2, true};
+        return pipeline;
+    }
+    std::shared_ptr<RenderPipelineState> pipeline;
+    std::vector<int32_t> variants;
+};
+
+// Instance records land at the layout's offsets; the instance buffer grows only for a larger run.
+TEST(DrawListTest, InstanceRecordsAndTheInstanceBufferGrowth) {
+    auto device = createNullContext();
+    auto mesh = square(device);
+    ASSERT_NE(mesh, nullptr);
+    InstancedMaterial material;
+    material.pipeline = device->createRenderPipeline(RenderPipelineDesc{});
+    DrawList list(device);
+    auto target = device->createRenderTarget(8, 8, PixelFormat::kRgba8, PixelFormat::kNone, 2, 0, 1);
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device->createPassDescription(RenderPassDesc{}), target);
+    DrawItem item;
+    item.mesh = mesh.get();
+    item.material = &material;
+    item.instance.matrix = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    item.instance.colour = {255, 0, 51, 255};
+    item.instance.secondColour = {0, 255, 0};
+    list.bindItemState(*encoder, item, nullptr, 0, 0, 20);
+    ASSERT_EQ(material.variants, std::vector<int32_t>{2}); // instanced
+    std::vector<DrawItem> items(20, item);
+    for (const auto& [n, capacity] : std::vector<std::pair<size_t, uint32_t>>{{10, 800}, {20, 1600}, {5, 1600}}) {
+        const auto written = list.writeInstanceData(*encoder, items.data(), n);
+        ASSERT_NE(written.buffer, nullptr) << n;
+        EXPECT_EQ(list.instanceBufferCapacity(), capacity) << n;
+    }
+    std::array<float, 20> values{};
+    writeInstanceRecord(reinterpret_cast<uint8_t*>(values.data()), list.instanceLayout(), item.instance);
+    const float expected[20] = {1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 1, 0, 0.2f, 1, 0, 1, 0, 0};
+    for (size_t i = 0; i < 20; ++i) EXPECT_FLOAT_EQ(values[i], expected[i]) << i;
+    InstanceLayout overlong = list.instanceLayout();
+    overlong.stride = 40; // the colours would not fit: left alone
+    values.fill(-1);
+    writeInstanceRecord(reinterpret_cast<uint8_t*>(values.data()), overlong, item.instance);
+    EXPECT_FLOAT_EQ(values[0], 1);
+    EXPECT_FLOAT_EQ(values[12], -1);
+    list.releaseInstanceBuffer();
+    encoder->endEncoding();
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql
