@@ -1,4 +1,5 @@
 #include "effects/EffectInstance.h"
+#include "effects/ParticleRenderer.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -258,6 +259,22 @@ void EffectInstance::collectDrawData(ParticleRenderSink& sink) const {
         }
     }
     sink.endEffect();
+}
+
+void EffectInstance::draw(ParticleDrawContext& context, int32_t pass, bool flag) const {
+    collectDrawData(context, pass, context.transforms[flag ? 1 : 0], {1.0f, 0.0f, 0.0f, 0.0f});
+}
+
+void EffectInstance::drawWithMatrix(ParticleDrawContext& context, int32_t pass, const Matrix4& transform) const {
+    collectDrawData(context, pass, transform, {1.0f, 0.0f, 0.0f, 0.0f});
+}
+
+void EffectInstance::collectDrawData(ParticleDrawContext& context, int32_t pass, const Matrix4& transform,
+                                     const std::array<float, 4>& tint) const {
+    if (context.renderer == nullptr || emitter.particles.empty() || listener.visuals.empty()) return;
+    std::vector<ParticleDrawRecord>* records =
+        context.passEnabled(pass) ? &context.passes[static_cast<size_t>(pass)] : nullptr;
+    context.renderer->draw(*this, transform, tint, records);
 }
 
 } // namespace ql

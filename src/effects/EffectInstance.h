@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -114,6 +115,8 @@ public:
     float drawFactor = 1.0f;
 };
 
+struct ParticleDrawContext;
+
 class EffectInstance {
 public:
     EffectInstance(const EmitterSettings& emitterSettings, const ParticleVisualSettings& visualSettings,
@@ -123,6 +126,16 @@ public:
     void update(float dt) { emitter.update(listener, dt); }
     // Hands every live particle and trail to the sink.
     void collectDrawData(ParticleRenderSink& sink) const;
+    // Adds the particles to the context's 3-D renderer, placed by the context's transform (the second one
+    // when flag is set), as draw records of the pass.
+    void draw(ParticleDrawContext& context, int32_t pass, bool flag) const;
+    // The same, placed by the given transform.
+    void drawWithMatrix(ParticleDrawContext& context, int32_t pass, const Matrix4& transform) const;
+    // Nothing without live particles or their visual records; otherwise the renderer adds them with the
+    // tint (alpha factor, then red, green and blue added) and, when the pass is enabled in the context,
+    // appends their draw records to the pass's list.
+    void collectDrawData(ParticleDrawContext& context, int32_t pass, const Matrix4& transform,
+                         const std::array<float, 4>& tint) const;
     void restart() { emitter.restart(true, false, true); }
     bool isPlaying() const;
     bool isFinished() const;
