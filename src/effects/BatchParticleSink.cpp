@@ -99,14 +99,17 @@ void BatchParticleSink::addQuad(const std::shared_ptr<GpuTexture>& texture, floa
     if (!finite(x) || !finite(y) || !finite(sidePixels) || sidePixels < kMinQuadPixels) {
         return;
     }
-    const float alpha = std::clamp(finite(color[3]) ? color[3] : 0.0f, 0.0f, 1.0f);
+    auto clamped = [](float v) { return std::clamp(finite(v) ? v : 0.0f, 0.0f, 1.0f); };
+    const std::array<float, 4> shown =
+        colour_.apply({clamped(color[0]), clamped(color[1]), clamped(color[2]), clamped(color[3])});
+    const float alpha = clamped(shown[3]);
     if (alpha <= 0.0f) {
         return;
     }
     const float half = std::min(sidePixels, kMaxQuadPixels) * 0.5f;
-    auto channel = [&](float v) { return std::clamp(finite(v) ? v : 0.0f, 0.0f, 1.0f) * alpha; };
+    auto channel = [&](float v) { return clamped(v) * alpha; };
     renderer_.addQuad(texture, texture ? kTexturedMaterial : kFlatMaterial, rectOf(x - half, y - half, x + half, y + half),
-                      {channel(color[0]), channel(color[1]), channel(color[2]), alpha});
+                      {channel(shown[0]), channel(shown[1]), channel(shown[2]), alpha});
     ++quads_;
 }
 

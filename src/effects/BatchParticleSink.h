@@ -9,6 +9,7 @@
 #include "effects/EffectInstance.h"
 #include "render/BatchRenderer.h"
 #include "scene3d/Matrix4.h"
+#include "ui/ColorTransform.h"
 
 // Draws particles through the 2D batch renderer: every particle becomes one quad centred on its projected
 // position and turned by its rotation (radians, clockwise on screen), every trail point an upright quad of the trail's width, in premultiplied colour.
@@ -41,6 +42,8 @@ public:
     void setTextureLookup(TextureLookup lookup);
     // Drops the kept textures (before the device they belong to goes away).
     void clearTextures();
+    // The display colour transform applied to every colour handed on next (identity at start).
+    void setColorTransform(const ColorTransform& colour) { colour_ = colour; }
 
     void beginEffect(const ParticleVisualSettings& settings, float drawFactor) override;
     void particle(const ParticleRenderItem& item) override;
@@ -62,6 +65,7 @@ private:
     std::shared_ptr<GpuTexture> trailTexture_; // of its trails (its trail image, else texture_)
     std::shared_ptr<GpuTexture> lookUp(const std::string& image);
     const ParticleVisualSettings* settings_ = nullptr;
+    ColorTransform colour_;
     uint64_t quads_ = 0;
 };
 
