@@ -117,7 +117,7 @@ void BatchParticleSink::particle(const ParticleRenderItem& item) {
     const Vector3 p = worldToPixels_.transformPoint(item.position);
     const float angle = std::remainder(item.rotation, 2.0f * 3.14159265358979f);
     if (!finite(angle) || std::fabs(angle) < 1e-4f || !finite(p.x) || !finite(p.y)) {
-        addQuad(texture_, p.x, p.y, std::fabs(item.size) * unitPixels_, item.color);
+        addQuad(textureFor(item), p.x, p.y, std::fabs(item.size) * unitPixels_, item.color);
         return;
     }
     // Turned about its centre: the frame's projection after the rotation, for this quad only.
@@ -134,7 +134,7 @@ void BatchParticleSink::particle(const ParticleRenderItem& item) {
     turned.m[12] = outer.m[0] * tx + outer.m[4] * ty + outer.m[12];
     turned.m[13] = outer.m[1] * tx + outer.m[5] * ty + outer.m[13];
     renderer_.pushProjection(turned);
-    addQuad(texture_, p.x, p.y, std::fabs(item.size) * unitPixels_, item.color);
+    addQuad(textureFor(item), p.x, p.y, std::fabs(item.size) * unitPixels_, item.color);
     renderer_.popProjection();
 }
 
@@ -154,7 +154,21 @@ void BatchParticleSink::trail(const Vector3* oldestFirst, int32_t count, const P
     }
 }
 
+std::shared_ptr<GpuTexture> BatchParticleSink::textureFor(const ParticleRenderItem& item) {
+    if (effectTextures_ == nullptr || effectTextures_->empty()) return texture_;
+    // The particle's own random value picks its sprite from the effect's texture list.
+    const size_t n = effectTextures_->size();
+    const float r = finite(item.random) ? std::clamp(item.random, 0.0f, 1.0f) : 0.0f;
+    ParticleTextureHandle* handle = (*effectTextures_)[std::min(static_cast<size_t>(r * static_cast<float>(n)), n - 1)].get();
+    if (handle == nullptr) return texture_;
+    // Handles are shared and outlive devices: a texture the sink resolves stays with the sink.
+    if (handle->texture) return handle->texture;
+    std::shared_ptr<GpuTexture> resolved = lookUp(handle->source);
+    return resolved ? resolved : texture_;
+}
+
 void BatchParticleSink::endEffect() {
+    effectTextures_ = nullptr;
     settings_ = nullptr;
     texture_.reset();
     trailTexture_.reset();

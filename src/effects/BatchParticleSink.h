@@ -49,6 +49,7 @@ public:
     void particle(const ParticleRenderItem& item) override;
     void trail(const Vector3* oldestFirst, int32_t count, const ParticleRenderItem& head) override;
     void endEffect() override;
+    void effectTextures(const ParticleTextureList& textures) override { effectTextures_ = &textures; }
 
     // Quads handed to the renderer since construction.
     uint64_t quadCount() const { return quads_; }
@@ -65,6 +66,8 @@ private:
     std::shared_ptr<GpuTexture> trailTexture_; // of its trails (its trail image, else texture_)
     std::shared_ptr<GpuTexture> lookUp(const std::string& image);
     const ParticleVisualSettings* settings_ = nullptr;
+    const ParticleTextureList* effectTextures_ = nullptr;
+    std::shared_ptr<GpuTexture> textureFor(const ParticleRenderItem& item);
     ColorTransform colour_;
     uint64_t quads_ = 0;
 };

@@ -13,9 +13,6 @@ namespace ql {
 
 namespace {
 
-// Most modules one emitter may list (a stored count above it is damaged input).
-constexpr int32_t kMaxModulesPerEmitter = 256;
-
 // The module list: a count, then per entry an object holding the kind's type name and its parameters.
 class ModuleListHandler final : public FieldHandler {
 public:
@@ -122,6 +119,17 @@ std::unique_ptr<EffectInstance> EffectDefinition::createInstance(int32_t userVal
     return std::make_unique<EffectInstance>(emitterSettings, visualSettings, userValue);
 }
 
+
+std::unique_ptr<ParticleSystem> RefListEffectDefinition::createInstance(const TextureResolver& resolve,
+                                                                        int32_t userValue) const {
+    if (assets.refs.empty()) return nullptr;
+    ParticleTextureList textures;
+    for (const NamedRef& reference : assets.refs) {
+        if (!reference.isSet() || !resolve) continue;
+        if (auto handle = resolve(reference)) textures.push_back(std::move(handle));
+    }
+    return std::make_unique<ParticleSystem>(emitterSettings, visualSettings, std::move(textures), userValue);
+}
 
 const TypeDescriptor* EffectDefinition::getTypeDescriptor() {
     return ql::describeType<EffectDefinition>("EffectDefinition");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,8 @@ class FieldVisitor;
 class JsonObject;
 
 constexpr int32_t kEffectDefinitionVersion = 2;
+// Most modules one emitter may list (a stored count above it is damaged input).
+constexpr int32_t kMaxModulesPerEmitter = 256;
 
 class EffectDefinition {
 public:
@@ -85,6 +88,12 @@ constexpr int32_t kRefListEffectDefinitionVersion = 6;
 
 class RefListEffectDefinition {
 public:
+    // The texture handle of a reference; null when it names no texture (the reference is skipped).
+    using TextureResolver = std::function<std::shared_ptr<ParticleTextureHandle>(const NamedRef& reference)>;
+    // A playing instance drawing with the textures of the references, in order (references that are not
+    // set or that name no texture are skipped); null when the definition lists no reference.
+    std::unique_ptr<ParticleSystem> createInstance(const TextureResolver& resolve, int32_t userValue = 0) const;
+
     RefListEffectDefinition() = default;
     RefListEffectDefinition(const RefListEffectDefinition&) = default;
     RefListEffectDefinition& operator=(const RefListEffectDefinition&) = default;

@@ -80,13 +80,25 @@ ParticleRenderer::~ParticleRenderer() = default;
 
 void ParticleRenderer::setTextureLookup(TextureLookup lookup) {
     lookup_ = std::move(lookup);
-    textureByName_.clear();
-    textures_.clear();
+    clearTextures();
 }
 
 void ParticleRenderer::clearTextures() {
     textureByName_.clear();
+    textureByObject_.clear();
     textures_.clear();
+}
+
+uint32_t ParticleRenderer::textureIndexOf(ParticleTextureHandle& handle) {
+    // Handles are shared and outlive devices: a texture the renderer resolves stays with the renderer.
+    if (!handle.texture) return textureIndex(handle.source);
+    if (textures_.empty()) textureIndex(std::string());
+    auto found = textureByObject_.find(handle.texture.get());
+    if (found != textureByObject_.end()) return found->second;
+    const uint32_t index = static_cast<uint32_t>(textures_.size());
+    textures_.push_back(handle.texture);
+    textureByObject_.emplace(handle.texture.get(), index);
+    return index;
 }
 
 void ParticleRenderer::beginFrame() {
@@ -146,7 +158,10 @@ void ParticleRenderer::beginEffect(const ParticleVisualSettings& settings, float
                                                 : particleTexture_;
 }
 
-void ParticleRenderer::endEffect() { settings_ = nullptr; }
+void ParticleRenderer::endEffect() {
+    settings_ = nullptr;
+    effectTextures_ = nullptr;
+}
 
 void ParticleRenderer::openRecord(uint32_t texture) {
     if (records_ == nullptr) return;
@@ -212,7 +227,15 @@ void ParticleRenderer::particle(const ParticleRenderItem& item) {
     const Vector3 along = (up_ * c - right_ * s) * half;
     const Vector3 corners[4] = {centre - across - along, centre + across - along, centre + across + along,
                                 centre - across + along};
-    openRecord(particleTexture_);
+    uint32_t texture = particleTexture_;
+    if (effectTextures_ != nullptr && !effectTextures_->empty()) {
+        // The particle's own random value picks its sprite from the effect's texture list.
+        const size_t n = effectTextures_->size();
+        const float r = isFiniteValue(item.random) ? std::clamp(item.random, 0.0f, 1.0f) : 0.0f;
+        const size_t pick = std::min(static_cast<size_t>(r * static_cast<float>(n)), n - 1);
+        if (ParticleTextureHandle* handle = (*effectTextures_)[pick].get()) texture = textureIndexOf(*handle);
+    }
+    openRecord(texture);
     addQuad(corners, colour);
 }
 

@@ -111,8 +111,10 @@ public:
     void particle(const ParticleRenderItem& item) override;
     void trail(const Vector3* oldestFirst, int32_t count, const ParticleRenderItem& head) override;
     void endEffect() override;
+    void effectTextures(const ParticleTextureList& textures) override { effectTextures_ = &textures; }
 
 private:
+    uint32_t textureIndexOf(ParticleTextureHandle& handle);
     uint32_t textureIndex(const std::string& image);
     bool colourOf(const float in[4], float out[4]) const;
     bool project(const Vector3& world, float out[4]) const;
@@ -137,6 +139,8 @@ private:
     uint32_t particleTexture_ = 0;
     uint32_t trailTexture_ = 0;
     const ParticleVisualSettings* settings_ = nullptr;
+    const ParticleTextureList* effectTextures_ = nullptr;
+    std::map<const GpuTexture*, uint32_t> textureByObject_;
     std::vector<ParticleDrawRecord>* records_ = nullptr;
     uint32_t sortKey_ = 0;
     uint32_t effectQuads_ = 0;

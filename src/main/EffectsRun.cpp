@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "effects/BatchParticleSink.h"
 #include "effects/EffectLibrary.h"
+#include "effects/EffectModuleFile.h"
 #include "effects/ParticleRenderer.h"
 #include "effects/ParticleTextures.h"
 #include "render/BatchRenderer.h"
@@ -194,6 +195,7 @@ DrawResult drawEffects3d(const std::vector<std::unique_ptr<ql::EffectInstance>>&
 int runEffectLibrary(const std::string& contentDir, int frames, double dt, bool openGl) {
     const int errorsBefore = ql::getErrorCount();
     int count = 0;
+    size_t referenceTextures = 0;
     DrawResult drawn;
     DrawResult drawn3d;
     {
@@ -202,6 +204,18 @@ int runEffectLibrary(const std::string& contentDir, int frames, double dt, bool 
         std::vector<std::unique_ptr<ql::EffectInstance>> playing;
         for (const std::string& name : library.names()) {
             playing.push_back(library.find(name)->createInstance());
+        }
+        // A reference-list effect: its particles draw with the images its references name.
+        ql::RefListEffectDefinition embers;
+        if (ql::loadRefListEffectFile(contentDir + "/effects/ember_mix.refs", embers)) {
+            auto system = embers.createInstance([](const ql::NamedRef& reference) {
+                const std::string name(reference.name.c_str());
+                return std::make_shared<ql::ParticleTextureHandle>(ql::ParticleTextureHandle{name, nullptr, -1.0f});
+            });
+            if (system) {
+                referenceTextures = system->resources.size();
+                playing.push_back(std::move(system));
+            }
         }
         count = static_cast<int>(playing.size());
         const float step = dt > 0.0 ? static_cast<float>(dt) : 1.0f / 60.0f;
@@ -223,7 +237,8 @@ int runEffectLibrary(const std::string& contentDir, int frames, double dt, bool 
         std::printf(", %lld pixels lit in the read-back frame", drawn.litPixels);
     }
     std::printf("\n");
-    std::printf("effects in 3-D: %llu particle and trail quads in %u draws", drawn3d.quads, drawn3d.draws);
+    std::printf("effects in 3-D: %llu particle and trail quads in %u draws (a reference-list effect with %zu textures)",
+                drawn3d.quads, drawn3d.draws, referenceTextures);
     if (drawn3d.litPixels >= 0) {
         std::printf(", %lld pixels lit in the read-back frame", drawn3d.litPixels);
     }

@@ -5,11 +5,15 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "GlTestSupport.h"
+#include "effects/BatchParticleSink.h"
+#include "effects/EffectDefinition.h"
 #include "effects/EffectInstance.h"
 #include "effects/ParticleModules.h"
+#include "effects/ParticleRandom.h"
 #include "effects/ParticleRenderer.h"
 #include "render/device/CommandBuffer.h"
 #include "render/device/RenderEncoder.h"
@@ -217,6 +221,67 @@ TEST(ParticleRenderer, ColoursTakeTheTintAndTheDisplayColourTransform) {
         EXPECT_NEAR(v.b, c.premultiplied[2], 0.01f);
         EXPECT_NEAR(v.a, c.premultiplied[3], 0.01f);
     }
+}
+
+// A reference-list definition makes an instance drawing with the textures its references name; each
+// particle takes one by its own random value.
+TEST(ParticleSystem, TextureListsFromReferences) {
+    RefListEffectDefinition definition;
+    definition.emitterSettings.maxParticles = 64;
+    definition.emitterSettings.lifetimeBase = ScalarCurve{100.0f};
+    auto burst = std::make_shared<BurstEmissionModule>();
+    burst->bursts.push_back(Burst{0.0f, 64});
+    definition.emitterSettings.modules.push_back(burst);
+    definition.emitterSettings.modules.push_back(nullptr);
+    int asked = 0;
+    auto shared = std::make_shared<ParticleTextureHandle>(ParticleTextureHandle{"star", nullptr, -1.0f});
+    RefListEffectDefinition::TextureResolver resolve = [&](const NamedRef& ref) -> std::shared_ptr<ParticleTextureHandle> {
+        ++asked;
+        if (ref.name == String("star")) return shared; // a handle its owner keeps: shared, not copied
+        if (ref.name == String("smoke")) return std::make_shared<ParticleTextureHandle>(ParticleTextureHandle{"smoke", nullptr, -1.0f});
+        return nullptr; // names no texture
+    };
+    EXPECT_EQ(definition.createInstance(resolve), nullptr) << "no reference: no instance";
+
+    for (const char* name : {"smoke", "", "sound", "star"}) definition.assets.refs.emplace_back(String(name));
+    std::unique_ptr<ParticleSystem> system = definition.createInstance(resolve);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(asked, 3) << "a reference that is not set is not looked up";
+    ASSERT_EQ(system->resources.size(), 2u);
+    EXPECT_EQ(system->resources[0]->source, "smoke");
+    EXPECT_EQ(system->resources[1], shared);
+    // The instance's modules are its own; an empty slot stays empty.
+    ASSERT_EQ(system->emitter.modules.size(), 2u);
+    EXPECT_NE(system->emitter.modules[0], burst);
+    EXPECT_EQ(system->emitter.modules[1], nullptr);
+
+    // Drawn: each particle's record names the texture its random value picks.
+    auto device = createNullContext();
+    std::shared_ptr<GpuTexture> smoke = makeParticleDotTexture(*device, 8);
+    std::shared_ptr<GpuTexture> star = makeParticleDotTexture(*device, 16);
+    ParticleRenderer renderer(device);
+    renderer.setTextureLookup([&](const std::string& name) { return name == "smoke" ? smoke : name == "star" ? star : nullptr; });
+    renderer.beginFrame();
+    renderer.setCamera(cameraView(), perspective());
+    system->update(1.0f / 60.0f);
+    ASSERT_EQ(system->emitter.particles.size(), 64u);
+    for (auto& particle : system->emitter.particles) particle.position = Vector3{};
+    std::vector<ParticleDrawRecord> records;
+    EXPECT_EQ(renderer.draw(*system, Matrix4{}, {1, 0, 0, 0}, &records), 64u);
+    std::vector<uint32_t> perParticle(64, 99);
+    for (const ParticleDrawRecord& record : records)
+        for (uint32_t v = record.firstVertex; v < record.lastVertex; v += 6) perParticle[v / 6] = record.texture;
+    // Particles of a random value below one half take the first texture, the others the second.
+    std::set<uint32_t> low, high;
+    for (size_t i = 0; i < 64; ++i) {
+        const float r = sequenceUnit(system->listener.visualSeed, system->listener.visuals[i].id);
+        (r < 0.5f ? low : high).insert(perParticle[i]);
+    }
+    ASSERT_EQ(low.size(), 1u);
+    ASSERT_EQ(high.size(), 1u);
+    EXPECT_NE(*low.begin(), *high.begin());
+    EXPECT_NE(*low.begin(), 0u) << "not the built-in dot";
+    EXPECT_NE(*high.begin(), 0u);
 }
 
 std::array<int, 4> pixel(const std::vector<uint8_t>& image, uint32_t x, uint32_t y) {
