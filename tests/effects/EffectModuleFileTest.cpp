@@ -121,13 +121,16 @@ TEST(EffectModuleFile, DamagedDocumentsAreRefusedOrTrimmed) {
     EXPECT_EQ(typesOf(modules), std::vector<std::string>{"DragModule"});
 }
 
-// The shipped reference-list effect reads and names its images.
+// The shipped reference-list effect reads, names its images and takes its modules from its module file.
 TEST(EffectModuleFile, ShippedReferenceListEffectReads) {
     RefListEffectDefinition definition;
     ASSERT_TRUE(loadRefListEffectFile(test::sourcePath("content/effects/ember_mix.refs"), definition));
     ASSERT_EQ(definition.assets.refs.size(), 3u);
     EXPECT_STREQ(definition.assets.refs[1].name.c_str(), "star");
-    EXPECT_EQ(definition.emitterSettings.modules.size(), 3u);
+    EXPECT_TRUE(definition.emitterSettings.modules.empty()) << "the modules are in the module file";
+    ASSERT_TRUE(loadEffectModules(test::sourcePath("content/effects/ember_mix.modules"), definition.emitterSettings.modules));
+    EXPECT_EQ(typesOf(definition.emitterSettings.modules),
+              (std::vector<std::string>{"RateEmissionModule", "SpawnShapeModule", "InitialVelocityModule"}));
 }
 
 } // namespace
