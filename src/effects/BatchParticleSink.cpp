@@ -99,14 +99,17 @@ void BatchParticleSink::addQuad(const std::shared_ptr<GpuTexture>& texture, floa
     if (!finite(x) || !finite(y) || !finite(sidePixels) || sidePixels < kMinQuadPixels) {
         return;
     }
-    const float alpha = std::clamp(finite(color[3]) ? color[3] : 0.0f, 0.0f, 1.0f);
+    auto clamped = [](float v) { return std::clamp(finite(v) ? v : 0.0f, 0.0f, 1.0f); };
+    const std::array<float, 4> shown =
+        colour_.apply({clamped(color[0]), clamped(color[1]), clamped(color[2]), clamped(color[3])});
+    const float alpha = clamped(shown[3]);
     if (alpha <= 0.0f) {
         return;
     }
     const float half = std::min(sidePixels, kMaxQuadPixels) * 0.5f;
-    auto channel = [&](float v) { return std::clamp(finite(v) ? v : 0.0f, 0.0f, 1.0f) * alpha; };
+    auto channel = [&](float v) { return clamped(v) * alpha; };
     renderer_.addQuad(texture, texture ? kTexturedMaterial : kFlatMaterial, rectOf(x - half, y - half, x + half, y + half),
-                      {channel(color[0]), channel(color[1]), channel(color[2]), alpha});
+                      {channel(shown[0]), channel(shown[1]), channel(shown[2]), alpha});
     ++quads_;
 }
 
@@ -114,7 +117,7 @@ void BatchParticleSink::particle(const ParticleRenderItem& item) {
     const Vector3 p = worldToPixels_.transformPoint(item.position);
     const float angle = std::remainder(item.rotation, 2.0f * 3.14159265358979f);
     if (!finite(angle) || std::fabs(angle) < 1e-4f || !finite(p.x) || !finite(p.y)) {
-        addQuad(texture_, p.x, p.y, std::fabs(item.size) * unitPixels_, item.color);
+        addQuad(textureFor(item), p.x, p.y, std::fabs(item.size) * unitPixels_, item.color);
         return;
     }
     // Turned about its centre: the frame's projection after the rotation, for this quad only.
@@ -131,7 +134,7 @@ void BatchParticleSink::particle(const ParticleRenderItem& item) {
     turned.m[12] = outer.m[0] * tx + outer.m[4] * ty + outer.m[12];
     turned.m[13] = outer.m[1] * tx + outer.m[5] * ty + outer.m[13];
     renderer_.pushProjection(turned);
-    addQuad(texture_, p.x, p.y, std::fabs(item.size) * unitPixels_, item.color);
+    addQuad(textureFor(item), p.x, p.y, std::fabs(item.size) * unitPixels_, item.color);
     renderer_.popProjection();
 }
 
@@ -151,7 +154,21 @@ void BatchParticleSink::trail(const Vector3* oldestFirst, int32_t count, const P
     }
 }
 
+std::shared_ptr<GpuTexture> BatchParticleSink::textureFor(const ParticleRenderItem& item) {
+    if (effectTextures_ == nullptr || effectTextures_->empty()) return texture_;
+    // The particle's own random value picks its sprite from the effect's texture list.
+    const size_t n = effectTextures_->size();
+    const float r = finite(item.random) ? std::clamp(item.random, 0.0f, 1.0f) : 0.0f;
+    ParticleTextureHandle* handle = (*effectTextures_)[std::min(static_cast<size_t>(r * static_cast<float>(n)), n - 1)].get();
+    if (handle == nullptr) return texture_;
+    // Handles are shared and outlive devices: a texture the sink resolves stays with the sink.
+    if (handle->texture) return handle->texture;
+    std::shared_ptr<GpuTexture> resolved = lookUp(handle->source);
+    return resolved ? resolved : texture_;
+}
+
 void BatchParticleSink::endEffect() {
+    effectTextures_ = nullptr;
     settings_ = nullptr;
     texture_.reset();
     trailTexture_.reset();

@@ -9,6 +9,7 @@
 #include "effects/EffectInstance.h"
 #include "render/BatchRenderer.h"
 #include "scene3d/Matrix4.h"
+#include "ui/ColorTransform.h"
 
 // Draws particles through the 2D batch renderer: every particle becomes one quad centred on its projected
 // position and turned by its rotation (radians, clockwise on screen), every trail point an upright quad of the trail's width, in premultiplied colour.
@@ -41,11 +42,14 @@ public:
     void setTextureLookup(TextureLookup lookup);
     // Drops the kept textures (before the device they belong to goes away).
     void clearTextures();
+    // The display colour transform applied to every colour handed on next (identity at start).
+    void setColorTransform(const ColorTransform& colour) { colour_ = colour; }
 
     void beginEffect(const ParticleVisualSettings& settings, float drawFactor) override;
     void particle(const ParticleRenderItem& item) override;
     void trail(const Vector3* oldestFirst, int32_t count, const ParticleRenderItem& head) override;
     void endEffect() override;
+    void effectTextures(const ParticleTextureList& textures) override { effectTextures_ = &textures; }
 
     // Quads handed to the renderer since construction.
     uint64_t quadCount() const { return quads_; }
@@ -62,6 +66,9 @@ private:
     std::shared_ptr<GpuTexture> trailTexture_; // of its trails (its trail image, else texture_)
     std::shared_ptr<GpuTexture> lookUp(const std::string& image);
     const ParticleVisualSettings* settings_ = nullptr;
+    const ParticleTextureList* effectTextures_ = nullptr;
+    std::shared_ptr<GpuTexture> textureFor(const ParticleRenderItem& item);
+    ColorTransform colour_;
     uint64_t quads_ = 0;
 };
 

@@ -13,9 +13,6 @@ namespace ql {
 
 namespace {
 
-// Most modules one emitter may list (a stored count above it is damaged input).
-constexpr int32_t kMaxModulesPerEmitter = 256;
-
 // The module list: a count, then per entry an object holding the kind's type name and its parameters.
 class ModuleListHandler final : public FieldHandler {
 public:
@@ -114,14 +111,32 @@ EffectDefinition& EffectDefinition::operator=(const EffectDefinition& other) {
             }
         }
         visualSettings = other.visualSettings;
+        assets = other.assets;
     }
     return *this;
 }
 
 std::unique_ptr<EffectInstance> EffectDefinition::createInstance(int32_t userValue) const {
-    return std::make_unique<EffectInstance>(emitterSettings, visualSettings, userValue);
+    ParticleTextureList textures;
+    for (const ResourceNamePair& asset : assets) {
+        const String& source = asset.getFile().isEmpty() ? asset.getName() : asset.getFile();
+        if (source.isEmpty()) continue;
+        textures.push_back(std::make_shared<ParticleTextureHandle>(ParticleTextureHandle{source.c_str(), nullptr, -1.0f}));
+    }
+    return std::make_unique<EffectInstance>(emitterSettings, visualSettings, std::move(textures), userValue);
 }
 
+
+std::unique_ptr<ParticleSystem> RefListEffectDefinition::createInstance(const TextureResolver& resolve,
+                                                                        int32_t userValue) const {
+    if (assets.refs.empty()) return nullptr;
+    ParticleTextureList textures;
+    for (const NamedRef& reference : assets.refs) {
+        if (!reference.isSet() || !resolve) continue;
+        if (auto handle = resolve(reference)) textures.push_back(std::move(handle));
+    }
+    return std::make_unique<ParticleSystem>(emitterSettings, visualSettings, std::move(textures), userValue);
+}
 
 const TypeDescriptor* EffectDefinition::getTypeDescriptor() {
     return ql::describeType<EffectDefinition>("EffectDefinition");
@@ -135,6 +150,7 @@ void EffectDefinition::describeFields(FieldListBuilder<EffectDefinition>& fields
     fields.addHandler("visualSettings", FieldType::Record,
                       std::make_shared<NestedRecordHandler>(&ParticleVisualSettings::getTypeDescriptor),
                       reflection_detail::memberOffset(&EffectDefinition::visualSettings));
+    fields.add("assets", &EffectDefinition::assets);
 }
 
 const TypeDescriptor* LegacyEmitterSettings::getTypeDescriptor() {
@@ -169,6 +185,7 @@ void LegacyEffectRecord::describeFields(FieldListBuilder<LegacyEffectRecord>& fi
     fields.addHandler("visualSettings", FieldType::Record,
                       std::make_shared<NestedRecordHandler>(&ParticleVisualSettings::getTypeDescriptor),
                       reflection_detail::memberOffset(&LegacyEffectRecord::visualSettings));
+    fields.add("assets", &LegacyEffectRecord::assets);
     fields.addHandler("modules", FieldType::Record, std::make_shared<ModuleListHandler>(),
                       reflection_detail::memberOffset(&LegacyEffectRecord::modules));
 }
@@ -237,7 +254,21 @@ namespace {
 
 // A definition stored in the older layout (version 0): its visual settings taken, its emitter settings
 // upgraded. False (reported) when it cannot be read.
-bool readLegacyDefinition(JsonRecordReader& reader, EmitterSettings& emitter, ParticleVisualSettings& visual) {
+NamedRefList namedRefsOf(const std::vector<ResourceNamePair>& assets) {
+    NamedRefList list;
+    for (const ResourceNamePair& asset : assets) {
+        if (list.refs.size() >= static_cast<size_t>(NamedRefList::kMaxRefs)) {
+            reportError("Effect: more asset references than a reference list holds; the rest dropped", false);
+            break;
+        }
+        const String& name = asset.getName().isEmpty() ? asset.getFile() : asset.getName();
+        if (!name.isEmpty()) list.refs.emplace_back(name);
+    }
+    return list;
+}
+
+bool readLegacyDefinition(JsonRecordReader& reader, EmitterSettings& emitter, ParticleVisualSettings& visual,
+                          std::vector<ResourceNamePair>& assets) {
     LegacyEffectRecord legacy;
     FieldWalker(LegacyEffectRecord::getTypeDescriptor()).walk(&legacy, reader);
     if (reader.hasFailed()) {
@@ -245,6 +276,7 @@ bool readLegacyDefinition(JsonRecordReader& reader, EmitterSettings& emitter, Pa
         return false;
     }
     visual = legacy.visualSettings;
+    assets = legacy.assets;
     upgradeLegacyEmitterSettings(legacy.emitterSettings, legacy.modules, emitter);
     return true;
 }
@@ -255,7 +287,7 @@ bool readEffectDefinition(EffectDefinition& definition, JsonObject& object) {
     JsonRecordReader reader(&object);
     const int32_t version = reader.visitInt(kEffectDefinitionVersion, "version", 0);
     if (version == 0) {
-        return readLegacyDefinition(reader, definition.emitterSettings, definition.visualSettings);
+        return readLegacyDefinition(reader, definition.emitterSettings, definition.visualSettings, definition.assets);
     }
     if (version != kEffectDefinitionVersion) {
         reportError(String::format("Effect: stored version %d is not supported", version).c_str(), false);
@@ -289,6 +321,7 @@ const TypeDescriptor* LegacyRefListEffectRecord::getTypeDescriptor() {
 void LegacyRefListEffectRecord::describeFields(FieldListBuilder<LegacyRefListEffectRecord>& fields) {
     fields.add("emitterSettings", &LegacyRefListEffectRecord::emitterSettings);
     fields.add("visualSettings", &LegacyRefListEffectRecord::visualSettings);
+    fields.add("assets", &LegacyRefListEffectRecord::assets);
 }
 
 const TypeDescriptor* ReferencedTextRecord::getTypeDescriptor() {
@@ -313,8 +346,10 @@ bool readRefListEffectDefinition(RefListEffectDefinition& definition, JsonObject
     JsonRecordReader reader(&object);
     const int32_t version = reader.visitInt(kRefListEffectDefinitionVersion, "version", 0);
     if (version == 0) {
-        definition.assets = NamedRefList();
-        return readLegacyDefinition(reader, definition.emitterSettings, definition.visualSettings);
+        std::vector<ResourceNamePair> assets;
+        const bool read = readLegacyDefinition(reader, definition.emitterSettings, definition.visualSettings, assets);
+        definition.assets = namedRefsOf(assets);
+        return read;
     }
     if (version == 1) {
         LegacyRefListEffectRecord legacy;
@@ -325,7 +360,7 @@ bool readRefListEffectDefinition(RefListEffectDefinition& definition, JsonObject
         }
         definition.emitterSettings = legacy.emitterSettings;
         definition.visualSettings = legacy.visualSettings;
-        definition.assets = NamedRefList();
+        definition.assets = namedRefsOf(legacy.assets);
         return true;
     }
     if (version != kRefListEffectDefinitionVersion) {

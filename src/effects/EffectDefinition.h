@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "effects/NamedRef.h"
 #include "effects/ParticleModules.h"
 #include "core/Geometry.h"
+#include "reflection/ResourceNamePair.h"
 #include "reflection/TypeDescriptor.h"
 
 // The saved form of an effect: its emitter settings (with the module list) and its particle visuals.
@@ -20,6 +22,8 @@ class FieldVisitor;
 class JsonObject;
 
 constexpr int32_t kEffectDefinitionVersion = 2;
+// Most modules one emitter may list (a stored count above it is damaged input).
+constexpr int32_t kMaxModulesPerEmitter = 256;
 
 class EffectDefinition {
 public:
@@ -28,12 +32,15 @@ public:
     EffectDefinition(const EffectDefinition& other);
     EffectDefinition& operator=(const EffectDefinition& other);
 
-    // A new playing instance with private clones of the modules.
+    // A new playing instance with private clones of the modules, drawing with the textures the asset
+    // references name (each a texture handle of the reference's file, else its name); without any, with
+    // the visual settings' image.
     std::unique_ptr<EffectInstance> createInstance(int32_t userValue = 0) const;
 
     String definitionText;
     EmitterSettings emitterSettings;
     ParticleVisualSettings visualSettings;
+    std::vector<ResourceNamePair> assets; // the textures the effect draws with (queued for loading when read)
 
     static const TypeDescriptor* getTypeDescriptor();
     static void describeFields(FieldListBuilder<EffectDefinition>& fields);
@@ -65,6 +72,7 @@ struct LegacyEmitterSettings {
 struct LegacyEffectRecord {
     LegacyEmitterSettings emitterSettings;
     ParticleVisualSettings visualSettings;
+    std::vector<ResourceNamePair> assets;
     std::vector<std::shared_ptr<ParticleModule>> modules;
     static const TypeDescriptor* getTypeDescriptor();
     static void describeFields(FieldListBuilder<LegacyEffectRecord>& fields);
@@ -85,6 +93,12 @@ constexpr int32_t kRefListEffectDefinitionVersion = 6;
 
 class RefListEffectDefinition {
 public:
+    // The texture handle of a reference; null when it names no texture (the reference is skipped).
+    using TextureResolver = std::function<std::shared_ptr<ParticleTextureHandle>(const NamedRef& reference)>;
+    // A playing instance drawing with the textures of the references, in order (references that are not
+    // set or that name no texture are skipped); null when the definition lists no reference.
+    std::unique_ptr<ParticleSystem> createInstance(const TextureResolver& resolve, int32_t userValue = 0) const;
+
     RefListEffectDefinition() = default;
     RefListEffectDefinition(const RefListEffectDefinition&) = default;
     RefListEffectDefinition& operator=(const RefListEffectDefinition&) = default;
@@ -99,11 +113,12 @@ public:
     virtual const TypeDescriptor* describeType() const { return getTypeDescriptor(); }
 };
 
-// The reference-list kind as stored at version 1: the blocks without the reference list (its asset
-// references of that layout are not kept; the list starts empty).
+// The reference-list kind as stored at version 1: the blocks and an array of asset references (which
+// become the references of the list, by name).
 struct LegacyRefListEffectRecord {
     EmitterSettings emitterSettings;
     ParticleVisualSettings visualSettings;
+    std::vector<ResourceNamePair> assets;
     static const TypeDescriptor* getTypeDescriptor();
     static void describeFields(FieldListBuilder<LegacyRefListEffectRecord>& fields);
 };
@@ -136,7 +151,8 @@ void writeEffectDefinition(EffectDefinition& definition, JsonObject& object);
 // version, upgrading it); false (and reported) when the reader failed or the version is unknown.
 bool readEffectDefinition(EffectDefinition& definition, JsonObject& object);
 // The same for the reference-list kind (its own version; a stored version 0 is read through the older
-// layout and upgraded, version 1 through LegacyRefListEffectRecord, both leaving the reference list empty).
+// layout and upgraded, version 1 through LegacyRefListEffectRecord; the asset arrays of both become the
+// reference list, each reference named by the asset's name, else its file).
 void writeRefListEffectDefinition(RefListEffectDefinition& definition, JsonObject& object);
 bool readRefListEffectDefinition(RefListEffectDefinition& definition, JsonObject& object);
 

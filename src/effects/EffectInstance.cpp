@@ -1,4 +1,5 @@
 #include "effects/EffectInstance.h"
+#include "effects/ParticleRenderer.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -137,19 +138,27 @@ void VisualParticleListener::update(uint32_t, const std::vector<Particle>& parti
     }
 }
 
+std::vector<std::shared_ptr<ParticleModule>> collectModuleStates(const std::vector<std::shared_ptr<ParticleModule>>& modules) {
+    std::vector<std::shared_ptr<ParticleModule>> states;
+    states.reserve(modules.size());
+    for (const auto& module : modules) states.push_back(module ? module->clone() : nullptr);
+    return states;
+}
+
 EffectInstance::EffectInstance(const EmitterSettings& emitterSettings, const ParticleVisualSettings& visualSettings,
                                int32_t value)
+    : EffectInstance(emitterSettings, visualSettings, ParticleTextureList{}, value) {}
+
+EffectInstance::EffectInstance(const EmitterSettings& emitterSettings, const ParticleVisualSettings& visualSettings,
+                               ParticleTextureList textures, int32_t value)
     : emitter([&] {
           EmitterSettings copy = emitterSettings;
-          for (auto& module : copy.modules) {
-              if (module) {
-                  module = module->clone();
-              }
-          }
+          copy.modules = collectModuleStates(emitterSettings.modules);
           return copy;
       }()),
       userValue(value),
-      listener(visualSettings) {}
+      listener(visualSettings),
+      resources(std::move(textures)) {}
 
 EffectInstance::~EffectInstance() = default;
 
@@ -218,6 +227,7 @@ void EffectInstance::setVector(const Vector3& vector) {
 
 void EffectInstance::collectDrawData(ParticleRenderSink& sink) const {
     const ParticleVisualSettings& s = listener.settings;
+    sink.effectTextures(resources);
     sink.beginEffect(s, listener.drawFactor);
     const size_t n = emitter.particles.size() < listener.visuals.size() ? emitter.particles.size()
                                                                          : listener.visuals.size();
@@ -227,6 +237,7 @@ void EffectInstance::collectDrawData(ParticleRenderSink& sink) const {
         const float t = std::isnan(age) ? 1.0f : age;
         ParticleRenderItem item;
         const float r = sequenceUnit(listener.visualSeed, listener.visuals[i].id);
+        item.random = r;
         item.position = p.position;
         item.size = s.particleSize * (s.sizeOverLife.sample(t) + s.sizeSpread.sample(t) * (2.0f * r - 1.0f));
         item.rotation = listener.visuals[i].rotation + listener.visuals[i].heading + s.angleOverLife.sample(t) +
@@ -258,6 +269,22 @@ void EffectInstance::collectDrawData(ParticleRenderSink& sink) const {
         }
     }
     sink.endEffect();
+}
+
+void EffectInstance::draw(ParticleDrawContext& context, int32_t pass, bool flag) const {
+    collectDrawData(context, pass, context.transforms[flag ? 1 : 0], {1.0f, 0.0f, 0.0f, 0.0f});
+}
+
+void EffectInstance::drawWithMatrix(ParticleDrawContext& context, int32_t pass, const Matrix4& transform) const {
+    collectDrawData(context, pass, transform, {1.0f, 0.0f, 0.0f, 0.0f});
+}
+
+void EffectInstance::collectDrawData(ParticleDrawContext& context, int32_t pass, const Matrix4& transform,
+                                     const std::array<float, 4>& tint) const {
+    if (context.renderer == nullptr || emitter.particles.empty() || listener.visuals.empty()) return;
+    std::vector<ParticleDrawRecord>* records =
+        context.passEnabled(pass) ? &context.passes[static_cast<size_t>(pass)] : nullptr;
+    context.renderer->draw(*this, transform, tint, records);
 }
 
 } // namespace ql

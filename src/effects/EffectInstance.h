@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -76,6 +77,21 @@ public:
 uint32_t trailCapacity(float trailLength, float step);
 constexpr uint32_t kMaxTrailPoints = 512;
 
+class GpuTexture;
+
+// A texture an instance draws with: the image it stands for and, once the drawing code resolved it, its
+// texture on the device. Handles are shared: an instance's list may hold handles its creator keeps too.
+struct ParticleTextureHandle {
+    std::string source;                  // the image (texture source) name
+    std::shared_ptr<GpuTexture> texture; // set by a creator that holds the texture; else the drawing code
+                                         // resolves `source` on its own device
+    float lastUsed = -1.0f;              // seconds of the last frame that drew with it; -1: never
+};
+using ParticleTextureList = std::vector<std::shared_ptr<ParticleTextureHandle>>;
+
+// The module states of a new instance: a clone of each module, in order (null entries stay null).
+std::vector<std::shared_ptr<ParticleModule>> collectModuleStates(const std::vector<std::shared_ptr<ParticleModule>>& modules);
+
 // One particle as the renderer needs it.
 struct ParticleRenderItem {
     Vector3 position;
@@ -83,6 +99,7 @@ struct ParticleRenderItem {
     float rotation = 0.0f;
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f}; // u0, v0, u1, v1
+    float random = 0.0f; // the particle's own unit random value (picks its sprite from the texture list)
 };
 
 // Implemented by the renderer: receives the particles of an effect, then each trail.
@@ -93,6 +110,8 @@ public:
     virtual void particle(const ParticleRenderItem& item) = 0;
     virtual void trail(const Vector3* oldestFirst, int32_t count, const ParticleRenderItem& head) = 0;
     virtual void endEffect() = 0;
+    // The effect's texture list, handed on before beginEffect (empty: the settings' image).
+    virtual void effectTextures(const ParticleTextureList&) {}
 };
 
 class VisualParticleListener : public ParticleListener {
@@ -114,15 +133,30 @@ public:
     float drawFactor = 1.0f;
 };
 
+struct ParticleDrawContext;
+
 class EffectInstance {
 public:
     EffectInstance(const EmitterSettings& emitterSettings, const ParticleVisualSettings& visualSettings,
                    int32_t userValue = 0);
+    // With the textures its particles draw with: each particle takes one by its own random value.
+    EffectInstance(const EmitterSettings& emitterSettings, const ParticleVisualSettings& visualSettings,
+                   ParticleTextureList textures, int32_t userValue = 0);
     virtual ~EffectInstance();
 
     void update(float dt) { emitter.update(listener, dt); }
     // Hands every live particle and trail to the sink.
     void collectDrawData(ParticleRenderSink& sink) const;
+    // Adds the particles to the context's 3-D renderer, placed by the context's transform (the second one
+    // when flag is set), as draw records of the pass.
+    void draw(ParticleDrawContext& context, int32_t pass, bool flag) const;
+    // The same, placed by the given transform.
+    void drawWithMatrix(ParticleDrawContext& context, int32_t pass, const Matrix4& transform) const;
+    // Nothing without live particles or their visual records; otherwise the renderer adds them with the
+    // tint (alpha factor, then red, green and blue added) and, when the pass is enabled in the context,
+    // appends their draw records to the pass's list.
+    void collectDrawData(ParticleDrawContext& context, int32_t pass, const Matrix4& transform,
+                         const std::array<float, 4>& tint) const;
     void restart() { emitter.restart(true, false, true); }
     bool isPlaying() const;
     bool isFinished() const;
@@ -136,6 +170,10 @@ public:
     Emitter emitter;
     int32_t userValue = 0;
     VisualParticleListener listener;
+    ParticleTextureList resources;
 };
+
+// The playing form of a particle system definition.
+using ParticleSystem = EffectInstance;
 
 } // namespace ql

@@ -388,8 +388,7 @@ bool EffectLibrary::fromFlexBuffer(const uint8_t* data, size_t size) {
     return fromJson(*document);
 }
 
-std::vector<uint8_t> EffectLibrary::toCompressedFlexBuffer() {
-    const std::vector<uint8_t> plain = toFlexBuffer();
+std::vector<uint8_t> compressEffectFrame(const std::vector<uint8_t>& plain) {
     if (plain.empty()) {
         return {};
     }
@@ -412,8 +411,8 @@ std::vector<uint8_t> EffectLibrary::toCompressedFlexBuffer() {
     return packed;
 }
 
-bool EffectLibrary::fromCompressedFlexBuffer(const uint8_t* data, size_t size) {
-    clearObjects();
+bool decompressEffectFrame(const uint8_t* data, size_t size, std::vector<uint8_t>& plain) {
+    plain.clear();
     if (data == nullptr || size == 0) {
         reportError("Effects: the compressed library is empty", false);
         return false;
@@ -429,13 +428,25 @@ bool EffectLibrary::fromCompressedFlexBuffer(const uint8_t* data, size_t size) {
         reportError("Effects: the compressed library does not declare a usable size", false);
         return false;
     }
-    std::vector<uint8_t> plain(static_cast<size_t>(declared));
+    plain.resize(static_cast<size_t>(declared));
     const uint64_t got = stream.readAvailable(plain.data(), plain.size());
     // The frame must end there, its checksum included.
     uint8_t beyond = 0;
     const uint64_t more = got == plain.size() ? stream.readAvailable(&beyond, 1) : 0;
     if (stream.hasFailed() || got != plain.size() || more != 0) {
         reportError("Effects: the compressed library is truncated or damaged", false);
+        plain.clear();
+        return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> EffectLibrary::toCompressedFlexBuffer() { return compressEffectFrame(toFlexBuffer()); }
+
+bool EffectLibrary::fromCompressedFlexBuffer(const uint8_t* data, size_t size) {
+    clearObjects();
+    std::vector<uint8_t> plain;
+    if (!decompressEffectFrame(data, size, plain)) {
         return false;
     }
     return fromFlexBuffer(plain.data(), plain.size());
@@ -481,6 +492,39 @@ bool writeFile(const std::string& path, const void* data, size_t size) {
 
 } // namespace
 
+std::unique_ptr<JsonNode> loadEffectDocument(const std::string& basePath) {
+    std::vector<uint8_t> bytes;
+    if (readFile(basePath + ".flexz", bytes)) {
+        std::vector<uint8_t> plain;
+        if (!decompressEffectFrame(bytes.data(), bytes.size(), plain)) {
+            return nullptr;
+        }
+        return std::unique_ptr<JsonNode>(flexBufferToJson(plain.data(), plain.size()));
+    }
+    if (readFile(basePath + ".flex", bytes)) {
+        return std::unique_ptr<JsonNode>(flexBufferToJson(bytes.data(), bytes.size()));
+    }
+    if (!readFile(basePath + ".json", bytes)) {
+        debugLog(String::format("Effects: no file at '%s'", basePath.c_str()).c_str());
+        return nullptr;
+    }
+    std::unique_ptr<JsonNode> document(parseJsonBytes(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!document) {
+        reportError(String::format("Effects: '%s.json' is not a JSON document", basePath.c_str()).c_str(), false);
+    }
+    return document;
+}
+
+bool writeEffectDocumentJson(const JsonNode& document, const std::string& path) {
+    StringBuilder text;
+    writeJsonFormatted(&document, text, String(""));
+    return writeFile(path, text.c_str(), static_cast<size_t>(text.length()));
+}
+
+bool writeEffectFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return writeFile(path, bytes.data(), bytes.size());
+}
+
 bool EffectLibrary::save() {
     if (assetBacked) {
         return true;
@@ -516,25 +560,9 @@ void EffectLibrary::load() {
         return;
     }
     clearObjects();
-    std::vector<uint8_t> bytes;
-    if (readFile(filePath + ".flexz", bytes)) {
-        fromCompressedFlexBuffer(bytes.data(), bytes.size());
-        return;
+    if (std::unique_ptr<JsonNode> document = loadEffectDocument(filePath)) {
+        fromJson(*document);
     }
-    if (readFile(filePath + ".flex", bytes)) {
-        fromFlexBuffer(bytes.data(), bytes.size());
-        return;
-    }
-    if (!readFile(filePath + ".json", bytes)) {
-        debugLog(String::format("Effects: no library file at '%s'", filePath.c_str()).c_str());
-        return;
-    }
-    std::unique_ptr<JsonNode> document(parseJsonBytes(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    if (!document) {
-        reportError(String::format("Effects: '%s.json' is not a JSON document", filePath.c_str()).c_str(), false);
-        return;
-    }
-    fromJson(*document);
 }
 
 // --- FlexBuffers ---

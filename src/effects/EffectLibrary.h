@@ -162,4 +162,16 @@ constexpr int32_t kMaxEffectDefinitions = 100000;
 std::vector<uint8_t> jsonToFlexBuffer(const JsonNode& node);
 JsonNode* flexBufferToJson(const uint8_t* data, size_t size);
 
+// The compressed form of effect files: one checksummed Zstandard frame that declares its size (at most
+// kMaxEffectLibraryFileSize); anything else is refused (reported).
+std::vector<uint8_t> compressEffectFrame(const std::vector<uint8_t>& plain);
+bool decompressEffectFrame(const uint8_t* data, size_t size, std::vector<uint8_t>& plain);
+// The document of an effect file by its path without suffix: "<base>.flexz" when it exists, else
+// "<base>.flex", else "<base>.json" (each at most kMaxEffectLibraryFileSize); null (reported) when the file
+// found does not read, null silently when there is none.
+std::unique_ptr<JsonNode> loadEffectDocument(const std::string& basePath);
+// Writes a document as formatted JSON text, or bytes, to the path (reported on failure).
+bool writeEffectDocumentJson(const JsonNode& document, const std::string& path);
+bool writeEffectFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
 } // namespace ql

@@ -48,6 +48,7 @@ uint32_t ParticleDisplayHook::draw(BatchRenderer& renderer, const Matrix2x3& mat
         }
     }
     sink_->setWorldToPixels(worldToPixels(matrix));
+    sink_->setColorTransform(colour_);
     const uint64_t before = sink_->quadCount();
     effect_->collectDrawData(*sink_);
     lastQuads_ = static_cast<uint32_t>(sink_->quadCount() - before);
@@ -67,5 +68,14 @@ ParticleDisplayObject::ParticleDisplayObject(std::unique_ptr<EffectInstance> eff
 
 ParticleDisplayObject::ParticleDisplayObject(const std::shared_ptr<ParticleDisplayHook>& hook)
     : HookedDisplayObject(hook), particles_(hook.get()) {}
+
+bool ParticleDisplayObject::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+                                 uint32_t flags, float dt) {
+    ColorTransform composed;
+    uint32_t composedFlags = 0;
+    ColorTransform::concat(composed, getColorTransform(), parentColour, composedFlags);
+    particles_->setColorTransform(composed);
+    return HookedDisplayObject::draw(context, parentMatrix, parentColour, flags, dt);
+}
 
 } // namespace ql

@@ -34,6 +34,9 @@ public:
     uint32_t lastQuads() const { return lastQuads_; }
     // The world-to-pixels transform of the effect for an object matrix.
     Matrix4 worldToPixels(const Matrix2x3& matrix) const;
+    // The composed colour transform of the object in the display tree, applied to the particles' colours.
+    void setColorTransform(const ColorTransform& colour) { colour_ = colour; }
+    const ColorTransform& colorTransform() const { return colour_; }
 
 private:
     std::unique_ptr<EffectInstance> effect_;
@@ -41,6 +44,7 @@ private:
     float pixelsPerUnit_;
     float reach_;
     uint32_t lastQuads_ = 0;
+    ColorTransform colour_;
     BatchRenderer* sinkRenderer_ = nullptr;
     std::unique_ptr<BatchParticleSink> sink_; // kept between frames (its texture look-ups too)
 };
@@ -50,6 +54,9 @@ public:
     ParticleDisplayObject(std::unique_ptr<EffectInstance> effect, std::shared_ptr<ParticleTextures> textures,
                           float pixelsPerUnit = 24.0f, float reach = 6.0f);
     ParticleDisplayHook& particles() { return *particles_; }
+    // Hands the object's colour transform, composed with its parents', to the particles, then draws.
+    bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour, uint32_t flags,
+              float dt) override;
 
 private:
     explicit ParticleDisplayObject(const std::shared_ptr<ParticleDisplayHook>& hook);

@@ -476,7 +476,8 @@ void ChannelCombineNode::bindResources(ql3dRenderEncoder& encoder) {
 namespace ql {
 
 GradientMapNode::GradientMapNode() {
-    stops.stops = {{0.0f, 0xFF000000u}, {1.0f, 0xFFFFFFFFu}};
+    stops.add(0.0f, 0xFF000000u);
+    stops.add(1.0f, 0xFFFFFFFFu);
     addGradientInput(*this, &stops, "gradient")->makeParameter();
     amount.createPort(*this, "amount");
     amount.level = 1.0f;

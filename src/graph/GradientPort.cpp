@@ -1,43 +1,100 @@
 #include "graph/GradientPort.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
+#include <set>
 
 #include "core/Hash.h"
+#include "core/Log.h"
 #include "graph/ReflectedObject.h"
 #include "reflection/FieldVisitor.h"
 
 namespace ql {
 
+namespace {
+std::atomic<int32_t> lastGradientStopId{0};
+} // namespace
+
+int32_t nextGradientStopId() {
+    int32_t current = lastGradientStopId.load(std::memory_order_relaxed);
+    for (;;) {
+        if (current == std::numeric_limits<int32_t>::max()) {
+            // Two thousand million stops later: ids repeat from here rather than wrap to negative values.
+            reportError("Gradient stop ids are used up", false);
+            return current;
+        }
+        if (lastGradientStopId.compare_exchange_weak(current, current + 1, std::memory_order_relaxed))
+            return current + 1;
+    }
+}
+
+void reserveGradientStopId(int32_t id) {
+    int32_t current = lastGradientStopId.load(std::memory_order_relaxed);
+    while (current < id && !lastGradientStopId.compare_exchange_weak(current, id, std::memory_order_relaxed)) {
+    }
+}
+
+void GradientStopList::add(float position, uint32_t colour) {
+    stops.push_back(Stop{position, colour, nextGradientStopId()});
+}
+
+void GradientStopList::resize(size_t n) {
+    const size_t before = stops.size();
+    stops.resize(n);
+    for (size_t i = before; i < n; ++i) stops[i].id = nextGradientStopId();
+}
+
 bool GradientStopList::visit(FieldVisitor& visitor, const char* key) {
-    const std::vector<GradientStop> before = stops;
+    const std::vector<Stop> before = stops;
     int32_t count = visitor.beginArray(static_cast<int32_t>(stops.size()), key);
     if (count < 1) {
         stops.clear();
         return stops != before;
     }
     count = std::min(count, kMaxStops);
-    stops.resize(static_cast<size_t>(count));
-    for (GradientStop& s : stops) {
+    resize(static_cast<size_t>(count));
+    bool badIds = false;
+    std::set<int32_t> seen;
+    for (Stop& s : stops) {
         if (visitor.hasFailed()) break;
         if (!visitor.beginElementObject()) continue;
         const float p = visitor.visitFloat(s.position, "position", 0.0f);
         s.position = std::isnan(p) ? 0.0f : std::clamp(p, 0.0f, 1.0f);
         s.colour = static_cast<uint32_t>(visitor.visitInt64(s.colour, "colour", 0));
+        // 0 stands for "none" and is never an id: writers always write the id, readers of older
+        // documents find none and keep the new one.
+        const int64_t id = visitor.visitInt64(s.id, "id", 0);
+        if (id != 0 && id != s.id) {
+            if (id < 1 || id > kMaxStopId || seen.count(static_cast<int32_t>(id)) != 0) {
+                badIds = true;
+            } else {
+                s.id = static_cast<int32_t>(id);
+                reserveGradientStopId(s.id);
+            }
+        }
+        if (s.id == 0) s.id = nextGradientStopId(); // a stop made without the list
+        if (!seen.insert(s.id).second) {
+            badIds = true;
+            s.id = nextGradientStopId();
+            seen.insert(s.id);
+        }
         visitor.endObject();
     }
     visitor.endArray();
+    if (badIds) reportError("Gradient stops: an id out of range or repeated; new ids given", true);
     return stops != before;
 }
 
 void GradientStopList::sortByPosition() {
     std::stable_sort(stops.begin(), stops.end(),
-                     [](const GradientStop& a, const GradientStop& b) { return a.position < b.position; });
+                     [](const Stop& a, const Stop& b) { return a.position < b.position; });
 }
 
 uint64_t gradientHash(const GradientStopList& list) {
     uint64_t h = kFnv1a64OffsetBasis;
-    for (const GradientStop& s : list.stops) {
+    for (const GradientStopList::Stop& s : list.stops) {
         h = fnv1a64(&s.position, sizeof s.position, h);
         h = fnv1a64AddInt(h, s.colour);
     }
@@ -62,8 +119,8 @@ void rasterizeGradient(const GradientStopList& list, uint32_t* out, int32_t coun
             out[i] = s.back().colour;
             continue;
         }
-        const GradientStop& a = s[next - 1];
-        const GradientStop& b = s[next];
+        const GradientStopList::Stop& a = s[next - 1];
+        const GradientStopList::Stop& b = s[next];
         const float span = b.position - a.position;
         const float f = span > 0.0f ? (t - a.position) / span : 1.0f;
         uint32_t packed = 0;

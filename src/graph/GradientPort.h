@@ -13,21 +13,39 @@ namespace ql {
 
 class FieldVisitor;
 
-struct GradientStop {
-    float position = 0.0f;
-    uint32_t colour = 0;
-    bool operator==(const GradientStop& o) const { return position == o.position && colour == o.colour; }
-};
+// The id of a new gradient stop from the process-wide counter (pre-incremented: the first id is 1). Ids
+// are never reused; they tell stops apart across saving and loading and are not compared.
+int32_t nextGradientStopId();
+// Moves the counter past id (an id read from a document), so that later stops get larger ids.
+void reserveGradientStopId(int32_t id);
 
 class GradientStopList {
 public:
     static constexpr int32_t kMaxStops = 256;
+    // Largest id a document may give a stop; larger ones are replaced by new ids.
+    static constexpr int32_t kMaxStopId = 1 << 30;
+
+    // A stop: position 0..1, packed RGBA8 colour with red in the low byte, id (0 until the list gives
+    // it one). The id takes no part in equality.
+    struct Stop {
+        float position = 0.0f;
+        uint32_t colour = 0;
+        int32_t id = 0;
+        bool operator==(const Stop& o) const { return position == o.position && colour == o.colour; }
+    };
+
     // Reads or writes the stops under key; true when reading changed them. Positions are clamped to
-    // 0..1 (not-a-number becomes 0); at most kMaxStops are kept.
+    // 0..1 (not-a-number becomes 0); at most kMaxStops are kept. Each stop keeps the id it was saved
+    // with; a stop saved without one (older documents), or with an id that is out of range or repeated
+    // in the list (reported), gets a new one.
     bool visit(FieldVisitor& visitor, const char* key);
+    // Keeps the first n stops; each stop added gets a new id.
+    void resize(size_t n);
+    // Appends a stop with a new id.
+    void add(float position, uint32_t colour);
     void sortByPosition();
     bool operator==(const GradientStopList& o) const { return stops == o.stops; }
-    std::vector<GradientStop> stops;
+    std::vector<Stop> stops;
 };
 
 // FNV-1a over the stops' positions and colours.

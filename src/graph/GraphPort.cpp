@@ -189,20 +189,24 @@ void GraphPort::link(GraphPort& a, GraphPort& b) {
 void GraphPort::unlinkAll() {
     // Work on a copy: the partners' lists change while we go.
     const std::vector<GraphPort*> partners = links_;
-    links_.clear();
-    for (GraphPort* q : partners) {
-        auto it = std::find(q->links_.begin(), q->links_.end(), this);
-        if (it != q->links_.end()) q->links_.erase(it);
-        GraphPort& in = q->isOutput() ? *this : *q;
-        if (!in.links_.empty()) continue; // still fed by another link
-        if (in.parameter_) {
-            in.active_ = &in.parameterValue_;
-        } else {
-            in.active_ = &in.own_;
-            if (!in.own_.empty()) in.dirty_ = true;
-        }
-        in.disconnect();
+    for (GraphPort* q : partners) unlink(*this, *q);
+}
+
+void GraphPort::unlink(GraphPort& a, GraphPort& b) {
+    auto mine = std::find(a.links_.begin(), a.links_.end(), &b);
+    if (mine == a.links_.end()) return;
+    a.links_.erase(mine);
+    auto theirs = std::find(b.links_.begin(), b.links_.end(), &a);
+    if (theirs != b.links_.end()) b.links_.erase(theirs);
+    GraphPort& in = a.isOutput() ? b : a;
+    if (!in.links_.empty()) return; // still fed by another link
+    if (in.parameter_) {
+        in.active_ = &in.parameterValue_;
+    } else {
+        in.active_ = &in.own_;
+        if (!in.own_.empty()) in.dirty_ = true;
     }
+    in.disconnect();
 }
 
 bool GraphPort::assignValue(const PortValue& v) {

@@ -96,6 +96,8 @@ public:
     static void link(GraphPort& a, GraphPort& b);
     // Breaks every link of this port; each input side returns to its parameter or own value.
     void unlinkAll();
+    // Breaks the one link between a and b (nothing when they are not linked).
+    static void unlink(GraphPort& a, GraphPort& b);
     // Stores v into the active slot; false when it held an equal value.
     bool assignValue(const PortValue& v);
 

@@ -129,6 +129,13 @@ void NodeGraph::removeNode(const std::shared_ptr<ReflectedObject>& node) {
     std::shared_ptr<ReflectedObject> keep = *it;
     nodes_.erase(it);
     keep->disconnectAll();
+    // Links waiting for the node's shown ports wait no longer.
+    const int32_t id = keep->idBase();
+    pendingLinks_.erase(std::remove_if(pendingLinks_.begin(), pendingLinks_.end(),
+                                       [id](const GraphLink& l) {
+                                           return (l.first & ~0xFF) == id || (l.second & ~0xFF) == id;
+                                       }),
+                        pendingLinks_.end());
     orderStale_ = true;
     keep->setGraph(nullptr);
 }
@@ -144,6 +151,7 @@ void NodeGraph::clearNodes() {
     }
     evaluationOrder_.clear();
     pass_.clear();
+    pendingLinks_.clear();
     idCounters_.clear();
     orderStale_ = true;
 }
@@ -153,8 +161,14 @@ bool NodeGraph::link(GraphPort& output, GraphPort& input) {
         reportError("Graph link needs an output and an input port", true);
         return false;
     }
-    if (!isMember(output.owner()) || !isMember(input.owner())) {
+    const ReflectedObject* from = nodeShowing(output);
+    const ReflectedObject* to = nodeShowing(input);
+    if (from == nullptr || to == nullptr) {
         reportError("Graph link between ports of nodes outside the graph", true);
+        return false;
+    }
+    if (from == to) {
+        reportError("Graph link from a node to itself refused", true);
         return false;
     }
     if (!output.canConnect(input)) {
@@ -170,35 +184,78 @@ bool NodeGraph::link(GraphPort& output, GraphPort& input) {
     return true;
 }
 
+ReflectedObject* NodeGraph::nodeShowing(const GraphPort& port) const {
+    if (isMember(port.owner())) return port.owner();
+    for (const auto& node : nodes_)
+        if (node && node->isSubgraph() && node->showsForeignPort(port)) return node.get();
+    return nullptr;
+}
+
 std::vector<GraphLink> NodeGraph::collectLinks() const {
     std::vector<GraphLink> out;
+    // From output p (owned or shown by node) to every partner this graph owns or shows. Links between two
+    // ports of a shown port's own graph belong to that graph.
+    auto addLinksOf = [&](const ReflectedObject& node, GraphPort& p, bool shown) {
+        const NodeGraph* inner = shown && p.owner() != nullptr ? p.owner()->graph() : nullptr;
+        const int32_t from = shown ? node.graphPortId(p) : p.id();
+        for (GraphPort* partner : p.links()) {
+            if (shown && partner->owner() != nullptr && partner->owner()->graph() == inner) continue;
+            const ReflectedObject* to = nodeShowing(*partner);
+            const int32_t id = to != nullptr ? to->graphPortId(*partner) : 0;
+            if (from != 0 && id != 0) out.emplace_back(from, id);
+        }
+    };
     for (const auto& node : nodes_) {
         if (!node) continue;
-        // A subgraph node's shown ports and their links belong to the inner graph.
-        for (GraphPort* port : node->isSubgraph() ? node->outputs() : node->outputPorts())
-            for (GraphPort* partner : port->links()) out.emplace_back(port->id(), partner->id());
+        if (!node->isSubgraph()) {
+            for (GraphPort* port : node->outputPorts()) addLinksOf(*node, *port, false);
+            continue;
+        }
+        for (GraphPort* port : node->outputs()) addLinksOf(*node, *port, false);
+        for (GraphPort* port : node->foreignPorts())
+            if (port->isOutput() && nodeShowing(*port) == node.get()) addLinksOf(*node, *port, true);
     }
+    out.insert(out.end(), pendingLinks_.begin(), pendingLinks_.end());
     return out;
+}
+
+bool NodeGraph::waitsForSubgraph(int32_t portId) const {
+    const auto& node = findNodeById(portId & ~0xFF);
+    return node && node->isSubgraph() && (portId & 0xFF) != 0 && node->findGraphPort(portId) == nullptr;
 }
 
 void NodeGraph::restoreLinks(const std::vector<GraphLink>& pairs) {
     for (const GraphLink& pair : pairs) {
         const auto& outNode = findNodeByPortId(pair.first);
         const auto& inNode = findNodeByPortId(pair.second);
-        GraphPort* out = outNode ? outNode->findPort(pair.first) : nullptr;
-        GraphPort* in = inNode ? inNode->findPort(pair.second) : nullptr;
+        GraphPort* out = outNode ? outNode->findGraphPort(pair.first) : nullptr;
+        GraphPort* in = inNode ? inNode->findGraphPort(pair.second) : nullptr;
         if (out == nullptr || in == nullptr) {
-            reportError("Graph link names a port that no node owns; skipped", true);
+            const bool waits = (out != nullptr || waitsForSubgraph(pair.first)) &&
+                               (in != nullptr || waitsForSubgraph(pair.second));
+            if (waits && pendingLinks_.size() < static_cast<size_t>(kMaxPendingLinks)) {
+                pendingLinks_.push_back(pair);
+            } else {
+                reportError("Graph link names a port that no node owns; skipped", true);
+            }
             continue;
         }
         link(*out, *in);
     }
 }
 
+bool NodeGraph::retryPendingLinks() {
+    if (pendingLinks_.empty()) return false;
+    std::vector<GraphLink> waiting;
+    waiting.swap(pendingLinks_);
+    restoreLinks(waiting);
+    return true;
+}
+
 const std::shared_ptr<ReflectedObject>& NodeGraph::findNodeByPortId(int32_t id) const {
     static const std::shared_ptr<ReflectedObject> none;
     for (const auto& node : nodes_)
-        if (node && (node->isSubgraph() ? node->findPort(id) : node->findPortVirtual(id)) != nullptr) return node;
+        if (node && (node->isSubgraph() ? node->findGraphPort(id) : node->findPortVirtual(id)) != nullptr) return node;
     return none;
 }
 
@@ -227,29 +284,54 @@ void NodeGraph::computeEvaluationOrder() {
         size_t remaining = 0;
         size_t nodeIndex = 0;
         int32_t id = 0;
+        bool external = false;
     };
     auto distinct = [](std::vector<int32_t>& ids) {
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     };
+    // Ports that member subgraph nodes show from their inner graphs, and the node showing each.
+    std::unordered_map<const GraphPort*, const ReflectedObject*> shownBy;
+    for (const auto& node : nodes_)
+        if (node && node->isSubgraph())
+            for (GraphPort* port : node->foreignPorts()) shownBy.emplace(port, node.get());
+    auto nodeOf = [&](const GraphPort* port) -> const ReflectedObject* {
+        if (isMember(port->owner())) return port->owner();
+        auto it = shownBy.find(port);
+        return it == shownBy.end() ? nullptr : it->second;
+    };
     std::vector<EvaluationRecord> records;
     records.reserve(nodes_.size());
+    std::vector<GraphPort*> shown;
     for (size_t i = 0; i < nodes_.size(); ++i) {
         ReflectedObject* node = nodes_[i].get();
         if (node == nullptr) continue;
         EvaluationRecord r;
         r.nodeIndex = i;
         r.id = node->idBase();
-        for (GraphPort* port : node->inputs()) {
-            if (port->kind() == kPortTrigger) continue;
-            for (GraphPort* partner : port->links())
-                if (isMember(partner->owner())) r.upstream.push_back(partner->owner()->idBase());
+        bool linkedOutside = false; // linked to a port of another graph that shows this one's ports
+        auto addPartners = [&](GraphPort* port, bool foreign) {
+            if (port->kind() == kPortTrigger) return;
+            const NodeGraph* inner = foreign && port->owner() != nullptr ? port->owner()->graph() : nullptr;
+            std::vector<int32_t>& ids = port->isOutput() ? r.downstream : r.upstream;
+            for (GraphPort* partner : port->links()) {
+                if (foreign && partner->owner() != nullptr && partner->owner()->graph() == inner) continue;
+                const ReflectedObject* other = nodeOf(partner);
+                if (other == nullptr) {
+                    linkedOutside = true;
+                } else if (other != node) {
+                    ids.push_back(other->idBase());
+                }
+            }
+        };
+        for (GraphPort* port : node->inputs()) addPartners(port, false);
+        for (GraphPort* port : node->outputs()) addPartners(port, false);
+        if (node->isSubgraph()) {
+            shown = node->foreignPorts();
+            for (GraphPort* port : shown)
+                if (shownBy.find(port)->second == node) addPartners(port, true);
         }
-        for (GraphPort* port : node->outputs()) {
-            if (port->kind() == kPortTrigger) continue;
-            for (GraphPort* partner : port->links())
-                if (isMember(partner->owner())) r.downstream.push_back(partner->owner()->idBase());
-        }
+        if (linkedOutside && r.upstream.empty() && r.downstream.empty()) r.external = true;
         distinct(r.upstream);
         distinct(r.downstream);
         r.erased.assign(r.upstream.size(), 0);
@@ -282,12 +364,15 @@ void NodeGraph::computeEvaluationOrder() {
     for (size_t r : order) {
         const EvaluationRecord& rec = records[r];
         // A subgraph node keeps its links inside the graph it stands for: it runs without links of its own.
-        if (!rec.upstream.empty() || !rec.downstream.empty() || nodes_[rec.nodeIndex]->isSubgraph())
+        // A node linked only to another graph's nodes (through a subgraph node that shows its ports) runs
+        // too: it passes values into or out of this graph.
+        if (!rec.upstream.empty() || !rec.downstream.empty() || rec.external || nodes_[rec.nodeIndex]->isSubgraph())
             evaluationOrder_.push_back(nodes_[rec.nodeIndex]);
     }
 }
 
 bool NodeGraph::evaluate() {
+    if (!pendingLinks_.empty()) retryPendingLinks();
     const auto& order = evaluationOrder();
     pass_.assign(order.begin(), order.end());
     bool any = false;
@@ -447,6 +532,7 @@ void NodeGraph::accept(FieldVisitor& visitor) {
     if (structureChanged || read != current) {
         for (auto& node : nodes_)
             if (node) node->disconnectAll();
+        pendingLinks_.clear();
         restoreLinks(read);
         forceEvaluate_ = true;
         orderStale_ = true;

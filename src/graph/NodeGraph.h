@@ -84,6 +84,8 @@ class NodeGraph : public std::enable_shared_from_this<NodeGraph> {
 public:
     // Largest node count a document may hold.
     static constexpr int32_t kMaxNodes = 65536;
+    // Largest number of links that may wait for the ports of subgraph nodes.
+    static constexpr int32_t kMaxPendingLinks = 4096;
 
     static std::shared_ptr<NodeGraph> create();
     NodeGraph() = default;
@@ -113,15 +115,24 @@ public:
     const std::vector<std::shared_ptr<NodeTypeLibrary>>& libraries() const { return libraries_; }
     const std::weak_ptr<void>& owner() const { return owner_; }
 
-    // Links an output port to an input port of two member nodes. Refused (reported, false) when the
-    // kinds do not fit, a port belongs to no member, or the input is already linked.
+    // Links an output port to an input port of two member nodes, or ports that member subgraph nodes
+    // show. Refused (reported, false) when the kinds do not fit, a port is neither owned nor shown by a
+    // member, both are owned or shown by one node, or the input is already linked.
     bool link(GraphPort& output, GraphPort& input);
+    // The member node that owns the port, else the first member subgraph node that shows it; null when
+    // none does.
+    ReflectedObject* nodeShowing(const GraphPort& port) const;
 
     int32_t assignNodeId(const char* typeName);
     void reserveNodeId(const char* typeName, int32_t id);
+    // Links between member nodes, ports shown by subgraph nodes by their ids in this graph
+    // (ReflectedObject::graphPortId); then the links still waiting for a subgraph's ports.
     std::vector<GraphLink> collectLinks() const;
-    // Pairs naming unknown ports, or ports that cannot be linked, are reported and skipped.
+    // Pairs naming unknown ports, or ports that cannot be linked, are reported and skipped. A pair naming
+    // a port of a subgraph node that does not show it yet (its inner graph is not loaded) waits, and is
+    // tried again at each evaluation until the port appears or the node leaves.
     void restoreLinks(const std::vector<GraphLink>& pairs);
+    const std::vector<GraphLink>& pendingLinks() const { return pendingLinks_; }
     const std::shared_ptr<ReflectedObject>& findNodeByPortId(int32_t id) const;
     const std::shared_ptr<ReflectedObject>& findNodeById(int32_t id) const;
     // Nodes in evaluation order (recomputed after a structural change): linked nodes and subgraph nodes
@@ -151,6 +162,9 @@ protected:
 
 private:
     void computeEvaluationOrder();
+    // Links restoreLinks could not make yet: false when nothing was waiting.
+    bool retryPendingLinks();
+    bool waitsForSubgraph(int32_t portId) const;
     void* context_ = nullptr; // handed to every node, also to nodes added later
     bool isMember(const ReflectedObject* node) const { return node != nullptr && node->graph() == this; }
 
@@ -166,6 +180,7 @@ private:
     ReflectedObject* outputNode_ = nullptr;
     // Reused by every pass, so that a pass allocates nothing once it has run.
     std::vector<std::shared_ptr<ReflectedObject>> pass_;
+    std::vector<GraphLink> pendingLinks_;
 };
 
 } // namespace ql

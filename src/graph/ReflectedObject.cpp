@@ -187,9 +187,62 @@ bool ReflectedObject::removeOutputPort(GraphPort* port) {
 bool ReflectedObject::removePortById(int32_t id) { return removeOutputPort(findPort(id)); }
 
 void ReflectedObject::disconnectAll() {
-    // The node's own ports: a subgraph node shows ports of another graph, whose links are not its own.
     for (GraphPort* port : inputs_) port->unlinkAll();
     for (GraphPort* port : outputs_) port->unlinkAll();
+    // A subgraph node shows ports of another graph: the links inside that graph stay; the links its
+    // shown ports have to ports outside that graph are this node's, and go.
+    for (GraphPort* port : foreignPorts()) {
+        const NodeGraph* inner = port->owner() != nullptr ? port->owner()->graph() : nullptr;
+        const std::vector<GraphPort*> partners = port->links();
+        for (GraphPort* partner : partners) {
+            const NodeGraph* other = partner->owner() != nullptr ? partner->owner()->graph() : nullptr;
+            if (inner == nullptr || other != inner) GraphPort::unlink(*port, *partner);
+        }
+    }
+}
+
+std::vector<GraphPort*> ReflectedObject::foreignPorts() const {
+    std::vector<GraphPort*> out;
+    if (!isSubgraph()) return out;
+    for (GraphPort* port : inputPorts())
+        if (port != nullptr && port->owner() != this) out.push_back(port);
+    for (GraphPort* port : outputPorts())
+        if (port != nullptr && port->owner() != this) out.push_back(port);
+    return out;
+}
+
+namespace {
+int32_t highestOwnPortNumber(const std::vector<GraphPort*>& inputs, const std::vector<GraphPort*>& outputs) {
+    int32_t highest = 0;
+    for (GraphPort* port : inputs) highest = std::max(highest, port->id() & 0xFF);
+    for (GraphPort* port : outputs) highest = std::max(highest, port->id() & 0xFF);
+    return highest;
+}
+} // namespace
+
+bool ReflectedObject::showsForeignPort(const GraphPort& port) const {
+    if (port.owner() == this || !isSubgraph()) return false;
+    const std::vector<GraphPort*> shown = foreignPorts();
+    return std::find(shown.begin(), shown.end(), &port) != shown.end();
+}
+
+int32_t ReflectedObject::graphPortId(const GraphPort& port) const {
+    if (port.owner() == this) return port.id();
+    if (!isSubgraph()) return 0;
+    const std::vector<GraphPort*> shown = foreignPorts();
+    auto it = std::find(shown.begin(), shown.end(), &port);
+    if (it == shown.end()) return 0;
+    const int32_t number = highestOwnPortNumber(inputs_, outputs_) + 1 + static_cast<int32_t>(it - shown.begin());
+    return number > kMaxPortNumber ? 0 : idBase_ + number;
+}
+
+GraphPort* ReflectedObject::findGraphPort(int32_t id) const {
+    if (GraphPort* own = findPort(id)) return own;
+    if (!isSubgraph() || (id & ~0xFF) != idBase_) return nullptr;
+    const int32_t index = (id & 0xFF) - highestOwnPortNumber(inputs_, outputs_) - 1;
+    if (index < 0) return nullptr;
+    const std::vector<GraphPort*> shown = foreignPorts();
+    return index < static_cast<int32_t>(shown.size()) ? shown[static_cast<size_t>(index)] : nullptr;
 }
 
 GraphPort* ReflectedObject::findPort(int32_t id) const {

@@ -74,6 +74,17 @@ public:
     GraphPort* findPort(int32_t id) const;
     GraphPort* findPortVirtual(int32_t id) const;
     GraphPort* findInput(const std::string& name) const;
+    // Ports a node shows that belong to nodes of another graph (a subgraph node shows the published ports
+    // of its inner graph) are numbered after the node's own ports: port id = idBase + the highest own
+    // port number + 1 + the position among the shown ports (inputs first), at most 255. graphPortId gives
+    // the id of a port this node owns or shows in its graph's id space (0 when neither, or past 255);
+    // findGraphPort is the reverse.
+    int32_t graphPortId(const GraphPort& port) const;
+    GraphPort* findGraphPort(int32_t id) const;
+    // True when the port is one of the ports of another graph this node shows.
+    bool showsForeignPort(const GraphPort& port) const;
+    // The shown ports of another graph, inputs first (empty unless isSubgraph()).
+    std::vector<GraphPort*> foreignPorts() const;
     GraphPort* findOutput(const std::string& name) const;
 
     int32_t idBase() const { return idBase_; }

@@ -1,5 +1,7 @@
 #include "main/EffectsRun.h"
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -8,6 +10,8 @@
 #include "core/Log.h"
 #include "effects/BatchParticleSink.h"
 #include "effects/EffectLibrary.h"
+#include "effects/EffectModuleFile.h"
+#include "effects/ParticleRenderer.h"
 #include "effects/ParticleTextures.h"
 #include "render/BatchRenderer.h"
 #include "render/RenderContextStack.h"
@@ -101,18 +105,119 @@ DrawResult drawEffects(const std::vector<std::unique_ptr<ql::EffectInstance>>& p
     return result;
 }
 
+// The effects in a 3-D scene: side by side along x, 4 units apart, seen by a camera 12 units in front of
+// the row (looking along +y, z up) with a 60-degree perspective, through the 3-D particle renderer.
+DrawResult drawEffects3d(const std::vector<std::unique_ptr<ql::EffectInstance>>& playing, const std::string& imageFolder,
+                         bool openGl) {
+    constexpr uint32_t kWidth = 512;
+    constexpr uint32_t kHeight = 256;
+    DrawResult result;
+    ql::SurfaceConfig surface;
+    surface.allowedGraphicsApi = openGl ? (ql::GraphicsApi::kGles3 | ql::GraphicsApi::kGles2) : ql::GraphicsApi::kNull;
+    std::shared_ptr<ql::ql3dContext> device = ql::selectRenderDevice(surface);
+    if (!device) return result;
+    ql::setCurrentDevice(device);
+    {
+        auto target = device->createRenderTarget(kWidth, kHeight, ql::PixelFormat::kRgba8,
+                                                 ql::PixelFormat::kDepth24Stencil8, 2, 0, 1);
+        ql::Matrix4 view;
+        for (float& v : view.m) v = 0.0f;
+        view.m[0] = 1.0f;   // eye x = x
+        view.m[9] = 1.0f;   // eye y = z
+        view.m[6] = -1.0f;  // eye z = -(y + 12)
+        view.m[13] = -2.0f; // the row's origin a little below the middle
+        view.m[14] = -12.0f;
+        view.m[15] = 1.0f;
+        const float aspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
+        const float f = 1.0f / std::tan(0.5f * 1.04719755f);
+        const float zNear = 0.5f, zFar = 200.0f;
+        ql::Matrix4 perspective;
+        for (float& v : perspective.m) v = 0.0f;
+        perspective.m[0] = f / aspect;
+        perspective.m[5] = f;
+        perspective.m[10] = (zFar + zNear) / (zNear - zFar);
+        perspective.m[11] = -1.0f;
+        perspective.m[14] = 2.0f * zFar * zNear / (zNear - zFar);
+        ql::Matrix4 projection;
+        if (target) {
+            const std::array<float, 16> rows = target->clipSpaceAdjust();
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c) projection.m[4 * c + r] = rows[static_cast<size_t>(4 * r + c)];
+        }
+        projection.multiply(perspective);
+
+        ql::ParticleTextures textures(device, 32, imageFolder);
+        ql::ParticleRenderer renderer(device);
+        renderer.setTextureLookup([&](const std::string& image) { return textures.find(image); });
+        renderer.beginFrame();
+        renderer.setCamera(view, projection);
+        ql::ParticleDrawContext context;
+        context.renderer = &renderer;
+        const int cells = static_cast<int>(playing.size() < kMaxCells ? playing.size() : kMaxCells);
+        for (int i = 0; i < cells; ++i) {
+            ql::Matrix4 place;
+            place.m[12] = 4.0f * (static_cast<float>(i) - 0.5f * static_cast<float>(cells - 1));
+            context.transforms[0] = place;
+            playing[static_cast<size_t>(i)]->draw(context, 0, false);
+        }
+        ql::RenderPassDesc pass;
+        pass.colorAttachments[0].loadAction = 2;
+        pass.colorAttachments[0].storeAction = 1;
+        pass.colorAttachments[0].clearValue = 0x000000FFu;
+        pass.depthAttachment.loadAction = 2;
+        pass.setDepthClear(1.0f);
+        auto commands = device->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device->createPassDescription(pass), target);
+        result.draws = renderer.flush(*encoder, context.passes[0]);
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        result.quads = renderer.quadCount();
+        result.imageFiles = textures.filesLoaded();
+        if (auto* gl = ql::glObjectOf<ql::GlFramebuffer>(target.get())) {
+            std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+            if (gl->readPixels(0, 0, kWidth, kHeight, pixels.data(), pixels.size(), kWidth * 4)) {
+                result.litPixels = 0;
+                for (size_t p = 0; p < pixels.size(); p += 4) {
+                    result.litPixels += (pixels[p] | pixels[p + 1] | pixels[p + 2]) != 0 ? 1 : 0;
+                }
+            }
+        }
+        renderer.clearTextures();
+    }
+    device->shutdown();
+    ql::setCurrentDevice(nullptr);
+    return result;
+}
+
 } // namespace
 
 int runEffectLibrary(const std::string& contentDir, int frames, double dt, bool openGl) {
     const int errorsBefore = ql::getErrorCount();
     int count = 0;
+    size_t referenceTextures = 0;
     DrawResult drawn;
+    DrawResult drawn3d;
     {
         ql::EffectLibrary library(false, contentDir + "/effects/library");
         library.load();
         std::vector<std::unique_ptr<ql::EffectInstance>> playing;
         for (const std::string& name : library.names()) {
             playing.push_back(library.find(name)->createInstance());
+        }
+        // A reference-list effect: its particles draw with the images its references name.
+        ql::RefListEffectDefinition embers;
+        // Its modules come from the effect's module file.
+        if (ql::loadRefListEffectFile(contentDir + "/effects/ember_mix.refs", embers) &&
+            ql::loadEffectModules(contentDir + "/effects/ember_mix.modules", embers.emitterSettings.modules)) {
+            auto system = embers.createInstance([](const ql::NamedRef& reference) {
+                const std::string name(reference.name.c_str());
+                return std::make_shared<ql::ParticleTextureHandle>(ql::ParticleTextureHandle{name, nullptr, -1.0f});
+            });
+            if (system) {
+                referenceTextures = system->resources.size();
+                playing.push_back(std::move(system));
+            }
         }
         count = static_cast<int>(playing.size());
         const float step = dt > 0.0 ? static_cast<float>(dt) : 1.0f / 60.0f;
@@ -124,6 +229,7 @@ int runEffectLibrary(const std::string& contentDir, int frames, double dt, bool 
         // Particle images are files of the content's particle folder (built-in shapes for the others).
         ql::installTextureLoaderHook();
         drawn = drawEffects(playing, contentDir + "/textures/particles", openGl);
+        drawn3d = drawEffects3d(playing, contentDir + "/textures/particles", openGl);
     }
     ql::EffectRegistry::shutdown();
     std::printf("effects: %d played for %d frames, %llu particle and trail quads in %u draws, %zu particle images "
@@ -131,6 +237,12 @@ int runEffectLibrary(const std::string& contentDir, int frames, double dt, bool 
                 count, frames, drawn.quads, drawn.draws, drawn.imageFiles);
     if (drawn.litPixels >= 0) {
         std::printf(", %lld pixels lit in the read-back frame", drawn.litPixels);
+    }
+    std::printf("\n");
+    std::printf("effects in 3-D: %llu particle and trail quads in %u draws (a reference-list effect with %zu textures)",
+                drawn3d.quads, drawn3d.draws, referenceTextures);
+    if (drawn3d.litPixels >= 0) {
+        std::printf(", %lld pixels lit in the read-back frame", drawn3d.litPixels);
     }
     std::printf("\n");
     return ql::getErrorCount() == errorsBefore ? 0 : 1;

@@ -14,6 +14,7 @@
 #include "core/Log.h"
 #include "core/Task.h"
 #include "graph/GraphAsset.h"
+#include "graph/GraphPort.h"
 #include "graph/NodeGraph.h"
 #include "graph/RenderPassNode.h"
 #include "graph/ValueNodes.h"
@@ -33,6 +34,8 @@ int runGraphAssets(const std::string& contentDir, int frames, double dt, bool op
     long long passes = 0;
     long long pulses = 0;
     long long subgraphRuns = 0;
+    int subgraphLinks = 0;          // links of the graphs to ports their subgraph nodes show
+    float largestPassedOut = 0.0f;  // the largest float a subgraph passed out to its graph
     int textures = 0;
     int loaded = 0;
     {
@@ -64,6 +67,15 @@ int runGraphAssets(const std::string& contentDir, int frames, double dt, bool op
             for (auto& asset : assets) {
                 asset->graph()->setScalar(frame * step);
                 asset->graph()->evaluate();
+                for (const auto& node : asset->graph()->nodes()) {
+                    if (!node->isSubgraph()) continue;
+                    for (ql::GraphPort* shown : node->foreignPorts()) {
+                        if (!shown->isOutput()) continue;
+                        for (ql::GraphPort* partner : shown->links())
+                            if (partner->owner() != nullptr && partner->owner()->graph() == asset->graph().get())
+                                largestPassedOut = std::max(largestPassedOut, partner->activeValue().asFloat());
+                    }
+                }
             }
         }
         for (auto& asset : assets) {
@@ -72,7 +84,12 @@ int runGraphAssets(const std::string& contentDir, int frames, double dt, bool op
                 if (std::strcmp(node->typeName(), ql::ThresholdTriggerNode::kTypeName) == 0) {
                     pulses += static_cast<const ql::ThresholdTriggerNode&>(*node).fired;
                 }
-                if (auto* sub = dynamic_cast<ql::SubgraphNode*>(node.get())) subgraphRuns += sub->evaluations;
+                if (auto* sub = dynamic_cast<ql::SubgraphNode*>(node.get())) {
+                    subgraphRuns += sub->evaluations;
+                    for (const ql::GraphLink& link : asset->graph()->collectLinks())
+                        if ((link.first & ~0xFF) == sub->idBase() || (link.second & ~0xFF) == sub->idBase())
+                            ++subgraphLinks;
+                }
                 if (auto* file = dynamic_cast<ql::AssetTextureNode*>(node.get()); file != nullptr && file->output)
                     ++textures;
             }
@@ -84,7 +101,8 @@ int runGraphAssets(const std::string& contentDir, int frames, double dt, bool op
     }
     device->shutdown();
     std::printf("graphs: %d evaluated for %d frames on the %s device, %lld image passes drawn, %lld trigger pulses, "
-                "%lld subgraph evaluations, %d texture file(s) loaded\n",
-                loaded, frames, device->deviceName().c_str(), passes, pulses, subgraphRuns, textures);
+                "%lld subgraph evaluations (%d port link(s), largest value passed out %.2f), %d texture file(s) loaded\n",
+                loaded, frames, device->deviceName().c_str(), passes, pulses, subgraphRuns, subgraphLinks,
+                static_cast<double>(largestPassedOut), textures);
     return ql::getErrorCount() == errorsBefore ? 0 : 1;
 }

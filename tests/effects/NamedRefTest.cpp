@@ -95,6 +95,9 @@ TEST_F(NamedRefTest, StoredFormsAndVersions) {
          true, 0, 1},
         // The older layout: no reference list; the emission and shape parameters become modules.
         {R"({"emitterSettings": {"rate": 5}})", true, 0, 2},
+        // The asset arrays of both older layouts become the reference list, by name, else by file.
+        {R"({"version": 1, "assets": [{"file": "t/a.png", "name": "a"}, {"file": "b.png"}, {}]})", true, 2, 0},
+        {R"({"emitterSettings": {"rate": 5}, "assets": [{"name": "x"}]})", true, 1, 2},
     };
     for (const Case& c : cases) {
         std::unique_ptr<JsonNode> root(parseJson(String(c.json)));
@@ -139,6 +142,36 @@ TEST_F(NamedRefTest, ReferencedTextRecordRoundTrips) {
     EXPECT_EQ(back.textValue4, 72.0f);
     EXPECT_EQ(back.textOffset.x, 3.0f);
     EXPECT_EQ(back.textOffset.y, -4.0f);
+}
+
+// A definition's asset references (rows of asset references) survive its document and become the
+// texture list of its instances.
+TEST_F(NamedRefTest, DefinitionAssetsAreTheInstanceTextures) {
+    EffectDefinition d;
+    d.assets = {ResourceNamePair(String("textures/particles/smoke.png"), String("smoke")),
+                ResourceNamePair(String(""), String("star"))};
+    JsonObject saved;
+    writeEffectDefinition(d, saved);
+    EffectDefinition back;
+    ASSERT_TRUE(readEffectDefinition(back, saved));
+    EXPECT_EQ(back.assets, d.assets);
+    const std::unique_ptr<EffectInstance> instance = back.createInstance();
+    ASSERT_EQ(instance->resources.size(), 2u);
+    EXPECT_EQ(instance->resources[0]->source, "textures/particles/smoke.png");
+    EXPECT_EQ(instance->resources[1]->source, "star");
+    EXPECT_TRUE(EffectDefinition().createInstance()->resources.empty());
+    EffectDefinition plain;
+    JsonObject plainSaved;
+    writeEffectDefinition(plain, plainSaved);
+    EXPECT_EQ(plainSaved.find("assets"), nullptr) << "no asset array is written for a definition without one";
+
+    // The older layout keeps its asset array too.
+    std::unique_ptr<JsonNode> old(parseJson(String(R"({"emitterSettings": {"rate": 5}, "assets": [{"file": "a.png"}]})")));
+    ASSERT_NE(old, nullptr);
+    EffectDefinition upgraded;
+    ASSERT_TRUE(readEffectDefinition(upgraded, static_cast<JsonObject&>(*old)));
+    ASSERT_EQ(upgraded.assets.size(), 1u);
+    EXPECT_STREQ(upgraded.assets[0].getFile().c_str(), "a.png");
 }
 
 } // namespace

@@ -99,6 +99,21 @@ TEST(ParticleDisplay, PlaysAndDrawsWhereTheTreePlacesIt) {
         EXPECT_EQ(red(frame, cx + 10, cy), 0);  // beyond its edge
         EXPECT_EQ(red(frame, 90, 90), 0);
 
+        // The colour transforms of the tree reach the particles: the holder takes out red, the object
+        // itself is half transparent.
+        ColorTransform noRed;
+        noRed.multiplyRed = 0;
+        holder.setColorTransform(noRed);
+        ColorTransform half;
+        half.setAlpha(0.5f);
+        object.setColorTransform(half);
+        const test::RgbaImage tinted = drawStage(device, stage, 0.0f);
+        const uint8_t* centre = &tinted.pixels[(static_cast<size_t>(cy) * tinted.width + static_cast<size_t>(cx)) * 4];
+        EXPECT_LT(centre[0], 5) << "red taken out by the parent";
+        EXPECT_NEAR(centre[1], 127, 4) << "half of white over black";
+        holder.setColorTransform(ColorTransform{});
+        object.setColorTransform(ColorTransform{});
+
         object.setVisible(false);
         const test::RgbaImage hidden = drawStage(device, stage, 0.1f);
         EXPECT_EQ(red(hidden, cx, cy), 0);

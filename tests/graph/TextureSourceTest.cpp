@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <set>
+#include <vector>
 #include <utility>
 
 #include "graph/FilterNodes.h"
@@ -14,7 +16,9 @@
 #include "graph/UvTextureNode.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
+#include "LogCapture.h"
 #include "reflection/JsonRecordReader.h"
+#include "reflection/JsonRecordWriter.h"
 #include "render/device/CommandBuffer.h"
 #include "render/device/null/NullContext.h"
 
@@ -288,6 +292,67 @@ TEST(GradientStopList, RasterizesBetweenAndBeyondItsStops) {
     EXPECT_EQ(out[2], 0x800000FFu);
     EXPECT_EQ(out[4], 0xFF0000FFu);
     EXPECT_NE(gradientHash(list), gradientHash(GradientStopList{}));
+}
+
+// Stops keep their ids through a document; older documents without ids, and ids that are out of range
+// or repeated, give new ids larger than any id seen.
+TEST(GradientStopList, StopIdsSurviveDocuments) {
+    auto readStops = [](const char* text, GradientStopList& list) {
+        std::unique_ptr<JsonNode> root(parseJson(String(text)));
+        JsonRecordReader reader(root.get());
+        list.visit(reader, "stops");
+    };
+    auto idsOf = [](const GradientStopList& list) {
+        std::vector<int32_t> ids;
+        for (const auto& stop : list.stops) ids.push_back(stop.id);
+        return ids;
+    };
+    GradientStopList made;
+    made.add(0.0f, 1u);
+    made.add(1.0f, 2u);
+    EXPECT_GT(made.stops[0].id, 0);
+    EXPECT_GT(made.stops[1].id, made.stops[0].id);
+    JsonObject saved;
+    {
+        JsonRecordWriter writer(&saved);
+        made.visit(writer, "stops");
+    }
+    GradientStopList loaded;
+    {
+        JsonRecordReader reader(&saved);
+        loaded.visit(reader, "stops");
+    }
+    EXPECT_EQ(idsOf(loaded), idsOf(made));
+    EXPECT_EQ(loaded, made);
+
+    struct Case {
+        const char* name;
+        const char* document;
+        int errors;
+        std::vector<int32_t> kept; // ids expected as stored; 0: a new id
+    };
+    const std::vector<Case> cases = {
+        {"ids kept", R"({"stops":[{"position":0,"id":900000},{"position":1,"id":900001}]})", 0, {900000, 900001}},
+        {"no ids (older documents)", R"({"stops":[{"position":0},{"position":1}]})", 0, {0, 0}},
+        {"repeated id", R"({"stops":[{"position":0,"id":900002},{"position":1,"id":900002}]})", 1, {900002, 0}},
+        {"negative id", R"({"stops":[{"position":0,"id":-5}]})", 1, {0}},
+        {"id out of range", R"({"stops":[{"position":0,"id":4000000000}]})", 1, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GradientStopList list;
+        EXPECT_EQ(test::errorsDuring([&] { readStops(c.document, list); }), c.errors);
+        ASSERT_EQ(list.stops.size(), c.kept.size());
+        for (size_t i = 0; i < c.kept.size(); ++i) {
+            if (c.kept[i] != 0) {
+                EXPECT_EQ(list.stops[i].id, c.kept[i]);
+            } else {
+                EXPECT_GT(list.stops[i].id, 900000) << "new ids stay above every id read";
+            }
+        }
+        const std::vector<int32_t> ids = idsOf(list);
+        EXPECT_EQ(std::set<int32_t>(ids.begin(), ids.end()).size(), ids.size());
+    }
 }
 
 } // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Effect files of their own, beside the effect library: the module file of an effect (its modules by type
+// name) and the reference-list definition file. Both are read from "<base>.flexz" (compressed FlexBuffers),
+// else "<base>.flex", else "<base>.json".
+
+namespace ql {
+
+class JsonNode;
+class JsonObject;
+class ParticleModule;
+class RefListEffectDefinition;
+
+// The module file's document: one object whose members are named by the modules' type names, in list
+// order, each holding the module's fields (defaults left out). A second module of a type already in the
+// file is stored under "<type>#2" (then "#3", ...), so no module is lost; null modules are left out.
+std::unique_ptr<JsonObject> effectModulesToJson(const std::vector<std::shared_ptr<ParticleModule>>& modules);
+// Replaces the list by the document's modules in member order. A member whose type is unknown, or that is
+// not an object, is reported and skipped; the rest is kept. False when the document is not an object or
+// holds more modules than an emitter may.
+bool effectModulesFromJson(const JsonNode& document, std::vector<std::shared_ptr<ParticleModule>>& modules);
+
+// Writes "<base>.json" (formatted). False (reported) when it cannot be written.
+bool saveEffectModules(const std::vector<std::shared_ptr<ParticleModule>>& modules, const std::string& basePath);
+// Reads the first file found. False when there is none or it does not read; the list is then left as it was.
+bool loadEffectModules(const std::string& basePath, std::vector<std::shared_ptr<ParticleModule>>& modules);
+
+// A reference-list definition from its file (the document written by writeRefListEffectDefinition).
+bool loadRefListEffectFile(const std::string& basePath, RefListEffectDefinition& definition);
+
+} // namespace ql

@@ -1,0 +1,137 @@
+// Module files of an effect (members named by module type) and reference-list definition files: round
+// trips through JSON and the two binary forms, the preferred file, and damaged or hostile documents.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "TestSupport.h"
+#include "effects/EffectDefinition.h"
+#include "effects/EffectLibrary.h"
+#include "effects/EffectModuleFile.h"
+#include "effects/ParticleModules.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
+
+namespace ql {
+namespace {
+
+std::vector<std::shared_ptr<ParticleModule>> sampleModules() {
+    auto first = std::make_shared<BurstEmissionModule>();
+    first->bursts = {{0.0f, 10}, {0.5f, 4}};
+    auto rate = std::make_shared<RateEmissionModule>();
+    rate->rate.makeConstant(0.0f); // not the default: must survive
+    rate->looping = true;
+    auto second = std::make_shared<BurstEmissionModule>();
+    second->bursts = {{1.0f, 3}};
+    return {first, rate, nullptr, second};
+}
+
+std::vector<std::string> typesOf(const std::vector<std::shared_ptr<ParticleModule>>& modules) {
+    std::vector<std::string> out;
+    for (const auto& m : modules) out.emplace_back(m ? m->typeName() : "(none)");
+    return out;
+}
+
+std::vector<uint8_t> flexOf(const std::vector<std::shared_ptr<ParticleModule>>& modules) {
+    return jsonToFlexBuffer(*effectModulesToJson(modules));
+}
+
+TEST(EffectModuleFile, MembersAreNamedByModuleType) {
+    const std::unique_ptr<JsonObject> document = effectModulesToJson(sampleModules());
+    ASSERT_EQ(document->count(), 3);
+    EXPECT_STREQ(document->keyAt(0).c_str(), "BurstEmissionModule");
+    EXPECT_STREQ(document->keyAt(1).c_str(), "RateEmissionModule");
+    EXPECT_STREQ(document->keyAt(2).c_str(), "BurstEmissionModule#2") << "a second module of a type is kept";
+
+    std::vector<std::shared_ptr<ParticleModule>> back;
+    ASSERT_TRUE(effectModulesFromJson(*document, back));
+    EXPECT_EQ(typesOf(back), (std::vector<std::string>{"BurstEmissionModule", "RateEmissionModule", "BurstEmissionModule"}));
+    EXPECT_EQ(static_cast<const BurstEmissionModule&>(*back[2]).bursts, (std::vector<Burst>{{1.0f, 3}}));
+    EXPECT_EQ(static_cast<const RateEmissionModule&>(*back[1]).rate.sample(0.5f), 0.0f);
+}
+
+TEST(EffectModuleFile, LoadingPrefersTheCompressedThenThePlainBinaryForm) {
+    test::TempDir dir;
+    const std::string base = dir.file("sparks");
+    ASSERT_TRUE(saveEffectModules(sampleModules(), base));
+    const std::vector<std::shared_ptr<ParticleModule>> onlyRate{std::make_shared<RateEmissionModule>()};
+    const std::vector<std::shared_ptr<ParticleModule>> onlyDrag{std::make_shared<DragModule>()};
+    ASSERT_TRUE(writeEffectFile(base + ".flex", flexOf(onlyRate)));
+    ASSERT_TRUE(writeEffectFile(base + ".flexz", compressEffectFrame(flexOf(onlyDrag))));
+    const struct {
+        const char* remove;
+        std::vector<std::string> types;
+    } steps[] = {
+        {"", {"DragModule"}},
+        {".flexz", {"RateEmissionModule"}},
+        {".flex", {"BurstEmissionModule", "RateEmissionModule", "BurstEmissionModule"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.remove);
+        if (step.remove[0] != '\0') std::remove((base + step.remove).c_str());
+        std::vector<std::shared_ptr<ParticleModule>> loaded;
+        ASSERT_TRUE(loadEffectModules(base, loaded));
+        EXPECT_EQ(typesOf(loaded), step.types);
+    }
+    std::remove((base + ".json").c_str());
+    std::vector<std::shared_ptr<ParticleModule>> kept = onlyRate;
+    EXPECT_FALSE(loadEffectModules(base, kept)) << "no file";
+    EXPECT_EQ(kept, onlyRate);
+}
+
+TEST(EffectModuleFile, DamagedDocumentsAreRefusedOrTrimmed) {
+    struct Case {
+        const char* name;
+        std::string json;
+        bool ok;
+        std::vector<std::string> types;
+    };
+    std::string many = "{";
+    for (int i = 0; i <= kMaxModulesPerEmitter; ++i) many += (i ? "," : "") + std::string("\"DragModule#") + std::to_string(i) + "\":{}";
+    many += "}";
+    const std::vector<Case> cases = {
+        {"not an object", "[1,2]", false, {"RateEmissionModule"}},
+        {"unknown kind skipped", R"({"NoSuchModule":{},"DragModule":{}})", true, {"DragModule"}},
+        {"member that is not an object", R"({"DragModule":5,"RateEmissionModule":{}})", true, {"RateEmissionModule"}},
+        {"too many modules", many, false, {"RateEmissionModule"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<JsonNode> document(parseJson(String(c.json.c_str())));
+        ASSERT_NE(document, nullptr);
+        std::vector<std::shared_ptr<ParticleModule>> modules{std::make_shared<RateEmissionModule>()};
+        bool ok = false;
+        test::errorsDuring([&] { ok = effectModulesFromJson(*document, modules); });
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(typesOf(modules), c.types);
+    }
+    // A damaged compressed file: nothing is read and the list stays.
+    test::TempDir dir;
+    std::vector<uint8_t> packed = compressEffectFrame(flexOf(sampleModules()));
+    ASSERT_GT(packed.size(), 8u);
+    packed[packed.size() / 2] ^= 0x55;
+    ASSERT_TRUE(writeEffectFile(dir.file("bad.flexz"), packed));
+    std::vector<std::shared_ptr<ParticleModule>> modules{std::make_shared<DragModule>()};
+    EXPECT_GE(test::errorsDuring([&] { EXPECT_FALSE(loadEffectModules(dir.file("bad"), modules)); }), 1);
+    EXPECT_EQ(typesOf(modules), std::vector<std::string>{"DragModule"});
+}
+
+// The shipped reference-list effect reads, names its images and takes its modules from its module file.
+TEST(EffectModuleFile, ShippedReferenceListEffectReads) {
+    RefListEffectDefinition definition;
+    ASSERT_TRUE(loadRefListEffectFile(test::sourcePath("content/effects/ember_mix.refs"), definition));
+    ASSERT_EQ(definition.assets.refs.size(), 3u);
+    EXPECT_STREQ(definition.assets.refs[1].name.c_str(), "star");
+    EXPECT_TRUE(definition.emitterSettings.modules.empty()) << "the modules are in the module file";
+    ASSERT_TRUE(loadEffectModules(test::sourcePath("content/effects/ember_mix.modules"), definition.emitterSettings.modules));
+    EXPECT_EQ(typesOf(definition.emitterSettings.modules),
+              (std::vector<std::string>{"RateEmissionModule", "SpawnShapeModule", "InitialVelocityModule"}));
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,354 @@
+// The 3-D particle renderer: camera-facing quads in clip space, draw records per pass sorted far to near,
+// colours through the tint and the display colour transform, and frames drawn on OpenGL ES and read back.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "GlTestSupport.h"
+#include "effects/BatchParticleSink.h"
+#include "effects/EffectDefinition.h"
+#include "effects/EffectInstance.h"
+#include "effects/ParticleModules.h"
+#include "effects/ParticleRandom.h"
+#include "effects/ParticleRenderer.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/null/NullContext.h"
+
+namespace ql {
+namespace {
+
+constexpr uint32_t kSide = 64;
+
+// The camera at (0, -10, 0) looking along +y, z up: eye x = x, eye y = z, eye z = -(y + 10).
+Matrix4 cameraView() {
+    Matrix4 m;
+    std::fill(std::begin(m.m), std::end(m.m), 0.0f);
+    m.m[0] = 1.0f;   // row 0: x
+    m.m[9] = 1.0f;   // row 1: z
+    m.m[6] = -1.0f;  // row 2: -y
+    m.m[14] = -10.0f;
+    m.m[15] = 1.0f;
+    return m;
+}
+
+// 90 degrees wide and high, near 1, far 100.
+Matrix4 perspective() {
+    Matrix4 m;
+    std::fill(std::begin(m.m), std::end(m.m), 0.0f);
+    const float n = 1.0f, f = 100.0f;
+    m.m[0] = 1.0f;
+    m.m[5] = 1.0f;
+    m.m[10] = (f + n) / (n - f);
+    m.m[11] = -1.0f;
+    m.m[14] = 2.0f * f * n / (n - f);
+    return m;
+}
+
+// An effect holding particles at the given places (sizes in world units), lit for a long time.
+std::unique_ptr<EffectInstance> effectWith(const std::vector<Vector3>& places, float size) {
+    EmitterSettings emitter;
+    emitter.maxParticles = static_cast<int32_t>(places.size());
+    emitter.lifetimeBase = ScalarCurve{100.0f};
+    auto burst = std::make_shared<BurstEmissionModule>();
+    burst->bursts.push_back(Burst{0.0f, static_cast<int32_t>(places.size())});
+    emitter.modules.push_back(burst);
+    ParticleVisualSettings visual;
+    visual.particleSize = size;
+    auto effect = std::make_unique<EffectInstance>(emitter, visual);
+    effect->update(1.0f / 60.0f);
+    EXPECT_EQ(effect->emitter.particles.size(), places.size());
+    for (size_t i = 0; i < places.size() && i < effect->emitter.particles.size(); ++i) {
+        effect->emitter.particles[i].position = places[i];
+        effect->emitter.particles[i].previousPosition = places[i];
+    }
+    return effect;
+}
+
+Matrix4 translation(float x, float y, float z) {
+    Matrix4 m;
+    m.m[12] = x;
+    m.m[13] = y;
+    m.m[14] = z;
+    return m;
+}
+
+TEST(ParticleRenderer, QuadsFaceTheCameraInClipSpace) {
+    auto device = createNullContext();
+    ParticleRenderer renderer(device);
+    renderer.beginFrame();
+    renderer.setCamera(cameraView(), perspective());
+    ParticleDrawContext context;
+    context.renderer = &renderer;
+    auto effect = effectWith({{-5.0f, 0.0f, 5.0f}}, 2.0f);
+    effect->drawWithMatrix(context, 0, Matrix4{});
+    ASSERT_EQ(renderer.vertices().size(), 6u);
+    ASSERT_EQ(context.passes[0].size(), 1u);
+    EXPECT_EQ(context.passes[0][0].firstVertex, 0u);
+    EXPECT_EQ(context.passes[0][0].lastVertex, 6u);
+    // Ten units in front: w = 10; the quad spans x -6..-4 and z 4..6, so clip x/w -0.6..-0.4.
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const ParticleVertex& v : renderer.vertices()) {
+        EXPECT_NEAR(v.w, 10.0f, 1e-4f);
+        minX = std::min(minX, v.x / v.w);
+        maxX = std::max(maxX, v.x / v.w);
+        minY = std::min(minY, v.y / v.w);
+        maxY = std::max(maxY, v.y / v.w);
+    }
+    EXPECT_NEAR(minX, -0.6f, 1e-4f);
+    EXPECT_NEAR(maxX, -0.4f, 1e-4f);
+    EXPECT_NEAR(minY, 0.4f, 1e-4f);
+    EXPECT_NEAR(maxY, 0.6f, 1e-4f);
+
+    // The transform places the effect and scales its particles; the second context transform is taken
+    // by the flag.
+    context.transforms[1] = translation(5.0f, 0.0f, -5.0f);
+    effect->draw(context, 0, true);
+    ASSERT_EQ(renderer.vertices().size(), 12u);
+    float centreX = 0.0f, centreY = 0.0f;
+    for (size_t i = 6; i < 12; ++i) {
+        centreX += renderer.vertices()[i].x / renderer.vertices()[i].w / 6.0f;
+        centreY += renderer.vertices()[i].y / renderer.vertices()[i].w / 6.0f;
+    }
+    EXPECT_NEAR(centreX, 0.0f, 1e-4f);
+    EXPECT_NEAR(centreY, 0.0f, 1e-4f);
+}
+
+TEST(ParticleRenderer, LeavesOutWhatCannotBeSeen) {
+    auto device = createNullContext();
+    ParticleRenderer renderer(device);
+    renderer.setCamera(cameraView(), perspective());
+    struct Case {
+        const char* name;
+        Vector3 place;
+        float size;
+        size_t quads;
+    };
+    const std::vector<Case> cases = {
+        {"in front", {0, 0, 0}, 1.0f, 1},
+        {"behind the camera", {0, -20, 0}, 1.0f, 0},
+        {"a corner behind the camera", {0, -10, 0}, 4.0f, 0},
+        {"not a position", {NAN, 0, 0}, 1.0f, 0},
+        {"no size", {0, 0, 0}, 0.0f, 0},
+        {"not a size", {0, 0, 0}, INFINITY, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer.beginFrame();
+        ParticleDrawContext context;
+        context.renderer = &renderer;
+        auto effect = effectWith({c.place}, c.size);
+        effect->drawWithMatrix(context, 0, Matrix4{});
+        EXPECT_EQ(renderer.vertices().size(), 6 * c.quads);
+    }
+}
+
+TEST(ParticleRenderer, PassesKeepRecordsFarToNear) {
+    auto device = createNullContext();
+    ParticleRenderer renderer(device);
+    renderer.beginFrame();
+    renderer.setCamera(cameraView(), perspective());
+    ParticleDrawContext context;
+    context.renderer = &renderer;
+    context.enabledPasses = 0b01; // pass 1 makes vertices but keeps no records
+    auto near = effectWith({{0, 0, 0}}, 1.0f);
+    auto far = effectWith({{0, 0, 0}}, 1.0f);
+    near->drawWithMatrix(context, 0, translation(0, -5, 0));
+    far->drawWithMatrix(context, 0, translation(0, 30, 0));
+    near->drawWithMatrix(context, 1, Matrix4{});
+    EXPECT_EQ(renderer.vertices().size(), 18u);
+    ASSERT_EQ(context.passes[0].size(), 2u);
+    EXPECT_TRUE(context.passes[1].empty());
+    // An effect without particles adds nothing.
+    EffectInstance empty(EmitterSettings{}, ParticleVisualSettings{});
+    empty.drawWithMatrix(context, 0, Matrix4{});
+    EXPECT_EQ(context.passes[0].size(), 2u);
+
+    // The null device records the draws, the far effect's first.
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device->createPassDescription(RenderPassDesc{}), nullptr);
+    EXPECT_EQ(renderer.flush(*encoder, context.passes[0]), 2u);
+    EXPECT_EQ(context.passes[0][0].firstVertex, 6u);
+    EXPECT_EQ(context.passes[0][1].firstVertex, 0u);
+    encoder->endEncoding();
+    commands->commit();
+    EXPECT_EQ(static_cast<NullContext&>(*device).record().drawCalls.load(), 2u);
+}
+
+TEST(ParticleRenderer, ColoursTakeTheTintAndTheDisplayColourTransform) {
+    auto device = createNullContext();
+    ParticleRenderer renderer(device);
+    renderer.setCamera(cameraView(), perspective());
+    struct Case {
+        const char* name;
+        std::array<float, 4> tint;
+        ColorTransform colour;
+        std::array<float, 4> premultiplied;
+    };
+    ColorTransform halfRed;
+    halfRed.multiplyRed = 127;
+    ColorTransform faded;
+    faded.setAlpha(0.5f);
+    ColorTransform blueAdded;
+    blueAdded.addBlue = 255;
+    const std::vector<Case> cases = {
+        {"identity", {1, 0, 0, 0}, {}, {1, 1, 1, 1}},
+        {"tint halves alpha", {0.5f, 0, 0, 0}, {}, {0.5f, 0.5f, 0.5f, 0.5f}},
+        {"half red", {1, 0, 0, 0}, halfRed, {127.0f / 255.0f, 1, 1, 1}},
+        {"faded", {1, 0, 0, 0}, faded, {127.0f / 255.0f, 127.0f / 255.0f, 127.0f / 255.0f, 127.0f / 255.0f}},
+        {"invisible", {0, 0, 0, 0}, {}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer.beginFrame();
+        renderer.setColorTransform(c.colour);
+        ParticleDrawContext context;
+        context.renderer = &renderer;
+        auto effect = effectWith({{0, 0, 0}}, 1.0f);
+        effect->collectDrawData(context, 0, Matrix4{}, c.tint);
+        if (c.premultiplied[3] == 0.0f) {
+            EXPECT_TRUE(renderer.vertices().empty());
+            continue;
+        }
+        ASSERT_EQ(renderer.vertices().size(), 6u);
+        const ParticleVertex& v = renderer.vertices()[0];
+        EXPECT_NEAR(v.r, c.premultiplied[0], 0.01f);
+        EXPECT_NEAR(v.g, c.premultiplied[1], 0.01f);
+        EXPECT_NEAR(v.b, c.premultiplied[2], 0.01f);
+        EXPECT_NEAR(v.a, c.premultiplied[3], 0.01f);
+    }
+}
+
+// A reference-list definition makes an instance drawing with the textures its references name; each
+// particle takes one by its own random value.
+TEST(ParticleSystem, TextureListsFromReferences) {
+    RefListEffectDefinition definition;
+    definition.emitterSettings.maxParticles = 64;
+    definition.emitterSettings.lifetimeBase = ScalarCurve{100.0f};
+    auto burst = std::make_shared<BurstEmissionModule>();
+    burst->bursts.push_back(Burst{0.0f, 64});
+    definition.emitterSettings.modules.push_back(burst);
+    definition.emitterSettings.modules.push_back(nullptr);
+    int asked = 0;
+    auto shared = std::make_shared<ParticleTextureHandle>(ParticleTextureHandle{"star", nullptr, -1.0f});
+    RefListEffectDefinition::TextureResolver resolve = [&](const NamedRef& ref) -> std::shared_ptr<ParticleTextureHandle> {
+        ++asked;
+        if (ref.name == String("star")) return shared; // a handle its owner keeps: shared, not copied
+        if (ref.name == String("smoke")) return std::make_shared<ParticleTextureHandle>(ParticleTextureHandle{"smoke", nullptr, -1.0f});
+        return nullptr; // names no texture
+    };
+    EXPECT_EQ(definition.createInstance(resolve), nullptr) << "no reference: no instance";
+
+    for (const char* name : {"smoke", "", "sound", "star"}) definition.assets.refs.emplace_back(String(name));
+    std::unique_ptr<ParticleSystem> system = definition.createInstance(resolve);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(asked, 3) << "a reference that is not set is not looked up";
+    ASSERT_EQ(system->resources.size(), 2u);
+    EXPECT_EQ(system->resources[0]->source, "smoke");
+    EXPECT_EQ(system->resources[1], shared);
+    // The instance's modules are its own; an empty slot stays empty.
+    ASSERT_EQ(system->emitter.modules.size(), 2u);
+    EXPECT_NE(system->emitter.modules[0], burst);
+    EXPECT_EQ(system->emitter.modules[1], nullptr);
+
+    // Drawn: each particle's record names the texture its random value picks.
+    auto device = createNullContext();
+    std::shared_ptr<GpuTexture> smoke = makeParticleDotTexture(*device, 8);
+    std::shared_ptr<GpuTexture> star = makeParticleDotTexture(*device, 16);
+    ParticleRenderer renderer(device);
+    renderer.setTextureLookup([&](const std::string& name) { return name == "smoke" ? smoke : name == "star" ? star : nullptr; });
+    renderer.beginFrame();
+    renderer.setCamera(cameraView(), perspective());
+    system->update(1.0f / 60.0f);
+    ASSERT_EQ(system->emitter.particles.size(), 64u);
+    for (auto& particle : system->emitter.particles) particle.position = Vector3{};
+    std::vector<ParticleDrawRecord> records;
+    EXPECT_EQ(renderer.draw(*system, Matrix4{}, {1, 0, 0, 0}, &records), 64u);
+    std::vector<uint32_t> perParticle(64, 99);
+    for (const ParticleDrawRecord& record : records)
+        for (uint32_t v = record.firstVertex; v < record.lastVertex; v += 6) perParticle[v / 6] = record.texture;
+    // Particles of a random value below one half take the first texture, the others the second.
+    std::set<uint32_t> low, high;
+    for (size_t i = 0; i < 64; ++i) {
+        const float r = sequenceUnit(system->listener.visualSeed, system->listener.visuals[i].id);
+        (r < 0.5f ? low : high).insert(perParticle[i]);
+    }
+    ASSERT_EQ(low.size(), 1u);
+    ASSERT_EQ(high.size(), 1u);
+    EXPECT_NE(*low.begin(), *high.begin());
+    EXPECT_NE(*low.begin(), 0u) << "not the built-in dot";
+    EXPECT_NE(*high.begin(), 0u);
+}
+
+std::array<int, 4> pixel(const std::vector<uint8_t>& image, uint32_t x, uint32_t y) {
+    const uint8_t* p = &image[(static_cast<size_t>(y) * kSide + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// On OpenGL ES: particles land where the camera sees them (world z up is the frame's top), a transparent
+// one blends over the background, and a coloured display transform tints them.
+TEST(ParticleRendererImage, EffectsAreDrawnWhereTheCameraSeesThem) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    setCurrentDevice(device);
+    auto target = device->createRenderTarget(kSide, kSide, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+    ASSERT_NE(target, nullptr);
+    Matrix4 projection;
+    const std::array<float, 16> rows = target->clipSpaceAdjust();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) projection.m[4 * c + r] = rows[static_cast<size_t>(4 * r + c)];
+    projection.multiply(perspective());
+
+    ParticleRenderer renderer(device);
+    renderer.beginFrame();
+    renderer.setCamera(cameraView(), projection);
+    ParticleDrawContext context;
+    context.renderer = &renderer;
+    // Two particles of 2 units (6.4 pixels) at the top left and bottom right quarters of the view.
+    auto solid = effectWith({{-5.0f, 0.0f, 5.0f}}, 2.0f);
+    auto ghost = effectWith({{5.0f, 0.0f, -5.0f}}, 2.0f);
+    ColorTransform red;
+    red.multiplyGreen = red.multiplyBlue = 0;
+    renderer.setColorTransform(red);
+    solid->drawWithMatrix(context, 0, Matrix4{});
+    renderer.setColorTransform(ColorTransform{});
+    ghost->collectDrawData(context, 0, Matrix4{}, {0.5f, 0.0f, 0.0f, 0.0f});
+
+    RenderPassDesc pass;
+    pass.colorAttachments[0].loadAction = 2;
+    pass.colorAttachments[0].storeAction = 1;
+    pass.colorAttachments[0].clearValue = 0x0000FFFFu; // opaque blue
+    pass.depthAttachment.loadAction = 2;
+    pass.setDepthClear(1.0f);
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device->createPassDescription(pass), target);
+    EXPECT_GE(renderer.flush(*encoder, context.passes[0]), 1u);
+    encoder->endEncoding();
+    commands->commit();
+    commands->waitUntilCompleted();
+    std::vector<uint8_t> image(kSide * kSide * 4);
+    ASSERT_TRUE(static_cast<GlFramebuffer*>(target.get())->readPixels(0, 0, kSide, kSide, image.data(), image.size(), kSide * 4));
+    // Read back top row first. The particles use the built-in soft dot: bright in the middle.
+    const auto topLeft = pixel(image, 16, 16);
+    EXPECT_GT(topLeft[0], 150) << "the red particle at the top left";
+    EXPECT_LT(topLeft[1], 20);
+    EXPECT_LT(topLeft[2], 60) << "the opaque middle of the dot hides the background";
+    const auto bottomRight = pixel(image, 48, 48);
+    EXPECT_GT(bottomRight[0], 90) << "half white over blue";
+    EXPECT_LT(bottomRight[0], 160);
+    EXPECT_GT(bottomRight[2], 200);
+    const auto bottomLeft = pixel(image, 16, 48);
+    EXPECT_EQ(bottomLeft, (std::array<int, 4>{0, 0, 255, 255})) << "nothing drawn there";
+    const auto topRight = pixel(image, 48, 16);
+    EXPECT_EQ(topRight, (std::array<int, 4>{0, 0, 255, 255})) << "nothing drawn there";
+    renderer.clearTextures();
+    device->shutdown();
+    setCurrentDevice(nullptr);
+}
+
+} // namespace
+} // namespace ql
