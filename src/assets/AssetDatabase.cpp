@@ -168,6 +168,24 @@ ResourcePayload* AssetObject::loadedData() const {
     return path.empty() ? nullptr : ResourceRegistry::instance().getLoadedData(path);
 }
 
+std::vector<std::string> AssetObject::distinctDataItems() const {
+    std::vector<std::string> items;
+    const std::string path = pathWithoutScheme();
+    if (path.empty() || !ResourceRegistry::instance().hasFile(path)) {
+        return items;
+    }
+    const ResourcePayload* payload = ResourceRegistry::instance().getLoadedData(path);
+    if (payload == nullptr) {
+        return items;
+    }
+    std::unordered_set<std::string> seen;
+    for (const String& name : payload->itemNames()) {
+        std::string text(name.view());
+        if (seen.insert(text).second) items.push_back(std::move(text));
+    }
+    return items;
+}
+
 AssetNode::AssetNode(std::string name, const std::shared_ptr<AssetNode>& parent)
     : parent_(parent), name_(std::move(name)) {}
 

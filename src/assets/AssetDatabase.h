@@ -69,6 +69,9 @@ public:
     // The loaded payload of that path in the resource registry, after waiting for its load; null when the
     // path is not registered there or its load failed.
     ResourcePayload* loadedData() const;
+    // The distinct entries of the item table of that payload (first occurrences, in table order) when the
+    // resource registry holds the node's file; empty otherwise.
+    std::vector<std::string> distinctDataItems() const;
     virtual void onAttached() {}
     virtual void onLoaded() {}
     // Reads or writes the object's stored fields (kinds kept as documents); nothing in the base.

@@ -11,6 +11,7 @@
 #include "assets/AssetDatabaseResolver.h"
 #include "assets/GraphAssetNodes.h"
 #include "assets/AssetKinds.h"
+#include "assets/BuiltInPrograms.h"
 #include "assets/GeneratedImage.h"
 #include "assets/GraphAssets.h"
 #include "assets/LinkComponents.h"
@@ -23,6 +24,8 @@
 #include "assets/TextureLoader.h"
 #include "assets/stream/OpenStream.h"
 #include "core/Task.h"
+#include "data/ResourceLoadBatch.h"
+#include "data/ResourceRegistry.h"
 #include "graph/GraphAsset.h"
 #include "graph/NodeGraph.h"
 #include "reflection/ResourceLoadQueue.h"
@@ -283,6 +286,19 @@ int runScanAssets(const std::string& folder) {
     }
     if (tables > 0) {
         std::printf("assets: %d asset tables, %zu rows\n", tables, rows);
+        // Loaded as resources, the tables' rows are their files' data items.
+        for (const auto& node : database.root()->allOfKind(assetkinds::tableCollection())) {
+            if (node->object() == nullptr || node->object()->pathWithoutScheme().empty()) continue;
+            ResourceLoadBatch batch;
+            batch.add(node->object()->pathWithoutScheme());
+            batch.loadNowAll();
+            const std::vector<std::string> items = node->object()->distinctDataItems();
+            std::string names;
+            for (const std::string& item : items) names += (names.empty() ? "" : ", ") + item;
+            std::printf("assets: table %s: %zu distinct data items (%s)\n", node->name().c_str(), items.size(),
+                        names.c_str());
+            ResourceRegistry::instance().remove(node->object()->pathWithoutScheme());
+        }
     }
     int programs = 0;
     int builtPrograms = 0;
@@ -294,6 +310,15 @@ int runScanAssets(const std::string& folder) {
     }
     if (programs > 0) {
         std::printf("assets: %d shader programs, %d built\n", programs, builtPrograms);
+    }
+    // The programs the engine draws with, from the shader libraries just loaded.
+    if (registerBuiltInPrograms()) {
+        int built = 0;
+        for (int32_t id : {kSpriteProgramId, kColorProgramId}) {
+            const auto stages = buildRegisteredProgram(id);
+            if (stages[0] != nullptr && stages[1] != nullptr) ++built;
+        }
+        std::printf("assets: built-in programs: 2 registered, %d built\n", built);
     }
     // Graph documents are read into graphs as they load.
     int graphs = 0;
@@ -313,6 +338,7 @@ int runScanAssets(const std::string& folder) {
         reportGraphAssetNodes(database, folder);
     }
     setAssetPathResolver(nullptr);
+    clearRegisteredPrograms();
     AssetDatabase::destroyInstance(); // the programs the assets hold go before their device
     if (shaderDevice != nullptr) {
         setCurrentDevice(nullptr);
