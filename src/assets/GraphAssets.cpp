@@ -134,16 +134,10 @@ void registerGraphAssetKinds() {
 }
 
 std::shared_ptr<GraphAsset> findGraphAsset(AssetDatabase& database, const std::string& name) {
-    for (const AssetType* kind : {&assetkinds::gpuGraphAsset(), &assetkinds::plainGraphAsset()}) {
-        const auto nodes = database.nodesOfKind(*kind);
-        if (nodes == nullptr) continue;
-        for (const auto& node : *nodes) {
-            if (node == nullptr || node->name() != name) continue;
-            // Objects of a graph kind are always made by this file's factories.
-            if (auto* object = static_cast<GraphAssetObject*>(node->object().get())) return object->graph();
-        }
-    }
-    return nullptr;
+    const std::shared_ptr<AssetNode> node = database.findByName(assetkinds::graphAsset(), name);
+    // Objects of a graph kind are always made by this file's factories.
+    auto* object = node != nullptr ? dynamic_cast<GraphAssetObject*>(node->object().get()) : nullptr;
+    return object != nullptr ? object->graph() : nullptr;
 }
 
 } // namespace ql

@@ -242,6 +242,17 @@ int runScanAssets(const std::string& folder) {
         }
     }
     std::printf("assets: %zu resource files queued\n", resources.paths.size());
+    std::printf("assets: %zu nodes, %zu stable asset ids\n", database.allNodes().size(), database.assetIntIds().size());
+    // Names that meta files map to assets ("references" in their settings).
+    for (const auto& node : database.allNodes()) {
+        if (node->meta() == nullptr || node->meta()->settings.find("\"references\"") == std::string::npos) continue;
+        const auto resolver = AssetReferenceResolver::fromPath(database, node->path());
+        if (resolver == nullptr) continue;
+        int resolved = 0;
+        const std::vector<std::string> names = resolver->names();
+        for (const std::string& name : names) resolved += resolver->resolve(name) != nullptr ? 1 : 0;
+        std::printf("assets: %s: %d of %zu named references resolve\n", node->path().c_str(), resolved, names.size());
+    }
     // Documents of named values (themes, tuning tables) are read as they load.
     int propertySets = 0;
     size_t values = 0;
