@@ -12,6 +12,8 @@
 #include "core/Task.h"
 #include "data/ResourceRegistry.h"
 #include "files/DirectoryListing.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
 
 namespace ql {
 
@@ -168,6 +170,24 @@ ResourcePayload* AssetObject::loadedData() const {
     return path.empty() ? nullptr : ResourceRegistry::instance().getLoadedData(path);
 }
 
+std::vector<std::string> AssetObject::distinctDataItems() const {
+    std::vector<std::string> items;
+    const std::string path = pathWithoutScheme();
+    if (path.empty() || !ResourceRegistry::instance().hasFile(path)) {
+        return items;
+    }
+    const ResourcePayload* payload = ResourceRegistry::instance().getLoadedData(path);
+    if (payload == nullptr) {
+        return items;
+    }
+    std::unordered_set<std::string> seen;
+    for (const String& name : payload->itemNames()) {
+        std::string text(name.view());
+        if (seen.insert(text).second) items.push_back(std::move(text));
+    }
+    return items;
+}
+
 AssetNode::AssetNode(std::string name, const std::shared_ptr<AssetNode>& parent)
     : parent_(parent), name_(std::move(name)) {}
 
@@ -214,6 +234,85 @@ AssetDatabase* AssetNode::database() const {
 std::shared_ptr<AssetNode> AssetNode::findChild(const std::string& name) const {
     auto it = childrenByName_.find(name);
     return it != childrenByName_.end() ? it->second : nullptr;
+}
+
+const std::shared_ptr<AssetNode>& AssetNode::childRef(const std::string& name) const {
+    static const std::shared_ptr<AssetNode> kNone;
+    auto it = childrenByName_.find(name);
+    return it != childrenByName_.end() ? it->second : kNone;
+}
+
+std::shared_ptr<AssetNode> AssetNode::insertPath(const std::string& path, const std::shared_ptr<AssetNode>& child,
+                                                 int index) {
+    if (child == nullptr) {
+        return nullptr;
+    }
+    return createPath(directoryOf(path))->insertChild(child, index);
+}
+
+void AssetNode::removeDerived(const std::shared_ptr<AssetNode>& node) {
+    for (auto it = derived_.begin(); it != derived_.end(); ++it) {
+        const std::shared_ptr<AssetNode> held = it->lock();
+        if (held == node) { // an expired entry is null: it matches a null node only
+            derived_.erase(it);
+            return;
+        }
+    }
+}
+
+std::shared_ptr<AssetNode> AssetNode::findByName(const AssetType& kind, const std::string& name) {
+    if (name.empty()) {
+        return nullptr;
+    }
+    // Breadth by level as the lookup goes: the named child of a node first, then that node's subtrees.
+    std::vector<AssetNode*> stack{this};
+    while (!stack.empty()) {
+        AssetNode* node = stack.back();
+        stack.pop_back();
+        const auto named = node->childrenByName_.find(name);
+        if (named != node->childrenByName_.end() && named->second->isOfKind(kind)) {
+            return named->second;
+        }
+        // Pushed in reverse so that children are searched in map order.
+        std::vector<AssetNode*> below;
+        for (const auto& [childName, child] : node->childrenByName_) {
+            if (!child->children_.empty()) below.push_back(child.get());
+        }
+        stack.insert(stack.end(), below.rbegin(), below.rend());
+    }
+    return nullptr;
+}
+
+AssetObject* AssetNode::objectByName(const AssetType& kind, const std::string& name) {
+    const std::shared_ptr<AssetNode> node = findByName(kind, name);
+    return node != nullptr ? node->object().get() : nullptr;
+}
+
+std::set<std::shared_ptr<AssetNode>> AssetNode::allByName(const AssetType& kind, const std::string& name) {
+    std::set<std::shared_ptr<AssetNode>> found;
+    if (name.empty()) {
+        return found;
+    }
+    for (const auto& node : allOfKind(kind)) {
+        if (node->name() == name) found.insert(node);
+    }
+    return found;
+}
+
+std::set<AssetObject*> AssetNode::objectsByName(const AssetType& kind, const std::string& name) {
+    std::set<AssetObject*> objects;
+    for (const auto& node : allByName(kind, name)) {
+        if (node->object() != nullptr) objects.insert(node->object().get());
+    }
+    return objects;
+}
+
+std::set<AssetObject*> AssetNode::objectsOfKind(const AssetType& kind) {
+    std::set<AssetObject*> objects;
+    for (const auto& node : allOfKind(kind)) {
+        if (node->object() != nullptr) objects.insert(node->object().get());
+    }
+    return objects;
 }
 
 std::shared_ptr<AssetNode> AssetNode::addChild(const std::shared_ptr<AssetNode>& child) {
@@ -471,6 +570,114 @@ AssetMeta* AssetDatabase::metaByIdHash(int32_t idHash) {
 std::shared_ptr<AssetNode> AssetDatabase::findTyped(const std::string& path, const AssetType& kind) {
     std::shared_ptr<AssetNode> node = findPath(path);
     return node != nullptr && node->isOfKind(kind) ? node : nullptr;
+}
+
+AssetMeta* AssetDatabase::metaAtPath(const std::string& path) {
+    const std::shared_ptr<AssetNode> node = findPath(path);
+    return node != nullptr ? node->meta().get() : nullptr;
+}
+
+AssetObject* AssetDatabase::objectAtPath(const std::string& path) {
+    const std::shared_ptr<AssetNode> node = findPath(path);
+    return node != nullptr ? node->object().get() : nullptr;
+}
+
+AssetMeta* AssetDatabase::metaTyped(const std::string& path, const AssetType& kind) {
+    const std::shared_ptr<AssetNode> node = findTyped(path, kind);
+    return node != nullptr ? node->meta().get() : nullptr;
+}
+
+std::shared_ptr<AssetNode> AssetDatabase::findOrCreateTyped(const std::string& path, const AssetType& kind) {
+    std::shared_ptr<AssetNode> node = findPath(path);
+    if (node != nullptr && node->kind().nameHash == kind.nameHash) {
+        return node;
+    }
+    return createTyped(path, kind);
+}
+
+AssetMeta* AssetDatabase::metaByName(const AssetType& kind, const std::string& name) {
+    const std::shared_ptr<AssetNode> node = findByName(kind, name);
+    return node != nullptr ? node->meta().get() : nullptr;
+}
+
+std::vector<std::shared_ptr<AssetNode>> AssetDatabase::allNodes() const {
+    std::vector<std::shared_ptr<AssetNode>> nodes;
+    forEach([&](const std::shared_ptr<AssetNode>& node) {
+        nodes.push_back(node);
+        return true;
+    });
+    return nodes;
+}
+
+std::vector<int32_t> AssetDatabase::assetIntIds() const {
+    std::vector<int32_t> ids;
+    ids.reserve(10000);
+    const uint32_t excluded = assetKindNameHash("GeneratedImageAsset");
+    forEach([&](const std::shared_ptr<AssetNode>& node) {
+        const auto& meta = node->meta();
+        if (meta != nullptr && !meta->type.isEmpty() && meta->type.nameHash != excluded && !node->hasSubAssets) {
+            ids.push_back(meta->idHash);
+        }
+        return true;
+    });
+    return ids;
+}
+
+std::unique_ptr<AssetReferenceResolver> AssetReferenceResolver::fromPath(AssetDatabase& database, const std::string& path) {
+    std::shared_ptr<AssetNode> node = database.findPath(path);
+    return node != nullptr ? std::make_unique<AssetReferenceResolver>(database, std::move(node)) : nullptr;
+}
+
+namespace {
+// The node's meta settings document (null when absent or not JSON) and its "references" array.
+const JsonArray* referenceEntries(const AssetNode& node, std::unique_ptr<JsonNode>& document) {
+    const std::shared_ptr<AssetMeta>& meta = node.meta();
+    if (meta == nullptr) {
+        return nullptr;
+    }
+    {
+        JsonQuietErrorsScope quiet;
+        document.reset(parseJsonBytes(meta->settings.data(), meta->settings.size()));
+    }
+    const JsonObject* settings = document != nullptr ? document->asObject() : nullptr;
+    return settings != nullptr ? settings->getArray("references") : nullptr;
+}
+} // namespace
+
+std::vector<std::string> AssetReferenceResolver::names() const {
+    std::vector<std::string> list;
+    std::unique_ptr<JsonNode> document;
+    const JsonArray* entries = referenceEntries(*node_, document);
+    for (int i = 0; entries != nullptr && i < entries->size(); ++i) {
+        const JsonNode* element = entries->get(i);
+        const JsonObject* entry = element != nullptr ? element->asObject() : nullptr;
+        const JsonString* name = entry != nullptr ? entry->getString("name") : nullptr;
+        if (name != nullptr && name->getValue() != nullptr) list.emplace_back(name->getValue()->view());
+    }
+    return list;
+}
+
+std::shared_ptr<AssetNode> AssetReferenceResolver::resolve(const std::string& name) const {
+    std::unique_ptr<JsonNode> document;
+    const JsonArray* entries = referenceEntries(*node_, document);
+    if (entries == nullptr) {
+        return nullptr;
+    }
+    for (int i = 0; i < entries->size(); ++i) {
+        const JsonNode* element = entries->get(i);
+        const JsonObject* entry = element != nullptr ? element->asObject() : nullptr;
+        const JsonString* entryName = entry != nullptr ? entry->getString("name") : nullptr;
+        if (entryName == nullptr || entryName->getValue() == nullptr || entryName->getValue()->view() != name) continue;
+        const JsonString* idText = entry->getString("id");
+        if (idText == nullptr || idText->getValue() == nullptr) continue;
+        AssetId id;
+        if (!parseAssetId(idText->getValue()->view(), id)) continue;
+        if (std::shared_ptr<AssetNode> found = database_.nodeById(id)) {
+            return found;
+        }
+        debugLog(("Reference " + formatAssetId(id) + " of " + node_->name() + " for " + name + " is not registered").c_str());
+    }
+    return nullptr;
 }
 
 AssetObject* AssetDatabase::objectAt(const std::string& path, const AssetType& kind) {

@@ -69,6 +69,9 @@ public:
     // The loaded payload of that path in the resource registry, after waiting for its load; null when the
     // path is not registered there or its load failed.
     ResourcePayload* loadedData() const;
+    // The distinct entries of the item table of that payload (first occurrences, in table order) when the
+    // resource registry holds the node's file; empty otherwise.
+    std::vector<std::string> distinctDataItems() const;
     virtual void onAttached() {}
     virtual void onLoaded() {}
     // Reads or writes the object's stored fields (kinds kept as documents); nothing in the base.
@@ -110,6 +113,8 @@ public:
     void setFilePath(std::string path) { filePath_ = std::move(path); }
 
     std::shared_ptr<AssetNode> findChild(const std::string& name) const;
+    // The stored pointer of the named child, or one process-wide empty pointer.
+    const std::shared_ptr<AssetNode>& childRef(const std::string& name) const;
     const std::vector<std::pair<std::string, std::shared_ptr<AssetNode>>>& children() const { return children_; }
     size_t childCount() const { return children_.size(); }
     std::shared_ptr<AssetNode> addChild(const std::shared_ptr<AssetNode>& child);
@@ -119,6 +124,9 @@ public:
     void removeFromParent();
     std::shared_ptr<AssetNode> createPath(const std::string& path);
     std::shared_ptr<AssetNode> findPath(const std::string& path);
+    // Inserts child (keeping its own name) at index among the children of the folder of path, made as
+    // needed; returns the child.
+    std::shared_ptr<AssetNode> insertPath(const std::string& path, const std::shared_ptr<AssetNode>& child, int index);
     std::string path() const;
     void dropCachedPaths();
     void sortChildrenCaseInsensitive();
@@ -133,6 +141,7 @@ public:
 
     bool isGenerated = false;
     bool isSubAsset = false;
+    bool hasSubAssets = false; // the node's file declares sub-assets
     bool needsLoad = true; // cleared by an importer before it fills the node
 
     void setDatabase(AssetDatabase* database) { database_ = database; }
@@ -141,9 +150,20 @@ public:
     // Nodes whose documents patch this node's object (each once; expired ones are dropped as they are met).
     void addDerived(const std::weak_ptr<AssetNode>& node);
     std::vector<std::shared_ptr<AssetNode>> derivedNodes() const;
+    // Drops the first entry that points at node (an expired entry matches only a null node).
+    void removeDerived(const std::shared_ptr<AssetNode>& node);
 
     // Subtree queries (the node itself is not a candidate).
     std::vector<std::shared_ptr<AssetNode>> allOfKind(const AssetType& kind);
+    // The first node with the name that is of the kind: at each level the child of that name first, then
+    // the search goes down into each child that has children. Null for an empty name or no match.
+    std::shared_ptr<AssetNode> findByName(const AssetType& kind, const std::string& name);
+    AssetObject* objectByName(const AssetType& kind, const std::string& name);
+    // Every such node of the subtree (empty for an empty name), and the objects of those that have one.
+    std::set<std::shared_ptr<AssetNode>> allByName(const AssetType& kind, const std::string& name);
+    std::set<AssetObject*> objectsByName(const AssetType& kind, const std::string& name);
+    // The objects of the nodes of the kind.
+    std::set<AssetObject*> objectsOfKind(const AssetType& kind);
 
 private:
     std::weak_ptr<AssetNode> parent_;
@@ -186,6 +206,24 @@ public:
     bool hasId(const AssetId& id) const { return findById(id) != nullptr; }
     AssetObject* objectById(const AssetId& id) const;
     std::shared_ptr<AssetNode> findPath(const std::string& path) { return root_->findPath(path); }
+    AssetMeta* metaAtPath(const std::string& path);
+    AssetObject* objectAtPath(const std::string& path);
+    // The meta of findTyped.
+    AssetMeta* metaTyped(const std::string& path, const AssetType& kind);
+    // The node at path when its own kind is exactly kind (ancestors not considered), else createTyped.
+    std::shared_ptr<AssetNode> findOrCreateTyped(const std::string& path, const AssetType& kind);
+    // The subtree queries of AssetNode on the root.
+    std::shared_ptr<AssetNode> findByName(const AssetType& kind, const std::string& name) { return root_->findByName(kind, name); }
+    AssetObject* objectByName(const AssetType& kind, const std::string& name) { return root_->objectByName(kind, name); }
+    AssetMeta* metaByName(const AssetType& kind, const std::string& name);
+    std::set<std::shared_ptr<AssetNode>> allByName(const AssetType& kind, const std::string& name) {
+        return root_->allByName(kind, name);
+    }
+    std::set<AssetObject*> objectsByName(const AssetType& kind, const std::string& name) {
+        return root_->objectsByName(kind, name);
+    }
+    std::vector<std::shared_ptr<AssetNode>> allOfKind(const AssetType& kind) { return root_->allOfKind(kind); }
+    std::set<AssetObject*> objectsOfKind(const AssetType& kind) { return root_->objectsOfKind(kind); }
     bool hasPath(const std::string& path) { return findPath(path) != nullptr; }
     // The node at path when it is of the kind (or a kind derived from it), else null.
     std::shared_ptr<AssetNode> findTyped(const std::string& path, const AssetType& kind);
@@ -213,6 +251,11 @@ public:
     // Every node of the kind below the root, pre-order; cached until an id is registered or unregistered.
     std::shared_ptr<const std::vector<std::shared_ptr<AssetNode>>> nodesOfKind(const AssetType& kind);
     size_t registeredCount() const;
+    // Every node, the root first, in forEach order.
+    std::vector<std::shared_ptr<AssetNode>> allNodes() const;
+    // The id hashes of the assets that keep their ids from run to run, in forEach order: nodes with a
+    // kind, without sub-assets, and not generated images (their ids are made anew each run).
+    std::vector<int32_t> assetIntIds() const;
 
     // The derived id of the kind and path; when a node already holds it, a random id (randomOnCollision)
     // or the derived id anyway.
@@ -301,6 +344,26 @@ public:
 
 private:
     std::vector<std::shared_ptr<AssetNode>> nodes_;
+};
+
+// Resolves names through a node's meta settings: the array "references" of {"name", "id"} objects maps a
+// name to an asset id, found by id in the database.
+class AssetReferenceResolver {
+public:
+    // Null when no node is at path.
+    static std::unique_ptr<AssetReferenceResolver> fromPath(AssetDatabase& database, const std::string& path);
+    AssetReferenceResolver(AssetDatabase& database, std::shared_ptr<AssetNode> node)
+        : database_(database), node_(std::move(node)) {}
+    virtual ~AssetReferenceResolver() = default;
+    // The node of the first entry with the name whose id is registered; an entry whose id is not is
+    // noted in the debug log and skipped. Null when none resolves.
+    virtual std::shared_ptr<AssetNode> resolve(const std::string& name) const;
+    // The names of the entries, in order (repeats included).
+    std::vector<std::string> names() const;
+
+private:
+    AssetDatabase& database_;
+    std::shared_ptr<AssetNode> node_;
 };
 
 // The id a path text names in the process database ("content:" prefix, "#part" and extension dropped).

@@ -6,6 +6,9 @@
 
 #include <unistd.h>
 
+#include "core/String.h"
+#include "reflection/FieldVisitor.h"
+
 namespace ql {
 
 namespace {
@@ -177,6 +180,16 @@ int32_t assetIdHash(const AssetId& id) {
         h = h * kPrime32 + kOffset32;
     }
     return static_cast<int32_t>(h);
+}
+
+void visitAssetId(AssetId& id, FieldVisitor& visitor, const char* name) {
+    const std::string text = id.isNull() ? std::string() : formatAssetId(id);
+    const String back = visitor.visitString(String(text.c_str()), name, String());
+    AssetId parsed;
+    if (!back.isEmpty() && !parseAssetId(back.view(), parsed)) {
+        parsed = AssetId{};
+    }
+    id = parsed;
 }
 
 } // namespace ql

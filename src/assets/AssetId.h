@@ -50,4 +50,9 @@ AssetId assetIdFromBytes(uint32_t kindHash, const uint8_t* bytes, size_t length)
 // The non-negative 31-bit id hash: 0 for the null id, else FNV-1a of the bytes re-mixed while negative.
 int32_t assetIdHash(const AssetId& id);
 
+class FieldVisitor;
+// Reads or writes an id as its text form under the name: an empty text read back gives the null id, as
+// does a text that is not an id.
+void visitAssetId(AssetId& id, FieldVisitor& visitor, const char* name);
+
 } // namespace ql

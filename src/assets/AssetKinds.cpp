@@ -49,7 +49,56 @@ const AssetType& clipReference() {
     static const AssetType kind("ClipReferenceAsset");
     return kind;
 }
+const AssetType& rawFile() {
+    static const AssetType kind("RawFileAsset");
+    return kind;
+}
+const AssetType& plainFile() {
+    static const AssetType kind = [] {
+        AssetType named("PlainFileAsset");
+        named.secondName = "PlainFile";
+        return named;
+    }();
+    return kind;
+}
+const AssetType& plainFileObject() {
+    static const AssetType kind("PlainFileAsset");
+    return kind;
+}
+const AssetType& soundBank() {
+    static const AssetType kind("SoundBankAsset");
+    return kind;
+}
 } // namespace assetkinds
+
+const AssetType& PlainFileImporter::objectKindFor(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    if (hasExtension && path.compare(dot, std::string::npos, kSoundBankExtension) == 0) {
+        return assetkinds::soundBank();
+    }
+    return assetkinds::plainFileObject();
+}
+
+void PlainFileImporter::import(AssetNode& node) {
+    node.needsLoad = false;
+    auto object = std::make_shared<PlainFileAsset>(objectKindFor(node.filePath()));
+    object->path = node.filePath();
+    node.setObject(object);
+}
+
+bool RawFileAsset::queueResources(ResourceLoadQueue& batch) {
+    const std::string path = pathWithoutScheme();
+    if (path.empty()) return false; // nothing to load
+    batch.addPath(toText(path), -1, -1, -1, -1, false);
+    return true;
+}
+
+void RawFileImporter::import(AssetNode& node) {
+    node.needsLoad = false;
+    node.setObject(std::make_shared<RawFileAsset>());
+}
 
 bool FileBackedAsset::queueResources(ResourceLoadQueue& batch) {
     const std::string path = pathWithoutScheme();
@@ -196,6 +245,22 @@ void registerDataAssetKinds() {
         add(assetkinds::inlineIcon(), [] { return std::make_shared<InlineIconAsset>(); }, ".icon");
         add(assetkinds::textStyle(), [] { return std::make_shared<TextStyleAsset>(); }, ".style");
         add(assetkinds::clipReference(), [] { return std::make_shared<ClipReferenceAsset>(); }, ".clipref");
+        // Files kept by path: the raw kind attaches its objects itself; the plain-file kinds share one
+        // importer class (two instances) and one name (the first descriptor stays, the second factory wins).
+        registry.registerType(assetkinds::rawFile());
+        registry.registerFactory(assetkinds::rawFile(), [] { return std::make_shared<RawFileAsset>(); });
+        registry.registerImporter(".bytes", assetkinds::rawFile(), std::make_shared<RawFileImporter>());
+        registry.registerType(assetkinds::plainFile());
+        registry.registerType(assetkinds::plainFileObject());
+        registry.registerType(assetkinds::soundBank());
+        registry.registerFactory(assetkinds::plainFile(),
+                                 [] { return std::make_shared<PlainFileAsset>(assetkinds::plainFile()); });
+        registry.registerFactory(assetkinds::plainFileObject(),
+                                 [] { return std::make_shared<PlainFileAsset>(assetkinds::plainFileObject()); });
+        registry.registerFactory(assetkinds::soundBank(),
+                                 [] { return std::make_shared<PlainFileAsset>(assetkinds::soundBank()); });
+        registry.registerImporter(".wav", assetkinds::plainFile(), std::make_shared<PlainFileImporter>());
+        registry.registerImporter(kSoundBankExtension, assetkinds::soundBank(), std::make_shared<PlainFileImporter>());
     });
 }
 

@@ -20,7 +20,14 @@ const AssetType& resourcePath(); // a resource named by path (".res": one path t
 const AssetType& inlineIcon();   // an icon placed inside text (".icon")
 const AssetType& textStyle();    // a layered text style (".style")
 const AssetType& clipReference(); // a named export inside a clip file (".clipref")
+const AssetType& rawFile();       // a file queued for loading whenever its asset is (".bytes")
+const AssetType& plainFile();     // a file its user opens later (".wav"); its objects are plainFileObject()
+const AssetType& plainFileObject(); // the objects' kind: one name with plainFile(), so one hash
+const AssetType& soundBank();     // a plain file with the sound-bank extension (".bank")
 } // namespace assetkinds
+
+// The extension (from the last '.' on, the '.' included) that makes a plain file a sound bank.
+inline constexpr const char* kSoundBankExtension = ".bank";
 
 // Any kind whose object loads its node's file as a resource: queues the file.
 class FileBackedAsset : public AssetObject {
@@ -33,10 +40,43 @@ public:
 class ResourcePathAsset : public AssetObject {
 public:
     ResourcePathAsset() : AssetObject(assetkinds::resourcePath()) {}
+    explicit ResourcePathAsset(const AssetType& kind) : AssetObject(kind) {}
     void visitFields(FieldVisitor& visitor) override;
     bool queueResources(ResourceLoadQueue& batch) override;
 
     std::string path;
+};
+
+// A file that is not read when it is imported: the object records the path it was imported from, and
+// the code that needs the file opens it later (queueing the path loads it).
+class PlainFileAsset : public ResourcePathAsset {
+public:
+    explicit PlainFileAsset(const AssetType& kind) : ResourcePathAsset(kind) {}
+    void visitFields(FieldVisitor& /*visitor*/) override {} // nothing stored: the path is the file's
+    const std::string& filePath() const { return path; }
+};
+
+// Makes plain-file objects: a sound bank for a path whose extension is exactly kSoundBankExtension, a
+// plain file otherwise; the object's path is the node's file path. Its kind is plainFile().
+class PlainFileImporter : public AssetImporter {
+public:
+    PlainFileImporter() : AssetImporter(assetkinds::plainFile()) {}
+    void import(AssetNode& node) override;
+    // The kind import gives a path.
+    static const AssetType& objectKindFor(const std::string& path);
+};
+
+// A file queued whenever its asset is: the object is attached by its importer without the kind's factory.
+class RawFileAsset : public AssetObject {
+public:
+    RawFileAsset() : AssetObject(assetkinds::rawFile()) {}
+    bool queueResources(ResourceLoadQueue& batch) override;
+};
+
+class RawFileImporter : public AssetImporter {
+public:
+    RawFileImporter() : AssetImporter(assetkinds::rawFile()) {}
+    void import(AssetNode& node) override;
 };
 
 // An icon placed inside text: a clip export drawn at the text's size.

@@ -1,14 +1,13 @@
 #include "assets/AssetLink.h"
 
+#include "assets/GraphAssets.h"
 #include "reflection/FieldVisitor.h"
 
 namespace ql {
 
 namespace assetkinds {
-const AssetType& linkableAsset() {
-    static const AssetType kind("LinkableAsset");
-    return kind;
-}
+// Graph assets are the linkable kind.
+const AssetType& linkableAsset() { return graphAsset(); }
 } // namespace assetkinds
 
 AssetNode* AssetLink::linkedNode() const {

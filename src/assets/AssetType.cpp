@@ -5,11 +5,13 @@
 #include "assets/AssetDocument.h"
 #include "assets/AssetKinds.h"
 #include "assets/ClipExportTable.h"
+#include "assets/GeneratedImage.h"
 #include "assets/GraphAssets.h"
 #include "assets/ParticleAssets.h"
 #include "assets/PropertySetAsset.h"
 #include "assets/ShaderProgramAsset.h"
 #include "assets/TableCollectionAsset.h"
+#include "assets/TextureFileAsset.h"
 
 namespace ql {
 
@@ -217,9 +219,13 @@ void registerBuiltInAssetKinds() {
         for (const AssetType* kind : kinds) {
             registry.registerType(*kind);
         }
-        for (const AssetType* kind : {&assetkinds::fileAsset(), &assetkinds::textureAsset()}) {
-            registry.registerFactory(*kind, [kind] { return std::make_shared<FileBackedAsset>(*kind); });
-        }
+        registry.registerFactory(assetkinds::fileAsset(),
+                                 [] { return std::make_shared<FileBackedAsset>(assetkinds::fileAsset()); });
+        registry.registerFactory(assetkinds::textureAsset(),
+                                 [] { return std::make_shared<TextureFileAsset>(assetkinds::textureAsset()); });
+        // Images made at run time: abstract kinds (their objects are made by the components publishing them).
+        registry.registerType(assetkinds::imageAsset());
+        registry.registerType(assetkinds::generatedImage());
         registry.registerFactory(assetkinds::clipExport(),
                                  [] { return std::make_shared<AssetObject>(assetkinds::clipExport()); });
         for (const AssetType* kind : {&assetkinds::clipAsset(), &assetkinds::collection()}) {

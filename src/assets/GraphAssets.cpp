@@ -1,10 +1,17 @@
 #include "assets/GraphAssets.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <mutex>
 
 #include "assets/AssetDocument.h"
 #include "assets/GraphAssetNodes.h"
+#include "assets/LinkComponents.h"
+#include "core/Log.h"
 #include "graph/GraphAsset.h"
+#include "graph/NodeGraph.h"
+#include "graph/ValueNodes.h"
 
 namespace ql {
 
@@ -27,7 +34,7 @@ const AssetType& gpuGraphAsset() {
 
 } // namespace assetkinds
 
-GraphAssetObject::GraphAssetObject(const AssetType& kind) : AssetObject(kind) {
+GraphAssetObject::GraphAssetObject(const AssetType& kind) : LinkableAssetObject(kind) {
     if (kind.isKindOf(assetkinds::gpuGraphAsset())) {
         graph_ = std::make_shared<GpuGraphAsset>();
     } else {
@@ -36,6 +43,67 @@ GraphAssetObject::GraphAssetObject(const AssetType& kind) : AssetObject(kind) {
 }
 
 void GraphAssetObject::visitFields(FieldVisitor& visitor) { graph_->accept(visitor); }
+
+namespace {
+thread_local std::vector<const GraphAssetObject*> applying;
+} // namespace
+
+void GraphAssetObject::advance(float time) {
+    if (const auto& graph = graph_->graph(); graph != nullptr && std::isfinite(time)) {
+        graph->setScalar(graph->scalar() + time);
+    }
+}
+
+void GraphAssetObject::apply() {
+    const auto& graph = graph_->graph();
+    if (graph == nullptr) return;
+    if (std::find(applying.begin(), applying.end(), this) != applying.end()) {
+        static std::once_flag reported;
+        std::call_once(reported, [] { reportError("Graph asset: a link cycle leads back into a graph being applied", true); });
+        return;
+    }
+    applying.push_back(this);
+    graph->evaluate();
+    applying.pop_back();
+}
+
+bool GraphAssetObject::hasFailedEntry() const {
+    const auto& graph = graph_->graph();
+    if (graph == nullptr) return false;
+    return std::any_of(graph->nodes().begin(), graph->nodes().end(),
+                       [](const auto& node) { return node != nullptr && node->hasError(); });
+}
+
+const std::map<int32_t, String>* GraphAssetObject::labels() const {
+    const auto& graph = graph_->graph();
+    const auto* output = graph != nullptr ? dynamic_cast<const GraphOutputNode*>(graph->outputNode()) : nullptr;
+    if (output == nullptr) return nullptr;
+    labels_.clear();
+    for (const auto& [key, text] : output->values) {
+        // The output node keys its texts by number; only whole keys in range name a label.
+        if (key >= INT32_MIN && key <= INT32_MAX && key == static_cast<double>(static_cast<int32_t>(key))) {
+            labels_[static_cast<int32_t>(key)] = String(text.c_str());
+        }
+    }
+    return &labels_;
+}
+
+std::vector<String> GraphAssetObject::entryNames(int list) const {
+    std::vector<String> names;
+    const auto& graph = graph_->graph();
+    if (graph == nullptr) return names;
+    for (const auto& [node, port] : list == 0 ? graph->publishedInputs() : graph->publishedOutputs()) {
+        if (port != nullptr) names.emplace_back(port->name().c_str());
+    }
+    return names;
+}
+
+void GraphAssetObject::destroyPart(int32_t value) {
+    const auto& graph = graph_->graph();
+    if (graph == nullptr) return;
+    const std::shared_ptr<ReflectedObject> node = graph->findNodeById(value);
+    if (node != nullptr) graph->removeNode(node);
+}
 
 void registerGpuGraphAssetClass() {
     static std::once_flag once;
@@ -61,20 +129,15 @@ void registerGraphAssetKinds() {
                                   std::make_shared<DocumentImporter>(assetkinds::plainGraphAsset()));
         registerGpuGraphAssetClass();
         registerGraphAssetNodeTypes();
+        registerLinkComponentTypes();
     });
 }
 
 std::shared_ptr<GraphAsset> findGraphAsset(AssetDatabase& database, const std::string& name) {
-    for (const AssetType* kind : {&assetkinds::gpuGraphAsset(), &assetkinds::plainGraphAsset()}) {
-        const auto nodes = database.nodesOfKind(*kind);
-        if (nodes == nullptr) continue;
-        for (const auto& node : *nodes) {
-            if (node == nullptr || node->name() != name) continue;
-            // Objects of a graph kind are always made by this file's factories.
-            if (auto* object = static_cast<GraphAssetObject*>(node->object().get())) return object->graph();
-        }
-    }
-    return nullptr;
+    const std::shared_ptr<AssetNode> node = database.findByName(assetkinds::graphAsset(), name);
+    // Objects of a graph kind are always made by this file's factories.
+    auto* object = node != nullptr ? dynamic_cast<GraphAssetObject*>(node->object().get()) : nullptr;
+    return object != nullptr ? object->graph() : nullptr;
 }
 
 } // namespace ql

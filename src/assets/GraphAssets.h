@@ -4,6 +4,7 @@
 #include <string>
 
 #include "assets/AssetDatabase.h"
+#include "assets/AssetLink.h"
 
 // Node graphs kept as assets: a graph document (".graph" for graphs with image passes, ".valuegraph" for
 // value-only graphs) read into a graph asset of the graph library when the asset loads.
@@ -13,12 +14,15 @@ namespace ql {
 class GraphAsset;
 
 namespace assetkinds {
-const AssetType& graphAsset();      // every graph asset (no factory of its own)
+const AssetType& graphAsset();      // every graph asset (no factory of its own); the linkable kind
 const AssetType& plainGraphAsset(); // value graphs, derived from graphAsset
 const AssetType& gpuGraphAsset();   // graphs with image passes, derived from graphAsset
 } // namespace assetkinds
 
-class GraphAssetObject : public AssetObject {
+// A graph asset as the target of asset links: the link's clock advances the graph's scalar, applying
+// evaluates it; its entries are its nodes (an entry fails when its node's error flag is set), its labels
+// the texts of its output node, its two lists the names of its published inputs and outputs.
+class GraphAssetObject : public LinkableAssetObject {
 public:
     // Holds a new graph asset of the kind (plain or GPU).
     explicit GraphAssetObject(const AssetType& kind);
@@ -26,8 +30,18 @@ public:
     void visitFields(FieldVisitor& visitor) override;
     const std::shared_ptr<GraphAsset>& graph() const { return graph_; }
 
+    void advance(float time) override;
+    // One evaluation pass; refused (reported once) for a graph already being applied on this thread.
+    void apply() override;
+    bool hasFailedEntry() const override;
+    const std::map<int32_t, String>* labels() const override;
+    std::vector<String> entryNames(int list) const override;
+    // Removes the graph's node with that id.
+    void destroyPart(int32_t value) override;
+
 private:
     std::shared_ptr<GraphAsset> graph_;
+    mutable std::map<int32_t, String> labels_;
 };
 
 // Registers the graph kinds, the plain kind's factory and both importers once.

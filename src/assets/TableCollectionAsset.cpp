@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/Log.h"
+#include "data/ResourceFactory.h"
 #include "data/CsvObjectReader.h"
 #include "data/CsvRow.h"
 #include "data/CsvSection.h"
@@ -175,6 +176,10 @@ void registerTableCollectionKind() {
         registry.registerType(kind);
         registry.registerFactory(kind, [] { return std::make_shared<TableCollectionAsset>(); });
         registry.registerImporter(".table", kind, std::make_shared<TableCollectionImporter>());
+        // Loaded as resources, asset tables are CSV files: their rows are the payload's items.
+        ResourceFactory::instance().registerKind(".table", [](const ResourcePathRecord& record) -> std::shared_ptr<ResourceEntry> {
+            return std::make_shared<CsvResourceEntry>(record.path, record.flags);
+        });
     });
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/String.h"
 
@@ -26,6 +27,9 @@ public:
     virtual ~ResourcePayload() = default;
     // The kind of payload (ResourcePayloadKind); lets readers tell payloads apart without type information.
     virtual int payloadKind() const = 0;
+    // The payload's item table: the names of its entries in table order, repeats included (a CSV file's
+    // row names); empty for payloads without one.
+    virtual std::vector<String> itemNames() const { return {}; }
 };
 
 namespace ResourcePayloadKind {

@@ -7,7 +7,9 @@
 #include "core/Log.h"
 #include "core/MappedBuffer.h"
 #include "data/CsvColumn.h"
+#include "data/CsvRow.h"
 #include "data/CsvSection.h"
+#include "data/CsvTable.h"
 #include "data/ResourceRegistryTexts.h"
 
 namespace ql {
@@ -51,6 +53,17 @@ std::shared_ptr<ResourceEntry> makeEntry(const ResourcePathRecord& record) {
 CsvPayload::CsvPayload(std::unique_ptr<CsvSection> section) : section_(std::move(section)) {}
 
 CsvPayload::~CsvPayload() = default;
+
+std::vector<String> CsvPayload::itemNames() const {
+    std::vector<String> names;
+    const CsvTable* table = section_ != nullptr ? section_->getTable() : nullptr;
+    if (table == nullptr) return names;
+    names.reserve(static_cast<size_t>(table->getRowCount()));
+    for (int i = 0; i < table->getRowCount(); ++i) {
+        if (const CsvRow* row = table->getRow(i)) names.push_back(row->getName());
+    }
+    return names;
+}
 
 bool readResourceFile(const std::string& path, MappedBuffer& out, String& failure) {
     StreamPtr stream = openStream(path);

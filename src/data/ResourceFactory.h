@@ -26,6 +26,8 @@ public:
     ~CsvPayload() override;
     int payloadKind() const override { return ResourcePayloadKind::kCsv; }
     CsvSection* section() const { return section_.get(); }
+    // The names of the rows of the file's table.
+    std::vector<String> itemNames() const override;
 
 private:
     std::unique_ptr<CsvSection> section_;

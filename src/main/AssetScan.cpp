@@ -10,14 +10,22 @@
 #include "assets/AssetDatabase.h"
 #include "assets/AssetDatabaseResolver.h"
 #include "assets/GraphAssetNodes.h"
+#include "assets/AssetKinds.h"
+#include "assets/BuiltInPrograms.h"
+#include "assets/GeneratedImage.h"
 #include "assets/GraphAssets.h"
+#include "assets/LinkComponents.h"
 #include "assets/ParticleAssets.h"
 #include "assets/PropertySetAsset.h"
 #include "assets/ShaderProgramAsset.h"
 #include "assets/TableCollectionAsset.h"
+#include "assets/TextureFileAsset.h"
+#include "assets/TextureLink.h"
 #include "assets/TextureLoader.h"
 #include "assets/stream/OpenStream.h"
 #include "core/Task.h"
+#include "data/ResourceLoadBatch.h"
+#include "data/ResourceRegistry.h"
 #include "graph/GraphAsset.h"
 #include "graph/NodeGraph.h"
 #include "reflection/ResourceLoadQueue.h"
@@ -135,9 +143,36 @@ void reportGraphAssetNodes(AssetDatabase& database, const std::string& folder) {
             auto asset = findGraphAsset(database, node->name());
             if (asset == nullptr || asset->graph() == nullptr) continue;
             bool uses = false;
-            for (const auto& member : asset->graph()->nodes())
+            bool links = false;
+            for (const auto& member : asset->graph()->nodes()) {
                 uses = uses || dynamic_cast<SubgraphNode*>(member.get()) != nullptr ||
                        dynamic_cast<AssetTextureNode*>(member.get()) != nullptr;
+                links = links || dynamic_cast<AssetLinkComponent*>(member.get()) != nullptr ||
+                        dynamic_cast<TextureLinkComponent*>(member.get()) != nullptr;
+            }
+            if (links) {
+                // Three passes half a second apart: the asset links drive their targets by this graph's time.
+                for (int pass = 0; pass < 3; ++pass) {
+                    asset->graph()->setScalar(asset->graph()->scalar() + 0.5);
+                    asset->graph()->evaluate();
+                }
+                for (const auto& member : asset->graph()->nodes()) {
+                    member->validate();
+                    if (auto* link = dynamic_cast<AssetLinkComponent*>(member.get())) {
+                        auto target = std::dynamic_pointer_cast<GraphAssetObject>(link->target());
+                        const auto inner = target != nullptr && target->graph() != nullptr ? target->graph()->graph() : nullptr;
+                        std::printf("assets: graph %s: asset link to %s: %d update(s), its time %.1f s, %zu output(s)%s\n",
+                                    node->name().c_str(), link->displayName().c_str(), link->updates,
+                                    inner != nullptr ? inner->scalar() : 0.0, link->targetSecondList().size(),
+                                    link->hasError() ? " (broken)" : "");
+                    } else if (auto* texture = dynamic_cast<TextureLinkComponent*>(member.get())) {
+                        std::printf("assets: graph %s: texture link: %ux%u%s\n", node->name().c_str(),
+                                    texture->texture != nullptr ? texture->texture->desc().width : 0,
+                                    texture->texture != nullptr ? texture->texture->desc().height : 0,
+                                    texture->hasError() ? " (broken)" : "");
+                    }
+                }
+            }
             if (!uses) continue;
             asset->graph()->evaluate();
             for (const auto& member : asset->graph()->nodes()) {
@@ -154,6 +189,18 @@ void reportGraphAssetNodes(AssetDatabase& database, const std::string& folder) {
             }
             std::vector<void*> references = asset->references();
             std::printf("assets: graph %s refers to %zu asset(s)\n", node->name().c_str(), references.size());
+            // The image the graph made, published as a generated asset below the graph's node and followed
+            // by id like any image file.
+            GeneratedImageComponent image(std::make_shared<GraphImageSource>(asset->graph()));
+            if (image.attach(node)) {
+                TextureLink follower(database);
+                follower.setLink(image.id);
+                follower.update();
+                const auto published = std::dynamic_pointer_cast<TextureAssetResource>(follower.texture());
+                const auto& made = published != nullptr ? published->texture : nullptr;
+                std::printf("assets: generated image %s: %ux%u\n", image.childNode()->path().c_str(),
+                            made != nullptr ? made->desc().width : 0, made != nullptr ? made->desc().height : 0);
+            }
         }
     }
     setGraphContentFolder({});
@@ -195,6 +242,17 @@ int runScanAssets(const std::string& folder) {
         }
     }
     std::printf("assets: %zu resource files queued\n", resources.paths.size());
+    std::printf("assets: %zu nodes, %zu stable asset ids\n", database.allNodes().size(), database.assetIntIds().size());
+    // Names that meta files map to assets ("references" in their settings).
+    for (const auto& node : database.allNodes()) {
+        if (node->meta() == nullptr || node->meta()->settings.find("\"references\"") == std::string::npos) continue;
+        const auto resolver = AssetReferenceResolver::fromPath(database, node->path());
+        if (resolver == nullptr) continue;
+        int resolved = 0;
+        const std::vector<std::string> names = resolver->names();
+        for (const std::string& name : names) resolved += resolver->resolve(name) != nullptr ? 1 : 0;
+        std::printf("assets: %s: %d of %zu named references resolve\n", node->path().c_str(), resolved, names.size());
+    }
     // Documents of named values (themes, tuning tables) are read as they load.
     int propertySets = 0;
     size_t values = 0;
@@ -213,6 +271,21 @@ int runScanAssets(const std::string& folder) {
         std::printf("assets: %zu particle emitters (%s: %d particles at most)\n", emitters->size(),
                     (*emitters)[0]->name().c_str(), first != nullptr ? first->definition.emitterSettings.maxParticles : 0);
     }
+    // Files kept by path: opened by their users later (sound banks among them) or queued with their asset.
+    int plainFiles = 0;
+    int soundBanks = 0;
+    for (const auto& node : database.root()->allOfKind(assetkinds::plainFile())) {
+        if (dynamic_cast<PlainFileAsset*>(node->object().get()) == nullptr) continue;
+        ++plainFiles;
+        if (node->object()->kind().nameHash == assetkinds::soundBank().nameHash) ++soundBanks;
+    }
+    for (const auto& node : database.root()->allOfKind(assetkinds::soundBank())) {
+        if (dynamic_cast<PlainFileAsset*>(node->object().get()) != nullptr) ++soundBanks, ++plainFiles;
+    }
+    const size_t rawFiles = database.root()->allOfKind(assetkinds::rawFile()).size();
+    if (plainFiles > 0 || rawFiles > 0) {
+        std::printf("assets: %d plain files (%d sound banks), %zu raw files\n", plainFiles, soundBanks, rawFiles);
+    }
     // Tables of assets: each row an asset of the table's row kind.
     int tables = 0;
     size_t rows = 0;
@@ -224,6 +297,19 @@ int runScanAssets(const std::string& folder) {
     }
     if (tables > 0) {
         std::printf("assets: %d asset tables, %zu rows\n", tables, rows);
+        // Loaded as resources, the tables' rows are their files' data items.
+        for (const auto& node : database.root()->allOfKind(assetkinds::tableCollection())) {
+            if (node->object() == nullptr || node->object()->pathWithoutScheme().empty()) continue;
+            ResourceLoadBatch batch;
+            batch.add(node->object()->pathWithoutScheme());
+            batch.loadNowAll();
+            const std::vector<std::string> items = node->object()->distinctDataItems();
+            std::string names;
+            for (const std::string& item : items) names += (names.empty() ? "" : ", ") + item;
+            std::printf("assets: table %s: %zu distinct data items (%s)\n", node->name().c_str(), items.size(),
+                        names.c_str());
+            ResourceRegistry::instance().remove(node->object()->pathWithoutScheme());
+        }
     }
     int programs = 0;
     int builtPrograms = 0;
@@ -235,6 +321,15 @@ int runScanAssets(const std::string& folder) {
     }
     if (programs > 0) {
         std::printf("assets: %d shader programs, %d built\n", programs, builtPrograms);
+    }
+    // The programs the engine draws with, from the shader libraries just loaded.
+    if (registerBuiltInPrograms()) {
+        int built = 0;
+        for (int32_t id : {kSpriteProgramId, kColorProgramId}) {
+            const auto stages = buildRegisteredProgram(id);
+            if (stages[0] != nullptr && stages[1] != nullptr) ++built;
+        }
+        std::printf("assets: built-in programs: 2 registered, %d built\n", built);
     }
     // Graph documents are read into graphs as they load.
     int graphs = 0;
@@ -254,6 +349,7 @@ int runScanAssets(const std::string& folder) {
         reportGraphAssetNodes(database, folder);
     }
     setAssetPathResolver(nullptr);
+    clearRegisteredPrograms();
     AssetDatabase::destroyInstance(); // the programs the assets hold go before their device
     if (shaderDevice != nullptr) {
         setCurrentDevice(nullptr);

@@ -61,30 +61,4 @@ float parseFloatRange(const String& text, int start, int end) {
 
 float parseFloat(const String& text) { return parseFloatRange(text, 0, static_cast<int>(text.length())); }
 
-float BounceEasing::easeOut(float t, float b, float c, float d) const {
-    float a = t / d;
-    if (a < 1.0f / 2.75f) {
-        return c * (7.5625f * a * a) + b;
-    }
-    if (a < 2.0f / 2.75f) {
-        a -= 1.5f / 2.75f;
-        return c * (7.5625f * a * a + 0.75f) + b;
-    }
-    if (static_cast<double>(a) < 2.5 / 2.75) {
-        a -= 2.25f / 2.75f;
-        return c * (7.5625f * a * a + 0.9375f) + b;
-    }
-    a -= 2.625f / 2.75f;
-    return c * (7.5625f * a * a + 0.984375f) + b;
-}
-
-float BounceEasing::easeIn(float t, float b, float c, float d) const { return c - easeOut(d - t, 0.0f, c, d) + b; }
-
-float BounceEasing::easeInOut(float t, float b, float c, float d) const {
-    if (t < d / 2.0f) {
-        return easeIn(t * 2.0f, 0.0f, c, d) * 0.5f + b;
-    }
-    return easeOut(t * 2.0f - d, 0.0f, c, d) * 0.5f + c * 0.5f + b;
-}
-
 } // namespace ql

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Easing.h"
 #include "core/String.h"
 
 // Small helpers of the shell: checking and reading decimal numbers in texts, and the bounce easing curves.
@@ -15,20 +16,6 @@ bool isNumberText(const String& text);
 float parseFloatRange(const String& text, int start, int end);
 float parseFloat(const String& text);
 
-// Easing curves with the usual parameters: the value at time t of a change from b by c over duration d.
-class Easing {
-public:
-    virtual ~Easing() = default;
-    virtual float easeIn(float t, float b, float c, float d) const = 0;
-    virtual float easeOut(float t, float b, float c, float d) const = 0;
-    virtual float easeInOut(float t, float b, float c, float d) const = 0;
-};
-
-class BounceEasing final : public Easing {
-public:
-    float easeIn(float t, float b, float c, float d) const override;
-    float easeOut(float t, float b, float c, float d) const override;
-    float easeInOut(float t, float b, float c, float d) const override;
-};
+// The bounce easing curves (BounceEasing) and the easing interface (Easing) are core's (core/Easing.h).
 
 } // namespace ql

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Easing.h"
+
 // Small services of the arena map and its screens: gate cells of a map, the byte form of a layout extra,
 // level thresholds, the failure hook and easing curves.
 
@@ -58,14 +60,8 @@ void reportFailure(const char* origin, int32_t first, int32_t second, FailureHan
 void callFailureHandler(const char* origin, const char* message, int32_t first, int32_t second,
                         FailureHandler handler);
 
-// Easing curves over (t time, b start value, c change, d duration).
-struct EasingFamily {
-    virtual ~EasingFamily() = default;
-    virtual float easeIn(float t, float b, float c, float d) const = 0;
-    virtual float easeOut(float t, float b, float c, float d) const = 0;
-    virtual float easeInOut(float t, float b, float c, float d) const = 0;
-};
-enum class EasingKind { Linear, Sine, Exponential, Elastic };
+// Easing curves over (t time, b start value, c change, d duration): core's families (core/Easing.h).
+using EasingFamily = Easing;
 const EasingFamily& easingFamily(EasingKind kind);
 
 } // namespace ql

@@ -1,0 +1,157 @@
+#include "assets/GeneratedImage.h"
+
+#include <cstdio>
+
+#include "assets/TextureFileAsset.h"
+#include "graph/NodeGraph.h"
+#include "graph/TextureSource.h"
+#include "reflection/FieldVisitor.h"
+#include "render/device/GpuResource.h"
+
+namespace ql {
+
+namespace assetkinds {
+const AssetType& imageAsset() {
+    static const AssetType kind(&fileAsset(), "ImageAsset");
+    return kind;
+}
+const AssetType& generatedImage() {
+    static const AssetType kind(&imageAsset(), "GeneratedImageAsset");
+    return kind;
+}
+} // namespace assetkinds
+
+// --- GraphImageSource ---
+
+std::shared_ptr<GpuTexture> GraphImageSource::currentTexture() const {
+    if (graph_ == nullptr) return nullptr;
+    for (const auto& node : graph_->nodes()) {
+        for (GraphPort* port : node->outputPorts()) {
+            auto* texture = dynamic_cast<TexturePort*>(port);
+            if (texture != nullptr && texture->binding() != nullptr && *texture->binding() != nullptr) {
+                return *texture->binding();
+            }
+        }
+    }
+    return nullptr;
+}
+
+float GraphImageSource::width() const {
+    const auto texture = currentTexture();
+    return texture != nullptr ? static_cast<float>(texture->desc().width) : 0.0f;
+}
+
+ImageFrame GraphImageSource::frameAt(float time) {
+    ImageFrame frame;
+    frame.texture = currentTexture();
+    frame.time = time;
+    return frame;
+}
+
+// --- GeneratedImageAsset ---
+
+GeneratedImageAsset::GeneratedImageAsset(std::shared_ptr<ImageSource> source)
+    : AssetObject(assetkinds::generatedImage()), source_(std::move(source)) {}
+
+std::shared_ptr<AssetResource> GeneratedImageAsset::resource() {
+    if (source_ == nullptr) {
+        return nullptr;
+    }
+    std::shared_ptr<GpuTexture> texture = source_->frameAt(0.0f).texture;
+    if (resource_ == nullptr) {
+        resource_ = std::make_shared<TextureAssetResource>();
+        resource_->texture = std::move(texture);
+    } else if (resource_->texture != texture) {
+        resource_->texture = std::move(texture);
+        ++resource_->generation;
+    }
+    return resource_;
+}
+
+bool GeneratedImageAsset::queueResources(ResourceLoadQueue& batch) {
+    return source_ != nullptr && source_->queueResources(batch);
+}
+
+// --- GeneratedImageComponent ---
+
+bool GeneratedImageComponent::attach(const std::shared_ptr<AssetNode>& owner) {
+    if (owner == nullptr) {
+        detach(true);
+        owner_.reset();
+        return false;
+    }
+    if (childNode_ != nullptr) {
+        detach(true);
+    }
+    owner_ = owner;
+    if (id.isNull()) {
+        id = randomAssetId(assetkinds::generatedImage().nameHash);
+    }
+    std::string childName = name;
+    for (int i = 0; childName.empty() && i < kNumberedNames; ++i) {
+        char numbered[16];
+        std::snprintf(numbered, sizeof numbered, "image%d", i);
+        if (owner->findChild(numbered) == nullptr) childName = numbered;
+    }
+    if (childName.empty()) {
+        return false; // every numbered name is taken
+    }
+    childNode_ = owner->findChild(childName);
+    if (childNode_ == nullptr) {
+        childNode_ = owner->addChild(std::make_shared<AssetNode>(childName, owner));
+        childNode_->setMeta(newAssetMeta(assetkinds::generatedImage(), id));
+        childNode_->setObject(std::make_shared<GeneratedImageAsset>(source_));
+        childNode_->isGenerated = true;
+        childNode_->needsLoad = false;
+    }
+    return true;
+}
+
+void GeneratedImageComponent::detach(bool unregister) {
+    if (childNode_ == nullptr) {
+        return;
+    }
+    if (auto parent = childNode_->parent()) {
+        // A node this component made is dropped with it: its id must not stay registered to it.
+        parent->removeChild(childNode_->name(), unregister || childNode_->isGenerated);
+    }
+    childNode_.reset();
+}
+
+void GeneratedImageComponent::renewId() {
+    const auto owner = owner_.lock();
+    detach(true);
+    id = randomAssetId(assetkinds::generatedImage().nameHash);
+    if (owner != nullptr) {
+        attach(owner);
+    }
+}
+
+void GeneratedImageComponent::visitFields(FieldVisitor& visitor) {
+    visitAssetId(id, visitor, "id");
+    name = std::string(visitor.visitString(String(name.c_str()), "name", String()).view());
+    const char* names[4] = {"a", "b", "c", "d"};
+    for (int i = 0; i < 4; ++i) {
+        settings[static_cast<size_t>(i)] = visitor.visitInt(settings[static_cast<size_t>(i)], names[i], 0);
+    }
+}
+
+void GeneratedImageComponent::update() {
+    if (childNode_ == nullptr || childNode_->object() == nullptr) {
+        return;
+    }
+    const std::shared_ptr<AssetResource> image = childNode_->object()->resource();
+    if (image == nullptr) {
+        return;
+    }
+    std::array<uint32_t, 8> config = image->config;
+    config[0] = static_cast<uint32_t>(settings[2]);
+    config[1] = static_cast<uint32_t>(settings[3]);
+    config[2] = static_cast<uint32_t>(settings[0]);
+    config[3] = static_cast<uint32_t>(settings[1]);
+    if (config != image->config) {
+        image->reconfigure(config);
+    }
+}
+
+} // namespace ql

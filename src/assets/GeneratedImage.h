@@ -1,0 +1,119 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "assets/AssetDatabase.h"
+
+// Images made at run time and published as asset nodes: an ImageSource yields the texture of the frame
+// for a time; a GeneratedImageComponent publishes its source as a generated child node of the asset that
+// owns it ("image0" .. "image9" when it has no name of its own), so that references by id and texture
+// links can follow a rendered image like any image file.
+
+namespace ql {
+
+class GpuTexture;
+class NodeGraph;
+class TextureAssetResource;
+
+namespace assetkinds {
+const AssetType& imageAsset();     // images of any origin (abstract; derived from fileAsset)
+const AssetType& generatedImage(); // images made at run time (abstract; derived from imageAsset)
+} // namespace assetkinds
+
+// One frame of an image source: the texture and the rectangle of it (0 to 1) that holds the frame.
+struct ImageFrame {
+    float uMin = 0.0f;
+    float vMin = 0.0f;
+    float uMax = 1.0f;
+    float vMax = 1.0f;
+    std::shared_ptr<GpuTexture> texture;
+    uint32_t frameIndex = 0;
+    float time = 0.0f;
+};
+
+class ImageSource {
+public:
+    virtual ~ImageSource() = default;
+    // The frame width in pixels.
+    virtual float width() const = 0;
+    // One unchanging frame.
+    virtual bool isStill() const = 0;
+    virtual int32_t frameCount() const = 0;
+    virtual ImageFrame frameAt(float time) = 0;
+    virtual void setRate(float rate) { rate_ = rate; }
+    virtual float rate() const { return rate_; }
+    // Adds the files the source needs to the batch; whether it added any.
+    virtual bool queueResources(ResourceLoadQueue& /*batch*/) { return false; }
+
+private:
+    float rate_ = 50.0f;
+};
+
+// The still image a node graph publishes: the texture of the first texture output of its nodes that
+// holds one (after the graph's last evaluation).
+class GraphImageSource : public ImageSource {
+public:
+    explicit GraphImageSource(std::shared_ptr<NodeGraph> graph) : graph_(std::move(graph)) {}
+    float width() const override;
+    bool isStill() const override { return true; }
+    int32_t frameCount() const override { return 0; }
+    ImageFrame frameAt(float time) override;
+
+private:
+    std::shared_ptr<GpuTexture> currentTexture() const;
+    std::shared_ptr<NodeGraph> graph_;
+};
+
+// The object of a generated image node: the source's current texture as its resource.
+class GeneratedImageAsset : public AssetObject {
+public:
+    explicit GeneratedImageAsset(std::shared_ptr<ImageSource> source);
+    // A texture resource holding the source's frame at time 0; the same resource with a new generation
+    // when the source's texture changed since the last call. Null without a source.
+    std::shared_ptr<AssetResource> resource() override;
+    bool queueResources(ResourceLoadQueue& batch) override;
+    const std::shared_ptr<ImageSource>& source() const { return source_; }
+
+private:
+    std::shared_ptr<ImageSource> source_;
+    std::shared_ptr<TextureAssetResource> resource_;
+};
+
+class GeneratedImageComponent {
+public:
+    static constexpr int kNumberedNames = 10;
+
+    explicit GeneratedImageComponent(std::shared_ptr<ImageSource> source) : source_(std::move(source)) {}
+    ~GeneratedImageComponent() { detach(false); }
+    GeneratedImageComponent(const GeneratedImageComponent&) = delete;
+    GeneratedImageComponent& operator=(const GeneratedImageComponent&) = delete;
+
+    // Publishes the image under the owner node: a random id of the generated-image kind when it has none;
+    // without a name the first of "image0" .. "image9" that no child of the owner has. A null owner
+    // detaches (unregistering the node). False when nothing was published (no owner, all ten names taken).
+    bool attach(const std::shared_ptr<AssetNode>& owner);
+    // Removes the published node from its parent; with unregister its id leaves the database.
+    void detach(bool unregister);
+    // Publishes the image again under a new random id (the old node is removed, not unregistered).
+    void renewId();
+    // The stored form: id, name and the four sampling words.
+    void visitFields(FieldVisitor& visitor);
+    // Gives the published texture the sampling words (C, D, A, B, then its own last four words) when they
+    // differ from its configuration.
+    void update();
+
+    AssetId id;
+    std::string name;
+    std::array<int32_t, 4> settings{}; // A, B, C, D
+    const std::shared_ptr<AssetNode>& childNode() const { return childNode_; }
+
+private:
+    std::shared_ptr<ImageSource> source_;
+    std::weak_ptr<AssetNode> owner_;
+    std::shared_ptr<AssetNode> childNode_;
+};
+
+} // namespace ql
