@@ -1,6 +1,7 @@
 #include "ui/ShopShelfPopup.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/Log.h"
 #include "text/FontManager.h"
@@ -36,6 +37,8 @@ constexpr FieldBox kFieldBoxes[] = {
     {"bag", {70, -35, 190, -14}, 0x11, false},        {"offer_name", {-185, -30, -25, 30}, 0x12, true},
     {"info", {-10, -8, 190, 40}, 0x10, true},         {"price", {-190, 45, -20, 75}, 0x12, false},
     {"label", {-10, 45, 90, 75}, 0x12, false},        {"title", {-190, -118, 190, -112}, 0x12, false},
+    {"tab_label_0", {-190, -110, -70, -84}, 0x12, false}, {"tab_label_1", {-60, -110, 60, -84}, 0x12, false},
+    {"tab_label_2", {70, -110, 190, -84}, 0x12, false},
 };
 
 void setUpFields(MovieClip& clip, Font* font) {
@@ -83,15 +86,19 @@ std::shared_ptr<ClipFile> ShopShelfPopup::builtInClipFile() {
         w.addShape(11, {{110, 45, 140, 75, 150, 150, 150, 255}});
         w.addShape(12, {{116, 51, 134, 69, 240, 140, 40, 255}});
         w.addShape(13, {{121, 56, 129, 64, 200, 40, 40, 255}});
-        for (uint16_t id = 50; id <= 57; ++id) {
+        for (uint16_t id = 50; id <= 60; ++id) {
             w.addTextField(id, String());
         }
         std::vector<ClipFileFrame> tabFrames(2);
-        tabFrames[0] = {{{0, 0xFFFF, 0xFFFF}}, String("unchecked")};
-        tabFrames[1] = {{{0, 0xFFFF, 0xFFFF}, {1, 0xFFFF, 0xFFFF}}, String("checked")};
+        tabFrames[0] = {{{0, 0xFFFF, 0xFFFF}, {2, 0xFFFF, 0xFFFF}}, String("unchecked")};
+        tabFrames[1] = {{{0, 0xFFFF, 0xFFFF}, {1, 0xFFFF, 0xFFFF}, {2, 0xFFFF, 0xFFFF}}, String("checked")};
         for (int i = 0; i < ss::kOfferCount; ++i) {
+            const std::string label = "tab_label_" + std::to_string(i);
             w.addTimelineFrames(static_cast<uint16_t>(21 + i),
-                                {{static_cast<uint16_t>(2 + i), "face"}, {static_cast<uint16_t>(5 + i), "bar"}}, tabFrames);
+                                {{static_cast<uint16_t>(2 + i), "face"},
+                                 {static_cast<uint16_t>(5 + i), "bar"},
+                                 {static_cast<uint16_t>(58 + i), String(label.c_str())}},
+                                tabFrames);
         }
         w.addTimeline(30, {{11, "dot"}});
         std::vector<ClipFileFrame> looks(3);
@@ -158,6 +165,10 @@ ShopShelfPopup::ShopShelfPopup(int64_t coins) : Popup(ss::kPopupKind), coins_(st
     offerName_ = textField(*clip, "offer_name");
 
     for (int i = 0; i < ss::kOfferCount; ++i) {
+        const std::string label = "tab_label_" + std::to_string(i);
+        if (TextField* name = textField(*clip, label.c_str())) {
+            name->setText(String(offers()[static_cast<size_t>(i)].name));
+        }
         createTabButton(kTabNames[i], tabs_, nullptr);
     }
     tabs_.setOnSelect([this](int index) { selectOffer(index); });
