@@ -137,10 +137,16 @@ std::optional<bool>* shelfSetting() {
     return &value;
 }
 
+int& liveShelves() {
+    static int count = 0;
+    return count;
+}
+
 } // namespace
 
 ShopShelfPopup::ShopShelfPopup(int64_t coins) : Popup(ss::kPopupKind), coins_(std::max<int64_t>(coins, 0)) {
     setSize(400, 240);
+    ++liveShelves();
     previousWallet_ = playerWallet();
     setPlayerWallet(this);
     file_ = builtInClipFile();
@@ -206,7 +212,9 @@ ShopShelfPopup::~ShopShelfPopup() {
     if (playerWallet() == this) {
         setPlayerWallet(previousWallet_);
     }
-    ToggleWidget::setSettingReader(nullptr);
+    if (--liveShelves() == 0) {
+        ToggleWidget::setSettingReader(nullptr); // a shelf made and refused while another is open keeps it
+    }
     if (bubble_ != nullptr) {
         bubble_->content().removeAllChildren();
         bubble_->removeFromParent();

@@ -155,7 +155,13 @@ TEST_F(ShopShelfTest, TheKindIsRegisteredOnce) {
     registerStandardPopupKinds();
     registerStandardPopupKinds();
     EXPECT_TRUE(showPopupOfKind(kShopShelfPopupKind));
+    auto* open = static_cast<ShopShelfPopup*>(popups->findPopupByType(kShopShelfPopupKind));
+    ASSERT_NE(open, nullptr);
     EXPECT_FALSE(showPopupOfKind(kShopShelfPopupKind)); // one shelf at a time
+    // The refused shelf took nothing of the open one's with it: its wallet and its toggle's setting.
+    EXPECT_EQ(playerWallet(), open);
+    open->toggle()->setStateFromSetting();
+    EXPECT_EQ(open->toggle()->getCurrentState(), 2);
 }
 
 } // namespace
