@@ -24,6 +24,9 @@
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ql3dContext.h"
+#include "port/input/KeyInput.h"
+#include "text/Font.h"
+#include "text/FontManager.h"
 #include "text/GlyphCache.h"
 #include "ui/BlurBackdrop.h"
 #include "ui/CachedSprite.h"
@@ -33,7 +36,10 @@
 #include "ui/MovieClip.h"
 #include "ui/OffscreenImage.h"
 #include "ui/Popup.h"
+#include "ui/InputField.h"
 #include "ui/PopupManager.h"
+#include "ui/RenderTargetView.h"
+#include "ui/ShopShelfPopup.h"
 #include "ui/Stage.h"
 #include "ui/StageRenderer.h"
 
@@ -43,21 +49,16 @@ constexpr int kWidth = 1136;
 constexpr int kHeight = 640;
 constexpr int kTiles = 16; // per side of the board
 
-// A popup of the screen: a plain panel.
-class BoardPopup : public ql::Popup {
-public:
-    BoardPopup() : ql::Popup(1) {
-        ql::ShapeItem item;
-        item.rect = {-200, -120, 200, 120};
-        item.rgba = {0.95f, 0.92f, 0.85f, 1.0f};
-        panel_.setItems({item});
-        addChild(&panel_);
+// The font of the shop shelf's texts when nothing registered one before: DejaVu Sans (null without it).
+ql::Font* shelfFont() {
+    const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    FILE* f = std::fopen(sans, "rb");
+    if (f == nullptr) {
+        return nullptr;
     }
-    ~BoardPopup() override { removeAllChildren(); }
-
-private:
-    ql::Shape panel_;
-};
+    std::fclose(f);
+    return ql::Font::createFromFile(ql::String(sans), 14);
+}
 
 // A caption in the shipped bitmap font, drawn with the renderer's bitmap-text program (the font's page has
 // one channel: its one-channel variant).
@@ -149,6 +150,27 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     long long previewPixels = -1;   // lit pixels of the preview the last frame was copied into
     bool exportDrawn = false;   // the loading screen's export shown through its export texture
     const uint64_t capturesBefore = ql::BlurBackdrop::totalCaptures();
+    // The shelf's texts: a glyph cache and a font manager with one font, unless the program made them.
+    const bool ownGlyphs = ql::GlyphCache::get() == nullptr && ql::GlyphCache::create(512, 512) != nullptr;
+    const bool ownFonts = ql::FontManager::get() == nullptr;
+    if (ownFonts) {
+        if (ql::Font* font = shelfFont()) {
+            ql::FontManager::create()->registerFont(font, ql::String("shelf"));
+        }
+    }
+    struct ShelfSummary {
+        bool shown = false;
+        int offer = -1;
+        ql::String price;
+        long long coins = 0;
+        int owned = 0;
+        int flying = 0;
+        ql::String search;
+        int selected = 0;
+        int links = 0;
+        int toggle = -1;
+        bool bubble = false;
+    } shelf;
     {
         ql::Stage stage;
         ql::Stage* previousStage = ql::mainStage();
@@ -210,7 +232,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         }
         // The same export as a clip-export texture, drawn once and shown as a textured quad below the card.
         std::unique_ptr<ql::ClipExportTexture> exportTexture;
-        ql::Shape exportShape;
+        std::unique_ptr<ql::RenderTargetView> exportView;
         if (clipFile) {
             exportTexture = std::make_unique<ql::ClipExportTexture>(clipFile->instantiateExport("loading_screen"), 96, 54);
         }
@@ -236,17 +258,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 cardFrames = card->preRender(renderer.batches()) ? card->preRenderedFrames() : 0;
             }
             if (exportTexture && exportTexture->render(renderer.batches())) {
-                ql::ShapeItem item;
-                item.rect = {0, 0, 96, 54};
-                item.uv = {0, 1, 1, 0}; // the target's rows are stored bottom first
-                item.texture = exportTexture->textureSlot.texture;
-                item.material = ql::DrawContext::kImageMaterial;
-                exportShape.setItems({item});
-                ql::Matrix2x3 below;
-                below.tx = 880;
-                below.ty = 160;
-                exportShape.setMatrix(below);
-                stage.root().addChild(&exportShape);
+                // The target's texture below the card (its rows stored bottom first: the view flips them).
+                exportView = std::make_unique<ql::RenderTargetView>(96, 54, ql::QuadRect{880, 160, 976, 214},
+                                                                    exportTexture->textureSlot.texture);
+                stage.root().addChild(exportView.get());
                 exportDrawn = true;
             }
             // The marker is the one item of a draw list: the mesh, a material over the position-matrix
@@ -262,9 +277,24 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 item.params = &markerMatrixParams;
                 markerList.items().push_back(item);
             }
+            ql::ShopShelfPopup* shelfPopup = nullptr;
             for (int frame = 0; frame < frames; ++frame) {
                 if (frame == frames / 2) {
-                    popups->showPopup(std::make_unique<BoardPopup>(), true); // the second half under a popup
+                    // The second half under the shop shelf: a player picks the second offer, buys it, types
+                    // a search and selects its first word.
+                    auto made = std::make_unique<ql::ShopShelfPopup>(500);
+                    shelfPopup = made.get();
+                    if (popups->showPopup(std::move(made), true)) {
+                        shelfPopup->selectOffer(1);
+                        shelfPopup->buy();
+                        if (ql::PanelInputField* search = shelfPopup->search()) {
+                            search->setActive(true);
+                            search->view().insertText(ql::String("elixir jars"));
+                            search->view().select(0, 6);
+                        }
+                    } else {
+                        shelfPopup = nullptr;
+                    }
                 }
                 popups->update(step);
                 if (card) {
@@ -331,6 +361,23 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     }
                 }
             }
+            if (shelfPopup != nullptr) {
+                shelf.shown = true;
+                shelf.offer = shelfPopup->selectedOffer();
+                shelf.price = shelfPopup->priceField() != nullptr ? shelfPopup->priceField()->getText() : ql::String();
+                shelf.coins = static_cast<long long>(shelfPopup->coins());
+                shelf.owned = shelfPopup->ownedItems();
+                for (const ql::ShelfOffer& offer : ql::ShopShelfPopup::offers()) {
+                    shelf.flying += popups->getFlyingCount(offer.kind);
+                }
+                if (ql::PanelInputField* search = shelfPopup->search()) {
+                    shelf.search = search->text();
+                    shelf.selected = search->field() != nullptr ? search->field()->getSelectionLength() : 0;
+                }
+                shelf.links = shelfPopup->linkParts();
+                shelf.toggle = shelfPopup->toggle() != nullptr ? shelfPopup->toggle()->getCurrentState() : -1;
+                shelf.bubble = shelfPopup->bubble() != nullptr;
+            }
         }
         cachedRenders = board.renderCount();
         captionGlyphs = caption ? static_cast<int>(caption->glyphs()) : -1;
@@ -343,11 +390,18 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         card.reset();
         smoke.reset();
         caption.reset();
+        exportView.reset();
         exportTexture.reset();
         ql::setMainStage(previousStage);
     }
+    if (ownFonts) {
+        ql::FontManager::destroy();
+    }
     ql::EffectRegistry::shutdown();
     ql::releaseGlyphAtlasTexture(); // the atlas slot lets go of the device before it shuts down
+    if (ownGlyphs) {
+        ql::GlyphCache::destroy();
+    }
     device->shutdown();
     ql::setCurrentDevice(nullptr);
     std::printf("stage screen: %d frames, board of %d tiles drawn %d time(s) into its cached texture, backdrop "
@@ -361,6 +415,13 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     }
     if (softPixels >= 0) {
         std::printf(", %lld colours in the board beside the popup (3 when sharp)", softPixels);
+    }
+    if (shelf.shown) {
+        std::printf(", the shop shelf in the popup (offer %d of 3 at %s, %lld coins left, %d pieces in the bag "
+                    "and %d flying, search \"%s\" with %d characters selected, %d link parts, toggle state %d%s)",
+                    shelf.offer + 1, shelf.price.c_str(), shelf.coins, shelf.owned - shelf.flying, shelf.flying,
+                    shelf.search.c_str(), shelf.selected, shelf.links, shelf.toggle,
+                    shelf.bubble ? ", a bubble over the buy button" : "");
     }
     std::printf(", torch smoke of %u particle quads in the last frame", particleQuads);
     if (particlePixels >= 0) {

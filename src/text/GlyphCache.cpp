@@ -212,23 +212,27 @@ bool GlyphCache::getGlyph(const PlatformFont& font, uint32_t glyph, GlyphQuad& q
             return false;
         }
         const int w = atlas_->width(), h = atlas_->height();
+        // The cell ends in a blank gap column and row that keep filtering away from the next cell; the
+        // quads stop before them (a quad reaching into the gap samples its neighbour's first pixels).
+        const int cellWidth = cell.width - 1;
+        const int cellHeight = cell.height - 1;
         GlyphEntry e;
         e.padded[0] = fraction(cell.x, w);
-        e.padded[1] = fraction(cell.x + cell.width, w);
+        e.padded[1] = fraction(cell.x + cellWidth, w);
         e.padded[2] = fraction(cell.y, h);
-        e.padded[3] = fraction(cell.y + cell.height, h);
+        e.padded[3] = fraction(cell.y + cellHeight, h);
         e.paddedRect[0] = clamp16(cell.xOffset);
         e.paddedRect[1] = clamp16(cell.yOffset);
-        e.paddedRect[2] = clamp16(cell.xOffset + cell.width);
-        e.paddedRect[3] = clamp16(cell.yOffset + cell.height);
+        e.paddedRect[2] = clamp16(cell.xOffset + cellWidth);
+        e.paddedRect[3] = clamp16(cell.yOffset + cellHeight);
         e.inner[0] = fraction(cell.x + left, w);
-        e.inner[1] = fraction(cell.x + cell.width - right, w);
+        e.inner[1] = fraction(cell.x + cellWidth - right, w);
         e.inner[2] = fraction(cell.y + top, h);
-        e.inner[3] = fraction(cell.y + cell.height - bottom, h);
+        e.inner[3] = fraction(cell.y + cellHeight - bottom, h);
         e.innerRect[0] = clamp16(cell.xOffset + left);
         e.innerRect[1] = clamp16(cell.yOffset + top);
-        e.innerRect[2] = clamp16(cell.xOffset + cell.width - right);
-        e.innerRect[3] = clamp16(cell.yOffset + cell.height - bottom);
+        e.innerRect[2] = clamp16(cell.xOffset + cellWidth - right);
+        e.innerRect[3] = clamp16(cell.yOffset + cellHeight - bottom);
         found = entries_.emplace(key, e).first;
 
         uint8_t* origin = atlas_->pixels() + (static_cast<size_t>(cell.y) * static_cast<size_t>(w) + static_cast<size_t>(cell.x)) * 4;

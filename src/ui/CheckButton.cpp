@@ -165,6 +165,25 @@ void ToggleWidget::setState(int state) {
     currentState_ = requestedState_ = state;
 }
 
+namespace {
+
+ToggleWidget::SettingReader& settingReader() {
+    static ToggleWidget::SettingReader reader;
+    return reader;
+}
+
+} // namespace
+
+void ToggleWidget::setSettingReader(SettingReader reader) {
+    settingReader() = std::move(reader);
+}
+
+void ToggleWidget::setStateFromSetting() {
+    const SettingReader& reader = settingReader();
+    const std::optional<bool> value = reader ? reader() : std::nullopt;
+    setState(value.value_or(false) ? 2 : 1);
+}
+
 void ToggleWidget::update(float dt) {
     if (currentState_ != requestedState_) {
         setState(requestedState_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -112,6 +113,12 @@ public:
 
     // Shows a state at once (0 plain, fading in; 1 and 2 marked). Without a clip only the request is kept.
     void setState(int state);
+    // The player's setting that toggles show: true, false, or nothing when it cannot be read (installed
+    // by the layer that holds the player's home; none installed reads nothing).
+    using SettingReader = std::function<std::optional<bool>()>;
+    static void setSettingReader(SettingReader reader);
+    // State 2 when the setting is true, else (false or unreadable) state 1.
+    void setStateFromSetting();
     int getCurrentState() const { return currentState_; }
     int getRequestedState() const { return requestedState_; }
     void requestState(int state) { requestedState_ = state; }

@@ -466,7 +466,16 @@ bool Shape::collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) {
 // ---- MaskMarker
 
 bool MaskMarker::draw(DrawContext& context, const Matrix2x3&, const ColorTransform&, uint32_t, float) {
-    if (context.measuring || context.renderer == nullptr) {
+    if (context.measuring) {
+        switch (code_) {
+        case kBeginMask: context.beginMeasuredMaskShape(); break;
+        case kBeginContent: context.enterMeasuredMask(); break;
+        case kEndMask: context.leaveMeasuredMask(); break;
+        default: break;
+        }
+        return false;
+    }
+    if (context.renderer == nullptr) {
         return false;
     }
     switch (code_) {

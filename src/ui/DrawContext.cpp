@@ -15,18 +15,77 @@ QuadRect transformedBox(const Matrix2x3& m, const QuadRect& r) {
             std::max({xs[0], xs[1], xs[2], xs[3]}), std::max({ys[0], ys[1], ys[2], ys[3]})};
 }
 
+namespace {
+
+void grow(QuadRect& into, bool& any, const QuadRect& box) {
+    if (!any) {
+        into = box;
+        any = true;
+    } else {
+        into.left = std::min(into.left, box.left);
+        into.top = std::min(into.top, box.top);
+        into.right = std::max(into.right, box.right);
+        into.bottom = std::max(into.bottom, box.bottom);
+    }
+}
+
+} // namespace
+
+void DrawContext::beginMeasuredMaskShape() {
+    collectingMask_ = true;
+    maskShapeAny_ = false;
+}
+
+void DrawContext::enterMeasuredMask() {
+    const int level = std::min(measuredMaskDepth, kMaxMeasuredMasks - 1);
+    // The content clips to the mask shape drawn since the mask began, and to the masks around it.
+    QuadRect clip = maskShape_;
+    bool valid = collectingMask_ && maskShapeAny_;
+    if (level > 0 && maskClipValid_[static_cast<size_t>(level - 1)]) {
+        const QuadRect& outer = maskClips_[static_cast<size_t>(level - 1)];
+        if (valid) {
+            clip = {std::max(clip.left, outer.left), std::max(clip.top, outer.top), std::min(clip.right, outer.right),
+                    std::min(clip.bottom, outer.bottom)};
+        } else {
+            clip = outer;
+            valid = true;
+        }
+    }
+    maskClips_[static_cast<size_t>(level)] = clip;
+    maskClipValid_[static_cast<size_t>(level)] = valid;
+    collectingMask_ = false;
+    ++measuredMaskDepth;
+}
+
+void DrawContext::leaveMeasuredMask() {
+    if (measuredMaskDepth > 0) {
+        --measuredMaskDepth;
+    }
+}
+
+void DrawContext::growMeasured(const QuadRect& shown) {
+    QuadRect box = shown;
+    if (measuredMaskDepth > 0) {
+        const size_t level = static_cast<size_t>(std::min(measuredMaskDepth, kMaxMeasuredMasks) - 1);
+        if (maskClipValid_[level]) {
+            const QuadRect& clip = maskClips_[level];
+            box = {std::max(box.left, clip.left), std::max(box.top, clip.top), std::min(box.right, clip.right),
+                   std::min(box.bottom, clip.bottom)};
+            if (box.left > box.right || box.top > box.bottom) {
+                return; // wholly outside its mask
+            }
+        }
+    }
+    if (collectingMask_) {
+        grow(maskShape_, maskShapeAny_, box);
+    }
+    grow(measured, measuredAny, box);
+}
+
 bool DrawContext::touchesViewport(const Matrix2x3& m, const QuadRect& local) {
     const QuadRect box = transformedBox(m, local);
     if (measuring) {
-        if (!measuredAny) {
-            measured = box;
-            measuredAny = true;
-        } else {
-            measured.left = std::min(measured.left, box.left);
-            measured.top = std::min(measured.top, box.top);
-            measured.right = std::max(measured.right, box.right);
-            measured.bottom = std::max(measured.bottom, box.bottom);
-        }
+        growMeasured(box);
         return true;
     }
     // Edges count: a zero-width line on the viewport's border is still on screen.

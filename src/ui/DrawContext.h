@@ -25,6 +25,14 @@ struct DrawContext {
     QuadRect measured{0, 0, 0, 0};
     uint32_t quads = 0; // quads handed on in this pass
     int maskDepth = 0;  // open masks (nested levels of the renderer)
+    // While measuring: the masked sections open at this measuring level. Masked content counts only
+    // where its mask is (the mask shape is measured as drawn), so a list that overflows its mask does not
+    // widen the bounds.
+    int measuredMaskDepth = 0;
+    static constexpr int kMaxMeasuredMasks = 8; // deeper sections clip to the innermost kept
+    void beginMeasuredMaskShape();
+    void enterMeasuredMask();
+    void leaveMeasuredMask();
     // The texture of the glyph atlas (text is drawn with kTextMaterial); none: texts draw no glyphs.
     std::shared_ptr<GpuTexture> glyphTexture;
     static constexpr uint32_t kTextMaterial = 1;
@@ -49,6 +57,15 @@ struct DrawContext {
                  const QuadRect& uv = {0, 0, 1, 1});
     // Whether a local rectangle through `m` reaches into the viewport (measuring: grows the box).
     bool touchesViewport(const Matrix2x3& m, const QuadRect& local);
+
+private:
+    void growMeasured(const QuadRect& box);
+
+    bool collectingMask_ = false;
+    bool maskShapeAny_ = false;
+    QuadRect maskShape_{0, 0, 0, 0};
+    std::array<QuadRect, kMaxMeasuredMasks> maskClips_{};
+    std::array<bool, kMaxMeasuredMasks> maskClipValid_{};
 };
 
 // The box around a local rectangle's four corners after `m`.

@@ -38,6 +38,7 @@ void InputField::reset() {
     text_ = String();
     field_ = nullptr;
     markedStart_ = markedLength_ = caretIndex_ = 0;
+    selectionStart_ = selectionLength_ = 0;
 }
 
 void InputField::setText(const String& text) {
@@ -88,6 +89,12 @@ void InputField::onCursorMoved(int index) {
     showCaret();
 }
 
+void InputField::onSelectionChanged(int start, int length) {
+    selectionStart_ = start;
+    selectionLength_ = length;
+    showCaret();
+}
+
 int InputField::cursorMoveQuery(int index, int delta) {
     // Code points: the laid-out text keeps one caret stop per code point.
     const int target = index + delta;
@@ -109,6 +116,11 @@ void InputField::showCaret() {
         // The caret and the marked range show while the keyboard is up.
         field_->setCaret(caretIndex_, isShown());
         field_->setMarkedRange(markedStart_, isShown() ? markedLength_ : 0);
+        if (isShown() && selectionLength_ > 0) {
+            field_->setSelection(selectionStart_, selectionStart_ + selectionLength_);
+        } else {
+            field_->clearSelection();
+        }
     }
 }
 
@@ -227,6 +239,13 @@ void GroupedCodeInputField::onTextUpdated(int start, int length) {
 
 void GroupedCodeInputField::onCursorMoved(int index) {
     InputField::onCursorMoved(text_.getCharacterCount() > 4 ? grouped(text_).getCharacterCount() : index);
+}
+
+void GroupedCodeInputField::onSelectionChanged(int start, int length) {
+    int shownStart = 0;
+    int shownLength = 0;
+    mapMarkedRange(start, length, shownStart, shownLength);
+    InputField::onSelectionChanged(shownStart, length > 0 ? shownLength : 0);
 }
 
 void GroupedCodeInputField::onSubmit() {

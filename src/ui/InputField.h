@@ -35,6 +35,7 @@ public:
     void setActive(bool active) override;
     void onCursorMoved(int index) override;
     int cursorMoveQuery(int index, int delta) override;
+    void onSelectionChanged(int start, int length) override;
 
     // Clears the blocked texts, the accepted text and the field.
     void reset();
@@ -44,11 +45,13 @@ public:
     int markedStart() const { return markedStart_; }
     int markedLength() const { return markedLength_; }
     int caretIndex() const { return caretIndex_; }
+    int selectionStart() const { return selectionStart_; }
+    int selectionLength() const { return selectionLength_; }
     int revertCount() const { return reverts_; }
 
 protected:
     virtual void showText();
-    // The caret and marked range on the field (shown while the keyboard is up).
+    // The caret, the marked range and the selection on the field (shown while the keyboard is up).
     void showCaret();
 
     String text_;
@@ -59,6 +62,8 @@ private:
     int markedStart_ = 0;
     int markedLength_ = 0;
     int caretIndex_ = 0;
+    int selectionStart_ = 0;
+    int selectionLength_ = 0;
     int reverts_ = 0;
 };
 
@@ -165,10 +170,11 @@ public:
 
     void onTextUpdated(int start, int length) override;
     void onCursorMoved(int index) override;
+    void onSelectionChanged(int start, int length) override;
     void onSubmit() override;
     // The grouped form of a text.
     static String grouped(const String& text);
-    // A raw composing range in the grouped text.
+    // A raw composing (or selected) range in the grouped text.
     static void mapMarkedRange(int start, int length, int& shownStart, int& shownLength);
 
 protected:

@@ -3,6 +3,7 @@
 #include "core/LocalizedText.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/PopupManager.h"
+#include "ui/ShopShelfPopup.h"
 
 namespace ql {
 
@@ -20,6 +21,11 @@ void registerStandardPopupKinds() {
             const String* text = localize(key);
             return createTextPopup(kind, text != nullptr ? *text : key);
         });
+    }
+    static_assert(kShopShelfPopupKind == shop_shelf::kPopupKind);
+    if (!registry.isRegistered(kShopShelfPopupKind)) {
+        registry.registerKind(kShopShelfPopupKind, "shop_shelf",
+                              [](int) -> std::unique_ptr<Popup> { return std::make_unique<ShopShelfPopup>(kShopShelfStartCoins); });
     }
 }
 

@@ -7,6 +7,8 @@ namespace ql {
 
 constexpr int kConnectionPopupKind = 3;
 constexpr int kQuitQuestionPopupKind = 31;
+constexpr int kShopShelfPopupKind = 40;
+constexpr int kShopShelfStartCoins = 500; // the wallet of a shelf opened by kind
 
 // Registers the engine's kinds (again: nothing).
 void registerStandardPopupKinds();

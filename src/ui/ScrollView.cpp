@@ -1,5 +1,7 @@
 #include "ui/ScrollView.h"
 
+#include <algorithm>
+
 #include "ui/Stage.h"
 
 namespace ql {
@@ -104,6 +106,24 @@ bool ScrollView::onTouchEnd(const TouchEvent& event) {
 void ScrollView::releaseTouch(int touchId) {
     Sprite::releaseTouch(touchId);
     scroller_.endTouch(touchId);
+}
+
+void ScrollContentList::refill() {
+    if (view == nullptr) {
+        return;
+    }
+    view->clearContent();
+    for (DisplayObject* item : items) {
+        if (item != nullptr) {
+            view->addContent(item);
+        }
+    }
+    // The scrolled area reaches from the origin to the far edges of what it holds (at least the view).
+    const QuadRect box = view->content().getBounds();
+    const QuadRect clip = view->getClipRect();
+    const float x = view->content().getX();
+    const float y = view->content().getY();
+    view->updateContentSize(std::max(box.right - x, clip.right), std::max(box.bottom - y, clip.bottom));
 }
 
 } // namespace ql

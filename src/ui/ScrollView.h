@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "ui/DisplayObject.h"
 #include "ui/Scroller.h"
 
@@ -42,6 +44,15 @@ private:
     float height_;
     Sprite content_;
     Scroller scroller_;
+};
+
+// A scroll view with the list of objects it shows (not owned): refill puts them back into the view's
+// content in list order (after the content was cleared) and sizes the scrolled area to them.
+struct ScrollContentList {
+    ScrollView* view = nullptr;
+    std::vector<DisplayObject*> items;
+    // Nothing without a view; null items are skipped.
+    void refill();
 };
 
 } // namespace ql

@@ -99,6 +99,21 @@ bool TextField::resolveFont(const String& name, bool bold, bool italic, int size
     return true;
 }
 
+void TextField::copyTextSettings(const TextField& source) {
+    text_ = source.text_;
+    styleRanges_ = source.styleRanges_;
+    font_ = source.font_;
+    multiline_ = source.multiline_;
+    markup_ = source.markup_;
+    alignFlags_ = source.alignFlags_;
+    glyphScale_ = 1.0f;
+    box_ = source.box_;
+    textColour_ = source.textColour_;
+    background_ = source.background_;
+    setVisible(source.isVisible());
+    dirty_ = true;
+}
+
 void TextField::setMultiline(bool multiline) {
     if (multiline != multiline_) {
         multiline_ = multiline;

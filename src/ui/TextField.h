@@ -68,6 +68,7 @@ public:
     // and whole size. Keeps the current font and answers false when neither exists (or without a manager).
     bool resolveFont(const String& name, bool bold, bool italic, int size);
     void setMultiline(bool multiline);
+    bool isMultiline() const { return multiline_; }
     // Markup (colour tags, inline objects) is read from the text: on for the fields of clip files, off for
     // fields that show what a player typed.
     void setMarkup(bool markup);
@@ -95,6 +96,10 @@ public:
     void setTextColour(const std::array<float, 4>& rgba) { textColour_ = rgba; }
     const std::array<float, 4>& getTextColour() const { return textColour_; }
     void setBackground(const std::array<float, 4>& rgba) { background_ = rgba; }
+    const std::array<float, 4>& getBackground() const { return background_; }
+    // Takes the text, style ranges, font, box, colours, alignment, wrapping and markup of another field
+    // (what a field of another kind needs to stand in its place).
+    void copyTextSettings(const TextField& source);
 
     // The caret of an entry (a code-point index of the text) and its marked range (text being composed or
     // selected): while shown, the caret blinks as a thin bar of the text colour (on for 0.6 s of every

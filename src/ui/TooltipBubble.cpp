@@ -76,6 +76,18 @@ void TooltipBubble::setContentSize(float width, float height) {
     contentHeight_ = std::max(height, 0.0f);
 }
 
+void TooltipBubble::setMargins(float top, float left, float right, float bottom) {
+    margins_[0] = std::max(top, 0.0f);
+    margins_[1] = std::max(left, 0.0f);
+    margins_[2] = std::max(right, 0.0f);
+    margins_[3] = std::max(bottom, 0.0f);
+}
+
+void TooltipBubble::resizeBackground(float width, float height) {
+    setContentSize(width, height);
+    layout();
+}
+
 void TooltipBubble::layout() {
     // The body sits two arrow sizes from the anchor on the bubble's side; the arrow fills the gap.
     const float w = contentWidth_;
@@ -91,9 +103,11 @@ void TooltipBubble::layout() {
     }
     cx += (side_ == 0 || side_ == 2 || side_ == 4) ? bodyShift_ : 0.0f;
     ShapeItem item;
-    item.rect = {cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
+    // The body wraps the content with the margins round it.
+    item.rect = {cx - w / 2 - margins_[1], cy - h / 2 - margins_[0], cx + w / 2 + margins_[2], cy + h / 2 + margins_[3]};
     item.rgba = {0.1f, 0.1f, 0.1f, 0.9f};
     body_.setItems({item});
+    bodyRect_ = item.rect;
     content_.setPosition(cx - w / 2, cy - h / 2);
     ShapeItem tip;
     const float a = arrowSize_;

@@ -29,6 +29,13 @@ public:
     float arrowSize() const { return arrowSize_; }
     // The content size the body wraps (the caller's content lives in content()).
     void setContentSize(float width, float height);
+    // Room between the content and the body's edge: top, left, right, bottom (the first and the last add
+    // to the body's height, the middle two to its width).
+    void setMargins(float top, float left, float right, float bottom);
+    // The content size, and the body laid out round it at once: the body two arrow sizes from the anchor
+    // on the bubble's side, its size the content's plus the margins; the arrow at the anchor.
+    void resizeBackground(float width, float height);
+    QuadRect bodyRect() const { return bodyRect_; }
     Sprite& content() { return content_; }
     // The content's width, widened to the right end of the text of every text field below it (a text
     // longer than its box reaches past the box).
@@ -61,6 +68,8 @@ private:
     Shape arrow_;
     float contentWidth_ = 0.0f;
     float contentHeight_ = 0.0f;
+    float margins_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    QuadRect bodyRect_{0, 0, 0, 0};
     float anchorX_ = 0.0f;
     float anchorY_ = 0.0f;
     float openProgress_ = 0.0f;

@@ -72,12 +72,23 @@ TEST(GlyphCache, QuadCoversTheRasterisedGlyph) {
     ASSERT_TRUE(cache.getGlyph(*font, glyph, padded, {24, 2, 3, 4, 5, true, false}));
     EXPECT_EQ(inner.x0, box.left);
     EXPECT_EQ(inner.y0, -box.top);
-    EXPECT_EQ(inner.x1 - inner.x0, box.width + 1); // the gap pixel stays with the inner glyph
-    EXPECT_EQ(inner.y1 - inner.y0, box.height + 1);
+    // The blank gap column and row after a cell stay outside both quads: a quad that reached into the gap
+    // sampled the next cell's first pixels wherever it was drawn at a fractional position (thin lines
+    // beside glyphs).
+    EXPECT_EQ(inner.x1 - inner.x0, box.width);
+    EXPECT_EQ(inner.y1 - inner.y0, box.height);
     EXPECT_EQ(padded.x0, box.left - 5);
     EXPECT_EQ(padded.y0, -box.top - 2);
-    EXPECT_EQ(padded.x1 - padded.x0, box.width + 5 + 3 + 1);
-    EXPECT_EQ(padded.y1 - padded.y0, box.height + 2 + 4 + 1);
+    EXPECT_EQ(padded.x1 - padded.x0, box.width + 5 + 3);
+    EXPECT_EQ(padded.y1 - padded.y0, box.height + 2 + 4);
+    {
+        const int gapX = (padded.uMax * 256 + 65534) / 65535; // the first column after the padded cell
+        const int rowTop = padded.vMin * 128 / 65535;
+        const int rowBottom = (padded.vMax * 128 + 65534) / 65535;
+        for (int y = rowTop; y <= rowBottom; ++y) {
+            EXPECT_EQ(cache.pixels()[(y * 256 + gapX) * 4 + 3], 0) << "gap column, row " << y;
+        }
+    }
     EXPECT_EQ(padded.uMin, 0);
     // The glyph's pixels are in the atlas where its texture rectangle points, and white.
     const int x0 = inner.uMin * 256 / 65535 + 1, y0 = inner.vMin * 128 / 65535 + 1;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "LogCapture.h"
 #include "render/device/null/NullContext.h"
 #include "ui/CheckButton.h"
@@ -157,6 +159,36 @@ TEST(ToggleWidget, ClickingReturnsToThePlainLookWhichFadesIn) {
     EXPECT_EQ(bare.getCurrentState(), -1);
     EXPECT_EQ(bare.getRequestedState(), -1);
     EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(ToggleWidget::createOnChild(*clip, String("none"), nullptr), nullptr); }), 1);
+}
+
+TEST(ToggleWidget, TheSettingChoosesTheMarkedState) {
+    auto file = tabsFile();
+    auto clip = file->instantiateExport("tabs");
+    ToggleWidget* toggle = ToggleWidget::createOnChild(*clip, String("marker"), nullptr);
+    ASSERT_NE(toggle, nullptr);
+    MovieClip* inner = toggle->clip()->findMovieClip("toggle");
+    ASSERT_NE(inner, nullptr);
+    struct Case {
+        const char* name;
+        std::optional<bool> setting; // nothing: unreadable
+        bool installed;
+        int state;
+        int frame;
+    } cases[] = {{"true", true, true, 2, 2},           {"false", false, true, 1, 1},
+                 {"unreadable", std::nullopt, true, 1, 1}, {"true_again", true, true, 2, 2},
+                 {"no_reader", true, false, 1, 1}};
+    for (const Case& c : cases) {
+        if (c.installed) {
+            const std::optional<bool> value = c.setting;
+            ToggleWidget::setSettingReader([value] { return value; });
+        } else {
+            ToggleWidget::setSettingReader(nullptr);
+        }
+        toggle->setStateFromSetting();
+        EXPECT_EQ(toggle->getCurrentState(), c.state) << c.name;
+        EXPECT_EQ(inner->getCurrentFrame(), c.frame) << c.name;
+    }
+    ToggleWidget::setSettingReader(nullptr);
 }
 
 } // namespace

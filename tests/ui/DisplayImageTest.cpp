@@ -13,7 +13,11 @@
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "text/Font.h"
+#include "text/FontManager.h"
 #include "text/GlyphCache.h"
+#include "port/input/KeyInput.h"
+#include "ui/InputField.h"
+#include "ui/ShopShelfPopup.h"
 #include "ui/LoadingScreen.h"
 #include "ui/MeshShape.h"
 #include "ui/StageRenderer.h"
@@ -114,9 +118,9 @@ protected:
     }
 
     // The stage through the game's own stage renderer (glyph atlas, text programs), read back.
-    test::RgbaImage drawWithStageRenderer(Stage& stage) {
+    test::RgbaImage drawWithStageRenderer(Stage& stage, uint32_t width = kSize, uint32_t height = kSize) {
         auto target =
-            device_->createRenderTarget(kSize, kSize, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+            device_->createRenderTarget(width, height, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
         RenderPassDesc passDesc;
         passDesc.colorAttachments[0].loadAction = 2;
         passDesc.colorAttachments[0].storeAction = 1;
@@ -124,13 +128,13 @@ protected:
         StageRenderer renderer(device_);
         auto commands = device_->mainCommandQueue()->commandBuffer();
         auto encoder = commands->renderEncoder(device_->createPassDescription(passDesc), target);
-        renderer.draw(stage, encoder, kSize, kSize, 0.0f);
+        renderer.draw(stage, encoder, width, height, 0.0f);
         encoder->endEncoding();
         commands->commit();
         commands->waitUntilCompleted();
-        test::RgbaImage image{kSize, kSize, std::vector<uint8_t>(kSize * kSize * 4)};
+        test::RgbaImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
         auto* gl = static_cast<GlFramebuffer*>(target.get());
-        EXPECT_TRUE(gl->readPixels(0, 0, kSize, kSize, image.pixels.data(), image.pixels.size(), kSize * 4));
+        EXPECT_TRUE(gl->readPixels(0, 0, width, height, image.pixels.data(), image.pixels.size(), width * 4));
         return image;
     }
 
@@ -438,6 +442,51 @@ TEST_F(DisplayImageTest, AnEmojiDrawsInItsOwnColoursNotTheFieldsColour) {
     EXPECT_GT(red, 20);
     EXPECT_EQ(blue, 0);
     stage.root().removeAllChildren();
+    GlyphCache::destroy();
+}
+
+TEST_F(DisplayImageTest, TheShopShelfShowsItsTabsPricesEntrySelectionAndLinks) {
+    QL_REQUIRE_GL(device_);
+    const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (FILE* f = std::fopen(sans, "rb")) {
+        std::fclose(f);
+    } else {
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    ASSERT_NE(GlyphCache::create(512, 512), nullptr);
+    FontManager::create()->registerFont(Font::createFromFile(String(sans), 14), String("ui"));
+    {
+        Stage stage;
+        stage.setViewport(400, 240);
+        ShopShelfPopup shelf(100);
+        shelf.setAnimatesOpen(false);
+        shelf.setPosition(200, 120);
+        stage.root().addChild(&shelf);
+        shelf.selectOffer(2); // the third tab, price 80: affordable
+        shelf.search()->setActive(true);
+        shelf.search()->view().insertText(String("card packs"));
+        shelf.search()->view().select(5, 5);
+        shelf.update(0.0f);
+        const test::RgbaImage image = drawWithStageRenderer(stage, 400, 240);
+        // The third tab's bar is lit (checked), the first's is not; the buy button is green.
+        auto at = [&](uint32_t x, uint32_t y) { return &image.pixels[(static_cast<size_t>(y) * 400 + x) * 4]; };
+        const uint8_t* bar = at(200 + 130, 120 - 82);
+        EXPECT_NEAR(bar[2], 200, 3);
+        const uint8_t* unlit = at(200 - 130, 120 - 82);
+        EXPECT_NEAR(unlit[2], 176, 3);
+        const uint8_t* buy = at(200 + 80, 120 + 50);
+        EXPECT_NEAR(buy[1], 160, 3);
+        // The selected word lies under a tint: the search box is no longer plain white there.
+        std::vector<QuadRect> rects;
+        ASSERT_GT(shelf.search()->field()->selectionRects(rects), 0);
+        const QuadRect r = rects[0];
+        const uint8_t* tinted = at(static_cast<uint32_t>(200 + (r.left + r.right) / 2), static_cast<uint32_t>(120 + r.top + 2));
+        EXPECT_LT(tinted[0], 250);
+        compareWithReference("shop_shelf", image);
+        stage.root().removeAllChildren();
+    }
+    FontManager::destroy();
+    releaseGlyphAtlasTexture();
     GlyphCache::destroy();
 }
 

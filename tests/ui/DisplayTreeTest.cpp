@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "LogCapture.h"
 #include "render/device/null/NullContext.h"
 #include "ui/ColorTransform.h"
+#include "ui/DrawContext.h"
 #include "ui/DisplayObject.h"
 #include "ui/Stage.h"
 
@@ -126,6 +130,58 @@ TEST(DisplayObject, BoundsAndStagePointsFollowTheMatrices) {
 }
 
 // ---- drawing and stamps
+
+TEST(DisplayObject, MaskedContentCountsInTheBoundsOnlyWhereItsMaskIs) {
+    auto shape = [](QuadRect r) {
+        auto s = std::make_unique<Shape>();
+        ShapeItem item;
+        item.rect = r;
+        s->setItems({item});
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> order; // 0x26..0x28 markers, 1 mask shape, 2 content, 3 shape after the section
+        QuadRect bounds;
+    } cases[] = {
+        {"masked", {0x26, 1, 0x27, 2, 0x28, 3}, {0, 0, 310, 50}},
+        {"no_markers", {1, 2, 3}, {-20, 0, 310, 50}},
+        {"content_after_the_end", {0x26, 1, 0x27, 0x28, 2, 3}, {-20, 0, 310, 50}},
+        {"no_mask_shape_clips_nothing", {0x26, 0x27, 2, 0x28}, {-20, 10, 200, 40}},
+        {"second_end_is_harmless", {0x26, 1, 0x27, 2, 0x28, 0x28, 3}, {0, 0, 310, 50}},
+    };
+    for (const Case& c : cases) {
+        Sprite root;
+        std::vector<std::unique_ptr<DisplayObject>> kept;
+        for (int part : c.order) {
+            if (part >= 0x26) {
+                kept.push_back(std::make_unique<MaskMarker>(static_cast<uint8_t>(part)));
+            } else if (part == 1) {
+                kept.push_back(shape({0, 0, 50, 50}));
+            } else if (part == 2) {
+                kept.push_back(shape({-20, 10, 200, 40}));
+            } else {
+                kept.push_back(shape({300, 0, 310, 10}));
+            }
+            root.addChild(kept.back().get());
+        }
+        const QuadRect b = root.getBounds();
+        EXPECT_FLOAT_EQ(b.left, c.bounds.left) << c.name;
+        EXPECT_FLOAT_EQ(b.top, c.bounds.top) << c.name;
+        EXPECT_FLOAT_EQ(b.right, c.bounds.right) << c.name;
+        EXPECT_FLOAT_EQ(b.bottom, c.bounds.bottom) << c.name;
+        root.removeAllChildren();
+    }
+    DrawContext context;
+    context.measuring = true;
+    context.enterMeasuredMask();
+    context.enterMeasuredMask();
+    EXPECT_EQ(context.measuredMaskDepth, 2);
+    for (int i = 0; i < 3; ++i) {
+        context.leaveMeasuredMask();
+    }
+    EXPECT_EQ(context.measuredMaskDepth, 0); // never below zero
+}
 
 TEST(Stage, OnlyVisibleObjectsOnScreenDrawAndGetTheStamp) {
     auto device = createNullContext();

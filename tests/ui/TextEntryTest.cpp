@@ -96,6 +96,101 @@ TEST(KeyInputTest, DeleteRemovesOneWholeCharacter) {
     EXPECT_EQ(view.text().view(), "a\xEF\xBF\xBD");
 }
 
+// Selections in the keyboard view: each row types "hello" (caret at the end), runs its steps and
+// expects the text, the caret and the selection (code points).
+struct SelectionCase {
+    const char* name;
+    std::vector<std::string> steps; // "sel a n", "ext d", "move d", "all", "ins T", "mark T", "del", "end"
+    const char* text;
+    int caret;
+    int selStart;
+    int selLength;
+};
+
+class SelectionTest : public ::testing::TestWithParam<SelectionCase> {};
+
+struct SelectionRecorder : Recorder {
+    void onSelectionChanged(int s, int l) override { calls.push_back("sel:" + std::to_string(s) + "," + std::to_string(l)); }
+};
+
+TEST_P(SelectionTest, TypingReplacesAndDeletingRemovesTheSelection) {
+    const SelectionCase& c = GetParam();
+    SelectionRecorder r;
+    KeyInput view(&r);
+    view.show();
+    view.insertText("h\xC3\xA9llo"); // "héllo": code points differ from bytes and UTF-16 units agree
+    for (const std::string& step : c.steps) {
+        const std::string op = step.substr(0, step.find(' '));
+        const std::string arg = step.find(' ') == std::string::npos ? "" : step.substr(step.find(' ') + 1);
+        if (op == "sel") {
+            view.select(std::stoi(arg), std::stoi(arg.substr(arg.find(' ') + 1)));
+        } else if (op == "ext") {
+            view.extendSelection(std::stoi(arg));
+        } else if (op == "move") {
+            view.moveCaret(std::stoi(arg));
+        } else if (op == "all") {
+            view.selectAll();
+        } else if (op == "ins") {
+            view.insertText(arg.c_str());
+        } else if (op == "mark") {
+            view.setMarkedText(arg.c_str());
+        } else if (op == "del") {
+            view.deleteBackward();
+        } else if (op == "end") {
+            view.endEditing();
+        }
+    }
+    EXPECT_EQ(view.text().view(), c.text);
+    EXPECT_EQ(view.caret(), c.caret);
+    EXPECT_EQ(view.selectionStart(), c.selStart);
+    EXPECT_EQ(view.selectionLength(), c.selLength);
+    // The listener heard the selection that the view holds now (nothing when it never changed).
+    std::string last = "sel:0,0";
+    for (const std::string& call : r.calls) {
+        if (call.rfind("sel:", 0) == 0) {
+            last = call;
+        }
+    }
+    EXPECT_EQ(last, "sel:" + std::to_string(c.selStart) + "," + std::to_string(c.selLength));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SelectionTest,
+    ::testing::Values(
+        SelectionCase{"select_range", {"sel 1 3"}, "h\xC3\xA9llo", 4, 1, 3},
+        SelectionCase{"clamped_to_the_text", {"sel 3 99"}, "h\xC3\xA9llo", 5, 3, 2},
+        SelectionCase{"negative_start_clamped", {"sel -4 2"}, "h\xC3\xA9llo", 2, 0, 2},
+        SelectionCase{"typing_replaces", {"sel 1 3", "ins a"}, "hao", 2, 0, 0},
+        SelectionCase{"deleting_removes", {"sel 0 2", "del"}, "llo", 0, 0, 0},
+        SelectionCase{"extend_left_from_the_end", {"ext -1", "ext -1"}, "h\xC3\xA9llo", 3, 3, 2},
+        SelectionCase{"extend_past_the_anchor", {"move -2", "ext 1", "ext -2"}, "h\xC3\xA9llo", 2, 2, 1},
+        SelectionCase{"moving_collapses", {"all", "move -1"}, "h\xC3\xA9llo", 4, 0, 0},
+        SelectionCase{"select_all_then_type", {"all", "ins x"}, "x", 1, 0, 0},
+        SelectionCase{"composing_replaces_the_selection", {"sel 1 1", "mark \xE3\x81\x8B"}, "h\xE3\x81\x8Bllo", 2, 0, 0},
+        SelectionCase{"selecting_commits_composing_text", {"mark ab", "sel 0 1"}, "h\xC3\xA9lloab", 1, 0, 1},
+        SelectionCase{"ending_editing_collapses", {"sel 1 2", "end"}, "h\xC3\xA9llo", 3, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyInputTest, RevertBringsBackTheSelectionAndTrimmingKeepsItInside) {
+    KeyInput view;
+    view.show();
+    view.insertText("abcdef");
+    view.select(2, 3);
+    view.insertText("X");
+    EXPECT_EQ(view.text().view(), "abXf");
+    view.revert();
+    EXPECT_EQ(view.text().view(), "abcdef");
+    EXPECT_EQ(view.selectionStart(), 2);
+    EXPECT_EQ(view.selectionLength(), 3);
+    view.setMaxLength(3); // trims the text and the selection with it
+    EXPECT_EQ(view.text().view(), "abc");
+    EXPECT_EQ(view.selectionStart(), 2);
+    EXPECT_EQ(view.selectionLength(), 1);
+    view.hide();
+    view.select(0, 1); // ignored while hidden
+    EXPECT_EQ(view.selectionStart(), 2);
+}
+
 TEST(TextInputTest, OnlyOneInputIsCurrent) {
     TextInput a;
     {
@@ -165,6 +260,46 @@ TEST(EntryFieldTest, DeletingFromAnEntryThatHoldsABlockedTextIsAccepted) {
     input.view().deleteBackward();
     EXPECT_EQ(input.text().view(), "bad");
     EXPECT_EQ(input.revertCount(), 0);
+}
+
+TEST(EntryFieldTest, TheFieldShowsTheSelectionWhileTheKeyboardIsUp) {
+    TextField field;
+    InputField input(&field);
+    input.appendString("bad");
+    input.setActive(true);
+    input.view().insertText("a good day");
+    input.view().select(2, 4);
+    EXPECT_EQ(input.selectionStart(), 2);
+    EXPECT_EQ(field.getSelectionStart(), 2);
+    EXPECT_EQ(field.getSelectionLength(), 4);
+    // Typing a blocked text over the selection is refused: text and selection come back.
+    input.view().insertText("bad");
+    EXPECT_EQ(input.revertCount(), 1);
+    EXPECT_EQ(field.getText().view(), "a good day");
+    EXPECT_EQ(field.getSelectionStart(), 2);
+    EXPECT_EQ(field.getSelectionLength(), 4);
+    input.view().insertText("fine");
+    EXPECT_EQ(field.getText().view(), "a fine day");
+    EXPECT_EQ(field.getSelectionLength(), 0);
+    input.view().extendSelection(-4);
+    EXPECT_EQ(field.getSelectionStart(), 2);
+    EXPECT_EQ(field.getSelectionLength(), 4);
+    input.setActive(false); // the keyboard goes down: the selection is no longer shown
+    EXPECT_EQ(field.getSelectionLength(), 0);
+}
+
+TEST(EntryFieldTest, AGroupedCodeShowsItsSelectionInTheGroupedText) {
+    TextField field;
+    GroupedCodeInputField input(&field, nullptr);
+    input.setActive(true);
+    input.view().insertText("ABCDEFGHIJ");
+    input.view().select(3, 3); // D, E, F: across the first separator
+    EXPECT_EQ(field.getText().view(), "ABCD-EFGH-IJ");
+    EXPECT_EQ(field.getSelectionStart(), 3);
+    EXPECT_EQ(field.getSelectionLength(), 4);
+    input.view().select(9, 1); // J
+    EXPECT_EQ(field.getSelectionStart(), 11);
+    EXPECT_EQ(field.getSelectionLength(), 1);
 }
 
 TEST(EntryFieldTest, PanelFieldShowsItsPlaceholderAndUpperCase) {

@@ -54,5 +54,28 @@ TEST_F(TooltipBubbleTest, ABodyPastTheLeftEdgeSlidesBackWithinTheArrowLimit) {
     EXPECT_FLOAT_EQ(bubble.bodyShift(), 52.0f);
 }
 
+TEST_F(TooltipBubbleTest, ResizingTheBackgroundWrapsTheContentAndItsMarginsAtOnce) {
+    struct Case {
+        int side;
+        QuadRect body; // arrow size 10: the body sits 20 from the anchor
+    } cases[] = {{0, {-54, -94, 57, -16}}, {2, {-54, 14, 57, 92}}, {1, {-124, -40, -13, 38}}, {3, {16, -40, 127, 38}}};
+    for (const Case& c : cases) {
+        TooltipBubble bubble(c.side, false, -1, 0, 0);
+        bubble.setArrowSize(10);
+        bubble.setMargins(6, 4, 7, 4); // the body is 111 x 78 round a 100 x 68 content
+        bubble.resizeBackground(100, 68);
+        const QuadRect b = bubble.bodyRect();
+        EXPECT_FLOAT_EQ(b.left, c.body.left) << c.side;
+        EXPECT_FLOAT_EQ(b.top, c.body.top) << c.side;
+        EXPECT_FLOAT_EQ(b.right, c.body.right) << c.side;
+        EXPECT_FLOAT_EQ(b.bottom, c.body.bottom) << c.side;
+        EXPECT_FLOAT_EQ(b.right - b.left, 111.0f);
+        EXPECT_FLOAT_EQ(b.bottom - b.top, 78.0f);
+        // The content keeps its place inside the margins.
+        EXPECT_FLOAT_EQ(bubble.content().getX(), b.left + 4);
+        EXPECT_FLOAT_EQ(bubble.content().getY(), b.top + 6);
+    }
+}
+
 } // namespace
 } // namespace ql::test

@@ -1,6 +1,7 @@
 #include "port/input/KeyInput.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -86,6 +87,7 @@ void KeyInput::setText(const String& text) {
     markedLength_ = 0;
     trim();
     caret_ = static_cast<int>(text_.size());
+    collapse();
 }
 
 String KeyInput::text() const {
@@ -104,9 +106,43 @@ int KeyInput::markedLength() const {
     return markedLength_ > 0 ? codePointsBefore(text_, markedStart_ + markedLength_) - codePointsBefore(text_, markedStart_) : 0;
 }
 
+int KeyInput::selectionStart() const {
+    return anchor_ != caret_ ? codePointsBefore(text_, std::min(anchor_, caret_)) : 0;
+}
+
+int KeyInput::selectionLength() const {
+    return anchor_ != caret_ ? codePointsBefore(text_, std::max(anchor_, caret_)) - codePointsBefore(text_, std::min(anchor_, caret_))
+                             : 0;
+}
+
+void KeyInput::reportSelection() {
+    const int start = selectionStart();
+    const int length = selectionLength();
+    if (start == reportedSelectionStart_ && length == reportedSelectionLength_) {
+        return;
+    }
+    reportedSelectionStart_ = start;
+    reportedSelectionLength_ = length;
+    if (listener_ != nullptr) {
+        listener_->onSelectionChanged(start, length);
+    }
+}
+
+bool KeyInput::eraseSelection() {
+    if (anchor_ == caret_) {
+        return false;
+    }
+    const int start = std::min(anchor_, caret_);
+    text_.erase(static_cast<size_t>(start), static_cast<size_t>(std::abs(anchor_ - caret_)));
+    caret_ = start;
+    collapse();
+    return true;
+}
+
 void KeyInput::saveRevertCopy() {
     revertText_ = text_;
     revertCaret_ = caret_;
+    revertAnchor_ = anchor_;
     revertMarkedStart_ = markedStart_;
     revertMarkedLength_ = markedLength_;
 }
@@ -114,6 +150,7 @@ void KeyInput::saveRevertCopy() {
 void KeyInput::revert() {
     text_ = revertText_;
     caret_ = std::min(revertCaret_, static_cast<int>(text_.size()));
+    anchor_ = std::min(revertAnchor_, static_cast<int>(text_.size()));
     markedStart_ = revertMarkedStart_;
     markedLength_ = revertMarkedLength_;
     if (markedStart_ + markedLength_ > static_cast<int>(text_.size())) {
@@ -130,6 +167,7 @@ void KeyInput::trim() {
     }
     text_.resize(static_cast<size_t>(keep));
     caret_ = std::min(caret_, keep);
+    anchor_ = std::min(anchor_, keep);
     if (markedStart_ >= keep) {
         markedStart_ = 0;
         markedLength_ = 0;
@@ -145,6 +183,7 @@ void KeyInput::changed() {
     }
     listener_->onTextChanged(text());
     listener_->onTextUpdated(markedStart(), markedLength());
+    reportSelection();
     listener_->onCursorMoved(caret());
 }
 
@@ -166,9 +205,13 @@ void KeyInput::insertText(const String& text) {
     if (markedLength_ > 0) {
         at = markedStart_;
         replaced = markedLength_;
+    } else if (anchor_ != caret_) {
+        at = std::min(anchor_, caret_);
+        replaced = std::abs(anchor_ - caret_);
     }
     text_.replace(static_cast<size_t>(at), static_cast<size_t>(replaced), inserted);
     caret_ = at + static_cast<int>(inserted.size());
+    collapse();
     markedStart_ = 0;
     markedLength_ = 0;
     changed();
@@ -185,11 +228,15 @@ void KeyInput::setMarkedText(const String& text) {
     if (markedLength_ > 0) {
         at = markedStart_;
         replaced = markedLength_;
+    } else if (anchor_ != caret_) {
+        at = std::min(anchor_, caret_);
+        replaced = std::abs(anchor_ - caret_);
     }
     text_.replace(static_cast<size_t>(at), static_cast<size_t>(replaced), marked);
     markedStart_ = at;
     markedLength_ = static_cast<int>(marked.size());
     caret_ = at + markedLength_;
+    collapse();
     changed();
 }
 
@@ -211,6 +258,9 @@ void KeyInput::deleteBackward() {
         caret_ = markedStart_;
         markedStart_ = 0;
         markedLength_ = 0;
+        collapse();
+    } else if (eraseSelection()) {
+        // the selected text went
     } else if (caret_ > 0) {
         // One user-perceived character before the caret.
         int start = caret_ - 1;
@@ -227,6 +277,7 @@ void KeyInput::deleteBackward() {
         }
         text_.erase(static_cast<size_t>(start), static_cast<size_t>(caret_ - start));
         caret_ = start;
+        collapse();
     } else {
         return;
     }
@@ -242,7 +293,48 @@ void KeyInput::moveCaret(int delta) {
         return; // no position there
     }
     caret_ = unitsForCodePoints(text_, target);
+    collapse();
+    reportSelection();
     listener_->onCursorMoved(caret());
+}
+
+void KeyInput::extendSelection(int delta) {
+    if (!shown_ || listener_ == nullptr || delta == 0) {
+        return;
+    }
+    const int target = listener_->cursorMoveQuery(caret(), delta);
+    if (target < 0) {
+        return;
+    }
+    caret_ = unitsForCodePoints(text_, target);
+    reportSelection();
+    listener_->onCursorMoved(caret());
+}
+
+void KeyInput::select(int start, int length) {
+    if (!shown_) {
+        return;
+    }
+    const int count = codePointsBefore(text_, static_cast<int>(text_.size()));
+    start = std::clamp(start, 0, count);
+    length = std::clamp(length, 0, count - start);
+    const bool committed = markedLength_ > 0;
+    markedStart_ = 0;
+    markedLength_ = 0;
+    anchor_ = unitsForCodePoints(text_, start);
+    caret_ = unitsForCodePoints(text_, start + length);
+    if (listener_ == nullptr) {
+        return;
+    }
+    if (committed) {
+        listener_->onTextUpdated(0, 0);
+    }
+    reportSelection();
+    listener_->onCursorMoved(caret());
+}
+
+void KeyInput::selectAll() {
+    select(0, codePointsBefore(text_, static_cast<int>(text_.size())));
 }
 
 void KeyInput::endEditing() {
@@ -251,6 +343,8 @@ void KeyInput::endEditing() {
     }
     markedStart_ = 0;
     markedLength_ = 0;
+    collapse();
+    reportSelection();
     if (listener_ != nullptr) {
         const String final = text();
         listener_->onTextChanged(final.view() == submitText_.view() ? String() : final);
@@ -264,6 +358,8 @@ void KeyInput::loseFocus() {
     if (!shown_) {
         return;
     }
+    collapse();
+    reportSelection();
     if (listener_ != nullptr) {
         listener_->onEditingEnded();
     }

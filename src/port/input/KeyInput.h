@@ -12,8 +12,13 @@
 // the maximum length in UTF-16 units, cutting whole user-perceived characters from the end (a surrogate
 // pair or a base letter with its combining marks is never split); then the listener hears, in order,
 // onTextChanged (whole text), onTextUpdated (marked range in code points, (0, 0) without one) and
+// onSelectionChanged (selection in code points, only when it differs from the one last reported) and
 // onCursorMoved (caret in code points). An insertion equal to the submit text submits instead of being
 // inserted. Main thread only.
+//
+// The selection lies between an anchor and the caret (either order); it is empty when they meet. Typing
+// replaces the selection (unless text is being composed, which replaces the composing text), deleting
+// removes it, and moving the caret or changing the text from outside collapses it.
 
 namespace ql {
 
@@ -29,6 +34,8 @@ public:
     virtual void onKeyboardHidden() = 0;
     // The code-point index reached by moving `delta` positions from `index`, or -1 for none.
     virtual int cursorMoveQuery(int index, int delta) = 0;
+    // The selected range in code points ((caret, 0) when nothing is selected).
+    virtual void onSelectionChanged(int start, int length) { (void)start; (void)length; }
 };
 
 class KeyInput {
@@ -57,6 +64,8 @@ public:
     int caret() const;          // code points
     int markedStart() const;    // code points
     int markedLength() const;   // code points
+    int selectionStart() const;  // code points
+    int selectionLength() const; // code points
 
     void show() { shown_ = true; }
     void hide() { shown_ = false; }
@@ -69,7 +78,10 @@ public:
     void deleteBackward();                    // the marked range, or the character before the caret
     void setMarkedText(const String& text);   // composing text at the caret (replaces the old one)
     void unmarkText();                        // the composing text is committed
-    void moveCaret(int delta);                // asks the listener where the caret lands
+    void moveCaret(int delta);                // asks the listener where the caret lands; collapses the selection
+    void extendSelection(int delta);          // the same, keeping the anchor (shift and an arrow key)
+    void select(int start, int length);       // code points, clamped; commits composing text
+    void selectAll();
     void endEditing();                        // the return/done key with the text
     void loseFocus();
     void keyboardDidHide();
@@ -81,14 +93,22 @@ private:
     void saveRevertCopy();
     void changed();
     void trim();
+    void collapse() { anchor_ = caret_; }
+    void reportSelection();
+    // Removes the selection (nothing when empty) and leaves the caret at its start.
+    bool eraseSelection();
 
     KeyInputListener* listener_ = nullptr;
     std::u16string text_;
     int caret_ = 0; // UTF-16 units
+    int anchor_ = 0; // UTF-16 units; the selection runs from here to the caret
+    int reportedSelectionStart_ = 0;
+    int reportedSelectionLength_ = 0;
     int markedStart_ = 0;
     int markedLength_ = 0;
     std::u16string revertText_;
     int revertCaret_ = 0;
+    int revertAnchor_ = 0;
     int revertMarkedStart_ = 0;
     int revertMarkedLength_ = 0;
     String submitText_ = "\n";
