@@ -445,6 +445,8 @@ public:
     int32_t stickCountdown = 0;
     int32_t zoneCounter = 0;
     int32_t carriedCount = 0;
+    // The form a character of row kind 11 took at its spawn (a GlobalId; 0: none chosen).
+    int32_t currentForm = 0;
     int32_t wanderPointTimer = -1;
     IntPoint wanderPoint;
     bool wanderInCover = false;
@@ -493,6 +495,10 @@ struct PerkHolder;
 // points (maximum, current and base) and raises the main attack's and the super's ability level; perk 51
 // adds its first value to the maximum and current hit points.
 void applyLevel(CharacterObject& character, const PerkHolder& holder);
+// The form a character of row kind 11 takes at its spawn: one of the form row's alternates or its base
+// form, drawn on the battle's generator (one draw of 1 + the alternates); stored as the character's
+// currentForm and returned. A row without a battle or without alternates keeps its base form (no draw).
+int32_t chooseAlternateForm(CharacterObject& character, const AbilityRowInfo& formRow);
 
 // A player character's summon: one character of its row's summon row at its position, with its extra
 // maximum hit points and its health.

@@ -78,6 +78,9 @@ public:
 
     // The value at `index` (1 to 3) of the owner's perk when that perk is of `type`, else -1.
     int32_t ownerGearValue(int32_t type, int32_t index) const;
+    // Turns the object to its side's start direction: 270 degrees (up the map), 90 for team 1. Only
+    // characters keep a facing; other objects are left as they are.
+    void faceStartDirection();
 };
 
 // A projectile: flies from its launch to its target along the flight of data/ProjectileFlight.h and

@@ -180,7 +180,13 @@ TEST_F(BotBattleTest, BotsAttackThroughTheirSlotsUseTheirSupersAndWalkTheirPerks
     }
     EXPECT_GT(slotAttacks, 0);
     EXPECT_GT(supers, 0);
-    EXPECT_EQ(perks, (std::vector<int>{-1, -1, 77, 77, 78, 78}));
+    // The bots are handed the perks by their running numbers; team 0 takes the first half of the slots,
+    // so each team has one bot of each perk.
+    EXPECT_EQ(perks, (std::vector<int>{-1, 77, 78, -1, 77, 78}));
+    for (size_t i = 0; i < r.players.size(); ++i) {
+        EXPECT_EQ(r.players[i].team, i < 3 ? 0 : 1);
+        EXPECT_EQ(r.players[i].name, std::to_string(i + 1)); // a bot is named by its running number
+    }
     for (const LocalPlayerResult& p : r.players) {
         EXPECT_EQ(p.level, 7);
     }
@@ -237,8 +243,11 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // the bots began to weigh goals (fight, retreat, the mode's objective) at their difficulty's pace, to
     // hold a newly usable super back for one think and to use their abilities under the bots' rules (the
     // hesitation, aim jitter and plan draws come from the shared generator), and when a shot stopped by a
-    // wall began to record finish reason 4 with the wall's cell (it was 3, which names a hit object).
-    constexpr uint64_t kStoredHash = 0xee8da1e851eba962ull;
+    // wall began to record finish reason 4 with the wall's cell (it was 3, which names a hit object), and
+    // when the bots began to be added by the battle itself (team 0 the first half of the slots, rows drawn
+    // from the battle's generator and drawn again while a teammate plays the row, named by their number)
+    // and placed by the first placement.
+    constexpr uint64_t kStoredHash = 0xb1ae9627bb2336f4ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";
