@@ -203,6 +203,7 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
         dy = team == 1 ? -100 : 100;
     }
     ProjectileObject* last = nullptr;
+    std::vector<ProjectileObject*> fan;
     for (int32_t i = 0; i < count; ++i) {
         // A fan of `count` shots spread evenly over the row's arc, centred on the aim.
         const int32_t angle = count > 1 ? shot->arc * (2 * i - (count - 1)) / (2 * (count - 1)) : 0;
@@ -225,8 +226,10 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
         }
         const int32_t travel = std::max(1, isqrtDistance(v.x, v.y));
         projectile->launch(x + v.x, y + v.y, b->tick, std::max(1, travel / speed));
+        fan.push_back(projectile);
         last = projectile;
     }
+    linkSiblingShots(fan);
     if (last != nullptr) {
         faceAngle(fixedAtan2(dx, dy));
     }

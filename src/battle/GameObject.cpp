@@ -139,6 +139,10 @@ int32_t firstLineBlockingCell(const TileMap& map, int32_t x0, int32_t y0, int32_
 
 } // namespace
 
+namespace {
+constexpr int32_t kSharedHitTicks = 20;
+} // namespace
+
 bool ProjectileObject::hitOnTheWay() {
     Battle* b = battle();
     if (b == nullptr || manager == nullptr) {
@@ -163,7 +167,8 @@ bool ProjectileObject::hitOnTheWay() {
     IntPoint hitAt;
     int64_t best = INT64_MAX;
     for (CharacterObject* candidate : manager->characters()) {
-        if (!candidate->isAlive() || candidate->team == team || candidate->x == kUnplaced) {
+        if (!candidate->isAlive() || candidate->team == team || candidate->x == kUnplaced ||
+            std::find(hitIds.begin(), hitIds.end(), candidate->id) != hitIds.end()) {
             continue;
         }
         const int32_t r = static_cast<int32_t>(std::min<int64_t>(int64_t{reach} + candidate->getRadius(), 100000));
@@ -194,6 +199,10 @@ bool ProjectileObject::hitOnTheWay() {
     if (target != nullptr) {
         x = hitAt.x;
         y = hitAt.y;
+        if (row != nullptr && row->sharedHits) {
+            // The shots fired with this one pass the object it hit for a second.
+            shareHit(target->id, kSharedHitTicks);
+        }
         finish(kFinishHitObject);
         const int32_t dealt = b->dealDamage(*target, damage, owner, team);
         if (target->isAlive()) {
@@ -294,9 +303,79 @@ void ProjectileObject::pushTarget(CharacterObject& target) {
     knockback(target, ox, oy, row->pushAmount, false, false, false, false, 0, false, false, false, ownerGearValue(88, 1), 0);
 }
 
+int32_t ProjectileObject::pathPosition(int32_t localTick, IntPoint& out) const {
+    return flightPosition(flightValues, flight, localTick, out);
+}
+
+bool ProjectileObject::moveStep() {
+    const Battle* b = battle();
+    const int32_t now = (b != nullptr ? b->tick : 0) + timeOffset;
+    IntPoint at;
+    z = pathPosition(now, at);
+    x = at.x;
+    y = at.y;
+    return now >= flight.endTick;
+}
+
+bool ProjectileObject::canCollide() const {
+    if (damage <= 0 && (row == nullptr || row->transformKind == 0)) {
+        return false;
+    }
+    return row == nullptr || !(row->homing || row->groundTargeted || row->attachedToTarget || row->kind == 10);
+}
+
+void ProjectileObject::fastForward() {
+    const int32_t n = row != nullptr ? std::clamp(row->fastForwardTicks, 0, 40) : 0;
+    for (int32_t i = 0; i < n && finishReason == 0; ++i) {
+        ++timeOffset;
+        tick();
+        isNew = true;
+    }
+}
+
+void ProjectileObject::shareHit(int32_t hitId, int32_t cooldown) {
+    if (manager == nullptr) {
+        return;
+    }
+    for (const int32_t sibling : siblingIds) {
+        auto* other = static_cast<ProjectileObject*>(manager->getObjectByIdOfType(sibling, 1));
+        if (other != nullptr && other != this && other->hitIds.size() < 64) {
+            other->hitIds.push_back(hitId);
+            other->hitCooldowns.push_back(cooldown);
+        }
+    }
+}
+
+void ProjectileObject::updateHitCooldowns() {
+    for (size_t i = hitCooldowns.size(); i-- > 0;) {
+        if (hitCooldowns[i] > 1) {
+            --hitCooldowns[i];
+        } else {
+            hitCooldowns.erase(hitCooldowns.begin() + static_cast<std::ptrdiff_t>(i));
+            hitIds.erase(hitIds.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
+void linkSiblingShots(const std::vector<ProjectileObject*>& shots) {
+    for (ProjectileObject* shot : shots) {
+        if (shot->row != nullptr && shot->row->sharedHits && shots.size() > 1) {
+            shot->siblingIds.clear();
+            for (const ProjectileObject* other : shots) {
+                if (other != shot) {
+                    shot->siblingIds.push_back(other->id);
+                }
+            }
+        }
+    }
+    for (ProjectileObject* shot : shots) {
+        shot->fastForward();
+    }
+}
+
 void ProjectileObject::tick() {
     const Battle* b = battle();
-    const int32_t now = b != nullptr ? b->tick : 0;
+    const int32_t now = (b != nullptr ? b->tick : 0) + timeOffset;
     tickStartX = x;
     tickStartY = y;
     if (finishReason != 0) {
@@ -309,23 +388,22 @@ void ProjectileObject::tick() {
     if (!flying) {
         return;
     }
-    IntPoint at;
-    z = flightPosition(flightValues, flight, now, at);
-    x = at.x;
-    y = at.y;
+    const bool arrived = moveStep();
     const int64_t span = int64_t{flight.endTick} - flight.startTick;
     // A zero span is a flight that has already arrived.
     progress = span > 0 ? static_cast<int32_t>(std::clamp<int64_t>((int64_t{now} - flight.startTick) * 1000 / span, 0, 1000))
                         : 1000;
-    if ((damage > 0 || (row != nullptr && row->transformKind != 0)) && b != nullptr && hitOnTheWay()) {
+    if (b != nullptr && canCollide() && hitOnTheWay()) {
+        updateHitCooldowns();
         return;
     }
-    if (now >= flight.endTick) {
+    if (arrived) {
         finish(kFinishArrived);
     }
     if (now > flight.startTick) {
         isNew = false;
     }
+    updateHitCooldowns();
 }
 
 void ProjectileObject::fillRecord(ObjectRecord& out, const RecordContext& context) const {

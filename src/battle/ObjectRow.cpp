@@ -127,6 +127,14 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.arc = std::clamp(row.getIntByColumnName(String("Arc")), 0, 360);
         info.pushAmount = std::clamp(cell("Int3"), -1000, 1000);
         info.pushOriginMode = std::clamp(cell("Int4"), 0, 2);
+        info.fastForwardTicks = std::clamp(cell("Int6"), 0, 40);
+        const auto flag = [&](const char* name) {
+            return row.getBoolByColumnName(String(name)) || (base != nullptr && base->getBoolByColumnName(String(name)));
+        };
+        info.sharedHits = flag("Flag4");
+        info.homing = flag("Flag5");
+        info.groundTargeted = flag("Flag6");
+        info.attachedToTarget = flag("Flag7");
         if (const GameData* area = projectile->getTable17Row1()) {
             info.areaRowId = area->getGlobalId();
         }

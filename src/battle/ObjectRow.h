@@ -136,6 +136,15 @@ struct ObjectRow {
     // 1 the launch point moved by the target's offset from the aim, 2 a random point beside the target).
     int32_t pushAmount = 0;
     int32_t pushOriginMode = 0;
+    // Table 6: Int6 the ticks a fresh shot runs ahead of the battle clock (fast-forward, at most 40);
+    // Flag4 shared hits (the shots fired together never hit one object twice); Flag5 homing, Flag6
+    // ground-targeted, Flag7 attached to its target: such shots hit nothing on the way and act only where
+    // they end.
+    int32_t fastForwardTicks = 0;
+    bool sharedHits = false;
+    bool homing = false;
+    bool groundTargeted = false;
+    bool attachedToTarget = false;
     // The ring of characters the shot leaves where it ends (0: none) and how many (at least 1). No sample
     // column carries them yet; rows made by code set them.
     int32_t ringRowId = 0;

@@ -131,6 +131,9 @@ TEST_F(BotBattleTest, TheSampleRowsCarryTheBattleRolesTheBattleReads) {
     }
     const ObjectRow* archer = rows.fromData(DataTables::getTable(16)->findByNameSilent(String("archer")));
     EXPECT_EQ(archer->patternVariant, 2); // the burst sweeps across the spread
+    // The volley's arrows share their hits; the plain arrow's do not (one arrow flies alone).
+    EXPECT_TRUE(rows.fromData(DataTables::getTable(6)->findByNameSilent(String("arrow_volley")))->sharedHits);
+    EXPECT_FALSE(rows.fromData(DataTables::getTable(6)->findByNameSilent(String("arrow")))->sharedHits);
     EXPECT_EQ(archer->shotsPerVolley, 2);
     EXPECT_TRUE(rows.find(DataTables::getTable(17)->findByNameSilent(String("volley_blast"))->getGlobalId())->isBlastKind());
     EXPECT_FALSE(rows.find(DataTables::getTable(17)->findByNameSilent(String("knight_fall"))->getGlobalId())->isBlastKind());
@@ -246,8 +249,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // wall began to record finish reason 4 with the wall's cell (it was 3, which names a hit object), and
     // when the bots began to be added by the battle itself (team 0 the first half of the slots, rows drawn
     // from the battle's generator and drawn again while a teammate plays the row, named by their number)
-    // and placed by the first placement.
-    constexpr uint64_t kStoredHash = 0xb1ae9627bb2336f4ull;
+    // and placed by the first placement, and when the volley's three arrows began to share their hits
+    // (an enemy one arrow hit is passed by the other two).
+    constexpr uint64_t kStoredHash = 0x459733308d5bb864ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -122,6 +122,104 @@ TEST(CombatTest, AFastShotHitsWhatItPassesBetweenTwoTicks) {
     EXPECT_LT(shot->y, b->y); // placed where it met the target, before its centre
 }
 
+// Two shots fired together along one line at two enemies one behind the other.
+ProjectileObject* launchAlongTheLine(Arena& arena, const ObjectRow* row) {
+    auto* shot = static_cast<ProjectileObject*>(createGameObject(row));
+    shot->setPosition(3000, 1500, 0);
+    shot->team = 0;
+    shot->owner = 0;
+    shot->damage = 500;
+    EXPECT_TRUE(arena.battle->objects.add(shot));
+    shot->launch(3000, 4500, 0, 10); // 300 units a tick
+    return shot;
+}
+
+TEST(CombatTest, ShotsWithSharedHitsPassWhatASiblingHitAndOthersDoNot) {
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared);
+        Arena arena(1, 4);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000002;
+        row.sharedHits = shared;
+        const ObjectRow* sharing = arena.rows.add(row);
+        arena.place(0, 3000, 1500, false);
+        CharacterObject* near = arena.place(1, 3000, 2500, false);
+        CharacterObject* far = arena.place(3, 3000, 3500, false);
+        std::vector<ProjectileObject*> pair = {launchAlongTheLine(arena, sharing), launchAlongTheLine(arena, sharing)};
+        linkSiblingShots(pair);
+        EXPECT_EQ(pair[0]->siblingIds, shared ? std::vector<int32_t>{pair[1]->id} : std::vector<int32_t>{});
+        for (int t = 0; t < 12; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        // Sharing: each enemy takes one shot. Not sharing: both shots end in the nearer one.
+        EXPECT_EQ(near->hitPoints, shared ? 500 : 0);
+        EXPECT_EQ(far->hitPoints, shared ? 500 : 1000);
+    }
+}
+
+TEST(CombatTest, AFastForwardedShotStartsItsFlightAheadAndSaysItIsNew) {
+    Arena arena(1, 2);
+    ObjectRow row = *arena.rows.find(6000001);
+    row.globalId = 6000003;
+    row.fastForwardTicks = 3;
+    const ObjectRow* ahead = arena.rows.add(row);
+    arena.place(0, 3000, 1500, false);
+    ProjectileObject* shot = launchAlongTheLine(arena, ahead);
+    linkSiblingShots({shot});
+    EXPECT_EQ(shot->timeOffset, 3);
+    EXPECT_TRUE(shot->isNew);
+    IntPoint expected;
+    shot->pathPosition(3, expected);
+    EXPECT_EQ(shot->x, expected.x);
+    EXPECT_EQ(shot->y, expected.y);
+    EXPECT_EQ(shot->y, 2400);
+    // It keeps its lead: it arrives three ticks before a shot launched with it without the lead.
+    ProjectileObject* plain = launchAlongTheLine(arena, arena.rows.find(6000001));
+    int aheadArrived = -1;
+    int plainArrived = -1;
+    for (int t = 1; t <= 12; ++t) {
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+        aheadArrived = aheadArrived < 0 && shot->finishReason == kFinishArrived ? t : aheadArrived;
+        plainArrived = plainArrived < 0 && plain->finishReason == kFinishArrived ? t : plainArrived;
+    }
+    EXPECT_EQ(plainArrived - aheadArrived, 3);
+}
+
+TEST(CombatTest, OnlyShotsThatDealDamageAndFlyFreeCollideOnTheWay) {
+    struct Case {
+        const char* name;
+        bool homing, ground, attached;
+        int kind;
+        int damage;
+        bool collides;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false, 0, 500, true},  {"no damage", false, false, false, 0, 0, false},
+        {"homing", true, false, false, 0, 500, false}, {"ground", false, true, false, 0, 500, false},
+        {"attached", false, false, true, 0, 500, false}, {"kind 10", false, false, false, 10, 500, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectRow row = otherRow(6, 9, c.kind);
+        row.homing = c.homing;
+        row.groundTargeted = c.ground;
+        row.attachedToTarget = c.attached;
+        ProjectileObject shot(&row);
+        shot.damage = c.damage;
+        EXPECT_EQ(shot.canCollide(), c.collides);
+    }
+    // Re-hit cooldowns run out one tick at a time, last entry first; the object may then be hit again.
+    ObjectRow row = otherRow(6, 9);
+    ProjectileObject shot(&row);
+    shot.hitIds = {5, 6, 7};
+    shot.hitCooldowns = {1, 3, 0};
+    shot.updateHitCooldowns();
+    EXPECT_EQ(shot.hitIds, (std::vector<int32_t>{6}));
+    EXPECT_EQ(shot.hitCooldowns, (std::vector<int32_t>{2}));
+}
+
 TEST(CombatTest, AKillIsCreditedAndTheVictimRespawnsAfterTheDelayProtected) {
     Arena arena(1, 2);
     arena.place(0, 1000, 1000);
