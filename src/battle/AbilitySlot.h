@@ -67,6 +67,10 @@ struct AbilitySlot {
     // Stops a running use: only with force; a use still in its cast is undone, a running use of type 0, 2,
     // 8 or 14 ends with the row's cooldown after an interruption. True when something stopped.
     bool interrupt(CharacterObject& character, bool force);
+    // An interrupted use ends the gadget it keeps running: the first ability's a running gadget of kind
+    // 23 linked to it, the second ability's one of kind 31 (whose held value is cleared too). Only for
+    // player characters (row kind 0).
+    void endGadgetEffects(CharacterObject& character);
     // The per-tick step: the requested activation, then the timers and the charging.
     void update(CharacterObject& character, int32_t stepMs);
 

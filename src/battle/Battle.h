@@ -348,6 +348,8 @@ public:
     const ObjectRow* variant5ObjectRow = nullptr;
     const ObjectRow* fixedMapObjectRows[3] = {nullptr, nullptr, nullptr};
     const ObjectRow* scatteredObjectRow = nullptr;
+    // The pair of objects an ability of type 16 places (one at the user, one at its target); null: none.
+    const ObjectRow* abilityPairRow = nullptr;
     bool scatteredObjects = false;
     std::vector<int32_t> scatteredObjectIds;
     bool mode10RuleAdded = false;

@@ -311,7 +311,10 @@ public:
     bool fireFan(int32_t aimAtX, int32_t aimAtY);
     // The fan of the projectile row towards (aimX, aimY) with the damage given, flying `reach` units (0: the
     // row's range); the last projectile made, or null.
-    ProjectileObject* fireFanOf(const ObjectRow* shot, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t reach = 0);
+    ProjectileObject* fireFanOf(const ObjectRow* shot, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t reach = 0,
+                                const AttackModifiers* modifiers = nullptr);
+    // The secondary attack of the ring shots: secondaryAttack, completed from the row's secondary columns.
+    AttackModifiers ringShotModifiers() const;
     // A strike without projectile: the row's damage to the target in reach, or (swing) to every enemy in
     // the cone towards the aim.
     // damage < 0: the row's damage (attackDamage()). A swing with knockOnHit pushes every target it hurt
@@ -466,6 +469,15 @@ public:
     bool pushedNormally = false;
     // Damage modifiers and timed effects
     int32_t bonusDamage = 0;
+    // What the character's ring shots carry (from its row's secondary attack), and what its dash carries.
+    AttackModifiers secondaryAttack;
+    AttackModifiers dashModifiers;
+    // The buff of a class-10 character's second ability: its amount, kind and the tick it was raised.
+    int32_t buffValue = 0;
+    int32_t buffKind = 0;
+    int32_t buffTick = -1;
+    // The value a character that replaced another (ability type 2, sub-type 16) took from the ability.
+    int32_t bonusValue = 0;
     int32_t growCount = 0; // times a transforming shot grew the character
     int32_t damageBonusPercent = 0;
     std::vector<DamageOverTime> damageOverTime;

@@ -148,8 +148,8 @@ bool ProjectileObject::hitOnTheWay() {
     if (b == nullptr || manager == nullptr) {
         return false;
     }
-    // A wall between the last position and this one stops the shot.
-    if (b->tileMap.width() > 0 && !b->tileMap.isLineClear(tickStartX, tickStartY, x, y)) {
+    // A wall between the last position and this one stops the shot (unless it flies over walls).
+    if (modifiers.flyOverWalls != 1 && b->tileMap.width() > 0 && !b->tileMap.isLineClear(tickStartX, tickStartY, x, y)) {
         hitTileIndex = firstLineBlockingCell(b->tileMap, tickStartX, tickStartY, x, y);
         finish(kFinishHitTile);
         return true;
@@ -197,14 +197,33 @@ bool ProjectileObject::hitOnTheWay() {
         return true;
     }
     if (target != nullptr) {
-        x = hitAt.x;
-        y = hitAt.y;
+        const bool pierces = modifiers.piercing == 1;
+        if (!pierces) {
+            x = hitAt.x;
+            y = hitAt.y;
+        }
         if (row != nullptr && row->sharedHits) {
             // The shots fired with this one pass the object it hit for a second.
             shareHit(target->id, kSharedHitTicks);
         }
-        finish(kFinishHitObject);
-        const int32_t dealt = b->dealDamage(*target, damage, owner, team);
+        if (pierces) {
+            // A piercing shot flies on and passes this one from now on.
+            if (hitIds.size() < 64) {
+                hitIds.push_back(target->id);
+                hitCooldowns.push_back(kSharedHitTicks);
+            }
+        } else {
+            finish(kFinishHitObject);
+        }
+        int32_t amount = damage;
+        if (modifiers.healthPercent > 0) {
+            amount = static_cast<int32_t>(std::clamp<int64_t>(
+                int64_t{percentHealthDamage(modifiers.healthPercent, 0, false, modifiers.healthPercentUp,
+                                            modifiers.healthPercentDown, modifiers.healthLevel, *target)} +
+                    modifiers.healthFlat,
+                0, 10000000));
+        }
+        const int32_t dealt = b->dealDamage(*target, amount, owner, team);
         if (target->isAlive()) {
             pushTarget(*target);
         }
@@ -213,7 +232,7 @@ bool ProjectileObject::hitOnTheWay() {
             chargeAttacker(target, BattlePlayer::kSuperChargePerHit, shotKind == 2, false, b->getPlayer(owner),
                            b->getPlayer(owner) != nullptr ? b->getPlayerCharacter(owner) : nullptr);
         }
-        return true;
+        return !pierces;
     }
     return false;
 }
@@ -224,8 +243,25 @@ void ProjectileObject::finish(int32_t reason) {
     flying = false;
     // A projectile whose row names a finish area leaves it where it ends.
     Battle* b = battle();
-    if (b != nullptr && row != nullptr && row->areaRowId != 0 && b->rowCache != nullptr) {
-        b->spawnArea(b->rowCache->find(row->areaRowId), x, y, owner, team, damage);
+    const int32_t areaDamage = modifiers.areaDamage > 0 ? modifiers.areaDamage : damage;
+    if (b != nullptr && modifiers.areaRow != nullptr && !modifiers.areaRowUsed) {
+        // The attack's own area takes the place of the row's (once).
+        modifiers.areaRowUsed = true;
+        b->spawnArea(modifiers.areaRow, x, y, owner, team, areaDamage);
+    } else if (b != nullptr && row != nullptr && row->areaRowId != 0 && b->rowCache != nullptr) {
+        b->spawnArea(b->rowCache->find(row->areaRowId), x, y, owner, team, areaDamage);
+    }
+    if (b != nullptr && modifiers.spawnRow != nullptr && modifiers.spawnRow->objectType() == 3 && reason != kFinishCancelled) {
+        if (GameObject* left = createGameObject(modifiers.spawnRow)) {
+            left->setPosition(x, y, 0);
+            left->owner = owner;
+            left->team = team;
+            auto* placed = static_cast<GameObjectType3*>(left);
+            if (modifiers.attachedDurationTicks > 0) {
+                placed->fuse = modifiers.attachedDurationTicks;
+            }
+            b->objects.add(left);
+        }
     }
     if (row != nullptr && row->ringRowId != 0 && !ringDisabled) {
         spawnCharacterRing();
@@ -300,7 +336,7 @@ void ProjectileObject::pushTarget(CharacterObject& target) {
         ox = flight.startX + (target.x - aimX);
         oy = flight.startY + (target.y - aimY);
     }
-    knockback(target, ox, oy, row->pushAmount, false, false, false, false, 0, false, false, false, ownerGearValue(88, 1), 0);
+    knockback(target, ox, oy, row->pushAmount + (modifiers.strongerPush ? 50 : 0), false, false, false, false, 0, false, false, false, ownerGearValue(88, 1), 0);
 }
 
 int32_t ProjectileObject::pathPosition(int32_t localTick, IntPoint& out) const {
@@ -387,6 +423,14 @@ void ProjectileObject::tick() {
     }
     if (!flying) {
         return;
+    }
+    if (modifiers.cancelledWhileFlying && manager != nullptr) {
+        const GameObject* shooter = shooterId != 0 ? manager->getObjectByIdOfType(shooterId, 0) : nullptr;
+        if (shooter == nullptr || !shooter->isAlive()) {
+            finish(kFinishCancelled);
+            updateHitCooldowns();
+            return;
+        }
     }
     const bool arrived = moveStep();
     const int64_t span = int64_t{flight.endTick} - flight.startTick;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "battle/AttackModifiers.h"
 #include "battle/ObjectRow.h"
 #include "data/ProjectileFlight.h"
 
@@ -122,6 +123,10 @@ public:
     // Counts the re-hit cooldowns down; an object whose cooldown runs out may be hit again.
     void updateHitCooldowns();
     int32_t timeOffset = 0;
+    // The character a homing shot flies to (0: none).
+    int32_t targetId = 0;
+    // Copied from the attack that fired it (the character's secondary attack for its ring shots).
+    AttackModifiers modifiers;
     std::vector<int32_t> hitIds;
     std::vector<int32_t> hitCooldowns;
     std::vector<int32_t> siblingIds;

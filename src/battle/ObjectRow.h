@@ -70,6 +70,9 @@ struct AbilityRowInfo {
     bool lockFlag = false;
     int32_t projectile2Id = 0;
     int32_t spawnedRowId = 0;
+    // Character: the row a character of type 2 sub-type 16 becomes; Int19 the value it takes with it.
+    int32_t linkedCharacterId = 0;
+    int32_t value = 0;
     bool present() const { return globalId != 0; }
 };
 
@@ -97,6 +100,12 @@ struct ObjectRow {
     bool specialFlag = false;
     bool meterThird = false;
     bool carriable = false; // names a table-60 row
+    // Table 16: the secondary attack its ring shots carry: Table17Row2 the area they leave where they end
+    // (in place of their own), Int21 that area's damage, Int22 a share (percent) of the target's health
+    // that a hit deals. 0: none.
+    int32_t secondaryAreaRowId = 0;
+    int32_t secondaryAreaDamage = 0;
+    int32_t secondaryHealthPercent = 0;
     // Exempt objects (a row with the exempt reference) take pushes their own way; the ground flag of the
     // exempt row keeps them in place.
     bool exempt = false;
@@ -141,6 +150,9 @@ struct ObjectRow {
     // ground-targeted, Flag7 attached to its target: such shots hit nothing on the way and act only where
     // they end.
     int32_t fastForwardTicks = 0;
+    // Table 6: Int7 the buff a class-10 character's second ability gives its character, Int8 its kind.
+    int32_t allyBuff = 0;
+    int32_t buffKind = 0;
     bool sharedHits = false;
     bool homing = false;
     bool groundTargeted = false;
