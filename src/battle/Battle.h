@@ -348,6 +348,15 @@ public:
     const ObjectRow* variant5ObjectRow = nullptr;
     const ObjectRow* fixedMapObjectRows[3] = {nullptr, nullptr, nullptr};
     const ObjectRow* scatteredObjectRow = nullptr;
+    // The objects the bots go for beyond the mode's drops: the mode's own objective (a table-16 row in
+    // modes 3 and 15, a table-17 zone in modes 17, 23 and 26), the carried item of modes 5, 16, 21, 22 and
+    // 23, the objects of rules 1 and 18, and one row every mode has. Null: none. The mode-22 objects
+    // (ids) are where a bot carries its item in mode 22.
+    const ObjectRow* modeObjectiveRow = nullptr;
+    const ObjectRow* carriedItemRow = nullptr;
+    const ObjectRow* ruleObjectiveRows[2] = {nullptr, nullptr};
+    const ObjectRow* commonObjectiveRow = nullptr;
+    std::vector<int32_t> mode22ObjectIds;
     // The pair of objects an ability of type 16 places (one at the user, one at its target); null: none.
     const ObjectRow* abilityPairRow = nullptr;
     bool scatteredObjects = false;

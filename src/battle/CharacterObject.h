@@ -289,6 +289,10 @@ public:
     // 200 units (nothing ordered).
     bool botMove(int32_t toX, int32_t toY, bool useAbilities, bool coverNearBot, bool needClearLine,
                  bool searchAroundBot);
+    // A bot carrying an item in modes 5, 16, 21 and 22 runs its errand instead of its goals (to the own
+    // goal line, to a drop point of the own half, to the other team's object, away from the enemies);
+    // false in other modes.
+    bool runCarryErrand(int32_t t);
     // The abilities a bot uses against a chosen enemy.
     void useAbilitiesOn(CharacterObject& enemy, bool seen, bool inOpen, bool lowLineClear, bool superAllowed);
     // Tries ability types 2, 1 and 3 at the point clamped into the view window.
