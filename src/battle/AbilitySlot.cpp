@@ -6,6 +6,8 @@
 #include "battle/GameObject.h"
 #include "battle/BattleGeometry.h"
 #include "core/BitUtils.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
 
 namespace ql {
 
@@ -18,8 +20,8 @@ int32_t abilityDamage(const AbilityRowInfo& row, int32_t level) {
 }
 
 // Ability type 2, sub-type 16: the character becomes a character of the ability's linked row at its place
-// (the old one leaves without a death); the new one keeps the row's value.
-void replaceCharacter(CharacterObject& character, const AbilityRowInfo& row) {
+// (the old one leaves without a death); the new one keeps the row's value (scaled for the mode-7 boss).
+void replaceCharacter(CharacterObject& character, const AbilityRowInfo& row, int32_t value) {
     Battle* b = character.battle();
     const ObjectRow* into = b != nullptr && b->rowCache != nullptr ? b->rowCache->find(row.linkedCharacterId) : nullptr;
     if (into == nullptr || into->objectType() != 0 || !character.isAlive()) {
@@ -34,7 +36,7 @@ void replaceCharacter(CharacterObject& character, const AbilityRowInfo& row) {
     }
     next->setPosition(character.x, character.y, character.z);
     next->faceAngle(character.facingAngle);
-    next->bonusValue = row.value;
+    next->bonusValue = value;
     character.cancelOwnedProjectiles();
     character.hitPoints = 0;
     character.corpseTicks = 0;
@@ -133,6 +135,35 @@ int32_t AbilitySlot::scaledChargeTime(const CharacterObject& character) const {
         return b->bossChargeScale != 0 ? static_cast<int32_t>(int64_t{ability->chargeTimeMs} * 10 / b->bossChargeScale) : 0;
     }
     return ability->chargeTimeMs;
+}
+
+int32_t AbilitySlot::modeScaledValue(const CharacterObject& character) const {
+    if (ability == nullptr) {
+        return 0;
+    }
+    const Battle* b = character.battle();
+    if (b != nullptr && b->gameMode == 7 && character.team == 1) {
+        return b->bossChargeScale != 0 ? static_cast<int32_t>(int64_t{ability->value} * 10 / b->bossChargeScale) : 0;
+    }
+    return ability->value;
+}
+
+AbilityDescription describeAbility(const ObjectRow& character, const AbilityRowInfo& ability, ObjectRowCache& rows) {
+    (void)character;
+    AbilityDescription out;
+    if (const GameData* data = DataTables::getRowByGlobalId(ability.globalId)) {
+        out.baseKey = data->getStringByColumnName(String("Text1"));
+    }
+    const ObjectRow* shot = rows.find(ability.projectileId);
+    const ObjectRow* area = shot != nullptr ? rows.find(shot->areaRowId) : nullptr;
+    if (area != nullptr && area->kind == 1) {
+        out.phraseKey = String("TID_ABILITY_AREA_SECONDS");
+        out.number = area->durationMs / 1000;
+    } else if (ability.durationMs >= 1000) {
+        out.phraseKey = String("TID_ABILITY_SECONDS");
+        out.number = ability.durationMs / 1000;
+    }
+    return out;
 }
 
 bool AbilitySlot::use(CharacterObject& character, int32_t aimX, int32_t aimY, bool arg, bool arg2) {
@@ -287,7 +318,7 @@ bool AbilitySlot::activate(CharacterObject& character) {
         break;
     case 2:
         if (row.subType == 16) {
-            replaceCharacter(character, row);
+            replaceCharacter(character, row, modeScaledValue(character));
             break;
         }
         // A row without projectile dashes.

@@ -770,5 +770,54 @@ TEST(AbilityTypesTest, AnInterruptedUseEndsTheGadgetLinkedToItsAbility) {
     }
 }
 
+TEST(AbilityTypesTest, TheValueColumnIsScaledForTheMode7BossAndTheClientSlotStartsFull) {
+    struct Case {
+        int32_t mode;
+        int32_t team;
+        int32_t scale;
+        int32_t expected;
+    };
+    const Case cases[] = {{1, 1, 10, 40}, {7, 0, 5, 40}, {7, 1, 5, 80}, {7, 1, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " team " << c.team << " scale " << c.scale);
+        SlotArena arena(c.mode);
+        arena.battle->bossChargeScale = c.scale;
+        AbilityRowInfo row = abilityRow(2);
+        row.value = 40;
+        arena.character.abilities[0] = row;
+        CharacterObject* a = arena.place(c.team, 3000, 3000);
+        EXPECT_EQ(a->abilities[0].modeScaledValue(*a), c.expected);
+    }
+    AbilityRowInfo three = abilityRow(1);
+    three.uses = 3;
+    const ClientAbilitySlot shown(&three);
+    EXPECT_EQ(shown.charge, 3000);
+    EXPECT_EQ(shown.valueA, 0);
+    EXPECT_EQ(ClientAbilitySlot(nullptr).charge, 1000);
+}
+
+TEST(AbilityTypesTest, TheDescriptionNamesTheAreaSecondsOrTheAbilitysOwn) {
+    ObjectRowCache rows;
+    ObjectRow area = otherRow(17, 1, 1);
+    area.durationMs = 4500;
+    rows.add(area);
+    ObjectRow shot = otherRow(6, 1);
+    shot.areaRowId = area.globalId;
+    rows.add(shot);
+    ObjectRow character = characterRow(1);
+    AbilityRowInfo leavesArea = abilityRow(1);
+    leavesArea.projectileId = shot.globalId;
+    AbilityDescription d = describeAbility(character, leavesArea, rows);
+    EXPECT_EQ(d.phraseKey, String("TID_ABILITY_AREA_SECONDS"));
+    EXPECT_EQ(d.number, 4);
+    AbilityRowInfo lasting = abilityRow(8);
+    lasting.durationMs = 3000;
+    d = describeAbility(character, lasting, rows);
+    EXPECT_EQ(d.phraseKey, String("TID_ABILITY_SECONDS"));
+    EXPECT_EQ(d.number, 3);
+    d = describeAbility(character, abilityRow(0), rows);
+    EXPECT_TRUE(d.phraseKey.isEmpty());
+}
+
 } // namespace
 } // namespace ql::test
