@@ -3,7 +3,11 @@
 #include "battle/Battle.h"
 #include "battle/BattlePlayer.h"
 #include "battle/CharacterObject.h"
+#include "battle/GameObject.h"
+#include "battle/BattleGeometry.h"
 #include "core/BitUtils.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
 
 namespace ql {
 
@@ -13,6 +17,102 @@ namespace {
 int32_t abilityDamage(const AbilityRowInfo& row, int32_t level) {
     const int64_t value = int64_t{row.damage} + int64_t{row.levelDamage / 20} * std::clamp(level, 0, 1000);
     return static_cast<int32_t>(std::clamp<int64_t>(value, 0, 10000000));
+}
+
+// Ability type 2, sub-type 16: the character becomes a character of the ability's linked row at its place
+// (the old one leaves without a death); the new one keeps the row's value (scaled for the mode-7 boss).
+void replaceCharacter(CharacterObject& character, const AbilityRowInfo& row, int32_t value) {
+    Battle* b = character.battle();
+    const ObjectRow* into = b != nullptr && b->rowCache != nullptr ? b->rowCache->find(row.linkedCharacterId) : nullptr;
+    if (into == nullptr || into->objectType() != 0 || !character.isAlive()) {
+        return;
+    }
+    const BattlePlayer* player = b->getPlayer(character.owner);
+    const Loadout* loadout = player != nullptr ? player->currentLoadoutEntry() : nullptr;
+    CharacterObject* next = b->spawnCharacter(into, loadout != nullptr ? loadout->perk : PerkHolder{}, character.owner,
+                                              character.team, character.isBot);
+    if (next == nullptr) {
+        return;
+    }
+    next->setPosition(character.x, character.y, character.z);
+    next->faceAngle(character.facingAngle);
+    next->bonusValue = value;
+    character.cancelOwnedProjectiles();
+    character.hitPoints = 0;
+    character.corpseTicks = 0;
+}
+
+// Ability type 13: the player's first standing object of kind 43 sends the ability's shot back to the
+// character (homing on it, run ahead by the shot's fast-forward ticks) and ends.
+void recallShot(CharacterObject& character, const AbilityRowInfo& row, const ObjectRow* shot, int32_t damage) {
+    Battle* b = character.battle();
+    if (b == nullptr || shot == nullptr || shot->objectType() != 1 || character.manager == nullptr) {
+        return;
+    }
+    GameObjectType3* source = nullptr;
+    for (GameObject* object : b->objects.type3Objects()) {
+        auto* candidate = static_cast<GameObjectType3*>(object);
+        if (candidate->owner == character.owner && candidate->row != nullptr && candidate->row->kind == 43 &&
+            !candidate->shouldRemove()) {
+            source = candidate;
+            break;
+        }
+    }
+    if (source == nullptr) {
+        return;
+    }
+    auto* projectile = static_cast<ProjectileObject*>(createGameObject(shot));
+    if (projectile == nullptr) {
+        return;
+    }
+    projectile->setPosition(source->x, source->y, 0);
+    projectile->owner = character.owner;
+    projectile->team = character.team;
+    projectile->damage = damage;
+    projectile->shotKind = 2;
+    projectile->shooterId = character.id;
+    projectile->targetId = character.id;
+    if (!b->objects.add(projectile)) {
+        return;
+    }
+    const int64_t dx = int64_t{character.x} - source->x;
+    const int64_t dy = int64_t{character.y} - source->y;
+    const int32_t travel = static_cast<int32_t>(std::clamp<int64_t>(isqrt64(dx * dx + dy * dy), 1, INT32_MAX));
+    projectile->launch(character.x, character.y, b->tick, std::max(1, travel / std::max(1, shot->flightSpeed)));
+    projectile->fastForward();
+    source->expire();
+    (void)row;
+}
+
+// Ability type 16: the player's objects of kind 49 end; two new ones of the battle's pair row stand at the
+// character and at the target point (link value 3, timer 20).
+void placeObjectPair(CharacterObject& character, int32_t atX, int32_t atY) {
+    Battle* b = character.battle();
+    if (b == nullptr) {
+        return;
+    }
+    for (GameObject* object : b->objects.type3Objects()) {
+        if (object->owner == character.owner && object->row != nullptr && object->row->kind == 49) {
+            static_cast<GameObjectType3*>(object)->expire();
+        }
+    }
+    const ObjectRow* pairRow = b->abilityPairRow;
+    if (pairRow == nullptr || pairRow->objectType() != 3) {
+        return;
+    }
+    const IntPoint points[2] = {{character.x, character.y}, {atX, atY}};
+    for (const IntPoint& at : points) {
+        auto* object = static_cast<GameObjectType3*>(createGameObject(pairRow));
+        if (object == nullptr) {
+            return;
+        }
+        object->setPosition(at.x, at.y, 0);
+        object->owner = character.owner;
+        object->team = character.team;
+        object->linkValue = 3;
+        object->fuse = 20;
+        b->objects.add(object);
+    }
 }
 
 } // namespace
@@ -35,6 +135,35 @@ int32_t AbilitySlot::scaledChargeTime(const CharacterObject& character) const {
         return b->bossChargeScale != 0 ? static_cast<int32_t>(int64_t{ability->chargeTimeMs} * 10 / b->bossChargeScale) : 0;
     }
     return ability->chargeTimeMs;
+}
+
+int32_t AbilitySlot::modeScaledValue(const CharacterObject& character) const {
+    if (ability == nullptr) {
+        return 0;
+    }
+    const Battle* b = character.battle();
+    if (b != nullptr && b->gameMode == 7 && character.team == 1) {
+        return b->bossChargeScale != 0 ? static_cast<int32_t>(int64_t{ability->value} * 10 / b->bossChargeScale) : 0;
+    }
+    return ability->value;
+}
+
+AbilityDescription describeAbility(const ObjectRow& character, const AbilityRowInfo& ability, ObjectRowCache& rows) {
+    (void)character;
+    AbilityDescription out;
+    if (const GameData* data = DataTables::getRowByGlobalId(ability.globalId)) {
+        out.baseKey = data->getStringByColumnName(String("Text1"));
+    }
+    const ObjectRow* shot = rows.find(ability.projectileId);
+    const ObjectRow* area = shot != nullptr ? rows.find(shot->areaRowId) : nullptr;
+    if (area != nullptr && area->kind == 1) {
+        out.phraseKey = String("TID_ABILITY_AREA_SECONDS");
+        out.number = area->durationMs / 1000;
+    } else if (ability.durationMs >= 1000) {
+        out.phraseKey = String("TID_ABILITY_SECONDS");
+        out.number = ability.durationMs / 1000;
+    }
+    return out;
 }
 
 bool AbilitySlot::use(CharacterObject& character, int32_t aimX, int32_t aimY, bool arg, bool arg2) {
@@ -102,11 +231,27 @@ bool AbilitySlot::interrupt(CharacterObject& character, bool force) {
         slot.cooldown = slot.ability != nullptr ? slot.ability->interruptCooldownMs : 0;
     }
     activated = firePending = false;
+    endGadgetEffects(character);
     if (type == 0) {
         character.attackFlag = false;
         character.attackCounter = -1;
     }
     return true;
+}
+
+void AbilitySlot::endGadgetEffects(CharacterObject& character) {
+    Battle* b = character.battle();
+    BattlePlayer* player = b != nullptr ? b->getPlayer(character.owner) : nullptr;
+    Gadget* gadget = player != nullptr ? player->gadget.get() : nullptr;
+    if (character.rowKind() != 0 || gadget == nullptr || !gadget->active || character.row == nullptr || ability == nullptr) {
+        return;
+    }
+    if (ability->globalId == character.row->abilities[0].globalId && gadget->kind == 23 && gadget->linkFirstAbility) {
+        gadget->active = false;
+    } else if (ability->globalId == character.row->abilities[1].globalId && gadget->kind == 31 && gadget->linkSecondAbility) {
+        gadget->active = false;
+        gadget->heldValue = 0;
+    }
 }
 
 bool AbilitySlot::activate(CharacterObject& character) {
@@ -133,6 +278,22 @@ bool AbilitySlot::activate(CharacterObject& character) {
         spendUse();
     }
     bool skipRest = false;
+    const ObjectRow* abilityShot = row.projectileId != 0 && b != nullptr && b->rowCache != nullptr ? b->rowCache->find(row.projectileId)
+                                                                                                  : nullptr;
+    if (index == 1 && useArg && character.row != nullptr && character.row->characterClass == 10) {
+        // A class-10 character's second ability, used with its first flag, buffs the character instead.
+        if (abilityShot != nullptr) {
+            const int64_t buff = int64_t{abilityShot->allyBuff} + int64_t{abilityShot->allyBuff / 20} * std::clamp(level, 0, 1000);
+            if (buff > character.buffValue) {
+                character.buffValue = static_cast<int32_t>(std::min<int64_t>(buff, 10000000));
+                character.buffKind = abilityShot->buffKind;
+                character.buffTick = b != nullptr ? b->tick : 0;
+            }
+        }
+        activeTime = 0;
+        activated = false;
+        return false;
+    }
     switch (row.type) {
     case 0: {
         const int32_t damage = abilityDamage(row, level);
@@ -156,7 +317,11 @@ bool AbilitySlot::activate(CharacterObject& character) {
         character.fireAbilityVolley(*this);
         break;
     case 2:
-        // Sub-type 16 (the character replaced by another) is not built; a row without projectile dashes.
+        if (row.subType == 16) {
+            replaceCharacter(character, row, modeScaledValue(character));
+            break;
+        }
+        // A row without projectile dashes.
         if (row.projectileId == 0) {
             character.startDash(targetX, targetY);
         } else {
@@ -170,6 +335,13 @@ bool AbilitySlot::activate(CharacterObject& character) {
         }
         break;
     case 12: skipRest = true; break;
+    case 13:
+        recallShot(character, row, abilityShot, abilityDamage(row, level));
+        skipRest = true;
+        break;
+    case 16:
+        placeObjectPair(character, targetX, targetY);
+        break;
     case 17:
         if (b != nullptr && b->rowCache != nullptr) {
             const IntPoint aim = row.aimsAtPoint ? IntPoint{targetX, targetY} : IntPoint{character.x, character.y};

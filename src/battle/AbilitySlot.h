@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "battle/ObjectRow.h"
+#include "core/String.h"
 
 // One ability of a character: slot 0 its first ability row (the main attack when that row is of type 0),
 // slot 1 its second (the super). A use is requested by use(); update() runs in every character tick with a
@@ -56,6 +57,8 @@ struct AbilitySlot {
     void spendUse() { setCharge(charge - costUses * 1000); }
     // The row's charge time; in mode 7 for team 1, x 10 / the battle's bossChargeScale (0 when that is 0).
     int32_t scaledChargeTime(const CharacterObject& character) const;
+    // The row's value column, scaled like the charge time in mode 7 for team 1.
+    int32_t modeScaledValue(const CharacterObject& character) const;
     // Whether a use may start: no cooldown, not active, at least one use charged.
     bool canUse() const { return ability != nullptr && ability->present() && cooldown <= 0 && activeTime <= 0 && charge >= 1000; }
     void setLevel(int32_t newLevel) { level = std::max(0, newLevel); }
@@ -67,6 +70,10 @@ struct AbilitySlot {
     // Stops a running use: only with force; a use still in its cast is undone, a running use of type 0, 2,
     // 8 or 14 ends with the row's cooldown after an interruption. True when something stopped.
     bool interrupt(CharacterObject& character, bool force);
+    // An interrupted use ends the gadget it keeps running: the first ability's a running gadget of kind
+    // 23 linked to it, the second ability's one of kind 31 (whose held value is cleared too). Only for
+    // player characters (row kind 0).
+    void endGadgetEffects(CharacterObject& character);
     // The per-tick step: the requested activation, then the timers and the charging.
     void update(CharacterObject& character, int32_t stepMs);
 
@@ -74,5 +81,29 @@ private:
     // The activation of update() by ability type; returns whether the rest of the step is skipped.
     bool activate(CharacterObject& character);
 };
+
+// The slot the battle presentation keeps for a shown character: the row, two values and eight flag
+// bytes (all 0 at first), and a full charge of max(1,000, the row's uses x 1,000). Plain data.
+struct ClientAbilitySlot {
+    explicit ClientAbilitySlot(const AbilityRowInfo* abilityRow)
+        : row(abilityRow), charge(std::max(1000, (abilityRow != nullptr ? std::clamp(abilityRow->uses, 0, 100) : 0) * 1000)) {}
+    const AbilityRowInfo* row = nullptr;
+    int32_t valueA = 0;
+    int32_t valueB = 0;
+    uint8_t flags[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    int32_t charge = 1000;
+};
+
+// What the description of an ability shows, as data: the ability's own description key, and one phrase
+// key with the number it fills in (empty when the ability has none). The presentation localizes both.
+struct AbilityDescription {
+    String baseKey;
+    String phraseKey;
+    int32_t number = 0;
+};
+// The phrase by the ability's projectile and type: the seconds of the area its shot leaves when that area
+// is of kind 1 ("TID_ABILITY_AREA_SECONDS"), else the ability's own seconds when it lasts
+// ("TID_ABILITY_SECONDS"). Rows are looked up through `rows`.
+AbilityDescription describeAbility(const ObjectRow& character, const AbilityRowInfo& ability, ObjectRowCache& rows);
 
 } // namespace ql

@@ -13,6 +13,8 @@
 #include "battle/ObjectRow.h"
 #include "battle/TeamMarker.h"
 #include "battle/TileMap.h"
+#include "battle/BattleUtilities.h"
+#include "core/MulDiv.h"
 #include "core/BattleRandom.h"
 #include "core/BitStream.h"
 
@@ -92,6 +94,37 @@ public:
     int32_t addPlayer(std::unique_ptr<BattlePlayer> player);
     // Places a character of the row for the player at (x, y) and makes it the player's character.
     CharacterObject* placeCharacter(int32_t playerIndex, const ObjectRow* row, int32_t x, int32_t y);
+
+    // ---- population and first placement (BattlePlacement.cpp) ----
+    // A new entry with the loadout (team -1: a team of its own, the entry's index) and its first
+    // character, not yet placed (setupInitialPlacement places it). Null when the battle is full or the
+    // loadout has no character row.
+    BattlePlayer* addPlayer(uint64_t accountId, const Loadout& loadout, int32_t team, const String& name, bool isBot);
+    // The character of a row for an entry: created, registered, levelled by the perk holder, turned to its
+    // start direction, with the mode's start values (carried count, protection, starting charge, form).
+    // Not placed. Null for a row that is not a character's.
+    CharacterObject* spawnCharacter(const ObjectRow* row, const PerkHolder& perk, int32_t playerIndex, int32_t team,
+                                    bool isBot);
+    // Fills the mode's free player slots with bots (rows drawn from botCandidates, none of `excluded`,
+    // the unlock level `level`; `reservedTeams` slots are held back). Returns how many were added.
+    int32_t addBots(const std::vector<const GameData*>& excluded, int32_t level, int32_t reservedTeams);
+    // The bot's loadout level when the battle's botGear switch is on (level 11; the rows carry no gear or
+    // items yet, so none are given, botGearWithoutItems or not); false (no holder) otherwise.
+    bool makeBotPerkHolder(const ObjectRow* row, Loadout& out) const;
+    // Adds the bots (when asked), then gives every entry, the mode's extra objects and the map objects
+    // their start positions, places them and refreshes the team markers.
+    void setupInitialPlacement(bool addBotsFirst, const std::vector<const GameData*>& excluded, int32_t level,
+                               int32_t reservedTeams);
+    // A drawn marker tile of `code` inside the margin and the map half asked (0 any, 1 lower, 2 upper, 3
+    // the middle row) and not within minDistance (players) or 150 units (other placed things) of the
+    // first placedCount positions; after 300 tries the last draw. -1 when the map has no such marker.
+    int32_t pickPlacementTile(int32_t code, int32_t placedCount, const std::vector<IntPoint>& positions,
+                              int32_t minDistance, int32_t margin, int32_t half);
+    // The tile of a respawn beside `anchor` (a living teammate): its own sub-tile when free, else the
+    // nearest free sub-tile within 15 around it (column by column), else its own.
+    int32_t spawnTileNear(const CharacterObject& anchor) const;
+    // The rounded mean over the entries of their current loadout's level - 1 (0 without a perk holder).
+    int32_t averageLoadoutLevel() const;
 
     // ---- running ----
     // One tick. `streams` holds one stream per viewer (rewound and overwritten); both may be null for a
@@ -300,6 +333,34 @@ public:
     bool botGear = false;
     bool botGearWithoutItems = false;
     std::vector<int32_t> loadoutAdvanceIds;
+    // What addBots draws from (the playable rows of table 16 as the bot pick sees them), the rows of the
+    // low-end local battle (a cycle; the first one in the debug run), and the perk holders the bots get in
+    // turn by their running number when botGear is off (empty: level 1, no perk).
+    std::vector<BotRowCandidate> botCandidates;
+    std::vector<const ObjectRow*> fixedBotRows;
+    std::vector<PerkHolder> botPerkCycle;
+    // The fixed rows of the first placement (null: nothing is placed for it): the mode's extra objects
+    // on the centre tile, the objects on the '4' markers (and '0' markers in variant 5), the objects of
+    // the 'm', '5' and '3' markers of variants 3 and 7, and the scattered objects of an arena that
+    // enables them.
+    const ObjectRow* extraObjectRow = nullptr;
+    const ObjectRow* markerObjectRow = nullptr;
+    const ObjectRow* variant5ObjectRow = nullptr;
+    const ObjectRow* fixedMapObjectRows[3] = {nullptr, nullptr, nullptr};
+    const ObjectRow* scatteredObjectRow = nullptr;
+    // The objects the bots go for beyond the mode's drops: the mode's own objective (a table-16 row in
+    // modes 3 and 15, a table-17 zone in modes 17, 23 and 26), the carried item of modes 5, 16, 21, 22 and
+    // 23, the objects of rules 1 and 18, and one row every mode has. Null: none. The mode-22 objects
+    // (ids) are where a bot carries its item in mode 22.
+    const ObjectRow* modeObjectiveRow = nullptr;
+    const ObjectRow* carriedItemRow = nullptr;
+    const ObjectRow* ruleObjectiveRows[2] = {nullptr, nullptr};
+    const ObjectRow* commonObjectiveRow = nullptr;
+    std::vector<int32_t> mode22ObjectIds;
+    // The pair of objects an ability of type 16 places (one at the user, one at its target); null: none.
+    const ObjectRow* abilityPairRow = nullptr;
+    bool scatteredObjects = false;
+    std::vector<int32_t> scatteredObjectIds;
     bool mode10RuleAdded = false;
     int32_t modeParameter = 0;
     int32_t mode29CountdownStart = 400;

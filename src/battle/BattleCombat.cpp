@@ -282,6 +282,19 @@ CharacterObject* Battle::spawnCharacter(int32_t playerIndex) {
             tile = chooseMarkerTile(player->team == 0 ? '1' : '2', ordinal);
         }
     }
+    if (tile < 0 && isTeammateSpawnMode(gameMode) && player->deathTick != 0) {
+        // These modes bring a player back beside a living teammate; with none, not yet.
+        const CharacterObject* anchor = nullptr;
+        for (int32_t i = 0; i < playerCount && anchor == nullptr; ++i) {
+            const BattlePlayer* mate = getPlayer(i);
+            const CharacterObject* c = mate != nullptr && i != playerIndex && mate->team == player->team ? getPlayerCharacter(i) : nullptr;
+            anchor = c != nullptr && c->isAlive() ? c : nullptr;
+        }
+        if (anchor == nullptr) {
+            return nullptr;
+        }
+        tile = spawnTileNear(*anchor);
+    }
     if (tile < 0) {
         tile = pickFreeRespawnTile(player->team == 0 || solo ? '1' : '2', player->team);
     }
@@ -299,12 +312,12 @@ CharacterObject* Battle::spawnCharacter(int32_t playerIndex) {
         atX = free.x;
         atY = free.y;
     }
-    CharacterObject* character = placeCharacter(playerIndex, loadout->character, atX, atY);
+    CharacterObject* character = spawnCharacter(loadout->character, loadout->perk, playerIndex, player->team, player->isBot);
     if (character == nullptr) {
         return nullptr;
     }
-    applyLevel(*character, loadout->perk);
-    character->faceAngle(player->team == 1 ? 90 : 270);
+    character->setPosition(atX, atY, 0);
+    player->setSpawnPosition(character->x, character->y);
     if (player->deathTick != 0) {
         character->protectionStartTick = tick;
         character->spawnProtected = true;

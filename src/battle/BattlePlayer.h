@@ -35,6 +35,11 @@ struct Gadget {
     int32_t count = 0;
     int32_t level = 0;
     int32_t values[4] = {0, 0, 0, 0};
+    // Which ability's use keeps the gadget running (an interrupted use ends it), and the value the
+    // player keeps for a gadget of kind 31.
+    bool linkFirstAbility = false;
+    bool linkSecondAbility = false;
+    int32_t heldValue = 0;
 };
 
 struct StatEntry {

@@ -54,17 +54,56 @@ bool walkableAt(const TileMap& map, const IntPoint& p) {
 
 bool isPlayerCharacter(const CharacterObject& c) { return c.rowKind() == 0; }
 
-// The objective rows of the mode: the rows of what the mode drops (table 18) where it drops anything.
+// The objective rows of the mode: what the mode drops (table 18), the mode's own objective, the carried
+// item, the rule objects and the common row.
 std::vector<const ObjectRow*> objectiveRows(const Battle& b, const CharacterObject& bot) {
     std::vector<const ObjectRow*> rows;
+    const auto add = [&rows](const ObjectRow* row) {
+        if (row != nullptr) {
+            rows.push_back(row);
+        }
+    };
     const int32_t mode = b.gameMode;
     const bool dropModes = mode == 27 || mode == 11 || mode == 0 || mode == 29;
     if ((dropModes && bot.rowKind() != 21) || mode == 6 || mode == 9 || mode == 10 || mode == 14) {
-        if (const ObjectRow* row = b.dropRowForMode(mode)) {
-            rows.push_back(row);
+        add(b.dropRowForMode(mode));
+    }
+    if (mode == 3 || mode == 15 || mode == 17 || mode == 23 || mode == 26) {
+        add(b.modeObjectiveRow);
+    }
+    if (mode == 5 || mode == 16 || mode == 21 || mode == 22 || mode == 23) {
+        add(b.carriedItemRow);
+    }
+    if (b.hasRule(1)) {
+        add(b.ruleObjectiveRows[0]);
+    }
+    if (b.hasRule(18)) {
+        add(b.ruleObjectiveRows[1]);
+    }
+    add(b.commonObjectiveRow);
+    return rows;
+}
+
+// The radius around a zone objective the bots spread over (0: they go to the object itself).
+int32_t objectiveRadius(int32_t mode) {
+    switch (mode) {
+    case 17: return 1050 - 300;
+    case 23: return 300;
+    case 26: return 900;
+    default: return 0;
+    }
+}
+
+bool hasClosingZone(int32_t mode) { return mode == 6 || mode == 9 || mode == 20 || mode == 24; }
+
+// The sums of the players' scores of the bot's team and of the others.
+void teamScoreSums(const Battle& b, int32_t team, int32_t& own, int32_t& other) {
+    own = other = 0;
+    for (int32_t i = 0; i < b.playerCount; ++i) {
+        if (const BattlePlayer* p = b.getPlayer(i)) {
+            (p->team == team ? own : other) += p->score;
         }
     }
-    return rows;
 }
 
 } // namespace
@@ -164,6 +203,13 @@ bool CharacterObject::botMove(int32_t toX, int32_t toY, bool useAbilities, bool 
     const IntPoint clamped = clampIntoMap(map, toX, toY);
     toX = clamped.x;
     toY = clamped.y;
+    if (hasClosingZone(b->gameMode)) {
+        // Keep clear of the closing zone: its margin plus two tiles from every edge.
+        const int32_t mx = std::min(zoneMargin(b->gameMode, b->tick, false) + 2, map.width() / 2);
+        const int32_t my = std::min(zoneMargin(b->gameMode, b->tick, true) + 2, map.height() / 2);
+        toX = std::clamp(toX, mx * 300 + 1, std::max(mx * 300 + 1, map.widthUnits() - mx * 300 - 2));
+        toY = std::clamp(toY, my * 300 + 1, std::max(my * 300 + 1, map.heightUnits() - my * 300 - 2));
+    }
     // The nearest cover tile within 3 tiles of the centre.
     const int32_t centreColumn = (searchAroundBot ? x : toX) / 300;
     const int32_t centreRow = (searchAroundBot ? y : toY) / 300;
@@ -395,6 +441,67 @@ void CharacterObject::runBotBrain() {
     superSeen = canUseSuper();
 }
 
+bool CharacterObject::runCarryErrand(int32_t t) {
+    Battle* b = battle();
+    const int32_t mode = b != nullptr ? b->gameMode : -1;
+    if (b == nullptr || (mode != 5 && mode != 16 && mode != 21 && mode != 22)) {
+        return false;
+    }
+    const TileMap& map = b->tileMap;
+    const int32_t width = map.widthUnits();
+    const int32_t height = map.heightUnits();
+    botRetreating = true;
+    nextThinkTick = t;
+    if (mode == 5) {
+        // To the middle of the own goal line.
+        moveTo(width / 2, team == 1 ? height - 1200 : 1200, false, 0);
+    } else if (mode == 16) {
+        // To a drop point ('8' marker) of the own half.
+        const int32_t k = b->pickPlacementTile('8', -1, {}, 0, 0, team == 1 ? 2 : 1);
+        if (k >= 0 && map.width() > 0) {
+            moveTo((k % map.width()) * 300, (k / map.width()) * 300, false, 0);
+        }
+    } else if (mode == 22) {
+        // To the first mode object of another team.
+        for (const int32_t objectId : b->mode22ObjectIds) {
+            const GameObject* object = manager != nullptr ? manager->getObjectById(objectId) : nullptr;
+            if (object == nullptr || object->team == team) {
+                continue;
+            }
+            moveTo(object->x, object->y, false, 0);
+            const int64_t d = unitsSquared(x, y, object->x, object->y);
+            if (d > (superPending ? 4409999 : 1439999)) {
+                b->random(100); // the distance probe
+            }
+            break;
+        }
+    } else {
+        // Away from the enemies, the nearer the harder.
+        int64_t sumX = 0;
+        int64_t sumY = 0;
+        for (const CharacterObject* c : manager->characters()) {
+            if (!c->isAlive() || c->team == team || !isPlayerCharacter(*c)) {
+                continue;
+            }
+            const int32_t d = unitDistance(x, y, c->x, c->y);
+            if (d <= 0) {
+                continue;
+            }
+            const int64_t weight = int64_t{std::clamp(10 - d / 300, 1, 10)} * 1000;
+            sumX += (int64_t{x} - c->x) * weight / d;
+            sumY += (int64_t{y} - c->y) * weight / d;
+        }
+        const int64_t length = isqrt64(sumX * sumX + sumY * sumY);
+        if (length > 0) {
+            IntPoint p = clampIntoMap(map, static_cast<int32_t>(x + sumX * 3000 / length), static_cast<int32_t>(y + sumY * 3000 / length));
+            p = clampIntoMap(map, p.x + b->random(3000) - 1500, p.y);
+            p = clampIntoMap(map, p.x, p.y + b->random(3000) - 1500);
+            moveTo(p.x, p.y, false, 0);
+        }
+    }
+    return true;
+}
+
 void CharacterObject::thinkAndAct(int32_t t) {
     Battle* b = battle();
     const TileMap& map = b->tileMap;
@@ -411,13 +518,34 @@ void CharacterObject::thinkAndAct(int32_t t) {
         const std::vector<const ObjectRow*> rows = objectiveRows(*b, *this);
         GameObject* objective = rows.empty() ? nullptr : objectiveObject(rows, team);
         if (objective != nullptr) {
-            const int32_t d = unitDistance(x, y, objective->x, objective->y);
+            IntPoint p{objective->x, objective->y};
+            const int32_t radius = objectiveRadius(mode);
+            if (radius > 0) {
+                IntPoint v{radius, 0};
+                rotateVector(v, b->random(360));
+                p.x += v.x;
+                p.y += v.y;
+            }
+            const int32_t d = unitDistance(x, y, p.x, p.y);
             int32_t score = b->random(20) + std::max(1, -d / 20 + health + 10);
+            if (zoneLike) {
+                // A zone is held by the team: each teammate already nearer to the point (and inside the
+                // zone) makes it a quarter as worth going to.
+                score = b->random(20) + std::max(1, health / 5 + (mode == 23 ? 100 : 5));
+                const int64_t dd = int64_t{d} * d;
+                const int64_t rr = int64_t{radius} * radius;
+                for (const CharacterObject* c : manager->characters()) {
+                    const int64_t cd = unitsSquared(c->x, c->y, p.x, p.y);
+                    if (c != this && c->isAlive() && c->team == team && cd < dd && cd < rr) {
+                        score /= 4;
+                    }
+                }
+            }
             if (objective->objectType() == 3 && objective->row != nullptr && objective->row->kind == 0) {
                 score = b->random(20) + std::max(1, -d / 60 + 110);
             }
             goal.score[3] = score;
-            goal.point[3] = {objective->x, objective->y};
+            goal.point[3] = p;
         }
     }
     CharacterObject* enemy = bestEnemy(false, false, true, knownEnemies);
@@ -467,9 +595,7 @@ void CharacterObject::thinkAndAct(int32_t t) {
         if (mode == 0) {
             int32_t own = 0;
             int32_t other = 0;
-            for (int32_t i = 0; BattlePlayer* p = b->getPlayer(i); ++i) {
-                (p->team == team ? own : other) += p->score;
-            }
+            teamScoreSums(*b, team, own, other);
             const bool early = own < b->scoreTarget - 1 && other < b->scoreTarget - 1;
             if (own < other) {
                 will = early ? h - 100 : b->leadDeadlineTick != 0 ? h + 200 : h - 60;
@@ -480,10 +606,34 @@ void CharacterObject::thinkAndAct(int32_t t) {
             if (isPlayerCharacter(*enemy)) {
                 will = h + damageBonusPercent - enemy->damageBonusPercent - 100;
             }
-        } else if (mode != 3 && mode != 7 && mode != 17) {
+        } else if (mode == 17) {
+            // The zone race: behind, the bots fight the harder the more they trail, and hard at the end.
+            const int32_t own = b->teamScore(team);
+            const int32_t other = b->teamScore(team ^ 1);
+            const int32_t lastStretch = getModeDurationTicks(17) - 400;
+            const int32_t extra = t < lastStretch ? (own < other ? (other - own) * 10 - 100 : -100) : (own < other ? 200 : 0);
+            will = h + 20 + extra;
+        } else if (mode == 3) {
+            int32_t own = 0;
+            int32_t other = 0;
+            teamScoreSums(*b, team, own, other);
+            const bool lastStretch = t >= getModeDurationTicks(3) - 400;
+            if (own < other) {
+                will = lastStretch ? h + 200 : will;
+            } else if (other < own) {
+                will = h + (lastStretch ? 0 : 30) - 130;
+            }
+        } else if (mode == 7) {
+            if (t >= getModeDurationTicks(7) - 400 && team == 0) {
+                will = h;
+            }
+        } else {
             will = h + (rowKind() == 21 ? 0 : 30) - 130;
         }
         will += b->nextInRange(-10, 11);
+        if (mode == 7 && team == 1 && b->nextInRange(0, 11) < 4) {
+            will += 300;
+        }
         fightWill = will;
         const bool cornered = (x < 600 || x > width - 600) && (y < 600 || y > height - 600);
         if (will > 40 || cornered) {
@@ -553,6 +703,9 @@ void CharacterObject::thinkAndAct(int32_t t) {
     if (BattlePlayer* player = b->getPlayer(owner)) {
         ++player->botChoices[chosen < 0 ? 4 : chosen];
     }
+    if (carriedItem != nullptr && runCarryErrand(t)) {
+        return;
+    }
     if (chosen < 0) {
         nextThinkTick = t;
         if (mainActive) {
@@ -600,6 +753,27 @@ void CharacterObject::thinkAndAct(int32_t t) {
         p = clampIntoMap(map, p.x + jitterX, p.y + jitterY);
         if (arrivalTick < 0) { // a roam keeps its walk until it arrives
             botMove(p.x, p.y, health < 60, true, false, false);
+        }
+        // The nearest breakable obstacle close by is shot at.
+        int64_t nearestObstacle = INT64_MAX;
+        IntPoint obstacle{-1, -1};
+        for (int32_t column = 0; column <= map.width() - 2; ++column) {
+            for (int32_t r = 0; r <= map.height() - 2; ++r) {
+                const TileCell* cell = map.getCell(column, r);
+                if (cell == nullptr || cell->tile == nullptr || !cell->tile->blocksMovement || !cell->tile->isSpecialBlocking()) {
+                    continue;
+                }
+                const int64_t d = unitsSquared(x, y, column * 300 + 150, r * 300 + 150);
+                if (d < nearestObstacle) {
+                    nearestObstacle = d;
+                    obstacle = {column * 300 + 150, r * 300 + 150};
+                }
+            }
+        }
+        if (obstacle.x >= 0 && nearestObstacle < 2250000) {
+            const bool clear = map.isLineClearIgnoringSpecial(x, y, obstacle.x, obstacle.y);
+            const uint8_t options[4] = {static_cast<uint8_t>(clear), static_cast<uint8_t>(clear), 0, 0};
+            useAbilityOfType(0, nullptr, nullptr, nullptr, obstacle.x, obstacle.y, clear, options);
         }
         // Lane probe: draws only.
         if (b->random(100) < 30) {

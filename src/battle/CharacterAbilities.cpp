@@ -291,6 +291,7 @@ void CharacterObject::fireAbilityVolley(const AbilitySlot& slot) {
     const int32_t volleys = std::max(1, slot.ability->shots);
     const int32_t speed = std::max(1, shotRow->flightSpeed);
     const int32_t count = std::max(1, shotRow->repeatCount);
+    std::vector<ProjectileObject*> fired;
     for (int32_t v = 0; v < volleys; ++v) {
         for (int32_t i = 0; i < count; ++i) {
             const int32_t angle = count > 1 ? shotRow->arc * (2 * i - (count - 1)) / (2 * (count - 1)) : 0;
@@ -314,8 +315,10 @@ void CharacterObject::fireAbilityVolley(const AbilitySlot& slot) {
             const int32_t travel = std::max(1, lengthOf(dir.x, dir.y));
             // Later volleys leave a little later: a streak of shots along one line.
             projectile->launch(x + dir.x, y + dir.y, b->tick + v, std::max(1, travel / speed) + v);
+            fired.push_back(projectile);
         }
     }
+    linkSiblingShots(fired);
     faceAngle(fixedAtan2(slot.targetX - x, slot.targetY - y));
 }
 

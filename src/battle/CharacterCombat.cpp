@@ -188,7 +188,23 @@ bool CharacterObject::fireFan(int32_t aimAtX, int32_t aimAtY) {
     return fireFanOf(attackRow(), aimAtX, aimAtY, attackDamage()) != nullptr;
 }
 
-ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t reach) {
+AttackModifiers CharacterObject::ringShotModifiers() const {
+    AttackModifiers m = secondaryAttack;
+    const Battle* b = battle();
+    if (row != nullptr && m.areaRow == nullptr && row->secondaryAreaRowId != 0 && b != nullptr && b->rowCache != nullptr) {
+        m.areaRow = b->rowCache->find(row->secondaryAreaRowId);
+    }
+    if (row != nullptr && m.areaDamage == 0) {
+        m.areaDamage = row->secondaryAreaDamage;
+    }
+    if (row != nullptr && m.healthPercent == 0) {
+        m.healthPercent = row->secondaryHealthPercent;
+    }
+    return m;
+}
+
+ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t reach,
+                                             const AttackModifiers* modifiers) {
     Battle* b = battle();
     if (b == nullptr || shot == nullptr || shot->objectType() != 1 || row == nullptr || manager == nullptr) {
         return nullptr;
@@ -203,6 +219,7 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
         dy = team == 1 ? -100 : 100;
     }
     ProjectileObject* last = nullptr;
+    std::vector<ProjectileObject*> fan;
     for (int32_t i = 0; i < count; ++i) {
         // A fan of `count` shots spread evenly over the row's arc, centred on the aim.
         const int32_t angle = count > 1 ? shot->arc * (2 * i - (count - 1)) / (2 * (count - 1)) : 0;
@@ -220,13 +237,18 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
         projectile->damage = std::max(0, damage);
         projectile->shotKind = superMode ? 2 : 1;
         projectile->shooterId = id;
+        if (modifiers != nullptr) {
+            projectile->modifiers = *modifiers;
+        }
         if (!manager->add(projectile)) {
             continue;
         }
         const int32_t travel = std::max(1, isqrtDistance(v.x, v.y));
         projectile->launch(x + v.x, y + v.y, b->tick, std::max(1, travel / speed));
+        fan.push_back(projectile);
         last = projectile;
     }
+    linkSiblingShots(fan);
     if (last != nullptr) {
         faceAngle(fixedAtan2(dx, dy));
     }
@@ -303,12 +325,13 @@ void CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY) {
     case 4: {
         const int32_t n = extra + 1;
         const int32_t reach = std::clamp(row->rangeSubTiles, 0, 1000) * 100;
+        const AttackModifiers ring = ringShotModifiers();
         for (int32_t i = 1; i < n; ++i) {
             IntPoint v{0, flippedView() ? -reach : reach};
             rotateVector(v, i * (360 / n));
             IntPoint at;
             CharacterObject::findWalkablePoint(1, aimAtX + v.x, aimAtY + v.y, b->tileMap, at, false);
-            fireFan(at.x, at.y);
+            fireFanOf(attackRow(), at.x, at.y, attackDamage(), 0, &ring);
         }
         faceAngle(fixedAtan2(aimAtX - x, aimAtY - y));
         return;

@@ -289,6 +289,10 @@ public:
     // 200 units (nothing ordered).
     bool botMove(int32_t toX, int32_t toY, bool useAbilities, bool coverNearBot, bool needClearLine,
                  bool searchAroundBot);
+    // A bot carrying an item in modes 5, 16, 21 and 22 runs its errand instead of its goals (to the own
+    // goal line, to a drop point of the own half, to the other team's object, away from the enemies);
+    // false in other modes.
+    bool runCarryErrand(int32_t t);
     // The abilities a bot uses against a chosen enemy.
     void useAbilitiesOn(CharacterObject& enemy, bool seen, bool inOpen, bool lowLineClear, bool superAllowed);
     // Tries ability types 2, 1 and 3 at the point clamped into the view window.
@@ -311,7 +315,10 @@ public:
     bool fireFan(int32_t aimAtX, int32_t aimAtY);
     // The fan of the projectile row towards (aimX, aimY) with the damage given, flying `reach` units (0: the
     // row's range); the last projectile made, or null.
-    ProjectileObject* fireFanOf(const ObjectRow* shot, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t reach = 0);
+    ProjectileObject* fireFanOf(const ObjectRow* shot, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t reach = 0,
+                                const AttackModifiers* modifiers = nullptr);
+    // The secondary attack of the ring shots: secondaryAttack, completed from the row's secondary columns.
+    AttackModifiers ringShotModifiers() const;
     // A strike without projectile: the row's damage to the target in reach, or (swing) to every enemy in
     // the cone towards the aim.
     // damage < 0: the row's damage (attackDamage()). A swing with knockOnHit pushes every target it hurt
@@ -445,6 +452,8 @@ public:
     int32_t stickCountdown = 0;
     int32_t zoneCounter = 0;
     int32_t carriedCount = 0;
+    // The form a character of row kind 11 took at its spawn (a GlobalId; 0: none chosen).
+    int32_t currentForm = 0;
     int32_t wanderPointTimer = -1;
     IntPoint wanderPoint;
     bool wanderInCover = false;
@@ -464,6 +473,15 @@ public:
     bool pushedNormally = false;
     // Damage modifiers and timed effects
     int32_t bonusDamage = 0;
+    // What the character's ring shots carry (from its row's secondary attack), and what its dash carries.
+    AttackModifiers secondaryAttack;
+    AttackModifiers dashModifiers;
+    // The buff of a class-10 character's second ability: its amount, kind and the tick it was raised.
+    int32_t buffValue = 0;
+    int32_t buffKind = 0;
+    int32_t buffTick = -1;
+    // The value a character that replaced another (ability type 2, sub-type 16) took from the ability.
+    int32_t bonusValue = 0;
     int32_t growCount = 0; // times a transforming shot grew the character
     int32_t damageBonusPercent = 0;
     std::vector<DamageOverTime> damageOverTime;
@@ -493,6 +511,10 @@ struct PerkHolder;
 // points (maximum, current and base) and raises the main attack's and the super's ability level; perk 51
 // adds its first value to the maximum and current hit points.
 void applyLevel(CharacterObject& character, const PerkHolder& holder);
+// The form a character of row kind 11 takes at its spawn: one of the form row's alternates or its base
+// form, drawn on the battle's generator (one draw of 1 + the alternates); stored as the character's
+// currentForm and returned. A row without a battle or without alternates keeps its base form (no draw).
+int32_t chooseAlternateForm(CharacterObject& character, const AbilityRowInfo& formRow);
 
 // A player character's summon: one character of its row's summon row at its position, with its extra
 // maximum hit points and its health.

@@ -139,13 +139,17 @@ int32_t firstLineBlockingCell(const TileMap& map, int32_t x0, int32_t y0, int32_
 
 } // namespace
 
+namespace {
+constexpr int32_t kSharedHitTicks = 20;
+} // namespace
+
 bool ProjectileObject::hitOnTheWay() {
     Battle* b = battle();
     if (b == nullptr || manager == nullptr) {
         return false;
     }
-    // A wall between the last position and this one stops the shot.
-    if (b->tileMap.width() > 0 && !b->tileMap.isLineClear(tickStartX, tickStartY, x, y)) {
+    // A wall between the last position and this one stops the shot (unless it flies over walls).
+    if (modifiers.flyOverWalls != 1 && b->tileMap.width() > 0 && !b->tileMap.isLineClear(tickStartX, tickStartY, x, y)) {
         hitTileIndex = firstLineBlockingCell(b->tileMap, tickStartX, tickStartY, x, y);
         finish(kFinishHitTile);
         return true;
@@ -163,7 +167,8 @@ bool ProjectileObject::hitOnTheWay() {
     IntPoint hitAt;
     int64_t best = INT64_MAX;
     for (CharacterObject* candidate : manager->characters()) {
-        if (!candidate->isAlive() || candidate->team == team || candidate->x == kUnplaced) {
+        if (!candidate->isAlive() || candidate->team == team || candidate->x == kUnplaced ||
+            std::find(hitIds.begin(), hitIds.end(), candidate->id) != hitIds.end()) {
             continue;
         }
         const int32_t r = static_cast<int32_t>(std::min<int64_t>(int64_t{reach} + candidate->getRadius(), 100000));
@@ -192,10 +197,33 @@ bool ProjectileObject::hitOnTheWay() {
         return true;
     }
     if (target != nullptr) {
-        x = hitAt.x;
-        y = hitAt.y;
-        finish(kFinishHitObject);
-        const int32_t dealt = b->dealDamage(*target, damage, owner, team);
+        const bool pierces = modifiers.piercing == 1;
+        if (!pierces) {
+            x = hitAt.x;
+            y = hitAt.y;
+        }
+        if (row != nullptr && row->sharedHits) {
+            // The shots fired with this one pass the object it hit for a second.
+            shareHit(target->id, kSharedHitTicks);
+        }
+        if (pierces) {
+            // A piercing shot flies on and passes this one from now on.
+            if (hitIds.size() < 64) {
+                hitIds.push_back(target->id);
+                hitCooldowns.push_back(kSharedHitTicks);
+            }
+        } else {
+            finish(kFinishHitObject);
+        }
+        int32_t amount = damage;
+        if (modifiers.healthPercent > 0) {
+            amount = static_cast<int32_t>(std::clamp<int64_t>(
+                int64_t{percentHealthDamage(modifiers.healthPercent, 0, false, modifiers.healthPercentUp,
+                                            modifiers.healthPercentDown, modifiers.healthLevel, *target)} +
+                    modifiers.healthFlat,
+                0, 10000000));
+        }
+        const int32_t dealt = b->dealDamage(*target, amount, owner, team);
         if (target->isAlive()) {
             pushTarget(*target);
         }
@@ -204,7 +232,7 @@ bool ProjectileObject::hitOnTheWay() {
             chargeAttacker(target, BattlePlayer::kSuperChargePerHit, shotKind == 2, false, b->getPlayer(owner),
                            b->getPlayer(owner) != nullptr ? b->getPlayerCharacter(owner) : nullptr);
         }
-        return true;
+        return !pierces;
     }
     return false;
 }
@@ -215,8 +243,25 @@ void ProjectileObject::finish(int32_t reason) {
     flying = false;
     // A projectile whose row names a finish area leaves it where it ends.
     Battle* b = battle();
-    if (b != nullptr && row != nullptr && row->areaRowId != 0 && b->rowCache != nullptr) {
-        b->spawnArea(b->rowCache->find(row->areaRowId), x, y, owner, team, damage);
+    const int32_t areaDamage = modifiers.areaDamage > 0 ? modifiers.areaDamage : damage;
+    if (b != nullptr && modifiers.areaRow != nullptr && !modifiers.areaRowUsed) {
+        // The attack's own area takes the place of the row's (once).
+        modifiers.areaRowUsed = true;
+        b->spawnArea(modifiers.areaRow, x, y, owner, team, areaDamage);
+    } else if (b != nullptr && row != nullptr && row->areaRowId != 0 && b->rowCache != nullptr) {
+        b->spawnArea(b->rowCache->find(row->areaRowId), x, y, owner, team, areaDamage);
+    }
+    if (b != nullptr && modifiers.spawnRow != nullptr && modifiers.spawnRow->objectType() == 3 && reason != kFinishCancelled) {
+        if (GameObject* left = createGameObject(modifiers.spawnRow)) {
+            left->setPosition(x, y, 0);
+            left->owner = owner;
+            left->team = team;
+            auto* placed = static_cast<GameObjectType3*>(left);
+            if (modifiers.attachedDurationTicks > 0) {
+                placed->fuse = modifiers.attachedDurationTicks;
+            }
+            b->objects.add(left);
+        }
     }
     if (row != nullptr && row->ringRowId != 0 && !ringDisabled) {
         spawnCharacterRing();
@@ -291,12 +336,82 @@ void ProjectileObject::pushTarget(CharacterObject& target) {
         ox = flight.startX + (target.x - aimX);
         oy = flight.startY + (target.y - aimY);
     }
-    knockback(target, ox, oy, row->pushAmount, false, false, false, false, 0, false, false, false, ownerGearValue(88, 1), 0);
+    knockback(target, ox, oy, row->pushAmount + (modifiers.strongerPush ? 50 : 0), false, false, false, false, 0, false, false, false, ownerGearValue(88, 1), 0);
+}
+
+int32_t ProjectileObject::pathPosition(int32_t localTick, IntPoint& out) const {
+    return flightPosition(flightValues, flight, localTick, out);
+}
+
+bool ProjectileObject::moveStep() {
+    const Battle* b = battle();
+    const int32_t now = (b != nullptr ? b->tick : 0) + timeOffset;
+    IntPoint at;
+    z = pathPosition(now, at);
+    x = at.x;
+    y = at.y;
+    return now >= flight.endTick;
+}
+
+bool ProjectileObject::canCollide() const {
+    if (damage <= 0 && (row == nullptr || row->transformKind == 0)) {
+        return false;
+    }
+    return row == nullptr || !(row->homing || row->groundTargeted || row->attachedToTarget || row->kind == 10);
+}
+
+void ProjectileObject::fastForward() {
+    const int32_t n = row != nullptr ? std::clamp(row->fastForwardTicks, 0, 40) : 0;
+    for (int32_t i = 0; i < n && finishReason == 0; ++i) {
+        ++timeOffset;
+        tick();
+        isNew = true;
+    }
+}
+
+void ProjectileObject::shareHit(int32_t hitId, int32_t cooldown) {
+    if (manager == nullptr) {
+        return;
+    }
+    for (const int32_t sibling : siblingIds) {
+        auto* other = static_cast<ProjectileObject*>(manager->getObjectByIdOfType(sibling, 1));
+        if (other != nullptr && other != this && other->hitIds.size() < 64) {
+            other->hitIds.push_back(hitId);
+            other->hitCooldowns.push_back(cooldown);
+        }
+    }
+}
+
+void ProjectileObject::updateHitCooldowns() {
+    for (size_t i = hitCooldowns.size(); i-- > 0;) {
+        if (hitCooldowns[i] > 1) {
+            --hitCooldowns[i];
+        } else {
+            hitCooldowns.erase(hitCooldowns.begin() + static_cast<std::ptrdiff_t>(i));
+            hitIds.erase(hitIds.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
+void linkSiblingShots(const std::vector<ProjectileObject*>& shots) {
+    for (ProjectileObject* shot : shots) {
+        if (shot->row != nullptr && shot->row->sharedHits && shots.size() > 1) {
+            shot->siblingIds.clear();
+            for (const ProjectileObject* other : shots) {
+                if (other != shot) {
+                    shot->siblingIds.push_back(other->id);
+                }
+            }
+        }
+    }
+    for (ProjectileObject* shot : shots) {
+        shot->fastForward();
+    }
 }
 
 void ProjectileObject::tick() {
     const Battle* b = battle();
-    const int32_t now = b != nullptr ? b->tick : 0;
+    const int32_t now = (b != nullptr ? b->tick : 0) + timeOffset;
     tickStartX = x;
     tickStartY = y;
     if (finishReason != 0) {
@@ -309,23 +424,30 @@ void ProjectileObject::tick() {
     if (!flying) {
         return;
     }
-    IntPoint at;
-    z = flightPosition(flightValues, flight, now, at);
-    x = at.x;
-    y = at.y;
+    if (modifiers.cancelledWhileFlying && manager != nullptr) {
+        const GameObject* shooter = shooterId != 0 ? manager->getObjectByIdOfType(shooterId, 0) : nullptr;
+        if (shooter == nullptr || !shooter->isAlive()) {
+            finish(kFinishCancelled);
+            updateHitCooldowns();
+            return;
+        }
+    }
+    const bool arrived = moveStep();
     const int64_t span = int64_t{flight.endTick} - flight.startTick;
     // A zero span is a flight that has already arrived.
     progress = span > 0 ? static_cast<int32_t>(std::clamp<int64_t>((int64_t{now} - flight.startTick) * 1000 / span, 0, 1000))
                         : 1000;
-    if ((damage > 0 || (row != nullptr && row->transformKind != 0)) && b != nullptr && hitOnTheWay()) {
+    if (b != nullptr && canCollide() && hitOnTheWay()) {
+        updateHitCooldowns();
         return;
     }
-    if (now >= flight.endTick) {
+    if (arrived) {
         finish(kFinishArrived);
     }
     if (now > flight.startTick) {
         isNew = false;
     }
+    updateHitCooldowns();
 }
 
 void ProjectileObject::fillRecord(ObjectRecord& out, const RecordContext& context) const {

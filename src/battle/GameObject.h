@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "battle/AttackModifiers.h"
 #include "battle/ObjectRow.h"
 #include "data/ProjectileFlight.h"
 
@@ -78,6 +79,9 @@ public:
 
     // The value at `index` (1 to 3) of the owner's perk when that perk is of `type`, else -1.
     int32_t ownerGearValue(int32_t type, int32_t index) const;
+    // Turns the object to its side's start direction: 270 degrees (up the map), 90 for team 1. Only
+    // characters keep a facing; other objects are left as they are.
+    void faceStartDirection();
 };
 
 // A projectile: flies from its launch to its target along the flight of data/ProjectileFlight.h and
@@ -102,8 +106,30 @@ public:
     void tick() override;
     void fillRecord(ObjectRecord& out, const RecordContext& context) const override;
     // Finishes the flight on a wall crossed this tick or on the first enemy character it touches (damage
-    // dealt); returns whether it finished.
+    // dealt; characters in hitIds are passed); returns whether it finished.
     bool hitOnTheWay();
+    // Where the flight is at a local tick (the battle tick + timeOffset): the point in `out`, the height
+    // returned.
+    int32_t pathPosition(int32_t localTick, IntPoint& out) const;
+    // Moves the projectile along its flight to the local tick; true when the flight is over.
+    bool moveStep();
+    // Whether the projectile can hit anything on its way: it deals damage (or transforms), and it is not
+    // homing, ground-targeted, attached to its target or of row kind 10 (those act only where they end).
+    bool canCollide() const;
+    // Runs the projectile the row's fast-forward ticks ahead of the battle clock (right after firing).
+    void fastForward();
+    // Hands a hit on the object `id` to the shots fired with this one: they pass it for `cooldown` ticks.
+    void shareHit(int32_t id, int32_t cooldown);
+    // Counts the re-hit cooldowns down; an object whose cooldown runs out may be hit again.
+    void updateHitCooldowns();
+    int32_t timeOffset = 0;
+    // The character a homing shot flies to (0: none).
+    int32_t targetId = 0;
+    // Copied from the attack that fired it (the character's secondary attack for its ring shots).
+    AttackModifiers modifiers;
+    std::vector<int32_t> hitIds;
+    std::vector<int32_t> hitCooldowns;
+    std::vector<int32_t> siblingIds;
     // Ends the flight with the reason (1 arrived, 2 hit a character, 3 hit a wall); the row's finish area
     // appears where it ended.
     void finish(int32_t reason);
@@ -149,6 +175,10 @@ public:
     // Damage of a hit on an enemy character (0: the projectile hits nothing on its way).
     int32_t damage = 0;
 };
+
+// The shots of one attack, just launched: with the row's shared hits they know each other (a hit on an
+// object is passed to the others); then each runs its row's fast-forward ticks ahead.
+void linkSiblingShots(const std::vector<ProjectileObject*>& shots);
 
 // Timed area objects (table 17): an area that acts from its start tick to its end tick, may ride along
 // with another object, fades out over its last 10 ticks and reports its progress in percent. Rows of the

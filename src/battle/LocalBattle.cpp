@@ -212,7 +212,7 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
 
     setup.battle.reset();
     setup.rows = std::make_unique<ObjectRowCache>();
-    setup.battle = std::make_unique<Battle>(localVariantOfMode(options.mode), options.mode, slots);
+    setup.battle = std::make_unique<Battle>(localVariantOfMode(options.mode), options.mode, bots);
     Battle* battle = setup.battle.get();
     battle->rowCache = setup.rows.get();
     ObjectRowCache& rows = *setup.rows;
@@ -223,31 +223,33 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
         result.error = "the map " + result.map + " does not load";
         return false;
     }
-    const bool solo = isSpecialBattleKind(options.mode);
-    // Fair teams: the two players of each pair (one per team) play the same character.
-    const CharacterData* pick = characters.front();
-    for (int32_t i = 0; i < bots; ++i) {
-        if (solo || i % 2 == 0) {
-            pick = characters[static_cast<size_t>(battle->random(static_cast<int32_t>(characters.size())))];
-        }
-        Loadout loadout;
-        loadout.character = rows.fromData(pick);
-        loadout.perk = localBotPerk(solo ? i : i / 2);
-        auto player = std::make_unique<BattlePlayer>(static_cast<uint64_t>(i + 1), String(("bot" + std::to_string(i + 1)).c_str()),
-                                                     -1, solo ? i : i % 2, loadout, true);
-        if (battle->addPlayer(std::move(player)) < 0) {
-            result.error = "the battle refused a player";
-            return false;
-        }
+    // The bots fill every slot: the rows drawn from the playable characters (teammates differ while they
+    // can), the perks handed out by the bots' running numbers, so each team has one bot of each.
+    for (const CharacterData* row : characters) {
+        BotRowCandidate candidate;
+        candidate.row = row;
+        battle->botCandidates.push_back(candidate);
     }
-    for (int32_t i = 0; i < bots; ++i) {
-        battle->spawnCharacter(i);
+    for (int32_t pair = 0; pair < 3; ++pair) {
+        battle->botPerkCycle.push_back(localBotPerk(pair));
+    }
+    // The score race's spawner is the mode's extra object on the centre tile (the layouts' '0' marker).
+    const ObjectRow* pickupRow = firstPlacedRowOfKind(rows, 3);
+    const ObjectRow* spawnerRow = firstPlacedRowOfKind(rows, 5);
+    if (options.mode == 0 && spawnerRow != nullptr && pickupRow != nullptr) {
+        battle->modeDropRows[3] = pickupRow;
+        ObjectRow spawner = *spawnerRow;
+        spawner.dropRowId = pickupRow->globalId;
+        battle->extraObjectRow = rows.add(spawner);
+    }
+    battle->setupInitialPlacement(true, {}, kLocalBotLevel, 0);
+    if (battle->playerCount != bots) {
+        result.error = "the battle has " + std::to_string(battle->playerCount) + " of " + std::to_string(bots) + " bots";
+        return false;
     }
     if (options.humanPlayer >= 0 && options.humanPlayer < bots) {
         battle->setPlayerBot(options.humanPlayer, false);
     }
-    setUpModeObjects(*battle, rows, firstPlacedRowOfKind(rows, 5), firstPlacedRowOfKind(rows, 3));
-    battle->updateTeamMarkers();
 
     return true;
 }

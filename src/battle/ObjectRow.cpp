@@ -54,6 +54,11 @@ ObjectRow objectRowFromData(const GameData& row) {
         if (const GameData* shot = character->getProjectile()) {
             info.projectileId = shot->getGlobalId();
         }
+        if (const GameData* second = character->getTable17Row2()) {
+            info.secondaryAreaRowId = second->getGlobalId();
+        }
+        info.secondaryAreaDamage = std::clamp(character->getInt21(), 0, 1000000);
+        info.secondaryHealthPercent = std::clamp(character->getInt22(), 0, 100);
         if (const GameData* area = character->getTable17Row1()) {
             info.areaRowId = area->getGlobalId();
         }
@@ -109,6 +114,10 @@ ObjectRow objectRowFromData(const GameData& row) {
                 if (const GameData* second = ability->getProjectile2()) {
                     a.projectile2Id = second->getGlobalId();
                 }
+                if (const GameData* linked = ability->getCharacter()) {
+                    a.linkedCharacterId = linked->getGlobalId();
+                }
+                a.value = std::clamp(ability->getInt19(), -1000000, 1000000);
                 if (const GameData* spawned = ability->getTable18Row()) {
                     a.spawnedRowId = spawned->getGlobalId();
                 }
@@ -127,6 +136,16 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.arc = std::clamp(row.getIntByColumnName(String("Arc")), 0, 360);
         info.pushAmount = std::clamp(cell("Int3"), -1000, 1000);
         info.pushOriginMode = std::clamp(cell("Int4"), 0, 2);
+        info.fastForwardTicks = std::clamp(cell("Int6"), 0, 40);
+        info.allyBuff = std::clamp(cell("Int7"), 0, 1000000);
+        info.buffKind = std::clamp(cell("Int8"), 0, 100);
+        const auto flag = [&](const char* name) {
+            return row.getBoolByColumnName(String(name)) || (base != nullptr && base->getBoolByColumnName(String(name)));
+        };
+        info.sharedHits = flag("Flag4");
+        info.homing = flag("Flag5");
+        info.groundTargeted = flag("Flag6");
+        info.attachedToTarget = flag("Flag7");
         if (const GameData* area = projectile->getTable17Row1()) {
             info.areaRowId = area->getGlobalId();
         }

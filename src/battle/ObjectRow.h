@@ -18,6 +18,9 @@ class GameData;
 
 struct AbilityRowInfo {
     int32_t globalId = 0; // 0: no ability
+    // Up to three alternate forms of the row (GlobalIds, 0: none; in order, no gaps): a character of row
+    // kind 11 takes one of them or the row's base form at its spawn. No sample column carries them yet.
+    int32_t alternateForms[3] = {0, 0, 0};
     int32_t type = 0;
     int32_t kind = 0;
     int32_t streak = 0;
@@ -67,6 +70,9 @@ struct AbilityRowInfo {
     bool lockFlag = false;
     int32_t projectile2Id = 0;
     int32_t spawnedRowId = 0;
+    // Character: the row a character of type 2 sub-type 16 becomes; Int19 the value it takes with it.
+    int32_t linkedCharacterId = 0;
+    int32_t value = 0;
     bool present() const { return globalId != 0; }
 };
 
@@ -94,6 +100,12 @@ struct ObjectRow {
     bool specialFlag = false;
     bool meterThird = false;
     bool carriable = false; // names a table-60 row
+    // Table 16: the secondary attack its ring shots carry: Table17Row2 the area they leave where they end
+    // (in place of their own), Int21 that area's damage, Int22 a share (percent) of the target's health
+    // that a hit deals. 0: none.
+    int32_t secondaryAreaRowId = 0;
+    int32_t secondaryAreaDamage = 0;
+    int32_t secondaryHealthPercent = 0;
     // Exempt objects (a row with the exempt reference) take pushes their own way; the ground flag of the
     // exempt row keeps them in place.
     bool exempt = false;
@@ -133,6 +145,18 @@ struct ObjectRow {
     // 1 the launch point moved by the target's offset from the aim, 2 a random point beside the target).
     int32_t pushAmount = 0;
     int32_t pushOriginMode = 0;
+    // Table 6: Int6 the ticks a fresh shot runs ahead of the battle clock (fast-forward, at most 40);
+    // Flag4 shared hits (the shots fired together never hit one object twice); Flag5 homing, Flag6
+    // ground-targeted, Flag7 attached to its target: such shots hit nothing on the way and act only where
+    // they end.
+    int32_t fastForwardTicks = 0;
+    // Table 6: Int7 the buff a class-10 character's second ability gives its character, Int8 its kind.
+    int32_t allyBuff = 0;
+    int32_t buffKind = 0;
+    bool sharedHits = false;
+    bool homing = false;
+    bool groundTargeted = false;
+    bool attachedToTarget = false;
     // The ring of characters the shot leaves where it ends (0: none) and how many (at least 1). No sample
     // column carries them yet; rows made by code set them.
     int32_t ringRowId = 0;

@@ -201,4 +201,9 @@ int32_t findNearestObstacleHit(int32_t x0, int32_t y0, int32_t x1, int32_t y1, c
 int32_t findNearestObstacleHitWide(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const TileMap& map, IntPoint& out,
                                    bool includeLow, bool useInset, bool solidOnly, bool includeSpecial);
 
+// Whether a thing of the size class (1: 100 units, 2: 200 units) at the sub-tile (sx, sy) would touch a
+// blocked sub-tile: kind 1 is walking (low obstacles block), any other kind passes low obstacles. A
+// sub-tile outside the map counts as blocked.
+bool isNearBlockedSubtile(int32_t sx, int32_t sy, int32_t kind, const TileMap& map, int32_t sizeClass);
+
 } // namespace ql

@@ -36,6 +36,7 @@ ProjectileObject* fireProjectile(CharacterObject& from, const ObjectRow* shot, i
     const int64_t dy = int64_t{aimY} - from.y;
     const int32_t travel = static_cast<int32_t>(std::clamp<int64_t>(isqrt64(dx * dx + dy * dy), 1, INT32_MAX));
     projectile->launch(aimX, aimY, b->tick, std::max(1, travel / std::max(1, shot->flightSpeed)));
+    projectile->fastForward();
     return projectile;
 }
 

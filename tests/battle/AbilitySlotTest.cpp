@@ -605,5 +605,219 @@ TEST(AbilitySlotTest, TheLoadoutLevelRaisesHitPointsAndAbilityLevels) {
     }
 }
 
+// Carries out one activation of the row through the slot's step, aimed at (tx, ty).
+void activateWith(CharacterObject& a, int slotIndex, const AbilityRowInfo* row, int32_t tx, int32_t ty, bool arg = false) {
+    AbilitySlot& slot = a.abilities.at(static_cast<size_t>(slotIndex));
+    slot.ability = row;
+    slot.targetX = tx;
+    slot.targetY = ty;
+    slot.useArg = arg;
+    slot.activated = true;
+    slot.update(a, 50);
+}
+
+TEST(AbilityTypesTest, APairAbilityEndsTheOldPairAndPlacesOneAtTheUserAndOneAtTheTarget) {
+    SlotArena arena;
+    arena.character.abilities[0] = abilityRow(2);
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    const ObjectRow* pad = arena.rows.add(otherRow(18, 3, 49));
+    auto* old = static_cast<GameObjectType3*>(createGameObject(pad));
+    old->owner = 0;
+    old->setPosition(600, 600, 0);
+    ASSERT_TRUE(arena.battle->objects.add(old));
+    const AbilityRowInfo pair = abilityRow(16);
+    // Without the battle's pair row the old pair still ends, and nothing new stands.
+    activateWith(*a, 0, &pair, 4500, 6000);
+    EXPECT_TRUE(old->shouldRemove());
+    arena.step(1);
+    EXPECT_TRUE(arena.battle->objects.type3Objects().empty());
+    arena.battle->abilityPairRow = pad;
+    activateWith(*a, 0, &pair, 4500, 6000);
+    const auto& placed = arena.battle->objects.type3Objects();
+    ASSERT_EQ(placed.size(), 2u);
+    const IntPoint expected[2] = {{3000, 3000}, {4500, 6000}};
+    for (size_t i = 0; i < 2; ++i) {
+        const auto* object = static_cast<const GameObjectType3*>(placed[i]);
+        EXPECT_EQ(object->x, expected[i].x);
+        EXPECT_EQ(object->y, expected[i].y);
+        EXPECT_EQ(object->owner, 0);
+        EXPECT_EQ(object->team, a->team);
+        EXPECT_EQ(object->linkValue, 3);
+        EXPECT_EQ(object->fuse, 20);
+    }
+}
+
+TEST(AbilityTypesTest, ARecallSendsAHomingShotFromThePlayersObjectBackToTheCharacter) {
+    SlotArena arena;
+    arena.character.abilities[0] = abilityRow(2);
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    ObjectRow shotRow = otherRow(6, 7);
+    shotRow.flightSpeed = 100;
+    shotRow.fastForwardTicks = 2;
+    const ObjectRow* shot = arena.rows.add(shotRow);
+    AbilityRowInfo recall = abilityRow(13);
+    recall.projectileId = shot->globalId;
+    recall.damage = 300;
+    // No object of kind 43: nothing is sent.
+    activateWith(*a, 0, &recall, 0, 0);
+    EXPECT_EQ(arena.shots(), 0);
+    const ObjectRow* anchorRow = arena.rows.add(otherRow(18, 4, 43));
+    auto* anchor = static_cast<GameObjectType3*>(createGameObject(anchorRow));
+    anchor->owner = 0;
+    anchor->setPosition(3000, 5000, 0);
+    ASSERT_TRUE(arena.battle->objects.add(anchor));
+    activateWith(*a, 0, &recall, 0, 0);
+    ASSERT_EQ(arena.shots(), 1);
+    const ProjectileObject* back = arena.last();
+    EXPECT_EQ(back->targetId, a->id);
+    EXPECT_EQ(back->shotKind, 2);
+    EXPECT_EQ(back->damage, 300);
+    EXPECT_EQ(back->aimX, 3000);
+    EXPECT_EQ(back->aimY, 3000);
+    EXPECT_EQ(back->timeOffset, 2);
+    EXPECT_EQ(back->y, 5000 - 2 * 100); // two ticks along its way
+    EXPECT_TRUE(anchor->shouldRemove());
+}
+
+TEST(AbilityTypesTest, ATransformationReplacesTheCharacterWithoutADeath) {
+    SlotArena arena;
+    arena.character.abilities[0] = abilityRow(2);
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    const ObjectRow* form = arena.rows.add(characterRow(7, 0, 600, 5000));
+    AbilityRowInfo change = abilityRow(2);
+    change.subType = 16;
+    change.linkedCharacterId = form->globalId;
+    change.value = 35;
+    activateWith(*a, 0, &change, 0, 0);
+    CharacterObject* now = arena.battle->getPlayerCharacter(0);
+    ASSERT_NE(now, nullptr);
+    ASSERT_NE(now, a);
+    EXPECT_EQ(now->row, form);
+    EXPECT_EQ(now->x, 3000);
+    EXPECT_EQ(now->y, 3000);
+    EXPECT_EQ(now->bonusValue, 35);
+    EXPECT_EQ(now->hitPoints, 5000);
+    EXPECT_FALSE(a->isAlive());
+    EXPECT_EQ(arena.battle->getPlayer(0)->statValue(kStatDeaths, 0), 0);
+    arena.step(2);
+    EXPECT_EQ(arena.battle->objects.characters().size(), 1u); // the old one has left
+}
+
+TEST(AbilityTypesTest, AClass10CharactersFlaggedSecondAbilityRaisesItsBuff) {
+    SlotArena arena;
+    arena.character.characterClass = 10;
+    arena.character.abilities[0] = abilityRow(0);
+    arena.character.abilities[1] = abilityRow(1);
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    ObjectRow buffShot = otherRow(6, 8);
+    buffShot.allyBuff = 100;
+    buffShot.buffKind = 3;
+    const ObjectRow* shot = arena.rows.add(buffShot);
+    AbilityRowInfo second = abilityRow(1);
+    second.projectileId = shot->globalId;
+    a->abilities[1].setLevel(4);
+    activateWith(*a, 1, &second, 3000, 5000, true);
+    EXPECT_EQ(a->buffValue, 100 + (100 / 20) * 4);
+    EXPECT_EQ(a->buffKind, 3);
+    EXPECT_EQ(a->abilities[1].activeTime, 0);
+    EXPECT_EQ(arena.shots(), 0); // no volley: the buff replaces it
+    // A lower buff does not replace a higher one; without the flag the ability is an ordinary volley.
+    a->abilities[1].setLevel(0);
+    const int32_t tick = a->buffTick;
+    arena.step(1);
+    activateWith(*a, 1, &second, 3000, 5000, true);
+    EXPECT_EQ(a->buffValue, 120);
+    EXPECT_EQ(a->buffTick, tick);
+    activateWith(*a, 1, &second, 3000, 5000, false);
+    EXPECT_GT(arena.shots(), 0);
+}
+
+TEST(AbilityTypesTest, AnInterruptedUseEndsTheGadgetLinkedToItsAbility) {
+    struct Case {
+        const char* name;
+        int gadgetKind;
+        bool linkFirst, linkSecond;
+        int slot;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"kind 23 on the first", 23, true, false, 0, true},
+        {"kind 23 unlinked", 23, false, false, 0, false},
+        {"kind 23 on the second", 23, true, false, 1, false},
+        {"kind 31 on the second", 31, false, true, 1, true},
+        {"kind 31 on the first", 31, false, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlotArena arena;
+        arena.character.abilities[0] = abilityRow(0);
+        arena.character.abilities[0].globalId = 20000001;
+        arena.character.abilities[1] = abilityRow(2);
+        arena.character.abilities[1].globalId = 20000002;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        BattlePlayer* player = arena.battle->getPlayer(0);
+        player->gadget = std::make_unique<Gadget>();
+        player->gadget->kind = c.gadgetKind;
+        player->gadget->active = true;
+        player->gadget->linkFirstAbility = c.linkFirst;
+        player->gadget->linkSecondAbility = c.linkSecond;
+        player->gadget->heldValue = 9;
+        AbilitySlot& slot = a->abilities.at(static_cast<size_t>(c.slot));
+        slot.activeTime = 400;
+        EXPECT_TRUE(slot.interrupt(*a, true));
+        EXPECT_EQ(player->gadget->active, !c.ends);
+        EXPECT_EQ(player->gadget->heldValue, c.ends && c.gadgetKind == 31 ? 0 : 9);
+    }
+}
+
+TEST(AbilityTypesTest, TheValueColumnIsScaledForTheMode7BossAndTheClientSlotStartsFull) {
+    struct Case {
+        int32_t mode;
+        int32_t team;
+        int32_t scale;
+        int32_t expected;
+    };
+    const Case cases[] = {{1, 1, 10, 40}, {7, 0, 5, 40}, {7, 1, 5, 80}, {7, 1, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " team " << c.team << " scale " << c.scale);
+        SlotArena arena(c.mode);
+        arena.battle->bossChargeScale = c.scale;
+        AbilityRowInfo row = abilityRow(2);
+        row.value = 40;
+        arena.character.abilities[0] = row;
+        CharacterObject* a = arena.place(c.team, 3000, 3000);
+        EXPECT_EQ(a->abilities[0].modeScaledValue(*a), c.expected);
+    }
+    AbilityRowInfo three = abilityRow(1);
+    three.uses = 3;
+    const ClientAbilitySlot shown(&three);
+    EXPECT_EQ(shown.charge, 3000);
+    EXPECT_EQ(shown.valueA, 0);
+    EXPECT_EQ(ClientAbilitySlot(nullptr).charge, 1000);
+}
+
+TEST(AbilityTypesTest, TheDescriptionNamesTheAreaSecondsOrTheAbilitysOwn) {
+    ObjectRowCache rows;
+    ObjectRow area = otherRow(17, 1, 1);
+    area.durationMs = 4500;
+    rows.add(area);
+    ObjectRow shot = otherRow(6, 1);
+    shot.areaRowId = area.globalId;
+    rows.add(shot);
+    ObjectRow character = characterRow(1);
+    AbilityRowInfo leavesArea = abilityRow(1);
+    leavesArea.projectileId = shot.globalId;
+    AbilityDescription d = describeAbility(character, leavesArea, rows);
+    EXPECT_EQ(d.phraseKey, String("TID_ABILITY_AREA_SECONDS"));
+    EXPECT_EQ(d.number, 4);
+    AbilityRowInfo lasting = abilityRow(8);
+    lasting.durationMs = 3000;
+    d = describeAbility(character, lasting, rows);
+    EXPECT_EQ(d.phraseKey, String("TID_ABILITY_SECONDS"));
+    EXPECT_EQ(d.number, 3);
+    d = describeAbility(character, abilityRow(0), rows);
+    EXPECT_TRUE(d.phraseKey.isEmpty());
+}
+
 } // namespace
 } // namespace ql::test

@@ -131,6 +131,9 @@ TEST_F(BotBattleTest, TheSampleRowsCarryTheBattleRolesTheBattleReads) {
     }
     const ObjectRow* archer = rows.fromData(DataTables::getTable(16)->findByNameSilent(String("archer")));
     EXPECT_EQ(archer->patternVariant, 2); // the burst sweeps across the spread
+    // The volley's arrows share their hits; the plain arrow's do not (one arrow flies alone).
+    EXPECT_TRUE(rows.fromData(DataTables::getTable(6)->findByNameSilent(String("arrow_volley")))->sharedHits);
+    EXPECT_FALSE(rows.fromData(DataTables::getTable(6)->findByNameSilent(String("arrow")))->sharedHits);
     EXPECT_EQ(archer->shotsPerVolley, 2);
     EXPECT_TRUE(rows.find(DataTables::getTable(17)->findByNameSilent(String("volley_blast"))->getGlobalId())->isBlastKind());
     EXPECT_FALSE(rows.find(DataTables::getTable(17)->findByNameSilent(String("knight_fall"))->getGlobalId())->isBlastKind());
@@ -180,7 +183,13 @@ TEST_F(BotBattleTest, BotsAttackThroughTheirSlotsUseTheirSupersAndWalkTheirPerks
     }
     EXPECT_GT(slotAttacks, 0);
     EXPECT_GT(supers, 0);
-    EXPECT_EQ(perks, (std::vector<int>{-1, -1, 77, 77, 78, 78}));
+    // The bots are handed the perks by their running numbers; team 0 takes the first half of the slots,
+    // so each team has one bot of each perk.
+    EXPECT_EQ(perks, (std::vector<int>{-1, 77, 78, -1, 77, 78}));
+    for (size_t i = 0; i < r.players.size(); ++i) {
+        EXPECT_EQ(r.players[i].team, i < 3 ? 0 : 1);
+        EXPECT_EQ(r.players[i].name, std::to_string(i + 1)); // a bot is named by its running number
+    }
     for (const LocalPlayerResult& p : r.players) {
         EXPECT_EQ(p.level, 7);
     }
@@ -237,8 +246,12 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // the bots began to weigh goals (fight, retreat, the mode's objective) at their difficulty's pace, to
     // hold a newly usable super back for one think and to use their abilities under the bots' rules (the
     // hesitation, aim jitter and plan draws come from the shared generator), and when a shot stopped by a
-    // wall began to record finish reason 4 with the wall's cell (it was 3, which names a hit object).
-    constexpr uint64_t kStoredHash = 0xee8da1e851eba962ull;
+    // wall began to record finish reason 4 with the wall's cell (it was 3, which names a hit object), and
+    // when the bots began to be added by the battle itself (team 0 the first half of the slots, rows drawn
+    // from the battle's generator and drawn again while a teammate plays the row, named by their number)
+    // and placed by the first placement, and when the volley's three arrows began to share their hits
+    // (an enemy one arrow hit is passed by the other two).
+    constexpr uint64_t kStoredHash = 0x459733308d5bb864ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "BattleTestSupport.h"
 #include "battle/BattlePlayer.h"
 #include "battle/GameModes.h"
@@ -29,15 +31,15 @@ struct BotArena {
     std::unique_ptr<Battle> battle;
     ObjectRow character = characterRow(1, 0, 600, 2000);
 
-    BotArena() {
+    explicit BotArena(int32_t mode = 1, const std::string& text = openText(21, 33)) {
         character.damage = 100;
         character.reloadMs = 500;
         character.abilities[0] = ability(0, 1); // the main attack
         character.abilities[1] = ability(2, 2); // a dash: the super
-        battle = std::make_unique<Battle>(localVariantOfMode(1), 1, getModePlayerCount(1));
+        battle = std::make_unique<Battle>(localVariantOfMode(mode), mode, getModePlayerCount(mode));
         battle->rowCache = &rows;
         battle->startDelayActive = false;
-        EXPECT_TRUE(battle->loadTileMap(kinds, openText(21, 33), {}));
+        EXPECT_TRUE(battle->loadTileMap(kinds, text, {}));
         for (int i = 0; i < 2; ++i) {
             battle->addPlayer(makePlayer(i, true, &character));
         }
@@ -191,6 +193,123 @@ TEST(BotBrainTest, TheWeakestAllyIsTheHurtPlayerCharacterWithTheFewestHitPointsI
     EXPECT_EQ(bot->weakestAlly(), nullptr); // at full health
     bot->hitPoints = bot->maxHitPoints / 2;  // at most half: counts, the bot itself included
     EXPECT_EQ(bot->weakestAlly(), bot);
+}
+
+TEST(BotBrainTest, TheScoreRulesOfModes3_7And17DecideBetweenFightAndRetreat) {
+    // A bot at a tenth of its health: the base will is 10 (H = 110), so the mode's rule decides (fight
+    // above 40, after a draw of -10..10).
+    struct Case {
+        int32_t mode;
+        bool lastStretch;
+        int ownScore, otherScore;
+        bool fights;
+    };
+    const Case cases[] = {
+        {17, false, 5, 0, false}, // leading: H + 20 - 100
+        {17, false, 0, 0, false}, // level: the same
+        {17, false, 0, 6, true},  // trailing by 6: H + 20 + 60 - 100
+        {17, true, 0, 1, true},   // trailing at the end: H + 220
+        {17, true, 1, 0, true},   // leading at the end: H + 20
+        {3, false, 0, 2, false},  // behind early: the will stays
+        {3, true, 0, 2, true},    // behind at the end: H + 200
+        {3, false, 2, 0, false},  // ahead early: H + 30 - 130
+        {3, true, 2, 0, false},   // ahead at the end: H - 130
+        {7, false, 0, 0, false},  // team 0 early: the will stays
+        {7, true, 0, 0, true},    // team 0 at the end: H
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.lastStretch ? " at the end" : " early") << " "
+                                        << c.ownScore << ":" << c.otherScore);
+        BotArena arena(c.mode);
+        CharacterObject* bot = arena.place(0, 3000, 5000);
+        CharacterObject* enemy = arena.place(1, 3000, 5600);
+        bot->hitPoints = bot->maxHitPoints / 10;
+        bot->noteEnemy(enemy);
+        arena.battle->getPlayer(0)->score = c.ownScore;
+        arena.battle->getPlayer(1)->score = c.otherScore;
+        const int32_t t = c.lastStretch ? getModeDurationTicks(c.mode) - 300 : 400;
+        arena.battle->tick = t;
+        bot->thinkAndAct(t);
+        EXPECT_EQ(bot->goal.score[0] > 0, c.fights);
+        EXPECT_EQ(bot->goal.score[1] > 0, !c.fights);
+    }
+}
+
+TEST(BotBrainTest, AZoneObjectiveSendsTheBotToARandomPointOnItsRim) {
+    BotArena arena(17);
+    const ObjectRow* zoneRow = arena.rows.add(otherRow(17, 4, 31));
+    arena.battle->modeObjectiveRow = zoneRow;
+    GameObject* zone = createGameObject(zoneRow);
+    zone->setPosition(3000, 3000, 0);
+    zone->team = -1;
+    ASSERT_TRUE(arena.battle->objects.add(zone));
+    CharacterObject* bot = arena.place(0, 3000, 6000);
+    std::set<int32_t> angles;
+    for (int32_t t = 100; t < 110; ++t) {
+        arena.battle->tick = t;
+        bot->thinkAndAct(t);
+        ASSERT_GT(bot->goal.score[3], 0);
+        const int64_t dx = bot->goal.point[3].x - 3000;
+        const int64_t dy = bot->goal.point[3].y - 3000;
+        EXPECT_NEAR(static_cast<double>(dx * dx + dy * dy), 750.0 * 750.0, 2.0 * 750 * 3); // 1,050 - 300 units
+        angles.insert(static_cast<int32_t>(dx * 1000 + dy));
+    }
+    EXPECT_GT(angles.size(), 5u); // spread around the rim
+}
+
+TEST(BotBrainTest, ACarriedItemSendsTheBotOnTheModesErrand) {
+    struct Case {
+        int32_t mode;
+        int32_t team;
+        int32_t toX, toY; // -1: away from the enemy (west of the bot)
+    };
+    const Case cases[] = {{5, 0, 21 * 150, 1200}, {5, 1, 21 * 150, 33 * 300 - 1200}, {21, 0, -1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " team " << c.team);
+        BotArena arena(c.mode);
+        CharacterObject* bot = arena.place(c.team, 3000, 5000);
+        arena.place(1 - c.team, 3600, 5000); // an enemy east of the bot
+        CharacterObject* item = arena.place(2 + c.team, 3000, 4000);
+        bot->carriedItem = item;
+        arena.battle->tick = 50;
+        bot->thinkAndAct(50);
+        EXPECT_TRUE(bot->botRetreating);
+        ASSERT_FALSE(bot->pathX.empty());
+        if (c.toX >= 0) {
+            EXPECT_NEAR(bot->pathX.front(), c.toX, 150); // the path's first point is where it ends
+            EXPECT_NEAR(bot->pathY.front(), c.toY, 150);
+        } else {
+            EXPECT_LT(bot->pathX.front(), 3000);
+        }
+        bot->carriedItem = nullptr;
+    }
+}
+
+TEST(BotBrainTest, ARoamingBotShootsTheNearestBreakableObstacleAndKeepsClearOfTheZone) {
+    std::string text = openText(21, 33);
+    text[static_cast<size_t>(14 * 22 + 10)] = 's'; // a special obstacle 650 units north of the bot
+    BotArena arena(1, text);
+    CharacterObject* bot = arena.place(0, 3000, 5000);
+    arena.battle->tick = 50;
+    bot->thinkAndAct(50);
+    EXPECT_TRUE(bot->abilities[0].activated || bot->abilities[0].charge < 1000);
+    EXPECT_EQ(bot->abilities[0].targetX, 10 * 300 + 150);
+    EXPECT_EQ(bot->abilities[0].targetY, 14 * 300 + 150);
+    // Without an obstacle within 1,500 units nothing is shot.
+    BotArena open;
+    CharacterObject* idle = open.place(0, 3000, 5000);
+    open.battle->tick = 50;
+    idle->thinkAndAct(50);
+    EXPECT_EQ(idle->abilities[0].charge, 1000);
+    EXPECT_FALSE(idle->abilities[0].activated);
+    // In a mode with a closing zone a move stays its margin plus two tiles from the edges.
+    BotArena zone(6);
+    CharacterObject* walker = zone.place(0, 3000, 5000);
+    zone.battle->tick = 640; // margin 2 tiles: 4 kept clear
+    ASSERT_TRUE(walker->botMove(1, 1, false, false, false, false));
+    ASSERT_FALSE(walker->pathX.empty());
+    EXPECT_GE(walker->pathX.front(), 4 * 300);
+    EXPECT_GE(walker->pathY.front(), 4 * 300);
 }
 
 } // namespace

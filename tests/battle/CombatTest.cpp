@@ -122,6 +122,206 @@ TEST(CombatTest, AFastShotHitsWhatItPassesBetweenTwoTicks) {
     EXPECT_LT(shot->y, b->y); // placed where it met the target, before its centre
 }
 
+// Two shots fired together along one line at two enemies one behind the other.
+ProjectileObject* launchAlongTheLine(Arena& arena, const ObjectRow* row) {
+    auto* shot = static_cast<ProjectileObject*>(createGameObject(row));
+    shot->setPosition(3000, 1500, 0);
+    shot->team = 0;
+    shot->owner = 0;
+    shot->damage = 500;
+    EXPECT_TRUE(arena.battle->objects.add(shot));
+    shot->launch(3000, 4500, 0, 10); // 300 units a tick
+    return shot;
+}
+
+TEST(CombatTest, ShotsWithSharedHitsPassWhatASiblingHitAndOthersDoNot) {
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared);
+        Arena arena(1, 4);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000002;
+        row.sharedHits = shared;
+        const ObjectRow* sharing = arena.rows.add(row);
+        arena.place(0, 3000, 1500, false);
+        CharacterObject* near = arena.place(1, 3000, 2500, false);
+        CharacterObject* far = arena.place(3, 3000, 3500, false);
+        std::vector<ProjectileObject*> pair = {launchAlongTheLine(arena, sharing), launchAlongTheLine(arena, sharing)};
+        linkSiblingShots(pair);
+        EXPECT_EQ(pair[0]->siblingIds, shared ? std::vector<int32_t>{pair[1]->id} : std::vector<int32_t>{});
+        for (int t = 0; t < 12; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        // Sharing: each enemy takes one shot. Not sharing: both shots end in the nearer one.
+        EXPECT_EQ(near->hitPoints, shared ? 500 : 0);
+        EXPECT_EQ(far->hitPoints, shared ? 500 : 1000);
+    }
+}
+
+TEST(CombatTest, AFastForwardedShotStartsItsFlightAheadAndSaysItIsNew) {
+    Arena arena(1, 2);
+    ObjectRow row = *arena.rows.find(6000001);
+    row.globalId = 6000003;
+    row.fastForwardTicks = 3;
+    const ObjectRow* ahead = arena.rows.add(row);
+    arena.place(0, 3000, 1500, false);
+    ProjectileObject* shot = launchAlongTheLine(arena, ahead);
+    linkSiblingShots({shot});
+    EXPECT_EQ(shot->timeOffset, 3);
+    EXPECT_TRUE(shot->isNew);
+    IntPoint expected;
+    shot->pathPosition(3, expected);
+    EXPECT_EQ(shot->x, expected.x);
+    EXPECT_EQ(shot->y, expected.y);
+    EXPECT_EQ(shot->y, 2400);
+    // It keeps its lead: it arrives three ticks before a shot launched with it without the lead.
+    ProjectileObject* plain = launchAlongTheLine(arena, arena.rows.find(6000001));
+    int aheadArrived = -1;
+    int plainArrived = -1;
+    for (int t = 1; t <= 12; ++t) {
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+        aheadArrived = aheadArrived < 0 && shot->finishReason == kFinishArrived ? t : aheadArrived;
+        plainArrived = plainArrived < 0 && plain->finishReason == kFinishArrived ? t : plainArrived;
+    }
+    EXPECT_EQ(plainArrived - aheadArrived, 3);
+}
+
+TEST(CombatTest, OnlyShotsThatDealDamageAndFlyFreeCollideOnTheWay) {
+    struct Case {
+        const char* name;
+        bool homing, ground, attached;
+        int kind;
+        int damage;
+        bool collides;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false, 0, 500, true},  {"no damage", false, false, false, 0, 0, false},
+        {"homing", true, false, false, 0, 500, false}, {"ground", false, true, false, 0, 500, false},
+        {"attached", false, false, true, 0, 500, false}, {"kind 10", false, false, false, 10, 500, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectRow row = otherRow(6, 9, c.kind);
+        row.homing = c.homing;
+        row.groundTargeted = c.ground;
+        row.attachedToTarget = c.attached;
+        ProjectileObject shot(&row);
+        shot.damage = c.damage;
+        EXPECT_EQ(shot.canCollide(), c.collides);
+    }
+    // Re-hit cooldowns run out one tick at a time, last entry first; the object may then be hit again.
+    ObjectRow row = otherRow(6, 9);
+    ProjectileObject shot(&row);
+    shot.hitIds = {5, 6, 7};
+    shot.hitCooldowns = {1, 3, 0};
+    shot.updateHitCooldowns();
+    EXPECT_EQ(shot.hitIds, (std::vector<int32_t>{6}));
+    EXPECT_EQ(shot.hitCooldowns, (std::vector<int32_t>{2}));
+}
+
+TEST(CombatTest, AttackModifiersChangeWhatTheShotDoesOnItsWayAndWhereItEnds) {
+    // Piercing: the shot passes the first enemy (hit once) and reaches the second.
+    {
+        Arena arena(1, 4);
+        arena.place(0, 3000, 1500, false);
+        CharacterObject* near = arena.place(1, 3000, 2500, false);
+        CharacterObject* far = arena.place(3, 3000, 3500, false);
+        ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.find(6000001));
+        shot->modifiers.piercing = 1;
+        for (int t = 0; t < 12; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(near->hitPoints, 500);
+        EXPECT_EQ(far->hitPoints, 500);
+    }
+    // Flying over walls: the wall of row 10 does not stop it.
+    {
+        Arena arena(1, 2, true);
+        arena.place(0, 3000, 1500, false);
+        CharacterObject* behind = arena.place(1, 3000, 3900, false);
+        ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.find(6000001));
+        shot->modifiers.flyOverWalls = 1;
+        for (int t = 0; t < 12; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(behind->hitPoints, 500);
+    }
+    // A share of the target's health instead of the shot's damage (a player's character: 30 % of its
+    // base hit points scaled by its share of health left, 1000 x 1000 / 1000).
+    {
+        Arena arena(1, 2);
+        arena.place(0, 3000, 1500, false);
+        CharacterObject* target = arena.place(1, 3000, 2500, false);
+        ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.find(6000001));
+        shot->modifiers.healthPercent = 30;
+        for (int t = 0; t < 12; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(target->hitPoints, 700);
+    }
+    // A replacement area where it ends, with its own damage; and a shot whose shooter is gone is cancelled.
+    {
+        Arena arena(1, 2);
+        ObjectRow area = otherRow(17, 5, 31);
+        area.durationMs = 1000;
+        area.size = 100;
+        const ObjectRow* areaRow = arena.rows.add(area);
+        CharacterObject* shooter = arena.place(0, 3000, 1500, false);
+        ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.find(6000001));
+        shot->modifiers.areaRow = areaRow;
+        shot->modifiers.areaDamage = 77;
+        shot->finish(kFinishArrived);
+        ASSERT_EQ(arena.battle->objects.type2Objects().size(), 1u);
+        const auto* left = static_cast<const GameObjectType2*>(arena.battle->objects.type2Objects().front());
+        EXPECT_EQ(left->row, areaRow);
+        EXPECT_EQ(left->damage, 77);
+        EXPECT_TRUE(shot->modifiers.areaRowUsed);
+        ProjectileObject* second = launchAlongTheLine(arena, arena.rows.find(6000001));
+        second->shooterId = shooter->id;
+        second->modifiers.cancelledWhileFlying = true;
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+        EXPECT_EQ(second->finishReason, kFinishFlying);
+        shooter->hitPoints = 0;
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+        EXPECT_EQ(second->finishReason, kFinishCancelled);
+    }
+}
+
+TEST(CombatTest, RingShotsCarryTheCharactersSecondaryAttack) {
+    Arena arena(1, 2);
+    ObjectRow area = otherRow(17, 6, 31);
+    const ObjectRow* areaRow = arena.rows.add(area);
+    ObjectRow shot = otherRow(6, 5);
+    shot.flightSpeed = 10;
+    const ObjectRow* slow = arena.rows.add(shot);
+    ObjectRow character = characterRow(9, 0, 600, 1000);
+    character.projectileId = slow->globalId;
+    character.damage = 10;
+    character.reloadMs = 5000;
+    character.attackKind = 4;
+    character.shotCount = 3;
+    character.secondaryAreaRowId = areaRow->globalId;
+    character.secondaryAreaDamage = 40;
+    const ObjectRow* row = arena.rows.add(character);
+    CharacterObject* a = arena.battle->placeCharacter(0, row, 3000, 3000);
+    ASSERT_TRUE(a->attack(3000, 5000));
+    const auto& shots = arena.battle->objects.projectiles();
+    ASSERT_EQ(shots.size(), 3u);
+    // The first shot is the attack's own; the ring's two carry the secondary attack.
+    EXPECT_TRUE(static_cast<const ProjectileObject*>(shots[0])->modifiers.isEmpty());
+    for (size_t i = 1; i < 3; ++i) {
+        const AttackModifiers& m = static_cast<const ProjectileObject*>(shots[i])->modifiers;
+        EXPECT_EQ(m.areaRow, areaRow);
+        EXPECT_EQ(m.areaDamage, 40);
+    }
+}
+
 TEST(CombatTest, AKillIsCreditedAndTheVictimRespawnsAfterTheDelayProtected) {
     Arena arena(1, 2);
     arena.place(0, 1000, 1000);
