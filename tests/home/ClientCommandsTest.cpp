@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,9 @@
 #include "home/WellKnownRows.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table39Data.h"
+#include "data/rows/Table58Data.h"
+#include "data/DataTable.h"
+#include "CommandTestSupport.h"
 
 namespace ql {
 namespace {
@@ -1058,6 +1063,75 @@ TEST_F(ClientCommandsTest, LimitedEventRemainingAndTheLocalEventList) {
     context().buildLocalEvents();
     EXPECT_EQ(model().events.size(), first - 2) << "an odd variant moves kinds 16 and 17 to the second list";
     HomeContext::setLocalEventVariant(0);
+}
+
+// The local list's feature events carry their six values, and the events of kinds 14 and 15 their reward
+// blocks; the whole list travels through the model's wire form unchanged.
+TEST_F(ClientCommandsTest, LocalEventSubRecordsAndTheirWireForm) {
+    context().buildLocalEventsSeeded(3, 4);
+    std::map<int32_t, const HomeModelItem*> byKind;
+    for (const auto& built : model().events) {
+        byKind.emplace(built->getKind(), built.get());
+    }
+    struct SixCase {
+        int32_t kind;
+        std::array<int32_t, 6> values;
+        int32_t beside;
+    };
+    for (const SixCase& c : {SixCase{16, {3, 1, 2, 4, 2, 3}, 1}, SixCase{17, {7, 3, 0, 9, 5, 0}, 2}}) {
+        ASSERT_TRUE(byKind.count(c.kind)) << c.kind;
+        const HomeModelItem& event = *byKind[c.kind];
+        ASSERT_NE(event.sixInts, nullptr) << c.kind;
+        EXPECT_EQ(event.sixInts->values, c.values) << c.kind;
+        EXPECT_EQ(event.sixIntsValue, c.beside) << c.kind;
+        EXPECT_EQ(event.rewardBlock, nullptr) << c.kind;
+    }
+    ASSERT_TRUE(byKind.count(14) && byKind.count(15));
+    const ItemRewardBlock* block14 = byKind[14]->rewardBlock.get();
+    const ItemRewardBlock* block15 = byKind[15]->rewardBlock.get();
+    ASSERT_NE(block14, nullptr);
+    ASSERT_NE(block15, nullptr);
+    for (const ItemRewardBlock* block : {block14, block15}) {
+        EXPECT_EQ(block->first, 2);
+        EXPECT_EQ(block->second, 0);
+        EXPECT_EQ(block->third, 10000);
+    }
+    EXPECT_TRUE(block15->slots.empty());
+    EXPECT_TRUE(block15->kindValues.empty());
+    ASSERT_EQ(block14->slots.size(), 3u);
+    const std::array<std::pair<int32_t, int32_t>, 3> pairs = {{{1, 25}, {2, 12}, {4, 10}}};
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const RewardSlot& slot = *block14->slots[i];
+        ASSERT_NE(slot.kindAmount, nullptr);
+        EXPECT_EQ(slot.kindAmount->kind, pairs[i].first);
+        EXPECT_EQ(slot.kindAmount->amount, pairs[i].second);
+        ASSERT_NE(slot.reward, nullptr);
+        EXPECT_EQ(slot.reward->type, 25) << "a score reward by its table-28 row index";
+        EXPECT_EQ(slot.reward->value, 1);
+        EXPECT_EQ(slot.reward->extra, 0);
+    }
+    const DataTable* ranks = DataTables::getTable(58);
+    ASSERT_NE(ranks, nullptr);
+    ASSERT_GT(ranks->rowCount(), 0);
+    ASSERT_EQ(block14->kindValues.size(), static_cast<size_t>(ranks->rowCount()));
+    for (int i = 0; i < ranks->rowCount(); ++i) {
+        EXPECT_EQ(block14->kindValues[static_cast<size_t>(i)].kind,
+                  DataTables::getRowAs<Table58Data>(58, i)->getOrdinal());
+        EXPECT_EQ(block14->kindValues[static_cast<size_t>(i)].value, 1000 * (i + 1));
+    }
+
+    ByteStream out;
+    model().encode(out);
+    const test::Bytes bytes = test::bytesOf(out);
+    ByteStream in = test::readerOf(bytes);
+    HomeModel copy;
+    copy.decode(in);
+    ASSERT_FALSE(in.hasFailed());
+    EXPECT_EQ(in.getRemainingBytes(), 0);
+    ByteStream again;
+    copy.encode(again);
+    EXPECT_EQ(test::bytesOf(again), bytes);
+    ASSERT_EQ(copy.events.size(), model().events.size());
 }
 
 // Each new command's byte form reads back to the same bytes, and a cut-off form is refused.
