@@ -261,8 +261,8 @@ int HomeLogic::checkRowUsable(const GameData* row) const {
     return (entry->getFlag1() || entry->getFlag2()) && !progress->isExcludedRow(row) ? 5 : 0;
 }
 
-// 1 without player, context, progress or offer; 3 claimed; 4 no longer open (state above 1); 2 not of
-// offer type 4; 5 not buyable; else 0.
+// 1 without player, context, progress or offer; 3 claimed; 4 when its claim test fails (no longer open,
+// or an entry of no use inside it: isOfferClaimable); 2 not of offer type 4; 5 not buyable; else 0.
 int HomeLogic::checkOfferClaim(int32_t offerId) const {
     const HomeSettings* progress = getProgress();
     const RewardBundle* offer = progress != nullptr ? progress->findOffer(offerId) : nullptr;
@@ -272,7 +272,7 @@ int HomeLogic::checkOfferClaim(int32_t offerId) const {
     if (offer->isClaimed()) {
         return 3;
     }
-    if (offer->state() > 1) {
+    if (!isOfferClaimable(*offer, *this)) {
         return 4;
     }
     if (offer->offerType() != 4) {
@@ -779,7 +779,8 @@ bool HomeLogic::isNewItemAvailable(const GameData* item) const {
     const GameData* owner = progressOwnerOf(item);
     const auto* row = static_cast<const Table29Data*>(item);
     const int32_t kind = row->getInt7();
-    if (owner == nullptr || (kind != 5 && kind != 6) || !holdsCharacter(*playerState_, owner)) {
+    if (owner == nullptr || isOwnersDefaultItem(item) || (kind != 5 && kind != 6) ||
+        !holdsCharacter(*playerState_, owner)) {
         return false;
     }
     if (kind == 6 && !progress->ownsItem(row->ref2.get())) {

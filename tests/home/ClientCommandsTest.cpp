@@ -26,6 +26,8 @@
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table39Data.h"
 #include "data/rows/Table58Data.h"
+#include "data/rows/Table29Data.h"
+#include "data/rows/Table44Data.h"
 #include "data/DataTable.h"
 #include "CommandTestSupport.h"
 
@@ -45,6 +47,10 @@ struct PlayerEvents final : PlayerStateListener {
         spent.push_back({kind, detail, amount});
     }
     void onProgressChanged(int reason) override { changed.push_back(reason); }
+    void onTrackCompletionRewards(int32_t number, const RewardEntryList& rewards) override {
+        completion.emplace_back(number, rewards.count());
+    }
+    std::vector<std::pair<int32_t, int>> completion;
 };
 
 struct ContextEvents final : HomeContextListener {
@@ -741,6 +747,187 @@ TEST_F(ClientCommandsTest, TierClaimsTakeTheFirstUsefulReward) {
     EXPECT_EQ(progress().headValues[HomeSettings::kKind6Progress], 2) << "type 29 applies at once";
     EXPECT_EQ(logic_.checkTierClaim(6, nullptr, 0, 0), 1) << "its claim is pending";
     row->rewards = std::move(kept);
+}
+
+// Inside an offer some entries answer further questions: whether the offer's kind or the player's
+// holdings still make them worth giving.
+TEST_F(ClientCommandsTest, EntriesOfUseInsideTheirOffer) {
+    const auto useful = [this](int32_t type, int32_t bundleKind, int32_t offerType, bool withCharacter) {
+        RewardBundle bundle;
+        bundle.m = bundleKind;
+        bundle.kind = offerType;
+        bundle.rewards.add(new RewardEntry(type, 1, nullptr, 0));
+        if (withCharacter) {
+            bundle.rewards.add(new RewardEntry(3, 1, const_cast<GameData*>(knight_), 0));
+        }
+        return rewardIsUsefulIn(*bundle.rewards.at(0), logic_, bundle);
+    };
+    // Nothing owned: characters can be bought and listed-class characters are missing. The sample's
+    // resource rows A and B require no amount, so the player never has what they require.
+    struct Case {
+        int32_t type, bundleKind, offerType;
+        bool withCharacter, lacksA, lacksB, expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        {38, 1, 0, false, true, true, true, "a main offer without a character"},
+        {38, 1, 0, true, true, true, false, "a main offer that also gives a character"},
+        {39, 2, 0, false, false, false, true, "a main offer"},
+        {39, 0, 0, false, true, true, true, "characters to buy and row B short"},
+        {41, 1, 0, false, false, false, true, "a main offer"},
+        {41, 0, 0, false, true, false, true, "row A short"},
+        {41, 0, 5, false, false, false, true, "an offer of type 5 while a character lacks points"},
+        {1, 0, 0, false, false, false, true, "no further condition"},
+        {2, 1, 0, false, true, true, false, "never of use"},
+    };
+    for (const Case& c : cases) {
+        hold(WellKnownRow::kA, c.lacksA ? 0 : 1000000);
+        hold(WellKnownRow::kB, c.lacksB ? 0 : 1000000);
+        if (c.type == 41 && c.offerType == 5) {
+            own(archer_);
+        }
+        EXPECT_EQ(useful(c.type, c.bundleKind, c.offerType, c.withCharacter), c.expected) << c.type << ": " << c.why;
+        state_.setListValue(0, findBaseTable23Row(archer_), 0, 0);
+    }
+    hold(WellKnownRow::kA, 0);
+    hold(WellKnownRow::kB, 0);
+    own(archer_);
+    own(knight_);
+    EXPECT_FALSE(useful(39, 0, 0, false)) << "every character is held";
+    EXPECT_FALSE(logic_.hasMissingListedClassCharacter());
+    EXPECT_FALSE(useful(38, 0, 0, false)) << "no listed-class character is missing";
+
+    // Type 35: the pose row (index 0, the archer's) is of use only while the cached row is held.
+    hold(WellKnownRow::kF, 0);
+    EXPECT_FALSE(useful(35, 0, 0, false));
+    hold(WellKnownRow::kF, 2);
+    EXPECT_TRUE(useful(35, 0, 0, false));
+
+    // The claim of an offer asks it of every entry.
+    RewardBundle& offer = addOffer(77, 4, 0);
+    offer.consumed = true; // buyable
+    offer.rewards.add(new RewardEntry(3, 1, const_cast<GameData*>(archer_), 0));
+    EXPECT_EQ(logic_.checkOfferClaim(77), 4) << "the archer is held already";
+    state_.setListValue(0, findBaseTable23Row(archer_), 0, 0);
+    EXPECT_EQ(logic_.checkOfferClaim(77), 0);
+    offer.d = 2;
+    EXPECT_EQ(logic_.checkOfferClaim(77), 4) << "no longer open";
+}
+
+TEST_F(ClientCommandsTest, RewardsCoveredByAListOrAPair) {
+    progress().rowPairLists = std::make_unique<std::vector<std::unique_ptr<RowPairList>>>();
+    progress().rowPairLists->push_back(std::make_unique<RowPairList>());
+    progress().rowPairLists->back()->row = named(28, "order_archer");
+    const std::vector<const GameData*> owned = {knight_};
+    const RewardEntry knight(3, 1, const_cast<GameData*>(knight_), 0);
+    const RewardEntry archer(3, 1, const_cast<GameData*>(archer_), 0);
+    const RewardEntry noRow(3, 1, nullptr, 0);
+    const RewardEntry excluded(25, 1, nullptr, 0);   // order_archer
+    const RewardEntry included(25, 1, nullptr, 1);   // order_knight
+    const RewardEntry missing(25, 1, nullptr, 99);   // no such row
+    const RewardEntry other(4, 1, nullptr, 0);
+    struct Case {
+        const RewardEntry* entry;
+        int32_t enabled;
+        bool list, pair;
+    };
+    for (const Case& c : {Case{&knight, 1, true, false}, Case{&archer, 1, false, false}, Case{&noRow, 1, true, false},
+                          Case{&excluded, 1, true, true}, Case{&included, 1, false, false},
+                          Case{&missing, 1, true, true}, Case{&other, 1, false, false}, Case{&knight, 0, false, false},
+                          Case{nullptr, 1, false, false}}) {
+        const IntPair pair{2, 0};
+        EXPECT_EQ(rewardIsCoveredByList(c.entry, c.enabled, &progress(), owned), c.list)
+            << (c.entry != nullptr ? c.entry->type : -1) << "/" << (c.entry != nullptr ? c.entry->extra : -1);
+        EXPECT_EQ(rewardIsCoveredByPair(c.entry, &pair, &progress()), c.pair)
+            << (c.entry != nullptr ? c.entry->type : -1) << "/" << (c.entry != nullptr ? c.entry->extra : -1);
+    }
+    const IntPair closed{1, 0};
+    EXPECT_FALSE(rewardIsCoveredByPair(&excluded, &closed, &progress()));
+    EXPECT_FALSE(rewardIsCoveredByPair(&excluded, nullptr, &progress()));
+    EXPECT_FALSE(rewardIsCoveredByList(&excluded, 1, nullptr, owned)) << "no row set: nothing excluded";
+}
+
+// What completing a track gives: a character-points tier converts by track, a claimed tier gives
+// nothing, and the list is told before the tiers are marked.
+TEST_F(ClientCommandsTest, TrackRewardsOnCompletion) {
+    auto* row = DataTables::getRowAs<Table39Data>(39, 0);
+    ASSERT_NE(row, nullptr);
+    std::unique_ptr<RewardEntryList> kept = std::move(row->rewards);
+    row->rewards = std::make_unique<RewardEntryList>();
+    row->rewards->add(new RewardEntry(12, 5, nullptr, 0));
+    std::vector<TierRow> tiers(logic_.getTierTable().rows());
+    for (int32_t track : {13, 14}) {
+        TierRow tier = TierRow::fromRow(*row);
+        tier.kind = 10;
+        tier.trackId = track;
+        tier.threshold = 10;
+        tier.level = 0;
+        tiers.push_back(tier);
+        TierRow premium = tier;
+        premium.kind = 9;
+        tiers.push_back(premium);
+    }
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    addTrack(13, 10);
+    addTrack(14, 10);
+    progress().findTrack(14)->done = true; // premium: both ladders count
+    struct Case {
+        int32_t track;
+        int expectedCount;
+        RewardEntry expected;
+    };
+    for (const Case& c : {Case{13, 1, RewardEntry(1, 10, nullptr, 0)}, Case{14, 2, RewardEntry(41, 5, nullptr, 0)}}) {
+        RewardEntryList out;
+        logic_.collectDefaultTrackRewards(c.track, out);
+        const int fillers = logic_.countClaimableTiers(10, c.track, 1);
+        ASSERT_EQ(out.count(), c.expectedCount + fillers) << c.track;
+        for (int i = 0; i < c.expectedCount; ++i) {
+            EXPECT_EQ(out.at(i)->type, c.expected.type) << c.track;
+            EXPECT_EQ(out.at(i)->value, c.expected.value) << c.track;
+        }
+    }
+    progress().findTrack(13)->complete(logic_);
+    ASSERT_EQ(player_->completion.size(), 1u);
+    EXPECT_EQ(player_->completion[0].first, 13);
+    EXPECT_GE(player_->completion[0].second, 1) << "listed before the tier was marked";
+    RewardEntryList after;
+    logic_.collectDefaultTrackRewards(13, after);
+    EXPECT_EQ(after.count(), logic_.countClaimableTiers(10, 13, 1)) << "the reached tier is claimed now";
+    RewardEntryList none;
+    logic_.collectDefaultTrackRewards(99, none);
+    EXPECT_EQ(none.count(), 0) << "no such track";
+    row->rewards = std::move(kept);
+}
+
+// An item is its owner's default item when it is the owner's first item; the progress owns it without
+// buying it, it is never offered as new and it is a candidate of the chosen-item shuffle.
+TEST_F(ClientCommandsTest, TheOwnersDefaultItem) {
+    auto* bow = const_cast<Table29Data*>(static_cast<const Table29Data*>(named(29, "bow")));
+    auto* sword = const_cast<Table29Data*>(static_cast<const Table29Data*>(named(29, "sword")));
+    ASSERT_NE(bow, nullptr);
+    ASSERT_NE(sword, nullptr);
+    ASSERT_NE(bow->getPartner().get(), nullptr);
+    ASSERT_NE(sword->getPartner().get(), nullptr);
+    EXPECT_EQ(defaultItemOf(archer_), nullptr) << "the sample items name no character";
+    EXPECT_FALSE(progress().ownsItem(bow));
+    bow->getPartner().get()->character.set(const_cast<GameData*>(archer_), true);
+    sword->getPartner().get()->character.set(const_cast<GameData*>(archer_), true);
+    EXPECT_EQ(defaultItemOf(archer_), bow);
+    EXPECT_TRUE(isOwnersDefaultItem(bow));
+    EXPECT_FALSE(isOwnersDefaultItem(sword));
+    EXPECT_FALSE(isOwnersDefaultItem(archer_)) << "not an item";
+    EXPECT_TRUE(progress().ownsItem(bow));
+    EXPECT_FALSE(progress().ownsItem(sword));
+    own(archer_);
+    EXPECT_FALSE(logic_.isNewItemAvailable(bow)) << "the default item is never new";
+
+    progress().setRowAt(0, archer_);
+    state_.setListValue(7, archer_, 0x10, 0); // the shuffle is switched on for the archer
+    ShuffleChosenItemCommand shuffle;
+    EXPECT_EQ(run(shuffle), 0);
+    EXPECT_EQ(progress().chosenRowOf(archer_), bow) << "the only candidate";
+    bow->getPartner().get()->character.clear();
+    sword->getPartner().get()->character.clear();
 }
 
 TEST_F(ClientCommandsTest, MissionsAreCountedAndMarkedSeen) {
