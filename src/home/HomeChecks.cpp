@@ -391,6 +391,7 @@ int HomeLogic::buyLimitedEventUnit() {
     playerState_->getListener().onResourceSpent(20, -1, -1, price);
     event.stock() = minusSat(event.getStock(), getConfig(10039));
     event.boughtCount() = plusSat(event.getBoughtCount(), 1);
+    playerState_->getListener().onLimitedStockChanged(getConfig(10039));
     playerState_->getListener().onProgressChanged(540);
     return 0;
 }
@@ -481,6 +482,7 @@ int HomeLogic::levelUp(const GameData* row, bool usePremium) {
         state.addValue4(row, m, 16);
     }
     state.setLevel(row, plusSat(level, 1));
+    state.getListener().onLevelChanged(row, level, plusSat(level, 1), h, heldOf(state, currency), currency);
     state.getListener().onProgressChanged(520);
     return 0;
 }
@@ -543,6 +545,7 @@ int HomeLogic::unlockItem(int32_t index, bool usePremium) {
         state.addToList(0, currency, minusSat(0, d), reason);
     }
     state.markItemOwned(item);
+    state.getListener().onItemUnlocked(item);
     state.selectItem(item);
     context_->replaceUnlockedItem(item);
     state.getListener().onProgressChanged(557);

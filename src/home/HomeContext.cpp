@@ -537,6 +537,7 @@ void HomeContext::replaceUnlockedItem(const GameData* item) {
                other->getParam() == added->getParam();
     });
     rows.push_back(item);
+    getEventSink()->onUnlockedItemReplaced(item);
 }
 
 const GameData* HomeContext::findUnlockedItem(int32_t param, const GameData* character) const {
@@ -552,6 +553,7 @@ const GameData* HomeContext::findUnlockedItem(int32_t param, const GameData* cha
 void HomeContext::setSlotAssignment(const GameData* item, const GameData* choice, int32_t slot) {
     removeSlotAssignments(item, slot);
     rowLinks.push_back({item, choice, slot});
+    getEventSink()->onSlotAssignmentSet(item, choice, slot);
 }
 
 int HomeContext::removeSlotAssignments(const GameData* item, int32_t slot) {

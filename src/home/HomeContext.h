@@ -36,7 +36,8 @@ struct GrantUnit;
 // Hears the home logic's changes to a context, each right after it is made. Every operation does nothing
 // by default; a view of the home state installs its own (HomeContext::setListener). Records and rows are
 // passed by pointer or reference and stay with the caller. Commands whose values have no settled meaning
-// are passed whole.
+// are passed whole. It is also the home's event sink (HomeEventSink): the context creates a default one
+// with itself, so that every home event has a receiver, and the home mode puts its own in place.
 class HomeContextListener {
 public:
     virtual ~HomeContextListener() = default;
@@ -96,10 +97,17 @@ public:
     virtual void onDelivery138() {}
     // hasValue false for the command that clears it.
     virtual void onLinkedSelectedValueSet(int32_t /*value*/, bool /*hasValue*/) {}
+    // A slot assignment stored (the item, the choice, the slot), whatever asked for it; an unlocked item
+    // put in place of the one of the same character and param.
+    virtual void onSlotAssignmentSet(const GameData* /*item*/, const GameData* /*choice*/, int32_t /*slot*/) {}
+    virtual void onUnlockedItemReplaced(const GameData* /*item*/) {}
     // A claimed tier whose reward the server grants: kind, track, the reward, the row, bit (index + 2).
     virtual void onTierRewardClaimed(int32_t /*kind*/, int32_t /*track*/, const RewardEntry* /*reward*/,
                                      const GameData* /*row*/, int32_t /*bit*/) {}
 };
+
+// The receiver of the home's events is the context's listener: one interface for both.
+using HomeEventSink = HomeContextListener;
 
 // A grant waiting in the context. Wire order: amount, row, type, secondRow, thirdRow, variantRow, extra,
 // reason (not the member order).
@@ -341,7 +349,9 @@ public:
     // queue flag held before (the flag read is dropped).
     void decode(ByteStream& stream);
 
+    // Never null.
     HomeContextListener* getListener() const { return listener_.get(); }
+    HomeEventSink* getEventSink() const { return listener_.get(); }
     // Installs the view's listener (null restores the default one); the old one is deleted unheard.
     void setListener(std::unique_ptr<HomeContextListener> listener);
     HomeSettings* getLinkedContext() const { return settings_.get(); }

@@ -56,6 +56,13 @@ public:
     // special reward (type 29) taken.
     virtual void onTierClaimed(int32_t /*kind*/, int32_t /*bit*/, int32_t /*track*/) {}
     virtual void onSpecialClaimed(int32_t /*type*/) {}
+    // A level bought for a character (the row, the old and new level, the price paid in the currency, the
+    // currency count after, the currency row); an item unlocked (table 23); a unit of the limited event
+    // bought (the stock taken per unit).
+    virtual void onLevelChanged(const GameData* /*row*/, int32_t /*oldLevel*/, int32_t /*newLevel*/,
+                                int32_t /*price*/, int32_t /*currencyCount*/, const GameData* /*currency*/) {}
+    virtual void onItemUnlocked(const GameData* /*item*/) {}
+    virtual void onLimitedStockChanged(int32_t /*step*/) {}
     // A change the screens follow without details (slots, rows, selections).
     virtual void onProgressChanged(int /*reason*/) {}
     // A row checked against the finished cost target.

@@ -51,6 +51,15 @@ struct PlayerEvents final : PlayerStateListener {
         completion.emplace_back(number, rewards.count());
     }
     std::vector<std::pair<int32_t, int>> completion;
+    void onLevelChanged(const GameData*, int32_t oldLevel, int32_t newLevel, int32_t price, int32_t currencyCount,
+                        const GameData*) override {
+        levels.push_back({oldLevel, newLevel, price, currencyCount});
+    }
+    void onItemUnlocked(const GameData* item) override { unlocked.push_back(item); }
+    void onLimitedStockChanged(int32_t step) override { stockSteps.push_back(step); }
+    std::vector<std::vector<int32_t>> levels;
+    std::vector<const GameData*> unlocked;
+    std::vector<int32_t> stockSteps;
 };
 
 struct ContextEvents final : HomeContextListener {
@@ -74,6 +83,17 @@ struct ContextEvents final : HomeContextListener {
     void onCommand568(const Command&, int which) override { rowChoices.push_back(which); }
     void onCommand569(const Command&) override { ++collections; }
     void onSelectionStored(const GameData*, const GameData*, int32_t) override { ++selections; }
+    void onSlotAssignmentSet(const GameData* item, const GameData* choice, int32_t slot) override {
+        slotSets.push_back({item, choice, slot});
+    }
+    void onUnlockedItemReplaced(const GameData* item) override { replaced.push_back(item); }
+    struct SlotSet {
+        const GameData* item;
+        const GameData* choice;
+        int32_t slot;
+    };
+    std::vector<SlotSet> slotSets;
+    std::vector<const GameData*> replaced;
     void onChoiceStoredAndSelected(const GameData*, const GameData*, int32_t) override { ++purchases; }
     void onValueApplied(int32_t value) override { features.push_back(value); }
 };
@@ -355,6 +375,7 @@ TEST_F(ClientCommandsTest, LevelUpCases) {
         EXPECT_EQ(held(WellKnownRow::kA), c.currency);
         EXPECT_EQ(state_.balance, c.balance);
     }
+    EXPECT_TRUE(player_->levels.empty()) << "refused level-ups tell nothing";
     // Premium for a currency shortfall of 50 at rate 250: 20.
     LevelUpCommand premium;
     premium.setRow(0, archer_);
@@ -374,6 +395,8 @@ TEST_F(ClientCommandsTest, LevelUpCases) {
     EXPECT_EQ(state_.getLevel(archer_), 3);
     EXPECT_EQ(held(WellKnownRow::kA), 50);
     EXPECT_EQ(state_.getValue4(archer_), 30);
+    // Old level, new level, the price, the currency left.
+    EXPECT_EQ(player_->levels, (std::vector<std::vector<int32_t>>{{1, 2, 100, 0}, {2, 3, 200, 50}}));
     model().levelUpPrices = {100, 200};
     EXPECT_EQ(plain.check(logic_), 1) << "no price for level 3";
     model().levelUpPrices = {100, 200, 300, 400};
@@ -412,6 +435,7 @@ TEST_F(ClientCommandsTest, BuyLimitedEventUnit) {
     EXPECT_EQ(run(command), 0);
     EXPECT_EQ(state_.balance, 10);
     EXPECT_EQ(event.getBoughtCount(), 2);
+    EXPECT_EQ(player_->stockSteps, (std::vector<int32_t>{2, 2})) << "only the purchases, with the step";
 }
 
 TEST_F(ClientCommandsTest, UnlockItemCases) {
@@ -446,6 +470,8 @@ TEST_F(ClientCommandsTest, UnlockItemCases) {
     EXPECT_EQ(state_.balance, 4) << "ceil(100 x 1 / 250)";
     ASSERT_EQ(context().rows.size(), 1u);
     EXPECT_EQ(context().rows[0], item);
+    EXPECT_EQ(player_->unlocked, (std::vector<const GameData*>{item}));
+    EXPECT_EQ(events_->replaced, (std::vector<const GameData*>{item})) << "the event sink hears the replacement";
     EXPECT_EQ(premium.check(logic_), 3);
     ASSERT_FALSE(player_->spent.empty());
     EXPECT_EQ(player_->spent.back().kind, 26);
@@ -928,6 +954,24 @@ TEST_F(ClientCommandsTest, TheOwnersDefaultItem) {
     EXPECT_EQ(progress().chosenRowOf(archer_), bow) << "the only candidate";
     bow->getPartner().get()->character.clear();
     sword->getPartner().get()->character.clear();
+}
+
+// The home's events reach one receiver, the context's listener, whoever stores the assignment.
+TEST_F(ClientCommandsTest, SlotAssignmentsReachTheEventSink) {
+    EXPECT_EQ(context().getEventSink(), context().getListener());
+    const GameData* choice = named(68, "pose_archer");
+    context().setSlotAssignment(archer_, choice, 3);
+    context().setSlotAssignment(archer_, nullptr, 3);
+    ASSERT_EQ(events_->slotSets.size(), 2u);
+    EXPECT_EQ(events_->slotSets[0].item, archer_);
+    EXPECT_EQ(events_->slotSets[0].choice, choice);
+    EXPECT_EQ(events_->slotSets[0].slot, 3);
+    EXPECT_EQ(events_->slotSets[1].choice, nullptr);
+    EXPECT_EQ(context().rowLinks.size(), 1u) << "the second replaced the first";
+    EXPECT_EQ(events_->selections, 0) << "a stored assignment is not a screen's selection";
+    context().setListener(nullptr);
+    context().setSlotAssignment(archer_, choice, 4); // the default sink drops it
+    EXPECT_NE(context().getEventSink(), nullptr);
 }
 
 TEST_F(ClientCommandsTest, MissionsAreCountedAndMarkedSeen) {
