@@ -263,6 +263,15 @@ int HomeLogic::checkRowUsable(const GameData* row) const {
 
 // 1 without player, context, progress or offer; 3 claimed; 4 when its claim test fails (no longer open,
 // or an entry of no use inside it: isOfferClaimable); 2 not of offer type 4; 5 not buyable; else 0.
+int32_t HomeLogic::offerSecondsLeft(const RewardBundle& offer) const {
+    const int32_t limit = offer.timeLimit();
+    const int32_t elapsed = context_ != nullptr ? context_->secondsSinceArrival() : -1;
+    if (limit <= 0 || elapsed < 0) {
+        return -1;
+    }
+    return std::max(0, limit - elapsed);
+}
+
 int HomeLogic::checkOfferClaim(int32_t offerId) const {
     const HomeSettings* progress = getProgress();
     const RewardBundle* offer = progress != nullptr ? progress->findOffer(offerId) : nullptr;
@@ -282,8 +291,8 @@ int HomeLogic::checkOfferClaim(int32_t offerId) const {
 }
 
 // 1 without player, context or progress, for an index outside the offers or an offer of type 2; 3
-// claimed; 6 flagC set; 4 no longer open; with a positive price: 1 for an offer type that cannot be paid,
-// 2 when its funds are short; an offer with a type-12 entry: 5 without row, 1 for a row the player does not
+// claimed; 6 flagC set; 4 no longer open; 7 its time limit has run out since the home data arrived;
+// with a positive price: 1 for an offer type that cannot be paid, 2 when its funds are short; an offer with a type-12 entry: 5 without row, 1 for a row the player does not
 // own; a type-41 entry while the player has what row A requires: for offer type 5, 1 when every owned
 // character has the maximum points, else 9; else 0.
 int HomeLogic::checkOpenOffer(int32_t offerIndex, const GameData* row) const {
@@ -304,6 +313,9 @@ int HomeLogic::checkOpenOffer(int32_t offerIndex, const GameData* row) const {
     }
     if (offer->state() > 1) {
         return 4;
+    }
+    if (isOfferExpired(*offer)) {
+        return 7;
     }
     if (offer->price() > 0) {
         const int32_t funds = offerFunds(*playerState_, offer->offerType(), offer->price());

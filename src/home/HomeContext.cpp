@@ -1,5 +1,7 @@
 #include "home/HomeContext.h"
 
+#include "core/ElapsedTime.h"
+
 #include "data/rows/Table23Data.h"
 
 #include <algorithm>
@@ -344,6 +346,10 @@ void ClaimedTriple::decode(ByteStream& stream) {
 
 HomeContext::HomeContext(int32_t randomState) : randomState_(std::make_unique<int32_t>(randomState)) {
     listener_ = std::make_unique<HomeContextListener>(); // last
+}
+
+int32_t HomeContext::secondsSinceArrival() const {
+    return hasArrival_ ? std::max(0, elapsedSecondsSince(arrivalTicks_)) : -1;
 }
 
 HomeContext::~HomeContext() {

@@ -361,6 +361,16 @@ public:
     void setSettings(std::unique_ptr<HomeSettings> settings) { settings_ = std::move(settings); }
     const LongId* getOwnerId() const { return ownerId_.get(); }
     void setOwnerId(const LongId& id) { ownerId_ = std::make_unique<LongId>(id); }
+    // When the home data holding this context arrived (a tick of getTimeTicks); offers with a time limit
+    // count their seconds from it. A context built on this side has none.
+    void stampArrival(int64_t ticks) {
+        arrivalTicks_ = ticks;
+        hasArrival_ = true;
+    }
+    bool hasArrival() const { return hasArrival_; }
+    int64_t getArrivalTicks() const { return arrivalTicks_; }
+    // Whole seconds since the arrival (0 for an arrival stamped in the future); -1 without one.
+    int32_t secondsSinceArrival() const;
     int32_t getRandomState() const { return *randomState_; }
     void setRandomState(int32_t value) { *randomState_ = value; }
 
@@ -464,6 +474,8 @@ private:
     std::unique_ptr<HomeSettings> settings_;
     std::unique_ptr<HomeModel> model_;
     std::unique_ptr<int32_t> randomState_;
+    int64_t arrivalTicks_ = 0;
+    bool hasArrival_ = false;
 };
 
 } // namespace ql

@@ -16,6 +16,7 @@ class HomeSettings;
 class IndexedValueTable;
 class GameData;
 class PlayerState;
+class RewardBundle;
 class RewardEntryList;
 struct RewardEntry;
 struct RowIntPair;
@@ -149,6 +150,10 @@ public:
     // 0 or a refusal's code (the codes are documented at each definition).
     int checkRowUsable(const GameData* row) const;
     int checkOfferClaim(int32_t offerId) const;
+    // Seconds left of an offer's time limit (its c, counted from the home data's arrival), at least 0; -1
+    // for an offer without a limit (0 or less) or a context without an arrival time.
+    int32_t offerSecondsLeft(const RewardBundle& offer) const;
+    bool isOfferExpired(const RewardBundle& offer) const { return offerSecondsLeft(offer) == 0; }
     int checkOpenOffer(int32_t offerIndex, const GameData* row) const;
     int checkCombinedChoice(int32_t listIndex, int32_t index, bool value) const;
     int checkLimitedEventPurchase() const;

@@ -147,6 +147,7 @@ public:
     // flagC [21] = f6; rowMatching [25] = f7; bundleKind [26] = m (1 and 2: the main offers).
     int32_t offerType() const { return kind; }
     int32_t price() const { return count; }
+    int32_t timeLimit() const { return c; }
     int32_t state() const { return d; }
     void setState(int32_t value) { d = value; }
     bool isClaimed() const { return flag; }

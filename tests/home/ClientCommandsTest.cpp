@@ -10,6 +10,7 @@
 #include "HomeDataFixture.h"
 #include "TestSupport.h"
 #include "core/ByteStream.h"
+#include "core/Time.h"
 #include "data/DataTables.h"
 #include "home/CommandFactory.h"
 #include "home/DeliveryCommand.h"
@@ -328,6 +329,42 @@ TEST_F(ClientCommandsTest, OpenOfferChecksAndPaysByOfferType) {
     own(archer_);
     EXPECT_EQ(open.check(logic_), 0);
     EXPECT_EQ(events_->offers, 3);
+}
+
+// An offer's time limit counts from the arrival of the home data; the open check refuses an offer
+// whose time has run out (code 7). A context built on this side has no arrival and no timer.
+TEST_F(ClientCommandsTest, OfferTimersCountFromTheHomeDataArrival) {
+    const TickTimebase base = tickTimebase();
+    const auto ticksOf = [&base](int64_t seconds) {
+        return seconds * 1000000000 * static_cast<int64_t>(base.denom) / static_cast<int64_t>(base.numer);
+    };
+    RewardBundle& offer = addOffer(5, 3, 0);
+    OpenOfferCommand open;
+    offer.c = 50;
+    EXPECT_EQ(logic_.offerSecondsLeft(offer), -1) << "no arrival time";
+    EXPECT_EQ(open.check(logic_), 0);
+
+    context().stampArrival(getTimeTicks() - ticksOf(100));
+    struct Case {
+        int32_t limit;
+        int32_t leftLow, leftHigh;
+        int code;
+    };
+    for (const Case& c : {Case{50, 0, 0, 7}, Case{100, 0, 0, 7}, Case{500, 395, 400, 0}, Case{0, -1, -1, 0},
+                          Case{-5, -1, -1, 0}}) {
+        offer.c = c.limit;
+        const int32_t left = logic_.offerSecondsLeft(offer);
+        EXPECT_GE(left, c.leftLow) << c.limit;
+        EXPECT_LE(left, c.leftHigh) << c.limit;
+        EXPECT_EQ(open.check(logic_), c.code) << c.limit;
+    }
+    offer.c = 50;
+    EXPECT_EQ(run(open), 0);
+    EXPECT_FALSE(offer.isClaimed()) << "an expired offer is not opened";
+
+    context().stampArrival(getTimeTicks() + ticksOf(1000));
+    EXPECT_EQ(context().secondsSinceArrival(), 0) << "an arrival ahead of the clock counts as now";
+    EXPECT_EQ(logic_.offerSecondsLeft(offer), 50);
 }
 
 TEST_F(ClientCommandsTest, ClearOfferBuyableOnlyForBuyableOffers) {
