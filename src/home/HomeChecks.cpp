@@ -85,12 +85,6 @@ int32_t requiredOwnedCount(const GameData* row) {
     return base != nullptr ? base->getAmount2() : 0;
 }
 
-// The release track of a character: its base entry's Int3 column (0: none).
-int32_t releaseTrack(const GameData* row) {
-    const Table23Data* base = findBaseTable23Row(row);
-    return base != nullptr ? base->getInt3() : 0;
-}
-
 // The price of a slot choice (a row of table 62) in well-known row E: its Int1 column.
 int32_t choicePrice(const GameData* choice) {
     return choice != nullptr && choice->getTableId() == 62 ? static_cast<const Table62Data*>(choice)->getInt1() : 0;
@@ -606,11 +600,10 @@ int HomeLogic::checkBuyRow(const GameData* row, const GameData* currencyRow) con
         return 1;
     }
     const int32_t newest = progress->getNewestTrackNumber();
-    const int32_t t = releaseTrack(row);
-    if (t > 0 && int64_t{newest} < int64_t{t} - 1) {
+    if (context_->isRowTooEarly(row)) {
         return 7;
     }
-    const bool nextRelease = t > 0 && int64_t{t} == int64_t{newest} + 1;
+    const bool nextRelease = context_->isRowNextRelease(row);
     if (nextRelease) {
         if (!isRowReachedOnNewestTrack(row)) {
             return 8;

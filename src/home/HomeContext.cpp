@@ -470,6 +470,25 @@ int32_t HomeContext::findNearestLadderIndex(int32_t v) const {
     return model_ != nullptr ? model_->findNearestLadderIndex(v) : -1;
 }
 
+namespace {
+
+int32_t baseReleaseTrack(const GameData* row) {
+    const Table23Data* base = findBaseTable23Row(row);
+    return base != nullptr ? base->getInt3() : 0;
+}
+
+} // namespace
+
+bool HomeContext::isRowTooEarly(const GameData* row) const {
+    const int32_t t = baseReleaseTrack(row);
+    return settings_ != nullptr && t > 0 && int64_t{settings_->getNewestTrackNumber()} < int64_t{t} - 1;
+}
+
+bool HomeContext::isRowNextRelease(const GameData* row) const {
+    const int32_t t = baseReleaseTrack(row);
+    return settings_ != nullptr && t > 0 && int64_t{t} == int64_t{settings_->getNewestTrackNumber()} + 1;
+}
+
 HomeModelItem* HomeContext::findEntryForRow(const PlayerState& state, const GameData* row) const {
     if (model_ == nullptr || row == nullptr) {
         return nullptr;

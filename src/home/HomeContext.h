@@ -384,6 +384,10 @@ public:
     // The item of the model's first item list whose row is row, or of the second list when the player
     // state's flag bit (0x10 of the row's list 7 value) is set; null when none.
     HomeModelItem* findEntryForRow(const PlayerState& state, const GameData* row) const;
+    // A character whose base entry names a release track t above 0: too early while the newest progress
+    // track is below t - 1; the next release when t is the newest track + 1. False without settings.
+    bool isRowTooEarly(const GameData* row) const;
+    bool isRowNextRelease(const GameData* row) const;
 
     // Configuration questions (the model's values with their defaults; the settings' values for 28).
     // a * value 10055 / 100, saturating; 0 without a model.

@@ -19,6 +19,7 @@
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
+#include "home/HomeScreenModel.h"
 #include "home/HomeSettings.h"
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
@@ -1009,6 +1010,106 @@ TEST_F(ClientCommandsTest, SlotAssignmentsReachTheEventSink) {
     context().setListener(nullptr);
     context().setSlotAssignment(archer_, choice, 4); // the default sink drops it
     EXPECT_NE(context().getEventSink(), nullptr);
+}
+
+// The tier progress text: the numbers of the next tier, the wording with a bonus second reward, and the
+// last-tier form (with the level caps on track kind 1).
+TEST_F(ClientCommandsTest, TierTextsFromTheTierTable) {
+    struct Case {
+        int32_t points;
+        TierText::Wording wording;
+        std::vector<int32_t> values;
+    };
+    // Track (7, 0): thresholds 0, 10, 30, 60; no rewards.
+    for (const Case& c : {Case{15, TierText::kNext, {0, 0, 30, 4, 15}}, Case{10, TierText::kNext, {0, 0, 30, 4, 20}},
+                          Case{-5, TierText::kNext, {0, 0, 0, 2, 5}}, Case{60, TierText::kLast, {60}},
+                          Case{INT32_MAX, TierText::kLast, {60}}}) {
+        const TierText text = tierTextFor(logic_, 7, c.points);
+        EXPECT_EQ(text.wording, c.wording) << c.points;
+        EXPECT_EQ(text.values, c.values) << c.points;
+        EXPECT_FALSE(text.withLevelCaps);
+    }
+    auto* row = DataTables::getRowAs<Table39Data>(39, 0);
+    ASSERT_NE(row, nullptr);
+    std::unique_ptr<RewardEntryList> kept = std::move(row->rewards);
+    row->rewards = std::make_unique<RewardEntryList>();
+    row->rewards->add(new RewardEntry(1, 100, nullptr, 0));
+    row->rewards->add(new RewardEntry(17, 7, nullptr, 0));
+    TierRow tier = TierRow::fromRow(*row);
+    tier.kind = 1;
+    tier.trackId = 0;
+    tier.threshold = 40;
+    tier.level = 0;
+    std::vector<TierRow> tiers(logic_.getTierTable().rows());
+    tiers.push_back(tier);
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    TierText bonus = tierTextFor(logic_, 1, 5);
+    EXPECT_EQ(bonus.wording, TierText::kNextWithBonus);
+    EXPECT_EQ(bonus.values, (std::vector<int32_t>{7, 100, 40, 2, 35}));
+    TierText last = tierTextFor(logic_, 1, 40);
+    EXPECT_EQ(last.wording, TierText::kLast);
+    EXPECT_TRUE(last.withLevelCaps);
+    EXPECT_EQ(last.levelCapA, logic_.getConfig(10008));
+    EXPECT_EQ(last.levelCapB, logic_.getConfig(10009));
+    EXPECT_TRUE(tierTextFor(logic_, 2, 5).values.empty()) << "no such track";
+    row->rewards = std::move(kept);
+
+    EXPECT_EQ(tierLevelFor(logic_.getTierTable(), 0), 1);
+    EXPECT_EQ(tierLevelFor(logic_.getTierTable(), 35), 3);
+    EXPECT_EQ(tierLevelFor(logic_.getTierTable(), -1), 0) << "below the first tier";
+}
+
+TEST_F(ClientCommandsTest, ScreenChoicesOverTheModel) {
+    const ReleaseText released = releaseTextFor(logic_, archer_);
+    EXPECT_FALSE(released.isShown()) << "a character without a release track has no text";
+    EXPECT_FALSE(releaseTextFor(logic_, nullptr).isShown());
+    EXPECT_FALSE(releaseTextFor(empty_, archer_).isShown());
+    EXPECT_FALSE(context().isRowTooEarly(archer_));
+    EXPECT_FALSE(context().isRowNextRelease(archer_));
+
+    EXPECT_FALSE(showNoticeIfConfig6Set(logic_));
+    progress().addConfigValue(6, 1);
+    EXPECT_TRUE(showNoticeIfConfig6Set(logic_));
+    EXPECT_FALSE(showNoticeIfConfig6Set(empty_));
+
+    HomeSelections list;
+    EXPECT_FALSE(checkTargetPopupState(-1, nullptr));
+    EXPECT_FALSE(checkTargetPopupState(-1, &list)) << "nothing to choose from";
+    list.choicesB = std::make_unique<HomeSelections::Entries>();
+    list.choicesB->push_back(std::make_unique<SelectionChoice>());
+    list.choicesB->back()->row = archer_;
+    for (int32_t kind : {-1, 1, 91}) {
+        EXPECT_TRUE(checkTargetPopupState(kind, &list)) << kind;
+    }
+    for (int32_t kind : {0, 152, 161}) {
+        EXPECT_FALSE(checkTargetPopupState(kind, &list)) << kind;
+    }
+    for (int32_t kind : {0, 12, 17, 143, 152, 153, 154, 160, 161}) {
+        EXPECT_TRUE(isTargetSelectionBlockedBy(kind)) << kind;
+    }
+    EXPECT_FALSE(isTargetSelectionBlockedBy(91));
+}
+
+TEST_F(ClientCommandsTest, RewardGridLayout) {
+    // Mode 1: cells of 40 x 30 grow to 50 x 40; six columns from x = 300 - 25 x 5 = 175.
+    const std::vector<GridCell> wide = layoutRewardGrid(1, 8, 40, 30, 600);
+    ASSERT_EQ(wide.size(), 8u);
+    EXPECT_FLOAT_EQ(wide[0].x, 175);
+    EXPECT_FLOAT_EQ(wide[0].y, 20 + 15);
+    EXPECT_FLOAT_EQ(wide[5].x, 175 + 250);
+    EXPECT_FLOAT_EQ(wide[6].x, 175);
+    EXPECT_FLOAT_EQ(wide[6].y, 20 + 40 + 15);
+    EXPECT_FLOAT_EQ(wide[6].touchLeft, 150);
+    EXPECT_FLOAT_EQ(wide[6].touchWidth, 50);
+    EXPECT_FLOAT_EQ(wide[6].touchHeight, 40);
+    const std::vector<GridCell> column = layoutRewardGrid(0, 3, 40, 30, 600);
+    ASSERT_EQ(column.size(), 3u);
+    EXPECT_FLOAT_EQ(column[2].x, 0);
+    EXPECT_FLOAT_EQ(column[2].y, 15 + 60 + 15);
+    EXPECT_FLOAT_EQ(column[2].touchWidth, 0) << "no touch rectangles in one column";
+    EXPECT_TRUE(layoutRewardGrid(1, 0, 40, 30, 600).empty());
+    EXPECT_TRUE(layoutRewardGrid(1, -3, 40, 30, 600).empty());
+    EXPECT_TRUE(layoutRewardGrid(1, 10001, 40, 30, 600).empty());
 }
 
 TEST_F(ClientCommandsTest, MissionsAreCountedAndMarkedSeen) {
