@@ -354,6 +354,9 @@ int ShuffleChosenItemCommand::execute(HomeLogic& logic, int, int) {
     std::vector<const GameData*> candidates;
     progress.collectedRowsOf(owner, candidates);
     if (candidates.empty()) {
+        if (const GameData* standard = defaultItemOf(owner); standard != nullptr) {
+            candidates.push_back(standard);
+        }
         for (const GameData* item : progress.rowLists[HomeSettings::kOwnedItems]) {
             if (item != nullptr && progressOwnerOf(item) == owner) {
                 candidates.push_back(item);

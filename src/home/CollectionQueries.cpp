@@ -222,3 +222,18 @@ bool HomeLogic::hasMaxPoints(const GameData* row) const {
 }
 
 } // namespace ql
+
+namespace ql {
+
+bool HomeLogic::hasMissingListedClassCharacter() const {
+    for (int i = 0; playerState_ != nullptr && i < characterCount(); ++i) {
+        const CharacterData* row = characterAt(i);
+        if (row != nullptr && isShownCollectable(*this, *row) && !playerState_->isInDerivedList(row) &&
+            isRowOfListedClass(row)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace ql

@@ -85,12 +85,6 @@ int32_t requiredOwnedCount(const GameData* row) {
     return base != nullptr ? base->getAmount2() : 0;
 }
 
-// The release track of a character: its base entry's Int3 column (0: none).
-int32_t releaseTrack(const GameData* row) {
-    const Table23Data* base = findBaseTable23Row(row);
-    return base != nullptr ? base->getInt3() : 0;
-}
-
 // The price of a slot choice (a row of table 62) in well-known row E: its Int1 column.
 int32_t choicePrice(const GameData* choice) {
     return choice != nullptr && choice->getTableId() == 62 ? static_cast<const Table62Data*>(choice)->getInt1() : 0;
@@ -261,8 +255,17 @@ int HomeLogic::checkRowUsable(const GameData* row) const {
     return (entry->getFlag1() || entry->getFlag2()) && !progress->isExcludedRow(row) ? 5 : 0;
 }
 
-// 1 without player, context, progress or offer; 3 claimed; 4 no longer open (state above 1); 2 not of
-// offer type 4; 5 not buyable; else 0.
+// 1 without player, context, progress or offer; 3 claimed; 4 when its claim test fails (no longer open,
+// or an entry of no use inside it: isOfferClaimable); 2 not of offer type 4; 5 not buyable; else 0.
+int32_t HomeLogic::offerSecondsLeft(const RewardBundle& offer) const {
+    const int32_t limit = offer.timeLimit();
+    const int32_t elapsed = context_ != nullptr ? context_->secondsSinceArrival() : -1;
+    if (limit <= 0 || elapsed < 0) {
+        return -1;
+    }
+    return std::max(0, limit - elapsed);
+}
+
 int HomeLogic::checkOfferClaim(int32_t offerId) const {
     const HomeSettings* progress = getProgress();
     const RewardBundle* offer = progress != nullptr ? progress->findOffer(offerId) : nullptr;
@@ -272,7 +275,7 @@ int HomeLogic::checkOfferClaim(int32_t offerId) const {
     if (offer->isClaimed()) {
         return 3;
     }
-    if (offer->state() > 1) {
+    if (!isOfferClaimable(*offer, *this)) {
         return 4;
     }
     if (offer->offerType() != 4) {
@@ -282,8 +285,8 @@ int HomeLogic::checkOfferClaim(int32_t offerId) const {
 }
 
 // 1 without player, context or progress, for an index outside the offers or an offer of type 2; 3
-// claimed; 6 flagC set; 4 no longer open; with a positive price: 1 for an offer type that cannot be paid,
-// 2 when its funds are short; an offer with a type-12 entry: 5 without row, 1 for a row the player does not
+// claimed; 6 flagC set; 4 no longer open; 7 its time limit has run out since the home data arrived;
+// with a positive price: 1 for an offer type that cannot be paid, 2 when its funds are short; an offer with a type-12 entry: 5 without row, 1 for a row the player does not
 // own; a type-41 entry while the player has what row A requires: for offer type 5, 1 when every owned
 // character has the maximum points, else 9; else 0.
 int HomeLogic::checkOpenOffer(int32_t offerIndex, const GameData* row) const {
@@ -304,6 +307,9 @@ int HomeLogic::checkOpenOffer(int32_t offerIndex, const GameData* row) const {
     }
     if (offer->state() > 1) {
         return 4;
+    }
+    if (isOfferExpired(*offer)) {
+        return 7;
     }
     if (offer->price() > 0) {
         const int32_t funds = offerFunds(*playerState_, offer->offerType(), offer->price());
@@ -391,6 +397,7 @@ int HomeLogic::buyLimitedEventUnit() {
     playerState_->getListener().onResourceSpent(20, -1, -1, price);
     event.stock() = minusSat(event.getStock(), getConfig(10039));
     event.boughtCount() = plusSat(event.getBoughtCount(), 1);
+    playerState_->getListener().onLimitedStockChanged(getConfig(10039));
     playerState_->getListener().onProgressChanged(540);
     return 0;
 }
@@ -481,6 +488,7 @@ int HomeLogic::levelUp(const GameData* row, bool usePremium) {
         state.addValue4(row, m, 16);
     }
     state.setLevel(row, plusSat(level, 1));
+    state.getListener().onLevelChanged(row, level, plusSat(level, 1), h, heldOf(state, currency), currency);
     state.getListener().onProgressChanged(520);
     return 0;
 }
@@ -543,6 +551,7 @@ int HomeLogic::unlockItem(int32_t index, bool usePremium) {
         state.addToList(0, currency, minusSat(0, d), reason);
     }
     state.markItemOwned(item);
+    state.getListener().onItemUnlocked(item);
     state.selectItem(item);
     context_->replaceUnlockedItem(item);
     state.getListener().onProgressChanged(557);
@@ -591,11 +600,10 @@ int HomeLogic::checkBuyRow(const GameData* row, const GameData* currencyRow) con
         return 1;
     }
     const int32_t newest = progress->getNewestTrackNumber();
-    const int32_t t = releaseTrack(row);
-    if (t > 0 && int64_t{newest} < int64_t{t} - 1) {
+    if (context_->isRowTooEarly(row)) {
         return 7;
     }
-    const bool nextRelease = t > 0 && int64_t{t} == int64_t{newest} + 1;
+    const bool nextRelease = context_->isRowNextRelease(row);
     if (nextRelease) {
         if (!isRowReachedOnNewestTrack(row)) {
             return 8;
@@ -779,7 +787,8 @@ bool HomeLogic::isNewItemAvailable(const GameData* item) const {
     const GameData* owner = progressOwnerOf(item);
     const auto* row = static_cast<const Table29Data*>(item);
     const int32_t kind = row->getInt7();
-    if (owner == nullptr || (kind != 5 && kind != 6) || !holdsCharacter(*playerState_, owner)) {
+    if (owner == nullptr || isOwnersDefaultItem(item) || (kind != 5 && kind != 6) ||
+        !holdsCharacter(*playerState_, owner)) {
         return false;
     }
     if (kind == 6 && !progress->ownsItem(row->ref2.get())) {

@@ -1,5 +1,7 @@
 #include "home/HomeContext.h"
 
+#include "core/ElapsedTime.h"
+
 #include "data/rows/Table23Data.h"
 
 #include <algorithm>
@@ -346,6 +348,10 @@ HomeContext::HomeContext(int32_t randomState) : randomState_(std::make_unique<in
     listener_ = std::make_unique<HomeContextListener>(); // last
 }
 
+int32_t HomeContext::secondsSinceArrival() const {
+    return hasArrival_ ? std::max(0, elapsedSecondsSince(arrivalTicks_)) : -1;
+}
+
 HomeContext::~HomeContext() {
     if (listener_ != nullptr) {
         listener_->onContextDestroyed();
@@ -464,6 +470,25 @@ int32_t HomeContext::findNearestLadderIndex(int32_t v) const {
     return model_ != nullptr ? model_->findNearestLadderIndex(v) : -1;
 }
 
+namespace {
+
+int32_t baseReleaseTrack(const GameData* row) {
+    const Table23Data* base = findBaseTable23Row(row);
+    return base != nullptr ? base->getInt3() : 0;
+}
+
+} // namespace
+
+bool HomeContext::isRowTooEarly(const GameData* row) const {
+    const int32_t t = baseReleaseTrack(row);
+    return settings_ != nullptr && t > 0 && int64_t{settings_->getNewestTrackNumber()} < int64_t{t} - 1;
+}
+
+bool HomeContext::isRowNextRelease(const GameData* row) const {
+    const int32_t t = baseReleaseTrack(row);
+    return settings_ != nullptr && t > 0 && int64_t{t} == int64_t{settings_->getNewestTrackNumber()} + 1;
+}
+
 HomeModelItem* HomeContext::findEntryForRow(const PlayerState& state, const GameData* row) const {
     if (model_ == nullptr || row == nullptr) {
         return nullptr;
@@ -537,6 +562,7 @@ void HomeContext::replaceUnlockedItem(const GameData* item) {
                other->getParam() == added->getParam();
     });
     rows.push_back(item);
+    getEventSink()->onUnlockedItemReplaced(item);
 }
 
 const GameData* HomeContext::findUnlockedItem(int32_t param, const GameData* character) const {
@@ -552,6 +578,7 @@ const GameData* HomeContext::findUnlockedItem(int32_t param, const GameData* cha
 void HomeContext::setSlotAssignment(const GameData* item, const GameData* choice, int32_t slot) {
     removeSlotAssignments(item, slot);
     rowLinks.push_back({item, choice, slot});
+    getEventSink()->onSlotAssignmentSet(item, choice, slot);
 }
 
 int HomeContext::removeSlotAssignments(const GameData* item, int32_t slot) {

@@ -36,7 +36,8 @@ struct GrantUnit;
 // Hears the home logic's changes to a context, each right after it is made. Every operation does nothing
 // by default; a view of the home state installs its own (HomeContext::setListener). Records and rows are
 // passed by pointer or reference and stay with the caller. Commands whose values have no settled meaning
-// are passed whole.
+// are passed whole. It is also the home's event sink (HomeEventSink): the context creates a default one
+// with itself, so that every home event has a receiver, and the home mode puts its own in place.
 class HomeContextListener {
 public:
     virtual ~HomeContextListener() = default;
@@ -96,10 +97,17 @@ public:
     virtual void onDelivery138() {}
     // hasValue false for the command that clears it.
     virtual void onLinkedSelectedValueSet(int32_t /*value*/, bool /*hasValue*/) {}
+    // A slot assignment stored (the item, the choice, the slot), whatever asked for it; an unlocked item
+    // put in place of the one of the same character and param.
+    virtual void onSlotAssignmentSet(const GameData* /*item*/, const GameData* /*choice*/, int32_t /*slot*/) {}
+    virtual void onUnlockedItemReplaced(const GameData* /*item*/) {}
     // A claimed tier whose reward the server grants: kind, track, the reward, the row, bit (index + 2).
     virtual void onTierRewardClaimed(int32_t /*kind*/, int32_t /*track*/, const RewardEntry* /*reward*/,
                                      const GameData* /*row*/, int32_t /*bit*/) {}
 };
+
+// The receiver of the home's events is the context's listener: one interface for both.
+using HomeEventSink = HomeContextListener;
 
 // A grant waiting in the context. Wire order: amount, row, type, secondRow, thirdRow, variantRow, extra,
 // reason (not the member order).
@@ -341,7 +349,9 @@ public:
     // queue flag held before (the flag read is dropped).
     void decode(ByteStream& stream);
 
+    // Never null.
     HomeContextListener* getListener() const { return listener_.get(); }
+    HomeEventSink* getEventSink() const { return listener_.get(); }
     // Installs the view's listener (null restores the default one); the old one is deleted unheard.
     void setListener(std::unique_ptr<HomeContextListener> listener);
     HomeSettings* getLinkedContext() const { return settings_.get(); }
@@ -351,6 +361,16 @@ public:
     void setSettings(std::unique_ptr<HomeSettings> settings) { settings_ = std::move(settings); }
     const LongId* getOwnerId() const { return ownerId_.get(); }
     void setOwnerId(const LongId& id) { ownerId_ = std::make_unique<LongId>(id); }
+    // When the home data holding this context arrived (a tick of getTimeTicks); offers with a time limit
+    // count their seconds from it. A context built on this side has none.
+    void stampArrival(int64_t ticks) {
+        arrivalTicks_ = ticks;
+        hasArrival_ = true;
+    }
+    bool hasArrival() const { return hasArrival_; }
+    int64_t getArrivalTicks() const { return arrivalTicks_; }
+    // Whole seconds since the arrival (0 for an arrival stamped in the future); -1 without one.
+    int32_t secondsSinceArrival() const;
     int32_t getRandomState() const { return *randomState_; }
     void setRandomState(int32_t value) { *randomState_ = value; }
 
@@ -364,6 +384,10 @@ public:
     // The item of the model's first item list whose row is row, or of the second list when the player
     // state's flag bit (0x10 of the row's list 7 value) is set; null when none.
     HomeModelItem* findEntryForRow(const PlayerState& state, const GameData* row) const;
+    // A character whose base entry names a release track t above 0: too early while the newest progress
+    // track is below t - 1; the next release when t is the newest track + 1. False without settings.
+    bool isRowTooEarly(const GameData* row) const;
+    bool isRowNextRelease(const GameData* row) const;
 
     // Configuration questions (the model's values with their defaults; the settings' values for 28).
     // a * value 10055 / 100, saturating; 0 without a model.
@@ -454,6 +478,8 @@ private:
     std::unique_ptr<HomeSettings> settings_;
     std::unique_ptr<HomeModel> model_;
     std::unique_ptr<int32_t> randomState_;
+    int64_t arrivalTicks_ = 0;
+    bool hasArrival_ = false;
 };
 
 } // namespace ql

@@ -1,5 +1,7 @@
 #include "home/HomeDataBody.h"
 
+#include "core/Time.h"
+
 #include "core/ByteStream.h"
 #include "core/ChecksumSink.h"
 #include "core/Log.h"
@@ -29,7 +31,8 @@ void HomeDataBody::encode(ChecksumSink& stream) const {
 bool HomeDataBody::decode(ByteStream& stream) {
     const int32_t homeValue = stream.readVarInt();
     const int32_t extraValue = stream.readVarInt();
-    auto context = std::make_unique<HomeContext>();
+    // The second value starts the home's random state, so that local draws follow the server's.
+    auto context = std::make_unique<HomeContext>(extraValue);
     if (!stream.hasFailed()) {
         context->decode(stream);
     }
@@ -43,6 +46,8 @@ bool HomeDataBody::decode(ByteStream& stream) {
     }
     homeValue_ = homeValue;
     extraValue_ = extraValue;
+    // Offer timers count from here.
+    context->stampArrival(getTimeTicks());
     context_ = std::move(context);
     playerState_ = std::move(state);
     return true;

@@ -10,6 +10,7 @@
 #include "data/rows/Table15Data.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table48Data.h"
+#include "data/rows/Table58Data.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
@@ -173,6 +174,43 @@ std::unique_ptr<HomeModelItem> makeEvent(int32_t first, int32_t kind, int32_t a,
     return event;
 }
 
+// The six values of a feature event and the int beside them.
+void giveSixInts(HomeModelItem& event, const std::array<int32_t, 6>& values, int32_t beside) {
+    event.sixInts = std::make_unique<SixIntRecord>();
+    event.sixInts->values = values;
+    event.sixIntsValue = beside;
+}
+
+// The reward block of the events of kinds 14 and 15: the value 2 and the pair 0, 10,000. The block of
+// kind 14 holds three slots, each a kind and an amount with one score reward (type 25, amount 1, by the
+// row index of the first score row, table 28), and a value per rank row of table 58: its ordinal with
+// 1,000 times its position counted from 1 (saturating).
+std::unique_ptr<ItemRewardBlock> makeLocalRewardBlock(bool withRewards) {
+    auto block = std::make_unique<ItemRewardBlock>();
+    block->first = 2;
+    block->second = 0;
+    block->third = 10000;
+    if (!withRewards) {
+        return block;
+    }
+    constexpr std::array<std::pair<int32_t, int32_t>, 3> kSlots = {{{1, 25}, {2, 12}, {4, 10}}};
+    for (const auto& [kind, amount] : kSlots) {
+        auto slot = std::make_unique<RewardSlot>();
+        slot->setKindAmount(std::make_unique<KindAmount>(kind, amount));
+        slot->setReward(std::make_unique<RewardEntry>(25, 1, nullptr, 0));
+        block->slots.push_back(std::move(slot));
+    }
+    const DataTable* ranks = DataTables::getTable(58);
+    for (int i = 0; ranks != nullptr && i < ranks->rowCount(); ++i) {
+        const auto* rank = DataTables::getRowAs<Table58Data>(58, i);
+        KindValue value;
+        value.kind = rank != nullptr ? rank->getOrdinal() : 0;
+        value.value = static_cast<int32_t>(std::min<int64_t>(int64_t{1000} * (i + 1), INT32_MAX));
+        block->kindValues.push_back(value);
+    }
+    return block;
+}
+
 } // namespace
 
 void HomeContext::setLocalEventVariant(int32_t variant) {
@@ -235,10 +273,14 @@ void HomeContext::buildLocalEvents() {
     const bool odd = gLocalVariant % 2 != 0;
     auto kind16 = makeEvent(999, 16, odd ? 36000 : 0, odd ? 72000 : 3600, walked, true);
     auto kind17 = makeEvent(999, 17, odd ? 36000 : 0, odd ? 72000 : 3600, DataTables::getRow(15, 0), true);
-    kind16->sixIntsValue = 1;
-    kind17->sixIntsValue = 2;
-    events.push_back(makeEvent(999, 14, 0, 3600, nullptr, false));
-    events.push_back(makeEvent(999, 15, 0, 3600, nullptr, false));
+    giveSixInts(*kind16, {3, 1, 2, 4, 2, 3}, 1);
+    giveSixInts(*kind17, {7, 3, 0, 9, 5, 0}, 2);
+    auto kind14 = makeEvent(999, 14, 0, 3600, nullptr, false);
+    kind14->rewardBlock = makeLocalRewardBlock(true);
+    auto kind15 = makeEvent(999, 15, 0, 3600, nullptr, false);
+    kind15->rewardBlock = makeLocalRewardBlock(false);
+    events.push_back(std::move(kind14));
+    events.push_back(std::move(kind15));
     model->moreEvents.clear();
     auto& late = odd ? model->moreEvents : events;
     late.push_back(std::move(kind16));

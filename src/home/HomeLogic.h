@@ -16,6 +16,9 @@ class HomeSettings;
 class IndexedValueTable;
 class GameData;
 class PlayerState;
+class RewardBundle;
+class RewardEntryList;
+struct RewardEntry;
 struct RowIntPair;
 struct TierRow;
 
@@ -97,6 +100,16 @@ public:
     const TierRow* getClaimableTierRow(int32_t kind, int32_t track, int32_t tier) const;
     // The sum of the first rewards' amounts of that type over the tiers reached by points.
     int32_t sumTierRewardOfType(int32_t kind, int32_t track, int32_t points, int32_t type) const;
+    // Appends to out what completing the track gives now: for each tier of the given table on the track
+    // (kind 10, or 9 while the track is premium) that its points reach and that is not claimed, from the
+    // tier's rewards: a character-points reward (type 12) as {41, amount} past track 13, else {1, twice the
+    // amount}; otherwise a copy of the first reward that can still be granted with those already in out,
+    // or, on tracks up to 14, a copy of a first reward of type 6, 10, 14 or 40. Then a copy of extra for
+    // each claimable tier past the last. Nothing without progress or the track.
+    void collectTrackRewards(int32_t track, const IndexedValueTable& tiers, const RewardEntry& extra,
+                             RewardEntryList& out) const;
+    // collectTrackRewards over the logic's tier table with the track's filler entry.
+    void collectDefaultTrackRewards(int32_t track, RewardEntryList& out) const;
     // How many free tiers past the track's points configuration value 42 buys, each costing its length.
     int32_t countAffordableTiers(int32_t track) const;
     // counterA = max(0, counterA + amount); the player's listener hears the change.
@@ -137,6 +150,10 @@ public:
     // 0 or a refusal's code (the codes are documented at each definition).
     int checkRowUsable(const GameData* row) const;
     int checkOfferClaim(int32_t offerId) const;
+    // Seconds left of an offer's time limit (its c, counted from the home data's arrival), at least 0; -1
+    // for an offer without a limit (0 or less) or a context without an arrival time.
+    int32_t offerSecondsLeft(const RewardBundle& offer) const;
+    bool isOfferExpired(const RewardBundle& offer) const { return offerSecondsLeft(offer) == 0; }
     int checkOpenOffer(int32_t offerIndex, const GameData* row) const;
     int checkCombinedChoice(int32_t listIndex, int32_t index, bool value) const;
     int checkLimitedEventPurchase() const;
@@ -164,6 +181,10 @@ public:
     bool isRowReachedOnNewestTrack(const GameData* row) const;
     // No released collectable character is left for the player to buy.
     bool noCharacterPurchasable() const;
+    // Some released collectable character can still be bought (the player lacks it).
+    bool anyCharacterPurchasable() const { return playerState_ != nullptr && !noCharacterPurchasable(); }
+    // Some shown collectable character the player does not hold is of one of the listed item classes.
+    bool hasMissingListedClassCharacter() const;
 
     // An item of table 29 the player may take now: it has an owner character the player holds, its kind
     // column (Int7) is 5 or 6, for kind 6 the progress owns its prerequisite item (its second reference),

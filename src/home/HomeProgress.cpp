@@ -6,6 +6,8 @@
 
 #include "core/Log.h"
 #include "core/String.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/RewardEntry.h"
 #include "data/rows/Table23Data.h"
@@ -75,6 +77,28 @@ const GameData* progressOwnerOf(const GameData* row) {
     return row;
 }
 
+const GameData* defaultItemOf(const GameData* owner) {
+    const DataTable* items = DataTables::getTable(29);
+    if (owner == nullptr || items == nullptr) {
+        return nullptr;
+    }
+    for (int i = 0; i < items->rowCount(); ++i) {
+        const GameData* item = items->rowAt(i);
+        if (item != nullptr && item->getTableId() == 29 && progressOwnerOf(item) == owner) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+bool isOwnersDefaultItem(const GameData* item) {
+    if (item == nullptr || item->getTableId() != 29) {
+        return false;
+    }
+    const GameData* owner = progressOwnerOf(item);
+    return owner != nullptr && defaultItemOf(owner) == item;
+}
+
 // ---- ProgressItem as a track ----
 
 bool ProgressItem::markFreeClaimed(int bit) {
@@ -113,6 +137,13 @@ void ProgressItem::reset(HomeLogic& logic) {
 void ProgressItem::complete(HomeLogic& logic) {
     if (value == 0) {
         return;
+    }
+    PlayerState* player = logic.getPlayerState();
+    if (player != nullptr) {
+        // What the completion gives, listed before the tiers are marked claimed.
+        RewardEntryList rewards;
+        logic.collectDefaultTrackRewards(number, rewards);
+        player->getListener().onTrackCompletionRewards(number, rewards);
     }
     secondFlag = true;
     const IndexedValueTable& tiers = logic.getTierTable();
@@ -205,7 +236,7 @@ bool HomeSettings::setRowAt(int n, const GameData* row) {
 }
 
 bool HomeSettings::ownsItem(const GameData* row) const {
-    return row != nullptr && contains(rowLists[kOwnedItems], row);
+    return row != nullptr && (isOwnersDefaultItem(row) || contains(rowLists[kOwnedItems], row));
 }
 
 void HomeSettings::setSlotRow(const GameData* row) {
@@ -569,6 +600,55 @@ int HomeLogic::claimTier(int32_t kind, const GameData* row, int32_t track, int32
     }
     }
     return 0;
+}
+
+} // namespace ql
+
+namespace ql {
+
+void HomeLogic::collectTrackRewards(int32_t track, const IndexedValueTable& tiers, const RewardEntry& extra,
+                                    RewardEntryList& out) const {
+    const HomeSettings* progress = getProgress();
+    const ProgressItem* item = progress != nullptr ? progress->findTrack(track) : nullptr;
+    if (item == nullptr) {
+        return;
+    }
+    for (const TierRow& tier : tiers.rows()) {
+        const bool ladder = tier.kind == kFreeKind || (tier.kind == kPremiumKind && item->isPremium());
+        if (tier.trackId != track || !ladder || tier.threshold > item->getPoints() ||
+            isTierClaimed(tier.kind, track, tier.level)) {
+            continue;
+        }
+        const auto* row = tier.row != nullptr && tier.row->getTableId() == 39 ? static_cast<const Table39Data*>(tier.row)
+                                                                               : nullptr;
+        const RewardEntryList* bundle = row != nullptr ? row->rewards.get() : nullptr;
+        const RewardEntry* first = bundle != nullptr ? bundle->at(0) : nullptr;
+        if (first == nullptr) {
+            continue;
+        }
+        if (first->type == 12) {
+            out.add(track > 13 ? new RewardEntry(41, first->value, nullptr, 0)
+                               : new RewardEntry(1, home_wire::addSaturating(first->value, first->value), nullptr, 0));
+            continue;
+        }
+        if (const RewardEntry* useful = firstUsefulAgainst(*bundle, *this, &out); useful != nullptr) {
+            out.add(new RewardEntry(*useful));
+        } else if (track <= 14 && (first->type == 6 || first->type == 10 || first->type == 14 || first->type == 40)) {
+            // A copy: the tier row keeps its own entry.
+            out.add(new RewardEntry(*first));
+        }
+    }
+    // The count grows with the points past the last tier; a list longer than any screen shows is cut.
+    constexpr int32_t kMaxFillers = 1000;
+    const int32_t fillers = countClaimableTiers(kFreeKind, track, 1);
+    for (int32_t i = 0; i < fillers && i < kMaxFillers; ++i) {
+        out.add(new RewardEntry(extra));
+    }
+}
+
+void HomeLogic::collectDefaultTrackRewards(int32_t track, RewardEntryList& out) const {
+    const std::unique_ptr<RewardEntry> filler = createTrackFiller(track);
+    collectTrackRewards(track, *tierTable_, *filler, out);
 }
 
 } // namespace ql

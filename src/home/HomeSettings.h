@@ -147,6 +147,7 @@ public:
     // flagC [21] = f6; rowMatching [25] = f7; bundleKind [26] = m (1 and 2: the main offers).
     int32_t offerType() const { return kind; }
     int32_t price() const { return count; }
+    int32_t timeLimit() const { return c; }
     int32_t state() const { return d; }
     void setState(int32_t value) { d = value; }
     bool isClaimed() const { return flag; }
@@ -350,7 +351,7 @@ public:
     static bool isLimitedKind(int32_t kind) { return kind == 12 || kind == 13 || kind == 17; }
     // Stores the row at n, growing the row array with empty slots; false (reported) past kMaxRows.
     bool setRowAt(int n, const GameData* row);
-    // The item is among the owned items.
+    // The row is the default item of its owner (isOwnersDefaultItem) or among the owned items.
     bool ownsItem(const GameData* row) const;
     // Replaces the slot row with the same owner, else appends.
     void setSlotRow(const GameData* row);
@@ -404,5 +405,10 @@ public:
 // The owner of a row as the progress lists group them: the character of a table-23 row or of a table-29
 // item's partner (null when it has none), else the row itself.
 const GameData* progressOwnerOf(const GameData* row);
+// The default item of an owner (a character): the first item of table 29, in table order, whose owner it
+// is; every player holds it without buying it. Null for a null owner or one without items.
+const GameData* defaultItemOf(const GameData* owner);
+// The row is an item of table 29 with an owner whose default item it is.
+bool isOwnersDefaultItem(const GameData* item);
 
 } // namespace ql

@@ -1,4 +1,5 @@
 #include "home/PlayerState.h"
+#include "home/WellKnownRows.h"
 
 #include "core/BitUtils.h"
 #include "core/ByteStream.h"
@@ -412,6 +413,11 @@ int32_t PlayerState::getRowACount() const {
 
 int32_t PlayerState::getRowBCount() const {
     const GameData* row = getCachedTable05RowB();
+    return row != nullptr ? getCount(row) : 0;
+}
+
+int32_t PlayerState::getCachedRowCount() const {
+    const GameData* row = wellKnownRow(WellKnownRow::kF);
     return row != nullptr ? getCount(row) : 0;
 }
 

@@ -47,12 +47,22 @@ public:
     virtual void onTrackReset(int32_t /*number*/) {}
     virtual void onTrackCompleted(int32_t /*number*/, int32_t /*completedCount*/, int32_t /*freeBit*/,
                                   int32_t /*premiumBit*/) {}
+    // What completing the track gives (HomeLogic::collectDefaultTrackRewards), told just before the
+    // completion marks its tiers claimed; the list stays with the caller.
+    virtual void onTrackCompletionRewards(int32_t /*number*/, const RewardEntryList& /*rewards*/) {}
     virtual void onProgressCounterChanged(int32_t /*value*/, int32_t /*amount*/) {}
     virtual void onTrackStepClaimed(int32_t /*kind*/, int32_t /*level*/, int32_t /*track*/) {}
     // A tier claimed on this side (its reward applies at once): kind, bit (index + 2), track; and a
     // special reward (type 29) taken.
     virtual void onTierClaimed(int32_t /*kind*/, int32_t /*bit*/, int32_t /*track*/) {}
     virtual void onSpecialClaimed(int32_t /*type*/) {}
+    // A level bought for a character (the row, the old and new level, the price paid in the currency, the
+    // currency count after, the currency row); an item unlocked (table 23); a unit of the limited event
+    // bought (the stock taken per unit).
+    virtual void onLevelChanged(const GameData* /*row*/, int32_t /*oldLevel*/, int32_t /*newLevel*/,
+                                int32_t /*price*/, int32_t /*currencyCount*/, const GameData* /*currency*/) {}
+    virtual void onItemUnlocked(const GameData* /*item*/) {}
+    virtual void onLimitedStockChanged(int32_t /*step*/) {}
     // A change the screens follow without details (slots, rows, selections).
     virtual void onProgressChanged(int /*reason*/) {}
     // A row checked against the finished cost target.
@@ -162,6 +172,8 @@ public:
     // List-0 counts of the two resource rows of table 5 that the tables cache at load.
     int32_t getRowACount() const;
     int32_t getRowBCount() const;
+    // The player's count of the cached resource row (well-known row F); 0 before the rows resolve.
+    int32_t getCachedRowCount() const;
     // 2 when the queue list is empty, 0 otherwise; 1 without a state.
     static int isQueueEmpty(const PlayerState* state);
     // Whether a purchase may go ahead: 0 yes; 1 not a purchase (no state, a price of 0 or less, an amount

@@ -485,3 +485,110 @@ const RewardEntry* bundleFirstUseful(const RewardBundle& bundle, const HomeLogic
 }
 
 } // namespace ql
+
+// ---- use inside an offer, coverage, track rewards ----
+
+namespace ql {
+
+namespace {
+
+// The row a coverage test looks at: the table-52 row of type 19, the table-28 row of type 25, the
+// table-68 row of type 35 (by the entry's index); `known` false for every other type.
+const GameData* coverageRow(const RewardEntry& entry, bool& known) {
+    known = true;
+    switch (entry.type) {
+    case 19: return rowOfTable(52, entry.extra);
+    case 25: return rowOfTable(28, entry.extra);
+    case 35: return rowOfTable(68, entry.extra);
+    default: known = false; return nullptr;
+    }
+}
+
+bool coveredByRowSet(const RewardEntry& entry, const HomeSettings* rowSet, bool& known) {
+    const GameData* row = coverageRow(entry, known);
+    return known && (row == nullptr || (rowSet != nullptr && rowSet->isExcludedRow(row)));
+}
+
+bool playerLacks(const HomeLogic& logic, WellKnownRow which) {
+    const PlayerState* state = logic.getPlayerState();
+    const GameData* row = wellKnownRow(which);
+    return state != nullptr && row != nullptr && !state->hasEnoughFor(row);
+}
+
+bool isMainOrThirdKind(const RewardBundle& bundle) {
+    return bundle.bundleKind() >= 1 && bundle.bundleKind() <= 3;
+}
+
+} // namespace
+
+bool rewardIsUsefulIn(const RewardEntry& entry, const HomeLogic& logic, const RewardBundle& bundle) {
+    if (!rewardEvaluate(entry, logic, &bundle)) {
+        return false;
+    }
+    switch (entry.type) {
+    case 35: {
+        const PlayerState* state = logic.getPlayerState();
+        return state != nullptr && state->getCachedRowCount() > 0;
+    }
+    case 38:
+        if (!isMainOrThirdKind(bundle) && !logic.hasMissingListedClassCharacter()) {
+            return false;
+        }
+        return !bundle.containsType(3) && !bundle.containsType(30);
+    case 39:
+        return isMainOrThirdKind(bundle) || (logic.anyCharacterPurchasable() && playerLacks(logic, WellKnownRow::kB));
+    case 41:
+        if (bundle.bundleKind() != 1 && bundle.bundleKind() != 2 &&
+            (bundle.offerType() != 5 || allDerivedReachValue4(logic, logic.getTierTable().maxLevelPoints()))) {
+            return playerLacks(logic, WellKnownRow::kA);
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool isOfferClaimable(const RewardBundle& offer, const HomeLogic& logic) {
+    if (offer.state() > 1) {
+        return false;
+    }
+    for (int i = 0; i < offer.rewards.count(); ++i) {
+        const RewardEntry* entry = offer.rewards.at(i);
+        if (entry == nullptr || !rewardIsUsefulIn(*entry, logic, offer)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool rewardIsCoveredByList(const RewardEntry* entry, int32_t enabled, const HomeSettings* rowSet,
+                           const std::vector<const GameData*>& ownedList) {
+    if (entry == nullptr || enabled == 0) {
+        return false;
+    }
+    if (entry->type == 3) {
+        return entry->row == nullptr || std::find(ownedList.begin(), ownedList.end(), entry->row) != ownedList.end();
+    }
+    bool known = false;
+    return coveredByRowSet(*entry, rowSet, known);
+}
+
+bool rewardIsCoveredByPair(const RewardEntry* entry, const IntPair* pair, const HomeSettings* rowSet) {
+    if (entry == nullptr || pair == nullptr || (pair->key == 1 && pair->value == 0)) {
+        return false;
+    }
+    bool known = false;
+    return coveredByRowSet(*entry, rowSet, known);
+}
+
+const RewardEntry* firstUsefulAgainst(const RewardEntryList& list, const HomeLogic& logic,
+                                      const RewardEntryList* granted) {
+    for (int i = 0; i < list.count(); ++i) {
+        if (const RewardEntry* entry = list.at(i); entry != nullptr && rewardCanGrantWith(*entry, logic, granted) != 0) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace ql

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "data/RewardEntry.h"
 
@@ -15,6 +16,7 @@ class GameData;
 class HomeLogic;
 class HomeSettings;
 class RewardBundle;
+struct IntPair;
 
 // The item row (a row of table 29, by the entry's index) of an entry of type 4, 24 or 26; null otherwise
 // or when the index is outside the table.
@@ -42,6 +44,29 @@ bool rewardEvaluate(const RewardEntry& entry, const HomeLogic& logic, const Rewa
 bool rewardEvaluateFor(const RewardEntry& entry, const HomeLogic& logic);
 // The first entry of the bundle that is of use (rewardEvaluate with the bundle); null when none.
 const RewardEntry* bundleFirstUseful(const RewardBundle& bundle, const HomeLogic& logic);
+
+// Whether the entry is of use inside the bundle that holds it: rewardEvaluate with the bundle, then for
+// type 35 the player holds some of the cached resource row (well-known row F); type 38 only in a main or
+// third-kind bundle (bundle kinds 1 to 3) or while a listed-class character is missing, and only in a
+// bundle without a character entry (3, 30); type 39 in such a bundle, else while a character can be
+// bought and the player lacks what row B requires; type 41, outside the main kinds 1 and 2 and unless
+// the offer is of type 5 with some owned character short of the maximum points, only while the player
+// lacks what row A requires.
+bool rewardIsUsefulIn(const RewardEntry& entry, const HomeLogic& logic, const RewardBundle& bundle);
+// The claim test of an offer: still open (state at most 1) and every entry of use inside it.
+bool isOfferClaimable(const RewardBundle& offer, const HomeLogic& logic);
+// Whether what the entry gives is already covered. False for a null entry or when enabled is 0; type 3:
+// no row, or a row in ownedList; types 19, 25 and 35: their table-52, table-28 or table-68 row by the
+// index is missing, or the row set (the progress's excluded rows; null counts as empty) holds it; every
+// other type false.
+bool rewardIsCoveredByList(const RewardEntry* entry, int32_t enabled, const HomeSettings* rowSet,
+                           const std::vector<const GameData*>& ownedList);
+// The same for types 19, 25 and 35 against a pair; false for a null entry or pair and for the pair {1, 0}.
+bool rewardIsCoveredByPair(const RewardEntry* entry, const IntPair* pair, const HomeSettings* rowSet);
+// The first entry of the list that can still be granted together with the granted ones
+// (rewardCanGrantWith); null when none.
+const RewardEntry* firstUsefulAgainst(const RewardEntryList& list, const HomeLogic& logic,
+                                      const RewardEntryList* granted);
 
 // Type 20 with a table-53 row whose flag column is set.
 bool isSpecialTable53Reward(const RewardEntry& entry);

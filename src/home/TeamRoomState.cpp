@@ -71,6 +71,15 @@ TeamRoomMember* TeamRoomState::findMutable(const LongId& id) {
     return const_cast<TeamRoomMember*>(findMember(id));
 }
 
+const TeamRoomMember* TeamRoomState::findMemberByPackedId(int64_t id) const {
+    for (const TeamRoomMember& member : members_) {
+        if (packId(member.playerId) == id) {
+            return &member;
+        }
+    }
+    return nullptr;
+}
+
 int32_t TeamRoomState::ownSide() const {
     const TeamRoomMember* own = ownMember();
     return own != nullptr ? own->side : 0;

@@ -90,6 +90,10 @@ public:
     // dropped (false).
     bool putMember(const TeamRoomMember& member);
     const TeamRoomMember* findMember(const LongId& id) const;
+    // The member whose packed id is id; null when none.
+    const TeamRoomMember* findMemberByPackedId(int64_t id) const;
+    const std::vector<TeamRoomMember>& getMembers() const { return members_; }
+    const LongId& getOwnId() const { return ownId_; }
     const TeamRoomMember* ownMember() const { return findMember(ownId_); }
     int32_t ownSide() const;
 

@@ -2,12 +2,21 @@
 
 #include <cstdio>
 #include <fstream>
+#include <algorithm>
+#include <climits>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "core/ByteStream.h"
 #include "home/HomeContext.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
 #include "home/HomeDataBody.h"
+#include "home/HomeLogic.h"
+#include "home/HomeScreenModel.h"
+#include "home/HomeSettings.h"
 #include "home/PlayerState.h"
 
 namespace {
@@ -16,6 +25,76 @@ namespace {
 constexpr std::streamoff kMaxBodyBytes = 64 * 1024 * 1024;
 
 } // namespace
+
+// What the home logic makes of the body: the offers it would open now (with their timers), what
+// completing the newest track gives, the screens' choices and the local event list for the two values.
+static void printHomeLogicSummary(ql::HomeDataBody& body) {
+    const int32_t homeValue = body.getHomeValue();
+    const int32_t extraValue = body.getExtraValue();
+    std::unique_ptr<ql::PlayerState> state = body.takePlayerState();
+    ql::HomeLogic logic;
+    logic.init(body.takeContext(), state.get(), homeValue);
+    if (logic.getProgress() == nullptr) {
+        return;
+    }
+    const ql::HomeSettings& settings = *logic.getProgress();
+
+    int openable = 0;
+    int timed = 0;
+    int32_t leastLeft = -1;
+    std::map<int, int> refusals;
+    for (size_t i = 0; i < settings.bundles.size() && i < static_cast<size_t>(INT32_MAX); ++i) {
+        const int code = logic.checkOpenOffer(static_cast<int32_t>(i), nullptr);
+        code == 0 ? ++openable : ++refusals[code];
+        if (const int32_t left = logic.offerSecondsLeft(*settings.bundles[i]); left >= 0) {
+            ++timed;
+            leastLeft = leastLeft < 0 ? left : std::min(leastLeft, left);
+        }
+    }
+    std::printf("    offers:   %zu, %d open now", settings.bundles.size(), openable);
+    for (const auto& [code, count] : refusals) {
+        std::printf(", %d refused (code %d)", count, code);
+    }
+    std::printf(", %d with a timer", timed);
+    if (leastLeft >= 0) {
+        std::printf(" (%d s left at least)", leastLeft);
+    }
+    std::printf("\n");
+
+    const int32_t newest = settings.getNewestTrackNumber();
+    ql::RewardEntryList completion;
+    logic.collectDefaultTrackRewards(newest, completion);
+    std::printf("    track:    newest %d, completing it gives %d rewards\n", newest, completion.count());
+
+    int characters = 0;
+    int releaseTexts = 0;
+    if (const ql::DataTable* table = ql::DataTables::getTable(16); table != nullptr) {
+        for (int i = 0; i < table->rowCount(); ++i) {
+            ++characters;
+            releaseTexts += ql::releaseTextFor(logic, table->rowAt(i)).isShown() ? 1 : 0;
+        }
+    }
+    const int32_t points = settings.headValues[ql::HomeSettings::kBestScoreTotal];
+    const ql::TierText tier = ql::tierTextFor(logic, 7, points);
+    std::printf("    screens:  release texts on %d of %d characters, level %d at %d points (%s), notice %s\n",
+                releaseTexts, characters, ql::tierLevelFor(logic.getTierTable(), points), points,
+                tier.wording == ql::TierText::kLast ? "last tier" : "next tier ahead",
+                ql::showNoticeIfConfig6Set(logic) ? "shown" : "not shown");
+
+    ql::HomeContext local(extraValue);
+    local.setModel(std::make_unique<ql::HomeModel>());
+    local.buildLocalEventsSeeded(homeValue, extraValue);
+    int withRewards = 0;
+    for (const auto* list : {&local.getModel()->events, &local.getModel()->moreEvents}) {
+        for (const auto& event : *list) {
+            withRewards += event->rewardBlock != nullptr && !event->rewardBlock->slots.empty() ? 1 : 0;
+        }
+    }
+    std::printf("    local:    %zu + %zu events for the seeds (%d, %d), %d with reward slots\n",
+                local.getModel()->events.size(), local.getModel()->moreEvents.size(), homeValue, extraValue,
+                withRewards);
+    logic.destroy();
+}
 
 int printHomeDataSummary(const std::string& path) {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
@@ -63,5 +142,6 @@ int printHomeDataSummary(const std::string& path) {
                 context.rowGroups.size(), context.ladder != nullptr ? "a" : "no",
                 context.selections != nullptr ? "with" : "no");
     std::printf("    values:   home %d, extra %d\n", body.getHomeValue(), body.getExtraValue());
+    printHomeLogicSummary(body);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "HomeDataFixture.h"
 #include "TestSupport.h"
 #include "core/ByteStream.h"
+#include "core/Time.h"
 #include "data/DataTables.h"
 #include "home/CommandFactory.h"
 #include "home/DeliveryCommand.h"
@@ -16,6 +19,7 @@
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
+#include "home/HomeScreenModel.h"
 #include "home/HomeSettings.h"
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
@@ -23,6 +27,11 @@
 #include "home/WellKnownRows.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table39Data.h"
+#include "data/rows/Table58Data.h"
+#include "data/rows/Table29Data.h"
+#include "data/rows/Table44Data.h"
+#include "data/DataTable.h"
+#include "CommandTestSupport.h"
 
 namespace ql {
 namespace {
@@ -40,6 +49,19 @@ struct PlayerEvents final : PlayerStateListener {
         spent.push_back({kind, detail, amount});
     }
     void onProgressChanged(int reason) override { changed.push_back(reason); }
+    void onTrackCompletionRewards(int32_t number, const RewardEntryList& rewards) override {
+        completion.emplace_back(number, rewards.count());
+    }
+    std::vector<std::pair<int32_t, int>> completion;
+    void onLevelChanged(const GameData*, int32_t oldLevel, int32_t newLevel, int32_t price, int32_t currencyCount,
+                        const GameData*) override {
+        levels.push_back({oldLevel, newLevel, price, currencyCount});
+    }
+    void onItemUnlocked(const GameData* item) override { unlocked.push_back(item); }
+    void onLimitedStockChanged(int32_t step) override { stockSteps.push_back(step); }
+    std::vector<std::vector<int32_t>> levels;
+    std::vector<const GameData*> unlocked;
+    std::vector<int32_t> stockSteps;
 };
 
 struct ContextEvents final : HomeContextListener {
@@ -63,6 +85,17 @@ struct ContextEvents final : HomeContextListener {
     void onCommand568(const Command&, int which) override { rowChoices.push_back(which); }
     void onCommand569(const Command&) override { ++collections; }
     void onSelectionStored(const GameData*, const GameData*, int32_t) override { ++selections; }
+    void onSlotAssignmentSet(const GameData* item, const GameData* choice, int32_t slot) override {
+        slotSets.push_back({item, choice, slot});
+    }
+    void onUnlockedItemReplaced(const GameData* item) override { replaced.push_back(item); }
+    struct SlotSet {
+        const GameData* item;
+        const GameData* choice;
+        int32_t slot;
+    };
+    std::vector<SlotSet> slotSets;
+    std::vector<const GameData*> replaced;
     void onChoiceStoredAndSelected(const GameData*, const GameData*, int32_t) override { ++purchases; }
     void onValueApplied(int32_t value) override { features.push_back(value); }
 };
@@ -299,6 +332,42 @@ TEST_F(ClientCommandsTest, OpenOfferChecksAndPaysByOfferType) {
     EXPECT_EQ(events_->offers, 3);
 }
 
+// An offer's time limit counts from the arrival of the home data; the open check refuses an offer
+// whose time has run out (code 7). A context built on this side has no arrival and no timer.
+TEST_F(ClientCommandsTest, OfferTimersCountFromTheHomeDataArrival) {
+    const TickTimebase base = tickTimebase();
+    const auto ticksOf = [&base](int64_t seconds) {
+        return seconds * 1000000000 * static_cast<int64_t>(base.denom) / static_cast<int64_t>(base.numer);
+    };
+    RewardBundle& offer = addOffer(5, 3, 0);
+    OpenOfferCommand open;
+    offer.c = 50;
+    EXPECT_EQ(logic_.offerSecondsLeft(offer), -1) << "no arrival time";
+    EXPECT_EQ(open.check(logic_), 0);
+
+    context().stampArrival(getTimeTicks() - ticksOf(100));
+    struct Case {
+        int32_t limit;
+        int32_t leftLow, leftHigh;
+        int code;
+    };
+    for (const Case& c : {Case{50, 0, 0, 7}, Case{100, 0, 0, 7}, Case{500, 395, 400, 0}, Case{0, -1, -1, 0},
+                          Case{-5, -1, -1, 0}}) {
+        offer.c = c.limit;
+        const int32_t left = logic_.offerSecondsLeft(offer);
+        EXPECT_GE(left, c.leftLow) << c.limit;
+        EXPECT_LE(left, c.leftHigh) << c.limit;
+        EXPECT_EQ(open.check(logic_), c.code) << c.limit;
+    }
+    offer.c = 50;
+    EXPECT_EQ(run(open), 0);
+    EXPECT_FALSE(offer.isClaimed()) << "an expired offer is not opened";
+
+    context().stampArrival(getTimeTicks() + ticksOf(1000));
+    EXPECT_EQ(context().secondsSinceArrival(), 0) << "an arrival ahead of the clock counts as now";
+    EXPECT_EQ(logic_.offerSecondsLeft(offer), 50);
+}
+
 TEST_F(ClientCommandsTest, ClearOfferBuyableOnlyForBuyableOffers) {
     RewardBundle& offer = addOffer(4, 4, 0);
     ClearOfferBuyableCommand command;
@@ -344,6 +413,7 @@ TEST_F(ClientCommandsTest, LevelUpCases) {
         EXPECT_EQ(held(WellKnownRow::kA), c.currency);
         EXPECT_EQ(state_.balance, c.balance);
     }
+    EXPECT_TRUE(player_->levels.empty()) << "refused level-ups tell nothing";
     // Premium for a currency shortfall of 50 at rate 250: 20.
     LevelUpCommand premium;
     premium.setRow(0, archer_);
@@ -363,6 +433,8 @@ TEST_F(ClientCommandsTest, LevelUpCases) {
     EXPECT_EQ(state_.getLevel(archer_), 3);
     EXPECT_EQ(held(WellKnownRow::kA), 50);
     EXPECT_EQ(state_.getValue4(archer_), 30);
+    // Old level, new level, the price, the currency left.
+    EXPECT_EQ(player_->levels, (std::vector<std::vector<int32_t>>{{1, 2, 100, 0}, {2, 3, 200, 50}}));
     model().levelUpPrices = {100, 200};
     EXPECT_EQ(plain.check(logic_), 1) << "no price for level 3";
     model().levelUpPrices = {100, 200, 300, 400};
@@ -401,6 +473,7 @@ TEST_F(ClientCommandsTest, BuyLimitedEventUnit) {
     EXPECT_EQ(run(command), 0);
     EXPECT_EQ(state_.balance, 10);
     EXPECT_EQ(event.getBoughtCount(), 2);
+    EXPECT_EQ(player_->stockSteps, (std::vector<int32_t>{2, 2})) << "only the purchases, with the step";
 }
 
 TEST_F(ClientCommandsTest, UnlockItemCases) {
@@ -435,6 +508,8 @@ TEST_F(ClientCommandsTest, UnlockItemCases) {
     EXPECT_EQ(state_.balance, 4) << "ceil(100 x 1 / 250)";
     ASSERT_EQ(context().rows.size(), 1u);
     EXPECT_EQ(context().rows[0], item);
+    EXPECT_EQ(player_->unlocked, (std::vector<const GameData*>{item}));
+    EXPECT_EQ(events_->replaced, (std::vector<const GameData*>{item})) << "the event sink hears the replacement";
     EXPECT_EQ(premium.check(logic_), 3);
     ASSERT_FALSE(player_->spent.empty());
     EXPECT_EQ(player_->spent.back().kind, 26);
@@ -736,6 +811,305 @@ TEST_F(ClientCommandsTest, TierClaimsTakeTheFirstUsefulReward) {
     EXPECT_EQ(progress().headValues[HomeSettings::kKind6Progress], 2) << "type 29 applies at once";
     EXPECT_EQ(logic_.checkTierClaim(6, nullptr, 0, 0), 1) << "its claim is pending";
     row->rewards = std::move(kept);
+}
+
+// Inside an offer some entries answer further questions: whether the offer's kind or the player's
+// holdings still make them worth giving.
+TEST_F(ClientCommandsTest, EntriesOfUseInsideTheirOffer) {
+    const auto useful = [this](int32_t type, int32_t bundleKind, int32_t offerType, bool withCharacter) {
+        RewardBundle bundle;
+        bundle.m = bundleKind;
+        bundle.kind = offerType;
+        bundle.rewards.add(new RewardEntry(type, 1, nullptr, 0));
+        if (withCharacter) {
+            bundle.rewards.add(new RewardEntry(3, 1, const_cast<GameData*>(knight_), 0));
+        }
+        return rewardIsUsefulIn(*bundle.rewards.at(0), logic_, bundle);
+    };
+    // Nothing owned: characters can be bought and listed-class characters are missing. The sample's
+    // resource rows A and B require no amount, so the player never has what they require.
+    struct Case {
+        int32_t type, bundleKind, offerType;
+        bool withCharacter, lacksA, lacksB, expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        {38, 1, 0, false, true, true, true, "a main offer without a character"},
+        {38, 1, 0, true, true, true, false, "a main offer that also gives a character"},
+        {39, 2, 0, false, false, false, true, "a main offer"},
+        {39, 0, 0, false, true, true, true, "characters to buy and row B short"},
+        {41, 1, 0, false, false, false, true, "a main offer"},
+        {41, 0, 0, false, true, false, true, "row A short"},
+        {41, 0, 5, false, false, false, true, "an offer of type 5 while a character lacks points"},
+        {1, 0, 0, false, false, false, true, "no further condition"},
+        {2, 1, 0, false, true, true, false, "never of use"},
+    };
+    for (const Case& c : cases) {
+        hold(WellKnownRow::kA, c.lacksA ? 0 : 1000000);
+        hold(WellKnownRow::kB, c.lacksB ? 0 : 1000000);
+        if (c.type == 41 && c.offerType == 5) {
+            own(archer_);
+        }
+        EXPECT_EQ(useful(c.type, c.bundleKind, c.offerType, c.withCharacter), c.expected) << c.type << ": " << c.why;
+        state_.setListValue(0, findBaseTable23Row(archer_), 0, 0);
+    }
+    hold(WellKnownRow::kA, 0);
+    hold(WellKnownRow::kB, 0);
+    own(archer_);
+    own(knight_);
+    EXPECT_FALSE(useful(39, 0, 0, false)) << "every character is held";
+    EXPECT_FALSE(logic_.hasMissingListedClassCharacter());
+    EXPECT_FALSE(useful(38, 0, 0, false)) << "no listed-class character is missing";
+
+    // Type 35: the pose row (index 0, the archer's) is of use only while the cached row is held.
+    hold(WellKnownRow::kF, 0);
+    EXPECT_FALSE(useful(35, 0, 0, false));
+    hold(WellKnownRow::kF, 2);
+    EXPECT_TRUE(useful(35, 0, 0, false));
+
+    // The claim of an offer asks it of every entry.
+    RewardBundle& offer = addOffer(77, 4, 0);
+    offer.consumed = true; // buyable
+    offer.rewards.add(new RewardEntry(3, 1, const_cast<GameData*>(archer_), 0));
+    EXPECT_EQ(logic_.checkOfferClaim(77), 4) << "the archer is held already";
+    state_.setListValue(0, findBaseTable23Row(archer_), 0, 0);
+    EXPECT_EQ(logic_.checkOfferClaim(77), 0);
+    offer.d = 2;
+    EXPECT_EQ(logic_.checkOfferClaim(77), 4) << "no longer open";
+}
+
+TEST_F(ClientCommandsTest, RewardsCoveredByAListOrAPair) {
+    progress().rowPairLists = std::make_unique<std::vector<std::unique_ptr<RowPairList>>>();
+    progress().rowPairLists->push_back(std::make_unique<RowPairList>());
+    progress().rowPairLists->back()->row = named(28, "order_archer");
+    const std::vector<const GameData*> owned = {knight_};
+    const RewardEntry knight(3, 1, const_cast<GameData*>(knight_), 0);
+    const RewardEntry archer(3, 1, const_cast<GameData*>(archer_), 0);
+    const RewardEntry noRow(3, 1, nullptr, 0);
+    const RewardEntry excluded(25, 1, nullptr, 0);   // order_archer
+    const RewardEntry included(25, 1, nullptr, 1);   // order_knight
+    const RewardEntry missing(25, 1, nullptr, 99);   // no such row
+    const RewardEntry other(4, 1, nullptr, 0);
+    struct Case {
+        const RewardEntry* entry;
+        int32_t enabled;
+        bool list, pair;
+    };
+    for (const Case& c : {Case{&knight, 1, true, false}, Case{&archer, 1, false, false}, Case{&noRow, 1, true, false},
+                          Case{&excluded, 1, true, true}, Case{&included, 1, false, false},
+                          Case{&missing, 1, true, true}, Case{&other, 1, false, false}, Case{&knight, 0, false, false},
+                          Case{nullptr, 1, false, false}}) {
+        const IntPair pair{2, 0};
+        EXPECT_EQ(rewardIsCoveredByList(c.entry, c.enabled, &progress(), owned), c.list)
+            << (c.entry != nullptr ? c.entry->type : -1) << "/" << (c.entry != nullptr ? c.entry->extra : -1);
+        EXPECT_EQ(rewardIsCoveredByPair(c.entry, &pair, &progress()), c.pair)
+            << (c.entry != nullptr ? c.entry->type : -1) << "/" << (c.entry != nullptr ? c.entry->extra : -1);
+    }
+    const IntPair closed{1, 0};
+    EXPECT_FALSE(rewardIsCoveredByPair(&excluded, &closed, &progress()));
+    EXPECT_FALSE(rewardIsCoveredByPair(&excluded, nullptr, &progress()));
+    EXPECT_FALSE(rewardIsCoveredByList(&excluded, 1, nullptr, owned)) << "no row set: nothing excluded";
+}
+
+// What completing a track gives: a character-points tier converts by track, a claimed tier gives
+// nothing, and the list is told before the tiers are marked.
+TEST_F(ClientCommandsTest, TrackRewardsOnCompletion) {
+    auto* row = DataTables::getRowAs<Table39Data>(39, 0);
+    ASSERT_NE(row, nullptr);
+    std::unique_ptr<RewardEntryList> kept = std::move(row->rewards);
+    row->rewards = std::make_unique<RewardEntryList>();
+    row->rewards->add(new RewardEntry(12, 5, nullptr, 0));
+    std::vector<TierRow> tiers(logic_.getTierTable().rows());
+    for (int32_t track : {13, 14}) {
+        TierRow tier = TierRow::fromRow(*row);
+        tier.kind = 10;
+        tier.trackId = track;
+        tier.threshold = 10;
+        tier.level = 0;
+        tiers.push_back(tier);
+        TierRow premium = tier;
+        premium.kind = 9;
+        tiers.push_back(premium);
+    }
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    addTrack(13, 10);
+    addTrack(14, 10);
+    progress().findTrack(14)->done = true; // premium: both ladders count
+    struct Case {
+        int32_t track;
+        int expectedCount;
+        RewardEntry expected;
+    };
+    for (const Case& c : {Case{13, 1, RewardEntry(1, 10, nullptr, 0)}, Case{14, 2, RewardEntry(41, 5, nullptr, 0)}}) {
+        RewardEntryList out;
+        logic_.collectDefaultTrackRewards(c.track, out);
+        const int fillers = logic_.countClaimableTiers(10, c.track, 1);
+        ASSERT_EQ(out.count(), c.expectedCount + fillers) << c.track;
+        for (int i = 0; i < c.expectedCount; ++i) {
+            EXPECT_EQ(out.at(i)->type, c.expected.type) << c.track;
+            EXPECT_EQ(out.at(i)->value, c.expected.value) << c.track;
+        }
+    }
+    progress().findTrack(13)->complete(logic_);
+    ASSERT_EQ(player_->completion.size(), 1u);
+    EXPECT_EQ(player_->completion[0].first, 13);
+    EXPECT_GE(player_->completion[0].second, 1) << "listed before the tier was marked";
+    RewardEntryList after;
+    logic_.collectDefaultTrackRewards(13, after);
+    EXPECT_EQ(after.count(), logic_.countClaimableTiers(10, 13, 1)) << "the reached tier is claimed now";
+    RewardEntryList none;
+    logic_.collectDefaultTrackRewards(99, none);
+    EXPECT_EQ(none.count(), 0) << "no such track";
+    row->rewards = std::move(kept);
+}
+
+// An item is its owner's default item when it is the owner's first item; the progress owns it without
+// buying it, it is never offered as new and it is a candidate of the chosen-item shuffle.
+TEST_F(ClientCommandsTest, TheOwnersDefaultItem) {
+    auto* bow = const_cast<Table29Data*>(static_cast<const Table29Data*>(named(29, "bow")));
+    auto* sword = const_cast<Table29Data*>(static_cast<const Table29Data*>(named(29, "sword")));
+    ASSERT_NE(bow, nullptr);
+    ASSERT_NE(sword, nullptr);
+    ASSERT_NE(bow->getPartner().get(), nullptr);
+    ASSERT_NE(sword->getPartner().get(), nullptr);
+    EXPECT_EQ(defaultItemOf(archer_), nullptr) << "the sample items name no character";
+    EXPECT_FALSE(progress().ownsItem(bow));
+    bow->getPartner().get()->character.set(const_cast<GameData*>(archer_), true);
+    sword->getPartner().get()->character.set(const_cast<GameData*>(archer_), true);
+    EXPECT_EQ(defaultItemOf(archer_), bow);
+    EXPECT_TRUE(isOwnersDefaultItem(bow));
+    EXPECT_FALSE(isOwnersDefaultItem(sword));
+    EXPECT_FALSE(isOwnersDefaultItem(archer_)) << "not an item";
+    EXPECT_TRUE(progress().ownsItem(bow));
+    EXPECT_FALSE(progress().ownsItem(sword));
+    own(archer_);
+    EXPECT_FALSE(logic_.isNewItemAvailable(bow)) << "the default item is never new";
+
+    progress().setRowAt(0, archer_);
+    state_.setListValue(7, archer_, 0x10, 0); // the shuffle is switched on for the archer
+    ShuffleChosenItemCommand shuffle;
+    EXPECT_EQ(run(shuffle), 0);
+    EXPECT_EQ(progress().chosenRowOf(archer_), bow) << "the only candidate";
+    bow->getPartner().get()->character.clear();
+    sword->getPartner().get()->character.clear();
+}
+
+// The home's events reach one receiver, the context's listener, whoever stores the assignment.
+TEST_F(ClientCommandsTest, SlotAssignmentsReachTheEventSink) {
+    EXPECT_EQ(context().getEventSink(), context().getListener());
+    const GameData* choice = named(68, "pose_archer");
+    context().setSlotAssignment(archer_, choice, 3);
+    context().setSlotAssignment(archer_, nullptr, 3);
+    ASSERT_EQ(events_->slotSets.size(), 2u);
+    EXPECT_EQ(events_->slotSets[0].item, archer_);
+    EXPECT_EQ(events_->slotSets[0].choice, choice);
+    EXPECT_EQ(events_->slotSets[0].slot, 3);
+    EXPECT_EQ(events_->slotSets[1].choice, nullptr);
+    EXPECT_EQ(context().rowLinks.size(), 1u) << "the second replaced the first";
+    EXPECT_EQ(events_->selections, 0) << "a stored assignment is not a screen's selection";
+    context().setListener(nullptr);
+    context().setSlotAssignment(archer_, choice, 4); // the default sink drops it
+    EXPECT_NE(context().getEventSink(), nullptr);
+}
+
+// The tier progress text: the numbers of the next tier, the wording with a bonus second reward, and the
+// last-tier form (with the level caps on track kind 1).
+TEST_F(ClientCommandsTest, TierTextsFromTheTierTable) {
+    struct Case {
+        int32_t points;
+        TierText::Wording wording;
+        std::vector<int32_t> values;
+    };
+    // Track (7, 0): thresholds 0, 10, 30, 60; no rewards.
+    for (const Case& c : {Case{15, TierText::kNext, {0, 0, 30, 4, 15}}, Case{10, TierText::kNext, {0, 0, 30, 4, 20}},
+                          Case{-5, TierText::kNext, {0, 0, 0, 2, 5}}, Case{60, TierText::kLast, {60}},
+                          Case{INT32_MAX, TierText::kLast, {60}}}) {
+        const TierText text = tierTextFor(logic_, 7, c.points);
+        EXPECT_EQ(text.wording, c.wording) << c.points;
+        EXPECT_EQ(text.values, c.values) << c.points;
+        EXPECT_FALSE(text.withLevelCaps);
+    }
+    auto* row = DataTables::getRowAs<Table39Data>(39, 0);
+    ASSERT_NE(row, nullptr);
+    std::unique_ptr<RewardEntryList> kept = std::move(row->rewards);
+    row->rewards = std::make_unique<RewardEntryList>();
+    row->rewards->add(new RewardEntry(1, 100, nullptr, 0));
+    row->rewards->add(new RewardEntry(17, 7, nullptr, 0));
+    TierRow tier = TierRow::fromRow(*row);
+    tier.kind = 1;
+    tier.trackId = 0;
+    tier.threshold = 40;
+    tier.level = 0;
+    std::vector<TierRow> tiers(logic_.getTierTable().rows());
+    tiers.push_back(tier);
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    TierText bonus = tierTextFor(logic_, 1, 5);
+    EXPECT_EQ(bonus.wording, TierText::kNextWithBonus);
+    EXPECT_EQ(bonus.values, (std::vector<int32_t>{7, 100, 40, 2, 35}));
+    TierText last = tierTextFor(logic_, 1, 40);
+    EXPECT_EQ(last.wording, TierText::kLast);
+    EXPECT_TRUE(last.withLevelCaps);
+    EXPECT_EQ(last.levelCapA, logic_.getConfig(10008));
+    EXPECT_EQ(last.levelCapB, logic_.getConfig(10009));
+    EXPECT_TRUE(tierTextFor(logic_, 2, 5).values.empty()) << "no such track";
+    row->rewards = std::move(kept);
+
+    EXPECT_EQ(tierLevelFor(logic_.getTierTable(), 0), 1);
+    EXPECT_EQ(tierLevelFor(logic_.getTierTable(), 35), 3);
+    EXPECT_EQ(tierLevelFor(logic_.getTierTable(), -1), 0) << "below the first tier";
+}
+
+TEST_F(ClientCommandsTest, ScreenChoicesOverTheModel) {
+    const ReleaseText released = releaseTextFor(logic_, archer_);
+    EXPECT_FALSE(released.isShown()) << "a character without a release track has no text";
+    EXPECT_FALSE(releaseTextFor(logic_, nullptr).isShown());
+    EXPECT_FALSE(releaseTextFor(empty_, archer_).isShown());
+    EXPECT_FALSE(context().isRowTooEarly(archer_));
+    EXPECT_FALSE(context().isRowNextRelease(archer_));
+
+    EXPECT_FALSE(showNoticeIfConfig6Set(logic_));
+    progress().addConfigValue(6, 1);
+    EXPECT_TRUE(showNoticeIfConfig6Set(logic_));
+    EXPECT_FALSE(showNoticeIfConfig6Set(empty_));
+
+    HomeSelections list;
+    EXPECT_FALSE(checkTargetPopupState(-1, nullptr));
+    EXPECT_FALSE(checkTargetPopupState(-1, &list)) << "nothing to choose from";
+    list.choicesB = std::make_unique<HomeSelections::Entries>();
+    list.choicesB->push_back(std::make_unique<SelectionChoice>());
+    list.choicesB->back()->row = archer_;
+    for (int32_t kind : {-1, 1, 91}) {
+        EXPECT_TRUE(checkTargetPopupState(kind, &list)) << kind;
+    }
+    for (int32_t kind : {0, 152, 161}) {
+        EXPECT_FALSE(checkTargetPopupState(kind, &list)) << kind;
+    }
+    for (int32_t kind : {0, 12, 17, 143, 152, 153, 154, 160, 161}) {
+        EXPECT_TRUE(isTargetSelectionBlockedBy(kind)) << kind;
+    }
+    EXPECT_FALSE(isTargetSelectionBlockedBy(91));
+}
+
+TEST_F(ClientCommandsTest, RewardGridLayout) {
+    // Mode 1: cells of 40 x 30 grow to 50 x 40; six columns from x = 300 - 25 x 5 = 175.
+    const std::vector<GridCell> wide = layoutRewardGrid(1, 8, 40, 30, 600);
+    ASSERT_EQ(wide.size(), 8u);
+    EXPECT_FLOAT_EQ(wide[0].x, 175);
+    EXPECT_FLOAT_EQ(wide[0].y, 20 + 15);
+    EXPECT_FLOAT_EQ(wide[5].x, 175 + 250);
+    EXPECT_FLOAT_EQ(wide[6].x, 175);
+    EXPECT_FLOAT_EQ(wide[6].y, 20 + 40 + 15);
+    EXPECT_FLOAT_EQ(wide[6].touchLeft, 150);
+    EXPECT_FLOAT_EQ(wide[6].touchWidth, 50);
+    EXPECT_FLOAT_EQ(wide[6].touchHeight, 40);
+    const std::vector<GridCell> column = layoutRewardGrid(0, 3, 40, 30, 600);
+    ASSERT_EQ(column.size(), 3u);
+    EXPECT_FLOAT_EQ(column[2].x, 0);
+    EXPECT_FLOAT_EQ(column[2].y, 15 + 60 + 15);
+    EXPECT_FLOAT_EQ(column[2].touchWidth, 0) << "no touch rectangles in one column";
+    EXPECT_TRUE(layoutRewardGrid(1, 0, 40, 30, 600).empty());
+    EXPECT_TRUE(layoutRewardGrid(1, -3, 40, 30, 600).empty());
+    EXPECT_TRUE(layoutRewardGrid(1, 10001, 40, 30, 600).empty());
 }
 
 TEST_F(ClientCommandsTest, MissionsAreCountedAndMarkedSeen) {
@@ -1058,6 +1432,75 @@ TEST_F(ClientCommandsTest, LimitedEventRemainingAndTheLocalEventList) {
     context().buildLocalEvents();
     EXPECT_EQ(model().events.size(), first - 2) << "an odd variant moves kinds 16 and 17 to the second list";
     HomeContext::setLocalEventVariant(0);
+}
+
+// The local list's feature events carry their six values, and the events of kinds 14 and 15 their reward
+// blocks; the whole list travels through the model's wire form unchanged.
+TEST_F(ClientCommandsTest, LocalEventSubRecordsAndTheirWireForm) {
+    context().buildLocalEventsSeeded(3, 4);
+    std::map<int32_t, const HomeModelItem*> byKind;
+    for (const auto& built : model().events) {
+        byKind.emplace(built->getKind(), built.get());
+    }
+    struct SixCase {
+        int32_t kind;
+        std::array<int32_t, 6> values;
+        int32_t beside;
+    };
+    for (const SixCase& c : {SixCase{16, {3, 1, 2, 4, 2, 3}, 1}, SixCase{17, {7, 3, 0, 9, 5, 0}, 2}}) {
+        ASSERT_TRUE(byKind.count(c.kind)) << c.kind;
+        const HomeModelItem& event = *byKind[c.kind];
+        ASSERT_NE(event.sixInts, nullptr) << c.kind;
+        EXPECT_EQ(event.sixInts->values, c.values) << c.kind;
+        EXPECT_EQ(event.sixIntsValue, c.beside) << c.kind;
+        EXPECT_EQ(event.rewardBlock, nullptr) << c.kind;
+    }
+    ASSERT_TRUE(byKind.count(14) && byKind.count(15));
+    const ItemRewardBlock* block14 = byKind[14]->rewardBlock.get();
+    const ItemRewardBlock* block15 = byKind[15]->rewardBlock.get();
+    ASSERT_NE(block14, nullptr);
+    ASSERT_NE(block15, nullptr);
+    for (const ItemRewardBlock* block : {block14, block15}) {
+        EXPECT_EQ(block->first, 2);
+        EXPECT_EQ(block->second, 0);
+        EXPECT_EQ(block->third, 10000);
+    }
+    EXPECT_TRUE(block15->slots.empty());
+    EXPECT_TRUE(block15->kindValues.empty());
+    ASSERT_EQ(block14->slots.size(), 3u);
+    const std::array<std::pair<int32_t, int32_t>, 3> pairs = {{{1, 25}, {2, 12}, {4, 10}}};
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const RewardSlot& slot = *block14->slots[i];
+        ASSERT_NE(slot.kindAmount, nullptr);
+        EXPECT_EQ(slot.kindAmount->kind, pairs[i].first);
+        EXPECT_EQ(slot.kindAmount->amount, pairs[i].second);
+        ASSERT_NE(slot.reward, nullptr);
+        EXPECT_EQ(slot.reward->type, 25) << "a score reward by its table-28 row index";
+        EXPECT_EQ(slot.reward->value, 1);
+        EXPECT_EQ(slot.reward->extra, 0);
+    }
+    const DataTable* ranks = DataTables::getTable(58);
+    ASSERT_NE(ranks, nullptr);
+    ASSERT_GT(ranks->rowCount(), 0);
+    ASSERT_EQ(block14->kindValues.size(), static_cast<size_t>(ranks->rowCount()));
+    for (int i = 0; i < ranks->rowCount(); ++i) {
+        EXPECT_EQ(block14->kindValues[static_cast<size_t>(i)].kind,
+                  DataTables::getRowAs<Table58Data>(58, i)->getOrdinal());
+        EXPECT_EQ(block14->kindValues[static_cast<size_t>(i)].value, 1000 * (i + 1));
+    }
+
+    ByteStream out;
+    model().encode(out);
+    const test::Bytes bytes = test::bytesOf(out);
+    ByteStream in = test::readerOf(bytes);
+    HomeModel copy;
+    copy.decode(in);
+    ASSERT_FALSE(in.hasFailed());
+    EXPECT_EQ(in.getRemainingBytes(), 0);
+    ByteStream again;
+    copy.encode(again);
+    EXPECT_EQ(test::bytesOf(again), bytes);
+    ASSERT_EQ(copy.events.size(), model().events.size());
 }
 
 // Each new command's byte form reads back to the same bytes, and a cut-off form is refused.

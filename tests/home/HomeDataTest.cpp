@@ -53,6 +53,12 @@ TEST_F(HomeDataTest, RichBodyRoundTripsToTheSameModelAndBytes) {
     const HomeContext& out = *decoded.getContext();
     EXPECT_EQ(decoded.getHomeValue(), 1);
     EXPECT_EQ(decoded.getExtraValue(), -2);
+    EXPECT_EQ(out.getRandomState(), -2) << "the second value starts the home's random state";
+    EXPECT_TRUE(out.hasArrival()) << "a received body knows when it arrived";
+    EXPECT_GE(out.secondsSinceArrival(), 0);
+    EXPECT_LE(out.secondsSinceArrival(), 5);
+    EXPECT_FALSE(in.hasArrival()) << "a context built here has no arrival time";
+    EXPECT_EQ(in.secondsSinceArrival(), -1);
     ASSERT_EQ(out.entries.size(), in.entries.size());
     for (size_t i = 0; i < in.entries.size(); ++i) {
         EXPECT_EQ(out.entries[i]->getType(), in.entries[i]->getType()) << i;
