@@ -17,6 +17,7 @@
 #include "app/NoticeText.h"
 #include "app/PendingClaim.h"
 #include "app/ServerFloatingTexts.h"
+#include "app/StartChecks.h"
 #include "app/SystemAlerts.h"
 #include "core/Log.h"
 #include "data/DataTables.h"
@@ -50,6 +51,7 @@ constexpr int32_t kMessageListType = 23458;  // the message list, full or increm
 constexpr int32_t kMessageStateType = 23459; // an entry's state changed
 constexpr int32_t kServerErrorTextType = 24108;  // an error code shown as a floating text
 constexpr int32_t kServerResultTextType = 24177; // a result and an amount shown as a floating text
+constexpr int32_t kStartsBlockedType = 20161;    // the server refuses game starts from now on
 // The alert kinds of the session's own failures.
 constexpr int kAlertNoServer = 2;
 constexpr int kAlertConnectionLost = 3;
@@ -248,6 +250,10 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         getPopupManager()->showFloatingText(text);
         return true;
     }
+    case kStartsBlockedType:
+        onStartsBlockedByServer();
+        phase(Phase::kNotice, String(kStartsPausedText));
+        return true;
     case kServerNoticeType: {
         const int32_t code = static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("code"));
         debugLog(String::format("server notice code %d", code).c_str());

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "app/AccountInfo.h"
 #include "app/AccountPromptMode.h"
@@ -31,6 +32,7 @@
 #include "app/PendingLinkRequests.h"
 #include "app/QLIDManager.h"
 #include "app/SleepAwareClock.h"
+#include "app/StartChecks.h"
 #include "app/SupportService.h"
 #include "core/BuildInfo.h"
 #include "core/Log.h"
@@ -276,6 +278,11 @@ int runClient(const ClientRunOptions& options) {
             bool backHome = false;
         } localBattle;
         int32_t messageListChanges = 0;
+        struct {
+            Clock::time_point last{};
+            int sent = 0;
+            bool done = false;
+        } startPresses;
         int32_t watchJoins = 0;
         int32_t watchRetries = 0;
         long frame = 0;
@@ -379,6 +386,22 @@ int runClient(const ClientRunOptions& options) {
                 std::printf("[%7.3f] home mode entered again after the battle (player %s)\n", secondsSince(start),
                             home->player() != nullptr ? home->player()->name.c_str() : "");
                 std::fflush(stdout);
+            }
+            if (options.startKind >= 0 && homeAnnounced && !startPresses.done && modes != nullptr &&
+                modes->currentBattleMode() == nullptr && secondsSince(startPresses.last) >= 0.25) {
+                // The home's start button, pressed every quarter second until the server blocks starts and
+                // one more press is refused on the device.
+                startPresses.last = Clock::now();
+                static const std::vector<int32_t> kNoSelection;
+                const ql::StartEntry entry{options.startKind, {}, &kNoSelection};
+                const ql::StartRequestResult result = ql::requestStart(&entry, false);
+                static const char* const kResults[] = {"start request sent", "no open slots: nothing sent",
+                                                       "refused on the device (the server blocked starts)",
+                                                       "not sent (not connected)"};
+                std::printf("[%7.3f] start of kind %d: %s\n", secondsSince(start), options.startKind,
+                            kResults[static_cast<int>(result)]);
+                std::fflush(stdout);
+                startPresses.done = result != ql::StartRequestResult::kSent || ++startPresses.sent >= 8;
             }
             if (const ql::ListUpdateState& watch = ql::ListUpdateState::instance(); watch.joinsSent != watchJoins) {
                 watchJoins = watch.joinsSent;

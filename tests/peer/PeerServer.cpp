@@ -2,6 +2,7 @@
 
 #include "net/EventListMessage.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -588,6 +589,20 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         if (decoded) {
             const auto& token = static_cast<CatalogueMessage&>(*message).fields().at("deviceToken");
             stats_.pushTokens.emplace_back(token.bytes.begin(), token.bytes.end());
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
+    case kStartRequestType:
+        if (decoded) {
+            const int32_t flag = static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("ready"));
+            const bool firstReady = flag == 1 && std::count(stats_.startRequests.begin(), stats_.startRequests.end(), 1) == 0;
+            stats_.startRequests.push_back(flag);
+            if (firstReady) {
+                if (auto blocked = makeCatalogueMessage(kStartsBlockedType)) {
+                    outbox_.push_back(MessagePtr(blocked.release()));
+                }
+            }
         } else {
             stats_.otherMessages++;
         }

@@ -86,6 +86,7 @@ struct PeerStats {
     std::vector<std::string> joins;          // "player N" (14104) or "code TEXT" (14116)
     std::vector<std::string> advertisingIds; // 10111
     std::vector<std::string> deviceReports;  // 30000: "model | user agent | language | attribution flag"
+    std::vector<int32_t> startRequests;      // 14355: the flag of each start request
 };
 
 // The list-update watch: the list (14700 -> 24700 of these ids), the entry (14701 -> 24701: the first id
@@ -104,6 +105,9 @@ constexpr int32_t kPeerNoticeType = 22159;
 constexpr int32_t kPeerNoticeCode = 7;
 
 constexpr int32_t kPushTokenType = 10113;
+// A start request (14355): the first one with flag 1 is answered with a start block (20161).
+constexpr int32_t kStartRequestType = 14355;
+constexpr int32_t kStartsBlockedType = 20161;
 constexpr int32_t kLeftDeviceBattleType = 14109;
 
 // The home data the peer sends: a rich body from the sample data set's rows when the data tables are

@@ -75,6 +75,7 @@ public:
     String getName() const override { return String("battle"); }
     void update(float time, float dt) override;
     bool isPlayMode() const override { return true; }
+    int32_t battleGameModeKind() const override { return battleState != nullptr ? battleState->gameMode : -1; }
     // The battle state's listener slot (the battle manager attaches itself there).
     LogicListenerSlot* logicListenerSlot() override;
     void onTouch1(int touchId) override;
