@@ -32,6 +32,7 @@
 #include "app/PendingLinkRequests.h"
 #include "app/QLIDManager.h"
 #include "app/SleepAwareClock.h"
+#include "app/SoundManager.h"
 #include "app/StartChecks.h"
 #include "app/SupportService.h"
 #include "core/BuildInfo.h"
@@ -42,6 +43,7 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/KeychainFlags.h"
+#include "data/ResourceLoadBatch.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
 #include "files/DownloadManager.h"
@@ -165,6 +167,7 @@ int runClient(const ClientRunOptions& options) {
     // Texture files, layered and recoloured images and data files load through the registry too.
     ql::registerTextureResourceKinds();
     ql::installTextureLoaderHook();
+    ql::registerSoundFileKind();
     if (!ql::ResourceRegistry::instance().hasFile(ql::loading_screen::kClipFile) &&
         !ql::loadResourceFileNow(ql::loading_screen::kClipFile)) {
         return 1;
@@ -276,6 +279,7 @@ int runClient(const ClientRunOptions& options) {
             bool started = false;
             bool left = false;
             bool backHome = false;
+            bool filesShown = false;
         } localBattle;
         int32_t messageListChanges = 0;
         struct {
@@ -366,6 +370,13 @@ int runClient(const ClientRunOptions& options) {
                             ql::modeTypeCode(started.gameMode));
                 std::fflush(stdout);
                 continue;
+            }
+            if (auto* battle = modes != nullptr ? static_cast<ql::BattleMode*>(modes->currentBattleMode()) : nullptr;
+                battle != nullptr && battle->isReady() && !localBattle.filesShown && battle->loadBatch != nullptr) {
+                localBattle.filesShown = true;
+                std::printf("[%7.3f] battle files: %d loaded, %d failed\n", secondsSince(start),
+                            battle->loadBatch->getPathCount(), battle->loadBatch->countFailed());
+                std::fflush(stdout);
             }
             if (auto* battle = modes != nullptr ? static_cast<ql::BattleMode*>(modes->currentBattleMode()) : nullptr;
                 battle != nullptr && battle->localBattle != nullptr && battle->isFinished() && !localBattle.left) {
