@@ -5,6 +5,8 @@
 
 #include "app/AccountInfo.h"
 #include "app/AccountPromptMode.h"
+#include "app/NoticeMode.h"
+#include "app/TitleMode.h"
 #include "app/DebugOptions.h"
 #include "app/DeviceReport.h"
 #include "app/GameInstance.h"
@@ -76,6 +78,8 @@ ClientSession::~ClientSession() {
         ModeManager::setModeFactory(ModeKind::kLoading, nullptr);
         ModeManager::setModeFactory(ModeKind::kHome, nullptr);
         ModeManager::setModeFactory(ModeKind::kAccountPrompt, nullptr);
+        ModeManager::setModeFactory(ModeKind::kTitle, nullptr);
+        ModeManager::setModeFactory(ModeKind::kNotice, nullptr);
     }
 }
 
@@ -627,6 +631,11 @@ void ClientSession::registerModes() {
                                 [this](ModeManager&) -> std::unique_ptr<Mode> { return std::make_unique<HomeMode>(this); });
     ModeManager::setModeFactory(ModeKind::kAccountPrompt, [this](ModeManager&) -> std::unique_ptr<Mode> {
         return std::make_unique<AccountPromptMode>(&loading_);
+    });
+    ModeManager::setModeFactory(ModeKind::kTitle,
+                                [this](ModeManager&) -> std::unique_ptr<Mode> { return std::make_unique<TitleMode>(&loading_); });
+    ModeManager::setModeFactory(ModeKind::kNotice, [this](ModeManager&) -> std::unique_ptr<Mode> {
+        return std::make_unique<NoticeMode>(accountPromptNeeded() ? ModeKind::kAccountPrompt : ModeKind::kLoading);
     });
 }
 

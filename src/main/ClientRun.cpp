@@ -32,6 +32,11 @@
 #include "app/PendingLinkRequests.h"
 #include "app/QLIDManager.h"
 #include "app/SleepAwareClock.h"
+#include "app/DebugOptions.h"
+#include "app/FrontScreenMode.h"
+#include "app/LoadingState.h"
+#include "app/NoticeMode.h"
+#include "app/TitleMode.h"
 #include "app/SoundManager.h"
 #include "app/StartChecks.h"
 #include "app/SupportService.h"
@@ -135,6 +140,34 @@ void reportSupport(double t, bool opened) {
     std::printf("[%7.3f] support: in-app conversation shown: %s\n", t, page.c_str());
 }
 
+// The headless player at the title or notice screen, once its cover is gone: the main button first
+// (refused: a hint), then the accept toggle, the notice's details, and the main button again.
+void pressFrontScreen(ql::FrontScreenMode& screen, bool title, double t) {
+    if (screen.coverFade() < 1.0f) {
+        return;
+    }
+    ql::Button* main = title ? static_cast<ql::TitleMode&>(screen).loginButton(2)
+                             : static_cast<ql::NoticeMode&>(screen).confirmButton();
+    std::printf("[%7.3f] %s screen shown: %s\n", t, title ? "developer title" : "notice", screen.linkText().c_str());
+    screen.onButton(main);
+    if (screen.notices().size() > 0) {
+        std::printf("[%7.3f] %s screen: \"%s\"\n", t, title ? "title" : "notice", screen.notices().textAt(0).c_str());
+    }
+    screen.onButton(screen.acceptToggle());
+    if (!title) {
+        screen.onButton(static_cast<ql::NoticeMode&>(screen).detailsButton());
+    }
+    screen.onButton(main);
+    if (title) {
+        std::printf("[%7.3f] title screen: terms accepted, logging in to the %s environment\n", t,
+                    ql::LoadingState::getEnvironmentName(static_cast<ql::TitleMode&>(screen).chosenSlot()));
+    } else {
+        std::printf("[%7.3f] notice screen: terms version %d accepted%s\n", t, ql::requiredNoticeVersion(),
+                    static_cast<ql::NoticeMode&>(screen).detailsShown() ? " (details read)" : "");
+    }
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int runClient(const ClientRunOptions& options) {
@@ -223,6 +256,8 @@ int runClient(const ClientRunOptions& options) {
     session->registerModes();
     ql::BattleMode::registerMode(); // a battle start can switch to the battle mode
 
+    ql::DebugOptions::setDeveloperBuild(options.developer || ql::DebugOptions::kDeveloperSwitch);
+    ql::setRequiredNoticeVersion(options.noticeVersion);
     // The account service: only a local stand-in here; with --account-prompt it asks for its prompt.
     ql::LocalQLIDManager accountService;
     if (!options.accountPrompt.empty()) {
@@ -331,6 +366,11 @@ int runClient(const ClientRunOptions& options) {
                 prompt->onButton(prompt->skipButton());
                 std::printf("[%7.3f] account prompt: going on without an account\n", secondsSince(start));
                 std::fflush(stdout);
+            }
+            if (modes != nullptr && !modes->hasPendingKind() &&
+                (modes->isModeKind(ql::ModeKind::kTitle) || modes->isModeKind(ql::ModeKind::kNotice))) {
+                pressFrontScreen(*static_cast<ql::FrontScreenMode*>(modes->getCurrentMode()),
+                                 modes->isModeKind(ql::ModeKind::kTitle), secondsSince(start));
             }
             auto* home = modes != nullptr ? static_cast<ql::HomeMode*>(modes->currentHomeMode()) : nullptr;
             if (home != nullptr && home->isReady() && !homeAnnounced) {

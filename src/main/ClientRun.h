@@ -22,6 +22,8 @@ struct ClientRunOptions {
     int watchMode = -1;        // >= 0: once in the home, starts a list-update watch of this mode
     std::string accountPrompt; // "skip" or "login": the game starts with the account prompt, pressed so
     int startKind = -1;        // >= 0: once in the home, presses start for an entry of this game-mode kind
+    bool developer = false;    // developer options on: the game starts at the title screen
+    int noticeVersion = 0;     // > 0: the terms' version; the notice screen comes first until it is accepted
 };
 
 // "HOST:PORT" or "[V6]:PORT" into host and port; false for anything else.
