@@ -125,6 +125,24 @@ void ClientSession::update(float gameTime, float dt) {
         loading_.state != LoadingState::kRestarting) {
         const String reason = connection->disconnectReason();
         const String address = loading_.addressText();
+        LoadingMode* loadingMode = nullptr;
+        if (ModeManager* modes = getModeManager();
+            modes != nullptr && modes->isModeKind(ModeKind::kLoading) && !modes->hasPendingKind()) {
+            loadingMode = dynamic_cast<LoadingMode*>(modes->getCurrentMode());
+        }
+        if (loggedInOnce_ && loadingMode != nullptr && !hasHomeData()) {
+            // A connection that had logged in dropped before the home (or a later attempt failed): the
+            // loading screen shows the error and connects again by itself, every 30 to 40 s. A first
+            // connection that never came up ends the session below.
+            loading_.reconnect(false);
+            m->setKeepAliveEnabled(false);
+            everConnected_ = false;
+            ++connectionRetries_;
+            loadingMode->requestErrorPopup(kAlertConnectionLost, kAlertConnectionLost);
+            phase(Phase::kNotice, String::format("the server %s closed the connection (%s); connecting again shortly",
+                                                 address.c_str(), reason.c_str()));
+            return;
+        }
         if (everConnected_) {
             const String text = String::format("the server %s closed the connection (%s)", address.c_str(), reason.c_str());
             // The connection popup comes up on the stage, above every screen, with the help pages.
@@ -407,6 +425,8 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
         return; // an answer to no attempt of ours
     }
     loading_.state = LoadingState::kLoggedIn;
+    loggedInOnce_ = true;
+    everConnected_ = true; // an answer came: connected, even when the frame never saw the connected state
     const CredentialSlot& slot = loading_.getCredential(loading_.slotIndex());
     if (!slot.valid && accepted.playerId != nullptr && !accepted.playerId->isZero() &&
         accepted.passToken != nullptr && accepted.passToken->length() > 0) {

@@ -310,6 +310,7 @@ int runClient(const ClientRunOptions& options) {
         bool homeAnnounced = false;
         Clock::time_point homeWaitStart = start;
         int restartsSeen = 0;
+        int retriesSeen = 0;
         struct {
             bool started = false;
             bool left = false;
@@ -479,6 +480,11 @@ int runClient(const ClientRunOptions& options) {
                 std::printf("[%7.3f] message list: %zu threads, %zu messages\n", secondsSince(start),
                             list->groupCount(), list->entryCount());
                 std::fflush(stdout);
+            }
+            if (session->connectionRetries() != retriesSeen) {
+                // The connection dropped before the home: the loading screen connects again within 40 s.
+                retriesSeen = session->connectionRetries();
+                homeWaitStart = Clock::now() + std::chrono::seconds(40);
             }
             if (!homeAnnounced && secondsSince(homeWaitStart) >= kLoginLimitSeconds) {
                 failure = "no home data from the server in time";

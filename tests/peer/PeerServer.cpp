@@ -85,6 +85,7 @@ bool parsePeerScenario(const std::string& name, PeerScenario& out) {
         {"silent", PeerScenario::kSilent},             {"home", PeerScenario::kHome},
         {"home-drop", PeerScenario::kHomeDrop},        {"battle", PeerScenario::kBattle},
         {"maintenance", PeerScenario::kMaintenance},  {"new-credentials", PeerScenario::kNewCredentials},
+        {"login-drop", PeerScenario::kLoginDrop},
     };
     for (const auto& [text, scenario] : kNames) {
         if (name == text) {
@@ -292,6 +293,19 @@ void PeerServer::afterLogin(Client& client) {
     }
     sendSealed(client, *accepted);
     client.loggedIn = true;
+    if (scenario_ == PeerScenario::kLoginDrop) {
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            first = stats_.logins == 1;
+        }
+        if (first) {
+            dropAt_ = std::chrono::steady_clock::now() +
+                      std::chrono::milliseconds(static_cast<int64_t>(dropDelaySeconds_ * 1000.0));
+            dropScheduled_ = true;
+            return;
+        }
+    }
     if (scenario_ == PeerScenario::kFlippedTag) {
         Message20108 answer;
         answer.encode();
@@ -351,7 +365,8 @@ void PeerServer::afterLogin(Client& client) {
         battleStartScheduled_ = battle_ != nullptr;
     }
     if (scenario_ == PeerScenario::kHome || scenario_ == PeerScenario::kHomeDrop || scenario_ == PeerScenario::kBattle ||
-        scenario_ == PeerScenario::kMaintenance || scenario_ == PeerScenario::kNewCredentials) {
+        scenario_ == PeerScenario::kMaintenance || scenario_ == PeerScenario::kNewCredentials ||
+        scenario_ == PeerScenario::kLoginDrop) {
         MessagePtr home = makePeerHomeData();
         if (home != nullptr && sendSealed(client, *home)) {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -38,6 +38,8 @@ enum class PeerScenario {
     kBattle,        // as kHome, then a moment later the battle start (20559) and its datagram endpoint (24112)
     kMaintenance,   // the first log-in is refused for maintenance (a short countdown), then as kHome
     kNewCredentials, // as kHome; after the first home data the account gets new credentials (20132)
+    kLoginDrop,     // the first log-in is accepted, then the connection is dropped before any home data
+                    // (after the drop delay); later log-ins are as kHome
 };
 
 bool parsePeerScenario(const std::string& name, PeerScenario& out);
