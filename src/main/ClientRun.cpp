@@ -1,5 +1,8 @@
 #include "main/ClientRun.h"
 
+#include "battle_view/mapedit/MapEditLogic.h"
+#include "battle_view/mapedit/MapEditMode.h"
+#include "battle_view/mapedit/MapEditScreen.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/GameModeSets.h"
@@ -22,6 +25,7 @@
 #include "ui/TextureResources.h"
 #include "assets/TextureLoader.h"
 #include "ui/LoadingScreen.h"
+#include "ui/PopupManager.h"
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
 #include "app/GroupedMessageList.h"
@@ -140,6 +144,35 @@ void reportSupport(double t, bool opened) {
     std::printf("[%7.3f] support: in-app conversation shown: %s\n", t, page.c_str());
 }
 
+// The headless player in the map editor the server opened: the first tile row that blocks movement is
+// chosen and three taps place it (the symmetry copies with it); the editor's map text is written.
+void editMap(ql::MapEditMode& mode, double t) {
+    ql::MapEditScreen* screen = mode.controller.get();
+    ql::MapEditController* editor = mode.logic != nullptr ? mode.logic->editor() : nullptr;
+    if (screen == nullptr || editor == nullptr) {
+        return;
+    }
+    int chosen = -1;
+    for (int i = 0; i < static_cast<int>(screen->selection().size()) && chosen < 0; ++i) {
+        if (screen->select(i) && editor->selectedKind()->blocksMovement) {
+            chosen = i;
+        }
+    }
+    float width = 0.0f;
+    float height = 0.0f;
+    ql::PopupManager::usableScreen(width, height);
+    const float taps[3][2] = {{0.5f, 0.3f}, {0.4f, 0.5f}, {0.6f, 0.6f}};
+    for (const auto& tap : taps) {
+        screen->placeAt(width * tap[0], height * tap[1]);
+    }
+    const std::string text = editor->writeMapText();
+    std::printf("[%7.3f] map editor opened by the server (value %d): %zu tile rows, %d x %d map, %d placements "
+                "(%d refused), %zu bytes of map text\n",
+                t, mode.logic->value, screen->selection().size(), editor->width(), editor->height(),
+                screen->placements, screen->refusals, text.size());
+    std::fflush(stdout);
+}
+
 // The headless player at the title or notice screen, once its cover is gone: the main button first
 // (refused: a hint), then the accept toggle, the notice's details, and the main button again.
 void pressFrontScreen(ql::FrontScreenMode& screen, bool title, double t) {
@@ -255,6 +288,7 @@ int runClient(const ClientRunOptions& options) {
     });
     session->registerModes();
     ql::BattleMode::registerMode(); // a battle start can switch to the battle mode
+    ql::MapEditMode::registerMode(); // the server can open the map editor from the home
 
     ql::DebugOptions::setDeveloperBuild(options.developer || ql::DebugOptions::kDeveloperSwitch);
     ql::setRequiredNoticeVersion(options.noticeVersion);
@@ -311,6 +345,7 @@ int runClient(const ClientRunOptions& options) {
         Clock::time_point homeWaitStart = start;
         int restartsSeen = 0;
         int retriesSeen = 0;
+        bool mapEditShown = false;
         struct {
             bool started = false;
             bool left = false;
@@ -480,6 +515,11 @@ int runClient(const ClientRunOptions& options) {
                 std::printf("[%7.3f] message list: %zu threads, %zu messages\n", secondsSince(start),
                             list->groupCount(), list->entryCount());
                 std::fflush(stdout);
+            }
+            if (auto* editor = modes != nullptr ? static_cast<ql::MapEditMode*>(modes->currentMapEditMode()) : nullptr;
+                editor != nullptr && editor->isReady() && !mapEditShown) {
+                mapEditShown = true;
+                editMap(*editor, secondsSince(start));
             }
             if (session->connectionRetries() != retriesSeen) {
                 // The connection dropped before the home: the loading screen connects again within 40 s.

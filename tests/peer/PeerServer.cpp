@@ -85,7 +85,7 @@ bool parsePeerScenario(const std::string& name, PeerScenario& out) {
         {"silent", PeerScenario::kSilent},             {"home", PeerScenario::kHome},
         {"home-drop", PeerScenario::kHomeDrop},        {"battle", PeerScenario::kBattle},
         {"maintenance", PeerScenario::kMaintenance},  {"new-credentials", PeerScenario::kNewCredentials},
-        {"login-drop", PeerScenario::kLoginDrop},
+        {"login-drop", PeerScenario::kLoginDrop},     {"map-edit", PeerScenario::kMapEdit},
     };
     for (const auto& [text, scenario] : kNames) {
         if (name == text) {
@@ -366,7 +366,7 @@ void PeerServer::afterLogin(Client& client) {
     }
     if (scenario_ == PeerScenario::kHome || scenario_ == PeerScenario::kHomeDrop || scenario_ == PeerScenario::kBattle ||
         scenario_ == PeerScenario::kMaintenance || scenario_ == PeerScenario::kNewCredentials ||
-        scenario_ == PeerScenario::kLoginDrop) {
+        scenario_ == PeerScenario::kLoginDrop || scenario_ == PeerScenario::kMapEdit) {
         MessagePtr home = makePeerHomeData();
         if (home != nullptr && sendSealed(client, *home)) {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -405,6 +405,10 @@ void PeerServer::afterLogin(Client& client) {
         if (events != nullptr && sendSealed(client, *events)) {
             std::lock_guard<std::mutex> lock(mutex_);
             stats_.eventListsSent++;
+        }
+        if (scenario_ == PeerScenario::kMapEdit) {
+            mapEditAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+            mapEditScheduled_ = true;
         }
         if (scenario_ == PeerScenario::kHomeDrop) {
             dropAt_ = std::chrono::steady_clock::now() +
@@ -607,6 +611,9 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         } else {
             stats_.otherMessages++;
         }
+        break;
+    case kMapEditOpenedType:
+        stats_.mapEditorsOpened++;
         break;
     case kStartRequestType:
         if (decoded) {
@@ -947,6 +954,13 @@ void PeerServer::run() {
                 if (sendSealed(*client, result)) {
                     std::lock_guard<std::mutex> lock(mutex_);
                     stats_.battleResultsSent++;
+                }
+            }
+            if (client->loggedIn && mapEditScheduled_ && std::chrono::steady_clock::now() >= mapEditAt_) {
+                mapEditScheduled_ = false;
+                if (auto request = makeCatalogueMessage(kMapEditRequestType)) {
+                    request->fields().setNumber("map", kPeerMapEditValue);
+                    sendSealed(*client, *request);
                 }
             }
             if (dropScheduled_ && std::chrono::steady_clock::now() >= dropAt_) {
