@@ -5,6 +5,8 @@
 
 #include "app/AccountInfo.h"
 #include "app/AccountPromptMode.h"
+#include "app/NoticeMode.h"
+#include "app/TitleMode.h"
 #include "app/DebugOptions.h"
 #include "app/DeviceReport.h"
 #include "app/GameInstance.h"
@@ -17,6 +19,7 @@
 #include "app/NoticeText.h"
 #include "app/PendingClaim.h"
 #include "app/ServerFloatingTexts.h"
+#include "app/StartChecks.h"
 #include "app/SystemAlerts.h"
 #include "core/Log.h"
 #include "data/DataTables.h"
@@ -50,6 +53,7 @@ constexpr int32_t kMessageListType = 23458;  // the message list, full or increm
 constexpr int32_t kMessageStateType = 23459; // an entry's state changed
 constexpr int32_t kServerErrorTextType = 24108;  // an error code shown as a floating text
 constexpr int32_t kServerResultTextType = 24177; // a result and an amount shown as a floating text
+constexpr int32_t kStartsBlockedType = 20161;    // the server refuses game starts from now on
 // The alert kinds of the session's own failures.
 constexpr int kAlertNoServer = 2;
 constexpr int kAlertConnectionLost = 3;
@@ -74,6 +78,8 @@ ClientSession::~ClientSession() {
         ModeManager::setModeFactory(ModeKind::kLoading, nullptr);
         ModeManager::setModeFactory(ModeKind::kHome, nullptr);
         ModeManager::setModeFactory(ModeKind::kAccountPrompt, nullptr);
+        ModeManager::setModeFactory(ModeKind::kTitle, nullptr);
+        ModeManager::setModeFactory(ModeKind::kNotice, nullptr);
     }
 }
 
@@ -119,6 +125,24 @@ void ClientSession::update(float gameTime, float dt) {
         loading_.state != LoadingState::kRestarting) {
         const String reason = connection->disconnectReason();
         const String address = loading_.addressText();
+        LoadingMode* loadingMode = nullptr;
+        if (ModeManager* modes = getModeManager();
+            modes != nullptr && modes->isModeKind(ModeKind::kLoading) && !modes->hasPendingKind()) {
+            loadingMode = dynamic_cast<LoadingMode*>(modes->getCurrentMode());
+        }
+        if (loggedInOnce_ && loadingMode != nullptr && !hasHomeData()) {
+            // A connection that had logged in dropped before the home (or a later attempt failed): the
+            // loading screen shows the error and connects again by itself, every 30 to 40 s. A first
+            // connection that never came up ends the session below.
+            loading_.reconnect(false);
+            m->setKeepAliveEnabled(false);
+            everConnected_ = false;
+            ++connectionRetries_;
+            loadingMode->requestErrorPopup(kAlertConnectionLost, kAlertConnectionLost);
+            phase(Phase::kNotice, String::format("the server %s closed the connection (%s); connecting again shortly",
+                                                 address.c_str(), reason.c_str()));
+            return;
+        }
         if (everConnected_) {
             const String text = String::format("the server %s closed the connection (%s)", address.c_str(), reason.c_str());
             // The connection popup comes up on the stage, above every screen, with the help pages.
@@ -248,6 +272,10 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         getPopupManager()->showFloatingText(text);
         return true;
     }
+    case kStartsBlockedType:
+        onStartsBlockedByServer();
+        phase(Phase::kNotice, String(kStartsPausedText));
+        return true;
     case kServerNoticeType: {
         const int32_t code = static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("code"));
         debugLog(String::format("server notice code %d", code).c_str());
@@ -397,6 +425,8 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
         return; // an answer to no attempt of ours
     }
     loading_.state = LoadingState::kLoggedIn;
+    loggedInOnce_ = true;
+    everConnected_ = true; // an answer came: connected, even when the frame never saw the connected state
     const CredentialSlot& slot = loading_.getCredential(loading_.slotIndex());
     if (!slot.valid && accepted.playerId != nullptr && !accepted.playerId->isZero() &&
         accepted.passToken != nullptr && accepted.passToken->length() > 0) {
@@ -621,6 +651,11 @@ void ClientSession::registerModes() {
                                 [this](ModeManager&) -> std::unique_ptr<Mode> { return std::make_unique<HomeMode>(this); });
     ModeManager::setModeFactory(ModeKind::kAccountPrompt, [this](ModeManager&) -> std::unique_ptr<Mode> {
         return std::make_unique<AccountPromptMode>(&loading_);
+    });
+    ModeManager::setModeFactory(ModeKind::kTitle,
+                                [this](ModeManager&) -> std::unique_ptr<Mode> { return std::make_unique<TitleMode>(&loading_); });
+    ModeManager::setModeFactory(ModeKind::kNotice, [this](ModeManager&) -> std::unique_ptr<Mode> {
+        return std::make_unique<NoticeMode>(accountPromptNeeded() ? ModeKind::kAccountPrompt : ModeKind::kLoading);
     });
 }
 

@@ -79,6 +79,9 @@ public:
     int64_t messagesGated() const { return gated_; }
     int64_t homeDataReceived() const { return homeDataReceived_; }
     int64_t eventListsReceived() const { return eventListsReceived_; }
+    // Drops of a logged-in connection before the home that the loading screen answered with its error
+    // popup (it connects again every 30 to 40 s).
+    int connectionRetries() const { return connectionRetries_; }
 
     // Loads the game data when a restart has unloaded it (the loading mode asks on entering). False when
     // the data does not load; true at once when it is loaded or no loader is set.
@@ -116,6 +119,8 @@ private:
     std::function<bool(MessagePtr&)> extraHandler_;
     int noticeTextsShown_ = 0;
     bool everConnected_ = false;
+    bool loggedInOnce_ = false; // a log-in of this session was accepted
+    int connectionRetries_ = 0; // drops before the home that the loading screen answers by connecting again
     bool modesRegistered_ = false;
     bool failed_ = false;
     String failureText_;

@@ -37,6 +37,14 @@ bool sendPurchaseEvent(const char* result, int32_t code, bool withCode) {
 
 } // namespace
 
+namespace {
+bool gDeveloperBuild = DebugOptions::kDeveloperSwitch;
+} // namespace
+
+void DebugOptions::setDeveloperBuild(bool enabled) { gDeveloperBuild = enabled; }
+
+bool DebugOptions::developerBuild() { return gDeveloperBuild; }
+
 DebugOptions* getDebugOptions() { return holder().get(); }
 
 DebugOptions& createDebugOptions() {

@@ -5,16 +5,25 @@
 #include "core/String.h"
 
 // The developer options: one object created by the game instance's start and deleted with it. Its
-// developer features (back end, notice alerts, diagnostics line, delayed actions) hang on `enabled`, the
-// build's developer switch, which is off in this build: they are inert, and every operation that asks
-// takes its normal path. What the rest of the game keeps here works in every build: the request value the
+// developer features hang on `enabled`, the build's developer switch, off unless the build sets it or the
+// client is started with --developer: then the game starts at the developer title screen (TitleMode);
+// the other developer features (back end, notice alerts, diagnostics line, delayed actions) are inert,
+// and every operation that asks takes its normal path. What the rest of the game keeps here works in every build: the request value the
 // account messages reset, the account texts of the log-in, and the purchase notifications. Main thread only.
 
 namespace ql {
 
 class DebugOptions {
 public:
+    // The build's developer switch (the QL_DEVELOPER_BUILD build setting); setDeveloperBuild overrides it
+    // for the options made afterwards (the client's --developer).
+#ifdef QL_DEVELOPER_BUILD
+    static constexpr bool kDeveloperSwitch = true;
+#else
     static constexpr bool kDeveloperSwitch = false;
+#endif
+    static void setDeveloperBuild(bool enabled);
+    static bool developerBuild();
     static constexpr int32_t kPurchasePopupKind = 32;
 
     DebugOptions() { reset(); }
@@ -40,7 +49,7 @@ public:
     int32_t notificationsSent = 0;
 
 private:
-    bool enabled_ = kDeveloperSwitch;
+    bool enabled_ = developerBuild();
 };
 
 // The game's developer options (null before the game instance started and after it is gone).

@@ -4,6 +4,7 @@
 
 #include "app/AccountInfo.h"
 #include "app/DebugOptions.h"
+#include "app/NoticeMode.h"
 #include "app/DeviceReport.h"
 #include "app/GameConfig.h"
 #include "app/GroupedMessageList.h"
@@ -102,6 +103,16 @@ void GameInstance::setSession(std::unique_ptr<GameSession> session) {
 }
 
 ModeKind GameInstance::firstModeKind() const {
+    // Developer builds start at the title screen; then the terms when a newer version must be accepted;
+    // then the account prompt when the account service asks; else loading.
+    const DebugOptions* options = getDebugOptions();
+    if ((options != nullptr ? options->enabled() : DebugOptions::developerBuild()) &&
+        ModeManager::hasModeFactory(ModeKind::kTitle)) {
+        return ModeKind::kTitle;
+    }
+    if (noticeAcceptanceNeeded() && ModeManager::hasModeFactory(ModeKind::kNotice)) {
+        return ModeKind::kNotice;
+    }
     return session_->accountPromptNeeded() && ModeManager::hasModeFactory(ModeKind::kAccountPrompt)
                ? ModeKind::kAccountPrompt
                : ModeKind::kLoading;

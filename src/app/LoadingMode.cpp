@@ -44,7 +44,20 @@ float TimedNoticeList::alphaAt(size_t i) const {
     return e.lifetime < 1.0f ? (e.lifetime > 0.0f ? e.lifetime : 0.0f) : 1.0f;
 }
 
+namespace {
+String& firstNotice() {
+    static String text;
+    return text;
+}
+} // namespace
+
+void setLoadingFirstNotice(const String& text) { firstNotice() = text; }
+
 void LoadingMode::enter() {
+    if (!firstNotice().isEmpty()) {
+        showNotice(firstNotice());
+        firstNotice() = String();
+    }
     if (screen_ == nullptr) {
         Stage* stage = GameInstance::getInstance()->getStage();
         screen_ = stage != nullptr ? LoadingScreen::create() : nullptr;

@@ -22,6 +22,9 @@ namespace ql {
 
 class ClientSession;
 
+// A text the next loading mode shows as its first timed notice (left by the title screen); taken once.
+void setLoadingFirstNotice(const String& text);
+
 // The timed notices over the loading screen: each waits for the ones before it, then lives its time.
 class TimedNoticeList {
 public:

@@ -68,6 +68,12 @@ public:
     static constexpr const char* kAccountNameKeys[3] = {"account.name", "account.previousName", "account.nameChanged"};
     const CredentialSlot& getCredential(int slot) const;
     int slotIndex() const { return slotIndex_; }
+    // Uses another slot from now on (the developer title screen's environment); ignored outside 0..4.
+    void selectSlot(int slot) {
+        if (slot >= 0 && slot < kSlotCount) {
+            slotIndex_ = slot;
+        }
+    }
     // The name of the slot in use ("unknown" outside 0..4).
     static const char* getEnvironmentName(int slot);
 

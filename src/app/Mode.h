@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "app/TouchDispatcher.h"
 #include "core/String.h"
 
@@ -48,6 +50,8 @@ public:
     virtual int extraQueryB(int /*value*/) { return 0; }
     // The play modes (home, battle, map editing) answer true.
     virtual bool isPlayMode() const { return false; }
+    // The game-mode kind of the battle a play mode shows; -1 outside battles.
+    virtual int32_t battleGameModeKind() const { return -1; }
     // The listener slot of the mode's logic, where its controller attaches itself; null without logic.
     virtual LogicListenerSlot* logicListenerSlot() { return nullptr; }
 };

@@ -70,6 +70,9 @@ public:
     bool canShowSystemAlert() const;
     // Seconds of frame time since the manager was made.
     double elapsedSeconds() const { return elapsedSeconds_; }
+    // The server refused game starts for this run (20161): raised once, never lowered.
+    void raiseStartBlocked() { startBlocked_ = true; }
+    bool isStartBlocked() const { return startBlocked_; }
 
     // Touches go to the current mode; the overlay never receives them.
     void onTouch1(int touchId) override;
@@ -91,6 +94,7 @@ private:
     bool overlaySkipFadeIn_ = false;
     int shownAlertKind_ = -1;
     double elapsedSeconds_ = 0.0;
+    bool startBlocked_ = false;
 };
 
 // The game's mode manager (null while none exists); made and destroyed by the game instance.

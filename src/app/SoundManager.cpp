@@ -1,5 +1,9 @@
 #include "app/SoundManager.h"
 
+#include <memory>
+
+#include "data/ResourceFactory.h"
+
 namespace ql {
 
 namespace {
@@ -25,6 +29,20 @@ bool SoundManager::playSound(const GameData* row, int32_t variant, int32_t insta
     playing_.push_back(Playing{row, variant, instanceLimit, volume, delay, pitch});
     ++plays_;
     return true;
+}
+
+namespace {
+
+std::shared_ptr<ResourceEntry> makeSoundFileEntry(const ResourcePathRecord& record) {
+    return std::make_shared<BytesResourceEntry>(record.path, record.flags);
+}
+
+} // namespace
+
+void registerSoundFileKind() {
+    ResourceFactory& factory = ResourceFactory::instance();
+    factory.unregisterKind(".wav");
+    factory.registerKind(".wav", &makeSoundFileEntry);
 }
 
 } // namespace ql

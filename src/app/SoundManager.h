@@ -17,6 +17,10 @@ class GameData;
 void setIdleTimerDisabled(bool disabled);
 bool isIdleTimerDisabled();
 
+// Sound files (.wav) load through the resource registry as their bytes (what a mixer would decode), so
+// that screens and battles can queue them with their other files. Registered at start-up (again: replaced).
+void registerSoundFileKind();
+
 
 class SoundManager {
 public:

@@ -1,6 +1,13 @@
 #include "app/StartChecks.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "app/Mode.h"
+#include "app/ModeManager.h"
+#include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 
@@ -69,6 +76,77 @@ bool hasOpenSlots(const StartEntry* entry) {
     default:
         return true;
     }
+}
+
+} // namespace ql
+
+namespace ql {
+
+namespace {
+
+constexpr int32_t kStartRequestType = 14355;
+
+} // namespace
+
+const char* const kStartBlockedText = "Starting is not possible right now.";
+const char* const kStartsPausedText = "The server has paused game starts.";
+
+void floatingTextAnchor(float& x, float& y) {
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    float f = 0.3f;
+    const ModeManager* modes = getModeManager();
+    const Mode* battle = modes != nullptr ? modes->currentBattleMode() : nullptr;
+    if (battle != nullptr) {
+        f = battle->battleGameModeKind() == 5 ? 0.33f : 0.24f;
+    }
+    x = std::floor(width * 0.5f);
+    y = std::floor(f * height);
+}
+
+bool checkStartBlocked() {
+    const ModeManager* modes = getModeManager();
+    if (modes == nullptr || !modes->isStartBlocked()) {
+        return false;
+    }
+    if (PopupManager* popups = getPopupManager()) {
+        float x = 0.0f;
+        float y = 0.0f;
+        floatingTextAnchor(x, y);
+        popups->showFloatingTextAt(x, y, String(kStartBlockedText));
+    }
+    return true;
+}
+
+void onStartsBlockedByServer() {
+    if (PopupManager* popups = getPopupManager()) {
+        popups->showFloatingText(String(kStartsPausedText));
+    }
+    if (ModeManager* modes = getModeManager()) {
+        modes->raiseStartBlocked();
+    }
+}
+
+StartRequestResult requestStart(const StartEntry* entry, bool requestFirstFlag) {
+    if (!hasOpenSlots(entry)) {
+        return StartRequestResult::kNoOpenSlots;
+    }
+    int64_t flag = 0;
+    if (!requestFirstFlag) {
+        if (checkStartBlocked()) {
+            return StartRequestResult::kBlocked;
+        }
+        flag = 1;
+    }
+    MessageManager* messages = MessageManager::global();
+    auto message = makeCatalogueMessage(kStartRequestType);
+    if (messages == nullptr || message == nullptr) {
+        return StartRequestResult::kNotSent;
+    }
+    message->fields().setNumber("ready", flag);
+    return messages->sendMessage(MessagePtr(message.release())) ? StartRequestResult::kSent
+                                                                : StartRequestResult::kNotSent;
 }
 
 } // namespace ql

@@ -4,7 +4,9 @@
 #include <vector>
 
 // The home's checks before a start request (14355): whether the selected entry's game mode still has
-// open slots in its selection, and the per-kind codes the check uses. Pure functions.
+// open slots in its selection, the per-kind codes the check uses, and the server's start block (20161):
+// once the server has refused starts, every later start is refused on the device with a floating text.
+// Main thread only (the block and the texts).
 
 namespace ql {
 
@@ -21,5 +23,24 @@ int32_t kindCodeForIndex(int32_t kind);
 // always open; otherwise open while a slot outside the party's own pair is unselected. Kind 20: closed
 // when 0, 1, 2 or 3, 4, 5 are all selected. Other kinds: true.
 bool hasOpenSlots(const StartEntry* entry);
+
+// The text shown when a start is refused because the server blocked starts.
+extern const char* const kStartBlockedText;
+// The text shown when the server blocks starts (20161).
+extern const char* const kStartsPausedText;
+
+// Where anchored floating texts appear (stage units): the middle of the usable width, and 0.3 of the
+// usable height outside battles, 0.33 in a battle of game-mode kind 5, 0.24 in other battles.
+void floatingTextAnchor(float& x, float& y);
+// The mode manager's start block (raised by 20161, never lowered); when raised and a popup manager
+// exists, its floating text is shown at floatingTextAnchor first.
+bool checkStartBlocked();
+// The server's 20161: the floating text of the block (when a popup manager exists), then the block.
+void onStartsBlockedByServer();
+
+enum class StartRequestResult { kSent, kNoOpenSlots, kBlocked, kNotSent };
+// Starts the selected entry: nothing without open slots; then 14355 with flag 0 when the request's first
+// flag is set, else with flag 1 unless checkStartBlocked answers true. kNotSent when not connected.
+StartRequestResult requestStart(const StartEntry* entry, bool requestFirstFlag);
 
 } // namespace ql

@@ -1,5 +1,8 @@
 #include "main/ClientRun.h"
 
+#include "battle_view/mapedit/MapEditLogic.h"
+#include "battle_view/mapedit/MapEditMode.h"
+#include "battle_view/mapedit/MapEditScreen.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/GameModeSets.h"
@@ -11,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "app/AccountInfo.h"
 #include "app/AccountPromptMode.h"
@@ -21,6 +25,7 @@
 #include "ui/TextureResources.h"
 #include "assets/TextureLoader.h"
 #include "ui/LoadingScreen.h"
+#include "ui/PopupManager.h"
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
 #include "app/GroupedMessageList.h"
@@ -31,6 +36,13 @@
 #include "app/PendingLinkRequests.h"
 #include "app/QLIDManager.h"
 #include "app/SleepAwareClock.h"
+#include "app/DebugOptions.h"
+#include "app/FrontScreenMode.h"
+#include "app/LoadingState.h"
+#include "app/NoticeMode.h"
+#include "app/TitleMode.h"
+#include "app/SoundManager.h"
+#include "app/StartChecks.h"
 #include "app/SupportService.h"
 #include "core/BuildInfo.h"
 #include "core/Log.h"
@@ -40,6 +52,7 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/KeychainFlags.h"
+#include "data/ResourceLoadBatch.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
 #include "files/DownloadManager.h"
@@ -131,6 +144,63 @@ void reportSupport(double t, bool opened) {
     std::printf("[%7.3f] support: in-app conversation shown: %s\n", t, page.c_str());
 }
 
+// The headless player in the map editor the server opened: the first tile row that blocks movement is
+// chosen and three taps place it (the symmetry copies with it); the editor's map text is written.
+void editMap(ql::MapEditMode& mode, double t) {
+    ql::MapEditScreen* screen = mode.controller.get();
+    ql::MapEditController* editor = mode.logic != nullptr ? mode.logic->editor() : nullptr;
+    if (screen == nullptr || editor == nullptr) {
+        return;
+    }
+    int chosen = -1;
+    for (int i = 0; i < static_cast<int>(screen->selection().size()) && chosen < 0; ++i) {
+        if (screen->select(i) && editor->selectedKind()->blocksMovement) {
+            chosen = i;
+        }
+    }
+    float width = 0.0f;
+    float height = 0.0f;
+    ql::PopupManager::usableScreen(width, height);
+    const float taps[3][2] = {{0.5f, 0.3f}, {0.4f, 0.5f}, {0.6f, 0.6f}};
+    for (const auto& tap : taps) {
+        screen->placeAt(width * tap[0], height * tap[1]);
+    }
+    const std::string text = editor->writeMapText();
+    std::printf("[%7.3f] map editor opened by the server (value %d): %zu tile rows, %d x %d map, %d placements "
+                "(%d refused), %zu bytes of map text\n",
+                t, mode.logic->value, screen->selection().size(), editor->width(), editor->height(),
+                screen->placements, screen->refusals, text.size());
+    std::fflush(stdout);
+}
+
+// The headless player at the title or notice screen, once its cover is gone: the main button first
+// (refused: a hint), then the accept toggle, the notice's details, and the main button again.
+void pressFrontScreen(ql::FrontScreenMode& screen, bool title, double t) {
+    if (screen.coverFade() < 1.0f) {
+        return;
+    }
+    ql::Button* main = title ? static_cast<ql::TitleMode&>(screen).loginButton(2)
+                             : static_cast<ql::NoticeMode&>(screen).confirmButton();
+    std::printf("[%7.3f] %s screen shown: %s\n", t, title ? "developer title" : "notice", screen.linkText().c_str());
+    screen.onButton(main);
+    if (screen.notices().size() > 0) {
+        std::printf("[%7.3f] %s screen: \"%s\"\n", t, title ? "title" : "notice", screen.notices().textAt(0).c_str());
+    }
+    screen.onButton(screen.acceptToggle());
+    if (!title) {
+        screen.onButton(static_cast<ql::NoticeMode&>(screen).detailsButton());
+    }
+    screen.onButton(main);
+    if (title) {
+        std::printf("[%7.3f] title screen: terms accepted, logging in to the %s environment\n", t,
+                    ql::LoadingState::getEnvironmentName(static_cast<ql::TitleMode&>(screen).chosenSlot()));
+    } else {
+        std::printf("[%7.3f] notice screen: terms version %d accepted%s\n", t, ql::requiredNoticeVersion(),
+                    static_cast<ql::NoticeMode&>(screen).detailsShown() ? " (details read)" : "");
+    }
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int runClient(const ClientRunOptions& options) {
@@ -163,6 +233,7 @@ int runClient(const ClientRunOptions& options) {
     // Texture files, layered and recoloured images and data files load through the registry too.
     ql::registerTextureResourceKinds();
     ql::installTextureLoaderHook();
+    ql::registerSoundFileKind();
     if (!ql::ResourceRegistry::instance().hasFile(ql::loading_screen::kClipFile) &&
         !ql::loadResourceFileNow(ql::loading_screen::kClipFile)) {
         return 1;
@@ -217,7 +288,10 @@ int runClient(const ClientRunOptions& options) {
     });
     session->registerModes();
     ql::BattleMode::registerMode(); // a battle start can switch to the battle mode
+    ql::MapEditMode::registerMode(); // the server can open the map editor from the home
 
+    ql::DebugOptions::setDeveloperBuild(options.developer || ql::DebugOptions::kDeveloperSwitch);
+    ql::setRequiredNoticeVersion(options.noticeVersion);
     // The account service: only a local stand-in here; with --account-prompt it asks for its prompt.
     ql::LocalQLIDManager accountService;
     if (!options.accountPrompt.empty()) {
@@ -270,12 +344,20 @@ int runClient(const ClientRunOptions& options) {
         bool homeAnnounced = false;
         Clock::time_point homeWaitStart = start;
         int restartsSeen = 0;
+        int retriesSeen = 0;
+        bool mapEditShown = false;
         struct {
             bool started = false;
             bool left = false;
             bool backHome = false;
+            bool filesShown = false;
         } localBattle;
         int32_t messageListChanges = 0;
+        struct {
+            Clock::time_point last{};
+            int sent = 0;
+            bool done = false;
+        } startPresses;
         int32_t watchJoins = 0;
         int32_t watchRetries = 0;
         long frame = 0;
@@ -321,6 +403,11 @@ int runClient(const ClientRunOptions& options) {
                 std::printf("[%7.3f] account prompt: going on without an account\n", secondsSince(start));
                 std::fflush(stdout);
             }
+            if (modes != nullptr && !modes->hasPendingKind() &&
+                (modes->isModeKind(ql::ModeKind::kTitle) || modes->isModeKind(ql::ModeKind::kNotice))) {
+                pressFrontScreen(*static_cast<ql::FrontScreenMode*>(modes->getCurrentMode()),
+                                 modes->isModeKind(ql::ModeKind::kTitle), secondsSince(start));
+            }
             auto* home = modes != nullptr ? static_cast<ql::HomeMode*>(modes->currentHomeMode()) : nullptr;
             if (home != nullptr && home->isReady() && !homeAnnounced) {
                 homeAnnounced = true;
@@ -361,6 +448,13 @@ int runClient(const ClientRunOptions& options) {
                 continue;
             }
             if (auto* battle = modes != nullptr ? static_cast<ql::BattleMode*>(modes->currentBattleMode()) : nullptr;
+                battle != nullptr && battle->isReady() && !localBattle.filesShown && battle->loadBatch != nullptr) {
+                localBattle.filesShown = true;
+                std::printf("[%7.3f] battle files: %d loaded, %d failed\n", secondsSince(start),
+                            battle->loadBatch->getPathCount(), battle->loadBatch->countFailed());
+                std::fflush(stdout);
+            }
+            if (auto* battle = modes != nullptr ? static_cast<ql::BattleMode*>(modes->currentBattleMode()) : nullptr;
                 battle != nullptr && battle->localBattle != nullptr && battle->isFinished() && !localBattle.left) {
                 localBattle.left = true;
                 static const char* const kOutcomes[] = {"won", "lost", "draw"};
@@ -379,6 +473,22 @@ int runClient(const ClientRunOptions& options) {
                 std::printf("[%7.3f] home mode entered again after the battle (player %s)\n", secondsSince(start),
                             home->player() != nullptr ? home->player()->name.c_str() : "");
                 std::fflush(stdout);
+            }
+            if (options.startKind >= 0 && homeAnnounced && !startPresses.done && modes != nullptr &&
+                modes->currentBattleMode() == nullptr && secondsSince(startPresses.last) >= 0.25) {
+                // The home's start button, pressed every quarter second until the server blocks starts and
+                // one more press is refused on the device.
+                startPresses.last = Clock::now();
+                static const std::vector<int32_t> kNoSelection;
+                const ql::StartEntry entry{options.startKind, {}, &kNoSelection};
+                const ql::StartRequestResult result = ql::requestStart(&entry, false);
+                static const char* const kResults[] = {"start request sent", "no open slots: nothing sent",
+                                                       "refused on the device (the server blocked starts)",
+                                                       "not sent (not connected)"};
+                std::printf("[%7.3f] start of kind %d: %s\n", secondsSince(start), options.startKind,
+                            kResults[static_cast<int>(result)]);
+                std::fflush(stdout);
+                startPresses.done = result != ql::StartRequestResult::kSent || ++startPresses.sent >= 8;
             }
             if (const ql::ListUpdateState& watch = ql::ListUpdateState::instance(); watch.joinsSent != watchJoins) {
                 watchJoins = watch.joinsSent;
@@ -405,6 +515,16 @@ int runClient(const ClientRunOptions& options) {
                 std::printf("[%7.3f] message list: %zu threads, %zu messages\n", secondsSince(start),
                             list->groupCount(), list->entryCount());
                 std::fflush(stdout);
+            }
+            if (auto* editor = modes != nullptr ? static_cast<ql::MapEditMode*>(modes->currentMapEditMode()) : nullptr;
+                editor != nullptr && editor->isReady() && !mapEditShown) {
+                mapEditShown = true;
+                editMap(*editor, secondsSince(start));
+            }
+            if (session->connectionRetries() != retriesSeen) {
+                // The connection dropped before the home: the loading screen connects again within 40 s.
+                retriesSeen = session->connectionRetries();
+                homeWaitStart = Clock::now() + std::chrono::seconds(40);
             }
             if (!homeAnnounced && secondsSince(homeWaitStart) >= kLoginLimitSeconds) {
                 failure = "no home data from the server in time";

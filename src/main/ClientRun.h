@@ -19,8 +19,11 @@ struct ClientRunOptions {
     int localBattleTicks = 0; // its tick bound (0: to its end)
     unsigned localBattleSeed = 1;
     std::string link;         // a game link (qlgame://...) opened at start; carried out in the home
-    int watchMode = -1;
-    std::string accountPrompt; // "skip" or "login": the game starts with the account prompt, pressed so       // >= 0: once in the home, starts a list-update watch of this mode
+    int watchMode = -1;        // >= 0: once in the home, starts a list-update watch of this mode
+    std::string accountPrompt; // "skip" or "login": the game starts with the account prompt, pressed so
+    int startKind = -1;        // >= 0: once in the home, presses start for an entry of this game-mode kind
+    bool developer = false;    // developer options on: the game starts at the title screen
+    int noticeVersion = 0;     // > 0: the terms' version; the notice screen comes first until it is accepted
 };
 
 // "HOST:PORT" or "[V6]:PORT" into host and port; false for anything else.

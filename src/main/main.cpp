@@ -67,6 +67,13 @@ void printUsage() {
                 "                  parked and carried out once the home is entered\n"
                 "  --watch M       once in the home, starts a list-update watch of mode M (0 to 3): the\n"
                 "                  server's list is asked for until an entry can be joined\n"
+                "  --start KIND    once in the home, presses start for an entry of game-mode kind KIND (0 to\n"
+                "                  30): the open-slot check, the start request, and presses again until the\n"
+                "                  server blocks starts, after which starts are refused on the device\n"
+                "  --developer     developer options on: the game starts at the developer title screen (the\n"
+                "                  client accepts the terms and logs in to the default environment)\n"
+                "  --notice-version N  the terms' version: until this version is accepted on this device\n"
+                "                  the game starts at the notice screen (the client accepts it)\n"
                 "  --support       presses the home's support button once the home is entered (the in-app\n"
                 "                  conversation page; no support address is contacted)\n"
                 "  --account-prompt skip|login  starts with the account prompt (the account service asks the\n"
@@ -275,6 +282,30 @@ int main(int argc, char** argv) {
                 return 2;
             }
             run.watchMode = static_cast<int>(mode);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--developer")) {
+            run.developer = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--notice-version") && i + 1 < argc) {
+            char* end = nullptr;
+            const long version = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || version < 1 || version > 999999) {
+                std::fprintf(stderr, "client: --notice-version takes a number from 1 to 999999\n");
+                return 2;
+            }
+            run.noticeVersion = static_cast<int>(version);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--start") && i + 1 < argc) {
+            char* end = nullptr;
+            const long kind = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || kind < 0 || kind > 30) {
+                std::fprintf(stderr, "client: --start takes a game-mode kind from 0 to 30\n");
+                return 2;
+            }
+            run.startKind = static_cast<int>(kind);
             continue;
         }
         if (!std::strcmp(argv[i], "--account-prompt") && i + 1 < argc) {

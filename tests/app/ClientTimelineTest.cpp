@@ -318,6 +318,29 @@ TEST_F(ClientTimelineTest, AServerThatDropsTheConnectionEndsTheSessionWithAClear
     EXPECT_TRUE(isOnStage(*popups));
 }
 
+// A logged-in connection that drops before the home: no failure; the loading screen shows its error popup
+// and connects again once its retry countdown (30 s of frame time) has run, and the game reaches the home.
+TEST_F(ClientTimelineTest, ADropBeforeTheHomeIsAnsweredByConnectingAgain) {
+    PeerServer peer(PeerScenario::kLoginDrop, 30.0);
+    peer.setDropDelay(0.05);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.session->connectionRetries() == 1; }, 400)) << t.session->failureText().c_str();
+    EXPECT_FALSE(t.session->hasFailed());
+    EXPECT_EQ(t.session->loading().state, LoadingState::kDropped);
+    ModeManager* modes = t.game.modeManager();
+    ASSERT_TRUE(modes->isModeKind(ModeKind::kLoading));
+    auto* loading = static_cast<LoadingMode*>(modes->getCurrentMode());
+    ASSERT_TRUE(t.runUntil([&] { return loading->hasMessagePopup(); }, 5));
+    // Nothing happens before the countdown ends (29 s of frames), then the second log-in and the home.
+    ASSERT_FALSE(t.runUntil([&] { return peer.stats().logins >= 2; }, 580));
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+    EXPECT_EQ(peer.stats().logins, 2);
+    EXPECT_EQ(t.session->connectionRetries(), 1);
+    EXPECT_FALSE(t.session->hasFailed());
+}
+
 TEST_F(ClientTimelineTest, TheServersEventListReplacesTheManagersRecordsSortedById) {
     PeerServer peer(PeerScenario::kHome, 20.0);
     const int port = peer.start();

@@ -1,6 +1,11 @@
 // The home's open-slot check before a start request.
 #include "app/StartChecks.h"
 
+#include <cmath>
+
+#include "app/ModeManager.h"
+#include "ui/PopupManager.h"
+
 #include <gtest/gtest.h>
 
 namespace ql {
@@ -42,6 +47,52 @@ TEST(StartChecksTest, KindCodes) {
     EXPECT_EQ(kindCodeForIndex(-1), 6);
     EXPECT_EQ(kindCodeForIndex(28), 10);
     EXPECT_EQ(kindCodeForIndex(9), 6);
+}
+
+// The start request: no open slots stops it first; the server's block stops a normal start (not one with
+// the request's first flag), and only once it was raised. Without a server connection nothing is sent.
+TEST(StartChecksTest, StartRequestGates) {
+    const std::vector<int32_t> full = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<int32_t> open = {0, 1};
+    const StartEntry fullEntry{28, {}, &full};
+    const StartEntry openEntry{28, {}, &open};
+    struct Case {
+        const char* what;
+        const StartEntry* entry;
+        bool firstFlag;
+        bool blocked;
+        StartRequestResult want;
+    };
+    const Case cases[] = {
+        {"no open slots", &fullEntry, false, false, StartRequestResult::kNoOpenSlots},
+        {"no open slots, blocked", &fullEntry, false, true, StartRequestResult::kNoOpenSlots},
+        {"open, not blocked", &openEntry, false, false, StartRequestResult::kNotSent},
+        {"open, blocked", &openEntry, false, true, StartRequestResult::kBlocked},
+        {"first flag ignores the block", &openEntry, true, true, StartRequestResult::kNotSent},
+        {"no entry, blocked", nullptr, false, true, StartRequestResult::kBlocked},
+    };
+    for (const Case& c : cases) {
+        ModeManager manager;
+        setModeManager(&manager);
+        if (c.blocked) {
+            onStartsBlockedByServer(); // no popup manager: the block alone
+        }
+        EXPECT_EQ(checkStartBlocked(), c.blocked) << c.what;
+        EXPECT_EQ(requestStart(c.entry, c.firstFlag), c.want) << c.what;
+        setModeManager(nullptr);
+    }
+    EXPECT_FALSE(checkStartBlocked()); // no mode manager: nothing blocks
+}
+
+TEST(StartChecksTest, FloatingTextAnchorOutsideBattles) {
+    float x = -1.0f;
+    float y = -1.0f;
+    floatingTextAnchor(x, y);
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    EXPECT_FLOAT_EQ(x, std::floor(width * 0.5f));
+    EXPECT_FLOAT_EQ(y, std::floor(height * 0.3f));
 }
 
 } // namespace

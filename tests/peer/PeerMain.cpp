@@ -100,5 +100,11 @@ int main(int argc, char** argv) {
     for (const std::string& report : stats.deviceReports) {
         std::printf("device report: %s\n", report.c_str());
     }
+    std::printf("map editors opened: %d\n", stats.mapEditorsOpened);
+    std::printf("start requests: %zu", stats.startRequests.size());
+    for (int32_t flag : stats.startRequests) {
+        std::printf(" flag %d", flag);
+    }
+    std::printf("\n");
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "net/EventListMessage.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -84,6 +85,7 @@ bool parsePeerScenario(const std::string& name, PeerScenario& out) {
         {"silent", PeerScenario::kSilent},             {"home", PeerScenario::kHome},
         {"home-drop", PeerScenario::kHomeDrop},        {"battle", PeerScenario::kBattle},
         {"maintenance", PeerScenario::kMaintenance},  {"new-credentials", PeerScenario::kNewCredentials},
+        {"login-drop", PeerScenario::kLoginDrop},     {"map-edit", PeerScenario::kMapEdit},
     };
     for (const auto& [text, scenario] : kNames) {
         if (name == text) {
@@ -291,6 +293,19 @@ void PeerServer::afterLogin(Client& client) {
     }
     sendSealed(client, *accepted);
     client.loggedIn = true;
+    if (scenario_ == PeerScenario::kLoginDrop) {
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            first = stats_.logins == 1;
+        }
+        if (first) {
+            dropAt_ = std::chrono::steady_clock::now() +
+                      std::chrono::milliseconds(static_cast<int64_t>(dropDelaySeconds_ * 1000.0));
+            dropScheduled_ = true;
+            return;
+        }
+    }
     if (scenario_ == PeerScenario::kFlippedTag) {
         Message20108 answer;
         answer.encode();
@@ -350,7 +365,8 @@ void PeerServer::afterLogin(Client& client) {
         battleStartScheduled_ = battle_ != nullptr;
     }
     if (scenario_ == PeerScenario::kHome || scenario_ == PeerScenario::kHomeDrop || scenario_ == PeerScenario::kBattle ||
-        scenario_ == PeerScenario::kMaintenance || scenario_ == PeerScenario::kNewCredentials) {
+        scenario_ == PeerScenario::kMaintenance || scenario_ == PeerScenario::kNewCredentials ||
+        scenario_ == PeerScenario::kLoginDrop || scenario_ == PeerScenario::kMapEdit) {
         MessagePtr home = makePeerHomeData();
         if (home != nullptr && sendSealed(client, *home)) {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -389,6 +405,10 @@ void PeerServer::afterLogin(Client& client) {
         if (events != nullptr && sendSealed(client, *events)) {
             std::lock_guard<std::mutex> lock(mutex_);
             stats_.eventListsSent++;
+        }
+        if (scenario_ == PeerScenario::kMapEdit) {
+            mapEditAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+            mapEditScheduled_ = true;
         }
         if (scenario_ == PeerScenario::kHomeDrop) {
             dropAt_ = std::chrono::steady_clock::now() +
@@ -588,6 +608,23 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         if (decoded) {
             const auto& token = static_cast<CatalogueMessage&>(*message).fields().at("deviceToken");
             stats_.pushTokens.emplace_back(token.bytes.begin(), token.bytes.end());
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
+    case kMapEditOpenedType:
+        stats_.mapEditorsOpened++;
+        break;
+    case kStartRequestType:
+        if (decoded) {
+            const int32_t flag = static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("ready"));
+            const bool firstReady = flag == 1 && std::count(stats_.startRequests.begin(), stats_.startRequests.end(), 1) == 0;
+            stats_.startRequests.push_back(flag);
+            if (firstReady) {
+                if (auto blocked = makeCatalogueMessage(kStartsBlockedType)) {
+                    outbox_.push_back(MessagePtr(blocked.release()));
+                }
+            }
         } else {
             stats_.otherMessages++;
         }
@@ -917,6 +954,13 @@ void PeerServer::run() {
                 if (sendSealed(*client, result)) {
                     std::lock_guard<std::mutex> lock(mutex_);
                     stats_.battleResultsSent++;
+                }
+            }
+            if (client->loggedIn && mapEditScheduled_ && std::chrono::steady_clock::now() >= mapEditAt_) {
+                mapEditScheduled_ = false;
+                if (auto request = makeCatalogueMessage(kMapEditRequestType)) {
+                    request->fields().setNumber("map", kPeerMapEditValue);
+                    sendSealed(*client, *request);
                 }
             }
             if (dropScheduled_ && std::chrono::steady_clock::now() >= dropAt_) {

@@ -38,6 +38,9 @@ enum class PeerScenario {
     kBattle,        // as kHome, then a moment later the battle start (20559) and its datagram endpoint (24112)
     kMaintenance,   // the first log-in is refused for maintenance (a short countdown), then as kHome
     kNewCredentials, // as kHome; after the first home data the account gets new credentials (20132)
+    kMapEdit,       // as kHome, then a moment later the map editor is opened (22202)
+    kLoginDrop,     // the first log-in is accepted, then the connection is dropped before any home data
+                    // (after the drop delay); later log-ins are as kHome
 };
 
 bool parsePeerScenario(const std::string& name, PeerScenario& out);
@@ -86,6 +89,8 @@ struct PeerStats {
     std::vector<std::string> joins;          // "player N" (14104) or "code TEXT" (14116)
     std::vector<std::string> advertisingIds; // 10111
     std::vector<std::string> deviceReports;  // 30000: "model | user agent | language | attribution flag"
+    std::vector<int32_t> startRequests;      // 14355: the flag of each start request
+    int mapEditorsOpened = 0;                // 12107 after the peer opened the map editor (22202)
 };
 
 // The list-update watch: the list (14700 -> 24700 of these ids), the entry (14701 -> 24701: the first id
@@ -104,6 +109,13 @@ constexpr int32_t kPeerNoticeType = 22159;
 constexpr int32_t kPeerNoticeCode = 7;
 
 constexpr int32_t kPushTokenType = 10113;
+// A start request (14355): the first one with flag 1 is answered with a start block (20161).
+constexpr int32_t kStartRequestType = 14355;
+constexpr int32_t kStartsBlockedType = 20161;
+// The map editor: opened with this map value (22202), answered by 12107.
+constexpr int32_t kMapEditRequestType = 22202;
+constexpr int32_t kMapEditOpenedType = 12107;
+constexpr int32_t kPeerMapEditValue = 47000000; // the first map row (table 47)
 constexpr int32_t kLeftDeviceBattleType = 14109;
 
 // The home data the peer sends: a rich body from the sample data set's rows when the data tables are
@@ -206,6 +218,8 @@ private:
     std::vector<std::string> contentAddresses_;
     std::chrono::steady_clock::time_point dropAt_{};
     bool dropScheduled_ = false;
+    std::chrono::steady_clock::time_point mapEditAt_{};
+    bool mapEditScheduled_ = false;
     uint8_t token_[10] = {};
     uint8_t cipherSettings_[80] = {};
     std::thread thread_;

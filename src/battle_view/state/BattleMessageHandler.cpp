@@ -1,5 +1,7 @@
 #include "battle_view/state/BattleMessageHandler.h"
 
+#include "battle_view/mapedit/MapEditMode.h"
+
 #include "app/ListUpdateState.h"
 #include "app/NetworkInfo.h"
 #include "battle_view/state/PlayerEntryCache.h"
@@ -35,6 +37,29 @@ BattleMode* BattleMessageHandler::currentBattle() const {
 
 bool BattleMessageHandler::handle(MessagePtr& message) {
     switch (message->messageType()) {
+    case map_edit::kRequestType: {
+        // The server opens the map editor: the mode is requested, the server told, the value kept.
+        ModeManager* modes = modes_ ? modes_() : nullptr;
+        if (modes == nullptr || !ModeManager::hasModeFactory(ModeKind::kMapEdit) || modes->currentHomeMode() == nullptr) {
+            return true; // only from the home
+        }
+        setPendingMapEditRequest(static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("map")));
+        modes->setPendingKind(ModeKind::kMapEdit);
+        ++mapEditorsOpened_;
+        if (MessageManager* messages = MessageManager::global()) {
+            if (auto opened = makeCatalogueMessage(map_edit::kOpenedType)) {
+                messages->sendMessage(MessagePtr(opened.release()));
+            }
+        }
+        return true;
+    }
+    case map_edit::kSaveAnswerType: {
+        ModeManager* modes = modes_ ? modes_() : nullptr;
+        if (auto* mode = modes != nullptr ? static_cast<MapEditMode*>(modes->currentMapEditMode()) : nullptr) {
+            mode->onSaveAnswer(static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("status")));
+        }
+        return true;
+    }
     case Message20559::kType:
         if (startBattle(static_cast<const Message20559&>(*message))) {
             ++battlesStarted_;

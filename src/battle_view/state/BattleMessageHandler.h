@@ -11,7 +11,8 @@
 // battle mode and gives it the setup (its arena read from the data tables by the map name); the real-time
 // channel (24112) opens the datagram link of the current battle (or waits for the next start); snapshots
 // that come over the connection (24109) go to the current battle; the result (23456) is kept by the client
-// battle manager. Main thread only.
+// battle manager. The map editor's messages go the same way: 22202 opens the editor from the home (the
+// mode is requested, 12107 sent), 22103 answers a saved map. Main thread only.
 
 namespace ql {
 
@@ -30,6 +31,8 @@ public:
     bool handle(MessagePtr& message);
 
     int32_t battlesStarted() const { return battlesStarted_; }
+    // Map editors the server opened from the home (22202).
+    int32_t mapEditorsOpened() const { return mapEditorsOpened_; }
     // The game server's address, reported with the network type at every online battle start (10177).
     void setServerAddress(const String& host, int32_t port) {
         serverHost_ = host;
@@ -44,6 +47,7 @@ private:
     std::function<ModeManager*()> modes_;
     std::unique_ptr<Message24112, MessageDeleter> endpoint_; // the last channel endpoint
     int32_t battlesStarted_ = 0;
+    int32_t mapEditorsOpened_ = 0;
     String serverHost_;
     int32_t serverPort_ = 0;
 };

@@ -14,6 +14,10 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/LocalBattleStart.h"
 #include "battle_view/state/PlayerEntryCache.h"
+#include "battle_view/state/BattleResources.h"
+#include "data/ResourceLoadBatch.h"
+#include "data/ResourceLoader.h"
+#include "data/ResourceRegistry.h"
 #include "core/Time.h"
 #include "net/BattleInputSender.h"
 #include "net/BattleMessages.h"
@@ -64,6 +68,7 @@ BattleMode::~BattleMode() {
     localBattle.reset();
     battleState.reset();
     arena_.reset();
+    releaseBattleFiles();
     inputQueue.reset();
     inputSender.reset();
     link_.reset();
@@ -247,7 +252,10 @@ bool BattleMode::sendFacingInput(int32_t value) {
 }
 
 void BattleMode::enter() {
+    loadBatch = std::make_unique<ResourceLoadBatch>();
     state = 0;
+    queueBattleResources(*loadBatch);
+    resourceTotal = loadBatch->getPathCount();
     speed = 1.0f;
     logicStopped = false;
     timeInMode = 0.0f;
@@ -257,7 +265,54 @@ float BattleMode::getLoadProgress() const {
     if (state >= kReadyState) {
         return 1.0f;
     }
-    return 0.5f + 0.5f * static_cast<float>(state) / static_cast<float>(kReadyState);
+    if (loadBatch == nullptr) {
+        return 0.5f;
+    }
+    float s = 1.0f / 7.0f;
+    if (resourceTotal > 0) {
+        int pending = 0;
+        if (loadBatch->getState() != ResourceLoadBatch::kCreated && !loadBatch->isDone()) {
+            ResourceRegistry& registry = ResourceRegistry::instance();
+            for (const ResourcePathRecord& record : loadBatch->getPaths()) {
+                pending += registry.isPending(record.path) ? 1 : 0;
+            }
+        }
+        s = (1.0f - static_cast<float>(pending) / static_cast<float>(resourceTotal)) / 7.0f;
+    }
+    return (s + static_cast<float>(state) / 7.0f) * 0.5f + 0.5f;
+}
+
+void BattleMode::queueBattleContentFiles() {
+    const Battle* battle = deviceBattle();
+    if (battle == nullptr && arena_ != nullptr) {
+        battle = arena_->battle.get();
+    }
+    if (battle != nullptr) {
+        queueBattleContent(*loadBatch, *battle, battleState->localTeam, String());
+    }
+}
+
+bool BattleMode::finishLoads() {
+    if (loadBatch == nullptr) {
+        return true;
+    }
+    pumpLoadingTimed();
+    return loadBatch->isDone();
+}
+
+void BattleMode::releaseBattleFiles() {
+    if (loadBatch == nullptr) {
+        return;
+    }
+    for (const ResourcePathRecord& record : loadBatch->getPaths()) {
+        for (const char* prefix : battle_resources::kReleasedPrefixes) {
+            if (record.path.rfind(prefix, 0) == 0) {
+                unloadResourcePath(record.path); // dropResource
+                break;
+            }
+        }
+    }
+    loadBatch.reset();
 }
 
 void BattleMode::loadStep(float) {
@@ -268,13 +323,25 @@ void BattleMode::loadStep(float) {
         break;
     case 1:
     case 2:
-        // The battle's own resources are queued here once its setup is known; none are loaded yet.
+        // The battle's own files are queued once its setup is known.
         if (battleState != nullptr && battleState->hasSetup) {
+            if (loadBatch == nullptr) {
+                loadBatch = std::make_unique<ResourceLoadBatch>();
+            }
+            queueBattleContentFiles();
+            loadBatch->start();
+            resourceTotal = 0;
+            ResourceRegistry& registry = ResourceRegistry::instance();
+            for (const ResourcePathRecord& record : loadBatch->getPaths()) {
+                resourceTotal += registry.isPending(record.path) ? 1 : 0;
+            }
             state = 4;
         }
         break;
     case 4:
-        state = 5;
+        if (finishLoads()) {
+            state = 5;
+        }
         break;
     case 5:
         if (battleState != nullptr) {
@@ -296,6 +363,9 @@ void BattleMode::loadStep(float) {
 
 bool BattleMode::loadUntilReady(int maxSteps) {
     for (int i = 0; i < maxSteps && !isReady(); ++i) {
+        if (state == 4 && loadBatch != nullptr) {
+            loadBatch->startAndWait(); // the files on workers: wait for them here
+        }
         loadStep(0.0f);
     }
     return isReady();

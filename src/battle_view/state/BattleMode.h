@@ -17,7 +17,10 @@
 // one, the input sender with its link, and the client battle manager that drives the battle screen.
 //
 // Loading runs through states 0 → 1 → 4 → 5 → 6 → 7: it waits for the battle's setup (a device battle
-// created, or an online start taken) and for the battle data, then creates and starts the manager. Once
+// created, or an online start taken), then queues the files of every player's character and of the
+// arena's tiles into the battle's load batch (BattleResources) and waits until they are loaded, then for
+// the battle data, then creates and starts the manager. The battle's own clips and sounds are released
+// from the registry when the mode goes. Once
 // ready, every frame advances the state's playback, and in a device battle runs exactly one simulation
 // tick when one or more are due (`Battle::runTicks(1)`): its snapshot reaches the state through the device
 // snapshot sink as a 24109 message, exactly as an online snapshot does. Online, the snapshots come from the
@@ -31,6 +34,7 @@ class BattleInputQueue;
 class BattleInputSender;
 class BattleLink;
 class ClientBattleManager;
+class ResourceLoadBatch;
 class ModeManager;
 
 class BattleMode final : public Mode {
@@ -75,6 +79,7 @@ public:
     String getName() const override { return String("battle"); }
     void update(float time, float dt) override;
     bool isPlayMode() const override { return true; }
+    int32_t battleGameModeKind() const override { return battleState != nullptr ? battleState->gameMode : -1; }
     // The battle state's listener slot (the battle manager attaches itself there).
     LogicListenerSlot* logicListenerSlot() override;
     void onTouch1(int touchId) override;
@@ -131,6 +136,9 @@ public:
     std::unique_ptr<ClientBattleState> battleState;
     std::unique_ptr<DeviceBattle> localBattle;
     std::unique_ptr<BattleInputSender> inputSender;
+    // The battle's files; resourceTotal is what the progress counts against.
+    std::unique_ptr<ResourceLoadBatch> loadBatch;
+    int32_t resourceTotal = 0;
     std::unique_ptr<BattleInputQueue> inputQueue;
     bool logicStopped = false;
     bool controllerEntered = false;
@@ -140,6 +148,10 @@ public:
 
 private:
     void stepDeviceBattle(float step);
+    // Completes finished loads (at most 100 ms) and tells whether the battle's batch is done.
+    bool finishLoads();
+    void queueBattleContentFiles();
+    void releaseBattleFiles();
     void useSnapshotLayout(SnapshotLayout layout);
     bool decodeSnapshot(const Message24109& message, ObjectSet& set);
     void decideLocalOutcome();

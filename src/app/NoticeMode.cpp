@@ -1,0 +1,83 @@
+#include "app/NoticeMode.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/ModeManager.h"
+#include "data/KeychainFlags.h"
+#include "net/ClientEvent.h"
+#include "ui/DisplayObject.h"
+
+namespace ql {
+
+namespace ns = notice_screen;
+
+namespace {
+
+int32_t gRequiredVersion = 0;
+
+} // namespace
+
+void setRequiredNoticeVersion(int32_t version) { gRequiredVersion = version > 0 ? version : 0; }
+
+int32_t requiredNoticeVersion() { return gRequiredVersion; }
+
+int32_t acceptedNoticeVersion() {
+    const String stored = readKeychainEntry(String(ns::kAcceptedKey));
+    if (stored.isEmpty() || stored.length() > 9) {
+        return 0;
+    }
+    char* end = nullptr;
+    const long value = std::strtol(stored.c_str(), &end, 10);
+    return end != nullptr && *end == '\0' && value > 0 ? static_cast<int32_t>(value) : 0;
+}
+
+bool noticeAcceptanceNeeded() { return gRequiredVersion > 0 && gRequiredVersion > acceptedNoticeVersion(); }
+
+const String& NoticeMode::listenerText() const {
+    static const String kName("NoticeMode");
+    return kName;
+}
+
+void NoticeMode::buildButtons() {
+    confirm_ = addButton(ns::kConfirmName, String("Continue"));
+    details_ = addButton(ns::kDetailsName, String("Details"));
+}
+
+void NoticeMode::updateScreen(float) {
+    // The confirm button looks inactive until the terms are accepted (it still takes presses: they show
+    // the hint).
+    if (confirm_ != nullptr) {
+        confirm_->setAlpha(accepted ? 1.0f : 0.5f);
+    }
+}
+
+void NoticeMode::onScreenButton(Button* button) {
+    if (button == details_) {
+        if (subPanel_ == nullptr) {
+            subPanel_ = std::make_unique<Sprite>();
+            if (Sprite* root = screen()) {
+                root->addChild(subPanel_.get());
+            }
+        }
+        return;
+    }
+    if (button != confirm_ || confirmed_) {
+        return;
+    }
+    if (!accepted) {
+        showNotice(String(front_screen::kHintText));
+        return;
+    }
+    confirmed_ = true;
+    auto event = std::make_unique<ClientEvent>(String(ns::kEventName));
+    event->setParam(String("action"), String(ns::kEventAction));
+    event->setParam(String("screen"), String(ns::kEventScreen));
+    eventSent_ = ClientEvent::send(event); // no connection yet: the event is dropped with the mode
+    writeKeychainEntry(String(ns::kAcceptedKey), String::format("%d", requiredNoticeVersion()));
+    if (ModeManager* modes = getModeManager()) {
+        modes->setPendingKind(next_);
+    }
+}
+
+} // namespace ql

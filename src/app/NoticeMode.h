@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/FrontScreenMode.h"
+
+// The notice screen (kind 10): the terms the player must accept before playing. The game starts here
+// when the terms' version (the build's, or a newer one the client is given) is above the version the
+// player accepted on this device (a keychain entry). Its confirm button shows as inactive while the
+// terms are not accepted and then only shows a hint as a timed notice; once accepted it sends the
+// analytics event of the acceptance, stores the accepted version and requests the next front mode (the
+// account prompt when the account service asks for it, else the loading mode). The details button opens
+// the details panel once. Main thread only.
+
+namespace ql {
+
+namespace notice_screen {
+inline constexpr const char kConfirmName[] = "confirm_button";
+inline constexpr const char kDetailsName[] = "details_button";
+inline constexpr const char kAcceptedKey[] = "notice.acceptedVersion"; // keychain entry: the version accepted
+// The analytics event of the acceptance: its name and two parameters.
+inline constexpr const char kEventName[] = "terms";
+inline constexpr const char kEventAction[] = "accepted";
+inline constexpr const char kEventScreen[] = "notice";
+} // namespace notice_screen
+
+// The version of the terms this client shows (0: none, the notice never shows).
+void setRequiredNoticeVersion(int32_t version);
+int32_t requiredNoticeVersion();
+// The version the player accepted on this device (0 when none, or the stored text is no number).
+int32_t acceptedNoticeVersion();
+// Whether the notice screen must come before the game: the required version is above the accepted one.
+bool noticeAcceptanceNeeded();
+
+class NoticeMode final : public FrontScreenMode {
+public:
+    // next: the mode the confirm requests.
+    explicit NoticeMode(ModeKind next = ModeKind::kLoading) : next_(next) {}
+
+    String getName() const override { return String("notice"); }
+    const String& listenerText() const override;
+    Button* confirmButton() const { return confirm_; }
+    Button* detailsButton() const { return details_; }
+    bool detailsShown() const { return subPanel_ != nullptr; }
+    // Whether the confirm went through (the event sent when a server connection exists, the version stored).
+    bool confirmed() const { return confirmed_; }
+    bool eventSent() const { return eventSent_; }
+
+protected:
+    void buildButtons() override;
+    void onScreenButton(Button* button) override;
+    void updateScreen(float dt) override;
+
+private:
+    ModeKind next_;
+    Button* confirm_ = nullptr;
+    Button* details_ = nullptr;
+    bool confirmed_ = false;
+    bool eventSent_ = false;
+};
+
+} // namespace ql

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "battle/TileKind.h"
+#include "tilemap/MapEditController.h"
+
+// The map-editing mode's logic: the tile kinds of the data set and the editor of the edited arena
+// (tilemap's MapEditController, which owns the map, its limits, symmetry and undo steps), advanced by the
+// mode each frame. The server's request (22202) leaves its value here with the ready flag; a save waits
+// for the server's answer (22103) with `waiting`, and `quiet` keeps that answer from showing a text.
+// Main thread only.
+
+namespace ql {
+
+class MapEditLogic {
+public:
+    // A new arena's size in tiles.
+    static constexpr int32_t kDefaultWidth = 21;
+    static constexpr int32_t kDefaultHeight = 33;
+
+    MapEditLogic();
+    ~MapEditLogic();
+    MapEditLogic(const MapEditLogic&) = delete;
+    MapEditLogic& operator=(const MapEditLogic&) = delete;
+
+    // Frame time passes for the edited arena (clamped by the mode).
+    void update(float dt);
+    // Clears the request's value and flag and empties the editor.
+    void destroy();
+
+    MapEditController* editor() const { return editor_.get(); }
+    const TileKindSet& kinds() const { return *kinds_; }
+    float time() const { return time_; }
+
+    int32_t value = 0;     // the request's value (22202)
+    bool ready = false;    // set with the value
+    bool waiting = false;  // a saved map waits for the server's answer
+    bool quiet = false;    // the answer shows no text
+    int32_t savedValue = 0; // cleared by a refused save
+
+private:
+    std::unique_ptr<TileKindSet> kinds_;
+    std::unique_ptr<MapEditController> editor_;
+    float time_ = 0.0f;
+};
+
+} // namespace ql

@@ -1,0 +1,205 @@
+#include "battle_view/mapedit/MapEditMode.h"
+
+#include <algorithm>
+
+#include "app/ModeManager.h"
+#include "battle_view/mapedit/MapEditLogic.h"
+#include "battle_view/mapedit/MapEditScreen.h"
+#include "battle_view/state/BattleResources.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/ResourceLoadBatch.h"
+#include "data/ResourceLoader.h"
+#include "data/ResourceRegistry.h"
+#include "data/rows/Table27Data.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+
+namespace {
+
+constexpr int kTileTable = 27;
+bool gRequestPending = false;
+int32_t gRequestValue = 0;
+
+} // namespace
+
+void setPendingMapEditRequest(int32_t value) {
+    gRequestPending = true;
+    gRequestValue = value;
+}
+
+int queueMapEditResources(ResourceLoadBatch& batch) {
+    int added = queueBattleResources(batch);
+    DataTable* table = DataTables::getTable(kTileTable);
+    if (table == nullptr || table->getRowClassId() != rowClassId<Table27Data>()) {
+        return added;
+    }
+    for (int i = 0; i < table->rowCount(); ++i) {
+        const auto* row = static_cast<const Table27Data*>(table->rowAt(i));
+        if (row != nullptr) {
+            added += queueTileRow(batch, String(), row->getKindName());
+            added += queueTileRow(batch, String(), row->getText2());
+        }
+    }
+    return added;
+}
+
+MapEditMode::MapEditMode(ModeManager* manager) : manager_(manager) {}
+
+MapEditMode::~MapEditMode() {
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->closeAll();
+    }
+    if (logic != nullptr) {
+        logic->destroy();
+        logic.reset();
+    }
+    if (controller != nullptr) {
+        if (controllerEntered) {
+            controller->leave();
+        }
+        controller.reset();
+    }
+    if (loadBatch != nullptr) {
+        for (const ResourcePathRecord& record : loadBatch->getPaths()) {
+            if (record.path.rfind(map_edit::kReleasedPrefix, 0) == 0) {
+                unloadResourcePath(record.path);
+            }
+        }
+        loadBatch.reset();
+    }
+    state = 0;
+    resourceTotal = 0;
+    timeInMode = 0.0f;
+    controllerEntered = false;
+}
+
+void MapEditMode::registerMode() {
+    ModeManager::setModeFactory(ModeKind::kMapEdit,
+                                [](ModeManager& manager) { return std::make_unique<MapEditMode>(&manager); });
+}
+
+void MapEditMode::enter() {
+    loadBatch = std::make_unique<ResourceLoadBatch>();
+    state = 0;
+    logic = std::make_unique<MapEditLogic>();
+    if (gRequestPending) {
+        logic->value = gRequestValue;
+        logic->ready = true;
+        gRequestPending = false;
+    }
+    queueMapEditResources(*loadBatch);
+    resourceTotal = loadBatch->getPathCount();
+    loadBatch->start();
+}
+
+void MapEditMode::leave() {
+    // The editor shows no 3-D models: there are no per-part model caches to free.
+}
+
+int32_t MapEditMode::pendingCount() const {
+    if (loadBatch == nullptr || loadBatch->isDone()) {
+        return 0;
+    }
+    int32_t pending = 0;
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    for (const ResourcePathRecord& record : loadBatch->getPaths()) {
+        pending += registry.isPending(record.path) ? 1 : 0;
+    }
+    return pending;
+}
+
+float MapEditMode::getLoadProgress() const {
+    if (state >= kReadyState) {
+        return 1.0f;
+    }
+    if (loadBatch == nullptr) {
+        return 0.5f;
+    }
+    const float s = resourceTotal > 0
+                        ? (1.0f - static_cast<float>(pendingCount()) / static_cast<float>(resourceTotal)) / 4.0f
+                        : 0.25f;
+    return (s + static_cast<float>(state) / 4.0f) * 0.5f + 0.5f;
+}
+
+void MapEditMode::loadStep(float) {
+    switch (state) {
+    case 0:
+        state = 1;
+        break;
+    case 1:
+        pumpLoadingTimed();
+        if (loadBatch == nullptr || loadBatch->isDone()) {
+            state = 2;
+        }
+        break;
+    case 2:
+        state = 3;
+        break;
+    case 3:
+        if (PopupManager::findInstance() == nullptr) {
+            getPopupManager(); // made on first use, on the game's popup layer
+        }
+        controller = std::make_unique<MapEditScreen>(*this);
+        state = kReadyState;
+        controller->enter();
+        controllerEntered = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void MapEditMode::update(float, float dt) {
+    timeInMode += dt;
+    lastLogicStep = std::min(dt, kMaxFrameSeconds);
+    if (logic != nullptr) {
+        logic->update(lastLogicStep);
+    }
+    if (controller != nullptr) {
+        controller->update(lastLogicStep, dt);
+    }
+}
+
+void MapEditMode::onSaveAnswer(int32_t result) {
+    if (logic == nullptr) {
+        return;
+    }
+    logic->waiting = false;
+    const bool quiet = logic->quiet;
+    logic->quiet = false;
+    PopupManager* popups = PopupManager::findInstance();
+    if (result < 1) {
+        logic->savedValue = 0;
+        if (!quiet && popups != nullptr) {
+            popups->showFloatingText(String(map_edit::kRefusedText));
+        }
+    } else if (popups != nullptr) {
+        popups->showFloatingText(String(map_edit::kSavedText));
+    }
+}
+
+void MapEditMode::notifyController() {
+    if (controller != nullptr) controller->onNotify();
+}
+void MapEditMode::onTouch1(int touchId) {
+    if (controller != nullptr) controller->onTouch1(touchId);
+}
+void MapEditMode::onTouch2(int touchId) {
+    if (controller != nullptr) controller->onTouch2(touchId);
+}
+void MapEditMode::onTouch3(int touchId) {
+    if (controller != nullptr) controller->onTouch3(touchId);
+}
+void MapEditMode::onTouchCancelled(int touchId) {
+    if (controller != nullptr) controller->onTouchCancelled(touchId);
+}
+void MapEditMode::onTouchBeganAt(const TouchEvent& event) {
+    if (controller != nullptr) controller->onTouchBeganAt(event);
+}
+void MapEditMode::onTouchMovedAt(const TouchEvent& event) {
+    if (controller != nullptr) controller->onTouchMovedAt(event);
+}
+
+} // namespace ql

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "app/Mode.h"
+#include "core/String.h"
+
+// The map-editing mode (kind 6): the arena editor. The server asks for it (22202: the mode is requested,
+// 12107 is sent, and the mode keeps the message's value with its ready flag). Entering makes the editor's
+// logic and queues the editor's files (the main clip file and the effect files of every tile row); the
+// loading steps 0 → 1 → 2 → 3 → 4 wait for them and then create and enter the editing screen. Each frame
+// the logic advances by at most 0.1 s and the screen gets both times. The editor's own folder is released
+// from the registry when the mode goes. Main thread only.
+
+namespace ql {
+
+class MapEditLogic;
+class MapEditScreen;
+class ModeManager;
+class ResourceLoadBatch;
+
+namespace map_edit {
+inline constexpr int32_t kRequestType = 22202; // the server asks for the editor
+inline constexpr int32_t kOpenedType = 12107;  // the client tells it the editor is opening
+inline constexpr int32_t kSaveAnswerType = 22103;
+inline constexpr const char kReleasedPrefix[] = "map/";
+inline constexpr const char kSavedText[] = "Map saved.";
+inline constexpr const char kRefusedText[] = "The map was not saved.";
+} // namespace map_edit
+
+// What the mode takes on entering: the value of the server's request, when one came.
+void setPendingMapEditRequest(int32_t value);
+
+class MapEditMode final : public Mode {
+public:
+    static constexpr int32_t kReadyState = 4;
+    static constexpr float kMaxFrameSeconds = 0.1f;
+
+    explicit MapEditMode(ModeManager* manager = nullptr);
+    ~MapEditMode() override;
+
+    // Registers the mode class of kind 6 with the mode manager.
+    static void registerMode();
+
+    void enter() override;
+    void leave() override;
+    bool isReady() const override { return state == kReadyState; }
+    bool canShow() const override { return true; }
+    void loadStep(float dt) override;
+    float getLoadProgress() const override;
+    String getName() const override { return String("map editor"); }
+    void update(float time, float dt) override;
+    void updateLogicOnly(float) override { (void)isReady(); }
+    bool isPlayMode() const override { return true; }
+    void notifyController() override;
+    void onTouch1(int touchId) override;
+    void onTouch2(int touchId) override;
+    void onTouch3(int touchId) override;
+    void onTouchCancelled(int touchId) override;
+    void onTouchBeganAt(const TouchEvent& event) override;
+    void onTouchMovedAt(const TouchEvent& event) override;
+
+    // The server's answer to a saved map (22103): the waiting flag cleared, the quiet flag taken; below 1 a
+    // refusal (the saved value cleared; its text unless quiet), 1 or more the saved text. Nothing when the
+    // logic is gone.
+    void onSaveAnswer(int32_t result);
+
+    int32_t state = 0;
+    std::unique_ptr<MapEditScreen> controller;
+    std::unique_ptr<ResourceLoadBatch> loadBatch;
+    int32_t resourceTotal = 0;
+    float timeInMode = 0.0f;
+    bool controllerEntered = false;
+    std::unique_ptr<MapEditLogic> logic;
+    // The last frame's logic step (at most kMaxFrameSeconds).
+    float lastLogicStep = 0.0f;
+
+private:
+    int32_t pendingCount() const;
+
+    ModeManager* manager_;
+};
+
+// The editor's fixed files: the main clip file and the effect files of every tile row's names.
+int queueMapEditResources(ResourceLoadBatch& batch);
+
+} // namespace ql

@@ -1,0 +1,117 @@
+#include "battle_view/mapedit/MapEditScreen.h"
+
+#include <algorithm>
+
+#include "app/GameInstance.h"
+#include "app/SoundManager.h"
+#include "battle_view/mapedit/MapEditLogic.h"
+#include "battle_view/mapedit/MapEditMode.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+
+namespace {
+
+MapEditScreen* gScreen = nullptr;
+
+} // namespace
+
+MapEditScreen* getMapEditController() { return gScreen; }
+
+MapEditScreen::MapEditScreen(MapEditMode& mode) : ModeController(&mode, true), mode_(mode) {}
+
+MapEditScreen::~MapEditScreen() {
+    SoundManager::instance().stopAll();
+    view_.reset();
+    selection_.clear();
+    if (gScreen == this) {
+        gScreen = nullptr;
+    }
+}
+
+void MapEditScreen::enter() {
+    ModeController::enter(); // no logic: nothing is attached
+    MapEditLogic* logic = mode_.logic.get();
+    MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
+    view_ = std::make_unique<TileMapView>(editor != nullptr ? &editor->map() : nullptr);
+    view_->tileFlag = true;
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    if (editor != nullptr && editor->width() > 0 && editor->height() > 0) {
+        const float perTile = std::max(1.0f, std::min(width / static_cast<float>(editor->width()),
+                                                       height / static_cast<float>(editor->height())));
+        view_->setPlacement((width - perTile * static_cast<float>(editor->width())) * 0.5f,
+                            (height - perTile * static_cast<float>(editor->height())) * 0.5f, perTile);
+    }
+    // One entry per tile row of the data set (the kinds that came from rows).
+    selection_.clear();
+    if (logic != nullptr) {
+        for (int32_t symbol = 0; symbol < 128; ++symbol) {
+            const TileKind* kind = logic->kinds().bySymbol(symbol);
+            if (kind != nullptr && kind->row != nullptr && kind != logic->kinds().empty()) {
+                selection_.push_back(SelectionEntry{kind->row, 0, 0, true});
+            }
+        }
+    }
+    gScreen = this;
+}
+
+void MapEditScreen::leave() {
+    // The common leave of a play screen: the background black again, every sound stopped, the idle timer
+    // allowed again (no logic to detach, no real-time channel in the editor).
+    if (GameInstance* game = GameInstance::current()) {
+        game->setClearColor(0);
+    }
+    ModeController::leave();
+    SoundManager::instance().stopAll();
+    setIdleTimerDisabled(false);
+}
+
+void MapEditScreen::update(float screenDt, float) { shownTime += screenDt; }
+
+bool MapEditScreen::select(int i) {
+    MapEditLogic* logic = mode_.logic.get();
+    if (logic == nullptr || logic->editor() == nullptr || i < 0 || i >= static_cast<int>(selection_.size())) {
+        return false;
+    }
+    for (int32_t symbol = 0; symbol < 128; ++symbol) {
+        const TileKind* kind = logic->kinds().bySymbol(symbol);
+        if (kind != nullptr && kind->row == selection_[static_cast<size_t>(i)].row) {
+            logic->editor()->selectKind(kind);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MapEditScreen::placeAt(float x, float y) {
+    MapEditLogic* logic = mode_.logic.get();
+    MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
+    int32_t mapX = 0;
+    int32_t mapY = 0;
+    if (editor == nullptr || editor->selectedKind() == nullptr || view_ == nullptr ||
+        !view_->screenToMap(x, y, mapX, mapY)) {
+        return false;
+    }
+    int32_t column = 0;
+    int32_t row = 0;
+    TileMapView::cellOf(mapX, mapY, column, row);
+    if (editor->kindAt(column, row) == editor->selectedKind()) {
+        return false; // a drag over a cell that holds the tile already
+    }
+    editor->beginUndoStep();
+    const int32_t before = editor->kindCount(editor->selectedKind());
+    editor->placeWithSymmetry(column, row);
+    editor->afterEdit();
+    const MapEditFeedback& feedback = editor->feedback();
+    if (feedback.refusal != MapEditFeedback::Refusal::None || editor->kindCount(editor->selectedKind()) == before) {
+        ++refusals;
+        showMessageText(String(feedback.refusal == MapEditFeedback::Refusal::Limit ? kLimitText : kForbiddenText));
+        return false;
+    }
+    ++placements;
+    return true;
+}
+
+} // namespace ql

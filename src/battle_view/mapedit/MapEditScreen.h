@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/ModeController.h"
+#include "battle_view/mapedit/TileMapView.h"
+
+// The map-editing mode's controller: the editing screen as far as the framework sees it. It has no logic
+// to listen to (its owner is the mode, without logic). Entering makes the view of the edited map, centred
+// on the usable screen, and one selection entry per tile row of the data set; a tap (or a drag) on the
+// map places the selected tile there with the editor's symmetry copies in one undo step; a refusal shows
+// a floating text. Reachable through getMapEditController while it exists. Main thread only.
+
+namespace ql {
+
+class GameData;
+class MapEditMode;
+
+class MapEditScreen final : public ModeController {
+public:
+    // One tile row the player can choose.
+    struct SelectionEntry {
+        const GameData* row = nullptr;
+        intptr_t value = 0;
+        int32_t count = 0;
+        bool enabled = true;
+    };
+    static constexpr const char* kLimitText = "No more of this tile fits the map.";
+    static constexpr const char* kForbiddenText = "This tile cannot go there.";
+
+    explicit MapEditScreen(MapEditMode& mode);
+    ~MapEditScreen() override;
+
+    void enter() override;
+    void leave() override;
+    void update(float screenDt, float dt) override;
+    void onTouchBeganAt(const TouchEvent& event) override { placeAt(event.x, event.y); }
+    void onTouchMovedAt(const TouchEvent& event) override { placeAt(event.x, event.y); }
+
+    // Selects entry i (its tile kind becomes the editor's); false outside the list.
+    bool select(int i);
+    // Places the selected tile at the screen point (with the symmetry copies); false when nothing was
+    // placed (no map, no selection, or refused).
+    bool placeAt(float x, float y);
+    const std::vector<SelectionEntry>& selection() const { return selection_; }
+    const TileMapView* view() const { return view_.get(); }
+    int32_t placements = 0;
+    int32_t refusals = 0;
+    float shownTime = 0.0f;
+
+private:
+    MapEditMode& mode_;
+    std::unique_ptr<TileMapView> view_;
+    std::vector<SelectionEntry> selection_;
+};
+
+// The map-editing screen while it exists (null otherwise).
+MapEditScreen* getMapEditController();
+
+} // namespace ql

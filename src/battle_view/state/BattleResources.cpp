@@ -1,0 +1,148 @@
+#include "battle_view/state/BattleResources.h"
+
+#include <unordered_set>
+
+#include "battle/Battle.h"
+#include "battle/BattlePlayer.h"
+#include "battle/ObjectRow.h"
+#include "battle/TileCell.h"
+#include "battle/TileKind.h"
+#include "battle/TileMap.h"
+#include "data/ResourceLoadBatch.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table04Data.h"
+#include "data/rows/Table07Data.h"
+#include "data/rows/Table20Data.h"
+#include "data/rows/Table27Data.h"
+
+namespace ql {
+
+namespace {
+
+constexpr int kSoundRefs = 8;
+constexpr int kEffectRefs = 15;
+constexpr int kMaxEffectDepth = 4; // effects name child effects; a cycle in the data stops here
+
+int queueSound(ResourceLoadBatch& batch, const Table04Data* row, uint8_t flags) {
+    if (row == nullptr) {
+        return 0;
+    }
+    int added = 0;
+    for (int i = 0; i < row->getFileCount(); ++i) {
+        const String& file = row->getFile(i);
+        if (!file.isEmpty() && batch.addPath(file, -1, -1, -1, -1, flags)) {
+            ++added;
+        }
+    }
+    return added;
+}
+
+int queueEffect(ResourceLoadBatch& batch, const Table07Data* row, uint8_t flags, int depth) {
+    if (row == nullptr || depth > kMaxEffectDepth) {
+        return 0;
+    }
+    int added = 0;
+    for (int i = 0; i < row->getChildCount(); ++i) {
+        const String& file = row->getChildFile(i);
+        if (!file.isEmpty() && batch.addPath(file, -1, -1, -1, -1, flags)) {
+            ++added;
+        }
+        added += queueSound(batch, row->getChildSound(i), flags);
+        added += queueEffect(batch, row->getChildEffect(i), flags, depth + 1);
+    }
+    return added;
+}
+
+int queueOneCharacter(ResourceLoadBatch& batch, const CharacterData& row, uint8_t flags) {
+    int added = 0;
+    for (int n = 1; n <= kSoundRefs; ++n) {
+        added += queueSound(batch, row.getTable04Row(n).get(), flags);
+    }
+    for (int n = 1; n <= kEffectRefs; ++n) {
+        added += queueEffect(batch, row.getTable07Row(n).get(), flags, 0);
+    }
+    return added;
+}
+
+} // namespace
+
+int queueBattleResources(ResourceLoadBatch& batch) {
+    int added = 0;
+    for (const char* file : battle_resources::kFixedFiles) {
+        added += batch.addPath(String(file)) ? 1 : 0;
+    }
+    return added;
+}
+
+int queueCharacterRow(ResourceLoadBatch& batch, const CharacterData* row, bool enemy) {
+    if (row == nullptr) {
+        return 0;
+    }
+    const uint8_t flags = enemy ? battle_resources::kEnemyPathFlag : 0;
+    int added = queueOneCharacter(batch, *row, flags);
+    // The two linked rows: the character it turns into, and the character its abilities summon.
+    if (const CharacterData* linked = row->getLinkedCharacter(); linked != nullptr && linked != row) {
+        added += queueOneCharacter(batch, *linked, flags);
+    }
+    for (const Table20Data* ability : {row->getTable20Row1().get(), row->getTable20Row2().get()}) {
+        const CharacterData* summoned = ability != nullptr ? ability->getCharacter() : nullptr;
+        if (summoned != nullptr && summoned != row) {
+            added += queueOneCharacter(batch, *summoned, flags);
+        }
+    }
+    return added;
+}
+
+int queueTileRow(ResourceLoadBatch& batch, const String& theme, const String& name) {
+    if (name.isEmpty()) {
+        return 0;
+    }
+    const Table07Data* row = nullptr;
+    if (!theme.isEmpty()) {
+        row = findInTable7(theme + name, nullptr);
+    }
+    if (row == nullptr) {
+        row = findInTable7(name, nullptr);
+    }
+    return queueEffect(batch, row, 0, 0);
+}
+
+int queueBattleContent(ResourceLoadBatch& batch, const Battle& battle, int32_t localTeam, const String& theme) {
+    int added = 0;
+    for (const BattlePlayer* player : battle.playerList()) {
+        if (player == nullptr) {
+            continue;
+        }
+        for (const Loadout& loadout : player->loadouts) {
+            const GameData* data = loadout.character != nullptr ? loadout.character->data : nullptr;
+            if (data != nullptr && data->isCharacterData()) {
+                added += queueCharacterRow(batch, static_cast<const CharacterData*>(data), player->team != localTeam);
+            }
+        }
+    }
+    // The distinct tile rows of the arena, each with its two names.
+    const TileMap& map = battle.getTileMap();
+    std::unordered_set<const GameData*> seen;
+    for (int32_t i = 0; i < map.cellCount(); ++i) {
+        const TileCell* cell = map.cellAtIndex(i);
+        if (cell == nullptr) {
+            continue;
+        }
+        for (const TileKind* kind : {cell->baseTile, cell->tile}) {
+            if (kind == nullptr || kind->row == nullptr || !seen.insert(kind->row).second) {
+                continue;
+            }
+            const auto* tile = static_cast<const Table27Data*>(kind->row);
+            added += queueTileRow(batch, theme, tile->getKindName());
+            added += queueTileRow(batch, theme, tile->getText2());
+        }
+    }
+    if (battle.getGameMode() == 5 || battle.getGameMode() == 8) {
+        for (const char* name : battle_resources::kBossEffectRows) {
+            added += queueTileRow(batch, String(), String(name));
+        }
+    }
+    return added;
+}
+
+} // namespace ql

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/String.h"
+
+// What a battle loads before it is shown: the battle's fixed files, the files of every player's character
+// (its sounds, its effects' clips and sounds, and those of its linked character and its abilities'
+// characters) and the effect rows of the arena's tiles. Paths go into the battle mode's load batch, which
+// ignores a path it already has; a character of the other team marks its paths with kEnemyPathFlag.
+// Main thread only (the data tables).
+
+namespace ql {
+
+class Battle;
+class CharacterData;
+class ResourceLoadBatch;
+
+namespace battle_resources {
+// The battle's fixed files (the battle screen's exports live in the main clip file).
+inline constexpr const char* const kFixedFiles[] = {"ui/main.qc"};
+// Effect rows every battle of game mode 5 or 8 (the boss battles) needs.
+inline constexpr const char* const kBossEffectRows[] = {"boss_warning", "boss_spawn", "boss_hit", "boss_defeat"};
+// Paths released from the registry when the battle mode goes (the battle's own clips and sounds).
+inline constexpr const char* const kReleasedPrefixes[] = {"sfx/", "clips/"};
+inline constexpr uint8_t kEnemyPathFlag = 1;
+} // namespace battle_resources
+
+// The fixed files; the number of paths added.
+int queueBattleResources(ResourceLoadBatch& batch);
+// The files of one character row (nothing for null); enemy marks them as the other team's.
+int queueCharacterRow(ResourceLoadBatch& batch, const CharacterData* row, bool enemy);
+// The files of the effect row named theme + name, or name alone when that row does not exist; nothing
+// for an empty name or when neither row exists. The number of paths added.
+int queueTileRow(ResourceLoadBatch& batch, const String& theme, const String& name);
+// Every character of the battle's players (with their linked rows), the tiles of its arena (both names of
+// each distinct tile row) and, for game modes 5 and 8, the boss effect rows. localTeam decides which
+// characters are the other team's.
+int queueBattleContent(ResourceLoadBatch& batch, const Battle& battle, int32_t localTeam, const String& theme);
+
+} // namespace ql

@@ -1,0 +1,150 @@
+// The title and notice screens before loading: the accept toggle gates their main buttons (a hint as a
+// timed notice instead), the notice is needed once per terms version on a device, the title's log-in
+// picks the environment's slot and leaves the loading mode a notice; and the game's choice of its first
+// mode.
+#include "app/NoticeMode.h"
+#include "app/TitleMode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "AppTestModes.h"
+#include "app/DebugOptions.h"
+#include "app/GameInstance.h"
+#include "app/LoadingState.h"
+#include "app/ModeManager.h"
+#include "data/KeychainFlags.h"
+#include "port/keychain/Keychain.h"
+#include "port/keychain/MemoryKeychain.h"
+
+namespace ql {
+namespace {
+
+struct ScopedNoticeVersion {
+    explicit ScopedNoticeVersion(int32_t version) { setRequiredNoticeVersion(version); }
+    ~ScopedNoticeVersion() { setRequiredNoticeVersion(0); }
+};
+
+TEST(FrontScreenModeTest, NoticeIsNeededOncePerTermsVersion) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    const struct {
+        const char* stored; // nullptr: nothing stored
+        int32_t required;
+        bool needed;
+    } cases[] = {
+        {nullptr, 0, false}, // no terms in this client
+        {nullptr, 1, true},  {"1", 1, false}, {"1", 2, true}, {"3", 2, false},
+        {"abc", 1, true},    // an unreadable stored version counts as none
+        {"-4", 1, true},     {"99999999999999", 5, true},
+    };
+    for (const auto& c : cases) {
+        keychain.clear();
+        if (c.stored != nullptr) {
+            writeKeychainEntry(String(notice_screen::kAcceptedKey), String(c.stored));
+        }
+        ScopedNoticeVersion version(c.required);
+        EXPECT_EQ(noticeAcceptanceNeeded(), c.needed) << (c.stored ? c.stored : "-") << " / " << c.required;
+    }
+    setKeychain(nullptr);
+}
+
+TEST(FrontScreenModeTest, NoticeConfirmNeedsTheTermsAcceptedThenStoresTheVersion) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    ScopedNoticeVersion version(4);
+    test::ModeLog log;
+    test::ScopedTestModes modes(log);
+    ModeManager manager;
+    setModeManager(&manager);
+    NoticeMode mode(ModeKind::kLoading);
+    mode.enter();
+    ASSERT_NE(mode.confirmButton(), nullptr);
+    EXPECT_EQ(mode.linkRanges()[1].urlKey, std::string(front_screen::kLinkKeys[1]));
+    EXPECT_EQ(mode.linkText().substring(mode.linkRanges()[1].begin, mode.linkRanges()[1].end),
+              String("Privacy Policy"));
+    EXPECT_FALSE(mode.openLinkAt(mode.linkRanges()[0].begin)); // the texts hold no address: nothing opens
+    EXPECT_FALSE(mode.openLinkAt(0));                          // outside every link
+
+    mode.update(0.0f, 0.05f);
+    EXPECT_NEAR(mode.confirmButton()->getAlpha(), 0.5f, 0.01f); // inactive until accepted
+    mode.onButton(mode.confirmButton());
+    EXPECT_FALSE(mode.confirmed());
+    EXPECT_FALSE(manager.hasPendingKind());
+    ASSERT_EQ(mode.notices().size(), 1u);
+    EXPECT_EQ(mode.notices().textAt(0), String(front_screen::kHintText));
+    EXPECT_TRUE(noticeAcceptanceNeeded());
+
+    mode.onButton(mode.detailsButton());
+    mode.onButton(mode.detailsButton());
+    EXPECT_TRUE(mode.detailsShown());
+    mode.onButton(mode.acceptToggle());
+    EXPECT_TRUE(mode.accepted);
+    mode.update(0.0f, 0.05f);
+    EXPECT_NEAR(mode.confirmButton()->getAlpha(), 1.0f, 0.01f);
+    mode.onButton(mode.confirmButton());
+    EXPECT_TRUE(mode.confirmed());
+    EXPECT_FALSE(mode.eventSent()); // no server connection before loading
+    EXPECT_EQ(manager.pendingKind(), ModeKind::kLoading);
+    EXPECT_EQ(acceptedNoticeVersion(), 4);
+    EXPECT_FALSE(noticeAcceptanceNeeded());
+    mode.leave();
+    setModeManager(nullptr);
+    setKeychain(nullptr);
+}
+
+TEST(FrontScreenModeTest, TitleLogInPicksTheEnvironmentOnlyOnceAccepted) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    test::ModeLog log;
+    test::ScopedTestModes modes(log);
+    ModeManager manager;
+    setModeManager(&manager);
+    ConnectionSettings settings;
+    ClientVersion version;
+    LoadingState loading(settings, version);
+    TitleMode mode(&loading);
+    mode.enter();
+    ASSERT_NE(mode.loginButton(0), nullptr);
+    EXPECT_EQ(mode.loginButton(5), nullptr);
+    mode.update(0.0f, 0.05f);
+    EXPECT_FALSE(mode.loginButton(0)->isEnabled()); // not accepted: disabled
+
+    mode.onButton(mode.loginButton(0));
+    EXPECT_EQ(mode.chosenSlot(), -1);
+    EXPECT_FALSE(manager.hasPendingKind());
+    EXPECT_EQ(mode.notices().size(), 1u);
+
+    mode.onButton(mode.acceptToggle());
+    mode.update(0.0f, 0.05f);
+    EXPECT_TRUE(mode.loginButton(0)->isEnabled());
+    mode.onButton(mode.loginButton(0));
+    EXPECT_EQ(mode.chosenSlot(), 0);
+    EXPECT_EQ(loading.slotIndex(), 0);
+    EXPECT_EQ(manager.pendingKind(), ModeKind::kLoading);
+    mode.onButton(mode.acceptToggle()); // the toggle flips back
+    EXPECT_FALSE(mode.accepted);
+    mode.leave();
+    setModeManager(nullptr);
+    setKeychain(nullptr);
+}
+
+TEST(FrontScreenModeTest, TheCoverFadesAsThePromptsDoes) {
+    NoticeMode mode;
+    mode.enter();
+    EXPECT_EQ(mode.coverFade(), -1.0f);
+    for (int i = 0; i < 6; ++i) {
+        mode.update(0.0f, 0.5f); // long frames count as 0.1 s
+    }
+    EXPECT_NEAR(mode.cover()->getAlpha(), 1.0f, 0.01f); // opaque through the first 0.6 s
+    EXPECT_TRUE(mode.cover()->isVisible());
+    for (int i = 0; i < 6; ++i) {
+        mode.update(0.0f, 0.1f);
+    }
+    EXPECT_FALSE(mode.cover()->isVisible());
+    EXPECT_FLOAT_EQ(mode.coverFade(), 1.0f);
+}
+
+} // namespace
+} // namespace ql

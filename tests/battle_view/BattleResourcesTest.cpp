@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "app/ModeManager.h"
+#include "app/SoundManager.h"
+#include "battle/LocalBattle.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleResources.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/ResourceLoadBatch.h"
+#include "data/ResourceRegistry.h"
+#include "data/rows/CharacterData.h"
+#include "files/VirtualFileSystem.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
+
+// The files a battle queues before it is shown, against the shipped data set: the archer names the sound
+// row "hit" and the effect "spawn_glow", whose child plays the sound row "click"; both rows name
+// sounds/click.wav.
+
+namespace ql::test {
+namespace {
+
+class BattleResourcesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        registerSoundFileKind();
+        registerClipFileKind();
+        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
+        const DataSetSummary summary = loadDataSet(String(sourcePath("content").c_str()), 0);
+        ASSERT_TRUE(summary.ready);
+    }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+};
+
+std::vector<std::string> pathsOf(const ResourceLoadBatch& batch) {
+    std::vector<std::string> out;
+    for (const ResourcePathRecord& record : batch.getPaths()) {
+        out.push_back(record.path);
+    }
+    return out;
+}
+
+TEST_F(BattleResourcesTest, CharacterFilesOnceWithTheEnemyFlag) {
+    const auto* archer = DataTables::findInTableAs<CharacterData>(String("archer"), 16, nullptr);
+    ASSERT_NE(archer, nullptr);
+    for (const bool enemy : {false, true}) {
+        ResourceLoadBatch batch;
+        // The sound row and the effect's child sound name one file: it is queued once.
+        EXPECT_EQ(queueCharacterRow(batch, archer, enemy), 1);
+        ASSERT_EQ(pathsOf(batch), std::vector<std::string>{"sounds/click.wav"});
+        EXPECT_EQ(batch.getPaths()[0].flags, enemy ? battle_resources::kEnemyPathFlag : 0);
+        // A second player with the same character adds nothing new.
+        EXPECT_EQ(queueCharacterRow(batch, archer, !enemy), 0);
+        EXPECT_EQ(batch.getPathCount(), 1);
+    }
+    ResourceLoadBatch empty;
+    EXPECT_EQ(queueCharacterRow(empty, nullptr, true), 0);
+}
+
+TEST_F(BattleResourcesTest, TileRowsByThemeThenByName) {
+    // "glow" exists without files; "spawn_glow" plays a sound.
+    const struct {
+        const char* theme;
+        const char* name;
+        int added;
+    } cases[] = {
+        {"", "spawn_glow", 1},        // the row by its name
+        {"winter_", "spawn_glow", 1}, // no themed row: the plain one
+        {"spawn_", "glow", 1},        // the themed row wins over the plain "glow"
+        {"", "glow", 0},              // the plain row: no files
+        {"", "no_such_effect", 0},    // no row: nothing
+        {"", "", 0},                  // no name: nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.theme) + "|" + c.name);
+        ResourceLoadBatch batch;
+        EXPECT_EQ(queueTileRow(batch, String(c.theme), String(c.name)), c.added);
+        EXPECT_EQ(batch.getPathCount(), c.added);
+    }
+    // Two tiles naming the same row: the batch keeps one path.
+    ResourceLoadBatch shared;
+    EXPECT_EQ(queueTileRow(shared, String(), String("spawn_glow")), 1);
+    EXPECT_EQ(queueTileRow(shared, String("spawn_"), String("glow")), 0);
+}
+
+TEST_F(BattleResourcesTest, TheModeWaitsForItsFilesAndReportsProgress) {
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    options.seed = 3;
+    BattleMode::registerMode();
+    ModeManager modes;
+    ASSERT_TRUE(modes.setPendingKind(ModeKind::kBattle));
+    modes.switchMode();
+    auto* mode = static_cast<BattleMode*>(modes.currentBattleMode());
+    ASSERT_NE(mode, nullptr);
+    ASSERT_NE(mode->loadBatch, nullptr);
+    EXPECT_EQ(pathsOf(*mode->loadBatch), std::vector<std::string>{"ui/main.qc"}); // the fixed files at enter
+
+    // Without a setup the mode stays in its waiting state, the batch unstarted.
+    float time = 0.0f;
+    for (int i = 0; i < 20; ++i) {
+        modes.update(time += 0.05f, 0.05f);
+    }
+    EXPECT_FALSE(mode->isReady());
+    EXPECT_LE(mode->state, 2);
+    EXPECT_EQ(mode->loadBatch->getState(), ResourceLoadBatch::kCreated);
+
+    ASSERT_TRUE(mode->createLocalBattle(options));
+    float progress = mode->getLoadProgress();
+    for (int frames = 0; frames < 200 && !mode->isReady(); ++frames) {
+        modes.update(time += 0.05f, 0.05f);
+        const float now = mode->getLoadProgress();
+        EXPECT_GE(now, progress);
+        progress = now;
+    }
+    ASSERT_TRUE(mode->isReady());
+    EXPECT_FLOAT_EQ(mode->getLoadProgress(), 1.0f);
+    ASSERT_TRUE(mode->loadBatch->isDone());
+    EXPECT_EQ(mode->loadBatch->countFailed(), 0);
+    const std::vector<std::string> paths = pathsOf(*mode->loadBatch);
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "ui/main.qc"), paths.end());
+    EXPECT_TRUE(ResourceRegistry::instance().hasFile("sounds/click.wav") ||
+                std::find(paths.begin(), paths.end(), "sounds/click.wav") == paths.end());
+
+    // No batch: half way, as the home mode counts it.
+    BattleMode bare;
+    EXPECT_FLOAT_EQ(bare.getLoadProgress(), 0.5f);
+}
+
+} // namespace
+} // namespace ql::test
