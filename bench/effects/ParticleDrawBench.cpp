@@ -1,9 +1,12 @@
 // Drawing 20 effects of 200 particles through the batch renderer (on the null device, so the figures are
 // the CPU side: projection, colours, quad recording and the flush's vertex packing), against recording the
-// same number of upright quads straight into the renderer.
+// same number of upright quads straight into the renderer. The same effects drawn in 3-D (camera-facing
+// quads projected to clip space, records sorted, vertices uploaded) against writing as many pre-projected
+// quads into a vertex vector.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -11,6 +14,9 @@
 #include "effects/BatchParticleSink.h"
 #include "effects/EffectInstance.h"
 #include "effects/ParticleModules.h"
+#include "effects/ParticleRenderer.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/RenderEncoder.h"
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
 
@@ -96,6 +102,76 @@ void BM_ReferenceBareQuads4000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReferenceBareQuads4000)->Unit(benchmark::kMicrosecond);
+
+// The 3-D camera: 30 units in front of the effects, looking along +y, z up; a 60-degree perspective.
+void camera(Matrix4& view, Matrix4& projection) {
+    std::fill(std::begin(view.m), std::end(view.m), 0.0f);
+    view.m[0] = 1.0f;
+    view.m[9] = 1.0f;
+    view.m[6] = -1.0f;
+    view.m[14] = -30.0f;
+    view.m[15] = 1.0f;
+    std::fill(std::begin(projection.m), std::end(projection.m), 0.0f);
+    projection.m[0] = 1.0f;
+    projection.m[5] = 1.7f;
+    projection.m[10] = -1.0f;
+    projection.m[11] = -1.0f;
+    projection.m[14] = -1.0f;
+}
+
+void BM_DrawEffects3d20x200(benchmark::State& state) {
+    auto device = createNullContext();
+    ParticleRenderer renderer(device);
+    Matrix4 view, projection;
+    camera(view, projection);
+    auto effects = playingEffects(true);
+    ParticleDrawContext context;
+    context.renderer = &renderer;
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device->createPassDescription(RenderPassDesc{}), nullptr);
+    for (auto _ : state) {
+        renderer.beginFrame();
+        renderer.setCamera(view, projection);
+        context.clearRecords();
+        for (size_t i = 0; i < effects.size(); ++i) {
+            context.transforms[0].m[12] = static_cast<float>(i) - 10.0f;
+            effects[i]->draw(context, 0, false);
+        }
+        benchmark::DoNotOptimize(renderer.flush(*encoder, context.passes[0]));
+    }
+    encoder->endEncoding();
+    state.counters["quads"] = static_cast<double>(renderer.quadCount()) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DrawEffects3d20x200)->Unit(benchmark::kMicrosecond);
+
+void BM_ReferenceProjectedQuads4000(benchmark::State& state) {
+    Matrix4 view, projection;
+    camera(view, projection);
+    Matrix4 clip = projection;
+    clip.multiply(view);
+    std::vector<Vector3> centres;
+    for (int i = 0; i < kDrawEffects * kDrawParticles; ++i)
+        centres.push_back(Vector3{static_cast<float>((i * 37) % 20) - 10.0f, 0.0f, static_cast<float>((i * 53) % 12) - 6.0f});
+    std::vector<ParticleVertex> vertices;
+    for (auto _ : state) {
+        vertices.clear();
+        for (const Vector3& c : centres) {
+            // Four corners projected, six vertices written: the least a camera-facing quad costs.
+            ParticleVertex corner[4];
+            for (int k = 0; k < 4; ++k) {
+                const float x = c.x + ((k == 1 || k == 2) ? 0.25f : -0.25f);
+                const float z = c.z + (k >= 2 ? 0.25f : -0.25f);
+                const float* m = clip.m;
+                corner[k] = ParticleVertex{m[0] * x + m[8] * z + m[12], m[1] * x + m[9] * z + m[13],
+                                           m[2] * x + m[10] * z + m[14], m[3] * x + m[11] * z + m[15],
+                                           0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+            }
+            for (int k : {0, 1, 2, 0, 2, 3}) vertices.push_back(corner[k]);
+        }
+        benchmark::DoNotOptimize(vertices.data());
+    }
+}
+BENCHMARK(BM_ReferenceProjectedQuads4000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace ql

@@ -159,6 +159,7 @@ void ParticleRenderer::beginEffect(const ParticleVisualSettings& settings, float
 }
 
 void ParticleRenderer::endEffect() {
+    flushBuckets();
     settings_ = nullptr;
     effectTextures_ = nullptr;
 }
@@ -192,18 +193,45 @@ bool ParticleRenderer::project(const Vector3& world, float out[4]) const {
     return isFiniteValue(out[0]) && isFiniteValue(out[1]) && isFiniteValue(out[2]) && isFiniteValue(out[3]) && out[3] > kMinClipW;
 }
 
-void ParticleRenderer::addQuad(const Vector3 corners[4], const float colour[4]) {
+void ParticleRenderer::flushBuckets() {
+    for (auto& [texture, bucket] : buckets_) {
+        if (bucket.empty()) continue;
+        if (vertices_.size() + bucket.size() > kMaxVertices) {
+            if (!reportedFull_) reportError("Particle renderer: the frame's vertices are full; quads dropped", true);
+            reportedFull_ = true;
+            bucket.clear();
+            continue;
+        }
+        openRecord(texture);
+        vertices_.insert(vertices_.end(), bucket.begin(), bucket.end());
+        if (records_ != nullptr && !records_->empty()) records_->back().lastVertex = static_cast<uint32_t>(vertices_.size());
+        const uint32_t quads = static_cast<uint32_t>(bucket.size() / 6);
+        quads_ += quads;
+        effectQuads_ += quads;
+        bucket.clear();
+    }
+}
+
+void ParticleRenderer::addQuad(const Vector3 corners[4], const float colour[4], std::vector<ParticleVertex>* bucket) {
     float clip[4][4];
     for (int i = 0; i < 4; ++i)
         if (!project(corners[i], clip[i])) return;
+    static constexpr float kUv[4][2] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
+    static constexpr int kOrder[6] = {0, 1, 2, 0, 2, 3};
+    if (bucket != nullptr) {
+        if (bucket->size() + 6 > kMaxVertices) return;
+        for (int k : kOrder) {
+            bucket->push_back(ParticleVertex{clip[k][0], clip[k][1], clip[k][2], clip[k][3], kUv[k][0], kUv[k][1],
+                                             colour[0], colour[1], colour[2], colour[3]});
+        }
+        return;
+    }
     if (vertices_.size() + 6 > kMaxVertices) {
         if (!reportedFull_) reportError("Particle renderer: the frame's vertices are full; quads dropped", true);
         reportedFull_ = true;
         return;
     }
     // Corners 0..3 go round the quad: (0,0) (1,0) (1,1) (0,1) in texture space.
-    static constexpr float kUv[4][2] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
-    static constexpr int kOrder[6] = {0, 1, 2, 0, 2, 3};
     for (int k : kOrder) {
         vertices_.push_back(ParticleVertex{clip[k][0], clip[k][1], clip[k][2], clip[k][3], kUv[k][0], kUv[k][1],
                                            colour[0], colour[1], colour[2], colour[3]});
@@ -234,6 +262,11 @@ void ParticleRenderer::particle(const ParticleRenderItem& item) {
         const float r = isFiniteValue(item.random) ? std::clamp(item.random, 0.0f, 1.0f) : 0.0f;
         const size_t pick = std::min(static_cast<size_t>(r * static_cast<float>(n)), n - 1);
         if (ParticleTextureHandle* handle = (*effectTextures_)[pick].get()) texture = textureIndexOf(*handle);
+        if (n > 1) {
+            // Gathered by texture: one draw per texture of the list, not one per change of texture.
+            addQuad(corners, colour, &buckets_[texture]);
+            return;
+        }
     }
     openRecord(texture);
     addQuad(corners, colour);

@@ -118,7 +118,9 @@ private:
     uint32_t textureIndex(const std::string& image);
     bool colourOf(const float in[4], float out[4]) const;
     bool project(const Vector3& world, float out[4]) const;
-    void addQuad(const Vector3 corners[4], const float colour[4]);
+    // Into the frame's vertices (in the open record), or into a bucket of the effect.
+    void addQuad(const Vector3 corners[4], const float colour[4], std::vector<ParticleVertex>* bucket = nullptr);
+    void flushBuckets();
     void openRecord(uint32_t texture);
     bool loadPipeline();
 
@@ -141,6 +143,8 @@ private:
     const ParticleVisualSettings* settings_ = nullptr;
     const ParticleTextureList* effectTextures_ = nullptr;
     std::map<const GpuTexture*, uint32_t> textureByObject_;
+    // The quads of an effect that draws with a texture list, by texture: one record each at its end.
+    std::map<uint32_t, std::vector<ParticleVertex>> buckets_;
     std::vector<ParticleDrawRecord>* records_ = nullptr;
     uint32_t sortKey_ = 0;
     uint32_t effectQuads_ = 0;

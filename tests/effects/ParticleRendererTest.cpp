@@ -265,12 +265,23 @@ TEST(ParticleSystem, TextureListsFromReferences) {
     renderer.setCamera(cameraView(), perspective());
     system->update(1.0f / 60.0f);
     ASSERT_EQ(system->emitter.particles.size(), 64u);
-    for (auto& particle : system->emitter.particles) particle.position = Vector3{};
+    // Each particle at its own x, so that its quad tells which particle it is.
+    for (size_t i = 0; i < system->emitter.particles.size(); ++i)
+        system->emitter.particles[i].position = Vector3{0.1f * static_cast<float>(i) - 3.0f, 0.0f, 0.0f};
     std::vector<ParticleDrawRecord> records;
     EXPECT_EQ(renderer.draw(*system, Matrix4{}, {1, 0, 0, 0}, &records), 64u);
+    EXPECT_EQ(records.size(), 2u) << "one record per texture of the list";
     std::vector<uint32_t> perParticle(64, 99);
-    for (const ParticleDrawRecord& record : records)
-        for (uint32_t v = record.firstVertex; v < record.lastVertex; v += 6) perParticle[v / 6] = record.texture;
+    const std::vector<ParticleVertex>& v = renderer.vertices();
+    for (const ParticleDrawRecord& record : records) {
+        for (uint32_t q = record.firstVertex; q + 6 <= record.lastVertex; q += 6) {
+            // Clip x / w of the quad's centre is the particle's x over its distance of 10.
+            const float x = 0.5f * (v[q].x / v[q].w + v[q + 2].x / v[q + 2].w) * 10.0f;
+            const long i = std::lround((x + 3.0f) / 0.1f);
+            ASSERT_TRUE(i >= 0 && i < 64) << x;
+            perParticle[static_cast<size_t>(i)] = record.texture;
+        }
+    }
     // Particles of a random value below one half take the first texture, the others the second.
     std::set<uint32_t> low, high;
     for (size_t i = 0; i < 64; ++i) {

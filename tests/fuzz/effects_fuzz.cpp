@@ -1,5 +1,6 @@
 // Reads the input as an effect library file: the compressed form when the first byte is 'z', FlexBuffers
-// when it is odd, JSON text otherwise.
+// when it is odd, JSON text otherwise; when the first byte is 'm', as the JSON text of an effect's module
+// file, whose modules must write a file that reads back to the same module kinds.
 // Whatever it holds, loading stops with an error instead of crashing, every loaded definition saves again,
 // and what it saves loads back to the same names.
 
@@ -7,9 +8,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "effects/EffectLibrary.h"
+#include "effects/EffectModuleFile.h"
+#include "effects/ParticleModule.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
 
@@ -26,6 +31,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     struct TreeReset {
         ~TreeReset() { EffectRegistry::shutdown(); }
     } reset; // runs after both libraries are gone
+    if (data[0] == 'm') {
+        std::unique_ptr<JsonNode> document(parseJsonBytes(reinterpret_cast<const char*>(data + 1), size - 1));
+        std::vector<std::shared_ptr<ParticleModule>> modules;
+        if (!document || !effectModulesFromJson(*document, modules)) {
+            return 0;
+        }
+        std::vector<std::shared_ptr<ParticleModule>> again;
+        if (!effectModulesFromJson(*effectModulesToJson(modules), again) || again.size() != modules.size()) {
+            std::abort();
+        }
+        for (size_t i = 0; i < modules.size(); ++i) {
+            if (std::string(modules[i]->typeName()) != again[i]->typeName()) {
+                std::abort();
+            }
+        }
+        return 0;
+    }
     EffectLibrary library(false, "unused", "fuzz.library");
     if (data[0] == 'z') {
         library.fromCompressedFlexBuffer(data + 1, size - 1);
