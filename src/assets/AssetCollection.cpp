@@ -71,6 +71,7 @@ bool readCollectionItems(const char* text, size_t length, const std::string& pat
 
 int mergeSubAssets(AssetNode& node, std::vector<SubAssetEntry>& entries) {
     AssetDatabase* db = node.database();
+    node.hasSubAssets = true; // the file declares its items (the collection itself is no standalone asset)
     std::unordered_set<AssetNode*> merged;
     for (SubAssetEntry& entry : entries) {
         std::shared_ptr<AssetNode> existing = db != nullptr ? db->nodeById(entry.id) : nullptr;

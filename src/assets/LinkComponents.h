@@ -41,6 +41,8 @@ public:
 
     TextureLink link;
     std::shared_ptr<GpuTexture> texture; // the published texture (bound to the "texture" output)
+    // The output port of the texture; its version rises whenever the published texture changes.
+    TexturePort* textureOutput() const { return textureOutput_; }
 
 private:
     TexturePort* textureOutput_ = nullptr;

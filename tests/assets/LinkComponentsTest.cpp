@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "graph/GraphAsset.h"
 #include "graph/NodeGraph.h"
+#include "graph/TextureSource.h"
 #include "graph/ValueNodes.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
@@ -148,6 +149,7 @@ TEST_F(LinkComponents, TextureLinkPublishesTheLinkedFilesTexture) {
     EXPECT_EQ(follower->texture, first) << "unchanged link: same texture";
 
     // The file asset reloads: a new generation of its resource, a new texture on the output.
+    EXPECT_EQ(static_cast<GraphPort*>(follower->textureOutput()), follower->findOutput("texture"));
     static_cast<TextureFileAsset*>(db.objectById(ids[0]))->reload();
     follower->evaluate();
     EXPECT_EQ(follower->link.generation(), 1);

@@ -91,6 +91,7 @@ TEST(TableCollectionAssetTest, RowsBecomeAssetsOfTheRowKindAndBadRowsAreReported
     EXPECT_EQ(pathOf(table->findChild("hit")), "sounds/hit.ogg");
     EXPECT_EQ(db.findById(parseAssetId(kIdA)), table->findChild("hit").get());
     EXPECT_TRUE(table->findChild("hit")->isSubAsset);
+    EXPECT_TRUE(table->hasSubAssets);
     EXPECT_EQ(collection->items.size(), 2u);
 
     // The table's resources are its rows' files.

@@ -1,4 +1,5 @@
-// Reads the input as an asset meta file, a collection file, an asset table and a clip file's export table. A meta record that reads must
+// Reads the input as an asset meta file, a collection file, an asset table and a clip file's export table, and
+// as the settings of a meta record whose named references are resolved. A meta record that reads must
 // write a text that reads back to the same record (an id hash is kept only beside an id); a clip table never yields more exports than it has
 // bytes.
 
@@ -11,6 +12,7 @@
 #include "FuzzSupport.h"
 #include "assets/AssetCollection.h"
 #include "assets/AssetKinds.h"
+#include "assets/AssetDatabase.h"
 #include "assets/AssetMeta.h"
 #include "assets/ClipExportTable.h"
 #include "assets/TableCollectionAsset.h"
@@ -30,6 +32,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!back.fromJsonText(text.data(), text.size()) || back.id != meta.id || (!meta.id.isNull() && back.idHash != meta.idHash) ||
             back.baseId != meta.baseId || back.labels != meta.labels || back.type.nameHash != meta.type.nameHash) {
             std::abort();
+        }
+    }
+    // The input as a meta record's settings: a resolved name gives a registered node (here only the one
+    // node, which is found when the settings name its own id).
+    {
+        AssetDatabase database;
+        auto node = database.root()->createPath("fuzz/node");
+        auto settings = std::make_shared<AssetMeta>();
+        settings->setId(derivedAssetId(1, "fuzz/node"));
+        settings->settings.assign(reinterpret_cast<const char*>(data), size);
+        node->setMeta(settings);
+        const auto resolver = AssetReferenceResolver::fromPath(database, "fuzz/node");
+        if (resolver == nullptr) std::abort();
+        const std::vector<std::string> names = resolver->names();
+        for (size_t i = 0; i < names.size() && i < 64; ++i) {
+            const auto found = resolver->resolve(names[i]);
+            if (found != nullptr && found != node) std::abort();
         }
     }
     std::vector<ClipExport> exports;
