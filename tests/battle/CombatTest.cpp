@@ -143,7 +143,7 @@ TEST(CombatTest, ShotsWithSharedHitsPassWhatASiblingHitAndOthersDoNot) {
         row.sharedHits = shared;
         const ObjectRow* sharing = arena.rows.add(row);
         arena.place(0, 3000, 1500, false);
-        CharacterObject* near = arena.place(1, 3000, 2500, false);
+        const int32_t nearId = arena.place(1, 3000, 2500, false)->id;
         CharacterObject* far = arena.place(3, 3000, 3500, false);
         std::vector<ProjectileObject*> pair = {launchAlongTheLine(arena, sharing), launchAlongTheLine(arena, sharing)};
         linkSiblingShots(pair);
@@ -152,8 +152,16 @@ TEST(CombatTest, ShotsWithSharedHitsPassWhatASiblingHitAndOthersDoNot) {
             arena.battle->beginInputFrame();
             arena.battle->step(nullptr, nullptr);
         }
-        // Sharing: each enemy takes one shot. Not sharing: both shots end in the nearer one.
-        EXPECT_EQ(near->hitPoints, shared ? 500 : 0);
+        // Sharing: each enemy takes one shot. Not sharing: both shots end in the nearer one, which falls
+        // (and leaves the battle: it is looked up by id, not touched).
+        const auto* nearNow = static_cast<const CharacterObject*>(arena.battle->objects.getObjectByIdOfType(nearId, 0));
+        if (shared) {
+            ASSERT_NE(nearNow, nullptr);
+            EXPECT_EQ(nearNow->hitPoints, 500);
+        } else {
+            EXPECT_TRUE(nearNow == nullptr || !nearNow->isAlive());
+            EXPECT_EQ(arena.battle->getPlayer(1)->statValue(kStatDeaths, 0), 1);
+        }
         EXPECT_EQ(far->hitPoints, shared ? 500 : 1000);
     }
 }
