@@ -2,6 +2,7 @@
 
 #include "BattleTestSupport.h"
 #include "battle/GameModes.h"
+#include "core/Log.h"
 
 // Fighting on a hand-made arena: projectiles hit the first enemy they touch and stop on walls, damage
 // credits kills and deaths, dead players come back after the mode's delay, ability targets stay within
@@ -193,6 +194,18 @@ TEST(CombatTest, AFastForwardedShotStartsItsFlightAheadAndSaysItIsNew) {
         plainArrived = plainArrived < 0 && plain->finishReason == kFinishArrived ? t : plainArrived;
     }
     EXPECT_EQ(plainArrived - aheadArrived, 3);
+}
+
+TEST(CombatTest, AnObjectOfAnotherTypeThanAskedIsReportedAndReturned) {
+    const ObjectRow shotRow = otherRow(6, 9);
+    const ObjectRow areaRow = otherRow(17, 9);
+    const int before = getErrorCount();
+    std::unique_ptr<GameObject> shot(createGameObjectOfType(&shotRow, 1));
+    EXPECT_EQ(getErrorCount(), before);
+    std::unique_ptr<GameObject> area(createGameObjectOfType(&areaRow, 1));
+    EXPECT_EQ(getErrorCount(), before + 1);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->objectType(), 2);
 }
 
 TEST(CombatTest, OnlyShotsThatDealDamageAndFlyFreeCollideOnTheWay) {
