@@ -61,7 +61,7 @@ void recallShot(CharacterObject& character, const AbilityRowInfo& row, const Obj
     if (source == nullptr) {
         return;
     }
-    auto* projectile = static_cast<ProjectileObject*>(createGameObject(shot));
+    auto* projectile = static_cast<ProjectileObject*>(createGameObjectOfType(shot, 1));
     if (projectile == nullptr) {
         return;
     }

@@ -299,7 +299,7 @@ void CharacterObject::fireAbilityVolley(const AbilitySlot& slot) {
             if (angle != 0) {
                 rotateVector(dir, angle);
             }
-            auto* projectile = static_cast<ProjectileObject*>(createGameObject(shotRow));
+            auto* projectile = static_cast<ProjectileObject*>(createGameObjectOfType(shotRow, 1));
             if (projectile == nullptr) {
                 break;
             }

@@ -227,7 +227,7 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
         if (angle != 0) {
             rotateVector(v, angle);
         }
-        auto* projectile = static_cast<ProjectileObject*>(createGameObject(shot));
+        auto* projectile = static_cast<ProjectileObject*>(createGameObjectOfType(shot, 1));
         if (projectile == nullptr) {
             break;
         }

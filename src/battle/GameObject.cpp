@@ -562,6 +562,15 @@ void GameObjectType3::fillRecord(ObjectRecord& out, const RecordContext& context
     }
 }
 
+GameObject* createGameObjectOfType(const ObjectRow* row, int32_t objectType) {
+    GameObject* object = createGameObject(row);
+    if (object != nullptr && object->objectType() != objectType) {
+        reportError(String::format("createGameObjectOfType: row %d makes an object of type %d, not %d", row->globalId,
+                                   object->objectType(), objectType));
+    }
+    return object;
+}
+
 GameObject* createGameObject(const ObjectRow* row) {
     const int32_t table = row != nullptr ? row->table() : 0;
     switch (table) {

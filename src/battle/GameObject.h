@@ -293,6 +293,10 @@ int32_t lerpAngle(int32_t a, int32_t b, int32_t permille);
 // The object of the row's table (6 projectile, 16 character, 17 type 2, 18 type 3), not yet placed,
 // numbered or attached; null (reported) for a row of any other table.
 GameObject* createGameObject(const ObjectRow* row);
+// createGameObject, reporting a row whose object is not of the type asked for. The object is returned all
+// the same; the battle's callers test the row's type first, so a mismatched object is never treated as the
+// type asked for.
+GameObject* createGameObjectOfType(const ObjectRow* row, int32_t objectType);
 
 // ByteStream::writeGlobalId of the object's id (varint kind, varint serial), or a single varint 0 for none.
 void writeObjectReference(ByteStream& stream, const GameObject* object);

@@ -21,7 +21,7 @@ ProjectileObject* fireProjectile(CharacterObject& from, const ObjectRow* shot, i
     if (b == nullptr || from.manager == nullptr || shot == nullptr || shot->objectType() != 1) {
         return nullptr;
     }
-    auto* projectile = static_cast<ProjectileObject*>(createGameObject(shot));
+    auto* projectile = static_cast<ProjectileObject*>(createGameObjectOfType(shot, 1));
     if (projectile == nullptr) {
         return nullptr;
     }

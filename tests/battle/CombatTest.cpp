@@ -2,6 +2,7 @@
 
 #include "BattleTestSupport.h"
 #include "battle/GameModes.h"
+#include "core/Log.h"
 
 // Fighting on a hand-made arena: projectiles hit the first enemy they touch and stop on walls, damage
 // credits kills and deaths, dead players come back after the mode's delay, ability targets stay within
@@ -143,7 +144,7 @@ TEST(CombatTest, ShotsWithSharedHitsPassWhatASiblingHitAndOthersDoNot) {
         row.sharedHits = shared;
         const ObjectRow* sharing = arena.rows.add(row);
         arena.place(0, 3000, 1500, false);
-        CharacterObject* near = arena.place(1, 3000, 2500, false);
+        const int32_t nearId = arena.place(1, 3000, 2500, false)->id;
         CharacterObject* far = arena.place(3, 3000, 3500, false);
         std::vector<ProjectileObject*> pair = {launchAlongTheLine(arena, sharing), launchAlongTheLine(arena, sharing)};
         linkSiblingShots(pair);
@@ -152,8 +153,16 @@ TEST(CombatTest, ShotsWithSharedHitsPassWhatASiblingHitAndOthersDoNot) {
             arena.battle->beginInputFrame();
             arena.battle->step(nullptr, nullptr);
         }
-        // Sharing: each enemy takes one shot. Not sharing: both shots end in the nearer one.
-        EXPECT_EQ(near->hitPoints, shared ? 500 : 0);
+        // Sharing: each enemy takes one shot. Not sharing: both shots end in the nearer one, which falls
+        // (and leaves the battle: it is looked up by id, not touched).
+        const auto* nearNow = static_cast<const CharacterObject*>(arena.battle->objects.getObjectByIdOfType(nearId, 0));
+        if (shared) {
+            ASSERT_NE(nearNow, nullptr);
+            EXPECT_EQ(nearNow->hitPoints, 500);
+        } else {
+            EXPECT_TRUE(nearNow == nullptr || !nearNow->isAlive());
+            EXPECT_EQ(arena.battle->getPlayer(1)->statValue(kStatDeaths, 0), 1);
+        }
         EXPECT_EQ(far->hitPoints, shared ? 500 : 1000);
     }
 }
@@ -185,6 +194,18 @@ TEST(CombatTest, AFastForwardedShotStartsItsFlightAheadAndSaysItIsNew) {
         plainArrived = plainArrived < 0 && plain->finishReason == kFinishArrived ? t : plainArrived;
     }
     EXPECT_EQ(plainArrived - aheadArrived, 3);
+}
+
+TEST(CombatTest, AnObjectOfAnotherTypeThanAskedIsReportedAndReturned) {
+    const ObjectRow shotRow = otherRow(6, 9);
+    const ObjectRow areaRow = otherRow(17, 9);
+    const int before = getErrorCount();
+    std::unique_ptr<GameObject> shot(createGameObjectOfType(&shotRow, 1));
+    EXPECT_EQ(getErrorCount(), before);
+    std::unique_ptr<GameObject> area(createGameObjectOfType(&areaRow, 1));
+    EXPECT_EQ(getErrorCount(), before + 1);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->objectType(), 2);
 }
 
 TEST(CombatTest, OnlyShotsThatDealDamageAndFlyFreeCollideOnTheWay) {
