@@ -26,6 +26,7 @@ namespace ql {
 class ClipFile;
 class GameButton;
 class LinkTextField;
+class PartsAnimator;
 class PanelInputField;
 class TextField;
 class ToggleWidget;
@@ -76,6 +77,7 @@ public:
     TextField* priceField() const { return price_; }
     TextField* walletField() const { return wallet_; }
     TooltipBubble* bubble() const { return bubble_.get(); }
+    PartsAnimator* offerArt() const { return art_.get(); }
     int linkParts() const { return linkParts_; }
     // The links that were opened, in order.
     const std::vector<String>& openedLinks() const { return opened_; }
@@ -104,6 +106,7 @@ private:
     TextField* offerName_ = nullptr;
     TextField* bag_ = nullptr;
     std::unique_ptr<TooltipBubble> bubble_;
+    std::unique_ptr<PartsAnimator> art_; // the chosen offer's picture
     std::unique_ptr<DisplayObject> bubbleContent_;
     const IPlayerWallet* previousWallet_ = nullptr;
     std::vector<String> opened_;
