@@ -87,6 +87,7 @@ std::shared_ptr<ClipFile> ShopShelfPopup::builtInClipFile() {
         w.addShape(11, {{110, 45, 140, 75, 150, 150, 150, 255}});
         w.addShape(12, {{116, 51, 134, 69, 240, 140, 40, 255}});
         w.addShape(13, {{121, 56, 129, 64, 200, 40, 40, 255}});
+        w.addShape(14, {{-190, 82, 190, 114, 232, 224, 204, 255}});
         for (uint16_t id = 50; id <= 60; ++id) {
             w.addTextField(id, String());
         }
@@ -151,6 +152,7 @@ std::shared_ptr<ClipFile> ShopShelfPopup::builtInClipFile() {
                            {53, "info"},
                            {54, "price"},
                            {55, "title"},
+                           {14, "receipts_bg"},
                            {33, "buy"},
                            {32, "notify"}});
         w.addExport(kExport, 40);
@@ -233,6 +235,11 @@ ShopShelfPopup::ShopShelfPopup(int64_t coins) : Popup(ss::kPopupKind), coins_(st
         linkParts_ = fillLinkParts(*info_, String("Buying means you accept the %1 and the %2."), placeholders, links,
                                    ss::kLinkColour);
     }
+    // The receipts scroll inside the lower strip, above the layout.
+    receiptsView_ = std::make_unique<ScrollView>(380.0f, 32.0f);
+    receiptsView_->setPosition(-190.0f, 82.0f);
+    addChild(receiptsView_.get());
+    receiptList_.view = receiptsView_.get();
     tabs_.selectIndex(0);
     selectOffer(0);
     showWallet();
@@ -251,6 +258,31 @@ ShopShelfPopup::~ShopShelfPopup() {
     }
     search_.reset();
     art_.reset(); // the parts leave their slots before the clip goes
+    if (receiptsView_ != nullptr) {
+        receiptsView_->clearContent();
+        receiptsView_->removeFromParent();
+    }
+}
+
+void ShopShelfPopup::addReceipt(const ShelfOffer& offer) {
+    auto row = std::make_unique<TextField>();
+    FontManager* fonts = FontManager::get();
+    row->setFont(fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr);
+    row->setBox({6, 0, 374, 16});
+    row->setAlignFlags(0x10);
+    row->setTextColour({0.3f, 0.3f, 0.34f, 1.0f});
+    row->setText(String::format("%s: %d coins", offer.name, offer.price));
+    receipts_.insert(receipts_.begin(), std::move(row));
+    if (static_cast<int>(receipts_.size()) > kMaxReceipts) {
+        receipts_.pop_back();
+    }
+    receiptList_.items.clear();
+    for (size_t i = 0; i < receipts_.size(); ++i) {
+        receipts_[i]->setPosition(0.0f, 16.0f * static_cast<float>(i));
+        receiptList_.items.push_back(receipts_[i].get());
+    }
+    receiptList_.refill();
+    receiptsView_->scrollTo(0.0f, 0.0f); // the newest at the top
 }
 
 int ShopShelfPopup::priceOfMissing(int resource, int missing) const {
@@ -289,6 +321,9 @@ bool ShopShelfPopup::buy() {
     coins_ -= offer.price;
     owned_ += offer.pieces;
     showWallet();
+    if (receiptsView_ != nullptr) {
+        addReceipt(offer);
+    }
     if (price_ != nullptr) {
         setPrice(*price_, offer.price, ss::kPriceColour); // red once the rest cannot pay it again
     }
@@ -310,7 +345,12 @@ void ShopShelfPopup::showBubble(std::unique_ptr<TooltipBubble> bubble) {
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->layer(PopupManager::kLayerCount - 1).addChild(bubble_.get());
     } else {
-        addChild(bubble_.get());
+        // Without the screen's layers: on top of the tree the shelf is in (its root is in stage space).
+        Sprite* root = this;
+        while (root->getParent() != nullptr) {
+            root = root->getParent();
+        }
+        root->addChild(bubble_.get());
     }
     bubble_->open();
 }

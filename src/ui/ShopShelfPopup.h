@@ -9,6 +9,7 @@
 #include "ui/CheckButton.h"
 #include "ui/Popup.h"
 #include "ui/PriceText.h"
+#include "ui/ScrollView.h"
 
 // The shop shelf: a popup of three offers, one per tab. It shows the chosen offer with its price (red
 // when the wallet cannot pay it), the coins of the wallet, a search entry, the sale terms as an
@@ -78,6 +79,10 @@ public:
     TextField* walletField() const { return wallet_; }
     TooltipBubble* bubble() const { return bubble_.get(); }
     PartsAnimator* offerArt() const { return art_.get(); }
+    // The purchases, newest first, in a scrolling list under the buttons (at most kMaxReceipts).
+    static constexpr int kMaxReceipts = 20;
+    ScrollView* receiptsView() const { return receiptsView_.get(); }
+    int receiptCount() const { return static_cast<int>(receipts_.size()); }
     int linkParts() const { return linkParts_; }
     // The links that were opened, in order.
     const std::vector<String>& openedLinks() const { return opened_; }
@@ -92,6 +97,7 @@ public:
 
 private:
     void showWallet();
+    void addReceipt(const ShelfOffer& offer);
     void showBubble(std::unique_ptr<TooltipBubble> bubble);
     void onLink(int32_t linkId);
 
@@ -107,6 +113,9 @@ private:
     TextField* bag_ = nullptr;
     std::unique_ptr<TooltipBubble> bubble_;
     std::unique_ptr<PartsAnimator> art_; // the chosen offer's picture
+    std::unique_ptr<ScrollView> receiptsView_;
+    std::vector<std::unique_ptr<TextField>> receipts_;
+    ScrollContentList receiptList_;
     std::unique_ptr<DisplayObject> bubbleContent_;
     const IPlayerWallet* previousWallet_ = nullptr;
     std::vector<String> opened_;

@@ -100,6 +100,13 @@ TEST_F(ShopShelfTest, BuyingPaysSendsThePiecesFlyingAndARefusalShowsWhatIsMissin
         EXPECT_EQ(dynamic_cast<ResourceCostBubble*>(shelf->bubble()) != nullptr, s.costBubble) << s.tab;
         EXPECT_EQ(shelf->bubble()->getParent(), &popups->layer(PopupManager::kLayerCount - 1)); // topmost layer
     }
+    // Two purchases, newest first, in the receipts list.
+    ASSERT_EQ(shelf->receiptCount(), 2);
+    ScrollView* receipts = shelf->receiptsView();
+    ASSERT_EQ(receipts->content().getNumChildren(), 2);
+    auto* newest = static_cast<TextField*>(receipts->content().getChildAt(0));
+    EXPECT_EQ(newest->getText().view(), "Card pack: 80 coins");
+    EXPECT_FLOAT_EQ(receipts->content().getChildAt(1)->getY(), 16.0f);
     // An offer the wallet cannot pay shows its price in red.
     EXPECT_EQ(shelf->priceField()->getTextColour(), argbToRgba(price_text::kUnaffordable));
     // The pieces fly to the bag, which counts them as they arrive.
