@@ -104,6 +104,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         int selected = 0;
         int links = 0;
         int toggle = -1;
+        int receipts = 0;
         bool bubble = false;
     } shelf;
     {
@@ -255,6 +256,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 shelf.links = shelfPopup->linkParts();
                 shelf.toggle = shelfPopup->toggle() != nullptr ? shelfPopup->toggle()->getCurrentState() : -1;
                 shelf.bubble = shelfPopup->bubble() != nullptr;
+                shelf.receipts = shelfPopup->receiptCount();
             }
         }
         cachedRenders = board.renderCount();
@@ -294,9 +296,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     }
     if (shelf.shown) {
         std::printf(", the shop shelf in the popup (offer %d of 3 at %s, %lld coins left, %d pieces in the bag "
-                    "and %d flying, search \"%s\" with %d characters selected, %d link parts, toggle state %d%s)",
+                    "and %d flying, %d receipt(s), search \"%s\" with %d characters selected, %d link parts, toggle "
+                    "state %d%s)",
                     shelf.offer + 1, shelf.price.c_str(), shelf.coins, shelf.owned - shelf.flying, shelf.flying,
-                    shelf.search.c_str(), shelf.selected, shelf.links, shelf.toggle,
+                    shelf.receipts, shelf.search.c_str(), shelf.selected, shelf.links, shelf.toggle,
                     shelf.bubble ? ", a bubble over the buy button" : "");
     }
     std::printf(", torch smoke of %u particle quads in the last frame", particleQuads);
