@@ -46,7 +46,7 @@ inline constexpr const char kRefundUrl[] = "https://example.com/refund-rules";
 struct ShelfOffer {
     const char* name;
     int price;   // coins
-    int pieces;  // what flies to the wallet
+    int pieces;  // what flies to the bag
     int kind;    // flying-item kind
 };
 
