@@ -21,6 +21,8 @@ packages=(
   libspirv-cross-c-shared-dev glslang-tools spirv-tools
   # reference libraries the benchmarks compare against
   libprotobuf-dev rapidjson-dev libsimdjson-dev
+  # content tools (flatc makes the layout documents of content/ui)
+  flatbuffers-compiler
 )
 
 missing=()

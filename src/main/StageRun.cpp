@@ -37,6 +37,8 @@
 #include "ui/OffscreenImage.h"
 #include "ui/Popup.h"
 #include "ui/InputField.h"
+#include "ui/LayoutContainer.h"
+#include "ui/LayoutDocumentBytes.h"
 #include "ui/PopupManager.h"
 #include "ui/RenderTargetView.h"
 #include "ui/ShopShelfPopup.h"
@@ -113,6 +115,50 @@ std::array<float, 16> markerMatrix(float angle, float x, float y, float width, f
     return {c * sx, 0, -s * sz, 0, 0, sy, 0, 0, s * sx, 0, c * sz, 0, tx, ty, 0.5f, 1};
 }
 
+// The bytes of a content file of at most `cap` bytes (empty when missing or larger).
+std::vector<uint8_t> readContentFile(const std::string& path, size_t cap) {
+    std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        return bytes;
+    }
+    bytes.resize(cap + 1);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    if (bytes.size() > cap) {
+        bytes.clear();
+    }
+    return bytes;
+}
+
+// Where the side column's two images go: the shipped side layout document solved for the screen, or the
+// places it describes when the document is missing or refused. The number of images it placed.
+int placeSideColumn(const std::string& contentDir, ql::Matrix2x3& card, ql::Matrix2x3& exported) {
+    card.tx = 880;
+    card.ty = 40;
+    exported.tx = 880;
+    exported.ty = 160;
+    const std::vector<uint8_t> bytes = readContentFile(contentDir + "/ui/stage_side_layout.bin", 1u << 20);
+    ql::LayoutContainer side{ql::String("stage_side")};
+    side.node().setSizeRule(static_cast<float>(kWidth), static_cast<float>(kHeight), ql::LayoutNode::kNoAspect);
+    if (bytes.empty() || !ql::applyLayoutDocumentBytes(side, bytes.data(), bytes.size())) {
+        return 0;
+    }
+    side.layout();
+    int placed = 0;
+    if (const ql::LayoutElement* e = side.findElement(ql::String("card"))) {
+        card.tx = e->rect.x;
+        card.ty = e->rect.y;
+        ++placed;
+    }
+    if (const ql::LayoutElement* e = side.findElement(ql::String("export"))) {
+        exported.tx = e->rect.x;
+        exported.ty = e->rect.y;
+        ++placed;
+    }
+    return placed;
+}
+
 // The loading screen of the shipped main clip file (null when the file or the export is missing).
 std::unique_ptr<ql::MovieClip> loadingClip(const std::string& contentDir, std::shared_ptr<ql::ClipFile>& file) {
     FILE* f = std::fopen((contentDir + "/ui/main.qc").c_str(), "rb");
@@ -150,6 +196,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     long long previewPixels = -1;   // lit pixels of the preview the last frame was copied into
     bool exportDrawn = false;   // the loading screen's export shown through its export texture
     const uint64_t capturesBefore = ql::BlurBackdrop::totalCaptures();
+    int sidePlaced = 0; // images of the side column its layout document placed
     // The shelf's texts: a glyph cache and a font manager with one font, unless the program made them.
     const bool ownGlyphs = ql::GlyphCache::get() == nullptr && ql::GlyphCache::create(512, 512) != nullptr;
     const bool ownFonts = ql::FontManager::get() == nullptr;
@@ -169,6 +216,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         int selected = 0;
         int links = 0;
         int toggle = -1;
+        int receipts = 0;
         bool bubble = false;
     } shelf;
     {
@@ -195,15 +243,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         place.tx = 224;
         board.setMatrix(place);
         stage.root().addChild(&board);
+        // The side column's places, from its layout document.
+        ql::Matrix2x3 cardPlace;
+        ql::Matrix2x3 exportPlace;
+        sidePlaced = placeSideColumn(contentDir, cardPlace, exportPlace);
         // The loading screen of the main clip file as a small image pre-rendered into a strip of its frames.
         std::shared_ptr<ql::ClipFile> clipFile;
         std::unique_ptr<ql::OffscreenImage> card;
         if (auto clip = loadingClip(contentDir, clipFile)) {
             card = std::make_unique<ql::OffscreenImage>(std::move(clip), 192, 108);
-            ql::Matrix2x3 right;
-            right.tx = 880;
-            right.ty = 40;
-            card->setMatrix(right);
+            card->setMatrix(cardPlace);
             stage.root().addChild(card.get());
         }
         // Torch smoke of the effect library rising at the bottom left, beside the board.
@@ -259,7 +308,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             }
             if (exportTexture && exportTexture->render(renderer.batches())) {
                 // The target's texture below the card (its rows stored bottom first: the view flips them).
-                exportView = std::make_unique<ql::RenderTargetView>(96, 54, ql::QuadRect{880, 160, 976, 214},
+                exportView = std::make_unique<ql::RenderTargetView>(96, 54,
+                                                                    ql::QuadRect{exportPlace.tx, exportPlace.ty,
+                                                                                 exportPlace.tx + 96, exportPlace.ty + 54},
                                                                     exportTexture->textureSlot.texture);
                 stage.root().addChild(exportView.get());
                 exportDrawn = true;
@@ -377,6 +428,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 shelf.links = shelfPopup->linkParts();
                 shelf.toggle = shelfPopup->toggle() != nullptr ? shelfPopup->toggle()->getCurrentState() : -1;
                 shelf.bubble = shelfPopup->bubble() != nullptr;
+                shelf.receipts = shelfPopup->receiptCount();
             }
         }
         cachedRenders = board.renderCount();
@@ -413,14 +465,18 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     if (exportDrawn) {
         std::printf(", its export drawn into a 96 x 54 clip-export texture");
     }
+    if (sidePlaced > 0) {
+        std::printf(" (%d side images placed by the side layout document)", sidePlaced);
+    }
     if (softPixels >= 0) {
         std::printf(", %lld colours in the board beside the popup (3 when sharp)", softPixels);
     }
     if (shelf.shown) {
         std::printf(", the shop shelf in the popup (offer %d of 3 at %s, %lld coins left, %d pieces in the bag "
-                    "and %d flying, search \"%s\" with %d characters selected, %d link parts, toggle state %d%s)",
+                    "and %d flying, %d receipt(s), search \"%s\" with %d characters selected, %d link parts, toggle "
+                    "state %d%s)",
                     shelf.offer + 1, shelf.price.c_str(), shelf.coins, shelf.owned - shelf.flying, shelf.flying,
-                    shelf.search.c_str(), shelf.selected, shelf.links, shelf.toggle,
+                    shelf.receipts, shelf.search.c_str(), shelf.selected, shelf.links, shelf.toggle,
                     shelf.bubble ? ", a bubble over the buy button" : "");
     }
     std::printf(", torch smoke of %u particle quads in the last frame", particleQuads);

@@ -48,7 +48,7 @@ PlainBubble::PlainBubble(DisplayObject* target, DisplayObject* shown)
     if (shown_ != nullptr) {
         content().addChild(shown_);
         const QuadRect box = shown_->getBounds();
-        setContentSize(box.right, box.bottom);
+        resizeBackground(box.right, box.bottom);
     }
     setActive(true);
 }
@@ -104,7 +104,7 @@ void RowBubble::fitContent() {
             child->setX(child->getX() + (width_ - (box.right - box.left)) / 2.0f - box.left);
         }
     }
-    setContentSize(width_, height_);
+    resizeBackground(width_, height_);
 }
 
 ResourceCostBubble::ResourceCostBubble(DisplayObject* target, int kind, int amount, int secondAmount)

@@ -13,6 +13,7 @@
 #include "ui/InputField.h"
 #include "ui/LinkTextField.h"
 #include "ui/MovieClip.h"
+#include "ui/PartsAnimator.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
 
@@ -34,7 +35,7 @@ struct FieldBox {
 };
 constexpr FieldBox kFieldBoxes[] = {
     {"search", {-185, -68, 55, -47}, 0x10, false},    {"wallet", {70, -68, 190, -47}, 0x11, false},
-    {"bag", {70, -35, 190, -14}, 0x11, false},        {"offer_name", {-185, -30, -25, 30}, 0x12, true},
+    {"bag", {70, -35, 190, -14}, 0x11, false},        {"offer_name", {-135, -30, -25, 30}, 0x12, true},
     {"info", {-10, -8, 190, 40}, 0x10, true},         {"price", {-190, 45, -20, 75}, 0x12, false},
     {"label", {-10, 45, 90, 75}, 0x12, false},        {"title", {-190, -118, 190, -112}, 0x12, false},
     {"tab_label_0", {-190, -110, -70, -84}, 0x12, false}, {"tab_label_1", {-60, -110, 60, -84}, 0x12, false},
@@ -86,6 +87,7 @@ std::shared_ptr<ClipFile> ShopShelfPopup::builtInClipFile() {
         w.addShape(11, {{110, 45, 140, 75, 150, 150, 150, 255}});
         w.addShape(12, {{116, 51, 134, 69, 240, 140, 40, 255}});
         w.addShape(13, {{121, 56, 129, 64, 200, 40, 40, 255}});
+        w.addShape(14, {{-190, 82, 190, 114, 232, 224, 204, 255}});
         for (uint16_t id = 50; id <= 60; ++id) {
             w.addTextField(id, String());
         }
@@ -108,6 +110,34 @@ std::shared_ptr<ClipFile> ShopShelfPopup::builtInClipFile() {
         w.addTimelineFrames(31, {{30, "plain"}, {12, "mark"}, {13, "alt"}}, looks);
         w.addTimeline(32, {{31, toggle_widget::kInnerClip}});
         w.addTimeline(33, {{10, "face"}, {56, "label"}});
+        // The offers' pictures: three parts each (back, main, front), popping in from their "show" frame.
+        const uint8_t colours[ss::kOfferCount][3] = {{150, 80, 200}, {220, 80, 150}, {70, 120, 220}};
+        ColorTransform faint;
+        faint.setAlpha(0.3f);
+        ColorTransform half;
+        half.setAlpha(0.65f);
+        const uint16_t faintIndex = w.addColorTransform(faint);
+        const uint16_t halfIndex = w.addColorTransform(half);
+        std::vector<ClipFileFrame> pop(3);
+        pop[0] = {{{0, 0xFFFF, faintIndex}}, String(PartsAnimator::kShowLabel)};
+        pop[1] = {{{0, 0xFFFF, halfIndex}}, String()};
+        pop[2] = {{{0, 0xFFFF, 0xFFFF}}, String()};
+        for (int i = 0; i < ss::kOfferCount; ++i) {
+            const uint8_t* c = colours[i];
+            const auto id = static_cast<uint16_t>(70 + 3 * i);
+            w.addShape(id, {{-185, -25, -135, 25, static_cast<uint8_t>(c[0] / 2 + 127), static_cast<uint8_t>(c[1] / 2 + 127),
+                             static_cast<uint8_t>(c[2] / 2 + 127), 255}});
+            w.addShape(static_cast<uint16_t>(id + 1), {{-175, -15, -145, 15, c[0], c[1], c[2], 255}});
+            w.addShape(static_cast<uint16_t>(id + 2), {{-170, -11, -162, -3, 255, 255, 255, 255}});
+            for (int part = 0; part < 3; ++part) {
+                const std::string name = "offer_" + std::to_string(i) + PartsAnimator::kPartSuffixes[part];
+                const auto timeline = static_cast<uint16_t>(80 + 3 * i + part);
+                w.addTimelineFrames(timeline, {{static_cast<uint16_t>(id + part), "art"}}, pop);
+                w.addExport(String(name.c_str()), timeline);
+            }
+        }
+        w.addTimeline(42, {});
+        w.addTimeline(41, {{42, PartsAnimator::kSlotNames[0]}, {42, PartsAnimator::kSlotNames[1]}, {42, PartsAnimator::kSlotNames[2]}});
         w.addTimeline(40, {{1, "bg"},
                            {21, kTabNames[0]},
                            {22, kTabNames[1]},
@@ -117,10 +147,12 @@ std::shared_ptr<ClipFile> ShopShelfPopup::builtInClipFile() {
                            {51, "wallet"},
                            {57, "bag"},
                            {9, "card"},
+                           {41, "card_art"},
                            {52, "offer_name"},
                            {53, "info"},
                            {54, "price"},
                            {55, "title"},
+                           {14, "receipts_bg"},
                            {33, "buy"},
                            {32, "notify"}});
         w.addExport(kExport, 40);
@@ -203,6 +235,11 @@ ShopShelfPopup::ShopShelfPopup(int64_t coins) : Popup(ss::kPopupKind), coins_(st
         linkParts_ = fillLinkParts(*info_, String("Buying means you accept the %1 and the %2."), placeholders, links,
                                    ss::kLinkColour);
     }
+    // The receipts scroll inside the lower strip, above the layout.
+    receiptsView_ = std::make_unique<ScrollView>(380.0f, 32.0f);
+    receiptsView_->setPosition(-190.0f, 82.0f);
+    addChild(receiptsView_.get());
+    receiptList_.view = receiptsView_.get();
     tabs_.selectIndex(0);
     selectOffer(0);
     showWallet();
@@ -220,6 +257,32 @@ ShopShelfPopup::~ShopShelfPopup() {
         bubble_->removeFromParent();
     }
     search_.reset();
+    art_.reset(); // the parts leave their slots before the clip goes
+    if (receiptsView_ != nullptr) {
+        receiptsView_->clearContent();
+        receiptsView_->removeFromParent();
+    }
+}
+
+void ShopShelfPopup::addReceipt(const ShelfOffer& offer) {
+    auto row = std::make_unique<TextField>();
+    FontManager* fonts = FontManager::get();
+    row->setFont(fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr);
+    row->setBox({6, 0, 374, 16});
+    row->setAlignFlags(0x10);
+    row->setTextColour({0.3f, 0.3f, 0.34f, 1.0f});
+    row->setText(String::format("%s: %d coins", offer.name, offer.price));
+    receipts_.insert(receipts_.begin(), std::move(row));
+    if (static_cast<int>(receipts_.size()) > kMaxReceipts) {
+        receipts_.pop_back();
+    }
+    receiptList_.items.clear();
+    for (size_t i = 0; i < receipts_.size(); ++i) {
+        receipts_[i]->setPosition(0.0f, 16.0f * static_cast<float>(i));
+        receiptList_.items.push_back(receipts_[i].get());
+    }
+    receiptList_.refill();
+    receiptsView_->scrollTo(0.0f, 0.0f); // the newest at the top
 }
 
 int ShopShelfPopup::priceOfMissing(int resource, int missing) const {
@@ -234,6 +297,11 @@ void ShopShelfPopup::selectOffer(int index) {
         tabs_.selectIndex(index); // the tab shows checked (its select hook may come back here)
     }
     const ShelfOffer& offer = offers()[static_cast<size_t>(index)];
+    // The offer's picture pops in on the card.
+    art_.reset();
+    if (MovieClip* host = getClip() != nullptr ? getClip()->findMovieClip("card_art") : nullptr) {
+        art_ = std::make_unique<PartsAnimator>(file_.get(), String::format("offer_%d", index), host, false);
+    }
     if (offerName_ != nullptr) {
         offerName_->setText(String::format("%s\n%d pieces", offer.name, offer.pieces));
     }
@@ -253,6 +321,9 @@ bool ShopShelfPopup::buy() {
     coins_ -= offer.price;
     owned_ += offer.pieces;
     showWallet();
+    if (receiptsView_ != nullptr) {
+        addReceipt(offer);
+    }
     if (price_ != nullptr) {
         setPrice(*price_, offer.price, ss::kPriceColour); // red once the rest cannot pay it again
     }
@@ -274,7 +345,12 @@ void ShopShelfPopup::showBubble(std::unique_ptr<TooltipBubble> bubble) {
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->layer(PopupManager::kLayerCount - 1).addChild(bubble_.get());
     } else {
-        addChild(bubble_.get());
+        // Without the screen's layers: on top of the tree the shelf is in (its root is in stage space).
+        Sprite* root = this;
+        while (root->getParent() != nullptr) {
+            root = root->getParent();
+        }
+        root->addChild(bubble_.get());
     }
     bubble_->open();
 }

@@ -9,6 +9,7 @@
 #include "ui/CheckButton.h"
 #include "ui/Popup.h"
 #include "ui/PriceText.h"
+#include "ui/ScrollView.h"
 
 // The shop shelf: a popup of three offers, one per tab. It shows the chosen offer with its price (red
 // when the wallet cannot pay it), the coins of the wallet, a search entry, the sale terms as an
@@ -26,6 +27,7 @@ namespace ql {
 class ClipFile;
 class GameButton;
 class LinkTextField;
+class PartsAnimator;
 class PanelInputField;
 class TextField;
 class ToggleWidget;
@@ -44,7 +46,7 @@ inline constexpr const char kRefundUrl[] = "https://example.com/refund-rules";
 struct ShelfOffer {
     const char* name;
     int price;   // coins
-    int pieces;  // what flies to the wallet
+    int pieces;  // what flies to the bag
     int kind;    // flying-item kind
 };
 
@@ -76,6 +78,11 @@ public:
     TextField* priceField() const { return price_; }
     TextField* walletField() const { return wallet_; }
     TooltipBubble* bubble() const { return bubble_.get(); }
+    PartsAnimator* offerArt() const { return art_.get(); }
+    // The purchases, newest first, in a scrolling list under the buttons (at most kMaxReceipts).
+    static constexpr int kMaxReceipts = 20;
+    ScrollView* receiptsView() const { return receiptsView_.get(); }
+    int receiptCount() const { return static_cast<int>(receipts_.size()); }
     int linkParts() const { return linkParts_; }
     // The links that were opened, in order.
     const std::vector<String>& openedLinks() const { return opened_; }
@@ -90,6 +97,7 @@ public:
 
 private:
     void showWallet();
+    void addReceipt(const ShelfOffer& offer);
     void showBubble(std::unique_ptr<TooltipBubble> bubble);
     void onLink(int32_t linkId);
 
@@ -104,6 +112,10 @@ private:
     TextField* offerName_ = nullptr;
     TextField* bag_ = nullptr;
     std::unique_ptr<TooltipBubble> bubble_;
+    std::unique_ptr<PartsAnimator> art_; // the chosen offer's picture
+    std::unique_ptr<ScrollView> receiptsView_;
+    std::vector<std::unique_ptr<TextField>> receipts_;
+    ScrollContentList receiptList_;
     std::unique_ptr<DisplayObject> bubbleContent_;
     const IPlayerWallet* previousWallet_ = nullptr;
     std::vector<String> opened_;

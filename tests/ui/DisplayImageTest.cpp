@@ -463,10 +463,11 @@ TEST_F(DisplayImageTest, TheShopShelfShowsItsTabsPricesEntrySelectionAndLinks) {
         shelf.setPosition(200, 120);
         stage.root().addChild(&shelf);
         shelf.selectOffer(2); // the third tab, price 80: affordable
+        ASSERT_TRUE(shelf.buy()); // a receipt in the lower strip; 20 coins left, the price now red
         shelf.search()->setActive(true);
         shelf.search()->view().insertText(String("card packs"));
         shelf.search()->view().select(5, 5);
-        shelf.update(0.0f);
+        shelf.update(0.2f); // the purchase bubble is open
         const test::RgbaImage image = drawWithStageRenderer(stage, 400, 240);
         // The third tab's bar is lit (checked), the first's is not; the buy button is green.
         auto at = [&](uint32_t x, uint32_t y) { return &image.pixels[(static_cast<size_t>(y) * 400 + x) * 4]; };

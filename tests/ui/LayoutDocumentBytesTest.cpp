@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -169,6 +171,32 @@ TEST(LayoutDocumentBytes, SizesAndCountsBeyondTheCapsAreRefused) {
                   EXPECT_FALSE(readLayoutDocument(huge.data(), huge.size(), out));
               }),
               2);
+}
+
+TEST(LayoutDocumentBytes, TheShippedSideLayoutPlacesTheStageScreensImages) {
+    const char* root = std::getenv("QL_SOURCE_DIR");
+    const std::string path = std::string(root != nullptr ? root : ".") + "/content/ui/stage_side_layout.bin";
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        GTEST_SKIP() << path << " is not there";
+    }
+    std::vector<uint8_t> bytes(4096);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    LayoutContainer side{"stage_side"};
+    side.node().setSizeRule(1136, 640, LayoutNode::kNoAspect);
+    ASSERT_TRUE(applyLayoutDocumentBytes(side, bytes.data(), bytes.size()));
+    side.layout();
+    const LayoutElement* card = side.findElement(String("card"));
+    const LayoutElement* exported = side.findElement(String("export"));
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(exported, nullptr);
+    EXPECT_FLOAT_EQ(card->rect.x, 880.0f); // 64 from the right edge
+    EXPECT_FLOAT_EQ(card->rect.y, 40.0f);
+    EXPECT_FLOAT_EQ(card->rect.width, 192.0f);
+    EXPECT_FLOAT_EQ(exported->rect.x, 880.0f); // left edges aligned
+    EXPECT_FLOAT_EQ(exported->rect.y, 160.0f); // 12 under the card
+    EXPECT_FLOAT_EQ(exported->rect.height, 54.0f);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "ui/CostBubbles.h"
 #include "ui/InputField.h"
 #include "ui/LinkTextField.h"
+#include "ui/MovieClip.h"
+#include "ui/PartsAnimator.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
 #include "ui/ShopShelfPopup.h"
@@ -72,6 +74,12 @@ TEST_F(ShopShelfTest, BuyingPaysSendsThePiecesFlyingAndARefusalShowsWhatIsMissin
     EXPECT_EQ(playerWallet(), shelf);
     EXPECT_EQ(shelf->selectedOffer(), 0);
     EXPECT_EQ(shelf->priceField()->getText().view(), "120");
+    // The chosen offer's picture: its three parts in the card's slots.
+    ASSERT_NE(shelf->offerArt(), nullptr);
+    EXPECT_EQ(shelf->offerArt()->partCount(), 3);
+    MovieClip* slot = shelf->getClip()->findMovieClip("card_art")->findMovieClip(PartsAnimator::kSlotNames[1]);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->getNumChildren(), 1);
     EXPECT_EQ(shelf->walletField()->getText().view(), "200 coins");
 
     struct Step {
@@ -84,6 +92,7 @@ TEST_F(ShopShelfTest, BuyingPaysSendsThePiecesFlyingAndARefusalShowsWhatIsMissin
     for (const Step& s : steps) {
         shelf->selectOffer(s.tab);
         EXPECT_EQ(shelf->selectedOffer(), s.tab);
+        EXPECT_EQ(slot->getNumChildren(), 1) << s.tab; // the previous offer's parts went
         EXPECT_EQ(shelf->buy(), s.paid) << s.tab;
         EXPECT_EQ(shelf->coins(), s.coins) << s.tab;
         EXPECT_EQ(shelf->ownedItems(), s.owned) << s.tab;
@@ -91,6 +100,13 @@ TEST_F(ShopShelfTest, BuyingPaysSendsThePiecesFlyingAndARefusalShowsWhatIsMissin
         EXPECT_EQ(dynamic_cast<ResourceCostBubble*>(shelf->bubble()) != nullptr, s.costBubble) << s.tab;
         EXPECT_EQ(shelf->bubble()->getParent(), &popups->layer(PopupManager::kLayerCount - 1)); // topmost layer
     }
+    // Two purchases, newest first, in the receipts list.
+    ASSERT_EQ(shelf->receiptCount(), 2);
+    ScrollView* receipts = shelf->receiptsView();
+    ASSERT_EQ(receipts->content().getNumChildren(), 2);
+    auto* newest = static_cast<TextField*>(receipts->content().getChildAt(0));
+    EXPECT_EQ(newest->getText().view(), "Card pack: 80 coins");
+    EXPECT_FLOAT_EQ(receipts->content().getChildAt(1)->getY(), 16.0f);
     // An offer the wallet cannot pay shows its price in red.
     EXPECT_EQ(shelf->priceField()->getTextColour(), argbToRgba(price_text::kUnaffordable));
     // The pieces fly to the bag, which counts them as they arrive.
