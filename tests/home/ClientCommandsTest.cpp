@@ -1129,6 +1129,19 @@ TEST_F(ClientCommandsTest, ReleaseTextsFollowTheNewestTrack) {
     base->setIntByName("Int3", 0);
 }
 
+TEST_F(ClientCommandsTest, TheContextKnowsItsLogicAndTheModelValue37) {
+    EXPECT_EQ(context().getLogic(), &logic_);
+    HomeContext loose;
+    EXPECT_EQ(loose.getLogic(), nullptr);
+
+    EXPECT_TRUE(isModelValue37Zero()) << "no current model";
+    setCurrentHomeModel(&model());
+    EXPECT_TRUE(isModelValue37Zero()) << "no entry: 0";
+    model().configValues.push_back({37, 4});
+    EXPECT_FALSE(isModelValue37Zero());
+    setCurrentHomeModel(nullptr);
+}
+
 TEST_F(ClientCommandsTest, RewardGridLayout) {
     // Mode 1: cells of 40 x 30 grow to 50 x 40; six columns from x = 300 - 25 x 5 = 175.
     const std::vector<GridCell> wide = layoutRewardGrid(1, 8, 40, 30, 600);
