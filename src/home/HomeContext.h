@@ -30,6 +30,7 @@ class PlayerState;
 
 class Command;
 class HomeEntry;
+class HomeLogic;
 struct GrantBundle;
 struct GrantUnit;
 
@@ -349,6 +350,9 @@ public:
     // queue flag held before (the flag read is dropped).
     void decode(ByteStream& stream);
 
+    // The logic that adopted the context (set by HomeLogic when it takes it); null before.
+    HomeLogic* getLogic() const { return logic_; }
+    void setLogic(HomeLogic* logic) { logic_ = logic; }
     // Never null.
     HomeContextListener* getListener() const { return listener_.get(); }
     HomeEventSink* getEventSink() const { return listener_.get(); }
@@ -478,6 +482,7 @@ private:
     std::unique_ptr<HomeSettings> settings_;
     std::unique_ptr<HomeModel> model_;
     std::unique_ptr<int32_t> randomState_;
+    HomeLogic* logic_ = nullptr;
     int64_t arrivalTicks_ = 0;
     bool hasArrival_ = false;
 };

@@ -85,6 +85,9 @@ void HomeLogic::setHomeContext(std::unique_ptr<HomeContext> context) {
         return;
     }
     context_ = std::move(context);
+    if (context_ != nullptr) {
+        context_->setLogic(this);
+    }
 }
 
 void HomeLogic::tick() {

@@ -407,6 +407,10 @@ HomeModel* currentHomeModel() {
     return gCurrentHomeModel;
 }
 
+bool isModelValue37Zero() {
+    return gCurrentHomeModel == nullptr || gCurrentHomeModel->getIntValue(37, 0) == 0;
+}
+
 void setCurrentHomeModel(HomeModel* model) {
     gCurrentHomeModel = model;
 }

@@ -206,6 +206,9 @@ HomeModel* currentHomeModel();
 // Set by the home mode when it starts (not owned) and cleared (null) when it leaves.
 void setCurrentHomeModel(HomeModel* model);
 
+// The current model's int value 37 (0 without an entry or without a current model) is 0.
+bool isModelValue37Zero();
+
 // The current model's first profile entry with the id; null when there is none or no current model.
 ProfileEntry* findProfileEntryById(int32_t id);
 

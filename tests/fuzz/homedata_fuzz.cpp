@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -18,7 +19,14 @@
 #include "core/String.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "home/HomeContext.h"
 #include "home/HomeDataBody.h"
+#include "home/HomeLogic.h"
+#include "home/HomeScreenModel.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
 
 namespace {
 
@@ -34,6 +42,36 @@ std::string encoded(const HomeDataBody& body) {
     ByteStream stream(256);
     body.encode(stream);
     return std::string(stream.getData(), static_cast<size_t>(stream.getLength()));
+}
+
+// The home logic's questions over an accepted body: the offer checks and timers, the reward lists of
+// the tracks, the screens' texts. None may fail on whatever the body holds.
+void askTheLogic(HomeDataBody& body) {
+    std::unique_ptr<PlayerState> state = body.takePlayerState();
+    HomeLogic logic;
+    logic.init(body.takeContext(), state.get(), body.getHomeValue());
+    const HomeSettings* settings = logic.getProgress();
+    if (settings == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < settings->bundles.size() && i < 64; ++i) {
+        (void)logic.checkOpenOffer(static_cast<int32_t>(i), nullptr);
+        (void)logic.checkOfferClaim(settings->bundles[i]->offerId());
+        (void)logic.offerSecondsLeft(*settings->bundles[i]);
+    }
+    for (size_t i = 0; i < settings->entries.size() && i < 16; ++i) {
+        RewardEntryList rewards;
+        logic.collectDefaultTrackRewards(settings->entries[i]->number, rewards);
+    }
+    const int32_t points = settings->headValues[HomeSettings::kBestScoreTotal];
+    (void)tierTextFor(logic, 1, points);
+    (void)tierTextFor(logic, 7, points);
+    if (const DataTable* characters = DataTables::getTable(16); characters != nullptr) {
+        for (int i = 0; i < characters->rowCount(); ++i) {
+            (void)releaseTextFor(logic, characters->rowAt(i));
+        }
+    }
+    logic.destroy();
 }
 
 HomeDataBody* held = nullptr;
@@ -72,5 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(second.decode(again));
     check(encoded(second) == first);
     heldBytes = first;
+    askTheLogic(second);
     return 0;
 }

@@ -30,6 +30,7 @@
 #include "data/rows/Table58Data.h"
 #include "data/rows/Table29Data.h"
 #include "data/rows/Table44Data.h"
+#include "data/CsvRow.h"
 #include "data/DataTable.h"
 #include "CommandTestSupport.h"
 
@@ -1088,6 +1089,57 @@ TEST_F(ClientCommandsTest, ScreenChoicesOverTheModel) {
         EXPECT_TRUE(isTargetSelectionBlockedBy(kind)) << kind;
     }
     EXPECT_FALSE(isTargetSelectionBlockedBy(91));
+}
+
+// A character released with a later progress track: its release track while too early, the next-release
+// wording (premium, reached, the tier that rewards it) one track before, nothing once released.
+TEST_F(ClientCommandsTest, ReleaseTextsFollowTheNewestTrack) {
+    CsvRow* base = findBaseTable23Row(knight_)->getCsvRow();
+    ASSERT_NE(base, nullptr);
+    base->setIntByName("Int3", 2);
+    const RewardEntry knight(3, 1, const_cast<GameData*>(knight_), 0);
+    std::vector<TierRow> tiers(logic_.getTierTable().rows());
+    TierRow tier;
+    tier.kind = 10;
+    tier.trackId = 1;
+    tier.threshold = 5;
+    tier.level = 2;
+    tier.reward = &knight;
+    tiers.push_back(tier);
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+
+    ReleaseText text = releaseTextFor(logic_, knight_);
+    EXPECT_EQ(text.kind, ReleaseText::kReleaseTrack) << "no track yet: too early";
+    EXPECT_EQ(text.releaseTrack, 2);
+    addTrack(1, 0);
+    text = releaseTextFor(logic_, knight_);
+    EXPECT_EQ(text.kind, ReleaseText::kNextRelease);
+    EXPECT_FALSE(text.premium);
+    EXPECT_FALSE(text.reached);
+    EXPECT_EQ(text.tierIndex, 2);
+    progress().findTrack(1)->value = 5;
+    progress().findTrack(1)->done = true;
+    text = releaseTextFor(logic_, knight_);
+    EXPECT_TRUE(text.premium);
+    EXPECT_TRUE(text.reached);
+    addTrack(2, 0);
+    EXPECT_FALSE(releaseTextFor(logic_, knight_).isShown()) << "released";
+    EXPECT_FALSE(context().isRowTooEarly(knight_));
+    EXPECT_FALSE(context().isRowNextRelease(knight_));
+    base->setIntByName("Int3", 0);
+}
+
+TEST_F(ClientCommandsTest, TheContextKnowsItsLogicAndTheModelValue37) {
+    EXPECT_EQ(context().getLogic(), &logic_);
+    HomeContext loose;
+    EXPECT_EQ(loose.getLogic(), nullptr);
+
+    EXPECT_TRUE(isModelValue37Zero()) << "no current model";
+    setCurrentHomeModel(&model());
+    EXPECT_TRUE(isModelValue37Zero()) << "no entry: 0";
+    model().configValues.push_back({37, 4});
+    EXPECT_FALSE(isModelValue37Zero());
+    setCurrentHomeModel(nullptr);
 }
 
 TEST_F(ClientCommandsTest, RewardGridLayout) {

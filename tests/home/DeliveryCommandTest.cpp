@@ -44,8 +44,12 @@ private:
 
 class DeliveryCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override { setDataReferenceResolver(&rows_); }
-    void TearDown() override { setDataReferenceResolver(nullptr); }
+    // The resolver held before (the loaded data set's, when another suite loaded it) comes back after.
+    void SetUp() override {
+        previous_ = getDataReferenceResolver();
+        setDataReferenceResolver(&rows_);
+    }
+    void TearDown() override { setDataReferenceResolver(previous_); }
 
     static void expectSame(const DeliveryCommand& actual, const DeliveryCommand& expected) {
         EXPECT_EQ(actual.getAddedTick(), expected.getAddedTick());
@@ -59,6 +63,7 @@ protected:
     }
 
     TwoRows rows_;
+    const IDataReferenceResolver* previous_ = nullptr;
 };
 
 TEST_F(DeliveryCommandTest, NewCommandsAndReset) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DataReference.h"
 #include "LogCapture.h"
 #include "core/ByteStream.h"
 #include "home/HomeContext.h"
@@ -374,7 +375,20 @@ TEST(HomeRecordsTest, AddingToAListCapsAndSaturates) {
     PlayerState::setRowCapLookup(nullptr);
 }
 
+// Rows stand-ins have no global id: while a test writes them, no data set may resolve references.
+class NoResolver {
+public:
+    NoResolver() : previous_(getDataReferenceResolver()) { setDataReferenceResolver(nullptr); }
+    ~NoResolver() { setDataReferenceResolver(previous_); }
+    NoResolver(const NoResolver&) = delete;
+    NoResolver& operator=(const NoResolver&) = delete;
+
+private:
+    const IDataReferenceResolver* previous_;
+};
+
 TEST(HomeRecordsTest, PlayerStateListsAndBalances) {
+    const NoResolver noResolver;
     PlayerState state;
     auto recorder = std::make_unique<Recorder>();
     Recorder* seen = recorder.get();
