@@ -20,6 +20,7 @@
 #include "render/FullScreenPasses.h"
 #include "render/DrawList.h"
 #include "render/Mesh.h"
+#include "render/ObjectAtlas.h"
 #include "render/RenderToolkit.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
@@ -191,6 +192,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int cardFrames = -1;        // -1: no clip to pre-render
     uint32_t particleQuads = 0;     // quads of the torch smoke in the last frame
     long long particlePixels = -1;  // pixels it lit left of the board in the read-back frame
+    int atlasIcons = 0;             // objects shown from the object atlas
     int markerTriangles = -1;       // triangles of the 3-D marker in the last frame
     int captionGlyphs = -1;         // glyphs of the bitmap-font caption in the last frame
     long long previewPixels = -1;   // lit pixels of the preview the last frame was copied into
@@ -329,6 +331,41 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 markerList.items().push_back(item);
             }
             ql::ShopShelfPopup* shelfPopup = nullptr;
+            // The marker also as an icon: drawn once into its cell of an object atlas (and a second cell),
+            // the cell shown on the stage below the clip-export texture.
+            ql::ObjectAtlas atlas(device);
+            ql::ByteDrawParams iconMatrix({});
+            ql::Shape icon;
+            if (marker) {
+                const std::array<float, 16> m = markerMatrix(0.6f, 21.8f, 21.8f, 43.6f, 43.6f); // 44 of 48 pixels
+                iconMatrix.setBytes(m.data(), sizeof m);
+                std::vector<ql::AtlasObject> objects(1);
+                objects[0].width = objects[0].height = 48;
+                objects[0].wantsSecondCell = true;
+                ql::DrawItem item = markerList.items()[0];
+                item.params = &iconMatrix;
+                objects[0].items.push_back(item);
+                ql::DrawPassDesc iconPass;
+                iconPass.cullFaces = false;
+                markerList.beginPass(iconPass);
+                if (atlas.render(markerList, objects, &markerMaterial) && atlas.texture()) {
+                    const float w = static_cast<float>(atlas.target().width), h = static_cast<float>(atlas.target().height);
+                    const auto& cell = objects[0];
+                    ql::ShapeItem item;
+                    item.rect = {0, 0, 48, 48};
+                    // The target's rows are stored bottom first.
+                    item.uv = {cell.cellX / w, 1.0f - cell.cellY / h, (cell.cellX + 48) / w, 1.0f - (cell.cellY + 48) / h};
+                    item.texture = atlas.texture();
+                    item.material = ql::DrawContext::kImageMaterial;
+                    icon.setItems({item});
+                    ql::Matrix2x3 place;
+                    place.tx = 880;
+                    place.ty = 230;
+                    icon.setMatrix(place);
+                    stage.root().addChild(&icon);
+                    atlasIcons = 1;
+                }
+            }
             for (int frame = 0; frame < frames; ++frame) {
                 if (frame == frames / 2) {
                     // The second half under the shop shelf: a player picks the second offer, buys it, types
@@ -430,6 +467,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 shelf.bubble = shelfPopup->bubble() != nullptr;
                 shelf.receipts = shelfPopup->receiptCount();
             }
+            stage.root().removeChild(&icon);
         }
         cachedRenders = board.renderCount();
         captionGlyphs = caption ? static_cast<int>(caption->glyphs()) : -1;
@@ -484,7 +522,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(" lighting %lld pixels left of the board (blurred behind the popup)", particlePixels);
     }
     if (markerTriangles >= 0) {
-        std::printf(", a 3-D marker of %d triangles", markerTriangles);
+        std::printf(", a 3-D marker of %d triangles (%d icon(s) from its object atlas)", markerTriangles, atlasIcons);
     }
     if (captionGlyphs >= 0) {
         std::printf(", a caption of %d bitmap-font glyphs", captionGlyphs);

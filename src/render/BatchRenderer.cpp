@@ -162,6 +162,44 @@ void BatchRenderer::addQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t
     v.push_back(bl);
 }
 
+bool BatchRenderer::beginQuadRun(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& box) {
+    runOpen_ = false;
+    if (!(box.right > box.left) || !(box.bottom > box.top)) return false;
+    if (sink_ != nullptr) {
+        runOpen_ = sink_->beginTextureHolder(texture, material, box);
+        return runOpen_;
+    }
+    if (culled(box)) return false;
+    Batch& batch = batchFor(texture, material, box);
+    runBatch_ = static_cast<size_t>(&batch - batches_.data());
+    runOpen_ = true;
+    return true;
+}
+
+void BatchRenderer::commitQuad(const QuadRect& rect, const std::array<float, 4>& rgba, const QuadRect& uv) {
+    if (!runOpen_ || !(rect.right > rect.left) || !(rect.bottom > rect.top)) return;
+    const BatchVertex tl = vertexAt({rect.left, rect.top}, {uv.left, uv.top}, rgba);
+    const BatchVertex tr = vertexAt({rect.right, rect.top}, {uv.right, uv.top}, rgba);
+    const BatchVertex br = vertexAt({rect.right, rect.bottom}, {uv.right, uv.bottom}, rgba);
+    const BatchVertex bl = vertexAt({rect.left, rect.bottom}, {uv.left, uv.bottom}, rgba);
+    if (sink_ != nullptr) {
+        sink_->announceQuad();
+        sink_->addVertex(rect.left, rect.top, uv.left, uv.top, rgba);
+        sink_->addVertex(rect.right, rect.top, uv.right, uv.top, rgba);
+        sink_->addVertex(rect.left, rect.bottom, uv.left, uv.bottom, rgba);
+        sink_->addVertex(rect.right, rect.bottom, uv.right, uv.bottom, rgba);
+        return;
+    }
+    if (runBatch_ >= batchCount_) return;
+    auto& v = batches_[runBatch_].vertices;
+    v.push_back(tl);
+    v.push_back(tr);
+    v.push_back(br);
+    v.push_back(tl);
+    v.push_back(br);
+    v.push_back(bl);
+}
+
 namespace {
 
 // The box around `count` points; false when a coordinate is not finite or the box has no area.
@@ -353,6 +391,7 @@ void BatchRenderer::setClipRect(bool enabled, const QuadRect& rect) {
     if (static_cast<int>(clamped.right - clamped.left) == 0 || static_cast<int>(clamped.bottom - clamped.top) == 0) {
         cull_ = {30000, 30000, 30000, 30000}; // nothing is visible through an empty clip
     }
+    runOpen_ = false; // a command ends a run of quads
     Batch& batch = newBatch();
     batch.command = true;
     batch.scissorEnabled = enabled;
@@ -613,6 +652,7 @@ void BatchRenderer::drawBatch(ql3dRenderEncoder& encoder, const Batch& batch, co
 }
 
 void BatchRenderer::beginFrame(int width, int height, std::shared_ptr<CommandBuffer> commandBuffer) {
+    runOpen_ = false;
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);
     if (frameCommands_) endFrame(); // a frame left open: its pools are closed first
@@ -789,6 +829,7 @@ void BatchRenderer::flushThroughRing(const std::shared_ptr<ql3dRenderEncoder>& e
 }
 
 uint32_t BatchRenderer::flush() {
+    runOpen_ = false;
     stats_ = {};
     auto encoder = currentRenderContext();
     if (encoder) {

@@ -207,6 +207,13 @@ public:
     // from `uvs` (null: all at 0,0). One batch; overlap is judged on the box around all of them.
     void addTriangles(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const BatchPoint* points,
                       const BatchPoint* uvs, size_t count, const std::array<float, 4>& rgba);
+    // A run of quads that share one batch choice (the glyphs of one text): beginQuadRun picks the batch for
+    // the box around all of them (one overlap test however many quads follow) and is false when the box is
+    // empty or culled; commitQuad adds one quad to that batch (quads should lie inside the box: overlap is
+    // judged on it); endQuadRun closes the run (so does the next beginQuadRun, flush and beginFrame).
+    bool beginQuadRun(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& box);
+    void commitQuad(const QuadRect& rect, const std::array<float, 4>& rgba, const QuadRect& uv = {0, 0, 1, 1});
+    void endQuadRun() { runOpen_ = false; }
     // The frame of a rectangle: four trapezoids between its outer edge and the edge moved in by
     // `lineWidth` (at most half the smaller side), each point mapped by `matrix` {a, b, c, d, tx, ty}
     // (x' = a x + c y + tx, y' = b x + d y + ty), so a rotated or skewed rectangle keeps its shape. One
@@ -326,6 +333,8 @@ private:
         std::shared_ptr<GpuBuffer> fragmentBuffer;
     };
     std::array<CustomMaterial, BatchState::kCustomMaterialSlots> customMaterials_;
+    bool runOpen_ = false;
+    size_t runBatch_ = 0; // index into batches_ of the open run
     std::vector<Batch> batches_; // kept across frames so a steady frame allocates nothing
     size_t batchCount_ = 0;
     size_t mergeFloor_ = 0;

@@ -14,7 +14,8 @@ class BatchRenderer;
 class BitmapFont;
 
 // Draws the text with its top-left at (x, y), glyph sizes and advances times scale; line feeds start new
-// lines. Returns the glyphs drawn.
+// lines. All glyphs join the batch chosen for the box around them. Returns the glyphs drawn (0 when that
+// box is culled).
 // The material of bitmap-font text drawn with the renderer's own program (useBitmapTextProgram).
 constexpr uint32_t kBitmapTextMaterial = 16;
 // Gives the renderer's kBitmapTextMaterial the bitmap-text program: font pages of one channel (the

@@ -1,5 +1,6 @@
 #include "render/OffscreenTarget.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "render/device/GpuResource.h"
@@ -64,6 +65,13 @@ bool OffscreenTarget::resize(ql3dContext& device, int32_t newWidth, int32_t newH
                                              f.depthStencil, 2, f.flags,
                                              static_cast<uint32_t>(sampleCount > 0 ? sampleCount : 1));
     return framebuffer_ != nullptr;
+}
+
+bool OffscreenTarget::ensureSize(ql3dContext& device, int32_t newWidth, int32_t newHeight) {
+    newWidth = std::max(newWidth, 16);
+    newHeight = std::max(newHeight, 16);
+    if (framebuffer_ && newWidth == width && newHeight == height) return true;
+    return resize(device, newWidth, newHeight);
 }
 
 std::shared_ptr<GpuTexture> OffscreenTarget::texture() const {

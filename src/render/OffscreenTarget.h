@@ -47,6 +47,8 @@ public:
     // Stores the size and replaces the framebuffer (storage 2) with one of the chosen formats; false when
     // the device gives none.
     bool resize(ql3dContext& device, int32_t newWidth, int32_t newHeight);
+    // At least 16 x 16: resized (resize) only when the size differs or there is no framebuffer yet.
+    bool ensureSize(ql3dContext& device, int32_t newWidth, int32_t newHeight);
     const std::shared_ptr<ql3dFramebuffer>& framebuffer() const { return framebuffer_; }
     // The framebuffer's first colour texture (what the target shows), or null.
     std::shared_ptr<GpuTexture> texture() const;

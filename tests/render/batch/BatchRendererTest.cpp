@@ -499,6 +499,29 @@ TEST_F(BatchImageTest, RectOutlinesFrameTheirRectangleThroughTheMatrix) {
     expectPixel(image, 44, 6, {0, 0, 255, 255});
 }
 
+// A run of quads makes one batch choice for its box: quads committed to it join that batch; another
+// material inside the box orders the next run after it; commits outside a run are ignored.
+TEST(BatchRenderer, QuadRunsChooseTheirBatchOnceForTheirBox) {
+    BatchRenderer renderer(createNullContext());
+    renderer.beginFrame(64, 64);
+    renderer.commitQuad({0, 0, 4, 4}, kRed); // no run open
+    EXPECT_EQ(renderer.batchCount(), 0u);
+    ASSERT_TRUE(renderer.beginQuadRun(nullptr, 1, {0, 0, 30, 10}));
+    for (float x : {0.0f, 10.0f, 20.0f}) renderer.commitQuad({x, 0, x + 8, 10}, kRed);
+    renderer.endQuadRun();
+    EXPECT_EQ(renderer.batchCount(), 1u);
+    renderer.addQuad(nullptr, 2, {8, 2, 10, 4}, kGreen); // between two glyphs, inside the box
+    ASSERT_TRUE(renderer.beginQuadRun(nullptr, 1, {0, 0, 30, 10}));
+    renderer.commitQuad({0, 0, 8, 10}, kRed);
+    EXPECT_EQ(renderer.batchCount(), 3u);
+    renderer.setClipRect(true, {0, 0, 32, 32}); // a command ends the run
+    renderer.commitQuad({0, 0, 8, 10}, kRed);
+    EXPECT_EQ(renderer.batchCount(), 4u);
+    EXPECT_FALSE(renderer.beginQuadRun(nullptr, 1, {40, 40, 50, 50})); // outside the clip: culled
+    EXPECT_FALSE(renderer.beginQuadRun(nullptr, 1, {5, 5, 5, 9}));     // no area
+    renderer.endFrame();
+}
+
 TEST(BatchRenderer, ShapesWithoutAreaOrWithNonFinitePointsDrawNothing) {
     BatchRenderer renderer(createNullContext());
     renderer.beginFrame(64, 64);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "PngImage.h"
 #include "render/DrawList.h"
 #include "render/Mesh.h"
+#include "render/ObjectAtlas.h"
 #include "render/RenderContextStack.h"
 #include "render/RenderToolkit.h"
 #include "render/device/CommandBuffer.h"
@@ -157,6 +159,81 @@ TEST(DrawListTest, InstanceRecordsAndTheInstanceBufferGrowth) {
     EXPECT_FLOAT_EQ(values[12], -1);
     list.releaseInstanceBuffer();
     encoder->endEncoding();
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(ObjectAtlasTest, ShelvesFillRowsAndRefuseWhatIsTooWide) {
+    auto objects = [](std::vector<std::array<int32_t, 3>> sizes) { // width, height, second cell
+        std::vector<AtlasObject> out;
+        for (const auto& s : sizes) {
+            AtlasObject o;
+            o.width = s[0];
+            o.height = s[1];
+            o.wantsSecondCell = s[2] != 0;
+            out.push_back(o);
+        }
+        return out;
+    };
+    auto row = objects({{30, 10, 0}, {30, 20, 0}, {30, 5, 0}});
+    EXPECT_EQ(shelfPackObjects(row, 64), 22 + 7); // two fit the first row (32 + 32), the third starts a row
+    EXPECT_EQ(row[0].cellX, 1);
+    EXPECT_EQ(row[1].cellX, 33);
+    EXPECT_EQ(row[2].cellX, 1);
+    EXPECT_EQ(row[2].cellY, 23);
+    auto twin = objects({{10, 10, 1}});
+    EXPECT_EQ(shelfPackObjects(twin, 24), 12);
+    EXPECT_EQ(twin[0].secondX, 13);
+    auto wide = objects({{10, 10, 1}});
+    EXPECT_EQ(shelfPackObjects(wide, 23), INT_MAX); // two cells of 12 do not fit 23
+    auto skipped = objects({{100, 10, 0}, {0, 5, 0}});
+    skipped[0].inAtlas = false;
+    EXPECT_EQ(shelfPackObjects(skipped, 16), 0);
+    EXPECT_EQ(skipped[0].cellX, -1);
+}
+
+// Two objects drawn into their cells of the atlas; the second one also in its second cell.
+TEST(ObjectAtlasTest, ObjectsAreDrawnIntoTheirCells) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    auto mesh = square(device);
+    ASSERT_NE(mesh, nullptr);
+    FixedPipelineMaterial material(RenderToolkit(device).positionMatrixPipelineDescription());
+    ByteDrawParams whole(matrixBytes(1, 0, 0));
+    std::vector<AtlasObject> objects(2);
+    objects[0].width = 40, objects[0].height = 20;
+    objects[1].width = 16, objects[1].height = 16, objects[1].wantsSecondCell = true;
+    for (AtlasObject& o : objects) {
+        DrawItem item;
+        item.mesh = mesh.get();
+        item.material = &material;
+        item.params = &whole;
+        o.items.push_back(item);
+    }
+    DrawList list(device);
+    DrawPassDesc pass;
+    pass.cullFaces = false;
+    list.beginPass(pass);
+    ObjectAtlas atlas(device);
+    ASSERT_TRUE(atlas.render(list, objects, &material));
+    device->mainCommandQueue()->commandBuffer(); // the atlas committed its own
+    device->waitUntilIdle();
+    EXPECT_EQ(atlas.target().width, 512);
+    EXPECT_EQ(atlas.target().height, 32);
+    const uint32_t w = static_cast<uint32_t>(atlas.target().width), h = static_cast<uint32_t>(atlas.target().height);
+    test::RgbaImage image{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4)};
+    ASSERT_TRUE(static_cast<GlFramebuffer*>(atlas.target().framebuffer().get())
+                    ->readPixels(0, 0, w, h, image.pixels.data(), image.pixels.size(), w * 4));
+    auto alphaAt = [&](int32_t x, int32_t y) { return image.pixels[(static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 4 + 3]; };
+    EXPECT_EQ(alphaAt(objects[0].cellX + 20, objects[0].cellY + 10), 255);
+    EXPECT_EQ(alphaAt(objects[1].cellX + 8, objects[1].cellY + 8), 255);
+    EXPECT_EQ(alphaAt(objects[1].secondX + 8, objects[1].secondY + 8), 255);
+    EXPECT_EQ(alphaAt(objects[1].secondX + 20, objects[1].secondY + 8), 0); // past the last cell
     device->shutdown();
 }
 

@@ -1,0 +1,108 @@
+#include "render/ObjectAtlas.h"
+
+#include <algorithm>
+
+#include "core/Log.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/GpuResource.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/ql3dContext.h"
+
+namespace ql {
+
+namespace {
+
+constexpr int32_t kMaxAtlasSide = 8192;
+constexpr uint32_t kAtlasTriangles = 4;
+
+int32_t roundUp32(int64_t value) { return static_cast<int32_t>(std::min<int64_t>((value + 31) / 32 * 32, INT_MAX - 31)); }
+
+} // namespace
+
+int32_t shelfPackObjects(std::vector<AtlasObject>& objects, int32_t width) {
+    int64_t x = 0, y = 0, rowHeight = 0;
+    for (AtlasObject& object : objects) {
+        object.cellX = object.cellY = object.secondX = object.secondY = -1;
+        if (!object.inAtlas || object.width <= 0 || object.height <= 0) continue;
+        const int64_t border = std::max(object.margin, 0) + 1;
+        const int64_t cellWidth = object.width + 2 * border;
+        const int64_t cellHeight = object.height + 2 * border;
+        const int64_t needed = object.wantsSecondCell ? 2 * cellWidth : cellWidth;
+        if (needed > width) return INT_MAX;
+        if (x + needed > width) {
+            y += rowHeight;
+            x = 0;
+            rowHeight = 0;
+        }
+        if (y + cellHeight > INT_MAX / 2) return INT_MAX;
+        object.cellX = static_cast<int32_t>(x + border);
+        object.cellY = static_cast<int32_t>(y + border);
+        if (object.wantsSecondCell) {
+            object.secondX = static_cast<int32_t>(x + cellWidth + border);
+            object.secondY = object.cellY;
+        }
+        x += needed;
+        rowHeight = std::max(rowHeight, cellHeight);
+    }
+    return static_cast<int32_t>(y + rowHeight);
+}
+
+ObjectAtlas::ObjectAtlas(std::shared_ptr<ql3dContext> device) : device_(std::move(device)) {
+    target_.wantsDepth = true;
+}
+
+bool ObjectAtlas::render(DrawList& list, std::vector<AtlasObject>& objects, Material* secondCellMaterial) {
+    if (!device_) return false;
+    int64_t width = std::max(512, target_.width);
+    int32_t height = shelfPackObjects(objects, static_cast<int32_t>(width));
+    while (height > width && width < kMaxAtlasSide) {
+        width = std::min<int64_t>(width * 3 / 2, kMaxAtlasSide);
+        height = shelfPackObjects(objects, static_cast<int32_t>(width));
+    }
+    if (height == INT_MAX || height > kMaxAtlasSide) {
+        reportError("object atlas: the objects do not fit one target", false);
+        return false;
+    }
+    const int32_t neededWidth = roundUp32(width);
+    const int32_t neededHeight = roundUp32(std::max(height, 1));
+    if (!target_.framebuffer() || target_.width < neededWidth || target_.height < neededHeight ||
+        target_.height > 2 * neededHeight) {
+        if (!target_.ensureSize(*device_, std::max(neededWidth, target_.width), neededHeight)) return false;
+    }
+    auto commands = device_->mainCommandQueue()->commandBuffer();
+    RenderPassDesc pass;
+    pass.colorAttachments[0].loadAction = 2;
+    pass.colorAttachments[0].storeAction = 1;
+    pass.colorAttachments[0].clearValue = 0;
+    pass.depthAttachment.loadAction = 2;
+    auto encoder = commands ? commands->renderEncoder(device_->createPassDescription(pass), target_.framebuffer()) : nullptr;
+    if (!encoder) return false;
+    list.resetBoundState();
+    auto drawAt = [&](const AtlasObject& object, int32_t x, int32_t y, Material* overrideMaterial) {
+        // The device's viewports are measured from the top-left corner, as the cells are.
+        encoder->setViewport(static_cast<float>(x), static_cast<float>(y),
+                             static_cast<float>(object.width), static_cast<float>(object.height), 0, 1);
+        for (const DrawItem& item : object.items) {
+            if (item.mesh == nullptr || item.partIndex < 0 ||
+                static_cast<size_t>(item.partIndex) >= item.mesh->parts().size())
+                continue;
+            list.bindItemState(*encoder, item, overrideMaterial, 0, 1, 1);
+            const MeshDrawPart& part = item.mesh->parts()[static_cast<size_t>(item.partIndex)];
+            if (part.vertexCount > 0) encoder->draw(kAtlasTriangles, part.firstVertex, part.vertexCount, 1);
+        }
+    };
+    for (const AtlasObject& object : objects) {
+        if (object.cellX >= 0) drawAt(object, object.cellX, object.cellY, nullptr);
+    }
+    if (secondCellMaterial != nullptr) {
+        for (const AtlasObject& object : objects) {
+            if (object.secondX >= 0) drawAt(object, object.secondX, object.secondY, secondCellMaterial);
+        }
+    }
+    list.releaseInstanceBuffer();
+    encoder->endEncoding();
+    commands->commit();
+    return true;
+}
+
+} // namespace ql
