@@ -105,24 +105,46 @@ bool GlContext::DrawState::apply() {
         const bool blend = !(c.sourceRgbBlendFactor == 1 && c.destinationRgbBlendFactor == 0 &&
                              c.sourceAlphaBlendFactor == 1 && c.destinationAlphaBlendFactor == 0 &&
                              c.rgbBlendOperation == 0 && c.alphaBlendOperation == 0);
+        if (blend != (appliedBlend == 1)) {
+            if (blend) {
+                QL_GL(glEnable(GL_BLEND));
+            } else {
+                QL_GL(glDisable(GL_BLEND));
+            }
+            appliedBlend = blend ? 1 : 0;
+        }
         if (blend) {
-            QL_GL(glEnable(GL_BLEND));
-            QL_GL(glBlendFuncSeparate(lookup(kBlendFactor, c.sourceRgbBlendFactor),
-                                      lookup(kBlendFactor, c.destinationRgbBlendFactor),
-                                      lookup(kBlendFactor, c.sourceAlphaBlendFactor),
-                                      lookup(kBlendFactor, c.destinationAlphaBlendFactor)));
-            QL_GL(glBlendEquationSeparate(lookup(kBlendOp, c.rgbBlendOperation), lookup(kBlendOp, c.alphaBlendOperation)));
-        } else {
-            QL_GL(glDisable(GL_BLEND));
+            const uint64_t key = (uint64_t{c.sourceRgbBlendFactor & 0xFF} << 40) |
+                                 (uint64_t{c.destinationRgbBlendFactor & 0xFF} << 32) |
+                                 (uint64_t{c.sourceAlphaBlendFactor & 0xFF} << 24) |
+                                 (uint64_t{c.destinationAlphaBlendFactor & 0xFF} << 16) |
+                                 (uint64_t{c.rgbBlendOperation & 0xFF} << 8) | uint64_t{c.alphaBlendOperation & 0xFF};
+            if (key != appliedBlendKey) {
+                QL_GL(glBlendFuncSeparate(lookup(kBlendFactor, c.sourceRgbBlendFactor),
+                                          lookup(kBlendFactor, c.destinationRgbBlendFactor),
+                                          lookup(kBlendFactor, c.sourceAlphaBlendFactor),
+                                          lookup(kBlendFactor, c.destinationAlphaBlendFactor)));
+                QL_GL(glBlendEquationSeparate(lookup(kBlendOp, c.rgbBlendOperation),
+                                              lookup(kBlendOp, c.alphaBlendOperation)));
+                appliedBlendKey = key;
+            }
         }
         // Write mask bits: 8 red, 4 green, 2 blue, 1 alpha.
-        QL_GL(glColorMask((c.writeMask & 8) != 0, (c.writeMask & 4) != 0, (c.writeMask & 2) != 0, (c.writeMask & 1) != 0));
-        if (p.cullMode == 0) {
-            QL_GL(glDisable(GL_CULL_FACE));
-        } else {
-            QL_GL(glEnable(GL_CULL_FACE));
-            QL_GL(glCullFace(p.cullMode == 1 ? GL_FRONT : GL_BACK));
-            QL_GL(glFrontFace(p.winding == 0 ? GL_CW : GL_CCW));
+        if ((c.writeMask & 15) != appliedColorMask) {
+            QL_GL(glColorMask((c.writeMask & 8) != 0, (c.writeMask & 4) != 0, (c.writeMask & 2) != 0,
+                              (c.writeMask & 1) != 0));
+            appliedColorMask = c.writeMask & 15;
+        }
+        const uint32_t cull = p.cullMode == 0 ? 0 : 1 | (p.cullMode == 1 ? 2 : 0) | (p.winding == 0 ? 4 : 0);
+        if (cull != appliedCull) {
+            if (cull == 0) {
+                QL_GL(glDisable(GL_CULL_FACE));
+            } else {
+                if (appliedCull == 0 || appliedCull == ~0u) QL_GL(glEnable(GL_CULL_FACE));
+                QL_GL(glCullFace(p.cullMode == 1 ? GL_FRONT : GL_BACK));
+                QL_GL(glFrontFace(p.winding == 0 ? GL_CW : GL_CCW));
+            }
+            appliedCull = cull;
         }
         appliedPipeline = pipeline;
         // The vertex layouts belong to the pipeline: rebind every stream.

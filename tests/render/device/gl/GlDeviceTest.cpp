@@ -596,6 +596,55 @@ TEST(GlShaderLibraryTest, ShippedLibrariesCompileAndLinkOnTheDriver) {
 namespace ql {
 namespace {
 
+// Blend, colour mask and culling that pipelines share are not sent again when the pipeline changes; a
+// pipeline that changes one of them sends that one.
+TEST(GlReplayTest, SharedBlendMaskAndCullingAreNotSentAgain) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    RenderPipelineDesc desc = test::colorPipelineDesc(*device);
+    desc.colorAttachments[0].sourceRgbBlendFactor = 4; // source alpha
+    desc.colorAttachments[0].destinationRgbBlendFactor = 5;
+    auto first = device->createRenderPipeline(desc);
+    desc.fragmentFunction = device->createShaderFunction("color_fs_2", false, test::kColorFragmentShader);
+    auto sameState = device->createRenderPipeline(desc);
+    desc.cullMode = 2;
+    auto culling = device->createRenderPipeline(desc);
+    desc.cullMode = 0;
+    desc.colorAttachments[0].destinationRgbBlendFactor = 1;
+    auto otherBlend = device->createRenderPipeline(desc);
+    desc.colorAttachments[0].destinationRgbBlendFactor = 5;
+    desc.colorAttachments[0].writeMask = 0xE;
+    auto otherMask = device->createRenderPipeline(desc);
+    ASSERT_TRUE(first && sameState && culling && otherBlend && otherMask);
+    std::vector<float> v;
+    test::appendQuad(v, -1, -1, 1, 1, {1, 0, 0, 0.5f});
+    auto vertices = test::vertexBuffer(*device, v);
+    auto target = device->createRenderTarget(4, 4, PixelFormat::kRgba8, 0, 2, 0, 1);
+    auto pass = device->createPassDescription(RenderPassDesc{});
+    const auto callsOf = [&](const std::vector<std::shared_ptr<RenderPipelineState>>& pipelines) {
+        auto commands = device->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(pass, target);
+        encoder->setVertexBuffer(vertices, 0, 0);
+        for (const auto& pipeline : pipelines) {
+            encoder->setPipelineState(pipeline);
+            encoder->draw(4, 0, 6, 1);
+        }
+        encoder->endEncoding();
+        const uint64_t before = glCallCount().load();
+        commands->commit();
+        commands->waitUntilCompleted();
+        return glCallCount().load() - before;
+    };
+    callsOf({first}); // uploads the vertices
+    // Against a switch of program alone (the program, the vertex stream bound again, the draw):
+    const uint64_t programOnly = callsOf({first, sameState});
+    EXPECT_EQ(callsOf({first, culling}), programOnly + 3) << "glEnable, glCullFace, glFrontFace";
+    EXPECT_EQ(callsOf({first, otherBlend}), programOnly + 2) << "glBlendFuncSeparate, glBlendEquationSeparate";
+    EXPECT_EQ(callsOf({first, otherMask}), programOnly + 1) << "glColorMask";
+    EXPECT_EQ(callsOf({first, sameState, first, sameState}), programOnly + 2 * (programOnly - callsOf({first})));
+    device->shutdown();
+}
+
 // Draws of triangle lists that follow one another over the next vertices reach GL as one draw with the same
 // pixels; a draw that is not whole triangles, or a gap in the vertices, keeps them apart.
 TEST(GlReplayTest, FollowingDrawsOverTheNextVerticesBecomeOneDraw) {

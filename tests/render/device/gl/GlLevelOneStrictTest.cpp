@@ -108,6 +108,9 @@ std::vector<uint8_t> readTexture(GlContext& device, GpuTexture& texture, uint32_
 
 TEST(GlLevelOneStrictTest, OpenGlEs2AloneMakesUploadsDrawsAndReadsBack) {
     if (std::getenv(kChildVariable) == nullptr) {
+        auto probe = test::makeGlDevice(GraphicsApi::kGles2);
+        QL_REQUIRE_GL(probe);
+        probe->shutdown();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         EXPECT_TRUE(runChild(std::string(info->test_suite_name()) + "." + info->name()));
         return;
