@@ -5,6 +5,7 @@
 #include "app/AccountInfo.h"
 #include "app/DebugOptions.h"
 #include "app/NoticeMode.h"
+#include "app/WebContentPopup.h"
 #include "app/DeviceReport.h"
 #include "app/GameConfig.h"
 #include "app/GroupedMessageList.h"
@@ -138,6 +139,7 @@ bool GameInstance::start(const ConfigBase* config) {
     // Popups: the engine's kinds, asked for by kind (the back key's quit question); links leave through
     // openUrl.
     registerStandardPopupKinds();
+    registerWebContentPopupKinds();
     if (!popupRequest_) {
         popupRequest_ = [](int kind) { showPopupOfKind(kind); };
     }
