@@ -90,3 +90,43 @@ TEST(ViewUtilitiesTest, MicrosecondsBetweenTicks) {
 
 } // namespace
 } // namespace ql::test
+
+#include "battle_view/state/OwnCharacterObject.h"
+
+namespace ql::test {
+namespace {
+
+// The facing of a predicted step: from the farther of the waypoint and the old position; backwards turned
+// round; a zero step keeps the facing.
+TEST(ViewUtilitiesTest, FacingFromMotion) {
+    const struct {
+        IntPoint next, waypoint;
+        int32_t oldX, oldY;
+        bool backwards;
+        int32_t facing;
+    } cases[] = {
+        {{100, 0}, {0, 0}, 90, 0, false, -1},   // the waypoint is farther: along +x
+        {{100, 0}, {100, 0}, 100, 0, false, 7}, // no step: unchanged
+        {{100, 0}, {0, 0}, 90, 0, true, -2},    // backwards: turned round
+    };
+    int32_t along = -1;
+    for (const auto& c : cases) {
+        OwnCharacterObject own;
+        own.facing = 7;
+        own.movesBackwards = c.backwards;
+        own.facingFromMotion(c.next, c.waypoint, c.oldX, c.oldY);
+        if (c.facing == -1) {
+            along = own.facing;
+        } else if (c.facing == -2) {
+            EXPECT_EQ(own.facing, (along + 180) % 360);
+        } else {
+            EXPECT_EQ(own.facing, c.facing);
+        }
+    }
+    OwnCharacterObject reference;
+    reference.facingFromMotion(IntPoint{0, 100}, IntPoint{0, 0}, 0, 0);
+    EXPECT_NE(reference.facing, along); // another direction, another facing
+}
+
+} // namespace
+} // namespace ql::test
