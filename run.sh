@@ -4,7 +4,8 @@
 #   ./run.sh [--scenario NAME] [--seconds N] [client options]
 # NAME is the local server's scenario (home: a well-behaved server, the default; home-drop: it drops the
 # connection after the log-in; maintenance: the first log-in meets a short maintenance; new-credentials:
-# the account moves and the game starts over; silent, garbage,
+# the account moves and the game starts over; login-drop: the first log-in is dropped before the home and
+# the client connects again; map-edit: the server opens the map editor from the home; silent, garbage,
 # wrong-key, ...). N bounds the client's run (default 10).
 # With a data option (--data, --check-data, --home-data) or --help/--version the client runs alone.
 set -euo pipefail

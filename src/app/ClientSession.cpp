@@ -13,6 +13,7 @@
 #include "app/GroupedMessageList.h"
 #include "app/QLIDManager.h"
 #include "app/HomeMode.h"
+#include "app/KakaoBridge.h"
 #include "app/ListUpdateState.h"
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
@@ -272,6 +273,11 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         getPopupManager()->showFloatingText(text);
         return true;
     }
+    case kakao::kFriendsRequestType:
+        if (KakaoBridge* kakao = getKakaoBridge()) {
+            kakao->requestFriends();
+        }
+        return true;
     case kStartsBlockedType:
         onStartsBlockedByServer();
         phase(Phase::kNotice, String(kStartsPausedText));

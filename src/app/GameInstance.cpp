@@ -4,7 +4,10 @@
 
 #include "app/AccountInfo.h"
 #include "app/DebugOptions.h"
+#include "app/KakaoBridge.h"
+#include "app/LineBridge.h"
 #include "app/NoticeMode.h"
+#include "app/WebContentPopup.h"
 #include "app/DeviceReport.h"
 #include "app/GameConfig.h"
 #include "app/GroupedMessageList.h"
@@ -67,6 +70,8 @@ GameInstance::~GameInstance() {
     }
     destroyModeManager();
     if (started_) {
+        destroyKakaoBridge();
+        destroyLineBridge();
         DataTables::unloadAll();
         markGameInstanceStarted(false);
     }
@@ -131,6 +136,9 @@ bool GameInstance::start(const ConfigBase* config) {
     setClearColor(0);
     AccountInfo::create();
     createDebugOptions();
+    // The account bridges; the LINE bridge's configuration comes from settings (none is built in).
+    createKakaoBridge();
+    createLineBridge(String(), String());
     touchDispatcher_ = std::make_unique<TouchDispatcher>();
     stage_ = std::make_unique<Stage>();
     setMainStage(stage_.get());
@@ -138,6 +146,7 @@ bool GameInstance::start(const ConfigBase* config) {
     // Popups: the engine's kinds, asked for by kind (the back key's quit question); links leave through
     // openUrl.
     registerStandardPopupKinds();
+    registerWebContentPopupKinds();
     if (!popupRequest_) {
         popupRequest_ = [](int kind) { showPopupOfKind(kind); };
     }

@@ -1,5 +1,9 @@
 #include "app/HomeScreenHolder.h"
 
+#include "app/KakaoBridge.h"
+#include "app/LineBridge.h"
+#include "port/device/DeviceInfo.h"
+
 #include "app/AccountInfo.h"
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
@@ -54,6 +58,14 @@ void HomeScreenHolder::enter() {
     PendingLinkRequests& links = PendingLinkRequests::instance();
     links.requestsInFlight = 0; // a new home: no code or tag request is waiting any more
     links.processPendingRequests(true, progressStage());
+    // The account bridges start with the home, for the device's language.
+    const String language(getDeviceInfo().preferredLanguage().c_str());
+    if (KakaoBridge* kakao = getKakaoBridge()) {
+        kakao->start(language, String());
+    }
+    if (LineBridge* line = getLineBridge()) {
+        line->start(language, String());
+    }
 }
 
 void HomeScreenHolder::leave() {

@@ -25,7 +25,10 @@
 #include "ui/TextureResources.h"
 #include "assets/TextureLoader.h"
 #include "ui/LoadingScreen.h"
+#include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
+#include "port/web/WebView.h"
+#include "app/WebContentPopup.h"
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
 #include "app/GroupedMessageList.h"
@@ -346,6 +349,7 @@ int runClient(const ClientRunOptions& options) {
         int restartsSeen = 0;
         int retriesSeen = 0;
         bool mapEditShown = false;
+        bool webPopupShown = false;
         struct {
             bool started = false;
             bool left = false;
@@ -370,6 +374,28 @@ int runClient(const ClientRunOptions& options) {
             }
             shell.drawFrame(static_cast<float>(frameStep));
             downloads->update();
+            if (homeAnnounced && !webPopupShown && !downloads->getPageUrl(0, ql::String()).isEmpty()) {
+                // The notices have a page: the home opens the web-content popup on it.
+                webPopupShown = true;
+                ql::PopupManager* popups = ql::PopupManager::findInstance();
+                if (popups != nullptr && ql::showPopupOfKind(ql::web_content::kPopupKind)) {
+                    if (auto* web = dynamic_cast<ql::WebContentPopup*>(popups->findPopupByType(ql::web_content::kPopupKind))) {
+                        web->refresh();
+                        std::printf("[%7.3f] web content popup: %s (first shown sent %d)\n", secondsSince(start),
+                                    web->loadedAddresses.empty() ? "no page" : web->loadedAddresses.back().c_str(),
+                                    web->firstShownSent);
+                        std::fflush(stdout);
+                    }
+                }
+            }
+            if (ql::PopupManager* popups = ql::PopupManager::findInstance()) {
+                if (auto* web = dynamic_cast<ql::WebContentPopup*>(popups->findPopupByType(ql::web_content::kPopupKind));
+                    web != nullptr && web->webPanel() != nullptr && web->webPanel()->pump()) {
+                    std::printf("[%7.3f] web content popup: page of %zu bytes loaded (kept as text, not run)\n",
+                                secondsSince(start), web->webPanel()->pageText().size());
+                    std::fflush(stdout);
+                }
+            }
             battles.update(secondsSince(start));
             if (session->hasFailed() || !alertLine.empty()) {
                 failure = !session->hasFailed() ? "alert: " + alertLine

@@ -94,6 +94,22 @@ int32_t OwnCharacterObject::computePathLength() const {
     return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
 }
 
+void OwnCharacterObject::facingFromMotion(const IntPoint& next, const IntPoint& previousWaypoint, int32_t oldX,
+                                          int32_t oldY) {
+    // Toward the next point from whichever of the waypoint and the old prediction lies farther from it.
+    const bool fromWaypoint =
+        squaredDistanceTo(previousWaypoint, next.x, next.y) > squaredDistanceTo(IntPoint{oldX, oldY}, next.x, next.y);
+    IntPoint direction;
+    direction.set(next.x - (fromWaypoint ? previousWaypoint.x : oldX), next.y - (fromWaypoint ? previousWaypoint.y : oldY));
+    setPointLength(direction, 256);
+    if (direction.x != 0 || direction.y != 0) {
+        facing = fixedAtan2(direction.x, direction.y);
+        if (movesBackwards) {
+            facing = (facing + 180) % 360;
+        }
+    }
+}
+
 void OwnCharacterObject::startPredictedMove(int32_t targetX, int32_t targetY, bool turn, int32_t stateTick,
                                             int32_t flow) {
     if (movementBlocked) {
@@ -349,18 +365,7 @@ void OwnCharacterObject::predictionStep(int32_t tick, int32_t fraction, float dt
             }
         } else if (moveState < 2) {
             if (turnToMotion && !facingFixed) {
-                // Toward b from whichever of the waypoint and the old prediction lies farther from it.
-                const bool fromWaypoint = squaredDistanceTo(previous, b.x, b.y) >
-                                          squaredDistanceTo(IntPoint{predictedX, predictedY}, b.x, b.y);
-                IntPoint direction;
-                direction.set(b.x - (fromWaypoint ? previous.x : predictedX), b.y - (fromWaypoint ? previous.y : predictedY));
-                setPointLength(direction, 256);
-                if (direction.x != 0 || direction.y != 0) {
-                    facing = fixedAtan2(direction.x, direction.y);
-                    if (movesBackwards) {
-                        facing = (facing + 180) % 360;
-                    }
-                }
+                facingFromMotion(b, previous, predictedX, predictedY);
             }
             aimFacing = facing;
             if (moveState == 0 && !blendToServer) {

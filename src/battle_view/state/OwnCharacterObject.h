@@ -58,6 +58,9 @@ public:
     void battleOverEase();
     // The walked point at the tick and the waypoint its segment starts from; false when no move runs.
     bool positionAtTick(int32_t tick, IntPoint& out, IntPoint& outPrevious, bool useServer) const;
+    // The facing of a step toward `next`: from whichever of the previous waypoint and the old position lies
+    // farther from it (turned round when the character moves backwards); unchanged for a zero step.
+    void facingFromMotion(const IntPoint& next, const IntPoint& previousWaypoint, int32_t oldX, int32_t oldY);
     // Sum of the path's segment lengths.
     int32_t computePathLength() const;
     void placeOwnCharacter(int32_t nx, int32_t ny) { x = nx; y = ny; lastPlaced.set(nx, ny); }

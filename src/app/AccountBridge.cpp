@@ -1,0 +1,129 @@
+#include "app/AccountBridge.h"
+
+#include "core/Log.h"
+#include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+
+namespace {
+
+String& ownPictureKeyHolder() {
+    static String key;
+    return key;
+}
+
+String trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return String();
+    }
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    return String(text.substr(first, last - first + 1).c_str());
+}
+
+} // namespace
+
+const String& ownPictureKey() { return ownPictureKeyHolder(); }
+
+void setOwnPictureKey(const String& key) { ownPictureKeyHolder() = key; }
+
+AccountBridge::~AccountBridge() {
+    if (sdk_ != nullptr) {
+        sdk_->setListener(nullptr);
+    }
+}
+
+void AccountBridge::makeSdk() {
+    if (sdk_ == nullptr) {
+        sdk_ = std::make_unique<LocalSocialSdk>();
+        sdk_->setListener(this);
+        sdk_->start();
+    }
+}
+
+void AccountBridge::reset() {
+    accountName = String();
+    accountText = String();
+    accessToken_ = String();
+    accountValue = 0;
+    loggedIn = false;
+    changed = false;
+    revision = -1;
+}
+
+void AccountBridge::clearList() {
+    friendRecords.clear();
+    changed = false;
+}
+
+bool AccountBridge::sendBind(bool flag) {
+    MessageManager* messages = MessageManager::global();
+    auto message = messages != nullptr ? makeCatalogueMessage(bindType_) : nullptr;
+    if (message == nullptr) {
+        debugLog("AccountBridge: no server connection; the account is not bound");
+        return false;
+    }
+    message->fields().setNumber("flag", flag ? 1 : 0);
+    message->fields().setText("text1", accountId);
+    message->fields().setText("text2", accessToken_);
+    if (!messages->sendMessage(MessagePtr(message.release()))) {
+        return false;
+    }
+    ++bindsSent;
+    return true;
+}
+
+void AccountBridge::onLogin(const std::string& id, const std::string& name, const std::string& pictureKey,
+                            const std::string& token) {
+    if (!isActive()) {
+        return;
+    }
+    loggedIn = true;
+    accessToken_ = String(token.c_str());
+    accountId = String(id.c_str());
+    accountName = String(name.c_str());
+    const String picture = trimmed(pictureKey);
+    if (!picture.isEmpty()) {
+        setOwnPictureKey(picture);
+    }
+    if (boundId.isEmpty()) {
+        sendBind(false);
+    } else if (boundId == accountId) {
+        if (sdk_ != nullptr) {
+            sdk_->friends();
+        }
+    } else {
+        // Another account than the bound one: the player chooses.
+        boundId = String();
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            if (popups->showPopup(createTextPopup(choicePopupMode_, accountName), true)) {
+                ++choicePopupsShown;
+            }
+        }
+    }
+}
+
+void AccountBridge::onFriends(const std::vector<SocialFriendRecord>& friends) {
+    if (!isActive()) {
+        return;
+    }
+    friendRecords = friends;
+    changed = true;
+}
+
+void AccountBridge::onFriend(const SocialFriendRecord& record) {
+    if (!isActive()) {
+        return;
+    }
+    friendRecords.push_back(record);
+    changed = true;
+}
+
+void AccountBridge::onLog(const std::string&) {
+    // The SDK's own log lines are dropped (they may carry account data).
+}
+
+} // namespace ql

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/String.h"
+#include "port/social/SocialSdk.h"
+
+// What the Kakao and LINE bridges share: the account the vendor SDK reports, its binding to the game
+// account (a bind message to the server: flag, account id, access token), the friends the SDK lists and
+// the account-choice popup when the SDK reports another account than the bound one. The SDK is the
+// platform's (port/social: on Linux a stand-in without keys that knows only an account signed in on the
+// device). The access token is a secret: it goes only into the bind message, never into a log. Every
+// operation does nothing while the bridge is not active. Main thread only.
+
+namespace ql {
+
+// The player's own picture key, as the SDK reported it at the last log-in (the friend lists show it).
+const String& ownPictureKey();
+void setOwnPictureKey(const String& key);
+
+class AccountBridge : public ISocialListener {
+public:
+    ~AccountBridge() override;
+
+    virtual bool isActive() const = 0;
+    // Sends the bind message (flag, account id, access token); only a debug line without a message manager.
+    bool sendBind(bool flag);
+    // Deletes the list: friend records emptied, `changed` cleared.
+    void clearList();
+
+    // ISocialListener
+    void onLogin(const std::string& id, const std::string& name, const std::string& pictureKey,
+                 const std::string& token) override;
+    void onFriends(const std::vector<SocialFriendRecord>& friends) override;
+    void onFriend(const SocialFriendRecord& record) override;
+    void onLog(const std::string& text) override;
+    void onError(bool, int, const std::string&) override {}
+    void onLogout(bool) override {}
+
+    LocalSocialSdk* sdk() const { return sdk_.get(); }
+    bool loggedIn = false;
+    bool changed = false;
+    int32_t revision = -1;
+    uint32_t accountValue = 0;
+    String accountId;
+    String boundId;
+    String accountName;
+    String accountText;
+    std::vector<SocialFriendRecord> friendRecords;
+    int32_t bindsSent = 0;
+    int32_t choicePopupsShown = 0;
+
+protected:
+    AccountBridge(int32_t bindType, int choicePopupMode) : bindType_(bindType), choicePopupMode_(choicePopupMode) {}
+    void makeSdk();
+    virtual void reset();
+    const String& accessToken() const { return accessToken_; }
+
+    std::unique_ptr<LocalSocialSdk> sdk_;
+
+private:
+    int32_t bindType_;
+    int choicePopupMode_;
+    String accessToken_;
+};
+
+} // namespace ql

@@ -1,0 +1,74 @@
+#include "app/LineBridge.h"
+
+#include <memory>
+
+#include "app/KakaoBridge.h"
+
+namespace ql {
+
+namespace {
+
+std::unique_ptr<LineBridge>& lineHolder() {
+    static std::unique_ptr<LineBridge> bridge;
+    return bridge;
+}
+
+} // namespace
+
+LineBridge* getLineBridge() { return lineHolder().get(); }
+
+LineBridge& createLineBridge(const String& configA, const String& configB) {
+    if (lineHolder() == nullptr) {
+        lineHolder() = std::make_unique<LineBridge>(configA, configB);
+    }
+    return *lineHolder();
+}
+
+void destroyLineBridge() { lineHolder().reset(); }
+
+LineBridge::LineBridge(const String& a, const String& b) : AccountBridge(line::kBindType, line::kChoicePopupMode) {
+    reset();
+    configA = a;
+    configB = b;
+}
+
+LineBridge::~LineBridge() {
+    sdk_.reset();
+    clearList();
+    reset();
+}
+
+void LineBridge::reset() {
+    AccountBridge::reset();
+    configA = String();
+    configB = String();
+    friendRecords.clear();
+}
+
+void LineBridge::start(const String& language, const String& country) {
+    enabled_ = languageCode(language) == line::kEnabledCode || country == "JP";
+    if (enabled_) {
+        makeSdk();
+    }
+}
+
+void LineBridge::login() {
+    if (!isActive()) {
+        return;
+    }
+    accountName = String();
+    loggedIn = false;
+    clearList();
+    sdk_->login();
+}
+
+void LineBridge::requestFriends() {
+    if (!isActive()) {
+        return;
+    }
+    boundId = accountId;
+    clearList();
+    sdk_->friends();
+}
+
+} // namespace ql

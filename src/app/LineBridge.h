@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/AccountBridge.h"
+
+// The LINE account bridge (one global instance, made by the game's start with its two configuration
+// texts, which come from the game's settings: none is built in). Enabled by start when the device's
+// language or the game's country is Japanese; log-in, binding (14203) and friends as the Kakao bridge,
+// with account-choice popup mode 102. Main thread only.
+
+namespace ql {
+
+namespace line {
+inline constexpr int32_t kBindType = 14203;
+inline constexpr int kChoicePopupMode = 102;
+inline constexpr const char kEnabledCode[] = "ja";
+} // namespace line
+
+class LineBridge final : public AccountBridge {
+public:
+    LineBridge(const String& configA, const String& configB);
+    ~LineBridge() override;
+
+    // Feature on (started for a Japanese device or country) and the SDK connection made.
+    bool isActive() const override { return enabled_ && sdk_ != nullptr; }
+    void start(const String& language, const String& country);
+    void login();
+    void requestFriends();
+
+    String configA;
+    String configB;
+
+private:
+    void reset() override;
+    bool enabled_ = false;
+};
+
+LineBridge* getLineBridge();
+LineBridge& createLineBridge(const String& configA, const String& configB);
+void destroyLineBridge();
+
+} // namespace ql

@@ -1,0 +1,385 @@
+#include "app/WebContentPopup.h"
+
+#include <string>
+#include <utility>
+
+#include "app/GameInstance.h"
+#include "app/HomeMode.h"
+#include "app/ModeManager.h"
+#include "core/Log.h"
+#include "core/Md5.h"
+#include "files/DownloadManager.h"
+#include "home/HomeContext.h"
+#include "home/PlayerState.h"
+#include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
+#include "port/web/WebView.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+
+namespace wc = web_content;
+
+namespace {
+
+constexpr size_t kMaxLoads = 16;
+
+String& pageTextHolder() {
+    static String text;
+    return text;
+}
+
+StateMember textMember(const char* key, const String& text) {
+    StateMember m;
+    m.key = String(key);
+    m.kind = StateMember::Kind::kText;
+    m.text = text;
+    return m;
+}
+StateMember boolMember(const char* key, bool flag) {
+    StateMember m;
+    m.key = String(key);
+    m.kind = StateMember::Kind::kBool;
+    m.flag = flag;
+    return m;
+}
+StateMember numberMember(const char* key, int64_t number) {
+    StateMember m;
+    m.key = String(key);
+    m.kind = StateMember::Kind::kNumber;
+    m.number = number;
+    return m;
+}
+
+String versionText() { return String::format("%d.%d.%d", 48, 0, 300); }
+
+const HomeMode* readyHome() {
+    const ModeManager* modes = getModeManager();
+    const auto* home = modes != nullptr ? static_cast<const HomeMode*>(modes->currentHomeMode()) : nullptr;
+    return home != nullptr && home->player() != nullptr && home->context() != nullptr ? home : nullptr;
+}
+
+} // namespace
+
+String jsonQuoted(const String& text) {
+    std::string out = "\"";
+    for (const char ch : text.view()) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                out += buffer;
+            } else {
+                out += ch; // UTF-8 bytes pass as they are
+            }
+        }
+    }
+    out += '"';
+    // A "</script>" in a text cannot end a script block of the page that receives it.
+    size_t at = 0;
+    while ((at = out.find("</", at)) != std::string::npos) {
+        out.replace(at, 2, "<\\/");
+        at += 3;
+    }
+    return String(out.c_str());
+}
+
+String buildScript(const std::vector<StateMember>& members) {
+    std::string out = wc::kStatePrefix;
+    out += '{';
+    for (size_t i = 0; i < members.size(); ++i) {
+        const StateMember& m = members[i];
+        if (i > 0) {
+            out += ',';
+        }
+        out += jsonQuoted(m.key).c_str();
+        out += ':';
+        switch (m.kind) {
+        case StateMember::Kind::kText: out += jsonQuoted(m.text).c_str(); break;
+        case StateMember::Kind::kBool: out += m.flag ? "true" : "false"; break;
+        case StateMember::Kind::kNumber: out += std::to_string(m.number); break;
+        case StateMember::Kind::kRawJson: out += m.text.c_str(); break;
+        }
+    }
+    out += '}';
+    out += wc::kStateSuffix;
+    return String(out.c_str());
+}
+
+String md5OfText(const String& text) {
+    const Md5 digest{std::string(text.view())};
+    return String(digest.hexDigest().c_str());
+}
+
+const String& webPageText() { return pageTextHolder(); }
+
+void setWebPageText(const String& text) { pageTextHolder() = text; }
+
+String buildStateScript(bool textOnly) {
+    const DownloadManager* downloads = DownloadManager::global();
+    std::vector<StateMember> members;
+    if (textOnly) {
+        if (downloads != nullptr) {
+            members.push_back(textMember("page", webPageText()));
+        }
+        return buildScript(members);
+    }
+    if (downloads != nullptr && !downloads->isReady()) {
+        members.push_back(boolMember("busy", true));
+    }
+    members.push_back(textMember("client", String(wc::kClientName)));
+    if (downloads != nullptr) {
+        members.push_back(textMember("page", webPageText()));
+    }
+    members.push_back(textMember("version", versionText()));
+    members.push_back(numberMember("api", 1));
+    const HomeMode* home = readyHome();
+    members.push_back(boolMember("feature15", home != nullptr && home->context()->isConfigValueBitSet(15)));
+    if (home != nullptr) {
+        const PlayerState& player = *home->player();
+        const LongId& id = player.accountId;
+        members.push_back(numberMember("balance", player.balance));
+        members.push_back(numberMember("homeValue", home->tick()));
+        members.push_back(boolMember("named", !player.name.isEmpty()));
+        members.push_back(textMember(
+            "check", md5OfText(String::format("%d:%d:%d", wc::kVerificationSalt, id.getHigh(), id.getLow()))));
+        members.push_back(numberMember("session", 1));
+        members.push_back(textMember("tag", String::format("#%d-%d", id.getHigh(), id.getLow())));
+        StateMember entries;
+        entries.key = String("entries");
+        entries.kind = StateMember::Kind::kRawJson;
+        entries.text = String("[]"); // the player's qualifying entry rows (none kept by this client)
+        members.push_back(entries);
+        const GameInstance* game = GameInstance::current();
+        const String kept = game != nullptr ? game->launchUrl() : String();
+        members.push_back(textMember("kept", kept.isEmpty() ? String("none") : kept));
+    }
+    return buildScript(members);
+}
+
+String buildDownloadScript(bool shortForm) {
+    std::vector<StateMember> members;
+    if (DownloadManager::global() != nullptr) {
+        members.push_back(textMember("downloads", webPageText()));
+    }
+    if (!shortForm) {
+        members.push_back(textMember("client", String(wc::kClientName)));
+        members.push_back(textMember("version", versionText()));
+        members.push_back(numberMember("api", 1));
+        const GameInstance* game = GameInstance::current();
+        members.push_back(textMember("kept", game != nullptr ? game->launchUrl() : String()));
+    }
+    return buildScript(members);
+}
+
+void sendStateScript(WebContentPopup& holder) {
+    if (WebView* view = holder.webPanel()) {
+        view->evaluateJavascript(std::string(buildStateScript(true).view()));
+    }
+}
+
+void sendDownloadScript(WebContentPopup& holder) {
+    if (WebView* view = holder.webPanel()) {
+        view->evaluateJavascript(std::string(buildDownloadScript(true).view()));
+    }
+}
+
+void refreshWebPopups(const String& text) {
+    setWebPageText(text);
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return;
+    }
+    if (auto* popup = dynamic_cast<WebContentPopup*>(popups->findPopupByType(wc::kPopupKind))) {
+        sendStateScript(*popup);
+    }
+    if (auto* popup = dynamic_cast<WebContentPopup*>(popups->findPopupByType(wc::kDownloadPopupKind))) {
+        sendDownloadScript(*popup);
+    }
+}
+
+void registerWebContentPopupKinds() {
+    PopupKindRegistry& registry = PopupKindRegistry::instance();
+    if (!registry.isRegistered(wc::kPopupKind)) {
+        registry.registerKind(wc::kPopupKind, String("web_content"), [](int kind) -> std::unique_ptr<Popup> {
+            return std::make_unique<WebContentPopup>(kind, std::vector<int32_t>{0, 1, 2});
+        });
+    }
+    if (!registry.isRegistered(wc::kDownloadPopupKind)) {
+        registry.registerKind(wc::kDownloadPopupKind, String("web_downloads"), [](int kind) -> std::unique_ptr<Popup> {
+            return std::make_unique<WebContentPopup>(kind, std::vector<int32_t>{0});
+        });
+    }
+}
+
+WebContentPopup::WebContentPopup(int kind, std::vector<int32_t> tabKinds)
+    : Popup(kind), tabEntries(std::move(tabKinds)), webView_(std::make_unique<WebView>()) {}
+
+WebContentPopup::~WebContentPopup() = default;
+
+int32_t WebContentPopup::tabKind(int index) const {
+    if (index < 0 || index >= tabCount()) {
+        return 0;
+    }
+    const int32_t kind = tabEntries[static_cast<size_t>(index)];
+    if (kind < 0 || kind > 2) {
+        debugLog(String::format("WebContentPopup: tab kind %d shown as kind 0", kind).c_str());
+        return 0;
+    }
+    return kind;
+}
+
+void WebContentPopup::selectTab(int index) {
+    if (index >= 0 && index < tabCount()) {
+        tabSelection = index;
+        onTabChanged(false);
+    }
+}
+
+void WebContentPopup::showPending(const String& address, int32_t kind) {
+    pendingPage = address;
+    pendingKind = kind;
+    selectPage();
+}
+
+void WebContentPopup::selectPage() {
+    if (openPendingFirst) {
+        loadCurrentPage();
+        return;
+    }
+    if (!pendingPage.isEmpty() && tabCount() > 0) {
+        const int32_t wanted = pendingKind == 1 ? 1 : pendingKind == 2 ? 2 : 0;
+        int tab = 0;
+        for (int i = 0; i < tabCount(); ++i) {
+            if (tabKind(i) == wanted) {
+                tab = i;
+                break;
+            }
+        }
+        tabSelection = tab;
+    }
+    onTabChanged(true);
+}
+
+void WebContentPopup::onTabChanged(bool force) {
+    if (tabCount() == 0) {
+        return;
+    }
+    const int selected = tabSelection;
+    if (force || selected != selectedTab) {
+        selectedTab = selected;
+        if (webView_ != nullptr) {
+            currentPageKind = tabKind(selected);
+            loadCurrentPage();
+        }
+    }
+}
+
+void WebContentPopup::load(const String& address) {
+    if (loadedAddresses.size() >= kMaxLoads) {
+        loadedAddresses.erase(loadedAddresses.begin());
+    }
+    loadedAddresses.push_back(address);
+    if (webView_ != nullptr && !address.isEmpty()) {
+        webView_->loadUrl(std::string(address.view()));
+    }
+}
+
+void WebContentPopup::loadCurrentPage() {
+    const DownloadManager* downloads = DownloadManager::global();
+    if (!pendingPage.isEmpty()) {
+        if (pendingKind == 3) {
+            load(pendingPage);
+        } else if (pendingKind == 1 || pendingKind == 2) {
+            int found = -1;
+            for (int i = 0; i < tabCount() && found < 0; ++i) {
+                if (tabKind(i) == pendingKind) {
+                    found = i;
+                }
+            }
+            if (found < 0) {
+                debugLog(String::format("WebContentPopup: no tab of page kind %d", pendingKind).c_str());
+            } else if (downloads != nullptr) {
+                load(downloads->getPageUrl(pendingKind, pendingPage));
+            }
+        } else if (downloads != nullptr) {
+            load(downloads->getPageUrl(0, pendingPage));
+        }
+        pendingPage = String();
+        return;
+    }
+    if (downloads == nullptr) {
+        return;
+    }
+    if (selectedTab >= 0 && selectedTab < tabCount()) {
+        load(downloads->getPageUrl(tabKind(selectedTab), String()));
+    } else {
+        load(downloads->getFirstPageUrl());
+    }
+}
+
+void WebContentPopup::onFirstShow() {
+    const DownloadManager* downloads = DownloadManager::global();
+    if (downloads == nullptr || downloads->getPageUrl(0, String()).isEmpty() || shownOnce) {
+        return;
+    }
+    if (MessageManager* messages = MessageManager::global()) {
+        if (auto shown = makeCatalogueMessage(wc::kFirstShownType)) {
+            if (messages->sendMessage(MessagePtr(shown.release()))) {
+                ++firstShownSent;
+            }
+        }
+    }
+    selectPage();
+    shownOnce = true;
+}
+
+void WebContentPopup::refresh() {
+    if (webView_ != nullptr && !webView_->isVisible()) {
+        webView_->setFrame(0.0f, 0.0f, 960.0f, 540.0f);
+        webView_->setVisible(true);
+    }
+    onFirstShow();
+    if (record_ != nullptr && record_->valid) {
+        refreshWebPopups(record_->text);
+        sendStateScript(*this);
+    }
+}
+
+void WebContentPopup::setRecord(std::unique_ptr<WebContentRecord> record) {
+    if (record == nullptr) {
+        debugLog("WebContentPopup: no record given");
+        return;
+    }
+    if (record_ == nullptr) {
+        // The first record comes with the popup's creation.
+        record_ = std::move(record);
+        return;
+    }
+    if (!record->valid && record_->valid) {
+        debugLog("WebContentPopup: an invalid record does not replace a valid one");
+        return;
+    }
+    if (record->id != record_->id) {
+        debugLog("WebContentPopup: a record of another id; the content starts over");
+        ++contentRestarts;
+        if (GameInstance* game = GameInstance::current()) {
+            game->requestRestart();
+        }
+        return;
+    }
+    record_ = std::move(record);
+    if (record_->valid && record_->count != 0) {
+        refreshWebPopups(record_->text);
+        sendStateScript(*this);
+    }
+}
+
+} // namespace ql

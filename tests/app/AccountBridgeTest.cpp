@@ -1,0 +1,98 @@
+// The Kakao and LINE bridges over the social SDK stand-in: enabling by language, the log-in paths (bind,
+// friends, another account), errors and log-out; the access token never reaches the log.
+#include "app/KakaoBridge.h"
+#include "app/LineBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ql {
+namespace {
+
+TEST(AccountBridgeTest, LanguageCodes) {
+    const struct {
+        const char* tag;
+        const char* code;
+    } cases[] = {
+        {"ko_KR", "ko"}, {"ja-JP", "ja"},    {"zh_TW", "zh-Hant"}, {"zh-hant", "zh-Hant"},
+        {"zh-CN", "zh-Hans"}, {"EN-us", "en"}, {"sv-SE", "sv"},     {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(languageCode(String(c.tag)).c_str(), c.code) << c.tag;
+    }
+}
+
+TEST(AccountBridgeTest, KakaoIsInactiveOutsideKoreaUnlessForced) {
+    KakaoBridge bridge;
+    bridge.start(String("en-US"), String("US"));
+    EXPECT_FALSE(bridge.isActive());
+    EXPECT_EQ(bridge.sdk(), nullptr);
+    bridge.login(); // nothing happens
+    EXPECT_EQ(bridge.errorsShown, 0);
+    bridge.forceEnable = true;
+    bridge.start(String("en-US"), String("US"));
+    EXPECT_TRUE(bridge.isActive());
+    bridge.allowedBySettings = false;
+    bridge.start(String("ko"), String("KR"));
+    EXPECT_FALSE(kakaoEnabled());
+}
+
+TEST(AccountBridgeTest, KakaoLogInBindsThenListsFriendsAndAsksForAnotherAccount) {
+    KakaoBridge bridge;
+    bridge.start(String("ko-KR"), String());
+    ASSERT_TRUE(bridge.isActive());
+    // No account signed in on the device: a final error.
+    bridge.login();
+    EXPECT_EQ(bridge.errorsShown, 1);
+    EXPECT_FALSE(bridge.loggedIn);
+
+    setOwnPictureKey(String("old-picture"));
+    bridge.sdk()->signIn("k-1", "Kim", "   ", "secret-token-1", {{"f1", "Lee", "https://img.invalid/1"}});
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    bridge.login(); // not bound yet: the bind message (no server here: only a debug line)
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out.find("secret-token-1"), std::string::npos);
+    EXPECT_TRUE(bridge.loggedIn);
+    EXPECT_STREQ(bridge.accountId.c_str(), "k-1");
+    EXPECT_STREQ(ownPictureKey().c_str(), "old-picture"); // a blank key changes nothing
+    EXPECT_TRUE(bridge.friendRecords.empty());
+
+    // The server asks for the friends (24203): the account becomes the bound one.
+    bridge.requestFriends();
+    EXPECT_STREQ(bridge.boundId.c_str(), "k-1");
+    ASSERT_EQ(bridge.friendRecords.size(), 1u);
+    EXPECT_EQ(bridge.friendRecords[0].name, "Lee");
+    // The bound account logs in again: friends at once.
+    bridge.friendRecords.clear();
+    bridge.login();
+    EXPECT_EQ(bridge.friendRecords.size(), 1u);
+    // Another account: the bound id is dropped (the choice popup needs a popup manager).
+    bridge.sdk()->signIn("k-2", "Park", "pic-2", "secret-token-2", {});
+    bridge.login();
+    EXPECT_TRUE(bridge.boundId.isEmpty());
+    EXPECT_STREQ(ownPictureKey().c_str(), "pic-2");
+
+    bridge.onLogout(true);
+    EXPECT_FALSE(bridge.loggedIn);
+    bridge.onLogout(false);
+    EXPECT_TRUE(bridge.loggedIn);
+}
+
+TEST(AccountBridgeTest, LineFollowsTheSamePathForJapan) {
+    LineBridge bridge(String("config-a"), String("config-b"));
+    EXPECT_STREQ(bridge.configA.c_str(), "config-a");
+    bridge.start(String("en"), String("US"));
+    EXPECT_FALSE(bridge.isActive());
+    bridge.start(String("ja_JP"), String());
+    ASSERT_TRUE(bridge.isActive());
+    bridge.sdk()->signIn("l-1", "Sato", "", "line-token", {{"f9", "Ito", ""}});
+    bridge.login();
+    EXPECT_TRUE(bridge.loggedIn);
+    bridge.requestFriends();
+    EXPECT_EQ(bridge.friendRecords.size(), 1u);
+}
+
+} // namespace
+} // namespace ql

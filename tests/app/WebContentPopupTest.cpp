@@ -1,0 +1,104 @@
+// The web-content popup's scripts and page choice (no download manager, no home: the parts that need
+// neither), and its record handling.
+#include "app/WebContentPopup.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "port/web/WebView.h"
+
+namespace ql {
+namespace {
+
+TEST(WebContentPopupTest, TextsAreEscapedSoTheScriptStaysOneCall) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"plain", "\"plain\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"back\\slash", "\"back\\\\slash\""},
+        {"line\nbreak\ttab", "\"line\\nbreak\\ttab\""},
+        {"\x01\x1f", "\"\\u0001\\u001f\""},
+        {"</script><script>x()", "\"<\\/script><script>x()\""},
+        {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::string(jsonQuoted(String(c.in)).c_str()), c.out) << c.in;
+    }
+    std::vector<StateMember> members(3);
+    members[0].key = String("k\"ey");
+    members[0].text = String("v\\");
+    members[1].key = String("flag");
+    members[1].kind = StateMember::Kind::kBool;
+    members[1].flag = true;
+    members[2].key = String("n");
+    members[2].kind = StateMember::Kind::kNumber;
+    members[2].number = -7;
+    EXPECT_EQ(std::string(buildScript(members).c_str()),
+              std::string(web_content::kStatePrefix) + "{\"k\\\"ey\":\"v\\\\\",\"flag\":true,\"n\":-7}" +
+                  web_content::kStateSuffix);
+}
+
+TEST(WebContentPopupTest, StateScriptsWithoutDownloadsOrHome) {
+    EXPECT_EQ(std::string(buildStateScript(true).c_str()),
+              std::string(web_content::kStatePrefix) + "{}" + web_content::kStateSuffix);
+    const std::string full = buildStateScript(false).c_str();
+    EXPECT_EQ(full, std::string(web_content::kStatePrefix) +
+                        "{\"client\":\"linux-client\",\"version\":\"48.0.300\",\"api\":1,\"feature15\":false}" +
+                        web_content::kStateSuffix);
+    EXPECT_EQ(std::string(buildDownloadScript(true).c_str()),
+              std::string(web_content::kStatePrefix) + "{}" + web_content::kStateSuffix);
+    EXPECT_EQ(std::string(md5OfText(String("abc")).c_str()), "900150983cd24fb0d6963f7d28e17f72");
+}
+
+TEST(WebContentPopupTest, PendingPagesPickTheirTab) {
+    WebContentPopup popup(web_content::kPopupKind, {0, 1, 7});
+    EXPECT_EQ(popup.tabKind(2), 0); // an unknown kind counts as 0
+    // Kind 2 without a tab of kind 2: nothing is loaded, the pending page is dropped.
+    popup.showPending(String("https://127.0.0.1:1/a"), 2);
+    EXPECT_TRUE(popup.loadedAddresses.empty());
+    EXPECT_TRUE(popup.pendingPage.isEmpty());
+    EXPECT_EQ(popup.selectedTab, 0);
+    // Kind 1 selects the tab of kind 1 (no download manager: no page address to load).
+    popup.showPending(String("https://127.0.0.1:1/b"), 1);
+    EXPECT_EQ(popup.selectedTab, 1);
+    // Kind 3 loads the address itself (a closed loopback port: the load fails, nothing else is asked).
+    popup.showPending(String("https://127.0.0.1:1/c"), 3);
+    ASSERT_EQ(popup.loadedAddresses.size(), 1u);
+    EXPECT_EQ(std::string(popup.loadedAddresses[0].c_str()), "https://127.0.0.1:1/c");
+    EXPECT_EQ(popup.webPanel()->url(), "https://127.0.0.1:1/c");
+    // A page from a plain-http address is never loaded by the view.
+    popup.showPending(String("http://127.0.0.1:1/d"), 3);
+    EXPECT_EQ(popup.webPanel()->url(), "https://127.0.0.1:1/c");
+}
+
+TEST(WebContentPopupTest, RecordsOfTheSameIdReplaceOthersRestartTheContent) {
+    WebContentPopup popup(web_content::kPopupKind, {0});
+    auto make = [](int32_t id, bool valid, const char* text) {
+        auto r = std::make_unique<WebContentRecord>();
+        r->id = id;
+        r->valid = valid;
+        r->count = 1;
+        r->text = String(text);
+        return r;
+    };
+    popup.setRecord(nullptr);
+    EXPECT_EQ(popup.record(), nullptr);
+    popup.setRecord(make(5, true, "first"));
+    ASSERT_NE(popup.record(), nullptr);
+    popup.setRecord(make(5, false, "invalid"));
+    EXPECT_STREQ(popup.record()->text.c_str(), "first");
+    popup.setRecord(make(6, true, "other"));
+    EXPECT_STREQ(popup.record()->text.c_str(), "first");
+    EXPECT_EQ(popup.contentRestarts, 1);
+    popup.setRecord(make(5, true, "second"));
+    EXPECT_STREQ(popup.record()->text.c_str(), "second");
+    EXPECT_STREQ(webPageText().c_str(), "second"); // refreshed with the new text
+    EXPECT_FALSE(popup.webPanel()->evaluatedScripts().empty());
+}
+
+} // namespace
+} // namespace ql
