@@ -678,6 +678,15 @@ void BatchRenderer::beginFrame(int width, int height, std::shared_ptr<CommandBuf
     }
 }
 
+bool BatchRenderer::setViewportPixels(int x, int y, int width, int height) {
+    auto encoder = currentRenderContext();
+    if (!encoder || width <= 0 || height <= 0) return false;
+    encoder->setViewport(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                         static_cast<float>(height), 0.0f, 1.0f);
+    viewportPixels_ = {x, y, width, height};
+    return true;
+}
+
 void BatchRenderer::pushProjection(const Matrix4& projection) {
     projectionStack_.push_back(projection_);
     projection_ = projection;

@@ -188,6 +188,12 @@ public:
     // Pixels per design unit; the stage size in design units follows the frame's size and the scale.
     void setScale(float scale) { scale_ = scale; }
     float scale() const { return scale_; }
+    // Sets the viewport of the current render context to a rectangle of its target in pixels (depth 0 to
+    // 1) and remembers it; false, and nothing remembered, without a render context or for an empty size.
+    // Drawing into another target than the screen's sets that target's whole area.
+    bool setViewportPixels(int x, int y, int width, int height);
+    // The last viewport set: x, y, width, height (all 0 before the first).
+    const std::array<int, 4>& viewportPixels() const { return viewportPixels_; }
     // The frame's target size in pixels.
     int width() const { return width_; }
     int height() const { return height_; }
@@ -378,6 +384,7 @@ private:
     std::shared_ptr<CommandBuffer> frameCommands_;
     std::array<std::shared_ptr<GpuBuffer>, 3> vertexBuffers_{};
     std::shared_ptr<StreamingMemoryOwner> streaming_;
+    std::array<int, 4> viewportPixels_{};
     size_t nextBuffer_ = 0;
     struct DepthStencilEntry {
         uint32_t key;

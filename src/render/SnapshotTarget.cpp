@@ -85,6 +85,7 @@ BatchRenderer* SnapshotTarget::begin(uint32_t key) {
         pushRenderContext(encoder_);
         if (created) fillFullScreen(encoder_, 0xFF, key, 0, 1.0f);
         renderer_->beginFrame(width_, height_);
+        renderer_->setViewportPixels(0, 0, width_, height_);
     }
     ++depth_;
     return renderer_.get();
