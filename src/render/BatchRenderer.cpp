@@ -7,6 +7,7 @@
 
 #include "core/Log.h"
 #include "render/RenderContextStack.h"
+#include "render/StreamingMemoryOwner.h"
 #include "render/ScreenMetrics.h"
 #include "render/StripMeshSink.h"
 #include "render/device/PipelineCache.h"
@@ -677,6 +678,15 @@ void BatchRenderer::beginFrame(int width, int height, std::shared_ptr<CommandBuf
     }
 }
 
+bool BatchRenderer::setViewportPixels(int x, int y, int width, int height) {
+    auto encoder = currentRenderContext();
+    if (!encoder || width <= 0 || height <= 0) return false;
+    encoder->setViewport(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                         static_cast<float>(height), 0.0f, 1.0f);
+    viewportPixels_ = {x, y, width, height};
+    return true;
+}
+
 void BatchRenderer::pushProjection(const Matrix4& projection) {
     projectionStack_.push_back(projection_);
     projection_ = projection;
@@ -792,24 +802,30 @@ void BatchRenderer::flushThroughRing(const std::shared_ptr<ql3dRenderEncoder>& e
     std::shared_ptr<GpuBuffer> buffer;
     if (device_ && vertexCount > 0) {
         const uint64_t bytes = vertexCount * sizeof(BatchVertex);
-        auto& slot = vertexBuffers_[nextBuffer_];
-        nextBuffer_ = (nextBuffer_ + 1) % vertexBuffers_.size();
-        if (!slot || slot->length() < bytes) {
-            slot = device_->createBuffer(std::max<uint64_t>(bytes + bytes / 4, 4096), 0, 0);
-        }
-        uint8_t* out = slot ? slot->map(0, bytes, 2) : nullptr;
-        if (out != nullptr) {
+        auto write = [&](uint8_t* out) {
             for (size_t i = 0; i < batchCount_; ++i) {
                 const auto& v = batches_[i].vertices;
                 if (v.empty()) continue;
                 std::memcpy(out, v.data(), v.size() * sizeof(BatchVertex));
                 out += v.size() * sizeof(BatchVertex);
             }
-            slot->unmap();
-            buffer = slot;
+        };
+        if (streaming_) {
+            buffer = streaming_->stream(static_cast<size_t>(bytes), 1, encoder->commandBuffer().get(), write);
         } else {
-            reportError("BatchRenderer: no vertex memory for the frame; its batches are dropped", true);
+            auto& slot = vertexBuffers_[nextBuffer_];
+            nextBuffer_ = (nextBuffer_ + 1) % vertexBuffers_.size();
+            if (!slot || slot->length() < bytes) {
+                slot = device_->createBuffer(std::max<uint64_t>(bytes + bytes / 4, 4096), 0, 0);
+            }
+            uint8_t* out = slot ? slot->map(0, bytes, 2) : nullptr;
+            if (out != nullptr) {
+                write(out);
+                slot->unmap();
+                buffer = slot;
+            }
         }
+        if (!buffer) reportError("BatchRenderer: no vertex memory for the frame; its batches are dropped", true);
     }
     BindState bound;
     uint32_t start = 0;
@@ -1008,6 +1024,9 @@ void BatchRenderer::bindMaterialResources(uint32_t state, ql3dRenderEncoder& enc
                 buffer = written.buffer;
                 offset = written.offset;
             }
+        } else if (streaming_) {
+            buffer = streaming_->stream(block.size(), 4, encoder.commandBuffer().get(),
+                                        [&](uint8_t* out) { std::memcpy(out, block.data(), block.size()); });
         } else if (device_) {
             if (!own || own->length() < block.size()) own = device_->createBuffer(block.size(), 0, 4);
             uint8_t* out = own ? own->map(0, block.size(), 2) : nullptr;

@@ -29,6 +29,7 @@ class DepthStencilState;
 class CommandBuffer;
 class UploadBufferPool;
 class StripMeshSink;
+class StreamingMemoryOwner;
 class BatchRenderer;
 
 // The draw state word of a quad: bits 0-6 the material (0..127), bits 7-9 the blend mode. Materials 20,
@@ -176,11 +177,23 @@ public:
     static std::array<uint8_t, 1024> builtinTextureTexels();
     bool frameBegun() const { return frameBegun_; }
     void endFrame();
+    // Streaming memory for frames without a command buffer of their own (offscreen drawing): each flush
+    // writes its vertices, and each custom material bind its uniform blocks, into fresh blocks of the
+    // owner that the encoder's command buffer holds until it has completed, instead of into the ring of
+    // vertex buffers (which the device may still be reading when the ring comes round). Null: the ring.
+    void setStreamingMemory(std::shared_ptr<StreamingMemoryOwner> owner) { streaming_ = std::move(owner); }
+    const std::shared_ptr<StreamingMemoryOwner>& streamingMemory() const { return streaming_; }
     // The three pools (made with the first frame that has a command buffer).
     const std::shared_ptr<UploadBufferPool>& vertexPool() const { return pools_[0]; }
     // Pixels per design unit; the stage size in design units follows the frame's size and the scale.
     void setScale(float scale) { scale_ = scale; }
     float scale() const { return scale_; }
+    // Sets the viewport of the current render context to a rectangle of its target in pixels (depth 0 to
+    // 1) and remembers it; false, and nothing remembered, without a render context or for an empty size.
+    // Drawing into another target than the screen's sets that target's whole area.
+    bool setViewportPixels(int x, int y, int width, int height);
+    // The last viewport set: x, y, width, height (all 0 before the first).
+    const std::array<int, 4>& viewportPixels() const { return viewportPixels_; }
     // The frame's target size in pixels.
     int width() const { return width_; }
     int height() const { return height_; }
@@ -370,6 +383,8 @@ private:
     std::array<std::shared_ptr<UploadBufferPool>, 3> pools_{};
     std::shared_ptr<CommandBuffer> frameCommands_;
     std::array<std::shared_ptr<GpuBuffer>, 3> vertexBuffers_{};
+    std::shared_ptr<StreamingMemoryOwner> streaming_;
+    std::array<int, 4> viewportPixels_{};
     size_t nextBuffer_ = 0;
     struct DepthStencilEntry {
         uint32_t key;

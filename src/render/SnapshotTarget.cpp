@@ -7,6 +7,7 @@
 #include "render/BatchRenderer.h"
 #include "render/FullScreenPasses.h"
 #include "render/RenderContextStack.h"
+#include "render/StreamingMemoryOwner.h"
 #include "render/device/CommandBuffer.h"
 #include "render/device/GpuResource.h"
 #include "render/device/RenderEncoder.h"
@@ -27,6 +28,9 @@ SnapshotTarget::SnapshotTarget(std::shared_ptr<ql3dContext> device, int width, i
     framebuffer_ = device_->createRenderTarget(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_),
                                                PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
     renderer_ = std::make_unique<BatchRenderer>(device_);
+    // Each drawing is committed at once and the next may follow before the device has run it: its vertices
+    // go into streaming memory the device gives back, never into buffers it may still be reading.
+    renderer_->setStreamingMemory(std::make_shared<StreamingMemoryOwner>(device_));
     if (like == nullptr) like = currentBatchRenderer();
     if (like != nullptr) renderer_->setPipelineResolver(like->pipelineResolver());
 }
@@ -81,6 +85,7 @@ BatchRenderer* SnapshotTarget::begin(uint32_t key) {
         pushRenderContext(encoder_);
         if (created) fillFullScreen(encoder_, 0xFF, key, 0, 1.0f);
         renderer_->beginFrame(width_, height_);
+        renderer_->setViewportPixels(0, 0, width_, height_);
     }
     ++depth_;
     return renderer_.get();

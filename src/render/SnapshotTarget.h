@@ -11,7 +11,7 @@
 // opens and closes the pass) on a command buffer of its own, committed at the outermost end, so the
 // texture is ready for any pass recorded after it. The target has its own batch renderer, which takes the
 // pipelines of the renderer that is current when it is made (the screen's), so the screen's recording is
-// never disturbed. Passes are cached per key (at most four); the key is the clear colour (0xRRGGBBAA).
+// never disturbed. Its vertices are streamed (see StreamingMemoryOwner.h). Passes are cached per key (at most four); the key is the clear colour (0xRRGGBBAA).
 // Main thread.
 
 namespace ql {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "GlTestSupport.h"
 #include "render/BatchRenderer.h"
 #include "render/RenderContextStack.h"
 #include "render/SnapshotTarget.h"
+#include "render/device/RenderEncoder.h"
 #include "render/device/null/NullContext.h"
 
 namespace ql {
@@ -23,6 +25,13 @@ TEST(SnapshotTarget, NestedBeginsOpenOnePassAndTheOutermostEndClosesIt) {
     EXPECT_EQ(renderContextDepth(), contexts + 1);
     EXPECT_EQ(outer->width(), 32);
     EXPECT_EQ(outer->height(), 16);
+    // The pass's viewport is the whole target, whatever the screen's was.
+    float viewport[6] = {};
+    currentRenderContext()->getViewport(viewport);
+    EXPECT_EQ(std::vector<float>(viewport, viewport + 6), (std::vector<float>{0, 0, 32, 16, 0, 1}));
+    EXPECT_EQ(outer->viewportPixels(), (std::array<int, 4>{0, 0, 32, 16}));
+    EXPECT_FALSE(outer->setViewportPixels(0, 0, 0, 16)) << "an empty viewport is refused";
+    EXPECT_EQ(outer->viewportPixels(), (std::array<int, 4>{0, 0, 32, 16}));
     target.end();
     EXPECT_EQ(target.depth(), 1);
     EXPECT_EQ(renderContextDepth(), contexts + 1);
