@@ -85,6 +85,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options) {
     float time = 0.0f;
     bool announcedReady = false;
     bool announcedPlaying = false;
+    bool announcedHud = false;
     int inputsGiven = 0;
     for (long long frame = 0; frame < maxFrames && !battleMode->isFinished(); ++frame) {
         time += kFrame;
@@ -100,6 +101,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options) {
             announcedPlaying = true;
             std::printf("battle: playing from tick %d\n", battleMode->battleState->displayTick);
         }
+        if (!announcedHud && battleMode->abilityHud.visible()) {
+            announcedHud = true;
+            std::printf("hud at tick %d: %s\n", battleMode->battleState->displayTick,
+                        battleMode->abilityHud.statusLine().c_str());
+        }
     }
     const ql::ClientBattleState& state = *battleMode->battleState;
     const int status = battleMode->isFinished() ? 0 : 1;
@@ -114,6 +120,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options) {
         std::printf("battle: playback did not reach the end\n");
     }
     std::printf("shown: %d objects decoded at tick %d\n", state.currentSet->size(), state.displayTick);
+    const ql::AbilityHud& hud = battleMode->abilityHud;
+    std::printf("hud at the end: %s\n", hud.statusLine().c_str());
+    std::printf("hud: slot 0 turned ready %d times, slot 1 %d times\n", hud.readyTurns(0), hud.readyTurns(1));
     std::printf("snapshots: %d taken, %d refused, %d missed ticks, intake hash %016" PRIx64 "\n",
                 battleMode->snapshotSink().accepted(), battleMode->snapshotSink().refused(), state.missedTicks,
                 battleMode->snapshotSink().acceptedHash());
