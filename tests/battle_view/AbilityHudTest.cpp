@@ -1,9 +1,20 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "battle/BattleSnapshot.h"
+#include "battle/LocalBattle.h"
 #include "battle/ObjectRow.h"
 #include "battle_view/state/AbilityHud.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ObjectSet.h"
+#include "core/LocalizedText.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "data/LanguageSelection.h"
+#include "files/VirtualFileSystem.h"
 
 // The battle HUD's ability slots: what the shown snapshot's own character and own player record give.
 
@@ -175,6 +186,69 @@ TEST(AbilityHudTest, TheSuperSlotFollowsTheRow) {
         EXPECT_EQ(superSlotOfRow(row), c.expected) << c.firstType << " " << c.second;
     }
     EXPECT_EQ(superSlotOfRow(ObjectRow()), -1);
+}
+
+// The sample battle played through the battle mode: the HUD shows the own character's abilities from the
+// snapshots, with their descriptions in the loaded language.
+class SampleAbilityHudTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
+        ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
+        initLanguage();
+    }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+};
+
+TEST_F(SampleAbilityHudTest, TheOwnCharactersSlotsAreShownWithTheirDescriptions) {
+    struct Case {
+        uint32_t seed;
+        const char* character; // player 0's row with this seed
+        const char* ability;   // its super
+        const char* text;
+    };
+    const Case cases[] = {
+        {4, "archer", "volley", "Three arrows at once."},
+        {21, "mage", "recall", "Calls an ember back from the hive."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.character);
+        LocalBattleOptions options;
+        options.mode = 1;
+        options.seed = c.seed;
+        BattleMode mode;
+        mode.enter();
+        ASSERT_TRUE(mode.createLocalBattle(options));
+        ASSERT_TRUE(mode.loadUntilReady());
+        float time = 0.0f;
+        int visibleFrames = 0;
+        int superReadyFrames = 0;
+        for (int frame = 0; frame < 20000 && !mode.isFinished(); ++frame) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+            const AbilityHud& hud = mode.abilityHud;
+            if (!hud.visible()) {
+                continue;
+            }
+            ++visibleFrames;
+            ASSERT_EQ(hud.slots().size(), 1u);
+            const AbilityHudSlot& slot = hud.slots()[0];
+            ASSERT_NE(slot.slot.row, nullptr);
+            const GameData* row = DataTables::getRowByGlobalId(slot.slot.row->globalId);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->getName(), String(c.ability));
+            EXPECT_TRUE(slot.isSuper);
+            EXPECT_EQ(slot.ready, hud.superReady());
+            superReadyFrames += slot.ready ? 1 : 0;
+            EXPECT_EQ(AbilityHud::descriptionText(slot.description), String(c.text));
+        }
+        EXPECT_GT(visibleFrames, 100);
+        // The super charges over the battle: the HUD shows it ready at times, not from the start.
+        EXPECT_GT(superReadyFrames, 0);
+        EXPECT_LT(superReadyFrames, visibleFrames);
+        mode.leave();
+    }
 }
 
 } // namespace
