@@ -279,17 +279,18 @@ table(16, [
                 "Table17Row1": "knight_fall",
                 "Table74Row": "knight_card",
                 "TextKey": text("TID_KNIGHT", "Knight", "Ritter", "Chevalier")}),
+    ("tower", {"Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
+               "Text1": "tower", "Flag2": True}),
     # The mage fires rings (Text6 Ring: Int7 shots around the aim, Int8 their distance from it); its ring
     # shots carry its secondary attack: Table17Row2 the area they leave where they end, Int21 that area's
     # damage, Int22 a share (percent) of the target's health a hit deals. Its first ability is a recall
-    # (type 13), its super.
-    ("mage", {"Hitpoints": 1600, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 700, "Projectile": "ember",
+    # (type 13), its super. Flag1: the home lists it only when its model names it (not released in the
+    # sample home; the local battles' bots play it).
+    ("mage", {"Flag1": True, "Hitpoints": 1600, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 700, "Projectile": "ember",
               "Table20Row1": "recall", "Table04Row1": "hit", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
               "Int6": 300, "Text1": "mage", "Text6": "Ring", "Int7": 3, "Int8": 200,
-              "Table17Row2": "ember_burn", "Int21": 120, "Int22": 5,
+              "Table17Row2": "ember_burn", "Int21": 120, "Int22": 5, "Table74Row": "mage_card",
               "TextKey": text("TID_MAGE", "Mage", "Magier", "Mage")}),
-    ("tower", {"Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
-               "Text1": "tower", "Flag2": True}),
 ], extra=[TEXT_KEY])
 text("TID_ARCHER_DESC", "Shoots arrows from afar.", "Schießt Pfeile aus der Ferne.", "Tire des flèches de loin.")
 text("TID_KNIGHT_DESC", "Charges into battle.", "Stürmt in den Kampf.", "Charge dans la bataille.")
@@ -368,9 +369,12 @@ table(23, [
     ("knight_charge", {"Character": "knight", "Kind": "Kind030", "Keyword1": "Rare", "Target": "charge",
                        "Param": 4, "Int4": 2, "Amount": 1,
                        "TextKey": text("TID_ENTRY_CHARGE", "Charge", "Ansturm", "Charge")}),
+    ("mage_base", {"Character": "mage", "Kind": "Base", "Keyword1": "Rare", "Int1": 1, "Int2": 2,
+                   "TextKey": text("TID_ENTRY_MAGE", "Mage training", "Magiertraining", "Entraînement du mage")}),
 ], extra=[TEXT_KEY])
 text("TID_ENTRY_ARCHER_DESC", "Raises damage by <VALUE1>.", "Erhöht den Schaden um <VALUE1>.", "Augmente les dégâts de <VALUE1>.")
 text("TID_ENTRY_KNIGHT_DESC", "Raises health by <VALUE1>.", "Erhöht die Gesundheit um <VALUE1>.", "Augmente la santé de <VALUE1>.")
+text("TID_ENTRY_MAGE_DESC", "Raises damage by <VALUE1>.", "Erhöht den Schaden um <VALUE1>.", "Augmente les dégâts de <VALUE1>.")
 text("TID_ENTRY_VOLLEY_DESC", "Fires <VALUE1> arrows.", "Schießt <VALUE1> Pfeile.", "Tire <VALUE1> flèches.")
 text("TID_ENTRY_CHARGE_DESC", "Charges <VALUE1> times.", "Stürmt <VALUE1> Mal.", "Charge <VALUE1> fois.")
 
@@ -600,6 +604,9 @@ table(74, [
                      "Clip": MAIN_CLIP, "ClipExport": export("card_archer")}),
     ("knight_card", {"Table28Rows": ["order_knight"], "Table76Rows": ["badge_grey"], "Clip": MAIN_CLIP,
                      "ClipExport": export("card_knight")}),
+    # The mage's card shares the knight's level reward and picture.
+    ("mage_card", {"Table28Rows": ["order_knight"], "Table76Rows": ["badge_grey"], "Clip": MAIN_CLIP,
+                   "ClipExport": export("card_knight")}),
 ])
 
 # ---------------------------------------------------------------------------------------------------

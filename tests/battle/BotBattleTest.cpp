@@ -253,7 +253,7 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // (an enemy one arrow hit is passed by the other two), and when the sample data gained a third playable
     // character, the mage (ring shots carrying its secondary attack, a recall as its super), which the bots'
     // row draws now pick from too.
-    constexpr uint64_t kStoredHash = 0xe5d65202afd8b8cdull;
+    constexpr uint64_t kStoredHash = 0xfd35887a23e60039ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";
