@@ -188,9 +188,13 @@ table(6, [
     ("arrow", {"Int1": 300, "Text1": "arrow", "Int2": 7, "FlightParam": 0, "Table07Row1": "hit_spark",
                "Character": "archer", "Int18Ms": 100, "Int19Ms": 150, "Percent1": 100, "Int5": 50}),
     ("arrow_volley", {"Template": "arrow", "Int1": 300, "Int2": 5, "RepeatCount": 3, "Arc": 20,
-                      "Keyword": "Pierce", "Text1": "volley", "Int3": 30, "Table17Row1": "volley_blast"}),
+                      "Keyword": "Pierce", "Text1": "volley", "Int3": 30, "Table17Row1": "volley_blast", "Flag4": True}),
     ("bolt", {"Int1": 450, "Text1": "bolt", "Int2": 9, "Table07Row1": "hit_spark", "Character": "tower",
               "Percent1": 100, "Int18Ms": 50}),
+    # The mage's ring shots, and the ember its recall sends back from its hive (homing on the mage).
+    ("ember", {"Int1": 250, "Text1": "ember", "Int2": 6, "Table07Row1": "hit_spark", "Character": "mage",
+               "Percent1": 100, "Int5": 60}),
+    ("ember_back", {"Template": "ember", "Int1": 400, "Text1": "ember", "Int6": 2}),
 ])
 
 # ---- table 7: effects ----
@@ -277,9 +281,24 @@ table(16, [
                 "TextKey": text("TID_KNIGHT", "Knight", "Ritter", "Chevalier")}),
     ("tower", {"Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
                "Text1": "tower", "Flag2": True}),
+    # The mage fires rings (Text6 Ring: Int7 shots around the aim, Int8 their distance from it); its ring
+    # shots carry its secondary attack: Table17Row2 the area they leave where they end, Int21 that area's
+    # damage, Int22 a share (percent) of the target's health a hit deals. Its first ability is a recall
+    # (type 13), its super. Flag1: the home lists it only when its model names it (not released in the
+    # sample home; the local battles' bots play it).
+    ("mage", {"Flag1": True, "Hitpoints": 1600, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 700, "Projectile": "ember",
+              "Table20Row1": "recall", "Table04Row1": "hit", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
+              "Int6": 300, "Text1": "mage", "Text6": "Ring", "Int7": 3, "Int8": 200,
+              "Table17Row2": "ember_burn", "Int21": 120, "Int22": 5, "Table74Row": "mage_card",
+              "TextKey": text("TID_MAGE", "Mage", "Magier", "Mage")}),
 ], extra=[TEXT_KEY])
 text("TID_ARCHER_DESC", "Shoots arrows from afar.", "Schießt Pfeile aus der Ferne.", "Tire des flèches de loin.")
 text("TID_KNIGHT_DESC", "Charges into battle.", "Stürmt in den Kampf.", "Charge dans la bataille.")
+text("TID_MAGE_DESC", "Throws rings of embers.", "Wirft Ringe aus Glut.", "Lance des anneaux de braises.")
+# The phrases of the ability descriptions, with the number the battle HUD fills in.
+text("TID_ABILITY_SECONDS", "Lasts <NUMBER> s.", "Dauert <NUMBER> s.", "Dure <NUMBER> s.")
+text("TID_ABILITY_AREA_SECONDS", "Leaves an area for <NUMBER> s.", "Hinterlässt <NUMBER> s lang eine Fläche.",
+     "Laisse une zone pendant <NUMBER> s.")
 
 # ---- table 17, 18: battle objects ----
 table(17, [
@@ -290,6 +309,7 @@ table(17, [
     ("big_barrel", {"Template": "barrel", "TypeKeyword": "Obstacle", "Layer": "Ground", "Int1": 20}),
     ("volley_blast", {"TypeKeyword": "Geyser", "Layer": "Ground", "Int3": 120, "Int4": 25, "Flag1": True}),
     ("knight_fall", {"TypeKeyword": "Fire", "Layer": "Ground", "Int2": 2000, "Int3": 150}),
+    ("ember_burn", {"TypeKeyword": "Fire", "Layer": "Ground", "Int2": 1500, "Int3": 120}),
 ])
 table(18, [
     ("Barrier", {"Text1": "barrier", "Int1": 1, "Keyword": "Ground"}),
@@ -301,15 +321,28 @@ table(18, [
 
 # ---- table 20: abilities ----
 table(20, [
+    # Text1: the ability's description key (the battle HUD shows it).
     ("volley", {"Kind": "Kind1", "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
-                "Effect1": "hit_spark", "Sound": "hit"}),
-    ("charge", {"Kind": "Kind2", "Int1": 1, "Int2": 1500, "Character": "knight", "Effect1": "spawn_glow"}),
+                "Effect1": "hit_spark", "Sound": "hit",
+                "Text1": text("TID_VOLLEY_DESC", "Three arrows at once.", "Drei Pfeile auf einmal.",
+                              "Trois flèches à la fois.")}),
+    ("charge", {"Kind": "Kind2", "Int1": 1, "Int2": 1500, "Character": "knight", "Effect1": "spawn_glow",
+                "Text1": text("TID_CHARGE_DESC", "Dashes at the foe.", "Stürmt auf den Gegner.",
+                              "Fonce sur l'ennemi.")}),
+    # The mage's recall (Kind13): its first hive (table 18 kind 43) sends Projectile back to the mage, homing
+    # on it, 600 damage (Int8); one use (Int7) charging in 4 s (Int6).
+    ("recall", {"Kind": "Kind13", "Projectile": "ember_back", "Character": "mage", "Int2": 1200, "Int6": 4000,
+                "Int7": 1, "Int8": 600,
+                "Text1": text("TID_RECALL_DESC", "Calls an ember back from the hive.",
+                              "Ruft eine Glut aus dem Nest zurück.", "Rappelle une braise de la ruche.")}),
     ("charge_long", {"Kind": "Kind2", "Int1": 2, "Int2": 2000, "Character": "knight", "Table20Row1": "charge"}),
     # The knight's main attack (Kind0): two arrows 60 units either side of the aim (Int1 shots, Int13 spread),
     # 10 sub-tiles out (Int4), three stored uses (Int7) that recharge in 900 ms each (Int6) after an 800 ms
     # cooldown (Int5), 760 damage (Int8, +40 per 20 levels in Int10), aimed at the point (Flag1) and fired at
     # once (Flag2).
     ("knight_shot", {"Kind": "Kind0", "Projectile": "arrow", "Character": "knight", "Int1": 2, "Int13": 60,
+                     "Text1": text("TID_KNIGHT_SHOT_DESC", "Two arrows side by side.", "Zwei Pfeile nebeneinander.",
+                                   "Deux flèches côte à côte."),
                      "Int4": 10, "Int5": 800, "Int6": 900, "Int7": 3, "Int8": 760, "Int10": 40, "Flag1": True,
                      "Flag2": True}),
 ])
@@ -336,9 +369,12 @@ table(23, [
     ("knight_charge", {"Character": "knight", "Kind": "Kind030", "Keyword1": "Rare", "Target": "charge",
                        "Param": 4, "Int4": 2, "Amount": 1,
                        "TextKey": text("TID_ENTRY_CHARGE", "Charge", "Ansturm", "Charge")}),
+    ("mage_base", {"Character": "mage", "Kind": "Base", "Keyword1": "Rare", "Int1": 1, "Int2": 2,
+                   "TextKey": text("TID_ENTRY_MAGE", "Mage training", "Magiertraining", "Entraînement du mage")}),
 ], extra=[TEXT_KEY])
 text("TID_ENTRY_ARCHER_DESC", "Raises damage by <VALUE1>.", "Erhöht den Schaden um <VALUE1>.", "Augmente les dégâts de <VALUE1>.")
 text("TID_ENTRY_KNIGHT_DESC", "Raises health by <VALUE1>.", "Erhöht die Gesundheit um <VALUE1>.", "Augmente la santé de <VALUE1>.")
+text("TID_ENTRY_MAGE_DESC", "Raises damage by <VALUE1>.", "Erhöht den Schaden um <VALUE1>.", "Augmente les dégâts de <VALUE1>.")
 text("TID_ENTRY_VOLLEY_DESC", "Fires <VALUE1> arrows.", "Schießt <VALUE1> Pfeile.", "Tire <VALUE1> flèches.")
 text("TID_ENTRY_CHARGE_DESC", "Charges <VALUE1> times.", "Stürmt <VALUE1> Mal.", "Charge <VALUE1> fois.")
 
@@ -568,6 +604,9 @@ table(74, [
                      "Clip": MAIN_CLIP, "ClipExport": export("card_archer")}),
     ("knight_card", {"Table28Rows": ["order_knight"], "Table76Rows": ["badge_grey"], "Clip": MAIN_CLIP,
                      "ClipExport": export("card_knight")}),
+    # The mage's card shares the knight's level reward and picture.
+    ("mage_card", {"Table28Rows": ["order_knight"], "Table76Rows": ["badge_grey"], "Clip": MAIN_CLIP,
+                   "ClipExport": export("card_knight")}),
 ])
 
 # ---------------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/KeychainFlags.h"
+#include "data/LanguageSelection.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
 #include "files/VirtualFileSystem.h"
@@ -22,8 +23,9 @@
 namespace {
 
 // The client's player: a move toward the nearest enemy character of the shown set and an attack at it,
-// through the battle mode's input queue. False when nothing is shown yet or no enemy is seen.
-bool steer(ql::BattleMode& mode) {
+// through the battle mode's input queue; the attack is the super when the HUD shows the super ready
+// (`supers` counts those). False when nothing is shown yet or no enemy is seen.
+bool steer(ql::BattleMode& mode, int& supers) {
     const ql::ClientBattleState& state = *mode.battleState;
     const ql::ObjectSet& shown = *state.currentSet;
     const ql::ClientBattleObject* own = shown.find(shown.ownObjectId);
@@ -49,8 +51,13 @@ bool steer(ql::BattleMode& mode) {
     move.kind = 2;
     move.x = target->x;
     move.y = target->y;
+    bool superReady = false;
+    for (const ql::AbilityHudSlot& slot : mode.abilityHud.slots()) {
+        superReady = superReady || (slot.isSuper && slot.ready);
+    }
     ql::BattleInputCommand attack;
-    attack.kind = 0;
+    attack.kind = superReady ? 1 : 0;
+    supers += superReady ? 1 : 0;
     attack.flagB = true; // aimed at the place
     attack.x = target->x;
     attack.y = target->y;
@@ -85,10 +92,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options) {
     float time = 0.0f;
     bool announcedReady = false;
     bool announcedPlaying = false;
+    bool announcedHud = false;
     int inputsGiven = 0;
+    int supersGiven = 0;
     for (long long frame = 0; frame < maxFrames && !battleMode->isFinished(); ++frame) {
         time += kFrame;
-        if (options.humanPlayer == 0 && frame % 10 == 0 && steer(*battleMode)) {
+        if (options.humanPlayer == 0 && frame % 10 == 0 && steer(*battleMode, supersGiven)) {
             inputsGiven += 2;
         }
         modes.update(time, kFrame);
@@ -99,6 +108,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options) {
         if (!announcedPlaying && battleMode->battleState->playing) {
             announcedPlaying = true;
             std::printf("battle: playing from tick %d\n", battleMode->battleState->displayTick);
+        }
+        if (!announcedHud && battleMode->abilityHud.visible()) {
+            announcedHud = true;
+            std::printf("hud at tick %d: %s\n", battleMode->battleState->displayTick,
+                        battleMode->abilityHud.statusLine().c_str());
         }
     }
     const ql::ClientBattleState& state = *battleMode->battleState;
@@ -114,12 +128,18 @@ int playInBattleMode(const ql::LocalBattleOptions& options) {
         std::printf("battle: playback did not reach the end\n");
     }
     std::printf("shown: %d objects decoded at tick %d\n", state.currentSet->size(), state.displayTick);
+    const ql::AbilityHud& hud = battleMode->abilityHud;
+    std::printf("hud at the end: %s\n", hud.statusLine().c_str());
+    std::printf("hud: slot 0 turned ready %d times, slot 1 %d times\n", hud.readyTurns(0), hud.readyTurns(1));
     std::printf("snapshots: %d taken, %d refused, %d missed ticks, intake hash %016" PRIx64 "\n",
                 battleMode->snapshotSink().accepted(), battleMode->snapshotSink().refused(), state.missedTicks,
                 battleMode->snapshotSink().acceptedHash());
     if (options.humanPlayer == 0) {
         std::printf("steered: %d inputs queued, %d batches reached the battle\n", inputsGiven,
                     battleMode->link().batchesDelivered());
+        const ql::LocalPlayerResult* own = result.players.empty() ? nullptr : &result.players.front();
+        std::printf("steered: %d supers asked for when the HUD showed the super ready, %d used by the %s\n", supersGiven,
+                    own != nullptr ? own->supers : 0, own != nullptr ? own->character.c_str() : "-");
     }
     std::printf("snapshot hash: %016" PRIx64 "\n", result.snapshotHash);
     return status;
@@ -147,6 +167,7 @@ int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options,
         return 1;
     }
     if (inApp) {
+        ql::initLanguage(); // the HUD's ability descriptions are shown in the chosen language
         const int status = playInBattleMode(options);
         ql::DataTables::unloadAll();
         ql::ResourceRegistry::instance().shutdown();

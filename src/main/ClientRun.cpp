@@ -487,6 +487,9 @@ int runClient(const ClientRunOptions& options) {
                 const int outcome = battle->battleState->battleOutcome;
                 std::printf("[%7.3f] battle on the device ended at tick %d: %s; back to the home\n", secondsSince(start),
                             battle->battleState->displayTick, outcome >= 0 && outcome <= 2 ? kOutcomes[outcome] : "-");
+                std::printf("[%7.3f] battle hud: %s; slot 0 turned ready %d times, slot 1 %d times\n", secondsSince(start),
+                            battle->abilityHud.statusLine().c_str(), battle->abilityHud.readyTurns(0),
+                            battle->abilityHud.readyTurns(1));
                 std::fflush(stdout);
                 if (battle->controller != nullptr) {
                     battle->controller->leaveDeviceBattle();

@@ -250,8 +250,10 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // when the bots began to be added by the battle itself (team 0 the first half of the slots, rows drawn
     // from the battle's generator and drawn again while a teammate plays the row, named by their number)
     // and placed by the first placement, and when the volley's three arrows began to share their hits
-    // (an enemy one arrow hit is passed by the other two).
-    constexpr uint64_t kStoredHash = 0x459733308d5bb864ull;
+    // (an enemy one arrow hit is passed by the other two), and when the sample data gained a third playable
+    // character, the mage (ring shots carrying its secondary attack, a recall as its super), which the bots'
+    // row draws now pick from too.
+    constexpr uint64_t kStoredHash = 0xfd35887a23e60039ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -252,7 +252,7 @@ TEST_F(BotPopulationTest, BotsFillTheModesSlotsByItsRules) {
             allowed.push_back(c.row);
         }
     }
-    ASSERT_EQ(allowed.size(), 2u); // the archer and the knight
+    ASSERT_EQ(allowed.size(), 3u); // the archer, the knight and the mage
     battle.setupInitialPlacement(true, {}, 1, 0);
     ASSERT_EQ(battle.playerCount, 4);
     for (int team = 0; team < 2; ++team) {
@@ -261,12 +261,12 @@ TEST_F(BotPopulationTest, BotsFillTheModesSlotsByItsRules) {
         EXPECT_NE(a->data, b->data);
         EXPECT_NE(battle.getPlayerCharacter(team * 2)->x, GameObject::kUnplaced); // placed too
     }
-    // With one row excluded, every bot plays the other (the repeated draws give up after 100).
+    // With every row but one excluded, every bot plays that one (the repeated draws give up after 100).
     Battle narrowed(1, 1, 4);
     narrowed.rowCache = &rows;
     narrowed.setSeed(9);
     narrowed.botCandidates = battle.botCandidates;
-    EXPECT_EQ(narrowed.addBots({allowed[0]}, 1, 0), 4);
+    EXPECT_EQ(narrowed.addBots({allowed[0], allowed[2]}, 1, 0), 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(narrowed.getPlayer(i)->currentLoadoutEntry()->character->data, allowed[1]);
     }

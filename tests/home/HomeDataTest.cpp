@@ -252,14 +252,15 @@ TEST_F(HomeDataTest, PlayerStateQuestionsOverTheVariantEntries) {
     const GameData* volley = DataTables::findInTable(String("archer_volley"), 23, nullptr);
     const GameData* archer = DataTables::findInTable(String("archer"), 16, nullptr);
     const GameData* knight = DataTables::findInTable(String("knight"), 16, nullptr);
-    ASSERT_TRUE(archerBase && knightBase && volley && archer && knight);
+    const GameData* mage = DataTables::findInTable(String("mage"), 16, nullptr); // the third base entry
+    ASSERT_TRUE(archerBase && knightBase && volley && archer && knight && mage);
 
     PlayerState state;
     EXPECT_EQ(state.firstOwnedCharacter(), nullptr);
-    EXPECT_EQ(state.collectDerivedList(1), (std::vector<const GameData*>{archer, knight})); // lacked
+    EXPECT_EQ(state.collectDerivedList(1), (std::vector<const GameData*>{archer, knight, mage})); // lacked
     state.setListValue(0, knightBase, 1, 0);
     EXPECT_EQ(state.collectDerivedList(0), std::vector<const GameData*>{knight});
-    EXPECT_EQ(state.collectDerivedList(1), std::vector<const GameData*>{archer});
+    EXPECT_EQ(state.collectDerivedList(1), (std::vector<const GameData*>{archer, mage}));
     EXPECT_TRUE(state.isInDerivedList(knight));
     EXPECT_FALSE(state.isInDerivedList(archer));
     EXPECT_EQ(state.firstOwnedCharacter(), knight);

@@ -119,6 +119,11 @@ void BattleMode::keepNotice(const Message& notice) {
 
 void BattleMode::useSnapshotLayout(SnapshotLayout layout) {
     layout_ = std::move(layout);
+    // The shown objects point into the row cache: they go with it.
+    battleState->currentSet->clear();
+    battleState->earlierSet->clear();
+    battleState->laterSet->clear();
+    abilityHud.clear();
     decodeRows_ = std::make_unique<ObjectRowCache>();
     battleState->setDecoder(
         [this](const Message24109& message, ObjectSet& set, bool) { return decodeSnapshot(message, set); });
@@ -135,7 +140,13 @@ bool BattleMode::decodeSnapshot(const Message24109& message, ObjectSet& set) {
     if (!decodeBattleSnapshot(stream, layout, *decodeRows_, snapshot)) {
         return false;
     }
-    set.fill(snapshot, message.tick);
+    const SnapshotPlayerRecord* own = nullptr;
+    for (size_t i = 0; i < snapshot.players.size() && i < layout.slots.size(); ++i) {
+        if (layout.localPlayerIndex >= 0 && layout.slots[i].index == layout.localPlayerIndex) {
+            own = &snapshot.players[i];
+        }
+    }
+    set.fill(snapshot, message.tick, own);
     return true;
 }
 
@@ -453,6 +464,9 @@ void BattleMode::update(float, float dt) {
     }
     link_->receive(step);
     battleState->update(timeInMode, step);
+    if (decodeRows_ != nullptr) {
+        abilityHud.update(*battleState->currentSet, *decodeRows_);
+    }
     if (logicStopped) {
         return;
     }

@@ -8,6 +8,7 @@
 #include "app/Mode.h"
 #include "battle/BattleSnapshot.h"
 #include "battle/LocalBattle.h"
+#include "battle_view/state/AbilityHud.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/LocalSnapshotSink.h"
 #include "battle_view/state/SnapshotAssembler.h"
@@ -134,6 +135,8 @@ public:
     std::unique_ptr<ClientBattleManager> controller;
     float speed = 1.0f;
     std::unique_ptr<ClientBattleState> battleState;
+    // The player's ability slots as the battle HUD shows them, from the shown snapshot each frame.
+    AbilityHud abilityHud;
     std::unique_ptr<DeviceBattle> localBattle;
     std::unique_ptr<BattleInputSender> inputSender;
     // The battle's files; resourceTotal is what the progress counts against.

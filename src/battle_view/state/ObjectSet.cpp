@@ -1,5 +1,6 @@
 #include "battle_view/state/ObjectSet.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "battle/BattleSnapshot.h"
@@ -23,6 +24,8 @@ void ClientBattleObject::release() {
     hitPoints = 0;
     angle = 0;
     speed = 0;
+    objectRow = nullptr;
+    abilitySlots.clear();
 }
 
 namespace {
@@ -30,6 +33,33 @@ namespace {
 int expectedTableOf(int32_t kind) {
     static constexpr int kTables[] = {16, 6, 17, 18};
     return kind >= 0 && kind <= 3 ? kTables[kind] : -1;
+}
+
+// One slot per ability of the row, with the record's values of that slot (the record holds none when the
+// row's first ability is missing). A charge the snapshot carries is in twentieths for a row with the charge
+// flag; the shown charge never exceeds the full charge.
+void fillAbilitySlots(ClientBattleObject& object, const ObjectRow& row, const CharacterRecord& record) {
+    object.objectRow = &row;
+    object.abilitySlots.clear();
+    for (size_t s = 0; s < 2; ++s) {
+        const AbilityRowInfo& ability = row.abilities[s];
+        if (!ability.present()) {
+            continue;
+        }
+        ClientAbilitySlot slot(&ability);
+        if (s < record.slots.size()) {
+            const AbilitySlotRecord& r = record.slots[s];
+            slot.valueA = std::max(0, r.activeTime);
+            slot.valueB = std::max(0, r.cooldown);
+            slot.flags[ClientBattleObject::kSlotActive] = r.activated ? 1 : 0;
+            if (ability.chargeColumn > 0) {
+                const int64_t charge = ability.chargeFlag ? int64_t{r.charge} * 20 : int64_t{r.charge};
+                slot.charge = static_cast<int32_t>(std::clamp<int64_t>(charge, 0, slot.charge));
+                slot.flags[ClientBattleObject::kSlotChargeSent] = 1;
+            }
+        }
+        object.abilitySlots.push_back(slot);
+    }
 }
 
 } // namespace
@@ -77,6 +107,8 @@ void ObjectSet::clear() {
     tick = 0;
     modeValueA = modeValueB = 100;
     running = true;
+    hasOwnPlayer = ownSuperReady = false;
+    ownSuperCharge = 0;
 }
 
 ClientBattleObject* ObjectSet::find(int32_t id) const {
@@ -88,7 +120,7 @@ ClientBattleObject* ObjectSet::find(int32_t id) const {
     return nullptr;
 }
 
-void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick) {
+void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const SnapshotPlayerRecord* ownPlayer) {
     std::unordered_set<int32_t> known;
     for (const auto& object : objects) {
         known.insert(object->id);
@@ -117,6 +149,9 @@ void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick) {
             object->hitPoints = record.character.hitPoints;
             object->angle = record.character.facingAngle;
             object->speed = record.row != nullptr ? record.row->speed : 0;
+            if (record.row != nullptr) {
+                fillAbilitySlots(*object, *record.row, record.character);
+            }
         }
         object->attachToSet(this);
         objects.push_back(std::move(object));
@@ -124,6 +159,9 @@ void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick) {
     ownObjectId = snapshot.characterId;
     secondObjectId = snapshot.controlledObjectId;
     tick = snapshotTick;
+    hasOwnPlayer = ownPlayer != nullptr;
+    ownSuperCharge = ownPlayer != nullptr ? std::max(0, ownPlayer->superCharge) : 0;
+    ownSuperReady = ownPlayer != nullptr && ownPlayer->superReady;
 }
 
 } // namespace ql

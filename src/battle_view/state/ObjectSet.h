@@ -5,12 +5,16 @@
 #include <memory>
 #include <vector>
 
+#include "battle/AbilitySlot.h"
+
 // The client's copy of the objects of one decoded battle snapshot. Objects are told apart by kind: 0 a
 // character, 1 an object made from a projectile row, 2 from an area-effect row, 3 from an item row.
 
 namespace ql {
 
 struct BattleSnapshot;
+struct ObjectRow;
+struct SnapshotPlayerRecord;
 class GameData;
 class ObjectSet;
 
@@ -42,6 +46,14 @@ public:
     int32_t hitPoints = 0;
     int32_t angle = 0;
     int32_t speed = 0; // characters: the row's speed, units a second
+    // Characters: the battle's view of the row (its abilities), and one slot per ability of the row as the
+    // snapshot shows it: valueA the active time left and valueB the cooldown left (ticks), flags[kSlotActive]
+    // a use running, flags[kSlotChargeSent] the snapshot carried the slot's charge (then `charge` is it;
+    // otherwise `charge` keeps the full charge the slot starts with).
+    static constexpr int32_t kSlotActive = 0;
+    static constexpr int32_t kSlotChargeSent = 1;
+    const ObjectRow* objectRow = nullptr;
+    std::vector<ClientAbilitySlot> abilitySlots;
 
 private:
     int32_t kind_;
@@ -84,8 +96,9 @@ public:
 
     void clear();
     // Rebuilds the objects from a decoded snapshot; records of an unknown type are skipped. Objects whose
-    // id was not in the set before are flagged new.
-    void fill(const BattleSnapshot& snapshot, int32_t snapshotTick);
+    // id was not in the set before are flagged new. `ownPlayer` is the viewer's own player record of the
+    // snapshot (null for a spectator): its super charge and ready bit.
+    void fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const SnapshotPlayerRecord* ownPlayer = nullptr);
     ClientBattleObject* find(int32_t id) const;
     int32_t size() const { return static_cast<int32_t>(objects.size()); }
 
@@ -96,6 +109,9 @@ public:
     int32_t modeValueA = 100;
     int32_t modeValueB = 100;
     bool running = true;
+    bool hasOwnPlayer = false;
+    int32_t ownSuperCharge = 0;
+    bool ownSuperReady = false;
 };
 
 } // namespace ql
