@@ -217,61 +217,112 @@ void AssetPlayerNode::collectReferences(std::vector<void*>& out) {
 
 // --- SubgraphNode ---
 
+namespace {
+
+// While a subgraph node copies its inner graph: the shared graphs the copy is inside of (the node's own
+// enclosing graphs, its graph and the graph being copied). Subgraph nodes made during the copy take
+// them as theirs.
+thread_local std::vector<const NodeGraph*> copyLineage;
+
+bool contains(const std::vector<const NodeGraph*>& graphs, const NodeGraph* graph) {
+    return std::find(graphs.begin(), graphs.end(), graph) != graphs.end();
+}
+
+} // namespace
+
+SubgraphNode::SubgraphNode() : enclosing_(copyLineage) {}
+
+SubgraphNode::~SubgraphNode() { dropInstance(); }
+
 void SubgraphNode::accept(FieldVisitor& visitor) {
     ReflectedObject::accept(visitor);
     visitor.visitAssetIdRef(graph, "graph");
 }
 
+std::shared_ptr<NodeGraph> SubgraphNode::instance() const {
+    if (instance_ != nullptr) {
+        if (instanceId_ == graph.id) return instance_;
+        dropInstance(); // the reference names another graph now
+        if (NodeGraph* host = ReflectedObject::graph()) host->markOrderStale();
+    }
+    std::shared_ptr<GraphAsset> asset = inner();
+    const std::shared_ptr<NodeGraph> source = asset != nullptr ? asset->graph() : nullptr;
+    const NodeGraph* host = ReflectedObject::graph();
+    if (source == nullptr || source.get() == host || contains(enclosing_, source.get()) ||
+        contains(copyLineage, source.get()) || isActive(source.get()))
+        return nullptr;
+    std::vector<const NodeGraph*> lineage = enclosing_;
+    if (host != nullptr) lineage.push_back(host);
+    lineage.push_back(source.get());
+    copyLineage.swap(lineage);
+    std::shared_ptr<NodeGraph> copy = source->cloneGraph();
+    copyLineage.swap(lineage);
+    instance_ = std::move(copy);
+    instanceId_ = graph.id;
+    return instance_;
+}
+
+void SubgraphNode::dropInstance() const {
+    if (instance_ == nullptr) return;
+    const NodeGraph* copy = instance_.get();
+    auto unlinkOutside = [copy](GraphPort* port) {
+        const std::vector<GraphPort*> partners = port->links();
+        for (GraphPort* partner : partners)
+            if (partner->owner() == nullptr || partner->owner()->graph() != copy) GraphPort::unlink(*port, *partner);
+    };
+    for (const auto& [node, port] : instance_->publishedInputs()) unlinkOutside(port);
+    for (const auto& [node, port] : instance_->publishedOutputs()) unlinkOutside(port);
+    instance_.reset();
+}
+
 void SubgraphNode::restart() {
-    if (auto asset = inner()) asset->restart();
+    if (auto copy = instance()) copy->restart();
 }
 
 void SubgraphNode::evaluate() {
-    std::shared_ptr<GraphAsset> asset = inner();
-    const std::shared_ptr<NodeGraph> innerGraph = asset != nullptr ? asset->graph() : nullptr;
-    const bool cycle = innerGraph != nullptr && (innerGraph.get() == ReflectedObject::graph() || isActive(innerGraph.get()));
-    if (innerGraph == nullptr || cycle) {
+    const std::shared_ptr<NodeGraph> copy = instance();
+    if (copy == nullptr || isActive(copy.get())) {
         ++refusals;
         if (!reported_) {
             reported_ = true;
             const std::string id(graph.idText().view());
-            reportError(cycle ? ("Graph subgraph node: graph " + id + " contains itself; not evaluated").c_str()
-                              : ("Graph subgraph node: no graph asset has the id " + id + "; skipped").c_str(),
+            reportError(inner() != nullptr
+                            ? ("Graph subgraph node: graph " + id + " contains itself; not evaluated").c_str()
+                            : ("Graph subgraph node: no graph asset has the id " + id + "; skipped").c_str(),
                         true);
         }
         return;
     }
     ActiveGraphScope outer(ReflectedObject::graph());
-    ActiveGraphScope scope(innerGraph.get());
-    if (context_ != nullptr) innerGraph->setContext(context_);
-    if (ReflectedObject::graph() != nullptr) innerGraph->setScalar(ReflectedObject::graph()->scalar());
-    innerGraph->evaluate();
+    ActiveGraphScope scope(copy.get());
+    if (context_ != nullptr) copy->setContext(context_);
+    if (ReflectedObject::graph() != nullptr) copy->setScalar(ReflectedObject::graph()->scalar());
+    copy->evaluate();
     ++evaluations;
 }
 
 std::vector<GraphPort*> SubgraphNode::inputPorts() const {
     std::vector<GraphPort*> out;
-    if (auto asset = inner(); asset != nullptr && asset->graph() != nullptr)
-        for (const auto& [node, port] : asset->graph()->publishedInputs()) out.push_back(port);
+    if (auto copy = instance())
+        for (const auto& [node, port] : copy->publishedInputs()) out.push_back(port);
     return out;
 }
 
 std::vector<GraphPort*> SubgraphNode::outputPorts() const {
     std::vector<GraphPort*> out;
-    if (auto asset = inner(); asset != nullptr && asset->graph() != nullptr)
-        for (const auto& [node, port] : asset->graph()->publishedOutputs()) out.push_back(port);
+    if (auto copy = instance())
+        for (const auto& [node, port] : copy->publishedOutputs()) out.push_back(port);
     return out;
 }
 
 void SubgraphNode::collectReferences(std::vector<void*>& out) {
     if (graph.isNull()) return;
     out.push_back(&graph);
-    std::shared_ptr<GraphAsset> asset = inner();
-    const std::shared_ptr<NodeGraph> innerGraph = asset != nullptr ? asset->graph() : nullptr;
-    if (innerGraph == nullptr || innerGraph.get() == ReflectedObject::graph() || isActive(innerGraph.get())) return;
+    const std::shared_ptr<NodeGraph> copy = instance();
+    if (copy == nullptr || isActive(copy.get())) return;
     ActiveGraphScope outer(ReflectedObject::graph());
-    ActiveGraphScope scope(innerGraph.get());
-    innerGraph->collectReferences(out);
+    ActiveGraphScope scope(copy.get());
+    copy->collectReferences(out);
 }
 
 // --- ViewNode ---

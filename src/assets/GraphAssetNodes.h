@@ -5,6 +5,7 @@
 // a view that receives the rectangle the graph computes. They are registered into the shared node-type
 // libraries of the graph assets by registerGraphAssetNodeTypes (called by registerGraphAssetKinds).
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -85,13 +86,18 @@ private:
     bool reported_ = false;
 };
 
-// A graph asset used as one node. Its ports are the published ports of the inner graph's nodes; an
-// evaluation evaluates the inner graph. A chain of subgraphs that leads back to a graph being evaluated
-// is refused (reported once, not evaluated); so is an id that names no graph asset.
+// A graph asset used as one node. The node evaluates its own copy of the inner graph (made from the
+// shared asset on first need: when its ports are asked for, a link is made or restored, or it is
+// evaluated), so that every node showing a graph links to and evaluates ports of its own: clones of a
+// graph keep their links, and two graphs showing one subgraph do not meet. Its ports are the published
+// ports of the copy's nodes. A chain of subgraphs that leads back to a graph it is inside of is refused
+// (no copy, reported once, not evaluated); so is an id that names no graph asset. The copy is kept until
+// the reference names another graph; a graph asset read again later is seen by new nodes.
 class SubgraphNode : public ReflectedObject {
 public:
     static constexpr const char* kTypeName = "Graph|Subgraph";
-    SubgraphNode() = default;
+    SubgraphNode();
+    ~SubgraphNode() override;
     const char* typeName() const override { return kTypeName; }
     int32_t category() const override { return 2; }
     bool isSubgraph() const override { return true; }
@@ -102,19 +108,30 @@ public:
     void evaluate() override;
     std::vector<GraphPort*> inputPorts() const override;
     std::vector<GraphPort*> outputPorts() const override;
-    // This node's reference, then the inner graph's references.
+    // This node's reference, then the references of its copy of the inner graph.
     void collectReferences(std::vector<void*>& out) override;
 
-    // The inner graph; null when the reference names no graph asset.
+    // The shared inner graph asset; null when the reference names no graph asset.
     std::shared_ptr<GraphAsset> inner() const { return resolveGraphAssetRef(graph); }
+    // This node's copy of the inner graph, made on first call; null when the reference names no graph
+    // asset or the graph would contain itself.
+    std::shared_ptr<NodeGraph> instance() const;
 
     AssetIdRef graph;
     int32_t evaluations = 0; // inner evaluations run
     int32_t refusals = 0;    // evaluations refused (unknown id or a cycle)
 
 private:
+    // Unlinks the copy's ports from ports outside it, then lets the copy go.
+    void dropInstance() const;
+
     void* context_ = nullptr;
     bool reported_ = false;
+    mutable std::shared_ptr<NodeGraph> instance_;
+    mutable std::array<uint8_t, 16> instanceId_{}; // the reference the copy was made for
+    // The graphs this node is inside of when it is part of another subgraph node's copy (shared asset
+    // graphs, outermost first): a reference to one of them closes a cycle.
+    std::vector<const NodeGraph*> enclosing_;
 };
 
 // What a view node positions: a widget or layer outside the graph library.

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "graph/GradientStop.h"
 #include "reflection/AssetIdRef.h"
 
 // Values whose type is chosen at run time by a type code (parameter tables keep them), read and written in
@@ -15,12 +16,8 @@ namespace ql {
 
 class FieldVisitor;
 
-// One stop of a colour gradient: position 0..255 and a packed colour (byte 0 the first channel).
-struct GradientStop {
-    int32_t position = 0;
-    uint32_t colour = 0;
-    bool operator==(const GradientStop& other) const { return position == other.position && colour == other.colour; }
-};
+// Gradient values hold GradientStop (graph/GradientStop.h), the graph's stop type: their positions are
+// kept in steps of 1/255 and they are saved without ids.
 
 // A 16-byte handle that a move takes over (the source is emptied).
 struct TaggedHandle {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/MappedBuffer.h"
+#include "effects/ParticleQuad.h"
 #include "effects/ParticleTextures.h"
 #include "render/device/GlslSources.h"
 #include "render/device/RenderEncoder.h"
@@ -66,6 +67,14 @@ void BatchParticleSink::setWorldToPixels(const Matrix4& worldToPixels) {
     const Vector3 unit = worldToPixels_.transformDirection(Vector3{1.0f, 0.0f, 0.0f});
     const float length = std::sqrt(unit.x * unit.x + unit.y * unit.y + unit.z * unit.z);
     unitPixels_ = finite(length) ? length : 0.0f;
+    // Pixels: x right, y down (a quad's "up" half-axis points down the frame, as the rotation turns it).
+    quadFrame_.right = Vector3{1.0f, 0.0f, 0.0f};
+    quadFrame_.up = Vector3{0.0f, 1.0f, 0.0f};
+    quadFrame_.effectX = unit;
+    quadFrame_.effectY = worldToPixels_.transformDirection(Vector3{0.0f, 1.0f, 0.0f});
+    quadFrame_.effectZ = worldToPixels_.transformDirection(Vector3{0.0f, 0.0f, 1.0f});
+    // One transform maps effects to pixels: its scale is the only one there is.
+    quadFrame_.scale = quadFrame_.baseScale = unitPixels_;
 }
 
 void BatchParticleSink::setTextureLookup(TextureLookup lookup) {
@@ -114,27 +123,37 @@ void BatchParticleSink::addQuad(const std::shared_ptr<GpuTexture>& texture, floa
 }
 
 void BatchParticleSink::particle(const ParticleRenderItem& item) {
+    if (settings_ == nullptr) return;
     const Vector3 p = worldToPixels_.transformPoint(item.position);
-    const float angle = std::remainder(item.rotation, 2.0f * 3.14159265358979f);
-    if (!finite(angle) || std::fabs(angle) < 1e-4f || !finite(p.x) || !finite(p.y)) {
-        addQuad(textureFor(item), p.x, p.y, std::fabs(item.size) * unitPixels_, item.color);
+    const ParticleQuad quad = particleQuad(item, *settings_, quadFrame_);
+    if (!quad.valid || !finite(p.x) || !finite(p.y)) return;
+    const float x = p.x + quad.offset.x;
+    const float y = p.y + quad.offset.y;
+    const float acrossLength = std::sqrt(quad.across.x * quad.across.x + quad.across.y * quad.across.y);
+    const float alongLength = std::sqrt(quad.along.x * quad.along.x + quad.along.y * quad.along.y);
+    if (std::fabs(quad.across.y) < 1e-4f * acrossLength && std::fabs(quad.along.x) < 1e-4f * alongLength &&
+        std::fabs(acrossLength - alongLength) <= 1e-4f * acrossLength && quad.across.x > 0.0f && quad.along.y > 0.0f) {
+        addQuad(textureFor(item), x, y, 2.0f * acrossLength, item.color); // upright and square
         return;
     }
-    // Turned about its centre: the frame's projection after the rotation, for this quad only.
+    // Any other shape: the unit square (-1..1) carried onto the quad's half-axes by the frame's projection,
+    // for this quad only. Each half-axis is capped as an upright quad's side is.
+    const float cap = 0.5f * kMaxQuadPixels;
+    const float a = acrossLength > cap ? cap / acrossLength : 1.0f;
+    const float b = alongLength > cap ? cap / alongLength : 1.0f;
+    const float ax = quad.across.x * a, ay = quad.across.y * a;
+    const float bx = quad.along.x * b, by = quad.along.y * b;
+    if (std::min(acrossLength * a, alongLength * b) * 2.0f < kMinQuadPixels) return;
     const Matrix4& outer = renderer_.projection();
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    const float tx = p.x - c * p.x + s * p.y;
-    const float ty = p.y - s * p.x - c * p.y;
-    Matrix4 turned = outer;
-    turned.m[0] = outer.m[0] * c + outer.m[4] * s;
-    turned.m[1] = outer.m[1] * c + outer.m[5] * s;
-    turned.m[4] = -outer.m[0] * s + outer.m[4] * c;
-    turned.m[5] = -outer.m[1] * s + outer.m[5] * c;
-    turned.m[12] = outer.m[0] * tx + outer.m[4] * ty + outer.m[12];
-    turned.m[13] = outer.m[1] * tx + outer.m[5] * ty + outer.m[13];
-    renderer_.pushProjection(turned);
-    addQuad(textureFor(item), p.x, p.y, std::fabs(item.size) * unitPixels_, item.color);
+    Matrix4 shaped = outer;
+    shaped.m[0] = outer.m[0] * ax + outer.m[4] * ay;
+    shaped.m[1] = outer.m[1] * ax + outer.m[5] * ay;
+    shaped.m[4] = outer.m[0] * bx + outer.m[4] * by;
+    shaped.m[5] = outer.m[1] * bx + outer.m[5] * by;
+    shaped.m[12] = outer.m[0] * x + outer.m[4] * y + outer.m[12];
+    shaped.m[13] = outer.m[1] * x + outer.m[5] * y + outer.m[13];
+    renderer_.pushProjection(shaped);
+    addQuad(textureFor(item), 0.0f, 0.0f, 2.0f, item.color);
     renderer_.popProjection();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "effects/EffectInstance.h"
+#include "effects/ParticleQuad.h"
 #include "render/BatchRenderer.h"
 #include "scene3d/Matrix4.h"
 #include "ui/ColorTransform.h"
@@ -60,6 +61,7 @@ private:
     BatchRenderer& renderer_;
     Matrix4 worldToPixels_;
     float unitPixels_ = 1.0f;
+    ParticleQuadFrame quadFrame_;
     TextureLookup lookup_;
     std::map<std::string, std::shared_ptr<GpuTexture>> textures_;
     std::shared_ptr<GpuTexture> texture_;      // of the current effect

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "effects/ParticleModules.h"
+#include "effects/ParticleQuad.h"
 
 namespace ql {
 
@@ -243,8 +244,10 @@ void EffectInstance::collectDrawData(ParticleRenderSink& sink) const {
         item.rotation = listener.visuals[i].rotation + listener.visuals[i].heading + s.angleOverLife.sample(t) +
                         s.angleSpread.sample(t) * (2.0f * r - 1.0f);
         item.rotation += s.angleKeys.evaluate(p.age);
-        if (s.alignToMotion) {
-            item.rotation = std::atan2(p.position.y - p.previousPosition.y, p.position.x - p.previousPosition.x);
+        const Vector3 displacement = p.position - p.previousPosition;
+        item.stretch = particleStretch(s, displacement, emitter.stepLength, p.age, t, r);
+        if (s.alignToMotion && !(s.motionStretch.sample(t) > 0.0f)) {
+            item.rotation = std::atan2(displacement.y, displacement.x);
         }
         float fade = 1.0f;
         if (s.fadeOutTime > 0.0f && p.lifetime - p.age < s.fadeOutTime) {

@@ -100,6 +100,7 @@ struct ParticleRenderItem {
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f}; // u0, v0, u1, v1
     float random = 0.0f; // the particle's own unit random value (picks its sprite from the texture list)
+    Vector3 stretch;     // motion stretch in the effect's space (particleStretch); zero: none
 };
 
 // Implemented by the renderer: receives the particles of an effect, then each trail.

@@ -6,6 +6,7 @@
 
 #include "core/Log.h"
 #include "effects/BatchParticleSink.h"
+#include "effects/ParticleQuad.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/ShaderLibrary.h"
 #include "render/device/gl/GlContext.h"
@@ -140,6 +141,13 @@ uint32_t ParticleRenderer::draw(const EffectInstance& effect, const Matrix4& tra
     const Vector3 unit = transform.transformDirection(Vector3{1.0f, 0.0f, 0.0f});
     scale_ = lengthOf(unit);
     if (!isFiniteValue(scale_)) scale_ = 0.0f;
+    quadFrame_.right = right_;
+    quadFrame_.up = up_;
+    quadFrame_.effectX = unit;
+    quadFrame_.effectY = transform.transformDirection(Vector3{0.0f, 1.0f, 0.0f});
+    quadFrame_.effectZ = transform.transformDirection(Vector3{0.0f, 0.0f, 1.0f});
+    quadFrame_.scale = scale_;
+    quadFrame_.baseScale = 1.0f; // world units
     tint_ = tint;
     records_ = records;
     const float* placed = effect.emitter.transform.m;
@@ -244,17 +252,12 @@ void ParticleRenderer::addQuad(const Vector3 corners[4], const float colour[4], 
 void ParticleRenderer::particle(const ParticleRenderItem& item) {
     float colour[4];
     if (!colourOf(item.color, colour)) return;
-    const float half = 0.5f * std::fabs(item.size) * scale_;
-    if (!isFiniteValue(half) || half < 0.5f * kMinSize) return;
-    const Vector3 centre = transform_.transformPoint(item.position);
-    const float angle = isFiniteValue(item.rotation) ? item.rotation : 0.0f;
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    // The quad's axes in the camera's plane, turned by the particle's rotation.
-    const Vector3 across = (right_ * c + up_ * s) * half;
-    const Vector3 along = (up_ * c - right_ * s) * half;
-    const Vector3 corners[4] = {centre - across - along, centre + across - along, centre + across + along,
-                                centre - across + along};
+    if (settings_ == nullptr) return;
+    const ParticleQuad quad = particleQuad(item, *settings_, quadFrame_);
+    if (!quad.valid || std::min(lengthOf(quad.across), lengthOf(quad.along)) < 0.5f * kMinSize) return;
+    const Vector3 centre = transform_.transformPoint(item.position) + quad.offset;
+    const Vector3 corners[4] = {centre - quad.across - quad.along, centre + quad.across - quad.along,
+                                centre + quad.across + quad.along, centre - quad.across + quad.along};
     uint32_t texture = particleTexture_;
     if (effectTextures_ != nullptr && !effectTextures_->empty()) {
         // The particle's own random value picks its sprite from the effect's texture list.

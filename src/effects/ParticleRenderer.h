@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effects/EffectInstance.h"
+#include "effects/ParticleQuad.h"
 #include "scene3d/Matrix4.h"
 #include "ui/ColorTransform.h"
 
@@ -137,6 +138,7 @@ private:
     // The effect being added.
     Matrix4 transform_;
     float scale_ = 1.0f;
+    ParticleQuadFrame quadFrame_;
     std::array<float, 4> tint_{1.0f, 0.0f, 0.0f, 0.0f};
     uint32_t particleTexture_ = 0;
     uint32_t trailTexture_ = 0;

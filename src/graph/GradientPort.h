@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "graph/GradientStop.h"
 #include "graph/GraphPort.h"
 
 namespace ql {
@@ -25,14 +26,8 @@ public:
     // Largest id a document may give a stop; larger ones are replaced by new ids.
     static constexpr int32_t kMaxStopId = 1 << 30;
 
-    // A stop: position 0..1, packed RGBA8 colour with red in the low byte, id (0 until the list gives
-    // it one). The id takes no part in equality.
-    struct Stop {
-        float position = 0.0f;
-        uint32_t colour = 0;
-        int32_t id = 0;
-        bool operator==(const Stop& o) const { return position == o.position && colour == o.colour; }
-    };
+    // A stop: position 0..1, packed colour, id (graph/GradientStop.h).
+    using Stop = GradientStop;
 
     // Reads or writes the stops under key; true when reading changed them. Positions are clamped to
     // 0..1 (not-a-number becomes 0); at most kMaxStops are kept. Each stop keeps the id it was saved

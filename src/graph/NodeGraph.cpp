@@ -434,7 +434,16 @@ std::shared_ptr<NodeGraph> NodeGraph::cloneGraph() const {
     copy->owner_ = owner_;
     for (const auto& node : nodes_) {
         if (!node) continue;
-        std::shared_ptr<ReflectedObject> twin = node->clone();
+        // Made from the library that knows the type, not through this graph: a class this graph holds
+        // its only allowed node of (the output node) can still be copied into the empty copy.
+        std::shared_ptr<ReflectedObject> twin;
+        for (const auto& library : libraries_) {
+            if (library->contains(node->typeName())) {
+                twin = node->cloneViaJson(*library);
+                break;
+            }
+        }
+        if (!twin) twin = node->clone();
         if (!twin) {
             reportError("Graph copy: a node could not be copied", true);
             continue;

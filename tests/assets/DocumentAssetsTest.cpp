@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "files/VirtualFileSystem.h"
 #include "assets/PropertySetAsset.h"
 #include "assets/TaggedValue.h"
+#include "graph/GradientPort.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
 #include "reflection/JsonRecordReader.h"
@@ -295,6 +298,28 @@ TEST(TaggedValueTest, EveryGradientPositionSurvives) {
     std::vector<GradientStop> back;
     roundTrip([&](FieldVisitor& v) { visitGradient(stops, v, "g"); }, [&](FieldVisitor& v) { visitGradient(back, v, "g"); });
     EXPECT_EQ(back, stops);
+}
+
+// The graph's gradient stops go into a tagged gradient value as they are (one stop type): saved without
+// their ids, positions read back in steps of 1/255.
+TEST(TaggedValueTest, GraphGradientStopsAreTaggedGradientStops) {
+    static_assert(std::is_same_v<GradientStopList::Stop, GradientStop>);
+    GradientStopList list;
+    list.add(0.0f, 0xFF0000FFu);
+    list.add(0.5f, 0xFF00FF00u);
+    list.add(1.0f, 0x80FF0000u);
+    ASSERT_GT(list.stops[0].id, 0);
+    TaggedValue value{kTaggedGradient, list.stops};
+    TaggedValue back{kTaggedGradient, std::monostate{}};
+    const std::string text = roundTrip([&](FieldVisitor& v) { visitTaggedValue(v, value, "v"); },
+                                       [&](FieldVisitor& v) { visitTaggedValue(v, back, "v"); });
+    EXPECT_EQ(text.find("\"id\""), std::string::npos) << text;
+    const auto& stops = std::get<10>(back.storage);
+    ASSERT_EQ(stops.size(), 3u);
+    EXPECT_EQ(stops[0], list.stops[0]);
+    EXPECT_EQ(stops[1], GradientStop(128, 0xFF00FF00u)) << "0.5 is kept as the nearest step, 128 / 255";
+    EXPECT_EQ(stops[2], list.stops[2]);
+    EXPECT_EQ(stops[1].id, 0);
 }
 
 } // namespace

@@ -136,12 +136,24 @@ TEST_F(GraphAssetNodesDatabase, SubgraphEvaluatesItsGraphAndShowsItsPublishedPor
 
     auto sub = addSubgraph(*outer, innerId);
     EXPECT_TRUE(sub->isSubgraph());
-    EXPECT_EQ(sub->outputPorts(), (std::vector<GraphPort*>{time->findOutput("frac"), clamp->findOutput("out")}));
-    EXPECT_EQ(sub->inputPorts(), std::vector<GraphPort*>{clamp->findInput("x")});
+    // The ports are those of the node's own copy of the inner graph, not of the shared asset's graph.
+    const std::shared_ptr<NodeGraph> copy = sub->instance();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, inner->graph());
+    ASSERT_EQ(copy->nodes().size(), 3u);
+    const auto& copyTime = copy->nodes()[0];
+    const auto& copyClamp = copy->nodes()[1];
+    EXPECT_EQ(copyClamp->idBase(), clamp->idBase());
+    EXPECT_EQ(sub->outputPorts(),
+              (std::vector<GraphPort*>{copyTime->findOutput("frac"), copyClamp->findOutput("out")}));
+    EXPECT_EQ(sub->inputPorts(), std::vector<GraphPort*>{copyClamp->findInput("x")});
+    EXPECT_EQ(copy->collectLinks(), inner->graph()->collectLinks()) << "the copy keeps the inner links";
+    EXPECT_EQ(sub->instance(), copy) << "made once";
     outer->graph()->setScalar(2.5);
     outer->graph()->evaluate();
     EXPECT_EQ(sub->evaluations, 1);
-    EXPECT_EQ(inner->graph()->scalar(), 2.5);
+    EXPECT_EQ(copy->scalar(), 2.5);
+    EXPECT_EQ(inner->graph()->scalar(), 0.0) << "the shared graph is not evaluated";
     EXPECT_EQ(outer->references(), std::vector<void*>{&sub->graph});
 
     // The outer graph's own links stay apart from the inner ones, though the node ids are alike.
@@ -155,6 +167,86 @@ TEST_F(GraphAssetNodesDatabase, SubgraphEvaluatesItsGraphAndShowsItsPublishedPor
     EXPECT_EQ(outer->graph()->findNodeByPortId(outerClamp->findInput("x")->id()), outerClamp);
     outer->graph()->removeNode(sub);
     EXPECT_EQ(clamp->findInput("x")->links().size(), 1u) << "removing the subgraph node leaves its graph linked";
+}
+
+// Every subgraph node evaluates its own copy of the inner graph: a clone of a graph keeps its links into
+// and out of the subgraph, and the original and the clone (and another graph showing the same subgraph)
+// pass their own values.
+TEST_F(GraphAssetNodesDatabase, ClonedGraphsKeepTheirSubgraphLinksAndEvaluateApart) {
+    AssetId innerId, outerId, otherId;
+    auto inner = addGraph("graphs/inner", innerId);
+    auto outer = addGraph("graphs/outer", outerId);
+    auto other = addGraph("graphs/other", otherId);
+    // inner: published a + 1 -> published out
+    auto sum = std::static_pointer_cast<MathOpNode>(inner->graph()->createNode(MathOpNode::kTypeName));
+    auto one = std::static_pointer_cast<FloatConstantNode>(inner->graph()->createNode(FloatConstantNode::kTypeName));
+    inner->graph()->addNode(sum);
+    inner->graph()->addNode(one);
+    sum->op = MathOpNode::kAdd;
+    one->value = 1.0f;
+    ASSERT_TRUE(inner->graph()->link(*one->findOutput("value"), *sum->findInput("b")));
+    sum->findInput("a")->setPublished(true);
+    sum->findOutput("out")->setPublished(true);
+
+    // outer / other: constant -> subgraph a; subgraph out -> product (times 10)
+    struct Shown {
+        std::shared_ptr<FloatConstantNode> constant;
+        std::shared_ptr<SubgraphNode> sub;
+        std::shared_ptr<MathOpNode> product;
+    };
+    auto build = [&](GraphAsset& asset, float value) {
+        Shown s;
+        NodeGraph& g = *asset.graph();
+        s.constant = std::static_pointer_cast<FloatConstantNode>(g.createNode(FloatConstantNode::kTypeName));
+        g.addNode(s.constant);
+        s.constant->value = value;
+        s.sub = addSubgraph(asset, innerId);
+        s.product = std::static_pointer_cast<MathOpNode>(g.createNode(MathOpNode::kTypeName));
+        g.addNode(s.product);
+        s.product->op = MathOpNode::kMultiply;
+        s.product->b = 10.0f;
+        EXPECT_TRUE(g.link(*s.constant->findOutput("value"), *s.sub->inputPorts().at(0)));
+        EXPECT_TRUE(g.link(*s.sub->outputPorts().at(0), *s.product->findInput("a")));
+        return s;
+    };
+    const Shown first = build(*outer, 3.0f);
+    const Shown second = build(*other, 7.0f); // linked too: the input it shows is its own
+    EXPECT_TRUE(sum->findInput("a")->links().empty()) << "the shared graph takes no outside links";
+
+    std::shared_ptr<NodeGraph> clone = outer->cloneGraph();
+    ASSERT_NE(clone, nullptr);
+    ASSERT_EQ(clone->nodes().size(), 3u);
+    EXPECT_TRUE(clone->pendingLinks().empty());
+    EXPECT_EQ(clone->collectLinks(), outer->graph()->collectLinks());
+    auto cloneConstant = std::static_pointer_cast<FloatConstantNode>(clone->nodes()[0]);
+    auto cloneSub = std::static_pointer_cast<SubgraphNode>(clone->nodes()[1]);
+    auto cloneProduct = std::static_pointer_cast<MathOpNode>(clone->nodes()[2]);
+    ASSERT_NE(cloneSub->instance(), nullptr);
+    EXPECT_NE(cloneSub->instance(), first.sub->instance());
+    cloneConstant->value = 5.0f;
+
+    for (int pass = 0; pass < 2; ++pass) {
+        outer->graph()->evaluate();
+        clone->evaluate();
+        other->graph()->evaluate();
+        EXPECT_FLOAT_EQ(first.product->result, 40.0f);  // (3 + 1) * 10
+        EXPECT_FLOAT_EQ(cloneProduct->result, 60.0f);   // (5 + 1) * 10
+        EXPECT_FLOAT_EQ(second.product->result, 80.0f); // (7 + 1) * 10
+    }
+    EXPECT_EQ(cloneSub->evaluations, 2);
+    EXPECT_FLOAT_EQ(sum->result, 0.0f) << "the shared graph itself is not evaluated";
+
+    // Removing the clone's subgraph node leaves the original's links as they were.
+    clone->removeNode(cloneSub);
+    EXPECT_EQ(clone->collectLinks().size(), 0u);
+    EXPECT_EQ(outer->graph()->collectLinks().size(), 2u);
+    outer->graph()->evaluate();
+    EXPECT_FLOAT_EQ(first.product->result, 40.0f);
+
+    // A new reference drops the copy and the links to its ports.
+    first.sub->graph.id = otherId.bytes;
+    EXPECT_EQ(outer->graph()->collectLinks().size(), 0u);
+    EXPECT_NE(first.sub->instance(), nullptr);
 }
 
 // A player advances the graph it plays by the change of its own graph's scalar and shows that graph's
@@ -211,15 +303,24 @@ TEST_F(GraphAssetNodesDatabase, SubgraphCyclesAreRefused) {
     resetLogCounters();
     a->graph()->evaluate();
     EXPECT_EQ(aToB->evaluations, 1);
-    EXPECT_EQ(bToA->evaluations, 0);
-    EXPECT_EQ(bToA->refusals, 1);
+    // Inside a's node, the copy of b holds its own node leading back to a: it makes no copy.
+    ASSERT_NE(aToB->instance(), nullptr);
+    auto bToAInside = std::static_pointer_cast<SubgraphNode>(aToB->instance()->nodes().at(0));
+    EXPECT_EQ(bToAInside->instance(), nullptr);
+    EXPECT_EQ(bToAInside->evaluations, 0);
+    EXPECT_EQ(bToAInside->refusals, 1);
+    EXPECT_EQ(bToA->evaluations + bToA->refusals, 0) << "b's own node is not the one a runs";
     self->graph()->evaluate();
     self->graph()->evaluate();
     EXPECT_EQ(selfToSelf->evaluations, 0);
     EXPECT_EQ(selfToSelf->refusals, 2);
     EXPECT_EQ(getErrorCount(), 2) << "each refusing node reports once";
     // The references of a cycle end where it closes.
-    EXPECT_EQ(a->references(), (std::vector<void*>{&aToB->graph, &bToA->graph}));
+    EXPECT_EQ(a->references(), (std::vector<void*>{&aToB->graph, &bToAInside->graph}));
+    // b run on its own: its copy of a holds a node leading back to b.
+    b->graph()->evaluate();
+    EXPECT_EQ(bToA->evaluations, 1);
+    EXPECT_EQ(std::static_pointer_cast<SubgraphNode>(bToA->instance()->nodes().at(0))->refusals, 1);
     EXPECT_EQ(self->references(), std::vector<void*>{&selfToSelf->graph});
 }
 

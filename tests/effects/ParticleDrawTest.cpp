@@ -236,6 +236,30 @@ TEST(ParticleDrawImage, FlatParticlesArePlacedAndBlended) {
     setCurrentDevice(nullptr);
 }
 
+// The 2-D sink shapes quads as the 3-D renderer does: a stretched particle is a bar reaching back along
+// its movement, its head at the particle.
+TEST(ParticleDrawImage, StretchedParticlesReachBackAlongTheirMovement) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    setCurrentDevice(device);
+    ParticleVisualSettings settings;
+    settings.motionStretch = ScalarCurve{0.5f};
+    const Frame frame = drawFrame(device, 0x0000FFFFu, [&](BatchParticleSink& sink) {
+        sink.beginEffect(settings, 1.0f);
+        ParticleRenderItem moving = item(0, 2, 1, {1, 1, 1, 1}); // 8 px square at (32, 16)
+        moving.stretch = Vector3{2.0f, 0.0f, 0.0f};              // 16 px back along x: pixels 12..36
+        sink.particle(moving);
+        sink.endEffect();
+    });
+    expectNear(pixel(frame.image, 14, 16), {255, 255, 255, 255}, "tail");
+    expectNear(pixel(frame.image, 34, 16), {255, 255, 255, 255}, "head");
+    expectNear(pixel(frame.image, 39, 16), {0, 0, 255, 255}, "ahead of the head");
+    expectNear(pixel(frame.image, 9, 16), {0, 0, 255, 255}, "behind the tail");
+    expectNear(pixel(frame.image, 24, 22), {0, 0, 255, 255}, "beside the bar");
+    device->shutdown();
+    setCurrentDevice(nullptr);
+}
+
 // A playing effect drawn with the dot texture: bright in the middle of each particle, dark at its rim.
 TEST(ParticleDrawImage, AnEffectDrawsTexturedDots) {
     auto device = test::makeGlDevice();

@@ -13,6 +13,7 @@
 #include "effects/EffectDefinition.h"
 #include "effects/EffectInstance.h"
 #include "effects/ParticleModules.h"
+#include "effects/ParticleQuad.h"
 #include "effects/ParticleRandom.h"
 #include "effects/ParticleRenderer.h"
 #include "render/device/CommandBuffer.h"
@@ -116,6 +117,121 @@ TEST(ParticleRenderer, QuadsFaceTheCameraInClipSpace) {
     }
     EXPECT_NEAR(centreX, 0.0f, 1e-4f);
     EXPECT_NEAR(centreY, 0.0f, 1e-4f);
+}
+
+struct ClipBox {
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f, minW = 1e9f, maxW = -1e9f;
+};
+
+ClipBox clipBoxOf(const std::vector<ParticleVertex>& vertices) {
+    ClipBox box;
+    for (const ParticleVertex& v : vertices) {
+        box.minX = std::min(box.minX, v.x / v.w);
+        box.maxX = std::max(box.maxX, v.x / v.w);
+        box.minY = std::min(box.minY, v.y / v.w);
+        box.maxY = std::max(box.maxY, v.y / v.w);
+        box.minW = std::min(box.minW, v.w);
+        box.maxW = std::max(box.maxW, v.w);
+    }
+    return box;
+}
+
+// The five orientation modes, with and without the drawing transform's scale: one particle of size 2 at
+// the effect's origin, seen from ten units away.
+TEST(ParticleRenderer, OrientationModesAndTheEmitterScale) {
+    auto device = createNullContext();
+    ParticleRenderer renderer(device);
+    renderer.setCamera(cameraView(), perspective());
+    ParticleDrawContext context;
+    context.renderer = &renderer;
+    Matrix4 doubled; // scale 2
+    doubled.m[0] = doubled.m[5] = doubled.m[10] = 2.0f;
+    Matrix4 turned; // scale 2, turned a quarter about z: the effect's x along the world's y
+    turned.m[0] = turned.m[5] = 0.0f;
+    turned.m[1] = 2.0f;
+    turned.m[4] = -2.0f;
+    turned.m[10] = 2.0f;
+    struct Case {
+        const char* name;
+        int32_t mode;
+        bool useScale;
+        const Matrix4* transform;
+        ClipBox expected;
+    };
+    const Case cases[] = {
+        {"facing the camera, always scaled", 0, false, &doubled, {-0.2f, 0.2f, -0.2f, 0.2f, 10.0f, 10.0f}},
+        {"lying flat: seen edge on", 1, false, &doubled, {-1.0f / 9.0f, 1.0f / 9.0f, 0.0f, 0.0f, 9.0f, 11.0f}},
+        {"lying flat, scaled", 1, true, &doubled, {-0.25f, 0.25f, 0.0f, 0.0f, 8.0f, 12.0f}},
+        {"upright in x-z", 2, false, &doubled, {-0.1f, 0.1f, -0.1f, 0.1f, 10.0f, 10.0f}},
+        {"upright in x-z, turned away", 2, true, &turned, {0.0f, 0.0f, -0.25f, 0.25f, 8.0f, 12.0f}},
+        {"upright in y-z: edge on", 3, false, &doubled, {0.0f, 0.0f, -1.0f / 9.0f, 1.0f / 9.0f, 9.0f, 11.0f}},
+        {"about z towards the camera", 4, false, &turned, {-0.1f, 0.1f, -0.1f, 0.1f, 10.0f, 10.0f}},
+        {"about z, scaled", 4, true, &turned, {-0.2f, 0.2f, -0.2f, 0.2f, 10.0f, 10.0f}},
+        {"out of range: facing the camera", 9, false, &turned, {-0.2f, 0.2f, -0.2f, 0.2f, 10.0f, 10.0f}},
+        {"negative: facing the camera", -1, false, &turned, {-0.2f, 0.2f, -0.2f, 0.2f, 10.0f, 10.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto effect = effectWith({{0.0f, 0.0f, 0.0f}}, 2.0f);
+        effect->listener.settings.orientationMode = c.mode;
+        effect->listener.settings.useEmitterScale = c.useScale;
+        renderer.beginFrame();
+        ASSERT_EQ(renderer.draw(*effect, *c.transform, {1.0f, 0.0f, 0.0f, 0.0f}, nullptr), 1u);
+        const ClipBox box = clipBoxOf(renderer.vertices());
+        EXPECT_NEAR(box.minX, c.expected.minX, 1e-4f);
+        EXPECT_NEAR(box.maxX, c.expected.maxX, 1e-4f);
+        EXPECT_NEAR(box.minY, c.expected.minY, 1e-4f);
+        EXPECT_NEAR(box.maxY, c.expected.maxY, 1e-4f);
+        EXPECT_NEAR(box.minW, c.expected.minW, 1e-4f);
+        EXPECT_NEAR(box.maxW, c.expected.maxW, 1e-4f);
+    }
+}
+
+// Motion stretch lays the quad along the movement and draws it back over min(age, s) seconds of it; the
+// spread moves s by the particle's own random value; without stretch the quad keeps its rotation.
+TEST(ParticleRenderer, MotionStretchDrawsTheQuadBackAlongItsMovement) {
+    auto device = createNullContext();
+    ParticleRenderer renderer(device);
+    renderer.setCamera(cameraView(), perspective());
+    struct Case {
+        const char* name;
+        float stretch;  // motionStretch, seconds
+        float age;      // the particle's age, seconds
+        float minX, maxX;
+    };
+    // Moving 4 units a second along x; half size 1.
+    const Case cases[] = {
+        {"no stretch", 0.0f, 1.0f, -0.1f, 0.1f},
+        {"half a second", 0.5f, 1.0f, -0.3f, 0.1f},  // the tail 2 units back
+        {"younger than s", 0.5f, 0.25f, -0.2f, 0.1f}, // only 1 unit travelled
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto effect = effectWith({{0.0f, 0.0f, 0.0f}}, 2.0f);
+        Particle& p = effect->emitter.particles[0];
+        p.previousPosition = Vector3{-4.0f * effect->emitter.stepLength, 0.0f, 0.0f};
+        p.age = c.age;
+        effect->listener.settings.motionStretch = ScalarCurve{c.stretch};
+        renderer.beginFrame();
+        ASSERT_EQ(renderer.draw(*effect, Matrix4{}, {1.0f, 0.0f, 0.0f, 0.0f}, nullptr), 1u);
+        const ClipBox box = clipBoxOf(renderer.vertices());
+        EXPECT_NEAR(box.minX, c.minX, 1e-4f);
+        EXPECT_NEAR(box.maxX, c.maxX, 1e-4f);
+        EXPECT_NEAR(box.minY, -0.1f, 1e-4f);
+        EXPECT_NEAR(box.maxY, 0.1f, 1e-4f);
+    }
+
+    ParticleVisualSettings settings;
+    settings.motionStretch = ScalarCurve{0.5f};
+    settings.motionStretchSpread = ScalarCurve{0.25f};
+    const Vector3 step{1.0f, 0.0f, 0.0f};
+    EXPECT_NEAR(particleStretch(settings, step, 0.5f, 10.0f, 0.5f, 1.0f).x, 1.5f, 1e-5f); // s = 0.75
+    EXPECT_NEAR(particleStretch(settings, step, 0.5f, 10.0f, 0.5f, 0.0f).x, 0.5f, 1e-5f); // s = 0.25
+    EXPECT_NEAR(particleStretch(settings, step, 0.5f, 0.1f, 0.5f, 1.0f).x, 0.2f, 1e-5f);  // age 0.1
+    settings.motionStretchSpread = ScalarCurve{2.0f};
+    EXPECT_EQ(particleStretch(settings, step, 0.5f, 10.0f, 0.5f, 0.0f).x, 0.0f) << "s is not below 0";
+    settings.motionStretch = ScalarCurve{0.0f};
+    EXPECT_EQ(particleStretch(settings, step, 0.5f, 10.0f, 0.5f, 1.0f).x, 0.0f) << "the spread alone stretches nothing";
 }
 
 TEST(ParticleRenderer, LeavesOutWhatCannotBeSeen) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "LogCapture.h"
 #include "graph/GraphPort.h"
 #include "graph/NodeGraph.h"
 #include "graph/PackedColor.h"
@@ -168,6 +169,12 @@ TEST(ValueNodes, AGraphHoldsOneOutputNode) {
     EXPECT_EQ(graph->outputNode(), output.get());
     EXPECT_FALSE(entry->canCreate(graph.get()));
     EXPECT_EQ(graph->createNode(GraphOutputNode::kTypeName), nullptr);
+    // A copy of the graph has its own output node.
+    std::shared_ptr<NodeGraph> copy;
+    EXPECT_EQ(test::errorsDuring([&] { copy = graph->cloneGraph(); }), 0);
+    ASSERT_EQ(copy->nodes().size(), 1u);
+    EXPECT_EQ(copy->outputNode(), copy->nodes()[0].get());
+    EXPECT_EQ(graph->outputNode(), output.get());
     graph->removeNode(output);
     EXPECT_EQ(graph->outputNode(), nullptr);
     EXPECT_TRUE(entry->canCreate(graph.get()));
