@@ -3,7 +3,6 @@
 // One stop of a colour gradient, shared by the graph's gradient ports and the gradient values of asset
 // parameter tables.
 
-#include <concepts>
 #include <cstdint>
 
 namespace ql {
@@ -17,11 +16,10 @@ struct GradientStop {
 
     constexpr GradientStop() = default;
     constexpr GradientStop(float at, uint32_t packed, int32_t stopId = 0) : position(at), colour(packed), id(stopId) {}
-    // A whole-number position is a step of 1/255 (the byte positions of parameter tables): 0 is the
-    // start, 255 the end.
-    template <std::integral Step>
-    constexpr GradientStop(Step step, uint32_t packed, int32_t stopId = 0)
-        : position(static_cast<float>(step) / 255.0f), colour(packed), id(stopId) {}
+    // The stop at a whole step of 1/255 (the byte positions of parameter tables): 0 is the start, 255 the end.
+    static constexpr GradientStop atStep(int step, uint32_t packed, int32_t stopId = 0) {
+        return GradientStop(static_cast<float>(step) / 255.0f, packed, stopId);
+    }
 
     bool operator==(const GradientStop& o) const { return position == o.position && colour == o.colour; }
 };

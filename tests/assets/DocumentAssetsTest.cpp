@@ -255,7 +255,8 @@ TEST(TaggedValueTest, EveryTypeSurvivesWriteAndRead) {
         {kTaggedVector, std::array<float, 4>{1, 2, 3, 4}},
         {kTaggedText, std::string("žluť")},
         {kTaggedAssetRef, ref},
-        {kTaggedGradient, std::vector<GradientStop>{{0, 0xFF000000u}, {128, 0x00FF00FFu}, {255, 0xFFFFFFFFu}}},
+        {kTaggedGradient, std::vector<GradientStop>{GradientStop::atStep(0, 0xFF000000u), GradientStop::atStep(128, 0x00FF00FFu),
+                                                   GradientStop::atStep(255, 0xFFFFFFFFu)}},
     };
     for (const TaggedValue& original : cases) {
         TaggedValue copy = original;
@@ -294,7 +295,7 @@ TEST(TaggedValueTest, UnknownTypeCodesVisitNothing) {
 
 TEST(TaggedValueTest, EveryGradientPositionSurvives) {
     std::vector<GradientStop> stops;
-    for (int p = 0; p <= 255; ++p) stops.push_back({p, static_cast<uint32_t>(p * 0x01010101u)});
+    for (int p = 0; p <= 255; ++p) stops.push_back(GradientStop::atStep(p, static_cast<uint32_t>(p * 0x01010101u)));
     std::vector<GradientStop> back;
     roundTrip([&](FieldVisitor& v) { visitGradient(stops, v, "g"); }, [&](FieldVisitor& v) { visitGradient(back, v, "g"); });
     EXPECT_EQ(back, stops);
@@ -317,7 +318,7 @@ TEST(TaggedValueTest, GraphGradientStopsAreTaggedGradientStops) {
     const auto& stops = std::get<10>(back.storage);
     ASSERT_EQ(stops.size(), 3u);
     EXPECT_EQ(stops[0], list.stops[0]);
-    EXPECT_EQ(stops[1], GradientStop(128, 0xFF00FF00u)) << "0.5 is kept as the nearest step, 128 / 255";
+    EXPECT_EQ(stops[1], GradientStop::atStep(128, 0xFF00FF00u)) << "0.5 is kept as the nearest step, 128 / 255";
     EXPECT_EQ(stops[2], list.stops[2]);
     EXPECT_EQ(stops[1].id, 0);
 }
