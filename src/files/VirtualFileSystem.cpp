@@ -226,10 +226,18 @@ Stream* VirtualFileSystem::openInMount(IMount& mount, const std::string& path, u
 }
 
 Stream* VirtualFileSystem::openInMount(IMount& mount, const std::string& path, unsigned mode, bool lookup) {
+    return openInMountKnown(mount, path, mode, lookup, FolderIndex::Entry::kUnknown);
+}
+
+Stream* VirtualFileSystem::openInMountKnown(IMount& mount, const std::string& path, unsigned mode, bool lookup,
+                                            FolderIndex::Entry known) {
     const std::string& point = mount.mountPoint();
     const bool mountAbsolute = isAbsolutePath(point);
     const bool pathAbsolute = isAbsolutePath(path);
     auto openHere = [&](const char* inside) {
+        if (known == FolderIndex::Entry::kFile) {
+            return mount.openKnownFile(inside, mode);
+        }
         return lookup ? mount.open(inside, mode) : mount.openWithoutLookup(inside, mode);
     };
     if (mountAbsolute && !pathAbsolute && !path.empty()) {
@@ -293,7 +301,8 @@ Stream* VirtualFileSystem::open(const char* path, unsigned mode) {
             if (skipped(*mount) || (known && holdsNoFile((*known)[i]))) {
                 continue;
             }
-            if (Stream* stream = openInMount(*mount, p, mode)) {
+            if (Stream* stream = openInMountKnown(*mount, p, mode, true,
+                                                  known ? (*known)[i] : FolderIndex::Entry::kUnknown)) {
                 return stream;
             }
         }
@@ -303,13 +312,13 @@ Stream* VirtualFileSystem::open(const char* path, unsigned mode) {
         }
     }
     if (!exclude && secondary && !holdsNoFile(secondaryKnown)) {
-        if (Stream* stream = openInMount(*secondary, p, mode)) {
+        if (Stream* stream = openInMountKnown(*secondary, p, mode, true, secondaryKnown)) {
             return stream;
         }
     }
     // Asked last, the primary mount's index could only spare the system call of a file that is not there.
     if (!holdsNoFile(primaryKnown)) {
-        if (Stream* stream = openInMount(*primary, p, mode, false)) {
+        if (Stream* stream = openInMountKnown(*primary, p, mode, false, primaryKnown)) {
             if (stream->isOpen()) {
                 return stream;
             }

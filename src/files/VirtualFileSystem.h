@@ -125,6 +125,10 @@ public:
     size_t mountCount() const;
 
 private:
+    // openInMount for a path whose presence in the mount is known (knownPresenceLocked): a file the index
+    // saw opens through IMount::openKnownFile.
+    Stream* openInMountKnown(IMount& mount, const std::string& path, unsigned mode, bool lookup,
+                             FolderIndex::Entry known);
     // Whether a listed mount is hidden by excludeSecondary (call with the mutex held).
     bool skipped(const IMount& mount) const;
     // What each listed mount, then the secondary and the primary mount, holds at a normalised relative
