@@ -139,7 +139,7 @@ Stream* DirectoryMount::open(const char* path, unsigned mode) {
     if (!answers(path, p)) {
         return nullptr;
     }
-    return openAnswered(p, mode, true);
+    return openAnswered(p, mode, true, FolderIndex::Entry::kUnknown);
 }
 
 Stream* DirectoryMount::openWithoutLookup(const char* path, unsigned mode) {
@@ -147,11 +147,21 @@ Stream* DirectoryMount::openWithoutLookup(const char* path, unsigned mode) {
     if (!answers(path, p)) {
         return nullptr;
     }
-    return openAnswered(p, mode, false);
+    return openAnswered(p, mode, false, FolderIndex::Entry::kUnknown);
 }
 
-Stream* DirectoryMount::openAnswered(const std::string& p, unsigned mode, bool useIndex) {
-    const FolderIndex::Entry known = useIndex ? lookup(p) : FolderIndex::Entry::kUnknown;
+Stream* DirectoryMount::openKnownFile(const char* path, unsigned mode) {
+    std::string p;
+    if (!answers(path, p)) {
+        return nullptr;
+    }
+    return openAnswered(p, mode, false, FolderIndex::Entry::kFile);
+}
+
+Stream* DirectoryMount::openAnswered(const std::string& p, unsigned mode, bool useIndex, FolderIndex::Entry known) {
+    if (known == FolderIndex::Entry::kUnknown && useIndex) {
+        known = lookup(p);
+    }
     if (known == FolderIndex::Entry::kNone) {
         return nullptr;
     }
@@ -166,8 +176,10 @@ Stream* DirectoryMount::openAnswered(const std::string& p, unsigned mode, bool u
     if (known == FolderIndex::Entry::kFolder) {
         return nullptr; // a folder has no bytes to serve
     }
-    // A missing file (or a folder) gives a closed stream, which is no answer.
-    Stream* stream = openPlainFile(0, real.c_str(), mode, 0);
+    // A missing file (or a folder) gives a closed stream, which is no answer. A file the index saw is
+    // regular: its length is taken when first needed.
+    Stream* stream = known == FolderIndex::Entry::kFile ? openRegularFile(real.c_str(), mode)
+                                                        : openPlainFile(0, real.c_str(), mode, 0);
     if (stream && !stream->isOpen()) {
         delete stream;
         return nullptr;

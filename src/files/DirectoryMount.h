@@ -57,6 +57,8 @@ public:
     // openPlainFile(0, real path, mode, 0) when it gives an open stream, else null (nothing is created).
     Stream* open(const char* path, unsigned mode) override;
     Stream* openWithoutLookup(const char* path, unsigned mode) override;
+    // Read, the stream takes the file's length when first needed (openRegularFile).
+    Stream* openKnownFile(const char* path, unsigned mode) override;
     // From the folder index; kNone for paths the mount refuses.
     FolderIndex::Entry knownPresence(const std::string& path) override;
     // unlink of the real path; the result is not reported.
@@ -74,7 +76,8 @@ private:
     bool answers(const char* path, std::string& normalized) const;
     // What the index knows of a path `answers` accepted.
     FolderIndex::Entry lookup(const std::string& normalized) const;
-    Stream* openAnswered(const std::string& normalized, unsigned mode, bool useIndex);
+    // `known`: what the caller knows is there; kUnknown asks the index when `useIndex`.
+    Stream* openAnswered(const std::string& normalized, unsigned mode, bool useIndex, FolderIndex::Entry known);
 
     int flag_ = 0;
     std::string startDirectory_;

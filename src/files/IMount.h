@@ -53,6 +53,9 @@ public:
     // open, without first asking an index the mount keeps: for the last place asked, where the index
     // could not spare the system call of a file that is there.
     virtual Stream* openWithoutLookup(const char* path, unsigned mode) { return open(path, mode); }
+    // open, for a path whose knownPresence the caller has just been given as kFile (inside the same
+    // FolderIndex::Scope): the mount may trust that and spare its own checks.
+    virtual Stream* openKnownFile(const char* path, unsigned mode) { return openWithoutLookup(path, mode); }
     virtual const std::string& mountPoint() const { return mountPoint_; }
     virtual void flush() {}
     virtual void remove(const char* /*path*/) {}

@@ -179,7 +179,7 @@ bool VirtualFileSystem::skipped(const IMount& mount) const {
     return excludeSecondary.load(std::memory_order_relaxed) && mount.parent().lock() == secondary_;
 }
 
-const std::vector<FolderIndex::Entry>* VirtualFileSystem::knownPresenceLocked(const std::string& path) {
+const VirtualFileSystem::KnownPresence* VirtualFileSystem::knownPresenceLocked(const std::string& path) {
     // Kept to a bounded number of paths; a full table starts again.
     constexpr size_t kMaxRemembered = 8192;
     if (path.empty() || isAbsolutePath(path)) {
@@ -199,18 +199,23 @@ const std::vector<FolderIndex::Entry>* VirtualFileSystem::knownPresenceLocked(co
     if (found != presence_.end()) {
         return &found->second;
     }
-    std::vector<FolderIndex::Entry> known;
-    known.reserve(mounts_.size() + 2);
+    KnownPresence known;
+    known.entries.reserve(mounts_.size() + 2);
     auto ask = [&](IMount* mount) {
         // Only mounts at a real folder or pack see a relative path unchanged (see openInMount).
-        known.push_back(mount && isAbsolutePath(mount->mountPoint()) ? mount->knownPresence(path)
-                                                                     : FolderIndex::Entry::kUnknown);
+        known.entries.push_back(mount && isAbsolutePath(mount->mountPoint()) ? mount->knownPresence(path)
+                                                                             : FolderIndex::Entry::kUnknown);
     };
     for (const std::shared_ptr<IMount>& mount : mounts_) {
         ask(mount.get());
     }
     ask(secondary_.get());
     ask(primary_.get());
+    for (size_t i = mounts_.size(); i-- > 0;) {
+        if (known.entries[i] != FolderIndex::Entry::kNone && known.entries[i] != FolderIndex::Entry::kFolder) {
+            known.readable.push_back(static_cast<uint32_t>(i));
+        }
+    }
     return &presence_.emplace(path, std::move(known)).first->second;
 }
 
@@ -226,10 +231,18 @@ Stream* VirtualFileSystem::openInMount(IMount& mount, const std::string& path, u
 }
 
 Stream* VirtualFileSystem::openInMount(IMount& mount, const std::string& path, unsigned mode, bool lookup) {
+    return openInMountKnown(mount, path, mode, lookup, FolderIndex::Entry::kUnknown);
+}
+
+Stream* VirtualFileSystem::openInMountKnown(IMount& mount, const std::string& path, unsigned mode, bool lookup,
+                                            FolderIndex::Entry known) {
     const std::string& point = mount.mountPoint();
     const bool mountAbsolute = isAbsolutePath(point);
     const bool pathAbsolute = isAbsolutePath(path);
     auto openHere = [&](const char* inside) {
+        if (known == FolderIndex::Entry::kFile) {
+            return mount.openKnownFile(inside, mode);
+        }
         return lookup ? mount.open(inside, mode) : mount.openWithoutLookup(inside, mode);
     };
     if (mountAbsolute && !pathAbsolute && !path.empty()) {
@@ -286,30 +299,45 @@ Stream* VirtualFileSystem::open(const char* path, unsigned mode) {
     FolderIndex::Scope indexScope;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        const std::vector<FolderIndex::Entry>* known =
-            mounts_.empty() && !secondary ? nullptr : knownPresenceLocked(p);
-        for (size_t i = mounts_.size(); i-- > 0;) {
+        const KnownPresence* known = mounts_.empty() && !secondary ? nullptr : knownPresenceLocked(p);
+        auto tryMount = [&](size_t i) -> Stream* {
             const std::shared_ptr<IMount>& mount = mounts_[i];
-            if (skipped(*mount) || (known && holdsNoFile((*known)[i]))) {
-                continue;
+            if (skipped(*mount)) {
+                return nullptr;
             }
-            if (Stream* stream = openInMount(*mount, p, mode)) {
-                return stream;
+            return openInMountKnown(*mount, p, mode, true, known ? known->entries[i] : FolderIndex::Entry::kUnknown);
+        };
+        if (known && !writing) {
+            // Only the mounts that may hold a file there, in the same order.
+            for (uint32_t i : known->readable) {
+                if (Stream* stream = tryMount(i)) {
+                    return stream;
+                }
+            }
+        } else {
+            for (size_t i = mounts_.size(); i-- > 0;) {
+                if (known && holdsNoFile(known->entries[i])) {
+                    continue;
+                }
+                if (Stream* stream = tryMount(i)) {
+                    return stream;
+                }
             }
         }
         if (known) {
-            secondaryKnown = (*known)[mounts_.size()];
-            primaryKnown = (*known)[mounts_.size() + 1];
+            secondaryKnown = known->entries[mounts_.size()];
+            primaryKnown = known->entries[mounts_.size() + 1];
         }
     }
     if (!exclude && secondary && !holdsNoFile(secondaryKnown)) {
-        if (Stream* stream = openInMount(*secondary, p, mode)) {
+        if (Stream* stream = openInMountKnown(*secondary, p, mode, true, secondaryKnown)) {
             return stream;
         }
     }
-    // Asked last, the primary mount's index could only spare the system call of a file that is not there.
+    // Asked last, the primary mount is not sent to its index again: what the index said (above) already
+    // spares a missing file's system call, and a file it saw opens without its length being asked.
     if (!holdsNoFile(primaryKnown)) {
-        if (Stream* stream = openInMount(*primary, p, mode, false)) {
+        if (Stream* stream = openInMountKnown(*primary, p, mode, false, primaryKnown)) {
             if (stream->isOpen()) {
                 return stream;
             }
@@ -334,9 +362,9 @@ bool VirtualFileSystem::exists(const char* path) {
     }
     FolderIndex::Scope indexScope;
     std::lock_guard<std::mutex> lock(mutex_);
-    const std::vector<FolderIndex::Entry>* known = knownPresenceLocked(p);
+    const KnownPresence* known = knownPresenceLocked(p);
     auto holds = [&](size_t slot, const IMount& mount) {
-        switch (known ? (*known)[slot] : FolderIndex::Entry::kUnknown) {
+        switch (known ? known->entries[slot] : FolderIndex::Entry::kUnknown) {
         case FolderIndex::Entry::kNone:
             return false;
         case FolderIndex::Entry::kFile:

@@ -125,12 +125,20 @@ public:
     size_t mountCount() const;
 
 private:
+    // openInMount for a path whose presence in the mount is known (knownPresenceLocked): a file the index
+    // saw opens through IMount::openKnownFile.
+    Stream* openInMountKnown(IMount& mount, const std::string& path, unsigned mode, bool lookup,
+                             FolderIndex::Entry known);
     // Whether a listed mount is hidden by excludeSecondary (call with the mutex held).
     bool skipped(const IMount& mount) const;
     // What each listed mount, then the secondary and the primary mount, holds at a normalised relative
     // path (IMount::knownPresence), remembered while no folder index changes and the mounts stay the same.
     // Call inside a FolderIndex::Scope with the mutex held; null when the path is not one it remembers.
-    const std::vector<FolderIndex::Entry>* knownPresenceLocked(const std::string& path);
+    struct KnownPresence {
+        std::vector<FolderIndex::Entry> entries; // each listed mount, then the secondary and the primary
+        std::vector<uint32_t> readable;          // the listed mounts, last first, that may hold a file there
+    };
+    const KnownPresence* knownPresenceLocked(const std::string& path);
 
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<IMount>> mounts_;
@@ -145,7 +153,7 @@ private:
     uint64_t presenceIndexChanges_ = 0;
     const IMount* presencePrimary_ = nullptr;
     const IMount* presenceSecondary_ = nullptr;
-    std::unordered_map<std::string, std::vector<FolderIndex::Entry>> presence_;
+    std::unordered_map<std::string, KnownPresence> presence_;
 };
 
 // Whether a file exists: a pack mount holds the path (packs mounted from the secondary mount only when

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "FilesTestSupport.h"
@@ -97,6 +99,34 @@ TEST_F(VfsTest, LastMountedWinsOpenFirstMountedWinsRealPath) {
     vfs.addDirectory(dir.file("a"), "A");
     EXPECT_EQ(vfs.mountCount(), 2u);
     EXPECT_EQ(contentsOf(vfs.open("f.txt", 0)), "A");
+}
+
+// Files the folder indexes saw open without their length being asked; what changes after the open is
+// met at the first read, and what changes before it is seen by the open.
+TEST_F(VfsTest, FilesChangedAroundTheirOpen) {
+    putFile(dir.file("a/f.bin"), "0123456789");
+    vfs.addDirectory(dir.file("a"), "A");
+    for (const char* path : {"f.bin", "bundle-only.txt"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(contentsOf(vfs.open(path, 0)), path == std::string("f.bin") ? "0123456789" : "B");
+    }
+
+    StreamPtr stream(vfs.open("f.bin", 0));
+    ASSERT_TRUE(Stream::isOpen(stream));
+    ASSERT_EQ(::truncate(dir.file("a/f.bin").c_str(), 4), 0);
+    char bytes[16];
+    EXPECT_EQ(stream->read(bytes, sizeof bytes), 4u);
+    EXPECT_EQ(std::string(bytes, 4), "0123");
+    EXPECT_TRUE(stream->atEnd());
+
+    // A file replaced by a folder no longer opens from that mount; one removed opens from the next.
+    std::filesystem::remove(dir.file("a/f.bin"));
+    std::filesystem::create_directories(dir.file("a/f.bin"));
+    EXPECT_EQ(vfs.open("f.bin", 0), nullptr);
+    std::filesystem::remove(bundle + "/bundle-only.txt");
+    EXPECT_EQ(vfs.open("bundle-only.txt", 0), nullptr);
+    putFile(bundle + "/bundle-only.txt", "again");
+    EXPECT_EQ(contentsOf(vfs.open("bundle-only.txt", 0)), "again");
 }
 
 TEST_F(VfsTest, NamedMountsAndOverlays) {

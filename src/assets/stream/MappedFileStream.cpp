@@ -50,95 +50,164 @@ int64_t readAt(int fd, uint8_t* destination, uint64_t length, uint64_t offset) {
 
 MappedFileStream::MappedFileStream(const char* realPath, unsigned mode, uint64_t length)
     : Stream(realPath ? realPath : "", mode) {
-    if (!realPath || !*realPath) {
-        return;
+    if (mode & StreamMode::kWrite) {
+        openForWriting(realPath, length);
+    } else {
+        openForReading(realPath, true);
     }
-    const bool writing = (mode & StreamMode::kWrite) != 0;
-    writable_ = writing || (mode & StreamMode::kWritableMapping) != 0;
+}
 
-    int fd = writing ? ::open(realPath, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
-                     : ::open(realPath, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+MappedFileStream::MappedFileStream(const char* realPath, unsigned mode, KnownRegularFile)
+    : Stream(realPath ? realPath : "", mode) {
+    if (mode & StreamMode::kWrite) {
+        openForWriting(realPath, 0);
+    } else {
+        openForReading(realPath, false);
+    }
+}
+
+MappedFileStream::~MappedFileStream() { closeFile(); }
+
+bool MappedFileStream::openFile(const char* realPath, bool writing) {
+    if (!realPath || !*realPath) {
+        return false;
+    }
+    fd_ = writing ? ::open(realPath, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                  : ::open(realPath, O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
         if (writing || errno != ENOENT) {
             reportSystemFailure("open", realPath);
         }
+        return false;
+    }
+    return true;
+}
+
+void MappedFileStream::openForReading(const char* realPath, bool checkKind) {
+    writable_ = (mode() & StreamMode::kWritableMapping) != 0;
+    if (!openFile(realPath, false)) {
         return;
     }
-
-    uint64_t fileLength = length;
-    if (writing) {
-        if (::ftruncate(fd, static_cast<off_t>(length)) != 0) {
-            reportSystemFailure("ftruncate", realPath);
-            ::close(fd);
-            return;
-        }
-    } else {
-        struct stat status {};
-        if (::fstat(fd, &status) != 0) {
-            reportSystemFailure("fstat", realPath);
-            ::close(fd);
-            return;
-        }
-        if (!S_ISREG(status.st_mode)) {
-            ::close(fd); // a folder or device has no bytes to serve
-            return;
-        }
-        fileLength = static_cast<uint64_t>(status.st_size);
-    }
-
-    if (fileLength == 0) {
-        ::close(fd);
-        data_ = &gEmptyFileByte;
-        contents_ = MappedBuffer(nullptr, std::shared_ptr<uint8_t>(&gEmptyFileByte, [](uint8_t*) {}), 0, !writable_,
-                                 false);
+    if (!checkKind) {
+        sizeKnown_ = false; // taken at the first use
         return;
     }
-    size_ = fileLength;
-
-    if (!writing && fileLength <= kReadWholeLimit) {
-        fd_ = fd;
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) {
+        reportSystemFailure("fstat", realPath);
+        closeFile();
         return;
     }
+    if (!S_ISREG(status.st_mode)) {
+        closeFile(); // a folder or device has no bytes to serve
+        return;
+    }
+    size_ = static_cast<uint64_t>(status.st_size);
+    if (size_ == 0) {
+        holdBytes();
+    }
+}
 
-    const int protection = PROT_READ | (writable_ ? PROT_WRITE : 0);
-    const int flags = writing ? MAP_SHARED : MAP_PRIVATE;
-    void* address = ::mmap(nullptr, static_cast<size_t>(fileLength), protection, flags, fd, 0);
+void MappedFileStream::openForWriting(const char* realPath, uint64_t length) {
+    writable_ = true;
+    if (!openFile(realPath, true)) {
+        return;
+    }
+    if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+        reportSystemFailure("ftruncate", realPath);
+        closeFile();
+        return;
+    }
+    size_ = length;
+    if (length == 0) {
+        holdBytes();
+        return;
+    }
+    void* address = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    closeFile();
     if (address == MAP_FAILED) {
         reportSystemFailure("mmap", realPath);
-        ::close(fd);
         size_ = 0;
         return;
     }
-    ::close(fd);
-    if ((mode & (StreamMode::kNoReadAhead | StreamMode::kWrite)) == 0) {
-        ::madvise(address, static_cast<size_t>(fileLength), MADV_WILLNEED);
-    }
-    const size_t unmapLength = static_cast<size_t>(fileLength);
+    const size_t unmapLength = static_cast<size_t>(length);
     data_ = static_cast<uint8_t*>(address);
     contents_ = MappedBuffer(nullptr,
                              std::shared_ptr<uint8_t>(data_, [unmapLength](uint8_t* p) { ::munmap(p, unmapLength); }),
-                             fileLength, !writable_, false);
+                             length, false, false);
 }
 
-MappedFileStream::~MappedFileStream() {
+void MappedFileStream::closeFile() const {
     if (fd_ >= 0) {
         ::close(fd_);
+        fd_ = -1;
     }
+}
+
+bool MappedFileStream::learnSize() const {
+    if (sizeKnown_) {
+        return isOpen();
+    }
+    sizeKnown_ = true;
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) {
+        reportSystemFailure("fstat", path());
+        closeFile();
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        reportError(String::format("%s is no longer a regular file", path()).c_str(), false);
+        closeFile();
+        return false;
+    }
+    size_ = static_cast<uint64_t>(status.st_size);
+    return true;
+}
+
+uint64_t MappedFileStream::size() const {
+    learnSize();
+    return size_;
+}
+
+void MappedFileStream::shrankTo(uint64_t available) const {
+    reportError(String::format("%s became shorter while open (%llu of %llu bytes)", path(),
+                               static_cast<unsigned long long>(available), static_cast<unsigned long long>(size_))
+                    .c_str(),
+                false);
+    size_ = available;
+}
+
+bool MappedFileStream::holdBytes() {
+    if (fd_ < 0) {
+        return data_ != nullptr;
+    }
+    if (!learnSize()) {
+        return false;
+    }
+    if (size_ == 0) {
+        closeFile();
+        data_ = &gEmptyFileByte;
+        contents_ = MappedBuffer(nullptr, std::shared_ptr<uint8_t>(&gEmptyFileByte, [](uint8_t*) {}), 0, !writable_,
+                                 false);
+        return true;
+    }
+    return size_ <= kReadWholeLimit ? load() : map();
 }
 
 bool MappedFileStream::load() {
     uint8_t* bytes = new (std::nothrow) uint8_t[size_];
     std::shared_ptr<uint8_t> owned(bytes, [](uint8_t* p) { delete[] p; });
     int64_t got = bytes ? readAt(fd_, bytes, size_, 0) : -1;
-    ::close(fd_);
-    fd_ = -1;
+    closeFile();
     if (got < 0) {
         reportError(String::format("cannot read %s", path()).c_str(), false);
         size_ = 0;
         position_ = 0;
         return false;
     }
-    size_ = static_cast<uint64_t>(got); // the file may have become shorter since it was opened
+    if (static_cast<uint64_t>(got) < size_) {
+        shrankTo(static_cast<uint64_t>(got));
+    }
     if (position_ > size_) {
         position_ = size_;
     }
@@ -147,27 +216,71 @@ bool MappedFileStream::load() {
     return true;
 }
 
-const MappedBuffer& MappedFileStream::contents() {
-    if (fd_ >= 0) {
-        load();
+bool MappedFileStream::map() {
+    // The length now, not the one taken earlier: pages past the end of the file cannot be read.
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) {
+        reportSystemFailure("fstat", path());
+        closeFile();
+        return false;
     }
+    if (static_cast<uint64_t>(status.st_size) < size_) {
+        shrankTo(static_cast<uint64_t>(status.st_size));
+        if (position_ > size_) {
+            position_ = size_;
+        }
+        if (size_ == 0) {
+            return holdBytes();
+        }
+    }
+    const size_t length = static_cast<size_t>(size_);
+    void* address = ::mmap(nullptr, length, PROT_READ | (writable_ ? PROT_WRITE : 0), MAP_PRIVATE, fd_, 0);
+    closeFile();
+    if (address == MAP_FAILED) {
+        reportSystemFailure("mmap", path());
+        size_ = 0;
+        position_ = 0;
+        return false;
+    }
+    if ((mode() & StreamMode::kNoReadAhead) == 0) {
+        ::madvise(address, length, MADV_WILLNEED);
+    }
+    data_ = static_cast<uint8_t*>(address);
+    contents_ = MappedBuffer(nullptr, std::shared_ptr<uint8_t>(data_, [length](uint8_t* p) { ::munmap(p, length); }),
+                             size_, !writable_, false);
+    return true;
+}
+
+const MappedBuffer& MappedFileStream::contents() {
+    holdBytes();
     return contents_;
 }
 
 uint64_t MappedFileStream::seek(uint64_t offset) {
-    position_ = offset < size_ ? offset : size_;
+    const uint64_t total = size();
+    position_ = offset < total ? offset : total;
     return position_;
 }
 
 uint64_t MappedFileStream::read(void* destination, uint64_t length) {
-    if (!isOpen() || position_ >= size_) {
+    if (!learnSize() || position_ >= size_) {
         return 0;
     }
-    uint64_t count = length < size_ - position_ ? length : size_ - position_;
+    if (fd_ >= 0 && size_ > kReadWholeLimit && !holdBytes()) {
+        return 0;
+    }
+    if (position_ >= size_) {
+        return 0; // the file was found shorter when mapped
+    }
+    const uint64_t count = length < size_ - position_ ? length : size_ - position_;
     if (fd_ >= 0) {
         int64_t got = readAt(fd_, static_cast<uint8_t*>(destination), count, position_);
-        if (got <= 0) {
+        if (got < 0) {
+            reportSystemFailure("read", path());
             return 0;
+        }
+        if (static_cast<uint64_t>(got) < count) {
+            shrankTo(position_ + static_cast<uint64_t>(got));
         }
         position_ += static_cast<uint64_t>(got);
         return static_cast<uint64_t>(got);
@@ -178,10 +291,7 @@ uint64_t MappedFileStream::read(void* destination, uint64_t length) {
 }
 
 uint64_t MappedFileStream::write(const void* source, uint64_t length) {
-    if (!writable_ || !isOpen()) {
-        return 0;
-    }
-    if (fd_ >= 0 && !load()) {
+    if (!writable_ || !isOpen() || !holdBytes()) {
         return 0;
     }
     if (position_ >= size_) {

@@ -30,6 +30,10 @@ Stream* openPlainFile(int kind, const char* realPath, unsigned mode, uint64_t le
     }
 }
 
+Stream* openRegularFile(const char* realPath, unsigned mode) {
+    return new MappedFileStream(realPath, mode, MappedFileStream::KnownRegularFile{});
+}
+
 int openStreamInto(StreamPtr& handle, const char* path, unsigned mode, uint64_t size) {
     handle.reset();
     if (!path) {

@@ -27,6 +27,10 @@ IStreamSource* streamSource();
 // A new stream over a real file path (owned by the caller): kind 0 a MappedFileStream, kind 1 a
 // FileStream, any other kind null. A file that cannot be opened still gives a stream, which is then not open.
 Stream* openPlainFile(int kind, const char* realPath, unsigned mode, uint64_t length);
+// openPlainFile(0, realPath, mode, 0) for a path the caller knows holds a regular file (a folder index saw
+// one there): read, the stream asks the file's length when first needed instead of at open
+// (MappedFileStream::KnownRegularFile).
+Stream* openRegularFile(const char* realPath, unsigned mode);
 
 // Opens a stream by virtual path into `handle` (emptied first):
 // - with StreamMode::kWrite, the plain file at the real path of `path` (a FileStream when `size` is 0,

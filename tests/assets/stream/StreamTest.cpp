@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "TestSupport.h"
 #include "core/Log.h"
@@ -106,6 +107,114 @@ TEST(MappedFileStream, ReadOnlyMappingTakesNoWritesAndPrivateCopyLeavesTheFile) 
     EXPECT_EQ(privateCopy.write("xy", 2), 2u);
     EXPECT_EQ(std::memcmp(privateCopy.contents().data(), "xycd", 4), 0);
     EXPECT_EQ(test::readFile(path), "abcd");
+}
+
+// A file cut short while its stream is open. The stream either takes the length after the cut (a file
+// known to be regular takes it at the first use) and serves what is there without complaint, or took it
+// before the cut and reports the missing bytes at the read that finds them, never reading past the end.
+TEST(MappedFileStream, FileTruncatedAfterOpen) {
+    constexpr uint64_t kLarge = (8u << 20) + 4096; // mapped rather than read on demand
+    struct Case {
+        const char* name;
+        uint64_t length;
+        bool knownRegular;
+        bool sizeBeforeCut; // size() asked before the cut
+        bool viaContents;   // the bytes taken through contents() rather than read()
+        int errors;
+    };
+    const Case cases[] = {
+        {"small, length at first use", 100, true, false, false, 0},
+        {"small, length at open, read", 100, false, false, false, 1},
+        {"small, length at open, contents", 100, false, false, true, 1},
+        {"small, known, length asked before the cut", 100, true, true, false, 1},
+        {"large, length at first use", kLarge, true, false, false, 0},
+        {"large, length at open, read", kLarge, false, false, false, 1},
+        {"large, length at open, contents", kLarge, false, false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("cut.bin");
+        std::string bytes(static_cast<size_t>(c.length), '\0');
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<char>('a' + i % 26);
+        }
+        ASSERT_TRUE(test::writeFile(path, bytes));
+        const uint64_t kept = c.length / 2;
+        std::string got;
+        uint64_t sizeBefore = 0, sizeAfter = 0, more = 1;
+        bool open = false, atEnd = false;
+        // Checked outside: the error count is taken with the output captured.
+        int errors = errorsDuring([&] {
+            StreamPtr stream(c.knownRegular ? openRegularFile(path.c_str(), 0) : openPlainFile(0, path.c_str(), 0, 0));
+            open = stream->isOpen();
+            if (c.sizeBeforeCut) {
+                sizeBefore = stream->size();
+            }
+            if (::truncate(path.c_str(), static_cast<off_t>(kept)) != 0) {
+                return;
+            }
+            if (c.viaContents) {
+                const MappedBuffer& held = stream->contents();
+                got.assign(reinterpret_cast<const char*>(held.data()), held.length());
+            } else {
+                got.assign(static_cast<size_t>(c.length), '#');
+                got.resize(stream->read(got.data(), c.length));
+                char byte;
+                more = stream->read(&byte, 1);
+            }
+            sizeAfter = stream->size();
+            atEnd = stream->atEnd();
+        });
+        EXPECT_TRUE(open);
+        EXPECT_EQ(sizeBefore, c.sizeBeforeCut ? c.length : 0u);
+        EXPECT_EQ(sizeAfter, kept);
+        EXPECT_EQ(atEnd, !c.viaContents); // contents() leaves the position where it was
+        EXPECT_EQ(more, c.viaContents ? 1u : 0u);
+        EXPECT_EQ(got.size(), kept);
+        EXPECT_TRUE(got == bytes.substr(0, static_cast<size_t>(kept)));
+        EXPECT_EQ(errors, c.errors);
+    }
+}
+
+TEST(MappedFileStream, KnownRegularFileTakesItsLengthAtFirstUse) {
+    TempDir dir;
+    const std::string path = dir.file("a.bin");
+    ASSERT_TRUE(test::writeFile(path, "0123"));
+    StreamPtr stream(openRegularFile(path.c_str(), 0));
+    ASSERT_TRUE(test::writeFile(path, "0123456789")); // grown after open, before any use
+    EXPECT_EQ(stream->seek(8), 8u);
+    EXPECT_EQ(stream->size(), 10u);
+    EXPECT_EQ(readAll(*stream), "89");
+    EXPECT_TRUE(stream->contents().isReadOnly());
+
+    // Opened empty, written later: still an open stream of size 0 once the length is taken.
+    ASSERT_TRUE(test::writeFile(dir.file("empty"), ""));
+    StreamPtr empty(openRegularFile(dir.file("empty").c_str(), 0));
+    EXPECT_TRUE(empty->atEnd());
+    EXPECT_TRUE(empty->isOpen());
+    EXPECT_NE(empty->contents().data(), nullptr);
+
+    // A private writable copy, its length first asked by a write.
+    StreamPtr copy(openRegularFile(path.c_str(), StreamMode::kWritableMapping));
+    EXPECT_EQ(copy->write("xy", 2), 2u);
+    EXPECT_EQ(std::memcmp(copy->contents().data(), "xy23456789", 10), 0);
+    EXPECT_EQ(test::readFile(path), "0123456789");
+}
+
+TEST(MappedFileStream, KnownRegularFileThatIsAFolderClosesAtFirstUse) {
+    TempDir dir;
+    int errors = errorsDuring([&] {
+        StreamPtr stream(openRegularFile(dir.path().c_str(), 0));
+        char byte;
+        EXPECT_EQ(stream->read(&byte, 1), 0u);
+        EXPECT_FALSE(stream->isOpen());
+        EXPECT_EQ(stream->size(), 0u);
+        EXPECT_EQ(stream->contents().data(), nullptr);
+    });
+    EXPECT_EQ(errors, 1);
+    StreamPtr missing(openRegularFile(dir.file("missing").c_str(), 0));
+    EXPECT_FALSE(missing->isOpen());
 }
 
 TEST(FileStream, WriteModeStartsEmptyAndContentsReadOnce) {
