@@ -54,22 +54,36 @@ void FrontScreenMode::leave() {
     toggle_ = nullptr;
     subPanel_.reset();
     buttons_.clear();
+    linkField_.reset();
     panel_.reset();
     screen_.reset();
     cover_.reset();
 }
 
 void FrontScreenMode::buildLinkText() {
-    // "Read the A, B, C and D." with the four captions as the link ranges.
-    String text("Read the ");
-    for (int i = 0; i < 4; ++i) {
-        links_[static_cast<size_t>(i)].begin = text.length();
-        text = text + fs::kLinkCaptions[i];
-        links_[static_cast<size_t>(i)].end = text.length();
-        links_[static_cast<size_t>(i)].urlKey = fs::kLinkKeys[i];
-        text = text + (i < 2 ? ", " : i == 2 ? " and " : ".");
+    // The four captions as the link parts of the information text, in the ui's link field.
+    linkField_ = std::make_unique<LinkTextField>();
+    linkField_->setInteractive(true);
+    linkField_->setBox(QuadRect{-320.0f, -136.0f, 320.0f, -100.0f}); // above the toggle
+    linkField_->setLinkListener([this](int32_t linkId) { openLink(linkId - 1); });
+    String placeholders[4];
+    String captions[4];
+    String shown(fs::kLinkInfo);
+    for (size_t i = 0; i < 4; ++i) {
+        placeholders[i] = String(fs::kLinkPlaceholders[i]);
+        captions[i] = String(fs::kLinkCaptions[i]);
+        shown = shown.replace(placeholders[i], captions[i]);
     }
-    linkText_ = text;
+    fillLinkParts(*linkField_, String(fs::kLinkInfo), placeholders, captions, fs::kLinkColour);
+    links_ = {};
+    for (const TextLinkRange& link : linkField_->links()) {
+        if (link.linkId >= 1 && link.linkId <= 4) {
+            LinkRange& range = links_[static_cast<size_t>(link.linkId - 1)];
+            range = {link.start, link.end, fs::kLinkKeys[link.linkId - 1]};
+        }
+    }
+    linkText_ = shown;
+    panel_->addChild(linkField_.get());
 }
 
 String FrontScreenMode::linkAddress(int i) {
@@ -86,16 +100,20 @@ String FrontScreenMode::linkAddress(int i) {
 bool FrontScreenMode::openLinkAt(int32_t character) {
     for (size_t i = 0; i < links_.size(); ++i) {
         if (character >= links_[i].begin && character < links_[i].end) {
-            const String address = linkAddress(static_cast<int>(i));
-            GameInstance* game = GameInstance::current();
-            if (address.isEmpty() || game == nullptr || !game->openUrl(address, String())) {
-                return false;
-            }
-            ++linksOpened;
-            return true;
+            return openLink(static_cast<int>(i));
         }
     }
     return false;
+}
+
+bool FrontScreenMode::openLink(int i) {
+    const String address = linkAddress(i);
+    GameInstance* game = GameInstance::current();
+    if (address.isEmpty() || game == nullptr || !game->openUrl(address, String())) {
+        return false;
+    }
+    ++linksOpened;
+    return true;
 }
 
 Button* FrontScreenMode::addButton(const char* name, const String& caption) {

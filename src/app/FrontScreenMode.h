@@ -9,6 +9,7 @@
 #include "app/Mode.h"
 #include "core/String.h"
 #include "ui/Button.h"
+#include "ui/LinkTextField.h"
 
 // The screens that can stand before the loading mode besides the account prompt: the developer title
 // screen (kind 8) and the notice screen (kind 10). Both show a text with four links (each opens the web
@@ -25,8 +26,11 @@ namespace front_screen {
 inline constexpr const char kToggleName[] = "accept_toggle";
 inline constexpr const char kAcceptedCaption[] = "[x] I accept the terms";
 inline constexpr const char kNotAcceptedCaption[] = "[ ] I accept the terms";
-// The link text: four ranges, each opening the address stored under its key (nothing when the texts
-// lack the key or its address is not https).
+// The link text: four parts (link ids 1..4 in the placeholders' order), each opening the address stored
+// under its key (nothing when the texts lack the key or its address is not https).
+inline constexpr const char kLinkInfo[] = "Read the %1, %2, %3 and %4.";
+inline constexpr const char* const kLinkPlaceholders[4] = {"%1", "%2", "%3", "%4"};
+inline constexpr uint32_t kLinkColour = 0xFF2A6FDBu;
 inline constexpr const char* const kLinkCaptions[4] = {"Terms of Service", "Privacy Policy", "Community Rules",
                                                        "Parental Guide"};
 inline constexpr const char* const kLinkKeys[4] = {"TID_URL_TERMS", "TID_URL_PRIVACY", "TID_URL_RULES",
@@ -66,12 +70,18 @@ public:
     // Opens the link whose range holds the character (the text was tapped there); false when none or the
     // address is missing or refused.
     bool openLinkAt(int32_t character);
+    // Opens link i (0..3; what a tap on the link field's part i + 1 does); false when the address is
+    // missing or refused.
+    bool openLink(int i);
     // The address of link i, read from the game's texts (empty when the key has none).
     static String linkAddress(int i);
 
     bool accepted = false;
+    // The text as shown (without the colour markup) and the characters of its four links.
     const String& linkText() const { return linkText_; }
     const std::array<LinkRange, 4>& linkRanges() const { return links_; }
+    // The field that shows the link text on the panel (null outside enter and leave).
+    LinkTextField* linkField() const { return linkField_.get(); }
     Button* acceptToggle() const { return toggle_; }
     // The buttons of the screen (the toggle first), in the order they were made.
     const std::vector<std::unique_ptr<Button>>& buttons() const { return buttons_; }
@@ -103,6 +113,7 @@ private:
     std::unique_ptr<Sprite> panel_;
     std::unique_ptr<Sprite> cover_;
     std::vector<std::unique_ptr<Button>> buttons_;
+    std::unique_ptr<LinkTextField> linkField_;
     Button* toggle_ = nullptr;
     float coverFade_ = 0.0f;
     float nextButtonY_ = 0.0f;

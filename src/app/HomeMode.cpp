@@ -6,6 +6,7 @@
 #include "app/DeviceReport.h"
 #include "app/FrameRate.h"
 #include "app/GameInstance.h"
+#include "app/HomeEventBridges.h"
 #include "app/HomeScreenHolder.h"
 #include "core/Log.h"
 #include "home/Command.h"
@@ -16,46 +17,6 @@
 #include "net/MessageManager.h"
 
 namespace ql {
-
-namespace {
-
-// The player state's changes, told to the home logic's current listener.
-class PlayerStateBridge final : public PlayerStateListener {
-public:
-    explicit PlayerStateBridge(LogicListenerSlot& slot) : slot_(slot) {}
-    void onListChanged(int list, int /*reason*/) override {
-        slot_.getListener().onListUpdated(nullptr);
-        slot_.getListener().list15.fire(list);
-    }
-    void onListValueChanged(int /*list*/, const GameData* row, int32_t newValue, int /*reason*/, int32_t /*callerInt*/,
-                            int32_t /*unapplied*/, const GameData* /*callerRow*/, int64_t /*callerValue*/) override {
-        slot_.getListener().onEntryValueChanged(row, newValue);
-    }
-    void onPremiumEarned(int32_t amount, int32_t /*a*/, int32_t /*b*/, int32_t /*source*/) override {
-        slot_.getListener().onRewardGranted(nullptr, amount, true);
-    }
-    void onProgressChanged(int reason) override { slot_.getListener().onModelChanged(reason); }
-
-private:
-    LogicListenerSlot& slot_;
-};
-
-// The home context's changes, told to the home logic's current listener.
-class ContextBridge final : public HomeContextListener {
-public:
-    explicit ContextBridge(LogicListenerSlot& slot) : slot_(slot) {}
-    void onContextRecordChanged(int32_t key, int32_t /*value*/, int32_t /*previous*/, int32_t /*second*/) override {
-        slot_.getListener().onModelChanged(key);
-    }
-    void onSelectedValueSet(int32_t value) override { slot_.getListener().onIndexChanged(value); }
-    void onEntryTakenOut(const HomeEntry& entry) override { slot_.getListener().onEntryRemoved(&entry); }
-    void onEntryClaimed(const HomeEntry& entry) override { slot_.getListener().onEntryChanged(nullptr, &entry); }
-
-private:
-    LogicListenerSlot& slot_;
-};
-
-} // namespace
 
 HomeMode::HomeMode(ClientSession* session) : session_(session) { ticker_.setReady(false); }
 

@@ -140,4 +140,18 @@ void HomeScreenHolder::onEntryChanged(const GameData* /*row*/, const HomeEntry* 
 
 void HomeScreenHolder::onEntryRemoved(const HomeEntry* /*entry*/) { ++modelChanges; }
 
+void HomeScreenHolder::refreshRowPanel(const GameData* row) {
+    if (row != nullptr) {
+        ++rowRefreshes;
+    }
+    onModelChanged();
+}
+
+void HomeScreenHolder::addFlyingItems(const void* source) {
+    if (source != nullptr) {
+        ++flyingRewards;
+    }
+    onModelChanged();
+}
+
 } // namespace ql

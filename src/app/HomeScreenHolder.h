@@ -43,6 +43,10 @@ public:
     void onIndexChanged(int32_t index) override;
     void onEntryChanged(const GameData* row, const HomeEntry* entry) override;
     void onEntryRemoved(const HomeEntry* entry) override;
+    // A row's panel (a character's level, an item unlocked or assigned) shows the row anew.
+    void refreshRowPanel(const GameData* row) override;
+    // Rewards fly to the screen (the source lives for the call only).
+    void addFlyingItems(const void* source) override;
 
     // What the screen showed or followed (for the status line).
     int32_t modelChanges = 0;
@@ -50,6 +54,8 @@ public:
     int32_t amountsShown = 0;
     int32_t noticesShown = 0;
     int32_t supportRefreshes = 0;
+    int32_t rowRefreshes = 0;
+    int32_t flyingRewards = 0;
     int32_t selectedIndex = -1;
 
 private:

@@ -7,16 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "AppTestModes.h"
 #include "app/DebugOptions.h"
 #include "app/GameInstance.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
+#include "core/LocalizedText.h"
 #include "data/KeychainFlags.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
+#include "text/Font.h"
+#include "text/GlyphCache.h"
 
 namespace ql {
 namespace {
@@ -25,6 +31,85 @@ struct ScopedNoticeVersion {
     explicit ScopedNoticeVersion(int32_t version) { setRequiredNoticeVersion(version); }
     ~ScopedNoticeVersion() { setRequiredNoticeVersion(0); }
 };
+
+// A one-language text table in memory.
+class Texts : public ITextTable {
+public:
+    std::map<std::string, String> texts;
+    int getLoadedCount() const override { return 1; }
+    int findLanguageIndex(const String&) const override { return 0; }
+    Lookup find(std::string_view key, int) override {
+        auto it = texts.find(std::string(key));
+        return it == texts.end() ? Lookup{} : Lookup{&it->second, 0};
+    }
+    const String& getUnescapedString(void* row, int) override { return *static_cast<String*>(row); }
+};
+
+TEST(FrontScreenModeTest, TheLinkTextIsTheUiLinkFieldAndItsPartsOpenTheirCheckedAddresses) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    ITextTable* savedTexts = getTextTable();
+    Texts texts;
+    texts.texts["TID_URL_TERMS"] = String("https://example.invalid/terms");
+    texts.texts["TID_URL_PRIVACY"] = String("https://example.invalid/privacy");
+    texts.texts["TID_URL_RULES"] = String("file:///etc/passwd"); // refused: not https
+    setTextTable(&texts);
+    setCurrentLanguageIndex(0);
+    GameInstance game;
+    game.start(nullptr);
+    std::vector<std::string> opened;
+    game.setLinkHandler([&](const String& url, const String&) { opened.emplace_back(url.c_str()); });
+    test::ModeLog log;
+    test::ScopedTestModes modes(log);
+    NoticeMode mode(ModeKind::kLoading);
+    mode.enter();
+
+    LinkTextField* field = mode.linkField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(mode.linkText(), String("Read the Terms of Service, Privacy Policy, Community Rules and Parental Guide."));
+    ASSERT_EQ(field->links().size(), 4u); // the ui's parts, one per caption, ids 1..4
+    for (size_t i = 0; i < 4; ++i) {
+        const TextLinkRange& link = field->links()[i];
+        EXPECT_EQ(link.linkId, static_cast<int32_t>(i + 1));
+        EXPECT_EQ(link.start, mode.linkRanges()[i].begin) << i;
+        EXPECT_EQ(link.end, mode.linkRanges()[i].end) << i;
+        EXPECT_EQ(mode.linkText().substring(link.start, link.end), String(front_screen::kLinkCaptions[i])) << i;
+    }
+
+    const struct {
+        int link;
+        bool opens;
+    } cases[] = {{0, true}, {1, true}, {2, false}, {3, false}, {-1, false}, {4, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(mode.openLink(c.link), c.opens) << c.link;
+    }
+    EXPECT_TRUE(mode.openLinkAt(mode.linkRanges()[1].end - 1));
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.invalid/terms", "https://example.invalid/privacy",
+                                                "https://example.invalid/privacy"}));
+    EXPECT_EQ(mode.linksOpened, 3);
+
+    // A tap on a part of the field opens that part's address.
+    constexpr const char kSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::unique_ptr<Font> font(Font::createFromFile(String(kSans), 14));
+    const bool ownCache = font != nullptr && GlyphCache::get() == nullptr && GlyphCache::create(256, 256) != nullptr;
+    if (font != nullptr && GlyphCache::get() != nullptr) {
+        field->setFont(font.get());
+        const TextLinkRange& terms = field->links()[0];
+        std::vector<QuadRect> rects;
+        ASSERT_GT(field->rangeRects(terms.start + 1, 1, rects), 0);
+        EXPECT_TRUE(field->onTouchEndAt((rects[0].left + rects[0].right) / 2, (rects[0].top + rects[0].bottom) / 2));
+        EXPECT_EQ(opened.size(), 4u);
+        EXPECT_EQ(opened.back(), "https://example.invalid/terms");
+        field->setFont(nullptr);
+    }
+    if (ownCache) {
+        GlyphCache::destroy();
+    }
+    mode.leave();
+    EXPECT_EQ(mode.linkField(), nullptr);
+    setTextTable(savedTexts);
+    setKeychain(nullptr);
+}
 
 TEST(FrontScreenModeTest, NoticeIsNeededOncePerTermsVersion) {
     MemoryKeychain keychain;

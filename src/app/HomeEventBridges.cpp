@@ -1,0 +1,57 @@
+#include "app/HomeEventBridges.h"
+
+#include "app/LogicListener.h"
+#include "data/RewardEntry.h"
+
+namespace ql {
+
+void PlayerStateBridge::onListChanged(int list, int /*reason*/) {
+    slot_.getListener().onListUpdated(nullptr);
+    slot_.getListener().list15.fire(list);
+}
+
+void PlayerStateBridge::onListValueChanged(int /*list*/, const GameData* row, int32_t newValue, int /*reason*/,
+                                           int32_t /*callerInt*/, int32_t /*unapplied*/, const GameData* /*callerRow*/,
+                                           int64_t /*callerValue*/) {
+    slot_.getListener().onEntryValueChanged(row, newValue);
+}
+
+void PlayerStateBridge::onPremiumEarned(int32_t amount, int32_t /*a*/, int32_t /*b*/, int32_t /*source*/) {
+    slot_.getListener().onRewardGranted(nullptr, amount, true);
+}
+
+void PlayerStateBridge::onProgressChanged(int reason) { slot_.getListener().onModelChanged(reason); }
+
+void PlayerStateBridge::onLevelChanged(const GameData* row, int32_t /*oldLevel*/, int32_t /*newLevel*/,
+                                       int32_t /*price*/, int32_t /*currencyCount*/, const GameData* /*currency*/) {
+    // The currency's new count arrives as a list value change of its own.
+    slot_.getListener().refreshRowPanel(row);
+}
+
+void PlayerStateBridge::onItemUnlocked(const GameData* item) { slot_.getListener().refreshRowPanel(item); }
+
+void PlayerStateBridge::onLimitedStockChanged(int32_t step) { slot_.getListener().onModelChanged(step); }
+
+void PlayerStateBridge::onTrackCompletionRewards(int32_t /*number*/, const RewardEntryList& rewards) {
+    if (!rewards.isEmpty()) {
+        slot_.getListener().addFlyingItems(&rewards); // the list lives for this call only
+    }
+}
+
+void ContextBridge::onContextRecordChanged(int32_t key, int32_t /*value*/, int32_t /*previous*/, int32_t /*second*/) {
+    slot_.getListener().onModelChanged(key);
+}
+
+void ContextBridge::onSelectedValueSet(int32_t value) { slot_.getListener().onIndexChanged(value); }
+
+void ContextBridge::onEntryTakenOut(const HomeEntry& entry) { slot_.getListener().onEntryRemoved(&entry); }
+
+void ContextBridge::onEntryClaimed(const HomeEntry& entry) { slot_.getListener().onEntryChanged(nullptr, &entry); }
+
+void ContextBridge::onSlotAssignmentSet(const GameData* item, const GameData* /*choice*/, int32_t /*slot*/) {
+    slot_.getListener().refreshRowPanel(item);
+}
+
+void ContextBridge::onUnlockedItemReplaced(const GameData* item) { slot_.getListener().refreshRowPanel(item); }
+
+} // namespace ql

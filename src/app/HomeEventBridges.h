@@ -1,0 +1,52 @@
+#pragma once
+
+#include "home/HomeContext.h"
+#include "home/PlayerState.h"
+
+// What the home library tells about its player state and its context, passed on to the home logic's
+// current listener (the home screen holder while the home is entered, else the logic's default, which
+// swallows the events). The home mode installs one of each when it takes the home data. Main thread only.
+
+namespace ql {
+
+class LogicListenerSlot;
+
+class PlayerStateBridge final : public PlayerStateListener {
+public:
+    explicit PlayerStateBridge(LogicListenerSlot& slot) : slot_(slot) {}
+    void onListChanged(int list, int reason) override;
+    void onListValueChanged(int list, const GameData* row, int32_t newValue, int reason, int32_t callerInt,
+                            int32_t unapplied, const GameData* callerRow, int64_t callerValue) override;
+    void onPremiumEarned(int32_t amount, int32_t a, int32_t b, int32_t source) override;
+    void onProgressChanged(int reason) override;
+    // The character's panel shows its new level.
+    void onLevelChanged(const GameData* row, int32_t oldLevel, int32_t newLevel, int32_t price, int32_t currencyCount,
+                        const GameData* currency) override;
+    // The item's panel shows it unlocked.
+    void onItemUnlocked(const GameData* item) override;
+    // The limited event's stock: the home screen refreshes.
+    void onLimitedStockChanged(int32_t step) override;
+    // The rewards of a completed track fly to the home screen (nothing for an empty list).
+    void onTrackCompletionRewards(int32_t number, const RewardEntryList& rewards) override;
+
+private:
+    LogicListenerSlot& slot_;
+};
+
+class ContextBridge final : public HomeContextListener {
+public:
+    explicit ContextBridge(LogicListenerSlot& slot) : slot_(slot) {}
+    void onContextRecordChanged(int32_t key, int32_t value, int32_t previous, int32_t second) override;
+    void onSelectedValueSet(int32_t value) override;
+    void onEntryTakenOut(const HomeEntry& entry) override;
+    void onEntryClaimed(const HomeEntry& entry) override;
+    // The item's panel shows its new slot assignment.
+    void onSlotAssignmentSet(const GameData* item, const GameData* choice, int32_t slot) override;
+    // The item's panel shows the item that took the place of its namesake.
+    void onUnlockedItemReplaced(const GameData* item) override;
+
+private:
+    LogicListenerSlot& slot_;
+};
+
+} // namespace ql

@@ -1,0 +1,81 @@
+// The home library's events on their way to the home screen: the bridges the home mode installs on the
+// player state and the context pass each event to the logic's current listener, which is the home screen
+// holder while it is entered and the silent default otherwise.
+#include "app/HomeEventBridges.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/GameInstance.h"
+#include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
+#include "data/GameData.h"
+#include "data/RewardEntry.h"
+#include "home/HomeContext.h"
+#include "home/PlayerState.h"
+
+namespace ql {
+namespace {
+
+TEST(HomeEventBridgesTest, TheNewHomeEventsRefreshTheHomeScreen) {
+    GameInstance game;
+    game.start(nullptr);
+    HomeMode home(nullptr);
+    HomeContext context;
+    context.setListener(std::make_unique<ContextBridge>(*home.logicListenerSlot()));
+    PlayerState state;
+    state.setListener(std::make_unique<PlayerStateBridge>(*home.logicListenerSlot()));
+    GameData row(nullptr);
+    GameData choice(nullptr);
+    RewardEntryList rewards;
+    rewards.add(new RewardEntry(1, 50, nullptr, 0));
+    RewardEntryList noRewards;
+
+    // Before the screen is entered the logic's default listener swallows the events.
+    context.setSlotAssignment(&row, &choice, 1);
+    HomeScreenHolder holder(home);
+    holder.enter();
+    ASSERT_EQ(&home.getListener(), static_cast<LogicListener*>(&holder));
+    EXPECT_EQ(holder.modelChanges, 0);
+
+    struct Case {
+        const char* what;
+        std::function<void()> send;
+        int32_t rows;   // row panels refreshed so far
+        int32_t flying; // reward lists flown so far
+        int32_t changes;
+    };
+    const Case cases[] = {
+        {"slot assignment stored by the context", [&] { context.setSlotAssignment(&row, &choice, 2); }, 1, 0, 1},
+        {"unlocked item replaced", [&] { context.getEventSink()->onUnlockedItemReplaced(&row); }, 2, 0, 2},
+        {"level bought", [&] { state.getListener().onLevelChanged(&row, 3, 4, 100, 900, &choice); }, 3, 0, 3},
+        {"item unlocked", [&] { state.getListener().onItemUnlocked(&row); }, 4, 0, 4},
+        {"item unlocked without a row", [&] { state.getListener().onItemUnlocked(nullptr); }, 4, 0, 5},
+        {"limited stock", [&] { state.getListener().onLimitedStockChanged(5); }, 4, 0, 6},
+        {"track completed", [&] { state.getListener().onTrackCompletionRewards(2, rewards); }, 4, 1, 7},
+        {"track completed with nothing", [&] { state.getListener().onTrackCompletionRewards(3, noRewards); }, 4, 1, 7},
+        // The events bridged before still arrive.
+        {"progress", [&] { state.getListener().onProgressChanged(540); }, 4, 1, 8},
+        {"record", [&] { context.getEventSink()->onContextRecordChanged(7, 1, 0, 0); }, 4, 1, 9},
+    };
+    for (const Case& c : cases) {
+        c.send();
+        EXPECT_EQ(holder.rowRefreshes, c.rows) << c.what;
+        EXPECT_EQ(holder.flyingRewards, c.flying) << c.what;
+        EXPECT_EQ(holder.modelChanges, c.changes) << c.what;
+    }
+    ASSERT_EQ(context.rowLinks.size(), 2u); // one link per slot of the item
+    EXPECT_EQ(context.rowLinks[1].value, 2);
+
+    holder.leave();
+    context.setSlotAssignment(&row, &choice, 3);
+    state.getListener().onItemUnlocked(&row);
+    EXPECT_EQ(holder.rowRefreshes, 4);
+    EXPECT_EQ(holder.modelChanges, 9);
+    setHomeEntered(false);
+}
+
+} // namespace
+} // namespace ql
