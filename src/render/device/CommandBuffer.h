@@ -18,6 +18,10 @@
 
 namespace ql {
 
+// The statistics a command buffer collects while it records, one per FrameCounter; added to the device's
+// frame statistics when it is committed.
+using CommandCounters = std::array<uint64_t, kFrameCounterCount>;
+
 class ql3dContext;
 class ql3dRenderEncoder;
 class BlitEncoder;
@@ -67,6 +71,7 @@ public:
     bool presentsFrame() const { return presentsFrame_; }
     void addCounter(FrameCounter counter, uint64_t value) { counters_[static_cast<int>(counter)] += value; }
     uint64_t counter(FrameCounter counter) const { return counters_[static_cast<int>(counter)]; }
+    const CommandCounters& counters() const { return counters_; }
 
 protected:
     void reset();
@@ -81,7 +86,7 @@ private:
     uint32_t slot_ = 0;
     bool holdsSlot_ = false;
     bool presentsFrame_ = false;
-    std::array<uint64_t, kFrameCounterCount> counters_{};
+    CommandCounters counters_{};
 };
 
 class CommandQueue {

@@ -288,6 +288,11 @@ public:
     std::shared_ptr<GpuTexture> depthStencilAttachment() const;
     // The clip-space correction of the back end (row-major 4 x 4); identity here.
     virtual std::array<float, 16> clipSpaceAdjust() const;
+    // Takes the depth texture out of the framebuffer so that a later pass can sample it, and puts it back
+    // before the framebuffer draws with depth again. Nothing here: Metal and the null device sample a depth
+    // texture while it stays attached; the OpenGL ES framebuffer queues the change on its GL thread.
+    virtual void detachDepthTexture() {}
+    virtual void attachDepthTexture() {}
     // Render targets made by size keep their flags.
     uint32_t flags() const { return flags_; }
     void setFlags(uint32_t flags) { flags_ = flags; }

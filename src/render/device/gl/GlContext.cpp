@@ -77,7 +77,9 @@ int glAstcIndex(uint32_t pixelFormat) {
 // ---- Objects
 
 GlBuffer::GlBuffer(std::weak_ptr<GlContext> device, uint64_t length, uint32_t storage, uint32_t usage)
-    : GpuBuffer(length, storage, usage), device_(std::move(device)), shadow_(static_cast<size_t>(length), 0) {}
+    : GpuBuffer(length, storage, usage), device_(std::move(device)), shadow_(static_cast<size_t>(length), 0) {
+    if (auto owner = device_.lock()) alignment_ = owner->capabilities().uniformBufferAlignment;
+}
 
 GlBuffer::~GlBuffer() { releaseNative(); }
 
@@ -558,6 +560,50 @@ void GlFramebuffer::resolve(bool color, bool depth) {
     glBindFramebuffer(GL_FRAMEBUFFER, name_);
 }
 
+void GlFramebuffer::detachDepthTexture() {
+    if (auto device = device_.lock()) {
+        auto self = std::static_pointer_cast<GlFramebuffer>(shared_from_this());
+        device->postToGlThread([self] { self->setDepthTextureAttached(false); });
+    }
+}
+
+void GlFramebuffer::attachDepthTexture() {
+    if (auto device = device_.lock()) {
+        auto self = std::static_pointer_cast<GlFramebuffer>(shared_from_this());
+        device->postToGlThread([self] { self->setDepthTextureAttached(true); });
+    }
+}
+
+void GlFramebuffer::setDepthTextureAttached(bool attached) {
+    auto depth = glObjectOf<GlTexture>(desc_.depthTexture);
+    // The depth texture sits in the framebuffer of the textures (the resolve target when multisampled).
+    const uint32_t framebuffer = resolveName_ != 0 ? resolveName_ : name_;
+    if (!depth || depth->name() == 0 || depth->target() != GL_TEXTURE_2D || framebuffer == 0) return;
+    auto device = device_.lock();
+    const bool levelOne = device && device->apiLevel() == 1;
+    GLint previousFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (!levelOne) {
+        GLint previousTexture = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+        glBindTexture(GL_TEXTURE_2D, depth->name());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, attached ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+    }
+    // The same attachment points the framebuffer was built with: a packed depth-stencil texture leaves (and
+    // comes back) as depth and stencil together, so that no part of it stays attached while it is sampled.
+    const GLuint name = attached ? depth->name() : 0;
+    const bool packed = depth->format().format == GL_DEPTH_STENCIL;
+    if (packed && !levelOne) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, name, 0);
+    } else {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, name, 0);
+        if (packed) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, name, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+}
+
 bool GlFramebuffer::readPixels(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint8_t* out,
                                uint64_t outLength, uint32_t bytesPerRow) {
     const uint64_t row = static_cast<uint64_t>(width) * 4;
@@ -980,6 +1026,12 @@ bool GlContext::startUp() {
             caps.maxUniformBufferBindings = 0;
         }
     }
+    if (caps.hasUniformBuffers) {
+        GLint alignment = 0;
+        glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+        // Offsets stay multiples of 4 (vertex data shares the pools); a larger driver value wins.
+        caps.uniformBufferAlignment = alignment > 4 && alignment <= 4096 ? static_cast<uint32_t>(alignment) : 4u;
+    }
     GlFormat luminance;
     GlFormat luminanceAlpha;
     const bool native = glFormatFor(264, caps.apiLevel, &luminance) && glFormatFor(265, caps.apiLevel, &luminanceAlpha) &&
@@ -989,7 +1041,12 @@ bool GlContext::startUp() {
     if (caps.apiLevel != 1) glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* versionText = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (versionText != nullptr) debugLog(String((std::string("GL: ") + versionText).c_str()));
+    const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    if (versionText != nullptr) {
+        debugLog(String((std::string("GL: ") + versionText + ", " + (vendor != nullptr ? vendor : "unknown vendor") +
+                         ", " + (renderer != nullptr ? renderer : "unknown renderer"))
+                            .c_str()));
+    }
     if (renderer != nullptr) {
         std::lock_guard<std::mutex> lock(nameMutex_);
         rendererName_ = renderer;

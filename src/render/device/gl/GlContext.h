@@ -50,6 +50,9 @@ struct GlCapabilities {
     bool hasPackedDepthStencil = false; // GL_OES_packed_depth_stencil
     bool hasDiscardFramebuffer = false; // GL_EXT_discard_framebuffer
     int maxUniformBufferBindings = 0;
+    // Offsets of uniform buffers bound for a draw are multiples of this (GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT,
+    // at least 4); 16 without uniform buffers.
+    uint32_t uniformBufferAlignment = 16;
     // Code 1: a vertex array object is used; code 8: program binaries.
     bool has(int code) const { return code == 1 ? useVertexArrayObject : code == 8 ? hasProgramBinary : false; }
 };
@@ -86,7 +89,8 @@ public:
     ~GlBuffer() override;
     uint8_t* map(uint64_t offset, uint64_t length, uint32_t access) override;
     void unmap() override;
-    uint32_t alignment() const override { return 4; }
+    // The device's uniform-buffer offset alignment: sub-allocations of upload pools bind at such offsets.
+    uint32_t alignment() const override { return alignment_; }
     void releaseNative() override;
     void onCreated() override { countMemory(); }
     // GL thread: the GL name, uploading what the CPU copy changed since the last bind.
@@ -102,6 +106,7 @@ private:
     uint32_t name_ = 0;
     bool dirty_ = true;
     uint32_t access_ = 0;
+    uint32_t alignment_ = 16;
 };
 
 class GlTexture final : public GpuTexture {
@@ -180,6 +185,13 @@ public:
     // (colour 0 and depth when asked). Nothing for a single-sampled one.
     void resolve(bool color, bool depth);
     bool isMultisampled() const { return resolveName_ != 0; }
+    // Queued on the GL thread in order with the device's other GL work (each task keeps the framebuffer).
+    // Detaching also turns the depth texture's compare mode off so that it samples as plain depth values;
+    // attaching turns it back to compare-with-reference (OpenGL ES 3). Nothing without a depth texture.
+    void detachDepthTexture() override;
+    void attachDepthTexture() override;
+    // GL thread: the change itself (also restores the framebuffer and 2D texture bindings it found).
+    void setDepthTextureAttached(bool attached);
 
 private:
     bool attachTextures(uint32_t framebuffer);
