@@ -443,6 +443,68 @@ bool GlTexture::readRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t widt
     return true;
 }
 
+void GlTexture::setSamplerDesc(const SamplerDesc& sampler) {
+    GpuTexture::setSamplerDesc(sampler);
+    if (auto device = device_.lock()) {
+        auto self = std::static_pointer_cast<GlTexture>(shared_from_this());
+        device->postToGlThread([self, sampler] { self->applySampler(sampler); });
+    }
+}
+
+namespace {
+
+GLenum glWrapMode(uint32_t address) {
+    static const GLenum kAddress[] = {GL_CLAMP_TO_EDGE, GL_MIRRORED_REPEAT, GL_REPEAT, GL_CLAMP_TO_EDGE};
+    return kAddress[address & 3];
+}
+
+GLenum glMinFilter(uint32_t minFilter, uint32_t mipFilter) {
+    const bool linear = minFilter == 1;
+    if (mipFilter == 1) return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    if (mipFilter == 2) return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    return linear ? GL_LINEAR : GL_NEAREST;
+}
+
+bool isPowerOfTwo(uint32_t n) { return n != 0 && (n & (n - 1)) == 0; }
+
+} // namespace
+
+void GlTexture::applySampler(const SamplerDesc& sampler) {
+    if (name_ == 0) return;
+    GLenum bindingQuery = 0;
+    switch (target_) {
+    case GL_TEXTURE_2D: bindingQuery = GL_TEXTURE_BINDING_2D; break;
+    case GL_TEXTURE_2D_ARRAY: bindingQuery = GL_TEXTURE_BINDING_2D_ARRAY; break;
+    case GL_TEXTURE_3D: bindingQuery = GL_TEXTURE_BINDING_3D; break;
+    case GL_TEXTURE_CUBE_MAP: bindingQuery = GL_TEXTURE_BINDING_CUBE_MAP; break;
+    default: return;
+    }
+    const TextureDesc& d = desc();
+    const bool npotOnLevelOne = levelOne_ && (!isPowerOfTwo(d.width) || !isPowerOfTwo(d.height));
+    const uint32_t mipFilter = d.mipLevels > 1 ? sampler.mipFilter : 0;
+    GLint previous = 0;
+    glGetIntegerv(bindingQuery, &previous);
+    glBindTexture(target_, name_);
+    glTexParameteri(target_, GL_TEXTURE_WRAP_S, static_cast<GLint>(npotOnLevelOne ? GL_CLAMP_TO_EDGE : glWrapMode(sampler.addressS)));
+    glTexParameteri(target_, GL_TEXTURE_WRAP_T, static_cast<GLint>(npotOnLevelOne ? GL_CLAMP_TO_EDGE : glWrapMode(sampler.addressT)));
+    glTexParameteri(target_, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(glMinFilter(sampler.minFilter, mipFilter)));
+    glTexParameteri(target_, GL_TEXTURE_MAG_FILTER, sampler.magFilter == 1 ? GL_LINEAR : GL_NEAREST);
+    if (!levelOne_ && isDepthFormat(d.pixelFormat) && sampler.compareFunction != appliedCompare_) {
+        static const GLenum kCompare[] = {GL_NEVER,    GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                          GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+        if (sampler.compareFunction == 0) {
+            glTexParameteri(target_, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+        } else if (sampler.compareFunction < 8) {
+            glTexParameteri(target_, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(target_, GL_TEXTURE_COMPARE_FUNC, static_cast<GLint>(kCompare[sampler.compareFunction]));
+        } else {
+            debugLog("GL texture: unknown compare function; comparison left as it was");
+        }
+        appliedCompare_ = sampler.compareFunction;
+    }
+    glBindTexture(target_, static_cast<GLuint>(previous));
+}
+
 GlFramebuffer::GlFramebuffer(std::weak_ptr<GlContext> device, const FramebufferDesc& desc)
     : ql3dFramebuffer(desc), device_(std::move(device)) {}
 

@@ -144,6 +144,14 @@ public:
     // Checks as uploadRegion does.
     bool readRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint8_t* out,
                     uint64_t length, uint32_t bytesPerRow);
+    // Stores the settings and queues applySampler on the GL thread: a texture drawn without a sampler
+    // object (always on OpenGL ES 2) samples with its own settings.
+    void setSamplerDesc(const SamplerDesc& sampler) override;
+    // GL thread: wrap S/T, min (with mip) and mag filters as the texture's own parameters; a compare
+    // function (the depth-test codes 1..7; 0, the default record, is none) on depth textures at OpenGL ES 3. Without mip
+    // levels the mip filter is left out; on OpenGL ES 2 a texture whose sides are not powers of two keeps
+    // clamp-to-edge (anything else would leave it incomplete). The previous binding is put back.
+    void applySampler(const SamplerDesc& sampler);
 
 private:
     // The OpenGL ES 2 forms (GlLevelOne.cpp).
@@ -156,6 +164,7 @@ private:
     uint32_t name_ = 0;
     uint32_t target_ = 0;
     bool levelOne_ = false; // made on an OpenGL ES 2 device
+    uint32_t appliedCompare_ = 0; // the compare function the texture holds (0: none)
 };
 
 class GlFramebuffer final : public ql3dFramebuffer {
