@@ -8,9 +8,68 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 } // namespace
 
-float LinearEasingFamily::easeIn(float t, float b, float c, float d) const { return c * t / d + b; }
-float LinearEasingFamily::easeOut(float t, float b, float c, float d) const { return c * t / d + b; }
-float LinearEasingFamily::easeInOut(float t, float b, float c, float d) const { return c * t / d + b; }
+float Easing::evaluate(int variant, float t, float b, float c, float d) const {
+    switch (variant) {
+    case 0:
+        return easeIn(t, b, c, d);
+    case 1:
+        return easeOut(t, b, c, d);
+    case 2:
+        return easeInOut(t, b, c, d);
+    default:
+        return 0.0f;
+    }
+}
+
+float LinearEasing::easeIn(float t, float b, float c, float d) const {
+    return c * t / d + b;
+}
+
+float LinearEasing::easeOut(float t, float b, float c, float d) const {
+    return c * t / d + b;
+}
+
+float LinearEasing::easeInOut(float t, float b, float c, float d) const {
+    return c * t / d + b;
+}
+
+float QuadEasing::easeIn(float t, float b, float c, float d) const {
+    t /= d;
+    return c * t * t + b;
+}
+
+float QuadEasing::easeOut(float t, float b, float c, float d) const {
+    t /= d;
+    return -c * t * (t - 2.0f) + b;
+}
+
+float QuadEasing::easeInOut(float t, float b, float c, float d) const {
+    t /= d / 2.0f;
+    if (t < 1.0f) {
+        return c / 2.0f * t * t + b;
+    }
+    t -= 1.0f;
+    return -c / 2.0f * (t * (t - 2.0f) - 1.0f) + b;
+}
+
+float QuarticEasing::easeIn(float t, float b, float c, float d) const {
+    const float p = t / d;
+    return c * p * p * p * p + b;
+}
+
+float QuarticEasing::easeOut(float t, float b, float c, float d) const {
+    const float u = t / d - 1.0f;
+    return -c * (u * u * u * u - 1.0f) + b;
+}
+
+float QuarticEasing::easeInOut(float t, float b, float c, float d) const {
+    const float u = t / (d / 2.0f);
+    if (u < 1.0f) {
+        return c / 2.0f * u * u * u * u + b;
+    }
+    const float v = u - 2.0f;
+    return -c / 2.0f * (v * v * v * v - 2.0f) + b;
+}
 
 float SineEasing::easeIn(float t, float b, float c, float d) const { return -c * std::cos(t / d * (kPi / 2)) + c + b; }
 float SineEasing::easeOut(float t, float b, float c, float d) const { return c * std::sin(t / d * (kPi / 2)) + b; }
@@ -85,7 +144,7 @@ float BounceEasing::easeInOut(float t, float b, float c, float d) const {
 }
 
 const Easing& easing(EasingKind kind) {
-    static const LinearEasingFamily linear;
+    static const LinearEasing linear;
     static const SineEasing sine;
     static const ExponentialEasing exponential;
     static const ElasticEasing elastic;

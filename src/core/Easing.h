@@ -12,10 +12,28 @@ public:
     virtual float easeIn(float t, float b, float c, float d) const = 0;
     virtual float easeOut(float t, float b, float c, float d) const = 0;
     virtual float easeInOut(float t, float b, float c, float d) const = 0;
+
+    // The curve of variant 0 (in), 1 (out) or 2 (in and out); 0 for any other variant.
+    float evaluate(int variant, float t, float b, float c, float d) const;
 };
 
 // c * t / d + b for all three curves.
-class LinearEasingFamily final : public Easing {
+class LinearEasing final : public Easing {
+public:
+    float easeIn(float t, float b, float c, float d) const override;
+    float easeOut(float t, float b, float c, float d) const override;
+    float easeInOut(float t, float b, float c, float d) const override;
+};
+
+class QuadEasing final : public Easing {
+public:
+    float easeIn(float t, float b, float c, float d) const override;
+    float easeOut(float t, float b, float c, float d) const override;
+    float easeInOut(float t, float b, float c, float d) const override;
+};
+
+// Fourth-power curves.
+class QuarticEasing final : public Easing {
 public:
     float easeIn(float t, float b, float c, float d) const override;
     float easeOut(float t, float b, float c, float d) const override;

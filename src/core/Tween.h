@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Easing.h"
+
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -17,40 +19,8 @@ struct TweenTarget {
     float start = 0;
 };
 
-// Three curve operations (variants 0, 1 and 2) of one easing type, each taking t (time since the start),
-// b (start value), c (change: end - start) and d (duration) and returning the value.
-class EasingFunction {
-public:
-    virtual ~EasingFunction() = default;
-    virtual float easeIn(float t, float b, float c, float d) const = 0;
-    virtual float easeOut(float t, float b, float c, float d) const = 0;
-    virtual float easeInOut(float t, float b, float c, float d) const = 0;
-
-    // The curve of variant 0, 1 or 2; 0 for any other variant.
-    float evaluate(int variant, float t, float b, float c, float d) const;
-};
-
-class LinearEasing final : public EasingFunction {
-public:
-    float easeIn(float t, float b, float c, float d) const override;
-    float easeOut(float t, float b, float c, float d) const override;
-    float easeInOut(float t, float b, float c, float d) const override;
-};
-
-class QuadEasing final : public EasingFunction {
-public:
-    float easeIn(float t, float b, float c, float d) const override;
-    float easeOut(float t, float b, float c, float d) const override;
-    float easeInOut(float t, float b, float c, float d) const override;
-};
-
-// Fourth-power curves.
-class QuarticEasing final : public EasingFunction {
-public:
-    float easeIn(float t, float b, float c, float d) const override;
-    float easeOut(float t, float b, float c, float d) const override;
-    float easeInOut(float t, float b, float c, float d) const override;
-};
+// The tween runner takes any easing family (core/Easing.h) by the variant numbers 0, 1 and 2.
+using EasingFunction = Easing;
 
 using TweenCallback = void (*)();
 
