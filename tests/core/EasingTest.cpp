@@ -26,7 +26,9 @@ TEST(EasingTest, FamiliesStartAndEndOnTheirValues) {
         EXPECT_NEAR(curve.easeIn(d, b, c, d), b + c, 1e-5f) << kind;
         EXPECT_NEAR(curve.easeOut(d, b, c, d), b + c, 1e-5f) << kind;
         EXPECT_NEAR(curve.easeInOut(d, b, c, d), b + c, 1e-5f) << kind;
-        if (e.symmetric) EXPECT_NEAR(curve.easeInOut(d / 2, b, c, d), b + c / 2, 1e-5f) << kind;
+        if (e.symmetric) {
+            EXPECT_NEAR(curve.easeInOut(d / 2, b, c, d), b + c / 2, 1e-5f) << kind;
+        }
     }
     EXPECT_EQ(&easing(EasingKind::Sine), &easing(EasingKind::Sine)) << "one shared instance";
     // Sine in at a third of the time: c - c cos(pi / 6) + b.
