@@ -109,7 +109,7 @@ int resolveLibraryFace(const FontFace& face) {
         }
         if (found->second >= 0) return found->second;
     }
-    const int named = state.library.findFamily(std::string(face.familyName.view()));
+    const int named = state.library.findNamed(std::string(face.familyName.view()));
     if (named >= 0) return named;
     return state.systemFaces.empty() ? -1 : state.systemFaces.front();
 }
@@ -168,6 +168,12 @@ Font* Font::createFromFile(const String& path, float size) {
 
 const String& Font::getFamilyName() const {
     return face_->familyName;
+}
+
+String Font::getFullName() const {
+    char name[255];
+    const int length = face_ ? copyFontFullName(getTextFontLibrary(), resolveLibraryFace(*face_), name, sizeof name) : -1;
+    return length > 0 ? String(name, length) : String();
 }
 
 void Font::setOutline(uint32_t e1, uint32_t e2, uint32_t e3, uint32_t e4, int32_t referenceSize) {

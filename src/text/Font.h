@@ -51,8 +51,9 @@ private:
 // The process-wide collection of real faces behind the text system's fonts; made on first use with the
 // installed system faces (DejaVu, Noto where present) as the end of its cascade.
 FontLibrary& getTextFontLibrary();
-// The library face of a font face: its file loaded once, else the library's face of its family name, else
-// the first system face (so that a family the system lacks still draws); -1 when there is none.
+// The library face of a font face: its file loaded once, else the library's face of its name (family, full
+// or PostScript name), else the first system face (so that a family the system lacks still draws); -1 when
+// there is none.
 int resolveLibraryFace(const FontFace& face);
 // Puts the faces of the FontFallbackList in front of the system faces in the library's cascade.
 void syncFallbackCascade();
@@ -95,6 +96,8 @@ public:
     // 1 for every font of this class.
     virtual int getKind() const { return 1; }
     virtual const String& getFamilyName() const;
+    // The full name of the face the font draws with ("DejaVu Sans Bold"); empty when it has none.
+    String getFullName() const;
     // The point size without its fraction.
     virtual int getSizeInt() const { return static_cast<int>(size_); }
     const String& getRequestedName() const { return requestedName_; }

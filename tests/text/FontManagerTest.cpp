@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "TestSupport.h"
@@ -34,6 +35,20 @@ protected:
 
     FontManager* manager = nullptr;
 };
+
+// A font knows the full name of the face it draws with, and a family registered under a face's full or
+// PostScript name draws with that face.
+TEST_F(FontManagerTest, FontsKnowTheirFacesFullNameAndFindFacesByIt) {
+    const char* bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    std::unique_ptr<Font> fromFile(Font::createFromFile(String(bold), 16.0f));
+    if (!fromFile) GTEST_SKIP() << "DejaVu Sans Bold is not installed";
+    EXPECT_EQ(fromFile->getFamilyName(), String("DejaVuSans-Bold")) << "a file's family is its base name";
+    EXPECT_EQ(fromFile->getFullName(), String("DejaVu Sans Bold"));
+    getDefaultFontCatalog().addFamily(String("DejaVu Sans Bold"));
+    std::unique_ptr<Font> byFullName(Font::createByName(String("DejaVu Sans Bold"), 0, 16.0f));
+    ASSERT_NE(byFullName, nullptr);
+    EXPECT_EQ(byFullName->getFullName(), String("DejaVu Sans Bold"));
+}
 
 TEST_F(FontManagerTest, SetOutlineReportsExtentsAboveSixteenAndStoresThem) {
     Font* font = Font::createByName(String("Interface"), 0, 24.5f);

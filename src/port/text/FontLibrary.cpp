@@ -3,6 +3,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
 #include <hb-ot.h>
 #include <hb.h>
 
@@ -287,6 +289,117 @@ int FontLibrary::findFamily(const std::string& family) const {
 const std::string& FontLibrary::familyName(int faceId) const {
     static const std::string empty;
     return faceId >= 0 && faceId < faceCount() ? faces_[static_cast<size_t>(faceId)]->family : empty;
+}
+
+namespace {
+
+// A name-table string as UTF-8: UTF-16BE for the Unicode and Windows platforms, bytes for the others;
+// a unit that cannot be converted (a lone surrogate, a byte above 127) becomes '?'.
+std::string nameToUtf8(const FT_SfntName& name) {
+    std::string out;
+    const bool wide = name.platform_id == TT_PLATFORM_APPLE_UNICODE || name.platform_id == TT_PLATFORM_MICROSOFT;
+    if (!wide) {
+        for (FT_UInt i = 0; i < name.string_len; ++i) {
+            const uint8_t b = name.string[i];
+            out.push_back(b < 0x80 ? static_cast<char>(b) : '?');
+        }
+        return out;
+    }
+    for (FT_UInt i = 0; i + 1 < name.string_len; i += 2) {
+        uint32_t c = static_cast<uint32_t>(name.string[i]) << 8 | name.string[i + 1];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < name.string_len) {
+            const uint32_t low = static_cast<uint32_t>(name.string[i + 2]) << 8 | name.string[i + 3];
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            } else {
+                c = '?';
+            }
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = '?';
+        }
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | c >> 6));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | c >> 12));
+            out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | c >> 18));
+            out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// The face's name of `nameId`, preferring the Windows/Unicode entry in English, then any Unicode entry,
+// then any other.
+std::string faceName(FT_Face face, FT_UShort nameId) {
+    if (face == nullptr || !FT_IS_SFNT(face)) return {};
+    std::string best;
+    int bestRank = 0;
+    const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+    for (FT_UInt i = 0; i < count; ++i) {
+        FT_SfntName name;
+        if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.name_id != nameId) continue;
+        const bool windows = name.platform_id == TT_PLATFORM_MICROSOFT;
+        const int rank = windows && name.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES ? 3
+                         : windows || name.platform_id == TT_PLATFORM_APPLE_UNICODE ? 2
+                                                                                   : 1;
+        if (rank > bestRank) {
+            best = nameToUtf8(name);
+            bestRank = rank;
+        }
+    }
+    return best;
+}
+
+int copyName(const std::string& name, char* buffer, int capacity) {
+    if (name.empty() || buffer == nullptr || capacity <= 0) return -1;
+    const int length = static_cast<int>(std::min<size_t>(name.size(), static_cast<size_t>(capacity)));
+    std::memcpy(buffer, name.data(), static_cast<size_t>(length));
+    buffer[length + 1 < capacity ? length : capacity - 1] = '\0';
+    return length;
+}
+
+} // namespace
+
+std::string FontLibrary::fullName(int faceId) const {
+    if (faceId < 0 || faceId >= faceCount()) return {};
+    return faceName(faces_[static_cast<size_t>(faceId)]->probe, TT_NAME_ID_FULL_NAME);
+}
+
+std::string FontLibrary::postScriptName(int faceId) const {
+    if (faceId < 0 || faceId >= faceCount()) return {};
+    const char* name = FT_Get_Postscript_Name(faces_[static_cast<size_t>(faceId)]->probe);
+    return name != nullptr ? std::string(name) : std::string();
+}
+
+int FontLibrary::findNamed(const std::string& name) const {
+    if (name.empty()) return -1;
+    const int family = findFamily(name);
+    if (family >= 0) return family;
+    for (int i = 0; i < faceCount(); ++i) {
+        if (fullName(i) == name || postScriptName(i) == name) return i;
+    }
+    return -1;
+}
+
+int copyFontFamilyName(const FontLibrary& library, int faceId, char* buffer, int capacity) {
+    return copyName(library.familyName(faceId), buffer, capacity);
+}
+
+int copyFontFullName(const FontLibrary& library, int faceId, char* buffer, int capacity) {
+    return copyName(library.fullName(faceId), buffer, capacity);
+}
+
+int copyFontPostScriptName(const FontLibrary& library, int faceId, char* buffer, int capacity) {
+    return copyName(library.postScriptName(faceId), buffer, capacity);
 }
 
 PlatformFont* FontLibrary::font(int faceId, float sizePx) {

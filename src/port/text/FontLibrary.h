@@ -111,6 +111,12 @@ public:
     // The first face of the family (case-sensitive), or -1.
     int findFamily(const std::string& family) const;
     const std::string& familyName(int faceId) const;
+    // The face's full name ("DejaVu Sans Bold") and PostScript name ("DejaVuSans-Bold") from its name
+    // table; empty when the face has none (or for an unknown face).
+    std::string fullName(int faceId) const;
+    std::string postScriptName(int faceId) const;
+    // The first face whose family, full or PostScript name is `name` (case-sensitive), or -1.
+    int findNamed(const std::string& name) const;
     int faceCount() const { return static_cast<int>(faces_.size()); }
 
     // The font of a face at a pixel size (clamped to kMinSize..kMaxSize; sizes equal to 1/64 pixel are one
@@ -135,5 +141,13 @@ private:
     std::vector<int> fallbacks_;
     void* library_ = nullptr; // FT_Library
 };
+
+// A face's names written into `buffer` as zero-terminated UTF-8 (at most `capacity` bytes; the terminator
+// at the name's length when it fits, else at capacity - 1); the number of bytes copied, or -1 when the face has
+// no such name or the buffer is unusable. A name longer than the buffer is cut (its last byte gives way to
+// the terminator).
+int copyFontFamilyName(const FontLibrary& library, int faceId, char* buffer, int capacity);
+int copyFontFullName(const FontLibrary& library, int faceId, char* buffer, int capacity);
+int copyFontPostScriptName(const FontLibrary& library, int faceId, char* buffer, int capacity);
 
 } // namespace ql

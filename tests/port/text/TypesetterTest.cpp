@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -42,6 +43,42 @@ TEST(FontLibrary, RefusesBytesThatAreNoFontAndInternsSizes) {
     EXPECT_GT(a->metrics().descent, 2.0f);
     EXPECT_NE(a->glyphFor('A'), 0u);
     EXPECT_EQ(a->glyphFor(0x10FFFD), 0u);
+}
+
+// A face's full and PostScript names come from its name table; faces are found by any of its names, and the
+// names are copied into callers' buffers cut to fit.
+TEST(FontLibrary, FacesHaveFullAndPostScriptNames) {
+    FontLibrary fonts;
+    char buffer[64];
+    EXPECT_EQ(copyFontFullName(fonts, 0, buffer, sizeof buffer), -1) << "no face";
+    REQUIRE_SANS();
+    const int bold = fonts.addFaceFile("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    if (bold < 0) GTEST_SKIP() << "DejaVu Sans Bold is not installed";
+    EXPECT_EQ(fonts.fullName(bold), "DejaVu Sans Bold");
+    EXPECT_EQ(fonts.postScriptName(bold), "DejaVuSans-Bold");
+    EXPECT_EQ(fonts.findNamed("DejaVu Sans Bold"), bold);
+    EXPECT_EQ(fonts.findNamed("DejaVuSans-Bold"), bold);
+    EXPECT_EQ(fonts.findNamed("DejaVu Sans"), bold) << "the family";
+    EXPECT_EQ(fonts.findNamed("DejaVu"), -1);
+    EXPECT_EQ(fonts.findNamed(""), -1);
+
+    struct Case {
+        int capacity;
+        int copied;
+        const char* text;
+    };
+    for (const Case& c : {Case{64, 16, "DejaVu Sans Bold"}, Case{17, 16, "DejaVu Sans Bold"},
+                          Case{16, 16, "DejaVu Sans Bol"}, Case{4, 4, "Dej"}, Case{1, 1, ""}}) {
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(copyFontFullName(fonts, bold, buffer, c.capacity), c.copied) << c.capacity;
+        EXPECT_STREQ(buffer, c.text) << c.capacity;
+    }
+    EXPECT_EQ(copyFontFullName(fonts, bold, buffer, 0), -1);
+    EXPECT_EQ(copyFontFullName(fonts, bold, nullptr, 8), -1);
+    EXPECT_EQ(copyFontPostScriptName(fonts, bold, buffer, sizeof buffer), 15);
+    EXPECT_STREQ(buffer, "DejaVuSans-Bold");
+    EXPECT_EQ(copyFontFamilyName(fonts, bold, buffer, sizeof buffer), 11);
+    EXPECT_STREQ(buffer, "DejaVu Sans");
 }
 
 TEST(FontLibrary, CascadeSuppliesMissingCharacters) {
