@@ -83,6 +83,13 @@ String DesktopDeviceQueries::systemVersion() {
     return ::uname(&names) == 0 ? String(names.release) : String();
 }
 
+void postbackConversionCompletion(const char* errorDescription) {
+    if (errorDescription == nullptr) {
+        return;
+    }
+    addBreadcrumb(String(errorDescription), String("conversion value"), 2);
+}
+
 void setDeviceQueryProvider(DeviceQueryProvider* provider) { g_provider = provider; }
 
 DeviceQueryProvider& deviceQueryProvider() {

@@ -79,6 +79,10 @@ public:
     String vendorIdentifier() override { return String(); }
 };
 
+// The completion of the advertising network's conversion-value update: a failure's description goes to the
+// crash reporter as an informational breadcrumb; no error (or one without a description) leaves nothing.
+void postbackConversionCompletion(const char* errorDescription);
+
 // The provider in use (not owned; null restores the desktop one).
 void setDeviceQueryProvider(DeviceQueryProvider* provider);
 DeviceQueryProvider& deviceQueryProvider();

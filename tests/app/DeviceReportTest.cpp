@@ -6,7 +6,9 @@
 
 #include <thread>
 
+#include "core/Log.h"
 #include "core/Task.h"
+#include "port/crashreport/RecordingCrashReporter.h"
 #include "net/CatalogueMessage.h"
 
 namespace ql {
@@ -37,6 +39,20 @@ struct ScopedQueries {
 };
 
 const FieldRecord& fieldsOf(const MessagePtr& message) { return static_cast<const CatalogueMessage&>(*message).fields(); }
+
+// A failed conversion-value update leaves an informational breadcrumb with its description; no error, nothing.
+TEST(DeviceReportTest, AConversionValueFailureLeavesABreadcrumb) {
+    RecordingCrashReporter reporter;
+    setCrashReporter(&reporter);
+    postbackConversionCompletion(nullptr);
+    EXPECT_EQ(reporter.size(), 0u);
+    postbackConversionCompletion("the network refused the value");
+    ASSERT_EQ(reporter.size(), 1u);
+    const Breadcrumb crumb = reporter.getBreadcrumbs().back();
+    EXPECT_EQ(crumb.message, "the network refused the value");
+    EXPECT_EQ(crumb.level, 2);
+    setCrashReporter(nullptr);
+}
 
 TEST(DeviceReportTest, TheReportWaitsForAllThreeAnswersOrSixHundredPolls) {
     struct Case {
