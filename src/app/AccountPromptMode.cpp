@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/GameInstance.h"
+#include "app/ScreenCover.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
 #include "app/QLIDManager.h"
@@ -162,9 +163,7 @@ void AccountPromptMode::enter() {
         stage->root().addChild(screen_.get());
         stage->root().addChild(cover_.get());
     }
-    coverFade_ = -1.0f;
-    cover_->setAlpha(1.0f);
-    cover_->setVisible(true);
+    coverFade_ = startCoverFade(cover_.get());
 }
 
 void AccountPromptMode::leave() {
@@ -181,12 +180,7 @@ void AccountPromptMode::update(float /*time*/, float dt) {
     if (QLIDManager* account = getQLIDManager()) {
         account->perFrameStep(dt);
     }
-    coverFade_ = std::min(coverFade_ + std::clamp(dt, 0.0f, ap::kMaxFadeStep) * ap::kFadeRate, 1.0f);
-    if (cover_ != nullptr) {
-        const float alpha = 1.0f - coverFade_;
-        cover_->setAlpha(std::clamp(alpha, 0.0f, 1.0f));
-        cover_->setVisible(alpha > 0.0f);
-    }
+    coverFade_ = stepCoverFade(cover_.get(), coverFade_, dt);
 }
 
 void AccountPromptMode::onButton(Button* button) {

@@ -30,8 +30,6 @@ inline constexpr const char kLoginCaption[] = "Log in";
 inline constexpr const char kSkipCaption[] = "Play without an account";
 // The panel's design height; it sits at 0.4 of the height left over.
 inline constexpr float kDesignHeight = 576.0f;
-inline constexpr float kFadeRate = 1.6666666f;
-inline constexpr float kMaxFadeStep = 0.1f;
 } // namespace account_prompt
 
 class AccountPromptMode final : public ScreenMode, public IButtonListener {

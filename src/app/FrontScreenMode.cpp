@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/GameInstance.h"
+#include "app/ScreenCover.h"
 #include "core/LocalizedText.h"
 #include "ui/Stage.h"
 
@@ -45,9 +46,7 @@ void FrontScreenMode::enter() {
         stage->root().addChild(screen_.get());
         stage->root().addChild(cover_.get());
     }
-    coverFade_ = -1.0f;
-    cover_->setAlpha(1.0f);
-    cover_->setVisible(true);
+    coverFade_ = startCoverFade(cover_.get());
 }
 
 void FrontScreenMode::leave() {
@@ -146,12 +145,7 @@ void FrontScreenMode::showNotice(const String& text) {
 }
 
 void FrontScreenMode::update(float /*time*/, float dt) {
-    coverFade_ = std::min(coverFade_ + std::clamp(dt, 0.0f, fs::kMaxFadeStep) * fs::kFadeRate, 1.0f);
-    if (cover_ != nullptr) {
-        const float alpha = 1.0f - coverFade_;
-        cover_->setAlpha(std::clamp(alpha, 0.0f, 1.0f));
-        cover_->setVisible(alpha > 0.0f);
-    }
+    coverFade_ = stepCoverFade(cover_.get(), coverFade_, dt);
     notices_.update(dt);
     if (toggle_ != nullptr) {
         toggle_->setText(String(accepted ? fs::kAcceptedCaption : fs::kNotAcceptedCaption));

@@ -37,8 +37,6 @@ inline constexpr const char* const kLinkKeys[4] = {"TID_URL_TERMS", "TID_URL_PRI
                                                    "TID_URL_PARENTS"};
 inline constexpr const char kHintText[] = "Please accept the terms first.";
 inline constexpr float kDesignHeight = 576.0f;
-inline constexpr float kFadeRate = 1.6666666f;
-inline constexpr float kMaxFadeStep = 0.1f;
 } // namespace front_screen
 
 // A run of the link text that opens an address.
