@@ -1016,29 +1016,117 @@ void AssetSource::mountAt(const std::string& path) {
     root_->dropCachedPaths();
 }
 
+void AssetLoadQueue::append(const std::shared_ptr<AssetNode>& node) {
+    if (node != nullptr && members_.insert(node.get()).second) {
+        nodes_.push_back(node);
+    }
+}
+
+void AssetLoadQueue::add(const std::shared_ptr<AssetNode>& node) {
+    if (position_ != -1) {
+        reportError("Asset added to a load queue that has started loading", true);
+    }
+    append(node);
+}
+
 void AssetLoadQueue::addAll(const std::vector<std::shared_ptr<AssetNode>>& nodes) {
-    nodes_.insert(nodes_.end(), nodes.begin(), nodes.end());
+    for (const std::shared_ptr<AssetNode>& node : nodes) {
+        add(node);
+    }
+}
+
+void AssetLoadQueue::addReference(const AssetId& id) {
+    AssetDatabase& database = database_ != nullptr ? *database_ : AssetDatabase::instance();
+    AssetNode* node = database.findById(id);
+    if (node == nullptr || node->object() != nullptr) {
+        return; // unknown ids are skipped; loaded nodes need nothing
+    }
+    add(node->shared_from_this());
+}
+
+void AssetLoadQueue::addReference(const std::vector<AssetId>& ids) {
+    for (const AssetId& id : ids) {
+        addReference(id);
+    }
+}
+
+void AssetLoadQueue::sort() {
+    std::stable_partition(nodes_.begin(), nodes_.end(), [](const std::shared_ptr<AssetNode>& node) {
+        return node->meta() == nullptr || node->meta()->baseId.isNull();
+    });
+}
+
+bool AssetLoadQueue::loadable(const AssetNode& node) const {
+    static const uint32_t excluded = assetKindNameHash("GeneratedImageAsset");
+    const auto& meta = node.meta();
+    return meta != nullptr && !meta->type.isEmpty() && meta->type.nameHash != excluded &&
+           (node.needsLoad || force_) && !node.isSubAsset && !node.isGenerated;
+}
+
+bool AssetLoadQueue::loadNode(const std::shared_ptr<AssetNode>& node) {
+    std::shared_ptr<AssetImporter> importer = AssetTypeRegistry::instance().importerForType(node->kind());
+    if (importer == nullptr) {
+        return false;
+    }
+    // A reload replaces the object whole, so nothing of the previous content survives it.
+    importer->import(*node);
+    return true;
+}
+
+bool AssetLoadQueue::step(AssetLoadQueue& found) { return stepWith(found, *this); }
+
+bool AssetLoadQueue::stepWith(AssetLoadQueue& found, AssetLoadQueue& loader) {
+    if (position_ == -1) {
+        position_ = 0;
+        sort();
+    }
+    while (static_cast<size_t>(position_) < nodes_.size()) {
+        // A copy: loading may add to this queue and move its storage.
+        const std::shared_ptr<AssetNode> node = nodes_[static_cast<size_t>(position_)];
+        if (!loadable(*node)) {
+            ++position_;
+            continue;
+        }
+        const bool loaded = loader.loadNode(node);
+        if (const std::shared_ptr<AssetObject> object = node->object(); loaded && object != nullptr) {
+            object->onLoaded();
+            found.addReference(object->references());
+        }
+        ++position_;
+        return loaded;
+    }
+    return false;
+}
+
+bool AssetLoadQueue::stepAndEnqueue() {
+    AssetLoadQueue found(database_);
+    const bool loaded = step(found);
+    found.sort();
+    for (const std::shared_ptr<AssetNode>& node : found.nodes_) {
+        append(node);
+    }
+    return loaded;
 }
 
 int AssetLoadQueue::loadAll(bool force) {
+    force_ = force;
     int loaded = 0;
-    std::vector<std::shared_ptr<AssetNode>> nodes;
-    nodes.swap(nodes_);
-    for (const std::shared_ptr<AssetNode>& node : nodes) {
-        if (node == nullptr || node->isSubAsset || node->isGenerated || (!node->needsLoad && !force)) {
-            continue;
-        }
-        std::shared_ptr<AssetImporter> importer = AssetTypeRegistry::instance().importerForType(node->kind());
-        if (importer == nullptr) {
-            continue;
-        }
-        // A reload replaces the object whole, so nothing of the previous content survives it.
-        importer->import(*node);
-        if (node->object() != nullptr) {
-            node->object()->onLoaded();
-        }
-        ++loaded;
+    auto found = std::make_unique<AssetLoadQueue>(database_);
+    while (!finished()) {
+        loaded += step(*found) ? 1 : 0;
     }
+    // The references found, level by level (a loop, so long chains of references need no deep stack).
+    while (found->size() > 0) {
+        auto next = std::make_unique<AssetLoadQueue>(database_);
+        while (!found->finished()) {
+            loaded += found->stepWith(*next, *this) ? 1 : 0;
+        }
+        found = std::move(next);
+    }
+    nodes_.clear();
+    members_.clear();
+    position_ = -1;
+    force_ = false;
     return loaded;
 }
 

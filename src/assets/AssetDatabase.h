@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -332,18 +333,53 @@ private:
     bool scanned_ = false;
 };
 
-// Loads the objects of queued nodes through their kinds' importers, skipping sub-assets and nodes
-// already loaded; `force` reloads them all.
+// Loads the objects of queued nodes through their kinds' importers, one node per step, nodes without a base
+// asset before nodes derived from one; skips sub-assets, generated nodes and nodes already loaded unless
+// `force`. The references of each loaded object that are not loaded yet are loaded after it (level by level
+// in loadAll, appended to this queue in stepAndEnqueue). References resolve through the given database, the
+// process database when none is given.
 class AssetLoadQueue {
 public:
-    void add(const std::shared_ptr<AssetNode>& node) { nodes_.push_back(node); }
+    explicit AssetLoadQueue(AssetDatabase* database = nullptr) : database_(database) {}
+    virtual ~AssetLoadQueue() = default;
+
+    // Appends the node unless it is queued already; after the first step it is reported (and still added).
+    void add(const std::shared_ptr<AssetNode>& node);
     void addAll(const std::vector<std::shared_ptr<AssetNode>>& nodes);
-    // Returns how many nodes were loaded.
+    // Queues the node of the id when it is registered and has no object yet.
+    void addReference(const AssetId& id);
+    void addReference(const std::vector<AssetId>& ids);
+    // Puts nodes without a base asset first, keeping the order within both groups.
+    void sort();
+    // Loads at most one node (sorting the queue on the first step); the references of its object go to
+    // `found`. Returns true when a node was loaded.
+    bool step(AssetLoadQueue& found);
+    // One step; the references it found join the end of this queue. Returns true when a node was loaded.
+    bool stepAndEnqueue();
+    bool finished() const { return position_ >= 0 && static_cast<size_t>(position_) >= nodes_.size(); }
+    // Steps to the end, then loads the references found, level by level; the queue is emptied afterwards
+    // and can be filled again. Returns how many nodes were loaded.
     int loadAll(bool force = false);
     size_t size() const { return nodes_.size(); }
+    int position() const { return position_; }
+    const std::vector<std::shared_ptr<AssetNode>>& nodes() const { return nodes_; }
+    void setForce(bool force) { force_ = force; }
+
+protected:
+    // Loads one node through its kind's importer; false when the kind has none.
+    virtual bool loadNode(const std::shared_ptr<AssetNode>& node);
 
 private:
+    bool loadable(const AssetNode& node) const;
+    // A step whose node is loaded by loader (the queue whose references these are).
+    bool stepWith(AssetLoadQueue& found, AssetLoadQueue& loader);
+    void append(const std::shared_ptr<AssetNode>& node);
+
+    AssetDatabase* database_;
     std::vector<std::shared_ptr<AssetNode>> nodes_;
+    std::unordered_set<const AssetNode*> members_;
+    int position_ = -1;
+    bool force_ = false;
 };
 
 // Resolves names through a node's meta settings: the array "references" of {"name", "id"} objects maps a

@@ -222,13 +222,20 @@ int runScanAssets(const std::string& folder) {
     const auto start = std::chrono::steady_clock::now();
     const AssetScanResult& result = source.ensureScanned(*WorkerPool::getInstance());
     source.mountAt("content");
-    AssetLoadQueue queue;
+    // Loaded the way a running game spreads it over frames: one node a step, references joining the queue.
+    AssetLoadQueue queue(&database);
     queue.addAll(source.loadQueue());
-    const int loaded = queue.loadAll();
+    int loaded = 0;
+    int steps = 0;
+    while (!queue.finished()) {
+        loaded += queue.stepAndEnqueue() ? 1 : 0;
+        ++steps;
+    }
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("assets: %d meta files, %d registered, %d loaded, %d unreadable (%.1f ms) in %s\n", result.metaFiles,
                 static_cast<int>(database.registeredCount()), loaded, result.failures, ms, folder.c_str());
+    std::printf("assets: %d load steps over %zu queued nodes\n", steps, queue.size());
     // Shader programs load into the current device's library (a null device when none is current).
     std::shared_ptr<ql3dContext> shaderDevice;
     if (currentDevice() == nullptr) {

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "assets/AssetDatabase.h"
+#include "assets/AssetType.h"
+#include "core/Log.h"
+
+namespace ql {
+namespace {
+
+// A fixture asset: a name, whether it is derived from a base, the names it refers to.
+struct NodeSpec {
+    std::string name;
+    bool derived = false;
+    std::vector<std::string> refs;
+    bool queued = true;    // handed to the queue (otherwise reached only by reference)
+    bool loaded = false;   // holds an object before the queue runs
+    bool hasMeta = true;
+};
+
+// Loads by making a reference list of the fixture's references and records the order of loads.
+class RecordingQueue : public AssetLoadQueue {
+public:
+    RecordingQueue(AssetDatabase& db, std::map<std::string, std::vector<AssetId>> refs)
+        : AssetLoadQueue(&db), refs_(std::move(refs)) {}
+    std::vector<std::string> order;
+
+protected:
+    bool loadNode(const std::shared_ptr<AssetNode>& node) override {
+        order.push_back(node->name());
+        auto object = std::make_shared<AssetReferenceList>(assetkinds::collection());
+        object->items = refs_[node->name()];
+        node->setObject(object);
+        node->needsLoad = false;
+        return true;
+    }
+
+private:
+    std::map<std::string, std::vector<AssetId>> refs_;
+};
+
+struct Fixture {
+    AssetDatabase db;
+    std::map<std::string, std::shared_ptr<AssetNode>> nodes;
+    std::vector<std::shared_ptr<AssetNode>> queued;
+    std::map<std::string, std::vector<AssetId>> refs;
+
+    explicit Fixture(const std::vector<NodeSpec>& specs) {
+        registerBuiltInAssetKinds();
+        auto idOf = [](const std::string& name) { return derivedAssetId(7, "t/" + name); };
+        for (const NodeSpec& spec : specs) {
+            auto node = db.root()->createPath("t/" + spec.name);
+            if (spec.hasMeta) {
+                auto meta = newAssetMeta(assetkinds::collection(), idOf(spec.name));
+                if (spec.derived) meta->baseId = derivedAssetId(7, "base");
+                node->setMeta(meta);
+            }
+            if (spec.loaded) {
+                node->setObject(std::make_shared<AssetReferenceList>(assetkinds::collection()));
+                node->needsLoad = false;
+            }
+            for (const std::string& ref : spec.refs) refs[spec.name].push_back(idOf(ref));
+            nodes[spec.name] = node;
+            if (spec.queued) queued.push_back(node);
+        }
+    }
+};
+
+struct Case {
+    const char* what;
+    std::vector<NodeSpec> nodes;
+    bool force;
+    std::vector<std::string> loadAllOrder;   // loads of loadAll, level by level
+    std::vector<std::string> steppedOrder;   // loads of stepAndEnqueue until the queue is finished
+};
+
+const Case kCases[] = {
+    {"nodes without a base first, both groups keep their order",
+     {{"d1", true}, {"p1"}, {"d2", true}, {"p2"}}, false,
+     {"p1", "p2", "d1", "d2"}, {"p1", "p2", "d1", "d2"}},
+    {"references follow; a cycle and a shared target load once; unknown ids are skipped",
+     {{"a", false, {"b", "c", "nowhere"}}, {"b", false, {"c", "a"}, false}, {"c", false, {"a", "b"}, false},
+      {"x", false, {"c"}}},
+     false, {"a", "x", "b", "c"}, {"a", "x", "b", "c"}},
+    {"derived references come after plain ones of their level",
+     {{"a", false, {"d", "p"}}, {"d", true, {}, false}, {"p", false, {}, false}}, false,
+     {"a", "p", "d"}, {"a", "p", "d"}},
+    {"loaded nodes are skipped and not followed by reference",
+     {{"a", false, {"b"}}, {"b", false, {}, true, true}}, false, {"a"}, {"a"}},
+    {"force loads them again",
+     {{"a", false, {"b"}}, {"b", false, {}, true, true}}, true, {"a", "b"}, {"a", "b"}},
+    {"nodes without metas are walked past",
+     {{"m1", false, {}, true, false, false}, {"m2", false, {}, true, false, false}}, false, {}, {}},
+};
+
+TEST(AssetLoadQueueTest, LoadOrderOfLoadAllAndOfSteps) {
+    for (const Case& c : kCases) {
+        {
+            Fixture f(c.nodes);
+            RecordingQueue queue(f.db, f.refs);
+            queue.addAll(f.queued);
+            EXPECT_EQ(queue.loadAll(c.force), static_cast<int>(c.loadAllOrder.size())) << c.what;
+            EXPECT_EQ(queue.order, c.loadAllOrder) << c.what;
+            EXPECT_EQ(queue.size(), 0u) << c.what; // emptied for the next fill
+        }
+        {
+            Fixture f(c.nodes);
+            RecordingQueue queue(f.db, f.refs);
+            queue.addAll(f.queued);
+            queue.setForce(c.force);
+            int steps = 0;
+            while (!queue.finished() && steps < 100) {
+                queue.stepAndEnqueue();
+                ++steps;
+            }
+            EXPECT_EQ(queue.order, c.steppedOrder) << c.what;
+            // One node a step: no more steps than loads, plus the step that walks past the rest.
+            EXPECT_LE(steps, static_cast<int>(c.steppedOrder.size()) + 1) << c.what;
+        }
+    }
+}
+
+TEST(AssetLoadQueueTest, AddAfterTheFirstStepIsReportedAndStillLoaded) {
+    Fixture f({{"a"}, {"b", false, {}, false}});
+    RecordingQueue queue(f.db, f.refs);
+    const int errors = getErrorCount();
+    queue.add(f.nodes["a"]);
+    queue.add(f.nodes["a"]); // a duplicate before the start: kept once, no report
+    EXPECT_EQ(getErrorCount(), errors);
+    EXPECT_EQ(queue.size(), 1u);
+    EXPECT_TRUE(queue.stepAndEnqueue());
+    EXPECT_TRUE(queue.finished());
+    queue.add(f.nodes["b"]);
+    EXPECT_EQ(getErrorCount(), errors + 1);
+    EXPECT_FALSE(queue.finished());
+    EXPECT_TRUE(queue.stepAndEnqueue());
+    EXPECT_EQ(queue.order, (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(queue.finished());
+    EXPECT_FALSE(queue.stepAndEnqueue());
+}
+
+} // namespace
+} // namespace ql
