@@ -1050,6 +1050,18 @@ void AssetLoadQueue::addReference(const std::vector<AssetId>& ids) {
     }
 }
 
+void AssetLoadQueue::addReference(const AssetIdRef& ref) {
+    AssetId id;
+    id.bytes = ref.id;
+    addReference(id);
+}
+
+void AssetLoadQueue::addReference(const AssetIdRefList& refs) {
+    for (const AssetIdRef& ref : refs.items) {
+        addReference(ref);
+    }
+}
+
 void AssetLoadQueue::sort() {
     std::stable_partition(nodes_.begin(), nodes_.end(), [](const std::shared_ptr<AssetNode>& node) {
         return node->meta() == nullptr || node->meta()->baseId.isNull();

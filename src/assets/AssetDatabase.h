@@ -30,6 +30,7 @@ class FieldVisitor;
 class ResourceLoadQueue;
 class ResourcePayload;
 struct AssetIdRef;
+struct AssetIdRefList;
 class WorkerPool;
 
 // A loaded runtime resource of an asset (a texture, a program); the generation rises whenever its content
@@ -349,6 +350,9 @@ public:
     // Queues the node of the id when it is registered and has no object yet.
     void addReference(const AssetId& id);
     void addReference(const std::vector<AssetId>& ids);
+    // The same for the references records hold (a list: each element in order).
+    void addReference(const AssetIdRef& ref);
+    void addReference(const AssetIdRefList& refs);
     // Puts nodes without a base asset first, keeping the order within both groups.
     void sort();
     // Loads at most one node (sorting the queue on the first step); the references of its object go to

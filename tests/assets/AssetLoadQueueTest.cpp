@@ -7,6 +7,7 @@
 #include "assets/AssetDatabase.h"
 #include "assets/AssetType.h"
 #include "core/Log.h"
+#include "reflection/AssetIdRef.h"
 
 namespace ql {
 namespace {
@@ -140,6 +141,21 @@ TEST(AssetLoadQueueTest, AddAfterTheFirstStepIsReportedAndStillLoaded) {
     EXPECT_EQ(queue.order, (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(queue.finished());
     EXPECT_FALSE(queue.stepAndEnqueue());
+}
+
+TEST(AssetLoadQueueTest, RecordReferencesQueueUnloadedRegisteredNodesOnce) {
+    Fixture f({{"a", false, {}, false}, {"b", false, {}, false, true}});
+    RecordingQueue queue(f.db, f.refs);
+    AssetIdRefList refs;
+    for (const char* name : {"a", "b", "nowhere", "a"}) {
+        AssetIdRef ref;
+        ref.id = derivedAssetId(7, std::string("t/") + name).bytes;
+        refs.items.push_back(ref);
+    }
+    queue.addReference(refs);
+    queue.addReference(AssetIdRef{}); // a null reference
+    ASSERT_EQ(queue.size(), 1u);      // b is loaded, "nowhere" unknown, a once
+    EXPECT_EQ(queue.nodes()[0], f.nodes["a"]);
 }
 
 } // namespace
