@@ -1,5 +1,6 @@
 #include "app/GameInstance.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/AccountInfo.h"
@@ -308,7 +309,12 @@ void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql
             setRenderContextProvider(providerForEncoder(encoder));
             const int width = static_cast<int>(framebuffer->width());
             const int height = static_cast<int>(framebuffer->height());
-            stage_->setScale(computeUiScale(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0, 0));
+            reduceSafeAreaInsets();
+            const SafeAreaInsets insets = safeAreaInsets();
+            stage_->setInsets(static_cast<float>(insets.left), static_cast<float>(insets.top),
+                              static_cast<float>(insets.right), static_cast<float>(insets.bottom));
+            stage_->setScale(computeUiScale(static_cast<uint32_t>(width), static_cast<uint32_t>(height), insets.left,
+                                            insets.right));
             stageRenderer_->draw(*stage_, renderContext(), width, height, stageDt_);
             stageDt_ = 0.0f;
             resetRenderContextProvider();
@@ -349,6 +355,7 @@ void GameInstance::onResize(int width, int height) {
     if (width == 0 || height == 0) {
         return;
     }
+    reduceSafeAreaInsets();
     if (previousWidth_ != 0 || previousHeight_ != 0) {
         const bool sameOrSwapped = (previousWidth_ == width || previousWidth_ == height) &&
                                    (previousHeight_ == width || previousHeight_ == height);
@@ -358,6 +365,22 @@ void GameInstance::onResize(int width, int height) {
     }
     previousWidth_ = width;
     previousHeight_ = height;
+}
+
+void GameInstance::reduceSafeAreaInsets() {
+    if (insetsReduced_ || safeAreaRightInsetPixels() == 0) {
+        return;
+    }
+    setSafeAreaTopOverride(0);
+    setSafeAreaBottomOverride(0);
+    // 70% in unsigned arithmetic, truncated; in 64 bits so that no inset overflows, and capped to the
+    // override's range.
+    const auto reduced = [](uint32_t inset) {
+        return static_cast<int32_t>(std::min<uint64_t>(uint64_t{inset} * 70 / 100, 0x7FFFFFFF));
+    };
+    setSafeAreaRightOverride(reduced(safeAreaRightInsetPixels()));
+    setSafeAreaLeftOverride(reduced(safeAreaLeftInsetPixels()));
+    insetsReduced_ = true;
 }
 
 bool GameInstance::onBackKey() {

@@ -59,6 +59,9 @@ public:
     bool onBackKey() override;
     void defaultSettings(SurfaceConfig& config) override;
     void onResize(int width, int height) override;
+    // Once the right edge has an inset (a notched screen): top and bottom insets become 0 and the side
+    // insets are frozen at 70% of their size. Until then each call measures again.
+    void reduceSafeAreaInsets();
     bool canRender() const override;
     bool wantsRender() const override { return renderEnabled_; }
     float getGameTime() const override { return gameTime_; }
@@ -175,6 +178,7 @@ private:
     float stageDt_ = 0.0f;
     std::unique_ptr<ModeManager> modeManager_;
     bool started_ = false;
+    bool insetsReduced_ = false;
     float gameTime_ = 0.0f;
     bool paused_ = false;
     bool renderGrace_ = false;

@@ -31,6 +31,7 @@
 #include "reflection/TypeRegistry.h"
 #include "text/StartupFontSetup.h"
 #include "main/GraphFonts.h"
+#include "shell/SafeArea.h"
 #include "render/device/ShaderLibrary.h"
 
 #include <cstdio>
@@ -56,6 +57,8 @@ void printUsage() {
                 "server cannot be reached or ends the session.\n"
                 "  --server HOST:PORT  the game server (an IPv4 or [IPv6] address)\n"
                 "  --seconds N     stops after N seconds (default: no bound but --frames)\n"
+                "  --safe-area L,T,R,B  forces the safe-area insets of the left, top, right and bottom screen\n"
+                "                  edges, in pixels (0 to 65535), as a notched screen would report them\n"
                 "  --overlays      draws the developer overlays (statistics, log) over every rendered frame\n"
                 "  --offline       runs the frame loop without a server (with --frames) and plays the shipped effect\n"
                 "                  library for as many frames\n"
@@ -326,6 +329,15 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--offline")) {
             offline = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--safe-area") && i + 1 < argc) {
+            ql::SafeAreaInsets insets;
+            if (!ql::parseSafeAreaInsets(argv[++i], insets)) {
+                std::fprintf(stderr, "client: --safe-area takes L,T,R,B: four pixel counts of 0 to 65535\n");
+                return 2;
+            }
+            ql::overrideSafeAreaInsets(insets);
             continue;
         }
         if (!std::strcmp(argv[i], "--overlays")) {

@@ -21,4 +21,34 @@ int stageUnits(int pixels, float scale) {
     return units >= 2147483647.0 ? 2147483647 : static_cast<int>(units);
 }
 
+namespace {
+
+SafeAreaMeasure gMeasure = nullptr;
+int32_t gOverrides[4] = {-1, -1, -1, -1};
+
+uint32_t insetOf(int edge) {
+    if (gOverrides[edge] >= 0) return static_cast<uint32_t>(gOverrides[edge]);
+    const double measured = gMeasure != nullptr ? gMeasure(edge) : 0.0;
+    // A measurement that is not a pixel count (negative, NaN, beyond 32 bits) counts as no inset.
+    if (!(measured >= 0.0) || measured >= 4294967296.0) return 0;
+    return static_cast<uint32_t>(measured);
+}
+
+} // namespace
+
+void setSafeAreaMeasure(SafeAreaMeasure measure) { gMeasure = measure; }
+uint32_t safeAreaTopInsetPixels() { return insetOf(0); }
+uint32_t safeAreaRightInsetPixels() { return insetOf(1); }
+uint32_t safeAreaBottomInsetPixels() { return insetOf(2); }
+uint32_t safeAreaLeftInsetPixels() { return insetOf(3); }
+void setSafeAreaTopOverride(int32_t value) { gOverrides[0] = value; }
+void setSafeAreaRightOverride(int32_t value) { gOverrides[1] = value; }
+void setSafeAreaBottomOverride(int32_t value) { gOverrides[2] = value; }
+void setSafeAreaLeftOverride(int32_t value) { gOverrides[3] = value; }
+
+SafeAreaInsets safeAreaInsets() {
+    return {safeAreaTopInsetPixels(), safeAreaRightInsetPixels(), safeAreaBottomInsetPixels(),
+            safeAreaLeftInsetPixels()};
+}
+
 } // namespace ql

@@ -15,4 +15,28 @@ float computeUiScale(uint32_t width, uint32_t height, uint32_t leftInset, uint32
 // positive.
 int stageUnits(int pixels, float scale);
 
+// Safe-area insets: the part of each screen edge, in pixels, that a notch or rounded corner hides. The
+// platform shell installs the measurement (edge 0 top, 1 right, 2 bottom, 3 left; 0 outside 0..3); until
+// then every edge measures 0. An override of 0 or more replaces the measurement of its edge; a negative
+// override (the start value, -1) leaves the edge measured. Main thread only.
+using SafeAreaMeasure = double (*)(int edge);
+void setSafeAreaMeasure(SafeAreaMeasure measure);
+uint32_t safeAreaTopInsetPixels();
+uint32_t safeAreaRightInsetPixels();
+uint32_t safeAreaBottomInsetPixels();
+uint32_t safeAreaLeftInsetPixels();
+void setSafeAreaTopOverride(int32_t value);
+void setSafeAreaRightOverride(int32_t value);
+void setSafeAreaBottomOverride(int32_t value);
+void setSafeAreaLeftOverride(int32_t value);
+
+// The four edge queries at once.
+struct SafeAreaInsets {
+    uint32_t top = 0;
+    uint32_t right = 0;
+    uint32_t bottom = 0;
+    uint32_t left = 0;
+};
+SafeAreaInsets safeAreaInsets();
+
 } // namespace ql

@@ -5,6 +5,7 @@
 #include "app/FrameDriver.h"
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
+#include "shell/SafeArea.h"
 #include "app/GameSession.h"
 #include "app/SleepAwareClock.h"
 #include "core/Log.h"
@@ -25,6 +26,7 @@ LinuxShell::~LinuxShell() { deinitGame(); }
 
 bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
     SleepAwareClock::start();
+    installSafeAreaQuery();
     config_ = std::make_unique<GameConfig>(static_cast<float>(settings_.height));
     game_ = GameInstance::getInstance();
     if (session) {

@@ -1,0 +1,89 @@
+#include "app/GameInstance.h"
+
+#include <gtest/gtest.h>
+
+#include "render/ScreenMetrics.h"
+
+namespace ql {
+namespace {
+
+// What the platform reports, edge by edge (top, right, bottom, left).
+double gMeasured[4] = {};
+double measured(int edge) { return edge >= 0 && edge < 4 ? gMeasured[edge] : 0.0; }
+
+void resetInsets(double top, double right, double bottom, double left) {
+    gMeasured[0] = top;
+    gMeasured[1] = right;
+    gMeasured[2] = bottom;
+    gMeasured[3] = left;
+    setSafeAreaMeasure(&measured);
+    setSafeAreaTopOverride(-1);
+    setSafeAreaRightOverride(-1);
+    setSafeAreaBottomOverride(-1);
+    setSafeAreaLeftOverride(-1);
+}
+
+struct SafeAreaReduction : ::testing::Test {
+    ~SafeAreaReduction() override {
+        resetInsets(0, 0, 0, 0);
+        setSafeAreaMeasure(nullptr);
+    }
+};
+
+TEST_F(SafeAreaReduction, ANotchedScreenKeepsSeventyPercentOfItsSidesAndNoTopOrBottom) {
+    struct Case {
+        double measured[4];        // top, right, bottom, left as reported
+        uint32_t afterwards[4];    // the queries after the reduction
+    };
+    const Case cases[] = {
+        {{0, 132, 63, 132}, {0, 92, 0, 92}},
+        {{44, 132.9, 34, 0}, {0, 92, 0, 0}},      // measured inset truncated before the 70%
+        {{0, 1, 0, 1}, {0, 0, 0, 0}},             // 0.7 truncates to 0
+        {{0, 3000000000.0, 0, 10}, {0, 2100000000, 0, 7}},
+    };
+    for (const Case& c : cases) {
+        resetInsets(c.measured[0], c.measured[1], c.measured[2], c.measured[3]);
+        GameInstance game;
+        game.reduceSafeAreaInsets();
+        // The report changes afterwards; a second call and every query keep the reduced values.
+        for (double& edge : gMeasured) edge = 500;
+        game.reduceSafeAreaInsets();
+        const SafeAreaInsets frozen = safeAreaInsets();
+        EXPECT_EQ(frozen.top, c.afterwards[0]);
+        EXPECT_EQ(frozen.right, c.afterwards[1]);
+        EXPECT_EQ(frozen.bottom, c.afterwards[2]);
+        EXPECT_EQ(frozen.left, c.afterwards[3]);
+    }
+}
+
+TEST_F(SafeAreaReduction, WithoutARightInsetTheEdgesStayMeasuredAndTheNextCallTriesAgain) {
+    resetInsets(20, 0, 10, 30);
+    GameInstance game;
+    game.reduceSafeAreaInsets();
+    SafeAreaInsets insets = safeAreaInsets();
+    EXPECT_EQ(insets.top, 20u);
+    EXPECT_EQ(insets.bottom, 10u);
+    EXPECT_EQ(insets.left, 30u);
+    gMeasured[1] = 100;  // the screen turns: now the right edge has the notch
+    game.reduceSafeAreaInsets();
+    insets = safeAreaInsets();
+    EXPECT_EQ(insets.top, 0u);
+    EXPECT_EQ(insets.right, 70u);
+    EXPECT_EQ(insets.bottom, 0u);
+    EXPECT_EQ(insets.left, 21u);
+}
+
+TEST_F(SafeAreaReduction, AnOverriddenRightInsetIsReducedLikeAMeasuredOne) {
+    resetInsets(0, 0, 0, 0);
+    setSafeAreaRightOverride(132);
+    setSafeAreaLeftOverride(132);
+    GameInstance game;
+    game.onResize(2436, 1125);
+    const SafeAreaInsets insets = safeAreaInsets();
+    EXPECT_EQ(insets.right, 92u);
+    EXPECT_EQ(insets.left, 92u);
+    EXPECT_FLOAT_EQ(computeUiScale(2436, 1125, insets.left, insets.right), 1.953125f);
+}
+
+} // namespace
+} // namespace ql
