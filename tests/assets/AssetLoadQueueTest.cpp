@@ -13,7 +13,7 @@ namespace ql {
 namespace {
 
 // A fixture asset: a name, whether it is derived from a base, the names it refers to.
-struct NodeSpec {
+struct NodeRow {
     std::string name;
     bool derived = false;
     std::vector<std::string> refs;
@@ -49,30 +49,30 @@ struct Fixture {
     std::vector<std::shared_ptr<AssetNode>> queued;
     std::map<std::string, std::vector<AssetId>> refs;
 
-    explicit Fixture(const std::vector<NodeSpec>& specs) {
+    explicit Fixture(const std::vector<NodeRow>& rows) {
         registerBuiltInAssetKinds();
         auto idOf = [](const std::string& name) { return derivedAssetId(7, "t/" + name); };
-        for (const NodeSpec& spec : specs) {
-            auto node = db.root()->createPath("t/" + spec.name);
-            if (spec.hasMeta) {
-                auto meta = newAssetMeta(assetkinds::collection(), idOf(spec.name));
-                if (spec.derived) meta->baseId = derivedAssetId(7, "base");
+        for (const NodeRow& row : rows) {
+            auto node = db.root()->createPath("t/" + row.name);
+            if (row.hasMeta) {
+                auto meta = newAssetMeta(assetkinds::collection(), idOf(row.name));
+                if (row.derived) meta->baseId = derivedAssetId(7, "base");
                 node->setMeta(meta);
             }
-            if (spec.loaded) {
+            if (row.loaded) {
                 node->setObject(std::make_shared<AssetReferenceList>(assetkinds::collection()));
                 node->needsLoad = false;
             }
-            for (const std::string& ref : spec.refs) refs[spec.name].push_back(idOf(ref));
-            nodes[spec.name] = node;
-            if (spec.queued) queued.push_back(node);
+            for (const std::string& ref : row.refs) refs[row.name].push_back(idOf(ref));
+            nodes[row.name] = node;
+            if (row.queued) queued.push_back(node);
         }
     }
 };
 
 struct Case {
     const char* what;
-    std::vector<NodeSpec> nodes;
+    std::vector<NodeRow> nodes;
     bool force;
     std::vector<std::string> loadAllOrder;   // loads of loadAll, level by level
     std::vector<std::string> steppedOrder;   // loads of stepAndEnqueue until the queue is finished
