@@ -296,18 +296,7 @@ std::shared_ptr<GpuTexture> TextureLoader::loadKtx(const MappedBuffer& bytes, co
         }
         return uploadLevels(static_cast<uint32_t>(format), width, height, fileLevels, ranges, data, storageMode);
     }
-    DecodedTexture decoded = softwarePath(TextureFileKind::Ktx, bytes, name);
-    if (decoded.pixels.empty()) {
-        return nullptr;
-    }
-    LevelRange ranges[kDecodeCacheMaxLevels];
-    if (decoded.levelCount == 0 || decoded.levelCount > kDecodeCacheMaxLevels ||
-        !textureLevelRanges(decoded.pixelFormat, decoded.width, decoded.height, decoded.levelCount, 0,
-                            decoded.pixels.length(), ranges)) {
-        return nullptr;
-    }
-    return uploadLevels(static_cast<uint32_t>(decoded.pixelFormat), decoded.width, decoded.height, decoded.levelCount,
-                        ranges, decoded.pixels.data(), storageMode);
+    return uploadDecoded(softwarePath(TextureFileKind::Ktx, bytes, name), storageMode);
 }
 
 std::shared_ptr<GpuTexture> TextureLoader::loadKtx2(const MappedBuffer& bytes, const char* name,
@@ -426,7 +415,10 @@ std::shared_ptr<GpuTexture> TextureLoader::loadPvr(const MappedBuffer& bytes, co
         return uploadLevels(static_cast<uint32_t>(format), width, height,
                             std::min(levels, textureLevelCount(width, height)), ranges, data, storageMode);
     }
-    DecodedTexture decoded = softwarePath(TextureFileKind::Pvr, bytes, name);
+    return uploadDecoded(softwarePath(TextureFileKind::Pvr, bytes, name), storageMode);
+}
+
+std::shared_ptr<GpuTexture> TextureLoader::uploadDecoded(const DecodedTexture& decoded, uint32_t storageMode) {
     LevelRange ranges[kDecodeCacheMaxLevels];
     if (decoded.pixels.empty() || decoded.levelCount == 0 || decoded.levelCount > kDecodeCacheMaxLevels ||
         !textureLevelRanges(decoded.pixelFormat, decoded.width, decoded.height, decoded.levelCount, 0,

@@ -64,6 +64,9 @@ private:
     std::shared_ptr<GpuTexture> uploadLevels(uint32_t pixelFormat, uint32_t width, uint32_t height,
                                              uint32_t fileLevels, const LevelRange* ranges, const uint8_t* base,
                                              uint32_t storageMode);
+    // The levels of a software-decoded texture uploaded; null when it holds no pixels or its levels do not
+    // fit its pixel bytes.
+    std::shared_ptr<GpuTexture> uploadDecoded(const DecodedTexture& decoded, uint32_t storageMode);
 };
 
 // Where the decoded copy of a texture file is cached: the caches folder, a fixed sub-folder, then the path
