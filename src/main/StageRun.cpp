@@ -20,8 +20,10 @@
 #include "render/FullScreenPasses.h"
 #include "render/DrawList.h"
 #include "render/Mesh.h"
+#include "render/ModelSprite.h"
 #include "render/ObjectAtlas.h"
 #include "render/RenderToolkit.h"
+#include "render/StageFit.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ql3dContext.h"
@@ -194,6 +196,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     long long particlePixels = -1;  // pixels it lit left of the board in the read-back frame
     int atlasIcons = 0;             // objects shown from the object atlas
     int markerTriangles = -1;       // triangles of the 3-D marker in the last frame
+    int markerClipRenders = -1;     // drawings of the marker's clip texture
+    float ribbonScale = 0.0f;       // x scale of the ribbon stretched across the stage
     int captionGlyphs = -1;         // glyphs of the bitmap-font caption in the last frame
     long long previewPixels = -1;   // lit pixels of the preview the last frame was copied into
     bool exportDrawn = false;   // the loading screen's export shown through its export texture
@@ -366,7 +370,50 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     atlasIcons = 1;
                 }
             }
+            // The marker's face texture: a second copy of the loading screen drawn into a clip texture of
+            // the marker's model sprite before every frame, shown beside the atlas icon.
+            ql::ModelSprite markerSprite(device, 48, 48);
+            std::unique_ptr<ql::MovieClip> faceClip = clipFile ? clipFile->instantiateExport("loading_screen") : nullptr;
+            ql::Shape face;
+            if (faceClip) {
+                const ql::Matrix2x3 facePlace = ql::fitBoundsInto(*faceClip, 48, 48);
+                markerSprite.addClipTexture([&faceClip, facePlace](ql::BatchRenderer& r, float clipDt) {
+                    ql::DrawContext inner;
+                    inner.renderer = &r;
+                    inner.viewport = {0, 0, 48, 48};
+                    faceClip->draw(inner, facePlace, ql::ColorTransform(), 0, clipDt);
+                    while (r.maskDepth() > 0) r.popMask();
+                });
+            }
+            // A ribbon along the bottom edge, stretched to the stage width once the stage's scale is known.
+            ql::Shape ribbon;
+            {
+                ql::ShapeItem band;
+                band.rect = {0, 0, 100, 3};
+                band.rgba = {0.9f, 0.8f, 0.3f, 1.0f};
+                ribbon.setItems({band});
+                ql::Matrix2x3 bottom;
+                bottom.ty = kHeight - 6;
+                ribbon.setMatrix(bottom);
+            }
             for (int frame = 0; frame < frames; ++frame) {
+                if (faceClip && markerSprite.renderClipTextures(renderer.batches(), step) > 0 && frame == 0) {
+                    ql::ShapeItem item;
+                    item.rect = {0, 0, 48, 48};
+                    item.uv = {0, 1, 1, 0}; // the target's rows are stored bottom first
+                    item.texture = markerSprite.textureSet().slot().texture;
+                    item.material = ql::DrawContext::kImageMaterial;
+                    face.setItems({item});
+                    ql::Matrix2x3 place;
+                    place.tx = 936;
+                    place.ty = 230;
+                    face.setMatrix(place);
+                    stage.root().addChild(&face);
+                }
+                if (frame == 1) {
+                    ribbonScale = ql::fitToStageWidth(ribbon, renderer.batches(), true, false);
+                    stage.root().addChild(&ribbon);
+                }
                 if (frame == frames / 2) {
                     // The second half under the shop shelf: a player picks the second offer, buys it, types
                     // a search and selects its first word.
@@ -468,6 +515,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 shelf.receipts = shelfPopup->receiptCount();
             }
             stage.root().removeChild(&icon);
+            stage.root().removeChild(&face);
+            stage.root().removeChild(&ribbon);
+            markerClipRenders = faceClip ? markerSprite.clipTexture(0).renderCount() : 0;
         }
         cachedRenders = board.renderCount();
         captionGlyphs = caption ? static_cast<int>(caption->glyphs()) : -1;
@@ -521,8 +571,13 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     if (particlePixels >= 0) {
         std::printf(" lighting %lld pixels left of the board (blurred behind the popup)", particlePixels);
     }
+    if (ribbonScale > 0.0f) {
+        std::printf(", a ribbon stretched to the stage width (x scale %.2f)", static_cast<double>(ribbonScale));
+    }
     if (markerTriangles >= 0) {
-        std::printf(", a 3-D marker of %d triangles (%d icon(s) from its object atlas)", markerTriangles, atlasIcons);
+        std::printf(", a 3-D marker of %d triangles (%d icon(s) from its object atlas, its clip texture drawn %d "
+                    "time(s))",
+                    markerTriangles, atlasIcons, markerClipRenders);
     }
     if (captionGlyphs >= 0) {
         std::printf(", a caption of %d bitmap-font glyphs", captionGlyphs);

@@ -687,6 +687,24 @@ bool BatchRenderer::setViewportPixels(int x, int y, int width, int height) {
     return true;
 }
 
+bool BatchRenderer::syncViewportPixels() {
+    auto encoder = currentRenderContext();
+    if (!encoder) return false;
+    float viewport[6] = {};
+    encoder->getViewport(viewport);
+    auto whole = [](float v) {
+        if (!(v > 0.0f)) return 0; // negative, zero and NaN
+        return v >= 2147483647.0f ? 2147483647 : static_cast<int>(v);
+    };
+    viewportPixels_ = {whole(viewport[0]), whole(viewport[1]), whole(viewport[2]), whole(viewport[3])};
+    return true;
+}
+
+void BatchRenderer::toScaledPoint(float x, float y, float& outX, float& outY) const {
+    outX = ((static_cast<float>(viewportPixels_[0]) + insets_[0]) + x) * scale_;
+    outY = ((static_cast<float>(viewportPixels_[1]) + insets_[2]) + y) * scale_;
+}
+
 void BatchRenderer::pushProjection(const Matrix4& projection) {
     projectionStack_.push_back(projection_);
     projection_ = projection;

@@ -155,7 +155,9 @@ public:
     void beginFrameWithOffset(int width, int height, float left, float right, float top, float bottom,
                               std::shared_ptr<CommandBuffer> commandBuffer = nullptr);
     float insetLeft() const { return insets_[0]; }
+    float insetRight() const { return insets_[1]; }
     float insetTop() const { return insets_[2]; }
+    float insetBottom() const { return insets_[3]; }
     // The frame's draw: clears what was recorded, draws the display root with a new draw sequence and
     // flushes. When the glyph atlas was emptied while drawing (its glyphs of this frame would be stale),
     // the frame is drawn once more; when that happens again the frame is flushed as it is and the root is
@@ -194,6 +196,13 @@ public:
     bool setViewportPixels(int x, int y, int width, int height);
     // The last viewport set: x, y, width, height (all 0 before the first).
     const std::array<int, 4>& viewportPixels() const { return viewportPixels_; }
+    // Takes viewportPixels from the viewport the current render context has now (set by whoever began its
+    // pass): origin and size truncated to whole pixels, negative or non-finite values as 0. False, and
+    // nothing changed, without a render context.
+    bool syncViewportPixels();
+    // A point of the stage scaled into pixels through the viewport origin and the stage's left and top
+    // insets: ((origin + inset) + point) x scale on each axis.
+    void toScaledPoint(float x, float y, float& outX, float& outY) const;
     // The frame's target size in pixels.
     int width() const { return width_; }
     int height() const { return height_; }
