@@ -68,6 +68,8 @@
 #include "net/ServerConnection.h"
 #include "shell/CrashReportBridge.h"
 #include "shell/LinuxShell.h"
+#include "shell/ShellScreen.h"
+#include "render/ScreenMetrics.h"
 
 namespace {
 
@@ -381,9 +383,24 @@ int runClient(const ClientRunOptions& options) {
                 if (popups != nullptr && ql::showPopupOfKind(ql::web_content::kPopupKind)) {
                     if (auto* web = dynamic_cast<ql::WebContentPopup*>(popups->findPopupByType(ql::web_content::kPopupKind))) {
                         web->refresh();
-                        std::printf("[%7.3f] web content popup: %s (first shown sent %d)\n", secondsSince(start),
+                        // The page sits at the bottom of the screen, inside the safe area.
+                        ql::WebViewHost host;
+                        host.view = web->webPanel();
+                        host.alignment = "bottom";
+                        host.margin = 16;
+                        host.widthPercent = 90;
+                        host.heightPercent = 80;
+                        const ql::SafeAreaInsets safe = ql::safeAreaInsets();
+                        const ql::WebViewHost::Frame frame =
+                            host.placeWebView(ql::ShellScreen::instance().screenWidth(),
+                                              ql::ShellScreen::instance().screenHeight(),
+                                              {safe.top, safe.right, safe.bottom, safe.left});
+                        std::printf("[%7.3f] web content popup: %s (first shown sent %d), the page at %lld,%lld "
+                                    "%lldx%lld\n",
+                                    secondsSince(start),
                                     web->loadedAddresses.empty() ? "no page" : web->loadedAddresses.back().c_str(),
-                                    web->firstShownSent);
+                                    web->firstShownSent, static_cast<long long>(frame.x), static_cast<long long>(frame.y),
+                                    static_cast<long long>(frame.width), static_cast<long long>(frame.height));
                         std::fflush(stdout);
                     }
                 }

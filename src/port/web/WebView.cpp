@@ -1,5 +1,7 @@
 #include "port/web/WebView.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -102,6 +104,53 @@ void WebView::setFrame(float x, float y, float width, float height) {
     y_ = y;
     width_ = width > 0.0f ? width : 0.0f;
     height_ = height > 0.0f ? height : 0.0f;
+}
+
+void WebView::show(float x, float y, float width, float height, float alpha) {
+    setFrame(x, y, width, height);
+    alpha_ = std::isnan(alpha) ? 1.0f : std::clamp(alpha, 0.0f, 1.0f);
+    visible_ = true;
+}
+
+namespace {
+// Sizes and positions are kept within what a screen can be, so no sum below can overflow.
+constexpr int64_t kMaxPixels = int64_t{1} << 24;
+int64_t bounded(int64_t v) { return std::clamp(v, -kMaxPixels, kMaxPixels); }
+} // namespace
+
+WebViewHost::Frame WebViewHost::frameFor(int64_t screenWidth, int64_t screenHeight, const WebViewInsets& insets) const {
+    const int64_t w = bounded(screenWidth), h = bounded(screenHeight), m = bounded(margin);
+    const int64_t leftEdge = m + bounded(insets.left), topEdge = m + bounded(insets.top);
+    const int64_t rightEdge = m + bounded(insets.right), bottomEdge = m + bounded(insets.bottom);
+    Frame f;
+    f.width = static_cast<int64_t>(bounded(widthPercent) / 100.0 * static_cast<double>(w - leftEdge - rightEdge));
+    f.height = static_cast<int64_t>(bounded(heightPercent) / 100.0 * static_cast<double>(h - topEdge - bottomEdge));
+    // Margins and insets wider than the screen leave no room: an empty view, never a negative size.
+    f.width = std::max<int64_t>(f.width, 0);
+    f.height = std::max<int64_t>(f.height, 0);
+    if (alignment == "top") {
+        f.x = (w - f.width) / 2;
+        f.y = topEdge;
+    } else if (alignment == "bottom") {
+        f.x = (w - f.width) / 2;
+        f.y = h - bottomEdge - f.height;
+    } else if (alignment == "left") {
+        f.x = leftEdge;
+        f.y = h / 2 - f.height / 2;
+    } else if (alignment == "right") {
+        f.x = w - rightEdge - f.width;
+        f.y = h / 2 - f.height / 2;
+    }
+    return f;
+}
+
+WebViewHost::Frame WebViewHost::placeWebView(int64_t screenWidth, int64_t screenHeight, const WebViewInsets& insets) {
+    const Frame f = frameFor(screenWidth, screenHeight, insets);
+    if (view != nullptr) {
+        view->show(static_cast<float>(f.x), static_cast<float>(f.y), static_cast<float>(f.width),
+                   static_cast<float>(f.height), 1.0f);
+    }
+    return f;
 }
 
 } // namespace ql

@@ -49,8 +49,13 @@ public:
     const std::deque<std::string>& evaluatedScripts() const { return scripts_; }
 
     void setFrame(float x, float y, float width, float height);
+    // Places the view (pixels) and shows it with an opacity (0 to 1; anything else is clamped, NaN as 1).
+    void show(float x, float y, float width, float height, float alpha);
     void setVisible(bool visible) { visible_ = visible; }
     bool isVisible() const { return visible_; }
+    float x() const { return x_; }
+    float y() const { return y_; }
+    float alpha() const { return alpha_; }
     float width() const { return width_; }
     float height() const { return height_; }
 
@@ -69,6 +74,35 @@ private:
     int loadsCompleted_ = 0;
     int loadsFailed_ = 0;
     float x_ = 0.0f, y_ = 0.0f, width_ = 0.0f, height_ = 0.0f;
+    float alpha_ = 1.0f;
+};
+
+// Where a web view sits on the screen: a margin (pixels) inside the safe area, a width and a height as
+// percentages of what the margins leave, and an alignment word: "top" and "bottom" centre the view
+// horizontally against that edge, "left" and "right" centre it vertically against that edge; any other
+// word puts it at the origin. The screen size and the insets are the caller's (pixels).
+struct WebViewInsets {
+    int64_t top = 0;
+    int64_t right = 0;
+    int64_t bottom = 0;
+    int64_t left = 0;
+};
+
+class WebViewHost {
+public:
+    WebView* view = nullptr; // not owned
+    std::string alignment;
+    int32_t margin = 0;
+    int32_t widthPercent = 100;
+    int32_t heightPercent = 100;
+
+    struct Frame {
+        int64_t x = 0, y = 0, width = 0, height = 0;
+    };
+    // The frame the view gets on a screen of that size with those insets.
+    Frame frameFor(int64_t screenWidth, int64_t screenHeight, const WebViewInsets& insets) const;
+    // Computes the frame and shows the view there (opacity 1); the frame, also without a view.
+    Frame placeWebView(int64_t screenWidth, int64_t screenHeight, const WebViewInsets& insets);
 };
 
 } // namespace ql

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -96,6 +100,56 @@ TEST(WebViewTest, AFailedLoadLeavesNoPage) {
     EXPECT_TRUE(view.pageText().empty());
     EXPECT_EQ(view.loadsFailed(), 1);
     EXPECT_TRUE(view.loadUrl("https://pages.invalid/again")); // the view takes the next load
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(WebViewHost, PlacesTheViewByMarginPercentagesAndAlignment) {
+    struct Case {
+        const char* alignment;
+        int32_t margin, widthPercent, heightPercent;
+        WebViewInsets insets; // top, right, bottom, left
+        std::array<int64_t, 4> frame; // x, y, width, height
+    };
+    // A 2000 x 1000 screen.
+    const Case cases[] = {
+        {"top", 10, 50, 50, {0, 0, 0, 0}, {505, 10, 990, 490}},
+        {"bottom", 10, 50, 50, {0, 0, 20, 0}, {505, 490, 990, 480}},
+        {"left", 0, 25, 50, {0, 30, 0, 40}, {40, 250, 482, 500}},
+        {"right", 0, 25, 50, {0, 30, 0, 40}, {1488, 250, 482, 500}},
+        {"centre", 5, 100, 100, {0, 0, 0, 0}, {0, 0, 1990, 990}}, // any other word: the origin
+        {"Top", 0, 10, 10, {0, 0, 0, 0}, {0, 0, 200, 100}},       // words compare exactly
+        // Margins wider than the screen leave no room: an empty view (not a negative size).
+        {"top", 1500, 50, 50, {0, 0, 0, 0}, {1000, 1500, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        WebView view;
+        WebViewHost host;
+        host.view = &view;
+        host.alignment = c.alignment;
+        host.margin = c.margin;
+        host.widthPercent = c.widthPercent;
+        host.heightPercent = c.heightPercent;
+        const WebViewHost::Frame f = host.placeWebView(2000, 1000, c.insets);
+        EXPECT_EQ((std::array<int64_t, 4>{f.x, f.y, f.width, f.height}), c.frame) << c.alignment << " " << c.margin;
+        EXPECT_TRUE(view.isVisible());
+        EXPECT_FLOAT_EQ(view.alpha(), 1.0f);
+        EXPECT_FLOAT_EQ(view.x(), static_cast<float>(c.frame[0]));
+        EXPECT_FLOAT_EQ(view.width(), static_cast<float>(c.frame[2]));
+    }
+    // Outside values stay bounded: no overflow, a frame within the capped screen.
+    WebViewHost host;
+    host.alignment = "right";
+    host.margin = INT32_MIN;
+    host.widthPercent = INT32_MAX;
+    const WebViewHost::Frame f = host.placeWebView(INT64_MAX, INT64_MIN, {INT64_MAX, INT64_MIN, 0, INT64_MAX});
+    EXPECT_LT(std::llabs(f.x), int64_t{1} << 62);
+    EXPECT_GE(f.width, 0);
+    EXPECT_LT(f.width, int64_t{1} << 62);
 }
 
 } // namespace
