@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "assets/AssetDatabaseResolver.h"
 #include "core/Log.h"
 #include "reflection/AssetIdRef.h"
 #include "core/Task.h"
@@ -680,6 +681,26 @@ std::shared_ptr<AssetNode> AssetReferenceResolver::resolve(const std::string& na
     return nullptr;
 }
 
+AssetIdRefList AssetReferenceResolver::resolvedTargets() const {
+    AssetIdRefList list;
+    for (const std::string& name : names()) {
+        const std::shared_ptr<AssetNode> node = resolve(name);
+        if (node == nullptr || node->meta() == nullptr || containsNode(list, *node)) continue;
+        // Kept in tree-path order: before the first element whose path sorts after the node's.
+        const std::string path = node->path();
+        int at = 0;
+        while (at < list.count()) {
+            AssetId id;
+            id.bytes = list.items[static_cast<size_t>(at)].id;
+            const AssetNode* other = database_.findById(id);
+            if (other != nullptr && other->path() > path) break;
+            ++at;
+        }
+        insertNode(list, at, *node);
+    }
+    return list;
+}
+
 AssetObject* AssetDatabase::objectAt(const std::string& path, const AssetType& kind) {
     std::shared_ptr<AssetNode> node = findTyped(path, kind);
     return node != nullptr ? node->object().get() : nullptr;
@@ -1085,6 +1106,8 @@ bool AssetLoadQueue::loadNode(const std::shared_ptr<AssetNode>& node) {
     return true;
 }
 
+const AssetIdRefList& AssetLoadQueue::followedReferences() const { return followed_; }
+
 bool AssetLoadQueue::step(AssetLoadQueue& found) { return stepWith(found, *this); }
 
 bool AssetLoadQueue::stepWith(AssetLoadQueue& found, AssetLoadQueue& loader) {
@@ -1102,7 +1125,11 @@ bool AssetLoadQueue::stepWith(AssetLoadQueue& found, AssetLoadQueue& loader) {
         const bool loaded = loader.loadNode(node);
         if (const std::shared_ptr<AssetObject> object = node->object(); loaded && object != nullptr) {
             object->onLoaded();
-            found.addReference(object->references());
+            const std::vector<AssetId> references = object->references();
+            for (const AssetId& id : references) {
+                if (!id.isNull() && loader.followedIds_.insert(id).second) addId(loader.followed_, id);
+            }
+            found.addReference(references);
         }
         ++position_;
         return loaded;

@@ -17,6 +17,7 @@
 #include "assets/AssetId.h"
 #include "assets/AssetMeta.h"
 #include "assets/AssetType.h"
+#include "reflection/AssetIdRef.h"
 
 // The asset tree and its database: nodes addressed by '/'-separated paths, registered by their meta ids;
 // folders of source files with meta files scanned into the tree on the worker pool; references between
@@ -368,6 +369,8 @@ public:
     int position() const { return position_; }
     const std::vector<std::shared_ptr<AssetNode>>& nodes() const { return nodes_; }
     void setForce(bool force) { force_ = force; }
+    // Every reference the loaded objects named, each id once, in the order first met (kept across loadAll).
+    const AssetIdRefList& followedReferences() const;
 
 protected:
     // Loads one node through its kind's importer; false when the kind has none.
@@ -384,6 +387,8 @@ private:
     std::unordered_set<const AssetNode*> members_;
     int position_ = -1;
     bool force_ = false;
+    AssetIdRefList followed_;
+    std::unordered_set<AssetId, AssetIdHasher> followedIds_; // the ids of followed_, for the membership test
 };
 
 // Resolves names through a node's meta settings: the array "references" of {"name", "id"} objects maps a
@@ -400,6 +405,8 @@ public:
     virtual std::shared_ptr<AssetNode> resolve(const std::string& name) const;
     // The names of the entries, in order (repeats included).
     std::vector<std::string> names() const;
+    // The distinct nodes the names resolve to, in tree-path order.
+    AssetIdRefList resolvedTargets() const;
 
 private:
     AssetDatabase& database_;

@@ -1,5 +1,6 @@
 #include "assets/AssetLink.h"
 
+#include "assets/AssetDatabaseResolver.h"
 #include "assets/GraphAssets.h"
 #include "reflection/FieldVisitor.h"
 
@@ -23,7 +24,9 @@ bool AssetLink::isValid() const { return linkedNode() != nullptr; }
 
 std::shared_ptr<LinkableAssetObject> AssetLink::target() const {
     AssetNode* node = linkedNode();
-    if (node == nullptr || node->object() == nullptr || !node->object()->kind().isKindOf(assetkinds::linkableAsset())) {
+    // The node must be of a kind the link accepts and hold an object of a linkable kind.
+    if (node == nullptr || node->object() == nullptr || !acceptsNode(link, {}, *node) ||
+        !node->object()->kind().isKindOf(assetkinds::linkableAsset())) {
         return nullptr;
     }
     return std::dynamic_pointer_cast<LinkableAssetObject>(node->object());

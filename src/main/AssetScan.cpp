@@ -182,9 +182,14 @@ void reportGraphAssetNodes(AssetDatabase& database, const std::string& folder) {
                                 sub->inputPorts().size(), sub->outputPorts().size());
                 } else if (auto* texture = dynamic_cast<AssetTextureNode*>(member.get())) {
                     const auto& made = texture->output;
-                    std::printf("assets: graph %s: texture %s: %ux%u\n", node->name().c_str(),
+                    // The file's path names its asset in the tree (the content folder is mounted at "content").
+                    const AssetIdRef asset = texture->texture.name.empty()
+                                                 ? AssetIdRef()
+                                                 : assetRefFromPathField(database, "content/" + texture->texture.name);
+                    std::printf("assets: graph %s: texture %s: %ux%u (asset %s)\n", node->name().c_str(),
                                 texture->texture.name.c_str(), made != nullptr ? made->desc().width : 0,
-                                made != nullptr ? made->desc().height : 0);
+                                made != nullptr ? made->desc().height : 0,
+                                asset.isNull() ? "not registered" : asset.name.c_str());
                 }
             }
             std::vector<void*> references = asset->references();
@@ -235,7 +240,8 @@ int runScanAssets(const std::string& folder) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("assets: %d meta files, %d registered, %d loaded, %d unreadable (%.1f ms) in %s\n", result.metaFiles,
                 static_cast<int>(database.registeredCount()), loaded, result.failures, ms, folder.c_str());
-    std::printf("assets: %d load steps over %zu queued nodes\n", steps, queue.size());
+    std::printf("assets: %d load steps over %zu queued nodes, %d distinct reference(s) followed\n", steps, queue.size(),
+                queue.followedReferences().count());
     // Shader programs load into the current device's library (a null device when none is current).
     std::shared_ptr<ql3dContext> shaderDevice;
     if (currentDevice() == nullptr) {
@@ -258,7 +264,13 @@ int runScanAssets(const std::string& folder) {
         int resolved = 0;
         const std::vector<std::string> names = resolver->names();
         for (const std::string& name : names) resolved += resolver->resolve(name) != nullptr ? 1 : 0;
-        std::printf("assets: %s: %d of %zu named references resolve\n", node->path().c_str(), resolved, names.size());
+        // The distinct targets, and how many of them the load queue also followed from a loaded object.
+        const AssetIdRefList targets = resolver->resolvedTargets();
+        int followed = 0;
+        for (const AssetIdRef& target : targets.items) followed += containsRef(queue.followedReferences(), target) ? 1 : 0;
+        std::printf("assets: %s: %d of %zu named references resolve (%d distinct asset(s), %d also followed from a "
+                    "loaded asset)\n",
+                    node->path().c_str(), resolved, names.size(), targets.count(), followed);
     }
     // Documents of named values (themes, tuning tables) are read as they load.
     int propertySets = 0;

@@ -76,26 +76,43 @@ struct Case {
     bool force;
     std::vector<std::string> loadAllOrder;   // loads of loadAll, level by level
     std::vector<std::string> steppedOrder;   // loads of stepAndEnqueue until the queue is finished
+    std::vector<std::string> followed;       // references the loaded objects named, each once, first met first
 };
 
 const Case kCases[] = {
     {"nodes without a base first, both groups keep their order",
      {{"d1", true}, {"p1"}, {"d2", true}, {"p2"}}, false,
-     {"p1", "p2", "d1", "d2"}, {"p1", "p2", "d1", "d2"}},
+     {"p1", "p2", "d1", "d2"}, {"p1", "p2", "d1", "d2"}, {}},
     {"references follow; a cycle and a shared target load once; unknown ids are skipped",
      {{"a", false, {"b", "c", "nowhere"}}, {"b", false, {"c", "a"}, false}, {"c", false, {"a", "b"}, false},
       {"x", false, {"c"}}},
-     false, {"a", "x", "b", "c"}, {"a", "x", "b", "c"}},
+     false, {"a", "x", "b", "c"}, {"a", "x", "b", "c"}, {"b", "c", "nowhere", "a"}},
     {"derived references come after plain ones of their level",
      {{"a", false, {"d", "p"}}, {"d", true, {}, false}, {"p", false, {}, false}}, false,
-     {"a", "p", "d"}, {"a", "p", "d"}},
+     {"a", "p", "d"}, {"a", "p", "d"}, {"d", "p"}},
     {"loaded nodes are skipped and not followed by reference",
-     {{"a", false, {"b"}}, {"b", false, {}, true, true}}, false, {"a"}, {"a"}},
+     {{"a", false, {"b"}}, {"b", false, {}, true, true}}, false, {"a"}, {"a"}, {"b"}},
     {"force loads them again",
-     {{"a", false, {"b"}}, {"b", false, {}, true, true}}, true, {"a", "b"}, {"a", "b"}},
+     {{"a", false, {"b"}}, {"b", false, {}, true, true}}, true, {"a", "b"}, {"a", "b"}, {"b"}},
     {"nodes without metas are walked past",
-     {{"m1", false, {}, true, false, false}, {"m2", false, {}, true, false, false}}, false, {}, {}},
+     {{"m1", false, {}, true, false, false}, {"m2", false, {}, true, false, false}}, false, {}, {}, {}},
 };
+
+std::vector<AssetId> idsOf(const std::vector<std::string>& names) {
+    std::vector<AssetId> ids;
+    for (const std::string& name : names) ids.push_back(derivedAssetId(7, "t/" + name));
+    return ids;
+}
+
+std::vector<AssetId> idsOf(const AssetIdRefList& list) {
+    std::vector<AssetId> ids;
+    for (const AssetIdRef& ref : list.items) {
+        AssetId id;
+        id.bytes = ref.id;
+        ids.push_back(id);
+    }
+    return ids;
+}
 
 TEST(AssetLoadQueueTest, LoadOrderOfLoadAllAndOfSteps) {
     for (const Case& c : kCases) {
@@ -106,6 +123,7 @@ TEST(AssetLoadQueueTest, LoadOrderOfLoadAllAndOfSteps) {
             EXPECT_EQ(queue.loadAll(c.force), static_cast<int>(c.loadAllOrder.size())) << c.what;
             EXPECT_EQ(queue.order, c.loadAllOrder) << c.what;
             EXPECT_EQ(queue.size(), 0u) << c.what; // emptied for the next fill
+            EXPECT_EQ(idsOf(queue.followedReferences()), idsOf(c.followed)) << c.what;
         }
         {
             Fixture f(c.nodes);
@@ -118,6 +136,7 @@ TEST(AssetLoadQueueTest, LoadOrderOfLoadAllAndOfSteps) {
                 ++steps;
             }
             EXPECT_EQ(queue.order, c.steppedOrder) << c.what;
+            EXPECT_EQ(idsOf(queue.followedReferences()), idsOf(c.followed)) << c.what;
             // One node a step: no more steps than loads, plus the step that walks past the rest.
             EXPECT_LE(steps, static_cast<int>(c.steppedOrder.size()) + 1) << c.what;
         }

@@ -105,6 +105,16 @@ TEST_F(AssetQueries, ReferenceResolverMapsNamesThroughMetaSettings) {
     EXPECT_EQ(resolver->resolve("other"), nullptr);
     EXPECT_EQ(resolver->resolve("nothing"), nullptr);
     EXPECT_EQ(resolver->names(), (std::vector<std::string>{"icon", "other", "icon"}));
+    // Distinct targets in tree-path order, each once however often it is named.
+    style->meta()->settings = "{\"references\":[{\"name\":\"b\",\"id\":\"" + formatAssetId(shallow->meta()->id) +
+                              "\"},{\"name\":\"a\",\"id\":\"" + formatAssetId(deeper->meta()->id) +
+                              "\"},{\"name\":\"c\",\"id\":\"" + formatAssetId(bare->meta()->id) +
+                              "\"},{\"name\":\"b\",\"id\":\"" + formatAssetId(shallow->meta()->id) + "\"}]}";
+    const AssetIdRefList targets = resolver->resolvedTargets();
+    ASSERT_EQ(targets.count(), 3);
+    EXPECT_EQ(targets.items[0].id, bare->meta()->id.bytes);    // fx/star
+    EXPECT_EQ(targets.items[1].id, deeper->meta()->id.bytes);  // ui/deep/more/star
+    EXPECT_EQ(targets.items[2].id, shallow->meta()->id.bytes); // ui/star
     style->meta()->settings = "not json";
     EXPECT_EQ(resolver->resolve("icon"), nullptr);
 }
