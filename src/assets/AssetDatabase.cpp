@@ -1029,6 +1029,18 @@ AssetScanResult AssetSource::scan(WorkerPool* pool) {
     return result;
 }
 
+std::string AssetSource::rootPath() const { return root_->path(); }
+
+std::string AssetSource::relativePath(const std::string& fullPath) const {
+    const std::string root = rootPath();
+    if (root.empty()) return fullPath.empty() || fullPath.front() == '/' ? std::string() : fullPath;
+    if (fullPath.size() <= root.size() + 1 || fullPath.compare(0, root.size(), root) != 0 ||
+        fullPath[root.size()] != '/') {
+        return {};
+    }
+    return fullPath.substr(root.size() + 1);
+}
+
 void AssetSource::mountAt(const std::string& path) {
     std::shared_ptr<AssetNode> parent = database_.root()->createPath(directoryOf(path));
     root_->setName(fileNameOf(path));

@@ -325,6 +325,11 @@ public:
     void mountAt(const std::string& path);
     const std::shared_ptr<AssetNode>& root() const { return root_; }
     const std::vector<std::shared_ptr<AssetNode>>& loadQueue() const { return queue_; }
+    // The root's tree path (the mount path once mounted).
+    std::string rootPath() const;
+    // A tree path below the root, relative to it ("content/ui/main" -> "ui/main"); empty for a path that
+    // is not below the root (or the root itself).
+    std::string relativePath(const std::string& fullPath) const;
 
 private:
     AssetDatabase& database_;

@@ -1,6 +1,7 @@
 #include "assets/AssetKinds.h"
 
 #include <cmath>
+#include <utility>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -67,6 +68,18 @@ const AssetType& plainFileObject() {
 }
 const AssetType& soundBank() {
     static const AssetType kind("SoundBankAsset");
+    return kind;
+}
+const AssetType& assetKind10() {
+    static const AssetType kind("AssetKind10");
+    return kind;
+}
+const AssetType& assetKind26() {
+    static const AssetType kind("AssetKind26");
+    return kind;
+}
+const AssetType& assetKind27() {
+    static const AssetType kind("AssetKind27");
     return kind;
 }
 } // namespace assetkinds
@@ -261,6 +274,17 @@ void registerDataAssetKinds() {
                                  [] { return std::make_shared<PlainFileAsset>(assetkinds::soundBank()); });
         registry.registerImporter(".wav", assetkinds::plainFile(), std::make_shared<PlainFileImporter>());
         registry.registerImporter(kSoundBankExtension, assetkinds::soundBank(), std::make_shared<PlainFileImporter>());
+        // Kinds without a role of their own yet: named, so documents that carry them load.
+        registry.registerType(assetkinds::assetKind10()); // abstract: no factory
+        for (const auto& [kind, extension] : {std::pair{&assetkinds::assetKind26(), ".kind26"},
+                                              std::pair{&assetkinds::assetKind27(), ".kind27"}}) {
+            const AssetType* made = kind;
+            registry.registerType(*made);
+            registry.registerFactory(*made, [made] { return std::make_shared<AssetObject>(*made); });
+            registry.registerImporter(extension, *made,
+                                      std::make_shared<DescribedImporter>(
+                                          *made, made->name + ": an empty object (standard import)"));
+        }
     });
 }
 

@@ -24,7 +24,23 @@ const AssetType& rawFile();       // a file queued for loading whenever its asse
 const AssetType& plainFile();     // a file its user opens later (".wav"); its objects are plainFileObject()
 const AssetType& plainFileObject(); // the objects' kind: one name with plainFile(), so one hash
 const AssetType& soundBank();     // a plain file with the sound-bank extension (".bank")
+// Kinds registered for the documents that name them, with no behaviour of their own yet: kind 10 is
+// abstract (no factory); kinds 26 and 27 make empty objects through the standard import of their
+// extensions (".kind26", ".kind27").
+const AssetType& assetKind10();
+const AssetType& assetKind26();
+const AssetType& assetKind27();
 } // namespace assetkinds
+
+// The standard import with a line for logs.
+class DescribedImporter : public AssetImporter {
+public:
+    DescribedImporter(const AssetType& kind, std::string line) : AssetImporter(kind), line_(std::move(line)) {}
+    std::string logDescription() const override { return line_; }
+
+private:
+    std::string line_;
+};
 
 // The extension (from the last '.' on, the '.' included) that makes a plain file a sound bank.
 inline constexpr const char* kSoundBankExtension = ".bank";
@@ -62,6 +78,7 @@ class PlainFileImporter : public AssetImporter {
 public:
     PlainFileImporter() : AssetImporter(assetkinds::plainFile()) {}
     void import(AssetNode& node) override;
+    std::string logDescription() const override { return "plain file: its path kept, opened by its user later"; }
     // The kind import gives a path.
     static const AssetType& objectKindFor(const std::string& path);
 };
@@ -77,6 +94,7 @@ class RawFileImporter : public AssetImporter {
 public:
     RawFileImporter() : AssetImporter(assetkinds::rawFile()) {}
     void import(AssetNode& node) override;
+    std::string logDescription() const override { return "raw file: loaded whenever its asset is"; }
 };
 
 // An icon placed inside text: a clip export drawn at the text's size.

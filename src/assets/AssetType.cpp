@@ -162,6 +162,21 @@ std::shared_ptr<AssetImporter> AssetTypeRegistry::importerForExtension(const std
     return it != importersByExtension_.end() ? it->second : nullptr;
 }
 
+std::vector<std::pair<std::string, std::string>> AssetTypeRegistry::importerDescriptions() const {
+    std::vector<std::pair<std::string, std::shared_ptr<AssetImporter>>> importers;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        importers.assign(importersByExtension_.begin(), importersByExtension_.end());
+    }
+    // Asked outside the lock: an importer's description may look kinds up itself.
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (const auto& [extension, importer] : importers) {
+        std::string line = importer != nullptr ? importer->logDescription() : std::string();
+        if (!line.empty()) lines.emplace_back(extension, std::move(line));
+    }
+    return lines;
+}
+
 std::string AssetTypeRegistry::extensionForType(const AssetType& type) const {
     std::shared_ptr<AssetImporter> importer = importerForType(type);
     if (importer == nullptr) {

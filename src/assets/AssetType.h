@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Asset kinds: the descriptor of each kind (name, name hash, base kind), the process-wide registry that maps
 // a kind to its descriptor, the factory of its empty objects and the importers of its source files.
@@ -49,6 +51,8 @@ public:
     virtual bool accepts(const std::string& /*path*/) const { return true; }
     const AssetType& type() const { return *type_; }
     virtual std::shared_ptr<AssetMeta> createDefaultMeta(const std::string& path) const;
+    // One line telling what the importer makes of its files, for logs; empty for the standard import.
+    virtual std::string logDescription() const { return {}; }
 
 private:
     const AssetType* type_;
@@ -83,6 +87,9 @@ public:
     std::shared_ptr<AssetImporter> importerForExtension(const std::string& extension) const;
     // The dotted extension under which the kind's importer is registered; empty when none.
     std::string extensionForType(const AssetType& type) const;
+    // The registered extensions whose importers describe themselves, each with its importer's line, in
+    // extension order.
+    std::vector<std::pair<std::string, std::string>> importerDescriptions() const;
     void clear();
 
 private:

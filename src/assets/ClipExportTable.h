@@ -40,6 +40,7 @@ public:
     ClipImporter() : AssetImporter(assetkinds::clipAsset()) {}
     void import(AssetNode& node) override;
     std::shared_ptr<AssetMeta> createDefaultMeta(const std::string& path) const override;
+    std::string logDescription() const override { return "clip file: one export asset per exported clip"; }
 };
 
 } // namespace ql

@@ -31,6 +31,10 @@ const AssetType& gpuGraphAsset() {
     static const AssetType kind(&graphAsset(), "GpuGraphAsset");
     return kind;
 }
+const AssetType& assetKind18() {
+    static const AssetType kind(&graphAsset(), "AssetKind18");
+    return kind;
+}
 
 } // namespace assetkinds
 
@@ -128,6 +132,9 @@ void registerGraphAssetKinds() {
         registry.registerImporter(".valuegraph", assetkinds::plainGraphAsset(),
                                   std::make_shared<DocumentImporter>(assetkinds::plainGraphAsset()));
         registerGpuGraphAssetClass();
+        registry.registerType(assetkinds::assetKind18());
+        registry.registerFactory(assetkinds::assetKind18(),
+                                 [] { return std::make_shared<GraphAssetObject>(assetkinds::assetKind18()); });
         registerGraphAssetNodeTypes();
         registerLinkComponentTypes();
     });

@@ -17,6 +17,7 @@ namespace assetkinds {
 const AssetType& graphAsset();      // every graph asset (no factory of its own); the linkable kind
 const AssetType& plainGraphAsset(); // value graphs, derived from graphAsset
 const AssetType& gpuGraphAsset();   // graphs with image passes, derived from graphAsset
+const AssetType& assetKind18();     // a further graph kind (made by its factory; no importer)
 } // namespace assetkinds
 
 // A graph asset as the target of asset links: the link's clock advances the graph's scalar, applying

@@ -255,6 +255,10 @@ int runScanAssets(const std::string& folder) {
         }
     }
     std::printf("assets: %zu resource files queued\n", resources.paths.size());
+    // What the importers make of their files.
+    for (const auto& [extension, line] : AssetTypeRegistry::instance().importerDescriptions()) {
+        std::printf("assets: importer of %s files: %s\n", extension.c_str(), line.c_str());
+    }
     std::printf("assets: %zu nodes, %zu stable asset ids\n", database.allNodes().size(), database.assetIntIds().size());
     // Names that meta files map to assets ("references" in their settings).
     for (const auto& node : database.allNodes()) {
@@ -268,9 +272,10 @@ int runScanAssets(const std::string& folder) {
         const AssetIdRefList targets = resolver->resolvedTargets();
         int followed = 0;
         for (const AssetIdRef& target : targets.items) followed += containsRef(queue.followedReferences(), target) ? 1 : 0;
-        std::printf("assets: %s: %d of %zu named references resolve (%d distinct asset(s), %d also followed from a "
-                    "loaded asset)\n",
-                    node->path().c_str(), resolved, names.size(), targets.count(), followed);
+        std::printf("assets: %s (%s in the source): %d of %zu named references resolve (%d distinct asset(s), %d also "
+                    "followed from a loaded asset)\n",
+                    node->path().c_str(), source.relativePath(node->path()).c_str(), resolved, names.size(),
+                    targets.count(), followed);
     }
     // Documents of named values (themes, tuning tables) are read as they load.
     int propertySets = 0;

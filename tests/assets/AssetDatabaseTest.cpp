@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "assets/AssetDatabase.h"
 #include "core/Task.h"
@@ -175,6 +176,11 @@ TEST(AssetDatabaseTest, ScansFixtureFolderOnThePoolAndOnOneThreadAlike) {
         AssetNode* node = db.findById(texture);
         ASSERT_NE(node, nullptr) << threads;
         EXPECT_EQ(node->path(), "game/content/ui/button");
+        EXPECT_EQ(source.rootPath(), "game/content");
+        const std::pair<const char*, const char*> relative[] = {
+            {"game/content/ui/button", "ui/button"}, {"game/content/", ""}, {"game/content", ""},
+            {"game/contents/ui", ""}, {"game", ""}, {"", ""}, {"other/content/ui/button", ""}};
+        for (const auto& [full, part] : relative) EXPECT_EQ(source.relativePath(full), part) << full;
         EXPECT_EQ(db.findPath("game/content/clips/Walk").get(), db.findById(clip));
         EXPECT_EQ(db.findByIdHash(assetIdHash(clip)), db.findById(clip));
         std::vector<std::string> order;

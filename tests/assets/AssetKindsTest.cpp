@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "assets/AssetKinds.h"
+#include "assets/GraphAssets.h"
 #include "core/String.h"
 #include "data/ResourceEntry.h"
 #include "data/ResourceLoadBatch.h"
@@ -195,6 +197,42 @@ TEST(AssetKindsTest, AFileTheResourceRegistryHoldsIsNotQueuedAgainAndGivesItsLoa
     ResourceRegistry::instance().remove(path);
     std::error_code ignored;
     fs::remove(file, ignored);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(AssetKindsTest, KindsWithoutARoleAreRegisteredAsTheirEntriesSay) {
+    registerBuiltInAssetKinds();
+    AssetTypeRegistry& registry = AssetTypeRegistry::instance();
+    // Kind 10 is abstract; 18 is a graph kind with a factory and no importer; 26 and 27 import their
+    // extensions through the standard import, which describes itself.
+    EXPECT_EQ(registry.findTypeByName("AssetKind10").nameHash, assetkinds::assetKind10().nameHash);
+    EXPECT_EQ(registry.createObject(assetkinds::assetKind10()), nullptr);
+    const auto graph = registry.createObject(assetkinds::assetKind18());
+    ASSERT_NE(graph, nullptr);
+    EXPECT_TRUE(graph->kind().isKindOf(assetkinds::graphAsset()));
+    EXPECT_EQ(registry.importerForType(assetkinds::assetKind18()), nullptr);
+    for (const AssetType* kind : {&assetkinds::assetKind26(), &assetkinds::assetKind27()}) {
+        const std::string extension = kind == &assetkinds::assetKind26() ? ".kind26" : ".kind27";
+        const auto importer = registry.importerForExtension(extension);
+        ASSERT_NE(importer, nullptr) << extension;
+        EXPECT_EQ(importer->type().nameHash, kind->nameHash);
+        EXPECT_EQ(registry.extensionForType(*kind), extension);
+        const auto object = registry.createObject(*kind);
+        ASSERT_NE(object, nullptr) << extension;
+        EXPECT_EQ(object->kind().nameHash, kind->nameHash);
+    }
+    // Descriptions: only importers that make something other than the standard object have a line.
+    std::map<std::string, std::string> lines;
+    for (const auto& [extension, line] : registry.importerDescriptions()) lines[extension] = line;
+    for (const char* described : {".kind26", ".kind27", ".bytes", ".wav", ".clip"}) {
+        EXPECT_FALSE(lines[described].empty()) << described;
+    }
+    EXPECT_EQ(lines.count(".bin"), 0u) << "the standard file import has no line";
 }
 
 } // namespace
