@@ -20,6 +20,7 @@ class RewardBundle;
 class RewardEntryList;
 struct RewardEntry;
 struct RowIntPair;
+struct TeamRoomMember;
 struct TierRow;
 
 // Where the command manager hands each command that ran successfully. The base drops it (reset, then
@@ -208,6 +209,10 @@ public:
     // that is not a collectable character.
     int32_t getRowTimeState(const GameData* row) const;
     bool isRowReleased(const GameData* row) const { return getRowTimeState(row) == 3; }
+    // A team room member with the character and the player's equipment for it: the chosen items of
+    // params 4 and 5, the character's level, and the selection group's choices of slots 0 and 1 (value 1
+    // when the group offers the choice to the character). Without a player state only the character.
+    void fillMemberLoadout(TeamRoomMember& member, const GameData* character) const;
     // The character's value for a track number: -1 without base entry; its item class when it names no
     // release track; else max(class, release track - number + 4) clamped to 3..5.
     int32_t rowTrackValue(const GameData* row, int32_t trackNumber) const;
