@@ -17,6 +17,7 @@
 #include "app/ListUpdateState.h"
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
+#include "home/TeamRoomState.h"
 #include "app/NoticeText.h"
 #include "app/PendingClaim.h"
 #include "app/ServerFloatingTexts.h"
@@ -314,6 +315,10 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             return true;
         }
         if (message != nullptr) {
+            // In the home it also ends a team room: the room's popups close and the notice tells why.
+            if (hasTeamRoom() && getTeamRoom().hasRoom()) {
+                getTeamRoom().onRoomClosed();
+            }
             getPopupManager()->showFloatingText(buildNoticeText(static_cast<CatalogueMessage&>(*message)));
             ++noticeTextsShown_;
         }
@@ -395,6 +400,11 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         }
         return false;
     default:
+        if (ModeManager* modes = getModeManager()) {
+            if (auto* home = static_cast<HomeMode*>(modes->currentHomeMode()); home != nullptr && home->onTeamRoomMessage(*message)) {
+                return true; // the team room's notifications, while the home screen runs
+            }
+        }
         if (extraHandler_) {
             extraHandler_(message);
         }

@@ -8,6 +8,7 @@
 #include "app/GameInstance.h"
 #include "app/HomeEventBridges.h"
 #include "app/HomeScreenHolder.h"
+#include "app/TeamRoomBridge.h"
 #include "core/Log.h"
 #include "home/Command.h"
 #include "home/CommandFactory.h"
@@ -29,6 +30,7 @@ HomeMode::~HomeMode() {
         controller_.reset();
     }
     ticker_.setSender(nullptr);
+    destroyTeamRoom();
     logic_.destroy();
 }
 
@@ -36,6 +38,17 @@ void HomeMode::createController() {
     controller_ = std::make_unique<HomeScreenHolder>(*this);
     controller_->enter();
     controllerEntered_ = true;
+    TeamRoomState& room = getTeamRoom();
+    roomSender_ = std::make_unique<TeamRoomMessageSender>();
+    roomListener_ = std::make_unique<TeamRoomTextListener>(room);
+    room.setOwnId(playerId_);
+    room.setSender(roomSender_.get());
+    room.setListener(roomListener_.get());
+    room.setHomeLogic(&logic_);
+}
+
+bool HomeMode::onTeamRoomMessage(const Message& message) {
+    return controller_ != nullptr && handleTeamRoomMessage(getTeamRoom(), message, teamRoomNowMilliseconds()) != 0;
 }
 
 void HomeMode::notifyController() {
@@ -134,6 +147,9 @@ void HomeMode::update(float /*time*/, float dt) {
     updateLogic(dt);
     if (controller_ != nullptr) {
         controller_->update(dt, dt);
+        if (hasTeamRoom()) {
+            getTeamRoom().update(teamRoomNowMilliseconds());
+        }
     }
 }
 

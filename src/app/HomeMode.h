@@ -25,6 +25,9 @@ class Command;
 class HomeScreenHolder;
 class HomeContext;
 class PlayerState;
+class Message;
+class TeamRoomMessageSender;
+class TeamRoomTextListener;
 
 class HomeMode final : public Mode {
 public:
@@ -50,6 +53,9 @@ public:
     void onTouch2(int touchId) override;
     void onTouch3(int touchId) override;
     void onTouchCancelled(int touchId) override;
+    // A team room message while the home screen runs: applied to the process's team room (true), else
+    // false (not a room message, or no home screen yet).
+    bool onTeamRoomMessage(const Message& message);
 
     // The home logic's listener: the home screen holder while it is entered, else the logic's default.
     // The player state's and the context's changes are told to it.
@@ -104,6 +110,9 @@ private:
     bool logicStopped_ = false;
     std::unique_ptr<HomeScreenHolder> controller_;
     bool controllerEntered_ = false;
+    // The team room's requests and texts (the room itself is the process's, made when the home is ready).
+    std::unique_ptr<TeamRoomMessageSender> roomSender_;
+    std::unique_ptr<TeamRoomTextListener> roomListener_;
 };
 
 } // namespace ql

@@ -29,10 +29,6 @@ int characterCount() {
     return table != nullptr ? table->rowCount() : 0;
 }
 
-const CharacterData* asCharacter(const GameData* row) {
-    return row != nullptr && row->getTableId() == 16 ? static_cast<const CharacterData*>(row) : nullptr;
-}
-
 } // namespace
 
 const RowIntPair* HomeLogic::findModelRowEntry(const GameData* row) const {
@@ -48,32 +44,7 @@ const RowIntPair* HomeLogic::findModelRowEntry(const GameData* row) const {
     return nullptr;
 }
 
-int32_t HomeLogic::getRowTimeState(const GameData* row) const {
-    const CharacterData* character = asCharacter(row);
-    if (character == nullptr || !character->isSelectable()) {
-        return 0;
-    }
-    if (character->getFlag1()) {
-        const RowIntPair* entry = findModelRowEntry(row);
-        if (entry == nullptr) {
-            return 0;
-        }
-        return entry->offset <= 0 ? 3 : 2;
-    }
-    const Table23Data* base = findBaseTable23Row(row);
-    const int32_t t = base != nullptr ? base->getInt3() : 0;
-    if (t == 0) {
-        return 3;
-    }
-    const HomeSettings* progress = getProgress();
-    const int64_t a = progress != nullptr ? progress->getNewestTrackNumber() : -1;
-    const int64_t b = progress != nullptr ? progress->getTimeBase() : 0;
-    const int64_t c = int64_t{getConfig(68)} * 86400;
-    if (t == a + 2) {
-        return b < c ? 1 : 0;
-    }
-    return a < int64_t{t} - 1 ? 0 : 3;
-}
+// getRowTimeState: home/HomeContextQueries.cpp (over variantStatus).
 
 int32_t HomeLogic::rowTrackValue(const GameData* row, int32_t trackNumber) const {
     return characterTrackValue(row, trackNumber);

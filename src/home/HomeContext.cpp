@@ -625,6 +625,22 @@ bool HomeContext::selectionContains(const GameData* row, const GameData* choice)
     return false;
 }
 
+const GameData* HomeContext::findSelectedForRow(const GameData* row, int32_t slot) const {
+    if (slot < 0 || slot > 1) {
+        reportError(String::format("HomeContext: no selection slot %d", slot).c_str(), false);
+        return nullptr;
+    }
+    if (row == nullptr) {
+        return nullptr;
+    }
+    for (const auto& group : rowGroups) {
+        if (group->head == row) {
+            return slot == 0 ? group->second : group->third;
+        }
+    }
+    return nullptr;
+}
+
 bool HomeContext::isClaimKeyFree(int32_t key) const {
     return std::find(pendingClaimKeys_.begin(), pendingClaimKeys_.end(), key) == pendingClaimKeys_.end();
 }

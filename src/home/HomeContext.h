@@ -433,6 +433,9 @@ public:
     const GameData* findSlotAssignment(const GameData* row, int32_t slot) const;
     // The first row group headed by row lists choice; false without a group, row or choice.
     bool selectionContains(const GameData* row, const GameData* choice) const;
+    // The choice the row's selection group holds for slot 0 or 1; null without a group; another slot is
+    // reported.
+    const GameData* findSelectedForRow(const GameData* row, int32_t slot) const;
 
     // Claim keys sent and not yet confirmed (not on the wire).
     bool isClaimKeyFree(int32_t key) const;

@@ -12,6 +12,7 @@
 #include "home/HomeContext.h"
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
+#include "home/TeamRoomState.h"
 
 namespace ql {
 
@@ -307,6 +308,24 @@ void HomeTicker::stopLogic() {
     sendPendingCommands(true);
     logicStopped_ = true;
     finalBatchSent_ = true;
+}
+
+void HomeLogic::fillMemberLoadout(TeamRoomMember& member, const GameData* character) const {
+    member.clearChoice();
+    member.character = character;
+    member.level = 0;
+    if (character == nullptr || playerState_ == nullptr) {
+        return;
+    }
+    member.variantA = playerState_->findTable23Row(4, character);
+    member.variantB = playerState_->findTable23Row(5, character);
+    member.level = playerState_->getLevel(character);
+    if (context_ != nullptr) {
+        for (int32_t slot = 0; slot < 2; ++slot) {
+            const GameData* choice = context_->findSelectedForRow(character, slot);
+            member.selections[slot] = {choice, context_->selectionContains(character, choice) ? 1 : 0};
+        }
+    }
 }
 
 } // namespace ql

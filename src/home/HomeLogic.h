@@ -20,6 +20,7 @@ class RewardBundle;
 class RewardEntryList;
 struct RewardEntry;
 struct RowIntPair;
+struct TeamRoomMember;
 struct TierRow;
 
 // Where the command manager hands each command that ran successfully. The base drops it (reset, then
@@ -208,6 +209,10 @@ public:
     // that is not a collectable character.
     int32_t getRowTimeState(const GameData* row) const;
     bool isRowReleased(const GameData* row) const { return getRowTimeState(row) == 3; }
+    // A team room member with the character and the player's equipment for it: the chosen items of
+    // params 4 and 5, the character's level, and the selection group's choices of slots 0 and 1 (value 1
+    // when the group offers the choice to the character). Without a player state only the character.
+    void fillMemberLoadout(TeamRoomMember& member, const GameData* character) const;
     // The character's value for a track number: -1 without base entry; its item class when it names no
     // release track; else max(class, release track - number + 4) clamped to 3..5.
     int32_t rowTrackValue(const GameData* row, int32_t trackNumber) const;
@@ -232,6 +237,57 @@ public:
     bool hasCharacterAboveScoreCap() const;
     int32_t countOwnedBelowMaxPoints() const;
     bool hasMaxPoints(const GameData* row) const;
+
+    // ---- release cycles, rarity and entry checks (home/HomeContextQueries.cpp) ----
+    // A character's status from its parts: 0 not selectable; with the first character flag 0 without a
+    // model entry, 3 when the entry's count is 0 or less, else 2; otherwise, by the release track o of its
+    // base entry against the newest track n: o = n + 2 gives 1 while t < limit and 0 after; 0 while
+    // n < o - 1; 3 (usable) otherwise, also without a base entry or track.
+    static int32_t variantStatus(bool selectable, bool firstFlag, const RowIntPair* entry, bool hasBase,
+                                 int32_t releaseTrack, int32_t newest, int64_t t, int64_t limit);
+    // The character's release track lies ahead (within the cycle), is the one after next (the cycle's
+    // end), or is the cycle's end while the time base is below configuration value 68 days.
+    bool isWithinCycle(const GameData* row) const;
+    bool isCycleEnd(const GameData* row) const;
+    bool isCycleEndSoon(const GameData* row) const;
+    bool isStatus1Or2(const GameData* row) const;
+    // The first character flag is set and the model's entry for the row has a positive count.
+    bool isFlaggedAndCounted(const GameData* row) const;
+    // The item class of the character's base entry, raised for a release track o ahead of the newest
+    // track n to o - n + 4, always within 0..5; 0 without a base entry.
+    static int32_t rarityFor(int32_t itemClass, int32_t releaseTrack, int32_t newest);
+    int32_t rowRarity(const GameData* row) const;
+    // Track (1, 0)'s level of the row's list-2 value, plus 2.
+    int32_t levelOfSecondValue(const GameData* row) const;
+    // Some tier of track (6, 0) whose first reward has the type has a level above value.
+    bool hasGroup6RewardOfType(int32_t value, int32_t type) const;
+    // The threshold of the first track-(6, 0) tier rewarding type 44; 0 without one.
+    int32_t group6LevelCap() const;
+    // 1 when points d already reach level c of track (7, 0); 3 when b < a; otherwise 2 when d raised by
+    // at most b - a + 1 points reaches it, else 3.
+    int32_t reachCheck(int32_t a, int32_t b, int32_t c, int32_t d) const;
+    // Progress entry checks (entries are the progress's numbered tracks; the next threshold is the tier
+    // of ladder (10, number) after the entry's points):
+    // entryStatus: 1 without model, player or entry; 3 without a next threshold; 2 when the balance is
+    // below value 41; else 0.
+    int32_t entryStatus(int32_t number) const;
+    // entryStatusFlagged: 1 without model; 4 when number is not the newest entry; 3 when it is done; 5
+    // when flag is set and there is no next threshold; 2 when the balance is below value 40 (flag) or 38;
+    // else 0.
+    int32_t entryStatusFlagged(int32_t number, bool flag) const;
+    // The next threshold minus the entry's points; -1 without either.
+    int32_t entryGap(int32_t number) const;
+    // 1 without model; 2 when the balance is below value 10006, else 0.
+    int32_t balanceBelow10006() const;
+    // 1 without model or player state, or for a > 2 or no context; else 0.
+    int32_t stateStatus(int32_t a) const;
+    // 2 without a row; 1 when the row is not among the owned derived characters; else 2 when its status is
+    // 1 (announced), otherwise 0.
+    int32_t derivedRowStatus(const GameData* row) const;
+    // The player's level of the row; 0 without a player state.
+    int32_t currentLevel(const GameData* row) const;
+    // The model's level ladder at the row's level - 1; 0 beyond it.
+    int32_t valueForLevel(const GameData* row) const;
 
 private:
     bool initialized_ = false;

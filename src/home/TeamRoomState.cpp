@@ -1,8 +1,13 @@
 #include "home/TeamRoomState.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "data/GameData.h"
+#include "data/rows/Table23Data.h"
+#include "home/HomeLogic.h"
+#include "home/PlayerState.h"
 
 namespace ql {
 
@@ -31,10 +36,11 @@ void TeamRoomState::removeAll(std::vector<int64_t>& list, int64_t id) {
     list.erase(std::remove(list.begin(), list.end(), id), list.end());
 }
 
-void TeamRoomState::setRoom(std::vector<TeamRoomMember> members) {
+void TeamRoomState::setRoom(std::vector<TeamRoomMember> members, const TeamRoomInfo& info) {
     const bool arrived = !hasRoom_;
     members_.clear();
     hasRoom_ = true;
+    info_ = info;
     if (arrived && listener_ != nullptr) {
         listener_->onRoomArrived();
     }
@@ -193,6 +199,25 @@ void TeamRoomState::onMemberChanged(const TeamRoomMember& member) {
     }
 }
 
+void TeamRoomState::onMemberChoiceChanged(const TeamRoomMember& member) {
+    countMessage();
+    if (!hasRoom_ || !isSeatValid(member.side, member.seat)) {
+        return;
+    }
+    if (const TeamRoomMember* own = ownMember(); own != nullptr && own->side == member.side && own->seat == member.seat) {
+        if (member.character == own->character) {
+            putMember(member);
+        }
+        return;
+    }
+    if (putMember(member)) {
+        checkOwnPick();
+        if (listener_ != nullptr) {
+            listener_->onCardsChanged();
+        }
+    }
+}
+
 void TeamRoomState::onPickingClosed(int32_t duration, int64_t now) {
     countMessage();
     phase_ = kClosed;
@@ -238,6 +263,9 @@ void TeamRoomState::onIncomingRequestWithdrawn(int64_t id) {
     countMessage();
     removeAll(incomingSwapRequests_, id);
     requestListsChanged();
+    if (listener_ != nullptr) {
+        listener_->onSwapRequestWithdrawn(id);
+    }
 }
 
 void TeamRoomState::onSuggestion(int64_t from, int64_t to, int32_t characterId) {
@@ -251,9 +279,46 @@ void TeamRoomState::onSuggestion(int64_t from, int64_t to, int32_t characterId) 
     }
 }
 
+void TeamRoomState::onOwnChangeResult(int32_t result, const GameData* expectedCharacter, const GameData* character,
+                                      bool closesRequest) {
+    countMessage();
+    if (closesRequest && phase_ == kTurns) {
+        pickPending_ = false;
+    }
+    TeamRoomMember* own = findMutable(ownId_);
+    if (own == nullptr || own->character != expectedCharacter) {
+        return;
+    }
+    own->character = character;
+    own->locked = false;
+    if (listener_ != nullptr) {
+        listener_->onCardsChanged();
+    }
+    notice(kOwnChangeResult, result);
+}
+
+void TeamRoomState::onPickCleared(const LongId& id) {
+    countMessage();
+    if (!hasRoom_) {
+        return;
+    }
+    bool changed = false;
+    for (TeamRoomMember& member : members_) {
+        if (member.playerId == id) {
+            member.character = nullptr;
+            member.locked = false;
+            changed = true;
+        }
+    }
+    if (changed && listener_ != nullptr) {
+        listener_->onCardsChanged();
+    }
+}
+
 void TeamRoomState::onRoomClosed() {
     countMessage();
     hasRoom_ = false;
+    info_ = {};
     members_.clear();
     phase_ = kNoRoom;
     turnSide_ = turnSeat_ = markedSide_ = markedSeat_ = -1;
@@ -297,8 +362,12 @@ void TeamRoomState::checkOwnPick() {
         }
     }
     if (clear) {
-        own->character = nullptr;
+        own->clearChoice();
     }
+}
+
+bool TeamRoomState::canUse(const GameData* character) const {
+    return character != nullptr && (logic_ == nullptr || logic_->isRowReleased(character));
 }
 
 bool TeamRoomState::sendPick(const GameData* character, int pickKind) {
@@ -308,6 +377,10 @@ bool TeamRoomState::sendPick(const GameData* character, int pickKind) {
     }
     if (pickPending_) {
         notice(kWaitForPick, 0);
+        return false;
+    }
+    if (!canUse(character)) {
+        notice(kNotReleased, 0);
         return false;
     }
     if (sender_ != nullptr) {
@@ -378,6 +451,215 @@ void TeamRoomState::setSuggestionTarget(int64_t id) {
     }
 }
 
+void TeamRoomState::takeCharacter(const GameData* character, bool locked) {
+    TeamRoomMember* own = findMutable(ownId_);
+    if (own == nullptr) {
+        return;
+    }
+    if (own->character != character) {
+        if (logic_ != nullptr) {
+            logic_->fillMemberLoadout(*own, character);
+        } else {
+            own->clearChoice();
+            own->character = character;
+        }
+    }
+    own->locked = locked;
+    if (listener_ != nullptr) {
+        listener_->onCardsChanged();
+    }
+}
+
+void TeamRoomState::selectCharacter(const GameData* character) {
+    const TeamRoomMember* own = ownMember();
+    if ((phase_ != kFreePicking && phase_ != kTurns) || own == nullptr) {
+        return;
+    }
+    if (own->locked) {
+        notice(kLockedIn, 0);
+        return;
+    }
+    if (sender_ != nullptr) {
+        sender_->sendSelection(info_.kind, character, true);
+    }
+    takeCharacter(character, false);
+}
+
+bool TeamRoomState::confirmPick(const GameData* character) {
+    const TeamRoomMember* own = ownMember();
+    if (own == nullptr) {
+        return false;
+    }
+    if (phase_ != kTurns) {
+        notice(kNotYourTurn, 0);
+        return false;
+    }
+    if (pickPending_ || own->locked) {
+        notice(kLockedIn, 0);
+        return false;
+    }
+    if (!isOwnTurn()) {
+        notice(kNotYourTurn, 0);
+        return false;
+    }
+    if (sender_ != nullptr) {
+        sender_->sendSelection(info_.kind, character, false);
+    }
+    pickPending_ = true;
+    takeCharacter(character, true);
+    return true;
+}
+
+bool TeamRoomState::canPickCharacter(const GameData* character) {
+    if (!canUse(character)) {
+        notice(kNotReleased, 0);
+        return false;
+    }
+    if (isLockedOnSide(character, -1)) {
+        notice(kLockedByOther, 0);
+        return false;
+    }
+    if (isLockedPick(character)) {
+        notice(kCharacterTaken, 0);
+        return false;
+    }
+    // The player holds a character through its base entry.
+    const PlayerState* player = logic_ != nullptr ? logic_->getPlayerState() : nullptr;
+    if (player != nullptr && !player->hasItem(findBaseTable23Row(character))) {
+        notice(kNotOwned, 0);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+int32_t itemParam(const GameData* item) {
+    const auto* entry = dynamic_cast<const Table23Data*>(item);
+    return entry != nullptr ? entry->getParam() : -1;
+}
+
+} // namespace
+
+void TeamRoomState::sendLoadout(const GameData* item) {
+    const TeamRoomMember* own = ownMember();
+    if (own == nullptr || sender_ == nullptr) {
+        return;
+    }
+    const int32_t param = itemParam(item);
+    sender_->sendLoadout({own->character, param == 4 ? item : own->variantA, param == 5 ? item : own->variantB,
+                          own->selections[0], own->selections[1]});
+}
+
+void TeamRoomState::sendLoadoutSlots(bool useMember, int32_t value, const GameData* row) {
+    const TeamRoomMember* own = ownMember();
+    if (own == nullptr || sender_ == nullptr) {
+        return;
+    }
+    sender_->sendLoadout({own->character, own->variantA, own->variantB,
+                          useMember ? own->selections[0] : TeamRoomSelection{row, value}, own->selections[1]});
+}
+
+void TeamRoomState::purgeSuggestions() {
+    if (!hasRoom_) {
+        return;
+    }
+    std::erase_if(suggestions_, [&](const Suggestion& s) { return isLockedByAnyone(s.characterId); });
+    std::erase_if(suggestions_, [&](const Suggestion& s) {
+        const TeamRoomMember* target = findMemberByPackedId(s.to);
+        return target != nullptr && target->locked && target->character != nullptr;
+    });
+}
+
+const TeamRoomMember* TeamRoomState::markedMember() const {
+    for (const TeamRoomMember& member : members_) {
+        if (member.side == markedSide_ && member.seat == markedSeat_) {
+            return &member;
+        }
+    }
+    return nullptr;
+}
+
+int32_t TeamRoomState::ownSeat() const {
+    if (!hasRoom_) {
+        return 0;
+    }
+    const TeamRoomMember* own = ownMember();
+    return own != nullptr ? own->seat : -1;
+}
+
+bool TeamRoomState::isOwnLeader() const {
+    const TeamRoomMember* own = ownMember();
+    return own != nullptr && own->seat == 0;
+}
+
+const GameData* TeamRoomState::ownTentativePick() const {
+    const TeamRoomMember* own = ownMember();
+    return own != nullptr ? getTentativePick(own->side, own->seat) : nullptr;
+}
+
+bool TeamRoomState::isLockedPick(const GameData* character) const {
+    if (character == nullptr) {
+        return false;
+    }
+    for (const auto& side : lockedPicks_) {
+        if (std::find(side.begin(), side.end(), character) != side.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TeamRoomState::isOwnChoice(const GameData* character) const {
+    const TeamRoomMember* own = ownMember();
+    return own != nullptr && character != nullptr && own->character == character && !own->locked;
+}
+
+bool TeamRoomState::isOwnLockedChoice(const GameData* character) const {
+    const TeamRoomMember* own = ownMember();
+    return own != nullptr && character != nullptr && own->character == character && own->locked;
+}
+
+bool TeamRoomState::hasOutgoingRequest(int64_t id) const {
+    return std::find(outgoingSwapRequests_.begin(), outgoingSwapRequests_.end(), id) != outgoingSwapRequests_.end();
+}
+
+bool TeamRoomState::hasIncomingRequest(int64_t id) const {
+    return std::find(incomingSwapRequests_.begin(), incomingSwapRequests_.end(), id) != incomingSwapRequests_.end();
+}
+
+int64_t TeamRoomState::suggesterOf(int32_t characterId) const {
+    for (const Suggestion& s : suggestions_) {
+        if (s.characterId == characterId) {
+            return s.from;
+        }
+    }
+    return 0;
+}
+
+int64_t TeamRoomState::findSuggestion(int64_t target, int32_t characterId) const {
+    for (const Suggestion& s : suggestions_) {
+        if (s.to == target && s.characterId == characterId) {
+            return s.from;
+        }
+    }
+    return 0;
+}
+
+std::vector<TeamRoomState::Suggestion> TeamRoomState::suggestionsFor(int64_t target) const {
+    std::vector<Suggestion> out;
+    for (const Suggestion& s : suggestions_) {
+        if (s.to == target) {
+            out.push_back(s);
+        }
+    }
+    return out;
+}
+
+const TeamRoomMember* TeamRoomState::suggestionTargetMember() const {
+    return suggestionTarget_ != 0 ? findMemberByPackedId(suggestionTarget_) : nullptr;
+}
+
 bool TeamRoomState::isHoveredByTeammate(const GameData* character) const {
     const int32_t side = ownSide();
     for (const TeamRoomMember& member : members_) {
@@ -441,6 +723,96 @@ int32_t TeamRoomState::remainingSeconds() const {
     }
     const int64_t whole = static_cast<int64_t>(elapsed_);
     return static_cast<int32_t>(std::max<int64_t>(0, duration_ - whole));
+}
+
+namespace {
+
+std::unique_ptr<TeamRoomState>& teamRoomSlot() {
+    static std::unique_ptr<TeamRoomState> room;
+    return room;
+}
+
+} // namespace
+
+TeamRoomState& getTeamRoom() {
+    auto& room = teamRoomSlot();
+    if (room == nullptr) {
+        room = std::make_unique<TeamRoomState>();
+    }
+    return *room;
+}
+
+void destroyTeamRoom() { teamRoomSlot().reset(); }
+
+bool hasTeamRoom() { return teamRoomSlot() != nullptr; }
+
+String stripBlockedCodePointSequence(const String& text) {
+    // U+202A..U+202E in UTF-8: E2 80 AA .. E2 80 AE.
+    static constexpr char kBlocked[] = "\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAE";
+    const std::string_view blocked(kBlocked, sizeof(kBlocked) - 1);
+    const std::string_view in(text.c_str(), static_cast<size_t>(text.length()));
+    if (in.find(blocked) == std::string_view::npos) {
+        return text;
+    }
+    std::string out;
+    out.reserve(in.size());
+    size_t at = 0;
+    for (size_t hit = in.find(blocked); hit != std::string_view::npos; hit = in.find(blocked, at)) {
+        out.append(in.substr(at, hit - at));
+        at = hit + blocked.size();
+    }
+    out.append(in.substr(at));
+    return String(out.c_str(), static_cast<int>(out.size()));
+}
+
+String memberDisplayName(const TeamRoomMember& member) {
+    const String name = stripBlockedCodePointSequence(member.name);
+    if (!name.isEmpty()) {
+        return name;
+    }
+    return member.seat >= 0 && member.seat <= 2 ? String::format("Player %d", member.seat + 1) : String("Player");
+}
+
+String teamRoomNoticeText(int notice, int code, int32_t roomKind) {
+    const bool ownWording = roomKind == 16 || roomKind == 17;
+    switch (notice) {
+    case TeamRoomState::kPickRefused:
+        switch (code) {
+        case 1: return String::format("The ban could not be placed (%d).", code);
+        case 2: return String::format("The ban came too late (%d).", code);
+        case 4: return String::format(ownWording ? "This character is not open in this mode yet (%d)."
+                                                 : "This character is not released yet (%d).", code);
+        case 5: return String::format("The ban was not accepted (%d).", code);
+        case 6: return String::format("The ban is no longer possible (%d).", code);
+        case 7: return String("This character is banned.");
+        case 8: return String("The request was refused.");
+        default: return String::format("The ban failed (%d).", code);
+        }
+    case TeamRoomState::kOwnChangeResult:
+        switch (code) {
+        case 1: return String("The request failed.");
+        case 2: return String("It is not your turn.");
+        case 3: return String("Another player has already taken this character.");
+        case 4: return String("This character is banned.");
+        case 5: return String("The pick was not accepted.");
+        case 6: return String(ownWording ? "This character is not open in this mode yet." : "This character is not released yet.");
+        case 7: return String::format("The pick could not be made (%d).", code);
+        case 8: return String::format("The pick came too late (%d).", code);
+        case 9: return String("The request was refused.");
+        default: return String::format("The pick failed (%d).", code);
+        }
+    case TeamRoomState::kNotPickingNow: return String("Bans are not open now.");
+    case TeamRoomState::kWaitForPick: return String("Wait for the answer to your last request.");
+    case TeamRoomState::kCharacterTaken: return String("This character is banned.");
+    case TeamRoomState::kLockedByOther: return String("Another player has already taken this character.");
+    case TeamRoomState::kSwapRefused: return String("The request failed.");
+    case TeamRoomState::kNotReleased:
+        return String(ownWording ? "This character is not open in this mode yet." : "This character is not released yet.");
+    case TeamRoomState::kNotOwned: return String("You do not have this character.");
+    case TeamRoomState::kLockedIn: return String("Your pick is already locked in.");
+    case TeamRoomState::kNotYourTurn: return String("It is not your turn.");
+    default: return String();
+    }
 }
 
 } // namespace ql

@@ -3,24 +3,77 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/LongId.h"
+#include "core/String.h"
 
 namespace ql {
 
 class GameData;
+class HomeLogic;
+
+// One of a member's two equipment selections: the chosen row and its value (1 when the character's
+// selection group offers the row).
+struct TeamRoomSelection {
+    const GameData* row = nullptr;
+    int32_t value = 0;
+    bool operator==(const TeamRoomSelection&) const = default;
+};
 
 // One seat of the team room: the member's id, side (0 or 1) and seat (0 to 2), the character picked
-// (a row of table 16, none when nothing is selected), whether it is locked, and the ids of the characters
-// that may be suggested to the member.
+// (a row of table 16, none when nothing is selected) with its level, its two equipped items (the
+// player's table-23 rows of params 4 and 5) and its two selections, whether it is locked, and the ids of
+// the characters that may be suggested to the member. A member is a plain value: copying one gives a
+// record that shares nothing with its source.
 struct TeamRoomMember {
     LongId playerId;
+    bool hasProfile = false;
+    String name; // the profile's display name (as sent; the screens strip it before showing it)
+    int32_t modeValue = 0;
     int32_t side = 0;
     int32_t seat = 0;
     const GameData* character = nullptr;
+    int32_t level = 0;
+    const GameData* extraRow = nullptr; // carried unchanged
+    const GameData* variantA = nullptr; // equipped item of param 4
+    const GameData* variantB = nullptr; // equipped item of param 5
+    std::array<TeamRoomSelection, 2> selections{};
     bool locked = false;
     std::vector<int32_t> suggestible;
+
+    // Replaces the profile (an empty name still counts as a profile).
+    void setProfile(const String& profileName) {
+        hasProfile = true;
+        name = profileName;
+    }
+    // No character, no items, both selections empty.
+    void clearChoice() {
+        character = nullptr;
+        variantA = variantB = nullptr;
+        selections = {};
+    }
+};
+
+// The room record of message 22150 besides its members: the server's key (both 0 for a room built on the
+// device), the arena row the room popup shows, the room kind (sent back with every selection; kinds 16 and
+// 17 word some texts differently) and a further value carried unchanged.
+struct TeamRoomInfo {
+    int64_t keyFirst = 0;
+    int64_t keySecond = 0;
+    const GameData* mapRow = nullptr;
+    int32_t kind = 0;
+    int32_t value = 0;
+};
+
+// What the player's character and equipment message carries (the loadout sent before the battle).
+struct TeamRoomLoadout {
+    const GameData* character = nullptr;
+    const GameData* itemRow4 = nullptr;
+    const GameData* itemRow5 = nullptr;
+    TeamRoomSelection gear0;
+    TeamRoomSelection gear1;
 };
 
 // What the network layer sends for the room (pick, swap requests and answers, suggestions). The state
@@ -33,6 +86,9 @@ public:
     virtual void sendSwapWithdrawal(int64_t playerId) = 0;
     virtual void sendSwapAnswer(bool accept, int64_t playerId) = 0;
     virtual void sendSuggestion(int64_t playerId, int32_t characterId) = 0;
+    // The selection message: the room kind, the character, tentative (a preview) or final.
+    virtual void sendSelection(int32_t /*roomKind*/, const GameData* /*character*/, bool /*tentative*/) {}
+    virtual void sendLoadout(const TeamRoomLoadout& /*loadout*/) {}
 };
 
 // Notices the screens show (floating texts by code) and list changes they refresh on.
@@ -53,6 +109,8 @@ public:
     virtual void onDraftChanged(int32_t /*messageCount*/) {}
     virtual void onSuggestionReceived(int64_t /*fromPlayerId*/, int32_t /*characterId*/) {}
     virtual void onRoomClosed() {}
+    // A teammate withdrew the swap request he had sent to the player.
+    virtual void onSwapRequestWithdrawn(int64_t /*playerId*/) {}
 };
 
 // The client's record of the team room before a team battle: two sides of three seats, the picking phase
@@ -65,10 +123,21 @@ public:
 class TeamRoomState {
 public:
     enum Phase : int { kNoRoom = 0, kFreePicking = 1, kTurns = 2, kClosed = 3 };
+    // The refusals and results the screens show as floating texts (teamRoomNoticeText words them):
+    // kPickRefused carries the pick answer's code, kOwnChangeResult the code of the server's answer to the
+    // player's selection; the others carry 0.
     enum Notice : int { kPickRefused = 1, kNotPickingNow = 2, kWaitForPick = 3, kCharacterTaken = 4,
-                        kLockedByOther = 5, kSwapRefused = 6 };
+                        kLockedByOther = 5, kSwapRefused = 6, kOwnChangeResult = 7, kNotReleased = 8,
+                        kNotOwned = 9, kLockedIn = 10, kNotYourTurn = 11 };
     static constexpr int kSides = 2;
     static constexpr int kSeats = 3;
+
+    struct Suggestion {
+        int64_t from;
+        int64_t to;
+        int32_t characterId;
+        bool operator==(const Suggestion&) const = default;
+    };
 
     TeamRoomState() = default;
 
@@ -81,11 +150,21 @@ public:
     void setOwnId(const LongId& id) { ownId_ = id; }
     void setSender(TeamRoomSender* sender) { sender_ = sender; }
     void setListener(TeamRoomListener* listener) { listener_ = listener; }
+    // The home logic that says which characters the player may use and owns, and fills a member's
+    // equipment for a character; without one every character counts as usable and owned and a selection
+    // changes only the character.
+    void setHomeLogic(const HomeLogic* logic) { logic_ = logic; }
 
     // ---- the room and its members ----
     // A new room's members (replacing the room); the picking fields stay.
-    void setRoom(std::vector<TeamRoomMember> members);
+    void setRoom(std::vector<TeamRoomMember> members, const TeamRoomInfo& info = {});
+    // The room message: counted like every notification, then setRoom.
+    void onRoom(std::vector<TeamRoomMember> members, const TeamRoomInfo& info) {
+        countMessage();
+        setRoom(std::move(members), info);
+    }
     bool hasRoom() const { return hasRoom_; }
+    const TeamRoomInfo& getRoomInfo() const { return info_; }
     // Puts the record in place of the member with the same side and seat; a record of an invalid seat is
     // dropped (false).
     bool putMember(const TeamRoomMember& member);
@@ -105,6 +184,12 @@ public:
     void onLockedPicks(const std::vector<std::pair<LongId, const GameData*>>& picks);
     void onTurn(const TeamRoomMember& member, int32_t markedSide, int32_t markedSeat, int32_t duration, int64_t now);
     void onMemberChanged(const TeamRoomMember& member);
+    // A member's unconfirmed choice changed. A record for the player's own seat is taken only when it
+    // has the character the player holds (the player's newer preview stands otherwise); a record of
+    // another seat replaces that member and the own choice is checked against it.
+    void onMemberChoiceChanged(const TeamRoomMember& member);
+    // A room notification whose content was unusable (a record missing): only counted.
+    void onUnusableMessage() { countMessage(); }
     void onPickingClosed(int32_t duration, int64_t now);
     void onMarks(const std::vector<LongId>& marked);
     void onOwnRequestEnded(int64_t id, bool refused);
@@ -114,6 +199,12 @@ public:
     // The server closed the room: members, picks, requests and suggestions are dropped and the phase
     // returns to kNoRoom; the listener hears onRoomClosed.
     void onRoomClosed();
+    // The server's answer to the player's own selection: when the own member still has expectedCharacter,
+    // it takes character (often none) unlocked; the result code is then told (kOwnChangeResult).
+    void onOwnChangeResult(int32_t result, const GameData* expectedCharacter, const GameData* character,
+                           bool closesRequest);
+    // The member's character was taken away: every member with the id keeps no character, unlocked.
+    void onPickCleared(const LongId& id);
 
     // ---- the player's operations ----
     // Sends a pick (pickKind 0 locks, 1 is tentative); false (with a notice) outside free picking or while
@@ -123,6 +214,25 @@ public:
     void answerSwapRequest(bool accept, int64_t id);
     void withdrawSwapRequest(int64_t id);
     void suggestCharacter(int64_t id, const GameData* character);
+    // Previews a character for the player's own member (a tentative selection): only in phases 1 and 2
+    // with an own member; refused (kLockedIn) once the member is locked. The own member takes the character
+    // with its equipment, unlocked.
+    void selectCharacter(const GameData* character);
+    // The final selection on the player's turn: the own member takes the character locked and a request
+    // waits for its answer. False (with kLockedIn or kNotYourTurn) otherwise, silently without an own member.
+    bool confirmPick(const GameData* character);
+    // Whether the player may choose the character now; the first failing check is told: not released,
+    // locked by anyone, banned (a locked pick of either side), not owned.
+    bool canPickCharacter(const GameData* character);
+    // The loadout of the own member, with the given item in place of the member's item of its param (4
+    // or 5). Nothing without an own member.
+    void sendLoadout(const GameData* item);
+    // The loadout of the own member; its first selection becomes (value, row) unless useMember.
+    void sendLoadoutSlots(bool useMember, int32_t value, const GameData* row);
+    // Drops the suggestions of characters a locked member has, then those addressed to a locked member
+    // with a character.
+    void purgeSuggestions();
+    void clearSuggestions() { suggestions_.clear(); }
     // The teammate for whom the player chooses a suggestion (0: none); the listener hears it.
     void setSuggestionTarget(int64_t id);
     int64_t getSuggestionTarget() const { return suggestionTarget_; }
@@ -150,20 +260,45 @@ public:
     // The member at the turn seat; null when none.
     const TeamRoomMember* turnMember() const;
     bool canPick() const { return phase_ == kFreePicking || isOwnTurn(); }
+    // The seat announced with the phase (-1, -1 when none) and its member.
+    int32_t getMarkedSide() const { return markedSide_; }
+    int32_t getMarkedSeat() const { return markedSeat_; }
+    const TeamRoomMember* markedMember() const;
+    // The own member's seat: -1 with a room but no own member, 0 without a room.
+    int32_t ownSeat() const;
+    // The own member leads its side (seat 0); before the turns (phases 0 and 1) too.
+    bool isOwnLeader() const;
+    bool isOwnLeaderBeforeTurns() const { return phase_ <= kFreePicking && isOwnLeader(); }
+    // The own seat's tentative pick; null without a room or own member.
+    const GameData* ownTentativePick() const;
+    // A locked pick of either side (the first stage's bans).
+    bool isLockedPick(const GameData* character) const;
+    bool isLockedByOpponent(const GameData* character) const { return isLockedOnSide(character, 1 - ownSide()); }
+    bool isLockedByTeammate(const GameData* character) const { return isLockedOnSide(character, ownSide()); }
+    // The own member has the character, unlocked (isOwnChoice) or locked (isOwnLockedChoice).
+    bool isOwnChoice(const GameData* character) const;
+    bool isOwnLockedChoice(const GameData* character) const;
+    bool hasOutgoingRequest(int64_t id) const;
+    bool hasIncomingRequest(int64_t id) const;
+    // The sender of the first suggestion of the character (to anyone, or to the target); 0 when none.
+    int64_t suggesterOf(int32_t characterId) const;
+    int64_t findSuggestion(int64_t target, int32_t characterId) const;
+    // Every suggestion addressed to the target, oldest first.
+    std::vector<Suggestion> suggestionsFor(int64_t target) const;
+    // The member chosen as suggestion target; null when none or not in the room.
+    const TeamRoomMember* suggestionTargetMember() const;
     // Duration minus whole elapsed seconds, at least 0; -1 without a duration.
     int32_t remainingSeconds() const;
     const std::vector<int64_t>& getOutgoingRequests() const { return outgoingSwapRequests_; }
     const std::vector<int64_t>& getIncomingRequests() const { return incomingSwapRequests_; }
-    struct Suggestion {
-        int64_t from;
-        int64_t to;
-        int32_t characterId;
-    };
     const std::vector<Suggestion>& getSuggestions() const { return suggestions_; }
 
 private:
     TeamRoomMember* findMutable(const LongId& id);
     void checkOwnPick();
+    bool canUse(const GameData* character) const;
+    // The own member with the character (and its equipment when it changes), unlocked or locked.
+    void takeCharacter(const GameData* character, bool locked);
     void notice(int kind, int code);
     void requestListsChanged();
     void countMessage();
@@ -172,7 +307,9 @@ private:
     LongId ownId_;
     TeamRoomSender* sender_ = nullptr;
     TeamRoomListener* listener_ = nullptr;
+    const HomeLogic* logic_ = nullptr;
     bool hasRoom_ = false;
+    TeamRoomInfo info_;
     std::vector<TeamRoomMember> members_;
     int phase_ = kNoRoom;
     int32_t turnSide_ = -1, turnSeat_ = -1;
@@ -191,5 +328,21 @@ private:
     int64_t suggestionTarget_ = 0;
     int32_t messageCount_ = 0;
 };
+
+// The process's team room, made on first use; destroyTeamRoom drops it (the next use starts afresh).
+TeamRoomState& getTeamRoom();
+void destroyTeamRoom();
+bool hasTeamRoom();
+
+// The text without the five bidirectional embedding and override controls (U+202A to U+202E) written one
+// after the other: a name may not turn the texts it is shown in around.
+String stripBlockedCodePointSequence(const String& text);
+// A member's name as the screens show it: the profile name stripped as above, or "Player N" (N the seat
+// plus 1) when it is empty.
+String memberDisplayName(const TeamRoomMember& member);
+
+// The floating text of a notice (English; kinds 16 and 17 of the room word the not-released text for
+// their own mode).
+String teamRoomNoticeText(int notice, int code, int32_t roomKind);
 
 } // namespace ql

@@ -2,6 +2,16 @@
 
 #include <vector>
 
+#include "HomeDataFixture.h"
+#include "TestSupport.h"
+#include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table23Data.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
 #include "home/TeamRoomState.h"
 
 namespace ql {
@@ -35,6 +45,20 @@ struct Recorder final : TeamRoomSender, TeamRoomListener {
     void onDraftChanged(int32_t count) override { draftRefreshes.push_back(count); }
     void onSuggestionReceived(int64_t from, int32_t id) override { popups.push_back(static_cast<int>(1000 * from + id)); }
     void onRoomClosed() override { popups.push_back(2); }
+    void sendSelection(int32_t kind, const GameData* pick, bool tentative) override {
+        selections.push_back({kind, pick, tentative});
+    }
+    void sendLoadout(const TeamRoomLoadout& loadout) override { loadouts.push_back(loadout); }
+    void onSwapRequestWithdrawn(int64_t id) override { withdrawn.push_back(id); }
+    struct Selection {
+        int32_t kind;
+        const GameData* pick;
+        bool tentative;
+        bool operator==(const Selection&) const = default;
+    };
+    std::vector<Selection> selections;
+    std::vector<TeamRoomLoadout> loadouts;
+    std::vector<int64_t> withdrawn;
     std::vector<int> popups;
     std::vector<int32_t> draftRefreshes;
     std::vector<int> sent;
@@ -165,6 +189,302 @@ TEST_F(TeamRoomStateTest, RoomPopupsAreToldWhatToShow) {
     EXPECT_EQ(state.ownMember(), nullptr);
     state.setRoom({member(1, 0, 0)});
     EXPECT_EQ(recorder.popups.back(), 1) << "a room after the close arrives anew";
+}
+
+TEST_F(TeamRoomStateTest, SelectingAndConfirmingTheOwnCharacter) {
+    // (phase, the own member locked, the player's turn, a pick waiting) -> what a selection and a
+    // confirmation do.
+    struct Case {
+        const char* name;
+        int phase; // 0 none, 1 free picking, 2 turns (own turn when ownTurn), 3 closed
+        bool locked;
+        bool ownTurn;
+        bool pending;
+        bool selects;        // a tentative selection is sent and the member takes the character
+        int selectNotice;    // notice of the selection (0 none)
+        bool confirms;       // the final selection is sent
+        int confirmNotice;
+    };
+    constexpr int kLockedIn = TeamRoomState::kLockedIn * 100;
+    constexpr int kNotYourTurn = TeamRoomState::kNotYourTurn * 100;
+    const Case cases[] = {
+        {"no phase", 0, false, false, false, false, 0, false, kNotYourTurn},
+        {"free picking", 1, false, false, false, true, 0, false, kNotYourTurn},
+        {"own turn", 2, false, true, false, true, 0, true, 0},
+        {"teammate's turn", 2, false, false, false, true, 0, false, kNotYourTurn},
+        {"own turn, locked", 2, true, true, false, false, kLockedIn, false, kLockedIn},
+        {"own turn, answer awaited", 2, false, true, true, true, 0, false, kLockedIn},
+        {"closed", 3, false, false, false, false, 0, false, kNotYourTurn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TeamRoomState room;
+        Recorder out;
+        room.setOwnId(LongId(0, 1));
+        room.setSender(&out);
+        room.setListener(&out);
+        room.setRoom({member(1, 0, 0, character(1), c.locked), member(2, 0, 1)}, TeamRoomInfo{0, 0, nullptr, 16, 0});
+        if (c.phase == 1) {
+            room.onFreePicking(-1, -1, 10, 0);
+        } else if (c.phase == 2) {
+            room.onTurn(member(c.ownTurn ? 1 : 2, 0, c.ownTurn ? 0 : 1, character(1), c.locked), 0, 1, 10, 0);
+            if (c.pending) {
+                ASSERT_TRUE(room.confirmPick(character(1)));
+                out.selections.clear();
+                room.onMemberChanged(member(1, 0, 0, character(1), false)); // the lock not yet confirmed
+            }
+        } else if (c.phase == 3) {
+            room.onPickingClosed(10, 0);
+        }
+        out.notices.clear();
+        room.selectCharacter(character(2));
+        EXPECT_EQ(out.notices, c.selectNotice != 0 ? std::vector<int>{c.selectNotice} : std::vector<int>{});
+        EXPECT_EQ(room.ownMember()->character, c.selects ? character(2) : character(1));
+        EXPECT_EQ(out.selections, (c.selects ? std::vector<Recorder::Selection>{{16, character(2), true}}
+                                             : std::vector<Recorder::Selection>{}));
+        EXPECT_EQ(room.isOwnChoice(character(2)), c.selects);
+
+        out.notices.clear();
+        out.selections.clear();
+        EXPECT_EQ(room.confirmPick(character(3)), c.confirms);
+        EXPECT_EQ(out.notices, c.confirmNotice != 0 ? std::vector<int>{c.confirmNotice} : std::vector<int>{});
+        EXPECT_EQ(out.selections, (c.confirms ? std::vector<Recorder::Selection>{{16, character(3), false}}
+                                              : std::vector<Recorder::Selection>{}));
+        EXPECT_EQ(room.isOwnLockedChoice(character(3)), c.confirms);
+        EXPECT_EQ(room.isPickPending(), c.confirms || c.pending);
+    }
+}
+
+TEST_F(TeamRoomStateTest, TheServersAnswersToTheOwnChoice) {
+    state.onTurn(member(1, 0, 0), -1, -1, 10, 0);
+    ASSERT_TRUE(state.confirmPick(character(2)));
+    recorder.notices.clear();
+
+    state.onOwnChangeResult(3, character(5), nullptr, true);
+    EXPECT_EQ(state.ownMember()->character, character(2)) << "an answer about another character is stale";
+    EXPECT_TRUE(recorder.notices.empty());
+    EXPECT_FALSE(state.isPickPending()) << "the request is answered all the same";
+
+    state.onOwnChangeResult(3, character(2), nullptr, false);
+    EXPECT_EQ(state.ownMember()->character, nullptr);
+    EXPECT_FALSE(state.ownMember()->locked);
+    EXPECT_EQ(recorder.notices, std::vector<int>{TeamRoomState::kOwnChangeResult * 100 + 3});
+
+    state.onMemberChanged(member(4, 1, 0, character(6), true));
+    state.onMemberChanged(member(5, 1, 1, character(6), false));
+    state.onPickCleared(LongId(0, 4));
+    EXPECT_EQ(state.findMember(LongId(0, 4))->character, nullptr);
+    EXPECT_FALSE(state.findMember(LongId(0, 4))->locked);
+    EXPECT_EQ(state.findMember(LongId(0, 5))->character, character(6)) << "only the named member";
+
+    // Unconfirmed choices: the own seat keeps the player's newer preview; another seat is taken and a
+    // locked copy of the player's character there clears the player's choice.
+    state.onMemberChanged(member(1, 0, 0, character(2)));
+    state.onMemberChoiceChanged(member(1, 0, 0, character(7)));
+    EXPECT_EQ(state.ownMember()->character, character(2));
+    TeamRoomMember sameCharacter = member(1, 0, 0, character(2));
+    sameCharacter.level = 9;
+    state.onMemberChoiceChanged(sameCharacter);
+    EXPECT_EQ(state.ownMember()->level, 9);
+    state.onMemberChoiceChanged(member(2, 0, 1, character(2), true));
+    EXPECT_EQ(state.findMember(LongId(0, 2))->character, character(2));
+    EXPECT_EQ(state.ownMember()->character, nullptr);
+
+    state.onIncomingRequest(4);
+    state.onIncomingRequestWithdrawn(4);
+    EXPECT_EQ(recorder.withdrawn, std::vector<int64_t>{4});
+    EXPECT_FALSE(state.hasIncomingRequest(4));
+}
+
+TEST_F(TeamRoomStateTest, WhetherACharacterMayBeChosen) {
+    state.onMemberChanged(member(5, 1, 1, character(3), true));
+    state.onLockedPicks({{LongId(0, 4), character(4)}});
+    struct Case {
+        int pick;
+        bool allowed;
+        int notice;
+    };
+    const Case cases[] = {
+        {1, true, 0},
+        {3, false, TeamRoomState::kLockedByOther * 100}, // locked in by an opponent
+        {4, false, TeamRoomState::kCharacterTaken * 100}, // banned
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pick);
+        recorder.notices.clear();
+        EXPECT_EQ(state.canPickCharacter(character(c.pick)), c.allowed);
+        EXPECT_EQ(recorder.notices, c.notice != 0 ? std::vector<int>{c.notice} : std::vector<int>{});
+    }
+    EXPECT_FALSE(state.canPickCharacter(nullptr));
+    EXPECT_TRUE(state.isLockedByOpponent(character(3)));
+    EXPECT_FALSE(state.isLockedByTeammate(character(3)));
+    EXPECT_TRUE(state.isLockedPick(character(4)));
+}
+
+TEST_F(TeamRoomStateTest, SeatsLeadersAndTheMarkedMember) {
+    TeamRoomState empty;
+    empty.setOwnId(LongId(0, 1));
+    EXPECT_EQ(empty.ownSeat(), 0) << "no room";
+    empty.setRoom({member(2, 0, 0)});
+    EXPECT_EQ(empty.ownSeat(), -1) << "a room without the player";
+    EXPECT_FALSE(empty.isOwnLeader());
+
+    EXPECT_TRUE(state.isOwnLeaderBeforeTurns());
+    state.onFreePicking(1, 2, 20, 0);
+    ASSERT_NE(state.markedMember(), nullptr);
+    EXPECT_EQ(state.markedMember()->playerId, LongId(0, 6));
+    EXPECT_TRUE(state.sendPick(character(2), 1));
+    EXPECT_EQ(state.ownTentativePick(), character(2));
+    state.onTurn(member(2, 0, 1), 0, 2, 20, 0);
+    EXPECT_FALSE(state.isOwnLeaderBeforeTurns()) << "the turns have begun";
+    EXPECT_TRUE(state.isOwnLeader());
+    state.onSeatsSwapped(member(1, 0, 1), member(2, 0, 0));
+    EXPECT_EQ(state.ownSeat(), 1);
+    EXPECT_FALSE(state.isOwnLeader());
+}
+
+TEST_F(TeamRoomStateTest, SuggestionQueriesAndTheirTidying) {
+    constexpr int64_t kOwn = 1;
+    state.onSuggestion(2, kOwn, 30);
+    state.onSuggestion(3, kOwn, 31);
+    state.onSuggestion(2, 3, 31);
+    EXPECT_EQ(state.suggesterOf(31), 3);
+    EXPECT_EQ(state.findSuggestion(3, 31), 2);
+    EXPECT_EQ(state.findSuggestion(3, 30), 0);
+    EXPECT_EQ(state.suggestionsFor(kOwn), (std::vector<TeamRoomState::Suggestion>{{2, kOwn, 30}, {3, kOwn, 31}}));
+
+    state.setSuggestionTarget(3);
+    ASSERT_NE(state.suggestionTargetMember(), nullptr);
+    EXPECT_EQ(state.suggestionTargetMember()->seat, 2);
+
+    // Member 3 locks a character: suggestions to him go; member 4 locks the GlobalId-31 character (the
+    // stand-in rows have none, so nothing is taken by id).
+    state.onMemberChanged(member(3, 0, 2, character(5), true));
+    state.purgeSuggestions();
+    EXPECT_EQ(state.getSuggestions(), (std::vector<TeamRoomState::Suggestion>{{2, kOwn, 30}, {3, kOwn, 31}}));
+    state.clearSuggestions();
+    EXPECT_TRUE(state.getSuggestions().empty());
+}
+
+TEST_F(TeamRoomStateTest, TheLoadoutCarriesTheOwnMembersEquipment) {
+    TeamRoomMember own = member(1, 0, 0, character(1));
+    own.variantA = character(5);
+    own.variantB = character(6);
+    own.selections = {TeamRoomSelection{character(7), 1}, TeamRoomSelection{character(2), 0}};
+    state.onMemberChanged(own);
+    state.sendLoadout(nullptr);
+    state.sendLoadoutSlots(false, 9, character(3));
+    state.sendLoadoutSlots(true, 9, character(3));
+    ASSERT_EQ(recorder.loadouts.size(), 3u);
+    for (const TeamRoomLoadout& sent : recorder.loadouts) {
+        EXPECT_EQ(sent.character, character(1));
+        EXPECT_EQ(sent.itemRow4, character(5));
+        EXPECT_EQ(sent.itemRow5, character(6));
+        EXPECT_EQ(sent.gear1, own.selections[1]);
+    }
+    EXPECT_EQ(recorder.loadouts[0].gear0, own.selections[0]);
+    EXPECT_EQ(recorder.loadouts[1].gear0, (TeamRoomSelection{character(3), 9}));
+    EXPECT_EQ(recorder.loadouts[2].gear0, own.selections[0]);
+}
+
+// With the home logic the own member takes the player's equipment for the character it selects, and a
+// character the player does not hold may not be chosen.
+TEST(TeamRoomWithHomeData, TheOwnMemberTakesThePlayersEquipment) {
+    ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir()));
+    const Table23Data* item = nullptr;
+    for (int i = 0; item == nullptr && i < 10'000; ++i) {
+        const Table23Data* entry = DataTables::getRowAs<Table23Data>(23, i);
+        if (entry == nullptr) {
+            break;
+        }
+        if (entry->getParam() == 4 && entry->getReferencedRow().get() != nullptr && !entry->isDisabled()) {
+            item = entry;
+        }
+    }
+    ASSERT_NE(item, nullptr) << "the sample data has an item of param 4";
+    const GameData* hero = item->getReferencedRow().get();
+    const GameData* choice = home_fixture::row(23, 2);
+
+    PlayerState player;
+    player.markItemOwned(item);
+    player.setLevel(hero, 7);
+    auto context = std::make_unique<HomeContext>();
+    context->setSettings(std::make_unique<HomeSettings>());
+    context->setModel(std::make_unique<HomeModel>());
+    auto group = std::make_unique<RowGroup>();
+    group->head = hero;
+    group->rows = {choice};
+    group->second = choice;
+    context->rowGroups.push_back(std::move(group));
+    HomeLogic logic;
+    logic.init(std::move(context), &player, 0);
+
+    TeamRoomState room;
+    room.setOwnId(LongId(0, 1));
+    room.setHomeLogic(&logic);
+    room.setRoom({member(1, 0, 0)});
+    room.onFreePicking(-1, -1, 10, 0);
+    room.selectCharacter(hero);
+    const TeamRoomMember* own = room.ownMember();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->character, hero);
+    EXPECT_EQ(own->variantA, item);
+    EXPECT_EQ(own->variantB, nullptr);
+    EXPECT_EQ(own->level, 7);
+    EXPECT_EQ(own->selections[0], (TeamRoomSelection{choice, 1}));
+    EXPECT_EQ(own->selections[1], TeamRoomSelection{});
+
+    Recorder out;
+    room.setListener(&out);
+    EXPECT_FALSE(room.canPickCharacter(hero)) << "the base entry is not held";
+    EXPECT_EQ(out.notices, std::vector<int>{TeamRoomState::kNotOwned * 100});
+    player.setListValue(0, findBaseTable23Row(hero), 1, 0);
+    EXPECT_TRUE(room.canPickCharacter(hero));
+}
+
+TEST(TeamRoomTexts, EveryNoticeHasAText) {
+    for (int notice = TeamRoomState::kPickRefused; notice <= TeamRoomState::kNotYourTurn; ++notice) {
+        for (int code : {0, 1, 4, 6, 42}) {
+            EXPECT_FALSE(teamRoomNoticeText(notice, code, 0).isEmpty()) << notice << "/" << code;
+        }
+    }
+    EXPECT_FALSE(teamRoomNoticeText(TeamRoomState::kNotReleased, 0, 16) == teamRoomNoticeText(TeamRoomState::kNotReleased, 0, 3))
+        << "kinds 16 and 17 have their own wording";
+    EXPECT_TRUE(teamRoomNoticeText(TeamRoomState::kPickRefused, 42, 0).contains("42"));
+}
+
+TEST(TeamRoomTexts, MemberNamesLoseTheBlockedSequence) {
+    const char* blocked = "\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAE";
+    struct Case {
+        std::string name;
+        int seat;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Mira", 0, "Mira"},
+        {"", 1, "Player 2"},
+        {"", 7, "Player"},
+        {std::string("A") + blocked + "B" + blocked, 0, "AB"},
+        {blocked, 2, "Player 3"},
+        {"\xE2\x80\xAE only one", 0, "\xE2\x80\xAE only one"}, // a single control is not the sequence
+    };
+    for (const Case& c : cases) {
+        TeamRoomMember m;
+        m.seat = c.seat;
+        m.setProfile(String(c.name.c_str()));
+        EXPECT_TRUE(memberDisplayName(m) == c.shown) << c.shown;
+    }
+}
+
+TEST(TeamRoomInstance, MadeOnFirstUseAndDroppedWhole) {
+    destroyTeamRoom();
+    EXPECT_FALSE(hasTeamRoom());
+    getTeamRoom().onFreePicking(-1, -1, 5, 0);
+    EXPECT_TRUE(hasTeamRoom());
+    EXPECT_EQ(getTeamRoom().getPhase(), TeamRoomState::kFreePicking);
+    destroyTeamRoom();
+    EXPECT_EQ(getTeamRoom().getPhase(), TeamRoomState::kNoRoom) << "the next use starts afresh";
+    destroyTeamRoom();
 }
 
 } // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+
+#include "home/TeamRoomState.h"
+
+// Between the team room state (home) and the game connection: the room's notifications, decoded by the
+// message catalogue, become the state's on... calls, and the state's requests become catalogue messages
+// sent through the message manager. Refusals and suggestions to the player float up as texts.
+// Main thread only.
+
+namespace ql {
+
+class CatalogueMessage;
+class FieldRecord;
+class Message;
+
+// The member a catalogue record of the room holds (side and seat were checked by the decoder).
+TeamRoomMember teamRoomMemberFromRecord(const FieldRecord& record);
+
+// Applies one message to the room: 1 when its type belongs to the team room, else 0 (the message is
+// left alone). nowMilliseconds stamps a phase's start. (The server notice that ends
+// the room, 22159, is the session's: it shows the notice and closes the room.)
+int handleTeamRoomMessage(TeamRoomState& room, const Message& message, int64_t nowMilliseconds);
+
+// The room's requests as messages through MessageManager::global().
+class TeamRoomMessageSender final : public TeamRoomSender {
+public:
+    void sendPick(const GameData* character, int pickKind) override;
+    void sendSwapRequest(int64_t playerId) override;
+    void sendSwapWithdrawal(int64_t playerId) override;
+    void sendSwapAnswer(bool accept, int64_t playerId) override;
+    void sendSuggestion(int64_t playerId, int32_t characterId) override;
+    void sendSelection(int32_t roomKind, const GameData* character, bool tentative) override;
+    void sendLoadout(const TeamRoomLoadout& loadout) override;
+    int sent() const { return sent_; }
+
+private:
+    int sent_ = 0;
+};
+
+// Shows the room's notices and the suggestions made to the player as floating texts.
+class TeamRoomTextListener final : public TeamRoomListener {
+public:
+    explicit TeamRoomTextListener(const TeamRoomState& room) : room_(room) {}
+    void onNotice(int notice, int code) override;
+    void onSuggestionReceived(int64_t fromPlayerId, int32_t characterId) override;
+
+private:
+    const TeamRoomState& room_;
+};
+
+// The milliseconds of the tick clock that the room's phase clock counts in.
+int64_t teamRoomNowMilliseconds();
+
+} // namespace ql

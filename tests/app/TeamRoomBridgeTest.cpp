@@ -1,0 +1,175 @@
+#include "app/TeamRoomBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "LogCapture.h"
+#include "TestSupport.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "home/PayloadRecords.h"
+#include "net/CatalogueMessage.h"
+#include "net/EmbeddedHomeRecord.h"
+
+namespace ql {
+namespace {
+
+// The room's notifications as the catalogue decodes them, applied to a room through the bridge.
+class TeamRoomBridgeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
+    }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+
+    void SetUp() override {
+        hero_ = DataTables::getRow(16, 0);
+        other_ = DataTables::getRow(16, 1);
+        ASSERT_NE(hero_, nullptr);
+        ASSERT_NE(other_, nullptr);
+        room_.setOwnId(LongId(7, 1));
+    }
+
+    // Applies a message whose fields the callback fills after it went through its wire form.
+    template <typename Fill>
+    int apply(int32_t type, Fill fill) {
+        auto message = makeCatalogueMessage(type);
+        EXPECT_NE(message, nullptr) << type;
+        fill(message->fields());
+        message->encode();
+        auto received = makeCatalogueMessage(type);
+        received->stream().writeBytesRaw(message->stream().getData(), message->stream().getLength());
+        received->stream().rewindForReading();
+        EXPECT_TRUE(received->decode()) << type;
+        int handled = 0;
+        EXPECT_EQ(test::errorsDuring([&] { handled = handleTeamRoomMessage(room_, *received, now_); }), 0) << type;
+        return handled;
+    }
+
+    static void fillMember(FieldRecord& m, int32_t low, int side, int seat, const GameData* pick, bool locked) {
+        m.setId("id", LongId(7, low));
+        m.setNumber("side", side);
+        m.setNumber("seat", seat);
+        m.setNumber("character", pick != nullptr ? pick->getGlobalId() : 0);
+        m.setNumber("locked", locked ? 1 : 0);
+        m.setNumber("level", 10 + low);
+    }
+
+    TeamRoomState room_;
+    const GameData* hero_ = nullptr;
+    const GameData* other_ = nullptr;
+    int64_t now_ = 5'000;
+};
+
+TEST_F(TeamRoomBridgeTest, TheRoomFollowsTheServersNotifications) {
+    ASSERT_EQ(apply(22150, [&](FieldRecord& f) {
+        FieldRecord& room = f.record("room");
+        room.setNumber("kind", 16);
+        room.record("key").setNumber("first", 99);
+        FieldRecord& own = room.append("members");
+        fillMember(own, 1, 0, 0, nullptr, false);
+        own.record("info");
+        namedRowRefs(own.at("info").records.front())->name = String("Mira");
+        fillMember(room.append("members"), 2, 0, 1, hero_, false);
+        fillMember(room.append("members"), 3, 1, 0, nullptr, false);
+    }), 1);
+    ASSERT_TRUE(room_.hasRoom());
+    EXPECT_EQ(room_.getRoomInfo().kind, 16);
+    EXPECT_EQ(room_.getRoomInfo().keyFirst, 99);
+    ASSERT_NE(room_.ownMember(), nullptr);
+    EXPECT_TRUE(room_.ownMember()->name == "Mira");
+    EXPECT_EQ(room_.findMember(LongId(7, 2))->character, hero_);
+    EXPECT_EQ(room_.findMember(LongId(7, 2))->level, 12);
+
+    apply(22151, [](FieldRecord& f) {
+        f.setNumber("duration", 30);
+        f.setNumber("markedSide", 1);
+        f.setNumber("markedSeat", 0);
+    });
+    EXPECT_EQ(room_.getPhase(), TeamRoomState::kFreePicking);
+    ASSERT_NE(room_.markedMember(), nullptr);
+    EXPECT_EQ(room_.markedMember()->playerId, LongId(7, 3));
+    room_.update(now_ + 10'500);
+    EXPECT_EQ(room_.remainingSeconds(), 20);
+
+    apply(22152, [&](FieldRecord& f) {
+        f.setId("player", LongId(7, 1));
+        f.setNumber("character", other_->getGlobalId());
+        f.setNumber("pickKind", 1);
+    });
+    EXPECT_EQ(room_.getTentativePick(0, 0), other_);
+
+    apply(22153, [&](FieldRecord& f) {
+        FieldRecord& pick = f.append("picks");
+        pick.setNumber("player", TeamRoomState::packId(LongId(7, 3)));
+        pick.setNumber("character", other_->getGlobalId());
+    });
+    EXPECT_EQ(room_.getLockedPick(1, 0), other_);
+    EXPECT_EQ(room_.getTentativePick(0, 0), nullptr);
+
+    apply(22154, [&](FieldRecord& f) {
+        fillMember(f.record("member"), 1, 0, 0, nullptr, false);
+        f.setNumber("duration", 15);
+    });
+    EXPECT_TRUE(room_.isOwnTurn());
+    EXPECT_EQ(room_.getTurnCounter(), 0);
+
+    apply(22164, [&](FieldRecord& f) {
+        FieldRecord& mark = f.append("marks");
+        mark.setNumber("player", TeamRoomState::packId(LongId(7, 3)));
+    });
+    EXPECT_TRUE(room_.isOpponentMarked(0));
+
+    apply(29381, [](FieldRecord& f) { f.setId("requester", LongId(7, 2)); });
+    EXPECT_TRUE(room_.hasIncomingRequest(TeamRoomState::packId(LongId(7, 2))));
+    apply(24915, [](FieldRecord& f) { f.setId("requester", LongId(7, 2)); });
+    EXPECT_TRUE(room_.getIncomingRequests().empty());
+
+    apply(28164, [&](FieldRecord& f) {
+        f.setId("from", LongId(7, 2));
+        f.setId("to", LongId(7, 1));
+        f.setNumber("characterId", hero_->getGlobalId());
+    });
+    EXPECT_EQ(room_.findSuggestion(TeamRoomState::packId(LongId(7, 1)), hero_->getGlobalId()),
+              TeamRoomState::packId(LongId(7, 2)));
+
+    apply(23157, [](FieldRecord& f) { f.setId("player", LongId(7, 2)); });
+    EXPECT_EQ(room_.findMember(LongId(7, 2))->character, nullptr);
+
+    apply(22158, [](FieldRecord& f) { f.setNumber("duration", 5); });
+    EXPECT_EQ(room_.getPhase(), TeamRoomState::kClosed);
+    EXPECT_FALSE(room_.isOwnTurn());
+    EXPECT_EQ(room_.getMessageCount(), 11);
+}
+
+TEST_F(TeamRoomBridgeTest, OtherMessagesAndRecordlessNoticesAreHandledSafely) {
+    // Not a room message: left alone, nothing counted.
+    auto other = makeCatalogueMessage(22159);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(handleTeamRoomMessage(room_, *other, now_), 0);
+    EXPECT_EQ(room_.getMessageCount(), 0);
+    // A turn or a swap without its member records: counted, nothing else changes.
+    EXPECT_EQ(apply(22154, [](FieldRecord&) {}), 1);
+    EXPECT_EQ(apply(21001, [](FieldRecord&) {}), 1);
+    EXPECT_EQ(apply(22150, [](FieldRecord&) {}), 1);
+    EXPECT_EQ(room_.getMessageCount(), 3);
+    EXPECT_FALSE(room_.hasRoom());
+    EXPECT_EQ(room_.getTurnSide(), -1);
+}
+
+TEST_F(TeamRoomBridgeTest, RequestsWithoutAConnectionAreNotSent) {
+    TeamRoomMessageSender sender;
+    room_.setSender(&sender);
+    room_.setRoom({});
+    room_.requestSwap(3);
+    room_.suggestCharacter(3, hero_);
+    EXPECT_EQ(sender.sent(), 0);
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/IndexedValueTable.h"
+#include "home/PlayerState.h"
+
+namespace ql {
+namespace {
+
+TEST(ContextChecks, VariantStatusFromItsParts) {
+    const RowIntPair counted{nullptr, 2, 0};
+    const RowIntPair spent{nullptr, 0, 0};
+    struct Case {
+        const char* name;
+        bool selectable, firstFlag;
+        const RowIntPair* entry;
+        bool hasBase;
+        int32_t track, newest;
+        int64_t t, limit;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {"not selectable", false, false, nullptr, true, 0, 0, 0, 0, 0},
+        {"flagged without an entry", true, true, nullptr, true, 9, 0, 0, 0, 0},
+        {"flagged, entry spent", true, true, &spent, true, 0, 0, 0, 0, 3},
+        {"flagged, entry counted", true, true, &counted, true, 0, 0, 0, 0, 2},
+        {"no base entry", true, false, nullptr, false, 0, 0, 0, 0, 3},
+        {"no release track", true, false, nullptr, true, 0, 5, 0, 0, 3},
+        {"the one after next, in time", true, false, nullptr, true, 7, 5, 10, 20, 1},
+        {"the one after next, too late", true, false, nullptr, true, 7, 5, 20, 20, 0},
+        {"further ahead", true, false, nullptr, true, 9, 5, 0, 20, 0},
+        {"next", true, false, nullptr, true, 6, 5, 0, 20, 3},
+        {"released long ago", true, false, nullptr, true, 2, 5, 0, 20, 3},
+        {"no track yet at all", true, false, nullptr, true, INT32_MAX, -1, 0, 20, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HomeLogic::variantStatus(c.selectable, c.firstFlag, c.entry, c.hasBase, c.track, c.newest, c.t, c.limit),
+                  c.status)
+            << c.name;
+    }
+}
+
+TEST(ContextChecks, RarityStaysWithinZeroToFive) {
+    struct Case {
+        int32_t itemClass, track, newest, rarity;
+    };
+    const Case cases[] = {
+        {2, 0, 5, 2},           // no release track: the class
+        {2, 6, 5, 5},           // next track: 6 - 5 + 4
+        {2, 3, 5, 2},           // released: the class wins
+        {1, 4, 5, 3},
+        {4, 100, 0, 5},         // far ahead: capped
+        {-3, 0, 0, 0},          // a negative class: raised to 0
+        {7, 0, 0, 5},           // a class above 5: capped
+        {0, INT32_MIN, INT32_MAX, 0},
+        {0, INT32_MAX, INT32_MIN, 5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HomeLogic::rarityFor(c.itemClass, c.track, c.newest), c.rarity)
+            << c.itemClass << " " << c.track << " " << c.newest;
+    }
+}
+
+class ContextChecksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto context = std::make_unique<HomeContext>();
+        auto settings = std::make_unique<HomeSettings>();
+        for (int32_t number : {1, 2}) {
+            auto entry = std::make_unique<ProgressItem>();
+            entry->number = number;
+            entry->value = number == 1 ? 150 : 40;
+            entry->done = number == 1;
+            settings->addTrack(std::move(entry));
+        }
+        context->setSettings(std::move(settings));
+        auto model = std::make_unique<HomeModel>();
+        model->configValues = {{41, 500}, {40, 300}, {38, 100}, {10006, 50}};
+        context->setModel(std::move(model));
+        logic_.init(std::move(context), &player_, 0);
+
+        // Level track (7, 0): 0, 100, 200, 300 points; ladder (10, 2): 0, 50, 120; ladder (10, 1): 0, 100.
+        std::vector<TierRow> tiers;
+        auto add = [&](int32_t kind, int32_t id, int32_t threshold, int32_t level) {
+            TierRow tier;
+            tier.kind = kind;
+            tier.trackId = id;
+            tier.threshold = threshold;
+            tier.level = level;
+            tiers.push_back(tier);
+        };
+        for (int32_t level = 0; level < 4; ++level) {
+            add(7, 0, 100 * level, level);
+        }
+        add(10, 2, 0, 0);
+        add(10, 2, 50, 1);
+        add(10, 2, 120, 2);
+        add(10, 1, 0, 0);
+        add(10, 1, 100, 1);
+        logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    }
+    PlayerState player_;
+    HomeLogic logic_;
+};
+
+TEST_F(ContextChecksTest, ReachingALevelWithinSomePoints) {
+    struct Case {
+        int32_t a, b, c, d, result;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 100, 1},               // already there
+        {5, 4, 3, 0, 3},                 // an empty range
+        {0, 49, 2, 150, 2},              // 50 more points reach 200
+        {0, 48, 2, 150, 3},              // 49 do not
+        {0, 5, 9, 0, 3},                 // no such level
+        {INT32_MIN, INT32_MAX, 3, 0, 2}, // billions of steps are not walked one by one
+        {0, INT32_MAX, 9, INT32_MAX - 1, 3}, // no overflow past the top
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(logic_.reachCheck(c.a, c.b, c.c, c.d), c.result) << c.a << " " << c.b << " " << c.c << " " << c.d;
+    }
+}
+
+TEST_F(ContextChecksTest, EntryChecksAgainstTheLadderAndTheBalance) {
+    struct Case {
+        int32_t balance;
+        int32_t number;
+        int32_t status, flagged, flaggedOff, gap;
+    };
+    // Entry 1 (done, 150 points, no tier after 100), entry 2 (the newest, 40 points, next tier at 50).
+    const Case cases[] = {
+        {0, 1, 3, 4, 4, -1},
+        {0, 2, 2, 2, 2, 10},
+        {200, 2, 2, 2, 0, 10},
+        {400, 2, 2, 0, 0, 10},
+        {600, 2, 0, 0, 0, 10},
+        {600, 3, 1, 4, 4, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "balance " << c.balance << ", entry " << c.number);
+        player_.setPremiumBalance(c.balance);
+        EXPECT_EQ(logic_.entryStatus(c.number), c.status);
+        EXPECT_EQ(logic_.entryStatusFlagged(c.number, true), c.flagged);
+        EXPECT_EQ(logic_.entryStatusFlagged(c.number, false), c.flaggedOff);
+        EXPECT_EQ(logic_.entryGap(c.number), c.gap);
+    }
+    player_.setPremiumBalance(49);
+    EXPECT_EQ(logic_.balanceBelow10006(), 2);
+    player_.setPremiumBalance(50);
+    EXPECT_EQ(logic_.balanceBelow10006(), 0);
+    EXPECT_EQ(logic_.stateStatus(2), 0);
+    EXPECT_EQ(logic_.stateStatus(3), 1);
+
+    HomeLogic bare;
+    EXPECT_EQ(bare.entryStatus(2), 1);
+    EXPECT_EQ(bare.entryStatusFlagged(2, true), 1);
+    EXPECT_EQ(bare.balanceBelow10006(), 1);
+    EXPECT_EQ(bare.stateStatus(0), 1);
+    EXPECT_EQ(bare.reachCheck(0, 10, 1, 0), 3);
+}
+
+} // namespace
+} // namespace ql
