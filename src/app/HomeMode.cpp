@@ -5,6 +5,7 @@
 #include "app/ClientSession.h"
 #include "app/DeviceReport.h"
 #include "app/FrameRate.h"
+#include "app/FriendList.h"
 #include "app/GameInstance.h"
 #include "app/HomeEventBridges.h"
 #include "app/HomeScreenHolder.h"
@@ -134,6 +135,9 @@ void HomeMode::update(float /*time*/, float dt) {
     updateLogic(dt);
     if (controller_ != nullptr) {
         controller_->update(dt, dt);
+    }
+    if (FriendList* friends = getFriendList()) {
+        friends->update(); // picture downloads and the friend rows' pictures
     }
 }
 

@@ -20,6 +20,9 @@
 #include "app/AccountPromptMode.h"
 #include "app/ClientSession.h"
 #include "app/FrameDriver.h"
+#include "app/FriendList.h"
+#include "app/GameCenterFriends.h"
+#include "port/social/GameCenter.h"
 #include "files/StandardDirectories.h"
 #include "ui/ClipFile.h"
 #include "ui/TextureResources.h"
@@ -310,6 +313,11 @@ int runClient(const ClientRunOptions& options) {
         ~ScopedAccountService() { ql::setQLIDManager(nullptr); }
     } accountServiceScope;
 
+    if (!options.gameCenterId.empty()) {
+        // The device's game-player service: signed in with two friends (no keys, nothing contacted).
+        ql::platformGameCenter().signIn(options.gameCenterId, "Player " + options.gameCenterId,
+                                        {{"G:F1", "Friend One"}, {"G:F2", "Friend Two"}});
+    }
     ql::LinuxShell::Settings shellSettings;
     shellSettings.allowedGraphicsApi = options.allowedGraphicsApi;
     ql::LinuxShell shell(shellSettings);
@@ -364,6 +372,8 @@ int runClient(const ClientRunOptions& options) {
         } startPresses;
         int32_t watchJoins = 0;
         int32_t watchRetries = 0;
+        int32_t friendRevision = 0;
+        int32_t gameCenterRevision = -1;
         long frame = 0;
         for (;; ++frame) {
             if (options.frames >= 0 && frame >= options.frames) {
@@ -526,6 +536,25 @@ int runClient(const ClientRunOptions& options) {
                                 ? ql::String::format("player %d-%d", watch.joinedId.high, watch.joinedId.low).c_str()
                                 : (ql::String("code ") + watch.joinedCode).c_str(),
                             watchRetries);
+                std::fflush(stdout);
+            }
+            if (const ql::FriendList* friends = ql::getFriendList();
+                homeAnnounced && friends != nullptr && friends->revision != friendRevision) {
+                friendRevision = friends->revision;
+                std::printf("[%7.3f] friends: %zu (status 3: %d, status 4: %d), revision %d\n", secondsSince(start),
+                            friends->entries.size(), friends->status3Count, friends->status4Count, friends->revision);
+                std::fflush(stdout);
+            }
+            if (const ql::GameCenterFriends* gameCenter = ql::getGameCenterFriends();
+                gameCenter != nullptr && gameCenter->revision != gameCenterRevision) {
+                gameCenterRevision = gameCenter->revision;
+                std::string names;
+                for (const auto& entry : gameCenter->entries) {
+                    names += (names.empty() ? "" : ", ") + std::string(entry->platformName.c_str());
+                }
+                std::printf("[%7.3f] game center friends: %zu (%s), identity %s\n", secondsSince(start),
+                            gameCenter->entries.size(), names.c_str(),
+                            gameCenter->confirmed ? gameCenter->currentId.c_str() : "not confirmed");
                 std::fflush(stdout);
             }
             if (ql::ListUpdateState::instance().retryCount > 0) {

@@ -70,6 +70,7 @@ void printUsage() {
                 "                  parked and carried out once the home is entered\n"
                 "  --watch M       once in the home, starts a list-update watch of mode M (0 to 3): the\n"
                 "                  server's list is asked for until an entry can be joined\n"
+                "  --game-center ID  the device's game-player service is signed in as ID with two friends\n"
                 "  --start KIND    once in the home, presses start for an entry of game-mode kind KIND (0 to\n"
                 "                  30): the open-slot check, the start request, and presses again until the\n"
                 "                  server blocks starts, after which starts are refused on the device\n"
@@ -271,6 +272,14 @@ int main(int argc, char** argv) {
                 return 2;
             }
             run.localBattleMode = static_cast<int>(mode);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--game-center") && i + 1 < argc) {
+            run.gameCenterId = argv[++i];
+            if (run.gameCenterId.empty() || run.gameCenterId.size() > 64) {
+                std::fprintf(stderr, "client: --game-center takes a player id of 1 to 64 characters\n");
+                return 2;
+            }
             continue;
         }
         if (!std::strcmp(argv[i], "--link") && i + 1 < argc) {

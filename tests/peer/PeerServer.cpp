@@ -378,6 +378,12 @@ void PeerServer::afterLogin(Client& client) {
             moveAccount = scenario_ == PeerScenario::kNewCredentials && stats_.logins == 1;
         }
         if (scenario_ == PeerScenario::kHome) {
+            if (MessagePtr friends = makePeerFriendList(0, {})) {
+                sendSealed(client, *friends);
+            }
+            if (MessagePtr change = makePeerFriendUpdate()) {
+                sendSealed(client, *change);
+            }
             MessagePtr delivery = makePeerDelivery();
             if (delivery != nullptr && sendSealed(client, *delivery)) {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -614,6 +620,30 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         break;
     case kMapEditOpenedType:
         stats_.mapEditorsOpened++;
+        break;
+    case kFriendIdsType:
+        if (decoded) {
+            std::vector<std::string> ids;
+            for (const FieldRecord& item : static_cast<CatalogueMessage&>(*message).fields().at("ids").records) {
+                ids.emplace_back(item.at("text").text.c_str());
+            }
+            stats_.friendIds.insert(stats_.friendIds.end(), ids.begin(), ids.end());
+            if (MessagePtr answer = makePeerFriendList(2, ids)) {
+                outbox_.push_back(std::move(answer));
+            }
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
+    case kIdentityType:
+        if (decoded) {
+            stats_.identities.emplace_back(static_cast<CatalogueMessage&>(*message).fields().at("playerId").text.c_str());
+            if (auto confirm = makeCatalogueMessage(kIdentityConfirmType)) {
+                outbox_.push_back(MessagePtr(confirm.release()));
+            }
+        } else {
+            stats_.otherMessages++;
+        }
         break;
     case kStartRequestType:
         if (decoded) {
