@@ -18,6 +18,7 @@
 #include "app/KakaoBridge.h"
 #include "app/LineBridge.h"
 #include "app/ListUpdateState.h"
+#include "app/PurchaseManager.h"
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
 #include "app/NoticeText.h"
@@ -349,6 +350,33 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             list->setRequests(std::move(requests));
         }
         return true;
+    case PurchaseManager::kProductListType:
+        if (PurchaseManager* purchases = getPurchaseManager()) {
+            std::vector<String> ids;
+            for (const FieldRecord& item : static_cast<CatalogueMessage&>(*message).fields().at("texts").records) {
+                ids.push_back(item.at("text").text);
+            }
+            purchases->parseProductList(ids);
+        }
+        return true;
+    case PurchaseManager::kStateType:
+        if (PurchaseManager* purchases = getPurchaseManager()) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            purchases->onPurchaseState(fields.at("text").text, static_cast<int32_t>(fields.number("value1")),
+                                       (fields.number("value2") & 1) != 0);
+        }
+        return true;
+    case 20151:
+    case 20152:
+    case 20154:
+    case 20157:
+    case 20173:
+        // A purchase delivered: the product and its transaction.
+        if (PurchaseManager* purchases = getPurchaseManager()) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            purchases->onPurchaseCompleted(fields.at("textA").text, fields.at("textB").text);
+        }
+        return true;
     case GameCenterFriends::kCommitType:
         if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
             gameCenter->onCommitRequested();
@@ -533,6 +561,12 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
             texts[i] = accepted.identityTexts[i] != nullptr ? *accepted.identityTexts[i] : String();
         }
         info->takeAccount(accepted.playerId != nullptr ? *accepted.playerId : LongId(), texts);
+    }
+    if (PurchaseManager* purchases = getPurchaseManager()) {
+        purchases->onLoginAccepted(String(), accepted.playerId != nullptr
+                                                 ? String::format("%d-%d", accepted.playerId->getHigh(),
+                                                                  accepted.playerId->getLow())
+                                                 : String());
     }
     if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
         gameCenter->onServerId(accepted.text12 != nullptr ? *accepted.text12 : String());

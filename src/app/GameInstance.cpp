@@ -8,6 +8,7 @@
 #include "app/FriendList.h"
 #include "app/GameCenterFriends.h"
 #include "app/KakaoBridge.h"
+#include "app/PurchaseManager.h"
 #include "app/LineBridge.h"
 #include "app/NoticeMode.h"
 #include "app/WebContentPopup.h"
@@ -78,6 +79,7 @@ GameInstance::~GameInstance() {
         destroyKakaoBridge();
         destroyLineBridge();
         destroyGameCenterFriends();
+        destroyPurchaseManager();
         destroyFriendList();
         destroyThirdSourceFriends();
         DataTables::unloadAll();
@@ -154,6 +156,7 @@ bool GameInstance::start(const ConfigBase* config) {
         createThirdSourceFriends();
     }
     platformGameCenter().authenticateLocalPlayer();
+    createPurchaseManager();
     touchDispatcher_ = std::make_unique<TouchDispatcher>();
     stage_ = std::make_unique<Stage>();
     setMainStage(stage_.get());
@@ -288,6 +291,10 @@ void GameInstance::update(float dt, float /*dt2*/) {
     }
     advanceLoginClock(dt);
     session_->update(gameTime_, dt);
+    if (PurchaseManager* purchases = getPurchaseManager()) {
+        purchases->update();
+        purchases->resumeStoredRecords(session_->loadingStateValue() == LoadingState::kLoggedIn);
+    }
     if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
         gameCenter->sendPending(MessageManager::global(), session_->loadingStateValue() == LoadingState::kLoggedIn,
                                 PopupManager::findInstance() != nullptr);

@@ -22,6 +22,8 @@
 #include "app/FrameDriver.h"
 #include "app/FriendList.h"
 #include "app/GameCenterFriends.h"
+#include "app/PurchaseManager.h"
+#include "port/store/Billing.h"
 #include "port/social/GameCenter.h"
 #include "files/StandardDirectories.h"
 #include "ui/ClipFile.h"
@@ -318,6 +320,12 @@ int runClient(const ClientRunOptions& options) {
         ql::platformGameCenter().signIn(options.gameCenterId, "Player " + options.gameCenterId,
                                         {{"G:F1", "Friend One"}, {"G:F2", "Friend Two"}});
     }
+    if (!options.buyProduct.empty()) {
+        // The device's store stand-in: two products priced in the US, payments allowed.
+        ql::Billing::offer({"gems_small", "0.99 USD", "US"});
+        ql::Billing::offer({"gems_large", "9.99 USD", "US"});
+        ql::Billing::setPaymentsEnabled(true);
+    }
     ql::LinuxShell::Settings shellSettings;
     shellSettings.allowedGraphicsApi = options.allowedGraphicsApi;
     ql::LinuxShell shell(shellSettings);
@@ -373,6 +381,8 @@ int runClient(const ClientRunOptions& options) {
         int32_t watchJoins = 0;
         int32_t watchRetries = 0;
         int32_t friendRevision = 0;
+        bool bought = false;
+        int32_t purchasesDelivered = 0;
         int32_t gameCenterRevision = -1;
         long frame = 0;
         for (;; ++frame) {
@@ -556,6 +566,23 @@ int runClient(const ClientRunOptions& options) {
                             gameCenter->entries.size(), names.c_str(),
                             gameCenter->confirmed ? gameCenter->currentId.c_str() : "not confirmed");
                 std::fflush(stdout);
+            }
+            if (ql::PurchaseManager* purchases = ql::getPurchaseManager(); purchases != nullptr && homeAnnounced) {
+                if (!options.buyProduct.empty() && !bought && !purchases->products.empty()) {
+                    bought = true;
+                    const bool started = purchases->buy(ql::String(options.buyProduct.c_str()));
+                    std::printf("[%7.3f] shop: %zu products in the store (prices of %s); buying %s: %s\n",
+                                secondsSince(start), purchases->products.size(),
+                                purchases->billing() != nullptr ? purchases->billing()->getCountryCode().c_str() : "-",
+                                options.buyProduct.c_str(), started ? "paid in the store" : "not offered");
+                    std::fflush(stdout);
+                }
+                if (purchases->purchasesCompleted != purchasesDelivered) {
+                    purchasesDelivered = purchases->purchasesCompleted;
+                    std::printf("[%7.3f] shop: %s delivered by the server (transaction %s)\n", secondsSince(start),
+                                purchases->lastCompletedProduct.c_str(), purchases->lastCompletedTransaction.c_str());
+                    std::fflush(stdout);
+                }
             }
             if (ql::ListUpdateState::instance().retryCount > 0) {
                 watchRetries = ql::ListUpdateState::instance().retryCount;

@@ -105,6 +105,9 @@ int main(int argc, char** argv) {
         std::printf("game center identity: %s\n", id.c_str());
     }
     std::printf("game center friend ids: %zu\n", stats.friendIds.size());
+    for (const std::string& purchase : stats.purchases) {
+        std::printf("purchase: %s\n", purchase.c_str());
+    }
     std::printf("start requests: %zu", stats.startRequests.size());
     for (int32_t flag : stats.startRequests) {
         std::printf(" flag %d", flag);

@@ -93,6 +93,7 @@ struct PeerStats {
     int mapEditorsOpened = 0;                // 12107 after the peer opened the map editor (22202)
     std::vector<std::string> friendIds;      // 10512: the Game Center friend ids, each answered by 20105 kind 2
     std::vector<std::string> identities;     // 14212: the Game Center id of each identity, answered by 26085
+    std::vector<std::string> purchases;      // 10150: "product transaction country receipt-bytes", each delivered (20151)
 };
 
 // The list-update watch: the list (14700 -> 24700 of these ids), the entry (14701 -> 24701: the first id
@@ -130,6 +131,11 @@ constexpr int32_t kIdentityConfirmType = 26085;
 constexpr int32_t kPeerFriendStatuses[] = {3, 4, 3};
 MessagePtr makePeerFriendList(int32_t kind, const std::vector<std::string>& gameCenterIds);
 MessagePtr makePeerFriendUpdate();
+// The shop (home scenario): the products on sale (20523); a purchase (10150) is delivered at once (20151).
+constexpr int32_t kPeerProductListType = 20523;
+constexpr int32_t kPurchaseType = 10150;
+constexpr int32_t kPurchaseDeliveredType = 20151;
+constexpr const char* kPeerProducts[] = {"gems_small", "gems_large"};
 
 // The home data the peer sends: a rich body from the sample data set's rows when the data tables are
 // loaded (PeerMain loads them with --content), else a small body of ids and values only.
