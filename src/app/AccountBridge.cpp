@@ -56,7 +56,24 @@ void AccountBridge::reset() {
 
 void AccountBridge::clearList() {
     friendRecords.clear();
+    entries.clear();
     changed = false;
+}
+
+void AccountBridge::replaceAll(std::vector<std::unique_ptr<PlayerInfo>>& records) {
+    if (!isActive()) {
+        records.clear();
+        return;
+    }
+    std::vector<PlatformFriend> known;
+    known.reserve(friendRecords.size());
+    for (const SocialFriendRecord& each : friendRecords) {
+        known.push_back(PlatformFriend{String(each.id.c_str()), String(each.name.c_str()), String(each.imageUrl.c_str())});
+    }
+    entries.clear();
+    buildPlatformEntries(listKind_, records, known, entries);
+    changed = true;
+    ++revision;
 }
 
 bool AccountBridge::sendBind(bool flag) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FriendList.h"
 #include "core/String.h"
 #include "port/social/SocialSdk.h"
 
@@ -30,6 +31,9 @@ public:
     bool sendBind(bool flag);
     // Deletes the list: friend records emptied, `changed` cleared.
     void clearList();
+    // The server's records of the SDK's friends (nothing changes while the bridge is not active; the
+    // records are consumed either way).
+    void replaceAll(std::vector<std::unique_ptr<PlayerInfo>>& records);
 
     // ISocialListener
     void onLogin(const std::string& id, const std::string& name, const std::string& pictureKey,
@@ -50,11 +54,13 @@ public:
     String accountName;
     String accountText;
     std::vector<SocialFriendRecord> friendRecords;
+    std::vector<std::unique_ptr<FriendEntry>> entries;
     int32_t bindsSent = 0;
     int32_t choicePopupsShown = 0;
 
 protected:
-    AccountBridge(int32_t bindType, int choicePopupMode) : bindType_(bindType), choicePopupMode_(choicePopupMode) {}
+    AccountBridge(int32_t bindType, int choicePopupMode, int32_t listKind)
+        : bindType_(bindType), choicePopupMode_(choicePopupMode), listKind_(listKind) {}
     void makeSdk();
     virtual void reset();
     const String& accessToken() const { return accessToken_; }
@@ -64,6 +70,7 @@ protected:
 private:
     int32_t bindType_;
     int choicePopupMode_;
+    int32_t listKind_;
     String accessToken_;
 };
 

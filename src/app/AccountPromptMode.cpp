@@ -9,6 +9,7 @@
 #include "app/QLIDManager.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/LanguageSelection.h"
 #include "data/ResourceRegistry.h"
 #include "data/TextTable.h"
 #include "ui/ClipFile.h"
@@ -55,6 +56,19 @@ std::unique_ptr<Button> makeButton(const String& name, const String& text, float
 
 } // namespace
 
+String promptLanguage() {
+    const String stored = readLanguageSetting();
+    if (!stored.isEmpty() && isStartupLanguageEnabled(stored)) {
+        return stored;
+    }
+    const String device = getDeviceLanguageName();
+    if (!device.isEmpty() && isStartupLanguageEnabled(device)) {
+        return device;
+    }
+    const String current = getCurrentLanguageName();
+    return current.isEmpty() ? String("EN") : current;
+}
+
 AccountPromptMode::~AccountPromptMode() { leave(); }
 
 const String& AccountPromptMode::listenerText() const {
@@ -67,17 +81,19 @@ void AccountPromptMode::enter() {
     if (!ResourceRegistry::instance().hasFile(loading_screen::kClipFile)) {
         loadResourceFileNow(loading_screen::kClipFile);
     }
-    // 2. The language: the text table's current one, English before the table exists.
-    language_ = getCurrentLanguageName();
-    if (language_.isEmpty()) {
-        language_ = String("EN");
-    }
+    // 2. The language: the stored choice when this build offers it, else the device's; the text table's
+    // current one (English before the table exists) when neither is known.
+    language_ = promptLanguage();
     languageFile_ = String();
-    if (const TextTable* texts = TextTable::getGlobal(); texts != nullptr) {
+    if (const TextTable* texts = TextTable::getGlobal(); texts != nullptr && language_ == getCurrentLanguageName()) {
         const int index = getCurrentLanguageIndex();
         if (index >= 0) {
             languageFile_ = texts->getTextFilePath(index);
         }
+    } else if (!isStartupLanguageEnabled(language_)) {
+        languageFile_ = String();
+    } else {
+        languageFile_ = getStartupLanguageTextFile(language_);
     }
     QLIDManager* account = getQLIDManager();
     if (account != nullptr) {

@@ -86,4 +86,8 @@ private:
     bool fromClipFile_ = false;
 };
 
+// The prompt's language: the stored choice when the start-up language file enables it, else the device's
+// language when enabled there, else the text table's current language (English before it exists).
+String promptLanguage();
+
 } // namespace ql

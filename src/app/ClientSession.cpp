@@ -13,8 +13,12 @@
 #include "app/GroupedMessageList.h"
 #include "app/QLIDManager.h"
 #include "app/HomeMode.h"
+#include "app/FriendList.h"
+#include "app/GameCenterFriends.h"
 #include "app/KakaoBridge.h"
+#include "app/LineBridge.h"
 #include "app/ListUpdateState.h"
+#include "app/PurchaseManager.h"
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
 #include "home/TeamRoomState.h"
@@ -36,6 +40,8 @@
 #include "net/ServerConnection.h"
 #include "net/SessionMessages.h"
 #include "net/CatalogueMessage.h"
+#include "net/EmbeddedHomeRecord.h"
+#include "home/PlayerInfo.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/PopupManager.h"
 
@@ -60,6 +66,56 @@ constexpr int32_t kStartsBlockedType = 20161;    // the server refuses game star
 constexpr int kAlertNoServer = 2;
 constexpr int kAlertConnectionLost = 3;
 constexpr int kAlertContentFailed = 17;
+
+constexpr int32_t kFriendListType = 20105;    // a friend list of one source
+constexpr int32_t kFriendUpdateType = 20106;  // one friend changed
+constexpr int32_t kFriendRequestsType = 20199; // the friend requests
+
+// The player record of a profile holder, moved out of the message.
+std::unique_ptr<PlayerInfo> takeProfile(FieldRecord& holder) {
+    PlayerInfo* held = playerProfile(holder);
+    return held != nullptr ? std::make_unique<PlayerInfo>(std::move(*held)) : nullptr;
+}
+
+// The server's friend list: to the holder of its source, when it exists.
+void applyFriendList(FieldRecord& fields) {
+    const int32_t kind = static_cast<int32_t>(fields.number("listKind"));
+    std::vector<std::unique_ptr<PlayerInfo>> records;
+    for (FieldRecord& holder : fields.at("players").records) {
+        records.push_back(takeProfile(holder));
+    }
+    switch (kind) {
+    case kFriendListGame:
+        if (FriendList* list = getFriendList()) {
+            list->replaceAll(fields.number("flagA") != 0, records);
+            list->serverFlag = fields.number("flagB") != 0;
+        }
+        break;
+    case kFriendListGameCenter:
+        if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
+            gameCenter->replaceAll(records);
+        }
+        break;
+    case kFriendListThirdPlatform:
+        if (ThirdSourceFriends* third = getThirdSourceFriends()) {
+            third->replaceAll(records);
+        }
+        break;
+    case kFriendListKakao:
+        if (KakaoBridge* kakao = getKakaoBridge()) {
+            kakao->replaceAll(records);
+        }
+        break;
+    case kFriendListLine:
+        if (LineBridge* line = getLineBridge()) {
+            line->replaceAll(records);
+        }
+        break;
+    default:
+        debugLog(String::format("friend list of kind %d: no holder", kind).c_str());
+        break;
+    }
+}
 
 template <typename T>
 std::unique_ptr<T, MessageDeleter> take(MessagePtr& message) {
@@ -274,6 +330,59 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         getPopupManager()->showFloatingText(text);
         return true;
     }
+    case kFriendListType:
+        applyFriendList(static_cast<CatalogueMessage&>(*message).fields());
+        return true;
+    case kFriendUpdateType:
+        if (FriendList* list = getFriendList()) {
+            FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            if (std::unique_ptr<PlayerInfo> info = takeProfile(fields.record("info"))) {
+                list->updateOne(fields.number("silent") != 0, *info);
+            }
+        }
+        return true;
+    case kFriendRequestsType:
+        if (FriendList* list = getFriendList()) {
+            FieldValue& items = static_cast<CatalogueMessage&>(*message).fields().at("items");
+            auto requests = std::make_unique<std::vector<FriendRequest>>();
+            for (FieldRecord& item : items.records) {
+                requests->emplace_back(static_cast<int32_t>(item.number("value")), takeProfile(item.record("profile")));
+            }
+            list->setRequests(std::move(requests));
+        }
+        return true;
+    case PurchaseManager::kProductListType:
+        if (PurchaseManager* purchases = getPurchaseManager()) {
+            std::vector<String> ids;
+            for (const FieldRecord& item : static_cast<CatalogueMessage&>(*message).fields().at("texts").records) {
+                ids.push_back(item.at("text").text);
+            }
+            purchases->parseProductList(ids);
+        }
+        return true;
+    case PurchaseManager::kStateType:
+        if (PurchaseManager* purchases = getPurchaseManager()) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            purchases->onPurchaseState(fields.at("text").text, static_cast<int32_t>(fields.number("value1")),
+                                       (fields.number("value2") & 1) != 0);
+        }
+        return true;
+    case 20151:
+    case 20152:
+    case 20154:
+    case 20157:
+    case 20173:
+        // A purchase delivered: the product and its transaction.
+        if (PurchaseManager* purchases = getPurchaseManager()) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            purchases->onPurchaseCompleted(fields.at("textA").text, fields.at("textB").text);
+        }
+        return true;
+    case GameCenterFriends::kCommitType:
+        if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
+            gameCenter->onCommitRequested();
+        }
+        return true;
     case kakao::kFriendsRequestType:
         if (KakaoBridge* kakao = getKakaoBridge()) {
             kakao->requestFriends();
@@ -462,6 +571,15 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
             texts[i] = accepted.identityTexts[i] != nullptr ? *accepted.identityTexts[i] : String();
         }
         info->takeAccount(accepted.playerId != nullptr ? *accepted.playerId : LongId(), texts);
+    }
+    if (PurchaseManager* purchases = getPurchaseManager()) {
+        purchases->onLoginAccepted(String(), accepted.playerId != nullptr
+                                                 ? String::format("%d-%d", accepted.playerId->getHigh(),
+                                                                  accepted.playerId->getLow())
+                                                 : String());
+    }
+    if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
+        gameCenter->onServerId(accepted.text12 != nullptr ? *accepted.text12 : String());
     }
     // The device hooks of the accepted log-in: the hardware name cached, the log-in clock armed.
     cachedDeviceModel();

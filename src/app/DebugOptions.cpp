@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "app/ClientEventSenders.h"
+#include "app/PurchaseManager.h"
+
 #include "core/LocalizedText.h"
 #include "net/ClientEvent.h"
 #include "ui/Popup.h"
@@ -24,14 +27,11 @@ void refreshPurchasePopup() {
     }
 }
 
-bool sendPurchaseEvent(const char* result, int32_t code, bool withCode) {
-    auto event = std::make_unique<ClientEvent>(String("purchase"));
+bool sendSuccessEvent() {
+    auto event = std::make_unique<ClientEvent>(String(kShopEventName));
     event->setParam(String("store"), String("account_service"));
-    event->setParam(String("result"), String(result));
+    event->setParam(String("result"), String("success"));
     event->setParam(String("platform"), String("linux"));
-    if (withCode) {
-        event->setParam(String("code"), String::format("E%d", code));
-    }
     return ClientEvent::send(event);
 }
 
@@ -65,25 +65,22 @@ void DebugOptions::reset() {
 int32_t DebugOptions::handleNoticeList(int32_t entryCount, bool confirm) {
     if (confirm) {
         ++purchasesCompleted; // the pending purchase finishes as successful
+        if (PurchaseManager* purchases = getPurchaseManager()) {
+            purchases->finishCurrentTransaction(true);
+        }
     }
     return entryCount < 0 ? 0 : entryCount; // nothing is queued: every entry goes
 }
 
 void DebugOptions::onPurchaseSucceeded() {
     refreshPurchasePopup();
-    if (sendPurchaseEvent("success", 0, false)) {
+    if (sendSuccessEvent()) {
         ++notificationsSent;
     }
 }
 
 void DebugOptions::onPurchaseFailed(int32_t code) {
-    if (PopupManager* popups = PopupManager::findInstance()) {
-        const String text = code >= 901203 && code <= 901205 ? *localize(String::format("TID_PURCHASE_ERROR_%d", code))
-                                                             : *localize(String("TID_PURCHASE_FAILED"));
-        popups->showFloatingText(text);
-    }
-    refreshPurchasePopup();
-    if (sendPurchaseEvent("failure", code, true)) {
+    if (sendFailureEvent(code)) {
         ++notificationsSent;
     }
 }

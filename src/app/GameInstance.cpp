@@ -5,7 +5,10 @@
 
 #include "app/AccountInfo.h"
 #include "app/DebugOptions.h"
+#include "app/FriendList.h"
+#include "app/GameCenterFriends.h"
 #include "app/KakaoBridge.h"
+#include "app/PurchaseManager.h"
 #include "app/LineBridge.h"
 #include "app/NoticeMode.h"
 #include "app/WebContentPopup.h"
@@ -21,6 +24,8 @@
 #include "ui/MeshShape.h"
 #include "ui/StageRenderer.h"
 #include "core/Log.h"
+#include "net/MessageManager.h"
+#include "app/LoadingState.h"
 #include "core/Task.h"
 #include "core/Time.h"
 #include "data/DataTables.h"
@@ -73,6 +78,10 @@ GameInstance::~GameInstance() {
     if (started_) {
         destroyKakaoBridge();
         destroyLineBridge();
+        destroyGameCenterFriends();
+        destroyPurchaseManager();
+        destroyFriendList();
+        destroyThirdSourceFriends();
         DataTables::unloadAll();
         markGameInstanceStarted(false);
     }
@@ -140,6 +149,14 @@ bool GameInstance::start(const ConfigBase* config) {
     // The account bridges; the LINE bridge's configuration comes from settings (none is built in).
     createKakaoBridge();
     createLineBridge(String(), String());
+    // The friend lists; the platform's player service is asked for the local player at once.
+    createFriendList();
+    createGameCenterFriends(&platformGameCenter());
+    if (DebugOptions::developerBuild()) {
+        createThirdSourceFriends();
+    }
+    platformGameCenter().authenticateLocalPlayer();
+    createPurchaseManager();
     touchDispatcher_ = std::make_unique<TouchDispatcher>();
     stage_ = std::make_unique<Stage>();
     setMainStage(stage_.get());
@@ -274,6 +291,14 @@ void GameInstance::update(float dt, float /*dt2*/) {
     }
     advanceLoginClock(dt);
     session_->update(gameTime_, dt);
+    if (PurchaseManager* purchases = getPurchaseManager()) {
+        purchases->update();
+        purchases->resumeStoredRecords(session_->loadingStateValue() == LoadingState::kLoggedIn);
+    }
+    if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
+        gameCenter->sendPending(MessageManager::global(), session_->loadingStateValue() == LoadingState::kLoggedIn,
+                                PopupManager::findInstance() != nullptr);
+    }
     if (modeManager_) {
         modeManager_->update(gameTime_, dt);
     }

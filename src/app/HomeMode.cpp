@@ -5,6 +5,7 @@
 #include "app/ClientSession.h"
 #include "app/DeviceReport.h"
 #include "app/FrameRate.h"
+#include "app/FriendList.h"
 #include "app/GameInstance.h"
 #include "app/HomeEventBridges.h"
 #include "app/HomeScreenHolder.h"
@@ -150,6 +151,9 @@ void HomeMode::update(float /*time*/, float dt) {
         if (hasTeamRoom()) {
             getTeamRoom().update(teamRoomNowMilliseconds());
         }
+    }
+    if (FriendList* friends = getFriendList()) {
+        friends->update(); // picture downloads and the friend rows' pictures
     }
 }
 

@@ -26,7 +26,7 @@ LineBridge& createLineBridge(const String& configA, const String& configB) {
 
 void destroyLineBridge() { lineHolder().reset(); }
 
-LineBridge::LineBridge(const String& a, const String& b) : AccountBridge(line::kBindType, line::kChoicePopupMode) {
+LineBridge::LineBridge(const String& a, const String& b) : AccountBridge(line::kBindType, line::kChoicePopupMode, kFriendListLine) {
     reset();
     configA = a;
     configB = b;

@@ -20,6 +20,11 @@
 #include "app/AccountPromptMode.h"
 #include "app/ClientSession.h"
 #include "app/FrameDriver.h"
+#include "app/FriendList.h"
+#include "app/GameCenterFriends.h"
+#include "app/PurchaseManager.h"
+#include "port/store/Billing.h"
+#include "port/social/GameCenter.h"
 #include "files/StandardDirectories.h"
 #include "ui/ClipFile.h"
 #include "ui/TextureResources.h"
@@ -312,6 +317,17 @@ int runClient(const ClientRunOptions& options) {
         ~ScopedAccountService() { ql::setQLIDManager(nullptr); }
     } accountServiceScope;
 
+    if (!options.gameCenterId.empty()) {
+        // The device's game-player service: signed in with two friends (no keys, nothing contacted).
+        ql::platformGameCenter().signIn(options.gameCenterId, "Player " + options.gameCenterId,
+                                        {{"G:F1", "Friend One"}, {"G:F2", "Friend Two"}});
+    }
+    if (!options.buyProduct.empty()) {
+        // The device's store stand-in: two products priced in the US, payments allowed.
+        ql::Billing::offer({"gems_small", "0.99 USD", "US"});
+        ql::Billing::offer({"gems_large", "9.99 USD", "US"});
+        ql::Billing::setPaymentsEnabled(true);
+    }
     ql::LinuxShell::Settings shellSettings;
     shellSettings.allowedGraphicsApi = options.allowedGraphicsApi;
     ql::LinuxShell shell(shellSettings);
@@ -366,6 +382,10 @@ int runClient(const ClientRunOptions& options) {
         } startPresses;
         int32_t watchJoins = 0;
         int32_t watchRetries = 0;
+        int32_t friendRevision = 0;
+        bool bought = false;
+        int32_t purchasesDelivered = 0;
+        int32_t gameCenterRevision = -1;
         long frame = 0;
         for (;; ++frame) {
             if (options.frames >= 0 && frame >= options.frames) {
@@ -544,6 +564,42 @@ int runClient(const ClientRunOptions& options) {
                                 : (ql::String("code ") + watch.joinedCode).c_str(),
                             watchRetries);
                 std::fflush(stdout);
+            }
+            if (const ql::FriendList* friends = ql::getFriendList();
+                homeAnnounced && friends != nullptr && friends->revision != friendRevision) {
+                friendRevision = friends->revision;
+                std::printf("[%7.3f] friends: %zu (status 3: %d, status 4: %d), revision %d\n", secondsSince(start),
+                            friends->entries.size(), friends->status3Count, friends->status4Count, friends->revision);
+                std::fflush(stdout);
+            }
+            if (const ql::GameCenterFriends* gameCenter = ql::getGameCenterFriends();
+                gameCenter != nullptr && gameCenter->revision != gameCenterRevision) {
+                gameCenterRevision = gameCenter->revision;
+                std::string names;
+                for (const auto& entry : gameCenter->entries) {
+                    names += (names.empty() ? "" : ", ") + std::string(entry->platformName.c_str());
+                }
+                std::printf("[%7.3f] game center friends: %zu (%s), identity %s\n", secondsSince(start),
+                            gameCenter->entries.size(), names.c_str(),
+                            gameCenter->confirmed ? gameCenter->currentId.c_str() : "not confirmed");
+                std::fflush(stdout);
+            }
+            if (ql::PurchaseManager* purchases = ql::getPurchaseManager(); purchases != nullptr && homeAnnounced) {
+                if (!options.buyProduct.empty() && !bought && !purchases->products.empty()) {
+                    bought = true;
+                    const bool started = purchases->buy(ql::String(options.buyProduct.c_str()));
+                    std::printf("[%7.3f] shop: %zu products in the store (prices of %s); buying %s: %s\n",
+                                secondsSince(start), purchases->products.size(),
+                                purchases->billing() != nullptr ? purchases->billing()->getCountryCode().c_str() : "-",
+                                options.buyProduct.c_str(), started ? "paid in the store" : "not offered");
+                    std::fflush(stdout);
+                }
+                if (purchases->purchasesCompleted != purchasesDelivered) {
+                    purchasesDelivered = purchases->purchasesCompleted;
+                    std::printf("[%7.3f] shop: %s delivered by the server (transaction %s)\n", secondsSince(start),
+                                purchases->lastCompletedProduct.c_str(), purchases->lastCompletedTransaction.c_str());
+                    std::fflush(stdout);
+                }
             }
             if (ql::ListUpdateState::instance().retryCount > 0) {
                 watchRetries = ql::ListUpdateState::instance().retryCount;

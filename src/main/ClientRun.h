@@ -21,6 +21,8 @@ struct ClientRunOptions {
     std::string link;         // a game link (qlgame://...) opened at start; carried out in the home
     int watchMode = -1;        // >= 0: once in the home, starts a list-update watch of this mode
     std::string accountPrompt; // "skip" or "login": the game starts with the account prompt, pressed so
+    std::string buyProduct;   // bought in the store stand-in once the shop's products are known (empty: none)
+    std::string gameCenterId; // the device's game-player service signed in as this player (empty: none)
     int startKind = -1;        // >= 0: once in the home, presses start for an entry of this game-mode kind
     bool developer = false;    // developer options on: the game starts at the title screen
     int noticeVersion = 0;     // > 0: the terms' version; the notice screen comes first until it is accepted

@@ -70,6 +70,9 @@ void printUsage() {
                 "                  parked and carried out once the home is entered\n"
                 "  --watch M       once in the home, starts a list-update watch of mode M (0 to 3): the\n"
                 "                  server's list is asked for until an entry can be joined\n"
+                "  --buy PRODUCT   once the shop's products are known, buys PRODUCT in the device's store\n"
+                "                  stand-in (it offers gems_small and gems_large, priced in the US)\n"
+                "  --game-center ID  the device's game-player service is signed in as ID with two friends\n"
                 "  --start KIND    once in the home, presses start for an entry of game-mode kind KIND (0 to\n"
                 "                  30): the open-slot check, the start request, and presses again until the\n"
                 "                  server blocks starts, after which starts are refused on the device\n"
@@ -271,6 +274,23 @@ int main(int argc, char** argv) {
                 return 2;
             }
             run.localBattleMode = static_cast<int>(mode);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--buy") && i + 1 < argc) {
+            run.buyProduct = argv[++i];
+            if (run.buyProduct.empty() || run.buyProduct.size() > 64 ||
+                run.buyProduct.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_.") != std::string::npos) {
+                std::fprintf(stderr, "client: --buy takes a product id (a-z, 0-9, '_', '.'; at most 64)\n");
+                return 2;
+            }
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--game-center") && i + 1 < argc) {
+            run.gameCenterId = argv[++i];
+            if (run.gameCenterId.empty() || run.gameCenterId.size() > 64) {
+                std::fprintf(stderr, "client: --game-center takes a player id of 1 to 64 characters\n");
+                return 2;
+            }
             continue;
         }
         if (!std::strcmp(argv[i], "--link") && i + 1 < argc) {

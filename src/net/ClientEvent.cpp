@@ -31,6 +31,32 @@ void ClientEvent::setInt(const String& key, int32_t value) {
     }
 }
 
+void ClientEvent::setBool(const String& key, bool value) {
+    if (params != nullptr) {
+        params->add(JsonKey(key), new JsonBoolean(value));
+    }
+}
+
+void ClientEvent::setParameters(JsonObject* object) {
+    if (object == nullptr) {
+        reportError("client event: null parameters", false);
+    }
+    if (object != params) {
+        delete params;
+    }
+    params = object;
+}
+
+bool ClientEvent::decode(ByteStream& stream) {
+    name = stream.readString(kMaxNameBytes);
+    std::unique_ptr<String> text = stream.readStringPointer(kMaxParametersBytes);
+    if (stream.hasFailed()) {
+        return false;
+    }
+    setParameters(text != nullptr ? parseJsonObject(*text) : nullptr);
+    return true;
+}
+
 String ClientEvent::paramsText() const {
     std::unique_ptr<String> text(JsonNode::toJsonString(params, 128));
     return text != nullptr ? *text : String();
@@ -75,18 +101,10 @@ void Message10110::encode() {
 }
 
 bool Message10110::decode() {
-    auto read = std::make_unique<ClientEvent>(stream().readString(kMaxStringLength));
-    std::unique_ptr<String> text = stream().readStringPointer(kMaxStringLength);
-    if (stream().hasFailed() || text == nullptr) {
-        return false;
+    auto read = std::make_unique<ClientEvent>();
+    if (!read->decode(stream()) || read->params == nullptr) {
+        return false; // a body whose parameters are no JSON object fails the message
     }
-    JsonNode* parsed = parseJson(*text);
-    if (parsed == nullptr || !parsed->isObject()) {
-        delete parsed;
-        return false;
-    }
-    delete read->params;
-    read->params = static_cast<JsonObject*>(parsed);
     event = std::move(read);
     return true;
 }

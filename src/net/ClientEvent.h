@@ -13,6 +13,7 @@
 
 namespace ql {
 
+class ByteStream;
 class JsonObject;
 
 class ClientEvent {
@@ -29,6 +30,15 @@ public:
     // Adds a text (a copy) or a number under the key; a key already present is reported and kept twice.
     void setParam(const String& key, const String& value);
     void setInt(const String& key, int32_t value);
+    void setBool(const String& key, bool value);
+    // Replaces the parameters (the object is owned from now on); a null object is reported and stored.
+    void setParameters(JsonObject* object);
+    JsonObject* getParameters() const { return params; }
+    // Reads the name (at most kMaxNameBytes) and the parameters' JSON text (at most kMaxParametersBytes):
+    // a text that is not a JSON object leaves null parameters (reported). False when the stream ran out.
+    bool decode(ByteStream& stream);
+    static constexpr int kMaxNameBytes = 1024;
+    static constexpr int kMaxParametersBytes = 900'000;
 
     // False (with a debug line) without a global message manager, without parameters or with an empty name;
     // otherwise whether the parameters could be written as JSON text.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "core/Log.h"
 #include "json/JsonNode.h"
 #include "net/MessageManager.h"
@@ -63,6 +64,49 @@ TEST(ClientEventTest, ParametersKeepTheirOrderAndRoundTrip) {
     body.writeString("[1]");
     notJson.setBody(body.getData(), body.getLength());
     EXPECT_FALSE(notJson.decode());
+}
+
+TEST(ClientEventTest, BooleansReplacedParametersAndDecoding) {
+    ClientEvent event(String("e"));
+    event.setBool("on", true);
+    EXPECT_STREQ(event.paramsText().c_str(), "{\"on\":true}");
+    auto* replacement = new JsonObject();
+    event.setParameters(replacement);
+    EXPECT_EQ(event.getParameters(), replacement);
+    EXPECT_STREQ(event.paramsText().c_str(), "{}");
+    const int errors = getErrorCount();
+    event.setParameters(nullptr); // reported, stored
+    EXPECT_EQ(getErrorCount(), errors + 1);
+    EXPECT_EQ(event.getParameters(), nullptr);
+
+    const struct {
+        const char* name;
+        const char* text; // null: none on the wire
+        bool truncated;
+        bool decoded;
+        bool withParameters;
+    } cases[] = {
+        {"a", "{\"k\":1}", false, true, true},
+        {"b", "[1]", false, true, false},   // not an object: null parameters
+        {"c", nullptr, false, true, false},
+        {"d", "{}", true, false, true},     // the stream ends inside the text: the event keeps its own
+    };
+    for (const auto& c : cases) {
+        ByteStream body(64);
+        body.writeString(c.name);
+        if (c.text != nullptr) {
+            body.writeString(c.text);
+        } else {
+            body.writeStringReference(nullptr);
+        }
+        ByteStream read(body.getData(), c.truncated ? body.getLength() - 1 : body.getLength());
+        ClientEvent decoded;
+        test::errorsDuring([&] { EXPECT_EQ(decoded.decode(read), c.decoded) << c.name; });
+        EXPECT_EQ(decoded.getParameters() != nullptr, c.withParameters) << c.name;
+        if (c.decoded) {
+            EXPECT_STREQ(decoded.name.c_str(), c.name);
+        }
+    }
 }
 
 } // namespace

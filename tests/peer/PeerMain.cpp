@@ -101,6 +101,13 @@ int main(int argc, char** argv) {
         std::printf("device report: %s\n", report.c_str());
     }
     std::printf("map editors opened: %d\n", stats.mapEditorsOpened);
+    for (const std::string& id : stats.identities) {
+        std::printf("game center identity: %s\n", id.c_str());
+    }
+    std::printf("game center friend ids: %zu\n", stats.friendIds.size());
+    for (const std::string& purchase : stats.purchases) {
+        std::printf("purchase: %s\n", purchase.c_str());
+    }
     std::printf("start requests: %zu", stats.startRequests.size());
     for (int32_t flag : stats.startRequests) {
         std::printf(" flag %d", flag);

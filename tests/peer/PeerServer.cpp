@@ -378,6 +378,18 @@ void PeerServer::afterLogin(Client& client) {
             moveAccount = scenario_ == PeerScenario::kNewCredentials && stats_.logins == 1;
         }
         if (scenario_ == PeerScenario::kHome) {
+            if (MessagePtr friends = makePeerFriendList(0, {})) {
+                sendSealed(client, *friends);
+            }
+            if (MessagePtr change = makePeerFriendUpdate()) {
+                sendSealed(client, *change);
+            }
+            if (auto products = makeCatalogueMessage(kPeerProductListType)) {
+                for (const char* product : kPeerProducts) {
+                    products->fields().append("texts").setText("text", String(product));
+                }
+                sendSealed(client, *products);
+            }
             MessagePtr delivery = makePeerDelivery();
             if (delivery != nullptr && sendSealed(client, *delivery)) {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -614,6 +626,45 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         break;
     case kMapEditOpenedType:
         stats_.mapEditorsOpened++;
+        break;
+    case kFriendIdsType:
+        if (decoded) {
+            std::vector<std::string> ids;
+            for (const FieldRecord& item : static_cast<CatalogueMessage&>(*message).fields().at("ids").records) {
+                ids.emplace_back(item.at("text").text.c_str());
+            }
+            stats_.friendIds.insert(stats_.friendIds.end(), ids.begin(), ids.end());
+            if (MessagePtr answer = makePeerFriendList(2, ids)) {
+                outbox_.push_back(std::move(answer));
+            }
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
+    case kPurchaseType:
+        if (decoded) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            stats_.purchases.push_back(std::string(fields.at("productId").text.c_str()) + " " +
+                                       fields.at("transaction").text.c_str() + " " + fields.at("storeText2").text.c_str() +
+                                       " " + std::to_string(fields.at("receipt").bytes.size()));
+            if (auto delivered = makeCatalogueMessage(kPurchaseDeliveredType)) {
+                delivered->fields().setText("textA", fields.at("productId").text);
+                delivered->fields().setText("textB", fields.at("transaction").text);
+                outbox_.push_back(MessagePtr(delivered.release()));
+            }
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
+    case kIdentityType:
+        if (decoded) {
+            stats_.identities.emplace_back(static_cast<CatalogueMessage&>(*message).fields().at("playerId").text.c_str());
+            if (auto confirm = makeCatalogueMessage(kIdentityConfirmType)) {
+                outbox_.push_back(MessagePtr(confirm.release()));
+            }
+        } else {
+            stats_.otherMessages++;
+        }
         break;
     case kStartRequestType:
         if (decoded) {

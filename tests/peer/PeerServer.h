@@ -91,6 +91,9 @@ struct PeerStats {
     std::vector<std::string> deviceReports;  // 30000: "model | user agent | language | attribution flag"
     std::vector<int32_t> startRequests;      // 14355: the flag of each start request
     int mapEditorsOpened = 0;                // 12107 after the peer opened the map editor (22202)
+    std::vector<std::string> friendIds;      // 10512: the Game Center friend ids, each answered by 20105 kind 2
+    std::vector<std::string> identities;     // 14212: the Game Center id of each identity, answered by 26085
+    std::vector<std::string> purchases;      // 10150: "product transaction country receipt-bytes", each delivered (20151)
 };
 
 // The list-update watch: the list (14700 -> 24700 of these ids), the entry (14701 -> 24701: the first id
@@ -117,6 +120,22 @@ constexpr int32_t kMapEditRequestType = 22202;
 constexpr int32_t kMapEditOpenedType = 12107;
 constexpr int32_t kPeerMapEditValue = 47000000; // the first map row (table 47)
 constexpr int32_t kLeftDeviceBattleType = 14109;
+// Friends (home scenario): the game's friend list (20105 kind 0, statuses below) and one change (20106:
+// the first friend to status 4); the Game Center friend ids (10512) are answered by their records
+// (20105 kind 2) and an identity (14212) by its confirmation (26085).
+constexpr int32_t kPeerFriendListType = 20105;
+constexpr int32_t kPeerFriendUpdateType = 20106;
+constexpr int32_t kFriendIdsType = 10512;
+constexpr int32_t kIdentityType = 14212;
+constexpr int32_t kIdentityConfirmType = 26085;
+constexpr int32_t kPeerFriendStatuses[] = {3, 4, 3};
+MessagePtr makePeerFriendList(int32_t kind, const std::vector<std::string>& gameCenterIds);
+MessagePtr makePeerFriendUpdate();
+// The shop (home scenario): the products on sale (20523); a purchase (10150) is delivered at once (20151).
+constexpr int32_t kPeerProductListType = 20523;
+constexpr int32_t kPurchaseType = 10150;
+constexpr int32_t kPurchaseDeliveredType = 20151;
+constexpr const char* kPeerProducts[] = {"gems_small", "gems_large"};
 
 // The home data the peer sends: a rich body from the sample data set's rows when the data tables are
 // loaded (PeerMain loads them with --content), else a small body of ids and values only.

@@ -1,0 +1,162 @@
+#include "app/AvatarCache.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/Log.h"
+#include "render/ImagePixels.h"
+
+namespace ql {
+
+namespace {
+
+// The whole file when it is no larger than the limit; empty otherwise.
+std::vector<uint8_t> readSmallFile(const String& path, uint64_t limit) {
+    std::vector<uint8_t> bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return bytes;
+    }
+    uint8_t chunk[16384];
+    for (;;) {
+        const size_t got = std::fread(chunk, 1, sizeof chunk, file);
+        if (got == 0) {
+            break;
+        }
+        if (bytes.size() + got > limit) {
+            bytes.clear();
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    std::fclose(file);
+    return bytes;
+}
+
+} // namespace
+
+AvatarCache::Picture* AvatarCache::find(const String& key) {
+    for (Picture& picture : pictures_) {
+        if (picture.key == key) {
+            return &picture;
+        }
+    }
+    return nullptr;
+}
+
+void AvatarCache::request(const String& key) {
+    if (keepAll && isRequested(key)) {
+        return;
+    }
+    requests_.push_back(key);
+}
+
+const AvatarCache::Picture* AvatarCache::lookup(const String& key) {
+    Picture* picture = find(key);
+    if (picture != nullptr) {
+        picture->used = true;
+        if (keepAll) {
+            ++picture->uses;
+        }
+    }
+    return picture;
+}
+
+void AvatarCache::markUsed(const String& key) {
+    if (Picture* picture = find(key)) {
+        picture->used = true;
+    }
+}
+
+void AvatarCache::release(const String& key) {
+    Picture* picture = find(key);
+    if (picture == nullptr || !keepAll) {
+        return;
+    }
+    if (picture->uses > 0) {
+        --picture->uses;
+    }
+    if (picture->uses == 0) {
+        picture->used = false;
+    }
+}
+
+bool AvatarCache::isRequested(const String& key) const {
+    return std::find(requests_.begin(), requests_.end(), key) != requests_.end();
+}
+
+bool AvatarCache::decodeInto(Picture& picture) const {
+    const std::vector<uint8_t> bytes = readSmallFile(picture.key, kMaxFileBytes);
+    if (bytes.empty()) {
+        return false;
+    }
+    DecodedImage image = decodeImage(bytes.data(), bytes.size(), 4);
+    if (image.pixels.data() == nullptr || image.width == 0 || image.height == 0) {
+        return false;
+    }
+    if (premultiply && image.fileChannels == 4) {
+        uint8_t* p = image.pixels.data();
+        const uint64_t count = static_cast<uint64_t>(image.width) * image.height;
+        for (uint64_t i = 0; i < count; ++i, p += 4) {
+            const unsigned alpha = p[3];
+            for (int c = 0; c < 3; ++c) {
+                p[c] = static_cast<uint8_t>(p[c] * alpha / 255u);
+            }
+        }
+    }
+    picture.width = image.width;
+    picture.height = image.height;
+    if (maker_) {
+        picture.texture = maker_(image.width, image.height, image.pixels, option0, premultiply);
+    } else {
+        picture.pixels = std::move(image.pixels);
+    }
+    return true;
+}
+
+void AvatarCache::update() {
+    // Requested pictures already held are kept for this frame.
+    for (size_t i = 0; i < requests_.size();) {
+        if (Picture* picture = find(requests_[i])) {
+            picture->used = true;
+            requests_.erase(requests_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    if (!keepAll) {
+        std::erase_if(pictures_, [](const Picture& picture) { return !picture.used; });
+        for (Picture& picture : pictures_) {
+            picture.used = false;
+        }
+    }
+    for (const String& key : requests_) {
+        if (find(key) != nullptr) {
+            continue; // asked for twice in one frame
+        }
+        Picture picture;
+        picture.key = key;
+        if (!decodeInto(picture)) {
+            ++decodeFailures_;
+            debugLog(String::format("AvatarCache: %s is no picture", key.c_str()).c_str());
+            continue;
+        }
+        picture.used = true;
+        pictures_.push_back(std::move(picture));
+    }
+    requests_.clear();
+}
+
+void AvatarCache::endFrame() {
+    requests_.clear();
+    for (Picture& picture : pictures_) {
+        if (!keepAll) {
+            picture.used = false;
+            picture.uses = 0;
+        } else if (!picture.used) {
+            picture.uses = 0;
+        }
+    }
+}
+
+} // namespace ql

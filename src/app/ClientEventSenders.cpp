@@ -1,0 +1,84 @@
+#include "app/ClientEventSenders.h"
+
+#include <memory>
+
+#include "core/LocalizedText.h"
+#include "net/ClientEvent.h"
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+
+namespace {
+
+constexpr int32_t kPurchasePopupKind = 32;
+
+void refreshShopPopup() {
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        if (Popup* popup = popups->findPopupByType(kPurchasePopupKind)) {
+            popup->refresh();
+        }
+    }
+}
+
+std::unique_ptr<ClientEvent> shopEvent(const char* store, const char* result) {
+    auto event = std::make_unique<ClientEvent>(String(kShopEventName));
+    event->setParam(String("store"), String(store));
+    event->setParam(String("result"), String(result));
+    return event;
+}
+
+String lowerCase(const String& text) {
+    String lower;
+    lower.copyConvertedCase(text, 0);
+    return lower;
+}
+
+} // namespace
+
+bool sendCancelEvent() {
+    refreshShopPopup();
+    auto event = shopEvent("account_service", "cancel");
+    event->setParam(String("platform"), String("linux"));
+    return ClientEvent::send(event);
+}
+
+bool sendFailureEvent(int32_t code) {
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        const String text = code >= 901203 && code <= 901205 ? *localize(String::format("TID_PURCHASE_ERROR_%d", code))
+                                                             : *localize(String("TID_PURCHASE_FAILED"));
+        popups->showFloatingText(text);
+    }
+    refreshShopPopup();
+    auto event = shopEvent("account_service", "failure");
+    event->setParam(String("platform"), String("linux"));
+    event->setParam(String("code"), String::format("E%d", code));
+    return ClientEvent::send(event);
+}
+
+bool sendFileEvent(int32_t value, const String* text, int32_t index, std::span<const String> names,
+                   std::span<const String> categories) {
+    if (index < 0 || static_cast<size_t>(index) >= names.size() || static_cast<size_t>(index) >= categories.size()) {
+        return false;
+    }
+    auto event = std::make_unique<ClientEvent>(String(kShopEventName));
+    event->setParam(String("store"), String("offer_panel"));
+    event->setParam(String("item"), lowerCase(names[static_cast<size_t>(index)]));
+    event->setParam(String("category"), categories[static_cast<size_t>(index)]);
+    event->setParam(String("platform"), String("linux"));
+    event->setInt(String("value"), value);
+    if (text != nullptr) {
+        event->setParam(String("text"), *text);
+    }
+    return ClientEvent::send(event);
+}
+
+bool sendGenericEvent() {
+    auto event = std::make_unique<ClientEvent>(String(kShopEventName));
+    event->setParam(String("store"), String("display_list"));
+    event->setParam(String("item"), lowerCase(String()));
+    event->setParam(String("platform"), String("linux"));
+    return ClientEvent::send(event);
+}
+
+} // namespace ql

@@ -1,0 +1,370 @@
+#include "app/FriendList.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/Log.h"
+#include "files/DownloadQueue.h"
+#include "files/StandardDirectories.h"
+#include "home/PlayerInfo.h"
+
+namespace ql {
+
+namespace {
+
+// Where a profile record keeps what the lists read.
+enum : size_t { kTextGameCenter = 0, kTextThirdPlatform = 1, kTextKakao = 2, kTextLine = 3, kTextExtra = 4 };
+enum : size_t { kValue1 = 0, kStatus = 1, kValue2 = 2, kValue3 = 3, kValue4 = 4 };
+enum : size_t { kValue5 = 0, kValue6 = 1 };
+
+const String& emptyText() {
+    static const String empty;
+    return empty;
+}
+
+void copyText(const std::unique_ptr<String>& from, String& to) {
+    if (from != nullptr) {
+        to = *from;
+    }
+}
+
+std::vector<String>& allowedHosts() {
+    static std::vector<String> hosts;
+    return hosts;
+}
+
+// The host of an https address; empty when the address is not https, names a user or has no host.
+String hostOf(const String& url) {
+    const std::string_view text = url.view();
+    constexpr std::string_view scheme = "https://";
+    if (text.size() <= scheme.size() || !String(std::string(text.substr(0, scheme.size())).c_str()).equalsIgnoreCase(String("https://"))) {
+        return String();
+    }
+    std::string_view rest = text.substr(scheme.size());
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (rest.empty() || rest.find('@') != std::string_view::npos || rest.find('\\') != std::string_view::npos) {
+        return String();
+    }
+    if (rest.front() == '[') {
+        const size_t close = rest.find(']');
+        return close == std::string_view::npos ? String() : String(std::string(rest.substr(0, close + 1)).c_str());
+    }
+    return String(std::string(rest.substr(0, rest.find(':'))).c_str());
+}
+
+std::unique_ptr<FriendList>& friendListHolder() {
+    static std::unique_ptr<FriendList> holder;
+    return holder;
+}
+
+std::unique_ptr<ThirdSourceFriends>& thirdSourceHolder() {
+    static std::unique_ptr<ThirdSourceFriends> holder;
+    return holder;
+}
+
+} // namespace
+
+String shortNameFor(const String& name) {
+    const int i = name.indexOf(kShortNameSeparator);
+    if (i >= 1 && i + 2 < name.getCharacterCount()) {
+        return name.substring(0, i + 2) + kShortNameSuffix;
+    }
+    return name.trim();
+}
+
+void FriendEntry::setRowRefs(const NamedRowRefs* refs) {
+    if (refs != nullptr) {
+        rowRefs = std::make_unique<NamedRowRefs>(*refs);
+    }
+}
+
+void FriendEntry::fillFrom(const PlayerInfo& record) {
+    status = record.values[kStatus];
+    playerId = record.id != nullptr ? *record.id : LongId();
+    copyText(record.texts[kTextGameCenter], gameCenterId);
+    copyText(record.texts[kTextThirdPlatform], thirdPlatformId);
+    copyText(record.texts[kTextKakao], kakaoId);
+    copyText(record.texts[kTextLine], lineId);
+    copyText(record.texts[kTextExtra], extraText);
+    value1 = static_cast<uint32_t>(record.values[kValue1]);
+    value4 = static_cast<uint32_t>(record.values[kValue4]);
+    if (record.groupId != nullptr) {
+        groupId = std::make_unique<LongId>(*record.groupId);
+        copyText(record.groupName, groupName);
+        groupValue2 = static_cast<uint32_t>(record.groupValue2);
+        groupValue3 = static_cast<uint32_t>(record.groupValue3);
+        groupValue1 = static_cast<uint32_t>(record.groupValue1);
+    }
+    value2 = static_cast<uint32_t>(record.values[kValue2]);
+    value3 = static_cast<uint32_t>(record.values[kValue3]);
+    const int32_t value5 = record.moreValues[kValue5];
+    if (lowestValue5 == -1 || value5 < lowestValue5) {
+        lowestValue5 = value5;
+    }
+    value6 = static_cast<uint32_t>(record.moreValues[kValue6]);
+    setRowRefs(record.rowRefs.get());
+}
+
+void FriendEntry::applyPlatformName(const String& name, bool withPlatformName) {
+    displayName = name;
+    if (!name.isEmpty()) {
+        shortName = shortNameFor(name);
+    }
+    if (withPlatformName) {
+        platformName = name;
+    }
+}
+
+FriendRequest::FriendRequest() = default;
+FriendRequest::FriendRequest(int32_t kind, std::unique_ptr<PlayerInfo> info) : kind(kind), info(std::move(info)) {}
+FriendRequest::FriendRequest(FriendRequest&&) noexcept = default;
+FriendRequest& FriendRequest::operator=(FriendRequest&&) noexcept = default;
+FriendRequest::~FriendRequest() = default;
+
+void buildPlatformEntries(int32_t kind, std::vector<std::unique_ptr<PlayerInfo>>& records,
+                          const std::vector<PlatformFriend>& friends, std::vector<std::unique_ptr<FriendEntry>>& out) {
+    size_t idText = kTextGameCenter;
+    switch (kind) {
+    case kFriendListGameCenter: idText = kTextGameCenter; break;
+    case kFriendListThirdPlatform: idText = kTextThirdPlatform; break;
+    case kFriendListKakao: idText = kTextKakao; break;
+    case kFriendListLine: idText = kTextLine; break;
+    default: records.clear(); return;
+    }
+    for (std::unique_ptr<PlayerInfo>& record : records) {
+        if (record == nullptr) {
+            debugLog("friend list: a list without its record");
+            continue;
+        }
+        const String* platformId = record->texts[idText].get();
+        if (platformId == nullptr && (kind == kFriendListKakao || kind == kFriendListLine)) {
+            debugLog("friend list: a record without its platform id");
+            record.reset();
+            continue;
+        }
+        const String key = platformId != nullptr ? *platformId : String();
+        auto entry = std::make_unique<FriendEntry>();
+        entry->fillFrom(*record);
+        record.reset();
+        const PlatformFriend* match = nullptr;
+        for (const PlatformFriend& each : friends) {
+            if (each.id == key) {
+                match = &each;
+                break;
+            }
+        }
+        if (match == nullptr && kind == kFriendListThirdPlatform) {
+            continue;
+        }
+        switch (kind) {
+        case kFriendListGameCenter: entry->gameCenterId = key; entry->fromGameCenter = true; break;
+        case kFriendListThirdPlatform: entry->thirdPlatformId = key; entry->fromThirdPlatform = true; break;
+        case kFriendListKakao: entry->kakaoId = key; entry->fromKakao = true; break;
+        default: entry->lineId = key; entry->fromLine = true; break;
+        }
+        if (match != nullptr) {
+            entry->applyPlatformName(match->name, kind != kFriendListThirdPlatform);
+            if (kind != kFriendListGameCenter) {
+                entry->imageUrl = match->imageUrl;
+            }
+        }
+        out.push_back(std::move(entry));
+    }
+    records.clear();
+}
+
+void ThirdSourceFriends::replaceAll(std::vector<std::unique_ptr<PlayerInfo>>& records) {
+    resetList();
+    buildPlatformEntries(kFriendListThirdPlatform, records, friends, entries);
+    changed = true;
+    secondFlag = false;
+    ++revision;
+}
+
+// Counts the picture downloads as the queue's polls see them end.
+class FriendList::Listener final : public DownloadListener {
+public:
+    explicit Listener(FriendList& owner) : owner_(owner) {}
+    void onDownloadStarted(const String&, const String&) override {}
+    void onDownloadFailed(const String& url, int code) override {
+        ++owner_.pictureFailures_;
+        debugLog(String::format("friend picture %s failed (%d)", url.c_str(), code).c_str());
+    }
+    void onDownloadFinished(const DownloadRequest&) override { ++owner_.picturesDownloaded_; }
+
+private:
+    FriendList& owner_;
+};
+
+FriendList::FriendList(TaskQueue* completionQueue)
+    : listener_(std::make_unique<Listener>(*this)) {
+    downloads = std::make_unique<DownloadQueue>(2, listener_.get(), completionQueue);
+    const String caches = getCachesDirectory();
+    if (!caches.isEmpty()) {
+        pictureFolder_ = caches + "/avatars";
+    }
+}
+
+FriendList::~FriendList() {
+    downloads.reset(); // running downloads stop before the listener goes
+}
+
+void FriendList::count(int32_t status, int delta) {
+    if (status == 4) {
+        status4Count += delta;
+    } else if (status == 3) {
+        status3Count += delta;
+    }
+}
+
+void FriendList::replaceAll(bool fullList, std::vector<std::unique_ptr<PlayerInfo>>& records) {
+    entries.clear();
+    status3Count = 0;
+    status4Count = 0;
+    for (std::unique_ptr<PlayerInfo>& record : records) {
+        if (record == nullptr) {
+            continue;
+        }
+        auto entry = std::make_unique<FriendEntry>();
+        entry->fillFrom(*record);
+        count(entry->status, 1);
+        entries.push_back(std::move(entry));
+        record.reset();
+    }
+    records.clear();
+    if (fullList) {
+        ++revision;
+        listReceived = true;
+    } else {
+        quietUpdate = true;
+    }
+}
+
+void FriendList::updateOne(bool flag, const PlayerInfo& record) {
+    if (!flag) {
+        quietUpdate = true;
+    }
+    const LongId id = record.id != nullptr ? *record.id : LongId();
+    FriendEntry* entry = nullptr;
+    for (const auto& each : entries) {
+        if (each->playerId == id) {
+            entry = each.get();
+            break;
+        }
+    }
+    int32_t oldStatus = -1;
+    if (entry != nullptr) {
+        oldStatus = entry->status;
+        entry->status = record.values[kStatus];
+        entry->value2 = static_cast<uint32_t>(record.values[kValue2]);
+        entry->value3 = static_cast<uint32_t>(record.values[kValue3]);
+    } else {
+        auto made = std::make_unique<FriendEntry>();
+        made->fillFrom(record);
+        entry = made.get();
+        entries.push_back(std::move(made));
+    }
+    if (oldStatus != entry->status) {
+        count(oldStatus, -1);
+        count(entry->status, 1);
+        if (entry->status == 4 && watchedId != nullptr && *watchedId == id) {
+            watchedReachedStatus4 = true;
+        }
+    }
+    ++revision;
+}
+
+void FriendList::setRequests(std::unique_ptr<std::vector<FriendRequest>> list) {
+    requests = std::move(list);
+    ++requestsRevision;
+}
+
+void FriendList::update() {
+    downloads->poll();
+    avatars.update();
+    avatars.endFrame();
+}
+
+const FriendEntry* FriendList::find(const LongId& id) const {
+    for (const auto& entry : entries) {
+        if (entry->playerId == id) {
+            return entry.get();
+        }
+    }
+    return nullptr;
+}
+
+const String& FriendList::imageUrlOf(const LongId& id) const {
+    const FriendEntry* entry = find(id);
+    return entry != nullptr ? entry->imageUrl : emptyText();
+}
+
+const String& FriendList::secondTextOf(const LongId& id) const {
+    const FriendEntry* entry = find(id);
+    return entry != nullptr ? entry->platformName : emptyText();
+}
+
+void FriendList::setAllowedPictureHosts(std::vector<String> hosts) { allowedHosts() = std::move(hosts); }
+
+bool FriendList::isAllowedPictureUrl(const String& url) {
+    const String host = hostOf(url);
+    if (host.isEmpty()) {
+        return false;
+    }
+    for (const String& allowed : allowedHosts()) {
+        if (host.equalsIgnoreCase(allowed)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+String FriendList::picturePath(const LongId& id) {
+    const FriendEntry* entry = find(id);
+    if (entry == nullptr || pictureFolder_.isEmpty()) {
+        return String();
+    }
+    const String path = pictureFolder_ + String::format("/%d_%d.img", id.high, id.low);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path.c_str(), error)) {
+        return path;
+    }
+    if (entry->imageUrl.isEmpty()) {
+        return String();
+    }
+    const std::string url(entry->imageUrl.c_str());
+    if (queued_.insert(url).second) {
+        if (!isAllowedPictureUrl(entry->imageUrl)) {
+            ++picturesRefused_;
+            debugLog(String::format("friend picture refused (host not allowed): %s", url.c_str()).c_str());
+        } else {
+            std::filesystem::create_directories(pictureFolder_.c_str(), error);
+            downloads->enqueue(entry->imageUrl, path, String(), kMaxPictureBytes);
+        }
+    }
+    return path;
+}
+
+FriendList* getFriendList() { return friendListHolder().get(); }
+
+FriendList& createFriendList() {
+    if (!friendListHolder()) {
+        friendListHolder() = std::make_unique<FriendList>();
+    }
+    return *friendListHolder();
+}
+
+void destroyFriendList() { friendListHolder().reset(); }
+
+ThirdSourceFriends* getThirdSourceFriends() { return thirdSourceHolder().get(); }
+
+ThirdSourceFriends& createThirdSourceFriends() {
+    if (!thirdSourceHolder()) {
+        thirdSourceHolder() = std::make_unique<ThirdSourceFriends>();
+    }
+    return *thirdSourceHolder();
+}
+
+void destroyThirdSourceFriends() { thirdSourceHolder().reset(); }
+
+} // namespace ql

@@ -1,0 +1,232 @@
+#include "app/PurchaseManager.h"
+
+#include <algorithm>
+
+#include "app/ClientEventSenders.h"
+#include "core/Log.h"
+#include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
+#include "port/keychain/Keychain.h"
+
+namespace ql {
+
+namespace {
+
+std::unique_ptr<PurchaseManager>& purchaseHolder() {
+    static std::unique_ptr<PurchaseManager> instance;
+    return instance;
+}
+
+bool fitsId(const std::string& text) {
+    return !text.empty() && text.size() <= PurchaseManager::kMaxIdBytes && text.find(';') == std::string::npos;
+}
+
+} // namespace
+
+bool parsePurchaseRecord(const std::string& text, StorePurchase& out) {
+    const size_t first = text.find(';');
+    const size_t second = first == std::string::npos ? std::string::npos : text.find(';', first + 1);
+    if (second == std::string::npos) {
+        return false;
+    }
+    StorePurchase read;
+    read.transactionId = text.substr(0, first);
+    read.productId = text.substr(first + 1, second - first - 1);
+    read.receipt = text.substr(second + 1);
+    if (!fitsId(read.transactionId) || !fitsId(read.productId) || read.receipt.size() > PurchaseManager::kMaxReceiptBytes ||
+        read.receipt.find(';') != std::string::npos) {
+        return false;
+    }
+    out = std::move(read);
+    return true;
+}
+
+PurchaseManager::PurchaseManager() = default;
+
+PurchaseManager::~PurchaseManager() = default;
+
+void PurchaseManager::createBilling() {
+    if (billing_ == nullptr) {
+        billing_ = std::make_unique<Billing>(this);
+    }
+}
+
+void PurchaseManager::onLoginAccepted(const String& text, const String& accountId) {
+    storeText = text;
+    if (billing_ != nullptr) {
+        billing_->checkQueue();
+    } else {
+        createBilling();
+    }
+    if (!accountId.isEmpty()) {
+        billing_->setAccountId(accountId.c_str());
+    }
+}
+
+bool PurchaseManager::canMakePayments() const { return billing_ != nullptr && billing_->canMakePayments(); }
+
+void PurchaseManager::parseProductList(const std::vector<String>& ids) {
+    requestCount = 0;
+    productIds.clear();
+    std::vector<std::string> asked;
+    for (const String& id : ids) {
+        if (fitsId(id.c_str())) {
+            productIds.push_back(id);
+            asked.emplace_back(id.c_str());
+        }
+    }
+    createBilling();
+    ++requestCount;
+    billing_->requestProducts(asked);
+}
+
+void PurchaseManager::onPurchaseState(const String& text, int32_t value, bool flag) {
+    stateText = text;
+    stateValue = value;
+    stateFlag = flag;
+}
+
+bool PurchaseManager::buy(const String& productId) {
+    if (!canMakePayments() || hasCurrent_) {
+        return false;
+    }
+    const bool offered = std::any_of(products.begin(), products.end(),
+                                     [&](const StoreProduct& p) { return p.id == productId.c_str(); });
+    if (!offered) {
+        return false;
+    }
+    billing_->purchase(productId.c_str());
+    return true;
+}
+
+void PurchaseManager::onProducts(const std::vector<StoreProduct>& offered) {
+    products.clear();
+    for (const StoreProduct& product : offered) {
+        if (fitsId(product.id)) {
+            products.push_back(product);
+        }
+    }
+}
+
+void PurchaseManager::onPurchased(const StorePurchase& purchase) {
+    if (!fitsId(purchase.productId) || !fitsId(purchase.transactionId) || purchase.receipt.size() > kMaxReceiptBytes ||
+        purchase.receipt.find(';') != std::string::npos) {
+        reportError("store: a purchase with an unusable product, transaction or receipt", false);
+        return;
+    }
+    current_ = purchase;
+    hasCurrent_ = true;
+    // Kept until the server delivers it: a restart hands it over again.
+    if (!getKeychain().write(kPendingKey, purchase.transactionId + ";" + purchase.productId + ";" + purchase.receipt)) {
+        reportError("store: the purchase could not be kept in the keychain", false);
+    }
+    sendPending = true;
+}
+
+void PurchaseManager::onPurchaseFailed(int32_t code) {
+    ++purchasesFailed;
+    sendFailureEvent(code);
+}
+
+void PurchaseManager::onPurchaseCancelled() {
+    ++purchasesCancelled;
+    sendCancelEvent();
+}
+
+bool PurchaseManager::sendPurchase(const StorePurchase& purchase) {
+    MessageManager* messages = MessageManager::global();
+    auto message = messages != nullptr ? makeCatalogueMessage(kPurchaseType) : nullptr;
+    if (message == nullptr) {
+        return false;
+    }
+    FieldRecord& fields = message->fields();
+    fields.setText("transaction", String(purchase.transactionId.c_str()));
+    fields.setText("productId", String(purchase.productId.c_str()));
+    fields.setText("storeText1", storeText);
+    fields.setText("storeText2", billing_ != nullptr ? String(billing_->getCountryCode().c_str()) : String());
+    FieldValue& receipt = fields.at("receipt");
+    receipt.bytes.assign(purchase.receipt.begin(), purchase.receipt.end());
+    receipt.present = true;
+    if (!messages->sendMessage(MessagePtr(message.release()))) {
+        return false;
+    }
+    ++purchasesSent;
+    return true;
+}
+
+void PurchaseManager::update() {
+    if (sendPending && hasCurrent_ && sendPurchase(current_)) {
+        sendPending = false;
+    }
+}
+
+void PurchaseManager::resumeStoredRecords(bool loggedIn) {
+    if (resumed || !loggedIn) {
+        return;
+    }
+    resumed = true;
+    std::string kept;
+    if (!getKeychain().read(kPendingKey, kept)) {
+        return;
+    }
+    StorePurchase purchase;
+    if (!parsePurchaseRecord(kept, purchase)) {
+        reportError("store: the kept purchase record is unreadable; it is dropped", false);
+        getKeychain().remove(kPendingKey);
+        return;
+    }
+    if (!hasCurrent_) {
+        current_ = purchase;
+        hasCurrent_ = true;
+    }
+    sendPurchase(purchase);
+}
+
+void PurchaseManager::onPurchaseCompleted(const String& productId, const String& transactionId) {
+    ++purchasesCompleted;
+    lastCompletedProduct = productId;
+    lastCompletedTransaction = transactionId;
+    if (billing_ != nullptr) {
+        billing_->finishTransaction(transactionId.c_str());
+    }
+    std::string kept;
+    StorePurchase keptPurchase;
+    if (getKeychain().read(kPendingKey, kept) && parsePurchaseRecord(kept, keptPurchase) &&
+        keptPurchase.transactionId == transactionId.c_str()) {
+        getKeychain().remove(kPendingKey);
+    }
+    if (hasCurrent_ && current_.transactionId == transactionId.c_str()) {
+        hasCurrent_ = false;
+        sendPending = false;
+        current_ = StorePurchase();
+    }
+}
+
+void PurchaseManager::finishCurrentTransaction(bool success) {
+    if (!hasCurrent_) {
+        return;
+    }
+    if (billing_ != nullptr) {
+        billing_->finishTransaction(current_.transactionId);
+    }
+    if (success) {
+        ++purchasesCompleted;
+    }
+    getKeychain().remove(kPendingKey);
+    hasCurrent_ = false;
+    sendPending = false;
+    current_ = StorePurchase();
+}
+
+PurchaseManager* getPurchaseManager() { return purchaseHolder().get(); }
+
+PurchaseManager& createPurchaseManager() {
+    if (!purchaseHolder()) {
+        purchaseHolder() = std::make_unique<PurchaseManager>();
+    }
+    return *purchaseHolder();
+}
+
+void destroyPurchaseManager() { purchaseHolder().reset(); }
+
+} // namespace ql

@@ -1,0 +1,62 @@
+#include "port/social/GameCenter.h"
+
+namespace ql {
+
+void LocalGameCenter::signIn(const std::string& id, const std::string& alias,
+                             std::vector<std::pair<std::string, std::string>> friends) {
+    signedIn_ = !id.empty();
+    id_ = id;
+    alias_ = alias;
+    friends_ = std::move(friends);
+}
+
+void LocalGameCenter::authenticateLocalPlayer() {
+    authenticated_ = signedIn_;
+    if (listener_ != nullptr) {
+        listener_->onIdentity(authenticated_, authenticated_ ? id_ : std::string(),
+                              authenticated_ ? alias_ : std::string(), nullptr);
+    }
+}
+
+void LocalGameCenter::requestGameCenterFriends() {
+    if (!authenticated_ || listener_ == nullptr) {
+        return;
+    }
+    ++friendRequests_;
+    std::vector<std::string> ids;
+    ids.reserve(friends_.size());
+    for (const auto& each : friends_) {
+        ids.push_back(each.first);
+    }
+    listener_->onFriendIds(ids);
+}
+
+void LocalGameCenter::requestGameCenterPlayers(const std::vector<std::string>& ids, int pictureSize) {
+    if (!authenticated_ || listener_ == nullptr) {
+        return;
+    }
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const std::string& id : ids) {
+        for (const auto& each : friends_) {
+            if (each.first == id) {
+                found.push_back(each);
+                break;
+            }
+        }
+    }
+    listener_->onFriendAliases(found);
+    if (pictureSize > 0) {
+        for (const auto& each : found) {
+            listener_->onFriendPhoto(each.first, {});
+        }
+    }
+}
+
+} // namespace ql
+
+namespace ql {
+LocalGameCenter& platformGameCenter() {
+    static LocalGameCenter service;
+    return service;
+}
+} // namespace ql

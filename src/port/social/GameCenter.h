@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The platform's game-player service (the local player's identity, its friends and their aliases) as the
+// game sees it, and the stand-in for platforms without one. The stand-in holds no keys and contacts
+// nothing: the local player is authenticated only when the device's owner signed in beforehand (signIn;
+// tests do it directly), and its identity carries no signature. Callbacks come on the caller's thread,
+// synchronously. Knows nothing of the game.
+
+namespace ql {
+
+// What proves an identity to a server: the public key's address, the signature, its salt and timestamp.
+struct GameCenterSignature {
+    std::vector<uint8_t> publicKeyUrl;
+    std::vector<uint8_t> signature;
+    std::vector<uint8_t> salt;
+    uint64_t timestamp = 0;
+};
+
+class IGameCenterListener {
+public:
+    virtual ~IGameCenterListener() = default;
+    // The local player: authenticated or not, its id and alias, and the identity's signature (or null).
+    virtual void onIdentity(bool authenticated, const std::string& id, const std::string& alias,
+                            const GameCenterSignature* signature) = 0;
+    virtual void onFriendIds(const std::vector<std::string>& ids) = 0;
+    // (id, alias) of players asked for.
+    virtual void onFriendAliases(const std::vector<std::pair<std::string, std::string>>& players) = 0;
+    // A player's picture (the listener may drop it).
+    virtual void onFriendPhoto(const std::string& id, std::vector<uint8_t> picture) = 0;
+    virtual void onIdle() = 0;
+};
+
+class LocalGameCenter {
+public:
+    void setListener(IGameCenterListener* listener) { listener_ = listener; }
+    // onIdentity: authenticated with the signed-in player, else not.
+    void authenticateLocalPlayer();
+    bool isAuthenticated() const { return authenticated_; }
+    // onFriendIds with the local player's friends (nothing when not authenticated).
+    void requestGameCenterFriends();
+    // onFriendAliases for the ids this service knows (pictures only when pictureSize > 0).
+    void requestGameCenterPlayers(const std::vector<std::string>& ids, int pictureSize);
+
+    // The player the device's owner signed in with, and its friends as (id, alias).
+    void signIn(const std::string& id, const std::string& alias,
+                std::vector<std::pair<std::string, std::string>> friends);
+    int friendRequests() const { return friendRequests_; }
+
+private:
+    IGameCenterListener* listener_ = nullptr;
+    bool signedIn_ = false;
+    bool authenticated_ = false;
+    std::string id_, alias_;
+    std::vector<std::pair<std::string, std::string>> friends_;
+    int friendRequests_ = 0;
+};
+
+} // namespace ql
+
+namespace ql {
+// The device's service (one per process).
+LocalGameCenter& platformGameCenter();
+} // namespace ql

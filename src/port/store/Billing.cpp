@@ -1,0 +1,150 @@
+#include "port/store/Billing.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace ql {
+
+namespace {
+
+struct StoreSetup {
+    std::mutex mutex;
+    std::vector<StoreProduct> offers;
+    bool paymentsEnabled = false;
+    int32_t nextFailure = 0;
+    bool nextCancelled = false;
+};
+
+StoreSetup& setup() {
+    static StoreSetup s;
+    return s;
+}
+
+} // namespace
+
+void StoreDelegate::productsReceived(const std::vector<StoreProduct>& products) {
+    for (const StoreProduct& product : products) {
+        owner_.setCountryCode(product.countryCode);
+    }
+    if (IBillingListener* listener = owner_.getListener()) {
+        listener->onProducts(products);
+    }
+}
+
+void StoreDelegate::purchaseFinished(const StorePurchase& purchase) {
+    if (IBillingListener* listener = owner_.getListener()) {
+        listener->onPurchased(purchase);
+    }
+}
+
+void StoreDelegate::purchaseFailed(int32_t code) {
+    if (IBillingListener* listener = owner_.getListener()) {
+        listener->onPurchaseFailed(code);
+    }
+}
+
+void StoreDelegate::purchaseCancelled() {
+    if (IBillingListener* listener = owner_.getListener()) {
+        listener->onPurchaseCancelled();
+    }
+}
+
+Billing::Billing(IBillingListener* listener) : listener_(listener), delegate_(std::make_unique<StoreDelegate>(*this)) {}
+
+Billing::~Billing() = default;
+
+bool Billing::canMakePayments() const {
+    std::lock_guard<std::mutex> lock(setup().mutex);
+    return setup().paymentsEnabled;
+}
+
+void Billing::requestProducts(const std::vector<std::string>& ids) {
+    std::vector<StoreProduct> found;
+    {
+        std::lock_guard<std::mutex> lock(setup().mutex);
+        for (const StoreProduct& product : setup().offers) {
+            if (std::find(ids.begin(), ids.end(), product.id) != ids.end()) {
+                found.push_back(product);
+            }
+        }
+    }
+    delegate_->productsReceived(found);
+}
+
+void Billing::purchase(const std::string& productId) {
+    int32_t failure = 0;
+    bool cancelled = false;
+    bool offered = false;
+    {
+        std::lock_guard<std::mutex> lock(setup().mutex);
+        failure = setup().nextFailure;
+        cancelled = setup().nextCancelled;
+        setup().nextFailure = 0;
+        setup().nextCancelled = false;
+        offered = std::any_of(setup().offers.begin(), setup().offers.end(),
+                              [&](const StoreProduct& p) { return p.id == productId; });
+    }
+    if (cancelled) {
+        delegate_->purchaseCancelled();
+        return;
+    }
+    if (failure == 0 && !offered) {
+        failure = kUnknownProduct;
+    }
+    if (failure != 0) {
+        delegate_->purchaseFailed(failure);
+        return;
+    }
+    StorePurchase done;
+    done.productId = productId;
+    done.transactionId = "local-" + std::to_string(++transactions_);
+    done.receipt = "local-receipt-" + std::to_string(transactions_);
+    open_.push_back(done);
+    delegate_->purchaseFinished(done);
+}
+
+bool Billing::finishTransaction(const std::string& transactionId) {
+    const auto it = std::find_if(open_.begin(), open_.end(),
+                                 [&](const StorePurchase& p) { return p.transactionId == transactionId; });
+    if (it == open_.end()) {
+        return false;
+    }
+    open_.erase(it);
+    return true;
+}
+
+void Billing::checkQueue() {
+    const std::vector<StorePurchase> open = open_;
+    for (const StorePurchase& purchase : open) {
+        delegate_->purchaseFinished(purchase);
+    }
+}
+
+void Billing::offer(const StoreProduct& product) {
+    std::lock_guard<std::mutex> lock(setup().mutex);
+    setup().offers.push_back(product);
+}
+
+void Billing::clearOffers() {
+    std::lock_guard<std::mutex> lock(setup().mutex);
+    setup().offers.clear();
+    setup().nextFailure = 0;
+    setup().nextCancelled = false;
+}
+
+void Billing::setPaymentsEnabled(bool enabled) {
+    std::lock_guard<std::mutex> lock(setup().mutex);
+    setup().paymentsEnabled = enabled;
+}
+
+void Billing::failNextPurchase(int32_t code) {
+    std::lock_guard<std::mutex> lock(setup().mutex);
+    setup().nextFailure = code;
+}
+
+void Billing::cancelNextPurchase() {
+    std::lock_guard<std::mutex> lock(setup().mutex);
+    setup().nextCancelled = true;
+}
+
+} // namespace ql

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The platform's store as the game sees it: the products it offers (with their prices and the country of
+// the price locale), whether payments are allowed, purchases and the finishing of their transactions. The
+// store's answers come through the store delegate to the billing listener.
+//
+// This is the stand-in for platforms without a store: it holds no keys and contacts nothing. It offers
+// only the products the device's owner put in it (offer; tests do it directly), payments are allowed only
+// when enabled, and a purchase completes at once with a local transaction id and receipt, fails with a
+// set code or is cancelled as set. Callbacks come on the caller's thread, synchronously. Knows nothing of
+// the game.
+
+namespace ql {
+
+struct StoreProduct {
+    std::string id;
+    std::string price;       // as the store shows it
+    std::string countryCode; // of the price locale
+};
+
+struct StorePurchase {
+    std::string productId;
+    std::string transactionId;
+    std::string receipt; // a secret: handed to the game server only
+};
+
+class IBillingListener {
+public:
+    virtual ~IBillingListener() = default;
+    virtual void onProducts(const std::vector<StoreProduct>& products) = 0;
+    virtual void onPurchased(const StorePurchase& purchase) = 0;
+    virtual void onPurchaseFailed(int32_t code) = 0;
+    virtual void onPurchaseCancelled() = 0;
+};
+
+class Billing;
+
+// Receives the store's answers for a billing object: products set the billing's country code from their
+// price locale, then everything goes to the listener.
+class StoreDelegate {
+public:
+    explicit StoreDelegate(Billing& owner) : owner_(owner) {}
+    void productsReceived(const std::vector<StoreProduct>& products);
+    void purchaseFinished(const StorePurchase& purchase);
+    void purchaseFailed(int32_t code);
+    void purchaseCancelled();
+
+private:
+    Billing& owner_;
+};
+
+class Billing {
+public:
+    // A failure code of the stand-in: the product is not offered.
+    static constexpr int32_t kUnknownProduct = 901206;
+
+    explicit Billing(IBillingListener* listener);
+    ~Billing();
+    Billing(const Billing&) = delete;
+    Billing& operator=(const Billing&) = delete;
+
+    IBillingListener* getListener() const { return listener_; }
+    StoreDelegate* getDelegate() const { return delegate_.get(); }
+    std::string getCountryCode() const { return countryCode_; }
+    void setCountryCode(const std::string& code) { countryCode_ = code; }
+
+    bool canMakePayments() const;
+    // The offered products among the ids, through the delegate.
+    void requestProducts(const std::vector<std::string>& ids);
+    // Buys an offered product: finished, failed or cancelled through the delegate.
+    void purchase(const std::string& productId);
+    // Ends an open transaction (delivered or given up); false when it is not open.
+    bool finishTransaction(const std::string& transactionId);
+    // Open transactions are told again (the store's queue check).
+    void checkQueue();
+    void setAccountId(const std::string& accountId) { accountId_ = accountId; }
+    const std::string& accountId() const { return accountId_; }
+    size_t openTransactions() const { return open_.size(); }
+
+    // The stand-in's own setup: what the device's store offers and how the next purchase ends.
+    static void offer(const StoreProduct& product);
+    static void clearOffers();
+    static void setPaymentsEnabled(bool enabled);
+    static void failNextPurchase(int32_t code);
+    static void cancelNextPurchase();
+
+private:
+    IBillingListener* listener_;
+    std::unique_ptr<StoreDelegate> delegate_;
+    std::string countryCode_;
+    std::string accountId_;
+    std::vector<StorePurchase> open_;
+    uint32_t transactions_ = 0;
+};
+
+} // namespace ql

@@ -1,0 +1,122 @@
+#include "app/PurchaseManager.h"
+
+#include <gtest/gtest.h>
+
+#include "core/Log.h"
+#include "port/keychain/Keychain.h"
+#include "port/keychain/MemoryKeychain.h"
+
+namespace ql {
+namespace {
+
+class PurchaseManagerTest : public ::testing::Test {
+protected:
+    PurchaseManagerTest() {
+        setKeychain(&keychain);
+        Billing::clearOffers();
+        Billing::offer({"gems_small", "0.99 USD", "US"});
+        Billing::offer({"gems_large", "119 JPY", "JP"});
+        Billing::setPaymentsEnabled(true);
+    }
+    ~PurchaseManagerTest() override {
+        Billing::clearOffers();
+        Billing::setPaymentsEnabled(false);
+        setKeychain(nullptr);
+    }
+    std::string kept() {
+        std::string value;
+        keychain.read(PurchaseManager::kPendingKey, value);
+        return value;
+    }
+    MemoryKeychain keychain;
+};
+
+TEST_F(PurchaseManagerTest, APurchaseIsKeptUntilTheServerDeliversIt) {
+    PurchaseManager purchases;
+    EXPECT_FALSE(purchases.canMakePayments()); // no store before the log-in or the product list
+    purchases.onLoginAccepted(String("store"), String("7-1"));
+    ASSERT_NE(purchases.billing(), nullptr);
+    EXPECT_EQ(purchases.billing()->accountId(), "7-1");
+    EXPECT_EQ(purchases.billing()->getListener(), &purchases);
+    ASSERT_NE(purchases.billing()->getDelegate(), nullptr);
+
+    purchases.parseProductList({String("gems_small"), String("gems_large"), String("not;an;id"), String("gone")});
+    EXPECT_EQ(purchases.productIds.size(), 3u);
+    ASSERT_EQ(purchases.products.size(), 2u);
+    EXPECT_EQ(purchases.billing()->getCountryCode(), "JP"); // the last product's price locale
+    EXPECT_EQ(purchases.requestCount, 1);
+
+    EXPECT_FALSE(purchases.buy(String("gone"))); // named by the server, not offered by the store
+    ASSERT_TRUE(purchases.buy(String("gems_small")));
+    EXPECT_EQ(kept(), "local-1;gems_small;local-receipt-1");
+    EXPECT_TRUE(purchases.sendPending);
+    EXPECT_FALSE(purchases.buy(String("gems_large"))); // one purchase at a time
+    purchases.update(); // no connection: still pending
+    EXPECT_TRUE(purchases.sendPending);
+    EXPECT_EQ(purchases.billing()->openTransactions(), 1u);
+
+    // A delivery of another transaction changes nothing kept.
+    purchases.onPurchaseCompleted(String("gems_small"), String("local-9"));
+    EXPECT_EQ(kept(), "local-1;gems_small;local-receipt-1");
+    purchases.onPurchaseCompleted(String("gems_small"), String("local-1"));
+    EXPECT_EQ(kept(), "");
+    EXPECT_FALSE(purchases.sendPending);
+    EXPECT_EQ(purchases.billing()->openTransactions(), 0u);
+    EXPECT_EQ(purchases.purchasesCompleted, 2);
+}
+
+TEST_F(PurchaseManagerTest, CancelledFailedAndRefusedPurchases) {
+    PurchaseManager purchases;
+    purchases.parseProductList({String("gems_small")});
+    Billing::cancelNextPurchase();
+    EXPECT_TRUE(purchases.buy(String("gems_small")));
+    Billing::failNextPurchase(901204);
+    EXPECT_TRUE(purchases.buy(String("gems_small")));
+    EXPECT_EQ(purchases.purchasesCancelled, 1);
+    EXPECT_EQ(purchases.purchasesFailed, 1);
+    EXPECT_EQ(kept(), "");
+    Billing::setPaymentsEnabled(false);
+    EXPECT_FALSE(purchases.buy(String("gems_small")));
+}
+
+TEST_F(PurchaseManagerTest, AKeptPurchaseIsResumedOnceLoggedIn) {
+    keychain.write(PurchaseManager::kPendingKey, "t-5;gems_large;receipt");
+    PurchaseManager purchases;
+    purchases.resumeStoredRecords(false);
+    EXPECT_FALSE(purchases.resumed);
+    purchases.resumeStoredRecords(true); // no connection: the record stays until a delivery
+    EXPECT_TRUE(purchases.resumed);
+    EXPECT_EQ(kept(), "t-5;gems_large;receipt");
+    purchases.onPurchaseCompleted(String("gems_large"), String("t-5"));
+    EXPECT_EQ(kept(), "");
+
+    keychain.write(PurchaseManager::kPendingKey, "broken");
+    PurchaseManager again;
+    const int errors = getErrorCount();
+    again.resumeStoredRecords(true);
+    EXPECT_EQ(getErrorCount(), errors + 1);
+    EXPECT_EQ(kept(), ""); // unreadable: dropped
+}
+
+TEST(PurchaseRecord, Parsing) {
+    const std::string longId(PurchaseManager::kMaxIdBytes + 1, 'x');
+    const struct {
+        std::string text;
+        bool ok;
+    } cases[] = {
+        {"t;p;r", true},           {"t;p;", true},  {"t;p", false},         {";p;r", false},
+        {"t;;r", false},           {"t;p;r;x", false}, {longId + ";p;r", false},
+        {"t;p;" + std::string(PurchaseManager::kMaxReceiptBytes + 1, 'r'), false},
+    };
+    for (const auto& c : cases) {
+        StorePurchase read;
+        EXPECT_EQ(parsePurchaseRecord(c.text, read), c.ok) << c.text.substr(0, 20);
+        if (c.ok) {
+            EXPECT_EQ(read.transactionId, "t");
+            EXPECT_EQ(read.productId, "p");
+        }
+    }
+}
+
+} // namespace
+} // namespace ql
