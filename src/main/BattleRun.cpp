@@ -117,13 +117,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options) {
     }
     const ql::ClientBattleState& state = *battleMode->battleState;
     const int status = battleMode->isFinished() ? 0 : 1;
-    static const char* const kOutcomes[] = {"won", "lost", "draw"};
     if (status == 0 && !result.ended) {
         std::printf("battle: stopped at the tick limit, tick %d after %d ticks, no outcome\n", state.displayTick,
                     result.ticks);
     } else if (status == 0) {
         std::printf("battle: ended at tick %d after %d ticks, outcome for the local player: %s\n", state.displayTick,
-                    result.ticks, kOutcomes[state.battleOutcome]);
+                    result.ticks, state.outcomeText().c_str());
     } else {
         std::printf("battle: playback did not reach the end\n");
     }
