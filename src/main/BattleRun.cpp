@@ -8,7 +8,10 @@
 
 #include "app/ModeManager.h"
 #include "battle_view/state/BattleLink.h"
+#include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleVisual.h"
+#include "battle_view/state/ClientBattleManager.h"
 #include "core/Log.h"
 #include "core/String.h"
 #include "data/DataClasses.h"
@@ -66,7 +69,7 @@ bool steer(ql::BattleMode& mode, int& supers) {
 
 // Plays the battle through the battle mode, driven by the mode manager's frame loop as the game drives it;
 // returns the exit status.
-int playInBattleMode(const ql::LocalBattleOptions& options) {
+int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOptions& view) {
     ql::BattleMode::registerMode();
     ql::ModeManager modes;
     // The battle start: the battle mode becomes current at once and its device battle is built.
@@ -82,6 +85,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options) {
         std::fprintf(stderr, "client: %s\n", battleMode->localBattle->result.error.c_str());
         return 2;
     }
+    if (view.guided) {
+        battleMode->battleState->setBattleType(5);
+    }
+    if (view.spectate) {
+        battleMode->battleState->viewerKind = 1;
+    }
     const ql::LocalBattleResult& result = battleMode->localBattle->result;
     std::printf("battle: started mode %d on %s, seed %u, %zu bots, in the battle mode\n", result.gameMode,
                 result.map.c_str(), options.seed, static_cast<size_t>(battleMode->deviceBattle()->getPlayerCount()));
@@ -95,12 +104,44 @@ int playInBattleMode(const ql::LocalBattleOptions& options) {
     bool announcedHud = false;
     int inputsGiven = 0;
     int supersGiven = 0;
+    int heldBack = 0;
+    int attackOpenTick = -1;
+    int superOpenTick = -1;
+    int watchedCount = 0;
     for (long long frame = 0; frame < maxFrames && !battleMode->isFinished(); ++frame) {
         time += kFrame;
-        if (options.humanPlayer == 0 && frame % 10 == 0 && steer(*battleMode, supersGiven)) {
-            inputsGiven += 2;
+        if (options.humanPlayer == 0 && frame % 10 == 0) {
+            if (steer(*battleMode, supersGiven)) {
+                inputsGiven += 2;
+            } else if (battleMode->isReady() && battleMode->controller != nullptr &&
+                       !battleMode->controller->guideAllowsAttack()) {
+                ++heldBack;
+            }
         }
         modes.update(time, kFrame);
+        const ql::ClientBattleManager* manager = battleMode->controller.get();
+        if (view.guided && manager != nullptr) {
+            if (attackOpenTick < 0 && manager->guideAllowsAttack()) {
+                attackOpenTick = battleMode->battleState->displayTick;
+                std::printf("guide: the attack opens at tick %d\n", attackOpenTick);
+            }
+            if (superOpenTick < 0 && manager->guideAllowsSuper()) {
+                superOpenTick = battleMode->battleState->displayTick;
+                std::printf("guide: the super opens at tick %d\n", superOpenTick);
+            }
+        }
+        // A watching viewer moves on to the next player every five seconds.
+        if (view.spectate && battleMode->battleState->playing && frame % 100 == 0) {
+            ql::ClientBattleState& watched = *battleMode->battleState;
+            watched.selectNextWatchedPlayer(false);
+            int32_t x = 0, y = 0;
+            const ql::BattlePlayerEntry* entry = watched.player(watched.watchedPlayerIndex);
+            if (entry != nullptr && manager != nullptr && manager->followedPosition(x, y)) {
+                ++watchedCount;
+                std::printf("watching player %d (team %d) at tick %d, the view at %d,%d\n", entry->index, entry->team,
+                            watched.displayTick, x, y);
+            }
+        }
         if (!announcedReady && battleMode->isReady()) {
             announcedReady = true;
             std::printf("battle: mode ready after %lld frames, the battle manager started\n", frame + 1);
@@ -117,17 +158,31 @@ int playInBattleMode(const ql::LocalBattleOptions& options) {
     }
     const ql::ClientBattleState& state = *battleMode->battleState;
     const int status = battleMode->isFinished() ? 0 : 1;
-    static const char* const kOutcomes[] = {"won", "lost", "draw"};
     if (status == 0 && !result.ended) {
         std::printf("battle: stopped at the tick limit, tick %d after %d ticks, no outcome\n", state.displayTick,
                     result.ticks);
     } else if (status == 0) {
         std::printf("battle: ended at tick %d after %d ticks, outcome for the local player: %s\n", state.displayTick,
-                    result.ticks, kOutcomes[state.battleOutcome]);
+                    result.ticks, state.outcomeText().c_str());
     } else {
         std::printf("battle: playback did not reach the end\n");
     }
     std::printf("shown: %d objects decoded at tick %d\n", state.currentSet->size(), state.displayTick);
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get();
+        manager != nullptr && manager->visualRegistry != nullptr) {
+        const ql::BattleVisualRegistry& visuals = *manager->visualRegistry;
+        std::printf("visuals: %d made, %d dropped, %d shown (%d characters), %d tile changes\n", visuals.visualsMade(),
+                    visuals.visualsDropped(), visuals.liveVisuals(), visuals.liveVisuals(ql::ClientBattleObject::kCharacter),
+                    visuals.tileChanges());
+    }
+    if (view.guided && battleMode->controller != nullptr && battleMode->controller->battleGuide != nullptr) {
+        const ql::BattleGuide& guide = *battleMode->controller->battleGuide;
+        std::printf("guide: %d of %d steps done, %d attacks held back before the attack opened\n",
+                    guide.currentIndex(), guide.stepCount(), heldBack);
+    }
+    if (view.spectate) {
+        std::printf("watched: %d players followed in turn\n", watchedCount);
+    }
     const ql::AbilityHud& hud = battleMode->abilityHud;
     std::printf("hud at the end: %s\n", hud.statusLine().c_str());
     std::printf("hud: slot 0 turned ready %d times, slot 1 %d times\n", hud.readyTurns(0), hud.readyTurns(1));
@@ -147,7 +202,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options) {
 
 } // namespace
 
-int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options, bool inApp) {
+int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options, bool inApp,
+              const BattleViewOptions& view) {
     const ql::String folder(dataDir.c_str());
     if (!ql::hasDataSet(folder)) {
         std::fprintf(stderr, "client: no data set in %s\n", dataDir.c_str());
@@ -168,7 +224,7 @@ int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options,
     }
     if (inApp) {
         ql::initLanguage(); // the HUD's ability descriptions are shown in the chosen language
-        const int status = playInBattleMode(options);
+        const int status = playInBattleMode(options, view);
         ql::DataTables::unloadAll();
         ql::ResourceRegistry::instance().shutdown();
         return status;

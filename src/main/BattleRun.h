@@ -11,4 +11,11 @@
 // With inApp (`client --scenario battle`) the battle is played through the battle mode as the game does:
 // its snapshots go through the snapshot message path into the client battle state, frame by frame, and a
 // line is printed per phase (started, playing, ended) with the outcome for the local player.
-int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options, bool inApp = false);
+// How the scenario's battle is shown: `--guided` makes it a guided battle (the guide opens the attack and
+// the super step by step), `--spectate` a watched one (the view follows one player after another).
+struct BattleViewOptions {
+    bool guided = false;
+    bool spectate = false;
+};
+int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options, bool inApp = false,
+              const BattleViewOptions& view = BattleViewOptions());

@@ -520,10 +520,8 @@ int runClient(const ClientRunOptions& options) {
             if (auto* battle = modes != nullptr ? static_cast<ql::BattleMode*>(modes->currentBattleMode()) : nullptr;
                 battle != nullptr && battle->localBattle != nullptr && battle->isFinished() && !localBattle.left) {
                 localBattle.left = true;
-                static const char* const kOutcomes[] = {"won", "lost", "draw"};
-                const int outcome = battle->battleState->battleOutcome;
                 std::printf("[%7.3f] battle on the device ended at tick %d: %s; back to the home\n", secondsSince(start),
-                            battle->battleState->displayTick, outcome >= 0 && outcome <= 2 ? kOutcomes[outcome] : "-");
+                            battle->battleState->displayTick, battle->battleState->outcomeText().c_str());
                 std::printf("[%7.3f] battle hud: %s; slot 0 turned ready %d times, slot 1 %d times\n", secondsSince(start),
                             battle->abilityHud.statusLine().c_str(), battle->abilityHud.readyTurns(0),
                             battle->abilityHud.readyTurns(1));

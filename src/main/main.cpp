@@ -111,7 +111,9 @@ void printUsage() {
                 "  --scenario battle  the same battle played in the game's battle mode: the snapshots go the\n"
                 "                  way received ones go, one line per phase and the outcome for player 1;\n"
                 "                  --play lets the client steer player 1 (moves and attacks toward the\n"
-                "                  nearest enemy) through the battle's input queue\n"
+                "                  nearest enemy) through the battle's input queue; --guided makes it a\n"
+                "                  guided battle (the attack and the super open step by step), --spectate\n"
+                "                  a watched one (the view follows one player after another)\n"
                 "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
 }
 
@@ -227,6 +229,7 @@ int main(int argc, char** argv) {
     bool battle = false;
     bool battleInApp = false;
     ql::LocalBattleOptions battleOptions;
+    BattleViewOptions battleView;
     // A whole number in [low, high] or a one-line error (exit status 2).
     const auto number = [](const char* option, const char* text, long long low, long long high, long long& out) {
         char* end = nullptr;
@@ -457,6 +460,14 @@ int main(int argc, char** argv) {
             battle = true;
             continue;
         }
+        if (!std::strcmp(argv[i], "--guided")) {
+            battleView.guided = true; // with --scenario battle: a guided battle
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--spectate")) {
+            battleView.spectate = true; // with --scenario battle: the battle is watched
+            continue;
+        }
         if (!std::strcmp(argv[i], "--play")) {
             battleOptions.humanPlayer = 0; // with --scenario battle: the client steers player 1
             continue;
@@ -522,7 +533,7 @@ int main(int argc, char** argv) {
         ql::enableDebugOverlays(contentDir + "/fonts/debug.fnt");
     }
     if (battle) {
-        return runBattle(!dataDir.empty() ? dataDir : contentDir, battleOptions, battleInApp);
+        return runBattle(!dataDir.empty() ? dataDir : contentDir, battleOptions, battleInApp, battleView);
     }
     if (offline) {
         const int runFramesCount = static_cast<int>(frames >= 0 ? frames : 60);

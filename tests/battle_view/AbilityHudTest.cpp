@@ -86,7 +86,7 @@ TEST(AbilityHudTest, SlotsShowChargeAndReadinessFromTheSnapshot) {
         own.superCharge = c.superReady ? 4000 : 1200;
         ObjectSet set;
         set.fill(snapshotOf(row, 7, {c.main, slotRecord(0, false, 0)}), 10, &own);
-        const ClientBattleObject* character = set.find(7);
+        const ClientCharacterObject* character = asCharacter(set.find(7));
         ASSERT_NE(character, nullptr);
         ASSERT_EQ(character->abilitySlots.size(), 2u);
         EXPECT_EQ(character->abilitySlots[0].row, &row.abilities[0]);

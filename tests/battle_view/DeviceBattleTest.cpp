@@ -115,7 +115,7 @@ TEST_F(DeviceBattleTest, SnapshotPathEndsLikeTheDirectRun) {
             if (object->row != nullptr) {
                 ++withRows;
                 EXPECT_EQ(object->kind() == ClientBattleObject::kCharacter,
-                          dynamic_cast<ClientCharacter*>(object.get()) != nullptr);
+                          dynamic_cast<ClientCharacterObject*>(object.get()) != nullptr);
             }
         }
         EXPECT_GT(withRows, 0);

@@ -198,7 +198,7 @@ TEST_F(LocalBattleStartTest, TheStickAnchorTrailsAMovedStickTouchAtItsRadius) {
     EXPECT_FLOAT_EQ(manager.secondTouchPosition[1], 20.0f);
     EXPECT_EQ(manager.stickWorldPosition[0], 130);
     // A watched battle: only the spectator view follows, and not while toggled off.
-    battle->battleState->viewState = 1;
+    battle->battleState->viewerKind = 1;
     manager.spectatorView = std::make_unique<SpectatorView>();
     TouchEvent moved;
     moved.touchId = 3;

@@ -124,7 +124,7 @@ TEST(ClientBattleStateTest, DecodedObjectsAreBlendedByTheirIds) {
     ClientBattleState state;
     state.setDecoder([](const Message24109& message, ObjectSet& set, bool) {
         set.objects.clear();
-        auto object = std::make_unique<ClientBattleObject>(ClientBattleObject::kCharacter);
+        auto object = std::make_unique<ClientCharacterObject>();
         object->id = 7;
         object->x = message.tick * 100;
         object->y = 50;
@@ -153,7 +153,7 @@ TEST(ClientBattleObjectTest, KindsAndRelease) {
     for (const auto& k : kinds) {
         EXPECT_EQ(clientObjectKindOf(k.type), k.kind) << k.type;
     }
-    ClientBattleObject object(ClientBattleObject::kCharacter);
+    ClientCharacterObject object;
     EXPECT_EQ(object.x, INT32_MAX);
     EXPECT_EQ(object.y, INT32_MAX);
     EXPECT_FALSE(object.isAlive());
@@ -162,7 +162,7 @@ TEST(ClientBattleObjectTest, KindsAndRelease) {
     object.release();
     EXPECT_EQ(object.x, 0);
     EXPECT_EQ(object.y, 0);
-    EXPECT_TRUE(ClientBattleObject(ClientBattleObject::kItem).isAlive());
+    EXPECT_TRUE(ClientGameObjectType3().isAlive());
 }
 
 } // namespace

@@ -16,4 +16,5 @@ port=$(awk '/^port /{print $2}' "$out/peer")
 status=$?
 cat "$out/client"
 wait
+grep -E '^(battle report|device battles left)' "$out/peer"
 exit $status

@@ -94,6 +94,9 @@ int main(int argc, char** argv) {
         std::printf("network report: %s\n", report.c_str());
     }
     std::printf("device battles left: %d\n", stats.deviceBattlesLeft);
+    for (const std::string& report : stats.battleReports) {
+        std::printf("battle report: %s\n", report.c_str());
+    }
     for (const std::string& id : stats.advertisingIds) {
         std::printf("advertising id: %s\n", id.c_str());
     }

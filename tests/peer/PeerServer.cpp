@@ -680,6 +680,17 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
             stats_.otherMessages++;
         }
         break;
+    case 14110:
+        if (decoded) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            stats_.battleReports.push_back("outcome " + std::to_string(fields.number("battleValue")) + ", team " +
+                                           std::to_string(fields.number("localTeam")) + ", placing " +
+                                           std::to_string(fields.number("modeScore")) + ", " +
+                                           std::to_string(fields.at("entries").records.size()) + " players");
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
     case 10111:
         if (decoded) {
             stats_.advertisingIds.emplace_back(static_cast<CatalogueMessage&>(*message).fields().at("advertisingId").text.c_str());

@@ -89,6 +89,7 @@ struct PeerStats {
     std::vector<std::string> joins;          // "player N" (14104) or "code TEXT" (14116)
     std::vector<std::string> advertisingIds; // 10111
     std::vector<std::string> deviceReports;  // 30000: "model | user agent | language | attribution flag"
+    std::vector<std::string> battleReports;  // 14110: "outcome O, team T, placing P, N players"
     std::vector<int32_t> startRequests;      // 14355: the flag of each start request
     int mapEditorsOpened = 0;                // 12107 after the peer opened the map editor (22202)
     std::vector<std::string> friendIds;      // 10512: the Game Center friend ids, each answered by 20105 kind 2

@@ -27,8 +27,8 @@ void AbilityHud::clear() {
 }
 
 void AbilityHud::update(const ObjectSet& shown, ObjectRowCache& rows) {
-    const ClientBattleObject* own = shown.ownObjectId != 0 ? shown.find(shown.ownObjectId) : nullptr;
-    if (own == nullptr || own->kind() != ClientBattleObject::kCharacter || own->objectRow == nullptr ||
+    const ClientCharacterObject* own = shown.ownObjectId != 0 ? asCharacter(shown.find(shown.ownObjectId)) : nullptr;
+    if (own == nullptr || own->objectRow == nullptr ||
         !own->isAlive()) {
         visible_ = false;
         return;
@@ -44,8 +44,8 @@ void AbilityHud::update(const ObjectSet& shown, ObjectRowCache& rows) {
         AbilityHudSlot hud(own->abilitySlots[i]);
         const ClientAbilitySlot& slot = hud.slot;
         hud.isSuper = static_cast<int32_t>(i) == superSlot;
-        const bool idle = slot.flags[ClientBattleObject::kSlotActive] == 0 && slot.valueA == 0 && slot.valueB == 0;
-        const bool chargeSent = slot.flags[ClientBattleObject::kSlotChargeSent] != 0;
+        const bool idle = slot.flags[ClientCharacterObject::kSlotActive] == 0 && slot.valueA == 0 && slot.valueB == 0;
+        const bool chargeSent = slot.flags[ClientCharacterObject::kSlotChargeSent] != 0;
         if (chargeSent) {
             hud.shownCharge = std::clamp(slot.charge, 0, hud.fullCharge);
         } else if (hud.isSuper) {

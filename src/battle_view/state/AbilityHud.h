@@ -19,7 +19,7 @@ class ObjectSet;
 
 struct AbilityHudSlot {
     explicit AbilityHudSlot(const ClientAbilitySlot& shown) : slot(shown), fullCharge(ClientAbilitySlot(shown.row).charge) {}
-    ClientAbilitySlot slot;   // as the snapshot shows it (see ClientBattleObject::abilitySlots)
+    ClientAbilitySlot slot;   // as the snapshot shows it (see ClientCharacterObject::abilitySlots)
     int32_t fullCharge = 1000; // max(1,000, the row's uses x 1,000)
     bool isSuper = false;
     bool ready = false;

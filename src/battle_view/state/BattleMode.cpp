@@ -12,6 +12,7 @@
 #include "battle_view/state/BattleInputQueue.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/GameModeSets.h"
 #include "battle_view/state/LocalBattleStart.h"
 #include "battle_view/state/PlayerEntryCache.h"
 #include "battle_view/state/BattleResources.h"
@@ -91,7 +92,10 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options) {
     battle->isLocal = true; // one snapshot a tick, the local player's, handed to the listener
     localBattle->result.snapshotHash = 0;
     battleState->isLocalBattle = true;
-    battleState->gameMode = options.mode;
+    deviceBattleKind = 2;
+    battleState->setGameMode(options.mode);
+    battleState->setRandomSeed(static_cast<int32_t>(options.seed));
+    takeBattlePlayers(*battle, false);
     battleState->localPlayerIndex = 0;
     battleState->localTeam = battle->getPlayer(0) != nullptr ? battle->getPlayer(0)->team : 0;
     battleState->hasSetup = true;
@@ -126,10 +130,55 @@ void BattleMode::useSnapshotLayout(SnapshotLayout layout) {
     abilityHud.clear();
     decodeRows_ = std::make_unique<ObjectRowCache>();
     battleState->setDecoder(
-        [this](const Message24109& message, ObjectSet& set, bool) { return decodeSnapshot(message, set); });
+        [this](const Message24109& message, ObjectSet& set, bool apply) { return decodeSnapshot(message, set, apply); });
 }
 
-bool BattleMode::decodeSnapshot(const Message24109& message, ObjectSet& set) {
+void BattleMode::takeBattlePlayers(const Battle& battle, bool refresh) {
+    const std::vector<BattlePlayer*>& list = battle.playerList();
+    if (!refresh) {
+        battleState->resetPlayers(static_cast<int32_t>(list.size()));
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        const BattlePlayer* p = list[i];
+        if (!refresh) {
+            auto entry = p != nullptr ? std::make_unique<BattlePlayerEntry>() : nullptr;
+            if (entry != nullptr) {
+                entry->index = p->index;
+                entry->team = p->team;
+                entry->name = p->name;
+            }
+            battleState->appendPlayer(std::move(entry));
+        }
+        BattlePlayerEntry* entry = i < battleState->players.size() ? battleState->players[i].get() : nullptr;
+        if (entry != nullptr && p != nullptr) {
+            entry->score = p->score;
+            entry->alive = p->alive;
+            entry->present = p->alive || p->isAwaitingReturn();
+            entry->secondValue = p->deathTick;
+        }
+    }
+}
+
+int32_t BattleMode::survivalPlacing() const {
+    int32_t others = 0;
+    for (const auto& entry : battleState->players) {
+        others += entry != nullptr && entry->index != battleState->localPlayerIndex && entry->present ? 1 : 0;
+    }
+    return 1 + others;
+}
+
+int32_t BattleMode::teamSurvivalPlacing() const {
+    std::vector<int32_t> teams;
+    for (const auto& entry : battleState->players) {
+        if (entry != nullptr && entry->present && entry->team != battleState->localTeam &&
+            std::find(teams.begin(), teams.end(), entry->team) == teams.end()) {
+            teams.push_back(entry->team);
+        }
+    }
+    return 1 + static_cast<int32_t>(teams.size());
+}
+
+bool BattleMode::decodeSnapshot(const Message24109& message, ObjectSet& set, bool apply) {
     if (!message.snapshot.present() || message.snapshot.length <= 0 || decodeRows_ == nullptr) {
         return false;
     }
@@ -146,7 +195,13 @@ bool BattleMode::decodeSnapshot(const Message24109& message, ObjectSet& set) {
             own = &snapshot.players[i];
         }
     }
-    set.fill(snapshot, message.tick, own);
+    ObjectSet::DecodeContext context;
+    context.gameMode = battleState->gameMode;
+    context.mapWidth = layout.map != nullptr ? layout.map->width() : 0;
+    set.fill(snapshot, message.tick, own, context);
+    if (apply) {
+        battleState->applySnapshotPlayers(snapshot, layout);
+    }
     return true;
 }
 
@@ -157,9 +212,10 @@ void BattleMode::startOnlineBattle(int32_t gameMode, int32_t localPlayerIndex, i
         Battle& battle = *arena_->battle;
         useSnapshotLayout(snapshotLayoutOf(battle.objects, battle.getTileMap(), battle.playerList(), localPlayerIndex));
         battleState->setPathMap(&battle.getTileMap());
+        takeBattlePlayers(battle, false);
     }
     battleState->isLocalBattle = false;
-    battleState->gameMode = gameMode;
+    battleState->setGameMode(gameMode);
     battleState->localPlayerIndex = localPlayerIndex;
     battleState->localTeam = localTeam;
     battleState->hasSetup = true;
@@ -208,6 +264,11 @@ bool BattleMode::addInput(BattleInputCommand input) {
         return false; // the input tick range is used up
     }
     input.tick = tick;
+    // A guided battle opens the attack and the super step by step.
+    if (controller != nullptr && ((input.kind == 0 && !controller->guideAllowsAttack()) ||
+                                  (input.kind == 1 && !controller->guideAllowsSuper()))) {
+        return false;
+    }
     if (inputQueue->add(input) == 0) {
         return false;
     }
@@ -220,19 +281,20 @@ bool BattleMode::addInput(BattleInputCommand input) {
     }
     if (controller != nullptr) {
         controller->idleTime = 0.0f;
+        controller->onPlayerInput(input.kind);
     }
     return true;
 }
 
 void BattleMode::inputDirection(int32_t& x, int32_t& y) const {
     x = y = 0;
-    const ClientBattleObject* own =
-        battleState->currentSet != nullptr ? battleState->currentSet->find(battleState->currentSet->ownObjectId) : nullptr;
+    const ClientCharacterObject* own =
+        battleState->currentSet != nullptr ? asCharacter(battleState->currentSet->find(battleState->currentSet->ownObjectId)) : nullptr;
     if (own == nullptr || battleState->currentSet->ownObjectId == 0) {
         return;
     }
-    x = fixedSin(own->angle);
-    y = fixedSin(own->angle - 90);
+    x = fixedSin(own->facing);
+    y = fixedSin(own->facing - 90);
 }
 
 bool BattleMode::queueDirectionInput() {
@@ -250,15 +312,15 @@ bool BattleMode::queueChoiceInput(int32_t value) {
 }
 
 bool BattleMode::sendFacingInput(int32_t value) {
-    const ClientBattleObject* own =
-        battleState->currentSet != nullptr ? battleState->currentSet->find(battleState->currentSet->ownObjectId) : nullptr;
+    const ClientCharacterObject* own =
+        battleState->currentSet != nullptr ? asCharacter(battleState->currentSet->find(battleState->currentSet->ownObjectId)) : nullptr;
     if (own == nullptr || battleState->currentSet->ownObjectId == 0) {
         return false;
     }
     BattleInputCommand input;
     input.kind = BattleInputCommand::kKindPlacement;
     input.value1 = value;
-    input.value2 = ((own->angle % 360) + 360) % 360;
+    input.value2 = ((own->facing % 360) + 360) % 360;
     return addInput(input);
 }
 
@@ -428,6 +490,56 @@ void BattleMode::leaveBattle() {
     }
 }
 
+bool BattleMode::sendBattleReport() {
+    constexpr int32_t kBattleReport = 14110;
+    Battle* battle = deviceBattle();
+    if (deviceBattleKind == 1 || reportSent || battle == nullptr) {
+        return false;
+    }
+    auto message = makeCatalogueMessage(kBattleReport);
+    if (message == nullptr) {
+        return false;
+    }
+    FieldRecord& fields = message->fields();
+    fields.setNumber("battleValue", battleState->battleOutcome);
+    fields.setNumber("localTeam", battleState->localTeam);
+    const int32_t mode = battleState->gameMode;
+    int32_t placing = 0;
+    if (mode == 6) {
+        placing = survivalPlacing();
+    } else if (mode == 9) {
+        placing = teamSurvivalPlacing();
+    } else if (mode == 14 || mode == 15) {
+        placing = battleState->localRankByScore();
+    } else if (mode == 28) {
+        placing = battleState->localRankByScoreAndTime();
+    }
+    fields.setNumber("modeScore", placing);
+    fields.setNumber("battleRow", battleState->eventRowId());
+    for (const BattlePlayer* p : battle->playerList()) {
+        if (p == nullptr) {
+            continue;
+        }
+        const Loadout* loadout = p->currentLoadout >= 0 && p->currentLoadout < static_cast<int32_t>(p->loadouts.size())
+                                     ? &p->loadouts[static_cast<size_t>(p->currentLoadout)]
+                                     : nullptr;
+        FieldRecord& entry = fields.append("entries");
+        entry.setNumber("primaryRow", loadout != nullptr && loadout->character != nullptr ? loadout->character->globalId : 0);
+        entry.setNumber("secondaryRow", 0);
+        entry.setNumber("value", p->team);
+        entry.setNumber("flag", p->name.countCharacters() != 1 ? 1 : 0);
+        entry.setText("name", p->name);
+    }
+    reportSent = true;
+    MessageManager* messages = MessageManager::global();
+    if (messages == nullptr) {
+        return false;
+    }
+    MessagePtr sent(message.release());
+    messages->sendMessage(std::move(sent));
+    return true;
+}
+
 void BattleMode::leave() {
     if (controller != nullptr && controllerEntered) {
         controller->leave();
@@ -504,8 +616,18 @@ void BattleMode::decideLocalOutcome() {
     device.done = true;
     collectLocalBattleResult(*device.battle(), device.result);
     device.result.snapshotHash = sink_.acceptedHash();
-    const int32_t winner = device.result.winnerTeam;
-    battleState->battleOutcome = winner < 0 ? 2 : (winner == battleState->localTeam ? 0 : 1);
+    takeBattlePlayers(*device.battle(), true);
+    const int32_t mode = battleState->gameMode;
+    if (mode == 9) {
+        battleState->battleOutcome = teamSurvivalPlacing();
+    } else if (mode == 6) {
+        battleState->battleOutcome = survivalPlacing();
+    } else if (isFreeForAllMode(mode)) {
+        battleState->battleOutcome = mode == 28 ? battleState->localRankByScoreAndTime() : battleState->localRankByScore();
+    } else {
+        const int32_t winner = device.result.winnerTeam;
+        battleState->battleOutcome = winner < 0 ? 2 : (winner == battleState->localTeam ? 0 : 1);
+    }
 }
 
 } // namespace ql

@@ -113,6 +113,15 @@ public:
     // Leaves the battle for the home: the pending mode becomes the home, the input link closes and, for a
     // device battle, 14109 is sent. Acts once.
     void leaveBattle();
+    // Tells the server how a battle on the device went (14110: the outcome, the local team, the placing in
+    // the modes ranked by placing, and one entry per player); once, never for the first practice battle.
+    // False when nothing was sent.
+    bool sendBattleReport();
+
+    // The local player's placing when the battle on the device ends: 1 + the other players (mode 6) or
+    // other teams (mode 9) still in the battle.
+    int32_t survivalPlacing() const;
+    int32_t teamSurvivalPlacing() const;
 
     void setStopped(bool stopped);
     // Keeps a copy of a server notice (22159), replacing the previous one; for codes 5 and 6 its text
@@ -147,6 +156,9 @@ public:
     bool controllerEntered = false;
     bool battleDataReady = false;
     bool leaveSent = false;
+    bool reportSent = false;
+    // 0 an online battle; 1 the first practice battle on the device (no report), 2 any other on the device.
+    int32_t deviceBattleKind = 0;
     float timeInMode = 0.0f;
 
 private:
@@ -156,7 +168,9 @@ private:
     void queueBattleContentFiles();
     void releaseBattleFiles();
     void useSnapshotLayout(SnapshotLayout layout);
-    bool decodeSnapshot(const Message24109& message, ObjectSet& set);
+    bool decodeSnapshot(const Message24109& message, ObjectSet& set, bool apply);
+    // The state's player entries from the battle's players (setup), or their values now (refresh).
+    void takeBattlePlayers(const Battle& battle, bool refresh);
     void decideLocalOutcome();
 
     ModeManager* manager_;

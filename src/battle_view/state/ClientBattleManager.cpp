@@ -6,6 +6,10 @@
 #include "app/HomeScreenHolder.h"
 #include "app/SoundManager.h"
 #include "battle/Battle.h"
+#include "battle/TileMap.h"
+#include "battle_view/state/BattleGuide.h"
+#include "battle_view/state/BattleScreen.h"
+#include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleState.h"
@@ -22,10 +26,20 @@ ClientBattleManager* getClientBattleManager() { return gManager; }
 
 ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mode), mode_(mode) {
     controlsEnabled = !introCountdownEnabled;
+    if (ClientBattleState* s = state(); s != nullptr && s->currentSet != nullptr) {
+        visualRegistry = std::make_unique<BattleVisualRegistry>(*s->currentSet);
+    }
+    if (Battle* battle = mode_.deviceBattle()) {
+        wideMap = battle->getTileMap().width() > 21;
+    }
     gManager = this;
 }
 
 ClientBattleManager::~ClientBattleManager() {
+    SoundManager::instance().stopAll();
+    visualRegistry.reset(); // unregisters from the shown set
+    battleGuide.reset();
+    battleScreen.reset();
     if (Battle* battle = mode_.deviceBattle(); battle != nullptr && battle->listener == &mode_.snapshotSink()) {
         battle->listener = &battle->defaultListener;
     }
@@ -43,6 +57,16 @@ void ClientBattleManager::enter() {
     mode_.snapshotSink().ignoreSnapshots = false;
     if (Battle* battle = mode_.deviceBattle()) {
         battle->listener = &mode_.snapshotSink();
+        const BattlePlayer* own = battle->getPlayer(mode_.battleState->localPlayerIndex);
+        const Loadout* loadout = own != nullptr && own->currentLoadout >= 0 &&
+                                         own->currentLoadout < static_cast<int32_t>(own->loadouts.size())
+                                     ? &own->loadouts[static_cast<size_t>(own->currentLoadout)]
+                                     : nullptr;
+        playerHasGadget = loadout != nullptr && loadout->perk.gadgetKind != 0;
+    }
+    battleScreen = std::make_unique<BattleScreen>(*this);
+    if (const ClientBattleState* s = state(); s != nullptr && s->battleType == 5) {
+        battleGuide = std::make_unique<BattleGuide>(BattleGuide::defaultSteps());
     }
 }
 
@@ -78,12 +102,118 @@ void ClientBattleManager::update(float dt, float dt2) {
     if (s != nullptr) {
         const int32_t own = s->ownObjectId;
         followsOther = s->followedObjectId != 0 && s->followedObjectId != own;
+        const ClientCharacterObject* character = s->getLocalCharacter();
+        ownObjectBusy = character != nullptr && !followsOther && character->busy;
+        if (battleGuide != nullptr && character != nullptr) {
+            battleGuide->update(character, dt);
+        }
+        if (s->battleOutcome != -1 && battleScreen != nullptr) {
+            battleScreen->onBattleEnded();
+        }
     }
+    if (battleScreen != nullptr) {
+        battleScreen->update(dt);
+    }
+    if (visualRegistry != nullptr && !hideView) {
+        visualRegistry->update(dt2);
+    }
+}
+
+bool ClientBattleManager::canUseGadgetControl() const {
+    const ClientBattleState* s = state();
+    return controlsEnabled && !ownObjectBusy && !followsOther && !ownObjectLocked && battleGuide == nullptr &&
+           (s == nullptr || s->battleType != 5) && playerHasGadget;
+}
+
+bool ClientBattleManager::canUseExtraControl() const {
+    const ClientBattleState* s = state();
+    if (!controlsEnabled || followsOther || ownObjectLocked || s == nullptr || s->battleType == 5) {
+        return false;
+    }
+    return !s->isLocalBattle || s->battleType == 8;
+}
+
+bool ClientBattleManager::isModeEndStateShown(int32_t id) const {
+    const ClientBattleState* s = state();
+    if (s == nullptr || s->gameMode != id) {
+        return false;
+    }
+    if (battleScreen != nullptr && battleScreen->isEndDisplayActive()) {
+        return true;
+    }
+    return (id == 5 || id == 22 || id == 23) && s->currentSet != nullptr && !s->currentSet->running;
+}
+
+bool ClientBattleManager::anyModeEndStateShown() const {
+    for (int32_t id : {2, 5, 7, 8, 11, 14, 23, 29}) {
+        if (isModeEndStateShown(id)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ClientBattleManager::clearAutoAim() {
+    autoAimMarks.clear();
+    autoAimRingAlpha = -1.0f;
+    autoAimTargetId = 0;
+}
+
+void ClientBattleManager::resetAimIds() {
+    aimTouchKey = -1;
+    aimTouchId = -1;
+}
+
+void ClientBattleManager::clearEffects() {
+    if (visualRegistry != nullptr) {
+        visualRegistry->clearEffects();
+    }
+}
+
+void ClientBattleManager::stopEffectSounds() {
+    if (visualRegistry != nullptr) {
+        visualRegistry->stopEffectSounds();
+    }
+}
+
+bool ClientBattleManager::guideAllowsAttack() const { return battleGuide == nullptr || battleGuide->isAttackOpen(); }
+bool ClientBattleManager::guideAllowsSuper() const { return battleGuide == nullptr || battleGuide->isSuperOpen(); }
+
+void ClientBattleManager::onPlayerInput(int32_t inputKind) {
+    if (battleGuide == nullptr) {
+        return;
+    }
+    switch (inputKind) {
+    case 2: battleGuide->reportAction(1); break;
+    case 0: battleGuide->reportAction(2); break;
+    case 1: battleGuide->reportAction(3); break;
+    default: break;
+    }
+}
+
+bool ClientBattleManager::followedPosition(int32_t& x, int32_t& y) const {
+    const ClientBattleState* s = state();
+    if (s == nullptr || s->currentSet == nullptr) {
+        return false;
+    }
+    const ClientBattleObject* object = s->followedObjectId != 0 ? s->currentSet->find(s->followedObjectId) : nullptr;
+    if (object == nullptr && (s->viewerKind == 1 || s->viewerKind == 2)) {
+        object = s->watchedCharacter();
+    }
+    if (object == nullptr) {
+        object = s->getLocalCharacter();
+    }
+    if (object == nullptr) {
+        return false;
+    }
+    x = object->x;
+    y = object->y;
+    return true;
 }
 
 bool ClientBattleManager::onTouchMove(const TouchEvent& event) {
     const ClientBattleState* s = state();
-    if (s != nullptr && (s->viewState == 1 || s->viewState == 2)) {
+    if (s != nullptr && (s->viewerKind == 1 || s->viewerKind == 2)) {
         if (!spectatorToggle && spectatorView != nullptr) {
             spectatorView->onTouchMove(event);
         }
@@ -142,27 +272,37 @@ bool ClientBattleManager::canUseMoveControl() const {
 }
 
 bool ClientBattleManager::canUseAttackControl() const {
-    if (!controlsEnabled || ownObjectBusy || ownObjectLocked || steeringProjectile) {
+    if (!controlsEnabled || ownObjectBusy || ownObjectLocked || steeringProjectile || !aimingActive) {
         return false;
     }
-    return aimingActive;
+    return guideAllowsAttack();
 }
 
 bool ClientBattleManager::canUseSuperControl() const {
-    if (!controlsEnabled || ownObjectBusy || followsOther || ownObjectLocked || steeringProjectile) {
+    if (!controlsEnabled || ownObjectBusy || followsOther || ownObjectLocked || steeringProjectile || !superActive) {
         return false;
     }
-    return superActive;
+    return guideAllowsSuper();
 }
 
 bool ClientBattleManager::aimIndicatorsAllowed() const {
     const ClientBattleState* s = state();
-    return s != nullptr && s->battleOutcome == -1;
+    if (s == nullptr || s->battleOutcome != -1 || s->isBattleOver()) {
+        return false;
+    }
+    if (battleScreen != nullptr && battleScreen->isIntroPlaying()) {
+        return false;
+    }
+    return !((s->gameMode == 5 || s->gameMode == 22 || s->gameMode == 23) && s->currentSet != nullptr &&
+             !s->currentSet->running);
 }
 
 bool ClientBattleManager::idleWarningDue() const {
     const ClientBattleState* s = state();
     if (s == nullptr || s->isLocalBattle) {
+        return false;
+    }
+    if (s->battleType == 5) {
         return false;
     }
     switch (s->gameMode) {

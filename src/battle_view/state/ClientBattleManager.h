@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/ModeController.h"
 #include "net/Message.h"
@@ -17,7 +18,10 @@
 
 namespace ql {
 
+class BattleGuide;
 class BattleMode;
+class BattleScreen;
+class BattleVisualRegistry;
 class ClientBattleState;
 
 // The view that follows a watched battle (only while the battle state is watched).
@@ -69,6 +73,31 @@ public:
     bool canUseMoveControl() const;
     bool canUseAttackControl() const;
     bool canUseSuperControl() const;
+    // The gadget button: the own character free, not following another, not a guided battle, and the
+    // player's loadout has a gadget.
+    bool canUseGadgetControl() const;
+    // The extra (training) control: not following another, not a guided battle; on the device only in a
+    // training battle (battle type 8).
+    bool canUseExtraControl() const;
+    // The end of game mode `id` is on screen: the result banner is up, or the mode's running state ended
+    // (modes 5, 22 and 23). Not gated by the controls.
+    bool isModeEndStateShown(int32_t id) const;
+    bool anyModeEndStateShown() const;
+    // The auto-aim display: its marks gone, no ring, no target.
+    void clearAutoAim();
+    void resetAimIds();
+    // The running effects and their sounds (through the visual registry).
+    void clearEffects();
+    void stopEffectSounds();
+    // Guided battles: the attack and super controls open as the guide's steps reach them (true without a
+    // guide).
+    bool guideAllowsAttack() const;
+    bool guideAllowsSuper() const;
+    // An input the player made (a move, an attack, the super): the guide's step may be done.
+    void onPlayerInput(int32_t inputKind);
+    // The world position the view follows: the followed object, the watched player's character in a
+    // watched battle, else the own character; false when none is shown.
+    bool followedPosition(int32_t& x, int32_t& y) const;
     // Not gated by the controls: the result is unset and the battle runs.
     bool aimIndicatorsAllowed() const;
     // Not gated: the player has been idle long enough to be warned (online battles only).
@@ -77,6 +106,20 @@ public:
     bool isInIntroWindow() const;
     void setPulse(float value, float rate);
     float effectPulse() const { return pulseValue * 0.1f; }
+
+    // The battle view's parts: the screen's state, the visuals of the shown set, the guide of a guided
+    // battle (battle type 5).
+    std::unique_ptr<BattleScreen> battleScreen;
+    std::unique_ptr<BattleVisualRegistry> visualRegistry;
+    std::unique_ptr<BattleGuide> battleGuide;
+    // The auto-aim display: the marks (object ids), the ring's alpha (-1 none) and the target (0 none).
+    std::vector<int32_t> autoAimMarks;
+    float autoAimRingAlpha = -1.0f;
+    int32_t autoAimTargetId = 0;
+    int64_t aimTouchKey = -1;
+    int32_t aimTouchId = -1;
+    bool wideMap = false;
+    bool playerHasGadget = false;
 
     bool introCountdownEnabled = false;
     bool controlsEnabled = true;

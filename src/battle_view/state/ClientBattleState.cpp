@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "battle/BattleSnapshot.h"
 #include "battle/PathFinder.h"
 #include "battle/TileMap.h"
+#include "data/GameData.h"
 #include "net/BattleMessages.h"
 
 namespace ql {
@@ -146,9 +148,8 @@ void ClientBattleState::setPendingMove(int32_t x, int32_t y) {
 }
 
 void ClientBattleState::predictOwnCharacter(float dt) {
-    ClientBattleObject* own = ownObjectId != 0 ? currentSet->find(ownObjectId) : nullptr;
-    if (!OwnCharacterObject::movementPredictionEnabled || own == nullptr ||
-        own->kind() != ClientBattleObject::kCharacter || !own->isAlive()) {
+    ClientCharacterObject* own = ownObjectId != 0 ? asCharacter(currentSet->find(ownObjectId)) : nullptr;
+    if (!OwnCharacterObject::movementPredictionEnabled || own == nullptr || !own->isAlive()) {
         return;
     }
     OwnCharacterObject& p = ownCharacter;
@@ -227,6 +228,226 @@ void ClientBattleState::update(float elapsed, float dt) {
         return;
     }
     tick = playbackMs / kTickMs;
+}
+
+// ---- players, scores and the watched player ----
+
+void ClientBattleState::resetPlayers(int32_t n) {
+    players.clear();
+    playerCount = 0;
+    players.resize(static_cast<size_t>(std::clamp(n, 0, 64)));
+}
+
+void ClientBattleState::appendPlayer(std::unique_ptr<BattlePlayerEntry> entry) {
+    if (playerCount >= static_cast<int32_t>(players.size())) {
+        return; // resetPlayers made no room for it
+    }
+    players[static_cast<size_t>(playerCount++)] = std::move(entry);
+}
+
+const BattlePlayerEntry* ClientBattleState::player(int32_t index) const {
+    return index >= 0 && index < static_cast<int32_t>(players.size()) ? players[static_cast<size_t>(index)].get()
+                                                                       : nullptr;
+}
+
+void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, const SnapshotLayout& layout) {
+    for (auto& entry : players) {
+        if (entry != nullptr) {
+            entry->present = false;
+        }
+    }
+    for (size_t i = 0; i < snapshot.players.size() && i < layout.slots.size(); ++i) {
+        const SnapshotPlayerRecord& record = snapshot.players[i];
+        for (auto& entry : players) {
+            if (entry == nullptr || entry->index != layout.slots[i].index) {
+                continue;
+            }
+            entry->present = true;
+            entry->alive = record.alive;
+            entry->flagged = record.starFlag;
+            entry->secondValue = record.deathTick;
+            if (record.hasScore) {
+                entry->score = record.score;
+            }
+        }
+    }
+}
+
+ClientCharacterObject* ClientBattleState::getLocalCharacter() const {
+    return ownObjectId != -1 && currentSet != nullptr ? asCharacter(currentSet->find(ownObjectId)) : nullptr;
+}
+
+void ClientBattleState::setActiveModifiers(const std::vector<int32_t>* list) {
+    if (list != nullptr) {
+        activeModifiers = *list;
+    }
+}
+
+bool ClientBattleState::hasModifier(int32_t id) const {
+    return std::find(activeModifiers.begin(), activeModifiers.end(), id) != activeModifiers.end();
+}
+
+void ClientBattleState::setGameMode(int32_t mode) {
+    gameMode = mode;
+    // The intro length and the mode-player limit every client uses (the battle's own defaults).
+    modeTuningA = mode == 12 || mode == 13 ? 108 : 182;
+    modeTuningB = mode == 13 ? 1 : 6;
+}
+
+void ClientBattleState::setRandomSeed(int32_t seed) {
+    randomSeed = seed;
+    randomState = BattleRandom(seed);
+}
+
+void ClientBattleState::setEventRow(const GameData* row) {
+    if (row != nullptr) {
+        eventRow = row;
+    }
+}
+
+int32_t ClientBattleState::eventRowId() const { return eventRow != nullptr ? eventRow->getGlobalId() : 0; }
+
+int32_t ClientBattleState::playbackDelay() {
+    const int64_t now = static_cast<int64_t>(static_cast<double>(elapsedSeconds) * 1000.0);
+    const int64_t delay = now - (static_cast<int64_t>(clockOffsetMs) + playbackMs);
+    const int32_t result = static_cast<int32_t>(std::clamp<int64_t>(delay, INT32_MIN, INT32_MAX));
+    maxPlaybackDelay = std::max(maxPlaybackDelay, result);
+    return result;
+}
+
+String ClientBattleState::outcomeText() const {
+    if (battleOutcome < 0) {
+        return String("-");
+    }
+    if (gameMode == 6 || gameMode == 9 || gameMode == 14 || gameMode == 15 || gameMode == 28) {
+        return String::format("placed %d", battleOutcome);
+    }
+    static const char* const kOutcomes[] = {"won", "lost", "draw"};
+    return String(battleOutcome <= 2 ? kOutcomes[battleOutcome] : "-");
+}
+
+bool ClientBattleState::isBattleOver() const {
+    if (battleOutcome != -1) {
+        return true;
+    }
+    if ((gameMode == 5 || gameMode == 22 || gameMode == 23) && currentSet != nullptr && !currentSet->running) {
+        return true;
+    }
+    return overFlag;
+}
+
+int32_t ClientBattleState::getTeamCounter(int32_t team, int32_t slot) const {
+    if (team < 0 || team > 1 || slot < 0) {
+        return 0;
+    }
+    const std::vector<int32_t>& counters = teamCounters[team];
+    return slot < static_cast<int32_t>(counters.size()) ? counters[static_cast<size_t>(slot)] : 0;
+}
+
+void ClientBattleState::setTeamCounter(int32_t team, int32_t slot, int32_t value) {
+    if (team < 0 || team > 1 || slot < 0 || slot >= kMaxTeamSlots) {
+        return;
+    }
+    std::vector<int32_t>& counters = teamCounters[team];
+    if (slot >= static_cast<int32_t>(counters.size())) {
+        counters.resize(static_cast<size_t>(slot) + 1, 0);
+    }
+    counters[static_cast<size_t>(slot)] = value;
+}
+
+int32_t ClientBattleState::getTeamScore(int32_t team) const {
+    int64_t sum = 0;
+    if (slotCount > 0) {
+        for (int32_t slot = 0; slot < slotCount; ++slot) {
+            sum += getTeamCounter(team, slot);
+        }
+    } else {
+        for (int32_t i = 0; i < playerCount && i < static_cast<int32_t>(players.size()); ++i) {
+            const BattlePlayerEntry* entry = player(i);
+            sum += entry != nullptr && entry->team == team ? entry->score : 0;
+        }
+    }
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+bool ClientBattleState::teamHasFlaggedPlayer(int32_t team) const {
+    for (int32_t i = 0; i < playerCount && i < static_cast<int32_t>(players.size()); ++i) {
+        const BattlePlayerEntry* entry = player(i);
+        if (entry != nullptr && entry->team == team && entry->flagged) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ClientBattleState::selectNextWatchedPlayer(bool teammatesOnly) {
+    const int32_t n = static_cast<int32_t>(players.size());
+    if (n < 1) {
+        return;
+    }
+    const int32_t c = std::clamp(watchedPlayerIndex, -1, n - 1);
+    for (int32_t i = c + 1; i < n; ++i) {
+        const BattlePlayerEntry* entry = player(i);
+        if (entry != nullptr && entry->present &&
+            (!teammatesOnly || (entry->team == localTeam && entry->index != localPlayerIndex))) {
+            watchedPlayerIndex = i;
+            return;
+        }
+    }
+    watchedPlayerIndex = -1;
+    if (c == -1) {
+        watchedPlayerIndex = n - 1;
+        for (int32_t i = 0; i < n; ++i) {
+            if (player(i) != nullptr) {
+                watchedPlayerIndex = i;
+                break;
+            }
+        }
+    }
+}
+
+ClientCharacterObject* ClientBattleState::watchedCharacter() const {
+    const BattlePlayerEntry* entry = player(watchedPlayerIndex);
+    if (entry == nullptr || currentSet == nullptr) {
+        return nullptr;
+    }
+    for (const auto& object : currentSet->objects) {
+        ClientCharacterObject* character = asCharacter(object.get());
+        if (character != nullptr && character->ownerIndex == entry->index && character->rowKind() <= 0) {
+            return character;
+        }
+    }
+    return nullptr;
+}
+
+int32_t ClientBattleState::localRankByScore() const {
+    const BattlePlayerEntry* local = player(localPlayerIndex);
+    const int32_t own = local != nullptr ? local->score : 0;
+    int32_t rank = 1;
+    for (int32_t i = 0; i < static_cast<int32_t>(players.size()); ++i) {
+        const BattlePlayerEntry* entry = player(i);
+        rank += i != localPlayerIndex && entry != nullptr && entry->score > own ? 1 : 0;
+    }
+    return rank;
+}
+
+int32_t ClientBattleState::localRankByScoreAndTime() const {
+    const BattlePlayerEntry* local = player(localPlayerIndex);
+    if (local == nullptr) {
+        return 0;
+    }
+    int32_t rank = 1;
+    for (int32_t i = 0; i < static_cast<int32_t>(players.size()); ++i) {
+        const BattlePlayerEntry* entry = player(i);
+        if (i == localPlayerIndex || entry == nullptr) {
+            continue;
+        }
+        const bool ahead = entry->score > local->score ||
+                           (entry->score == local->score && (entry->secondValue < local->secondValue ||
+                                                             (entry->secondValue == local->secondValue && i < localPlayerIndex)));
+        rank += ahead ? 1 : 0;
+    }
+    return rank;
 }
 
 } // namespace ql

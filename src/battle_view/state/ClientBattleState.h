@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/LogicListener.h"
+#include "core/BattleRandom.h"
+#include "core/String.h"
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/state/OwnCharacterObject.h"
 
@@ -19,8 +21,25 @@ namespace ql {
 
 class PathFinder;
 class TileMap;
+class GameData;
 
 class Message24109;
+struct BattleSnapshot;
+struct SnapshotLayout;
+
+// A player of the battle as the client knows it: from the battle's setup (index, team, name), then from
+// every shown snapshot (score, alive, the tick of the last death).
+struct BattlePlayerEntry {
+    int32_t index = -1;
+    int32_t team = -1;
+    String name;
+    int32_t score = 0;
+    int32_t secondValue = 0; // the tick of the last death, -1 none (breaks score ties: earlier is behind)
+    bool present = true;     // the snapshots still list the player
+    bool alive = true;
+    bool flagged = false;    // carries the mode's flag (the snapshot's star)
+    int32_t characterId = 0; // the player's character in the shown set, 0 when unknown
+};
 
 class ClientBattleState {
 public:
@@ -43,6 +62,51 @@ public:
     ClientBattleState(const ClientBattleState&) = delete;
     ClientBattleState& operator=(const ClientBattleState&) = delete;
 
+    // Player entries: n empty (null) entries, then filled in order; the shown snapshot updates them.
+    void resetPlayers(int32_t n);
+    void appendPlayer(std::unique_ptr<BattlePlayerEntry> entry);
+    int32_t getPlayerCount() const { return playerCount; }
+    // The entry, or null for an index outside the entries.
+    const BattlePlayerEntry* player(int32_t index) const;
+    // Takes the players' values of an applied snapshot (slots as the layout lists them).
+    void applySnapshotPlayers(const BattleSnapshot& snapshot, const SnapshotLayout& layout);
+
+    // The viewer's own character in the shown set, or null.
+    ClientCharacterObject* getLocalCharacter() const;
+    int32_t getDisplayTick() const { return displayTick; }
+    int32_t getTick() const { return tick; }
+    int32_t getLocalPlayerIndex() const { return localPlayerIndex; }
+    int32_t getLocalTeam() const { return localTeam; }
+    const std::vector<int32_t>& getActiveModifiers() const { return activeModifiers; }
+    // Copies the list (null is ignored).
+    void setActiveModifiers(const std::vector<int32_t>* list);
+    bool hasModifier(int32_t id) const;
+    void setGameMode(int32_t mode);
+    void setBattleType(int32_t type) { battleType = type; }
+    void setRandomSeed(int32_t seed);
+    // The event row of the battle (null is ignored); its GlobalId, 0 without one.
+    void setEventRow(const GameData* row);
+    int32_t eventRowId() const;
+
+    // How far the shown playback lags the running time, in ms; remembers the largest.
+    int32_t playbackDelay();
+    // Team scores: the first slotCount counters of the team when the mode counts by slot, else the sum of
+    // the scores of the team's players.
+    int32_t getTeamScore(int32_t team) const;
+    int32_t getTeamCounter(int32_t team, int32_t slot) const;
+    // Grows the team's counters to slot + 1 (zeroes) and stores; slots from 0 to kMaxTeamSlots - 1.
+    void setTeamCounter(int32_t team, int32_t slot, int32_t value);
+    bool teamHasFlaggedPlayer(int32_t team) const;
+    // The next player a watching viewer follows (see the definition for the order); teammatesOnly: only
+    // the viewer's team, not the viewer.
+    void selectNextWatchedPlayer(bool teammatesOnly);
+    // The character of the watched player in the shown set, or null.
+    ClientCharacterObject* watchedCharacter() const;
+    // The local player's rank among the players by score (1 the best); by score, then the earlier
+    // second value, then the lower index.
+    int32_t localRankByScore() const;
+    int32_t localRankByScoreAndTime() const;
+
     // Takes the message into the buffer; false when it is refused (older than the newest, a part of a
     // snapshot, or a tick out of range): a refused message is cleared and deleted here.
     bool addSnapshot(std::unique_ptr<Message24109> message);
@@ -55,7 +119,11 @@ public:
     int32_t newestTick() const { return snapshots.empty() ? -1 : bufferedTick(bufferedCount() - 1); }
     // Blend weight of the later snapshot this frame, thousandths.
     int32_t laterWeight() const { return laterWeight_; }
-    bool isBattleOver() const { return battleOutcome != -1; }
+    // The outcome as the player reads it: "won", "lost", "draw", or in the modes ranked by placing
+    // (survival, free for all) "placed N"; "-" while undecided.
+    String outcomeText() const;
+    // The outcome is known, the running state of the modes that have one ended, or the mode says it is over.
+    bool isBattleOver() const;
     // A move order of the player: the own character's prediction starts walking it at the next frame.
     void setPendingMove(int32_t x, int32_t y);
     // An aim order of the own character (a pending move is dropped: the character stops to aim).
@@ -79,12 +147,32 @@ public:
     int32_t localPlayerIndex = -1;
     int32_t localTeam = -1;
     int32_t watchedPlayerIndex = -1;
-    int32_t viewState = 0; // 1 and 2: the battle is watched (a replay, a spectator), not played
+    int32_t viewerKind = 0; // 1 and 2: the battle is watched (a spectator, a replay), not played
     int32_t ownObjectId = -1;
     int32_t followedObjectId = 0;
     bool pendingMoveTurn = true;
     int32_t battleOutcome = -1; // -1 not decided; 0 won, 1 lost, 2 a draw
     int32_t gameMode = 0;
+    int32_t battleType = 0;   // 5 a guided battle, 8 a training battle
+    int32_t modeTuningA = 0;
+    int32_t modeTuningB = 0;
+    int32_t randomSeed = 0;
+    BattleRandom randomState;
+    const GameData* eventRow = nullptr;
+    std::vector<std::unique_ptr<BattlePlayerEntry>> players;
+    int32_t playerCount = 0;
+    std::vector<int32_t> activeModifiers; // battle modifier ids in force (14 raises the movement speed)
+    std::vector<int32_t> roundResults;    // per round: the winning team, 100 a draw, -1 not played
+    static constexpr int32_t kMaxTeamSlots = 64;
+    std::vector<int32_t> teamCounters[2];
+    int32_t slotCount = 0;
+    int32_t maxPlaybackDelay = 0;
+    int32_t stageValue = 0;
+    bool overFlag = false;
+    int32_t replayEndTick = 0;
+    int32_t rewardMultiplier = 0;
+    bool leaveAllowed = false;
+    bool ownSpecialMove = false;
     int32_t decodedEarlierTick = -1;
     int32_t decodedLaterTick = -1;
     int32_t snapshotValue = 0;

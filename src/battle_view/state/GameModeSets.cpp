@@ -41,6 +41,8 @@ bool hasModeEndMusic(int32_t mode) { return inSet(kEndMusic, mode); }
 bool countsTeamScores(int32_t mode) { return inSet(kTeamScores, mode); }
 bool isSoloSurvivalMode(int32_t mode) { return mode == 6 || mode == 9; }
 
+bool isFreeForAllMode(int32_t mode) { return mode == 14 || mode == 15 || mode == 28; }
+
 int32_t deviceBattleTypeForMode(int32_t mode) {
     if (isSpecialBattleKind(mode)) return 6;
     if (isBattleType7Mode(mode)) return 7;

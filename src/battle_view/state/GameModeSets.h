@@ -26,6 +26,7 @@ bool countsTeamScores(int32_t mode);       // 0, 2, 3, 5, 7, 11, 16, 17, 19 .. 2
 inline bool isBattleType7Mode(int32_t mode) { return isVariant7Mode(mode); }
 // isSpecialBattleKind (battle/GameModes.h): 6, 9, 14, 15, 28, the modes whose result is the local placing.
 bool isSoloSurvivalMode(int32_t mode);     // 6, 9
+bool isFreeForAllMode(int32_t mode);       // 14, 15, 28: every player for itself, ranked by score
 
 // The first value of a battle simulated on the device: 6 special, 7 type-7 modes, 8 for mode 13, else 1.
 int32_t deviceBattleTypeForMode(int32_t mode);

@@ -1,114 +1,51 @@
 #include "battle_view/state/ObjectSet.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "battle/BattleSnapshot.h"
 #include "battle/ObjectRow.h"
-#include "core/Log.h"
-#include "core/String.h"
-#include "data/GameData.h"
 
 namespace ql {
 
-void ClientBattleObject::release() {
-    id = 0;
-    row = nullptr;
-    isNew = false;
-    set = nullptr;
-    moveStartTick = moveEndTick = -1;
-    x = y = z = 0;
-    ownerIndex = 0;
-    team = 0;
-    visibility = 10;
-    hitPoints = 0;
-    angle = 0;
-    speed = 0;
-    objectRow = nullptr;
-    abilitySlots.clear();
-}
-
 namespace {
 
-int expectedTableOf(int32_t kind) {
-    static constexpr int kTables[] = {16, 6, 17, 18};
-    return kind >= 0 && kind <= 3 ? kTables[kind] : -1;
+ObjectSetListener& silentListener() {
+    static ObjectSetListener listener;
+    return listener;
 }
 
-// One slot per ability of the row, with the record's values of that slot (the record holds none when the
-// row's first ability is missing). A charge the snapshot carries is in twentieths for a row with the charge
-// flag; the shown charge never exceeds the full charge.
-void fillAbilitySlots(ClientBattleObject& object, const ObjectRow& row, const CharacterRecord& record) {
-    object.objectRow = &row;
-    object.abilitySlots.clear();
-    for (size_t s = 0; s < 2; ++s) {
-        const AbilityRowInfo& ability = row.abilities[s];
-        if (!ability.present()) {
-            continue;
-        }
-        ClientAbilitySlot slot(&ability);
-        if (s < record.slots.size()) {
-            const AbilitySlotRecord& r = record.slots[s];
-            slot.valueA = std::max(0, r.activeTime);
-            slot.valueB = std::max(0, r.cooldown);
-            slot.flags[ClientBattleObject::kSlotActive] = r.activated ? 1 : 0;
-            if (ability.chargeColumn > 0) {
-                const int64_t charge = ability.chargeFlag ? int64_t{r.charge} * 20 : int64_t{r.charge};
-                slot.charge = static_cast<int32_t>(std::clamp<int64_t>(charge, 0, slot.charge));
-                slot.flags[ClientBattleObject::kSlotChargeSent] = 1;
-            }
-        }
-        object.abilitySlots.push_back(slot);
-    }
+int32_t valueAt(const std::vector<int32_t>& values, size_t i, int32_t otherwise) {
+    return i < values.size() ? values[i] : otherwise;
 }
 
 } // namespace
 
-int32_t clientObjectKindOf(int32_t objectType) {
-    return objectType >= 0 && objectType <= 3 ? objectType : -1;
-}
+ObjectSet::~ObjectSet() { clear(); }
 
-std::unique_ptr<ClientBattleObject> makeClientBattleObject(int32_t kind) {
-    switch (kind) {
-    case ClientBattleObject::kCharacter: return std::make_unique<ClientCharacter>();
-    case ClientBattleObject::kProjectile: return std::make_unique<ClientProjectile>();
-    case ClientBattleObject::kAreaEffect: return std::make_unique<ClientAreaEffect>();
-    case ClientBattleObject::kItem: return std::make_unique<ClientItem>();
-    default: return nullptr;
-    }
-}
-
-std::unique_ptr<ClientBattleObject> createClientBattleObject(const GameData* row) {
-    if (row == nullptr) {
-        reportError("client battle object: no data row", false);
-        return nullptr;
-    }
-    int32_t kind = -1;
-    switch (row->getTableId()) {
-    case 6: kind = ClientBattleObject::kProjectile; break;
-    case 16: kind = ClientBattleObject::kCharacter; break;
-    case 17: kind = ClientBattleObject::kAreaEffect; break;
-    case 18: kind = ClientBattleObject::kItem; break;
-    default:
-        reportError(String::format("client battle object: no object kind for a row of table %d", row->getTableId()));
-        return nullptr;
-    }
-    std::unique_ptr<ClientBattleObject> object = makeClientBattleObject(kind);
-    object->row = row;
-    return object;
-}
+void ObjectSet::setListener(ObjectSetListener* newListener) { listener_ = newListener; }
 
 void ObjectSet::clear() {
     for (auto& object : objects) {
         object->release();
     }
     objects.clear();
+    changedTiles.clear();
+    specialTiles.clear();
     ownObjectId = secondObjectId = 0;
     tick = 0;
     modeValueA = modeValueB = 100;
+    flowDirection = 0;
     running = true;
+    hasModePoint = false;
+    modePointX = modePointY = 0;
+    windowFirstColumn = windowFirstRow = windowLastColumn = windowLastRow = -1;
     hasOwnPlayer = ownSuperReady = false;
     ownSuperCharge = 0;
+    extraCount_ = 0;
+    teamCounts_[0] = teamCounts_[1] = 0;
+    teamObjectiveCounts_[0] = teamObjectiveCounts_[1] = 0;
 }
 
 ClientBattleObject* ObjectSet::find(int32_t id) const {
@@ -120,45 +57,119 @@ ClientBattleObject* ObjectSet::find(int32_t id) const {
     return nullptr;
 }
 
-void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const SnapshotPlayerRecord* ownPlayer) {
-    std::unordered_set<int32_t> known;
-    for (const auto& object : objects) {
-        known.insert(object->id);
+void ObjectSet::decodeModeValues(const BattleSnapshot& snapshot, int32_t gameMode) {
+    const std::vector<int32_t>& m = snapshot.modeValues;
+    modeValueA = modeValueB = 100;
+    extraCount_ = 0;
+    switch (gameMode) {
+    case 2:
+    case 11:
+        // The health (percent) of each team's objective; mode 11 also counts per team.
+        modeValueA = valueAt(m, 0, 100);
+        modeValueB = valueAt(m, 1, 100);
+        if (gameMode == 11) {
+            teamCounts_[0] = valueAt(m, 2, 0);
+            teamCounts_[1] = valueAt(m, 3, 0);
+            teamObjectiveCounts_[0] = valueAt(m, 4, 0);
+            teamObjectiveCounts_[1] = valueAt(m, 5, 0);
+        }
+        break;
+    case 8: modeValueA = valueAt(m, 0, 100); break;
+    case 6:
+    case 9:
+        // The players (mode 6) or teams (mode 9) still in the battle.
+        extraCount_ = valueAt(m, 0, 0);
+        break;
+    default: break;
     }
-    objects.clear();
-    objects.reserve(snapshot.objects.size());
-    for (const ObjectRecord& record : snapshot.objects) {
-        const int32_t kind = clientObjectKindOf(record.objectType);
-        if (kind < 0) {
+    hasModePoint = gameMode == 7 && snapshot.hasTrailer;
+    modePointX = hasModePoint ? snapshot.trailerX : 0;
+    modePointY = hasModePoint ? snapshot.trailerY : 0;
+}
+
+void ObjectSet::takeChangedTiles(const BattleSnapshot& snapshot, int32_t mapWidth) {
+    std::vector<int32_t> previous;
+    previous.swap(changedTiles);
+    changedTiles.reserve(snapshot.placedCells.size());
+    ObjectSetListener& listener = listener_ != nullptr ? *listener_ : silentListener();
+    for (const auto& [cell, kindRow] : snapshot.placedCells) {
+        if (cell < 0) {
             continue;
         }
-        // The row decides the object's class when the snapshot named a row of the kind's table.
-        const GameData* data = record.row != nullptr ? record.row->data : nullptr;
-        std::unique_ptr<ClientBattleObject> object =
-            data != nullptr && expectedTableOf(kind) == data->getTableId() ? createClientBattleObject(data)
-                                                                           : makeClientBattleObject(kind);
-        object->id = record.id;
-        object->isNew = known.count(record.id) == 0;
-        object->x = record.common.x;
-        object->y = record.common.y;
-        object->z = record.common.z;
-        object->ownerIndex = record.common.owner;
-        object->team = record.common.team;
-        object->visibility = record.common.visibility;
-        if (kind == ClientBattleObject::kCharacter) {
-            object->hitPoints = record.character.hitPoints;
-            object->angle = record.character.facingAngle;
-            object->speed = record.row != nullptr ? record.row->speed : 0;
-            if (record.row != nullptr) {
-                fillAbilitySlots(*object, *record.row, record.character);
-            }
+        changedTiles.push_back(cell);
+        if (mapWidth > 0 && std::find(previous.begin(), previous.end(), cell) == previous.end()) {
+            listener.tileKindChanged(kindRow, cell % mapWidth, cell / mapWidth);
         }
-        object->attachToSet(this);
-        objects.push_back(std::move(object));
     }
+}
+
+void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const SnapshotPlayerRecord* ownPlayer,
+                     const DecodeContext& context) {
+    ObjectSetListener& listener = listener_ != nullptr ? *listener_ : silentListener();
     ownObjectId = snapshot.characterId;
     secondObjectId = snapshot.controlledObjectId;
     tick = snapshotTick;
+
+    // The objects of the previous decode by id; those taken again leave the map.
+    std::unordered_map<int32_t, std::unique_ptr<ClientBattleObject>> previous;
+    previous.reserve(objects.size());
+    for (auto& object : objects) {
+        const int32_t id = object->id;
+        previous.emplace(id, std::move(object));
+    }
+    objects.clear();
+    objects.reserve(snapshot.objects.size());
+    std::vector<ClientBattleObject*> added;
+    std::unordered_set<int32_t> taken;
+    taken.reserve(snapshot.objects.size());
+    for (const ObjectRecord& record : snapshot.objects) {
+        const int32_t kind = clientObjectKindOf(record.objectType);
+        if (kind < 0 || !taken.insert(record.id).second) {
+            continue; // an unknown type, or an id listed twice
+        }
+        const GameData* data = record.row != nullptr ? record.row->data : nullptr;
+        std::unique_ptr<ClientBattleObject> object;
+        if (auto it = previous.find(record.id); it != previous.end() && it->second->row == data &&
+                                                 it->second->kind() == kind) {
+            object = std::move(it->second);
+            previous.erase(it);
+        } else {
+            object = data != nullptr ? createClientBattleObjectOfKind(data, kind) : nullptr;
+            if (object == nullptr || object->kind() != kind) {
+                object = makeClientBattleObject(kind);
+                object->row = data;
+            }
+            object->isNew = true;
+            object->attachToSet(this);
+        }
+        if (ClientCharacterObject* character = asCharacter(object.get())) {
+            const bool own = record.id == ownObjectId && ownObjectId != 0;
+            character->decodeCharacter(record, own, context.gameMode, own ? ownPlayer : nullptr);
+        } else {
+            object->decode(record, context.gameMode);
+        }
+        if (object->isNew) {
+            added.push_back(object.get());
+        }
+        objects.push_back(std::move(object));
+    }
+    // The ones that went, then the new ones.
+    for (auto& [id, object] : previous) {
+        listener.objectRemoved(*object, id);
+        object->release();
+    }
+    previous.clear();
+    for (ClientBattleObject* object : added) {
+        listener.objectAdded(*object);
+        object->isNew = false;
+    }
+
+    windowFirstColumn = snapshot.left;
+    windowFirstRow = snapshot.top;
+    windowLastColumn = snapshot.right;
+    windowLastRow = snapshot.bottom;
+    takeChangedTiles(snapshot, context.mapWidth);
+    decodeModeValues(snapshot, context.gameMode);
     hasOwnPlayer = ownPlayer != nullptr;
     ownSuperCharge = ownPlayer != nullptr ? std::max(0, ownPlayer->superCharge) : 0;
     ownSuperReady = ownPlayer != nullptr && ownPlayer->superReady;

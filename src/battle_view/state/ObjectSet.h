@@ -5,113 +5,100 @@
 #include <memory>
 #include <vector>
 
-#include "battle/AbilitySlot.h"
+#include "battle_view/state/ClientBattleObject.h"
 
-// The client's copy of the objects of one decoded battle snapshot. Objects are told apart by kind: 0 a
-// character, 1 an object made from a projectile row, 2 from an area-effect row, 3 from an item row.
+// The client's copy of the objects of one decoded battle snapshot, with the snapshot's per-mode values.
+// A decode keeps the objects whose id and row come again, makes the new ones and drops the ones that went,
+// telling the set's listener of each.
 
 namespace ql {
 
 struct BattleSnapshot;
-struct ObjectRow;
 struct SnapshotPlayerRecord;
-class GameData;
-class ObjectSet;
 
-class ClientBattleObject {
+// Told by an object set of what its decodes change: objects that appear (after they are decoded) and go
+// (before they are released), and tiles of the arena. Every operation does nothing by default.
+class ObjectSetListener {
 public:
-    enum Kind : int32_t { kCharacter = 0, kProjectile = 1, kAreaEffect = 2, kItem = 3 };
-
-    explicit ClientBattleObject(int32_t kind) : kind_(kind) {}
-    virtual ~ClientBattleObject() = default;
-
-    void attachToSet(ObjectSet* owner) { set = owner; }
-    // Back to the empty state.
-    void release();
-    int32_t kind() const { return kind_; }
-    bool isAlive() const { return kind_ != kCharacter || hitPoints > 0; }
-
-    int32_t id = 0;
-    const GameData* row = nullptr; // the object's data row, when the snapshot named a known one
-    bool isNew = false;
-    ObjectSet* set = nullptr;
-    int32_t moveStartTick = -1;
-    int32_t moveEndTick = -1;
-    int32_t x = INT32_MAX;
-    int32_t y = INT32_MAX;
-    int32_t z = 0;
-    int32_t ownerIndex = 0;
-    int32_t team = 0;
-    int32_t visibility = 10;
-    int32_t hitPoints = 0;
-    int32_t angle = 0;
-    int32_t speed = 0; // characters: the row's speed, units a second
-    // Characters: the battle's view of the row (its abilities), and one slot per ability of the row as the
-    // snapshot shows it: valueA the active time left and valueB the cooldown left (ticks), flags[kSlotActive]
-    // a use running, flags[kSlotChargeSent] the snapshot carried the slot's charge (then `charge` is it;
-    // otherwise `charge` keeps the full charge the slot starts with).
-    static constexpr int32_t kSlotActive = 0;
-    static constexpr int32_t kSlotChargeSent = 1;
-    const ObjectRow* objectRow = nullptr;
-    std::vector<ClientAbilitySlot> abilitySlots;
-
-private:
-    int32_t kind_;
+    virtual ~ObjectSetListener() = default;
+    virtual void objectAdded(ClientBattleObject& /*object*/) {}
+    virtual void objectRemoved(ClientBattleObject& /*object*/, int32_t /*id*/) {}
+    virtual void tileChanged(int32_t /*column*/, int32_t /*row*/, bool /*redraw*/, bool /*flagA*/, bool /*flagB*/) {}
+    virtual void tileChangedQuick(int32_t /*column*/, int32_t /*row*/) {}
+    virtual void tileSpecial(int32_t /*column*/, int32_t /*row*/) {}
+    virtual void tileKindChanged(int32_t /*kindRow*/, int32_t /*column*/, int32_t /*row*/) {}
 };
 
-// The client's object of each kind; they carry what the battle view reads of their kind.
-class ClientCharacter final : public ClientBattleObject {
-public:
-    ClientCharacter() : ClientBattleObject(kCharacter) {}
+// What a decode needs besides the snapshot: the game mode (which mode values it carries) and the arena's
+// width in tiles (cell indices are column + row x width).
+struct ObjectSetDecodeContext {
+    int32_t gameMode = 0;
+    int32_t mapWidth = 0;
 };
-
-class ClientProjectile final : public ClientBattleObject {
-public:
-    ClientProjectile() : ClientBattleObject(kProjectile) {}
-};
-
-class ClientAreaEffect final : public ClientBattleObject {
-public:
-    ClientAreaEffect() : ClientBattleObject(kAreaEffect) {}
-};
-
-class ClientItem final : public ClientBattleObject {
-public:
-    ClientItem() : ClientBattleObject(kItem) {}
-};
-
-// The kind of an object record's type number (the snapshot's object type), or -1 for an unknown type.
-int32_t clientObjectKindOf(int32_t objectType);
-// A new client object of the kind, or null for an unknown kind.
-std::unique_ptr<ClientBattleObject> makeClientBattleObject(int32_t kind);
-// The client object for a data row, by its table: 6 a projectile, 16 a character, 17 an area effect, 18 an
-// item, each holding the row; any other table (or a null row) is reported and gives null.
-std::unique_ptr<ClientBattleObject> createClientBattleObject(const GameData* row);
 
 class ObjectSet {
 public:
+    using DecodeContext = ObjectSetDecodeContext;
+
     ObjectSet() = default;
+    ~ObjectSet();
     ObjectSet(const ObjectSet&) = delete;
     ObjectSet& operator=(const ObjectSet&) = delete;
 
+    // Deletes the objects without telling the listener and resets the values (the listener stays).
     void clear();
-    // Rebuilds the objects from a decoded snapshot; records of an unknown type are skipped. Objects whose
-    // id was not in the set before are flagged new. `ownPlayer` is the viewer's own player record of the
-    // snapshot (null for a spectator): its super charge and ready bit.
-    void fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const SnapshotPlayerRecord* ownPlayer = nullptr);
+    // Brings the objects to a decoded snapshot: records of an unknown type are skipped; an object whose
+    // id and row come again is decoded in place; a new one is made, flagged new, decoded and announced
+    // (then no longer new); one that is gone is announced, released and deleted. `ownPlayer` is the
+    // viewer's own player record of the snapshot (null for a spectator): its super charge and ready bit.
+    void fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const SnapshotPlayerRecord* ownPlayer = nullptr,
+              const DecodeContext& context = DecodeContext());
     ClientBattleObject* find(int32_t id) const;
     int32_t size() const { return static_cast<int32_t>(objects.size()); }
 
+    // The listener told of the decodes' changes (null: one that does nothing). Not owned.
+    void setListener(ObjectSetListener* newListener);
+    ObjectSetListener* getListener() const { return listener_; }
+
+    // The counter shown by the extra counter panel (the players or teams still in, in the survival modes).
+    int32_t extraCount() const { return extraCount_; }
+    void setExtraCount(int32_t value) { extraCount_ = value; }
+    void clearExtraCount() { extraCount_ = 0; }
+    // Per-team values of the objective mode: the first value for team 0, the second for any other team.
+    int32_t teamCount(int32_t team) const { return teamCounts_[team == 0 ? 0 : 1]; }
+    int32_t teamObjectiveCount(int32_t team) const { return teamObjectiveCounts_[team == 0 ? 0 : 1]; }
+    void setTeamCount(int32_t team, int32_t value) { teamCounts_[team == 0 ? 0 : 1] = value; }
+    void setTeamObjectiveCount(int32_t team, int32_t value) { teamObjectiveCounts_[team == 0 ? 0 : 1] = value; }
+
     std::vector<std::unique_ptr<ClientBattleObject>> objects;
+    std::vector<int32_t> changedTiles; // cells whose tile kind the battle changed, as the snapshot lists them
+    std::vector<int32_t> specialTiles;
     int32_t ownObjectId = 0;
     int32_t secondObjectId = 0;
     int32_t tick = 0;
     int32_t modeValueA = 100;
     int32_t modeValueB = 100;
+    int32_t flowDirection = 0; // signed horizontal flow of the arena (0 none)
     bool running = true;
+    bool hasModePoint = false;
+    int32_t modePointX = 0;
+    int32_t modePointY = 0;
+    int32_t windowFirstColumn = -1;
+    int32_t windowFirstRow = -1;
+    int32_t windowLastColumn = -1;
+    int32_t windowLastRow = -1;
     bool hasOwnPlayer = false;
     int32_t ownSuperCharge = 0;
     bool ownSuperReady = false;
+
+private:
+    void decodeModeValues(const BattleSnapshot& snapshot, int32_t gameMode);
+    void takeChangedTiles(const BattleSnapshot& snapshot, int32_t mapWidth);
+
+    ObjectSetListener* listener_ = nullptr;
+    int32_t extraCount_ = 0;
+    int32_t teamCounts_[2] = {0, 0};
+    int32_t teamObjectiveCounts_[2] = {0, 0};
 };
 
 } // namespace ql

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+// The battle screen's state without its drawing: the start intro, the armed super button and the end of
+// the battle (the result banner's timer and what follows it). The battle manager creates it when it
+// enters and updates it every frame. Main thread only.
+
+namespace ql {
+
+class ClientBattleManager;
+
+class BattleScreen {
+public:
+    static constexpr float kIntroSeconds = 3.0f;
+    // The end timer starts at 1 and counts up; the banner shows until it reaches this value.
+    static constexpr float kEndBannerDuration = 4.0f;
+
+    explicit BattleScreen(ClientBattleManager& manager);
+
+    void update(float dt);
+    // The outcome is known (called every frame from then on): the first call starts the end timer and,
+    // for a battle on the device, sends the battle's report.
+    void onBattleEnded();
+    // The super button pressed (armed: the next attack is the super) or released.
+    void setSuperArmed(bool armed) { superArmed_ = armed; }
+    bool isSuperArmed() const { return superArmed_; }
+    // The intro plays while its clip exists and has not finished.
+    bool isIntroPlaying() const { return hasIntroClip && !introDone; }
+    // The result banner is up (or was skipped through).
+    bool isEndDisplayActive() const;
+    // The end rule ran (once, after the banner).
+    bool endRuleDone() const { return endRuleDone_; }
+
+    bool hasIntroClip = true;
+    bool introDone = false;
+    float introTime = 0.0f;
+    float endTimer = -1.0f;
+    float endBannerDuration = kEndBannerDuration;
+    bool endSkip = false;
+
+private:
+    void runEndRule();
+
+    ClientBattleManager& manager_;
+    bool superArmed_ = false;
+    bool endRuleDone_ = false;
+};
+
+} // namespace ql

@@ -1,0 +1,107 @@
+#include "battle_view/state/BattleVisual.h"
+
+#include <algorithm>
+
+namespace ql {
+
+namespace {
+
+constexpr float kHitEffectSeconds = 0.6f;
+
+} // namespace
+
+BattleVisual* BattleVisual::placeholder() {
+    static BattleVisual shared;
+    return &shared;
+}
+
+void BattleVisual::update(const ClientBattleObject& object, float dt) {
+    shownX = object.x;
+    shownY = object.y;
+    shownVisibility = object.visibility;
+    age += dt;
+}
+
+BattleVisualRegistry::BattleVisualRegistry(ObjectSet& set) : set_(set) { set_.setListener(this); }
+
+BattleVisualRegistry::~BattleVisualRegistry() {
+    if (set_.getListener() == this) {
+        set_.setListener(nullptr);
+    }
+}
+
+void BattleVisualRegistry::objectAdded(ClientBattleObject& object) {
+    object.setVisual(new BattleVisual(object.kind(), object.id));
+    object.getVisual()->update(object, 0.0f);
+    ++made_;
+}
+
+void BattleVisualRegistry::objectRemoved(ClientBattleObject& object, int32_t) {
+    // A shot that ended on something leaves a hit effect where it stopped.
+    if (const auto* shot = object.kind() == ClientBattleObject::kProjectile
+                               ? static_cast<const ClientProjectileObject*>(&object)
+                               : nullptr;
+        shot != nullptr && shot->state != 0) {
+        startEffect(object.x, object.y, kHitEffectSeconds, true);
+    }
+    if (object.getVisual() != BattleVisual::placeholder() && object.getVisual() != nullptr) {
+        ++dropped_;
+    }
+    object.setVisual(nullptr);
+}
+
+void BattleVisualRegistry::tileChanged(int32_t, int32_t, bool, bool, bool) { ++tileChanges_; }
+void BattleVisualRegistry::tileChangedQuick(int32_t, int32_t) { ++tileChanges_; }
+void BattleVisualRegistry::tileSpecial(int32_t, int32_t) { ++tileChanges_; }
+
+void BattleVisualRegistry::tileKindChanged(int32_t, int32_t column, int32_t row) {
+    ++tileChanges_;
+    startEffect(column * 300 + 150, row * 300 + 150, kHitEffectSeconds, false);
+}
+
+void BattleVisualRegistry::update(float dt) {
+    for (const auto& object : set_.objects) {
+        BattleVisual* visual = object->getVisual();
+        if (visual != nullptr && visual != BattleVisual::placeholder()) {
+            visual->update(*object, dt);
+        }
+    }
+    for (Effect& effect : effects_) {
+        effect.timeLeft -= dt;
+    }
+    effects_.erase(std::remove_if(effects_.begin(), effects_.end(), [](const Effect& e) { return e.timeLeft <= 0.0f; }),
+                   effects_.end());
+}
+
+void BattleVisualRegistry::clearEffects() { effects_.clear(); }
+
+void BattleVisualRegistry::stopEffectSounds() {
+    for (Effect& effect : effects_) {
+        effect.soundPlaying = false;
+    }
+}
+
+void BattleVisualRegistry::startEffect(int32_t x, int32_t y, float seconds, bool withSound) {
+    constexpr size_t kMaxEffects = 256;
+    if (effects_.size() >= kMaxEffects) {
+        effects_.erase(effects_.begin());
+    }
+    effects_.push_back(Effect{x, y, seconds, withSound});
+}
+
+int32_t BattleVisualRegistry::liveVisuals(int32_t kind) const {
+    int32_t n = 0;
+    for (const auto& object : set_.objects) {
+        const BattleVisual* visual = object->getVisual();
+        n += visual != nullptr && visual != BattleVisual::placeholder() && (kind < 0 || object->kind() == kind) ? 1 : 0;
+    }
+    return n;
+}
+
+int32_t BattleVisualRegistry::liveVisuals() const { return liveVisuals(-1); }
+
+int32_t BattleVisualRegistry::effectSoundsPlaying() const {
+    return static_cast<int32_t>(std::count_if(effects_.begin(), effects_.end(), [](const Effect& e) { return e.soundPlaying; }));
+}
+
+} // namespace ql

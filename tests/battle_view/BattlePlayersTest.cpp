@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "battle_view/state/BattleGuide.h"
+#include "battle_view/state/ClientBattleState.h"
+
+// The client's player entries (scores, ranks, the watched player), the team counters and the guide's
+// opening of the controls.
+
+namespace ql::test {
+namespace {
+
+struct PlayerSpec {
+    int32_t team;
+    int32_t score;
+    int32_t second;
+    bool present;
+};
+
+// Entries at indices 0.. (a team of -2 leaves the entry null).
+void fillPlayers(ClientBattleState& state, const std::vector<PlayerSpec>& specs) {
+    state.resetPlayers(static_cast<int32_t>(specs.size()));
+    for (size_t i = 0; i < specs.size(); ++i) {
+        if (specs[i].team == -2) {
+            state.appendPlayer(nullptr);
+            continue;
+        }
+        auto entry = std::make_unique<BattlePlayerEntry>();
+        entry->index = static_cast<int32_t>(i);
+        entry->team = specs[i].team;
+        entry->score = specs[i].score;
+        entry->secondValue = specs[i].second;
+        entry->present = specs[i].present;
+        state.appendPlayer(std::move(entry));
+    }
+}
+
+TEST(BattlePlayersTest, AFreshStateKnowsNothingYet) {
+    ClientBattleState state;
+    EXPECT_EQ(state.battleOutcome, -1);
+    EXPECT_EQ(state.ownObjectId, -1);
+    EXPECT_EQ(state.localPlayerIndex, -1);
+    EXPECT_EQ(state.firstClockOffsetMs, -1);
+    EXPECT_EQ(state.decodedEarlierTick, -1);
+    EXPECT_EQ(state.lastSnapshotTick, -1);
+    EXPECT_TRUE(state.pendingMoveTurn);
+    EXPECT_FALSE(state.isBattleOver());
+    EXPECT_EQ(state.getLocalCharacter(), nullptr);
+    EXPECT_EQ(state.localRankByScoreAndTime(), 0);
+    EXPECT_EQ(state.localRankByScore(), 1);
+    EXPECT_EQ(state.outcomeText(), String("-"));
+}
+
+TEST(BattlePlayersTest, RanksByScoreThenSecondValueThenIndex) {
+    const struct {
+        const char* what;
+        std::vector<PlayerSpec> players;
+        int32_t local;
+        int32_t byScore, byScoreAndTime;
+    } cases[] = {
+        {"alone", {{0, 5, 0, true}}, 0, 1, 1},
+        {"two ahead", {{0, 3, 0, true}, {1, 5, 0, true}, {2, 9, 0, true}}, 0, 3, 3},
+        {"tie broken by the lower second value", {{0, 4, 10, true}, {1, 4, 7, true}}, 0, 1, 2},
+        {"tie on both broken by the index", {{0, 4, 7, true}, {1, 4, 7, true}}, 1, 1, 2},
+        {"tie on both, the lower index", {{0, 4, 7, true}, {1, 4, 7, true}}, 0, 1, 1},
+        {"null entries count for nothing", {{-2, 0, 0, true}, {1, 2, 0, true}, {2, 9, 0, true}}, 1, 2, 2},
+        {"the local entry missing", {{0, 3, 0, true}, {-2, 0, 0, true}}, 1, 2, 0},
+        {"the local index outside", {{0, 3, 0, true}}, 4, 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        fillPlayers(state, c.players);
+        state.localPlayerIndex = c.local;
+        EXPECT_EQ(state.localRankByScore(), c.byScore);
+        EXPECT_EQ(state.localRankByScoreAndTime(), c.byScoreAndTime);
+    }
+}
+
+TEST(BattlePlayersTest, TeamScoresFromCountersOrPlayers) {
+    ClientBattleState state;
+    fillPlayers(state, {{0, 3, 0, true}, {1, 4, 0, true}, {0, 5, 0, true}, {-2, 0, 0, true}});
+    EXPECT_EQ(state.getTeamScore(0), 8);
+    EXPECT_EQ(state.getTeamScore(1), 4);
+    // Counted by slot: a missing slot counts 0.
+    state.slotCount = 2;
+    state.setTeamCounter(0, 0, 6);
+    EXPECT_EQ(state.getTeamScore(0), 6);
+    EXPECT_EQ(state.getTeamScore(1), 0);
+    state.setTeamCounter(1, 5, 9);
+    ASSERT_EQ(state.teamCounters[1].size(), 6u);
+    EXPECT_EQ(state.getTeamCounter(1, 5), 9);
+    EXPECT_EQ(state.getTeamCounter(1, 4), 0);
+    EXPECT_EQ(state.getTeamCounter(1, 6), 0);
+    // Out of range: nothing stored, nothing read.
+    state.setTeamCounter(2, 0, 1);
+    state.setTeamCounter(0, ClientBattleState::kMaxTeamSlots, 1);
+    state.setTeamCounter(0, -1, 1);
+    EXPECT_EQ(state.teamCounters[0].size(), 1u);
+    EXPECT_EQ(state.getTeamCounter(-1, 0), 0);
+    // More entries than were made room for are not taken.
+    state.appendPlayer(std::make_unique<BattlePlayerEntry>());
+    EXPECT_EQ(state.getPlayerCount(), 4);
+}
+
+TEST(BattlePlayersTest, TheWatchedPlayerMovesOnInOrder) {
+    // Entries: 0 own team (the viewer), 1 null, 2 own team, 3 other team, 4 own team but gone.
+    const std::vector<PlayerSpec> players = {
+        {0, 0, 0, true}, {-2, 0, 0, true}, {0, 0, 0, true}, {1, 0, 0, true}, {0, 0, 0, false}};
+    const struct {
+        const char* what;
+        bool teammatesOnly;
+        int32_t localTeam;
+        int32_t start;
+        std::vector<int32_t> sequence;
+    } cases[] = {
+        {"everyone present", false, 0, -1, {0, 2, 3, -1, 0}},
+        {"teammates only, never the viewer", true, 0, -1, {2, -1, 2}},
+        {"no teammate: the first entry, then nobody", true, 5, -1, {0, -1, 0}},
+        {"from the last one", false, 0, 3, {-1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        fillPlayers(state, players);
+        state.localPlayerIndex = 0;
+        state.localTeam = c.localTeam;
+        state.watchedPlayerIndex = c.start;
+        for (int32_t expected : c.sequence) {
+            state.selectNextWatchedPlayer(c.teammatesOnly);
+            EXPECT_EQ(state.watchedPlayerIndex, expected);
+        }
+    }
+    // Every entry null: the last index.
+    ClientBattleState empty;
+    fillPlayers(empty, {{-2, 0, 0, true}, {-2, 0, 0, true}});
+    empty.selectNextWatchedPlayer(false);
+    EXPECT_EQ(empty.watchedPlayerIndex, 1);
+    // No entries: nothing moves.
+    ClientBattleState none;
+    none.watchedPlayerIndex = 3;
+    none.selectNextWatchedPlayer(false);
+    EXPECT_EQ(none.watchedPlayerIndex, 3);
+}
+
+TEST(BattlePlayersTest, OutcomeTextAndBattleOver) {
+    const struct {
+        int32_t mode, outcome;
+        const char* text;
+    } cases[] = {{0, 0, "won"}, {1, 1, "lost"}, {0, 2, "draw"}, {6, 3, "placed 3"}, {28, 1, "placed 1"}, {0, 7, "-"}};
+    for (const auto& c : cases) {
+        ClientBattleState state;
+        state.setGameMode(c.mode);
+        state.battleOutcome = c.outcome;
+        EXPECT_EQ(state.outcomeText(), String(c.text)) << c.mode << " " << c.outcome;
+        EXPECT_TRUE(state.isBattleOver());
+    }
+    // Without an outcome: the running state of modes 5, 22 and 23, or the mode's over flag.
+    ClientBattleState state;
+    state.setGameMode(22);
+    state.currentSet->running = false;
+    EXPECT_TRUE(state.isBattleOver());
+    state.setGameMode(0);
+    EXPECT_FALSE(state.isBattleOver());
+    state.overFlag = true;
+    EXPECT_TRUE(state.isBattleOver());
+}
+
+TEST(BattlePlayersTest, PlaybackDelayRemembersTheLargest) {
+    ClientBattleState state;
+    state.elapsedSeconds = 2.0f;
+    state.clockOffsetMs = 500;
+    state.playbackMs = 1200;
+    EXPECT_EQ(state.playbackDelay(), 300);
+    state.playbackMs = 1400;
+    EXPECT_EQ(state.playbackDelay(), 100);
+    EXPECT_EQ(state.maxPlaybackDelay, 300);
+}
+
+TEST(BattleGuideTest, ControlsOpenAsTheStepsAreReached) {
+    GuideStep move;
+    move.startDelay = 1.0f;
+    move.endKind = 1;
+    GuideStep wait; // ends by its delay alone
+    wait.startDelay = 0.5f;
+    GuideStep attack;
+    attack.startDelay = 0.8f;
+    attack.endKind = 2;
+    attack.opensAttack = true;
+    BattleGuide guide({move, wait, attack});
+    EXPECT_FALSE(guide.isAttackOpen());
+    EXPECT_FALSE(guide.isSuperOpen()); // no step opens it: closed for the whole battle
+    guide.reportAction(1);             // before the step started: not yet
+    EXPECT_EQ(guide.currentIndex(), 0);
+    guide.update(nullptr, 1.0f);
+    guide.reportAction(2); // the wrong action
+    EXPECT_EQ(guide.currentIndex(), 0);
+    guide.reportAction(1);
+    EXPECT_EQ(guide.currentIndex(), 1);
+    EXPECT_FALSE(guide.isAttackOpen());
+    // One long frame: the waiting step ends and the attack step is updated in the same frame, with the
+    // same frame time.
+    guide.update(nullptr, 0.6f);
+    EXPECT_EQ(guide.currentIndex(), 2);
+    EXPECT_FALSE(guide.isAttackOpen()); // 0.2 s of its own delay left
+    EXPECT_TRUE(guide.isAtAimStep());
+    guide.update(nullptr, 0.25f);
+    EXPECT_TRUE(guide.isAttackOpen());
+    guide.reportAction(2);
+    EXPECT_TRUE(guide.isDone());
+    EXPECT_TRUE(guide.isAttackOpen()); // stays open once the guide is through
+    EXPECT_FALSE(guide.isAtAimStep());
+    // A guide without steps reports its start and opens nothing.
+    BattleGuide empty;
+    empty.update(nullptr, 0.1f);
+    EXPECT_TRUE(empty.startReported());
+    EXPECT_TRUE(empty.isDone());
+    EXPECT_FALSE(empty.isAttackOpen());
+}
+
+} // namespace
+} // namespace ql::test

@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include "LogCapture.h"
+#include "TestSupport.h"
+#include "battle/Battle.h"
+#include "battle/BattleInputMessage.h"
+#include "battle/BattleSnapshot.h"
+#include "battle/CharacterObject.h"
+#include "battle/LocalBattle.h"
+#include "battle/ObjectRow.h"
+#include "battle_view/state/BattleGuide.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleScreen.h"
+#include "battle_view/state/BattleVisual.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "core/BitStream.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "files/VirtualFileSystem.h"
+
+// The client's battle objects as real snapshots of the battle library make them: one object per id that
+// lives as long as the id is shown, a listener told of each arrival and departure, and a visual per shown
+// object.
+
+namespace ql::test {
+namespace {
+
+class ClientObjectsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
+        const DataSetSummary summary = loadDataSet(String(sourcePath("content").c_str()), 0);
+        ASSERT_TRUE(summary.ready);
+    }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+};
+
+// The local player's snapshots as the battle writes them, with the own character's hit points then.
+struct CapturingListener final : BattleListener {
+    struct Captured {
+        int32_t tick = 0;
+        std::vector<uint8_t> bytes;
+        int32_t ownHitPoints = -1;
+    };
+    Battle* battle = nullptr;
+    std::vector<Captured> snapshots;
+    void deliverSnapshot(int32_t tick, std::unique_ptr<BitStream> stream) override {
+        Captured c;
+        c.tick = tick;
+        c.bytes.assign(stream->getBuffer(), stream->getBuffer() + stream->getLength());
+        const CharacterObject* own = battle->getPlayerCharacter(0);
+        c.ownHitPoints = own != nullptr ? own->hitPoints : -1;
+        snapshots.push_back(std::move(c));
+    }
+};
+
+// Checks every announcement against what the set holds.
+struct CheckingListener final : ObjectSetListener {
+    std::map<int32_t, ClientBattleObject*> live;
+    int32_t added[4] = {0, 0, 0, 0};
+    int32_t removed[4] = {0, 0, 0, 0};
+    int32_t faults = 0;
+    void objectAdded(ClientBattleObject& object) override {
+        faults += !object.isNew || live.count(object.id) != 0 || object.x == ClientBattleObject::kNotPlaced ? 1 : 0;
+        live[object.id] = &object;
+        ++added[object.kind()];
+    }
+    void objectRemoved(ClientBattleObject& object, int32_t id) override {
+        faults += live.count(id) == 0 || live[id] != &object || object.id != id ? 1 : 0;
+        live.erase(id);
+        ++removed[object.kind()];
+    }
+};
+
+TEST_F(ClientObjectsTest, RealSnapshotsKeepObjectsByIdAndAnnounceChanges) {
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    options.seed = 4;
+    LocalBattleSetup setup;
+    LocalBattleResult result;
+    ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+    Battle& battle = *setup.battle;
+    CapturingListener capture;
+    capture.battle = &battle;
+    battle.isLocal = true;
+    battle.listener = &capture;
+    for (int i = 0; i < 600 && !battle.hasEnded(); ++i) {
+        battle.beginInputFrame();
+        battle.runTicks(1);
+    }
+    ASSERT_GT(capture.snapshots.size(), 500u);
+
+    const SnapshotLayout layout = snapshotLayoutOf(battle.objects, battle.getTileMap(), battle.playerList(), 0);
+    ObjectRowCache rows;
+    ObjectSet set;
+    CheckingListener listener;
+    set.setListener(&listener);
+    ObjectSet::DecodeContext context;
+    context.gameMode = options.mode;
+    context.mapWidth = battle.getTileMap().width();
+    std::map<int32_t, const ClientBattleObject*> before;
+    int32_t kept = 0;
+    int32_t ownChecked = 0;
+    for (const auto& captured : capture.snapshots) {
+        BitStream stream(captured.bytes.data(), captured.bytes.size());
+        SnapshotLayout l = layout;
+        BattleSnapshot snapshot;
+        ASSERT_TRUE(decodeBattleSnapshot(stream, l, rows, snapshot)) << captured.tick;
+        set.fill(snapshot, captured.tick, nullptr, context);
+
+        // The set is what the listener was told, object for object; kept ids keep their object.
+        ASSERT_EQ(static_cast<size_t>(set.size()), listener.live.size()) << captured.tick;
+        std::map<int32_t, const ClientBattleObject*> now;
+        for (const auto& object : set.objects) {
+            ASSERT_EQ(listener.live[object->id], object.get());
+            EXPECT_FALSE(object->isNew);
+            EXPECT_EQ(object->set, &set);
+            if (auto it = before.find(object->id); it != before.end()) {
+                EXPECT_EQ(it->second, object.get());
+                ++kept;
+            }
+            now[object->id] = object.get();
+        }
+        before = now;
+        // The own character shows the hit points the simulation had when it wrote the snapshot.
+        if (const ClientCharacterObject* own = asCharacter(set.find(set.ownObjectId)); own != nullptr) {
+            EXPECT_EQ(own->hitPoints, captured.ownHitPoints) << captured.tick;
+            EXPECT_FALSE(own->abilitySlots.empty());
+            ++ownChecked;
+        }
+    }
+    EXPECT_EQ(listener.faults, 0);
+    EXPECT_GT(kept, 1000);
+    EXPECT_GT(ownChecked, 100);
+    // Characters came into view and shots flew and ended.
+    EXPECT_GT(listener.added[ClientBattleObject::kCharacter], 0);
+    EXPECT_GT(listener.added[ClientBattleObject::kProjectile], 10);
+    EXPECT_GT(listener.removed[ClientBattleObject::kProjectile], 10);
+    // Clearing deletes without announcing.
+    const int32_t removedBefore = listener.removed[ClientBattleObject::kProjectile];
+    set.clear();
+    EXPECT_EQ(set.size(), 0);
+    EXPECT_EQ(listener.removed[ClientBattleObject::kProjectile], removedBefore);
+}
+
+TEST_F(ClientObjectsTest, RowsMakeTheObjectOfTheirTable) {
+    const struct {
+        int32_t table;
+        int32_t kind; // -1: no object, reported
+    } cases[] = {{6, ClientBattleObject::kProjectile}, {16, ClientBattleObject::kCharacter},
+                 {17, ClientBattleObject::kAreaEffect}, {18, ClientBattleObject::kItem}, {21, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        DataTable* table = DataTables::getTable(c.table);
+        ASSERT_NE(table, nullptr);
+        ASSERT_GT(table->rowCount(), 0);
+        const GameData* row = table->rowAt(0);
+        std::unique_ptr<ClientBattleObject> object;
+        const int errors = errorsDuring([&] { object = createClientBattleObject(row); });
+        if (c.kind < 0) {
+            EXPECT_EQ(object, nullptr);
+            EXPECT_EQ(errors, 1);
+            continue;
+        }
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(errors, 0);
+        EXPECT_EQ(object->kind(), c.kind);
+        EXPECT_EQ(object->getData(), row);
+        // Announced as another kind: reported, and the row's object all the same.
+        const int mismatch = errorsDuring([&] { object = createClientBattleObjectOfKind(row, (c.kind + 1) % 4); });
+        EXPECT_EQ(mismatch, 1);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->kind(), c.kind);
+    }
+    EXPECT_EQ(errorsDuring([] { EXPECT_EQ(createClientBattleObject(nullptr), nullptr); }), 1);
+}
+
+// A visual that counts its releases and deletions.
+struct CountedVisual final : BattleVisual {
+    explicit CountedVisual(int* released, int* deleted) : released_(released), deleted_(deleted) {}
+    ~CountedVisual() override { ++*deleted_; }
+    void release() override {
+        ++*released_;
+        BattleVisual::release();
+    }
+    int* released_;
+    int* deleted_;
+};
+
+TEST(ClientBattleObjectTest, AnObjectOwnsItsVisualButNotThePlaceholder) {
+    int released = 0, deleted = 0;
+    {
+        ClientCharacterObject object;
+        EXPECT_EQ(object.getVisual(), BattleVisual::placeholder());
+        auto* first = new CountedVisual(&released, &deleted);
+        object.setVisual(first); // the placeholder is not deleted
+        object.setVisual(first); // the same one: nothing
+        EXPECT_EQ(released + deleted, 0);
+        object.setVisual(new CountedVisual(&released, &deleted));
+        EXPECT_EQ(released, 1);
+        EXPECT_EQ(deleted, 1);
+        object.abilitySlots.emplace_back(nullptr);
+        object.release();
+        EXPECT_EQ(deleted, 2);
+        EXPECT_EQ(object.getVisual(), nullptr);
+        EXPECT_TRUE(object.abilitySlots.empty());
+        object.release(); // twice: nothing deleted twice
+        EXPECT_EQ(deleted, 2);
+        object.setVisual(BattleVisual::placeholder());
+    }
+    EXPECT_EQ(deleted, 2); // the placeholder outlives its objects
+    EXPECT_FALSE(BattleVisual::placeholder()->isReleased());
+}
+
+TEST(ClientBattleObjectTest, ObjectSetsCountPerMode) {
+    // The mode values the HUD reads: carried by the modes that send them, defaults in the others.
+    const struct {
+        int32_t mode;
+        std::vector<int32_t> values;
+        int32_t extra, teamCount0, teamCount1, objective0, objective1, a, b;
+    } cases[] = {
+        {6, {4}, 4, 0, 0, 0, 0, 100, 100},
+        {9, {3}, 3, 0, 0, 0, 0, 100, 100},
+        {11, {80, 55, 2, 5, 1, 3, 0, 0, 0}, 0, 2, 5, 1, 3, 80, 55},
+        {2, {70, 20}, 0, 0, 0, 0, 0, 70, 20},
+        {0, {}, 0, 0, 0, 0, 0, 100, 100},
+        {11, {}, 0, 0, 0, 0, 0, 100, 100}, // a short list: defaults
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        BattleSnapshot snapshot;
+        snapshot.modeValues = c.values;
+        ObjectSet set;
+        ObjectSet::DecodeContext context;
+        context.gameMode = c.mode;
+        set.fill(snapshot, 5, nullptr, context);
+        EXPECT_EQ(set.extraCount(), c.extra);
+        EXPECT_EQ(set.teamCount(0), c.teamCount0);
+        EXPECT_EQ(set.teamCount(1), c.teamCount1);
+        EXPECT_EQ(set.teamCount(7), c.teamCount1); // any other team reads the second value
+        EXPECT_EQ(set.teamObjectiveCount(0), c.objective0);
+        EXPECT_EQ(set.teamObjectiveCount(1), c.objective1);
+        EXPECT_EQ(set.modeValueA, c.a);
+        EXPECT_EQ(set.modeValueB, c.b);
+        set.clearExtraCount();
+        EXPECT_EQ(set.extraCount(), 0);
+    }
+}
+
+TEST(ClientBattleObjectTest, ChangedTilesAreAnnouncedOnce) {
+    struct TileListener final : ObjectSetListener {
+        std::vector<std::vector<int32_t>> changes;
+        void tileKindChanged(int32_t kindRow, int32_t column, int32_t row) override {
+            changes.push_back({kindRow, column, row});
+        }
+    } listener;
+    ObjectSet set;
+    set.setListener(&listener);
+    ObjectSet::DecodeContext context;
+    context.mapWidth = 21;
+    BattleSnapshot snapshot;
+    snapshot.placedCells = {{21 * 3 + 4, 9}, {-5, 1}};
+    set.fill(snapshot, 1, nullptr, context);
+    snapshot.placedCells.push_back({20, 2});
+    set.fill(snapshot, 2, nullptr, context);
+    const std::vector<std::vector<int32_t>> expected = {{9, 4, 3}, {2, 20, 0}};
+    EXPECT_EQ(listener.changes, expected);
+    EXPECT_EQ(set.changedTiles, (std::vector<int32_t>{67, 20}));
+}
+
+TEST_F(ClientObjectsTest, ATrainingBattleOnTheDeviceEndsThroughTheScreen) {
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    options.seed = 4;
+    options.maxTicks = 120;
+    BattleMode mode;
+    mode.enter();
+    ASSERT_TRUE(mode.createLocalBattle(options));
+    mode.battleState->setBattleType(8);
+    ASSERT_TRUE(mode.loadUntilReady());
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->visualRegistry, nullptr);
+    ASSERT_NE(manager->battleScreen, nullptr);
+    EXPECT_EQ(manager->battleGuide, nullptr);
+    EXPECT_TRUE(manager->canUseExtraControl()); // a training battle on the device
+    EXPECT_FALSE(manager->canUseGadgetControl()); // the sample's loadouts carry no gadget
+    float time = 0.0f;
+    int32_t framesChecked = 0;
+    for (int frame = 0; frame < 2000 && !mode.isFinished(); ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+        // Every shown object has a visual of its own.
+        EXPECT_EQ(manager->visualRegistry->liveVisuals(), mode.battleState->currentSet->size());
+        framesChecked += mode.battleState->currentSet->size() > 0 ? 1 : 0;
+        EXPECT_EQ(manager->isModeEndStateShown(options.mode), mode.isFinished());
+    }
+    ASSERT_TRUE(mode.isFinished());
+    EXPECT_GT(framesChecked, 50);
+    EXPECT_GT(manager->visualRegistry->visualsMade(), 0);
+    // The frame that decided the outcome started the end: the banner is up, the report went once.
+    EXPECT_GE(manager->battleScreen->endTimer, 1.0f);
+    EXPECT_TRUE(mode.reportSent);
+    EXPECT_FALSE(mode.sendBattleReport());
+    EXPECT_TRUE(manager->isModeEndStateShown(options.mode));
+    EXPECT_FALSE(manager->isModeEndStateShown(options.mode + 1));
+    EXPECT_FALSE(manager->aimIndicatorsAllowed());
+    // After the banner the training battle leaves for the home by itself.
+    EXPECT_FALSE(manager->leaveSent);
+    for (int frame = 0; frame < 100 && !manager->battleScreen->endRuleDone(); ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    EXPECT_TRUE(manager->battleScreen->endRuleDone());
+    EXPECT_TRUE(manager->leaveSent);
+    EXPECT_TRUE(manager->hideView);
+    EXPECT_TRUE(mode.leaveSent);
+    mode.leave();
+}
+
+TEST_F(ClientObjectsTest, AGuidedBattleHoldsTheAttackBackUntilItsStep) {
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    options.seed = 4;
+    options.maxTicks = 400;
+    options.humanPlayer = 0;
+    BattleMode mode;
+    mode.enter();
+    ASSERT_TRUE(mode.createLocalBattle(options));
+    mode.battleState->setBattleType(5);
+    ASSERT_TRUE(mode.loadUntilReady());
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->battleGuide, nullptr);
+    EXPECT_FALSE(manager->canUseExtraControl());
+    float time = 0.0f;
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+        }
+    };
+    frames(30);
+    BattleInputCommand attack;
+    attack.kind = 0;
+    BattleInputCommand super = attack;
+    super.kind = 1;
+    BattleInputCommand move;
+    move.kind = 2;
+    move.x = 1500;
+    move.y = 1500;
+    EXPECT_FALSE(mode.addInput(attack));
+    EXPECT_FALSE(mode.addInput(super));
+    EXPECT_TRUE(mode.addInput(move)); // the first step: a move
+    EXPECT_EQ(manager->battleGuide->currentIndex(), 1);
+    frames(20);
+    EXPECT_TRUE(manager->guideAllowsAttack());
+    EXPECT_FALSE(manager->guideAllowsSuper());
+    EXPECT_TRUE(mode.addInput(attack));
+    frames(20);
+    EXPECT_TRUE(mode.addInput(super));
+    EXPECT_TRUE(manager->battleGuide->isDone());
+    EXPECT_FALSE(manager->idleWarningDue());
+    mode.leave();
+}
+
+} // namespace
+} // namespace ql::test
