@@ -1,5 +1,7 @@
 #include "ui/MovieClip.h"
 
+#include "core/Log.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -446,6 +448,29 @@ DisplayObject* MovieClip::getChildByName(const char* name) const {
 TextField* MovieClip::findTextField(const char* name) const {
     DisplayObject* child = getChildByName(name);
     return child != nullptr && child->isTextField() ? static_cast<TextField*>(child) : nullptr;
+}
+
+bool MovieClip::setTextFieldTextFitted(const char* name, const String& text) {
+    TextField* field = findTextField(name);
+    if (field == nullptr) {
+        warningLog(String::format("no text field \"%s\" to set a fitted text in", name != nullptr ? name : "").c_str());
+        return false;
+    }
+    field->setTextFitted(text);
+    return true;
+}
+
+bool MovieClip::setTextFieldTextRefit(const char* name, const String& text) {
+    TextField* field = findTextField(name);
+    if (field == nullptr) {
+        warningLog(String::format("no text field \"%s\" to refit", name != nullptr ? name : "").c_str());
+        return false;
+    }
+    field->setText(text);
+    field->refreshLayout(true, true, true);
+    field->refit(false, false);
+    field->fitToBoxHeight(false);
+    return true;
 }
 
 MovieClip* MovieClip::findMovieClip(const char* name) const {

@@ -105,6 +105,11 @@ public:
     MovieClip* findMovieClip(const char* name) const;
     // Sets the text of the named text field; nothing when there is no such field.
     void setTextFieldText(const char* name, const String& text);
+    // The named field's text, fitted from its designed size (one line to its width, wrapped to its height).
+    // A missing field is reported with its name; false then.
+    bool setTextFieldTextFitted(const char* name, const String& text);
+    // The same, then a wrapped field's size is what its widest line needs, and the height is fitted.
+    bool setTextFieldTextRefit(const char* name, const String& text);
     // Sets the visible flag of the named child when it is found.
     void setChildVisible(const char* name, bool visible);
     // Puts `replacement` in the place of instance `old` (taking its matrix, colour and display index); the

@@ -1,6 +1,7 @@
 #include "ui/ScrollView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/Stage.h"
 
@@ -19,6 +20,55 @@ ScrollView::ScrollView(float width, float height) : width_(width), height_(heigh
 ScrollView::~ScrollView() {
     content_.removeAllChildren();
     removeAllChildren();
+}
+
+std::unique_ptr<ScrollView> ScrollView::createFromBounds(DisplayObject& placeholder) {
+    const QuadRect box = placeholder.getBounds(); // in the parent's space
+    auto view = std::make_unique<ScrollView>(std::max(box.right - box.left, 1.0f), std::max(box.bottom - box.top, 1.0f));
+    view->setPosition(box.left, box.top);
+    return view;
+}
+
+void ScrollView::setScrollX(bool enabled) {
+    scrollX = enabled;
+    scroller_.setAxisEnabled(0, enabled);
+    applyScroll();
+}
+
+void ScrollView::setScrollY(bool enabled) {
+    scrollY = enabled;
+    scroller_.setAxisEnabled(1, enabled);
+    applyScroll();
+}
+
+void ScrollView::update(float dt) {
+    scroller_.update(dt);
+    applyScroll();
+}
+
+void ScrollView::cancelAllTouches() {
+    releaseAllTouches();
+    scroller_.cancelAllTouches();
+}
+
+void ScrollView::dragStarted() {
+    if (!cancelChildTouchesOnDrag) {
+        return;
+    }
+    // The drag's touches leave the objects under them; enclosing scroll views let go of theirs.
+    if (Stage* stage = getStage()) {
+        for (int i = 0; i < scroller_.touchCount; ++i) {
+            const int id = scroller_.touchIds[static_cast<size_t>(i)];
+            if (scroller_.tracksTouch(id)) {
+                stage->captureTouch(id, this);
+            }
+        }
+    }
+    for (Sprite* p = getParent(); p != nullptr; p = p->getParent()) {
+        if (p->isScrollView()) {
+            static_cast<ScrollView*>(p)->cancelAllTouches();
+        }
+    }
 }
 
 void ScrollView::addContent(DisplayObject* object) {
@@ -48,11 +98,19 @@ void ScrollView::scrollTo(float left, float top, float duration) {
 }
 
 void ScrollView::applyScroll() {
+    float sx = 0.0f;
+    float sy = 0.0f;
+    localToStage(0.0f, 0.0f, sx, sy);
+    scroller_.setScreenOrigin(sx, sy);
     const float s = scroller_.getScale();
     Matrix2x3 m;
     m.a = m.d = s;
-    m.tx = -scroller_.getVisibleLeft() * s;
-    m.ty = -scroller_.getVisibleTop() * s;
+    m.tx = scrollX ? -scroller_.getVisibleLeft() * s : 0.0f;
+    m.ty = scrollY ? -scroller_.getVisibleTop() * s : 0.0f;
+    if (s == 1.0f && !scroller_.isPinching()) {
+        m.tx = std::round(m.tx); // whole pixels keep texts and images sharp while scrolling
+        m.ty = std::round(m.ty);
+    }
     content_.setMatrix(m);
 }
 
@@ -76,31 +134,25 @@ bool ScrollView::onTouchBegin(const TouchEvent& event) {
     Sprite::onTouchBegin(event);
     float x = 0.0f, y = 0.0f;
     stageToLocal(event.x, event.y, x, y);
-    scroller_.beginTouch(event.touchId, x, y);
-    return true;
+    const bool used = scroller_.beginTouch(event.touchId, x, y);
+    return used && consumesTouches;
 }
 
 bool ScrollView::onTouchMove(const TouchEvent& event) {
     float x = 0.0f, y = 0.0f;
     stageToLocal(event.x, event.y, x, y);
-    const bool wasDragging = scroller_.isDragging();
-    if (!scroller_.moveTouch(event.touchId, x, y)) {
-        return false;
-    }
-    if (!wasDragging) {
-        // The drag starts: the objects under the finger let go of the touch.
-        if (Stage* stage = getStage()) {
-            stage->captureTouch(event.touchId, this);
-        }
+    if (scroller_.moveTouch(event.touchId, x, y)) {
+        dragStarted();
     }
     applyScroll();
-    return true;
+    return consumesTouches && scroller_.tracksTouch(event.touchId);
 }
 
 bool ScrollView::onTouchEnd(const TouchEvent& event) {
     Sprite::onTouchEnd(event);
+    const bool used = scroller_.tracksTouch(event.touchId);
     scroller_.endTouch(event.touchId);
-    return true;
+    return used && consumesTouches;
 }
 
 void ScrollView::releaseTouch(int touchId) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ui/DisplayObject.h"
@@ -7,7 +9,10 @@
 
 // A view onto a larger content sprite: the content is clipped to the view's rectangle (scissor) and moved
 // by a Scroller. Touches that begin inside reach the view (it is a scroll view, so it hears the begin even
-// when a button below consumed it); once a touch drags, the view captures it from the objects under it.
+// when a button below consumed it); once a touch drags, the view captures it from the objects under it and
+// every scroll view it sits in lets go of its touches (with cancelChildTouchesOnDrag, the default). The
+// view reports a touch as consumed only when consumesTouches is set and its scroller used the touch, so
+// enclosing objects hear moves too. At zoom 1 and no pinch the content lands on whole pixels.
 
 namespace ql {
 
@@ -16,6 +21,9 @@ public:
     // A view of width x height (local units) at its own origin.
     ScrollView(float width, float height);
     ~ScrollView() override;
+    // A view over the rectangle `placeholder` covers in its parent's space, placed at that rectangle's
+    // top-left corner (the caller adds it where the placeholder was).
+    static std::unique_ptr<ScrollView> createFromBounds(DisplayObject& placeholder);
 
     bool isScrollView() const override { return true; }
 
@@ -30,6 +38,23 @@ public:
     QuadRect getClipRect() const { return {0, 0, width_, height_}; }
     void scrollTo(float left, float top, float duration = 0.0f);
 
+    // Scrolling per axis (both on by default); a list usually scrolls along one.
+    void setScrollX(bool enabled);
+    void setScrollY(bool enabled);
+    bool getScrollX() const { return scrollX; }
+    bool getScrollY() const { return scrollY; }
+    void setDragEnabled(bool on) { scroller_.setDragEnabled(on); }
+    // An option byte callers keep with the view (kept, not interpreted).
+    void setExtraOption(uint8_t value) { extraOption = value; }
+    uint8_t getOptionFlag() const { return extraOption; }
+    // The scroller's glide and touches for one frame (the view's draw runs it).
+    void update(float dt);
+    // Lets go of every touch, the scroller's included.
+    void cancelAllTouches();
+
+    bool cancelChildTouchesOnDrag = true;
+    bool consumesTouches = false;
+
     bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
               uint32_t flags, float dt) override;
     bool onTouchBegin(const TouchEvent& event) override;
@@ -39,11 +64,15 @@ public:
 
 private:
     void applyScroll();
+    void dragStarted();
 
     float width_;
     float height_;
     Sprite content_;
     Scroller scroller_;
+    uint8_t extraOption = 0;
+    bool scrollY = true;
+    bool scrollX = true;
 };
 
 // A scroll view with the list of objects it shows (not owned): refill puts them back into the view's

@@ -4,14 +4,24 @@
 #include <cstdint>
 
 // Pan and zoom over a content rectangle seen through a view: one touch drags, two touches pinch; after
-// the last touch the motion glides on (the mean of the last four moves, slowing by 0.9 per update) and
-// edges are elastic (a position beyond an edge follows the finger at half the distance and springs back).
+// the last touch the motion glides on (the mean of the last four steps, slowing by the friction per update)
+// and edges are elastic (beyond an edge the position becomes edge - overshoot x the edge's factor, and
+// springs back when let go).
 //
-// Positions are the content point at the centre of the view, in content units; scale is view units per
-// content unit. Per axis the centre may range over [content origin + view / (2 scale), content end - view /
-// (2 scale)]; when the content fits the view at the current scale, the axis is placed by the alignment
-// flags (1 centres x, 2 centres y, 8 aligns left, 4 aligns top; default 3) unless scrolling a fitting
-// content is allowed. The minimum zoom never exceeds 1. Content sizes of 0 or less count as 1.
+// Positions are the content point at the centre of the view, in content units; the zoom (scale) is view
+// units per content unit. Per axis the centre may range over [content origin + view / (2 zoom), content end
+// - view / (2 zoom)]; when the content fits the view at the current zoom (or the axis does not scroll), the
+// axis is placed by the alignment flags (1 centres x, 2 centres y, 8 aligns left, 4 aligns top; default 3)
+// unless scrolling a fitting content is allowed. The minimum zoom never exceeds 1. Content sizes of 0 or
+// less count as 1.
+//
+// A drag follows the fingers from where they stood when it started: the position is the drag origin minus
+// the fingers' mean movement since then, divided by the zoom, so moving back and forth over an edge never
+// drifts. A touch becomes a drag once its movement passes the drag threshold (10 view units by default);
+// two touches pinch once their distance changes by more than the pinch threshold (8 by default). A pinch
+// scales by the ratio of the finger distances (only while both distances are above 50, so close fingers
+// never zoom), keeps the content point under the fingers' centre in place, and may leave the zoom range by
+// the bounce factors at a damped rate; the zoom springs back after release.
 
 namespace ql {
 
@@ -25,69 +35,164 @@ public:
                      float contentHeight);
     void setBounds(float contentX, float contentY, float contentWidth, float contentHeight);
     void setZoomLimits(float minScale, float maxScale);
+    void setMinZoom(float zoom); // at most 1
+    void setMaxZoom(float zoom);
+    // Stored as given (pinch and animation keep within the bounce range; update springs back).
+    void setZoom(float zoom);
     void setAlignment(uint32_t flags) { alignment_ = flags; }
     void setScrollWhenFitting(bool scroll) { scrollWhenFitting_ = scroll; }
-    void setDragThreshold(float threshold) { dragThreshold_ = threshold; }
-    void setElasticFactor(float factor) { elastic_ = factor; }
-    void setHardLimits(bool hard) { hardLimits_ = hard; }
+    // Distance (view units) a touch moves before it drags; 0 means the default 10.
+    void setDragThreshold(float threshold) { dragThresholdSq = threshold * threshold; }
+    // Change of the finger distance before two touches pinch; 0 means the default 8.
+    void setPinchThreshold(float threshold) { pinchThresholdSq = threshold * threshold; }
+    // Rubber-band factor of all four edges (0 stops hard at the edge).
+    void setElasticFactor(float factor) { edgeFactors.fill(factor); }
+    // Low x, high x, low y, high y.
+    void setEdgeFactors(const std::array<float, 4>& factors) { edgeFactors = factors; }
+    // The factors used while pinching.
+    void setPinchEdgeFactor(float factor) { pinchEdgeFactors.fill(factor); }
+    void setZoomBounce(float below, float above);
+    void setFriction(float friction) { friction_ = friction; }
+    void setHardLimits(bool hard);
+    // Whether an axis (0 = x, 1 = y) scrolls; one that does not is placed by the alignment.
+    void setAxisEnabled(int axis, bool enabled);
+    bool isAxisEnabled(int axis) const { return axisEnabled_[axis == 0 ? 0 : 1]; }
+    void setZoomEnabled(bool enabled) { zoomEnabled = enabled; }
+    bool isZoomEnabled() const { return zoomEnabled; }
+    // Without dragging touches are accepted but not tracked: the content stays.
+    void setDragEnabled(bool enabled) { dragEnabled = enabled; }
+    bool isDragEnabled() const { return dragEnabled; }
+    // While dragging, a clamped axis that stops at an edge moves the drag origin with the finger, so the
+    // content follows again at once when the finger turns back.
+    void setEdgeCarry(bool carry) { edgeCarry = carry; }
+    // Dragging beyond a bound re-enters at the other one.
+    void setWrapAround(bool wrap) { wrapAround = wrap; }
 
-    // Touches in view units.
-    void beginTouch(int id, float x, float y);
-    // True once the touch drags (moved beyond the threshold).
+    // Touches in view units. A begin answers whether the touch was accepted (a tracked id is refused).
+    bool beginTouch(int id, float x, float y);
+    // True when this move started a drag or a pinch.
     bool moveTouch(int id, float x, float y);
     void endTouch(int id);
+    void removeTouch(int id) { endTouch(id); }
     void cancelAllTouches();
     bool isDragging() const { return dragging_; }
+    bool isPinching() const { return pinching_; }
+    bool isAnimating() const { return animating_; }
     bool isMoving() const { return dragging_ || velocityX_ != 0.0f || velocityY_ != 0.0f || animating_; }
-    int activeTouches() const { return touchCount_; }
+    int activeTouches() const { return touchCount; }
+    // Whether `id` is one of the touches of a drag or pinch going on.
+    bool tracksTouch(int id) const;
 
-    // Glide, spring back and animation; dt in seconds.
+    // Glide, zoom spring-back, elastic edges and animation; dt in seconds.
     void update(float dt);
-    void stop();
+    void stop() {
+        stopMotion();
+        animating_ = false;
+    }
+    // Clears the glide and its recorded steps.
+    void stopMotion();
+    void setVelocity(float vx, float vy) {
+        velocityX_ = vx;
+        velocityY_ = vy;
+    }
+    float getVelocityX() const { return velocityX_; }
+    float getVelocityY() const { return velocityY_; }
     void setPosition(float left, float top); // the view's top-left corner in content units
+    // Centre position and zoom at once, constrained hard.
+    void setPositionAndZoom(float x, float y, float zoom);
+    // Moves the centre to (x, y) with an ease-out over `duration` seconds (at once for 0).
     void scrollTo(float x, float y, float duration);
+    // The same, also reaching `zoom`.
+    void animateOver(float x, float y, float zoom, float duration);
+    // Moves at `speed` content units per second: the duration follows from the distance.
+    void moveTo(float x, float y, float zoom, float speed);
+    void stepAnimation(float dt);
 
     float getScale() const { return scale_; }
     float getMinScale() const { return minScale_; }
     float getMaxScale() const { return maxScale_; }
     float getX() const { return x_; }
     float getY() const { return y_; }
+    float getPositionY() const { return y_; }
     float getVisibleLeft() const { return x_ - viewWidth_ / (2.0f * scale_); }
     float getVisibleTop() const { return y_ - viewHeight_ / (2.0f * scale_); }
     float getViewWidth() const { return viewWidth_; }
     float getContentHeight() const { return contentHeight_; }
+    // Truncated forms.
+    void getPositionInt(int& x, int& y) const {
+        x = static_cast<int>(x_);
+        y = static_cast<int>(y_);
+    }
+    int getZoomInt() const { return static_cast<int>(scale_); }
+    int getMaxZoomInt() const { return static_cast<int>(maxScale_); }
+    int getViewHeightInt() const { return static_cast<int>(viewHeight_); }
+    // Where the content's top-left corner is drawn on the stage (the stage position of the view's origin).
+    void setScreenOrigin(float x, float y) {
+        screenX_ = x;
+        screenY_ = y;
+    }
+    float getScreenX() const { return screenX_; }
+    float getScreenY() const { return screenY_; }
 
-    // Constrains one axis position (0 = x, 1 = y): elastic beyond the edges unless `hard`.
+    // Constrains one axis position (0 = x, 1 = y): elastic beyond the edges (with the edge factors)
+    // unless not `elastic` or hard limits are on.
     float constrain(int axis, float position, bool elastic) const;
+    // Both axes at once with the given factors (low x, high x, low y, high y); null clamps hard.
+    void clampPosition(const std::array<float, 4>* factors);
+    // Where the fingers put the centre now: the drag origin minus their mean movement in content units.
+    void fingerPosition(float& x, float& y) const;
+
+    // Named state, kept public for the view that embeds the scroller.
+    static constexpr int kMaxTouches = 2;
+    int touchCount = 0;
+    std::array<int, kMaxTouches> touchIds{-1, -1};
+    float dragThresholdSq = 0.0f;
+    float pinchThresholdSq = 0.0f;
+    float animDuration = 0.0f;
+    float animElapsed = 0.0f;
+    std::array<float, 8> velocitySamples{}; // four (dx, dy) steps in content units
+    std::array<float, 2> dragOrigin{};
+    float minZoomBounce = 0.9f, maxZoomBounce = 1.3f;
+    float pinchCooldown = 0.0f;
+    bool edgeCarry = false;
+    bool zoomEnabled = true;
+    bool dragEnabled = true;
+    bool wrapAround = false;
+    std::array<float, 4> edgeFactors{0.5f, 0.5f, 0.5f, 0.5f};
+    std::array<float, 4> pinchEdgeFactors{0.8f, 0.8f, 0.8f, 0.8f};
 
 private:
     struct Touch {
-        int id = -1;
-        float x = 0.0f, y = 0.0f;
-        float startX = 0.0f, startY = 0.0f;
+        float x = 0.0f, y = 0.0f;           // now
+        float lastX = 0.0f, lastY = 0.0f;   // at the previous step
+        float startX = 0.0f, startY = 0.0f; // where the drag measures from
     };
     void range(int axis, float& min, float& max) const;
-    void pinch();
-    Touch* find(int id);
+    bool fits(int axis) const;
+    float constrainWith(int axis, float position, float low, float high) const;
+    void rawFingerPosition(float& x, float& y) const;
+    void restartFromHere();
+    void recordVelocity(float dx, float dy);
+    void keepPinchCentre(float oldZoom, float newZoom);
+    int indexOf(int id) const;
 
     float viewWidth_ = 1.0f, viewHeight_ = 1.0f;
     float contentX_ = 0.0f, contentY_ = 0.0f, contentWidth_ = 1.0f, contentHeight_ = 1.0f;
     float x_ = 0.0f, y_ = 0.0f, scale_ = 1.0f;
     float minScale_ = 1.0f, maxScale_ = 1.0f;
+    float screenX_ = 0.0f, screenY_ = 0.0f;
     uint32_t alignment_ = 3;
     bool scrollWhenFitting_ = false;
     bool hardLimits_ = false;
-    float elastic_ = 0.5f;
-    float dragThreshold_ = 8.0f;
-    std::array<Touch, 2> touches_{};
-    int touchCount_ = 0;
+    std::array<bool, 2> axisEnabled_{true, true};
+    float friction_ = 0.9f;
+    std::array<Touch, kMaxTouches> touches_{};
     bool dragging_ = false;
-    float pinchDistance_ = 0.0f, pinchScale_ = 1.0f;
-    std::array<float, 8> samples_{}; // four (dx, dy) moves in content units
+    bool pinching_ = false;
     int sampleCount_ = 0;
     float velocityX_ = 0.0f, velocityY_ = 0.0f;
     bool animating_ = false;
-    float animFromX_ = 0, animFromY_ = 0, animToX_ = 0, animToY_ = 0, animTime_ = 0, animDuration_ = 0;
+    float animFromX_ = 0, animFromY_ = 0, animFromZoom_ = 1, animToX_ = 0, animToY_ = 0, animToZoom_ = 1;
 };
 
 } // namespace ql

@@ -7,6 +7,9 @@
 
 #include "core/CpuStopwatch.h"
 #include "core/LocalizedText.h"
+#include "core/Log.h"
+#include "ui/ClipInit.h"
+#include "ui/MovieClip.h"
 #include "text/Font.h"
 #include "text/FontManager.h"
 #include "text/GlyphCache.h"
@@ -126,6 +129,9 @@ float TextField::fitText() {
         return glyphScale_;
     }
     dirty_ = false;
+    if (!autoFit_) {
+        return glyphScale_; // the size stays where the explicit fits put it
+    }
     glyphScale_ = 1.0f;
     const float width = box_.right - box_.left;
     const float height = box_.bottom - box_.top;
@@ -455,6 +461,369 @@ bool TextField::draw(DrawContext& context, const Matrix2x3& parentMatrix, const 
         }
     }
     return any;
+}
+
+} // namespace ql
+
+namespace ql {
+
+namespace {
+
+bool gReportMissingFonts = false;
+constexpr float kInset = 4.0f;
+constexpr int kMaxBisections = 32;
+
+// The line that needs the most width in the font (the longest by characters without a font): a line of
+// many narrow letters may need less room than a shorter one of wide letters.
+String widestLine(Font* font, const String& text) {
+    if (font == nullptr) {
+        return longestLine(text);
+    }
+    const std::string_view all = text.view();
+    String best;
+    int bestWidth = -1;
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = all.size();
+        }
+        size_t length = end - start;
+        if (length > 0 && all[start + length - 1] == '\r') {
+            --length;
+        }
+        String piece(all.data() + start, static_cast<int>(length));
+        const int width = font->measureTextWidth(piece);
+        if (width > bestWidth) {
+            bestWidth = width;
+            best = std::move(piece);
+        }
+        start = end + 1;
+    }
+    return best;
+}
+
+} // namespace
+
+void TextField::setReportMissingFonts(bool report) {
+    gReportMissingFonts = report;
+}
+
+bool TextField::reportMissingFonts() {
+    return gReportMissingFonts;
+}
+
+void TextField::setAutoFit(bool on) {
+    if (on != autoFit_) {
+        autoFit_ = on;
+        dirty_ = true;
+    }
+}
+
+int TextField::getOriginalFontSize() const {
+    return font_ != nullptr ? std::max(static_cast<int>(font_->getSize()), 0) : 0;
+}
+
+int TextField::getFontSize() const {
+    return static_cast<int>(std::floor(static_cast<float>(getOriginalFontSize()) * glyphScale_ + 0.5f));
+}
+
+void TextField::setFontSize(int size) {
+    const int original = getOriginalFontSize();
+    if (original <= 0) {
+        return;
+    }
+    const float scale = static_cast<float>(std::clamp(size, 1, 4 * original)) / static_cast<float>(original);
+    if (scale != glyphScale_) {
+        glyphScale_ = scale;
+        dirty_ = true;
+    }
+}
+
+void TextField::setBoxWidth(float width) {
+    const float right = box_.left + width;
+    if (std::isfinite(width) && right != box_.right) {
+        box_.right = right;
+        dirty_ = true;
+    }
+}
+
+void TextField::setBoxHeight(float height) {
+    const float bottom = box_.top + height;
+    if (std::isfinite(height) && bottom != box_.bottom) {
+        box_.bottom = bottom;
+        dirty_ = true;
+    }
+}
+
+void TextField::setInsetMargin(bool inset) {
+    if (inset != insetMargin_) {
+        insetMargin_ = inset;
+        dirty_ = true;
+    }
+}
+
+float TextField::getInnerBoxWidth() const {
+    return getBoxWidth() - (insetMargin_ ? kInset : 0.0f);
+}
+
+float TextField::getInnerBoxHeight() const {
+    return getBoxHeight() - (insetMargin_ ? kInset : 0.0f);
+}
+
+float TextField::measureTextWidth() {
+    if (font_ == nullptr) {
+        if (!noticeLatch_) {
+            noticeLatch_ = true;
+            debugLog(String::format("text field \"%s\" has no font: measured as 0 wide", text_.c_str()));
+        }
+        return 0.0f;
+    }
+    if (text_.isEmpty()) {
+        return 0.0f;
+    }
+    if (!multiline_) {
+        return static_cast<float>(font_->measureTextWidth(text_)) * glyphScale_;
+    }
+    // Wrapped: the widest line, at most the width the lines wrap at.
+    const float inner = std::max(getInnerBoxWidth(), 1.0f) / glyphScale_;
+    const float widest = std::min(static_cast<float>(font_->measureTextWidth(longestLine(text_))), inner);
+    return widest * glyphScale_;
+}
+
+float TextField::measureTextHeight() {
+    if (font_ == nullptr) {
+        if (!noticeLatch_) {
+            noticeLatch_ = true;
+            debugLog(String::format("text field \"%s\" has no font: measured as 0 high", text_.c_str()));
+        }
+        return 0.0f;
+    }
+    if (text_.isEmpty()) {
+        return 0.0f;
+    }
+    const float inner = std::max(getInnerBoxWidth(), 1.0f) / glyphScale_;
+    std::unique_ptr<ITextLayout> layout(
+        font_->createLayout(text_, layoutFlags(), multiline_, 0, inner, 1e6f, 1.0f, 0.0f));
+    return layout != nullptr ? layout->textHeight() * glyphScale_ : 0.0f;
+}
+
+bool TextField::fitsBox() {
+    const float measured = multiline_ ? measureTextHeight() : measureTextWidth();
+    const float box = multiline_ ? getInnerBoxHeight() : getInnerBoxWidth();
+    return measured <= 0.0f || measured <= box;
+}
+
+void TextField::shrinkToWidth() {
+    const float measured = measureTextWidth();
+    if (measured <= 0.0f) {
+        return;
+    }
+    const int size = static_cast<int>(std::floor(getInnerBoxWidth() / measured * static_cast<float>(getFontSize())));
+    setFontSize(std::max(size, 1));
+}
+
+void TextField::shrinkToHeight() {
+    const float measured = measureTextHeight();
+    const float box = getInnerBoxHeight();
+    if (measured <= 0.0f || box <= 0.0f) {
+        return;
+    }
+    int high = getFontSize(); // too large
+    int low = std::clamp(static_cast<int>(std::ceil(box / measured * static_cast<float>(high))), 1, high);
+    for (int i = 0; i < kMaxBisections && high - low > 1; ++i) {
+        const int middle = low + (high - low) / 2;
+        setFontSize(middle);
+        if (measureTextHeight() <= box) {
+            low = middle;
+        } else {
+            high = middle;
+        }
+    }
+    setFontSize(low);
+}
+
+void TextField::autoFitLayout() {
+    restoreFontSize();
+    if (!fitsBox()) {
+        if (multiline_) {
+            shrinkToHeight();
+        } else {
+            shrinkToWidth();
+        }
+    }
+}
+
+bool TextField::fitText(bool skipIfMultiline, bool setShrinkBit, bool restoreSize, bool stepDown) {
+    if (autoFit_ || (skipIfMultiline && multiline_)) {
+        return false;
+    }
+    if (restoreSize && getOriginalFontSize() > 0) {
+        restoreFontSize();
+    }
+    const float measured = measureTextWidth();
+    if (measured <= 0.0f) {
+        return false;
+    }
+    const float inner = getInnerBoxWidth();
+    if (measured <= inner) {
+        noticeLatch_ = false;
+        return false;
+    }
+    int size = std::max(static_cast<int>(inner / measured * static_cast<float>(getFontSize())), 1);
+    setFontSize(size);
+    for (int n = 0; stepDown && n < kStepDownLimit && size >= 2 && measureTextWidth() > inner; ++n) {
+        setFontSize(--size);
+    }
+    noticeLatch_ = true;
+    if (setShrinkBit) {
+        setAlignShrink();
+    }
+    return true;
+}
+
+void TextField::fitToBoxHeight(bool restoreSize) {
+    if (autoFit_ || !multiline_) {
+        return;
+    }
+    if (restoreSize) {
+        restoreFontSize();
+    }
+    if (!fitsBox()) {
+        shrinkToHeight();
+    }
+}
+
+void TextField::refreshLayout(bool fitHeightToo, bool setShrinkBit, bool restoreSize) {
+    if (autoFit_) {
+        return;
+    }
+    if (!multiline_) {
+        fitText(true, setShrinkBit, restoreSize, false);
+    } else if (fitHeightToo) {
+        fitToBoxHeight(restoreSize);
+    }
+}
+
+void TextField::refit(bool restoreSize, bool stepDown) {
+    if (!multiline_) {
+        return;
+    }
+    setMultiline(false);
+    setAutoFit(false);
+    const String saved = text_;
+    setText(widestLine(font_, saved));
+    fitText(false, false, restoreSize, stepDown);
+    setMultiline(true);
+    setText(saved);
+}
+
+void TextField::fitOrRestore() {
+    if (multiline_) {
+        restoreFontSize();
+    } else {
+        fitText(true, false, true, false);
+    }
+    setAlignShrink();
+}
+
+void TextField::setTextFitted(const String& text) {
+    setText(text);
+    if (autoFit_) {
+        return; // fits itself at the next layout
+    }
+    if (multiline_) {
+        fitToBoxHeight(true);
+    } else {
+        fitText(false, false, true, false);
+    }
+}
+
+void TextField::setTextIfChanged(const String& text) {
+    if (text.isEmpty()) {
+        setText(text);
+    } else if (text != text_) {
+        setTextFitted(text);
+    }
+}
+
+void TextField::setLocalizedIfKey(const String& key) {
+    if (isLocalizationKeyName(key)) {
+        setLocalizedText(key);
+    }
+}
+
+void TextField::preloadText(const String& text) {
+    const String saved = text_;
+    text_ = text;
+    dirty_ = true;
+    prepareGlyphs();
+    text_ = saved;
+    dirty_ = true;
+}
+
+void TextField::setAlignCode(int code) {
+    if (code >= 16 || code < 0) {
+        warningLog(String::format("text field alignment code %d out of range: %d used", code, code & 0x0F).c_str());
+    }
+    setAlignFlags(static_cast<uint8_t>((alignFlags_ & 0xF0) | (code & 0x0F)));
+}
+
+String longestLine(const String& text) {
+    const std::string_view all = text.view();
+    size_t bestStart = 0;
+    size_t bestLength = 0;
+    int bestChars = -1;
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = all.size();
+        }
+        size_t length = end - start;
+        if (length > 0 && all[start + length - 1] == '\r') {
+            --length;
+        }
+        const String piece(all.data() + start, static_cast<int>(length));
+        if (piece.countCharacters() > bestChars) {
+            bestChars = piece.countCharacters();
+            bestStart = start;
+            bestLength = length;
+        }
+        start = end + 1;
+    }
+    return String(all.data() + bestStart, static_cast<int>(bestLength));
+}
+
+void clearTextFieldsRecursive(Sprite& container) {
+    for (int i = 0; i < container.getNumChildren(); ++i) {
+        DisplayObject* child = container.getChildAt(i);
+        if (child == nullptr) {
+            continue;
+        }
+        if (child->isTextField()) {
+            static_cast<TextField*>(child)->setText(String());
+        } else if (child->isSprite()) {
+            clearTextFieldsRecursive(*static_cast<Sprite*>(child));
+        }
+    }
+}
+
+void refreshTextFieldsRecursive(Sprite* container, bool fitHeightToo, bool setShrinkBit, bool restoreSize) {
+    if (container == nullptr) {
+        return;
+    }
+    for (int i = 0; i < container->getNumChildren(); ++i) {
+        DisplayObject* child = container->getChildAt(i);
+        if (child == nullptr) {
+            continue;
+        }
+        if (child->isTextField()) {
+            static_cast<TextField*>(child)->refreshLayout(fitHeightToo, setShrinkBit, restoreSize);
+        } else if (child->isSprite()) {
+            refreshTextFieldsRecursive(static_cast<Sprite*>(child), fitHeightToo, setShrinkBit, restoreSize);
+        }
+    }
 }
 
 } // namespace ql

@@ -83,6 +83,68 @@ public:
     }
     // The localized text of the key at the designed size (a text shrunk before fits again from there).
     void setLocalizedText(const String& key);
+
+    // Explicit sizing. A field fits itself (autoFit, the default) whenever its layout is rebuilt: back to
+    // the designed size, then shrunk into the box. With autoFit off the size stays where the operations
+    // below put it, and they do nothing while autoFit is on. Sizes are whole points: the font's size times
+    // the glyph scale. A field without a font measures 0 x 0 and reports that once.
+    void setAutoFit(bool on);
+    bool isAutoFit() const { return autoFit_; }
+    int getFontSize() const;
+    // The designed size: the font's (0 without a font).
+    int getOriginalFontSize() const;
+    void setFontSize(int size);
+    float getBoxWidth() const { return box_.right - box_.left; }
+    float getBoxHeight() const { return box_.bottom - box_.top; }
+    // Moves the right (bottom) edge; a rebuild only when it changed.
+    void setBoxWidth(float width);
+    void setBoxHeight(float height);
+    // The usable width is 4 narrower (and the height 4 lower) with the inset margin.
+    void setInsetMargin(bool inset);
+    bool hasInsetMargin() const { return insetMargin_; }
+    float getInnerBoxWidth() const;
+    float getInnerBoxHeight() const;
+    // The text's size at the current size, in box units (0 without a font or text).
+    float measureTextWidth();
+    float measureTextHeight();
+    // The measured height (multiline) or width (one line) is within the box; nothing measured fits.
+    bool fitsBox();
+    // One line: the largest whole size (at least 1) the proportion of box and text width allows.
+    void shrinkToWidth();
+    // Wrapped: the largest whole size whose wrapped height fits, bisecting between the current size and
+    // the proportional estimate (at most 32 layouts).
+    void shrinkToHeight();
+    // Back to the designed size, then shrunk unless the text fits.
+    void autoFitLayout();
+    // The width fit: nothing with autoFit on or (asked to skip) a wrapped field; restores the designed size
+    // when asked; a text within the inner width keeps its size (and clears the notice latch); else the size
+    // becomes inner width / text width x size, with `stepDown` lowered by 1 while still too wide (at most
+    // kStepDownLimit times, never below 2). True when it shrank.
+    static constexpr int kStepDownLimit = 8;
+    bool fitText(bool skipIfMultiline, bool setShrinkBit, bool restoreSize, bool stepDown);
+    // Wrapped fields: shrinks to the box height unless the text fits.
+    void fitToBoxHeight(bool restoreSize);
+    // The fit a screen asks for after changing a text: width for one line, height (when asked) when wrapped.
+    void refreshLayout(bool fitHeightToo, bool setShrinkBit, bool restoreSize);
+    // Wrapped fields: the size the longest line needs on one line (autoFit stays off afterwards).
+    void refit(bool restoreSize, bool stepDown);
+    // Wrapped: the designed size; one line: fitted from the designed size; then vertically centred.
+    void fitOrRestore();
+    // Sets the text and fits it from the designed size.
+    void setTextFitted(const String& text);
+    // Empty texts are set as they are, changed ones fitted, equal ones left alone.
+    void setTextIfChanged(const String& text);
+    // The localized text when `key` is a localisation key; otherwise nothing.
+    void setLocalizedIfKey(const String& key);
+    // Lays out `text` once (so its glyphs reach the atlas before it is shown) and keeps the current text.
+    void preloadText(const String& text);
+    // The horizontal alignment code (low four bits; larger codes are reported and cut).
+    void setAlignCode(int code);
+    bool getNoticeLatch() const { return noticeLatch_; }
+    // Whether fields made from clip files report a missing font (off: only fields made in code do).
+    static void setReportMissingFonts(bool report);
+    static bool reportMissingFonts();
+    void setNoticeLatch(bool latched) { noticeLatch_ = latched; }
     // Typesets the text when stale and has its glyphs rasterised into the atlas (before a frame draws, so
     // the atlas texture holds them). False without a font or a glyph cache.
     bool prepareGlyphs();
@@ -159,6 +221,9 @@ private:
     bool markup_ = false;
     uint8_t alignFlags_ = 0;
     float glyphScale_ = 1.0f;
+    bool autoFit_ = true;
+    bool insetMargin_ = false;
+    bool noticeLatch_ = false;
     QuadRect box_{0, 0, 0, 0};
     std::array<float, 4> textColour_{1, 1, 1, 1};
     std::array<float, 4> background_{0, 0, 0, 0};
@@ -176,5 +241,12 @@ private:
     bool documentValid_ = false;
     double lastLayoutSeconds_ = 0.0;
 };
+
+// The longest line of a text (split at its line breaks; the first of equal lengths).
+String longestLine(const String& text);
+// Every text field below `container` (recursively through sprites) gets the empty text.
+void clearTextFieldsRecursive(Sprite& container);
+// refreshLayout with the three switches on every text field below `container` (null: nothing).
+void refreshTextFieldsRecursive(Sprite* container, bool fitHeightToo, bool setShrinkBit, bool restoreSize);
 
 } // namespace ql

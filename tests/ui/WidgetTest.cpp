@@ -183,15 +183,15 @@ TEST(Scroller, PinchZoomsAndSpringsIntoItsLimits) {
     Scroller s;
     s.setGeometry(100, 100, 0, 0, 400, 400);
     s.setZoomLimits(0.5f, 2.0f);
-    s.beginTouch(1, 40, 50);
+    s.beginTouch(1, 0, 50);
     s.beginTouch(2, 60, 50);
-    s.moveTouch(2, 80, 50); // twice the distance
+    s.moveTouch(2, 120, 50); // twice the distance
     EXPECT_FLOAT_EQ(s.getScale(), 2.0f);
-    s.moveTouch(2, 120, 50); // beyond the limit: a little past it
+    s.moveTouch(2, 240, 50); // beyond the limit: a little past it
     EXPECT_GT(s.getScale(), 2.0f);
     s.endTouch(2);
     s.endTouch(1);
-    for (int i = 0; i < 30; ++i) s.update(1.0f / 60);
+    for (int i = 0; i < 300; ++i) s.update(1.0f / 60);
     EXPECT_FLOAT_EQ(s.getScale(), 2.0f);
 }
 

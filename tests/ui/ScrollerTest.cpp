@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "render/device/null/NullContext.h"
+#include "ui/ScrollView.h"
+#include "ui/Stage.h"
+#include "ui/TouchDispatcher.h"
+
+namespace ql::test {
+namespace {
+
+// A view of 100 x 100 over a 1000 x 1000 content, its top-left corner at (left, top).
+void longContent(Scroller& s, float left = 100, float top = 100) {
+    s.setGeometry(100, 100, 0, 0, 1000, 1000);
+    s.setAlignment(8 | 4);
+    s.setPosition(left, top);
+}
+
+TEST(Scroller, ATouchDragsOnceItPassesTheThresholdInViewUnits) {
+    struct Row {
+        float zoom;
+        float move; // view units, in one step from the touch's start
+        bool drags;
+    };
+    for (const Row& row : {Row{1, 9, false}, Row{1, 11, true}, Row{2, 9, false}, Row{2, 11, true}}) {
+        SCOPED_TRACE(testing::Message() << "zoom " << row.zoom << " move " << row.move);
+        Scroller s;
+        longContent(s);
+        s.setZoomLimits(1, 2);
+        s.setZoom(row.zoom);
+        const float left = s.getVisibleLeft();
+        s.beginTouch(1, 50, 50);
+        EXPECT_EQ(s.moveTouch(1, 50 - row.move, 50), row.drags); // true only on the step that starts it
+        EXPECT_EQ(s.isDragging(), row.drags);
+        EXPECT_EQ(s.tracksTouch(1), row.drags);
+        // The content follows the finger from where it stood: no jump by the threshold.
+        EXPECT_NEAR(s.getVisibleLeft() - left, row.drags ? row.move / row.zoom : 0.0f, 1e-4);
+        if (row.drags) {
+            EXPECT_FALSE(s.moveTouch(1, 50 - row.move - 20, 50));
+            EXPECT_NEAR(s.getVisibleLeft() - left, (row.move + 20) / row.zoom, 1e-4);
+        }
+    }
+}
+
+TEST(Scroller, TouchesBeyondTwoOrWithoutDraggingAreAcceptedButNotTracked) {
+    Scroller s;
+    longContent(s);
+    EXPECT_TRUE(s.beginTouch(1, 10, 10));
+    EXPECT_FALSE(s.beginTouch(1, 10, 10)); // already tracked
+    EXPECT_TRUE(s.beginTouch(2, 90, 90));
+    EXPECT_TRUE(s.beginTouch(3, 50, 50)); // a third finger
+    EXPECT_EQ(s.activeTouches(), 2);
+    EXPECT_FALSE(s.moveTouch(3, 0, 0));
+    s.cancelAllTouches();
+    EXPECT_EQ(s.activeTouches(), 0);
+
+    Scroller fixed;
+    longContent(fixed);
+    fixed.setDragEnabled(false);
+    EXPECT_TRUE(fixed.beginTouch(1, 50, 50));
+    EXPECT_EQ(fixed.activeTouches(), 0);
+    fixed.moveTouch(1, 0, 0);
+    EXPECT_FLOAT_EQ(fixed.getVisibleLeft(), 100);
+}
+
+TEST(Scroller, DraggingOverAnEdgeAndBackNeverDrifts) {
+    // Elastic, wrapping and edge-carrying drags over the left edge of a 400-wide content, then 10 back.
+    struct Row {
+        const char* name;
+        float elastic;
+        bool wrap;
+        bool carry;
+        float beyond; // visible left after the finger went 40 right from the edge
+        float back;   // and after it came 10 back
+    };
+    const Row rows[] = {
+        {"elastic", 0.5f, false, false, -20, -15},
+        {"hard without carry", 0.0f, false, false, 0, 0},
+        {"hard with carry", 0.0f, false, true, 0, 10},
+        {"wrapping", 0.5f, true, false, 260, 270},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scroller s;
+        s.setGeometry(100, 100, 0, 0, 400, 100);
+        s.setAlignment(8 | 4);
+        s.setElasticFactor(row.elastic);
+        s.setWrapAround(row.wrap);
+        s.setEdgeCarry(row.carry);
+        s.beginTouch(1, 0, 0);
+        s.moveTouch(1, 20, 0);
+        s.moveTouch(1, 40, 0);
+        EXPECT_NEAR(s.getVisibleLeft(), row.beyond, 1e-3);
+        s.moveTouch(1, 30, 0);
+        EXPECT_NEAR(s.getVisibleLeft(), row.back, 1e-3);
+    }
+    // Back to where the drag started: exactly the start again.
+    Scroller s;
+    s.setGeometry(100, 100, 0, 0, 400, 100);
+    s.setAlignment(8 | 4);
+    s.beginTouch(1, 50, 0);
+    for (float x : {70.0f, 90.0f, 130.0f, 60.0f, 110.0f, 50.0f}) s.moveTouch(1, x, 0);
+    EXPECT_FLOAT_EQ(s.getVisibleLeft(), 0);
+}
+
+TEST(Scroller, ReleaseGlidesWithTheMeanOfTheLastFourStepsSlowingByTheFriction) {
+    Scroller s;
+    longContent(s);
+    s.beginTouch(1, 100, 50);
+    for (float x : {90.0f, 70.0f, 40.0f, 0.0f, -50.0f}) s.moveTouch(1, x, 50);
+    s.endTouch(1);
+    EXPECT_FLOAT_EQ(s.getVelocityX(), (20 + 30 + 40 + 50) / 4.0f);
+    EXPECT_TRUE(s.isMoving());
+
+    s.stop();
+    s.setVelocity(5, 0);
+    float left = s.getVisibleLeft();
+    float expected = 5;
+    int steps = 0;
+    while (s.isMoving() && steps < 1000) {
+        s.update(1.0f / 60);
+        EXPECT_NEAR(s.getVisibleLeft() - left, expected, 1e-3);
+        left = s.getVisibleLeft();
+        expected *= 0.9f;
+        ++steps;
+    }
+    // Stops once the squared speed is below 0.01: 5 x 0.9^k < 0.1 first at k = 38.
+    EXPECT_EQ(steps, 38);
+}
+
+TEST(Scroller, PinchZoomsAboutTheFingersAndBouncesAtItsLimits) {
+    // Fingers closer than 50 never change the zoom.
+    Scroller close;
+    longContent(close);
+    close.setZoomLimits(0.5f, 4.0f);
+    close.beginTouch(1, 40, 50);
+    close.beginTouch(2, 60, 50);
+    EXPECT_TRUE(close.moveTouch(2, 90, 50)); // the distance changed by 30: a pinch starts
+    EXPECT_TRUE(close.isPinching());
+    EXPECT_FLOAT_EQ(close.getScale(), 1.0f);
+
+    // The content point under the fingers' centre stays under it: 160 under x = 60 before and after.
+    Scroller s;
+    longContent(s);
+    s.setZoomLimits(0.5f, 4.0f);
+    s.beginTouch(1, 20, 50);
+    s.beginTouch(2, 100, 50);
+    s.moveTouch(2, 140, 50);
+    s.moveTouch(1, -20, 50);
+    EXPECT_FLOAT_EQ(s.getScale(), 2.0f);
+    EXPECT_NEAR(s.getVisibleLeft() + 60 / s.getScale(), 160, 1e-3);
+
+    // At the maximum a pinch outward works at 40 % of the finger rate, up to maximum x 1.3; after release the
+    // zoom comes back at a speed proportional to the overshoot and stops exactly at the maximum.
+    Scroller m;
+    longContent(m);
+    m.setZoomLimits(0.5f, 2.0f);
+    m.setZoom(2.0f);
+    m.beginTouch(1, 0, 50);
+    m.beginTouch(2, 100, 50);
+    m.moveTouch(2, 110, 50);
+    EXPECT_NEAR(m.getScale(), 2.0f * 1.04f, 1e-4);
+    m.moveTouch(2, 400, 50);
+    EXPECT_FLOAT_EQ(m.getScale(), 2.6f);
+    EXPECT_FALSE(m.tracksTouch(3));
+    EXPECT_TRUE(m.tracksTouch(2));
+    m.endTouch(1);
+    m.endTouch(2);
+    m.update(0.03f);
+    EXPECT_NEAR(m.getScale(), 2.6f - 0.6f / 0.3f * 0.03f, 1e-4);
+    float last = m.getScale();
+    for (int i = 0; i < 600 && m.getScale() != 2.0f; ++i) {
+        m.update(1.0f / 60);
+        EXPECT_LE(m.getScale(), last);
+        last = m.getScale();
+    }
+    EXPECT_EQ(m.getScale(), 2.0f);
+}
+
+TEST(Scroller, AnimatedMovesEaseOutAndLimits) {
+    Scroller s;
+    longContent(s, 0, 0);
+    s.setZoomLimits(0.5f, 2.0f);
+    s.animateOver(250, 50, 2.0f, 1.0f); // centre from (50, 50) at zoom 1
+    EXPECT_TRUE(s.isAnimating());
+    s.update(0.5f);
+    EXPECT_NEAR(s.getX(), 50 + 200 * 0.75f, 1e-3); // 1 - (1 - t)^2 at t = 0.5
+    EXPECT_NEAR(s.getScale(), 1.75f, 1e-4);
+    s.update(0.5f);
+    EXPECT_FALSE(s.isAnimating());
+    EXPECT_FLOAT_EQ(s.getX(), 250);
+    EXPECT_FLOAT_EQ(s.getScale(), 2.0f);
+
+    // moveTo takes distance / speed seconds; a target beyond the content ends at its edge.
+    s.moveTo(1250, 50, 2.0f, 100.0f);
+    s.update(9.99f);
+    EXPECT_TRUE(s.isAnimating());
+    s.update(0.01f);
+    EXPECT_FLOAT_EQ(s.getX(), 1000 - 25);
+    int x = 0, y = 0;
+    s.getPositionInt(x, y);
+    EXPECT_EQ(x, 975);
+
+    s.setMinZoom(2.0f);
+    EXPECT_FLOAT_EQ(s.getMinScale(), 1.0f);
+}
+
+struct Screen {
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    BatchRenderer renderer{device};
+    Stage stage;
+    TouchDispatcher touches;
+    Screen() { touches.addReceiver(&stage); }
+    ~Screen() {
+        touches.removeReceiver(&stage);
+        stage.root().removeAllChildren();
+    }
+    void frame(float dt = 0.0f) {
+        renderer.beginFrame(256, 256);
+        stage.drawFrame(renderer, 256, 256, dt);
+        renderer.endFrame();
+    }
+};
+
+TEST(ScrollView, AxesPixelsAndConsumedTouches) {
+    ScrollView view(100, 100);
+    view.updateContentSize(400, 400);
+    view.setScrollY(false);
+    TouchEvent e;
+    e.touchId = 1;
+    e.x = 50;
+    e.y = 50;
+    EXPECT_FALSE(view.onTouchBegin(e)); // the scroller took it, but the view does not consume by default
+    e.x = 20;
+    e.y = 0;
+    EXPECT_FALSE(view.onTouchMove(e));
+    EXPECT_FLOAT_EQ(view.content().getMatrix().tx, -30);
+    EXPECT_FLOAT_EQ(view.content().getMatrix().ty, 0); // y does not scroll
+    view.consumesTouches = true;
+    e.x = 10;
+    EXPECT_TRUE(view.onTouchMove(e));
+    EXPECT_TRUE(view.onTouchEnd(e));
+
+    // Zoom 1 places the content on whole pixels; any other zoom does not.
+    view.getScroller().stop();
+    view.getScroller().setZoomLimits(1, 2);
+    view.scrollTo(0.4f, 0);
+    EXPECT_FLOAT_EQ(view.content().getMatrix().tx, 0);
+    view.getScroller().setZoom(1.0001f);
+    view.scrollTo(0.4f, 0);
+    EXPECT_NEAR(view.content().getMatrix().tx, -0.4f * 1.0001f, 1e-4);
+}
+
+TEST(ScrollView, ADragInANestedViewMakesTheOuterViewLetGo) {
+    Screen screen;
+    ScrollView outer(200, 200);
+    outer.updateContentSize(200, 800);
+    ScrollView inner(200, 100);
+    inner.updateContentSize(800, 100);
+    outer.addContent(&inner);
+    screen.stage.root().addChild(&outer);
+    screen.frame();
+
+    screen.touches.touchBegan(1, 100, 50);
+    EXPECT_EQ(outer.getScroller().activeTouches(), 1);
+    EXPECT_EQ(inner.getScroller().activeTouches(), 1);
+    screen.touches.touchMoved(1, 60, 45);
+    EXPECT_TRUE(inner.getScroller().isDragging());
+    EXPECT_EQ(outer.getScroller().activeTouches(), 0);
+    EXPECT_FLOAT_EQ(outer.getScroller().getVisibleTop(), 0);
+    screen.touches.touchEnded(1, 60, 45);
+    outer.clearContent();
+}
+
+TEST(ScrollView, CreatedFromAPlaceholderTakesItsRectangle) {
+    Sprite parent;
+    Shape placeholder;
+    ShapeItem item;
+    item.rect = {0, 0, 80, 30};
+    placeholder.setItems({item});
+    placeholder.setPosition(15, 25);
+    parent.addChild(&placeholder);
+    auto view = ScrollView::createFromBounds(placeholder);
+    EXPECT_FLOAT_EQ(view->getMatrix().tx, 15);
+    EXPECT_FLOAT_EQ(view->getMatrix().ty, 25);
+    EXPECT_FLOAT_EQ(view->getClipRect().right, 80);
+    EXPECT_FLOAT_EQ(view->getClipRect().bottom, 30);
+    parent.removeAllChildren();
+}
+
+} // namespace
+} // namespace ql::test

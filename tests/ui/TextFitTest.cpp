@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../text/FixtureFont.h"
+#include "text/Font.h"
+#include "text/GlyphCache.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
+
+// Fitting over the in-memory fixture font at 20 px: 'A' advances 12, space 5; lines 20 high.
+
+namespace ql::test {
+namespace {
+
+class FixtureFontFile {
+public:
+    FixtureFontFile() {
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("ql_fit_fixture_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".ttf"))
+                    .string();
+        const std::vector<uint8_t> bytes = fixture::makeFixtureFont();
+        if (FILE* f = std::fopen(path_.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        font_.reset(Font::createFromFile(String(path_.c_str()), 20));
+        cache_ = GlyphCache::create(256, 256) != nullptr;
+    }
+    ~FixtureFontFile() {
+        if (cache_) GlyphCache::destroy();
+        std::remove(path_.c_str());
+    }
+    Font* font() const { return cache_ ? font_.get() : nullptr; }
+
+private:
+    std::string path_;
+    std::unique_ptr<Font> font_;
+    bool cache_ = false;
+};
+
+// An explicitly sized field (autoFit off).
+void setUp(TextField& field, Font* font, const char* text, float width, float height, bool multiline = false) {
+    field.setFont(font);
+    field.setAutoFit(false);
+    field.setBox({0, 0, width, height});
+    field.setMultiline(multiline);
+    field.setText(String(text));
+}
+
+TEST(TextFit, OneLineShrinksToItsInnerWidth) {
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    struct Row {
+        const char* text;
+        float width;
+        bool inset;
+        int size;     // after the width fit
+        bool latched; // the notice latch after it
+    };
+    const Row rows[] = {
+        {"AAAAA", 60, false, 20, false},      // exactly as wide as the box: kept
+        {"AAAAAAAAAA", 60, false, 10, true},  // 120 into 60
+        {"AAAAA", 58, false, 19, true},       // 19.33 truncated
+        {"AAAAA", 58, true, 18, true},        // 54 usable with the inset margin
+        {"AAAAAAAAAA", 4, false, 1, true},    // never below 1
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.text << " in " << row.width << (row.inset ? " inset" : ""));
+        TextField field;
+        setUp(field, fixture.font(), row.text, row.width, 30);
+        field.setInsetMargin(row.inset);
+        field.setNoticeLatch(!row.latched);
+        EXPECT_EQ(field.fitText(false, true, true, false), row.size != 20);
+        EXPECT_EQ(field.getFontSize(), row.size);
+        EXPECT_EQ(field.getNoticeLatch(), row.latched);
+        if (row.size > 1) {
+            EXPECT_LE(field.measureTextWidth(), field.getInnerBoxWidth() + 1e-3f);
+        }
+        EXPECT_EQ(field.getAlignFlags() >> 4, row.size != 20 ? 1 : 0); // the shrink bit only when it shrank
+        // shrinkToWidth gives the same size from the designed one.
+        field.restoreFontSize();
+        field.shrinkToWidth();
+        EXPECT_EQ(field.getFontSize(), row.size);
+    }
+}
+
+TEST(TextFit, WrappedTextTakesTheLargestSizeWhoseHeightFits) {
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    for (float height : {30.0f, 45.0f, 70.0f, 200.0f}) {
+        SCOPED_TRACE(height);
+        TextField field;
+        setUp(field, fixture.font(), "AAAAA AAAAA AAAAA AAAAA AAAAA", 60, height, true);
+        const bool fitted = field.fitsBox();
+        field.fitToBoxHeight(true);
+        const int size = field.getFontSize();
+        EXPECT_LE(field.measureTextHeight(), height);
+        if (fitted) {
+            EXPECT_EQ(size, 20);
+        } else {
+            ASSERT_LT(size, 20);
+            field.setFontSize(size + 1);
+            EXPECT_GT(field.measureTextHeight(), height); // one point more no longer fits
+        }
+    }
+}
+
+TEST(TextFit, RefitShrinksOnlyAsFarAsTheWidestLineNeeds) {
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    TextField field;
+    const char* text = "AA\nAAAAAAAAAA\niiiiiiiiiiii"; // 24, 120 and 72 wide
+    setUp(field, fixture.font(), text, 60, 200, true);
+    field.refit(true, false);
+    EXPECT_EQ(field.getFontSize(), 10);
+    EXPECT_TRUE(field.isMultiline());
+    EXPECT_EQ(field.getText(), String(text));
+    EXPECT_EQ(longestLine(String(text)), String("iiiiiiiiiiii")); // by characters, not by width
+
+    TextField single;
+    setUp(single, fixture.font(), "AAAAAAAAAA", 60, 30);
+    single.refit(true, false);
+    EXPECT_EQ(single.getFontSize(), 20);
+
+    // While the field fits itself, the explicit fits leave it alone.
+    TextField automatic;
+    automatic.setFont(fixture.font());
+    automatic.setBox({0, 0, 60, 30});
+    automatic.setText(String("AAAAAAAAAA"));
+    EXPECT_FALSE(automatic.fitText(false, false, true, false));
+    automatic.refreshLayout(true, true, true);
+    EXPECT_EQ(automatic.getAlignFlags(), 0);
+}
+
+TEST(TextFit, TextChangesLayoutOnlyWhenSomethingChanged) {
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    TextField field;
+    setUp(field, fixture.font(), "AAAAA", 60, 30);
+    field.markLayoutClean();
+    field.setBoxHeight(30);
+    field.setBoxWidth(60);
+    field.setTextIfChanged(String("AAAAA"));
+    EXPECT_FALSE(field.isLayoutDirty());
+    field.setBoxHeight(31);
+    EXPECT_TRUE(field.isLayoutDirty());
+
+    field.setFontSize(12);
+    field.setTextIfChanged(String("AAAAAAAAAA")); // changed: fitted from the designed size
+    EXPECT_EQ(field.getFontSize(), 10);
+    field.setTextIfChanged(String());
+    EXPECT_TRUE(field.getText().isEmpty());
+
+    struct Row {
+        const char* text;
+        const char* longest;
+    };
+    for (const Row& row : {Row{"", ""}, Row{"a\nbbb\ncc", "bbb"}, Row{"x\r\nyy", "yy"}, Row{"\xC3\xA9\xC3\xA9\nabc", "abc"},
+                           Row{"same\nsize", "same"}}) {
+        EXPECT_EQ(longestLine(String(row.text)), String(row.longest)) << row.text;
+    }
+}
+
+TEST(TextFit, WithoutAFontNothingMeasuresNorShrinks) {
+    TextField field;
+    field.setAutoFit(false);
+    field.setBox({0, 0, 10, 10});
+    field.setText(String("AAAAAAAAAA"));
+    EXPECT_FALSE(field.getNoticeLatch());
+    EXPECT_EQ(field.measureTextWidth(), 0.0f);
+    EXPECT_TRUE(field.getNoticeLatch()); // reported once
+    EXPECT_TRUE(field.fitsBox());
+    EXPECT_FALSE(field.fitText(false, false, true, false));
+    field.shrinkToHeight();
+    EXPECT_EQ(field.getFontSize(), 0);
+
+    field.setAlignFlags(0x2A);
+    field.setAlignShrink();
+    EXPECT_EQ(field.getAlignFlags(), 0x1A);
+    field.setAlignCode(18); // reported, cut to its low four bits
+    EXPECT_EQ(field.getAlignFlags(), 0x12);
+}
+
+TEST(TextFit, ClipFieldsAreFittedAndRefitByName) {
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    ClipFileWriter w;
+    w.addTextField(3, String("Label"));
+    w.addTimeline(2, {{3, String("title")}, {3, String("body")}});
+    w.addExport("panel", 2);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("panel.qc"));
+    ASSERT_NE(file, nullptr);
+    auto clip = file->instantiateExport("panel");
+    ASSERT_NE(clip, nullptr);
+    TextField* title = clip->findTextField("title");
+    TextField* body = clip->findTextField("body");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(body, nullptr);
+    setUp(*title, fixture.font(), "", 60, 30);
+    setUp(*body, fixture.font(), "", 60, 200, true);
+    EXPECT_TRUE(clip->setTextFieldTextFitted("title", String("AAAAAAAAAA")));
+    EXPECT_EQ(title->getFontSize(), 10);
+    EXPECT_TRUE(clip->setTextFieldTextRefit("body", String("AAAAA\nAAAAAAAAAA")));
+    EXPECT_EQ(body->getFontSize(), 10);
+    EXPECT_EQ(body->getText(), String("AAAAA\nAAAAAAAAAA"));
+    EXPECT_FALSE(clip->setTextFieldTextRefit("missing", String("x")));
+
+    refreshTextFieldsRecursive(clip.get(), true, false, true); // from the designed size again
+    EXPECT_EQ(title->getFontSize(), 10);
+    EXPECT_EQ(body->getFontSize(), 20); // its lines wrap into 200 high at 20
+    clearTextFieldsRecursive(*clip);
+    EXPECT_TRUE(title->getText().isEmpty());
+    EXPECT_TRUE(body->getText().isEmpty());
+}
+
+} // namespace
+} // namespace ql::test
