@@ -385,6 +385,11 @@ String String::fromBytes(const char* bytes, int byteLength, int characterCount) 
     return result;
 }
 
+void String::assignBytes(const char* bytes, int byteLength, int characterCount) {
+    setText(bytes, byteLength);
+    characterCount_ = (characterCount >= 0 && characterCount <= byteLength_) ? characterCount : -1;
+}
+
 String String::fromUtf16(const uint16_t* units, int byteCount) {
     const int count = units != nullptr && byteCount > 0 ? byteCount / 2 : 0;
     StringBuilder builder(std::max(16, static_cast<int>(count * 2.1)));

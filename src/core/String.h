@@ -45,6 +45,8 @@ public:
     // Exactly byteLength bytes from bytes plus a terminator, with a known character count
     // (-1 when unknown; a count that cannot be right, above the byte length, is dropped).
     static String fromBytes(const char* bytes, int byteLength, int characterCount);
+    // The same text as fromBytes gives, made in this String (no temporary to move from).
+    void assignBytes(const char* bytes, int byteLength, int characterCount);
     // UTF-16 code units (byteCount / 2 of them, stopping at a 0 unit) to UTF-8; unpaired surrogates give U+FFFD.
     static String fromUtf16(const uint16_t* units, int byteCount);
 

@@ -48,22 +48,34 @@ String suffixedKey(JsonKey key, const char* suffix) {
     return out;
 }
 
-// Hash of a key's bytes (8 bytes at a time).
+// Hash of a key's bytes (8 bytes at a time; the last part of a key of 8 bytes or more is read as the
+// overlapping last 8 bytes, a shorter key as two overlapping 4-byte or single-byte reads).
 uint32_t hashKey(const char* bytes, int length) {
     uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(length);
     const char* p = bytes;
     int n = length;
-    while (n >= 8) {
-        uint64_t chunk;
-        std::memcpy(&chunk, p, 8);
-        h = (h ^ chunk) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 31;
-        p += 8;
-        n -= 8;
-    }
-    if (n > 0) {
-        uint64_t chunk = 0;
-        std::memcpy(&chunk, p, static_cast<size_t>(n));
+    if (n >= 8) {
+        while (n > 8) {
+            uint64_t chunk;
+            std::memcpy(&chunk, p, 8);
+            h = (h ^ chunk) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
+            p += 8;
+            n -= 8;
+        }
+        uint64_t last;
+        std::memcpy(&last, bytes + length - 8, 8);
+        h = (h ^ last) * 0x94D049BB133111EBull;
+    } else if (n >= 4) {
+        uint32_t head;
+        uint32_t tail;
+        std::memcpy(&head, p, 4);
+        std::memcpy(&tail, p + n - 4, 4);
+        h = (h ^ ((static_cast<uint64_t>(head) << 32) | tail)) * 0x94D049BB133111EBull;
+    } else if (n > 0) {
+        const uint64_t chunk = static_cast<uint64_t>(static_cast<uint8_t>(p[0])) |
+                               (static_cast<uint64_t>(static_cast<uint8_t>(p[n / 2])) << 8) |
+                               (static_cast<uint64_t>(static_cast<uint8_t>(p[n - 1])) << 16);
         h = (h ^ chunk) * 0x94D049BB133111EBull;
     }
     h ^= h >> 29;
@@ -718,10 +730,21 @@ void JsonObject::ensureIndex() const {
 
 void JsonObject::buildIndex() const {
     auto index = std::make_unique<KeyIndex>(members_.count());
-    for (int i = 0; i < members_.count(); ++i) {
+    // The hashes first, so that the slot of a key some places ahead can be fetched while this one is
+    // placed: a large table is mostly outside the caches.
+    const int n = members_.count();
+    std::unique_ptr<uint32_t[]> hashes(new uint32_t[static_cast<size_t>(n)]);
+    for (int i = 0; i < n; ++i) {
         const String& key = members_.data()[i].key;
-        const uint32_t hash = hashKey(key.c_str(), key.length());
-        if (index->find(members_, JsonKey(key), hash) < 0) {
+        hashes[static_cast<size_t>(i)] = hashKey(key.c_str(), key.length());
+    }
+    constexpr int kAhead = 8;
+    for (int i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            __builtin_prefetch(index->slots.data() + (hashes[static_cast<size_t>(i + kAhead)] & index->mask));
+        }
+        const uint32_t hash = hashes[static_cast<size_t>(i)];
+        if (index->find(members_, JsonKey(members_.data()[i].key), hash) < 0) {
             index->insert(hash, i);
         }
     }
@@ -819,9 +842,22 @@ int JsonObject::adoptMembers(String* keys, JsonNode** nodes, int n) {
         buildIndex();
         return count - index_->used;
     }
+    // A key is compared with the earlier ones only when its length and end bytes have been seen before:
+    // in most objects every key differs from the others in these.
     int duplicates = 0;
-    for (int i = 1; i < count; ++i) {
+    uint64_t seen = 0;
+    for (int i = 0; i < count; ++i) {
         const String& key = members_.data()[i].key;
+        const int length = key.length();
+        const uint32_t mix = length == 0 ? 0u
+                                         : static_cast<uint32_t>(length) * 7u + static_cast<uint8_t>(key.c_str()[0]) * 3u +
+                                               static_cast<uint8_t>(key.c_str()[length - 1]);
+        const uint64_t bit = uint64_t{1} << (mix & 63u);
+        if ((seen & bit) == 0) {
+            seen |= bit;
+            continue;
+        }
+        seen |= bit;
         for (int j = 0; j < i; ++j) {
             if (members_.data()[j].key == key) {
                 ++duplicates;

@@ -382,11 +382,13 @@ struct JsonReader {
     }
 
     JsonString* parseStringNode() {
-        String value;
-        if (!parseString(value)) {
+        auto* node = new JsonString();
+        if (!parseString(node->value_)) {
+            delete node;
             return nullptr;
         }
-        return new JsonString(std::move(value));
+        node->hasValue_ = true;
+        return node;
     }
 
     // Reads a string literal into out. Strings without escapes and with valid UTF-8 are copied once.
@@ -401,8 +403,12 @@ struct JsonReader {
         const char* const start = p;
         bool ascii = true;
         for (;;) {
-            while (end - p >= 8 && !json_utf8::hasSpecialByte(p)) {
-                p += 8;
+            while (end - p >= 8) {
+                const int skip = json_utf8::firstSpecialByte(p);
+                p += skip;
+                if (skip < 8) {
+                    break;
+                }
             }
             if (p >= end) {
                 reportWithText(texts::kStringTextError);
@@ -412,7 +418,7 @@ struct JsonReader {
             const uint8_t c = static_cast<uint8_t>(*p);
             if (c == '"') {
                 const int length = static_cast<int>(p - start);
-                out = String::fromBytes(start, length, ascii ? length : -1);
+                out.assignBytes(start, length, ascii ? length : -1);
                 ++p;
                 return true;
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <bit>
 #include <cstring>
 
 #include "core/Utf8.h"
@@ -47,6 +48,26 @@ inline bool hasSpecialByte(const char* p) {
     const uint64_t hasBackslash = (backslash - kOnes) & ~backslash;
     const uint64_t hasControl = (x - kOnes * 0x20) & ~x;
     return ((hasQuote | hasBackslash | hasControl | x) & kHigh) != 0;
+}
+
+// The offset (0 to 7) of the first of the 8 bytes at p that hasSpecialByte would stop at, or 8 when none
+// does. The byte tests can flag bytes after a true match (borrows), never before one, so the lowest flag
+// is exact.
+inline int firstSpecialByte(const char* p) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    if constexpr (std::endian::native == std::endian::big) {
+        x = __builtin_bswap64(x);
+    }
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    const uint64_t quote = x ^ (kOnes * '"');
+    const uint64_t backslash = x ^ (kOnes * '\\');
+    const uint64_t hasQuote = (quote - kOnes) & ~quote;
+    const uint64_t hasBackslash = (backslash - kOnes) & ~backslash;
+    const uint64_t hasControl = (x - kOnes * 0x20) & ~x;
+    const uint64_t flags = (hasQuote | hasBackslash | hasControl | x) & kHigh;
+    return flags == 0 ? 8 : std::countr_zero(flags) / 8;
 }
 
 } // namespace ql::json_utf8

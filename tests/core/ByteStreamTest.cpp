@@ -633,6 +633,76 @@ TEST(ByteStreamTest, SeekPatchesAValueWrittenEarlier) {
     EXPECT_EQ(stream.getPosition(), end);
 }
 
+// A long pseudo-random mix of every write kind, from an empty buffer (so that it grows many times), with
+// values at and around every size boundary, patches through seek and both kinds of boolean runs. The digest
+// of the bytes and the checksum were recorded from an earlier, plainer encoder: any change in what goes on
+// the wire, or in the checksum peers compare, shows here.
+TEST(ByteStreamTest, AMixedStreamKeepsItsRecordedBytesAndChecksum) {
+    struct Frozen {
+        uint32_t seed;
+        int writes;
+        uint64_t digest;
+        uint32_t checksum;
+        int32_t length;
+    };
+    const Frozen cases[] = {
+        {1u, 4000, 0x8191ee99d75d5d69ull, 944978796u, 22663},
+        {77u, 20000, 0x82a0dcf537b843fdull, 3025473833u, 116135},
+    };
+    const int32_t edges[] = {0, 1, 63, 64, -64, -65, 8191, 8192, -8192, -8193, (1 << 20) - 1, 1 << 20, (1 << 27) - 1,
+                             1 << 27, INT_MAX, INT_MIN, -1, 300, -300};
+    const String texts[] = {String(""), String("a"), String("seven77"), String("exactly eight.."),
+                            String("Gr\xC3\xA9goire"), String("\xE6\x9D\x8E\xE5\x9B\x9B text of some length, beyond sixteen bytes")};
+    for (const Frozen& c : cases) {
+        uint32_t seed = c.seed;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return seed >> 8;
+        };
+        ByteStream stream;
+        for (int i = 0; i < c.writes; ++i) {
+            const uint32_t r = next();
+            const int32_t edge = edges[r % (sizeof edges / sizeof edges[0])];
+            const int32_t value = (r & 64) != 0 ? static_cast<int32_t>(next() * 2654435761u) : edge;
+            switch ((r >> 8) % 16) {
+            case 0: stream.writeVarInt(value); break;
+            case 1: stream.writeInt(value); break;
+            case 2: stream.writeBoolean((r & 1) != 0); break;
+            case 3: stream.writeBooleanSeparate((r & 2) != 0); break;
+            case 4: stream.writeString(texts[r % 6]); break;
+            case 5: stream.writeStringReference((r & 3) == 0 ? nullptr : &texts[r % 6]); break;
+            case 6: stream.writeByte(value); break;
+            case 7: stream.writeShort(value); break;
+            case 8: stream.writeInt24(value & 0x7FFFFF); break;
+            case 9: stream.writeVarLong((static_cast<int64_t>(value) << (r % 33)) ^ edge); break;
+            case 10: stream.writeLong((static_cast<int64_t>(value) << 32) | static_cast<uint32_t>(edge)); break;
+            case 11: stream.writeFloat(static_cast<float>(value) / 7.0f); break;
+            case 12: stream.writeBytes(texts[r % 6].c_str(), texts[r % 6].length()); break;
+            case 13: stream.writeGlobalId((r & 1) != 0 ? 0 : 1'000'000 + static_cast<int32_t>(r % 999'999)); break;
+            case 14: { // patch a varint written earlier with one of the same size, then carry on
+                const int32_t at = stream.getPosition();
+                stream.writeVarInt(5);
+                stream.writeVarInt(value);
+                const int32_t end = stream.getPosition();
+                stream.seek(at, 0, 0, 0);
+                stream.writeVarInt(static_cast<int32_t>(r % 60));
+                stream.seek(end, 0, 0, 0);
+                break;
+            }
+            default: stream.writeInt16(value & 0x3FFF); break;
+            }
+        }
+        ASSERT_FALSE(stream.hasFailed());
+        uint64_t digest = 0xCBF29CE484222325ull;
+        for (uint8_t b : bytesOf(stream)) {
+            digest = (digest ^ b) * 0x100000001B3ull;
+        }
+        EXPECT_EQ(digest, c.digest) << "seed " << c.seed << " digest 0x" << std::hex << digest;
+        EXPECT_EQ(stream.getChecksum(), c.checksum) << "seed " << c.seed << " checksum " << stream.getChecksum();
+        EXPECT_EQ(stream.getLength(), c.length) << "seed " << c.seed;
+    }
+}
+
 TEST(ByteStreamTest, ResetReadRereadsWhatWasWritten) {
     ByteStream stream(0);
     stream.writeVarInt(7);

@@ -136,6 +136,9 @@ TEST(JsonParserTest, DuplicateKeysAreKeptAndReported) {
         {R"({"a":{"x":1,"x":2},"a":3})", 2},
         {R"([{"k":1},{"k":1,"k":1}])", 1},
         {R"({"a":1,"b":2})", 0},
+        {R"({"abc":1,"axc":2,"abbc":3})", 0}, // same length and end bytes, different keys
+        {R"({"":1,"x":2,"":3})", 1},
+        {R"({"k01":1,"k02":2,"k03":3,"k04":4,"k05":5,"k06":6,"k07":7,"k08":8,"k09":9,"k10":10,"k11":11,"k12":12,"k13":13,"k14":14,"k15":15,"k16":16,"k07":17})", 1},
     };
     const bool quiet = jsonQuietErrors;
     jsonQuietErrors = true;
@@ -148,6 +151,43 @@ TEST(JsonParserTest, DuplicateKeysAreKeptAndReported) {
         EXPECT_EQ(getErrorCount() - before, c.reports) << c.text;
     }
     jsonQuietErrors = quiet;
+}
+
+// A string's first byte that needs more than a copy (quote, escape, control byte, non-ASCII) at every
+// offset of strings longer and shorter than the 8-byte blocks the reader scans.
+TEST(JsonParserTest, SpecialBytesAtEveryOffsetOfAString) {
+    struct Special {
+        const char* text;     // as written inside the JSON string
+        const char* expected; // compact text of the parsed string's content
+    };
+    const Special specials[] = {
+        {"\\n", "\\n"},
+        {"\\u00e9", "\xC3\xA9"},
+        {"\xC3\xA9", "\xC3\xA9"},
+        {"\x01", "\\u0001"}, // control bytes are kept (and escaped when written)
+        {"\"", ""}, // the string simply ends here
+    };
+    for (const Special& special : specials) {
+        for (int before = 0; before <= 17; ++before) {
+            for (int after : {0, 1, 7, 8, 9}) {
+                const std::string head(static_cast<size_t>(before), 'a');
+                const std::string tail(static_cast<size_t>(after), 'b');
+                const bool ends = std::string(special.text) == "\"";
+                const std::string text = "[\"" + head + special.text + tail + (ends ? "" : "\"") + "]";
+                const Parsed result = parse(text);
+                const std::string label = std::string(special.text) + " after " + std::to_string(before);
+                if (ends) {
+                    // The first quote closes the string; what follows is not a valid continuation.
+                    EXPECT_EQ(result.node == nullptr, after > 0) << label;
+                    if (after == 0) {
+                        EXPECT_EQ(result.compact(), "[\"" + head + "\"]") << label;
+                    }
+                } else {
+                    EXPECT_EQ(result.compact(), "[\"" + head + special.expected + tail + "\"]") << label;
+                }
+            }
+        }
+    }
 }
 
 TEST(JsonParserTest, NumberKinds) {
