@@ -515,8 +515,20 @@ def canyon_layout():
     return ["".join(line) for line in rows]
 
 
+def showdown_layout(base):
+    # The arena of the last-standing modes: ten more start markers '1' ahead of the others in reading order,
+    # in five pairs (a duo's two players take the two tiles of a pair); the teams' markers of the other
+    # modes stay but are not reached.
+    rows = [list(line) for line in base]
+    for r, c in ((3, 4), (3, 5), (3, 15), (3, 16), (11, 9), (11, 10), (29, 4), (29, 5), (29, 15), (29, 16)):
+        rows[r][c] = "1"
+    return ["".join(line) for line in rows]
+
+
 table(55, [("meadow_layout", {"Layout": meadow_layout()}),
            ("canyon_layout", {"Layout": canyon_layout()}),
+           ("meadow_showdown_layout", {"Layout": showdown_layout(meadow_layout())}),
+           ("canyon_showdown_layout", {"Layout": showdown_layout(canyon_layout())}),
            ("meadow_layout_small", {"Layout": ["#####", "#1.2#", "#####"]})], extra=[("Layout", S)])
 
 table(47, [
@@ -533,12 +545,18 @@ table(47, [
 table(48, [
     ("duel", {"Index": 0, "Text1": export("mode_duel"), "Text2": "duel", "Text3": "duel mode", "Ref1": "standard_pairing", "Int1": 0}),
     ("team_battle", {"Index": 1, "Text1": export("mode_team"), "Text2": "team", "Text3": "team battle", "Ref1": "standard_pairing", "Int1": 1}),
+    ("showdown", {"Index": 2, "Text1": export("mode_team"), "Text2": "showdown", "Text3": "showdown", "Ref1": "standard_pairing", "Int1": 6}),
+    ("duo_showdown", {"Index": 3, "Text1": export("mode_team"), "Text2": "duo", "Text3": "duo showdown", "Ref1": "standard_pairing", "Int1": 9}),
+    ("bounty", {"Index": 4, "Text1": export("mode_team"), "Text2": "bounty", "Text3": "bounty", "Ref1": "standard_pairing", "Int1": 11}),
 ])
 table(54, [
-    ("standard_pairing", {"Flag1": False, "Table48Rows": ["duel", "team_battle"], "Table47Rows": ["meadow", "meadow"],
-                          "Texts1": ["meadow_layout", "meadow_layout"]}),
-    ("night_pairing", {"Flag1": True, "Table48Rows": ["team_battle", "duel"], "Table47Rows": ["meadow_night", "meadow_night"],
-                       "Texts1": ["canyon_layout", "canyon_layout"]}),
+    ("standard_pairing", {"Flag1": False, "Table48Rows": ["duel", "team_battle", "showdown", "duo_showdown", "bounty"],
+                          "Table47Rows": ["meadow", "meadow", "meadow", "meadow", "meadow"],
+                          "Texts1": ["meadow_layout", "meadow_layout", "meadow_showdown_layout", "meadow_showdown_layout",
+                                     "meadow_layout"]}),
+    ("night_pairing", {"Flag1": True, "Table48Rows": ["team_battle", "duel", "showdown", "duo_showdown", "bounty"],
+                       "Table47Rows": ["meadow_night"] * 5, "Texts1": ["canyon_layout", "canyon_layout", "canyon_showdown_layout",
+                                                                            "canyon_showdown_layout", "canyon_layout"]}),
 ])
 
 # ---- table 49, 51: entries with texts, and their lists ----

@@ -529,15 +529,24 @@ bool Battle::checkEnd() {
         if (gameMode == 15) {
             return false;
         }
-        int32_t counted = 0;
+        // The last team standing: teammates of a team mode do not fight each other, so the battle ends
+        // when fewer than two teams still have someone in it (in solo modes each player is a team).
+        int32_t firstTeam = -1;
         for (int32_t i = 0; i < playerCount; ++i) {
             const BattlePlayer* player = getPlayer(i);
             const CharacterObject* character = getPlayerCharacter(i);
-            if ((character != nullptr && character->isAlive()) || (player != nullptr && player->isAwaitingReturn())) {
-                ++counted;
+            if (player == nullptr) {
+                continue;
+            }
+            if ((character != nullptr && character->isAlive()) || player->isAwaitingReturn()) {
+                if (firstTeam == -1) {
+                    firstTeam = player->team;
+                } else if (player->team != firstTeam) {
+                    return false;
+                }
             }
         }
-        return counted < 2;
+        return true;
     }
     case 1:
     case 2: {

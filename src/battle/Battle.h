@@ -73,6 +73,20 @@ struct Trap {
     void trigger(Battle& battle, int32_t value);
 };
 
+// How a hit is taken: ignoreUntargetable lets it through while the target cannot be targeted; superCharge
+// marks a super's hit for the charge gain; raw skips the battle-ended, state and reduction checks;
+// recordDirection stores the hit's tick and direction; noSideEffects suppresses what a death leaves and
+// drops; countsForStats counts a player's hit; recordAttacker notes the attacker in the target's list.
+struct DamageFlags {
+    bool ignoreUntargetable = false;
+    bool superCharge = false;
+    bool raw = false;
+    bool recordDirection = false;
+    bool noSideEffects = false;
+    bool countsForStats = false;
+    bool recordAttacker = false;
+};
+
 class Battle {
 public:
     static constexpr int32_t kTickMs = 50;
@@ -166,6 +180,20 @@ public:
     // the death with its kill credit. Damage to a dead, protected or friendly character does nothing;
     // returns the damage dealt.
     int32_t dealDamage(CharacterObject& target, int32_t amount, int32_t sourcePlayer, int32_t sourceTeam);
+    // The damage of the battle itself and of a character's own rules (tiles, timers, regeneration, decay):
+    // the checks of the flags, the environment share of the row, the reduction and the vulnerability, the
+    // attacker's records, then the hit. attackerIndex -1: no attacker. True when the hit was applied.
+    bool takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t damage, int32_t sourceX, int32_t sourceY,
+                    const DamageFlags& flags);
+    // Adds damage to the attacker's entry of the target's attacker list (appended when new; 16 at most).
+    static void recordAttacker(CharacterObject& target, int32_t attackerIndex, int32_t damage);
+    // Hits without an attacker, and in variants 3 and 7 those of the battle's last player (the boss).
+    bool isEnvironmentOrBoss(int32_t attackerIndex) const;
+    // What a death brings about: the area the row leaves, the carried shots ending, the statistics, the kill
+    // credit, the carried points scattered (noSideEffects: no area and no drops).
+    void processDeath(CharacterObject& victim, int32_t attackerIndex, const DamageFlags& flags);
+    // The hit itself: hit points, the attacker's records and statistics, and the death.
+    int32_t applyHit(CharacterObject& target, int32_t amount, int32_t sourcePlayer, const DamageFlags& flags);
     // The table-18 row the mode drops on deaths (modes 6, 9, 10, 14; 11; 27; 0); null for other modes.
     const ObjectRow* dropRowForMode(int32_t mode) const;
     // Throws `count` drops of the row from the victim to free places around it (three bands of distance,

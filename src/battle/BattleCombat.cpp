@@ -72,9 +72,88 @@ int32_t Battle::dealDamage(CharacterObject& target, int32_t amount, int32_t sour
     if (amount <= 0 || !target.isAlive() || target.spawnProtected || ended || target.team == sourceTeam) {
         return 0;
     }
+    DamageFlags flags;
+    flags.recordAttacker = sourcePlayer >= 0;
+    return applyHit(target, amount, sourcePlayer, flags);
+}
+
+bool Battle::isEnvironmentOrBoss(int32_t attackerIndex) const {
+    return attackerIndex == -1 || ((variant == 3 || variant == 7) && playerCount > 0 && attackerIndex == playerCount - 1);
+}
+
+void Battle::recordAttacker(CharacterObject& target, int32_t attackerIndex, int32_t damage) {
+    for (CharacterObject::AttackerEntry& entry : target.attackers) {
+        if (entry.playerIndex == attackerIndex) {
+            entry.damage = static_cast<int32_t>(std::clamp<int64_t>(int64_t{entry.damage} + damage, 0, INT32_MAX));
+            return;
+        }
+    }
+    if (target.attackers.size() < 16) {
+        target.attackers.push_back({attackerIndex, std::max(0, damage), 0});
+    }
+}
+
+bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t damage, int32_t sourceX, int32_t sourceY,
+                        const DamageFlags& flags) {
+    if (!target.isAlive()) {
+        return false;
+    }
+    int32_t d = std::max(1, damage);
+    if (!flags.raw) {
+        if (ended) {
+            return false;
+        }
+        if (target.spawnProtected) {
+            if (flags.recordAttacker) {
+                recordAttacker(target, attackerIndex, 0);
+            }
+            return false;
+        }
+        if (target.isUntargetable() && !flags.ignoreUntargetable) {
+            return false;
+        }
+        const int32_t kind = target.rowKind();
+        if (target.delayedDeathTick > 0 || kind == 13 || kind == 19 || target.protectTicks > 0) {
+            return false;
+        }
+    }
+    if (isEnvironmentOrBoss(attackerIndex) && target.row != nullptr) {
+        const int32_t percent = target.row->environmentDamagePercent > 0 ? target.row->environmentDamagePercent : 100;
+        d = static_cast<int32_t>(std::clamp<int64_t>(int64_t{d} * percent / 100, 1, INT32_MAX));
+    }
+    if (!flags.raw) {
+        const int32_t u = target.reductionTicks > 0 && target.reductionPercent > 0 ? target.reductionPercent : -1;
+        if (u >= 100) {
+            recordAttacker(target, attackerIndex, 0);
+            return false;
+        }
+        if (u >= 1) {
+            d = std::max(1, d - static_cast<int32_t>(int64_t{d} * u / 100));
+        }
+    }
+    if (tick < target.vulnerableEndTick) {
+        d = static_cast<int32_t>(std::clamp<int64_t>(d + int64_t{d} * target.vulnerablePercent / 100, 1, INT32_MAX));
+    }
+    if (attackerIndex >= 0 && attackerIndex != target.owner) {
+        target.lastAttackerIndex = attackerIndex;
+    }
+    if (flags.recordDirection) {
+        target.lastHitAngle = fixedAtan2(target.x - sourceX, target.y - sourceY);
+    }
+    applyHit(target, d, attackerIndex, flags);
+    return true;
+}
+
+int32_t Battle::applyHit(CharacterObject& target, int32_t amount, int32_t sourcePlayer, const DamageFlags& flags) {
     const int32_t dealt = std::min(amount, target.hitPoints);
+    if (flags.recordAttacker) {
+        recordAttacker(target, sourcePlayer, dealt);
+    }
     target.hitPoints -= dealt;
     target.lastHitTick = tick;
+    if (sourcePlayer >= 0 && sourcePlayer != target.owner) {
+        target.lastAttackerIndex = sourcePlayer;
+    }
     target.healthEvents.push_back({dealt, sourcePlayer, 0});
     BattlePlayer* source = getPlayer(sourcePlayer);
     if (source != nullptr) {
@@ -83,11 +162,16 @@ int32_t Battle::dealDamage(CharacterObject& target, int32_t amount, int32_t sour
             target.noteEnemy(getPlayerCharacter(sourcePlayer)); // a bot learns where the attack came from
         }
     }
-    if (target.hitPoints > 0) {
-        return dealt;
+    if (target.hitPoints <= 0) {
+        processDeath(target, sourcePlayer, flags);
     }
+    return dealt;
+}
+
+void Battle::processDeath(CharacterObject& target, int32_t sourcePlayer, const DamageFlags& flags) {
+    BattlePlayer* source = getPlayer(sourcePlayer);
     // A row with a death area leaves it behind: the character's own blast, in its team.
-    if (target.row != nullptr && target.row->areaRowId != 0 && rowCache != nullptr) {
+    if (!flags.noSideEffects && target.row != nullptr && target.row->areaRowId != 0 && rowCache != nullptr) {
         spawnArea(rowCache->find(target.row->areaRowId), target.x, target.y, target.owner, target.team, target.outgoingDamage());
     }
     // Its carried shots end with it.
@@ -122,13 +206,12 @@ int32_t Battle::dealDamage(CharacterObject& target, int32_t amount, int32_t sour
         if (gameMode == 6 || gameMode == 9 || gameMode == 14) {
             n = std::min(streakBefore / 3 + 1, 5);
         }
-        if (n >= 1 && !ended) {
+        if (n >= 1 && !ended && !flags.noSideEffects) {
             if (const ObjectRow* drop = dropRowForMode(gameMode)) {
                 dropAround(target, n, drop);
             }
         }
     }
-    return dealt;
 }
 
 void Battle::applyDamage(CharacterObject& target, int32_t amount) { dealDamage(target, amount, -1, -1); }
@@ -347,9 +430,9 @@ int32_t Battle::winningTeam() const {
         return forcedWinnerTeam;
     }
     if (!respawnsInMode()) {
-        // The last one standing; when nobody stands, the one who fell last.
+        // The last team standing; when nobody stands, the team of the one who fell last.
         int32_t winner = -1;
-        int32_t standing = 0;
+        int32_t standing = 0; // teams with someone standing
         int32_t lastFall = -1;
         int32_t lastFallTeam = -1;
         for (int32_t i = 0; i < playerCount; ++i) {
@@ -359,7 +442,9 @@ int32_t Battle::winningTeam() const {
                 continue;
             }
             if (character != nullptr && character->isAlive()) {
-                ++standing;
+                if (standing == 0 || player->team != winner) {
+                    ++standing;
+                }
                 winner = player->team;
             } else if (player->deathTick > lastFall) {
                 lastFall = player->deathTick;

@@ -167,7 +167,7 @@ void Battle::applyCommand(const BattleInputCommand& command, int32_t playerIndex
     case 7:
         character->markedX = px;
         character->markedY = py;
-        character->markTicks = kMarkTicks;
+        character->markedTicks = kMarkTicks;
         return;
     case 8:
         if (player->gadget != nullptr) {

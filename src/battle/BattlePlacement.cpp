@@ -399,6 +399,11 @@ void Battle::setupInitialPlacement(bool addBotsFirst, const std::vector<const Ga
             }
         } else if ((variant == 0 || variant == 6) && gameMode != 9) {
             tile = chooseMarkerTile(kTeam0Marker, playerCount > 0 ? (k + i) % playerCount : 0);
+        } else if (variant == 0 || variant == 6) {
+            // The duos start on pairs of start tiles (from an even index, so that a team's two players,
+            // added one after the other, take the two tiles of one pair); without a start tile a player
+            // would stay outside the map.
+            tile = chooseMarkerTile(kTeam0Marker, playerCount > 0 ? (k - k % 2 + i) % playerCount : 0);
         }
         positions.push_back(tilePoint(tile, width));
     }

@@ -33,7 +33,7 @@ bool CharacterObject::isUntargetable() const {
     if (inDash && (dashKind == 2 || dashKind == 3 || dashKind == 6 || dashKind == 8 || dashKind == 11 || dashKind == 16)) {
         return true;
     }
-    return (row != nullptr && row->carriable) || overWallsPush || protectTicks > 0;
+    return (row != nullptr && row->carriable) || overWallsPush || invulnerableTicks > 0 || protectTicks > 0;
 }
 
 bool CharacterObject::isPlayerSide() const { return rowKind() == 0 || owner != -1; }

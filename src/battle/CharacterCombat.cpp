@@ -15,8 +15,6 @@ namespace ql {
 namespace {
 
 constexpr int32_t kDashBlowRadius = 300; // units around a dash's landing point
-constexpr int32_t kRestTicks = 60;       // out of combat this long, a character heals
-constexpr int32_t kHealPercent = 13;     // of the maximum, once a second while resting
 constexpr int32_t kDashBlowPush = 50;    // push strength of a dash's blow (6 units per point: 300 units)
 
 // Squared distance in 64 bits (no overflow for any two positions).
@@ -444,11 +442,6 @@ void CharacterObject::controlStep() {
         --reloadTicks;
     }
     attackReadiness = std::min(reloadTicks, 63);
-    // Rest: neither hit nor attacking for three seconds heals a share of the maximum every second.
-    const int32_t quiet = b->tick - std::max(lastHitTick, lastAttackTick);
-    if (quiet >= kRestTicks && quiet % 20 == 0 && hitPoints < maxHitPoints) {
-        hitPoints = static_cast<int32_t>(std::min<int64_t>(maxHitPoints, hitPoints + int64_t{maxHitPoints} * kHealPercent / 100));
-    }
     // A dash that has landed strikes everyone around it once.
     if (dashBlowDamage > 0 && arrivalTick < 0) {
         const int32_t blow = dashBlowDamage;

@@ -119,6 +119,20 @@ void CharacterObject::reset() {
     bonusDamage = damageBonusPercent = 0;
     damageOverTime.clear();
     timedEffects.clear();
+    markedTicks = linkHealthLimit = 0;
+    attachedObject = nullptr;
+    hazardTicks = hazardCooldown = lastRegenTick = meterGrowTick = invulnerableTicks = 0;
+    fullDamage = false;
+    lastAttackerIndex = -1;
+    attackers.clear();
+    lastHeight = 0;
+    moveDirection = {};
+    skipSpawnDelay = suppressAutoTarget = false;
+    wanderTimer = 0;
+    lastAbilityTick = -1000;
+    wanderCountdown = modeTotal = 0;
+    dashLandingRow = nullptr;
+    dashDamage[0] = dashDamage[1] = 0;
     homeX = homeY = leaderId = 0;
     isPet = uncounted = summoned = placedByMap = false;
     spawnTag = spawnValue = 0;
@@ -138,21 +152,14 @@ void CharacterObject::tick() {
         return;
     }
     const int32_t now = currentTick();
-    if (viewTargetHold > 0 && --viewTargetHold <= 0) {
-        viewTargetX = viewTargetY = -1;
+    tickTimers();
+    if (!isAlive()) {
+        return;
     }
-    revealTicks = std::max(0, revealTicks - 1);
-    valueCountdown = std::max(0, valueCountdown - 1);
-    flagCountdown = std::max(0, flagCountdown - 1);
     stickCountdown = std::max(0, stickCountdown - 1);
     if (actionLock >= 0) {
         --actionLock;
     }
-    if (lifeTicks > 0 && --lifeTicks == 0) {
-        hitPoints = 0;
-        return;
-    }
-    spawnProtected = now <= protectionStartTick + 60;
     // Movement along the current path.
     if (arrivalTick >= 0 && startTick >= 0 && !stepBlocked && pathX.size() >= 2) {
         IntPoint point;
@@ -197,7 +204,19 @@ void CharacterObject::tick() {
         return;
     }
     updateAbilities();
+    tileEffects();
+    if (!isAlive()) {
+        return;
+    }
+    regenerate();
+    if (!isAlive()) {
+        return;
+    }
     controlStep();
+    releaseAttachedObject();
+    if (isAlive()) {
+        decay();
+    }
 }
 
 void CharacterObject::onObjectRemoved(GameObject* removed, int32_t removedId) {
@@ -211,6 +230,9 @@ void CharacterObject::onObjectRemoved(GameObject* removed, int32_t removedId) {
     }
     if (heldBy == removed) {
         heldBy = nullptr;
+    }
+    if (attachedObject == removed) {
+        attachedObject = nullptr;
     }
     for (size_t i = knownEnemies.size(); i-- > 0;) {
         if (knownEnemies[i] == removed) {

@@ -18,6 +18,7 @@ namespace ql {
 
 class BattlePlayer;
 class CharacterObject;
+class GameObjectType2;
 class PathFinder;
 class TileMap;
 
@@ -144,6 +145,56 @@ public:
     CharacterObject* farthestOwnObject() const;
     // Advances the damage-over-time and timed effects; finished ones are removed.
     void tickEffects();
+
+    // ---- the tick's phases (CharacterTick.cpp) ----
+    // The per-tick timers: the marked point, the life time, the view target, the meter, the hazard cool-down,
+    // invulnerability, the charge level and the link.
+    void tickTimers();
+    // The tile under the character: a damaging tile hurts from the 20th tick on, more each second after six;
+    // a blast tile ('v') strikes and pushes every 20 ticks in the even 60-tick windows.
+    void tileEffects();
+    // Regeneration (or poison, for a negative amount) every 20 ticks out of combat.
+    void regenerate();
+    // The amount of one regeneration step: the row's column (for player characters a share of the maximum).
+    int32_t regenerationAmount() const;
+    // Releases the attached object of an ability whose linked row is of kind 18.
+    void releaseAttachedObject();
+    // The row's decay: thousandths of the maximum hit points lost every second.
+    void decay();
+    // The link of a linking shot: ends when its time runs out or the steered character is worn down.
+    void updateLink();
+    void clearLink();
+
+    // ---- targeting (CharacterTargeting.cpp) ----
+    // What findTarget accepts: range in sub-tiles; filter 1 any, 2 player characters and rows of kind 16 or
+    // 1, 3 row kind 6 only, 4 any but row kind 6, 5 moving rows and kind 7 (not in certain dashes).
+    struct TargetQuery {
+        int32_t range = 0;
+        int32_t filter = 1;
+        bool ignoreSight = false;
+        bool throughCover = false;
+        const std::vector<int32_t>* exclude = nullptr;
+        bool clearLines = false;
+        bool alliesOnly = false;
+        bool anyHealth = false;
+    };
+    // The nearest acceptable character (squared distance, owner-less searchers prefer player characters);
+    // the first of equals stays; null when none.
+    CharacterObject* findTarget(const TargetQuery& query) const;
+    bool canAttack(const CharacterObject& other, int32_t range, bool requireKind0, bool ignoreSight, bool throughCover,
+                   bool alliesOnly) const;
+    bool canSeeTarget(const CharacterObject& other, bool throughCover) const;
+    // Hit, attacking or revealed within `ticks` ticks (or pushed out of cover).
+    bool isRevealed(int32_t ticks) const;
+    bool isAlwaysVisible() const;
+    // The row's attack heals or supports allies.
+    bool targetsAllies() const;
+    // An owner-less character's ability use at a target in clear line, at most every 120 ticks.
+    void autoAbility();
+    // Creatures wander around where they stand; pets follow their leader (every 20 ticks).
+    void creatureFollow();
+    // The object a dash leaves where it lands.
+    void landDash();
 
     // ---- what a bot knows (BotPerception.cpp) ----
     // Out of reach of attacks: spinning, in an arcing dash, a carriable item, pushed over walls, protected.
@@ -366,7 +417,7 @@ public:
     int32_t nextThinkTick = 0;
     int32_t dashBlowDamage = 0;
     bool superAiming = false;
-    int32_t markTicks = 0;
+    int32_t markedTicks = 0; // the marked point (markedX, markedY) is kept while above 1
 
     // Heading, path and step
     int32_t moveAngle = 90;
@@ -439,9 +490,48 @@ public:
     int32_t linkSourceIndex = -1;
     int32_t markedX = 0;
     int32_t markedY = 0;
+    // At or below this share of its hit points (percent) a steered character's link ends.
+    int32_t linkHealthLimit = 0;
+    // An object the character carries for an ability (released by the tick when the second ability
+    // links a row of kind 18).
+    GameObjectType2* attachedObject = nullptr;
     int32_t viewTargetX = -1;
     int32_t viewTargetY = -1;
     int32_t viewTargetHold = 0;
+    // The tile effects: consecutive ticks on a damaging tile, and the ticks before a blast tile strikes again.
+    int32_t hazardTicks = 0;
+    int32_t hazardCooldown = 0;
+    // Regeneration: the tick of the last healing step; the tick the meter of a class-1 row last grew.
+    int32_t lastRegenTick = 0;
+    int32_t meterGrowTick = 0;
+    // Ticks during which nothing can target or hurt the character.
+    int32_t invulnerableTicks = 0;
+    // The attacks pass the damage column on as their second value.
+    bool fullDamage = false;
+    // The player index of the last attacker (-1: none), and who hurt the character and by how much (for
+    // assists): player index, damage sum, timer.
+    int32_t lastAttackerIndex = -1;
+    struct AttackerEntry {
+        int32_t playerIndex = -1;
+        int32_t damage = 0;
+        int32_t timer = 0;
+    };
+    std::vector<AttackerEntry> attackers;
+    // The height of the previous tick, and the heading of the last step (length 256).
+    int32_t lastHeight = 0;
+    IntPoint moveDirection;
+    // The control step's switches: no appearing delay; no automatic target.
+    bool skipSpawnDelay = false;
+    bool suppressAutoTarget = false;
+    // A turret with damage turns to a random facing now and then (ms since the last turn).
+    int32_t wanderTimer = 0;
+    // Creatures: the last automatic ability use, the ticks to the next wander or follow, the mode total.
+    int32_t lastAbilityTick = -1000;
+    int32_t wanderCountdown = 0;
+    int32_t modeTotal = 0;
+    // The object a dash leaves where it lands, and its damage pair.
+    const ObjectRow* dashLandingRow = nullptr;
+    int32_t dashDamage[2] = {0, 0};
     // Other state
     bool stepBlocked = false;
     bool tickEvent = false;

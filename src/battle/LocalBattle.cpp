@@ -287,6 +287,7 @@ void collectLocalBattleResult(const Battle& battle, LocalBattleResult& result) {
         line.level = loadout != nullptr ? loadout->perk.level : 1;
         const CharacterObject* character = battle.getPlayerCharacter(i);
         line.alive = character != nullptr && character->isAlive();
+        line.deathTick = player->deathTick;
         result.players.push_back(line);
     }
 }

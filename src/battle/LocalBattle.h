@@ -61,6 +61,7 @@ struct LocalPlayerResult {
     int32_t perk = -1;          // the loadout's perk type (-1: none)
     int32_t level = 1;
     bool alive = false;
+    int32_t deathTick = 0; // the tick of the player's last fall (0: never fell)
 };
 
 struct LocalBattleResult {

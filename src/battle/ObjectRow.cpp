@@ -44,6 +44,12 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.radius = character->getInt3();
         info.rangeSubTiles = character->getInt4();
         info.lifeTime = character->getInt19();
+        // Int11 the class (10: the second ability buffs the character), Int12 regeneration, Int13 decay,
+        // Int14 the environment damage share.
+        info.characterClass = std::clamp(row.getIntByColumnName(String("Int11")), 0, 100);
+        info.regeneration = std::clamp(row.getIntByColumnName(String("Int12")), -1000000, 1000000);
+        info.decay = std::clamp(row.getIntByColumnName(String("Int13")), 0, 1000);
+        info.environmentDamagePercent = std::clamp(row.getIntByColumnName(String("Int14")), 0, 1000);
         info.largeHealth = character->hasLargeHitpoints();
         info.hasAttack = character->getProjectile() != nullptr;
         info.linkedRow = character->getLinkedCharacter() != nullptr;
@@ -93,6 +99,10 @@ ObjectRow objectRowFromData(const GameData& row) {
                 a.cooldownMs = std::clamp(ability->getInt5(), 0, 600000);
                 a.chargeTimeMs = std::clamp(ability->getInt6(), 0, 600000);
                 a.uses = std::clamp(ability->getInt7(), 0, 100);
+                // The slot's charge goes into the snapshots when the row counts charges: in thousandths up
+                // to 4,095, in twentieths of that past it (the record's field has 12 bits).
+                a.chargeColumn = a.uses;
+                a.chargeFlag = a.uses * 1000 > 4095;
                 a.damage = std::clamp(ability->getInt8(), 0, 1000000);
                 a.durationStepMs = std::clamp(ability->getInt9(), 0, 600000);
                 a.levelDamage = std::clamp(ability->getInt10(), 0, 1000000);

@@ -88,6 +88,12 @@ struct ObjectRow {
     int32_t rangeSubTiles = 0;
     int32_t lifeTime = 0;
     int32_t characterClass = 0;
+    // Characters (table 16): Int12 the regeneration (player characters: a percentage of the maximum each
+    // second, 13 when not above 0; others: hit points, negative poisons), Int13 the decay (thousandths of
+    // the maximum lost each second), Int14 the share (percent, 0 read as 100) of environment damage taken.
+    int32_t regeneration = 0;
+    int32_t decay = 0;
+    int32_t environmentDamagePercent = 0;
     int32_t meterKind = 0;
     int32_t rangedColumn = 0;
     bool hasAttack = false;

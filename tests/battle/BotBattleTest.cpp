@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "TestSupport.h"
 #include "battle/GameModes.h"
+#include "core/BitStream.h"
+#include "battle/CharacterObject.h"
+#include "battle/BattleSnapshot.h"
+#include "battle/Battle.h"
 #include "battle/LocalBattle.h"
 #include "battle/ObjectRow.h"
 #include "data/DataTable.h"
@@ -42,7 +48,12 @@ TEST_F(BotBattleTest, EveryModeOfTheSampleDataEndsWithTheWinnerItsRulesGive) {
     const std::vector<int32_t> modes = localBattleModes();
     ASSERT_GE(modes.size(), 2u);
     int pickupsTaken[2] = {0, 0}; // score race, other modes
+    int scoreModes = 0;
     for (const int32_t mode : modes) {
+        if (isSpecialBattleKind(mode)) {
+            continue; // the last-standing modes: below
+        }
+        ++scoreModes;
         for (const char* map : {"meadow", "meadow_night"}) {
             for (const uint32_t seed : {1u, 99u}) {
                 SCOPED_TRACE(testing::Message() << "mode " << mode << " map " << map << " seed " << seed);
@@ -81,6 +92,114 @@ TEST_F(BotBattleTest, EveryModeOfTheSampleDataEndsWithTheWinnerItsRulesGive) {
     // other mode has no spawner.
     EXPECT_GT(pickupsTaken[0], 0);
     EXPECT_EQ(pickupsTaken[1], 0);
+    EXPECT_GE(scoreModes, 3);
+}
+
+TEST_F(BotBattleTest, LastStandingModesEndWithTheLastTeamStanding) {
+    // Showdown (a team each) and its duo form (teams of two): nobody comes back, the zone closes in, and
+    // the battle ends when one team is left (or nobody: then the team of the one who fell last wins).
+    int lastStanding[2] = {0, 0}; // solo, duo battles that ended with someone standing
+    int duoPairsStanding = 0;
+    int modesRun = 0;
+    for (const int32_t mode : localBattleModes()) {
+        if (!isSpecialBattleKind(mode)) {
+            continue;
+        }
+        ++modesRun;
+        for (const char* map : {"meadow", "meadow_night"}) {
+            for (const uint32_t seed : {1u, 7u, 99u}) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << " map " << map << " seed " << seed);
+                LocalBattleOptions options;
+                options.mode = mode;
+                options.map = map;
+                options.seed = seed;
+                const LocalBattleResult r = runLocalBattle(options);
+                ASSERT_TRUE(r.ok) << r.error;
+                EXPECT_TRUE(r.ended);
+                ASSERT_EQ(r.players.size(), 10u);
+                EXPECT_LT(r.ticks, getModeDurationTicks(mode) - 1); // decided long before the time runs out
+                std::set<int> teams;
+                std::set<int> standingTeams;
+                int lastFall = -1;
+                int lastFallTeam = -1;
+                for (const LocalPlayerResult& p : r.players) {
+                    teams.insert(p.team);
+                    EXPECT_LE(p.deaths, 1); // no return in these modes
+                    if (p.alive) {
+                        standingTeams.insert(p.team);
+                    } else if (p.deathTick > lastFall) {
+                        lastFall = p.deathTick;
+                        lastFallTeam = p.team;
+                    }
+                }
+                EXPECT_EQ(teams.size(), mode == 9 ? 5u : 10u);
+                ASSERT_LE(standingTeams.size(), 1u);
+                EXPECT_EQ(r.winnerTeam, standingTeams.empty() ? lastFallTeam : *standingTeams.begin());
+                lastStanding[mode == 9 ? 1 : 0] += standingTeams.empty() ? 0 : 1;
+                int standing = 0;
+                for (const LocalPlayerResult& p : r.players) {
+                    standing += p.alive ? 1 : 0;
+                }
+                duoPairsStanding += mode == 9 && standing == 2 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(modesRun, 2);
+    // The players start apart and fight (not everyone falls to the zone), and a duo whose two players
+    // both stand wins without fighting each other.
+    EXPECT_GE(lastStanding[0], 3);
+    EXPECT_GE(lastStanding[1], 3);
+    EXPECT_GE(duoPairsStanding, 1);
+}
+
+TEST_F(BotBattleTest, TheViewersSnapshotCarriesEachAbilitySlotsCharge) {
+    // The battle screen shows each slot's charge from the snapshot: a slot whose row counts charges
+    // sends it (in twentieths past what the record's field holds).
+    LocalBattleOptions options;
+    options.mode = 1;
+    options.seed = 3;
+    LocalBattleSetup setup;
+    LocalBattleResult result;
+    ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+    Battle& battle = *setup.battle;
+    struct Listener : BattleListener {
+        void deliverSnapshot(int32_t, std::unique_ptr<BitStream> stream) override { last = std::move(stream); }
+        std::unique_ptr<BitStream> last;
+    } listener;
+    battle.isLocal = true; // one snapshot a tick, the first player's, as the battle screen reads them
+    battle.listener = &listener;
+    const SnapshotLayout layout = snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0);
+    ObjectRowCache readerRows;
+    int slotsChecked = 0;
+    for (int32_t t = 0; t < 400; ++t) {
+        battle.beginInputFrame();
+        battle.step(nullptr, nullptr);
+        if (t % 50 != 49) {
+            continue;
+        }
+        ASSERT_NE(listener.last, nullptr);
+        listener.last->reset();
+        BattleSnapshot s;
+        ASSERT_TRUE(decodeBattleSnapshot(*listener.last, layout, readerRows, s));
+        for (const ObjectRecord& r : s.objects) {
+            const GameObject* object = battle.objects.findPositiveId(r.id);
+            if (r.objectType != 0 || object == nullptr || object->objectType() != 0) {
+                continue;
+            }
+            const auto* character = static_cast<const CharacterObject*>(object);
+            for (size_t k = 0; k < r.character.slots.size() && k < character->abilities.size(); ++k) {
+                const AbilityRowInfo* ability = character->abilities[k].ability;
+                if (ability == nullptr || ability->chargeColumn == 0) {
+                    EXPECT_EQ(r.character.slots[k].charge, 0); // a row without charge count sends none
+                    continue;
+                }
+                const int32_t charge = character->abilities[k].charge;
+                EXPECT_EQ(r.character.slots[k].charge, ability->chargeFlag ? charge / 20 : charge);
+                ++slotsChecked;
+            }
+        }
+    }
+    EXPECT_GT(slotsChecked, 8);
 }
 
 TEST_F(BotBattleTest, TheSampleRowsCarryTheBattleRolesTheBattleReads) {
@@ -253,7 +372,10 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // (an enemy one arrow hit is passed by the other two), and when the sample data gained a third playable
     // character, the mage (ring shots carrying its secondary attack, a recall as its super), which the bots'
     // row draws now pick from too.
-    constexpr uint64_t kStoredHash = 0xfd35887a23e60039ull;
+    // Moved again when the snapshots began to carry each ability slot's charge (the rows' charge counts),
+    // and when regeneration became its own tick phase (every 20 ticks from the last healing step, not on
+    // the battle clock's seconds) with the hit direction recorded.
+    constexpr uint64_t kStoredHash = 0x18ef90beff894190ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

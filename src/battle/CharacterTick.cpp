@@ -1,0 +1,225 @@
+#include <algorithm>
+
+#include "battle/Battle.h"
+#include "battle/BattleObjectManager.h"
+#include "battle/CharacterObject.h"
+#include "battle/GameObject.h"
+#include "battle/TileCell.h"
+#include "battle/TileKind.h"
+#include "battle/TileMap.h"
+
+// The small phases of a character's tick: the timers, the tile under it, regeneration and decay, the
+// link of a steered character and the object it carries for an ability.
+
+namespace ql {
+
+namespace {
+
+constexpr int32_t kRegenPeriod = 20;      // ticks between two regeneration steps
+constexpr int32_t kOutOfCombatTicks = 60; // no healing this soon after fighting
+constexpr int32_t kPlayerRegenPercent = 13;
+
+} // namespace
+
+void CharacterObject::tickTimers() {
+    Battle* b = battle();
+    const int32_t now = currentTick();
+    if (markedTicks-- <= 1) {
+        markedX = markedY = 0;
+    }
+    if (lifeTicks >= 1 && --lifeTicks == 0) {
+        if (b != nullptr) {
+            DamageFlags flags;
+            flags.ignoreUntargetable = flags.raw = flags.noSideEffects = true;
+            b->takeDamage(*this, -1, 99999, 0, 0, flags);
+        } else {
+            hitPoints = 0;
+        }
+        if (!isAlive()) {
+            return;
+        }
+    }
+    if (viewTargetHold >= 1 && --viewTargetHold == 0) {
+        viewTargetX = viewTargetY = -1;
+    }
+    revealTicks = std::max(0, revealTicks - 1);
+    valueCountdown = std::max(0, valueCountdown - 1);
+    flagCountdown = std::max(0, flagCountdown - 1);
+    reductionTicks = std::max(0, reductionTicks - 1);
+    weakened = now < weakenEndTick;
+    spawnProtected = now <= protectionStartTick + 60;
+    hazardCooldown = std::max(0, hazardCooldown - 1);
+    if (row != nullptr && row->characterClass == 1 && now - meterGrowTick > 20) {
+        meterValue = std::max(0, meterValue - 3);
+    }
+    invulnerableTicks = std::max(0, invulnerableTicks - 1);
+    if (chargeLevel >= 0) {
+        chargeLevel = std::min(chargeLevel + 1, 13);
+    }
+    updateLink();
+    protectTicks = std::max(0, protectTicks - 1);
+}
+
+void CharacterObject::clearLink() {
+    Battle* b = battle();
+    if (BattlePlayer* player = b != nullptr ? b->getPlayer(owner) : nullptr) {
+        if (player->controlledObjectId > 0) {
+            player->controlledObjectId = 0;
+        }
+        player->teamOverride = -1;
+    }
+    linkSourceIndex = -1;
+    linkTicks = 0;
+}
+
+void CharacterObject::updateLink() {
+    // Characters that wear down what they carry count their own link time (the battle's carried damage).
+    if (row != nullptr && row->exempt) {
+        return;
+    }
+    if (linkTicks <= 0) {
+        if (linkSourceIndex != -1) {
+            clearLink();
+        }
+        return;
+    }
+    Battle* b = battle();
+    if (--linkTicks == 0) {
+        const int32_t now = currentTick();
+        startTick = arrivalTick = now - 1;
+        prepareAbilityUse(); // the abilities are cancelled
+        clearLink();
+        return;
+    }
+    BattlePlayer* player = b != nullptr ? b->getPlayer(owner) : nullptr;
+    if (player == nullptr) {
+        return;
+    }
+    if (player->controlledObjectId > 0) {
+        const GameObject* steered = b->objects.findPositiveId(player->controlledObjectId);
+        if (steered == nullptr || player->teamOverride == -1) {
+            linkTicks = 0;
+            player->controlledObjectId = 0;
+        }
+    } else if (player->teamOverride != -1 && maxHitPoints > 0 &&
+               int64_t{hitPoints} * 100 / maxHitPoints <= linkHealthLimit) {
+        linkTicks = 0;
+        player->teamOverride = -1;
+    }
+}
+
+void CharacterObject::tileEffects() {
+    Battle* b = battle();
+    if (b == nullptr || b->tileMap.width() == 0) {
+        hazardTicks = 0;
+        return;
+    }
+    const TileCell* cell = b->tileMap.getCell(x / 300, y / 300);
+    if (cell == nullptr || x < 0 || y < 0) {
+        hazardTicks = 0;
+        return;
+    }
+    if (cell->hazard >= 1) {
+        ++hazardTicks;
+        if (hazardTicks % 20 == 0) {
+            DamageFlags flags;
+            flags.recordAttacker = flags.recordDirection = true;
+            b->takeDamage(*this, -1, std::max(0, hazardTicks / 20 - 5) * 300 + 1000, x, y, flags);
+        }
+    } else {
+        hazardTicks = 0;
+    }
+    if (!isAlive()) {
+        return;
+    }
+    const TileKind* kind = cell->tile;
+    if (kind != nullptr && kind->symbol == 'v' && (b->tick / 60) % 2 == 0 && hazardCooldown <= 0) {
+        if (b->takeDamage(*this, -1, 500, x, y, DamageFlags{})) {
+            if (isAlive()) {
+                knockback(*this, x, y, 50, true, false, false, false, 1, true, true, true, 0, 0);
+            }
+            hazardCooldown = 20;
+        }
+    }
+}
+
+int32_t CharacterObject::regenerationAmount() const {
+    const Battle* b = battle();
+    if (row == nullptr) {
+        return 0;
+    }
+    if (row->kind != 0 && row->characterClass != 13) {
+        return row->regeneration;
+    }
+    if (b != nullptr && b->gameMode == 7 && team == 1) {
+        return 0;
+    }
+    const int32_t percent = row->regeneration > 0 ? row->regeneration : kPlayerRegenPercent;
+    int64_t amount = int64_t{maxHitPoints} * std::min(percent, 1000) / 100;
+    for (const PerkEffect& effect : perkEffects) {
+        if (effect.type == 1) {
+            amount += amount * std::clamp(effect.displayValue, 0, 1000) / 100;
+        }
+    }
+    return static_cast<int32_t>(std::clamp<int64_t>(amount, 0, INT32_MAX));
+}
+
+void CharacterObject::regenerate() {
+    Battle* b = battle();
+    if (b == nullptr) {
+        return;
+    }
+    const int32_t now = b->tick;
+    if (spawnProtected) {
+        lastCombatTick = now;
+    }
+    const int32_t amount = regenerationAmount();
+    // Fighting is attacking, casting and being hit.
+    const int32_t lastFight = std::max({lastCombatTick, lastAttackTick, lastHitTick});
+    if (amount == 0 || now < lastRegenTick + kRegenPeriod || (amount > 0 && now < lastFight + kOutOfCombatTicks) ||
+        now < getStartDelay(*this)) {
+        return;
+    }
+    if (amount < 0) {
+        // Poison: strikes on every tick that passes, since the healing step's tick stays where it was.
+        DamageFlags flags;
+        flags.ignoreUntargetable = true;
+        b->takeDamage(*this, -1, -std::max(amount, -1000000), x, y, flags);
+        return;
+    }
+    if (hitPoints < maxHitPoints) {
+        for (PerkEffect& effect : perkEffects) {
+            if (effect.type == 1) {
+                effect.displayValue = std::max(effect.displayValue, 10);
+            }
+        }
+    }
+    b->heal(*this, owner, amount);
+    lastRegenTick = now;
+}
+
+void CharacterObject::decay() {
+    Battle* b = battle();
+    if (b == nullptr || row == nullptr || row->decay <= 0 || actionState == 4 || (b->tick - spawnTick) % 20 != 0) {
+        return;
+    }
+    DamageFlags flags;
+    flags.ignoreUntargetable = flags.raw = true;
+    b->takeDamage(*this, -1, static_cast<int32_t>(int64_t{row->decay} * maxHitPoints / 1000), 0, 0, flags);
+}
+
+void CharacterObject::releaseAttachedObject() {
+    const Battle* b = battle();
+    if (attachedObject == nullptr || abilities.size() < 2 || abilities[1].ability == nullptr || b == nullptr ||
+        b->rowCache == nullptr) {
+        return;
+    }
+    const ObjectRow* linked = b->rowCache->find(abilities[1].ability->linkedCharacterId);
+    if (linked == nullptr || linked->kind != 18) {
+        return;
+    }
+    attachedObject->finished = true;
+    attachedObject = nullptr;
+}
+
+} // namespace ql

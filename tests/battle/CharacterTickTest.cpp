@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include "BattleTestSupport.h"
+
+// The phases of a character's tick that act on it alone: the tile under it, regeneration and poison, its
+// life time and decay, the link of a steered character, and the damage operation those use.
+
+namespace ql::test {
+namespace {
+
+// The test kinds plus a damaging tile 'h' and a blast tile 'v'.
+TileKindSet hazardKinds() {
+    TileKindSet kinds = testKinds();
+    TileKind hazard;
+    hazard.symbol = 'h';
+    hazard.hazard = 1;
+    kinds.add(hazard);
+    TileKind blast;
+    blast.symbol = 'v';
+    kinds.add(blast);
+    return kinds;
+}
+
+class CharacterTickTest : public ::testing::Test {
+protected:
+    TileKindSet kinds = hazardKinds();
+    ObjectRowCache rows;
+    std::unique_ptr<Battle> battle;
+
+    // A 9 x 9 arena: 'h' at tile (2, 2), 'v' on the tiles (5..7, 5..7), ground elsewhere.
+    void SetUp() override {
+        std::string text = openText(9, 9);
+        text[2 * 10 + 2] = 'h';
+        for (int r = 5; r <= 7; ++r) {
+            for (int col = 5; col <= 7; ++col) {
+                text[static_cast<size_t>(r * 10 + col)] = 'v'; // the pushes keep the character on the blast tiles
+            }
+        }
+        battle = std::make_unique<Battle>(1, 1, 6);
+        battle->startDelayActive = false;
+        ASSERT_TRUE(battle->loadTileMap(kinds, text, {}));
+    }
+    CharacterObject* place(const ObjectRow* row, int team, int tileX, int tileY) {
+        battle->addPlayer(makePlayer(team, false, row));
+        return battle->placeCharacter(battle->playerCount - 1, row, tileX * 300 + 150, tileY * 300 + 150);
+    }
+    // The hit points lost at each step, for `ticks` steps.
+    std::vector<int32_t> lossesOver(CharacterObject& c, int ticks) {
+        std::vector<int32_t> out;
+        for (int i = 0; i < ticks; ++i) {
+            const int32_t before = c.hitPoints;
+            battle->step(nullptr, nullptr);
+            out.push_back(before - c.hitPoints);
+        }
+        return out;
+    }
+};
+
+TEST_F(CharacterTickTest, ADamagingTileStrikesFromTheTwentiethTickAndHarderAfterSixSeconds) {
+    const ObjectRow* row = rows.add(characterRow(1, 0, 0, 100000));
+    CharacterObject* c = place(row, 0, 2, 2);
+    ASSERT_NE(c, nullptr);
+    std::vector<int32_t> losses = lossesOver(*c, 19);
+    EXPECT_EQ(std::count(losses.begin(), losses.end(), 0), 19);
+    // Leaving the tile for one tick starts the count again.
+    c->setPosition(4 * 300 + 150, 4 * 300 + 150, 0);
+    battle->step(nullptr, nullptr);
+    EXPECT_EQ(c->hazardTicks, 0);
+    c->setPosition(2 * 300 + 150, 2 * 300 + 150, 0);
+    losses = lossesOver(*c, 160);
+    std::vector<int32_t> hits;
+    for (size_t i = 0; i < losses.size(); ++i) {
+        if (losses[i] != 0) {
+            EXPECT_EQ(i % 20, 19u) << i;
+            hits.push_back(losses[i]);
+        }
+    }
+    EXPECT_EQ(hits, (std::vector<int32_t>{1000, 1000, 1000, 1000, 1000, 1300, 1600, 1900}));
+    EXPECT_EQ(c->lastAttackerIndex, -1);
+    ASSERT_EQ(c->attackers.size(), 1u); // the environment is recorded as attacker -1
+    EXPECT_EQ(c->attackers[0].playerIndex, -1);
+    EXPECT_EQ(c->attackers[0].damage, 9800);
+}
+
+TEST_F(CharacterTickTest, ABlastTileStrikesEveryTwentyTicksInTheEvenMinuteWindows) {
+    const ObjectRow* row = rows.add(characterRow(1, 0, 0, 100000));
+    CharacterObject* c = place(row, 0, 6, 6);
+    ASSERT_NE(c, nullptr);
+    const std::vector<int32_t> losses = lossesOver(*c, 120);
+    std::vector<int> hitTicks;
+    for (size_t t = 0; t < losses.size(); ++t) {
+        if (losses[t] > 0) { // (regeneration heals between the strikes)
+            EXPECT_EQ(losses[t], 500);
+            hitTicks.push_back(static_cast<int>(t));
+        }
+    }
+    EXPECT_EQ(hitTicks, (std::vector<int>{0, 20, 40})); // ticks 60 to 119 are an odd window
+}
+
+TEST_F(CharacterTickTest, APlayerCharacterRegeneratesOutOfCombatAndPoisonStrikesEveryTick) {
+    const ObjectRow* row = rows.add(characterRow(1, 0, 0, 10000));
+    CharacterObject* c = place(row, 0, 4, 4);
+    ASSERT_NE(c, nullptr);
+    c->hitPoints = 5000;
+    c->lastHitTick = 0;
+    std::vector<int32_t> losses = lossesOver(*c, 120);
+    std::vector<int> healTicks;
+    for (size_t t = 0; t < losses.size(); ++t) {
+        if (losses[t] != 0) {
+            EXPECT_EQ(losses[t], -1300); // 13 % of the maximum
+            healTicks.push_back(static_cast<int>(t));
+        }
+    }
+    EXPECT_EQ(healTicks, (std::vector<int>{60, 80, 100}));
+    // A creature whose row regenerates a negative amount is poisoned on every tick once the first period
+    // has passed (the healing step's tick never moves).
+    ObjectRow sick = characterRow(2, 9, 0, 10000);
+    sick.regeneration = -70;
+    sick.hasAttack = false;
+    CharacterObject* creature = place(rows.add(sick), 1, 7, 1);
+    ASSERT_NE(creature, nullptr);
+    losses = lossesOver(*creature, 20);
+    EXPECT_EQ(std::count(losses.begin(), losses.end(), 70), 20);
+}
+
+TEST_F(CharacterTickTest, LifeTimeAndDecayEndACharacterThroughTheDamageItsProtectionCannotStop) {
+    ObjectRow shortLived = characterRow(1, 9, 0, 4000);
+    shortLived.lifeTime = 5;
+    shortLived.hasAttack = false;
+    CharacterObject* c = place(rows.add(shortLived), 1, 1, 1);
+    ASSERT_NE(c, nullptr);
+    c->protectTicks = 100; // untargetable: ordinary damage would not pass
+    ObjectRow decaying = characterRow(2, 9, 0, 4000);
+    decaying.decay = 100; // a tenth of the maximum each second
+    decaying.hasAttack = false;
+    CharacterObject* d = place(rows.add(decaying), 1, 1, 7);
+    ASSERT_NE(d, nullptr);
+    for (int t = 0; t < 4; ++t) {
+        battle->step(nullptr, nullptr);
+    }
+    EXPECT_TRUE(c->isAlive());
+    battle->step(nullptr, nullptr);
+    EXPECT_FALSE(c->isAlive());
+    for (int t = 5; t < 41; ++t) {
+        battle->step(nullptr, nullptr);
+    }
+    EXPECT_EQ(d->hitPoints, 4000 - 2 * 400); // ticks 20 and 40 (not while appearing at tick 0)
+}
+
+TEST_F(CharacterTickTest, TheDamageFlagsDecideWhetherAHitPasses) {
+    struct Case {
+        const char* what;
+        int spawnProtected; // 1: the target is protected
+        int invulnerable;   // ticks: untargetable while above 0
+        int reduction;      // percent, with a running reduction
+        bool ended;
+        DamageFlags flags;
+        int attacker;
+        int envPercent;
+        int expectLoss; // of 1000 damage; -1: refused
+    };
+    DamageFlags raw;
+    raw.raw = true;
+    DamageFlags through;
+    through.ignoreUntargetable = true;
+    const Case cases[] = {
+        {"plain", 0, 0, 0, false, {}, 1, 0, 1000},
+        {"protected at spawn", 1, 0, 0, false, {}, 1, 0, -1},
+        {"protected, raw", 1, 0, 0, false, raw, 1, 0, 1000},
+        {"untargetable", 0, 5, 0, false, {}, 1, 0, -1},
+        {"untargetable, let through", 0, 5, 0, false, through, 1, 0, 1000},
+        {"reduced by 30 %", 0, 0, 30, false, {}, 1, 0, 700},
+        {"reduced fully", 0, 0, 100, false, {}, 1, 0, -1},
+        {"reduced, raw", 0, 0, 30, false, raw, 1, 0, 1000},
+        {"battle over", 0, 0, 0, true, {}, 1, 0, -1},
+        {"environment at 40 %", 0, 0, 0, false, {}, -1, 40, 400},
+        {"a player at 40 %", 0, 0, 0, false, {}, 1, 40, 1000},
+        {"environment, share 0 read as 100", 0, 0, 0, false, {}, -1, 0, 1000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SetUp();
+        ObjectRow targetRow = characterRow(1, 0, 0, 5000);
+        targetRow.environmentDamagePercent = k.envPercent;
+        CharacterObject* target = place(rows.add(targetRow), 0, 4, 4);
+        place(rows.add(characterRow(2)), 1, 4, 1);
+        ASSERT_NE(target, nullptr);
+        target->spawnProtected = k.spawnProtected != 0;
+        target->invulnerableTicks = k.invulnerable;
+        target->reductionTicks = k.reduction > 0 ? 10 : 0;
+        target->reductionPercent = k.reduction > 0 ? k.reduction : -1;
+        battle->ended = k.ended;
+        const bool applied = battle->takeDamage(*target, k.attacker, 1000, 0, 0, k.flags);
+        EXPECT_EQ(applied, k.expectLoss >= 0);
+        EXPECT_EQ(5000 - target->hitPoints, std::max(0, k.expectLoss));
+        if (applied && k.attacker >= 0) {
+            EXPECT_EQ(target->lastAttackerIndex, k.attacker);
+        }
+    }
+}
+
+TEST_F(CharacterTickTest, TheBossOfVariantsThreeAndSevenCountsAsTheEnvironment) {
+    Battle seven(7, 8, 3);
+    seven.addPlayer(makePlayer(0, false, nullptr));
+    seven.addPlayer(makePlayer(0, false, nullptr));
+    seven.addPlayer(makePlayer(1, false, nullptr));
+    EXPECT_TRUE(seven.isEnvironmentOrBoss(-1));
+    EXPECT_TRUE(seven.isEnvironmentOrBoss(2));
+    EXPECT_FALSE(seven.isEnvironmentOrBoss(1));
+    EXPECT_FALSE(battle->isEnvironmentOrBoss(0));
+}
+
+TEST_F(CharacterTickTest, ALinkEndsWhenItsTimeRunsOutOrTheSteeredCharacterIsWornDown) {
+    const ObjectRow* row = rows.add(characterRow(1, 0, 600, 10000));
+    CharacterObject* c = place(row, 0, 4, 4);
+    ASSERT_NE(c, nullptr);
+    BattlePlayer* owner = battle->getPlayer(0);
+    c->moveTo(7 * 300, 7 * 300, false, 0);
+    ASSERT_GT(c->arrivalTick, 3);
+    c->linkTicks = 3;
+    c->linkSourceIndex = 5;
+    owner->teamOverride = 1;
+    c->linkHealthLimit = 50;
+    battle->step(nullptr, nullptr);
+    battle->step(nullptr, nullptr);
+    EXPECT_EQ(c->linkTicks, 1);
+    EXPECT_EQ(owner->teamOverride, 1);
+    battle->step(nullptr, nullptr);
+    EXPECT_EQ(c->linkTicks, 0);
+    EXPECT_EQ(c->linkSourceIndex, -1);
+    EXPECT_EQ(owner->teamOverride, -1);
+    EXPECT_LT(c->arrivalTick, battle->tick); // the movement stopped
+    // Worn down to the limit: the steering ends at once.
+    c->linkTicks = 100;
+    owner->teamOverride = 1;
+    c->hitPoints = 5000;
+    battle->step(nullptr, nullptr);
+    EXPECT_EQ(c->linkTicks, 0);
+    EXPECT_EQ(owner->teamOverride, -1);
+}
+
+} // namespace
+} // namespace ql::test
