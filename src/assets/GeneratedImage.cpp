@@ -1,14 +1,50 @@
 #include "assets/GeneratedImage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "assets/TextureFileAsset.h"
 #include "graph/NodeGraph.h"
 #include "graph/TextureSource.h"
 #include "reflection/FieldVisitor.h"
+#include "render/BatchRenderer.h"
 #include "render/device/GpuResource.h"
 
 namespace ql {
+
+bool ImageSource::drawQuad(BatchRenderer& renderer, const std::array<float, 6>& m, uint32_t materialSlot,
+                           uint32_t state, const std::array<float, 4>& rgba, bool animate, float age, float time) {
+    float t = time;
+    if (animate && !isStill()) {
+        const int32_t n = frameCount();
+        // A non-finite age is the first frame; truncation stays within int range before the clamp.
+        const double scaled = std::isfinite(age) ? static_cast<double>(n) * static_cast<double>(age) : 0.0;
+        int64_t i = static_cast<int64_t>(std::clamp(scaled, -1.0, static_cast<double>(n)));
+        if (i >= n) i = n - 1;
+        if (i < 0) i = 0;
+        // Without a usable rate every frame sits at time 0.
+        const float r = rate();
+        t = r > 0.0f && std::isfinite(r) ? static_cast<float>(static_cast<double>(i) / r) : 0.0f;
+    }
+    const ImageFrame frame = frameAt(t);
+    if (frame.texture == nullptr) return false;
+    const int32_t hw = static_cast<int32_t>(frame.texture->desc().width / 2);
+    const int32_t hh = static_cast<int32_t>(frame.texture->desc().height / 2);
+    const float w = static_cast<float>(hw), h = static_cast<float>(hh);
+    const float x0 = m[0] * -w + m[2] * -h + m[4], y0 = m[1] * -w + m[3] * -h + m[5];
+    const float x1 = m[0] * w + m[2] * h + m[4], y1 = m[1] * w + m[3] * h + m[5];
+    auto packed = [](float v) {
+        const float c = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+        return static_cast<float>(static_cast<uint32_t>(c * 65535.0f)) / 65535.0f;
+    };
+    if (materialSlot != 0) state = (state & ~BatchState::kBlendMask) | (((materialSlot - 1) << 7) & BatchState::kBlendMask);
+    // Corners top-left, top-right, bottom-right, bottom-left; the frame's rectangle maps to them in order.
+    renderer.addQuadCorners(frame.texture, state, {BatchPoint{x0, y0}, BatchPoint{x1, y0}, BatchPoint{x1, y1}, BatchPoint{x0, y1}},
+                            rgba, {packed(frame.uMin), packed(frame.vMin), packed(frame.uMax), packed(frame.vMax)});
+    return true;
+}
+
 
 namespace assetkinds {
 const AssetType& imageAsset() {

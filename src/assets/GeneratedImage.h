@@ -14,6 +14,8 @@
 
 namespace ql {
 
+class BatchRenderer;
+
 class GpuTexture;
 class NodeGraph;
 class TextureAssetResource;
@@ -37,6 +39,15 @@ struct ImageFrame {
 class ImageSource {
 public:
     virtual ~ImageSource() = default;
+    // Draws the frame for `time` as one quad centred on the transform's origin, the texture's size in
+    // pixels: the corners (-w/2, -h/2) and (w/2, h/2) are mapped by {a, b, c, d, tx, ty} and the quad is the
+    // axis-aligned rectangle they span (a turned transform does not turn it). With `animate` and a source
+    // that is not still, `age` (0 to 1 over the animation) picks the frame: frame trunc(count x age),
+    // clamped to the frames, at its time (frame / rate). Texture coordinates are those of the frame, in
+    // 1/65535 steps. A material slot above 0 replaces the state's blend bits (7 to 9) by slot - 1. False,
+    // and nothing drawn, when the frame has no texture.
+    virtual bool drawQuad(BatchRenderer& renderer, const std::array<float, 6>& transform, uint32_t materialSlot,
+                          uint32_t state, const std::array<float, 4>& rgba, bool animate, float age, float time);
     // The frame width in pixels.
     virtual float width() const = 0;
     // One unchanging frame.
