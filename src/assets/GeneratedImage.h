@@ -15,6 +15,9 @@
 namespace ql {
 
 class BatchRenderer;
+class IClipContent;
+class SnapshotTarget;
+class ql3dContext;
 
 class GpuTexture;
 class NodeGraph;
@@ -61,6 +64,42 @@ public:
 
 private:
     float rate_ = 50.0f;
+};
+
+// A movie clip's frames as an image: the frame for a time (rate frames a second, 1 / the clip's frame time
+// by default, 50 when the clip has none) is drawn into the source's own texture when it differs from the
+// one drawn last. The clip's box fills the texture. Frames wrap at the clip's frame count.
+class ClipFrameSource : public ImageSource {
+public:
+    // The clip measured at its origin gives the size (whole pixels, at least 1, at most 4096).
+    ClipFrameSource(std::shared_ptr<IClipContent> clip, std::shared_ptr<ql3dContext> device,
+                    const BatchRenderer* like = nullptr);
+    // The given size instead of the measured one.
+    ClipFrameSource(std::shared_ptr<IClipContent> clip, int width, int height, std::shared_ptr<ql3dContext> device,
+                    const BatchRenderer* like = nullptr);
+    ~ClipFrameSource() override;
+
+    float width() const override { return static_cast<float>(width_); }
+    bool isStill() const override { return false; }
+    int32_t frameCount() const override;
+    ImageFrame frameAt(float time) override;
+    // Queues the clip's file unless the resource registry holds it already.
+    bool queueResources(ResourceLoadQueue& batch) override;
+    int height() const { return height_; }
+    // How many times a frame was drawn into the texture.
+    int renderCount() const { return renders_; }
+    // The texture's target (null before the first frame), for reading it back.
+    SnapshotTarget* image() { return image_.get(); }
+
+private:
+    std::shared_ptr<IClipContent> clip_;
+    std::shared_ptr<ql3dContext> device_;
+    const BatchRenderer* like_;
+    int width_ = 1;
+    int height_ = 1;
+    std::unique_ptr<SnapshotTarget> image_;
+    int64_t shownFrame_ = -1;
+    int renders_ = 0;
 };
 
 // The still image a node graph publishes: the texture of the first texture output of its nodes that

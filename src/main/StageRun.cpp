@@ -15,7 +15,9 @@
 #include "effects/EffectLibrary.h"
 #include "effects/ParticleDisplayObject.h"
 #include "effects/ParticleTextures.h"
+#include "assets/GeneratedImage.h"
 #include "render/BitmapFont.h"
+#include "render/ClipContent.h"
 #include "render/BitmapText.h"
 #include "render/FullScreenPasses.h"
 #include "render/DrawList.h"
@@ -177,6 +179,40 @@ std::unique_ptr<ql::MovieClip> loadingClip(const std::string& contentDir, std::s
 
 } // namespace
 
+namespace {
+
+// A movie clip as the asset library's clip frame source plays it: its box moved to the origin.
+class MovieClipContent : public ql::IClipContent {
+public:
+    explicit MovieClipContent(std::unique_ptr<ql::MovieClip> clip) : clip_(std::move(clip)) {}
+    int32_t frameCount() const override { return clip_->getFrameCount(); }
+    float frameTime() const override { return clip_->getFrameTime(); }
+    void showFrame(int32_t frame) override { clip_->gotoAndStop(frame); }
+    std::array<float, 2> size() override {
+        clip_->setMatrix(ql::Matrix2x3());
+        box_ = clip_->getBounds();
+        return {box_.right - box_.left, box_.bottom - box_.top};
+    }
+    void draw(ql::BatchRenderer& renderer, float sx, float sy) override {
+        ql::Matrix2x3 m;
+        m.a = sx;
+        m.d = sy;
+        m.tx = -box_.left * sx;
+        m.ty = -box_.top * sy;
+        ql::DrawContext inner;
+        inner.renderer = &renderer;
+        inner.viewport = {0, 0, static_cast<float>(renderer.width()), static_cast<float>(renderer.height())};
+        clip_->draw(inner, m, ql::ColorTransform(), 0, 0.0f);
+        while (renderer.maskDepth() > 0) renderer.popMask();
+    }
+
+private:
+    std::unique_ptr<ql::MovieClip> clip_;
+    ql::QuadRect box_{0, 0, 0, 0};
+};
+
+} // namespace
+
 int runStageScreen(const std::string& contentDir, int frames, double dt, bool openGl) {
     const int errorsBefore = ql::getErrorCount();
     ql::SurfaceConfig surface;
@@ -197,6 +233,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int atlasIcons = 0;             // objects shown from the object atlas
     int markerTriangles = -1;       // triangles of the 3-D marker in the last frame
     int markerClipRenders = -1;     // drawings of the marker's clip texture
+    int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
     float ribbonScale = 0.0f;       // x scale of the ribbon stretched across the stage
     int captionGlyphs = -1;         // glyphs of the bitmap-font caption in the last frame
     long long previewPixels = -1;   // lit pixels of the preview the last frame was copied into
@@ -385,6 +422,20 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     while (r.maskDepth() > 0) r.popMask();
                 });
             }
+            // The loading screen once more as a clip frame source, its frame for the time shown below the icons.
+            std::unique_ptr<ql::ClipFrameSource> clipFrames;
+            ql::Shape clipFrameView;
+            if (clipFile) {
+                if (auto clip = clipFile->instantiateExport("loading_screen")) {
+                    clipFrames = std::make_unique<ql::ClipFrameSource>(
+                        std::make_shared<MovieClipContent>(std::move(clip)), 96, 54, device, &renderer.batches());
+                    ql::Matrix2x3 place;
+                    place.tx = 880;
+                    place.ty = 290;
+                    clipFrameView.setMatrix(place);
+                    stage.root().addChild(&clipFrameView);
+                }
+            }
             // A ribbon along the bottom edge, stretched to the stage width once the stage's scale is known.
             ql::Shape ribbon;
             {
@@ -409,6 +460,15 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     place.ty = 230;
                     face.setMatrix(place);
                     stage.root().addChild(&face);
+                }
+                if (clipFrames) {
+                    const ql::ImageFrame shown = clipFrames->frameAt(static_cast<float>(frame) * step);
+                    ql::ShapeItem item;
+                    item.rect = {0, 0, 96, 54};
+                    item.uv = {shown.uMin, shown.vMin, shown.uMax, shown.vMax};
+                    item.texture = shown.texture;
+                    item.material = ql::DrawContext::kImageMaterial;
+                    clipFrameView.setItems({item});
                 }
                 if (frame == 1) {
                     ribbonScale = ql::fitToStageWidth(ribbon, renderer.batches(), true, false);
@@ -518,6 +578,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             stage.root().removeChild(&face);
             stage.root().removeChild(&ribbon);
             markerClipRenders = faceClip ? markerSprite.clipTexture(0).renderCount() : 0;
+            stage.root().removeChild(&clipFrameView);
+            clipFrameRenders = clipFrames ? clipFrames->renderCount() : -1;
         }
         cachedRenders = board.renderCount();
         captionGlyphs = caption ? static_cast<int>(caption->glyphs()) : -1;
@@ -570,6 +632,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     std::printf(", torch smoke of %u particle quads in the last frame", particleQuads);
     if (particlePixels >= 0) {
         std::printf(" lighting %lld pixels left of the board (blurred behind the popup)", particlePixels);
+    }
+    if (clipFrameRenders >= 0) {
+        std::printf(", the loading screen played through a clip frame source (%d frame(s) drawn)", clipFrameRenders);
     }
     if (ribbonScale > 0.0f) {
         std::printf(", a ribbon stretched to the stage width (x scale %.2f)", static_cast<double>(ribbonScale));

@@ -131,3 +131,109 @@ TEST(ImageSourceQuad, AgePicksTheFrameAndTheSlotPicksTheBlend) {
 
 } // namespace
 } // namespace ql
+
+#include "GlTestSupport.h"
+#include "render/ClipContent.h"
+#include "render/SnapshotTarget.h"
+
+namespace ql {
+namespace {
+
+// A clip of `frames` frames, 20 x 10 pixels: frame k fills its box with colour k of a table and counts
+// what it was asked.
+class ColourClip : public IClipContent {
+public:
+    explicit ColourClip(int32_t frames) : frames_(frames) {}
+    int32_t frameCount() const override { return frames_; }
+    float frameTime() const override { return 0.05f; }
+    void showFrame(int32_t frame) override { shown.push_back(frame); }
+    std::array<float, 2> size() override { return {20, 10}; }
+    void draw(BatchRenderer& renderer, float sx, float sy) override {
+        ++draws;
+        scales = {sx, sy};
+        static const std::array<float, 4> colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+        const int32_t frame = shown.empty() ? 0 : shown.back();
+        renderer.addQuad(nullptr, 0, {0, 0, 20 * sx, 10 * sy}, colours[frame % 3]);
+    }
+    std::string fileName() const override { return "clips/colour.qc"; }
+    std::vector<int32_t> shown;
+    int draws = 0;
+    std::array<float, 2> scales{};
+
+private:
+    int32_t frames_;
+};
+
+TEST(ClipFrameSource, FramesFollowTheRateWrapAndAreDrawnOnlyWhenTheyChange) {
+    auto device = createNullContext();
+    auto clip = std::make_shared<ColourClip>(3);
+    ClipFrameSource source(clip, device);
+    EXPECT_FLOAT_EQ(source.width(), 20.0f);
+    EXPECT_EQ(source.height(), 10);
+    EXPECT_FLOAT_EQ(source.rate(), 20.0f) << "one frame per frame time";
+    EXPECT_EQ(source.frameCount(), 3);
+    struct Step {
+        float time;
+        uint32_t index; // trunc(rate x time)
+        int32_t shown;  // the clip's frame: index mod 3
+        int draws;      // drawings so far
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Step steps[] = {
+        {0.0f, 0, 0, 1},   {0.04f, 0, 0, 1},  // the same frame is not drawn again
+        {0.05f, 1, 1, 2},  {0.15f, 3, 0, 3},  // wraps
+        {-1.0f, 0, 0, 3},  {inf, 0, 0, 3},    // negative and non-finite times are frame 0 (shown already)
+        {0.1f, 2, 2, 4},
+    };
+    for (const Step& s : steps) {
+        const ImageFrame frame = source.frameAt(s.time);
+        EXPECT_EQ(frame.frameIndex, s.index) << s.time;
+        EXPECT_EQ(clip->shown.back(), s.shown) << s.time;
+        EXPECT_EQ(clip->draws, s.draws) << s.time;
+        EXPECT_NE(frame.texture, nullptr);
+    }
+    // A given size scales the clip's box onto it.
+    ClipFrameSource sized(clip, 40, 5, device);
+    sized.frameAt(0);
+    EXPECT_EQ(clip->scales, (std::array<float, 2>{2.0f, 0.5f}));
+    EXPECT_EQ(ClipFrameSource(nullptr, device).frameAt(0).texture, nullptr);
+}
+
+TEST(ClipFrameSource, TheTextureShowsTheFrameOfTheTime) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    BatchRenderer like(device);
+    std::shared_ptr<RenderPipelineState> pipeline;
+    like.setPipelineResolver([&](uint32_t, bool) {
+        if (!pipeline) {
+            RenderPipelineDesc desc = test::colorPipelineDesc(*device);
+            desc.vertexLayouts[0].stride = sizeof(BatchVertex);
+            desc.vertexLayouts[0].attributes[1].offset = 16;
+            desc.depthFormat = desc.stencilFormat = PixelFormat::kDepth24Stencil8;
+            pipeline = device->createRenderPipeline(desc);
+        }
+        return pipeline;
+    });
+    {
+        auto clip = std::make_shared<ColourClip>(3);
+        ClipFrameSource source(clip, 8, 4, device, &like);
+        const std::array<std::array<int, 4>, 3> colours{{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}}};
+        for (int k : {1, 2, 0, 1}) {
+            const ImageFrame frame = source.frameAt(static_cast<float>(k) * 0.05f + 0.001f);
+            ASSERT_NE(frame.texture, nullptr);
+            EXPECT_FLOAT_EQ(frame.vMin, 1.0f) << "rows bottom first on OpenGL";
+            ASSERT_NE(source.image(), nullptr);
+            std::vector<uint8_t> pixels(8 * 4 * 4);
+            ASSERT_TRUE(source.image()->readPixels(pixels.data(), pixels.size()));
+            for (size_t corner : {size_t{0}, pixels.size() - 4}) {
+                EXPECT_EQ((std::array<int, 4>{pixels[corner], pixels[corner + 1], pixels[corner + 2], pixels[corner + 3]}),
+                          colours[static_cast<size_t>(k)])
+                    << "frame " << k;
+            }
+        }
+    }
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql
