@@ -15,7 +15,9 @@
 #include "effects/EffectLibrary.h"
 #include "effects/ParticleDisplayObject.h"
 #include "effects/ParticleTextures.h"
+#include "assets/ClipExportTable.h"
 #include "assets/GeneratedImage.h"
+#include "assets/LinkComponents.h"
 #include "render/BitmapFont.h"
 #include "render/ClipContent.h"
 #include "render/BitmapText.h"
@@ -234,6 +236,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int markerTriangles = -1;       // triangles of the 3-D marker in the last frame
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
+    int clipComponentRenders = -1;  // drawings of the clip texture component
     float ribbonScale = 0.0f;       // x scale of the ribbon stretched across the stage
     int captionGlyphs = -1;         // glyphs of the bitmap-font caption in the last frame
     long long previewPixels = -1;   // lit pixels of the preview the last frame was copied into
@@ -436,6 +439,36 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     stage.root().addChild(&clipFrameView);
                 }
             }
+            // The same export named by an asset reference: a clip texture component follows it to the export
+            // asset, instantiates the export through the clip files loaded here and draws it every frame.
+            ql::AssetDatabase clipAssets;
+            std::unique_ptr<ql::ClipTextureComponent> clipComponent;
+            ql::Shape clipComponentView;
+            if (clipFile) {
+                ql::registerBuiltInAssetKinds();
+                ql::setClipExportInstantiator([clipFile](const std::string& file, const std::string& name)
+                                                  -> std::shared_ptr<ql::IClipContent> {
+                    if (file != "ui/main.qc") return nullptr;
+                    auto clip = clipFile->instantiateExport(name.c_str());
+                    return clip ? std::make_shared<MovieClipContent>(std::move(clip)) : nullptr;
+                });
+                auto exportNode = clipAssets.root()->createPath("ui/main/loading_screen");
+                const ql::AssetId exportId = ql::derivedAssetId(ql::assetkinds::clipExport().nameHash,
+                                                                "ui/main.qc#loading_screen");
+                exportNode->setMeta(ql::newAssetMeta(ql::assetkinds::clipExport(), exportId));
+                auto exportObject = std::make_shared<ql::ClipExportAsset>();
+                exportObject->clipFileName = "ui/main.qc";
+                exportObject->exportName = "loading_screen";
+                exportNode->setObject(exportObject);
+                clipComponent = std::make_unique<ql::ClipTextureComponent>(clipAssets);
+                clipComponent->clipRef.id = exportId.bytes;
+                clipComponent->size = 64;
+                ql::Matrix2x3 place;
+                place.tx = 992;
+                place.ty = 290;
+                clipComponentView.setMatrix(place);
+                stage.root().addChild(&clipComponentView);
+            }
             // A ribbon along the bottom edge, stretched to the stage width once the stage's scale is known.
             ql::Shape ribbon;
             {
@@ -469,6 +502,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     item.texture = shown.texture;
                     item.material = ql::DrawContext::kImageMaterial;
                     clipFrameView.setItems({item});
+                }
+                if (clipComponent) {
+                    clipComponent->time = static_cast<float>(frame) * step;
+                    clipComponent->update();
+                    ql::ShapeItem item;
+                    item.rect = {0, 0, 64, 64};
+                    item.uv = {0, 1, 1, 0}; // the target's rows are stored bottom first
+                    item.texture = clipComponent->texture;
+                    item.material = ql::DrawContext::kImageMaterial;
+                    clipComponentView.setItems({item});
                 }
                 if (frame == 1) {
                     ribbonScale = ql::fitToStageWidth(ribbon, renderer.batches(), true, false);
@@ -580,6 +623,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             markerClipRenders = faceClip ? markerSprite.clipTexture(0).renderCount() : 0;
             stage.root().removeChild(&clipFrameView);
             clipFrameRenders = clipFrames ? clipFrames->renderCount() : -1;
+            stage.root().removeChild(&clipComponentView);
+            clipComponentRenders = clipComponent ? clipComponent->renderCount() : -1;
+            clipComponent.reset();
+            ql::setClipExportInstantiator(nullptr);
         }
         cachedRenders = board.renderCount();
         captionGlyphs = caption ? static_cast<int>(caption->glyphs()) : -1;
@@ -635,6 +682,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     }
     if (clipFrameRenders >= 0) {
         std::printf(", the loading screen played through a clip frame source (%d frame(s) drawn)", clipFrameRenders);
+    }
+    if (clipComponentRenders >= 0) {
+        std::printf(", a clip texture component drawing it %d time(s)", clipComponentRenders);
     }
     if (ribbonScale > 0.0f) {
         std::printf(", a ribbon stretched to the stage width (x scale %.2f)", static_cast<double>(ribbonScale));
