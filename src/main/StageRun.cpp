@@ -238,6 +238,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
     int clipComponentRenders = -1;  // drawings of the clip texture component
     float ribbonScale = 0.0f;       // x scale of the ribbon stretched across the stage
+    std::array<float, 2> centrePixel{-1.0f, -1.0f}; // the stage's centre scaled into pixels
     int captionGlyphs = -1;         // glyphs of the bitmap-font caption in the last frame
     long long previewPixels = -1;   // lit pixels of the preview the last frame was copied into
     bool exportDrawn = false;   // the loading screen's export shown through its export texture
@@ -514,6 +515,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     clipComponentView.setItems({item});
                 }
                 if (frame == 1) {
+                    const ql::BatchRenderer& batches = renderer.batches();
+                    batches.toScaledPoint(batches.stageWidth() * 0.5f, batches.stageHeight() * 0.5f, centrePixel[0],
+                                          centrePixel[1]);
                     ribbonScale = ql::fitToStageWidth(ribbon, renderer.batches(), true, false);
                     stage.root().addChild(&ribbon);
                 }
@@ -687,7 +691,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", a clip texture component drawing it %d time(s)", clipComponentRenders);
     }
     if (ribbonScale > 0.0f) {
-        std::printf(", a ribbon stretched to the stage width (x scale %.2f)", static_cast<double>(ribbonScale));
+        std::printf(", a ribbon stretched to the stage width (x scale %.2f; the stage centre at pixel %.0f, %.0f)",
+                    static_cast<double>(ribbonScale), static_cast<double>(centrePixel[0]),
+                    static_cast<double>(centrePixel[1]));
     }
     if (markerTriangles >= 0) {
         std::printf(", a 3-D marker of %d triangles (%d icon(s) from its object atlas, its clip texture drawn %d "
