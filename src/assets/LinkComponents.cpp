@@ -156,7 +156,7 @@ void ClipTextureComponent::update() {
     lastTime_ = now;
     if (content_ != nullptr && currentDevice() != nullptr) {
         if (!image_ || image_->width() != side) {
-            image_ = std::make_unique<SnapshotTarget>(currentDevice(), side, side);
+            image_ = std::make_unique<SnapshotTarget>(currentDevice(), side, side, like);
             dirty_ = true;
         }
         if (image_->valid() && (dt != 0.0 || dirty_)) {

@@ -84,6 +84,7 @@ private:
     bool started_ = false;
 };
 
+class BatchRenderer;
 class IClipContent;
 class SnapshotTarget;
 
@@ -120,6 +121,8 @@ public:
     std::string clipFileName; // the export last instantiated
     std::string exportName;
     std::shared_ptr<GpuTexture> texture; // bound to the "texture" output
+    // Whose pipelines the texture is drawn with (the current batch renderer when null). Not owned.
+    const BatchRenderer* like = nullptr;
 
 private:
     AssetDatabase& database_;

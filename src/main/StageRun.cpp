@@ -464,6 +464,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 clipComponent = std::make_unique<ql::ClipTextureComponent>(clipAssets);
                 clipComponent->clipRef.id = exportId.bytes;
                 clipComponent->size = 64;
+                clipComponent->like = &renderer.batches();
                 ql::Matrix2x3 place;
                 place.tx = 992;
                 place.ty = 290;
