@@ -683,8 +683,16 @@ std::shared_ptr<AssetNode> AssetReferenceResolver::resolve(const std::string& na
 
 AssetIdRefList AssetReferenceResolver::resolvedTargets() const {
     AssetIdRefList list;
-    for (const std::string& name : names()) {
-        const std::shared_ptr<AssetNode> node = resolve(name);
+    // One pass over the entries (the document is parsed once, however many names it holds).
+    std::unique_ptr<JsonNode> document;
+    const JsonArray* entries = referenceEntries(*node_, document);
+    for (int i = 0; entries != nullptr && i < entries->size(); ++i) {
+        const JsonNode* element = entries->get(i);
+        const JsonObject* entry = element != nullptr ? element->asObject() : nullptr;
+        const JsonString* idText = entry != nullptr ? entry->getString("id") : nullptr;
+        AssetId id;
+        if (idText == nullptr || idText->getValue() == nullptr || !parseAssetId(idText->getValue()->view(), id)) continue;
+        const std::shared_ptr<AssetNode> node = database_.nodeById(id);
         if (node == nullptr || node->meta() == nullptr || containsNode(list, *node)) continue;
         // Kept in tree-path order: before the first element whose path sorts after the node's.
         const std::string path = node->path();

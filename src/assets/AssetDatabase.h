@@ -410,7 +410,7 @@ public:
     virtual std::shared_ptr<AssetNode> resolve(const std::string& name) const;
     // The names of the entries, in order (repeats included).
     std::vector<std::string> names() const;
-    // The distinct nodes the names resolve to, in tree-path order.
+    // The distinct registered nodes the entries name, in tree-path order.
     AssetIdRefList resolvedTargets() const;
 
 private:

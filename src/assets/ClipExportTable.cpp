@@ -1,5 +1,7 @@
 #include "assets/ClipExportTable.h"
 
+#include <mutex>
+
 #include <flatbuffers/flexbuffers.h>
 
 #include <algorithm>
@@ -147,6 +149,31 @@ void ClipImporter::import(AssetNode& node) {
     if (node.meta() != nullptr) {
         importClipExportTable(node, node.filePath(), *node.meta());
     }
+}
+
+namespace {
+std::mutex& instantiatorLock() {
+    static std::mutex lock;
+    return lock;
+}
+ClipExportInstantiator& installedInstantiator() {
+    static ClipExportInstantiator instantiator;
+    return instantiator;
+}
+} // namespace
+
+void setClipExportInstantiator(ClipExportInstantiator instantiator) {
+    std::lock_guard<std::mutex> lock(instantiatorLock());
+    installedInstantiator() = std::move(instantiator);
+}
+
+std::shared_ptr<IClipContent> instantiateClipExport(const std::string& clipFileName, const std::string& exportName) {
+    ClipExportInstantiator instantiator;
+    {
+        std::lock_guard<std::mutex> lock(instantiatorLock());
+        instantiator = installedInstantiator();
+    }
+    return instantiator ? instantiator(clipFileName, exportName) : nullptr;
 }
 
 } // namespace ql

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,14 @@ bool readClipExportTable(const uint8_t* data, size_t size, std::vector<ClipExpor
 
 // Publishes the exports of the clip file at path as generated children of node, sorted by name.
 void importClipExportTable(AssetNode& node, const std::string& path, AssetMeta& meta);
+
+// Makes the content of one export of a clip file (the library that owns movie clips installs it; until
+// then no export can be instantiated). Null when the file or the export is unknown.
+class IClipContent;
+using ClipExportInstantiator =
+    std::function<std::shared_ptr<IClipContent>(const std::string& clipFileName, const std::string& exportName)>;
+void setClipExportInstantiator(ClipExportInstantiator instantiator);
+std::shared_ptr<IClipContent> instantiateClipExport(const std::string& clipFileName, const std::string& exportName);
 
 // The importer of clip files: the clip's own object, then its exports as children.
 class ClipImporter : public AssetImporter {

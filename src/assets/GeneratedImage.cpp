@@ -1,14 +1,133 @@
 #include "assets/GeneratedImage.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "assets/TextureFileAsset.h"
 #include "graph/NodeGraph.h"
 #include "graph/TextureSource.h"
 #include "reflection/FieldVisitor.h"
+#include "data/ResourceRegistry.h"
+#include "reflection/ResourceLoadQueue.h"
+#include "render/BatchRenderer.h"
+#include "render/ClipContent.h"
+#include "render/SnapshotTarget.h"
+#include "render/device/ql3dContext.h"
 #include "render/device/GpuResource.h"
 
 namespace ql {
+
+namespace {
+constexpr int kMaxClipImageSide = 4096;
+int clipImageSide(float v) {
+    if (!(v >= 1.0f)) return 1; // below 1, or NaN
+    return v >= static_cast<float>(kMaxClipImageSide) ? kMaxClipImageSide : static_cast<int>(v);
+}
+} // namespace
+
+ClipFrameSource::ClipFrameSource(std::shared_ptr<IClipContent> clip, std::shared_ptr<ql3dContext> device,
+                                 const BatchRenderer* like)
+    : clip_(std::move(clip)), device_(std::move(device)), like_(like) {
+    if (clip_ != nullptr) {
+        const std::array<float, 2> size = clip_->size();
+        width_ = clipImageSide(size[0]);
+        height_ = clipImageSide(size[1]);
+        const float frameTime = clip_->frameTime();
+        if (frameTime > 0.0f && std::isfinite(frameTime)) setRate(1.0f / frameTime);
+    }
+}
+
+ClipFrameSource::ClipFrameSource(std::shared_ptr<IClipContent> clip, int width, int height,
+                                 std::shared_ptr<ql3dContext> device, const BatchRenderer* like)
+    : clip_(std::move(clip)), device_(std::move(device)), like_(like),
+      width_(std::clamp(width, 1, kMaxClipImageSide)), height_(std::clamp(height, 1, kMaxClipImageSide)) {
+    if (clip_ != nullptr) {
+        const float frameTime = clip_->frameTime();
+        if (frameTime > 0.0f && std::isfinite(frameTime)) setRate(1.0f / frameTime);
+    }
+}
+
+ClipFrameSource::~ClipFrameSource() = default;
+
+int32_t ClipFrameSource::frameCount() const { return clip_ != nullptr ? clip_->frameCount() : 0; }
+
+ImageFrame ClipFrameSource::frameAt(float time) {
+    ImageFrame frame;
+    frame.time = time;
+    if (clip_ == nullptr || device_ == nullptr) return frame;
+    // k = trunc(rate x time) as unsigned: negative and non-finite times are frame 0.
+    const double k = static_cast<double>(rate()) * static_cast<double>(time);
+    const uint32_t index = k >= 1.0 && k < 4294967296.0 ? static_cast<uint32_t>(k) : 0;
+    const int32_t count = clip_->frameCount();
+    const int64_t shown = count > 0 ? static_cast<int64_t>(index % static_cast<uint32_t>(count)) : index;
+    frame.frameIndex = index;
+    if (!image_) {
+        image_ = std::make_unique<SnapshotTarget>(device_, width_, height_, like_);
+        if (!image_->valid()) {
+            image_.reset();
+            return frame;
+        }
+    }
+    if (shown != shownFrame_) {
+        clip_->showFrame(static_cast<int32_t>(std::min<int64_t>(shown, INT32_MAX)));
+        const std::array<float, 2> size = clip_->size();
+        const float sx = size[0] > 0.0f && std::isfinite(size[0]) ? static_cast<float>(width_) / size[0] : 1.0f;
+        const float sy = size[1] > 0.0f && std::isfinite(size[1]) ? static_cast<float>(height_) / size[1] : 1.0f;
+        if (image_->render([&](BatchRenderer& r) { clip_->draw(r, sx, sy); })) {
+            shownFrame_ = shown;
+            ++renders_;
+        }
+    }
+    frame.texture = image_->texture();
+    // Render-target textures keep their rows bottom first on OpenGL.
+    if (device_->backend() == GpuBackend::kGl) {
+        frame.vMin = 1.0f;
+        frame.vMax = 0.0f;
+    }
+    return frame;
+}
+
+bool ClipFrameSource::queueResources(ResourceLoadQueue& batch) {
+    const std::string name = clip_ != nullptr ? clip_->fileName() : std::string();
+    if (name.empty() || ResourceRegistry::instance().hasFile(name)) return false;
+    batch.addPath(String(name.c_str()), -1, -1, -1, -1, false);
+    return true;
+}
+
+bool ImageSource::drawQuad(BatchRenderer& renderer, const std::array<float, 6>& m, uint32_t materialSlot,
+                           uint32_t state, const std::array<float, 4>& rgba, bool animate, float age, float time) {
+    float t = time;
+    if (animate && !isStill()) {
+        const int32_t n = frameCount();
+        // A non-finite age is the first frame; truncation stays within int range before the clamp.
+        const double scaled = std::isfinite(age) ? static_cast<double>(n) * static_cast<double>(age) : 0.0;
+        int64_t i = static_cast<int64_t>(std::clamp(scaled, -1.0, static_cast<double>(n)));
+        if (i >= n) i = n - 1;
+        if (i < 0) i = 0;
+        // Without a usable rate every frame sits at time 0.
+        const float r = rate();
+        t = r > 0.0f && std::isfinite(r) ? static_cast<float>(static_cast<double>(i) / r) : 0.0f;
+    }
+    const ImageFrame frame = frameAt(t);
+    if (frame.texture == nullptr) return false;
+    const int32_t hw = static_cast<int32_t>(frame.texture->desc().width / 2);
+    const int32_t hh = static_cast<int32_t>(frame.texture->desc().height / 2);
+    const float w = static_cast<float>(hw), h = static_cast<float>(hh);
+    const float x0 = m[0] * -w + m[2] * -h + m[4], y0 = m[1] * -w + m[3] * -h + m[5];
+    const float x1 = m[0] * w + m[2] * h + m[4], y1 = m[1] * w + m[3] * h + m[5];
+    auto packed = [](float v) {
+        const float c = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+        return static_cast<float>(static_cast<uint32_t>(c * 65535.0f)) / 65535.0f;
+    };
+    if (materialSlot != 0) state = (state & ~BatchState::kBlendMask) | (((materialSlot - 1) << 7) & BatchState::kBlendMask);
+    // Corners top-left, top-right, bottom-right, bottom-left; the frame's rectangle maps to them in order.
+    renderer.addQuadCorners(frame.texture, state, {BatchPoint{x0, y0}, BatchPoint{x1, y0}, BatchPoint{x1, y1}, BatchPoint{x0, y1}},
+                            rgba, {packed(frame.uMin), packed(frame.vMin), packed(frame.uMax), packed(frame.vMax)});
+    return true;
+}
+
 
 namespace assetkinds {
 const AssetType& imageAsset() {

@@ -14,6 +14,11 @@
 
 namespace ql {
 
+class BatchRenderer;
+class IClipContent;
+class SnapshotTarget;
+class ql3dContext;
+
 class GpuTexture;
 class NodeGraph;
 class TextureAssetResource;
@@ -37,6 +42,15 @@ struct ImageFrame {
 class ImageSource {
 public:
     virtual ~ImageSource() = default;
+    // Draws the frame for `time` as one quad centred on the transform's origin, the texture's size in
+    // pixels: the corners (-w/2, -h/2) and (w/2, h/2) are mapped by {a, b, c, d, tx, ty} and the quad is the
+    // axis-aligned rectangle they span (a turned transform does not turn it). With `animate` and a source
+    // that is not still, `age` (0 to 1 over the animation) picks the frame: frame trunc(count x age),
+    // clamped to the frames, at its time (frame / rate). Texture coordinates are those of the frame, in
+    // 1/65535 steps. A material slot above 0 replaces the state's blend bits (7 to 9) by slot - 1. False,
+    // and nothing drawn, when the frame has no texture.
+    virtual bool drawQuad(BatchRenderer& renderer, const std::array<float, 6>& transform, uint32_t materialSlot,
+                          uint32_t state, const std::array<float, 4>& rgba, bool animate, float age, float time);
     // The frame width in pixels.
     virtual float width() const = 0;
     // One unchanging frame.
@@ -50,6 +64,42 @@ public:
 
 private:
     float rate_ = 50.0f;
+};
+
+// A movie clip's frames as an image: the frame for a time (rate frames a second, 1 / the clip's frame time
+// by default, 50 when the clip has none) is drawn into the source's own texture when it differs from the
+// one drawn last. The clip's box fills the texture. Frames wrap at the clip's frame count.
+class ClipFrameSource : public ImageSource {
+public:
+    // The clip measured at its origin gives the size (whole pixels, at least 1, at most 4096).
+    ClipFrameSource(std::shared_ptr<IClipContent> clip, std::shared_ptr<ql3dContext> device,
+                    const BatchRenderer* like = nullptr);
+    // The given size instead of the measured one.
+    ClipFrameSource(std::shared_ptr<IClipContent> clip, int width, int height, std::shared_ptr<ql3dContext> device,
+                    const BatchRenderer* like = nullptr);
+    ~ClipFrameSource() override;
+
+    float width() const override { return static_cast<float>(width_); }
+    bool isStill() const override { return false; }
+    int32_t frameCount() const override;
+    ImageFrame frameAt(float time) override;
+    // Queues the clip's file unless the resource registry holds it already.
+    bool queueResources(ResourceLoadQueue& batch) override;
+    int height() const { return height_; }
+    // How many times a frame was drawn into the texture.
+    int renderCount() const { return renders_; }
+    // The texture's target (null before the first frame), for reading it back.
+    SnapshotTarget* image() { return image_.get(); }
+
+private:
+    std::shared_ptr<IClipContent> clip_;
+    std::shared_ptr<ql3dContext> device_;
+    const BatchRenderer* like_;
+    int width_ = 1;
+    int height_ = 1;
+    std::unique_ptr<SnapshotTarget> image_;
+    int64_t shownFrame_ = -1;
+    int renders_ = 0;
 };
 
 // The still image a node graph publishes: the texture of the first texture output of its nodes that

@@ -1,9 +1,17 @@
 #include "assets/LinkComponents.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 
+#include "assets/ClipExportTable.h"
 #include "assets/GraphAssets.h"
+#include "render/BatchRenderer.h"
+#include "render/ClipContent.h"
+#include "render/SnapshotTarget.h"
+#include "render/device/ql3dContext.h"
+#include "render/device/GpuResource.h"
 #include "assets/TextureFileAsset.h"
 #include "graph/GraphAsset.h"
 #include "graph/GraphPort.h"
@@ -85,6 +93,90 @@ void AssetLinkComponent::collectReferences(std::vector<void*>& out) {
     if (!link.link.isNull()) out.push_back(&link.link);
 }
 
+// --- ClipTextureComponent ---
+
+ClipTextureComponent::ClipTextureComponent() : ClipTextureComponent(AssetDatabase::instance()) {}
+
+ClipTextureComponent::ClipTextureComponent(AssetDatabase& database) : database_(database) {
+    clipRef.allowedTypes = {static_cast<int32_t>(assetkinds::clipExport().nameHash)};
+    addFloatInput(*this, &time, "time");
+    textureOutput_ = addTextureOutput(*this, &texture, "texture");
+}
+
+ClipTextureComponent::~ClipTextureComponent() = default;
+
+void ClipTextureComponent::accept(FieldVisitor& visitor) {
+    ReflectedObject::accept(visitor);
+    visitor.visitAssetIdRef(clipRef, "clip");
+    size = visitor.visitInt(size, "size", 256);
+}
+
+bool ClipTextureComponent::isValid() const {
+    if (clipRef.isNull()) return false;
+    AssetId id;
+    id.bytes = clipRef.id;
+    const AssetNode* node = database_.findById(id);
+    return node != nullptr && node->object() != nullptr;
+}
+
+void ClipTextureComponent::validate() {
+    ReflectedObject::validate();
+    setErrorIf(!isValid(), nullptr);
+}
+
+void ClipTextureComponent::update() {
+    AssetId id;
+    id.bytes = clipRef.id;
+    AssetNode* node = clipRef.isNull() ? nullptr : database_.findById(id);
+    const std::shared_ptr<AssetObject> object = node != nullptr ? node->object() : nullptr;
+    // Only a clip export is used; anything else counts as an unresolved reference.
+    auto* clip = object != nullptr && object->kind().isKindOf(assetkinds::clipExport())
+                     ? dynamic_cast<ClipExportAsset*>(object.get())
+                     : nullptr;
+    if (clip == nullptr) {
+        texture.reset();
+        return;
+    }
+    const int side = std::clamp(size, 1, 4096);
+    if (forceReload || clip->clipFileName != clipFileName) {
+        clipFileName = clip->clipFileName;
+        exportName = clip->exportName;
+        content_ = instantiateClipExport(clipFileName, exportName);
+        image_.reset();
+        started_ = false;
+        forceReload = false;
+    }
+    const double now = std::isfinite(time) ? static_cast<double>(time) : 0.0;
+    if (!started_) {
+        lastTime_ = now;
+        started_ = true;
+        dirty_ = true;
+    }
+    const double dt = now - lastTime_;
+    lastTime_ = now;
+    if (content_ != nullptr && currentDevice() != nullptr) {
+        if (!image_ || image_->width() != side) {
+            image_ = std::make_unique<SnapshotTarget>(currentDevice(), side, side, like);
+            dirty_ = true;
+        }
+        if (image_->valid() && (dt != 0.0 || dirty_)) {
+            const std::array<float, 2> box = content_->size();
+            const float sx = box[0] > 0.0f && std::isfinite(box[0]) ? static_cast<float>(side) / box[0] : 1.0f;
+            const float sy = box[1] > 0.0f && std::isfinite(box[1]) ? static_cast<float>(side) / box[1] : 1.0f;
+            if (image_->render([&](BatchRenderer& r) { content_->draw(r, sx, sy); })) {
+                ++renders_;
+                dirty_ = false;
+            }
+        }
+    }
+    texture = image_ != nullptr ? image_->texture() : nullptr;
+    if (texture != nullptr && textureOutput_ != nullptr) textureOutput_->bumpVersion();
+}
+
+void ClipTextureComponent::collectReferences(std::vector<void*>& out) {
+    if (!clipRef.isNull()) out.push_back(&clipRef);
+}
+
 void registerLinkComponentTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -92,6 +184,7 @@ void registerLinkComponentTypes() {
                                          GpuGraphAsset::libraries().at(0).get()}) {
             library->add<TextureLinkComponent>();
             library->add<AssetLinkComponent>();
+            library->add<ClipTextureComponent>();
         }
     });
 }

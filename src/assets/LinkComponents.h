@@ -84,7 +84,58 @@ private:
     bool started_ = false;
 };
 
-// Registers both node classes in the graph libraries (called with the other asset-side node classes).
+class BatchRenderer;
+class IClipContent;
+class SnapshotTarget;
+
+// A clip export drawn into a texture of size x size pixels on every pass: the reference names a clip
+// export asset; the export is made again only when the export's clip file changes (or forceReload is
+// set), pointing at another export of the same file keeps the content. Time comes from the "time" input
+// (seconds); the texture is drawn again whenever time moved on or the content is new, and the "texture"
+// output's version rises on every pass that has a texture. Without a resolving reference the texture is
+// let go and the output stays as it was.
+class ClipTextureComponent : public ReflectedObject {
+public:
+    static constexpr const char* kTypeName = "Assets|ClipTexture";
+    ClipTextureComponent();
+    explicit ClipTextureComponent(AssetDatabase& database);
+    ~ClipTextureComponent() override;
+    const char* typeName() const override { return kTypeName; }
+    int32_t category() const override { return 3; }
+    bool alwaysEvaluate() const override { return true; }
+    void accept(FieldVisitor& visitor) override;
+    void validate() override;
+    void evaluate() override { update(); }
+    void restart() override { started_ = false; }
+    void collectReferences(std::vector<void*>& out) override;
+
+    void update();
+    bool isValid() const;
+    TexturePort* textureOutput() const { return textureOutput_; }
+    int renderCount() const { return renders_; }
+
+    AssetIdRef clipRef; // accepts clip exports
+    int32_t size = 256; // 1 to 4096
+    bool forceReload = false;
+    float time = 0.0f; // bound to the "time" input
+    std::string clipFileName; // the export last instantiated
+    std::string exportName;
+    std::shared_ptr<GpuTexture> texture; // bound to the "texture" output
+    // Whose pipelines the texture is drawn with (the current batch renderer when null). Not owned.
+    const BatchRenderer* like = nullptr;
+
+private:
+    AssetDatabase& database_;
+    TexturePort* textureOutput_ = nullptr;
+    std::shared_ptr<IClipContent> content_;
+    std::unique_ptr<SnapshotTarget> image_;
+    double lastTime_ = 0.0;
+    bool started_ = false;
+    bool dirty_ = true;
+    int renders_ = 0;
+};
+
+// Registers the node classes in the graph libraries (called with the other asset-side node classes).
 void registerLinkComponentTypes();
 
 } // namespace ql

@@ -9,6 +9,8 @@
 
 #include "assets/AssetDatabase.h"
 #include "assets/AssetDatabaseResolver.h"
+#include "render/BatchRenderer.h"
+#include "render/SnapshotTarget.h"
 #include "assets/GraphAssetNodes.h"
 #include "assets/AssetKinds.h"
 #include "assets/BuiltInPrograms.h"
@@ -196,15 +198,24 @@ void reportGraphAssetNodes(AssetDatabase& database, const std::string& folder) {
             std::printf("assets: graph %s refers to %zu asset(s)\n", node->name().c_str(), references.size());
             // The image the graph made, published as a generated asset below the graph's node and followed
             // by id like any image file.
-            GeneratedImageComponent image(std::make_shared<GraphImageSource>(asset->graph()));
+            const auto graphImage = std::make_shared<GraphImageSource>(asset->graph());
+            GeneratedImageComponent image(graphImage);
             if (image.attach(node)) {
                 TextureLink follower(database);
                 follower.setLink(image.id);
                 follower.update();
                 const auto published = std::dynamic_pointer_cast<TextureAssetResource>(follower.texture());
                 const auto& made = published != nullptr ? published->texture : nullptr;
-                std::printf("assets: generated image %s: %ux%u\n", image.childNode()->path().c_str(),
-                            made != nullptr ? made->desc().width : 0, made != nullptr ? made->desc().height : 0);
+                // The image as a sprite draws it: one quad centred on its place, into a 64 x 64 target.
+                int quads = 0;
+                if (made != nullptr) {
+                    SnapshotTarget target(currentDevice(), 64, 64);
+                    target.render([&](BatchRenderer& r) {
+                        quads = graphImage->drawQuad(r, {1, 0, 0, 1, 32, 32}, 0, 0, {1, 1, 1, 1}, false, 0, 0) ? 1 : 0;
+                    });
+                }
+                std::printf("assets: generated image %s: %ux%u, drawn as %d quad(s)\n", image.childNode()->path().c_str(),
+                            made != nullptr ? made->desc().width : 0, made != nullptr ? made->desc().height : 0, quads);
             }
         }
     }

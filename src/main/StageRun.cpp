@@ -15,7 +15,11 @@
 #include "effects/EffectLibrary.h"
 #include "effects/ParticleDisplayObject.h"
 #include "effects/ParticleTextures.h"
+#include "assets/ClipExportTable.h"
+#include "assets/GeneratedImage.h"
+#include "assets/LinkComponents.h"
 #include "render/BitmapFont.h"
+#include "render/ClipContent.h"
 #include "render/BitmapText.h"
 #include "render/FullScreenPasses.h"
 #include "render/DrawList.h"
@@ -177,6 +181,40 @@ std::unique_ptr<ql::MovieClip> loadingClip(const std::string& contentDir, std::s
 
 } // namespace
 
+namespace {
+
+// A movie clip as the asset library's clip frame source plays it: its box moved to the origin.
+class MovieClipContent : public ql::IClipContent {
+public:
+    explicit MovieClipContent(std::unique_ptr<ql::MovieClip> clip) : clip_(std::move(clip)) {}
+    int32_t frameCount() const override { return clip_->getFrameCount(); }
+    float frameTime() const override { return clip_->getFrameTime(); }
+    void showFrame(int32_t frame) override { clip_->gotoAndStop(frame); }
+    std::array<float, 2> size() override {
+        clip_->setMatrix(ql::Matrix2x3());
+        box_ = clip_->getBounds();
+        return {box_.right - box_.left, box_.bottom - box_.top};
+    }
+    void draw(ql::BatchRenderer& renderer, float sx, float sy) override {
+        ql::Matrix2x3 m;
+        m.a = sx;
+        m.d = sy;
+        m.tx = -box_.left * sx;
+        m.ty = -box_.top * sy;
+        ql::DrawContext inner;
+        inner.renderer = &renderer;
+        inner.viewport = {0, 0, static_cast<float>(renderer.width()), static_cast<float>(renderer.height())};
+        clip_->draw(inner, m, ql::ColorTransform(), 0, 0.0f);
+        while (renderer.maskDepth() > 0) renderer.popMask();
+    }
+
+private:
+    std::unique_ptr<ql::MovieClip> clip_;
+    ql::QuadRect box_{0, 0, 0, 0};
+};
+
+} // namespace
+
 int runStageScreen(const std::string& contentDir, int frames, double dt, bool openGl) {
     const int errorsBefore = ql::getErrorCount();
     ql::SurfaceConfig surface;
@@ -197,7 +235,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int atlasIcons = 0;             // objects shown from the object atlas
     int markerTriangles = -1;       // triangles of the 3-D marker in the last frame
     int markerClipRenders = -1;     // drawings of the marker's clip texture
+    int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
+    int clipComponentRenders = -1;  // drawings of the clip texture component
     float ribbonScale = 0.0f;       // x scale of the ribbon stretched across the stage
+    std::array<float, 2> centrePixel{-1.0f, -1.0f}; // the stage's centre scaled into pixels
     int captionGlyphs = -1;         // glyphs of the bitmap-font caption in the last frame
     long long previewPixels = -1;   // lit pixels of the preview the last frame was copied into
     bool exportDrawn = false;   // the loading screen's export shown through its export texture
@@ -385,6 +426,51 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     while (r.maskDepth() > 0) r.popMask();
                 });
             }
+            // The loading screen once more as a clip frame source, its frame for the time shown below the icons.
+            std::unique_ptr<ql::ClipFrameSource> clipFrames;
+            ql::Shape clipFrameView;
+            if (clipFile) {
+                if (auto clip = clipFile->instantiateExport("loading_screen")) {
+                    clipFrames = std::make_unique<ql::ClipFrameSource>(
+                        std::make_shared<MovieClipContent>(std::move(clip)), 96, 54, device, &renderer.batches());
+                    ql::Matrix2x3 place;
+                    place.tx = 880;
+                    place.ty = 290;
+                    clipFrameView.setMatrix(place);
+                    stage.root().addChild(&clipFrameView);
+                }
+            }
+            // The same export named by an asset reference: a clip texture component follows it to the export
+            // asset, instantiates the export through the clip files loaded here and draws it every frame.
+            ql::AssetDatabase clipAssets;
+            std::unique_ptr<ql::ClipTextureComponent> clipComponent;
+            ql::Shape clipComponentView;
+            if (clipFile) {
+                ql::registerBuiltInAssetKinds();
+                ql::setClipExportInstantiator([clipFile](const std::string& file, const std::string& name)
+                                                  -> std::shared_ptr<ql::IClipContent> {
+                    if (file != "ui/main.qc") return nullptr;
+                    auto clip = clipFile->instantiateExport(name.c_str());
+                    return clip ? std::make_shared<MovieClipContent>(std::move(clip)) : nullptr;
+                });
+                auto exportNode = clipAssets.root()->createPath("ui/main/loading_screen");
+                const ql::AssetId exportId = ql::derivedAssetId(ql::assetkinds::clipExport().nameHash,
+                                                                "ui/main.qc#loading_screen");
+                exportNode->setMeta(ql::newAssetMeta(ql::assetkinds::clipExport(), exportId));
+                auto exportObject = std::make_shared<ql::ClipExportAsset>();
+                exportObject->clipFileName = "ui/main.qc";
+                exportObject->exportName = "loading_screen";
+                exportNode->setObject(exportObject);
+                clipComponent = std::make_unique<ql::ClipTextureComponent>(clipAssets);
+                clipComponent->clipRef.id = exportId.bytes;
+                clipComponent->size = 64;
+                clipComponent->like = &renderer.batches();
+                ql::Matrix2x3 place;
+                place.tx = 992;
+                place.ty = 290;
+                clipComponentView.setMatrix(place);
+                stage.root().addChild(&clipComponentView);
+            }
             // A ribbon along the bottom edge, stretched to the stage width once the stage's scale is known.
             ql::Shape ribbon;
             {
@@ -410,7 +496,29 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     face.setMatrix(place);
                     stage.root().addChild(&face);
                 }
+                if (clipFrames) {
+                    const ql::ImageFrame shown = clipFrames->frameAt(static_cast<float>(frame) * step);
+                    ql::ShapeItem item;
+                    item.rect = {0, 0, 96, 54};
+                    item.uv = {shown.uMin, shown.vMin, shown.uMax, shown.vMax};
+                    item.texture = shown.texture;
+                    item.material = ql::DrawContext::kImageMaterial;
+                    clipFrameView.setItems({item});
+                }
+                if (clipComponent) {
+                    clipComponent->time = static_cast<float>(frame) * step;
+                    clipComponent->update();
+                    ql::ShapeItem item;
+                    item.rect = {0, 0, 64, 64};
+                    item.uv = {0, 1, 1, 0}; // the target's rows are stored bottom first
+                    item.texture = clipComponent->texture;
+                    item.material = ql::DrawContext::kImageMaterial;
+                    clipComponentView.setItems({item});
+                }
                 if (frame == 1) {
+                    const ql::BatchRenderer& batches = renderer.batches();
+                    batches.toScaledPoint(batches.stageWidth() * 0.5f, batches.stageHeight() * 0.5f, centrePixel[0],
+                                          centrePixel[1]);
                     ribbonScale = ql::fitToStageWidth(ribbon, renderer.batches(), true, false);
                     stage.root().addChild(&ribbon);
                 }
@@ -518,6 +626,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             stage.root().removeChild(&face);
             stage.root().removeChild(&ribbon);
             markerClipRenders = faceClip ? markerSprite.clipTexture(0).renderCount() : 0;
+            stage.root().removeChild(&clipFrameView);
+            clipFrameRenders = clipFrames ? clipFrames->renderCount() : -1;
+            stage.root().removeChild(&clipComponentView);
+            clipComponentRenders = clipComponent ? clipComponent->renderCount() : -1;
+            clipComponent.reset();
+            ql::setClipExportInstantiator(nullptr);
         }
         cachedRenders = board.renderCount();
         captionGlyphs = caption ? static_cast<int>(caption->glyphs()) : -1;
@@ -571,8 +685,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     if (particlePixels >= 0) {
         std::printf(" lighting %lld pixels left of the board (blurred behind the popup)", particlePixels);
     }
+    if (clipFrameRenders >= 0) {
+        std::printf(", the loading screen played through a clip frame source (%d frame(s) drawn)", clipFrameRenders);
+    }
+    if (clipComponentRenders >= 0) {
+        std::printf(", a clip texture component drawing it %d time(s)", clipComponentRenders);
+    }
     if (ribbonScale > 0.0f) {
-        std::printf(", a ribbon stretched to the stage width (x scale %.2f)", static_cast<double>(ribbonScale));
+        std::printf(", a ribbon stretched to the stage width (x scale %.2f; the stage centre at pixel %.0f, %.0f)",
+                    static_cast<double>(ribbonScale), static_cast<double>(centrePixel[0]),
+                    static_cast<double>(centrePixel[1]));
     }
     if (markerTriangles >= 0) {
         std::printf(", a 3-D marker of %d triangles (%d icon(s) from its object atlas, its clip texture drawn %d "

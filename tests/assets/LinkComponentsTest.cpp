@@ -201,3 +201,98 @@ TEST(AssetIdFields, EmptyOrMalformedTextsGiveTheNullId) {
 
 } // namespace
 } // namespace ql
+
+#include "assets/ClipExportTable.h"
+#include "render/BatchRenderer.h"
+#include "render/ClipContent.h"
+
+namespace ql {
+namespace {
+
+class CountingClip : public IClipContent {
+public:
+    int32_t frameCount() const override { return 1; }
+    float frameTime() const override { return 0.1f; }
+    void showFrame(int32_t) override {}
+    std::array<float, 2> size() override { return {32, 16}; }
+    void draw(BatchRenderer& renderer, float sx, float sy) override {
+        ++draws;
+        renderer.addQuad(nullptr, 0, {0, 0, 32 * sx, 16 * sy}, {1, 1, 1, 1});
+    }
+    int draws = 0;
+};
+
+TEST(ClipTextureComponent, FollowsItsExportAndDrawsWhenTimeMovesOn) {
+    registerBuiltInAssetKinds();
+    auto device = createNullContext();
+    auto previous = currentDevice();
+    setCurrentDevice(device);
+    AssetDatabase db;
+    auto exportAt = [&](const char* path, const char* file, const char* name) {
+        auto node = db.root()->createPath(path);
+        const AssetId id = derivedAssetId(assetkinds::clipExport().nameHash, path);
+        node->setMeta(newAssetMeta(assetkinds::clipExport(), id));
+        auto object = std::make_shared<ClipExportAsset>();
+        object->clipFileName = file;
+        object->exportName = name;
+        node->setObject(object);
+        return id;
+    };
+    const AssetId a = exportAt("ui/a/one", "a.qc", "one");
+    const AssetId a2 = exportAt("ui/a/two", "a.qc", "two");
+    const AssetId b = exportAt("ui/b/one", "b.qc", "one");
+    auto style = db.createTyped("ui/style", assetkinds::textStyle()); // not a clip export
+    std::vector<std::string> made;
+    std::shared_ptr<CountingClip> last;
+    setClipExportInstantiator([&](const std::string& file, const std::string& name) -> std::shared_ptr<IClipContent> {
+        made.push_back(file + ":" + name);
+        last = std::make_shared<CountingClip>();
+        return last;
+    });
+    {
+        ClipTextureComponent component(db);
+        component.size = 48;
+        component.update();
+        EXPECT_EQ(component.texture, nullptr) << "no reference";
+        EXPECT_FALSE(component.isValid());
+
+        struct Step {
+            AssetId ref;
+            bool forceReload;
+            float time;
+            std::vector<std::string> made; // instantiations so far
+            int draws;                     // drawings of the current content
+            bool texture;
+        };
+        const Step steps[] = {
+            {a, false, 0.0f, {"a.qc:one"}, 1, true},                // first use: drawn
+            {a, false, 0.0f, {"a.qc:one"}, 1, true},                // time stood still: kept
+            {a, false, 0.5f, {"a.qc:one"}, 2, true},                // time moved on
+            {a2, false, 0.5f, {"a.qc:one"}, 2, true},               // another export of the same file: kept
+            {a2, true, 0.5f, {"a.qc:one", "a.qc:two"}, 1, true},    // forced: made again, drawn fresh
+            {b, false, 0.5f, {"a.qc:one", "a.qc:two", "b.qc:one"}, 1, true},
+            {style->meta()->id, false, 0.7f, {"a.qc:one", "a.qc:two", "b.qc:one"}, 1, false}, // not an export
+        };
+        uint64_t version = component.textureOutput()->version();
+        for (const Step& s : steps) {
+            component.clipRef.id = s.ref.bytes;
+            component.forceReload = s.forceReload;
+            component.time = s.time;
+            component.update();
+            EXPECT_EQ(made, s.made) << s.time;
+            ASSERT_NE(last, nullptr);
+            EXPECT_EQ(last->draws, s.draws) << made.back() << " at " << s.time;
+            EXPECT_EQ(component.texture != nullptr, s.texture) << s.time;
+            if (s.texture) {
+                EXPECT_EQ(component.texture->desc().width, 48u);
+                EXPECT_GT(component.textureOutput()->version(), version) << "raised on every pass with a texture";
+                version = component.textureOutput()->version();
+            }
+        }
+    }
+    setClipExportInstantiator(nullptr);
+    setCurrentDevice(previous);
+}
+
+} // namespace
+} // namespace ql

@@ -50,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const auto found = resolver->resolve(names[i]);
             if (found != nullptr && found != node) std::abort();
         }
+        const AssetIdRefList targets = resolver->resolvedTargets();
+        if (targets.count() > 1 || (targets.count() == 1 && targets.items[0].id != node->meta()->id.bytes)) std::abort();
     }
     std::vector<ClipExport> exports;
     std::string error;
