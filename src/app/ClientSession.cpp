@@ -215,6 +215,9 @@ void ClientSession::update(float gameTime, float dt) {
 }
 
 void ClientSession::prepareRestart() {
+    if (MessageManager* m = manager()) {
+        m->stopAllProbes(); // what they measured is reported; nothing probes across the restart
+    }
     if (ServerConnection* connection = loading_.getConnection()) {
         connection->clearQueues();
     }

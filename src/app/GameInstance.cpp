@@ -8,6 +8,7 @@
 #include "app/FriendList.h"
 #include "app/GameCenterFriends.h"
 #include "app/KakaoBridge.h"
+#include "app/PendingIdState.h"
 #include "app/PurchaseManager.h"
 #include "app/LineBridge.h"
 #include "app/NoticeMode.h"
@@ -80,6 +81,7 @@ GameInstance::~GameInstance() {
         destroyLineBridge();
         destroyGameCenterFriends();
         destroyPurchaseManager();
+        destroyPendingIdState();
         destroyFriendList();
         destroyThirdSourceFriends();
         DataTables::unloadAll();
@@ -157,6 +159,7 @@ bool GameInstance::start(const ConfigBase* config) {
     }
     platformGameCenter().authenticateLocalPlayer();
     createPurchaseManager();
+    createPendingIdState();
     touchDispatcher_ = std::make_unique<TouchDispatcher>();
     stage_ = std::make_unique<Stage>();
     setMainStage(stage_.get());
