@@ -465,6 +465,12 @@ int runClient(const ClientRunOptions& options) {
                 if (home->controller() != nullptr && home->controller()->isEntered()) {
                     std::printf("[%7.3f] home screen entered (%s attached to the home logic)\n", secondsSince(start),
                                 ql::HomeScreenHolder::nameText().c_str());
+                    if (const auto* holder = static_cast<const ql::HomeScreenHolder*>(home->controller());
+                        holder != nullptr && holder->themeRow != nullptr) {
+                        const ql::GameData* music = ql::SoundManager::instance().currentMusic();
+                        std::printf("[%7.3f] home theme %s, music %s\n", secondsSince(start),
+                                    holder->themeRow->getName().c_str(), music != nullptr ? music->getName().c_str() : "none");
+                    }
                 }
                 if (options.watchMode >= 0) {
                     ql::ListUpdateState::instance().startWatch(options.watchMode);
