@@ -22,6 +22,7 @@
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
 #include "app/NoticeText.h"
+#include "app/PendingChangeRequest.h"
 #include "app/PendingClaim.h"
 #include "app/ServerFloatingTexts.h"
 #include "app/StartChecks.h"
@@ -380,6 +381,11 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             purchases->onPurchaseCompleted(fields.at("textA").text, fields.at("textB").text);
         }
         return true;
+    case PendingChangeRequest::kAnswerType:
+        if (PendingChangeRequest* change = getPendingChangeRequest()) {
+            change->onAnswer(static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("state")));
+        }
+        return true;
     case GameCenterFriends::kCommitType:
         if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
             gameCenter->onCommitRequested();
@@ -573,6 +579,9 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
     }
     if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
         gameCenter->onServerId(accepted.text12 != nullptr ? *accepted.text12 : String());
+    }
+    if (PendingChangeRequest* change = getPendingChangeRequest()) {
+        change->onLoginText(accepted.text13 != nullptr ? *accepted.text13 : String());
     }
     // The device hooks of the accepted log-in: the hardware name cached, the log-in clock armed.
     cachedDeviceModel();

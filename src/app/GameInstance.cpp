@@ -8,6 +8,7 @@
 #include "app/FriendList.h"
 #include "app/GameCenterFriends.h"
 #include "app/KakaoBridge.h"
+#include "app/PendingChangeRequest.h"
 #include "app/PendingIdState.h"
 #include "app/PurchaseManager.h"
 #include "app/LineBridge.h"
@@ -82,6 +83,7 @@ GameInstance::~GameInstance() {
         destroyGameCenterFriends();
         destroyPurchaseManager();
         destroyPendingIdState();
+        destroyPendingChangeRequest();
         destroyFriendList();
         destroyThirdSourceFriends();
         DataTables::unloadAll();
@@ -160,6 +162,7 @@ bool GameInstance::start(const ConfigBase* config) {
     platformGameCenter().authenticateLocalPlayer();
     createPurchaseManager();
     createPendingIdState();
+    createPendingChangeRequest();
     touchDispatcher_ = std::make_unique<TouchDispatcher>();
     stage_ = std::make_unique<Stage>();
     setMainStage(stage_.get());
