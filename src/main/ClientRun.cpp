@@ -557,8 +557,9 @@ int runClient(const ClientRunOptions& options) {
             if (const ql::FriendList* friends = ql::getFriendList();
                 homeAnnounced && friends != nullptr && friends->revision != friendRevision) {
                 friendRevision = friends->revision;
-                std::printf("[%7.3f] friends: %zu (status 3: %d, status 4: %d), revision %d\n", secondsSince(start),
-                            friends->entries.size(), friends->status3Count, friends->status4Count, friends->revision);
+                std::printf("[%7.3f] friends: %zu (status 3: %d, status 4: %d), revision %d; %zu friend requests\n",
+                            secondsSince(start), friends->entries.size(), friends->status3Count, friends->status4Count,
+                            friends->revision, friends->requests != nullptr ? friends->requests->size() : size_t{0});
                 std::fflush(stdout);
             }
             if (const ql::GameCenterFriends* gameCenter = ql::getGameCenterFriends();
