@@ -23,6 +23,7 @@
 #include "app/ModeManager.h"
 #include "home/TeamRoomState.h"
 #include "app/NoticeText.h"
+#include "app/PendingChangeRequest.h"
 #include "app/PendingClaim.h"
 #include "app/ServerFloatingTexts.h"
 #include "app/StartChecks.h"
@@ -216,6 +217,9 @@ void ClientSession::update(float gameTime, float dt) {
 }
 
 void ClientSession::prepareRestart() {
+    if (MessageManager* m = manager()) {
+        m->stopAllProbes(); // what they measured is reported; nothing probes across the restart
+    }
     if (ServerConnection* connection = loading_.getConnection()) {
         connection->clearQueues();
     }
@@ -376,6 +380,11 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         if (PurchaseManager* purchases = getPurchaseManager()) {
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
             purchases->onPurchaseCompleted(fields.at("textA").text, fields.at("textB").text);
+        }
+        return true;
+    case PendingChangeRequest::kAnswerType:
+        if (PendingChangeRequest* change = getPendingChangeRequest()) {
+            change->onAnswer(static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("state")));
         }
         return true;
     case GameCenterFriends::kCommitType:
@@ -580,6 +589,9 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
     }
     if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
         gameCenter->onServerId(accepted.text12 != nullptr ? *accepted.text12 : String());
+    }
+    if (PendingChangeRequest* change = getPendingChangeRequest()) {
+        change->onLoginText(accepted.text13 != nullptr ? *accepted.text13 : String());
     }
     // The device hooks of the accepted log-in: the hardware name cached, the log-in clock armed.
     cachedDeviceModel();

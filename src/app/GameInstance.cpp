@@ -8,6 +8,8 @@
 #include "app/FriendList.h"
 #include "app/GameCenterFriends.h"
 #include "app/KakaoBridge.h"
+#include "app/PendingChangeRequest.h"
+#include "app/PendingIdState.h"
 #include "app/PurchaseManager.h"
 #include "app/LineBridge.h"
 #include "app/NoticeMode.h"
@@ -80,6 +82,8 @@ GameInstance::~GameInstance() {
         destroyLineBridge();
         destroyGameCenterFriends();
         destroyPurchaseManager();
+        destroyPendingIdState();
+        destroyPendingChangeRequest();
         destroyFriendList();
         destroyThirdSourceFriends();
         DataTables::unloadAll();
@@ -157,6 +161,8 @@ bool GameInstance::start(const ConfigBase* config) {
     }
     platformGameCenter().authenticateLocalPlayer();
     createPurchaseManager();
+    createPendingIdState();
+    createPendingChangeRequest();
     touchDispatcher_ = std::make_unique<TouchDispatcher>();
     stage_ = std::make_unique<Stage>();
     setMainStage(stage_.get());

@@ -8,7 +8,13 @@
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
 #include "app/PendingLinkRequests.h"
+#include "app/SoundManager.h"
 #include "app/SupportService.h"
+#include "core/Log.h"
+#include "data/DataTables.h"
+#include "data/DataTable.h"
+#include "data/rows/Table41Data.h"
+#include "home/HomeContext.h"
 #include "core/LocalizedText.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
@@ -51,8 +57,37 @@ const String& HomeScreenHolder::nameText() {
 
 int32_t HomeScreenHolder::progressStage() const { return home_.player() != nullptr ? 2 : 0; }
 
+const GameData* HomeScreenHolder::chooseThemeRow(int32_t stage, int32_t themeValue) {
+    DataTable* themes = DataTables::getTable(41);
+    if (themes == nullptr) {
+        return nullptr;
+    }
+    const GameData* chosen = themes->findByNameSilent(String(kDefaultThemeRow));
+    if (stage > 1 && themeValue != 0) {
+        const GameData* named = DataTables::getRowByGlobalIdOfTable(themeValue, 41);
+        if (named != nullptr) {
+            chosen = named;
+        } else {
+            debugLog(String::format("home theme %d is no row of the theme table; the default is used", themeValue).c_str());
+        }
+    }
+    return chosen;
+}
+
 void HomeScreenHolder::enter() {
     ModeController::enter();
+    // The theme and its music.
+    const HomeContext* context = home_.context();
+    const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
+    const GameData* fallback = DataTables::getTable(41) != nullptr
+                                   ? DataTables::getTable(41)->findByNameSilent(String(kDefaultThemeRow))
+                                   : nullptr;
+    themeRow = chooseThemeRow(progressStage(), model != nullptr
+                                                   ? model->getIntValue(kThemeModelKey, fallback != nullptr ? fallback->getGlobalId() : 0)
+                                                   : 0);
+    if (const auto* theme = rowCast<Table41Data>(const_cast<GameData*>(themeRow))) {
+        SoundManager::instance().playMusic(theme->music.row());
+    }
     setHomeEntered(true);
     refreshTimer_ = 0.0f;
     PendingLinkRequests& links = PendingLinkRequests::instance();
@@ -69,14 +104,32 @@ void HomeScreenHolder::enter() {
 }
 
 void HomeScreenHolder::leave() {
+    SoundManager::instance().stopMusic();
     ModeController::leave();
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->closeAll();
     }
 }
 
-void HomeScreenHolder::update(float /*screenDt*/, float dt) {
+void HomeScreenHolder::update(float screenDt, float dt) {
     PendingLinkRequests::instance().processPendingRequests(false, progressStage());
+    animationPhase += 6.0f * screenDt;
+    if (breadcrumbRequested) {
+        // What was open when a screen or popup closed: the crash reports' trail.
+        breadcrumbRequested = false;
+        const PopupManager* popups = PopupManager::findInstance();
+        const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
+        int code = 10;
+        if (popups != nullptr && popups->findPopupByType(6) != nullptr) {
+            code = 6;
+        } else if (top != nullptr && top->getKind() == 1) {
+            code = 7;
+        } else if (top != nullptr && top->getKind() == 73) {
+            code = 8;
+        }
+        addBreadcrumb(String::format("home: screen closed (code %d)", code), String("app"), 1);
+        ++breadcrumbsWritten;
+    }
     refreshTimer_ += dt;
     if (refreshTimer_ >= kRefreshSeconds) {
         refreshTimer_ = 0.0f;

@@ -5,6 +5,10 @@
 
 #include "app/ModeController.h"
 
+namespace ql {
+class GameData;
+}
+
 // The home mode's controller: the home screen as far as the framework sees it. The home mode creates it
 // in its last loading step and enters it at once; entering attaches it as the home logic's listener, so
 // that the logic's events reach it, and raises the global home-entered flag. It shows what the logic
@@ -47,6 +51,18 @@ public:
     void refreshRowPanel(const GameData* row) override;
     // Rewards fly to the screen (the source lives for the call only).
     void addFlyingItems(const void* source) override;
+
+    // The home's theme: the row of data table 41 the home model names (key 1) once the player is past the
+    // first stage, else the default row; its music plays while the home is shown.
+    static constexpr const char kDefaultThemeRow[] = "scene_a";
+    static constexpr int32_t kThemeModelKey = 1;
+    static const GameData* chooseThemeRow(int32_t progressStage, int32_t themeValue);
+    const GameData* themeRow = nullptr;
+    bool musicRestart = true;
+    // Asked for by screens and popups when they close: one breadcrumb at the next update.
+    bool breadcrumbRequested = false;
+    int32_t breadcrumbsWritten = 0;
+    float animationPhase = 0.0f;
 
     // What the screen showed or followed (for the status line).
     int32_t modelChanges = 0;

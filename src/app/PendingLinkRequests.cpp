@@ -7,6 +7,7 @@
 #include "app/AccountInfo.h"
 #include "app/GameInstance.h"
 #include "app/ListUpdateState.h"
+#include "app/QLIDManager.h"
 #include "core/Log.h"
 #include "files/TextPaths.h"
 #include "net/CatalogueMessage.h"
@@ -131,6 +132,10 @@ bool PendingLinkRequests::parkLink(const String& link, bool fromNotification) {
     } else if (action == "help") {
         helpPage = true;
         parked = true;
+    } else if (action == "account") {
+        accountLink = true;
+        linkParameter(query, "view", accountLinkText);
+        parked = true;
     } else if (action == "page" && required("text", a)) {
         pageText = a;
         pageMode = linkParameter(query, "mode", b) ? toInt(b, -1) : 2;
@@ -159,7 +164,7 @@ bool PendingLinkRequests::parkLink(const String& link, bool fromNotification) {
 
 bool PendingLinkRequests::hasParked() const {
     return !linkText.isEmpty() || targetScreen >= 0 || !redeemCode.isEmpty() || !playerTag.isEmpty() ||
-           !groupLinkText.isEmpty() || helpPage || !watchKey.isEmpty() || !pageText.isEmpty() ||
+           !groupLinkText.isEmpty() || helpPage || accountLink || !watchKey.isEmpty() || !pageText.isEmpty() ||
            !noticeText.isEmpty() || !bannerText.isEmpty();
 }
 
@@ -257,6 +262,18 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
         } else if (PopupManager* popups = PopupManager::findInstance()) {
             popups->showFloatingTextCentred(String("Help is not available right now."));
         }
+    }
+    // 10. The account service's window, on the named view (or its first one).
+    if (accountLink) {
+        accountLink = false;
+        if (QLIDManager* account = getQLIDManager(); account != nullptr && account->enabled) {
+            account->openWindow(accountLinkText);
+            handled.push_back(String("account window") +
+                              (accountLinkText.isEmpty() ? String() : String(" on ") + accountLinkText));
+        } else {
+            debugLog("link: no account service for the account window");
+        }
+        accountLinkText = String();
     }
     // 11. A list watch.
     if (!watchKey.isEmpty() && !watchText.isEmpty()) {

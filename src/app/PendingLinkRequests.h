@@ -17,6 +17,7 @@
 //   watch?key=K&text=T&value=V       a list watch (ListUpdateState::startWatchFromLink)
 //   group?link=L                     a group link (18686)
 //   help                             the help page
+//   account[?view=V]                 the account service's window (on view V)
 //   page?text=T&mode=M[&label=B]     a page: mode 1 a link (opened through the link handler), 2 a notice popup
 //   banner?text=T                    a banner popup (kind 125), shown when none is open
 //   screen?id=N&name=A&name2=B       a screen of the home (dropped until the player can reach it)
@@ -41,6 +42,8 @@ struct PendingLinkRequests {
     String playerTag;
     String groupLinkText;
     bool helpPage = false;
+    bool accountLink = false;
+    String accountLinkText;
     String watchKey, watchText;
     int32_t watchValue = 0;
     String pageText, pageButtonLabel;

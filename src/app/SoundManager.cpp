@@ -45,4 +45,17 @@ void registerSoundFileKind() {
     factory.registerKind(".wav", &makeSoundFileEntry);
 }
 
+bool SoundManager::playMusic(const GameData* row) {
+    if (row == nullptr) {
+        music_ = nullptr;
+        return false;
+    }
+    if (row == music_) {
+        return true;
+    }
+    music_ = row;
+    ++musicStarts_;
+    return true;
+}
+
 } // namespace ql

@@ -41,12 +41,20 @@ public:
     bool playSound(const GameData* row, int32_t variant, int32_t instanceLimit, float volume, float delay,
                    float pitch);
     void stopAll() { playing_.clear(); }
+    // The background music: a music row (data table 12) replacing the current one (null: none); a row
+    // already playing is not started again.
+    bool playMusic(const GameData* row);
+    void stopMusic() { music_ = nullptr; }
+    const GameData* currentMusic() const { return music_; }
+    int64_t musicStarts() const { return musicStarts_; }
     const std::vector<Playing>& playing() const { return playing_; }
     int64_t playCount() const { return plays_; }
 
 private:
     std::vector<Playing> playing_;
     int64_t plays_ = 0;
+    const GameData* music_ = nullptr;
+    int64_t musicStarts_ = 0;
 };
 
 } // namespace ql

@@ -482,6 +482,12 @@ int runClient(const ClientRunOptions& options) {
                 if (home->controller() != nullptr && home->controller()->isEntered()) {
                     std::printf("[%7.3f] home screen entered (%s attached to the home logic)\n", secondsSince(start),
                                 ql::HomeScreenHolder::nameText().c_str());
+                    if (const auto* holder = static_cast<const ql::HomeScreenHolder*>(home->controller());
+                        holder != nullptr && holder->themeRow != nullptr) {
+                        const ql::GameData* music = ql::SoundManager::instance().currentMusic();
+                        std::printf("[%7.3f] home theme %s, music %s\n", secondsSince(start),
+                                    holder->themeRow->getName().c_str(), music != nullptr ? music->getName().c_str() : "none");
+                    }
                 }
                 if (options.watchMode >= 0) {
                     ql::ListUpdateState::instance().startWatch(options.watchMode);
@@ -566,8 +572,9 @@ int runClient(const ClientRunOptions& options) {
             if (const ql::FriendList* friends = ql::getFriendList();
                 homeAnnounced && friends != nullptr && friends->revision != friendRevision) {
                 friendRevision = friends->revision;
-                std::printf("[%7.3f] friends: %zu (status 3: %d, status 4: %d), revision %d\n", secondsSince(start),
-                            friends->entries.size(), friends->status3Count, friends->status4Count, friends->revision);
+                std::printf("[%7.3f] friends: %zu (status 3: %d, status 4: %d), revision %d; %zu friend requests\n",
+                            secondsSince(start), friends->entries.size(), friends->status3Count, friends->status4Count,
+                            friends->revision, friends->requests != nullptr ? friends->requests->size() : size_t{0});
                 std::fflush(stdout);
             }
             if (const ql::GameCenterFriends* gameCenter = ql::getGameCenterFriends();

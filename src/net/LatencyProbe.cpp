@@ -88,6 +88,13 @@ void LatencyProbe::report() {
     manager_.sendMessage(std::move(message));
 }
 
+void LatencyProbe::stop() {
+    running_ = false;
+    switchPending_ = false;
+    report();
+    finished_ = true;
+}
+
 void LatencyProbe::finish(double nowMs) {
     running_ = false;
     if (!target_->hasAlternative || alternative_) {

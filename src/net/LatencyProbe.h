@@ -27,6 +27,8 @@ public:
     // Opens the socket to the first endpoint and sends the first probe; false when it cannot open.
     bool start(double nowMs);
     void update(double nowMs);
+    // Ends the measurement early: what was measured is reported; the probe is finished.
+    void stop();
     bool isFinished() const { return finished_; }
     int32_t targetId() const { return target_->targetId; }
 

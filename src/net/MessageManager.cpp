@@ -85,6 +85,32 @@ void MessageManager::updateProbes() {
         it->second->update(now);
         it = it->second->isFinished() ? probes_.erase(it) : std::next(it);
     }
+    if (probes_.empty() && pendingProbeRequests_.empty() && !heldOutgoing_.empty()) {
+        std::vector<MessagePtr> held = std::move(heldOutgoing_);
+        heldOutgoing_.clear();
+        for (MessagePtr& message : held) {
+            sendMessage(std::move(message));
+        }
+    }
+}
+
+void MessageManager::stopAllProbes() {
+    for (auto& [id, probe] : probes_) {
+        debugLog(String::format("latency probe %d stopped", id));
+        probe->stop();
+    }
+    probes_.clear();
+}
+
+bool MessageManager::sendAfterProbes(MessagePtr message) {
+    if (message == nullptr) {
+        return false;
+    }
+    if (probes_.empty() && pendingProbeRequests_.empty()) {
+        return sendMessage(std::move(message));
+    }
+    heldOutgoing_.push_back(std::move(message));
+    return true;
 }
 
 bool MessageManager::sendMessage(MessagePtr message) {

@@ -90,6 +90,12 @@ public:
     void onProbeTarget(std::unique_ptr<Message49001, MessageDeleter> message);
     int runningProbeCount() const { return static_cast<int>(probes_.size()); }
     int waitingProbeCount() const { return static_cast<int>(pendingProbeRequests_.size()); }
+    // Ends every running probe early (each reports what it measured) and removes it.
+    void stopAllProbes();
+    // Sends the message now when no probe runs or waits; otherwise holds it until the last one is gone
+    // (held messages go out in order). False when it was sent and refused.
+    bool sendAfterProbes(MessagePtr message);
+    size_t heldOutgoingCount() const { return heldOutgoing_.size(); }
 
     int32_t pingsSent() const { return pingsSent_; }
     int32_t answersReceived() const { return answersReceived_; }
@@ -129,6 +135,7 @@ private:
     std::map<int32_t, std::unique_ptr<LatencyProbe>> probes_;
     std::vector<std::unique_ptr<Message49001, MessageDeleter>> pendingProbeRequests_;
     bool probingAllowed_ = false;
+    std::vector<MessagePtr> heldOutgoing_;
     std::vector<std::unique_ptr<SortableRecord>> records_;
     bool sortBySecondary_ = false;
     int32_t maintenanceSeconds_ = 0;

@@ -11,6 +11,7 @@
 #include "TinyPng.h"
 #include "app/AvatarCache.h"
 #include "app/FriendList.h"
+#include "app/FriendPicture.h"
 #include "app/GameCenterFriends.h"
 #include "app/KakaoBridge.h"
 #include "home/PlayerInfo.h"
@@ -325,12 +326,23 @@ TEST(FriendPictures, DownloadedFromAnAllowedHostAndDrawnFromTheCache) {
         EXPECT_EQ(server.totalRequests(), 1);
         EXPECT_TRUE(std::filesystem::is_regular_file(path.c_str()));
 
-        list.avatars.request(path);
+        // The friend's row: visible, it asks for the picture every frame and draws it once decoded.
+        FriendPicture row(LongId(4, 1));
+        EXPECT_FALSE(row.update(list, true)); // asked for; the cache decodes it at its next update
         list.update();
-        list.avatars.request(path);
+        EXPECT_TRUE(row.update(list, true));
         const AvatarCache::Picture* shown = list.avatars.lookup(path);
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->pixels.data()[0], 9);
+        list.update();
+        EXPECT_TRUE(row.update(list, true));
+        EXPECT_FALSE(row.update(list, false)); // hidden: nobody asks any more
+        list.update();
+        list.update();
+        EXPECT_TRUE(list.avatars.pictures().empty());
+        FriendPicture unknown(LongId(4, 3));
+        EXPECT_FALSE(unknown.update(list, true));
+        EXPECT_TRUE(unknown.resolved());
     }
     FriendList::setAllowedPictureHosts({});
     setHttpTransportSettings(HttpTransportSettings());

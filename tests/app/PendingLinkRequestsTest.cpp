@@ -1,5 +1,6 @@
 // Game links: what a link parks, and what the home does with it.
 #include "app/PendingLinkRequests.h"
+#include "app/QLIDManager.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,8 @@ TEST(PendingLinkRequestsTest, OnlyTheGamesLinksWithAKnownActionAndItsParametersA
         {"qlgame://watch?key=8778&text=12&value=2", true},
         {"qlgame://watch?key=8778", false},        // no text
         {"qlgame://help", true},
+        {"qlgame://account", true},
+        {"qlgame://account?view=link%20devices", true},
         {"qlgame://fly?to=moon", false},           // unknown action
         {"https://example.com/redeem?code=X", false}, // another scheme
         {"qlgame://page?text=%00hidden", false},   // an escaped zero ends the value: an empty text
@@ -87,6 +90,28 @@ TEST(PendingLinkRequestsTest, TheHomeCarriesOutWhatIsParkedAndClearsIt) {
     r.processPendingRequests(false, 2);
     EXPECT_TRUE(r.playerTag.isEmpty());
     EXPECT_EQ(r.requestsInFlight, 0);
+}
+
+TEST(PendingLinkRequestsTest, AnAccountLinkOpensTheAccountWindowOnItsView) {
+    Links links;
+    PendingLinkRequests& r = links.requests();
+    LocalQLIDManager account;
+    std::vector<std::string> views;
+    account.setWindowListener([&](const String& view) { views.emplace_back(view.c_str()); });
+    setQLIDManager(&account);
+    ASSERT_TRUE(r.parkLink(String("qlgame://account?view=link%20devices"), false));
+    r.processPendingRequests(true, 2); // no service in use: nothing opens, the request goes
+    EXPECT_TRUE(views.empty());
+    EXPECT_FALSE(r.accountLink);
+    account.enabled = true;
+    ASSERT_TRUE(r.parkLink(String("qlgame://account?view=link%20devices"), false));
+    r.processPendingRequests(true, 2);
+    ASSERT_TRUE(r.parkLink(String("qlgame://account"), false));
+    r.processPendingRequests(false, 2);
+    EXPECT_EQ(views, (std::vector<std::string>{"link devices", ""}));
+    EXPECT_EQ(r.handled.back(), String("account window"));
+    EXPECT_FALSE(r.hasParked());
+    setQLIDManager(nullptr);
 }
 
 } // namespace

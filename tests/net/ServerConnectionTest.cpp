@@ -423,6 +423,36 @@ TEST(LatencyProbeTest, AlternativeEndpointAndSilentEndpoint) {
     }
 }
 
+TEST(LatencyProbeTest, StoppedProbesReportAndReleaseTheHeldMessages) {
+    PeerServer peer(PeerScenario::kSession, 10);
+    peer.setSendProbeTarget(50, 5000, 60, false, false); // silent, long: it runs until stopped
+    ServerConnection connection;
+    ASSERT_TRUE(startConnection(connection, peer.start()));
+    MessageManager manager(&connection);
+    manager.setProbingAllowed(true);
+    ASSERT_TRUE(waitUntil([&] {
+        manager.update(0.016f, 0.0);
+        return manager.runningProbeCount() == 1;
+    }));
+    EXPECT_TRUE(manager.sendAfterProbes(makeMessage<Message10108>()));
+    EXPECT_EQ(manager.heldOutgoingCount(), 1u);
+    for (int i = 0; i < 10; ++i) {
+        manager.update(0.016f, 0.0);
+    }
+    EXPECT_EQ(peer.stats().keepAlivesAnswered, 0); // held while the probe runs
+    manager.stopAllProbes();
+    EXPECT_EQ(manager.runningProbeCount(), 0);
+    ASSERT_TRUE(waitUntil([&] {
+        manager.update(0.016f, 0.0);
+        return peer.stats().latencyReports == 1 && peer.stats().keepAlivesAnswered == 1;
+    }));
+    EXPECT_EQ(manager.heldOutgoingCount(), 0u);
+    EXPECT_EQ(peer.stats().lastLatencyAnswered, 0);
+    // Nothing probing: sent at once.
+    EXPECT_TRUE(manager.sendAfterProbes(makeMessage<Message10108>()));
+    EXPECT_EQ(manager.heldOutgoingCount(), 0u);
+}
+
 } // namespace
 } // namespace ql
 

@@ -46,6 +46,20 @@ MessagePtr makePeerFriendList(int32_t kind, const std::vector<std::string>& game
     return MessagePtr(message.release());
 }
 
+MessagePtr makePeerFriendRequests() {
+    auto message = makeCatalogueMessage(kPeerFriendRequestsType);
+    if (message == nullptr) {
+        return nullptr;
+    }
+    message->fields().at("items").present = true;
+    FieldRecord& item = message->fields().append("items");
+    item.setNumber("value", 1);
+    if (PlayerInfo* info = playerProfile(item.record("profile"))) {
+        fillPlayer(*info, 30, 0, std::string());
+    }
+    return MessagePtr(message.release());
+}
+
 MessagePtr makePeerFriendUpdate() {
     auto message = makeCatalogueMessage(kPeerFriendUpdateType);
     if (message == nullptr) {

@@ -384,6 +384,9 @@ void PeerServer::afterLogin(Client& client) {
             if (MessagePtr change = makePeerFriendUpdate()) {
                 sendSealed(client, *change);
             }
+            if (MessagePtr requests = makePeerFriendRequests()) {
+                sendSealed(client, *requests);
+            }
             if (auto products = makeCatalogueMessage(kPeerProductListType)) {
                 for (const char* product : kPeerProducts) {
                     products->fields().append("texts").setText("text", String(product));

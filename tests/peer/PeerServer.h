@@ -132,6 +132,9 @@ constexpr int32_t kIdentityConfirmType = 26085;
 constexpr int32_t kPeerFriendStatuses[] = {3, 4, 3};
 MessagePtr makePeerFriendList(int32_t kind, const std::vector<std::string>& gameCenterIds);
 MessagePtr makePeerFriendUpdate();
+// One friend request (20199, kind 1) from player 7-30.
+constexpr int32_t kPeerFriendRequestsType = 20199;
+MessagePtr makePeerFriendRequests();
 // The shop (home scenario): the products on sale (20523); a purchase (10150) is delivered at once (20151).
 constexpr int32_t kPeerProductListType = 20523;
 constexpr int32_t kPurchaseType = 10150;

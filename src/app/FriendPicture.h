@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/LongId.h"
+#include "core/String.h"
+
+// A friend's picture as a row shows it: once visible, the picture's local file is resolved once through the
+// friend list (which queues its download when the platform named an address); while visible the row asks
+// the avatar cache for the file every frame and draws what the cache holds. Going invisible releases the
+// drawing. Main thread only.
+
+namespace ql {
+
+class FriendList;
+
+class FriendPicture {
+public:
+    explicit FriendPicture(const LongId& playerId) : playerId_(playerId) {}
+
+    // Per frame. Answers whether the row has its picture to draw (decoded by the cache).
+    bool update(FriendList& list, bool visible);
+
+    const String& path() const { return path_; }
+    bool resolved() const { return resolved_; }
+    bool drawing() const { return drawing_; }
+
+private:
+    LongId playerId_;
+    String path_;
+    bool resolved_ = false;
+    bool drawing_ = false;
+};
+
+} // namespace ql

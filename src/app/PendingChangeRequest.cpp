@@ -1,0 +1,86 @@
+#include "app/PendingChangeRequest.h"
+
+#include <memory>
+
+#include "core/Log.h"
+#include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
+
+namespace ql {
+
+namespace {
+
+std::unique_ptr<PendingChangeRequest>& changeHolder() {
+    static std::unique_ptr<PendingChangeRequest> instance;
+    return instance;
+}
+
+} // namespace
+
+bool PendingChangeRequest::request(const String& first, const String& second, bool flag) {
+    if (pending_) {
+        return false;
+    }
+    MessageManager* messages = MessageManager::global();
+    auto message = messages != nullptr ? makeCatalogueMessage(kRequestType) : nullptr;
+    if (message == nullptr) {
+        return false;
+    }
+    message->fields().setNumber("flag", flag ? 1 : 0);
+    message->fields().setText("text1", first);
+    message->fields().setText("text2", second);
+    if (!messages->sendMessage(MessagePtr(message.release()))) {
+        return false;
+    }
+    pendingFirst = first;
+    pendingSecond = second;
+    pending_ = true;
+    return true;
+}
+
+void PendingChangeRequest::apply() {
+    currentFirst = pendingFirst;
+    currentSecond = pendingSecond;
+    discard();
+}
+
+void PendingChangeRequest::discard() {
+    pendingFirst = String();
+    pendingSecond = String();
+    pending_ = false;
+}
+
+void PendingChangeRequest::onAnswer(int32_t code) {
+    if (code == 0) {
+        if (pending_) {
+            apply();
+        }
+        return;
+    }
+    if (code >= 1 && code <= 3) {
+        debugLog(String::format("change request refused (code %d)", code).c_str());
+        ++refusals;
+        discard();
+        return;
+    }
+    debugLog(String::format("change request: unknown answer %d", code).c_str());
+}
+
+void PendingChangeRequest::onLoginText(const String& text) {
+    if (pending_ && !text.isEmpty() && text == pendingFirst) {
+        apply();
+    }
+}
+
+PendingChangeRequest* getPendingChangeRequest() { return changeHolder().get(); }
+
+PendingChangeRequest& createPendingChangeRequest() {
+    if (!changeHolder()) {
+        changeHolder() = std::make_unique<PendingChangeRequest>();
+    }
+    return *changeHolder();
+}
+
+void destroyPendingChangeRequest() { changeHolder().reset(); }
+
+} // namespace ql
