@@ -96,6 +96,7 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options) {
     battleState->setGameMode(options.mode);
     battleState->setRandomSeed(static_cast<int32_t>(options.seed));
     takeBattlePlayers(*battle, false);
+    battleState->setActiveModifiers(&battle->ruleIds);
     battleState->localPlayerIndex = 0;
     battleState->localTeam = battle->getPlayer(0) != nullptr ? battle->getPlayer(0)->team : 0;
     battleState->hasSetup = true;
@@ -201,6 +202,9 @@ bool BattleMode::decodeSnapshot(const Message24109& message, ObjectSet& set, boo
     set.fill(snapshot, message.tick, own, context);
     if (apply) {
         battleState->applySnapshotPlayers(snapshot, layout);
+        if (snapshot.hasRules) {
+            battleState->setActiveModifiers(&snapshot.ruleIds); // the battle's rules changed since its start
+        }
     }
     return true;
 }
