@@ -230,6 +230,13 @@ void BattleMode::startOnlineBattle(int32_t gameMode, int32_t localPlayerIndex, i
     battleDataReady = true;
 }
 
+const TileMap* BattleMode::arenaMap() const {
+    if (const Battle* battle = deviceBattle()) {
+        return &battle->getTileMap();
+    }
+    return arena_ != nullptr && arena_->battle != nullptr ? &arena_->battle->getTileMap() : nullptr;
+}
+
 bool BattleMode::openRealtimeChannel(const String& host, int32_t port, const uint8_t* token,
                                      const uint8_t* cipherSettings) {
     return link_->openChannel(host, port, token, cipherSettings);
