@@ -18,6 +18,7 @@
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "net/BattleInputSender.h"
 #include "core/BitStream.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -387,6 +388,48 @@ TEST_F(ClientObjectsTest, TheCameraZoomsInFollowsAndStepsBackAtTheEnd) {
         EXPECT_FLOAT_EQ(manager->viewScaleTarget, 0.78f); // over: a step back
         mode.leave();
     }
+}
+
+TEST_F(ClientObjectsTest, ArmingTheSuperTellsTheBattleAndMarksTheOwnCharacter) {
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    options.seed = 4;
+    options.maxTicks = 300;
+    options.humanPlayer = 0;
+    BattleMode mode;
+    mode.enter();
+    ASSERT_TRUE(mode.createLocalBattle(options));
+    ASSERT_TRUE(mode.loadUntilReady());
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    float time = 0.0f;
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+        }
+    };
+    frames(20);
+    const auto armedShown = [&] {
+        const ClientCharacterObject* own = mode.battleState->getLocalCharacter();
+        return own != nullptr && own->superSelectedOrTestFlag();
+    };
+    ASSERT_NE(mode.battleState->getLocalCharacter(), nullptr);
+    EXPECT_FALSE(armedShown());
+    EXPECT_TRUE(manager->battleScreen->setSuperArmed(true));
+    EXPECT_TRUE(manager->battleScreen->setSuperArmed(true)); // no change: nothing sent
+    ASSERT_EQ(mode.inputSender->pendingList().size(), 1u);
+    EXPECT_EQ(mode.inputSender->pendingList()[0].kind, 5);
+    EXPECT_TRUE(manager->battleScreen->isSuperArmed());
+    // The mark stays on the own character across the following snapshots.
+    frames(10);
+    EXPECT_TRUE(armedShown());
+    EXPECT_TRUE(manager->battleScreen->setSuperArmed(false));
+    EXPECT_FALSE(armedShown());
+    frames(10);
+    EXPECT_FALSE(armedShown());
+    EXPECT_GE(mode.localBattle->battle()->getTick(), 30);
+    mode.leave();
 }
 
 TEST_F(ClientObjectsTest, AGuidedBattleHoldsTheAttackBackUntilItsStep) {
