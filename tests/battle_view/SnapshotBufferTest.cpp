@@ -174,6 +174,13 @@ TEST(ClientBattleStateTest, TheOwnCharacterFollowsTheSnapshotsWhenTheBattleMoves
             own->specialMove = c.specialMove;
             own->attachToSet(&set);
             set.objects.push_back(std::move(own));
+            // An area the battle keeps on the own character, a step behind in the snapshots.
+            auto area = std::make_unique<ClientGameObjectType2>();
+            area->id = 8;
+            area->x = area->y = 500;
+            area->linkValue = 7;
+            area->attachToSet(&set);
+            set.objects.push_back(std::move(area));
             set.ownObjectId = 7;
             return true;
         });
@@ -195,6 +202,11 @@ TEST(ClientBattleStateTest, TheOwnCharacterFollowsTheSnapshotsWhenTheBattleMoves
         EXPECT_EQ(shown->y, 1000);
         EXPECT_EQ(state.pendingMove, c.pendingMoveKept);
         EXPECT_EQ(state.ownSpecialMove, c.ownSpecialMoveAfter);
+        // The area rides on the walking prediction; otherwise it stays where the snapshots put it.
+        const ClientBattleObject* area = state.currentSet->find(8);
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->x > 1000, c.walks) << area->x;
+        EXPECT_EQ(area->x == 500, !c.walks) << area->x;
     }
 }
 

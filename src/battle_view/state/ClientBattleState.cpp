@@ -186,6 +186,18 @@ void ClientBattleState::blend() {
             blendCharacter(static_cast<ClientCharacterObject&>(*object), static_cast<const ClientCharacterObject&>(*e),
                            static_cast<const ClientCharacterObject&>(*l), v, object->id == currentSet->ownObjectId);
             break;
+        case ClientBattleObject::kAreaEffect: {
+            // An area that follows the own character stays on the predicted character while it walks.
+            const auto& area = static_cast<const ClientGameObjectType2&>(*object);
+            if (area.linkValue != -1 && area.linkValue == currentSet->ownObjectId &&
+                OwnCharacterObject::movementPredictionEnabled && ownCharacter.moveEndTick >= 0 &&
+                displayTick <= ownCharacter.moveEndTick) {
+                object->x = ownCharacter.lastPlaced.x;
+                object->y = ownCharacter.lastPlaced.y;
+                object->z = 0;
+            }
+            break;
+        }
         case ClientBattleObject::kProjectile: {
             auto& shot = static_cast<ClientProjectileObject&>(*object);
             const auto& a = static_cast<const ClientProjectileObject&>(*e);
