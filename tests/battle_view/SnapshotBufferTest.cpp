@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/BattleSnapshot.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "net/BattleMessages.h"
 
@@ -263,6 +264,50 @@ TEST(ClientBattleStateTest, SlotsAndShotsBlendTheirOwnWay) {
         ASSERT_NE(shot, nullptr);
         EXPECT_EQ(shot->displayAngle, c.angle);
     }
+}
+
+TEST(ClientBattleStateTest, AShotFiredBetweenTwoSnapshotsIsShownFromWhereItWasFired) {
+    // Tick 100 has no shot; tick 101 shows it fresh at (2000, 1000), fired from (1000, 1000); tick 102
+    // has it further on.
+    struct Counting final : ObjectSetListener {
+        int32_t added = 0;
+        void objectAdded(ClientBattleObject&) override { ++added; }
+    } listener;
+    ClientBattleState state;
+    state.currentSet->setListener(&listener);
+    state.setDecoder([](const Message24109& message, ObjectSet& set, bool) {
+        BattleSnapshot snapshot;
+        if (message.tick >= 101) {
+            ObjectRecord shot;
+            shot.id = 9;
+            shot.objectType = ClientBattleObject::kProjectile;
+            shot.common.x = message.tick == 101 ? 2000 : 3000;
+            shot.common.y = 1000;
+            shot.projectile.isNew = message.tick == 101;
+            shot.projectile.startX = 1000;
+            shot.projectile.startY = 1000;
+            snapshot.objects.push_back(shot);
+        }
+        set.fill(snapshot, message.tick);
+        return true;
+    });
+    for (int32_t t : {100, 101, 102}) {
+        ASSERT_TRUE(state.addSnapshot(snapshotOf(t)));
+    }
+    state.update(10.0f, 0.016f); // 90 % of the way from 100 to 101
+    const ClientBattleObject* shot = state.currentSet->find(9);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->kind(), ClientBattleObject::kProjectile);
+    EXPECT_EQ(shot->x, 1900);
+    EXPECT_EQ(listener.added, 1);
+    // The next pair shows the same shot, not a second one.
+    ASSERT_TRUE(state.addSnapshot(snapshotOf(103)));
+    state.update(10.05f, 0.05f);
+    EXPECT_EQ(state.decodedEarlierTick, 101);
+    EXPECT_EQ(state.currentSet->find(9), shot);
+    EXPECT_EQ(shot->x, 2900);
+    EXPECT_EQ(listener.added, 1);
+    EXPECT_EQ(state.currentSet->size(), 1);
 }
 
 TEST(ClientBattleObjectTest, KindsAndRelease) {

@@ -112,11 +112,29 @@ void ClientBattleState::decodePair(const Message24109& earlier, const Message241
         if (!decoder_(later, *laterSet, false)) {
             laterSet->clear();
         }
-        if (!decoder_(earlier, *earlierSet, false)) {
+        // Shots fired between the two snapshots are shown from where they were fired.
+        std::vector<const ClientProjectileObject*> fired;
+        for (const auto& object : laterSet->objects) {
+            if (object->kind() == ClientBattleObject::kProjectile &&
+                static_cast<const ClientProjectileObject&>(*object).hasExtra) {
+                fired.push_back(static_cast<const ClientProjectileObject*>(object.get()));
+            }
+        }
+        const bool earlierRead = decoder_(earlier, *earlierSet, false);
+        if (!earlierRead) {
             earlierSet->clear();
         }
-        if (!decoder_(earlier, *currentSet, true)) {
+        const bool shownRead = decoder_(earlier, *currentSet, true);
+        if (!shownRead) {
             currentSet->clear();
+        }
+        for (const ClientProjectileObject* shot : fired) {
+            if (earlierRead) {
+                earlierSet->addFiredShot(*shot);
+            }
+            if (shownRead) {
+                currentSet->addFiredShot(*shot);
+            }
         }
     }
     currentSet->tick = earlier.tick;
