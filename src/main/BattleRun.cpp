@@ -138,8 +138,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             const ql::BattlePlayerEntry* entry = watched.player(watched.watchedPlayerIndex);
             if (entry != nullptr && manager != nullptr && manager->followedPosition(x, y)) {
                 ++watchedCount;
-                std::printf("watching player %d (team %d) at tick %d, the view at %d,%d\n", entry->index, entry->team,
-                            watched.displayTick, x, y);
+                std::printf("watching player %d (team %d) at tick %d, the view at %d,%d, camera at %.0f,%.0f\n",
+                            entry->index, entry->team, watched.displayTick, x, y, manager->cameraFocus[0],
+                            manager->cameraFocus[1]);
             }
         }
         if (!announcedReady && battleMode->isReady()) {
@@ -182,6 +183,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     }
     if (view.spectate) {
         std::printf("watched: %d players followed in turn\n", watchedCount);
+    }
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get()) {
+        std::printf("camera: zoom %.2f toward %.2f, %s\n", manager->viewScale, manager->viewScaleTarget,
+                    manager->freeCamera != nullptr ? "free camera ready" : "no free camera");
     }
     const ql::AbilityHud& hud = battleMode->abilityHud;
     std::printf("hud at the end: %s\n", hud.statusLine().c_str());

@@ -12,11 +12,13 @@
 #include "battle/CharacterObject.h"
 #include "battle/LocalBattle.h"
 #include "battle/ObjectRow.h"
+#include "battle/TileMap.h"
 #include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "net/BattleInputSender.h"
 #include "core/BitStream.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -323,6 +325,110 @@ TEST_F(ClientObjectsTest, ATrainingBattleOnTheDeviceEndsThroughTheScreen) {
     EXPECT_TRUE(manager->leaveSent);
     EXPECT_TRUE(manager->hideView);
     EXPECT_TRUE(mode.leaveSent);
+    mode.leave();
+}
+
+TEST_F(ClientObjectsTest, TheCameraZoomsInFollowsAndStepsBackAtTheEnd) {
+    const struct {
+        const char* what;
+        int32_t viewerKind;
+        bool freeCamera;
+    } cases[] = {{"played", 0, false}, {"watched", 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalBattleOptions options;
+        options.mode = localBattleModes().front();
+        options.seed = 4;
+        options.maxTicks = 200;
+        BattleMode mode;
+        mode.enter();
+        ASSERT_TRUE(mode.createLocalBattle(options));
+        mode.battleState->viewerKind = c.viewerKind;
+        ASSERT_TRUE(mode.loadUntilReady());
+        ClientBattleManager* manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_FLOAT_EQ(manager->viewScale, 0.68f); // the intro's zoom-out
+        EXPECT_TRUE(manager->followCamera);
+        ASSERT_EQ(manager->freeCamera != nullptr, c.freeCamera);
+        if (c.freeCamera) {
+            const TileMap& map = *mode.arenaMap();
+            EXPECT_FLOAT_EQ(manager->freeCamera->contentWidth,
+                            static_cast<float>(map.widthUnits() + (map.width() > 21 ? 1500 : 0)) * 0.16f);
+            EXPECT_FLOAT_EQ(manager->freeCamera->contentHeight, static_cast<float>(map.heightUnits() + 1500) * 0.12f);
+            manager->freeCamera->scrollBy(-1.0e6f, 1.0e6f); // kept inside what it scrolls over
+            EXPECT_EQ(manager->freeCamera->viewX, 0.0f);
+            EXPECT_FLOAT_EQ(manager->freeCamera->viewY,
+                            manager->freeCamera->contentHeight - manager->freeCamera->viewHeight);
+        }
+        float time = 0.0f;
+        for (int frame = 0; frame < 60; ++frame) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+        }
+        if (c.viewerKind == 1) {
+            mode.battleState->selectNextWatchedPlayer(false);
+        }
+        for (int frame = 0; frame < 30; ++frame) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+        }
+        EXPECT_EQ(manager->viewScaleTarget, 0.88f); // no countdown: the base zoom, eased toward
+        EXPECT_NEAR(manager->viewScale, 0.88f, 0.02f);
+        int32_t x = 0, y = 0;
+        ASSERT_TRUE(manager->followedPosition(x, y));
+        EXPECT_NEAR(manager->cameraFocus[0], static_cast<float>(x) * 0.16f, 40.0f);
+        EXPECT_NEAR(manager->cameraFocus[1], static_cast<float>(y) * 0.12f, 30.0f);
+        for (int frame = 0; frame < 2000 && !mode.isFinished(); ++frame) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+        }
+        ASSERT_TRUE(mode.isFinished());
+        time += 0.05f;
+        mode.update(time, 0.05f);
+        EXPECT_FLOAT_EQ(manager->viewScaleTarget, 0.78f); // over: a step back
+        mode.leave();
+    }
+}
+
+TEST_F(ClientObjectsTest, ArmingTheSuperTellsTheBattleAndMarksTheOwnCharacter) {
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    options.seed = 4;
+    options.maxTicks = 300;
+    options.humanPlayer = 0;
+    BattleMode mode;
+    mode.enter();
+    ASSERT_TRUE(mode.createLocalBattle(options));
+    ASSERT_TRUE(mode.loadUntilReady());
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    float time = 0.0f;
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+        }
+    };
+    frames(20);
+    const auto armedShown = [&] {
+        const ClientCharacterObject* own = mode.battleState->getLocalCharacter();
+        return own != nullptr && own->superSelectedOrTestFlag();
+    };
+    ASSERT_NE(mode.battleState->getLocalCharacter(), nullptr);
+    EXPECT_FALSE(armedShown());
+    EXPECT_TRUE(manager->battleScreen->setSuperArmed(true));
+    EXPECT_TRUE(manager->battleScreen->setSuperArmed(true)); // no change: nothing sent
+    ASSERT_EQ(mode.inputSender->pendingList().size(), 1u);
+    EXPECT_EQ(mode.inputSender->pendingList()[0].kind, 5);
+    EXPECT_TRUE(manager->battleScreen->isSuperArmed());
+    // The mark stays on the own character across the following snapshots.
+    frames(10);
+    EXPECT_TRUE(armedShown());
+    EXPECT_TRUE(manager->battleScreen->setSuperArmed(false));
+    EXPECT_FALSE(armedShown());
+    frames(10);
+    EXPECT_FALSE(armedShown());
+    EXPECT_GE(mode.localBattle->battle()->getTick(), 30);
     mode.leave();
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/BattleSnapshot.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "net/BattleMessages.h"
 
@@ -143,6 +144,170 @@ TEST(ClientBattleStateTest, DecodedObjectsAreBlendedByTheirIds) {
     EXPECT_EQ(object->x, 10090); // 10100 x 0.9 + 10000 x 0.1
     EXPECT_EQ(object->y, 50);
     EXPECT_EQ(state.ownObjectId, 7);
+}
+
+TEST(ClientBattleStateTest, TheOwnCharacterFollowsTheSnapshotsWhenTheBattleMovesIt) {
+    // The own character stands at (1000, 1000) in every snapshot; a move order walks the prediction away
+    // from there unless the battle is moving the character itself.
+    const struct {
+        const char* what;
+        bool dashing, specialMove, over;
+        bool walks;               // the shown character left the snapshots' position
+        bool pendingMoveKept;     // the order waits for a later frame
+        bool ownSpecialMoveAfter;
+    } cases[] = {
+        {"walking", false, false, false, true, false, false},
+        {"dashing", true, false, false, false, false, false},
+        {"a special move met afresh", false, true, false, false, true, true},
+        {"the battle is over", false, false, true, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        state.setDecoder([&c](const Message24109&, ObjectSet& set, bool) {
+            set.objects.clear();
+            auto own = std::make_unique<ClientCharacterObject>();
+            own->id = 7;
+            own->x = own->y = 1000;
+            own->hitPoints = 100;
+            own->speed = 720;
+            own->dashing = c.dashing;
+            own->specialMove = c.specialMove;
+            own->attachToSet(&set);
+            set.objects.push_back(std::move(own));
+            // An area the battle keeps on the own character, a step behind in the snapshots.
+            auto area = std::make_unique<ClientGameObjectType2>();
+            area->id = 8;
+            area->x = area->y = 500;
+            area->linkValue = 7;
+            area->attachToSet(&set);
+            set.objects.push_back(std::move(area));
+            set.ownObjectId = 7;
+            return true;
+        });
+        if (c.over) {
+            state.battleOutcome = 0;
+        }
+        for (int32_t t : {100, 101, 102}) {
+            ASSERT_TRUE(state.addSnapshot(snapshotOf(t)));
+        }
+        state.update(10.0f, 0.016f); // playing: the own character is placed
+        state.setPendingMove(4000, 1000);
+        for (int i = 1; i <= 3; ++i) {
+            ASSERT_TRUE(state.addSnapshot(snapshotOf(102 + i)));
+            state.update(10.0f + 0.05f * static_cast<float>(i), 0.05f);
+        }
+        const ClientCharacterObject* shown = state.getLocalCharacter();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->x > 1000, c.walks) << shown->x;
+        EXPECT_EQ(shown->y, 1000);
+        EXPECT_EQ(state.pendingMove, c.pendingMoveKept);
+        EXPECT_EQ(state.ownSpecialMove, c.ownSpecialMoveAfter);
+        // The area rides on the walking prediction; otherwise it stays where the snapshots put it.
+        const ClientBattleObject* area = state.currentSet->find(8);
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->x > 1000, c.walks) << area->x;
+        EXPECT_EQ(area->x == 500, !c.walks) << area->x;
+    }
+}
+
+TEST(ClientBattleStateTest, SlotsAndShotsBlendTheirOwnWay) {
+    // Two snapshots (ticks 100 and 101) shown at 90 % of the way: a slot's running time and cooldown, its
+    // charge (full 1000), and a shot's direction.
+    const struct {
+        const char* what;
+        int32_t earlier, later; // active time, cooldown and charge alike; angles for the shot
+        int32_t countdown, charge, angle;
+    } cases[] = {
+        {"ran out", 0, 5, 0, 4, 4},               // a charge of 0 fills toward 5
+        {"rose: the later at once", 3, 8, 8, 7, 7},
+        {"falling: glides", 10, 0, 1, 0, 1},      // a spent charge drops at once
+        {"equal", 6, 6, 6, 6, 6},
+        {"full charge stays full", 1000, 400, 460, 1000, 28}, // 280 to 40 degrees: through 0
+        {"angle the short way round", 350, 10, 44, 10, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        state.setDecoder([&c](const Message24109& message, ObjectSet& set, bool) {
+            const bool later = message.tick != 100;
+            const int32_t value = later ? c.later : c.earlier;
+            set.objects.clear();
+            auto character = std::make_unique<ClientCharacterObject>();
+            character->id = 5;
+            character->hitPoints = 1;
+            ClientAbilitySlot slot(nullptr);
+            slot.valueA = slot.valueB = value;
+            slot.charge = value;
+            character->abilitySlots.push_back(slot);
+            character->attachToSet(&set);
+            set.objects.push_back(std::move(character));
+            auto shot = std::make_unique<ClientProjectileObject>();
+            shot->id = 6;
+            shot->angle = shot->displayAngle = value;
+            shot->attachToSet(&set);
+            set.objects.push_back(std::move(shot));
+            return true;
+        });
+        for (int32_t t : {100, 101, 102}) {
+            ASSERT_TRUE(state.addSnapshot(snapshotOf(t)));
+        }
+        state.update(10.0f, 0.016f);
+        ASSERT_EQ(state.laterWeight(), 900);
+        const ClientCharacterObject* character = asCharacter(state.currentSet->find(5));
+        ASSERT_NE(character, nullptr);
+        ASSERT_EQ(character->abilitySlots.size(), 1u);
+        EXPECT_EQ(character->abilitySlots[0].valueA, c.countdown);
+        EXPECT_EQ(character->abilitySlots[0].valueB, c.countdown);
+        EXPECT_EQ(character->abilitySlots[0].charge, c.charge);
+        const auto* shot = static_cast<const ClientProjectileObject*>(state.currentSet->find(6));
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->displayAngle, c.angle);
+    }
+}
+
+TEST(ClientBattleStateTest, AShotFiredBetweenTwoSnapshotsIsShownFromWhereItWasFired) {
+    // Tick 100 has no shot; tick 101 shows it fresh at (2000, 1000), fired from (1000, 1000); tick 102
+    // has it further on.
+    struct Counting final : ObjectSetListener {
+        int32_t added = 0;
+        void objectAdded(ClientBattleObject&) override { ++added; }
+    } listener;
+    ClientBattleState state;
+    state.currentSet->setListener(&listener);
+    state.setDecoder([](const Message24109& message, ObjectSet& set, bool) {
+        BattleSnapshot snapshot;
+        if (message.tick >= 101) {
+            ObjectRecord shot;
+            shot.id = 9;
+            shot.objectType = ClientBattleObject::kProjectile;
+            shot.common.x = message.tick == 101 ? 2000 : 3000;
+            shot.common.y = 1000;
+            shot.projectile.isNew = message.tick == 101;
+            shot.projectile.startX = 1000;
+            shot.projectile.startY = 1000;
+            snapshot.objects.push_back(shot);
+        }
+        set.fill(snapshot, message.tick);
+        return true;
+    });
+    for (int32_t t : {100, 101, 102}) {
+        ASSERT_TRUE(state.addSnapshot(snapshotOf(t)));
+    }
+    state.update(10.0f, 0.016f); // 90 % of the way from 100 to 101
+    const ClientBattleObject* shot = state.currentSet->find(9);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->kind(), ClientBattleObject::kProjectile);
+    EXPECT_EQ(shot->x, 1900);
+    EXPECT_EQ(listener.added, 1);
+    // The next pair shows the same shot, not a second one.
+    ASSERT_TRUE(state.addSnapshot(snapshotOf(103)));
+    state.update(10.05f, 0.05f);
+    EXPECT_EQ(state.decodedEarlierTick, 101);
+    EXPECT_EQ(state.currentSet->find(9), shot);
+    EXPECT_EQ(shot->x, 2900);
+    EXPECT_EQ(listener.added, 1);
+    EXPECT_EQ(state.currentSet->size(), 1);
 }
 
 TEST(ClientBattleObjectTest, KindsAndRelease) {

@@ -96,6 +96,7 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options) {
     battleState->setGameMode(options.mode);
     battleState->setRandomSeed(static_cast<int32_t>(options.seed));
     takeBattlePlayers(*battle, false);
+    battleState->setActiveModifiers(&battle->ruleIds);
     battleState->localPlayerIndex = 0;
     battleState->localTeam = battle->getPlayer(0) != nullptr ? battle->getPlayer(0)->team : 0;
     battleState->hasSetup = true;
@@ -201,6 +202,9 @@ bool BattleMode::decodeSnapshot(const Message24109& message, ObjectSet& set, boo
     set.fill(snapshot, message.tick, own, context);
     if (apply) {
         battleState->applySnapshotPlayers(snapshot, layout);
+        if (snapshot.hasRules) {
+            battleState->setActiveModifiers(&snapshot.ruleIds); // the battle's rules changed since its start
+        }
     }
     return true;
 }
@@ -224,6 +228,13 @@ void BattleMode::startOnlineBattle(int32_t gameMode, int32_t localPlayerIndex, i
     inputSender->setActive(true);
     inputQueue->enabled = true;
     battleDataReady = true;
+}
+
+const TileMap* BattleMode::arenaMap() const {
+    if (const Battle* battle = deviceBattle()) {
+        return &battle->getTileMap();
+    }
+    return arena_ != nullptr && arena_->battle != nullptr ? &arena_->battle->getTileMap() : nullptr;
 }
 
 bool BattleMode::openRealtimeChannel(const String& host, int32_t port, const uint8_t* token,

@@ -37,6 +37,7 @@ class BattleLink;
 class ClientBattleManager;
 class ResourceLoadBatch;
 class ModeManager;
+class TileMap;
 
 class BattleMode final : public Mode {
 public:
@@ -134,6 +135,8 @@ public:
     LocalSnapshotSink& snapshotSink() { return sink_; }
     const LocalSnapshotSink& snapshotSink() const { return sink_; }
     Battle* deviceBattle() const { return localBattle != nullptr ? localBattle->battle() : nullptr; }
+    // The arena the snapshots are read against: the device battle's, or the online battle's set-up.
+    const TileMap* arenaMap() const;
     BattleLink& link() { return *link_; }
     ModeManager* modeManager() const { return manager_; }
 

@@ -1,5 +1,6 @@
 #include "battle_view/state/BattleScreen.h"
 
+#include "battle/BattleInputMessage.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -22,6 +23,23 @@ void BattleScreen::onBattleEnded() {
     if (manager_.mode().localBattle != nullptr) {
         manager_.mode().sendBattleReport();
     }
+}
+
+bool BattleScreen::setSuperArmed(bool armed) {
+    if (armed == superArmed_) {
+        return true;
+    }
+    BattleInputCommand input;
+    input.kind = armed ? 5 : 6;
+    if (!manager_.mode().addInput(input)) {
+        return false;
+    }
+    superArmed_ = armed;
+    // The shown own character knows at once; its object lives on while the snapshots show it.
+    if (ClientCharacterObject* own = manager_.state() != nullptr ? manager_.state()->getLocalCharacter() : nullptr) {
+        own->setSuperSelected(armed);
+    }
+    return true;
 }
 
 void BattleScreen::update(float dt) {

@@ -22,8 +22,10 @@ public:
     // The outcome is known (called every frame from then on): the first call starts the end timer and,
     // for a battle on the device, sends the battle's report.
     void onBattleEnded();
-    // The super button pressed (armed: the next attack is the super) or released.
-    void setSuperArmed(bool armed) { superArmed_ = armed; }
+    // The super button pressed (armed: the next attack is the super) or released: a change is sent to the
+    // battle as an input (5 armed, 6 released) and the shown own character is marked; false when the input
+    // could not be queued.
+    bool setSuperArmed(bool armed);
     bool isSuperArmed() const { return superArmed_; }
     // The intro plays while its clip exists and has not finished.
     bool isIntroPlaying() const { return hasIntroClip && !introDone; }

@@ -1,5 +1,6 @@
 #include "battle_view/state/ClientBattleManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/GameInstance.h"
@@ -28,9 +29,6 @@ ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mod
     controlsEnabled = !introCountdownEnabled;
     if (ClientBattleState* s = state(); s != nullptr && s->currentSet != nullptr) {
         visualRegistry = std::make_unique<BattleVisualRegistry>(*s->currentSet);
-    }
-    if (Battle* battle = mode_.deviceBattle()) {
-        wideMap = battle->getTileMap().width() > 21;
     }
     gManager = this;
 }
@@ -65,6 +63,29 @@ void ClientBattleManager::enter() {
         playerHasGadget = loadout != nullptr && loadout->perk.gadgetKind != 0;
     }
     battleScreen = std::make_unique<BattleScreen>(*this);
+    // The camera starts at the intro's zoom-out; a watched battle also gets the free camera.
+    baseZoom = 0.88f;
+    worldScale = 1.0f;
+    viewScale = viewScaleTarget = baseZoom - introZoomOffset;
+    followCamera = true;
+    cameraFocus[0] = cameraFocus[1] = -1.0f;
+    const TileMap* map = mode_.arenaMap();
+    wideMap = map != nullptr && map->width() > 21;
+    if (const ClientBattleState* s = state(); s != nullptr && (s->viewerKind == 1 || s->viewerKind == 2)) {
+        const float mapWidth = map != nullptr ? static_cast<float>(map->widthUnits() / 2) : 0.0f;
+        const float mapHeight = map != nullptr ? static_cast<float>(map->heightUnits() / 2) : 0.0f;
+        freeCameraOrigin[0] = wideMap ? 120.0f : 0.0f;
+        freeCameraOrigin[1] = 100.0f;
+        freeCamera = std::make_unique<FreeCameraView>();
+        freeCamera->viewX = freeCameraOrigin[0] + mapWidth * 0.16f;
+        freeCamera->viewY = mapHeight * 0.12f - safeHeight * 0.5f + 100.0f;
+        freeCamera->viewWidth = safeWidth;
+        freeCamera->viewHeight = safeHeight;
+        freeCamera->contentWidth = (mapWidth * 2.0f + (wideMap ? 1500.0f : 0.0f)) * 0.16f;
+        freeCamera->contentHeight = (mapHeight * 2.0f + 1500.0f) * 0.12f;
+        freeCamera->enabled = freeCamera->active = true;
+        freeCamera->wide = wideMap;
+    }
     if (const ClientBattleState* s = state(); s != nullptr && s->battleType == 5) {
         battleGuide = std::make_unique<BattleGuide>(BattleGuide::defaultSteps());
     }
@@ -116,6 +137,109 @@ void ClientBattleManager::update(float dt, float dt2) {
     }
     if (visualRegistry != nullptr && !hideView) {
         visualRegistry->update(dt2);
+    }
+    updateCameraFrame(dt);
+}
+
+namespace {
+
+// Eases value toward target: within the threshold it takes the target; the divisor is rate x the frame
+// time in sixtieths of a second (below 1: no step this frame).
+void ease(float& value, float target, float threshold, float rate, float dt) {
+    if (std::fabs(value - target) <= threshold) {
+        value = target;
+        return;
+    }
+    const float c = rate * dt * 60.0f;
+    if (c >= 1.0f) {
+        value = ((c - 1.0f) * value + target) / c;
+    }
+}
+
+} // namespace
+
+void FreeCameraView::scrollBy(float dx, float dy) {
+    viewX = std::clamp(viewX + dx, 0.0f, std::max(contentWidth - viewWidth, 0.0f));
+    viewY = std::clamp(viewY + dy, 0.0f, std::max(contentHeight - viewHeight, 0.0f));
+}
+
+void ClientBattleManager::smoothView(float dt) {
+    ease(layerAngle, layerAngleTarget, 0.01f, 6.0f, dt);
+    ease(layerScale, layerScaleTarget, 0.001f, 6.0f, dt);
+    ease(viewScale, viewScaleTarget, 0.0002f, 12.0f, dt);
+}
+
+void ClientBattleManager::updateZoom(float, bool hasOwnObject) {
+    const ClientBattleState* s = state();
+    if (s == nullptr) {
+        return;
+    }
+    const float countdown = introTimeLeft();
+    const float far = wideMap ? 0.23f : 0.35f;
+    const bool watching = s->viewerKind == 1 || s->viewerKind == 2;
+    if (hasOwnObject || watching) {
+        viewScaleTarget = zoomedOut ? far : baseZoom;
+        if (!zoomedOut && countdown > 0.0f) {
+            viewScaleTarget = baseZoom - introZoomOffset;
+            if (1.8f * countdown < 1.5f) {
+                viewScaleTarget += (1.5f - 1.8f * countdown) * 0.12f;
+            }
+        }
+        if (s->isBattleOver()) {
+            viewScaleTarget = baseZoom - 0.1f;
+        }
+    } else {
+        viewScaleTarget = zoomedOut ? far : (countdown > 0.0f ? baseZoom - introZoomOffset : baseZoom - 0.1f);
+    }
+}
+
+void ClientBattleManager::updateCameraFrame(float dt) {
+    const ClientBattleState* s = state();
+    if (s == nullptr) {
+        return;
+    }
+    const bool watching = s->viewerKind == 1 || s->viewerKind == 2;
+    if (watching && !followCamera && freeCamera != nullptr) {
+        cameraFocus[0] = freeCamera->viewX;
+        cameraFocus[1] = freeCamera->viewY;
+        viewScaleTarget = baseZoom;
+    }
+    for (int32_t i = kFrameHistory - 1; i > 0; --i) {
+        frameHistoryA[static_cast<size_t>(i)] = frameHistoryA[static_cast<size_t>(i - 1)];
+        frameHistoryB[static_cast<size_t>(i)] = frameHistoryB[static_cast<size_t>(i - 1)];
+    }
+    smoothView(dt);
+    moveResendTimer -= dt;
+    const bool hasOwn = s->getLocalCharacter() != nullptr;
+    if (!(watching && !followCamera)) {
+        updateZoom(dt, hasOwn);
+    }
+    if (hasOwn && !hadOwnObject) {
+        cameraFocus[0] = cameraFocus[1] = -1.0f; // the own character is back: the camera jumps to it
+    }
+    if (!hasOwn) {
+        lastMoveTarget[0] = lastMoveTarget[1] = -300;
+    }
+    int32_t x = 0, y = 0;
+    if (followCamera && followedPosition(x, y)) {
+        const float fx = static_cast<float>(x) * 0.16f;
+        const float fy = static_cast<float>(y) * 0.12f;
+        if (cameraFocus[0] < 0.0f && cameraFocus[1] < 0.0f) {
+            cameraFocus[0] = fx;
+            cameraFocus[1] = fy;
+        } else {
+            // Closes the same share of the distance per second at any frame rate.
+            const float k = 1.0f - std::exp(-kCameraFollowRate * std::max(dt, 0.0f));
+            cameraFocus[0] += (fx - cameraFocus[0]) * k;
+            cameraFocus[1] += (fy - cameraFocus[1]) * k;
+        }
+    }
+    hadOwnObject = hasOwn;
+    flashTimer = std::max(flashTimer - dt, 0.0f);
+    indicatorFade = std::min(indicatorFade + 4.0f * dt, 1.0f);
+    frameTimer -= dt;
+    if (hideView || (battleScreen != nullptr && battleScreen->isEndDisplayActive())) {
+        idleTime = 0.0f;
     }
 }
 

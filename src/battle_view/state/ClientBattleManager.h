@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -30,6 +31,18 @@ public:
     virtual ~SpectatorView() = default;
     virtual void onTouchMove(const TouchEvent& /*event*/) { ++moves; }
     int32_t moves = 0;
+};
+
+// The scrolled view a spectator drags over the arena (world-layer units: logic units x 0.16 across and x 0.12
+// down): where it starts, its visible rectangle and the size of what it scrolls over.
+struct FreeCameraView {
+    float viewX = 0.0f, viewY = 0.0f, viewWidth = 0.0f, viewHeight = 0.0f;
+    float contentWidth = 0.0f, contentHeight = 0.0f;
+    bool enabled = false;
+    bool active = false;
+    bool wide = false;
+    // The scroll position, kept inside the content.
+    void scrollBy(float dx, float dy);
 };
 
 // The on-screen movement stick as the touch handling reads it.
@@ -95,6 +108,15 @@ public:
     bool guideAllowsSuper() const;
     // An input the player made (a move, an attack, the super): the guide's step may be done.
     void onPlayerInput(int32_t inputKind);
+    // The camera's zoom targets and easing (once a frame from update): the far zoom when zoomed out, the
+    // intro's zoom-out while the countdown runs, a step back once the battle is over.
+    void updateZoom(float dt, bool hasOwnObject);
+    void smoothView(float dt);
+    // The camera's part of the frame: the free camera, the histories, the zoom and the focus.
+    void updateCameraFrame(float dt);
+    // Safe-area height of the screen in world-layer units, used to place the free camera.
+    float safeHeight = 576.0f;
+    float safeWidth = 1024.0f;
     // The world position the view follows: the followed object, the watched player's character in a
     // watched battle, else the own character; false when none is shown.
     bool followedPosition(int32_t& x, int32_t& y) const;
@@ -120,6 +142,35 @@ public:
     int32_t aimTouchId = -1;
     bool wideMap = false;
     bool playerHasGadget = false;
+
+    // The camera: the world layer's scale, the eased zoom and layer transform, the focus (world-layer
+    // units; -1, -1 until placed), the follow flag and, for spectators, the free camera.
+    static constexpr int32_t kFrameHistory = 90;
+    static constexpr float kCameraFollowRate = 8.0f; // per second
+    float worldScale = 0.0f;
+    float viewScale = 1.0f;
+    float viewScaleTarget = 1.0f;
+    float layerAngle = 0.0f;
+    float layerAngleTarget = 0.0f;
+    float layerScale = 1.0f;
+    float layerScaleTarget = 1.0f;
+    float baseZoom = 1.0f;
+    float closeZoom = 0.7f;
+    float introZoomOffset = 0.2f;
+    float introLength = kIntroLength;
+    bool zoomedOut = false;
+    float cameraFocus[2] = {-1.0f, -1.0f};
+    bool followCamera = false;
+    std::unique_ptr<FreeCameraView> freeCamera;
+    float freeCameraOrigin[2] = {0.0f, 100.0f};
+    std::array<float, kFrameHistory> frameHistoryA{};
+    std::array<float, kFrameHistory> frameHistoryB{};
+    float indicatorFade = 0.0f;
+    float flashTimer = 0.0f;
+    float frameTimer = 0.0f;
+    float moveResendTimer = 0.0f;
+    int32_t lastMoveTarget[2] = {-300, -300};
+    bool hadOwnObject = false;
 
     bool introCountdownEnabled = false;
     bool controlsEnabled = true;

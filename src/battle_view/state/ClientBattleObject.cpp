@@ -96,6 +96,7 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool, in
     busy = c.busy;
     superAiming = c.superAiming;
     dashing = c.inDash;
+    specialMove = c.knockedBack; // moved by the battle, not by its own steps
     movementBlocked = c.stunned || c.stepBlocked;
     companionLinked = c.ownedCompanions;
     spawnProtected = c.spawnProtected;

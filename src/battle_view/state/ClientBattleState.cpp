@@ -112,11 +112,29 @@ void ClientBattleState::decodePair(const Message24109& earlier, const Message241
         if (!decoder_(later, *laterSet, false)) {
             laterSet->clear();
         }
-        if (!decoder_(earlier, *earlierSet, false)) {
+        // Shots fired between the two snapshots are shown from where they were fired.
+        std::vector<const ClientProjectileObject*> fired;
+        for (const auto& object : laterSet->objects) {
+            if (object->kind() == ClientBattleObject::kProjectile &&
+                static_cast<const ClientProjectileObject&>(*object).hasExtra) {
+                fired.push_back(static_cast<const ClientProjectileObject*>(object.get()));
+            }
+        }
+        const bool earlierRead = decoder_(earlier, *earlierSet, false);
+        if (!earlierRead) {
             earlierSet->clear();
         }
-        if (!decoder_(earlier, *currentSet, true)) {
+        const bool shownRead = decoder_(earlier, *currentSet, true);
+        if (!shownRead) {
             currentSet->clear();
+        }
+        for (const ClientProjectileObject* shot : fired) {
+            if (earlierRead) {
+                earlierSet->addFiredShot(*shot);
+            }
+            if (shownRead) {
+                currentSet->addFiredShot(*shot);
+            }
         }
     }
     currentSet->tick = earlier.tick;
@@ -127,17 +145,91 @@ void ClientBattleState::decodePair(const Message24109& earlier, const Message241
     decodedLaterTick = later.tick;
 }
 
+namespace {
+
+// A running time or a cooldown: gone at once when the earlier one is out, the later one at once when it
+// rose (a new use), else gliding down.
+int32_t blendCountdown(int32_t earlier, int32_t later, int32_t v) {
+    if (earlier == 0) {
+        return 0;
+    }
+    return earlier < later ? later : blendValue(earlier, later, v);
+}
+
+// The shorter way round from the earlier angle to the later one (degrees, 0..359).
+int32_t blendAngle(int32_t earlier, int32_t later, int32_t v) {
+    int32_t e = ((earlier % 360) + 360) % 360;
+    const int32_t l = ((later % 360) + 360) % 360;
+    if (l - e > 180) {
+        e += 360;
+    } else if (e - l > 180) {
+        e -= 360;
+    }
+    const int32_t blended = (l * v + e * (1000 - v)) / 1000;
+    return ((blended % 360) + 360) % 360;
+}
+
+void blendCharacter(ClientCharacterObject& shown, const ClientCharacterObject& e, const ClientCharacterObject& l,
+                    int32_t v, bool own) {
+    if (own) {
+        shown.specialMove = e.specialMove || l.specialMove;
+    }
+    for (size_t s = 0; s < shown.abilitySlots.size() && s < e.abilitySlots.size() && s < l.abilitySlots.size(); ++s) {
+        ClientAbilitySlot& slot = shown.abilitySlots[s];
+        const ClientAbilitySlot& a = e.abilitySlots[s];
+        const ClientAbilitySlot& b = l.abilitySlots[s];
+        slot.valueA = blendCountdown(a.valueA, b.valueA, v);
+        slot.valueB = blendCountdown(a.valueB, b.valueB, v);
+        // A full charge stays full; a spent one drops at once; a filling one glides up.
+        const int32_t full = ClientAbilitySlot(a.row).charge;
+        slot.charge = a.charge == full ? full : (b.charge < a.charge ? b.charge : blendValue(a.charge, b.charge, v));
+    }
+}
+
+} // namespace
+
 void ClientBattleState::blend() {
     const int32_t v = laterWeight_;
     for (auto& object : currentSet->objects) {
         const ClientBattleObject* e = earlierSet->find(object->id);
         const ClientBattleObject* l = laterSet->find(object->id);
-        if (e == nullptr || l == nullptr) {
+        if (e == nullptr || l == nullptr || e->kind() != object->kind() || l->kind() != object->kind()) {
             continue;
         }
         object->x = blendValue(e->x, l->x, v);
         object->y = blendValue(e->y, l->y, v);
         object->z = blendValue(e->z, l->z, v);
+        switch (object->kind()) {
+        case ClientBattleObject::kCharacter:
+            blendCharacter(static_cast<ClientCharacterObject&>(*object), static_cast<const ClientCharacterObject&>(*e),
+                           static_cast<const ClientCharacterObject&>(*l), v, object->id == currentSet->ownObjectId);
+            break;
+        case ClientBattleObject::kAreaEffect: {
+            // An area that follows the own character stays on the predicted character while it walks.
+            const auto& area = static_cast<const ClientGameObjectType2&>(*object);
+            if (area.linkValue != -1 && area.linkValue == currentSet->ownObjectId &&
+                OwnCharacterObject::movementPredictionEnabled && ownCharacter.moveEndTick >= 0 &&
+                displayTick <= ownCharacter.moveEndTick) {
+                object->x = ownCharacter.lastPlaced.x;
+                object->y = ownCharacter.lastPlaced.y;
+                object->z = 0;
+            }
+            break;
+        }
+        case ClientBattleObject::kProjectile: {
+            auto& shot = static_cast<ClientProjectileObject&>(*object);
+            const auto& a = static_cast<const ClientProjectileObject&>(*e);
+            const auto& b = static_cast<const ClientProjectileObject&>(*l);
+            shot.flightProgress = blendValue(a.flightProgress, b.flightProgress, v);
+            shot.displayAngle = blendAngle(a.angle, b.angle, v);
+            break;
+        }
+        default: break;
+        }
+    }
+    if (gameMode == 7 && earlierSet->hasModePoint && laterSet->hasModePoint) {
+        currentSet->modePointX = blendValue(earlierSet->modePointX, laterSet->modePointX, v);
+        currentSet->modePointY = blendValue(earlierSet->modePointY, laterSet->modePointY, v);
     }
 }
 
@@ -150,15 +242,46 @@ void ClientBattleState::setPendingMove(int32_t x, int32_t y) {
 void ClientBattleState::predictOwnCharacter(float dt) {
     ClientCharacterObject* own = ownObjectId != 0 ? asCharacter(currentSet->find(ownObjectId)) : nullptr;
     if (!OwnCharacterObject::movementPredictionEnabled || own == nullptr || !own->isAlive()) {
+        ownSpecialMove = false;
         return;
     }
     OwnCharacterObject& p = ownCharacter;
     p.serverX = own->x;
     p.serverY = own->y;
     p.speed = own->speed;
+    p.specialMove = own->specialMove;
+    p.isDashing = own->dashing;
+    p.movementBlocked = own->movementBlocked;
     if (p.smoothedX < 0.0f) {
         p.placeOwnCharacter(own->x, own->y);
     }
+    // Moved by the battle itself: a dash, a special move met afresh (or still running since): the shown
+    // character is where the snapshots put it.
+    const auto snapToServer = [&] {
+        p.placeOwnCharacter(own->x, own->y);
+        p.snapPrediction(displayTick);
+        p.aimOverride = false;
+    };
+    if (own->dashing) {
+        snapToServer();
+        ownSpecialMove = false;
+        pendingMove = false;
+        return;
+    }
+    if (isBattleOver()) {
+        p.battleOverEase();
+        own->x = p.x;
+        own->y = p.y;
+        ownSpecialMove = own->specialMove;
+        return;
+    }
+    if (own->specialMove && (!ownSpecialMove || p.specialMoveSeen)) {
+        p.specialMoveSeen = true;
+        snapToServer();
+        ownSpecialMove = true;
+        return;
+    }
+    ownSpecialMove = own->specialMove;
     if (pendingMove) {
         pendingMove = false;
         p.startPredictedMove(pendingMoveX, pendingMoveY, true, displayTick);

@@ -57,6 +57,37 @@ ClientBattleObject* ObjectSet::find(int32_t id) const {
     return nullptr;
 }
 
+bool ObjectSet::addFiredShot(const ClientProjectileObject& later) {
+    if (find(later.id) != nullptr || !later.hasExtra) {
+        return false;
+    }
+    auto shot = std::make_unique<ClientProjectileObject>(later.row);
+    shot->id = later.id;
+    shot->objectRow = later.objectRow;
+    shot->ownerIndex = later.ownerIndex;
+    shot->team = later.team;
+    shot->visibility = later.visibility;
+    shot->state = later.state;
+    shot->targetX = later.targetX;
+    shot->targetY = later.targetY;
+    shot->targetTick = later.targetTick;
+    shot->flagA = later.flagA;
+    shot->flagB = later.flagB;
+    shot->hitTile = later.hitTile;
+    shot->angle = shot->displayAngle = later.angle;
+    shot->hasExtra = true;
+    shot->extraX = later.extraX;
+    shot->extraY = later.extraY;
+    shot->setPosition(later.extraX, later.extraY, 0);
+    shot->isNew = true;
+    shot->attachToSet(this);
+    ClientProjectileObject& added = *shot;
+    objects.push_back(std::move(shot));
+    (listener_ != nullptr ? *listener_ : silentListener()).objectAdded(added);
+    added.isNew = false;
+    return true;
+}
+
 void ObjectSet::decodeModeValues(const BattleSnapshot& snapshot, int32_t gameMode) {
     const std::vector<int32_t>& m = snapshot.modeValues;
     modeValueA = modeValueB = 100;

@@ -54,6 +54,9 @@ public:
     void fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const SnapshotPlayerRecord* ownPlayer = nullptr,
               const DecodeContext& context = DecodeContext());
     ClientBattleObject* find(int32_t id) const;
+    // A shot that a later snapshot shows just fired: when the set lacks it, a copy of it is added where it
+    // was fired (and announced), so that it is drawn from there on. False when the set already has the id.
+    bool addFiredShot(const ClientProjectileObject& later);
     int32_t size() const { return static_cast<int32_t>(objects.size()); }
 
     // The listener told of the decodes' changes (null: one that does nothing). Not owned.

@@ -116,6 +116,9 @@ void OwnCharacterObject::startPredictedMove(int32_t targetX, int32_t targetY, bo
         return;
     }
     snapped = false;
+    if (specialMove) {
+        specialMoveSeen = false;
+    }
     turnToMotion = turn;
     if (predictedX < 0) {
         predictedX = x;

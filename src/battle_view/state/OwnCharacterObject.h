@@ -84,6 +84,9 @@ public:
     bool blendToServer = false;
     bool isDashing = false;   // a dash goes straight to its (clamped) target
     bool specialMove = false; // in the special move the target keeps its place in its cell
+    // The special move was met while no special move was shown: the prediction follows the snapshots
+    // until the player orders a new move.
+    bool specialMoveSeen = false;
     int32_t sizeClass = 0;    // the path grid's size class of the character
     IntPoint startCell, targetCell; // sub-tiles of the last path search
 
