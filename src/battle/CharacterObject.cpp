@@ -160,6 +160,7 @@ void CharacterObject::tick() {
     if (actionLock >= 0) {
         --actionLock;
     }
+    lastHeight = z;
     // Movement along the current path.
     if (arrivalTick >= 0 && startTick >= 0 && !stepBlocked && pathX.size() >= 2) {
         IntPoint point;
@@ -170,6 +171,9 @@ void CharacterObject::tick() {
         const int32_t dx = point.x - x;
         const int32_t dy = point.y - y;
         if (dx != 0 || dy != 0) {
+            // The heading of the step, 256 units long.
+            const int64_t length = std::max<int64_t>(1, isqrt64(int64_t{dx} * dx + int64_t{dy} * dy));
+            moveDirection = {static_cast<int32_t>(int64_t{dx} * 256 / length), static_cast<int32_t>(int64_t{dy} * 256 / length)};
             if (!facingHeld()) {
                 moveAngle = facingAngle = fixedAtan2(dx, dy);
             }

@@ -223,6 +223,11 @@ public:
     void controlStep();
     // The nearest living enemy within `reach` units with a clear line (earlier id on equal distance).
     CharacterObject* findTarget(int32_t reach) const;
+    // The target a character picks by itself: player characters the nearest enemy in clear line, others
+    // through findTarget (allies for rows that support them; row kind 20 its last attacker) and canAttack.
+    CharacterObject* automaticTarget();
+    // A character without target: creatures wander or follow, owner-less ones use their ability, turrets turn.
+    void standWithoutTarget();
     // The nearest living enemy at any distance; null when none.
     CharacterObject* nearestEnemy() const;
     // The ordinary attack at (aimX, aimY): through the main attack slot when the first ability row is an
