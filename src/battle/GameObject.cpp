@@ -357,6 +357,14 @@ bool ProjectileObject::moveStep() {
     z = pathPosition(now, at);
     x = at.x;
     y = at.y;
+    if (now == flight.endTick && row != nullptr && row->homing && targetId != 0 && manager != nullptr) {
+        // A homing shot waits for a target that cannot be targeted now: its arrival moves a tick later.
+        const GameObject* target = manager->getObjectByIdOfType(targetId, 0);
+        if (target != nullptr && static_cast<const CharacterObject*>(target)->isUntargetable()) {
+            ++flight.endTick;
+            return false;
+        }
+    }
     return now >= flight.endTick;
 }
 
