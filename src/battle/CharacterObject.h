@@ -349,6 +349,17 @@ public:
     // goal line, to a drop point of the own half, to the other team's object, away from the enemies);
     // false in other modes.
     bool runCarryErrand(int32_t t);
+    // A way out: for eight directions `distance` long from a random start, the point opposite the first
+    // whose line is free, else opposite the longest free run (the position itself when none has any).
+    // True when all eight were blocked. One draw.
+    bool openDirectionPoint(int32_t distance, IntPoint& out);
+    // The carrier's look for a shot at the goal (ball mode): nothing with another character within 450
+    // units; else the first of seven goal-line points it can see, or (a draw in three) of three rows of
+    // points ahead of it. False when none was found.
+    bool shotProbe(IntPoint& out);
+    // A free sub-tile at the view reach around the character, out in sub-tiles ((-1, -1) and false when
+    // none of twenty directions gives one). One draw.
+    bool freeSubTileAround(IntPoint& out);
     // The abilities a bot uses against a chosen enemy.
     void useAbilitiesOn(CharacterObject& enemy, bool seen, bool inOpen, bool lowLineClear, bool superAllowed);
     // Tries ability types 2, 1 and 3 at the point clamped into the view window.

@@ -374,8 +374,10 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // row draws now pick from too.
     // Moved again when the snapshots began to carry each ability slot's charge (the rows' charge counts),
     // and when regeneration became its own tick phase (every 20 ticks from the last healing step, not on
-    // the battle clock's seconds) with the hit direction recorded.
-    constexpr uint64_t kStoredHash = 0x18ef90beff894190ull;
+    // the battle clock's seconds) with the hit direction recorded, and when a retreating bot without cover
+    // began to take the way out opposite a free direction (one more draw) and a dodging bot facing a wall a
+    // free spot at its view's reach.
+    constexpr uint64_t kStoredHash = 0x4e17fe21b7a8e675ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";
