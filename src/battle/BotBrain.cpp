@@ -180,13 +180,13 @@ bool CharacterObject::useAbilityOfType(int32_t type, const AbilityRowInfo* onlyR
                 superPending = false;
             } else if (!isBusy()) {
                 if (i == superSlot()) {
-                    useSuper(aimAtX, aimAtY);
+                    useSuper(aimAtX, aimAtY, flag);
                 } else {
-                    useAbility(i, aimAtX, aimAtY);
+                    useAbility(i, aimAtX, aimAtY, flag);
                 }
             }
         } else if (!isBusy()) {
-            slot.use(*this, aimAtX, aimAtY, false, false);
+            slot.use(*this, aimAtX, aimAtY, flag, false);
         }
         return true;
     }

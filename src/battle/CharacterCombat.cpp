@@ -426,11 +426,11 @@ bool CharacterObject::isAbilityReady(int32_t slot) const {
     return slot >= 0 && slot < static_cast<int32_t>(abilities.size()) && abilities[static_cast<size_t>(slot)].canUse();
 }
 
-bool CharacterObject::useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY) {
+bool CharacterObject::useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY, bool flag) {
     if (battle() == nullptr || !isAbilityReady(slot) || isBusy() || row == nullptr) {
         return false;
     }
-    return abilities[static_cast<size_t>(slot)].use(*this, aimAtX, aimAtY, false, false);
+    return abilities[static_cast<size_t>(slot)].use(*this, aimAtX, aimAtY, flag, false);
 }
 
 void CharacterObject::controlStep() {

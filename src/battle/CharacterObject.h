@@ -269,7 +269,8 @@ public:
     // without a player, and rows of kind 1 and 16, need only the slot).
     bool isSuperReady() const;
     // Uses the super towards (x, y); the owner's super charge is spent. False when it is not ready.
-    bool useSuper(int32_t aimAtX, int32_t aimAtY);
+    // flag: the use's first flag (a class-10 character's second ability then buffs it).
+    bool useSuper(int32_t aimAtX, int32_t aimAtY, bool flag = false);
     // The character-side effects of ability types 1 and 2: the slot's projectile in volleys towards the
     // slot's target, and a dash to a point with a blow on landing.
     void fireAbilityVolley(const AbilitySlot& slot);
@@ -316,7 +317,7 @@ public:
     // The point an ability aimed at (x, y) acts on: clamped to the ability's reach and into the map.
     IntPoint computeAbilityTarget(int32_t slot, int32_t aimAtX, int32_t aimAtY) const;
     // Requests a use of the slot toward (x, y) (AbilitySlot::use); false when it cannot be used now.
-    bool useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY);
+    bool useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY, bool flag = false);
     bool isAbilityReady(int32_t slot) const;
 
     // ---- the bot brain (BotBrain.cpp) ----
