@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -537,6 +538,11 @@ public:
     // The height of the previous tick, and the heading of the last step (length 256).
     int32_t lastHeight = 0;
     IntPoint moveDirection;
+    // The positions of the last four ticks, the newest first (positionCount of them filled).
+    std::array<IntPoint, 4> positionHistory{};
+    int32_t positionCount = 0;
+    // While pushed, the character faces away from where it is pushed to.
+    bool faceAwayWhilePushed = false;
     // The control step's switches: no appearing delay; no automatic target.
     bool skipSpawnDelay = false;
     bool suppressAutoTarget = false;
