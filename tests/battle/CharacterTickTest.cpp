@@ -265,5 +265,23 @@ TEST_F(CharacterTickTest, TheTickKeepsTheLastPositionsAndAPushedCharacterMayFace
     EXPECT_EQ(c->moveAngle, (c->facingAngle + 180) % 360);
 }
 
+TEST_F(CharacterTickTest, TheClosingZoneStrikesWithTheRowsShareOfDamageWithoutAttacker) {
+    for (const int share : {0, 50}) {
+        SCOPED_TRACE(share);
+        battle = std::make_unique<Battle>(6, 6, 10);
+        battle->startDelayActive = false;
+        ASSERT_TRUE(battle->loadTileMap(kinds, openText(9, 9), {}));
+        ObjectRow row = characterRow(1, 0, 0, 10000);
+        row.environmentDamagePercent = share;
+        CharacterObject* c = place(rows.add(row), 0, 0, 4); // on the edge column: outside from tick 540
+        ASSERT_NE(c, nullptr);
+        ASSERT_NE(place(rows.add(characterRow(2, 0, 0, 10000)), 1, 4, 4), nullptr); // a rival keeps it going
+        battle->tick = 540;
+        const std::vector<int32_t> losses = lossesOver(*c, 20);
+        EXPECT_EQ(losses.back(), share == 0 ? 1000 : 500);
+        EXPECT_EQ(std::count(losses.begin(), losses.end(), 0), 19);
+    }
+}
+
 } // namespace
 } // namespace ql::test
