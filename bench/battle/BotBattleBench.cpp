@@ -1,4 +1,4 @@
-// Whole battles of 6 bots on the bundled sample data (mode 0 on meadow, mode 1 on meadow_night), each one
+// Whole battles of 6 bots on the bundled sample data (modes 0 and 6 on meadow, mode 1 on meadow_night), each one
 // to its end, against the 50 ms tick budget: `us_per_tick` is the simulation's cost of one tick,
 // `x_realtime` the budget divided by it (how many times faster than real time one core simulates), and
 // `battles_per_s` whole battles per core per second. Measured with and without writing and hashing the
@@ -78,9 +78,12 @@ void runBattles(benchmark::State& state, int32_t mode, const char* map, bool sna
 void BM_BotBattle_Mode0_Snapshots(benchmark::State& state) { runBattles(state, 0, "meadow", true); }
 void BM_BotBattle_Mode1_Snapshots(benchmark::State& state) { runBattles(state, 1, "meadow_night", true); }
 void BM_BotBattle_Mode1_SimulationOnly(benchmark::State& state) { runBattles(state, 1, "meadow_night", false); }
+// The last-standing showdown: six bots, a team each, the closing zone.
+void BM_BotBattle_Mode6_Snapshots(benchmark::State& state) { runBattles(state, 6, "meadow", true); }
 
 BENCHMARK(BM_BotBattle_Mode0_Snapshots)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BotBattle_Mode1_Snapshots)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BotBattle_Mode1_SimulationOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BotBattle_Mode6_Snapshots)->Unit(benchmark::kMillisecond);
 
 } // namespace

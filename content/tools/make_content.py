@@ -195,6 +195,10 @@ table(6, [
     ("ember", {"Int1": 250, "Text1": "ember", "Int2": 6, "Table07Row1": "hit_spark", "Character": "mage",
                "Percent1": 100, "Int5": 60}),
     ("ember_back", {"Template": "ember", "Int1": 400, "Text1": "ember", "Int6": 2}),
+    # The warden's ward: a shot that, used by its class-10 warden with its flag, buffs the warden by Int7
+    # (300, and a twentieth more per ability level) of the buff kind Int8 instead of flying.
+    ("ward_spark", {"Int1": 250, "Text1": "ember", "Int2": 6, "Character": "warden", "Int5": 60, "Int7": 300,
+                    "Int8": 2}),
 ])
 
 # ---- table 7: effects ----
@@ -291,6 +295,13 @@ table(16, [
               "Int6": 300, "Text1": "mage", "Text6": "Ring", "Int7": 3, "Int8": 200,
               "Table17Row2": "ember_burn", "Int21": 120, "Int22": 5, "Table74Row": "mage_card",
               "TextKey": text("TID_MAGE", "Mage", "Magier", "Mage")}),
+    # The warden (Flag2: not playable, no bot draws it): class 10 (Int11), its first ability places a pair of
+    # thrones (type 16), its second, its ward, buffs it when used with the flag (the class-10 buff), else
+    # fires ward sparks. It regenerates 5 % a second (Int12) and takes half the damage without attacker
+    # (Int14).
+    ("warden", {"Hitpoints": 3000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "ward_spark",
+                "Table20Row1": "warden_pair", "Table20Row2": "warden_ward", "Int1": 1, "Int2": 350, "Int3": 130,
+                "Int4": 12, "Int6": 500, "Text1": "warden", "Flag2": True, "Int11": 10, "Int12": 5, "Int14": 50}),
 ], extra=[TEXT_KEY])
 text("TID_ARCHER_DESC", "Shoots arrows from afar.", "Schießt Pfeile aus der Ferne.", "Tire des flèches de loin.")
 text("TID_KNIGHT_DESC", "Charges into battle.", "Stürmt in den Kampf.", "Charge dans la bataille.")
@@ -317,6 +328,8 @@ table(18, [
     ("Deco_flowers", {"Text1": "flowers", "Template": "Barrier", "Keyword": "Ground"}),
     ("Mine", {"Text1": "mine", "Keyword": "Ground"}),
     ("Totem", {"Text1": "totem", "Keyword": "Over", "Flag1": True, "Int3": 2}),
+    # The object pair of the type-16 abilities (kind 49): one where the user stands, one at the aim.
+    ("Throne", {"Text1": "throne", "Keyword": "Ground"}),
 ])
 
 # ---- table 20: abilities ----
@@ -345,6 +358,11 @@ table(20, [
                                    "Deux flèches côte à côte."),
                      "Int4": 10, "Int5": 800, "Int6": 900, "Int7": 3, "Int8": 760, "Int10": 40, "Flag1": True,
                      "Flag2": True}),
+    # The warden's abilities: a pair of thrones (Kind16) 8 sub-tiles out, and its ward (Kind2 with a
+    # projectile: a volley of one ward spark, or the class-10 buff).
+    ("warden_pair", {"Kind": "Kind16", "Character": "warden", "Int2": 800, "Int4": 8, "Int7": 1, "Int6": 3000}),
+    ("warden_ward", {"Kind": "Kind2", "Projectile": "ward_spark", "Character": "warden", "Int1": 1, "Int2": 1000,
+                     "Int4": 10, "Int7": 1, "Int6": 5000}),
 ])
 
 # ---- table 21, 22: lists of characters and amounts ----

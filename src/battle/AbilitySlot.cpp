@@ -324,6 +324,14 @@ bool AbilitySlot::activate(CharacterObject& character) {
         // A row without projectile dashes.
         if (row.projectileId == 0) {
             character.startDash(targetX, targetY);
+            // What the dash leaves where it lands: the row's object, with the ability's damage and the
+            // character's secondary attack.
+            character.dashLandingRow = row.spawnedRowId != 0 && b != nullptr && b->rowCache != nullptr
+                                           ? b->rowCache->find(row.spawnedRowId)
+                                           : nullptr;
+            character.dashDamage[0] = abilityDamage(row, level);
+            character.dashDamage[1] = 0;
+            character.dashModifiers = character.ringShotModifiers();
         } else {
             character.fireAbilityVolley(*this);
         }

@@ -468,7 +468,9 @@ void Battle::updateZoneDamage() {
         }
         ++character->zoneCounter;
         if (character->zoneCounter % 20 == 0) {
-            applyDamage(*character, 1000 + 300 * std::max(0, character->zoneCounter / 20 - 5));
+            // Damage without attacker: the row's environment share applies.
+            takeDamage(*character, -1, 1000 + 300 * std::max(0, character->zoneCounter / 20 - 5), character->x,
+                       character->y, DamageFlags{});
         }
     }
 }

@@ -180,13 +180,13 @@ bool CharacterObject::useAbilityOfType(int32_t type, const AbilityRowInfo* onlyR
                 superPending = false;
             } else if (!isBusy()) {
                 if (i == superSlot()) {
-                    useSuper(aimAtX, aimAtY);
+                    useSuper(aimAtX, aimAtY, flag);
                 } else {
-                    useAbility(i, aimAtX, aimAtY);
+                    useAbility(i, aimAtX, aimAtY, flag);
                 }
             }
         } else if (!isBusy()) {
-            slot.use(*this, aimAtX, aimAtY, false, false);
+            slot.use(*this, aimAtX, aimAtY, flag, false);
         }
         return true;
     }
@@ -453,8 +453,12 @@ bool CharacterObject::runCarryErrand(int32_t t) {
     botRetreating = true;
     nextThinkTick = t;
     if (mode == 5) {
-        // To the middle of the own goal line.
+        // To the middle of the own goal line, looking for a shot on the way.
         moveTo(width / 2, team == 1 ? height - 1200 : 1200, false, 0);
+        IntPoint shot;
+        if (shotProbe(shot) && reloadTicks == 0 && !isBusy()) {
+            attack(shot.x, shot.y);
+        }
     } else if (mode == 16) {
         // To a drop point ('8' marker) of the own half.
         const int32_t k = b->pickPlacementTile('8', -1, {}, 0, 0, team == 1 ? 2 : 1);
@@ -672,9 +676,15 @@ void CharacterObject::thinkAndAct(int32_t t) {
                 }
             }
             if (plan.x < 0) {
-                const int32_t sideX = b->nextInRange(-150, 151);
-                const int32_t sideY = b->nextInRange(-150, 151);
-                plan = clampIntoMap(map, x - dx + sideX, y - dy + sideY);
+                // No cover away from the group: the way out opposite a free direction, or straight back.
+                IntPoint out;
+                if (!openDirectionPoint(kPlanDistance, out)) {
+                    plan = clampIntoMap(map, out.x, out.y);
+                } else {
+                    const int32_t sideX = b->nextInRange(-150, 151);
+                    const int32_t sideY = b->nextInRange(-150, 151);
+                    plan = clampIntoMap(map, x - dx + sideX, y - dy + sideY);
+                }
             }
             goal.score[1] = heldPoints * 15 + b->random(20) - health + 100;
             goal.point[1] = plan;
@@ -716,7 +726,12 @@ void CharacterObject::thinkAndAct(int32_t t) {
             int32_t dx = static_cast<const ProjectileObject*>(shot)->aimX - x;
             int32_t dy = static_cast<const ProjectileObject*>(shot)->aimY - y;
             scaleToLength(dx, dy, 600);
-            const IntPoint p = clampIntoMap(map, x - dx, y - dy);
+            IntPoint p = clampIntoMap(map, x - dx, y - dy);
+            IntPoint free;
+            if (!walkableAt(map, p) && freeSubTileAround(free)) {
+                // Away from the shot is a wall: a free spot at the view's reach instead.
+                p = {free.x * 100 + 50, free.y * 100 + 50};
+            }
             botRetreating = true;
             botMove(p.x, p.y, health < 60, true, false, false);
             return;
@@ -820,6 +835,101 @@ void CharacterObject::thinkAndAct(int32_t t) {
         useAbilitiesOn(*enemy, seen, inOpen, lowLineClear, true);
     }
     nextThinkTick = t;
+}
+
+bool CharacterObject::openDirectionPoint(int32_t distance, IntPoint& out) {
+    Battle* b = battle();
+    out = {x, y};
+    if (b == nullptr) {
+        return true;
+    }
+    const int32_t r = b->random(360);
+    int64_t best = 0;
+    bool blocked = true;
+    for (int32_t k = 0; k < 360; k += 45) {
+        const IntPoint d{fixedRotateSecond(distance, 0, r + k), fixedRotate(distance, 0, r + k)};
+        IntPoint stop;
+        blocked = lineStopPoint(spawnSizeClass(), x, y, x + d.x, y + d.y, b->tileMap, stop, 0, 0);
+        if (!blocked) {
+            out = {x - d.x, y - d.y};
+            break;
+        }
+        const int64_t dx = int64_t{stop.x} - x;
+        const int64_t dy = int64_t{stop.y} - y;
+        if (dx * dx + dy * dy > best) {
+            best = dx * dx + dy * dy;
+            out = {x - d.x, y - d.y};
+        }
+    }
+    return blocked;
+}
+
+bool CharacterObject::freeSubTileAround(IntPoint& out) {
+    Battle* b = battle();
+    out = {-1, -1};
+    if (b == nullptr) {
+        return false;
+    }
+    const TileMap& map = b->tileMap;
+    const int32_t sx = x / 100;
+    const int32_t sy = y / 100;
+    const int32_t reach = viewWindowSettings().horizontalReach;
+    const int32_t r = b->random(360);
+    for (int32_t k = 0; k < 360; k += 18) {
+        const int32_t a = (r + k) % 360;
+        const int32_t cx = std::clamp(sx + fixedRotateSecond(reach, 0, a), 0, std::max(0, map.width() * 3 - 1));
+        const int32_t cy = std::clamp(sy + fixedRotate(reach, 0, a), 0, std::max(0, map.height() * 3 - 1));
+        if (map.isSubTileFree(spawnSizeClass(), cx, cy, false, false)) {
+            out = {cx, cy};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CharacterObject::shotProbe(IntPoint& out) {
+    Battle* b = battle();
+    out = {-1, -1};
+    if (b == nullptr || manager == nullptr) {
+        return false;
+    }
+    for (const CharacterObject* c : manager->characters()) {
+        if (c != this && c->isAlive() && (c->row == nullptr || !c->row->carriable) && unitsSquared(x, y, c->x, c->y) < 202501) {
+            return false;
+        }
+    }
+    const TileMap& map = b->tileMap;
+    const int32_t width = map.widthUnits();
+    const int32_t height = map.heightUnits();
+    const bool flipped = flippedView();
+    std::vector<TeamMarker>* markers = b->getTeamMarkers(team);
+    const auto seen = [&](int32_t px, int32_t py) {
+        return manager->canSee(map, x, y, markers, px, py, flipped, team);
+    };
+    const int32_t goalY = team == 1 ? height - 1200 : 1200;
+    for (const int32_t offset : {0, -300, 300, -600, 600, -900, 900}) {
+        if (seen(width / 2 + offset, goalY)) {
+            out = {width / 2 + offset, goalY};
+            return true;
+        }
+    }
+    if (b->random(100) >= 30 || map.width() <= 0) {
+        return false;
+    }
+    const int32_t columns = map.width();
+    const int32_t s = b->random(columns);
+    const int32_t steps[3] = {superPending ? 12 : 6, superPending ? 9 : 4, superPending ? 6 : 2};
+    for (const int32_t k : steps) {
+        const int32_t py = team == 1 ? y + k * 300 : y - k * 300;
+        for (int32_t i = 0; i < columns; ++i) {
+            const int32_t px = ((s + i) % columns) * 300 + 100;
+            if (seen(px, py)) {
+                out = {px, py};
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace ql

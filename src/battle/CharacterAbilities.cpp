@@ -62,9 +62,9 @@ bool CharacterObject::isSuperReady() const {
     return player == nullptr || rowKind() != 0 || player->isChargeFull();
 }
 
-bool CharacterObject::useSuper(int32_t aimAtX, int32_t aimAtY) {
+bool CharacterObject::useSuper(int32_t aimAtX, int32_t aimAtY, bool flag) {
     const int32_t slot = superSlot();
-    if (!isSuperReady() || !useAbility(slot, aimAtX, aimAtY)) {
+    if (!isSuperReady() || !useAbility(slot, aimAtX, aimAtY, flag)) {
         return false;
     }
     if (BattlePlayer* player = battle()->getPlayer(owner); player != nullptr && rowKind() == 0) {

@@ -426,11 +426,11 @@ bool CharacterObject::isAbilityReady(int32_t slot) const {
     return slot >= 0 && slot < static_cast<int32_t>(abilities.size()) && abilities[static_cast<size_t>(slot)].canUse();
 }
 
-bool CharacterObject::useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY) {
+bool CharacterObject::useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY, bool flag) {
     if (battle() == nullptr || !isAbilityReady(slot) || isBusy() || row == nullptr) {
         return false;
     }
-    return abilities[static_cast<size_t>(slot)].use(*this, aimAtX, aimAtY, false, false);
+    return abilities[static_cast<size_t>(slot)].use(*this, aimAtX, aimAtY, flag, false);
 }
 
 void CharacterObject::controlStep() {
@@ -444,6 +444,8 @@ void CharacterObject::controlStep() {
     attackReadiness = std::min(reloadTicks, 63);
     // A dash that has landed strikes everyone around it once.
     if (dashBlowDamage > 0 && arrivalTick < 0) {
+        landDash();
+        dashLandingRow = nullptr;
         const int32_t blow = dashBlowDamage;
         dashBlowDamage = 0;
         for (CharacterObject* other : manager->characters()) {
@@ -482,8 +484,9 @@ void CharacterObject::controlStep() {
     }
     if (attackRow() == nullptr) {
         // Fighters without a projectile strike what stands in reach.
+        CharacterObject* victim = nullptr;
         if (row->damage > 0 && b->tick >= spawnTick + getStartDelay(*this) && reloadTicks == 0 && !isBusy()) {
-            CharacterObject* victim = findTarget(attackReach(*row) + 100);
+            victim = findTarget(attackReach(*row) + 100);
             if (victim != nullptr) {
                 if (row->attackKind == 3) {
                     swing(victim->x, victim->y, row->spread);
@@ -496,19 +499,88 @@ void CharacterObject::controlStep() {
                 revealToBots();
             }
         }
+        if (victim == nullptr && reloadTicks == 0 && !isBusy()) {
+            standWithoutTarget();
+        }
         return;
     }
-    if (b->tick < spawnTick + getStartDelay(*this)) {
+    if (b->tick < spawnTick + (skipSpawnDelay ? -1 : getStartDelay(*this))) {
         return;
     }
     if (isBot) {
         runBotBrain();
     }
-    CharacterObject* found = findTarget(attackReach(*row));
+    CharacterObject* found = suppressAutoTarget ? nullptr : automaticTarget();
     target = found;
     hasTarget = found != nullptr;
     if (found != nullptr && reloadTicks == 0 && !isBusy()) {
         attack(found->x, found->y);
+    } else if (found == nullptr && !isBusy()) {
+        standWithoutTarget();
+    }
+}
+
+CharacterObject* CharacterObject::automaticTarget() {
+    Battle* b = battle();
+    if (b == nullptr || row == nullptr || inCover) {
+        return nullptr;
+    }
+    const int32_t kind = rowKind();
+    if (kind == 0) {
+        // Player characters: the nearest enemy in reach with a clear line.
+        return findTarget(attackReach(*row));
+    }
+    const int32_t range = std::max(1, row->rangeSubTiles);
+    if (kind == 20 && lastAttackerIndex >= 0) {
+        // The last attacker, when it stands in reach out of cover.
+        for (CharacterObject* c : manager->characters()) {
+            if (c->owner == lastAttackerIndex) {
+                return c->isAlive() && c->rowKind() == 0 && !c->inCover && canAttack(*c, range, true, true, true, false)
+                           ? c
+                           : nullptr;
+            }
+        }
+        return nullptr;
+    }
+    TargetQuery query;
+    query.range = range;
+    query.ignoreSight = kind == 6;
+    query.alliesOnly = targetsAllies();
+    CharacterObject* found = findTarget(query);
+    if (found != nullptr && !canAttack(*found, range + 4, false, kind == 6, false, query.alliesOnly)) {
+        return nullptr;
+    }
+    return found;
+}
+
+void CharacterObject::standWithoutTarget() {
+    Battle* b = battle();
+    if (b == nullptr || row == nullptr || rowKind() == 0 || owner != -1) {
+        return;
+    }
+    // Creatures wander (pets follow their leader); owner-less characters use their ability now and then.
+    if (row->speed > 0 && rowKind() != 16 && rowKind() != 1) {
+        creatureFollow();
+    }
+    if (b->tick > nextThinkTick + 10 && !b->endCheckPaused) {
+        autoAbility();
+        nextThinkTick = b->tick;
+    }
+    if (row->speed == 0) {
+        // A turret without damage turns 13 degrees a tick; one with damage turns to a random facing now and
+        // then (a one-in-two chance once 700 ms have passed).
+        if (row->damage < 1) {
+            facingAngle = (facingAngle + 13) % 360;
+        } else {
+            const int32_t before = wanderTimer;
+            wanderTimer += 50;
+            if (before > 650) {
+                if (b->random(2) == 0) {
+                    facingAngle = b->nextInRange(0, 360);
+                }
+                wanderTimer = 0;
+            }
+        }
     }
 }
 

@@ -127,6 +127,9 @@ void CharacterObject::reset() {
     attackers.clear();
     lastHeight = 0;
     moveDirection = {};
+    positionHistory = {};
+    positionCount = 0;
+    faceAwayWhilePushed = false;
     skipSpawnDelay = suppressAutoTarget = false;
     wanderTimer = 0;
     lastAbilityTick = -1000;
@@ -160,6 +163,15 @@ void CharacterObject::tick() {
     if (actionLock >= 0) {
         --actionLock;
     }
+    lastHeight = z;
+    // The last four positions, the newest first.
+    if (positionCount < 4) {
+        positionHistory[static_cast<size_t>(positionCount++)] = {x, y};
+    }
+    for (size_t i = 3; i > 0; --i) {
+        positionHistory[i] = positionHistory[i - 1];
+    }
+    positionHistory[0] = {x, y};
     // Movement along the current path.
     if (arrivalTick >= 0 && startTick >= 0 && !stepBlocked && pathX.size() >= 2) {
         IntPoint point;
@@ -167,11 +179,18 @@ void CharacterObject::tick() {
         const int32_t height = pathPositionAt(now, point, waypoint);
         stepTarget = point;
         stepWaypoint = waypoint;
-        const int32_t dx = point.x - x;
-        const int32_t dy = point.y - y;
-        if (dx != 0 || dy != 0) {
+        if (point.x != x || point.y != y) {
+            // The heading of the step, 256 units long, from where the character stood.
+            const IntPoint& h = positionHistory[0];
+            const int32_t dx = point.x - h.x;
+            const int32_t dy = point.y - h.y;
+            const int64_t length = std::max<int64_t>(1, isqrt64(int64_t{dx} * dx + int64_t{dy} * dy));
+            moveDirection = {static_cast<int32_t>(int64_t{dx} * 256 / length), static_cast<int32_t>(int64_t{dy} * 256 / length)};
             if (!facingHeld()) {
                 moveAngle = facingAngle = fixedAtan2(dx, dy);
+                if (knockedBack && faceAwayWhilePushed) {
+                    moveAngle = (moveAngle + 180) % 360;
+                }
             }
             lastStepTick = now;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -223,6 +224,11 @@ public:
     void controlStep();
     // The nearest living enemy within `reach` units with a clear line (earlier id on equal distance).
     CharacterObject* findTarget(int32_t reach) const;
+    // The target a character picks by itself: player characters the nearest enemy in clear line, others
+    // through findTarget (allies for rows that support them; row kind 20 its last attacker) and canAttack.
+    CharacterObject* automaticTarget();
+    // A character without target: creatures wander or follow, owner-less ones use their ability, turrets turn.
+    void standWithoutTarget();
     // The nearest living enemy at any distance; null when none.
     CharacterObject* nearestEnemy() const;
     // The ordinary attack at (aimX, aimY): through the main attack slot when the first ability row is an
@@ -264,7 +270,8 @@ public:
     // without a player, and rows of kind 1 and 16, need only the slot).
     bool isSuperReady() const;
     // Uses the super towards (x, y); the owner's super charge is spent. False when it is not ready.
-    bool useSuper(int32_t aimAtX, int32_t aimAtY);
+    // flag: the use's first flag (a class-10 character's second ability then buffs it).
+    bool useSuper(int32_t aimAtX, int32_t aimAtY, bool flag = false);
     // The character-side effects of ability types 1 and 2: the slot's projectile in volleys towards the
     // slot's target, and a dash to a point with a blow on landing.
     void fireAbilityVolley(const AbilitySlot& slot);
@@ -311,7 +318,7 @@ public:
     // The point an ability aimed at (x, y) acts on: clamped to the ability's reach and into the map.
     IntPoint computeAbilityTarget(int32_t slot, int32_t aimAtX, int32_t aimAtY) const;
     // Requests a use of the slot toward (x, y) (AbilitySlot::use); false when it cannot be used now.
-    bool useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY);
+    bool useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY, bool flag = false);
     bool isAbilityReady(int32_t slot) const;
 
     // ---- the bot brain (BotBrain.cpp) ----
@@ -344,6 +351,17 @@ public:
     // goal line, to a drop point of the own half, to the other team's object, away from the enemies);
     // false in other modes.
     bool runCarryErrand(int32_t t);
+    // A way out: for eight directions `distance` long from a random start, the point opposite the first
+    // whose line is free, else opposite the longest free run (the position itself when none has any).
+    // True when all eight were blocked. One draw.
+    bool openDirectionPoint(int32_t distance, IntPoint& out);
+    // The carrier's look for a shot at the goal (ball mode): nothing with another character within 450
+    // units; else the first of seven goal-line points it can see, or (a draw in three) of three rows of
+    // points ahead of it. False when none was found.
+    bool shotProbe(IntPoint& out);
+    // A free sub-tile at the view reach around the character, out in sub-tiles ((-1, -1) and false when
+    // none of twenty directions gives one). One draw.
+    bool freeSubTileAround(IntPoint& out);
     // The abilities a bot uses against a chosen enemy.
     void useAbilitiesOn(CharacterObject& enemy, bool seen, bool inOpen, bool lowLineClear, bool superAllowed);
     // Tries ability types 2, 1 and 3 at the point clamped into the view window.
@@ -520,6 +538,11 @@ public:
     // The height of the previous tick, and the heading of the last step (length 256).
     int32_t lastHeight = 0;
     IntPoint moveDirection;
+    // The positions of the last four ticks, the newest first (positionCount of them filled).
+    std::array<IntPoint, 4> positionHistory{};
+    int32_t positionCount = 0;
+    // While pushed, the character faces away from where it is pushed to.
+    bool faceAwayWhilePushed = false;
     // The control step's switches: no appearing delay; no automatic target.
     bool skipSpawnDelay = false;
     bool suppressAutoTarget = false;

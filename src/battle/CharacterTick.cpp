@@ -24,9 +24,10 @@ constexpr int32_t kPlayerRegenPercent = 13;
 void CharacterObject::tickTimers() {
     Battle* b = battle();
     const int32_t now = currentTick();
-    if (markedTicks-- <= 1) {
+    if (markedTicks <= 1) {
         markedX = markedY = 0;
     }
+    markedTicks = std::max(0, markedTicks - 1);
     if (lifeTicks >= 1 && --lifeTicks == 0) {
         if (b != nullptr) {
             DamageFlags flags;

@@ -141,7 +141,18 @@ int32_t firstLineBlockingCell(const TileMap& map, int32_t x0, int32_t y0, int32_
 
 namespace {
 constexpr int32_t kSharedHitTicks = 20;
+constexpr int32_t kAreaObjectLimit = 999; // the objects one player's attacks may leave, without a limit of their own
 } // namespace
+
+int32_t ProjectileObject::hitRadiusPercent(int32_t atProgress) const {
+    const int32_t a = row != nullptr && row->radiusStartPercent > 0 ? row->radiusStartPercent : 100;
+    const int32_t b = row != nullptr && row->radiusEndPercent > 0 ? row->radiusEndPercent : 100;
+    if (a == 100 && b == 100) {
+        return 100;
+    }
+    const int32_t p = std::clamp(atProgress, 0, 1000);
+    return a * (1000 - p) / 1000 + b * p / 1000;
+}
 
 bool ProjectileObject::hitOnTheWay() {
     Battle* b = battle();
@@ -157,7 +168,7 @@ bool ProjectileObject::hitOnTheWay() {
     // Sweep this tick's path (lengthened by 20 units) against the enemies' circles, so that a fast shot
     // cannot step over a target between two ticks; the crossing nearest to the path's start wins, and a
     // path that ends inside a circle hits at its end.
-    const int32_t reach = row != nullptr ? row->hitRadius : 0;
+    const int32_t reach = row != nullptr ? static_cast<int32_t>(int64_t{row->hitRadius} * hitRadiusPercent(progress) / 100) : 0;
     int32_t ex = x - tickStartX;
     int32_t ey = y - tickStartY;
     const int32_t stepLength = scaleToLength(ex, ey, 20);
@@ -252,15 +263,11 @@ void ProjectileObject::finish(int32_t reason) {
         b->spawnArea(b->rowCache->find(row->areaRowId), x, y, owner, team, areaDamage);
     }
     if (b != nullptr && modifiers.spawnRow != nullptr && modifiers.spawnRow->objectType() == 3 && reason != kFinishCancelled) {
-        if (GameObject* left = createGameObject(modifiers.spawnRow)) {
-            left->setPosition(x, y, 0);
-            left->owner = owner;
-            left->team = team;
-            auto* placed = static_cast<GameObjectType3*>(left);
-            if (modifiers.attachedDurationTicks > 0) {
-                placed->fuse = modifiers.attachedDurationTicks;
-            }
-            b->objects.add(left);
+        // The attack's objects, spawnCount of them (at least one), a player keeping spawnParam1 at most.
+        GameObjectType3* placed = spawnAreaObjects(modifiers.spawnRow, x, y, std::max(1, spawnCount),
+                                                   spawnParam1 > 0 ? spawnParam1 : kAreaObjectLimit, owner, team, *b);
+        if (placed != nullptr && modifiers.attachedDurationTicks > 0) {
+            placed->fuse = modifiers.attachedDurationTicks;
         }
     }
     if (row != nullptr && row->ringRowId != 0 && !ringDisabled) {
@@ -350,6 +357,14 @@ bool ProjectileObject::moveStep() {
     z = pathPosition(now, at);
     x = at.x;
     y = at.y;
+    if (now == flight.endTick && row != nullptr && row->homing && targetId != 0 && manager != nullptr) {
+        // A homing shot waits for a target that cannot be targeted now: its arrival moves a tick later.
+        const GameObject* target = manager->getObjectByIdOfType(targetId, 0);
+        if (target != nullptr && static_cast<const CharacterObject*>(target)->isUntargetable()) {
+            ++flight.endTick;
+            return false;
+        }
+    }
     return now >= flight.endTick;
 }
 

@@ -108,6 +108,9 @@ public:
     // Finishes the flight on a wall crossed this tick or on the first enemy character it touches (damage
     // dealt; characters in hitIds are passed); returns whether it finished.
     bool hitOnTheWay();
+    // The share (percent) of the row's hit radius at a flight progress of 0..1000: from the start
+    // percentage to the end percentage (each 0 read as 100).
+    int32_t hitRadiusPercent(int32_t atProgress) const;
     // Where the flight is at a local tick (the battle tick + timeOffset): the point in `out`, the height
     // returned.
     int32_t pathPosition(int32_t localTick, IntPoint& out) const;
@@ -284,6 +287,13 @@ private:
     void armOnNearest(int32_t t);
     void act(int32_t t);
 };
+
+// Places `count` objects of a table-18 row around (x, y) for a player: first the player's oldest
+// type-3 objects are expired while it has `limit` or more; each new one stands on a free sub-tile away
+// from its row's others of the team (50 tries on the battle's generator, else at (x, y)). Returns the last
+// object made, or null.
+GameObjectType3* spawnAreaObjects(const ObjectRow* row, int32_t x, int32_t y, int32_t count, int32_t limit,
+                                  int32_t playerIndex, int32_t team, Battle& battle);
 
 // a mod 360 in 0..359.
 int32_t normalizeAngle(int32_t a);

@@ -131,6 +131,66 @@ void GameObjectType3::attachTo(GameObject* target) {
     attachAngle = normalizeAngle(fixedAtan2(static_cast<int32_t>(dx), static_cast<int32_t>(dy)) - facingOf(target));
 }
 
+GameObjectType3* spawnAreaObjects(const ObjectRow* row, int32_t x, int32_t y, int32_t count, int32_t limit,
+                                  int32_t playerIndex, int32_t team, Battle& battle) {
+    if (row == nullptr || row->objectType() != 3 || count <= 0) {
+        return nullptr;
+    }
+    int32_t owned = 0;
+    for (GameObject* object : battle.objects.objects()) {
+        owned += object->objectType() == 3 && object->owner == playerIndex ? 1 : 0;
+    }
+    for (GameObject* object : battle.objects.objects()) {
+        if (owned < std::max(limit, 1)) {
+            break;
+        }
+        if (object->objectType() == 3 && object->owner == playerIndex) {
+            static_cast<GameObjectType3*>(object)->expire();
+            --owned;
+        }
+    }
+    const int32_t w = battle.tileMap.widthUnits();
+    const int32_t h = battle.tileMap.heightUnits();
+    GameObjectType3* last = nullptr;
+    for (int32_t n = 0; n < std::min(count, 32); ++n) {
+        IntPoint at{x, y};
+        int32_t radius = 0;
+        for (int32_t attempt = 0; attempt < 50; ++attempt) {
+            const int32_t angle = battle.rng.next(360);
+            const IntPoint candidate{std::clamp(x + fixedRotateSecond(radius, 0, angle), 1, std::max(1, w - 2)),
+                                     std::clamp(y + fixedRotate(radius, 0, angle), 1, std::max(1, h - 2))};
+            if (!battle.tileMap.isSubTileFree(0, candidate.x / 100, candidate.y / 100, false, false)) {
+                continue;
+            }
+            bool crowded = false;
+            for (GameObject* object : battle.objects.objects()) {
+                const int64_t dx = int64_t{object->x} - candidate.x;
+                const int64_t dy = int64_t{object->y} - candidate.y;
+                crowded = crowded || (object->objectType() == 3 && object->row == row && object->team == team &&
+                                      dx * dx + dy * dy < 10000);
+            }
+            if (crowded) {
+                radius = radius == 0 ? 200 : radius;
+                continue;
+            }
+            at = candidate;
+            break;
+        }
+        GameObject* object = createGameObject(row);
+        if (object == nullptr) {
+            return last;
+        }
+        object->setPosition(at.x, at.y, 0);
+        object->owner = playerIndex;
+        object->team = team;
+        if (!battle.objects.add(object)) {
+            return last;
+        }
+        last = static_cast<GameObjectType3*>(object);
+    }
+    return last;
+}
+
 void GameObjectType3::expire() {
     armed = true;
     fuse = 0;

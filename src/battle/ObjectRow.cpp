@@ -142,6 +142,8 @@ ObjectRow objectRowFromData(const GameData& row) {
         };
         info.flightSpeed = std::clamp(cell("Int1"), 0, 10000);
         info.hitRadius = std::clamp(cell("Int5"), 0, 3000);
+        info.radiusStartPercent = std::clamp(cell("Percent1"), 0, 1000);
+        info.radiusEndPercent = std::clamp(cell("Percent2"), 0, 1000);
         info.repeatCount = std::clamp(row.getIntByColumnName(String("RepeatCount")), 0, 16);
         info.arc = std::clamp(row.getIntByColumnName(String("Arc")), 0, 360);
         info.pushAmount = std::clamp(cell("Int3"), -1000, 1000);

@@ -145,6 +145,9 @@ struct ObjectRow {
     // of shots fired together (the template row's values when the row has none).
     int32_t flightSpeed = 0;
     int32_t hitRadius = 0;
+    // The hit radius in percent at the start and at the end of the flight (Percent1, Percent2; 0 read as 100).
+    int32_t radiusStartPercent = 0;
+    int32_t radiusEndPercent = 0;
     int32_t repeatCount = 0;
     int32_t arc = 0;
     // Table 6: Int3 the push of a hit (knockback strength; 0 none), Int4 its origin (0 the launch point,

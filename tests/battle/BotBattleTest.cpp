@@ -202,6 +202,63 @@ TEST_F(BotBattleTest, TheViewersSnapshotCarriesEachAbilitySlotsCharge) {
     EXPECT_GT(slotsChecked, 8);
 }
 
+TEST_F(BotBattleTest, TheWardensRowsPlaceAnObjectPairAndBuffItThroughItsClass) {
+    // The sample warden (class 10): its first ability places a pair of thrones (type 16), its second, used
+    // with the flag, buffs the warden by its ward spark's buff instead of firing it; without the flag the
+    // spark flies. The battle takes the pair's row from the data.
+    LocalBattleOptions options;
+    options.mode = 1;
+    LocalBattleSetup setup;
+    LocalBattleResult result;
+    ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+    Battle& battle = *setup.battle;
+    ASSERT_NE(battle.abilityPairRow, nullptr);
+    EXPECT_EQ(battle.abilityPairRow->kind, 49);
+    const ObjectRow* warden = setup.rows->fromData(DataTables::getTable(16)->findByNameSilent(String("warden")));
+    ASSERT_NE(warden, nullptr);
+    EXPECT_EQ(warden->characterClass, 10);
+    EXPECT_EQ(warden->regeneration, 5);
+    EXPECT_EQ(warden->environmentDamagePercent, 50);
+    ASSERT_EQ(warden->abilities[0].type, 16);
+    ASSERT_EQ(warden->abilities[1].type, 2);
+    const ObjectRow* spark = setup.rows->find(warden->abilities[1].projectileId);
+    ASSERT_NE(spark, nullptr);
+    EXPECT_EQ(spark->allyBuff, 300);
+    EXPECT_EQ(spark->buffKind, 2);
+    // Player 0 plays the warden in the middle of the arena, its bot switched off.
+    battle.setPlayerBot(0, false);
+    CharacterObject* c = battle.placeCharacter(0, warden, 3150, 4950);
+    ASSERT_NE(c, nullptr);
+    const auto step = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            battle.beginInputFrame();
+            battle.step(nullptr, nullptr);
+        }
+    };
+    step(2);
+    const auto thrones = [&]() {
+        std::vector<const GameObject*> out;
+        for (const GameObject* o : battle.objects.objects()) {
+            if (o->objectType() == 3 && o->row == battle.abilityPairRow && o->owner == 0 && o->isAlive()) {
+                out.push_back(o);
+            }
+        }
+        return out;
+    };
+    ASSERT_TRUE(c->useAbility(0, 3150, 4950 - 600));
+    step(1);
+    const std::vector<const GameObject*> pair = thrones();
+    ASSERT_EQ(pair.size(), 2u);
+    EXPECT_EQ(pair[1]->y - pair[0]->y, -600);
+    // The ward with the flag: the buff, no spark.
+    const size_t shotsBefore = battle.objects.projectiles().size();
+    ASSERT_TRUE(c->useAbility(1, 3150, 3000, true));
+    step(1);
+    EXPECT_GE(c->buffValue, 300);
+    EXPECT_EQ(c->buffKind, 2);
+    EXPECT_EQ(battle.objects.projectiles().size(), shotsBefore);
+}
+
 TEST_F(BotBattleTest, TheSampleRowsCarryTheBattleRolesTheBattleReads) {
     // Every role the battle reads from a data column has a sample row that sets it, so a local battle
     // shows it: attack kinds, pushes, the areas that shots and deaths leave, the score race's objects.
@@ -374,8 +431,10 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // row draws now pick from too.
     // Moved again when the snapshots began to carry each ability slot's charge (the rows' charge counts),
     // and when regeneration became its own tick phase (every 20 ticks from the last healing step, not on
-    // the battle clock's seconds) with the hit direction recorded.
-    constexpr uint64_t kStoredHash = 0x18ef90beff894190ull;
+    // the battle clock's seconds) with the hit direction recorded, and when a retreating bot without cover
+    // began to take the way out opposite a free direction (one more draw) and a dodging bot facing a wall a
+    // free spot at its view's reach.
+    constexpr uint64_t kStoredHash = 0x4e17fe21b7a8e675ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -314,3 +314,81 @@ TEST(BotBrainTest, ARoamingBotShootsTheNearestBreakableObstacleAndKeepsClearOfTh
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A 21 x 33 arena whose tiles (10, 16) and (10, 17) are walled in on every side.
+std::string pocketText() {
+    std::string text = openText(21, 33);
+    for (int r = 15; r <= 18; ++r) {
+        for (int c = 9; c <= 11; ++c) {
+            if (c != 10 || (r != 16 && r != 17)) {
+                text[static_cast<size_t>(r * 22 + c)] = '#';
+            }
+        }
+    }
+    return text;
+}
+
+TEST(BotEscapeTest, TheWayOutLiesOppositeAFreeDirectionOrTheLongestRun) {
+    // In the open the first direction is free: the point lies `distance` away, one draw made.
+    BotArena open;
+    CharacterObject* a = open.place(0, 3150, 4950);
+    IntPoint out;
+    const int32_t before = open.battle->rng.state;
+    EXPECT_FALSE(a->openDirectionPoint(600, out));
+    EXPECT_NE(open.battle->rng.state, before);
+    const int64_t dx = out.x - a->x;
+    const int64_t dy = out.y - a->y;
+    EXPECT_NEAR(static_cast<double>(dx * dx + dy * dy), 360000.0, 360000.0 * 0.01);
+    // Walled in: every direction stops at the walls, and the answer is the point opposite the longest free
+    // run (not the position itself); a 1-unit reach that no wall cuts is free at once.
+    BotArena pocket(1, pocketText());
+    CharacterObject* b = pocket.place(0, 10 * 300 + 150, 16 * 300 + 150);
+    EXPECT_TRUE(b->openDirectionPoint(3000, out));
+    // The longest run is the direction nearest to south, down the pocket (the eight directions start at a
+    // random angle): the point lies to the north, 3,000 units off.
+    EXPECT_LT(out.y, b->y - 2700);
+    EXPECT_LT(std::abs(out.x - b->x), 1200);
+    EXPECT_FALSE(b->openDirectionPoint(1, out));
+}
+
+TEST(BotEscapeTest, AFreeSubTileLiesAtTheViewReach) {
+    BotArena arena;
+    CharacterObject* a = arena.place(0, 3150, 4950);
+    IntPoint out;
+    ASSERT_TRUE(a->freeSubTileAround(out));
+    EXPECT_TRUE(arena.battle->tileMap.isSubTileFree(a->spawnSizeClass(), out.x, out.y, false, false));
+    EXPECT_GE(out.x, 0);
+    EXPECT_GE(out.y, 0);
+    EXPECT_LT(out.x, 63);
+    EXPECT_LT(out.y, 99);
+    // A map of walls around the character: none of the twenty directions gives one.
+    std::string walls(static_cast<size_t>(5 * 6), '#');
+    for (int r = 0; r < 5; ++r) {
+        walls[static_cast<size_t>(r * 6 + 5)] = '\n';
+    }
+    walls[2 * 6 + 2] = '.';
+    BotArena closed(1, walls);
+    CharacterObject* b = closed.place(0, 750, 750);
+    EXPECT_FALSE(b->freeSubTileAround(out));
+    EXPECT_EQ(out.x, -1);
+    EXPECT_EQ(out.y, -1);
+}
+
+TEST(BotEscapeTest, TheCarriersShotProbeLooksAtTheGoalLineUnlessSomeoneIsClose) {
+    BotArena arena(5);
+    CharacterObject* carrier = arena.place(0, 3150, 3000); // team 0: its goal line lies at y = 1,200
+    IntPoint out;
+    ASSERT_TRUE(carrier->shotProbe(out));
+    EXPECT_EQ(out.x, 3150);
+    EXPECT_EQ(out.y, 1200);
+    CharacterObject* near = arena.place(1, 3150, 3400);
+    EXPECT_FALSE(carrier->shotProbe(out));
+    near->setPosition(3150, 3451, 0); // 451 units: no longer close
+    EXPECT_TRUE(carrier->shotProbe(out));
+}
+
+} // namespace
+} // namespace ql::test

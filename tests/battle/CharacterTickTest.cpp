@@ -239,5 +239,49 @@ TEST_F(CharacterTickTest, ALinkEndsWhenItsTimeRunsOutOrTheSteeredCharacterIsWorn
     EXPECT_EQ(owner->teamOverride, -1);
 }
 
+TEST_F(CharacterTickTest, TheTickKeepsTheLastPositionsAndAPushedCharacterMayFaceAway) {
+    const ObjectRow* row = rows.add(characterRow(1, 0, 600, 10000));
+    CharacterObject* c = place(row, 0, 1, 4);
+    ASSERT_NE(c, nullptr);
+    c->moveTo(7 * 300 + 150, 4 * 300 + 150, false, 0);
+    std::vector<IntPoint> starts;
+    for (int t = 0; t < 5; ++t) {
+        starts.push_back({c->x, c->y});
+        battle->step(nullptr, nullptr);
+    }
+    ASSERT_EQ(c->positionCount, 4);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(c->positionHistory[i].x, starts[4 - i].x) << i; // the newest first
+    }
+    EXPECT_GT(c->moveDirection.x, 250); // walking east, 256 long
+    EXPECT_EQ(c->moveAngle, c->facingAngle);
+    // Pushed 600 units east while facing away: the heading turns half round, the facing follows the push.
+    c->faceAwayWhilePushed = true;
+    knockback(*c, c->x - 300, c->y, 100, false, false, false, true, 0, false, false, false, 0, 0);
+    ASSERT_TRUE(c->knockedBack);
+    battle->step(nullptr, nullptr);
+    ASSERT_TRUE(c->knockedBack);
+    EXPECT_EQ(c->facingAngle, fixedAtan2(1, 0));
+    EXPECT_EQ(c->moveAngle, (c->facingAngle + 180) % 360);
+}
+
+TEST_F(CharacterTickTest, TheClosingZoneStrikesWithTheRowsShareOfDamageWithoutAttacker) {
+    for (const int share : {0, 50}) {
+        SCOPED_TRACE(share);
+        battle = std::make_unique<Battle>(6, 6, 10);
+        battle->startDelayActive = false;
+        ASSERT_TRUE(battle->loadTileMap(kinds, openText(9, 9), {}));
+        ObjectRow row = characterRow(1, 0, 0, 10000);
+        row.environmentDamagePercent = share;
+        CharacterObject* c = place(rows.add(row), 0, 0, 4); // on the edge column: outside from tick 540
+        ASSERT_NE(c, nullptr);
+        ASSERT_NE(place(rows.add(characterRow(2, 0, 0, 10000)), 1, 4, 4), nullptr); // a rival keeps it going
+        battle->tick = 540;
+        const std::vector<int32_t> losses = lossesOver(*c, 20);
+        EXPECT_EQ(losses.back(), share == 0 ? 1000 : 500);
+        EXPECT_EQ(std::count(losses.begin(), losses.end(), 0), 19);
+    }
+}
+
 } // namespace
 } // namespace ql::test

@@ -241,6 +241,33 @@ TEST(CombatTest, OnlyShotsThatDealDamageAndFlyFreeCollideOnTheWay) {
     EXPECT_EQ(shot.hitCooldowns, (std::vector<int32_t>{2}));
 }
 
+TEST(CombatTest, AHomingShotPostponesItsArrivalWhileItsTargetCannotBeTargeted) {
+    for (const int untargetableTicks : {0, 6}) {
+        SCOPED_TRACE(untargetableTicks);
+        Arena arena(1, 2);
+        arena.place(0, 3000, 1500, false);
+        CharacterObject* target = arena.place(1, 3000, 4500, false);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000009;
+        row.homing = true;
+        ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.add(row));
+        shot->targetId = target->id;
+        target->invulnerableTicks = 10 + untargetableTicks; // untargetable until after the planned arrival
+        int finishedAt = -1;
+        for (int t = 0; t < 30 && finishedAt < 0; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+            if (shot->finishReason != 0) {
+                finishedAt = t;
+            }
+        }
+        // Planned to arrive at tick 10; each tick the target stays untargetable moves the arrival a tick.
+        // (The target counts its invulnerability down in its own tick, before the shot moves: with 16
+        // ticks it can be targeted again on tick 15.)
+        EXPECT_EQ(finishedAt, untargetableTicks == 0 ? 10 : 9 + untargetableTicks);
+    }
+}
+
 TEST(CombatTest, AttackModifiersChangeWhatTheShotDoesOnItsWayAndWhereItEnds) {
     // Piercing: the shot passes the first enemy (hit once) and reaches the second.
     {

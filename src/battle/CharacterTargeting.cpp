@@ -1,0 +1,278 @@
+#include <algorithm>
+
+#include "battle/Battle.h"
+#include "battle/BattleObjectManager.h"
+#include "battle/CharacterObject.h"
+#include "battle/GameObject.h"
+#include "battle/TileCell.h"
+#include "battle/TileMap.h"
+
+// How a character picks and checks its targets, and the small automatic behaviours of creatures: the
+// ability use of owner-less characters, the wander of creatures and the follow of pets, and the object a
+// dash leaves where it lands.
+
+namespace ql {
+
+namespace {
+
+bool inDashOfKinds(const CharacterObject& c, std::initializer_list<int32_t> kinds) {
+    return c.inDash && std::find(kinds.begin(), kinds.end(), c.dashKind) != kinds.end();
+}
+
+int64_t distanceSquared(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const int64_t dx = int64_t{x2} - x1;
+    const int64_t dy = int64_t{y2} - y1;
+    return dx * dx + dy * dy;
+}
+
+int64_t rangeSquared(int32_t range) {
+    const int64_t r = int64_t{std::clamp(range, 0, 100000)} * 100;
+    return r * r;
+}
+
+// Visible to searchers: out of cover, revealed, carrying an item.
+bool outOfHiding(const CharacterObject& c) { return !c.inCover || c.revealed || c.carriedItem != nullptr; }
+
+} // namespace
+
+bool CharacterObject::isAlwaysVisible() const {
+    const int32_t kind = rowKind();
+    return kind == 6 || kind == 11 || kind == 12 || kind == 20 || carriedItem != nullptr || !isAlive() ||
+           delayedDeathTick > 0 || inDash || revealTicks > 0;
+}
+
+bool CharacterObject::isRevealed(int32_t ticks) const {
+    const int32_t now = currentTick();
+    return (knockedBack && (!inCover || revealed)) || lastHitTick >= now - ticks || lastAttackTick >= now - ticks ||
+           lastRevealTick >= now - ticks || revealTicks > 0;
+}
+
+bool CharacterObject::targetsAllies() const {
+    if (row == nullptr) {
+        return false;
+    }
+    const Battle* b = battle();
+    const ObjectRow* shot = b != nullptr && b->rowCache != nullptr && row->projectileId != 0 ? b->rowCache->find(row->projectileId)
+                                                                                           : nullptr;
+    return (shot != nullptr && shot->allyBuff > 0) || (row->characterClass == 6 && row->regeneration < 0);
+}
+
+bool CharacterObject::canSeeTarget(const CharacterObject& other, bool throughCover) const {
+    Battle* b = battle();
+    if (b == nullptr || manager == nullptr) {
+        return false;
+    }
+    const bool flipped = flippedView();
+    std::vector<TeamMarker>* markers = b->getTeamMarkers(team);
+    bool visible = false;
+    if (other.isAlwaysVisible()) {
+        if (throughCover) {
+            return true;
+        }
+        visible = true;
+    } else if (rowKind() == 0) {
+        const bool revealedNow = other.isRevealed(20);
+        if (throughCover) {
+            return revealedNow || manager->isVisibleTo(b->tileMap, x, y, markers, other.x, other.y, flipped, team);
+        }
+        visible = revealedNow;
+    } else if (throughCover) {
+        return manager->isVisibleTo(b->tileMap, x, y, markers, other.x, other.y, flipped, team);
+    }
+    if (manager->canSee(b->tileMap, x, y, markers, other.x, other.y, flipped, team)) {
+        return true;
+    }
+    return visible && b->tileMap.isLineClear(x, y, other.x, other.y);
+}
+
+bool CharacterObject::canAttack(const CharacterObject& other, int32_t range, bool requireKind0, bool ignoreSight,
+                                bool throughCover, bool alliesOnly) const {
+    if (!other.isAlive() || (alliesOnly ? other.team != team : other.team == team)) {
+        return false;
+    }
+    if (requireKind0 && other.rowKind() != 0) {
+        return false;
+    }
+    if (distanceSquared(x, y, other.x, other.y) > rangeSquared(range)) {
+        return false;
+    }
+    if (ignoreSight) {
+        return true;
+    }
+    return (outOfHiding(other) || alliesOnly) && canSeeTarget(other, throughCover);
+}
+
+CharacterObject* CharacterObject::findTarget(const TargetQuery& query) const {
+    const Battle* b = battle();
+    if (b == nullptr || manager == nullptr) {
+        return nullptr;
+    }
+    bool ignoreSight = query.ignoreSight;
+    const bool modeTotalRule = b->gameMode == 8 && modeTotal >= 500;
+    if (modeTotalRule) {
+        ignoreSight = true;
+    }
+    const int64_t reach = rangeSquared(query.range);
+    const bool flipped = flippedView();
+    const int32_t w = b->tileMap.widthUnits();
+    const int32_t h = b->tileMap.heightUnits();
+    CharacterObject* best = nullptr;
+    int64_t bestScore = 999999999;
+    for (CharacterObject* c : manager->characters()) {
+        if (c == this || c->x == kUnplaced) {
+            continue;
+        }
+        const int32_t kind = c->rowKind();
+        switch (query.filter) {
+        case 2: if (kind != 0 && kind != 16 && kind != 1) continue; break;
+        case 3: if (kind != 6) continue; break;
+        case 4: if (kind == 6) continue; break;
+        case 5:
+            if (!((c->row != nullptr && c->row->speed > 0) || kind == 7) || inDashOfKinds(*c, {1, 7, 8, 10})) {
+                continue;
+            }
+            break;
+        default: break;
+        }
+        if (query.alliesOnly) {
+            if (c->team != team || kind != 0 || (c->hitPoints >= c->maxHitPoints && !query.anyHealth)) {
+                continue;
+            }
+        } else if (c->team == team) {
+            continue;
+        }
+        if (!c->isAlive() || (c->isStatic && c->team == -1) || kind == 19 || kind == 13 || c->isUntargetable() ||
+            c->spawnProtected) {
+            continue;
+        }
+        if (!(outOfHiding(*c) || rowKind() == 6 || query.alliesOnly)) {
+            continue;
+        }
+        if (!ignoreSight && !b->tileMap.isInViewWindow(x, y, c->x, c->y, 0, 0, 0, flipped)) {
+            continue;
+        }
+        int64_t score = distanceSquared(x, y, c->x, c->y);
+        if (score > reach) {
+            continue;
+        }
+        if (owner == -1 && kind != 0) {
+            if (modeTotalRule && kind == 6) {
+                score = 0;
+            } else {
+                score += rowKind() == 16 || rowKind() == 1 ? 1440000 : 360000;
+            }
+        }
+        if (score >= bestScore) {
+            continue;
+        }
+        if (!ignoreSight && !canSeeTarget(*c, query.throughCover)) {
+            continue;
+        }
+        if (query.exclude != nullptr &&
+            std::find(query.exclude->begin(), query.exclude->end(), c->id) != query.exclude->end()) {
+            continue;
+        }
+        if (query.clearLines) {
+            const IntPoint from[4] = {{x + 200, y}, {x - 200, y}, {x, y + 200}, {x, y - 200}};
+            bool clear = true;
+            for (const IntPoint& p : from) {
+                clear = clear && b->tileMap.isLineClear(std::clamp(p.x, 1, std::max(1, w - 2)),
+                                                        std::clamp(p.y, 1, std::max(1, h - 2)), c->x, c->y);
+            }
+            if (!clear) {
+                continue;
+            }
+        }
+        best = c;
+        bestScore = score;
+    }
+    return best;
+}
+
+void CharacterObject::autoAbility() {
+    Battle* b = battle();
+    if (b == nullptr || row == nullptr || !row->abilities[0].present() || firstBlockingAbility() != nullptr) {
+        return;
+    }
+    TargetQuery query;
+    query.range = 35;
+    query.clearLines = true;
+    const CharacterObject* p = findTarget(query);
+    const int32_t now = b->tick;
+    if (p == nullptr || now < lastAbilityTick + 120 || now < spawnTick + 20) {
+        return;
+    }
+    const int32_t w = b->tileMap.widthUnits();
+    const int32_t h = b->tileMap.heightUnits();
+    const int32_t px = std::clamp(p->x + b->nextInRange(-100, 100), 1, std::max(1, w - 2));
+    const int32_t py = std::clamp(p->y + b->nextInRange(-100, 100), 1, std::max(1, h - 2));
+    const uint8_t options[4] = {1, 1, 1, 1};
+    if (useAbilityOfType(2, nullptr, nullptr, nullptr, px, py, true, options)) {
+        lastAbilityTick = now;
+    }
+}
+
+void CharacterObject::creatureFollow() {
+    Battle* b = battle();
+    if (b == nullptr || row == nullptr) {
+        return;
+    }
+    const int32_t before = wanderCountdown--;
+    const int32_t kind = rowKind();
+    if (before > 1 || kind == 3 || kind == 11 || kind == 8 || kind == 12 || kind == 20 || row->kind15Flag) {
+        return;
+    }
+    const int32_t w = b->tileMap.widthUnits();
+    const int32_t h = b->tileMap.heightUnits();
+    const auto clampX = [&](int32_t v) { return std::clamp(v, 1, std::max(1, w - 2)); };
+    const auto clampY = [&](int32_t v) { return std::clamp(v, 1, std::max(1, h - 2)); };
+    const GameObject* leader = leaderId != 0 && manager != nullptr ? manager->findPositiveId(leaderId) : nullptr;
+    if (leader == nullptr) {
+        const int32_t span = kind == 5 ? 3000 : 300;
+        const int32_t dx = b->rng.next(2 * span + 1) - span;
+        const int32_t dy = b->rng.next(2 * span + 1) - span;
+        moveTo(clampX(x + dx), clampY(y + dy), false, 0);
+    } else if (kind == 2) {
+        const TileCell* cell = b->tileMap.getCell(leader->x / 300, leader->y / 300);
+        const bool cover = cell != nullptr && cell->hides;
+        const int32_t span = cover ? 150 : 450;
+        const int32_t dx = b->rng.next(2 * span + 1) - span;
+        const int32_t dy = b->rng.next(2 * span + 1) - span;
+        if (cover) {
+            botMove(clampX(leader->x + dx), clampY(leader->y + dy), false, true, false, false);
+        } else {
+            moveTo(clampX(leader->x + dx), clampY(leader->y + dy), false, 0);
+        }
+    }
+    wanderCountdown = 20;
+}
+
+void CharacterObject::landDash() {
+    Battle* b = battle();
+    if (b == nullptr || !inDash || dashLandingRow == nullptr) {
+        return;
+    }
+    GameObject* object = createGameObject(dashLandingRow);
+    if (object == nullptr) {
+        return;
+    }
+    object->setPosition(x, y, 0);
+    object->owner = owner;
+    object->team = team;
+    if (object->objectType() == 1) {
+        auto* shot = static_cast<ProjectileObject*>(object);
+        shot->modifiers = dashModifiers;
+        shot->damage = dashDamage[0];
+    } else if (object->objectType() == 2) {
+        auto* area = static_cast<GameObjectType2*>(object);
+        area->damage = dashDamage[0];
+        area->secondValue = dashDamage[1];
+        area->sourceKind = 2;
+        area->sourceObject = this;
+    }
+    if (b->objects.add(object)) {
+        object->onSpawned();
+    }
+}
+
+} // namespace ql

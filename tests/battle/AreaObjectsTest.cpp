@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "BattleTestSupport.h"
+
+// The objects attacks leave on the ground, and the hit radius of a shot over its flight.
+
+namespace ql::test {
+namespace {
+
+TEST(AreaObjectsTest, APlayersOldestObjectsExpireAtItsLimitAndNewOnesStandApart) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* mine = rows.add(otherRow(18, 1, 9));
+    Battle battle(1, 1, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, openText(20, 20), {}));
+    GameObjectType3* first = spawnAreaObjects(mine, 3000, 3000, 3, 4, 0, 0, battle);
+    ASSERT_NE(first, nullptr);
+    std::vector<GameObjectType3*> placed;
+    for (GameObject* o : battle.objects.objects()) {
+        placed.push_back(static_cast<GameObjectType3*>(o));
+    }
+    ASSERT_EQ(placed.size(), 3u);
+    // The first stands on the point; the others are pushed out to 200 units, never on top of another.
+    EXPECT_EQ(placed[0]->x, 3000);
+    EXPECT_EQ(placed[0]->y, 3000);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        for (size_t k = i + 1; k < placed.size(); ++k) {
+            const int64_t dx = placed[i]->x - placed[k]->x;
+            const int64_t dy = placed[i]->y - placed[k]->y;
+            EXPECT_GE(dx * dx + dy * dy, 10000);
+        }
+        EXPECT_EQ(placed[i]->owner, 0);
+        EXPECT_FALSE(placed[i]->armed);
+    }
+    // Below the limit nothing expires; at it, the player's oldest is expired first (another player's are
+    // kept).
+    spawnAreaObjects(mine, 1000, 1000, 3, 4, 1, 1, battle);
+    EXPECT_NE(spawnAreaObjects(mine, 5000, 5000, 1, 4, 0, 0, battle), nullptr);
+    EXPECT_FALSE(placed[0]->armed);
+    EXPECT_NE(spawnAreaObjects(mine, 5000, 5000, 2, 4, 0, 0, battle), nullptr);
+    int expired = 0;
+    for (GameObject* o : battle.objects.objects()) {
+        const auto* t = static_cast<const GameObjectType3*>(o);
+        expired += t->armed && t->fuse == 0 ? 1 : 0;
+        if (t->owner == 1) {
+            EXPECT_FALSE(t->armed);
+        }
+    }
+    EXPECT_EQ(expired, 1);
+    EXPECT_TRUE(placed[0]->armed);
+    // Nothing for a row of another table or a count of 0.
+    EXPECT_EQ(spawnAreaObjects(rows.add(otherRow(17, 2)), 3000, 3000, 1, 4, 0, 0, battle), nullptr);
+    EXPECT_EQ(spawnAreaObjects(mine, 3000, 3000, 0, 4, 0, 0, battle), nullptr);
+}
+
+TEST(AreaObjectsTest, TheHitRadiusGoesFromItsStartShareToItsEndShareOverTheFlight) {
+    struct Case {
+        int start, end, progress, percent;
+    };
+    const Case cases[] = {
+        {0, 0, 500, 100},     // both read as 100
+        {100, 100, 0, 100},
+        {50, 150, 0, 50},
+        {50, 150, 500, 100},
+        {50, 150, 1000, 150},
+        {0, 200, 250, 125},   // 0 read as 100
+        {200, 0, 2000, 100},  // progress clamped to the end
+    };
+    ObjectRowCache rows;
+    for (const Case& c : cases) {
+        ObjectRow shot = otherRow(6, c.start * 1000 + c.end);
+        shot.hitRadius = 200;
+        shot.radiusStartPercent = c.start;
+        shot.radiusEndPercent = c.end;
+        ProjectileObject projectile(rows.add(shot));
+        EXPECT_EQ(projectile.hitRadiusPercent(c.progress), c.percent) << c.start << " " << c.end << " " << c.progress;
+    }
+}
+
+} // namespace
+} // namespace ql::test
