@@ -213,16 +213,6 @@ int32_t HomeLogic::stateStatus(int32_t a) const {
     return 0;
 }
 
-int32_t HomeLogic::derivedRowStatus(const GameData* row) const {
-    if (row == nullptr) {
-        return 2;
-    }
-    if (playerState_ == nullptr || !playerState_->isInDerivedList(row)) {
-        return 1;
-    }
-    return getRowTimeState(row) == 1 ? 2 : 0;
-}
-
 int32_t HomeLogic::currentLevel(const GameData* row) const {
     return playerState_ != nullptr ? playerState_->getLevel(row) : 0;
 }

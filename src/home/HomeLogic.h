@@ -238,6 +238,34 @@ public:
     int32_t countOwnedBelowMaxPoints() const;
     bool hasMaxPoints(const GameData* row) const;
 
+    // ---- the checks the home commands run before they change anything (home/HomeChecks.cpp) ----
+    // True without a player state.
+    bool lacksPlayer() const { return playerState_ == nullptr; }
+    // 1 without player or context, else 0.
+    int checkHasStateAndContext() const { return playerState_ == nullptr || context_ == nullptr ? 1 : 0; }
+    // 1 without player or context, or when the progress has no track numbered number; else 0.
+    int checkTrackMissing(int32_t number) const;
+    // 1 without player or context; 2 for mode 1 or 2 when the player does not hold the row; else 0.
+    int checkRowAccess(const GameData* row, int32_t mode) const;
+    // 3 without player or for a row that is not an item (table 23); 1 when the player does not own it; 2
+    // when it is already the selected one of its (character, param); else 0.
+    int checkItemSelectable(const GameData* item) const;
+    // 2 for a null row; 1 without player or when the row is not among the owned derived characters; 2
+    // when the model marks the row (its value 1); else 0.
+    int checkDerivedRow(const GameData* row) const;
+    // The cost entry list's checks: 1 without context or row; 2 without the list; then 3 when the list
+    // needs no selection and 4 when the row is not in the first group of the others (checkCostEntryRow),
+    // 3 unless the row may leave the target (checkRemoveTarget); for checkTargetSwap 3 without a target,
+    // 4 for the target's own row, 0 for a linked row of the target with its item class, else 5.
+    int checkCostEntryRow(const GameData* row) const;
+    int checkRemoveTarget(const GameData* row) const;
+    int checkTargetSwap(const GameData* row) const;
+    // The level at which items of the row's param unlock; whether the player's level of the item's
+    // character has reached it (or is exactly it). False for a row that is not an item.
+    int32_t itemUnlockLevel(const GameData* item) const;
+    bool isUnlockLevelReached(const GameData* item) const;
+    bool isAtUnlockLevel(const GameData* item) const;
+
     // ---- release cycles, rarity and entry checks (home/HomeContextQueries.cpp) ----
     // A character's status from its parts: 0 not selectable; with the first character flag 0 without a
     // model entry, 3 when the entry's count is 0 or less, else 2; otherwise, by the release track o of its
@@ -281,9 +309,6 @@ public:
     int32_t balanceBelow10006() const;
     // 1 without model or player state, or for a > 2 or no context; else 0.
     int32_t stateStatus(int32_t a) const;
-    // 2 without a row; 1 when the row is not among the owned derived characters; else 2 when its status is
-    // 1 (announced), otherwise 0.
-    int32_t derivedRowStatus(const GameData* row) const;
     // The player's level of the row; 0 without a player state.
     int32_t currentLevel(const GameData* row) const;
     // The model's level ladder at the row's level - 1; 0 beyond it.
