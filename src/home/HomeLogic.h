@@ -266,6 +266,22 @@ public:
     bool isUnlockLevelReached(const GameData* item) const;
     bool isAtUnlockLevel(const GameData* item) const;
 
+    // ---- counts over the characters' base entries (home/CollectionQueries.cpp) ----
+    // The class a count groups a character by: its rarity for the newest track (rowRarity); the raw class
+    // is its item class (getItemClass: 6 for a character with a release track).
+    int32_t getRowClassFor(const GameData* character) const { return rowRarity(character); }
+    // Base entries (kind 0, character shown) whose character the player holds / is released / is released
+    // or owned (the derived list), optionally of a class (raw or not).
+    int32_t countOwnedByClass(int32_t itemClass, bool raw) const;
+    int32_t countReleasedByClass(int32_t itemClass, bool raw) const;
+    int32_t countReleasedOrOwnedByClass(int32_t itemClass, bool raw) const;
+    int32_t countReleased() const;
+    int32_t countReleasedOrOwned() const;
+    // The items (table 23) of the character with the param that the model does not mark unavailable: how
+    // many, and the n-th (from 0; null past the last).
+    int32_t countAvailableItems(int32_t param, const GameData* character) const;
+    const GameData* findAvailableItem(int32_t param, const GameData* character, int32_t n) const;
+
     // ---- release cycles, rarity and entry checks (home/HomeContextQueries.cpp) ----
     // A character's status from its parts: 0 not selectable; with the first character flag 0 without a
     // model entry, 3 when the entry's count is 0 or less, else 2; otherwise, by the release track o of its

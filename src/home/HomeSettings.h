@@ -382,6 +382,8 @@ public:
     void raiseTestedOfferStates(int32_t value);
     // The first matching offer whose state is 0 gets state 1.
     void markFirstMainOfferSeen();
+    // The first offer that applies to rows (rowMatching) and grants this one; null when none.
+    RewardBundle* findOfferForRow(const GameData* row) const;
     void markFirstOfferOfTypeSeen(int32_t offerType);
     void markFirstOfferOfType3Seen() { markFirstOfferOfTypeSeen(3); }
     void markFirstTestedOfferSeen();

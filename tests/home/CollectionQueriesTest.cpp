@@ -8,6 +8,7 @@
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
+#include "home/CharacterOrder.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
@@ -85,6 +86,51 @@ TEST_F(CollectionQueriesTest, OwnedCharactersAgainstLevelsScoresAndPoints) {
     state_.setListValue(4, archer_, 300, 0);
     EXPECT_TRUE(logic_.hasMaxPoints(archer_));
     EXPECT_EQ(logic_.countOwnedBelowMaxPoints(), 1);
+}
+
+TEST_F(CollectionQueriesTest, CountsOverTheBaseEntries) {
+    const int32_t archerClass = getItemClass(archer_);
+    int32_t releasedOfClass = 0;
+    for (const GameData* row : logic_.collectReleasedCharacters()) {
+        releasedOfClass += getItemClass(row) == archerClass ? 1 : 0;
+    }
+    EXPECT_EQ(logic_.countReleasedByClass(archerClass, true), releasedOfClass);
+    EXPECT_EQ(logic_.countReleased(), logic_.countReleasedOrOwned()) << "everything owned is released here";
+    EXPECT_GE(logic_.countReleased(), 2);
+
+    EXPECT_EQ(logic_.countOwnedByClass(archerClass, true), 0);
+    state_.setListValue(0, archerBase_, 1, 0);
+    EXPECT_EQ(logic_.countOwnedByClass(archerClass, true), 1);
+    EXPECT_EQ(logic_.countOwnedByClass(archerClass + 100, true), 0);
+    EXPECT_EQ(logic_.countOwnedByClass(logic_.getRowClassFor(archer_), false), 1);
+    EXPECT_EQ(logic_.countReleasedOrOwnedByClass(archerClass, true), releasedOfClass);
+}
+
+TEST_F(CollectionQueriesTest, AvailableItemsOfACharacter) {
+    // The archer's items of its first item's param, in table order.
+    const Table23Data* first = nullptr;
+    std::vector<const GameData*> items;
+    for (int i = 0; DataTables::getRowAs<Table23Data>(23, i) != nullptr; ++i) {
+        const Table23Data* entry = DataTables::getRowAs<Table23Data>(23, i);
+        if (entry->getReferencedRow().get() == archer_ && entry->getKind() != 0) {
+            if (first == nullptr) {
+                first = entry;
+            }
+            if (entry->getParam() == first->getParam()) {
+                items.push_back(entry);
+            }
+        }
+    }
+    ASSERT_FALSE(items.empty()) << "the sample archer has items";
+    const int32_t param = first->getParam();
+    EXPECT_EQ(logic_.countAvailableItems(param, archer_), static_cast<int32_t>(items.size()));
+    EXPECT_EQ(logic_.findAvailableItem(param, archer_, 0), items.front());
+    EXPECT_EQ(logic_.findAvailableItem(param, archer_, static_cast<int32_t>(items.size())), nullptr);
+    EXPECT_EQ(logic_.findAvailableItem(param, archer_, -1), nullptr);
+    // The model marks the first one unavailable: the next one moves up.
+    logic_.getHomeContext()->getModel()->configValues.push_back({items.front()->getGlobalId(), 1});
+    EXPECT_EQ(logic_.countAvailableItems(param, archer_), static_cast<int32_t>(items.size()) - 1);
+    EXPECT_EQ(logic_.findAvailableItem(param, archer_, 0), items.size() > 1 ? items[1] : nullptr);
 }
 
 } // namespace

@@ -237,5 +237,36 @@ TEST_F(ContextChecksTest, AnItemUnlocksAtItsParamsLevel) {
     EXPECT_EQ(logic_.itemUnlockLevel(nullptr), 0);
 }
 
+TEST_F(ContextChecksTest, AnOfferAppliesToTheRowsItGrants) {
+    ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir()));
+    HomeSettings* progress = logic_.getHomeContext()->getLinkedContext();
+    // Three offers: granting row 4 without applying to rows, applying to rows and granting row 4 as a
+    // character (type 3), applying to rows and granting row 5.
+    struct Offer {
+        bool rowMatching;
+        int type;
+        int rowIndex;
+    };
+    for (const Offer& o : {Offer{false, 3, 4}, Offer{true, 3, 4}, Offer{true, 30, 5}}) {
+        auto bundle = std::make_unique<RewardBundle>();
+        bundle->f7 = o.rowMatching;
+        bundle->rewards.add(home_fixture::reward(o.type, 1, o.rowIndex).release());
+        progress->bundles.push_back(std::move(bundle));
+    }
+    EXPECT_EQ(logic_.getHomeContext()->findOfferForRow(home_fixture::row(23, 4)), progress->bundles[1].get());
+    EXPECT_EQ(logic_.getHomeContext()->findOfferForRow(home_fixture::row(23, 5)), progress->bundles[2].get());
+    EXPECT_EQ(logic_.getHomeContext()->findOfferForRow(home_fixture::row(23, 6)), nullptr);
+    EXPECT_EQ(logic_.getHomeContext()->findOfferForRow(nullptr), nullptr);
+    EXPECT_EQ(HomeContext().findOfferForRow(home_fixture::row(23, 4)), nullptr) << "no progress";
+
+    BitSet claimed;
+    for (int bit : {0, 31, 64, 127}) {
+        claimed.set(bit, true);
+    }
+    claimed.clearFirst128();
+    EXPECT_EQ(claimed.count(), 0);
+    EXPECT_TRUE(claimed == BitSet());
+}
+
 } // namespace
 } // namespace ql
