@@ -325,6 +325,15 @@ public:
     int32_t balanceBelow10006() const;
     // 1 without model or player state, or for a > 2 or no context; else 0.
     int32_t stateStatus(int32_t a) const;
+    // A character drawn for a local battle: among the selectable characters of table 16 without the
+    // first character flag, not in excluded, whose release track (if any) is at most progress + 1; with
+    // uniform each counts once, else 6, 5, 4, 3, 2 or 1 times for rarity 0 to 5 (rarityFor with
+    // progress). One draw from random; null (and no draw) without candidates.
+    const GameData* pickRandomCharacter(int32_t& random, bool uniform, const std::vector<const GameData*>& excluded,
+                                        int32_t progress) const;
+    // Appends the characters of the base entries whose item class is rarity, whose status is usable (3)
+    // and that the player does not hold (not in the derived list).
+    void charactersOfRarity(int32_t rarity, std::vector<const GameData*>& out) const;
     // The player's level of the row; 0 without a player state.
     int32_t currentLevel(const GameData* row) const;
     // The model's level ladder at the row's level - 1; 0 beyond it.
