@@ -909,4 +909,17 @@ bool HomeLogic::isAtUnlockLevel(const GameData* item) const {
     return itemUnlockLevel(item) == playerState_->getLevel(character);
 }
 
+int HomeLogic::checkReleaseState(const GameData* row) const {
+    if (context_ != nullptr && context_->isRowTooEarly(row)) {
+        return 6;
+    }
+    if (context_ != nullptr && context_->isRowNextRelease(row)) {
+        const HomeSettings* progress = getProgress();
+        const bool premium = progress != nullptr && progress->isNewestTrackPremium();
+        const bool reached = isRowReachedOnNewestTrack(row);
+        return premium ? (reached ? 3 : 0) : (reached ? 2 : 1);
+    }
+    return countOwnedClass6Characters() < requiredOwnedCount(row) ? 5 : 4;
+}
+
 } // namespace ql

@@ -260,6 +260,10 @@ public:
     int checkCostEntryRow(const GameData* row) const;
     int checkRemoveTarget(const GameData* row) const;
     int checkTargetSwap(const GameData* row) const;
+    // What the screens show of a character's release: 6 while it is too early; for the next release 3
+    // (newest track premium and the character reached on it), 0 (premium only), 2 (reached only) or 1;
+    // otherwise 4, or 5 while the player holds fewer class-6 characters than the character asks for.
+    int checkReleaseState(const GameData* row) const;
     // The level at which items of the row's param unlock; whether the player's level of the item's
     // character has reached it (or is exactly it). False for a row that is not an item.
     int32_t itemUnlockLevel(const GameData* item) const;
