@@ -1,5 +1,7 @@
 #include "app/TeamRoomBridge.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -86,8 +88,11 @@ TeamRoomMember teamRoomMemberFromRecord(const FieldRecord& record) {
 
 int handleTeamRoomMessage(TeamRoomState& room, const Message& message, int64_t now) {
     const int32_t type = message.messageType();
-    // Every type below has a catalogue shape, so its message is a catalogue message.
-    if (findCatalogueShape(type) == nullptr) {
+    // Only the room's types, each a catalogue message, are read as one.
+    static constexpr int32_t kRoomTypes[] = {kRoomType, 21001, 22151, 22152, 22153, 22154, 22155, 22156, 22157,
+                                             22158, 22164, 22614, 23157, 24915, 28163, 28164, 29381};
+    if (std::find(std::begin(kRoomTypes), std::end(kRoomTypes), type) == std::end(kRoomTypes) ||
+        findCatalogueShape(type) == nullptr) {
         return 0;
     }
     const FieldRecord& f = static_cast<const CatalogueMessage&>(message).fields();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/GameData.h"
+#include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
@@ -20,6 +21,14 @@ int32_t getItemClass(const GameData* character) {
 int32_t getOrderColumn(const GameData* character) {
     const Table23Data* base = character != nullptr ? findBaseTable23Row(character) : nullptr;
     return base != nullptr ? base->getInt2() : 0;
+}
+
+const GameData* visibleBaseCharacter(const Table23Data& entry) {
+    if (entry.getKind() != 0) {
+        return nullptr;
+    }
+    const CharacterData* character = entry.getReferencedRow().get();
+    return character != nullptr && !character->getFlag2() ? character : nullptr;
 }
 
 int32_t characterTrackValue(const GameData* character, int32_t trackNumber) {

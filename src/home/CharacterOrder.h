@@ -17,7 +17,11 @@ class GameData;
 class IndexedValueTable;
 class PlayerState;
 
+class Table23Data;
+
 int32_t getItemClass(const GameData* character);
+// The character of a base entry (kind 0) whose character is not hidden; null otherwise.
+const GameData* visibleBaseCharacter(const Table23Data& entry);
 int32_t getOrderColumn(const GameData* character);
 // The character's value for a track number: -1 without base entry; its item class (the rarity) when the
 // entry names no release track; else max(class, release track - number + 4) clamped to 3..5.

@@ -207,4 +207,87 @@ bool HomeLogic::hasMissingListedClassCharacter() const {
     return false;
 }
 
+namespace {
+
+// Calls f(base entry, character) for every base entry with a shown character, in table order.
+template <typename F>
+void forEachBaseEntry(F f) {
+    const DataTable* table = DataTables::getTable(23);
+    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+        const auto* entry = DataTables::getRowAs<Table23Data>(23, i);
+        const GameData* character = entry != nullptr ? visibleBaseCharacter(*entry) : nullptr;
+        if (character != nullptr) {
+            f(*entry, character);
+        }
+    }
+}
+
+} // namespace
+
+int32_t HomeLogic::countOwnedByClass(int32_t itemClass, bool raw) const {
+    int32_t n = 0;
+    forEachBaseEntry([&](const Table23Data& entry, const GameData* character) {
+        const int32_t cls = raw ? getItemClass(character) : getRowClassFor(character);
+        n += playerState_ != nullptr && playerState_->getCount(&entry) >= 1 && cls == itemClass ? 1 : 0;
+    });
+    return n;
+}
+
+int32_t HomeLogic::countReleasedByClass(int32_t itemClass, bool raw) const {
+    int32_t n = 0;
+    forEachBaseEntry([&](const Table23Data&, const GameData* character) {
+        const int32_t cls = raw ? getItemClass(character) : getRowClassFor(character);
+        n += cls == itemClass && isRowReleased(character) ? 1 : 0;
+    });
+    return n;
+}
+
+int32_t HomeLogic::countReleasedOrOwnedByClass(int32_t itemClass, bool raw) const {
+    int32_t n = 0;
+    forEachBaseEntry([&](const Table23Data&, const GameData* character) {
+        const int32_t cls = raw ? getItemClass(character) : getRowClassFor(character);
+        const bool owned = playerState_ != nullptr && playerState_->isInDerivedList(character);
+        n += cls == itemClass && (owned || isRowReleased(character)) ? 1 : 0;
+    });
+    return n;
+}
+
+int32_t HomeLogic::countReleased() const {
+    int32_t n = 0;
+    forEachBaseEntry([&](const Table23Data&, const GameData* character) { n += isRowReleased(character) ? 1 : 0; });
+    return n;
+}
+
+int32_t HomeLogic::countReleasedOrOwned() const {
+    int32_t n = 0;
+    forEachBaseEntry([&](const Table23Data&, const GameData* character) {
+        const bool owned = playerState_ != nullptr && playerState_->isInDerivedList(character);
+        n += owned || isRowReleased(character) ? 1 : 0;
+    });
+    return n;
+}
+
+const GameData* HomeLogic::findAvailableItem(int32_t param, const GameData* character, int32_t n) const {
+    const DataTable* table = DataTables::getTable(23);
+    if (character == nullptr || n < 0) {
+        return nullptr;
+    }
+    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+        const auto* entry = DataTables::getRowAs<Table23Data>(23, i);
+        if (entry != nullptr && entry->getParam() == param && entry->getReferencedRow().get() == character &&
+            isRowAvailable(entry) && n-- == 0) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+int32_t HomeLogic::countAvailableItems(int32_t param, const GameData* character) const {
+    int32_t n = 0;
+    while (findAvailableItem(param, character, n) != nullptr) {
+        ++n;
+    }
+    return n;
+}
+
 } // namespace ql

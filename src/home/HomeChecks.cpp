@@ -807,4 +807,119 @@ bool HomeLogic::anyNewItemAvailable() const {
     return false;
 }
 
+int HomeLogic::checkTrackMissing(int32_t number) const {
+    const HomeSettings* progress = getProgress();
+    return playerState_ == nullptr || progress == nullptr || progress->findEntry(number) == nullptr ? 1 : 0;
+}
+
+int HomeLogic::checkRowAccess(const GameData* row, int32_t mode) const {
+    if (playerState_ == nullptr || context_ == nullptr) {
+        return 1;
+    }
+    return (mode == 1 || mode == 2) && !playerState_->hasItem(row) ? 2 : 0;
+}
+
+int HomeLogic::checkItemSelectable(const GameData* item) const {
+    if (playerState_ == nullptr || item == nullptr || item->getTableId() != 23) {
+        return 3;
+    }
+    if (!playerState_->isItemOwnedState(item)) {
+        return 1;
+    }
+    const auto* entry = static_cast<const Table23Data*>(item);
+    return playerState_->findTable23Row(entry->getParam(), entry->getReferencedRow().get()) == item &&
+                   playerState_->getListValue(6, item) == 2
+               ? 2
+               : 0;
+}
+
+int HomeLogic::checkDerivedRow(const GameData* row) const {
+    if (row == nullptr) {
+        return 2;
+    }
+    if (playerState_ == nullptr || !playerState_->isInDerivedList(row)) {
+        return 1;
+    }
+    const HomeModel* model = context_ != nullptr ? context_->getModel() : nullptr;
+    return model != nullptr && model->getValueForRow(row) == 1 ? 2 : 0;
+}
+
+int HomeLogic::checkCostEntryRow(const GameData* row) const {
+    if (context_ == nullptr || row == nullptr) {
+        return 1;
+    }
+    const HomeSelections* list = context_->selections.get();
+    if (list == nullptr) {
+        return 2;
+    }
+    if (!list->needsSelection()) {
+        return 3;
+    }
+    return list->isInFirstGroup(row) ? 0 : 4;
+}
+
+int HomeLogic::checkRemoveTarget(const GameData* row) const {
+    if (context_ == nullptr || row == nullptr) {
+        return 1;
+    }
+    const HomeSelections* list = context_->selections.get();
+    if (list == nullptr) {
+        return 2;
+    }
+    return list->canRemoveFromTarget(row) ? 0 : 3;
+}
+
+int HomeLogic::checkTargetSwap(const GameData* row) const {
+    if (context_ == nullptr) {
+        return 1;
+    }
+    const HomeSelections* list = context_->selections.get();
+    if (list == nullptr) {
+        return 2;
+    }
+    const SelectionChoice* target = list->target();
+    if (target == nullptr) {
+        return 3;
+    }
+    if (row == target->row) {
+        return 4;
+    }
+    const bool linked = std::find(target->extraRows.begin(), target->extraRows.end(), row) != target->extraRows.end();
+    return linked && getItemClass(row) == getItemClass(target->row) ? 0 : 5;
+}
+
+int32_t HomeLogic::itemUnlockLevel(const GameData* item) const {
+    const auto* entry = item != nullptr && item->getTableId() == 23 ? static_cast<const Table23Data*>(item) : nullptr;
+    return entry != nullptr ? tierTable_->itemUnlockLevel(entry->getParam()) : 0;
+}
+
+bool HomeLogic::isUnlockLevelReached(const GameData* item) const {
+    if (item == nullptr || item->getTableId() != 23 || playerState_ == nullptr) {
+        return false;
+    }
+    const GameData* character = static_cast<const Table23Data*>(item)->getReferencedRow().get();
+    return itemUnlockLevel(item) <= playerState_->getLevel(character);
+}
+
+bool HomeLogic::isAtUnlockLevel(const GameData* item) const {
+    if (item == nullptr || item->getTableId() != 23 || playerState_ == nullptr) {
+        return false;
+    }
+    const GameData* character = static_cast<const Table23Data*>(item)->getReferencedRow().get();
+    return itemUnlockLevel(item) == playerState_->getLevel(character);
+}
+
+int HomeLogic::checkReleaseState(const GameData* row) const {
+    if (context_ != nullptr && context_->isRowTooEarly(row)) {
+        return 6;
+    }
+    if (context_ != nullptr && context_->isRowNextRelease(row)) {
+        const HomeSettings* progress = getProgress();
+        const bool premium = progress != nullptr && progress->isNewestTrackPremium();
+        const bool reached = isRowReachedOnNewestTrack(row);
+        return premium ? (reached ? 3 : 0) : (reached ? 2 : 1);
+    }
+    return countOwnedClass6Characters() < requiredOwnedCount(row) ? 5 : 4;
+}
+
 } // namespace ql

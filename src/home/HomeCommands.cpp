@@ -765,21 +765,7 @@ int ValueCommand::execute(HomeLogic& logic, int, int) {
     return 0;
 }
 
-int SelectItemCommand::check(const HomeLogic& logic) const {
-    const PlayerState* state = logic.getPlayerState();
-    const auto* item = getRow(0);
-    if (state == nullptr || item == nullptr || item->getTableId() != 23) {
-        return 3;
-    }
-    if (!state->isItemOwnedState(item)) {
-        return 1;
-    }
-    const auto* entry = static_cast<const Table23Data*>(item);
-    return state->findTable23Row(entry->getParam(), entry->getReferencedRow().get()) == item &&
-                   state->getListValue(6, item) == 2
-               ? 2
-               : 0;
-}
+int SelectItemCommand::check(const HomeLogic& logic) const { return logic.checkItemSelectable(getRow(0)); }
 
 int SelectItemCommand::execute(HomeLogic& logic, int, int) {
     const int code = check(logic);
@@ -951,11 +937,10 @@ int SetLastRowCommand::check(const HomeLogic& logic) const {
     if (row == nullptr) {
         return 2;
     }
-    if (state == nullptr || settingsOf(logic) == nullptr || !state->isInDerivedList(row)) {
+    if (state == nullptr || settingsOf(logic) == nullptr) {
         return 1;
     }
-    const HomeModel* model = logic.getHomeContext()->getModel();
-    return model != nullptr && model->getValueForRow(row) == 1 ? 2 : 0;
+    return logic.checkDerivedRow(row);
 }
 
 int SetLastRowCommand::execute(HomeLogic& logic, int, int) {
@@ -988,19 +973,7 @@ HomeSelections* selectionsOf(const HomeLogic& logic) {
 
 // 1 without logic, context or row; 2 without the list; 3 when it needs no selection; 4 when the row is
 // not in the first group of the others; else 0.
-int PreviewCostEntryCommand::check(const HomeLogic& logic) const {
-    if (logic.getHomeContext() == nullptr || getRow(0) == nullptr) {
-        return 1;
-    }
-    const HomeSelections* list = selectionsOf(logic);
-    if (list == nullptr) {
-        return 2;
-    }
-    if (!list->needsSelection()) {
-        return 3;
-    }
-    return list->isInFirstGroup(getRow(0)) ? 0 : 4;
-}
+int PreviewCostEntryCommand::check(const HomeLogic& logic) const { return logic.checkCostEntryRow(getRow(0)); }
 
 int PreviewCostEntryCommand::execute(HomeLogic& logic, int, int) {
     // A preview changes nothing in the model; the screens show what the pool would cover.
@@ -1009,24 +982,7 @@ int PreviewCostEntryCommand::execute(HomeLogic& logic, int, int) {
 
 // 1 without context; 2 without the list; 3 without a target; 4 for the target's own row; 0 for a linked
 // row of the target with its item class; else 5.
-int SelectCostTargetCommand::check(const HomeLogic& logic) const {
-    if (logic.getHomeContext() == nullptr) {
-        return 1;
-    }
-    const HomeSelections* list = selectionsOf(logic);
-    if (list == nullptr) {
-        return 2;
-    }
-    const SelectionChoice* target = list->target();
-    if (target == nullptr) {
-        return 3;
-    }
-    if (getRow(0) == target->row) {
-        return 4;
-    }
-    const bool linked = std::find(target->extraRows.begin(), target->extraRows.end(), getRow(0)) != target->extraRows.end();
-    return linked && getItemClass(getRow(0)) == getItemClass(target->row) ? 0 : 5;
-}
+int SelectCostTargetCommand::check(const HomeLogic& logic) const { return logic.checkTargetSwap(getRow(0)); }
 
 int SelectCostTargetCommand::execute(HomeLogic& logic, int, int) {
     if (const int code = check(logic); code != 0) {
@@ -1091,16 +1047,7 @@ int SpendCostPoolCommand::execute(HomeLogic& logic, int, int) {
 }
 
 // 1 without context or row; 2 without the list; 3 unless the row may leave the target; else 0.
-int RemoveCostTargetCommand::check(const HomeLogic& logic) const {
-    if (logic.getHomeContext() == nullptr || getRow(0) == nullptr) {
-        return 1;
-    }
-    const HomeSelections* list = selectionsOf(logic);
-    if (list == nullptr) {
-        return 2;
-    }
-    return list->canRemoveFromTarget(getRow(0)) ? 0 : 3;
-}
+int RemoveCostTargetCommand::check(const HomeLogic& logic) const { return logic.checkRemoveTarget(getRow(0)); }
 
 int RemoveCostTargetCommand::execute(HomeLogic& logic, int, int) {
     if (const int code = check(logic); code != 0) {

@@ -625,6 +625,10 @@ bool HomeContext::selectionContains(const GameData* row, const GameData* choice)
     return false;
 }
 
+RewardBundle* HomeContext::findOfferForRow(const GameData* row) const {
+    return settings_ != nullptr ? settings_->findOfferForRow(row) : nullptr;
+}
+
 const GameData* HomeContext::findSelectedForRow(const GameData* row, int32_t slot) const {
     if (slot < 0 || slot > 1) {
         reportError(String::format("HomeContext: no selection slot %d", slot).c_str(), false);

@@ -407,6 +407,8 @@ public:
     bool isConfigValueBitSet(int n) const;
     // The start value of progress entry number, 0 when absent.
     int32_t entryStartFor(int32_t number) const;
+    // The progress's offer for the row (HomeSettings::findOfferForRow); null without progress.
+    RewardBundle* findOfferForRow(const GameData* row) const;
     // Removes every progress entry numbered n; the number removed.
     int removeEntriesNumbered(int32_t number);
 

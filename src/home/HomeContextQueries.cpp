@@ -1,4 +1,10 @@
 #include <algorithm>
+#include <vector>
+
+#include "core/BattleRandom.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "home/CharacterOrder.h"
 
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
@@ -213,16 +219,6 @@ int32_t HomeLogic::stateStatus(int32_t a) const {
     return 0;
 }
 
-int32_t HomeLogic::derivedRowStatus(const GameData* row) const {
-    if (row == nullptr) {
-        return 2;
-    }
-    if (playerState_ == nullptr || !playerState_->isInDerivedList(row)) {
-        return 1;
-    }
-    return getRowTimeState(row) == 1 ? 2 : 0;
-}
-
 int32_t HomeLogic::currentLevel(const GameData* row) const {
     return playerState_ != nullptr ? playerState_->getLevel(row) : 0;
 }
@@ -234,6 +230,56 @@ int32_t HomeLogic::valueForLevel(const GameData* row) const {
     }
     const int32_t level = currentLevel(row);
     return level >= 1 && level - 1 < static_cast<int32_t>(model->levelLadder.size()) ? model->levelLadder[level - 1] : 0;
+}
+
+const GameData* HomeLogic::pickRandomCharacter(int32_t& random, bool uniform,
+                                               const std::vector<const GameData*>& excluded, int32_t progress) const {
+    struct Candidate {
+        const GameData* row;
+        int32_t weight;
+    };
+    std::vector<Candidate> candidates;
+    int64_t total = 0;
+    const DataTable* table = DataTables::getTable(16);
+    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+        const CharacterData* character = asCharacter(DataTables::getRow(16, i));
+        if (character == nullptr || !character->isSelectable() || character->getFlag1() ||
+            std::find(excluded.begin(), excluded.end(), character) != excluded.end()) {
+            continue;
+        }
+        const Table23Data* base = findBaseTable23Row(character);
+        const int32_t track = base != nullptr ? base->getInt3() : 0;
+        if (track != 0 && int64_t{progress} < int64_t{track} - 1) {
+            continue;
+        }
+        const int32_t rarity = rarityFor(base != nullptr ? base->getKeyword1Index() : 0, track, progress);
+        const int32_t weight = uniform ? 1 : 6 - rarity;
+        candidates.push_back({character, weight});
+        total += weight;
+    }
+    if (candidates.empty()) {
+        return nullptr;
+    }
+    int32_t pick = BattleRandom::next(random, static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX)));
+    for (const Candidate& c : candidates) {
+        if (pick < c.weight) {
+            return c.row;
+        }
+        pick -= c.weight;
+    }
+    return candidates.back().row;
+}
+
+void HomeLogic::charactersOfRarity(int32_t rarity, std::vector<const GameData*>& out) const {
+    const DataTable* table = DataTables::getTable(23);
+    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+        const auto* entry = DataTables::getRowAs<Table23Data>(23, i);
+        const GameData* character = entry != nullptr && entry->getKind() == 0 ? entry->getReferencedRow().get() : nullptr;
+        if (character != nullptr && getItemClass(character) == rarity && getRowTimeState(character) == 3 &&
+            (playerState_ == nullptr || !playerState_->isInDerivedList(character))) {
+            out.push_back(character);
+        }
+    }
 }
 
 } // namespace ql

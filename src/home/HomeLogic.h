@@ -238,6 +238,54 @@ public:
     int32_t countOwnedBelowMaxPoints() const;
     bool hasMaxPoints(const GameData* row) const;
 
+    // ---- the checks the home commands run before they change anything (home/HomeChecks.cpp) ----
+    // True without a player state.
+    bool lacksPlayer() const { return playerState_ == nullptr; }
+    // 1 without player or context, else 0.
+    int checkHasStateAndContext() const { return playerState_ == nullptr || context_ == nullptr ? 1 : 0; }
+    // 1 without player or context, or when the progress has no track numbered number; else 0.
+    int checkTrackMissing(int32_t number) const;
+    // 1 without player or context; 2 for mode 1 or 2 when the player does not hold the row; else 0.
+    int checkRowAccess(const GameData* row, int32_t mode) const;
+    // 3 without player or for a row that is not an item (table 23); 1 when the player does not own it; 2
+    // when it is already the selected one of its (character, param); else 0.
+    int checkItemSelectable(const GameData* item) const;
+    // 2 for a null row; 1 without player or when the row is not among the owned derived characters; 2
+    // when the model marks the row (its value 1); else 0.
+    int checkDerivedRow(const GameData* row) const;
+    // The cost entry list's checks: 1 without context or row; 2 without the list; then 3 when the list
+    // needs no selection and 4 when the row is not in the first group of the others (checkCostEntryRow),
+    // 3 unless the row may leave the target (checkRemoveTarget); for checkTargetSwap 3 without a target,
+    // 4 for the target's own row, 0 for a linked row of the target with its item class, else 5.
+    int checkCostEntryRow(const GameData* row) const;
+    int checkRemoveTarget(const GameData* row) const;
+    int checkTargetSwap(const GameData* row) const;
+    // What the screens show of a character's release: 6 while it is too early; for the next release 3
+    // (newest track premium and the character reached on it), 0 (premium only), 2 (reached only) or 1;
+    // otherwise 4, or 5 while the player holds fewer class-6 characters than the character asks for.
+    int checkReleaseState(const GameData* row) const;
+    // The level at which items of the row's param unlock; whether the player's level of the item's
+    // character has reached it (or is exactly it). False for a row that is not an item.
+    int32_t itemUnlockLevel(const GameData* item) const;
+    bool isUnlockLevelReached(const GameData* item) const;
+    bool isAtUnlockLevel(const GameData* item) const;
+
+    // ---- counts over the characters' base entries (home/CollectionQueries.cpp) ----
+    // The class a count groups a character by: its rarity for the newest track (rowRarity); the raw class
+    // is its item class (getItemClass: 6 for a character with a release track).
+    int32_t getRowClassFor(const GameData* character) const { return rowRarity(character); }
+    // Base entries (kind 0, character shown) whose character the player holds / is released / is released
+    // or owned (the derived list), optionally of a class (raw or not).
+    int32_t countOwnedByClass(int32_t itemClass, bool raw) const;
+    int32_t countReleasedByClass(int32_t itemClass, bool raw) const;
+    int32_t countReleasedOrOwnedByClass(int32_t itemClass, bool raw) const;
+    int32_t countReleased() const;
+    int32_t countReleasedOrOwned() const;
+    // The items (table 23) of the character with the param that the model does not mark unavailable: how
+    // many, and the n-th (from 0; null past the last).
+    int32_t countAvailableItems(int32_t param, const GameData* character) const;
+    const GameData* findAvailableItem(int32_t param, const GameData* character, int32_t n) const;
+
     // ---- release cycles, rarity and entry checks (home/HomeContextQueries.cpp) ----
     // A character's status from its parts: 0 not selectable; with the first character flag 0 without a
     // model entry, 3 when the entry's count is 0 or less, else 2; otherwise, by the release track o of its
@@ -281,9 +329,15 @@ public:
     int32_t balanceBelow10006() const;
     // 1 without model or player state, or for a > 2 or no context; else 0.
     int32_t stateStatus(int32_t a) const;
-    // 2 without a row; 1 when the row is not among the owned derived characters; else 2 when its status is
-    // 1 (announced), otherwise 0.
-    int32_t derivedRowStatus(const GameData* row) const;
+    // A character drawn for a local battle: among the selectable characters of table 16 without the
+    // first character flag, not in excluded, whose release track (if any) is at most progress + 1; with
+    // uniform each counts once, else 6, 5, 4, 3, 2 or 1 times for rarity 0 to 5 (rarityFor with
+    // progress). One draw from random; null (and no draw) without candidates.
+    const GameData* pickRandomCharacter(int32_t& random, bool uniform, const std::vector<const GameData*>& excluded,
+                                        int32_t progress) const;
+    // Appends the characters of the base entries whose item class is rarity, whose status is usable (3)
+    // and that the player does not hold (not in the derived list).
+    void charactersOfRarity(int32_t rarity, std::vector<const GameData*>& out) const;
     // The player's level of the row; 0 without a player state.
     int32_t currentLevel(const GameData* row) const;
     // The model's level ladder at the row's level - 1; 0 beyond it.

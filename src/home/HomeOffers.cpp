@@ -149,4 +149,16 @@ bool HomeSettings::markMissionsSeen() {
     return changed;
 }
 
+RewardBundle* HomeSettings::findOfferForRow(const GameData* row) const {
+    if (row == nullptr) {
+        return nullptr;
+    }
+    for (const auto& offer : bundles) {
+        if (offer != nullptr && offer->f7 && offer->grantsRow(row)) {
+            return offer.get();
+        }
+    }
+    return nullptr;
+}
+
 } // namespace ql

@@ -181,16 +181,18 @@ bool HomeSettings::isNewestTrackPremium() const {
 }
 
 int32_t HomeSettings::findOlderTrackWithUnclaimed(const HomeLogic& logic) const {
-    if (entries.empty()) {
-        return -1;
-    }
+    std::vector<int32_t> older;
+    collectOlderTracks(logic, older);
+    return older.empty() ? -1 : older.front();
+}
+
+void HomeSettings::collectOlderTracks(const HomeLogic& logic, std::vector<int32_t>& out) const {
     const int32_t newest = getMaxEntryNumber();
     for (const auto& track : entries) {
         if (track->number != newest && track->hasUnclaimed(logic)) {
-            return track->number;
+            out.push_back(track->number);
         }
     }
-    return -1;
 }
 
 const SettingsPair* HomeSettings::findPair(int32_t key) const {

@@ -341,6 +341,9 @@ public:
     void addTrack(std::unique_ptr<ProgressItem> track) { entries.push_back(std::move(track)); }
     // The number of the first track (list order), other than the newest, with unclaimed tiers; -1 when none.
     int32_t findOlderTrackWithUnclaimed(const HomeLogic& logic) const;
+    // Appends the numbers of every track with unclaimed tiers but those holding the largest number, in
+    // list order.
+    void collectOlderTracks(const HomeLogic& logic, std::vector<int32_t>& out) const;
     const SettingsPair* findPair(int32_t key) const;
     int32_t maxPairKey() const;
     void addPair(int32_t key, int32_t value) { pairs.push_back({key, value}); }
@@ -382,6 +385,8 @@ public:
     void raiseTestedOfferStates(int32_t value);
     // The first matching offer whose state is 0 gets state 1.
     void markFirstMainOfferSeen();
+    // The first offer that applies to rows (rowMatching) and grants this one; null when none.
+    RewardBundle* findOfferForRow(const GameData* row) const;
     void markFirstOfferOfTypeSeen(int32_t offerType);
     void markFirstOfferOfType3Seen() { markFirstOfferOfTypeSeen(3); }
     void markFirstTestedOfferSeen();

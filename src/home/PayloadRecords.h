@@ -157,6 +157,11 @@ public:
 
     bool test(int bit) const;
     void set(int bit, bool on);
+    // Every bit 0..127 clear.
+    void clearFirst128() {
+        words_.fill(0);
+        count_ = 0;
+    }
     int count() const { return count_; }
     uint32_t word(int i) const { return words_[static_cast<size_t>(i)]; }
 

@@ -4,6 +4,7 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/rows/Table23Data.h"
+#include "home/CharacterOrder.h"
 #include "home/PlayerState.h"
 
 namespace ql {
@@ -27,14 +28,6 @@ const Table23Data* asEntry(const GameData* row) {
 }
 
 // The character of a base entry that is not hidden; null otherwise.
-const GameData* visibleBaseCharacter(const Table23Data& entry) {
-    if (entry.getKind() != 0) {
-        return nullptr;
-    }
-    const CharacterData* character = entry.getReferencedRow().get();
-    return character != nullptr && !character->getFlag2() ? character : nullptr;
-}
-
 } // namespace
 
 bool PlayerState::isItemOwnedState(const GameData* item) const {

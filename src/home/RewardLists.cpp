@@ -591,4 +591,33 @@ const RewardEntry* firstUsefulAgainst(const RewardEntryList& list, const HomeLog
     return nullptr;
 }
 
+bool rewardRefersTo(const RewardEntry& entry, const GameData* row) {
+    if (row == nullptr) {
+        return false;
+    }
+    if (entry.type == 19) {
+        return rowOfTable(52, entry.extra) == row;
+    }
+    if (entry.type == 20) {
+        const auto* group = static_cast<const Table53Data*>(rewardTable53Row(entry));
+        return group != nullptr && group->linkedTable52Row.get() == row;
+    }
+    return false;
+}
+
+bool rewardSameData(const RewardEntry& a, const RewardEntry& b) {
+    return a.type == b.type && a.value == b.value && a.extra == b.extra;
+}
+
+void rewardSetIndexFromRow(RewardEntry& entry, const GameData* row) {
+    if (entry.type != 19) {
+        return;
+    }
+    if (row == nullptr || row->getTableId() != 52) {
+        reportError("reward: a type-19 index needs a row of table 52", false);
+        return;
+    }
+    entry.extra = row->getRowIndex();
+}
+
 } // namespace ql

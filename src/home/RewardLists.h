@@ -27,6 +27,14 @@ const GameData* rewardItemRow(const RewardEntry& entry);
 const GameData* rewardType5Row(const RewardEntry& entry);
 const GameData* rewardTable53Row(const RewardEntry& entry);
 const GameData* rewardTable68Row(const RewardEntry& entry);
+// Whether the entry names the table-52 row: type 19 by its index, type 20 through its table-53 row's
+// linked table-52 row; false for other types.
+bool rewardRefersTo(const RewardEntry& entry, const GameData* row);
+// The two entries carry the same numbers (type, value and index; the row is not compared).
+bool rewardSameData(const RewardEntry& a, const RewardEntry& b);
+// For an entry of type 19: the index becomes the row's index in table 52 (a row of another table, or
+// none, is reported and changes nothing). Other types are left alone.
+void rewardSetIndexFromRow(RewardEntry& entry, const GameData* row);
 
 // A progress track's filler entry: {14, 1} below track 14, else {42, 1, index = track}.
 std::unique_ptr<RewardEntry> createTrackFiller(int32_t track);

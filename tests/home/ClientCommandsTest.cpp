@@ -1129,6 +1129,53 @@ TEST_F(ClientCommandsTest, ReleaseTextsFollowTheNewestTrack) {
     base->setIntByName("Int3", 0);
 }
 
+// A character released on track 2: its release state and cycle as the tracks come.
+TEST_F(ClientCommandsTest, ReleaseStateAndCycleFollowTheNewestTrack) {
+    CsvRow* base = findBaseTable23Row(knight_)->getCsvRow();
+    ASSERT_NE(base, nullptr);
+    base->setIntByName("Int3", 2);
+    const RewardEntry knight(3, 1, const_cast<GameData*>(knight_), 0);
+    std::vector<TierRow> tiers(logic_.getTierTable().rows());
+    TierRow tier;
+    tier.kind = 10;
+    tier.trackId = 1;
+    tier.threshold = 5;
+    tier.level = 2;
+    tier.reward = &knight;
+    tiers.push_back(tier);
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+
+    struct Step {
+        const char* name;
+        int state;
+        bool withinCycle, cycleEnd;
+        int32_t rarityAtLeast;
+    };
+    auto check = [&](const Step& s) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(logic_.checkReleaseState(knight_), s.state);
+        EXPECT_EQ(logic_.isWithinCycle(knight_), s.withinCycle);
+        EXPECT_EQ(logic_.isCycleEnd(knight_), s.cycleEnd);
+        EXPECT_GE(logic_.rowRarity(knight_), s.rarityAtLeast);
+        EXPECT_LE(logic_.rowRarity(knight_), 5);
+    };
+    check({"no track yet", 6, true, false, 5});
+    addTrack(1, 0);
+    check({"the next release, not reached", 1, false, false, 5});
+    progress().findTrack(1)->value = 5;
+    check({"reached on a free track", 2, false, false, 5});
+    progress().findTrack(1)->done = true;
+    check({"reached on a premium track", 3, false, false, 5});
+    progress().findTrack(1)->value = 0;
+    check({"premium, not reached", 0, false, false, 5});
+    addTrack(2, 0);
+    const int released = logic_.countOwnedClass6Characters() < findBaseTable23Row(knight_)->getAmount2() ? 5 : 4;
+    check({"released", released, false, false, 0});
+    base->setIntByName("Int3", 4);
+    check({"the one after next: the cycle's end", 6, true, true, 5});
+    base->setIntByName("Int3", 0);
+}
+
 TEST_F(ClientCommandsTest, TheContextKnowsItsLogicAndTheModelValue37) {
     EXPECT_EQ(context().getLogic(), &logic_);
     HomeContext loose;

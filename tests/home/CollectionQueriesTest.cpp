@@ -8,6 +8,7 @@
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
+#include "home/CharacterOrder.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
@@ -85,6 +86,97 @@ TEST_F(CollectionQueriesTest, OwnedCharactersAgainstLevelsScoresAndPoints) {
     state_.setListValue(4, archer_, 300, 0);
     EXPECT_TRUE(logic_.hasMaxPoints(archer_));
     EXPECT_EQ(logic_.countOwnedBelowMaxPoints(), 1);
+}
+
+TEST_F(CollectionQueriesTest, CountsOverTheBaseEntries) {
+    const int32_t archerClass = getItemClass(archer_);
+    int32_t releasedOfClass = 0;
+    for (const GameData* row : logic_.collectReleasedCharacters()) {
+        releasedOfClass += getItemClass(row) == archerClass ? 1 : 0;
+    }
+    EXPECT_EQ(logic_.countReleasedByClass(archerClass, true), releasedOfClass);
+    EXPECT_EQ(logic_.countReleased(), logic_.countReleasedOrOwned()) << "everything owned is released here";
+    EXPECT_GE(logic_.countReleased(), 2);
+
+    EXPECT_EQ(logic_.countOwnedByClass(archerClass, true), 0);
+    state_.setListValue(0, archerBase_, 1, 0);
+    EXPECT_EQ(logic_.countOwnedByClass(archerClass, true), 1);
+    EXPECT_EQ(logic_.countOwnedByClass(archerClass + 100, true), 0);
+    EXPECT_EQ(logic_.countOwnedByClass(logic_.getRowClassFor(archer_), false), 1);
+    EXPECT_EQ(logic_.countReleasedOrOwnedByClass(archerClass, true), releasedOfClass);
+}
+
+TEST_F(CollectionQueriesTest, AvailableItemsOfACharacter) {
+    // The archer's items of its first item's param, in table order.
+    const Table23Data* first = nullptr;
+    std::vector<const GameData*> items;
+    for (int i = 0; DataTables::getRowAs<Table23Data>(23, i) != nullptr; ++i) {
+        const Table23Data* entry = DataTables::getRowAs<Table23Data>(23, i);
+        if (entry->getReferencedRow().get() == archer_ && entry->getKind() != 0) {
+            if (first == nullptr) {
+                first = entry;
+            }
+            if (entry->getParam() == first->getParam()) {
+                items.push_back(entry);
+            }
+        }
+    }
+    ASSERT_FALSE(items.empty()) << "the sample archer has items";
+    const int32_t param = first->getParam();
+    EXPECT_EQ(logic_.countAvailableItems(param, archer_), static_cast<int32_t>(items.size()));
+    EXPECT_EQ(logic_.findAvailableItem(param, archer_, 0), items.front());
+    EXPECT_EQ(logic_.findAvailableItem(param, archer_, static_cast<int32_t>(items.size())), nullptr);
+    EXPECT_EQ(logic_.findAvailableItem(param, archer_, -1), nullptr);
+    // The model marks the first one unavailable: the next one moves up.
+    logic_.getHomeContext()->getModel()->configValues.push_back({items.front()->getGlobalId(), 1});
+    EXPECT_EQ(logic_.countAvailableItems(param, archer_), static_cast<int32_t>(items.size()) - 1);
+    EXPECT_EQ(logic_.findAvailableItem(param, archer_, 0), items.size() > 1 ? items[1] : nullptr);
+}
+
+TEST_F(CollectionQueriesTest, DrawingACharacterForALocalBattle) {
+    // Every selectable character but the archer and the knight is excluded.
+    std::vector<const GameData*> excluded;
+    std::vector<const GameData*> everyone;
+    for (int i = 0; DataTables::getRow(16, i) != nullptr; ++i) {
+        everyone.push_back(DataTables::getRow(16, i));
+        if (DataTables::getRow(16, i) != archer_ && DataTables::getRow(16, i) != knight_) {
+            excluded.push_back(DataTables::getRow(16, i));
+        }
+    }
+    int32_t random = 12345;
+    EXPECT_EQ(logic_.pickRandomCharacter(random, true, everyone, 99), nullptr);
+    EXPECT_EQ(random, 12345) << "no candidates, no draw";
+
+    std::vector<const GameData*> onlyArcher = excluded;
+    onlyArcher.push_back(knight_);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(logic_.pickRandomCharacter(random, false, onlyArcher, 99), archer_);
+    }
+
+    int32_t a = 7, b = 7;
+    EXPECT_EQ(logic_.pickRandomCharacter(a, false, excluded, 99), logic_.pickRandomCharacter(b, false, excluded, 99));
+    EXPECT_EQ(a, b) << "the same state draws the same character";
+
+    // Weighted: each counts 6 - rarity times; uniform: once each.
+    const int32_t archerWeight = 6 - HomeLogic::rarityFor(archerBase_->getKeyword1Index(), archerBase_->getInt3(), 99);
+    const int32_t knightWeight = 6 - HomeLogic::rarityFor(knightBase_->getKeyword1Index(), knightBase_->getInt3(), 99);
+    for (bool uniform : {true, false}) {
+        int archers = 0;
+        constexpr int kDraws = 6000;
+        for (int i = 0; i < kDraws; ++i) {
+            archers += logic_.pickRandomCharacter(random, uniform, excluded, 99) == archer_ ? 1 : 0;
+        }
+        const double expected = uniform ? 0.5 : double(archerWeight) / (archerWeight + knightWeight);
+        EXPECT_NEAR(double(archers) / kDraws, expected, 0.05) << (uniform ? "uniform" : "weighted");
+    }
+
+    std::vector<const GameData*> ofClass;
+    logic_.charactersOfRarity(getItemClass(archer_), ofClass);
+    EXPECT_NE(std::find(ofClass.begin(), ofClass.end(), archer_), ofClass.end());
+    state_.setListValue(0, archerBase_, 1, 0);
+    ofClass.clear();
+    logic_.charactersOfRarity(getItemClass(archer_), ofClass);
+    EXPECT_EQ(std::find(ofClass.begin(), ofClass.end(), archer_), ofClass.end()) << "held characters are left out";
 }
 
 } // namespace

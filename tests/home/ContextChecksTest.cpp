@@ -3,6 +3,11 @@
 #include <memory>
 #include <vector>
 
+#include "HomeDataFixture.h"
+#include "TestSupport.h"
+#include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table23Data.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
@@ -163,6 +168,104 @@ TEST_F(ContextChecksTest, EntryChecksAgainstTheLadderAndTheBalance) {
     EXPECT_EQ(bare.balanceBelow10006(), 1);
     EXPECT_EQ(bare.stateStatus(0), 1);
     EXPECT_EQ(bare.reachCheck(0, 10, 1, 0), 3);
+}
+
+TEST_F(ContextChecksTest, PresenceTracksAndHeldRows) {
+    HomeLogic bare;
+    struct Case {
+        const HomeLogic* logic;
+        int32_t track;
+        int missing;
+        int hasStateAndContext;
+        bool lacksPlayer;
+    };
+    const Case cases[] = {
+        {&logic_, 1, 0, 0, false},
+        {&logic_, 2, 0, 0, false},
+        {&logic_, 3, 1, 0, false},
+        {&bare, 1, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.track);
+        EXPECT_EQ(c.logic->checkTrackMissing(c.track), c.missing);
+        EXPECT_EQ(c.logic->checkHasStateAndContext(), c.hasStateAndContext);
+        EXPECT_EQ(c.logic->lacksPlayer(), c.lacksPlayer);
+    }
+    ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir()));
+    const GameData* row = home_fixture::row(23, 0);
+    EXPECT_EQ(logic_.checkRowAccess(row, 0), 0) << "mode 0 asks nothing";
+    EXPECT_EQ(logic_.checkRowAccess(row, 1), 2);
+    EXPECT_EQ(logic_.checkRowAccess(row, 3), 0);
+    player_.setListValue(0, row, 1, 0);
+    EXPECT_EQ(logic_.checkRowAccess(row, 2), 0);
+    EXPECT_EQ(bare.checkRowAccess(row, 0), 1);
+}
+
+TEST_F(ContextChecksTest, AnItemUnlocksAtItsParamsLevel) {
+    ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir()));
+    const Table23Data* item = nullptr;
+    for (int i = 0; item == nullptr && DataTables::getRowAs<Table23Data>(23, i) != nullptr; ++i) {
+        const Table23Data* entry = DataTables::getRowAs<Table23Data>(23, i);
+        if (entry->getParam() == 4 && entry->getReferencedRow().get() != nullptr) {
+            item = entry;
+        }
+    }
+    ASSERT_NE(item, nullptr);
+    // Unlock key 2 (items of param 4) on tier 3 of track (7, 0): player level 4.
+    std::vector<TierRow> tiers;
+    for (int32_t level = 0; level < 5; ++level) {
+        TierRow tier;
+        tier.kind = 7;
+        tier.threshold = 100 * level;
+        tier.level = level;
+        tier.unlockKey = level == 3 ? 2 : 0;
+        tiers.push_back(tier);
+    }
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    ASSERT_EQ(logic_.itemUnlockLevel(item), 4);
+    const GameData* hero = item->getReferencedRow().get();
+    struct Case {
+        int32_t level;
+        bool reached, exactly;
+    };
+    for (const Case& c : {Case{1, false, false}, Case{3, false, false}, Case{4, true, true}, Case{5, true, false}}) {
+        player_.setLevel(hero, c.level);
+        EXPECT_EQ(logic_.isUnlockLevelReached(item), c.reached) << c.level;
+        EXPECT_EQ(logic_.isAtUnlockLevel(item), c.exactly) << c.level;
+    }
+    EXPECT_FALSE(logic_.isUnlockLevelReached(hero)) << "not an item";
+    EXPECT_EQ(logic_.itemUnlockLevel(nullptr), 0);
+}
+
+TEST_F(ContextChecksTest, AnOfferAppliesToTheRowsItGrants) {
+    ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir()));
+    HomeSettings* progress = logic_.getHomeContext()->getLinkedContext();
+    // Three offers: granting row 4 without applying to rows, applying to rows and granting row 4 as a
+    // character (type 3), applying to rows and granting row 5.
+    struct Offer {
+        bool rowMatching;
+        int type;
+        int rowIndex;
+    };
+    for (const Offer& o : {Offer{false, 3, 4}, Offer{true, 3, 4}, Offer{true, 30, 5}}) {
+        auto bundle = std::make_unique<RewardBundle>();
+        bundle->f7 = o.rowMatching;
+        bundle->rewards.add(home_fixture::reward(o.type, 1, o.rowIndex).release());
+        progress->bundles.push_back(std::move(bundle));
+    }
+    EXPECT_EQ(logic_.getHomeContext()->findOfferForRow(home_fixture::row(23, 4)), progress->bundles[1].get());
+    EXPECT_EQ(logic_.getHomeContext()->findOfferForRow(home_fixture::row(23, 5)), progress->bundles[2].get());
+    EXPECT_EQ(logic_.getHomeContext()->findOfferForRow(home_fixture::row(23, 6)), nullptr);
+    EXPECT_EQ(logic_.getHomeContext()->findOfferForRow(nullptr), nullptr);
+    EXPECT_EQ(HomeContext().findOfferForRow(home_fixture::row(23, 4)), nullptr) << "no progress";
+
+    BitSet claimed;
+    for (int bit : {0, 31, 64, 127}) {
+        claimed.set(bit, true);
+    }
+    claimed.clearFirst128();
+    EXPECT_EQ(claimed.count(), 0);
+    EXPECT_TRUE(claimed == BitSet());
 }
 
 } // namespace

@@ -189,6 +189,28 @@ TEST_F(HomeProgressTest, OlderTrackWithUnclaimedTiers) {
     EXPECT_EQ(progress().findOlderTrackWithUnclaimed(logic_), -1);
 }
 
+TEST_F(HomeProgressTest, EveryOlderTrackWithUnclaimedTiers) {
+    std::vector<int32_t> older;
+    progress().collectOlderTracks(logic_, older);
+    EXPECT_TRUE(older.empty());
+    addTrack(3, 150, false);
+    addTrack(9, 500, false); // the newest
+    addTrack(2, 0, false);   // nothing reached
+    addTrack(3, 250, false); // a second entry of track 3, listed again
+    addTrack(9, 150, false); // a second track holding the largest number
+    progress().collectOlderTracks(logic_, older);
+    EXPECT_EQ(older, (std::vector<int32_t>{3, 3}));
+    EXPECT_EQ(progress().findOlderTrackWithUnclaimed(logic_), 3);
+
+    // Track 3 as the newest: left out, unclaimed tiers or not.
+    progress().entries.clear();
+    addTrack(2, 0, false);
+    addTrack(3, 150, false);
+    older.clear();
+    progress().collectOlderTracks(logic_, older);
+    EXPECT_TRUE(older.empty());
+}
+
 struct ClaimEvents final : HomeContextListener {
     std::vector<int32_t> bits;
     void onTierRewardClaimed(int32_t, int32_t, const RewardEntry*, const GameData*, int32_t bit) override {

@@ -6,7 +6,12 @@
 #include <climits>
 #include <string>
 
+#include "HomeDataFixture.h"
 #include "LogCapture.h"
+#include "TestSupport.h"
+#include "data/DataTables.h"
+#include "data/rows/Table52Data.h"
+#include "data/rows/Table53Data.h"
 #include "core/ByteStream.h"
 #include "home/HomeSettings.h"
 #include "home/PayloadRecords.h"
@@ -160,6 +165,48 @@ TEST(RewardFillerTest, TrackFillersAndGrantedRows) {
     EXPECT_TRUE(bundle.grantsRow(row));
     EXPECT_TRUE(bundle.hasType(30));
     EXPECT_EQ(bundle.getSourceRow(), nullptr) << "no source row";
+}
+
+TEST(RewardEntryRowsTest, WhichTable52RowAnEntryNames) {
+    ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir()));
+    const GameData* choice = DataTables::getRow(52, 1);
+    ASSERT_NE(choice, nullptr);
+    // A table-53 row linked to the choice, when the sample has one.
+    int32_t groupIndex = -1;
+    for (int i = 0; DataTables::getRowAs<Table53Data>(53, i) != nullptr; ++i) {
+        if (DataTables::getRowAs<Table53Data>(53, i)->linkedTable52Row.get() == choice) {
+            groupIndex = i;
+            break;
+        }
+    }
+    struct Case {
+        int type;
+        int32_t index;
+        bool refers;
+    };
+    std::vector<Case> cases = {{19, choice->getRowIndex(), true}, {19, choice->getRowIndex() + 1, false},
+                               {19, -1, false}, {3, choice->getRowIndex(), false}, {20, 100000, false}};
+    if (groupIndex >= 0) {
+        cases.push_back({20, groupIndex, true});
+    }
+    for (const Case& c : cases) {
+        const RewardEntry entry(c.type, 1, nullptr, c.index);
+        EXPECT_EQ(rewardRefersTo(entry, choice), c.refers) << c.type << "/" << c.index;
+        EXPECT_FALSE(rewardRefersTo(entry, nullptr));
+    }
+
+    RewardEntry entry(19, 5, nullptr, 0);
+    rewardSetIndexFromRow(entry, choice);
+    EXPECT_EQ(entry.extra, choice->getRowIndex());
+    EXPECT_EQ(test::errorsDuring([&] { rewardSetIndexFromRow(entry, DataTables::getRow(16, 0)); }), 1);
+    EXPECT_EQ(entry.extra, choice->getRowIndex()) << "a row of another table changes nothing";
+    RewardEntry other(4, 5, nullptr, 0);
+    rewardSetIndexFromRow(other, choice);
+    EXPECT_EQ(other.extra, 0) << "only type 19 takes an index from a row";
+
+    EXPECT_TRUE(rewardSameData(RewardEntry(3, 2, nullptr, 9), RewardEntry(3, 2, const_cast<GameData*>(choice), 9)));
+    EXPECT_FALSE(rewardSameData(RewardEntry(3, 2, nullptr, 9), RewardEntry(3, 2, nullptr, 8)));
+    EXPECT_FALSE(rewardSameData(RewardEntry(3, 2, nullptr, 9), RewardEntry(30, 2, nullptr, 9)));
 }
 
 } // namespace

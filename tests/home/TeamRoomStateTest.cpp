@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "HomeDataFixture.h"
 #include "TestSupport.h"
 #include "data/DataTables.h"
+#include "data/GameData.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
 #include "home/HomeContext.h"
@@ -17,10 +19,16 @@
 namespace ql {
 namespace {
 
-// Stand-in rows: the state only compares row pointers.
+// Stand-in rows outside any table (GlobalId 0): the state compares row pointers.
 const GameData* character(int n) {
-    static const char rows[8] = {};
-    return reinterpret_cast<const GameData*>(&rows[n]);
+    static const auto rows = [] {
+        std::vector<std::unique_ptr<GameData>> made;
+        for (int i = 0; i < 8; ++i) {
+            made.push_back(std::make_unique<GameData>(nullptr));
+        }
+        return made;
+    }();
+    return rows[static_cast<size_t>(n)].get();
 }
 
 TeamRoomMember member(int id, int side, int seat, const GameData* pick = nullptr, bool locked = false) {
@@ -357,8 +365,8 @@ TEST_F(TeamRoomStateTest, SuggestionQueriesAndTheirTidying) {
     ASSERT_NE(state.suggestionTargetMember(), nullptr);
     EXPECT_EQ(state.suggestionTargetMember()->seat, 2);
 
-    // Member 3 locks a character: suggestions to him go; member 4 locks the GlobalId-31 character (the
-    // stand-in rows have none, so nothing is taken by id).
+    // Member 3 locks a character: suggestions to him go (the stand-in rows have GlobalId 0, so no
+    // suggested character is taken by id).
     state.onMemberChanged(member(3, 0, 2, character(5), true));
     state.purgeSuggestions();
     EXPECT_EQ(state.getSuggestions(), (std::vector<TeamRoomState::Suggestion>{{2, kOwn, 30}, {3, kOwn, 31}}));
