@@ -299,7 +299,7 @@ Stream* VirtualFileSystem::open(const char* path, unsigned mode) {
     FolderIndex::Scope indexScope;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        const KnownPresence* known = knownPresenceLocked(p);
+        const KnownPresence* known = mounts_.empty() && !secondary ? nullptr : knownPresenceLocked(p);
         auto tryMount = [&](size_t i) -> Stream* {
             const std::shared_ptr<IMount>& mount = mounts_[i];
             if (skipped(*mount)) {
