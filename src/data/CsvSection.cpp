@@ -1,8 +1,6 @@
 #include "data/CsvSection.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <climits>
 #include <cstring>
 #include <strings.h>
@@ -29,27 +27,6 @@ const char* findByte(const char* data, int from, int length, char c) {
         return nullptr;
     }
     return static_cast<const char*>(std::memchr(data + from, c, static_cast<size_t>(length - from)));
-}
-
-// The next comma at or after `from`, or null. Cells are mostly short: the first 32 bytes are searched a
-// word at a time in place, longer cells by memchr.
-const char* findComma(const char* data, int from, int length) {
-    int p = from;
-    for (int words = 0; words < 4 && length - p >= 8; ++words, p += 8) {
-        uint64_t x;
-        std::memcpy(&x, data + p, 8);
-        if constexpr (std::endian::native == std::endian::big) {
-            x = __builtin_bswap64(x);
-        }
-        constexpr uint64_t kOnes = 0x0101010101010101ull;
-        const uint64_t comma = x ^ (kOnes * ',');
-        // The lowest flagged byte is the first comma (borrows only flag bytes above a true match).
-        const uint64_t flags = (comma - kOnes) & ~comma & (kOnes * 0x80);
-        if (flags != 0) {
-            return data + p + std::countr_zero(flags) / 8;
-        }
-    }
-    return findByte(data, p, length, ',');
 }
 
 // Splits a line into cells. A cell that starts with a double quote runs to the next quote-comma pair
@@ -83,7 +60,7 @@ void splitCells(const char* data, int length, std::vector<CellSlice>& cells) {
                 p = length;
             }
         } else {
-            const char* comma = findComma(data, p, length);
+            const char* comma = findByte(data, p, length, ',');
             if (comma == nullptr) {
                 cells.push_back(CellSlice{p, length - p});
                 p = length;
