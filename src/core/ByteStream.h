@@ -417,18 +417,6 @@ private:
         out[2] = static_cast<uint8_t>(value >> 8);
         out[3] = static_cast<uint8_t>(value);
     }
-    // The wire form of a 4-byte int as one store of a type of its own (a byte-aligned enumeration), which
-    // the compiler knows cannot be any of the stream's int members: byte stores merged into a word, or a
-    // char32_t store, would count as stores that may alias them, and force the position, bit index and
-    // checksum to be reloaded after each.
-    enum class WireWord : uint32_t {};
-    typedef WireWord UnalignedWireWord __attribute__((aligned(1)));
-    static void storeBigEndian32(WireByte* out, uint32_t value) {
-        if constexpr (std::endian::native == std::endian::little) {
-            value = __builtin_bswap32(value);
-        }
-        *reinterpret_cast<UnalignedWireWord*>(out) = static_cast<WireWord>(value);
-    }
     static uint32_t loadBigEndian32(const uint8_t* in) {
         return (uint32_t{in[0]} << 24) | (uint32_t{in[1]} << 16) | (uint32_t{in[2]} << 8) | uint32_t{in[3]};
     }

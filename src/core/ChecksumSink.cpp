@@ -35,7 +35,7 @@ void ChecksumSink::reset() {
 
 void ChecksumSink::setChecksumEnabled(bool on) {
     if (enabled_ && !on) {
-        saved_ = static_cast<uint32_t>(running_);
+        saved_ = running_;
     } else if (!enabled_ && on) {
         running_ = saved_;
     }

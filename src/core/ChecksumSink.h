@@ -91,7 +91,7 @@ public:
     void writeIntPair(const LongId& id);
 
     // The running checksum while enabled, else the value saved when it was switched off.
-    uint32_t getChecksum() const { return enabled_ ? static_cast<uint32_t>(running_) : saved_; }
+    uint32_t getChecksum() const { return enabled_ ? running_ : saved_; }
     // Switching off saves the running value; switching on restores it, so that what is written meanwhile
     // leaves no trace in the checksum.
     void setChecksumEnabled(bool on);
@@ -99,7 +99,7 @@ public:
 
 protected:
     void fold(uint32_t contribution, uint32_t constant) {
-        running_ = std::rotl(static_cast<uint32_t>(running_), 1) + contribution + constant;
+        running_ = std::rotl(running_, 1) + contribution + constant;
     }
     void foldBoolean(bool value) { fold(0, value ? checksum_mix::kBooleanTrue : checksum_mix::kBooleanFalse); }
     void foldInt(int32_t value) { fold(static_cast<uint32_t>(value), checksum_mix::kInt); }
@@ -174,11 +174,7 @@ protected:
 
 private:
     bool enabled_ = true;
-    // The 32-bit running value, held in a 64-bit field: a 32-bit one would share its type's aliasing class
-    // with the int members a ByteStream stores on every write (position, bit index), and the compiler
-    // would then reload it from memory after each of them, putting a store-to-load round trip on the
-    // checksum's chain of dependent folds. The upper half is always zero.
-    uint64_t running_ = 0;
+    uint32_t running_ = 0;
     uint32_t saved_ = 0;
 };
 

@@ -559,6 +559,12 @@ struct JsonReader {
         uint64_t magnitude = 0;
         bool tooLong = false;
         bool isFloat = false;
+        // Up to 19 digits cannot overflow: those are taken without the check.
+        const char* const fastEnd = end - p > 19 ? p + 19 : end;
+        while (p < fastEnd && isDigit(static_cast<uint8_t>(*p))) {
+            magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
+            ++p;
+        }
         while (p < end) {
             const uint8_t c = static_cast<uint8_t>(*p);
             if (isDigit(c)) {
