@@ -35,6 +35,7 @@ public:
     // The size of the scrolled area (the scroller's content rectangle from the origin).
     void updateContentSize(float width, float height);
     Scroller& getScroller() { return scroller_; }
+    const Scroller& getScroller() const { return scroller_; }
     QuadRect getClipRect() const { return {0, 0, width_, height_}; }
     void scrollTo(float left, float top, float duration = 0.0f);
 
