@@ -81,6 +81,9 @@ public:
 
     // Flags.
     uint32_t getFlags() const { return flags_; }
+    // Sets or clears bits of the flag word (the look and blend bits; the pass stamp is the renderer's).
+    void setFlagBits(uint32_t bits) { flags_ |= bits & RenderFlag::kLowBits; }
+    void clearFlagBits(uint32_t bits) { flags_ &= ~(bits & RenderFlag::kLowBits); }
     uint32_t getPassStamp() const { return flags_ & ~RenderFlag::kLowBits; }
     void setDisabledFlag(bool disabled);
     // The disabled (dimmed) look.

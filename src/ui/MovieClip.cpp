@@ -519,6 +519,18 @@ std::unique_ptr<DisplayObject> MovieClip::replaceChild(DisplayObject* old, std::
     return nullptr;
 }
 
+bool MovieClip::isInstance(const DisplayObject* object) const {
+    if (object == nullptr) {
+        return false;
+    }
+    for (const auto& slot : instances_) {
+        if (slot.get() == object) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void MovieClip::removeEmptyTextFields() {
     for (int i = 0; i < getNumChildren();) {
         DisplayObject* child = getChildAt(i);

@@ -115,6 +115,10 @@ public:
     // Puts `replacement` in the place of instance `old` (taking its matrix, colour and display index); the
     // clip owns the replacement and hands `old` back to the caller. Null when `old` is not an instance.
     std::unique_ptr<DisplayObject> replaceChild(DisplayObject* old, std::unique_ptr<DisplayObject> replacement);
+    // Whether `object` is one of the clip's instances (what replaceChild can replace).
+    bool isInstance(const DisplayObject* object) const;
+    // The named child clip (null when absent or not a clip).
+    MovieClip* findMovieClipByString(const String& name) const { return findMovieClip(name.c_str()); }
     // Deletes every text field child whose text is empty, recursing into clip children.
     void removeEmptyTextFields();
 
