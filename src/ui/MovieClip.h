@@ -112,6 +112,20 @@ public:
     bool setTextFieldTextRefit(const char* name, const String& text);
     // Sets the visible flag of the named child when it is found.
     void setChildVisible(const char* name, bool visible);
+    void setChildVisibleByString(const String& name, bool visible) { setChildVisible(name.c_str(), visible); }
+    void gotoAndStopAtLabelString(const String& label) { gotoAndStopAtLabel(label.c_str()); }
+    // Stops at the frame nearest to the fraction (clamped to 0..1) of the timeline.
+    void gotoFraction(float fraction);
+    // The named text field shows the number (with thousands separators when `grouped`); false when absent.
+    bool setChildNumber(const char* name, long long value, bool grouped = false);
+    // Puts `object` into the named instance slot (exact name; the first match). An empty slot shows it at
+    // once where the current frame places that instance; a slot holding another object has it replaced
+    // in its place (matrix and colour), the old one deleted; the same object changes nothing. False (the
+    // object dropped) when no instance has the name.
+    bool setNamedInstance(const char* name, std::unique_ptr<DisplayObject> object);
+    // Takes the child out of its instance slot and the display list, handing it back (null when it is not
+    // an instance of this clip).
+    std::unique_ptr<DisplayObject> removeChildInstance(DisplayObject* child);
     // Puts `replacement` in the place of instance `old` (taking its matrix, colour and display index); the
     // clip owns the replacement and hands `old` back to the caller. Null when `old` is not an instance.
     std::unique_ptr<DisplayObject> replaceChild(DisplayObject* old, std::unique_ptr<DisplayObject> replacement);
