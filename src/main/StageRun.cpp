@@ -196,6 +196,14 @@ public:
             }
         }
         view_.updateContentSize(cells * side, cells * side);
+        // A frame behind the view: a unit square stretched to the view's size and a border around it.
+        ql::ShapeItem unit;
+        unit.rect = {0, 0, 1, 1};
+        unit.rgba = {0.85f, 0.85f, 0.8f, 1.0f};
+        frame_.setItems({unit});
+        frame_.scaleToSize(kWidth + 6, kHeight + 6);
+        frame_.setPosition(kLeft - 3, kTop - 3);
+        stage.root().addChild(&frame_);
         view_.getScroller().setZoomLimits(0.5f, 2.0f);
         view_.setPosition(kLeft, kTop);
         stage.root().addChild(&view_);
@@ -258,6 +266,7 @@ private:
         return e;
     }
 
+    ql::Shape frame_;
     ql::ScrollView view_;
     std::vector<std::unique_ptr<ql::Shape>> tiles_;
     ql::TextField title_;
