@@ -452,6 +452,16 @@ TextField* MovieClip::findTextField(const char* name) const {
     return child != nullptr && child->isTextField() ? static_cast<TextField*>(child) : nullptr;
 }
 
+bool MovieClip::setTextFieldTextOrWarn(const char* name, const String& text) {
+    TextField* field = findTextField(name);
+    if (field == nullptr) {
+        warningLog(String::format("no text field \"%s\" to set a text in", name != nullptr ? name : "").c_str());
+        return false;
+    }
+    field->setText(text);
+    return true;
+}
+
 bool MovieClip::setTextFieldTextFitted(const char* name, const String& text) {
     TextField* field = findTextField(name);
     if (field == nullptr) {

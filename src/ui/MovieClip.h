@@ -105,6 +105,9 @@ public:
     MovieClip* findMovieClip(const char* name) const;
     // Sets the text of the named text field; nothing when there is no such field.
     void setTextFieldText(const char* name, const String& text);
+    TextField* findTextFieldByString(const String& name) const { return findTextField(name.c_str()); }
+    // setTextFieldText, with a warning naming a missing field; false then.
+    bool setTextFieldTextOrWarn(const char* name, const String& text);
     // The named field's text, fitted from its designed size (one line to its width, wrapped to its height).
     // A missing field is reported with its name; false then.
     bool setTextFieldTextFitted(const char* name, const String& text);

@@ -212,6 +212,9 @@ TEST(TextFit, ClipFieldsAreFittedAndRefitByName) {
     EXPECT_EQ(body->getFontSize(), 10);
     EXPECT_EQ(body->getText(), String("AAAAA\nAAAAAAAAAA"));
     EXPECT_FALSE(clip->setTextFieldTextRefit("missing", String("x")));
+    EXPECT_EQ(clip->findTextFieldByString(String("title")), title);
+    EXPECT_FALSE(clip->setTextFieldTextOrWarn("missing", String("x")));
+    EXPECT_TRUE(clip->setTextFieldTextOrWarn("title", String("AAAAAAAAAA")));
 
     refreshTextFieldsRecursive(clip.get(), true, false, true); // from the designed size again
     EXPECT_EQ(title->getFontSize(), 10);
@@ -316,6 +319,52 @@ TEST(DisplayHelpers, BadgesScalesAndPoints) {
     EXPECT_FLOAT_EQ(x, 16);
     EXPECT_FLOAT_EQ(y, 17);
     parent.removeAllChildren();
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(TextFit, BoxesAndPlacesFollowTheText) {
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    TextField field;
+    setUp(field, fixture.font(), "AAAAA", 100, 20); // 60 wide
+    field.setBox({5, 7, 105, 27});
+    field.setPosition(10, 10);
+    field.normalizeBox();
+    EXPECT_FLOAT_EQ(field.getX(), 15);
+    EXPECT_FLOAT_EQ(field.getY(), 17);
+    EXPECT_FLOAT_EQ(field.getBox().left, 0);
+    EXPECT_FLOAT_EQ(field.getBoxWidth(), 100);
+    field.setTextCentredVertically(String("AA"));
+    EXPECT_EQ(field.getAlignFlags() >> 4, 1);
+
+    // A field pushed right until it clears the icon beside it (at most 100 steps).
+    struct Row {
+        float iconRight;
+        float iconWidth;
+        bool clears;
+        float x;
+    };
+    for (const Row& row : {Row{-5, 20, true, 0}, Row{30, 20, true, 30}, Row{200, 200, false, 100}}) {
+        SCOPED_TRACE(row.iconRight);
+        Sprite parent;
+        TextField label;
+        setUp(label, fixture.font(), "AAAAA", 200, 20);
+        Shape icon;
+        ShapeItem item;
+        item.rect = {row.iconRight - row.iconWidth, 0, row.iconRight, 20};
+        icon.setItems({item});
+        parent.addChild(&label);
+        parent.addChild(&icon);
+        EXPECT_EQ(label.moveClearOf(icon), row.clears);
+        EXPECT_FLOAT_EQ(label.getX(), row.x);
+        EXPECT_FLOAT_EQ(label.getBoxWidth(), 60); // narrowed to the text
+        parent.removeAllChildren();
+    }
 }
 
 } // namespace
