@@ -29,6 +29,8 @@ public:
 
     // The content lives in the view's content sprite (the caller keeps owning what it adds).
     void addContent(DisplayObject* object);
+    // At `index` of the content's children (clamped).
+    void insertContentAt(DisplayObject* object, int index) { content_.addChildAt(object, index); }
     void removeContent(DisplayObject* object);
     void clearContent();
     Sprite& content() { return content_; }
