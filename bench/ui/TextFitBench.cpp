@@ -3,6 +3,8 @@
 //    measurement of the same text alone (fitting's floor).
 //  - BM_TextFitWrapped: twelve words wrapped into a 120 x 40 box (several layouts in 5 % steps);
 //    reference BM_LayoutOnce: one wrapped layout of the text at full size.
+//  - BM_TextFitWrappedWholePoints: the same box fitted by whole points (autoFit off: the height fit
+//    bisects between the size and the proportional estimate); reference BM_LayoutOnce.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -70,6 +72,25 @@ void BM_TextFitWrapped(benchmark::State& state) {
     state.counters["scale"] = field.getGlyphScale();
 }
 BENCHMARK(BM_TextFitWrapped);
+
+void BM_TextFitWrappedWholePoints(benchmark::State& state) {
+    auto font = sans();
+    if (!font) {
+        state.SkipWithError("DejaVu Sans is not installed");
+        return;
+    }
+    ql::TextField field;
+    field.setFont(font.get());
+    field.setAutoFit(false);
+    field.setMultiline(true);
+    field.setText(ql::String(kWords));
+    field.setBox({0, 0, 120, 40});
+    for (auto _ : state) {
+        field.fitToBoxHeight(true);
+    }
+    state.counters["size"] = field.getFontSize();
+}
+BENCHMARK(BM_TextFitWrappedWholePoints);
 
 void BM_LayoutOnce(benchmark::State& state) {
     auto font = sans();

@@ -48,6 +48,8 @@
 #include "ui/LayoutDocumentBytes.h"
 #include "ui/PopupManager.h"
 #include "ui/RenderTargetView.h"
+#include "ui/ScrollView.h"
+#include "ui/TextField.h"
 #include "ui/ShopShelfPopup.h"
 #include "ui/Stage.h"
 #include "ui/StageRenderer.h"
@@ -179,6 +181,107 @@ std::unique_ptr<ql::MovieClip> loadingClip(const std::string& contentDir, std::s
     return file ? file->instantiateExport("loading_screen") : nullptr;
 }
 
+// A small map of the board at the right: its tiles in a scroll view that a scripted gesture pinches and
+// drags, then an animated move takes it back home; its title fitted into the width above it.
+class BoardMap {
+public:
+    static constexpr float kLeft = 872, kTop = 300, kWidth = 240, kHeight = 120;
+
+    explicit BoardMap(ql::Stage& stage) : view_(kWidth, kHeight) {
+        const int cells = 12;
+        const float side = 40;
+        for (int y = 0; y < cells; ++y) {
+            for (int x = 0; x < cells; ++x) {
+                ql::ShapeItem item;
+                item.rect = {x * side + 1, y * side + 1, (x + 1) * side - 1, (y + 1) * side - 1};
+                item.rgba = (x + y) % 2 == 0 ? std::array<float, 4>{0.2f, 0.5f, 0.9f, 1.0f}
+                                             : std::array<float, 4>{0.9f, 0.6f, 0.2f, 1.0f};
+                tiles_.push_back(std::make_unique<ql::Shape>());
+                tiles_.back()->setItems({item});
+                view_.addContent(tiles_.back().get());
+            }
+        }
+        view_.updateContentSize(cells * side, cells * side);
+        // A frame behind the view: a unit square stretched to the view's size and a border around it.
+        ql::ShapeItem unit;
+        unit.rect = {0, 0, 1, 1};
+        unit.rgba = {0.85f, 0.85f, 0.8f, 1.0f};
+        frame_.setItems({unit});
+        frame_.scaleToSize(kWidth + 6, kHeight + 6);
+        frame_.setPosition(kLeft - 3, kTop - 3);
+        stage.root().addChild(&frame_);
+        view_.getScroller().setZoomLimits(0.5f, 2.0f);
+        view_.setPosition(kLeft, kTop);
+        stage.root().addChild(&view_);
+        title_.setBox({0, 0, kWidth, 20});
+        title_.setPosition(kLeft, kTop - 22);
+        if (title_.resolveFont(ql::String("shelf"), false, false, 14)) {
+            title_.setAutoFit(false);
+            designed_ = title_.getOriginalFontSize();
+            title_.setTextFitted(ql::String("Board map: pinch, drag and glide home"));
+            fitted_ = title_.getFontSize();
+        }
+        stage.root().addChild(&title_);
+    }
+    ~BoardMap() { view_.clearContent(); }
+
+    // The gesture, once the map has been drawn: two fingers spread apart, then one drags; the map then
+    // glides home over half a second.
+    void gesture(ql::Stage& stage) {
+        const float cx = kLeft + kWidth / 2;
+        const float cy = kTop + kHeight / 2;
+        stage.touchBegan(event(1, cx - 40, cy));
+        stage.touchBegan(event(2, cx + 40, cy));
+        for (int step = 1; step <= 4; ++step) {
+            stage.touchMoved(event(2, cx + 40 + 20.0f * step, cy));
+        }
+        zoom_ = view_.getScroller().getScale();
+        stage.touchEnded(event(2, cx + 120, cy));
+        stage.touchEnded(event(1, cx - 40, cy));
+        const float fromX = view_.getScroller().getX();
+        const float fromY = view_.getScroller().getY();
+        stage.touchBegan(event(3, cx, cy));
+        for (int step = 1; step <= 4; ++step) {
+            stage.touchMoved(event(3, cx - 15.0f * step, cy - 10.0f * step));
+        }
+        stage.touchEnded(event(3, cx - 60, cy - 40));
+        ql::Scroller& s = view_.getScroller();
+        panned_ = std::hypot(s.getX() - fromX, s.getY() - fromY);
+        s.stop();
+        s.animateOver(0, 0, 1.0f, 0.5f); // home: the top-left corner at zoom 1
+    }
+    std::string summary() const {
+        const ql::Scroller& s = view_.getScroller();
+        char line[256];
+        std::snprintf(line, sizeof line, ", a board map zoomed by a pinch to %.2fx and dragged %.0f units, %s (zoom %.2f, left %.0f)",
+                      zoom_, panned_, s.isAnimating() ? "gliding home" : "home again", s.getScale(), s.getVisibleLeft());
+        std::string text = line;
+        if (fitted_ > 0) {
+            std::snprintf(line, sizeof line, " under a title fitted at %d of %d points", fitted_, designed_);
+            text += line;
+        }
+        return text;
+    }
+
+private:
+    static ql::TouchEvent event(int id, float x, float y) {
+        ql::TouchEvent e;
+        e.touchId = id;
+        e.x = x;
+        e.y = y;
+        return e;
+    }
+
+    ql::Shape frame_;
+    ql::ScrollView view_;
+    std::vector<std::unique_ptr<ql::Shape>> tiles_;
+    ql::TextField title_;
+    float zoom_ = 0.0f;
+    float panned_ = 0.0f;
+    int designed_ = 0;
+    int fitted_ = 0;
+};
+
 } // namespace
 
 namespace {
@@ -266,6 +369,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         int receipts = 0;
         bool bubble = false;
     } shelf;
+    std::string boardMapLine; // what the board map went through
     {
         ql::Stage stage;
         ql::Stage* previousStage = ql::mainStage();
@@ -332,6 +436,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         if (clipFile) {
             exportTexture = std::make_unique<ql::ClipExportTexture>(clipFile->instantiateExport("loading_screen"), 96, 54);
         }
+        BoardMap boardMap(stage);
         ql::PopupManager::createInstance();
         ql::PopupManager* popups = ql::PopupManager::findInstance();
         if (popups->getStage() == nullptr) {
@@ -521,6 +626,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                                           centrePixel[1]);
                     ribbonScale = ql::fitToStageWidth(ribbon, renderer.batches(), true, false);
                     stage.root().addChild(&ribbon);
+                    boardMap.gesture(stage);
                 }
                 if (frame == frames / 2) {
                     // The second half under the shop shelf: a player picks the second offer, buys it, types
@@ -633,6 +739,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             clipComponent.reset();
             ql::setClipExportInstantiator(nullptr);
         }
+        boardMapLine = boardMap.summary();
         cachedRenders = board.renderCount();
         captionGlyphs = caption ? static_cast<int>(caption->glyphs()) : -1;
         if (smoke) {
@@ -681,6 +788,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     shelf.receipts, shelf.search.c_str(), shelf.selected, shelf.links, shelf.toggle,
                     shelf.bubble ? ", a bubble over the buy button" : "");
     }
+    std::printf("%s", boardMapLine.c_str());
     std::printf(", torch smoke of %u particle quads in the last frame", particleQuads);
     if (particlePixels >= 0) {
         std::printf(" lighting %lld pixels left of the board (blurred behind the popup)", particlePixels);

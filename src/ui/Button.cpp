@@ -1,5 +1,8 @@
 #include "ui/Button.h"
 
+#include "core/Log.h"
+#include "ui/ClipFile.h"
+
 namespace ql {
 
 const String& IButtonListener::listenerText() const {
@@ -18,24 +21,93 @@ Button::Button() {
 }
 
 Button::~Button() {
-    removeAllChildren();
-    target_.reset();
+    releaseClip();
 }
 
-void Button::setup(std::unique_ptr<DisplayObject> target) {
-    if (target_ != nullptr) {
-        removeChild(target_.get());
-    }
+namespace {
+
+String& defaultFile() {
+    static String file;
+    return file;
+}
+
+String& defaultExport() {
+    static String name;
+    return name;
+}
+
+} // namespace
+
+void Button::setDefaultClip(const String& file, const String& exportName) {
+    defaultFile() = file;
+    defaultExport() = exportName;
+}
+
+const String& Button::defaultClipFile() {
+    return defaultFile();
+}
+
+const String& Button::defaultClipExport() {
+    return defaultExport();
+}
+
+void Button::releaseClip() {
+    removeAllChildren();
+    frame_.reset(); // holds the target when there is one
+    target_.reset();
+    owner_ = nullptr;
+    ownerClip = nullptr;
+    displayClip = nullptr;
+}
+
+void Button::setup(std::unique_ptr<DisplayObject> target, bool loadFrameClip) {
+    releaseClip();
     target_ = std::move(target);
     if (target_ == nullptr) {
         return;
     }
     target_->removeFromParent();
-    addChild(target_.get());
-    if (target_->isSprite()) {
-        static_cast<Sprite*>(target_.get())->setInteractive(true);
+    owner_ = target_.get();
+    ownerClip = owner_->isMovieClip() ? static_cast<MovieClip*>(owner_) : nullptr;
+    displayClip = ownerClip;
+    if (owner_->isSprite()) {
+        static_cast<Sprite*>(owner_)->setInteractive(true);
     }
-    // Re-apply: a disabled button stays disabled.
+    if (loadFrameClip && !defaultFile().isEmpty()) {
+        if (isClipFileRegistered(defaultFile())) {
+            takeClip(createExportedClip(defaultFile(), defaultExport()));
+            return;
+        }
+        debugLog(String::format("button frame clip file \"%s\" is not loaded: the button shows its own clip",
+                                defaultFile().c_str()));
+    }
+    addChild(owner_);
+    reapplyState();
+}
+
+void Button::takeClip(std::unique_ptr<MovieClip> frame) {
+    DisplayObject* placeholder = frame != nullptr && frame->getNumChildren() > 0 ? frame->getChildAt(0) : nullptr;
+    if (placeholder == nullptr || !frame->isInstance(placeholder)) {
+        if (frame != nullptr) {
+            reportError(String::format("button frame clip \"%s\" has no place for the button's clip",
+                                       defaultExport().c_str()));
+        }
+        addChild(owner_); // shown on its own
+        reapplyState();
+        return;
+    }
+    frame->setInteractive(true);
+    frame->setMatrix(owner_->getMatrix());
+    // The target takes the placeholder's place (and matrix); the placeholder goes.
+    frame->replaceChild(placeholder, std::move(target_));
+    frame_ = std::move(frame);
+    displayClip = frame_.get();
+    addChild(frame_.get());
+    reapplyState();
+}
+
+void Button::reapplyState() {
+    // A disabled button stays disabled.
     const int32_t previous = state_;
     state_ = -1;
     setState(kNormal);
@@ -45,8 +117,18 @@ void Button::setup(std::unique_ptr<DisplayObject> target) {
     }
 }
 
+void Button::setDisabledFlagBits(uint32_t bits) {
+    if (state_ == kDisabled) {
+        flags_ &= ~disabledFlagBits_;
+        disabledFlagBits_ = bits;
+        flags_ |= bits;
+    } else {
+        disabledFlagBits_ = bits;
+    }
+}
+
 void Button::setText(const String& text) {
-    if (MovieClip* c = clip()) {
+    if (MovieClip* c = ownerClip) {
         c->setTextFieldText(kLabelField, text);
     }
 }
@@ -121,11 +203,12 @@ void Button::setEnabled(bool enabled) {
 }
 
 void Button::updateHitRect() {
-    if (target_ == nullptr) {
+    DisplayObject* shown = displayClip != nullptr ? displayClip : owner_;
+    if (shown == nullptr) {
         clearHitRect();
         return;
     }
-    setHitRect(target_->getBounds(), true);
+    setHitRect(shown->getBounds(), true);
 }
 
 void Button::setRepeatOnHold(bool repeat, float delay, float interval) {
@@ -161,6 +244,9 @@ bool Button::draw(DrawContext& context, const Matrix2x3& parentMatrix, const Col
     MovieClip* c = clip();
     if (state_ == kReleased && (c == nullptr || c->getPlayState() == MovieClip::kStopped) && touchId_ == -1) {
         setState(kNormal);
+    }
+    if (loopStateAnimation_ && c != nullptr && c->getPlayState() == MovieClip::kStopped) {
+        playStateAnimation(c, state_);
     }
     return drew;
 }

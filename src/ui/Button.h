@@ -41,12 +41,32 @@ public:
     bool isButton() const override { return true; }
 
     // Shows `target` (owned from now on): it becomes the button's child and its clip, when it is one,
-    // plays the state animations; the hit rectangle follows its bounds.
-    void setup(std::unique_ptr<DisplayObject> target);
-    DisplayObject* target() const { return target_.get(); }
-    MovieClip* clip() const {
-        return target_ != nullptr && target_->isMovieClip() ? static_cast<MovieClip*>(target_.get()) : nullptr;
+    // plays the state animations; the hit rectangle follows its bounds. With `loadFrameClip` and a default
+    // frame clip set (setDefaultClip) whose file is loaded, the target is wrapped in that frame clip: the
+    // frame takes the target's matrix, the target takes the place of the frame's first child, and the
+    // frame plays the state animations. A frame clip file that is not loaded is noted and the target shows
+    // on its own.
+    void setup(std::unique_ptr<DisplayObject> target, bool loadFrameClip = false);
+    void setupOnChild(std::unique_ptr<DisplayObject> child, bool loadFrameClip) {
+        setup(std::move(child), loadFrameClip);
     }
+    DisplayObject* target() const { return owner_; }
+    // The clip that shows the state: the frame clip when one was loaded, else the target when it is a clip.
+    MovieClip* clip() const { return displayClip; }
+    // The target when it is a clip (its labels and texts), also inside a frame clip.
+    MovieClip* getOwnerClip() const { return ownerClip; }
+    MovieClip* getDisplayClip() const { return displayClip; }
+    // Deletes the target and the frame clip.
+    void releaseClip();
+    // The process-wide frame clip of buttons set up with loadFrameClip (an empty file: none).
+    static void setDefaultClip(const String& file, const String& exportName);
+    static const String& defaultClipFile();
+    static const String& defaultClipExport();
+    // Flag bits the button sets on itself while disabled (the dimmed look by default).
+    void setDisabledFlagBits(uint32_t bits);
+    uint32_t getDisabledFlagBits() const { return disabledFlagBits_; }
+    // While set, the state animation plays again each time the display clip stops.
+    void setLoopStateAnimation(bool loop) { loopStateAnimation_ = loop; }
 
     void setListener(IButtonListener* listener) { listener_ = listener; }
     void setName(const String& name) { name_ = name; }
@@ -82,7 +102,15 @@ protected:
     virtual void playStateAnimation(MovieClip* clip, int32_t state);
 
 private:
-    std::unique_ptr<DisplayObject> target_;
+    void takeClip(std::unique_ptr<MovieClip> frame);
+    void reapplyState();
+
+    std::unique_ptr<DisplayObject> target_; // the target when no frame clip holds it
+    std::unique_ptr<MovieClip> frame_;      // the loaded frame clip (it owns the target then)
+    DisplayObject* owner_ = nullptr;
+    MovieClip* ownerClip = nullptr;
+    MovieClip* displayClip = nullptr;
+    bool loopStateAnimation_ = false;
     IButtonListener* listener_ = nullptr;
     String name_;
     int32_t state_ = kNormal;

@@ -1,9 +1,11 @@
 #include "ui/CheckButton.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Log.h"
 #include "ui/PopupManager.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
@@ -24,12 +26,33 @@ void CheckButton::setChecked(bool checked) {
 }
 
 void CheckButton::applyChecked() {
-    if (MovieClip* owner = clip()) {
+    if (MovieClip* owner = getOwnerClip()) {
         const char* label = checked_ ? check_button::kCheckedLabel : check_button::kUncheckedLabel;
         if (owner->getFrameIndexByLabel(label) >= 0) {
             owner->gotoAndStopAtLabel(label);
         }
     }
+}
+
+void CheckButton::applyCheckedAndLabelScale() {
+    applyChecked();
+    captureLabelScale();
+}
+
+bool CheckButton::captureLabelScale() {
+    MovieClip* owner = getOwnerClip();
+    if (owner == nullptr) {
+        return false;
+    }
+    for (const char* name : {"label", "title"}) {
+        if (TextField* field = owner->findTextField(name)) {
+            const Matrix2x3& m = field->getMatrix();
+            labelScaleX_ = std::sqrt(m.a * m.a + m.b * m.b);
+            labelScaleY_ = std::sqrt(m.c * m.c + m.d * m.d);
+            return true;
+        }
+    }
+    return false;
 }
 
 void CheckButton::notifyListener() {
@@ -75,6 +98,13 @@ void CallbackCheckButton::setLocked(bool locked, const String& message) {
     lockedMessage_ = message;
 }
 
+void CallbackCheckButton::resetTexts() {
+    lockedMessage_ = String();
+    checkedStart_ = checkedEnd_ = uncheckedStart_ = uncheckedEnd_ = String();
+    locked_ = false;
+    useLabelRanges_ = false;
+}
+
 void CallbackCheckButton::setLabelRanges(const String& checkedStart, const String& checkedEnd,
                                          const String& uncheckedStart, const String& uncheckedEnd) {
     checkedStart_ = checkedStart;
@@ -86,7 +116,7 @@ void CallbackCheckButton::setLabelRanges(const String& checkedStart, const Strin
 }
 
 void CallbackCheckButton::applyChecked() {
-    MovieClip* owner = clip();
+    MovieClip* owner = getOwnerClip();
     if (!useLabelRanges_ || owner == nullptr) {
         CheckButton::applyChecked();
         return;

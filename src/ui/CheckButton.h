@@ -38,6 +38,14 @@ public:
     TabGroup* group() const { return group_; }
     // Shows the flag (after setup too).
     virtual void applyChecked();
+    // Row items: the flag, then the label's scale captured (captureLabelScale).
+    void applyCheckedAndLabelScale();
+    // The x and y scale of the first label field (instance "label" or "title") of the target clip; the pair
+    // stays at kNoLabelScale until one is found.
+    static constexpr float kNoLabelScale = -1000000000.0f;
+    bool captureLabelScale();
+    float labelScaleX() const { return labelScaleX_; }
+    float labelScaleY() const { return labelScaleY_; }
     void setup(std::unique_ptr<DisplayObject> target) {
         Button::setup(std::move(target));
         applyChecked();
@@ -49,6 +57,8 @@ protected:
 private:
     bool checked_ = false;
     TabGroup* group_ = nullptr;
+    float labelScaleX_ = kNoLabelScale;
+    float labelScaleY_ = kNoLabelScale;
 };
 
 // The check buttons of a tab row: at most one is checked.
@@ -84,6 +94,9 @@ public:
     void setLabelRanges(const String& checkedStart, const String& checkedEnd, const String& uncheckedStart,
                         const String& uncheckedEnd);
     void applyChecked() override;
+    // Empties the message and the four labels; unlocked, single labels again.
+    void resetTexts();
+
 
 protected:
     void notifyListener() override;

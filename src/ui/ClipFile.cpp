@@ -1124,6 +1124,12 @@ ClipFile* findClipFile(const char* fileName, const char* requester) {
     return nullptr;
 }
 
+bool isClipFileRegistered(const String& fileName) {
+    const std::string path = withoutScheme(fileName.c_str());
+    ResourcePayload* payload = path.empty() ? nullptr : ResourceRegistry::instance().getPayloadObjectQuiet(path);
+    return payload != nullptr && payload->payloadKind() == kClipFilePayloadKind;
+}
+
 ClipFile* findClipFile(const String& fileName, const char* requester) {
     return findClipFile(fileName.c_str(), requester);
 }

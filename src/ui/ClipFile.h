@@ -336,6 +336,8 @@ void registerClipFileKind();
 // that is not loaded is reported (reportError) naming the file and the requester when given.
 ClipFile* findClipFile(const String& fileName, const char* requester = nullptr);
 ClipFile* findClipFile(const char* fileName, const char* requester = nullptr);
+// Whether a clip file of that name is loaded (nothing reported).
+bool isClipFileRegistered(const String& fileName);
 
 // findClipFile (requester = the export name), then ClipFile::instantiateExport; none when the file is not
 // loaded (findClipFile has reported it).

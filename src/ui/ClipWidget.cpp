@@ -109,6 +109,21 @@ Button* ClipWidget::createButtonForChild(const char* name) {
     return button;
 }
 
+Button* ClipWidget::createButtonOnClip(MovieClip* clip, const String& name) {
+    MovieClip* child = clip != nullptr ? clip->findMovieClipByString(name) : nullptr;
+    if (child == nullptr || !clip->isInstance(child)) {
+        return nullptr;
+    }
+    auto made = std::make_unique<Button>();
+    Button* button = made.get();
+    button->setListener(this);
+    std::unique_ptr<DisplayObject> shown = clip->replaceChild(child, std::move(made));
+    shown->setMatrix(Matrix2x3());
+    button->setColorTransform(ColorTransform()); // the colour stays on the child only (not applied twice)
+    button->setupOnChild(std::move(shown), true);
+    return button;
+}
+
 void ClipWidget::registerButton(Button* button) {
     if (button == nullptr) {
         return;

@@ -67,6 +67,10 @@ public:
     // registered. Null (with a debug line naming the child and the widget) when the child or its clip is
     // missing, or when no button object is made.
     Button* createButtonForChild(const char* name);
+    // A plain button in place of the named clip child of `clip` (any clip, not only the widget's): the
+    // widget listens to it, the child goes back to identity (keeping its colour) and is set up with the
+    // default frame clip. The button belongs to the clip and is not listed. Null when the child is missing.
+    Button* createButtonOnClip(MovieClip* clip, const String& name);
     // Makes the widget the button's listener and lists it.
     void registerButton(Button* button);
     const std::vector<Button*>& buttons() const { return buttons_; }

@@ -109,6 +109,26 @@ void DisplayObject::stretchToWidth(float width) {
     }
 }
 
+void DisplayObject::scaleToSize(float width, float height) {
+    const QuadRect box = getBounds();
+    const float w = box.right - box.left;
+    const float h = box.bottom - box.top;
+    const float sx = w > 0.0f && std::isfinite(width) ? width / w : 1.0f;
+    const float sy = h > 0.0f && std::isfinite(height) ? height / h : 1.0f;
+    matrix_.a *= sx;
+    matrix_.b *= sx;
+    matrix_.c *= sy;
+    matrix_.d *= sy;
+}
+
+bool DisplayObject::localToLocal(const DisplayObject& from, const DisplayObject& to, float x, float y, float& outX,
+                                 float& outY) {
+    float sx = 0.0f;
+    float sy = 0.0f;
+    from.localToStage(x, y, sx, sy);
+    return to.stageToLocal(sx, sy, outX, outY);
+}
+
 void DisplayObject::setHeight(float height) {
     const QuadRect box = getBounds();
     const float current = box.bottom - box.top;

@@ -81,6 +81,9 @@ public:
 
     // Flags.
     uint32_t getFlags() const { return flags_; }
+    // Sets or clears bits of the flag word (the look and blend bits; the pass stamp is the renderer's).
+    void setFlagBits(uint32_t bits) { flags_ |= bits & RenderFlag::kLowBits; }
+    void clearFlagBits(uint32_t bits) { flags_ &= ~(bits & RenderFlag::kLowBits); }
     uint32_t getPassStamp() const { return flags_ & ~RenderFlag::kLowBits; }
     void setDisabledFlag(bool disabled);
     // The disabled (dimmed) look.
@@ -111,6 +114,12 @@ public:
     // Scales x (or y) so that the box in the parent's space becomes `width` wide (`height` high); nothing
     // for an object that draws nothing on that axis or a size that is not above 0.
     void stretchToWidth(float width);
+    // Both at once from one measurement: the box in the parent's space becomes width x height (an axis
+    // whose box is empty keeps its scale).
+    void scaleToSize(float width, float height);
+    // A point of `from`'s space in `to`'s space (through the stage); false when `to` cannot invert.
+    static bool localToLocal(const DisplayObject& from, const DisplayObject& to, float x, float y, float& outX,
+                             float& outY);
     void setHeight(float height);
     // Points between the object's space and the stage.
     void localToStage(float x, float y, float& outX, float& outY) const;

@@ -2,8 +2,10 @@
 
 #include "core/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <limits>
 
 #include "ui/ClipFile.h"
@@ -450,6 +452,16 @@ TextField* MovieClip::findTextField(const char* name) const {
     return child != nullptr && child->isTextField() ? static_cast<TextField*>(child) : nullptr;
 }
 
+bool MovieClip::setTextFieldTextOrWarn(const char* name, const String& text) {
+    TextField* field = findTextField(name);
+    if (field == nullptr) {
+        warningLog(String::format("no text field \"%s\" to set a text in", name != nullptr ? name : "").c_str());
+        return false;
+    }
+    field->setText(text);
+    return true;
+}
+
 bool MovieClip::setTextFieldTextFitted(const char* name, const String& text) {
     TextField* field = findTextField(name);
     if (field == nullptr) {
@@ -517,6 +529,88 @@ std::unique_ptr<DisplayObject> MovieClip::replaceChild(DisplayObject* old, std::
         return previous;
     }
     return nullptr;
+}
+
+void MovieClip::gotoFraction(float fraction) {
+    if (!(fraction >= 0.0f)) {
+        fraction = 0.0f; // NaN included
+    }
+    fraction = std::min(fraction, 1.0f);
+    if (frameCount_ > 0) {
+        gotoAndStop(static_cast<int>(fraction * static_cast<float>(frameCount_ - 1) + 0.5f));
+    }
+}
+
+bool MovieClip::setChildNumber(const char* name, long long value, bool grouped) {
+    TextField* field = findTextField(name);
+    if (field == nullptr) {
+        return false;
+    }
+    std::string digits = std::to_string(value < 0 ? -(value + 1) + 1ULL : static_cast<unsigned long long>(value));
+    if (grouped) {
+        for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) {
+            digits.insert(static_cast<size_t>(i), ",");
+        }
+    }
+    field->setText(String((value < 0 ? "-" + digits : digits).c_str()));
+    return true;
+}
+
+bool MovieClip::setNamedInstance(const char* name, std::unique_ptr<DisplayObject> object) {
+    if (name == nullptr || object == nullptr) {
+        return false;
+    }
+    const std::vector<String>& names = definition_->childNames;
+    for (size_t i = 0; i < names.size() && i < instances_.size(); ++i) {
+        if (!(names[i] == name)) {
+            continue;
+        }
+        DisplayObject* old = instances_[i].get();
+        if (old == object.get()) {
+            object.release(); // already held here
+            return true;
+        }
+        if (old != nullptr) {
+            replaceChild(old, std::move(object)); // the old one is deleted on return
+            return true;
+        }
+        object->removeFromParent();
+        instances_[i] = std::move(object);
+        if (definition_->frameStarts.empty()) {
+            addChild(instances_[i].get()); // a clip without frames shows every instance
+        } else {
+            const int frame = currentFrame_;
+            currentFrame_ = -1; // shown anew: the object takes its keyframe place
+            gotoFrame(frame);
+        }
+        return true;
+    }
+    return false;
+}
+
+std::unique_ptr<DisplayObject> MovieClip::removeChildInstance(DisplayObject* child) {
+    for (auto& slot : instances_) {
+        if (slot.get() == child && child != nullptr) {
+            std::unique_ptr<DisplayObject> taken = std::move(slot);
+            if (child->getParent() == this) {
+                Sprite::removeChildAt(child->getIndexInParent());
+            }
+            return taken;
+        }
+    }
+    return nullptr;
+}
+
+bool MovieClip::isInstance(const DisplayObject* object) const {
+    if (object == nullptr) {
+        return false;
+    }
+    for (const auto& slot : instances_) {
+        if (slot.get() == object) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void MovieClip::removeEmptyTextFields() {

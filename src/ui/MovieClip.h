@@ -105,6 +105,9 @@ public:
     MovieClip* findMovieClip(const char* name) const;
     // Sets the text of the named text field; nothing when there is no such field.
     void setTextFieldText(const char* name, const String& text);
+    TextField* findTextFieldByString(const String& name) const { return findTextField(name.c_str()); }
+    // setTextFieldText, with a warning naming a missing field; false then.
+    bool setTextFieldTextOrWarn(const char* name, const String& text);
     // The named field's text, fitted from its designed size (one line to its width, wrapped to its height).
     // A missing field is reported with its name; false then.
     bool setTextFieldTextFitted(const char* name, const String& text);
@@ -112,9 +115,27 @@ public:
     bool setTextFieldTextRefit(const char* name, const String& text);
     // Sets the visible flag of the named child when it is found.
     void setChildVisible(const char* name, bool visible);
+    void setChildVisibleByString(const String& name, bool visible) { setChildVisible(name.c_str(), visible); }
+    void gotoAndStopAtLabelString(const String& label) { gotoAndStopAtLabel(label.c_str()); }
+    // Stops at the frame nearest to the fraction (clamped to 0..1) of the timeline.
+    void gotoFraction(float fraction);
+    // The named text field shows the number (with thousands separators when `grouped`); false when absent.
+    bool setChildNumber(const char* name, long long value, bool grouped = false);
+    // Puts `object` into the named instance slot (exact name; the first match). An empty slot shows it at
+    // once where the current frame places that instance; a slot holding another object has it replaced
+    // in its place (matrix and colour), the old one deleted; the same object changes nothing. False (the
+    // object dropped) when no instance has the name.
+    bool setNamedInstance(const char* name, std::unique_ptr<DisplayObject> object);
+    // Takes the child out of its instance slot and the display list, handing it back (null when it is not
+    // an instance of this clip).
+    std::unique_ptr<DisplayObject> removeChildInstance(DisplayObject* child);
     // Puts `replacement` in the place of instance `old` (taking its matrix, colour and display index); the
     // clip owns the replacement and hands `old` back to the caller. Null when `old` is not an instance.
     std::unique_ptr<DisplayObject> replaceChild(DisplayObject* old, std::unique_ptr<DisplayObject> replacement);
+    // Whether `object` is one of the clip's instances (what replaceChild can replace).
+    bool isInstance(const DisplayObject* object) const;
+    // The named child clip (null when absent or not a clip).
+    MovieClip* findMovieClipByString(const String& name) const { return findMovieClip(name.c_str()); }
     // Deletes every text field child whose text is empty, recursing into clip children.
     void removeEmptyTextFields();
 

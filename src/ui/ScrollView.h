@@ -29,12 +29,15 @@ public:
 
     // The content lives in the view's content sprite (the caller keeps owning what it adds).
     void addContent(DisplayObject* object);
+    // At `index` of the content's children (clamped).
+    void insertContentAt(DisplayObject* object, int index) { content_.addChildAt(object, index); }
     void removeContent(DisplayObject* object);
     void clearContent();
     Sprite& content() { return content_; }
     // The size of the scrolled area (the scroller's content rectangle from the origin).
     void updateContentSize(float width, float height);
     Scroller& getScroller() { return scroller_; }
+    const Scroller& getScroller() const { return scroller_; }
     QuadRect getClipRect() const { return {0, 0, width_, height_}; }
     void scrollTo(float left, float top, float duration = 0.0f);
 

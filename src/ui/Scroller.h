@@ -126,6 +126,12 @@ public:
     int getZoomInt() const { return static_cast<int>(scale_); }
     int getMaxZoomInt() const { return static_cast<int>(maxScale_); }
     int getViewHeightInt() const { return static_cast<int>(viewHeight_); }
+    // The visible top, the offset from the centre to it, and the zoom.
+    void getViewTop(float& top, float& offset, float& zoom) const {
+        offset = -viewHeight_ / 2.0f / scale_;
+        top = y_ + offset;
+        zoom = scale_;
+    }
     // Where the content's top-left corner is drawn on the stage (the stage position of the view's origin).
     void setScreenOrigin(float x, float y) {
         screenX_ = x;

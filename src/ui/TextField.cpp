@@ -727,6 +727,46 @@ void TextField::fitOrRestore() {
     setAlignShrink();
 }
 
+void TextField::fitMultiline(bool refitLongest) {
+    if (!multiline_) {
+        return;
+    }
+    if (!refitLongest) {
+        fitToBoxHeight(true);
+        return;
+    }
+    refit(true, false);
+    setAlignShrink();
+}
+
+void TextField::setTextCentredVertically(const String& text) {
+    setText(text);
+    setAlignShrink();
+}
+
+void TextField::normalizeBox() {
+    setPosition(getX() + box_.left, getY() + box_.top);
+    setBox({0, 0, box_.right - box_.left, box_.bottom - box_.top});
+}
+
+bool TextField::moveClearOf(DisplayObject& other) {
+    if (getParent() == nullptr || getParent() != other.getParent()) {
+        return false;
+    }
+    setBoxWidth(measureTextWidth());
+    for (int i = 0; i < 100; ++i) {
+        const QuadRect mine = getBounds();
+        const QuadRect theirs = other.getBounds();
+        const bool overlap = mine.left < theirs.right && theirs.left < mine.right && mine.top < theirs.bottom &&
+                             theirs.top < mine.bottom;
+        if (!overlap) {
+            return true;
+        }
+        setPosition(getX() + 1.0f, getY());
+    }
+    return false;
+}
+
 void TextField::setTextFitted(const String& text) {
     setText(text);
     if (autoFit_) {

@@ -140,6 +140,17 @@ public:
     void preloadText(const String& text);
     // The horizontal alignment code (low four bits; larger codes are reported and cut).
     void setAlignCode(int code);
+    // Wrapped fields: the height fit (refit false) or the widest line's size, vertically centred (refit).
+    void fitMultiline(bool refit);
+    // Sets the text and centres it vertically (the horizontal alignment kept).
+    void setTextCentredVertically(const String& text);
+    // Moves the field by its box's top-left corner and puts the box at the origin: the text stays where it
+    // was on screen.
+    void normalizeBox();
+    // Narrows the box to the text, then moves right one unit at a time (at most 100) until the field's
+    // bounds no longer overlap `other`'s (both measured in the field's parent). False when they share no
+    // parent or still overlap.
+    bool moveClearOf(DisplayObject& other);
     bool getNoticeLatch() const { return noticeLatch_; }
     // Whether fields made from clip files report a missing font (off: only fields made in code do).
     static void setReportMissingFonts(bool report);

@@ -329,3 +329,100 @@ TEST_F(ClipFileTest, ScriptWritesWhatTheWriterWrites) {
 
 } // namespace
 } // namespace ql::test
+
+#include "ui/Button.h"
+#include "ui/ClipWidget.h"
+#include "ui/TextField.h"
+
+namespace ql::test {
+namespace {
+
+// A frame clip whose first child is the slot a button's own clip takes, with the state labels; an icon
+// clip with a label field; a panel holding an icon instance.
+ClipFileWriter frameWriter() {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 10, 10, 255, 255, 255, 255}});
+    w.addShape(2, {{0, 0, 60, 40, 0, 0, 255, 255}});
+    w.addShape(3, {{0, 0, 20, 20, 255, 0, 0, 255}});
+    w.addTextField(4, String("Label"));
+    std::vector<ClipFileFrame> frames(4);
+    const char* labels[] = {"up", "down", "release", "disabled"};
+    for (size_t i = 0; i < frames.size(); ++i) {
+        frames[i] = {{{0, 0xFFFF, 0xFFFF}, {1, 0xFFFF, 0xFFFF}}, labels[i]};
+    }
+    w.addTimelineFrames(20, {{1, "slot"}, {2, "border"}}, frames);
+    w.addTimeline(21, {{3, "face"}, {4, "label"}});
+    w.addTimeline(22, {{21, "icon"}});
+    w.addExport("button_frame", 20);
+    w.addExport("icon", 21);
+    w.addExport("panel", 22);
+    return w;
+}
+
+TEST_F(ClipFileTest, ButtonsWrapTheirClipInTheDefaultFrameClipWhenItsFileIsLoaded) {
+    load({{"frames.qc", frameWriter()}});
+    ClipFile* file = findClipFile("frames.qc");
+    ASSERT_NE(file, nullptr);
+    struct Row {
+        const char* frameFile;
+        bool framed;
+    };
+    for (const Row& row : {Row{"data://frames.qc", true}, Row{"absent.qc", false}, Row{"", false}}) {
+        SCOPED_TRACE(row.frameFile);
+        Button::setDefaultClip(String(row.frameFile), String("button_frame"));
+        Button button;
+        std::unique_ptr<MovieClip> icon = file->instantiateExport("icon");
+        MovieClip* own = icon.get();
+        icon->setPosition(30, 5);
+        int errors = errorsDuring([&] { button.setupOnChild(std::move(icon), true); });
+        EXPECT_EQ(errors, 0); // a frame file that is not loaded is only noted
+        EXPECT_EQ(button.getOwnerClip(), own);
+        EXPECT_EQ(button.target(), own);
+        MovieClip* shown = button.getDisplayClip();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown != own, row.framed);
+        EXPECT_FLOAT_EQ(shown->getMatrix().tx, 30); // the frame took the clip's place
+        if (row.framed) {
+            EXPECT_EQ(own->getParent(), shown);
+            EXPECT_EQ(shown->getChildAt(0), own); // in the slot
+            EXPECT_FLOAT_EQ(own->getMatrix().tx, 0);
+        }
+        button.setState(Button::kPressed);
+        EXPECT_EQ(shown->getCurrentFrame(), row.framed ? 1 : 0);
+        button.setText(String("Buy"));
+        EXPECT_EQ(own->findTextField("label")->getText(), String("Buy"));
+
+        // The disabled look's bits follow a change while disabled.
+        button.setEnabled(false);
+        EXPECT_EQ(shown->getCurrentFrame(), row.framed ? 3 : 0);
+        const uint32_t dimmed = button.getDisabledFlagBits();
+        EXPECT_EQ(button.getFlags() & dimmed, dimmed);
+        button.setDisabledFlagBits(RenderFlag::kDisabled << 1);
+        EXPECT_EQ(button.getFlags() & dimmed, 0u);
+        EXPECT_NE(button.getFlags() & (RenderFlag::kDisabled << 1), 0u);
+        button.setEnabled(true);
+        EXPECT_EQ(button.getFlags() & (RenderFlag::kDisabled << 1), 0u);
+    }
+    Button::setDefaultClip(String(), String());
+
+    // A widget puts a button on a clip child of any clip; the child keeps its colour, not its place.
+    std::unique_ptr<MovieClip> panel = file->instantiateExport("panel");
+    MovieClip* icon = panel->findMovieClip("icon");
+    ASSERT_NE(icon, nullptr);
+    icon->setPosition(7, 9);
+    icon->setAlpha(0.5f);
+    ClipWidget widget;
+    Button* button = widget.createButtonOnClip(panel.get(), String("icon"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getParent(), panel.get());
+    EXPECT_FLOAT_EQ(button->getMatrix().tx, 7);
+    EXPECT_EQ(button->target(), icon);
+    EXPECT_FLOAT_EQ(icon->getMatrix().tx, 0);
+    EXPECT_NEAR(icon->getAlpha(), 0.5f, 0.01f);
+    EXPECT_FLOAT_EQ(button->getAlpha(), 1.0f); // not dimmed twice
+    EXPECT_TRUE(widget.buttons().empty());
+    EXPECT_EQ(widget.createButtonOnClip(panel.get(), String("missing")), nullptr);
+}
+
+} // namespace
+} // namespace ql::test

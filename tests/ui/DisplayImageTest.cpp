@@ -22,6 +22,7 @@
 #include "ui/MeshShape.h"
 #include "ui/StageRenderer.h"
 #include "ui/MovieClip.h"
+#include "ui/ScrollView.h"
 #include "ui/Stage.h"
 
 namespace ql {
@@ -190,6 +191,41 @@ TEST_F(DisplayImageTest, ATurnedShapeDrawsTurnedNotAsItsBox) {
     expectPixel(image, 32, 12, {255, 255, 255, 255}); // a tip of the diamond, outside the square it came from
     expectPixel(image, 12, 12, {0, 0, 0, 255});       // a corner of the box around it stays clear
     expectPixel(image, 51, 51, {0, 0, 0, 255});
+    stage.root().removeAllChildren();
+}
+
+TEST_F(DisplayImageTest, AZoomedScrollViewShowsItsContentMagnifiedAndClippedToTheView) {
+    QL_REQUIRE_GL(device_);
+    // A 64 x 64 content of four coloured quadrants behind a 32 x 32 view at (16, 16), zoomed to 2 about the
+    // content's centre: the view shows the inner 16 x 16 of the content, each quadrant 16 pixels wide.
+    const std::array<std::array<float, 4>, 4> colours = {{{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}}};
+    std::array<Shape, 4> quadrants;
+    ScrollView view(32, 32);
+    for (int i = 0; i < 4; ++i) {
+        ShapeItem item;
+        const float x = static_cast<float>(i % 2) * 32;
+        const float y = static_cast<float>(i / 2) * 32;
+        item.rect = {x, y, x + 32, y + 32};
+        item.rgba = colours[static_cast<size_t>(i)];
+        quadrants[static_cast<size_t>(i)].setItems({item});
+        view.addContent(&quadrants[static_cast<size_t>(i)]);
+    }
+    view.updateContentSize(64, 64);
+    view.setPosition(16, 16);
+    view.getScroller().setZoomLimits(1, 2);
+    view.getScroller().setPositionAndZoom(32, 32, 2);
+    Stage stage;
+    stage.root().addChild(&view);
+    const auto image = drawFrame(stage, 0.0f);
+    expectPixel(image, 20, 20, {255, 0, 0, 255});
+    expectPixel(image, 44, 20, {0, 255, 0, 255});
+    expectPixel(image, 20, 44, {0, 0, 255, 255});
+    expectPixel(image, 44, 44, {255, 255, 255, 255});
+    for (const auto& outside : {std::array<int, 2>{8, 8}, {56, 8}, {8, 56}, {56, 56}, {32, 4}, {60, 32}}) {
+        expectPixel(image, outside[0], outside[1], {0, 0, 0, 255}); // clipped to the view
+    }
+    compareWithReference("scroll_zoom", image);
+    view.clearContent();
     stage.root().removeAllChildren();
 }
 

@@ -270,3 +270,79 @@ TEST(MovieClip, TimeAndDescendantLookups) {
 
 } // namespace
 } // namespace ql::test
+
+#include <climits>
+
+#include "ui/TextField.h"
+
+namespace ql::test {
+namespace {
+
+TEST(MovieClip, NamedInstancesAreReplacedFilledAndTakenOut) {
+    auto file = sampleFile();
+    auto clip = file->instantiateExport("clip");
+    ASSERT_NE(clip, nullptr);
+    clip->gotoAndStop(1); // only "b", moved to (7, 9)
+    DisplayObject* b = clip->getChildByName("b");
+    std::unique_ptr<DisplayObject> taken = clip->removeChildInstance(b);
+    ASSERT_EQ(taken.get(), b);
+    EXPECT_EQ(clip->getChildByName("b"), nullptr);
+    EXPECT_EQ(clip->getNumChildren(), 0);
+    EXPECT_EQ(clip->removeChildInstance(b), nullptr); // no longer an instance
+
+    // An empty slot shows the new object at once at the frame's place for it.
+    auto badge = std::make_unique<Shape>();
+    Shape* raw = badge.get();
+    EXPECT_TRUE(clip->setNamedInstance("b", std::move(badge)));
+    EXPECT_EQ(clip->getChildByName("b"), raw);
+    EXPECT_EQ(raw->getParent(), clip.get());
+    EXPECT_FLOAT_EQ(raw->getMatrix().tx, 7);
+    EXPECT_TRUE(clip->setNamedInstance("b", std::unique_ptr<DisplayObject>(raw))); // the same: kept
+    EXPECT_EQ(clip->getChildByName("b"), raw);
+    // A held slot is replaced in place; names must match exactly.
+    auto other = std::make_unique<Shape>();
+    Shape* second = other.get();
+    EXPECT_TRUE(clip->setNamedInstance("b", std::move(other)));
+    EXPECT_EQ(clip->getChildByName("b"), second);
+    EXPECT_FLOAT_EQ(second->getMatrix().tx, 7);
+    EXPECT_FALSE(clip->setNamedInstance("B", std::make_unique<Shape>()));
+}
+
+TEST(MovieClip, FractionsAndNumbers) {
+    auto file = sampleFile();
+    auto clip = file->instantiateExport("clip");
+    ASSERT_NE(clip, nullptr);
+    struct Row {
+        float fraction;
+        int frame;
+    };
+    for (const Row& row : {Row{0.0f, 0}, Row{0.5f, 5}, Row{0.44f, 4}, Row{1.0f, 9}, Row{7.0f, 9}, Row{-1.0f, 0},
+                           Row{std::nanf(""), 0}}) {
+        clip->gotoFraction(row.fraction);
+        EXPECT_EQ(clip->getCurrentFrame(), row.frame) << row.fraction;
+        EXPECT_EQ(clip->getPlayState(), MovieClip::kStopped);
+    }
+
+    ClipFileWriter w;
+    w.addTextField(1, String(""));
+    w.addTimeline(2, {{1, "count"}});
+    w.addExport("counter", 2);
+    const auto bytes = w.write();
+    auto counterFile = ClipFile::fromBytes(bytes.data(), bytes.size(), String("counter.qc"));
+    auto counter = counterFile->instantiateExport("counter");
+    struct Number {
+        long long value;
+        bool grouped;
+        const char* text;
+    };
+    for (const Number& n : {Number{0, true, "0"}, Number{999, true, "999"}, Number{1234567, true, "1,234,567"},
+                            Number{-1000, true, "-1,000"}, Number{1234567, false, "1234567"},
+                            Number{LLONG_MIN, false, "-9223372036854775808"}}) {
+        EXPECT_TRUE(counter->setChildNumber("count", n.value, n.grouped));
+        EXPECT_EQ(counter->findTextField("count")->getText(), String(n.text)) << n.value;
+    }
+    EXPECT_FALSE(counter->setChildNumber("missing", 1));
+}
+
+} // namespace
+} // namespace ql::test

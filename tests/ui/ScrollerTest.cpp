@@ -282,6 +282,12 @@ TEST(ScrollView, CreatedFromAPlaceholderTakesItsRectangle) {
     placeholder.setPosition(15, 25);
     parent.addChild(&placeholder);
     auto view = ScrollView::createFromBounds(placeholder);
+    Shape first;
+    Shape second;
+    view->addContent(&second);
+    view->insertContentAt(&first, 0);
+    EXPECT_EQ(view->content().getChildAt(0), &first);
+    view->clearContent();
     EXPECT_FLOAT_EQ(view->getMatrix().tx, 15);
     EXPECT_FLOAT_EQ(view->getMatrix().ty, 25);
     EXPECT_FLOAT_EQ(view->getClipRect().right, 80);

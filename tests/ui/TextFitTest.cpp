@@ -212,6 +212,9 @@ TEST(TextFit, ClipFieldsAreFittedAndRefitByName) {
     EXPECT_EQ(body->getFontSize(), 10);
     EXPECT_EQ(body->getText(), String("AAAAA\nAAAAAAAAAA"));
     EXPECT_FALSE(clip->setTextFieldTextRefit("missing", String("x")));
+    EXPECT_EQ(clip->findTextFieldByString(String("title")), title);
+    EXPECT_FALSE(clip->setTextFieldTextOrWarn("missing", String("x")));
+    EXPECT_TRUE(clip->setTextFieldTextOrWarn("title", String("AAAAAAAAAA")));
 
     refreshTextFieldsRecursive(clip.get(), true, false, true); // from the designed size again
     EXPECT_EQ(title->getFontSize(), 10);
@@ -219,6 +222,149 @@ TEST(TextFit, ClipFieldsAreFittedAndRefitByName) {
     clearTextFieldsRecursive(*clip);
     EXPECT_TRUE(title->getText().isEmpty());
     EXPECT_TRUE(body->getText().isEmpty());
+}
+
+} // namespace
+} // namespace ql::test
+
+#include "ui/DisplayHelpers.h"
+
+namespace ql::test {
+namespace {
+
+TEST(DisplayHelpers, IconAndTextAreCentredTogetherAndContentMeasuresItsTexts) {
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    Sprite row;
+    TextField price;
+    setUp(price, fixture.font(), "AAAAA", 100, 20); // 60 wide, right-aligned: starts at 40
+    price.setAlignFlags(1);
+    Shape icon;
+    ShapeItem item;
+    item.rect = {0, 0, 20, 20};
+    icon.setItems({item});
+    icon.setPosition(110, 0); // the span runs from 40 to 130
+    row.addChild(&price);
+    row.addChild(&icon);
+    ASSERT_TRUE(centreIconAndText(price, icon));
+    const float start = price.getX() + 40;
+    const float end = icon.getX() + 20;
+    EXPECT_FLOAT_EQ(start, -45);
+    EXPECT_FLOAT_EQ(end, 45);
+    Shape stray;
+    EXPECT_FALSE(centreIconAndText(price, stray));
+
+    // The content is 20 high, but a wrapped text inside it reaches lower.
+    Sprite content;
+    Shape top;
+    top.setItems({item});
+    content.addChild(&top);
+    Sprite nested;
+    nested.setPosition(0, 30);
+    TextField body;
+    setUp(body, fixture.font(), "AAAAA AAAAA AAAAA", 60, 10, true); // three lines of 20
+    nested.addChild(&body);
+    content.addChild(&nested);
+    EXPECT_NEAR(measureContentHeight(content), 30 + body.measureTextHeight(), 1e-3);
+    EXPECT_GE(body.measureTextHeight(), 60.0f);
+    content.removeAllChildren();
+    nested.removeAllChildren();
+    row.removeAllChildren();
+}
+
+TEST(DisplayHelpers, BadgesScalesAndPoints) {
+    ClipFileWriter w;
+    w.addTextField(1, String(""));
+    w.addTimeline(2, {{1, "count"}});
+    w.addExport("badge", 2);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("badge.qc"));
+    auto badge = file->instantiateExport("badge");
+    int stored = -1;
+    struct Row {
+        int count;
+        bool force;
+        bool changed;
+        bool visible;
+        const char* text;
+    };
+    for (const Row& row : {Row{3, false, true, true, "3"}, Row{3, false, false, true, "3"}, Row{3, true, true, true, "3"},
+                           Row{0, false, true, false, "3"}, Row{12, false, true, true, "12"}}) {
+        EXPECT_EQ(showBadgeCount(*badge, stored, row.count, row.force), row.changed) << row.count;
+        EXPECT_EQ(badge->isVisible(), row.visible);
+        EXPECT_EQ(badge->findTextField("count")->getText(), String(row.text)); // 0 leaves the text alone
+    }
+
+    Shape box;
+    ShapeItem item;
+    item.rect = {0, 0, 10, 20};
+    box.setItems({item});
+    box.scaleToSize(30, 10);
+    EXPECT_FLOAT_EQ(box.getBounds().right, 30);
+    EXPECT_FLOAT_EQ(box.getBounds().bottom, 10);
+    Shape empty;
+    empty.scaleToSize(30, 10); // nothing to measure: unchanged
+    EXPECT_FLOAT_EQ(empty.getMatrix().a, 1);
+
+    Sprite parent;
+    Sprite a;
+    Sprite b;
+    a.setPosition(10, 20);
+    b.setPosition(-5, 5);
+    b.scaleToSize(1, 1);
+    parent.addChild(&a);
+    parent.addChild(&b);
+    float x = 0, y = 0;
+    ASSERT_TRUE(DisplayObject::localToLocal(a, b, 1, 2, x, y));
+    EXPECT_FLOAT_EQ(x, 16);
+    EXPECT_FLOAT_EQ(y, 17);
+    parent.removeAllChildren();
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(TextFit, BoxesAndPlacesFollowTheText) {
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    TextField field;
+    setUp(field, fixture.font(), "AAAAA", 100, 20); // 60 wide
+    field.setBox({5, 7, 105, 27});
+    field.setPosition(10, 10);
+    field.normalizeBox();
+    EXPECT_FLOAT_EQ(field.getX(), 15);
+    EXPECT_FLOAT_EQ(field.getY(), 17);
+    EXPECT_FLOAT_EQ(field.getBox().left, 0);
+    EXPECT_FLOAT_EQ(field.getBoxWidth(), 100);
+    field.setTextCentredVertically(String("AA"));
+    EXPECT_EQ(field.getAlignFlags() >> 4, 1);
+
+    // A field pushed right until it clears the icon beside it (at most 100 steps).
+    struct Row {
+        float iconRight;
+        float iconWidth;
+        bool clears;
+        float x;
+    };
+    for (const Row& row : {Row{-5, 20, true, 0}, Row{30, 20, true, 30}, Row{200, 200, false, 100}}) {
+        SCOPED_TRACE(row.iconRight);
+        Sprite parent;
+        TextField label;
+        setUp(label, fixture.font(), "AAAAA", 200, 20);
+        Shape icon;
+        ShapeItem item;
+        item.rect = {row.iconRight - row.iconWidth, 0, row.iconRight, 20};
+        icon.setItems({item});
+        parent.addChild(&label);
+        parent.addChild(&icon);
+        EXPECT_EQ(label.moveClearOf(icon), row.clears);
+        EXPECT_FLOAT_EQ(label.getX(), row.x);
+        EXPECT_FLOAT_EQ(label.getBoxWidth(), 60); // narrowed to the text
+        parent.removeAllChildren();
+    }
 }
 
 } // namespace

@@ -1,0 +1,73 @@
+#include "ui/DisplayHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+bool centreIconAndText(TextField& text, DisplayObject& icon) {
+    if (text.getParent() == nullptr || text.getParent() != icon.getParent()) {
+        return false;
+    }
+    const QuadRect textBox = text.getBounds();
+    const QuadRect iconBox = icon.getBounds();
+    const float start = textBox.right - text.measureTextWidth();
+    const float end = iconBox.right;
+    const float shift = std::floor(-(end - start) / 2.0f - start);
+    icon.setPosition(std::floor(icon.getX() + shift), icon.getY());
+    text.setPosition(std::floor(text.getX() + shift), text.getY());
+    return true;
+}
+
+bool showBadgeCount(MovieClip& badge, int& storedCount, int count, bool force) {
+    if (count == storedCount && !force) {
+        return false;
+    }
+    storedCount = count;
+    badge.setVisible(count > 0);
+    if (count > 0) {
+        TextField* field = badge.findTextField("count");
+        if (field == nullptr) {
+            field = badge.findTextField("text");
+        }
+        if (field != nullptr) {
+            field->setText(String::valueOf(count));
+        }
+    }
+    return true;
+}
+
+namespace {
+
+void lowestTextBottom(Sprite& sprite, const DisplayObject& content, float& bottom) {
+    for (int i = 0; i < sprite.getNumChildren(); ++i) {
+        DisplayObject* child = sprite.getChildAt(i);
+        if (child == nullptr) {
+            continue;
+        }
+        if (child->isTextField()) {
+            auto* field = static_cast<TextField*>(child);
+            float x = 0.0f;
+            float y = 0.0f;
+            if (DisplayObject::localToLocal(*field, content, 0.0f, field->getBox().top, x, y)) {
+                bottom = std::max(bottom, y + field->measureTextHeight());
+            }
+        } else if (child->isSprite()) {
+            lowestTextBottom(*static_cast<Sprite*>(child), content, bottom);
+        }
+    }
+}
+
+} // namespace
+
+float measureContentHeight(Sprite& content) {
+    const QuadRect box = content.getBounds();
+    float bottom = box.bottom - box.top;
+    lowestTextBottom(content, content, bottom);
+    return std::max(bottom, 0.0f);
+}
+
+} // namespace ql
