@@ -1,0 +1,162 @@
+#include "ui/PopupParts.h"
+
+#include "text/FontManager.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+
+struct FieldLook {
+    const char* name;
+    QuadRect box;
+    uint8_t align;
+    bool multiline;
+    std::array<float, 4> colour;
+};
+
+constexpr std::array<float, 4> kInk = {0.16f, 0.16f, 0.2f, 1.0f};
+constexpr std::array<float, 4> kLight = {1.0f, 1.0f, 1.0f, 1.0f};
+
+constexpr FieldLook kFields[] = {
+    {"title", {-170, -92, 170, -64}, 0x12, false, kInk},    {"message", {-170, -52, 170, 40}, 0x12, true, kInk},
+    {"ok_label", {20, 50, 150, 85}, 0x12, false, kLight},   {"cancel_label", {-150, 50, -20, 85}, 0x12, false, kLight},
+    {"info_label", {-12, 50, 12, 85}, 0x12, false, kLight}, {"gallery_title", {-300, -40, 300, 0}, 0x12, false, kLight},
+};
+
+TextField* findField(MovieClip& clip, const char* name) {
+    DisplayObject* object = clip.findDescendantByName(String(name));
+    return object != nullptr && object->isTextField() ? static_cast<TextField*>(object) : nullptr;
+}
+
+void setUpFields(MovieClip& clip) {
+    FontManager* fonts = FontManager::get();
+    Font* font = fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr;
+    for (const FieldLook& look : kFields) {
+        if (TextField* field = findField(clip, look.name)) {
+            field->setFont(font);
+            field->setBox(look.box);
+            field->setAlignFlags(look.align);
+            field->setMultiline(look.multiline);
+            field->setTextColour(look.colour);
+        }
+    }
+}
+
+std::shared_ptr<ClipFile> makeFile() {
+    ClipFileWriter w;
+    w.addShape(1, {{-180, -100, 180, 100, 246, 240, 226, 255}});
+    w.addShape(2, {{20, 50, 150, 85, 60, 160, 90, 255}});
+    w.addShape(3, {{-150, 50, -20, 85, 140, 140, 150, 255}});
+    w.addShape(4, {{146, -96, 174, -68, 200, 60, 60, 255}});
+    w.addShape(5, {{-174, -96, -146, -68, 60, 110, 200, 255}});
+    w.addShape(6, {{-512, -288, 512, 288, 28, 36, 64, 255}});
+    w.addShape(7, {{-512, 0, 512, 48, 44, 58, 96, 255}});
+    w.addShape(8, {{452, 6, 500, 42, 230, 180, 60, 255}});
+    w.addShape(9, {{-500, 6, -452, 42, 60, 110, 200, 255}});
+    w.addShape(10, {{-440, 12, -300, 36, 80, 96, 140, 255}});
+    w.addShape(11, {{-12, 50, 12, 85, 60, 110, 200, 255}});
+    w.addShape(12, {{-300, -60, 300, 60, 52, 68, 110, 255}});
+    w.addShape(13, {{-512, -288, 512, 288, 64, 28, 36, 255}});
+    for (uint16_t id = 20; id <= 25; ++id) {
+        w.addTextField(id, String());
+    }
+    w.addTimeline(30, {{2, "face"}, {22, "ok_label"}});
+    w.addTimeline(31, {{3, "face"}, {23, "cancel_label"}});
+    w.addTimeline(32, {{4, "face"}});
+    w.addTimeline(33, {{5, "face"}});
+    w.addTimeline(35, {{11, "face"}, {24, "info_label"}});
+    w.addTimeline(34, {{1, "bg"}, {20, "title"}, {21, "message"}, {32, "close_btn"}, {33, "back_btn"}});
+    w.addTimeline(40, {{34, "content"}, {30, "ok_btn"}, {31, "cancel_btn"}, {35, "info_btn"}});
+    w.addExport(popup_parts::kQuestionExport, 40);
+    w.addTimeline(41, {{6, Panel::kBackdropInner}});
+    w.addExport(Panel::kDefaultBackdrop, 41);
+    w.addTimeline(42, {{13, Panel::kBackdropInner}});
+    w.addExport(Panel::kDefaultAltBackdrop, 42);
+    w.addTimeline(36, {{9, "face"}});
+    w.addTimeline(37, {{8, "face"}});
+    w.addTimeline(38, {{10, "face"}});
+    w.addTimeline(39, {{7, "face"}});
+    w.addTimeline(43, {{39, Panel::kHeaderBar}, {36, Panel::kHeaderBackName}, {37, Panel::kHeaderHomeName},
+                       {38, Panel::kHeaderLeftPart}});
+    w.addExport(Panel::kDefaultHeader, 43);
+    w.addTimeline(44, {{12, "bg"}, {25, "gallery_title"}, {32, "close_btn"}});
+    w.addTimeline(45, {{44, "content_small"}});
+    w.addExport(popup_parts::kGalleryExport, 45);
+    const std::vector<uint8_t> bytes = w.write();
+    return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(Popup::kPopupClipFile)));
+}
+
+} // namespace
+
+std::shared_ptr<ClipFile> registerPopupParts() {
+    static const std::shared_ptr<ClipFile> file = makeFile();
+    registerBuiltInClipFile(String(Popup::kPopupClipFile), file);
+    return file;
+}
+
+namespace {
+
+// The parts are registered before the popup's clip is made.
+const String& questionExport() {
+    registerPopupParts();
+    static const String name(popup_parts::kQuestionExport);
+    return name;
+}
+
+const String& galleryExport() {
+    registerPopupParts();
+    static const String name(popup_parts::kGalleryExport);
+    return name;
+}
+
+} // namespace
+
+QuestionPopup::QuestionPopup(const String& title, const String& message, std::function<void()> onOk)
+    : Popup(popup_parts::kQuestionKind, questionExport()) {
+    MovieClip* clip = getClip();
+    if (clip == nullptr) {
+        return;
+    }
+    setUpFields(*clip);
+    if (TextField* field = findField(*clip, "title")) {
+        field->setText(title);
+    }
+    if (TextField* field = findField(*clip, "message")) {
+        field->setText(message);
+    }
+    const char* const labels[3][2] = {{"ok_label", "OK"}, {"cancel_label", "Cancel"}, {"info_label", "i"}};
+    for (const auto& label : labels) {
+        if (TextField* field = findField(*clip, label[0])) {
+            field->setText(String(label[1]));
+        }
+    }
+    ok_ = addButtonWithCallback("ok_btn", std::move(onOk), nullptr, true);
+    cancel_ = addLabelledButton("cancel_btn", String());
+    info_ = addButtonWithId("info_btn", popup_parts::kInfoButtonId);
+    setSize(360.0f, 200.0f);
+}
+
+TextField* QuestionPopup::messageField() const {
+    return getClip() != nullptr ? findField(*getClip(), "message") : nullptr;
+}
+
+void QuestionPopup::onActionButton(Button*, int id) {
+    if (id == popup_parts::kInfoButtonId) {
+        ++infoPresses_;
+    }
+}
+
+GalleryPanel::GalleryPanel() : Popup(popup_parts::kGalleryKind, galleryExport(), PanelLook{true, false, {}, {}, {}}) {
+    if (MovieClip* clip = getClip()) {
+        setUpFields(*clip);
+        if (TextField* field = findField(*clip, "gallery_title")) {
+            field->setText(String("Gallery"));
+        }
+    }
+    showHeader();
+}
+
+} // namespace ql

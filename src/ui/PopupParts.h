@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+
+#include "core/String.h"
+#include "ui/Popup.h"
+
+// The built-in clip file of the popups' shared parts (registered under Popup::kPopupClipFile, which is
+// also the panels' default backdrop file): the full-screen backdrops, the header bar with its back and
+// home buttons, and the exports of the engine's own popups:
+//   question_popup   content (title, message, close and back instances), ok / cancel / info buttons
+//   gallery_panel    a full-screen panel whose small content carries a title
+// Text fields take the first font of the font manager.
+
+namespace ql {
+
+class ClipFile;
+class TextField;
+
+namespace popup_parts {
+inline constexpr const char kQuestionExport[] = "question_popup";
+inline constexpr const char kGalleryExport[] = "gallery_panel";
+inline constexpr int kQuestionKind = 61;
+inline constexpr int kGalleryKind = 27;
+inline constexpr int kInfoButtonId = 7;
+} // namespace popup_parts
+
+// Made and registered once per process (again: the same file).
+std::shared_ptr<ClipFile> registerPopupParts();
+
+// A question: a title, a message, "ok" running the answer (after closing), "cancel" only closing, an info
+// button handled by id, and the close button on the content.
+class QuestionPopup : public Popup {
+public:
+    QuestionPopup(const String& title, const String& message, std::function<void()> onOk);
+    TextField* messageField() const;
+    Button* okButton() const { return ok_; }
+    Button* cancelButton() const { return cancel_; }
+    Button* infoButton() const { return info_; }
+    int infoPresses() const { return infoPresses_; }
+    void onActionButton(Button* button, int id) override;
+
+private:
+    Button* ok_ = nullptr;
+    Button* cancel_ = nullptr;
+    Button* info_ = nullptr;
+    int infoPresses_ = 0;
+};
+
+// A full-screen panel: the backdrop behind it, the header bar with back and home buttons; back closes it.
+class GalleryPanel : public Popup {
+public:
+    GalleryPanel();
+    void onBackButton(Button& button) override { (void)button; close(); }
+};
+
+} // namespace ql
