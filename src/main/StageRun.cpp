@@ -41,6 +41,7 @@
 #include "ui/LayoutContainer.h"
 #include "ui/LayoutDocumentBytes.h"
 #include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
 #include "ui/RenderTargetView.h"
 #include "ui/ShopShelfPopup.h"
 #include "ui/Stage.h"
@@ -207,6 +208,15 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             ql::FontManager::create()->registerFont(font, ql::String("shelf"));
         }
     }
+    struct QuestionSummary {
+        ql::QuestionPopup* popup = nullptr;
+        bool shown = false;
+        bool closed = false;
+        bool sold = false;
+        int info = 0;
+        float noticeFade = -1.0f;
+        int stacked = 0;
+    } question;
     struct ShelfSummary {
         bool shown = false;
         int offer = -1;
@@ -384,6 +394,32 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         shelfPopup = nullptr;
                     }
                 }
+                if (frames >= 8 && frame == frames / 2 + 1 && shelfPopup != nullptr) {
+                    // A question over the shelf: its info button is pressed, then it is cancelled.
+                    auto made = std::make_unique<ql::QuestionPopup>(ql::String("Sell back?"),
+                                                                    ql::String("Sell the elixir jar back for 150 coins?"),
+                                                                    [&question] { question.sold = true; });
+                    ql::QuestionPopup* asked = made.get();
+                    if (popups->showPopup(std::move(made)) && asked->infoButton() != nullptr) {
+                        asked->onButtonPressed(*asked->infoButton());
+                        question.shown = true;
+                        question.info = asked->infoPresses();
+                        question.popup = asked;
+                    }
+                }
+                if (question.popup != nullptr && frame == 3 * frames / 4) {
+                    if (question.popup->cancelButton() != nullptr) {
+                        question.popup->onButtonPressed(*question.popup->cancelButton());
+                    }
+                    question.closed = question.popup->isClosed();
+                    question.popup = nullptr; // the manager deletes it in its next update
+                    float w = 0, h = 0;
+                    ql::PopupManager::usableScreen(w, h);
+                    auto notice = std::make_unique<ql::NoticeWithButton>(
+                        nullptr, ql::String("Your elixir jar is on its way to the bag."), ql::String("Fine"));
+                    notice->setPosition(std::floor(w * 0.5f), std::floor(h * 0.62f));
+                    popups->showTransientPopup(std::move(notice));
+                }
                 popups->update(step);
                 if (card) {
                     card->update(step);
@@ -449,6 +485,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     }
                 }
             }
+            if (const ql::TransientPopup* notice = popups->transientPopup()) {
+                question.noticeFade = notice->fade();
+            }
+            question.stacked = popups->getPopupCount();
             if (shelfPopup != nullptr) {
                 shelf.shown = true;
                 shelf.offer = shelfPopup->selectedOffer();
@@ -516,6 +556,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     shelf.offer + 1, shelf.price.c_str(), shelf.coins, shelf.owned - shelf.flying, shelf.flying,
                     shelf.receipts, shelf.search.c_str(), shelf.selected, shelf.links, shelf.toggle,
                     shelf.bubble ? ", a bubble over the buy button" : "");
+    }
+    if (question.shown) {
+        std::printf(", a question over the shelf (info pressed %d time(s), %s, %s) then a notice bubble (faded in to "
+                    "%.2f), %d popup(s) left open",
+                    question.info, question.closed ? "closed by cancel" : "still open",
+                    question.sold ? "sold" : "not sold", question.noticeFade, question.stacked);
     }
     std::printf(", torch smoke of %u particle quads in the last frame", particleQuads);
     if (particlePixels >= 0) {

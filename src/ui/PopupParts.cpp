@@ -1,5 +1,9 @@
 #include "ui/PopupParts.h"
 
+#include <cmath>
+
+#include "ui/PopupManager.h"
+
 #include "text/FontManager.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -120,6 +124,9 @@ QuestionPopup::QuestionPopup(const String& title, const String& message, std::fu
     if (clip == nullptr) {
         return;
     }
+    float width = 0, height = 0;
+    PopupManager::usableScreen(width, height);
+    clip->setPosition(std::floor(width * 0.5f), clip->getY()); // the popup itself stays at the origin
     setUpFields(*clip);
     if (TextField* field = findField(*clip, "title")) {
         field->setText(title);
@@ -151,6 +158,9 @@ void QuestionPopup::onActionButton(Button*, int id) {
 
 GalleryPanel::GalleryPanel() : Popup(popup_parts::kGalleryKind, galleryExport(), PanelLook{true, false, {}, {}, {}}) {
     if (MovieClip* clip = getClip()) {
+        float width = 0, height = 0;
+        PopupManager::usableScreen(width, height);
+        clip->setPosition(std::floor(width * 0.5f), std::floor(height * 0.5f));
         setUpFields(*clip);
         if (TextField* field = findField(*clip, "gallery_title")) {
             field->setText(String("Gallery"));

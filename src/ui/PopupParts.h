@@ -10,7 +10,8 @@
 // home buttons, and the exports of the engine's own popups:
 //   question_popup   content (title, message, close and back instances), ok / cancel / info buttons
 //   gallery_panel    a full-screen panel whose small content carries a title
-// Text fields take the first font of the font manager.
+// Text fields take the first font of the font manager. These popups are shown at the origin: their clips
+// sit at the centre of the usable screen, the header at its top.
 
 namespace ql {
 

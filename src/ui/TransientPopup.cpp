@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/LocalizedText.h"
 #include "text/FontManager.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
@@ -96,12 +95,11 @@ NoticeWithButton::NoticeWithButton(IButtonListener* listener, const String& text
     button->setListener(listener);
     button_ = button.get();
     addListItem(std::move(button), kButtonHeight * 0.75f);
-    const String* label = localize(buttonLabel);
     auto caption = std::make_unique<TextField>();
     caption->setFont(font);
     caption->setTextColour({1.0f, 1.0f, 1.0f, 1.0f});
     caption->setBox(faceItem.rect);
-    caption->setText(label != nullptr ? String(*label) : buttonLabel);
+    caption->setText(buttonLabel);
     caption->setPosition(button_->getX(), button_->getY());
     caption->setInteractive(false);
     addChild(caption.get());

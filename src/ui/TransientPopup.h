@@ -49,7 +49,8 @@ private:
     bool closing_ = false;
 };
 
-// A transient bubble with a text and a button under it (the button gets the caller's listener).
+// A transient bubble with a text and a button under it (the button, labelled with the text given, reports
+// to the caller's listener).
 class NoticeWithButton : public TransientPopup {
 public:
     NoticeWithButton(IButtonListener* listener, const String& text, const String& buttonLabel);

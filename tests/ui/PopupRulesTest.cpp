@@ -341,8 +341,8 @@ TEST_F(PopupRulesTest, AQuestionPopupFromTheSharedPartsAnswersItsButtons) {
     // The content's back instance is hidden; the title moved up to the top edge (100 on this screen).
     EXPECT_FALSE(q->content()->getClip()->getChildByName("back_btn")->isVisible());
     EXPECT_FLOAT_EQ(q->content()->getClip()->getChildByName("title")->getY(), -100.0f);
+    EXPECT_FLOAT_EQ(q->getClip()->getX(), 612.0f);
     EXPECT_FLOAT_EQ(q->getClip()->getY(), 388.0f);
-    q->setPosition(612, 0);
     ASSERT_TRUE(manager->showPopup(std::move(made)));
     frame(0.5f);
     frame(0.5f);
