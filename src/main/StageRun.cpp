@@ -41,6 +41,8 @@
 #include "ui/LayoutContainer.h"
 #include "ui/LayoutDocumentBytes.h"
 #include "ui/PopupManager.h"
+#include "ui/EntryPopups.h"
+#include "ui/PopupKinds.h"
 #include "ui/PopupParts.h"
 #include "ui/RenderTargetView.h"
 #include "ui/ShopShelfPopup.h"
@@ -216,6 +218,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         int info = 0;
         float noticeFade = -1.0f;
         int stacked = 0;
+        int codesSent = 0;
+        ql::String code;
+        ql::String codeShown;
     } question;
     struct ShelfSummary {
         bool shown = false;
@@ -420,6 +425,22 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     notice->setPosition(std::floor(w * 0.5f), std::floor(h * 0.62f));
                     popups->showTransientPopup(std::move(notice));
                 }
+                if (frames >= 8 && frame == frames - 2) {
+                    // A code to redeem arrives with a link: cleaned, cut to its length, sent once.
+                    auto made = std::make_unique<ql::CodeRedeemPopup>(ql::String("ql7-friend 2026"), ql::kRedeemCodeLength,
+                                                                      [&question](const ql::String& code) {
+                                                                          ++question.codesSent;
+                                                                          question.code = code;
+                                                                      });
+                    ql::CodeRedeemPopup* redeem = made.get();
+                    if (popups->showPopup(std::move(made)) && redeem->sendButton() != nullptr) {
+                        redeem->onButtonPressed(*redeem->sendButton());
+                        redeem->onButtonPressed(*redeem->sendButton()); // a second press sends nothing
+                        if (redeem->input() != nullptr && redeem->input()->field() != nullptr) {
+                            question.codeShown = redeem->input()->field()->getText();
+                        }
+                    }
+                }
                 popups->update(step);
                 if (card) {
                     card->update(step);
@@ -562,6 +583,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     "%.2f), %d popup(s) left open",
                     question.info, question.closed ? "closed by cancel" : "still open",
                     question.sold ? "sold" : "not sold", question.noticeFade, question.stacked);
+    }
+    if (question.codesSent > 0) {
+        std::printf(", a code to redeem sent %d time(s) as %s (shown %s)", question.codesSent, question.code.c_str(),
+                    question.codeShown.c_str());
     }
     std::printf(", torch smoke of %u particle quads in the last frame", particleQuads);
     if (particlePixels >= 0) {

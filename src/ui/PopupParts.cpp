@@ -28,6 +28,8 @@ constexpr FieldLook kFields[] = {
     {"title", {-170, -92, 170, -64}, 0x12, false, kInk},    {"message", {-170, -52, 170, 40}, 0x12, true, kInk},
     {"ok_label", {20, 50, 150, 85}, 0x12, false, kLight},   {"cancel_label", {-150, 50, -20, 85}, 0x12, false, kLight},
     {"info_label", {-12, 50, 12, 85}, 0x12, false, kLight}, {"gallery_title", {-300, -40, 300, 0}, 0x12, false, kLight},
+    {"entry_text", {-146, -30, 106, 0}, 0x10, false, kInk}, {"preview", {-170, 8, 170, 30}, 0x12, false, kInk},
+    {"hint", {-170, -60, 170, -36}, 0x12, false, kInk},
 };
 
 TextField* findField(MovieClip& clip, const char* name) {
@@ -89,11 +91,27 @@ std::shared_ptr<ClipFile> makeFile() {
     w.addTimeline(44, {{12, "bg"}, {25, "gallery_title"}, {32, "close_btn"}});
     w.addTimeline(45, {{44, "content_small"}});
     w.addExport(popup_parts::kGalleryExport, 45);
+    // The entry popups: a name entry (entry field, edit and ok buttons, preview) and a code entry.
+    w.addShape(14, {{-150, -30, 150, 0, 255, 255, 255, 255}});
+    w.addShape(15, {{110, -30, 150, 0, 60, 110, 200, 255}});
+    for (uint16_t id = 26; id <= 28; ++id) {
+        w.addTextField(id, String());
+    }
+    w.addTimeline(46, {{15, "face"}});
+    w.addTimeline(47, {{1, "bg"}, {20, "title"}, {32, "close_btn"}});
+    w.addTimeline(48, {{47, "content"}, {14, "entry_bg"}, {26, "entry_text"}, {46, "edit_btn"}, {30, "ok_btn"},
+                       {27, "preview"}, {28, "hint"}});
+    w.addExport(popup_parts::kNameEntryExport, 48);
+    w.addExport(popup_parts::kCodeEntryExport, 48);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(Popup::kPopupClipFile)));
 }
 
 } // namespace
+
+void setUpPopupFields(MovieClip& clip) {
+    setUpFields(clip);
+}
 
 std::shared_ptr<ClipFile> registerPopupParts() {
     static const std::shared_ptr<ClipFile> file = makeFile();

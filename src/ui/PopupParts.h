@@ -10,6 +10,8 @@
 // home buttons, and the exports of the engine's own popups:
 //   question_popup   content (title, message, close and back instances), ok / cancel / info buttons
 //   gallery_panel    a full-screen panel whose small content carries a title
+//   name_entry_popup, code_entry_popup   content (title, close), an entry field, edit and ok buttons, a
+//                    preview line and a hint line
 // Text fields take the first font of the font manager. These popups are shown at the origin: their clips
 // sit at the centre of the usable screen, the header at its top.
 
@@ -24,10 +26,14 @@ inline constexpr const char kGalleryExport[] = "gallery_panel";
 inline constexpr int kQuestionKind = 61;
 inline constexpr int kGalleryKind = 27;
 inline constexpr int kInfoButtonId = 7;
+inline constexpr const char kNameEntryExport[] = "name_entry_popup";
+inline constexpr const char kCodeEntryExport[] = "code_entry_popup";
 } // namespace popup_parts
 
 // Made and registered once per process (again: the same file).
 std::shared_ptr<ClipFile> registerPopupParts();
+// The fonts, boxes and colours of the parts' text fields below `clip`.
+void setUpPopupFields(MovieClip& clip);
 
 // A question: a title, a message, "ok" running the answer (after closing), "cancel" only closing, an info
 // button handled by id, and the close button on the content.
