@@ -219,6 +219,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         float noticeFade = -1.0f;
         int stacked = 0;
         int codesSent = 0;
+        int amount = 0;
+        ql::String amountLine;
         ql::String code;
         ql::String codeShown;
     } question;
@@ -405,8 +407,14 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                                                                     ql::String("Sell the elixir jar back for 150 coins?"),
                                                                     [&question] { question.sold = true; });
                     ql::QuestionPopup* asked = made.get();
+                    ql::ValueSlider* amount = asked->addAmountChooser(ql::String("Jars"), 1, 20, 150);
                     if (popups->showPopup(std::move(made)) && asked->infoButton() != nullptr) {
                         asked->onButtonPressed(*asked->infoButton());
+                        if (amount != nullptr) {
+                            amount->setValue(12);
+                            question.amount = amount->getValue();
+                            question.amountLine = asked->amountLine()->valueText();
+                        }
                         question.shown = true;
                         question.info = asked->infoPresses();
                         question.popup = asked;
@@ -579,9 +587,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     shelf.bubble ? ", a bubble over the buy button" : "");
     }
     if (question.shown) {
-        std::printf(", a question over the shelf (info pressed %d time(s), %s, %s) then a notice bubble (faded in to "
-                    "%.2f), %d popup(s) left open",
-                    question.info, question.closed ? "closed by cancel" : "still open",
+        std::printf(", a question over the shelf (amount %d: \"%s\", info pressed %d time(s), %s, %s) then a notice "
+                    "bubble (faded in to %.2f), %d popup(s) left open",
+                    question.amount, question.amountLine.c_str(), question.info, question.closed ? "closed by cancel" : "still open",
                     question.sold ? "sold" : "not sold", question.noticeFade, question.stacked);
     }
     if (question.codesSent > 0) {

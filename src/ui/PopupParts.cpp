@@ -30,6 +30,8 @@ constexpr FieldLook kFields[] = {
     {"info_label", {-12, 50, 12, 85}, 0x12, false, kLight}, {"gallery_title", {-300, -40, 300, 0}, 0x12, false, kLight},
     {"entry_text", {-146, -30, 106, 0}, 0x10, false, kInk}, {"preview", {-170, 8, 170, 30}, 0x12, false, kInk},
     {"hint", {-170, -60, 170, -36}, 0x12, false, kInk},
+    {"stat_name", {-170, -12, 0, 12}, 0x10, false, kInk},   {"stat_value", {0, -12, 170, 12}, 0x11, false, kInk},
+    {"value_text", {-18, -44, 18, -20}, 0x12, false, kLight},
 };
 
 TextField* findField(MovieClip& clip, const char* name) {
@@ -103,6 +105,19 @@ std::shared_ptr<ClipFile> makeFile() {
                        {27, "preview"}, {28, "hint"}});
     w.addExport(popup_parts::kNameEntryExport, 48);
     w.addExport(popup_parts::kCodeEntryExport, 48);
+    // A statistics line and a value slider.
+    w.addShape(16, {{-150, -4, 150, 4, 170, 170, 180, 255}});
+    w.addShape(17, {{-10, -12, 10, 12, 240, 140, 40, 255}});
+    w.addShape(18, {{-20, -44, 20, -20, 44, 58, 96, 255}});
+    for (uint16_t id = 60; id <= 62; ++id) {
+        w.addTextField(id, String());
+    }
+    w.addTimeline(49, {{60, "stat_name"}, {61, "stat_value"}});
+    w.addExport("stat_label", 49);
+    w.addTimeline(50, {{17, "grip"}});
+    w.addTimeline(51, {{18, "value_back"}, {62, "value_text"}});
+    w.addTimeline(52, {{16, "track"}, {50, "thumb"}, {51, "value_label"}});
+    w.addExport("value_slider", 52);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(Popup::kPopupClipFile)));
 }
@@ -162,6 +177,40 @@ QuestionPopup::QuestionPopup(const String& title, const String& message, std::fu
     cancel_ = addLabelledButton("cancel_btn", String());
     info_ = addButtonWithId("info_btn", popup_parts::kInfoButtonId);
     setSize(360.0f, 200.0f);
+}
+
+QuestionPopup::~QuestionPopup() {
+    if (slider_ != nullptr) {
+        slider_->removeFromParent();
+    }
+    if (line_ != nullptr) {
+        line_->removeFromParent();
+    }
+}
+
+ValueSlider* QuestionPopup::addAmountChooser(const String& name, int minValue, int maxValue, int unitPrice) {
+    if (getClip() == nullptr) {
+        return nullptr;
+    }
+    if (slider_ != nullptr) {
+        return slider_.get();
+    }
+    slider_ = std::make_unique<ValueSlider>();
+    line_ = std::make_unique<StatLabel>(name, String());
+    slider_->setPosition(0.0f, 28.0f);
+    line_->setPosition(0.0f, -4.0f);
+    addChildToClip(line_.get());
+    addChildToClip(slider_.get());
+    slider_->setRange(minValue, maxValue);
+    slider_->setOnChange([this, name, unitPrice](int32_t amount) {
+        line_->setTwoTexts(name, String::format("%d for %d", amount, amount * unitPrice));
+    });
+    slider_->setValue(minValue);
+    line_->setTwoTexts(name, String::format("%d for %d", minValue, minValue * unitPrice));
+    if (TextField* message = messageField()) {
+        message->setVisible(false); // the chooser takes its place
+    }
+    return slider_.get();
 }
 
 TextField* QuestionPopup::messageField() const {

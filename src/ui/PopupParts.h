@@ -4,6 +4,7 @@
 
 #include "core/String.h"
 #include "ui/Popup.h"
+#include "ui/StatWidgets.h"
 
 // The built-in clip file of the popups' shared parts (registered under Popup::kPopupClipFile, which is
 // also the panels' default backdrop file): the full-screen backdrops, the header bar with its back and
@@ -40,14 +41,22 @@ void setUpPopupFields(MovieClip& clip);
 class QuestionPopup : public Popup {
 public:
     QuestionPopup(const String& title, const String& message, std::function<void()> onOk);
+    ~QuestionPopup() override;
     TextField* messageField() const;
     Button* okButton() const { return ok_; }
     Button* cancelButton() const { return cancel_; }
     Button* infoButton() const { return info_; }
     int infoPresses() const { return infoPresses_; }
     void onActionButton(Button* button, int id) override;
+    // An amount to choose under the message: a slider from `minValue` to `maxValue` and a line naming
+    // the amount and its price (`unitPrice` each), kept up to date as the thumb moves.
+    ValueSlider* addAmountChooser(const String& name, int minValue, int maxValue, int unitPrice);
+    ValueSlider* amountSlider() const { return slider_.get(); }
+    StatLabel* amountLine() const { return line_.get(); }
 
 private:
+    std::unique_ptr<ValueSlider> slider_;
+    std::unique_ptr<StatLabel> line_;
     Button* ok_ = nullptr;
     Button* cancel_ = nullptr;
     Button* info_ = nullptr;
