@@ -546,6 +546,17 @@ int PopupManager::getFlyingCount(int kind) const {
     return count;
 }
 
+int PopupManager::getFlyingAmount(int kind) const {
+    constexpr int kEveryKind = 7;
+    int count = 0;
+    for (size_t i = flyingItems_.size(); i-- > 0;) {
+        if (kind == kEveryKind || flyingItems_[i]->getKind() == kind) {
+            count += flyingItems_[i]->pendingCount();
+        }
+    }
+    return count;
+}
+
 void PopupManager::updateFloatingTexts(float dt) {
     for (FloatingTextSlot& slot : floating_) {
         if (slot.clip == nullptr) {

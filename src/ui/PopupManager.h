@@ -131,6 +131,8 @@ public:
     int flyingItemCount() const { return static_cast<int>(flyingItems_.size()); }
     // The amount of a kind still on its way to its counter (a counter shows its value less this).
     int getFlyingCount(int kind) const;
+    // The same, where kind 7 counts every kind.
+    int getFlyingAmount(int kind) const;
     FlyingItem* flyingItemAt(int index) const { return flyingItems_[static_cast<size_t>(index)].get(); }
 
     // Per frame: popups, floating texts, flying items.
