@@ -232,8 +232,27 @@ GalleryPanel::GalleryPanel() : Popup(popup_parts::kGalleryKind, galleryExport(),
         if (TextField* field = findField(*clip, "gallery_title")) {
             field->setText(String("Gallery"));
         }
+        // The list under the title, in the content's frame.
+        view_ = std::make_unique<ScrollView>(600.0f, 56.0f);
+        view_->setPosition(-300.0f, 2.0f);
+        addChildToClip(view_.get());
+        list_ = std::make_unique<ScrollList>(*view_, 600.0f);
     }
     showHeader();
+}
+
+GalleryPanel::~GalleryPanel() {
+    list_.reset(); // its rows leave the view first
+    if (view_ != nullptr) {
+        view_->removeFromParent();
+    }
+}
+
+StatLabel* GalleryPanel::addEntry(const String& name, const String& value) {
+    if (list_ == nullptr) {
+        return nullptr;
+    }
+    return static_cast<StatLabel*>(list_->appendCentredRow(std::make_unique<StatLabel>(name, value)));
 }
 
 } // namespace ql

@@ -4,6 +4,8 @@
 
 #include "core/String.h"
 #include "ui/Popup.h"
+#include "ui/ScrollList.h"
+#include "ui/ScrollView.h"
 #include "ui/StatWidgets.h"
 
 // The built-in clip file of the popups' shared parts (registered under Popup::kPopupClipFile, which is
@@ -67,7 +69,15 @@ private:
 class GalleryPanel : public Popup {
 public:
     GalleryPanel();
+    ~GalleryPanel() override;
     void onBackButton(Button& button) override { (void)button; close(); }
+    // A line of the gallery's list (a name and its value), below the ones added before.
+    StatLabel* addEntry(const String& name, const String& value);
+    ScrollList* entries() const { return list_.get(); }
+
+private:
+    std::unique_ptr<ScrollView> view_;
+    std::unique_ptr<ScrollList> list_;
 };
 
 } // namespace ql

@@ -64,6 +64,8 @@ TEST_F(PopupImageTest, AQuestionOverAFullScreenPanelWithItsBackdropAndHeader) {
         stage.setViewport(306, 160);
         setMainStage(&stage);
         GalleryPanel gallery;
+        gallery.addEntry(String("Pieces"), String("20"));
+        gallery.addEntry(String("Coins"), String("200"));
         QuestionPopup question(String("Sell back?"), String("Sell the jar for 150 coins?"), nullptr);
         question.setAnimatesOpen(false);
         stage.root().addChild(&gallery);

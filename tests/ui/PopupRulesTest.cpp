@@ -388,6 +388,13 @@ TEST_F(PopupRulesTest, AFullScreenPanelHasABackdropAndAHeaderWhoseHomeButtonClos
     DisplayObject* ownClose = g->content()->getClip()->getChildByName("close_btn");
     ASSERT_NE(ownClose, nullptr);
     EXPECT_FALSE(ownClose->isVisible());
+    // Its list: lines stacked in its scroll view.
+    StatLabel* first = g->addEntry(String("Pieces"), String("20"));
+    StatLabel* second = g->addEntry(String("Coins"), String("200"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(g->entries()->rowCount(), 2);
+    EXPECT_GT(second->getY(), first->getY());
     ASSERT_TRUE(manager->showPopup(std::move(made)));
     EXPECT_FALSE(below->isVisible());
     frame();
