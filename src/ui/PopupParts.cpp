@@ -112,7 +112,8 @@ std::shared_ptr<ClipFile> makeFile() {
     for (uint16_t id = 60; id <= 62; ++id) {
         w.addTextField(id, String());
     }
-    w.addTimeline(49, {{60, "stat_name"}, {61, "stat_value"}});
+    w.addShape(19, {{-172, -14, 172, 14, 232, 226, 210, 255}});
+    w.addTimeline(49, {{19, "row_bg"}, {60, "stat_name"}, {61, "stat_value"}});
     w.addExport("stat_label", 49);
     w.addTimeline(50, {{17, "grip"}});
     w.addTimeline(51, {{18, "value_back"}, {62, "value_text"}});
