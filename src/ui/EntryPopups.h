@@ -22,7 +22,7 @@ bool isNameDisplayable(const String& text, const Font* font, bool emptyAllowed);
 bool isTextDisplayable(const String& text, const Font* font);
 
 namespace entry_popups {
-inline constexpr int kNameEntryKind = 45;
+inline constexpr int kNameEntryKind = Popup::kDefaultKind; // the name entry keeps the base kind
 inline constexpr int kCodeRedeemKind = 46;
 inline constexpr int kMaxNameLength = 15;
 inline constexpr const char kNamePromptKey[] = "popup.name_entry.prompt";

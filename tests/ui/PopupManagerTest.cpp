@@ -293,6 +293,12 @@ TEST_F(PopupManagerTest, TheEngineKindsAreRegisteredOnceAndShownByKind) {
     EXPECT_FALSE(showPopupOfKind(kQuitQuestionPopupKind)); // one is open
     EXPECT_TRUE(showPopupOfKind(kConnectionPopupKind));
     EXPECT_EQ(manager->getPopupCount(), 2);
+    // The entry popups and the gallery come from the shared popup parts.
+    EXPECT_EQ(PopupKindRegistry::instance().findKind("name_entry"), Popup::kDefaultKind);
+    EXPECT_TRUE(showPopupOfKind(PopupKindRegistry::instance().findKind("code_redeem")));
+    EXPECT_TRUE(showPopupOfKind(PopupKindRegistry::instance().findKind("gallery")));
+    EXPECT_EQ(manager->getPopupCount(), 4);
+    EXPECT_FALSE(manager->getPopupAt(2)->isVisible()); // under the full-screen gallery
 }
 
 } // namespace
