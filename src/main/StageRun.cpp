@@ -219,6 +219,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         float noticeFade = -1.0f;
         int stacked = 0;
         int codesSent = 0;
+        bool anchored = false;
         int amount = 0;
         ql::String amountLine;
         ql::String code;
@@ -433,6 +434,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     notice->setPosition(std::floor(w * 0.5f), std::floor(h * 0.62f));
                     popups->showTransientPopup(std::move(notice));
                 }
+                if (frames >= 12 && frame == frames - 3 && shelfPopup != nullptr && shelfPopup->buyButton() != nullptr) {
+                    // The notice gives way to a hint beside the shelf's buy button.
+                    popups->showTransientPopup(std::make_unique<ql::AnchoredNotice>(
+                        shelfPopup->buyButton(), ql::String("Tap again to buy one more jar.")));
+                    question.anchored = true;
+                }
                 if (frames >= 8 && frame == frames - 2) {
                     // A code to redeem arrives with a link: cleaned, cut to its length, sent once.
                     auto made = std::make_unique<ql::CodeRedeemPopup>(ql::String("ql7-friend 2026"), ql::kRedeemCodeLength,
@@ -588,9 +595,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     }
     if (question.shown) {
         std::printf(", a question over the shelf (amount %d: \"%s\", info pressed %d time(s), %s, %s) then a notice "
-                    "bubble (faded in to %.2f), %d popup(s) left open",
+                    "bubble (the last bubble faded in to %.2f), %d popup(s) left open",
                     question.amount, question.amountLine.c_str(), question.info, question.closed ? "closed by cancel" : "still open",
                     question.sold ? "sold" : "not sold", question.noticeFade, question.stacked);
+    }
+    if (question.anchored) {
+        std::printf(", a hint bubble beside the buy button");
     }
     if (question.codesSent > 0) {
         std::printf(", a code to redeem sent %d time(s) as %s (shown %s)", question.codesSent, question.code.c_str(),

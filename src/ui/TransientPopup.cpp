@@ -107,4 +107,50 @@ NoticeWithButton::NoticeWithButton(IButtonListener* listener, const String& text
     keep(std::move(back));
 }
 
+AnchoredNotice::AnchoredNotice(DisplayObject* anchor, const String& text, int id) : TransientPopup(2, id), anchor_(anchor), value_(id) {
+    FontManager* fonts = FontManager::get();
+    Font* font = fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr;
+    auto back = std::make_unique<Shape>();
+    ShapeItem item;
+    item.rect = {-kWidth / 2, 0, kWidth / 2, kHeight};
+    item.rgba = {0.12f, 0.14f, 0.22f, 0.94f};
+    back->setItems({item});
+    addChild(back.get());
+    keep(std::move(back));
+    auto field = std::make_unique<TextField>();
+    field->setMultiline(true);
+    field->setFont(font);
+    field->setTextColour({1.0f, 1.0f, 1.0f, 1.0f});
+    field->setBox({-kWidth / 2 + 8, 6, kWidth / 2 - 8, kHeight - 6});
+    field->setText(text);
+    field->setInteractive(false);
+    text_ = field.get();
+    addChild(field.get());
+    keep(std::move(field));
+    place();
+}
+
+AnchoredNotice::~AnchoredNotice() {
+    anchor_ = nullptr;
+    value_ = -1;
+}
+
+void AnchoredNotice::place() {
+    if (anchor_ == nullptr) {
+        return;
+    }
+    float width = 0, height = 0;
+    PopupManager::usableScreen(width, height);
+    const QuadRect box = anchor_->getStageBounds();
+    float y = box.top - kGap - kHeight;
+    below_ = y < kMargin;
+    if (below_) {
+        y = box.bottom + kGap;
+    }
+    y = std::clamp(y, kMargin, std::max(kMargin, height - kHeight - kMargin));
+    const float x = std::clamp((box.left + box.right) * 0.5f, kWidth / 2 + kMargin, std::max(kWidth / 2 + kMargin, width - kWidth / 2 - kMargin));
+    // The bubble lives in a layer at the stage's origin.
+    setPosition(x, y);
+}
+
 } // namespace ql

@@ -62,4 +62,27 @@ private:
     GameButton* button_ = nullptr;
 };
 
+// A transient text bubble beside a display object: above it, or below it when there is no room above,
+// centred on it and kept inside the usable screen (stage units, margin kMargin). The anchor must stay
+// alive while the bubble is shown; place() follows it again.
+class AnchoredNotice : public TransientPopup {
+public:
+    static constexpr float kWidth = 240.0f;
+    static constexpr float kHeight = 56.0f;
+    static constexpr float kGap = 6.0f;
+    static constexpr float kMargin = 4.0f;
+
+    AnchoredNotice(DisplayObject* anchor, const String& text, int id = -1);
+    ~AnchoredNotice() override;
+    void place();
+    bool isBelowAnchor() const { return below_; }
+    TextField* textField() const { return text_; }
+
+private:
+    DisplayObject* anchor_ = nullptr;
+    TextField* text_ = nullptr;
+    int value_ = -1;
+    bool below_ = false;
+};
+
 } // namespace ql

@@ -450,3 +450,35 @@ TEST_F(PopupRulesTest, TransientPopupsFadeCloseOnTheirOwnTapAndGo) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST_F(PopupRulesTest, AnAnchoredNoticeSitsBesideItsAnchorInsideTheScreen) {
+    struct Case {
+        QuadRect anchor;
+        float x, y;
+        bool below;
+    };
+    const Case cases[] = {
+        {{600, 300, 640, 340}, 620, 300 - 6 - 56, false}, // above, centred
+        {{600, 20, 640, 60}, 620, 60 + 6, true},          // no room above: below
+        {{0, 300, 20, 340}, 124, 238, false},             // kept inside the left edge
+        {{1210, 300, 1224, 340}, 1100, 238, false},       // and the right edge
+    };
+    for (const Case& c : cases) {
+        Shape anchor;
+        ShapeItem item;
+        item.rect = c.anchor;
+        anchor.setItems({item});
+        stage.root().addChild(&anchor);
+        AnchoredNotice notice(&anchor, String("Tap to open"));
+        EXPECT_FLOAT_EQ(notice.getX(), c.x) << c.anchor.left;
+        EXPECT_FLOAT_EQ(notice.getY(), c.y) << c.anchor.top;
+        EXPECT_EQ(notice.isBelowAnchor(), c.below);
+        stage.root().removeChild(&anchor);
+    }
+}
+
+} // namespace
+} // namespace ql::test
