@@ -47,6 +47,9 @@
 #include "ui/LayoutContainer.h"
 #include "ui/LayoutDocumentBytes.h"
 #include "ui/PopupManager.h"
+#include "ui/EntryPopups.h"
+#include "ui/PopupKinds.h"
+#include "ui/PopupParts.h"
 #include "ui/RenderTargetView.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
@@ -355,6 +358,21 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             ql::FontManager::create()->registerFont(font, ql::String("shelf"));
         }
     }
+    struct QuestionSummary {
+        ql::QuestionPopup* popup = nullptr;
+        bool shown = false;
+        bool closed = false;
+        bool sold = false;
+        int info = 0;
+        float noticeFade = -1.0f;
+        int stacked = 0;
+        int codesSent = 0;
+        bool anchored = false;
+        int amount = 0;
+        ql::String amountLine;
+        ql::String code;
+        ql::String codeShown;
+    } question;
     struct ShelfSummary {
         bool shown = false;
         int offer = -1;
@@ -645,6 +663,60 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         shelfPopup = nullptr;
                     }
                 }
+                if (frames >= 8 && frame == frames / 2 + 1 && shelfPopup != nullptr) {
+                    // A question over the shelf: its info button is pressed, then it is cancelled.
+                    auto made = std::make_unique<ql::QuestionPopup>(ql::String("Sell back?"),
+                                                                    ql::String("Sell the elixir jar back for 150 coins?"),
+                                                                    [&question] { question.sold = true; });
+                    ql::QuestionPopup* asked = made.get();
+                    ql::ValueSlider* amount = asked->addAmountChooser(ql::String("Jars"), 1, 20, 150);
+                    if (popups->showPopup(std::move(made)) && asked->infoButton() != nullptr) {
+                        asked->onButtonPressed(*asked->infoButton());
+                        if (amount != nullptr) {
+                            amount->setValue(12);
+                            question.amount = amount->getValue();
+                            question.amountLine = asked->amountLine()->valueText();
+                        }
+                        question.shown = true;
+                        question.info = asked->infoPresses();
+                        question.popup = asked;
+                    }
+                }
+                if (question.popup != nullptr && frame == 3 * frames / 4) {
+                    if (question.popup->cancelButton() != nullptr) {
+                        question.popup->onButtonPressed(*question.popup->cancelButton());
+                    }
+                    question.closed = question.popup->isClosed();
+                    question.popup = nullptr; // the manager deletes it in its next update
+                    float w = 0, h = 0;
+                    ql::PopupManager::usableScreen(w, h);
+                    auto notice = std::make_unique<ql::NoticeWithButton>(
+                        nullptr, ql::String("Your elixir jar is on its way to the bag."), ql::String("Fine"));
+                    notice->setPosition(std::floor(w * 0.5f), std::floor(h * 0.62f));
+                    popups->showTransientPopup(std::move(notice));
+                }
+                if (frames >= 12 && frame == frames - 3 && shelfPopup != nullptr && shelfPopup->buyButton() != nullptr) {
+                    // The notice gives way to a hint beside the shelf's buy button.
+                    popups->showTransientPopup(std::make_unique<ql::AnchoredNotice>(
+                        shelfPopup->buyButton(), ql::String("Tap again to buy one more jar.")));
+                    question.anchored = true;
+                }
+                if (frames >= 8 && frame == frames - 2) {
+                    // A code to redeem arrives with a link: cleaned, cut to its length, sent once.
+                    auto made = std::make_unique<ql::CodeRedeemPopup>(ql::String("ql7-friend 2026"), ql::kRedeemCodeLength,
+                                                                      [&question](const ql::String& code) {
+                                                                          ++question.codesSent;
+                                                                          question.code = code;
+                                                                      });
+                    ql::CodeRedeemPopup* redeem = made.get();
+                    if (popups->showPopup(std::move(made)) && redeem->sendButton() != nullptr) {
+                        redeem->onButtonPressed(*redeem->sendButton());
+                        redeem->onButtonPressed(*redeem->sendButton()); // a second press sends nothing
+                        if (redeem->input() != nullptr && redeem->input()->field() != nullptr) {
+                            question.codeShown = redeem->input()->field()->getText();
+                        }
+                    }
+                }
                 popups->update(step);
                 if (card) {
                     card->update(step);
@@ -710,6 +782,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     }
                 }
             }
+            if (const ql::TransientPopup* notice = popups->transientPopup()) {
+                question.noticeFade = notice->fade();
+            }
+            question.stacked = popups->getPopupCount();
             if (shelfPopup != nullptr) {
                 shelf.shown = true;
                 shelf.offer = shelfPopup->selectedOffer();
@@ -789,6 +865,19 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     shelf.bubble ? ", a bubble over the buy button" : "");
     }
     std::printf("%s", boardMapLine.c_str());
+    if (question.shown) {
+        std::printf(", a question over the shelf (amount %d: \"%s\", info pressed %d time(s), %s, %s) then a notice "
+                    "bubble (the last bubble faded in to %.2f), %d popup(s) left open",
+                    question.amount, question.amountLine.c_str(), question.info, question.closed ? "closed by cancel" : "still open",
+                    question.sold ? "sold" : "not sold", question.noticeFade, question.stacked);
+    }
+    if (question.anchored) {
+        std::printf(", a hint bubble beside the buy button");
+    }
+    if (question.codesSent > 0) {
+        std::printf(", a code to redeem sent %d time(s) as %s (shown %s)", question.codesSent, question.code.c_str(),
+                    question.codeShown.c_str());
+    }
     std::printf(", torch smoke of %u particle quads in the last frame", particleQuads);
     if (particlePixels >= 0) {
         std::printf(" lighting %lld pixels left of the board (blurred behind the popup)", particlePixels);

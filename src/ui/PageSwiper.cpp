@@ -30,9 +30,113 @@ void PageSwiper::applyOffset() {
 
 void PageSwiper::showPage(int page) {
     currentPage_ = pageCount_ > 0 ? std::clamp(page, 0, pageCount_ - 1) : 0;
-    offset_ = target_ = static_cast<float>(currentPage_) * pageSize();
-    animating_ = false;
+    offset_ = static_cast<float>(currentPage_) * pageSize();
+    animationTime_ = 0.0f;
     applyOffset();
+}
+
+int PageSwiper::wrapped(int page) const {
+    if (pageCount_ <= 0) {
+        return 0;
+    }
+    return page < 0 ? (pageCount_ + page % pageCount_) % pageCount_ : page % pageCount_;
+}
+
+float PageSwiper::getPageProgress() const {
+    const float size = pageSize();
+    const int p = wrapAround_ ? wrapped(currentPage_) : currentPage_;
+    const float base = size * static_cast<float>(p);
+    const float o = offset_;
+    if (o > base && currentPage_ < pageCount_ - 1) {
+        return (o - base) / (size * static_cast<float>(p + 1) - base);
+    }
+    if (o < base && currentPage_ > 0) {
+        return (base - o) / (size * static_cast<float>(p - 1) - base);
+    }
+    return 0.0f;
+}
+
+void PageSwiper::setOffset(float offset) {
+    const float before = getPageProgress();
+    offset_ = offset;
+    applyOffset();
+    const float after = getPageProgress();
+    const int c = wrapAround_ ? wrapped(currentPage_) : currentPage_;
+    if (after < 0.0f && c > 0) {
+        onPageProgress(c - 1, std::fabs(before), -after);
+    } else if (after > 0.0f && c < pageCount_ - 1) {
+        onPageProgress(c + 1, std::fabs(before), after);
+    }
+}
+
+void PageSwiper::goToPage(int page) {
+    int next = 0;
+    if (wrapAround_) {
+        const int m = wrapped(page) - wrapped(currentPage_);
+        const int h = m - pageCount_;
+        const int r = pageCount_ + m;
+        int best = std::abs(h) < std::abs(m) ? h : m;
+        best = std::abs(r) < std::abs(best) ? r : best;
+        next = currentPage_ + best;
+    } else {
+        next = std::clamp(page, 0, std::max(pageCount_ - 1, 0));
+    }
+    if (next == currentPage_ || capturedTouch_ != -1) {
+        return;
+    }
+    const int old = wrapAround_ ? wrapped(currentPage_) : currentPage_;
+    currentPage_ = next;
+    if (old >= 0 && old < pageCount_ && next >= 0 && next < pageCount_ && old != next) {
+        onPageChanged(old, next);
+    }
+}
+
+void PageSwiper::goToPageAndAlign(int page) {
+    goToPage(page);
+    setOffset(pageSize() * static_cast<float>(currentPage_));
+}
+
+bool PageSwiper::isMoving() const {
+    return capturedTouch_ != -1 || std::fabs(offset_ - pageSize() * static_cast<float>(currentPage_)) > 2.0f;
+}
+
+void PageSwiper::snapAfterRelease() {
+    capturedTouch_ = -1;
+    const float size = pageSize();
+    if (pageCount_ <= 0 || size <= 0.0f) {
+        return;
+    }
+    const auto clampPage = [&](float pages) {
+        return std::clamp(static_cast<int>(std::lround(pages)), 0, pageCount_ - 1); // halves away from zero
+    };
+    const int e = clampPage(offset_ / size);
+    const bool stayed = e == currentPage_;
+    const int g = clampPage(stayed ? (offset_ + velocity_ * flingFactor_) / size : offset_ / size);
+    int step = g - e;
+    if (stayed) {
+        step = std::clamp(step, -maxPagesPerFling_, maxPagesPerFling_);
+    }
+    if (g != currentPage_) {
+        goToPage(e + step);
+    }
+}
+
+void PageSwiper::animate(float dt) {
+    if (capturedTouch_ == -1) {
+        animationTime_ += dt;
+        if (animationTime_ > 0.02f) {
+            const float k = 2.0f * stiffness_ + 20.0f * (1.0f - stiffness_);
+            const float c = k * ((0.0169f - 0.0115f / k) / 0.02f + 0.68f / k - 0.005f);
+            while (animationTime_ > 0.02f) {
+                const float o = offset_;
+                const float target = pageSize() * static_cast<float>(currentPage_);
+                const float next = k > 1.0f && std::fabs(o - target) > 1.0f && c >= 1.0f ? (o * (c - 1.0f) + target) / c : target;
+                setOffset(next);
+                animationTime_ -= 0.02f;
+            }
+        }
+    }
+    dragging_ = capturedTouch_ != -1;
 }
 
 float PageSwiper::getScrollFraction() const {
@@ -50,15 +154,7 @@ float PageSwiper::drag(const TouchEvent& event) {
             delta *= 1.0f - std::min((offset_ + delta - end) / maxOverscroll_, 1.0f);
         }
     }
-    offset_ += delta;
-    applyOffset();
-    const float size = pageSize();
-    if (size > 0.0f) {
-        const float progress = offset_ / size - static_cast<float>(currentPage_);
-        if (progress != 0.0f) {
-            onPageReveal(currentPage_ + (progress > 0.0f ? 1 : -1), std::fabs(progress));
-        }
-    }
+    setOffset(offset_ + delta);
     const float dt = sinceSample_;
     sinceSample_ = 0.0f;
     if (dt > 0.00001f) {
@@ -78,7 +174,6 @@ bool PageSwiper::onTouchMove(const TouchEvent& event) {
         if (along * along >= dragThreshold_ * dragThreshold_) {
             capturedTouch_ = event.touchId;
             velocity_ = 0.0f;
-            animating_ = false;
             if (Stage* stage = getStage()) {
                 stage->captureTouch(event.touchId, this);
             }
@@ -95,53 +190,22 @@ bool PageSwiper::onTouchEnd(const TouchEvent& event) {
     if (event.touchId != capturedTouch_) {
         return false;
     }
-    release();
+    snapAfterRelease();
     return true;
 }
 
 void PageSwiper::releaseTouch(int touchId) {
     Sprite::releaseTouch(touchId);
     if (touchId == capturedTouch_) {
-        release();
+        snapAfterRelease();
     }
-}
-
-void PageSwiper::release() {
-    capturedTouch_ = -1;
-    const float size = pageSize();
-    if (pageCount_ <= 0 || size <= 0.0f) {
-        return;
-    }
-    const auto clampPage = [&](int p) {
-        return wrapAround_ ? ((p % pageCount_) + pageCount_) % pageCount_ : std::clamp(p, 0, pageCount_ - 1);
-    };
-    int page = clampPage(static_cast<int>(std::lround(offset_ / size)));
-    if (page == currentPage_) {
-        const int projected = static_cast<int>(std::lround((offset_ + velocity_ * flingFactor_) / size));
-        page = clampPage(std::clamp(projected, currentPage_ - maxPagesPerFling_, currentPage_ + maxPagesPerFling_));
-    }
-    currentPage_ = page;
-    target_ = static_cast<float>(page) * size;
-    if (wrapAround_) {
-        offset_ = std::fmod(offset_, size * static_cast<float>(pageCount_));
-    }
-    animating_ = true;
 }
 
 bool PageSwiper::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
                       uint32_t flags, float dt) {
     if (dt > 0.0f) {
         sinceSample_ += dt;
-        if (animating_) {
-            // Eases toward the page: the remaining distance shrinks by a constant share per 1/60 s.
-            const float keep = std::pow(0.775f, dt * 60.0f);
-            offset_ = target_ + (offset_ - target_) * keep;
-            if (std::fabs(offset_ - target_) < 0.5f) {
-                offset_ = target_;
-                animating_ = false;
-            }
-            applyOffset();
-        }
+        animate(dt);
     }
     return Sprite::draw(context, parentMatrix, parentColour, flags, dt);
 }

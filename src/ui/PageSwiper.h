@@ -6,7 +6,11 @@
 // axis (dragThreshold) is captured and drags the content, with growing resistance beyond the first and
 // last page (total at maxOverscroll) unless the pages wrap around. On release the nearest page is chosen;
 // when that is still the current one, the finger's speed projected over flingFactor seconds may move up
-// to maxPagesPerFling pages. The content then glides to the chosen page.
+// to maxPagesPerFling pages. The content then settles on the chosen page with a spring stepped every 20 ms
+// (stiffness 0: each step closes 1/16.9 of the distance; 1: 1/1.785), jumping the last unit.
+//
+// With wrap-around, going to a page takes the shorter way round: the current page may leave [0, count)
+// and the offset keep growing the same way (pages are shown by the caller's layout modulo the count).
 
 namespace ql {
 
@@ -27,6 +31,24 @@ public:
     // Shows the page at once (clamped).
     void showPage(int page);
     float getOffset() const { return offset_; }
+    // Moves the content to the offset and tells the neighbour page how far it shows.
+    void setOffset(float offset);
+    // The signed fraction of the way from the current page to a neighbour (positive: the next one).
+    float getPageProgress() const;
+    // Changes the current page (clamped, or the shorter way round with wrap-around); nothing while a
+    // touch drags. The offset is left where it is.
+    void goToPage(int page);
+    void goToPageAndAlign(int page);
+    // The page to settle on after the dragging touch ends.
+    void snapAfterRelease();
+    // A touch drags, or the offset lies more than 2 units from the current page.
+    bool isMoving() const;
+    // The spring step (nothing while a touch drags).
+    void animate(float dt);
+    void setStiffness(float stiffness) { stiffness_ = stiffness; }
+    int dragTouchId() const { return capturedTouch_; }
+    void setVelocity(float velocity) { velocity_ = velocity; }
+    void setVelocityScale(float seconds) { flingFactor_ = seconds; }
     // offset / (page size x (pages - 1)); 0 for fewer than two pages.
     float getScrollFraction() const;
 
@@ -39,13 +61,15 @@ public:
 protected:
     // A subclass answers true when the touch lies on a control that keeps it.
     virtual bool isTouchOnControl(const TouchEvent&) const { return false; }
-    virtual void onPageReveal(int /*neighbour*/, float /*progress*/) {}
+    // The neighbour page shows `progress` of the way (its previous magnitude `previous`).
+    virtual void onPageProgress(int /*neighbour*/, float /*previous*/, float /*progress*/) {}
+    virtual void onPageChanged(int /*oldPage*/, int /*newPage*/) {}
 
 private:
     float pageSize() const { return vertical_ ? pageHeight_ : pageWidth_; }
     float drag(const TouchEvent& event);
-    void release();
     void applyOffset();
+    int wrapped(int page) const;
 
     Sprite content_;
     int pageCount_ = 0;
@@ -62,8 +86,9 @@ private:
     bool vertical_ = false;
     float velocity_ = 0.0f;
     float offset_ = 0.0f;
-    float target_ = 0.0f;
-    bool animating_ = false;
+    float stiffness_ = 0.5f;
+    float animationTime_ = 0.0f;
+    bool dragging_ = false;
     float sinceSample_ = 0.0f; // seconds since the last move sample (frame time)
 };
 

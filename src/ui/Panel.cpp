@@ -1,52 +1,284 @@
 #include "ui/Panel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 #include <numbers>
 
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
+#include "ui/Stage.h"
 
 namespace ql {
+
+namespace {
+
+std::function<void(const String&)>& soundHook() {
+    static std::function<void(const String&)> hook;
+    return hook;
+}
+
+std::map<std::string, std::shared_ptr<ClipFile>>& builtInClipFiles() {
+    static std::map<std::string, std::shared_ptr<ClipFile>> files;
+    return files;
+}
+
+} // namespace
+
+void registerBuiltInClipFile(const String& name, std::shared_ptr<ClipFile> file) {
+    if (file == nullptr) {
+        builtInClipFiles().erase(std::string(name.view()));
+    } else {
+        builtInClipFiles()[std::string(name.view())] = std::move(file);
+    }
+}
+
+std::unique_ptr<MovieClip> instantiatePanelPart(const String& file, const String& exportName) {
+    const auto& files = builtInClipFiles();
+    if (const auto it = files.find(std::string(file.view())); it != files.end()) {
+        std::unique_ptr<MovieClip> clip = it->second->instantiateExport(exportName);
+        if (clip == nullptr) {
+            reportError(String::format("the clip file %s has no export %s", file.c_str(), exportName.c_str()));
+        }
+        return clip;
+    }
+    return createExportedClip(file, exportName);
+}
+
+Panel::Panel(const String& clipFile, const String& exportName, const PanelLook& look) : look_(look) {
+    setExportName(exportName);
+    ScalableWidget::setClip(instantiatePanelPart(clipFile, exportName));
+    if (look_.headerExport.isEmpty()) {
+        look_.headerExport = kDefaultHeader;
+        defaultHeader_ = true;
+    }
+    if (look_.backdropFile.isEmpty()) {
+        look_.backdropFile = kDefaultBackdropFile;
+    }
+    if (look_.backdropExport.isEmpty()) {
+        look_.backdropExport = look_.altBackdrop ? kDefaultAltBackdrop : kDefaultBackdrop;
+    }
+    if (look_.fullScreen && getClip() != nullptr) {
+        buildBackdrop();
+        header_ = instantiatePanelPart(look_.backdropFile, look_.headerExport);
+        if (header_ != nullptr) {
+            header_->setVisible(false);
+            header_->setInteractive(true);
+            const QuadRect box = header_->getBounds();
+            headerBottom_ = box.bottom;
+            float width = 0, height = 0;
+            PopupManager::usableScreen(width, height);
+            header_->setPosition(std::floor(width * 0.5f), 0.0f);
+            addChild(header_.get());
+        }
+    }
+}
+
+void Panel::buildBackdrop() {
+    backdrop_ = instantiatePanelPart(look_.backdropFile, look_.backdropExport);
+    if (backdrop_ == nullptr) {
+        return;
+    }
+    float width = 0, height = 0;
+    PopupManager::usableScreen(width, height);
+    backdrop_->setInteractive(true);
+    backdrop_->setPosition(0.0f, 0.0f);
+    getClip()->addChildAt(backdrop_.get(), 0);
+    // Scaled up (never down) until it covers the screen with the safe-area insets and a margin.
+    float insetX = 0, insetY = 0;
+    if (const Stage* stage = mainStage(); stage != nullptr && stage->scale() > 0.0f) {
+        const float fullW = (stage->viewport().right - stage->viewport().left) / stage->scale();
+        const float fullH = (stage->viewport().bottom - stage->viewport().top) / stage->scale();
+        const float left = stage->insetLeft() / stage->scale(), top = stage->insetTop() / stage->scale();
+        insetX = std::max(left, fullW - width - left);
+        insetY = std::max(top, fullH - height - top);
+    }
+    DisplayObject* fill = backdrop_->getChildByName(kBackdropInner);
+    DisplayObject& scaled = fill != nullptr ? *fill : *backdrop_;
+    const QuadRect box = scaled.getBounds();
+    const float boxW = box.right - box.left, boxH = box.bottom - box.top;
+    if (boxW > 0.0f && boxH > 0.0f) {
+        const float sx = (2.0f * insetX + width + 4.0f) / boxW * scaled.getScaleX();
+        const float sy = (2.0f * insetY + height + 4.0f) / boxH * scaled.getScaleY();
+        if (sx > 1.0f || sy > 1.0f) {
+            scaled.setScale(std::max(sx, sy));
+        }
+    }
+}
 
 Panel::~Panel() {
     if (updating_) {
         reportError("a panel was deleted while it ran its own update", true);
     }
+    if (header_ != nullptr) {
+        header_->removeFromParent();
+    }
+    if (backdrop_ != nullptr) {
+        backdrop_->removeFromParent();
+    }
+    if (backing_ != nullptr) {
+        backing_->removeFromParent();
+    }
+}
+
+void Panel::setSoundHook(std::function<void(const String&)> hook) {
+    soundHook() = std::move(hook);
+}
+
+void Panel::setBacking(std::unique_ptr<DisplayObject> backing) {
+    if (backing_ != nullptr) {
+        backing_->removeFromParent();
+    }
+    backing_ = std::move(backing);
+    if (backing_ != nullptr) {
+        addChildAt(backing_.get(), 0);
+    }
 }
 
 void Panel::setAnimationState(int state) {
+    if (state == state_) {
+        return;
+    }
     state_ = state;
     timer_ = 0.0f;
+    if (state == kOpen) {
+        scale_ = 1.0f;
+        setScale(1.0f);
+    } else if (state == kClosed) {
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->onPanelClosed(this);
+        }
+    }
 }
 
 void Panel::update(float dt) {
     if (state_ == kCreated) {
-        if (animatesOpen_) {
-            setAnimationState(kOpening);
-        } else {
-            setAnimationState(kOpen);
-            scale_ = 1.0f;
+        if (!animatesOpen()) {
+            if (state_ != kOpen) {
+                state_ = kOpen;
+                scale_ = 1.0f;
+                setScale(1.0f);
+            }
+            timer_ = dt;
+            return;
+        }
+        state_ = kOpening;
+        timer_ = 0.0f;
+    } else {
+        timer_ = timer_ < 0.0f ? dt : timer_ + dt;
+        if (state_ == kClosing) {
+            if (timer_ >= kCloseSeconds) {
+                setAnimationState(kClosed);
+            }
+            return;
+        }
+        if (state_ != kOpening) {
+            return;
         }
     }
-    timer_ = timer_ + dt < 0.0f ? 0.0f : timer_ + dt;
-    if (state_ == kOpening) {
-        if (timer_ < kOpenSeconds) {
-            const float t = timer_ / kOpenSeconds;
-            scale_ = 1.0f + 0.025f * (1.0f - t) * std::sin(2.0f * std::numbers::pi_v<float> * t);
-        } else {
-            scale_ = 1.0f;
-            setAnimationState(kOpen);
-        }
-        setScale(scale_);
-    } else if (state_ == kClosing && timer_ >= kCloseSeconds) {
-        setAnimationState(kClosed);
+    if (timer_ >= kOpenSeconds) {
+        setAnimationState(kOpen);
+        scale_ = 1.0f;
+        setScale(1.0f);
+        return;
     }
+    const float t = timer_ / kOpenSeconds;
+    scale_ = 1.0f + 0.025f * (1.0f - t) * std::sin(2.0f * std::numbers::pi_v<float> * t);
+    setScale(scale_);
 }
 
 void Panel::close() {
-    if (state_ < kClosing) {
-        setAnimationState(kClosing);
+    setInteractive(false);
+    if (!closeSound_.isEmpty() && soundHook()) {
+        soundHook()(closeSound_);
+    }
+    if (!animatesClose()) {
+        setAnimationState(kClosed);
+    } else if (state_ != kClosing && state_ != kClosed) {
+        state_ = kClosing;
+        timer_ = 0.0f;
+    }
+}
+
+void Panel::onHomeButton(Button&) {
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->closeAll();
+    }
+}
+
+const char* Panel::findFirstName(const MovieClip* clip, const char* const* names, int count) {
+    for (int i = 0; clip != nullptr && i < count; ++i) {
+        if (clip->getChildByName(names[i]) != nullptr) {
+            return names[i];
+        }
+    }
+    return nullptr;
+}
+
+void Panel::showHeader() {
+    MovieClip* clip = getClip();
+    const char* const closeNames[2] = {kCloseNames[0], kCloseNames[1]};
+    const char* const backNames[2] = {kBackNames[0], kBackNames[1]};
+    if (header_ == nullptr) {
+        // The panel's own close and back instances.
+        if (closeButton_ == nullptr) {
+            if (const char* name = findFirstName(clip, closeNames, 2)) {
+                if (GameButton* button = createGameButton(name, 1)) {
+                    button->setSound(String("click"));
+                    closeButton_ = button;
+                }
+            }
+        }
+        if (backButton_ == nullptr) {
+            if (const char* name = findFirstName(clip, backNames, 2)) {
+                if (GameButton* button = createGameButton(name, 1)) {
+                    button->setSound(String("back"));
+                    backButton_ = button;
+                }
+            }
+        }
+        return;
+    }
+    float width = 0, height = 0;
+    PopupManager::usableScreen(width, height);
+    const float shift = (width - kDesignWidth) * 0.5f;
+    if (homeButton_ == nullptr && header_->getChildByName(kHeaderHomeName) != nullptr) {
+        if (GameButton* button = adoptGameButton(*header_, kHeaderHomeName)) {
+            button->setSound(String("click"));
+            button->setListener(this);
+            button->setPosition(button->getX() + shift, button->getY());
+            homeButton_ = button;
+        }
+    }
+    if (backButton_ == nullptr && header_->getChildByName(kHeaderBackName) != nullptr) {
+        if (GameButton* button = adoptGameButton(*header_, kHeaderBackName)) {
+            button->setSound(String("back"));
+            button->setListener(this);
+            button->setPosition(button->getX() - shift, button->getY());
+            backButton_ = button;
+        }
+        if (DisplayObject* left = header_->getChildByName(kHeaderLeftPart)) {
+            left->setPosition(left->getX() - shift, left->getY());
+        }
+    }
+    if (DisplayObject* bar = header_->getChildByName(kHeaderBar)) {
+        float fullWidth = width;
+        if (const Stage* stage = mainStage(); stage != nullptr && stage->scale() > 0.0f) {
+            fullWidth = (stage->viewport().right - stage->viewport().left) / stage->scale();
+        }
+        bar->stretchToWidth(fullWidth);
+        const QuadRect box = bar->getBounds();
+        bar->setPosition(bar->getX() - (box.left + box.right) * 0.5f, bar->getY());
+    }
+    header_->setVisible(true);
+    for (const char* name : {findFirstName(clip, closeNames, 2), findFirstName(clip, backNames, 2)}) {
+        if (name != nullptr) {
+            clip->getChildByName(name)->setVisible(false);
+        }
     }
 }
 

@@ -8,14 +8,34 @@
 #include "ui/ClipWidget.h"
 #include "ui/DisplayObject.h"
 
-// Panels: widgets (see ClipWidget.h) that open with a small pop, close with a short animation and are updated every
-// frame by their owner (the popup manager for popups, a PanelList for the others).
+namespace ql {
+class ClipFile;
+}
+
+// Panels: widgets (see ClipWidget.h) that open with a small pop, close (at once, or after a short animation)
+// and are updated every frame by their owner (the popup manager for popups, a PanelList for the others).
+// A row of virtual questions tells the popup manager, its shade and the home screen how the panel wants
+// to be treated.
 //
-// States: 0 created, 1 opening (the pop), 2 open, 3 closing, 4 closed. A panel never deletes itself: a
-// panel that wants to go away while it runs its own update (a close button handled there, a reply that
-// ends it) calls requestDestroy, and its owner deletes it once the update has returned.
+// States: 0 created, 1 opening (the pop, 0.24 s), 2 open, 3 closing (0.22 s, for panels that animate their
+// closing), 4 closed. A panel never deletes itself: a panel that wants to go away while it runs its own
+// update (a close button handled there, a reply that ends it) calls requestDestroy, and its owner deletes
+// it once the update has returned.
 
 namespace ql {
+
+// How a panel looks beyond its own clip. A full-screen panel gets a backdrop (an export of a clip file,
+// scaled to cover the whole screen, behind its clip) and a header bar (hidden until showHeader) carrying
+// the back and home buttons; it hides the popups below it and does not pop when it opens. Empty names take
+// the defaults below; the files are looked up among the loaded clip files and the built-in ones
+// (registerBuiltInClipFile).
+struct PanelLook {
+    bool fullScreen = false;
+    bool altBackdrop = false;
+    String backdropFile;
+    String backdropExport;
+    String headerExport;
+};
 
 class Panel : public ScalableWidget {
 public:
@@ -26,15 +46,77 @@ public:
     static constexpr int kClosed = 4;
     static constexpr float kOpenSeconds = 0.24f;
     static constexpr float kCloseSeconds = 0.22f;
+    static constexpr float kDesignWidth = 1024.0f;
+
+    // The stored names of the parts panels are built from.
+    static constexpr const char kDefaultBackdropFile[] = "builtin/popup_parts.qc";
+    static constexpr const char kDefaultBackdrop[] = "popup_backdrop";
+    static constexpr const char kDefaultAltBackdrop[] = "popup_backdrop_alt";
+    static constexpr const char kDefaultHeader[] = "popup_header";
+    static constexpr const char kCloseNames[2][16] = {"close_btn", "btn_close"};
+    static constexpr const char kBackNames[2][16] = {"back_btn", "btn_back"};
+    static constexpr const char kHeaderHomeName[] = "home_btn";
+    static constexpr const char kHeaderBackName[] = "back_btn";
+    static constexpr const char kHeaderLeftPart[] = "header_left";
+    static constexpr const char kHeaderBar[] = "header_bar";
+    static constexpr const char kBackdropInner[] = "backdrop_fill";
 
     Panel() = default;
     // A panel showing an export of a clip file (see ClipWidget).
     Panel(const String& clipFile, const String& exportName) : ScalableWidget(clipFile, exportName) {}
+    Panel(const String& clipFile, const String& exportName, const PanelLook& look);
     ~Panel() override;
+
+    // ---- the questions the popup manager and the screens ask ----
+    // The popup kind of the class (-1: not a popup).
+    virtual int getPopupKind() const { return -1; }
+    virtual bool reservedFlag() const { return false; }
+    bool isClosing() const { return state_ == kClosing; }
+    bool isClosed() const { return state_ == kClosed; }
+    bool isOpenOrIdle() const { return state_ == kCreated || state_ == kOpen; }
+    // Pops when it opens (not when full-screen or turned off).
+    virtual bool animatesOpen() const { return animatesOpen_ && !look_.fullScreen; }
+    // Plays a closing animation before it is closed (off by default: close closes at once).
+    virtual bool animatesClose() const { return animatesClose_; }
+    virtual void reservedHook() {}
+    virtual bool canGoBack() const { return true; }
+    // The header's back and home buttons: back does nothing here, home closes every open popup.
+    virtual void onBackButton(Button&) {}
+    virtual void onHomeButton(Button&);
+    // A tap on the shade outside the top popup closes it (not when full-screen); otherwise onOutsideTap.
+    virtual bool closesOnOutsideTap() const { return !look_.fullScreen; }
+    // While any open popup is modal the shade blocks the touches to what lies below.
+    virtual bool isModal() const { return true; }
+    virtual void closeFromOutside() { close(); }
+    // The home screen's questions to the top popup.
+    virtual bool liftsHomeBar() const { return keepsHomeBarVisible() || look_.fullScreen; }
+    virtual bool blocksHomeInput() const { return liftsHomeBar(); }
+    virtual bool keepsHomeBarVisible() const { return false; }
+    // Home elements of kinds 3 to 6 stay hidden under the panel; the others show.
+    virtual bool allowsHomeElement(int kind) const { return kind < 3 || kind > 6; }
+    virtual bool keepsHomeExtraActive() const { return false; }
+    virtual bool keepsHomeExtraVisible() const { return false; }
+    virtual bool allowsHomeNavigation() const { return liftsHomeBar() ? keepsHomeBarInPlace() : true; }
+    virtual DisplayObject* reservedPointer() const { return nullptr; }
+    virtual bool keepsHomeElementsVisible() const { return true; }
+    virtual bool keepsHomeBarInPlace() const { return false; }
+    // Redraws from the model (after presses and model changes).
+    virtual void refresh() {}
+    virtual void closeViaCloseButton() {}
+    virtual void onOutsideTap() {}
+    // Another popup opened above / this one is the top again.
+    virtual void onCovered() {}
+    virtual void onUncovered() {}
+    virtual bool acceptsItemKind(int) const { return false; }
+    virtual bool keepsHintArrow() const { return false; }
+    // Shows the header bar with its back and home buttons (a full-screen panel), or makes the close and
+    // back buttons from the panel clip's own instances.
+    virtual void showHeader();
 
     // Per frame; derived panels call the base first.
     void update(float dt) override;
-    // Starts the closing animation (nothing when already closing or closed).
+    // Closes: no more touches, the close sound, then closed at once or the closing animation (a second
+    // call while it runs changes nothing).
     virtual void close();
     void requestDestroy() { destroyRequested_ = true; }
     bool isDestroyRequested() const { return destroyRequested_; }
@@ -44,14 +126,34 @@ public:
     bool isFinished() const { return destroyRequested_ || state_ == kClosed; }
 
     int getAnimationState() const { return state_; }
+    // Nothing when equal to the current state; 2 sets the scale to 1; 4 tells the popup manager.
     void setAnimationState(int state);
+    float getAnimationTime() const { return timer_; }
+    // A negative time is held at 0 before the next frame time is added.
+    void setAnimationTime(float seconds) { timer_ = seconds; }
     float getOpenScale() const { return scale_; }
     void setAnimatesOpen(bool animates) { animatesOpen_ = animates; }
-    void setFullScreen(bool fullScreen) { fullScreen_ = fullScreen; }
-    bool isFullScreen() const { return fullScreen_; }
+    void setAnimatesClose(bool animates) { animatesClose_ = animates; }
+    void setFullScreen(bool fullScreen) { look_.fullScreen = fullScreen; }
+    bool isFullScreen() const { return look_.fullScreen; }
+    const PanelLook& look() const { return look_; }
+    bool usesDefaultHeader() const { return defaultHeader_; }
     void setSize(float width, float height) { width_ = width; height_ = height; }
     float getWidth() const { return width_; }
     float getHeight() const { return height_; }
+    // The sound played when the panel closes (empty: none), through the sound hook.
+    void setCloseSound(const String& sound) { closeSound_ = sound; }
+    static void setSoundHook(std::function<void(const String&)> hook);
+
+    Button* closeButton() const { return closeButton_; }
+    Button* backButton() const { return backButton_; }
+    Button* homeButton() const { return homeButton_; }
+    MovieClip* header() const { return header_.get(); }
+    MovieClip* backdrop() const { return backdrop_.get(); }
+    float headerBottom() const { return headerBottom_; }
+    // The dimming backing the popup manager gives a popup shown with one (child 0, owned).
+    void setBacking(std::unique_ptr<DisplayObject> backing);
+    DisplayObject* backing() const { return backing_.get(); }
 
     // The panel's title: the text field named kTitleField in its clip, else the one named
     // kSecondTitleField; the text as given / the localised text of a key. False when neither exists.
@@ -70,18 +172,40 @@ public:
     bool onTouchBegin(const TouchEvent& event) override;
     bool onTouchEnd(const TouchEvent& event) override;
 
+protected:
+    // The first of the names that `clip` has an instance of (null when none).
+    static const char* findFirstName(const MovieClip* clip, const char* const* names, int count);
+    Button* closeButton_ = nullptr;
+    Button* backButton_ = nullptr;
+    Button* homeButton_ = nullptr;
+
 private:
+    void buildBackdrop();
+
+    PanelLook look_;
+    std::unique_ptr<MovieClip> header_;
+    std::unique_ptr<MovieClip> backdrop_;
+    std::unique_ptr<DisplayObject> backing_;
+    String closeSound_;
     int state_ = kCreated;
     float timer_ = 0.0f;
     float scale_ = 1.0f;
     float width_ = 0.0f;
     float height_ = 0.0f;
+    float headerBottom_ = 0.0f;
     bool animatesOpen_ = true;
-    bool fullScreen_ = false;
+    bool animatesClose_ = false;
+    bool defaultHeader_ = false;
     bool updating_ = false;
     bool destroyRequested_ = false;
     std::vector<GameButton*> adopted_; // owned by the clips they sit in
 };
+
+// Process-wide clip files made in code, found by name where panels look for the files of their parts
+// (before the loaded ones). Registering a name again replaces the file; null removes it.
+void registerBuiltInClipFile(const String& name, std::shared_ptr<ClipFile> file);
+// The export of the named built-in or loaded clip file; null (reported) when neither has it.
+std::unique_ptr<MovieClip> instantiatePanelPart(const String& file, const String& exportName);
 
 // Owns free-standing panels and updates them; a finished panel (closed, or destroyed during its update)
 // is taken off the display tree and deleted after its update.

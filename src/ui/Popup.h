@@ -13,39 +13,97 @@
 
 namespace ql {
 
+class Popup;
+
+// What a popup's button hands on when pressed: a message for the server or a command for the home mode,
+// made by the code above the display layer. Sent at most once; the action gives it up when sent.
+class PopupSendable {
+public:
+    virtual ~PopupSendable() = default;
+    virtual void send() = 0;
+};
+
+// A button of a popup with what pressing it does, in this order of preference: close only; close and
+// send the message; close and hand on the command; without a callable, the popup's onActionButton with
+// the id; else the callable (after closing, with closeFirst). Nothing while the popup is closing.
+struct PopupButtonAction {
+    Popup* popup = nullptr;
+    Button* button = nullptr;
+    std::unique_ptr<PopupSendable> command;
+    std::unique_ptr<PopupSendable> message;
+    int id = 0;
+    bool closeOnly = false;
+    bool closeFirst = false;
+    std::function<void()> callable;
+
+    void invoke();
+};
+
 class Popup : public Panel {
 public:
-    explicit Popup(int kind) : kind_(kind) {}
+    static constexpr int kDefaultKind = 18;
+    // The shared clip file of popups and its stored names.
+    static constexpr const char kPopupClipFile[] = "builtin/popup_parts.qc";
+    static constexpr const char kContentNames[2][16] = {"content", "content_small"};
+    static constexpr const char kTopFieldNames[2][16] = {"title", "title_text"};
+    static constexpr const char kHiddenContentPart[] = "back_btn";
+    static constexpr float kDesignHeight = 576.0f;
 
-    int getKind() const { return kind_; }
+    explicit Popup(int kind = kDefaultKind) : kind_(kind) {}
+    // A popup from an export of the shared popup clip file: its content widget on the first content
+    // instance (the popup clip then sits at half the usable height, its title fields at the top edge) or
+    // the second, above the backdrop of a full-screen popup; without full screen, a close button on the
+    // content.
+    Popup(int kind, const String& exportName, const PanelLook& look = PanelLook());
+    ~Popup() override;
 
-    // Told when another popup opens above this one / when it is the top again.
-    virtual void onCovered() {}
-    virtual void onUncovered() {}
-    // Redraws its contents from the model.
-    virtual void refresh() {}
-    // Whether a tap on the shade outside the popup closes it (true by default).
-    virtual bool closesOnShadeTap() const { return true; }
-    // The close button closes; buttons added with addAction run their action; others are ignored.
+    int getPopupKind() const override { return kind_; }
+    int getKind() const { return getPopupKind(); }
+
+    // The back button presses a visible close button (else only logs); popups allow no home element.
+    void onBackButton(Button& button) override;
+    bool allowsHomeElement(int) const override { return false; }
+    void closeViaCloseButton() override;
+    // The header also hides the content's own close and back instances.
+    void showHeader() override;
+    // Back, home and close buttons first; others run their first action.
     void onButtonPressed(Button& button) override;
     virtual void onCloseButton(Button&) {}
+    // A button registered with an id (no command, message or callable) was pressed.
+    virtual void onActionButton(Button*, int /*id*/) {}
 
-    // Buttons are owned by the popup and shown as its children.
+    ScalableWidget* content() const { return content_; }
+
+    // Buttons owned by the popup and shown as its children.
     Button* addCloseButton(std::unique_ptr<Button> button);
     Button* addAction(std::unique_ptr<Button> button, int id, std::function<void(int id)> action);
-    Button* closeButton() const { return closeButton_; }
+    // Buttons made on named children of the popup's clip (shown, frame 0): with an id for onActionButton;
+    // the same with the label of a localisation key (empty: the clip's label stays); closing the popup
+    // (visibility unchanged); a game button calling `callable` (after closing, with closeFirst) on a
+    // child of `parent` (null: the popup's clip). Null (reported) when the child is missing.
+    Button* addButtonWithId(const char* name, int id);
+    Button* addButtonWithIdAndLabel(const char* name, int id, const String& labelKey);
+    Button* addLabelledButton(const char* name, const String& labelKey);
+    Button* addButtonWithCallback(const char* name, std::function<void()> callable, MovieClip* parent = nullptr,
+                                  bool closeFirst = false);
+    // A button that sends `message` / hands on `command` when pressed (and closes the popup).
+    Button* addButtonWithMessage(const char* name, std::unique_ptr<PopupSendable> message);
+    Button* addButtonWithCommand(const char* name, std::unique_ptr<PopupSendable> command);
+    const std::vector<std::unique_ptr<PopupButtonAction>>& buttonActions() const { return actions_; }
 
 private:
-    struct Action {
-        Button* button = nullptr;
-        int id = 0;
-        std::function<void(int)> run;
-    };
-    int kind_ = 0;
-    Button* closeButton_ = nullptr;
+    Button* makeClipButton(MovieClip* parent, const char* name, bool show);
+    PopupButtonAction& addActionFor(Button* button);
+
+    int kind_ = kDefaultKind;
+    ScalableWidget* content_ = nullptr; // in the popup's clip
     std::vector<std::unique_ptr<Button>> buttons_;
-    std::vector<Action> actions_;
+    std::vector<std::unique_ptr<PopupButtonAction>> actions_;
 };
+
+// Moves an object up by half of what the usable screen is taller than the design height (nothing for
+// null or a screen no taller).
+void shiftToTopEdge(DisplayObject* object);
 
 // A popup that shows one text (the transient text popup and simple notices).
 class TextPopup : public Popup {

@@ -2,6 +2,8 @@
 
 #include "core/LocalizedText.h"
 #include "ui/ConnectionPopup.h"
+#include "ui/EntryPopups.h"
+#include "ui/PopupParts.h"
 #include "ui/PopupManager.h"
 #include "ui/ShopShelfPopup.h"
 
@@ -26,6 +28,25 @@ void registerStandardPopupKinds() {
     if (!registry.isRegistered(kShopShelfPopupKind)) {
         registry.registerKind(kShopShelfPopupKind, "shop_shelf",
                               [](int) -> std::unique_ptr<Popup> { return std::make_unique<ShopShelfPopup>(kShopShelfStartCoins); });
+    }
+    registerEntryPopupKinds();
+}
+
+void registerEntryPopupKinds() {
+    PopupKindRegistry& registry = PopupKindRegistry::instance();
+    if (!registry.isRegistered(entry_popups::kNameEntryKind)) {
+        registry.registerKind(entry_popups::kNameEntryKind, "name_entry", [](int) -> std::unique_ptr<Popup> {
+            return std::make_unique<NameEntryPopup>(String(), nullptr);
+        });
+    }
+    if (!registry.isRegistered(entry_popups::kCodeRedeemKind)) {
+        registry.registerKind(entry_popups::kCodeRedeemKind, "code_redeem", [](int) -> std::unique_ptr<Popup> {
+            return std::make_unique<CodeRedeemPopup>(String(), kRedeemCodeLength, nullptr);
+        });
+    }
+    if (!registry.isRegistered(popup_parts::kGalleryKind)) {
+        registry.registerKind(popup_parts::kGalleryKind, "gallery",
+                              [](int) -> std::unique_ptr<Popup> { return std::make_unique<GalleryPanel>(); });
     }
 }
 

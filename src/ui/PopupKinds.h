@@ -9,6 +9,10 @@ constexpr int kConnectionPopupKind = 3;
 constexpr int kQuitQuestionPopupKind = 31;
 constexpr int kShopShelfPopupKind = 40;
 constexpr int kShopShelfStartCoins = 500; // the wallet of a shelf opened by kind
+constexpr int kRedeemCodeLength = 12;     // characters of a code to redeem
+
+// The name entry, the code entry and the full-screen gallery (part of registerStandardPopupKinds).
+void registerEntryPopupKinds();
 
 // Registers the engine's kinds (again: nothing).
 void registerStandardPopupKinds();

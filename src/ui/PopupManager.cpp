@@ -47,6 +47,12 @@ public:
     }
     ~PopupShade() override { removeAllChildren(); }
 
+    // Blocks touches while some popup is modal; dark and blurred only while the top popup dims.
+    void setDims(bool dims) {
+        shape_.setVisible(dims);
+        backdrop_.setVisible(dims);
+    }
+
     bool onTouchBegin(const TouchEvent& event) override {
         Sprite::onTouchBegin(event);
         return true;
@@ -63,6 +69,32 @@ public:
 private:
     PopupManager& manager_;
     BlurBackdrop backdrop_;
+    Shape shape_;
+};
+
+// The dimming backing of a popup shown with one: takes every touch on it.
+class PopupBacking : public Sprite {
+public:
+    explicit PopupBacking(const QuadRect& rect) {
+        interactive_ = true;
+        ShapeItem item;
+        item.rect = rect;
+        item.rgba = {0.0f, 0.0f, 0.0f, 0.35f};
+        shape_.setItems({item});
+        addChild(&shape_);
+        setHitRect(rect);
+    }
+    ~PopupBacking() override { removeAllChildren(); }
+    bool onTouchBegin(const TouchEvent& event) override {
+        Sprite::onTouchBegin(event);
+        return true;
+    }
+    bool onTouchEnd(const TouchEvent& event) override {
+        Sprite::onTouchEnd(event);
+        return true;
+    }
+
+private:
     Shape shape_;
 };
 
@@ -123,6 +155,7 @@ PopupManager::~PopupManager() {
     if (g_manager == this) {
         g_manager = nullptr;
     }
+    transient_.reset();
     // Popups from the top down, then the floating texts and the layers.
     while (!stack_.empty()) {
         std::unique_ptr<Popup> popup = std::move(stack_.back());
@@ -179,35 +212,52 @@ Popup* PopupManager::getPopupAt(int index) const {
 
 Popup* PopupManager::findPopupByType(int kind) const {
     for (const auto& popup : stack_) {
-        if (popup->getKind() == kind && !popup->isFinished()) {
+        if (popup->getPopupKind() == kind && !popup->isFinished() && !popup->isClosing()) {
             return popup.get();
         }
     }
     return nullptr;
 }
 
-bool PopupManager::showPopup(std::unique_ptr<Popup> popup, bool centre, bool force) {
+bool PopupManager::closePopupOfKind(int kind) {
+    Popup* popup = findPopupByType(kind);
+    if (popup != nullptr) {
+        popup->close();
+    }
+    return popup != nullptr;
+}
+
+bool PopupManager::showPopup(std::unique_ptr<Popup> popup, bool centre, bool force, bool backing) {
     if (popup == nullptr) {
         return false;
     }
-    if (!force && findPopupByType(popup->getKind()) != nullptr) {
+    const int kind = popup->getPopupKind();
+    if (!force && findPopupByType(kind) != nullptr) {
         return false; // one of the kind is open: the new one is deleted here
     }
-    const int previous = stack_.empty() ? -1 : stack_.back()->getKind();
+    const int previous = stack_.empty() ? -1 : stack_.back()->getPopupKind();
     for (const auto& open : stack_) {
         open->onCovered();
     }
+    float w = 0, h = 0;
+    usableScreen(w, h);
     if (centre) {
-        float w = 0, h = 0;
-        usableScreen(w, h);
-        popup->setPosition(std::floor(w * 0.5f), std::floor(h * 0.5f));
+        popup->setPositionRounded(w * 0.5f, h * 0.5f);
+    }
+    if (backing) {
+        auto dim = std::make_unique<PopupBacking>(QuadRect{-w * 0.6f, -h * 0.6f, w * 0.6f, h * 0.6f});
+        dim->setPosition(w * 0.5f - popup->getX(), h * 0.5f - popup->getY());
+        popup->setBacking(std::move(dim));
     }
     Popup* raw = popup.get();
     stack_.push_back(std::move(popup));
-    layers_[raw->getKind() == kTopPopupKind ? kTopPopupLayer : kShadeLayer].addChild(raw);
+    layers_[kind == kTopPopupKind ? kTopPopupLayer : kShadeLayer].addChild(raw);
+    if (screenLayer_ != nullptr) {
+        screenLayer_->setVisible(!raw->isFullScreen());
+    }
     applyVisibility();
     placeShade();
-    notify(previous, raw->getKind());
+    notify(previous, kind);
     return true;
 }
 
@@ -222,15 +272,46 @@ void PopupManager::applyVisibility() {
     }
 }
 
+void PopupManager::onPanelClosed(Panel* panel) {
+    // From the top down: popups under a settled full-screen one stay hidden.
+    bool coveredByFull = false;
+    Popup* top = nullptr;
+    for (size_t i = stack_.size(); i-- > 0;) {
+        Popup& popup = *stack_[i];
+        popup.setVisible(true);
+        if (&popup == panel || !popup.isOpenOrIdle()) {
+            continue;
+        }
+        if (coveredByFull) {
+            popup.setVisible(false);
+        }
+        if (top == nullptr) {
+            top = &popup;
+        }
+        coveredByFull = coveredByFull || popup.isFullScreen();
+    }
+    if (screenLayer_ != nullptr) {
+        screenLayer_->setVisible(top == nullptr || !(coveredByFull && top->isFullScreen()));
+    }
+    placeShade();
+}
+
 void PopupManager::placeShade() {
     Popup* top = nullptr;
     for (size_t i = stack_.size(); i-- > 0;) {
-        if (!stack_[i]->isFinished() && stack_[i]->getAnimationState() < Panel::kClosing) {
+        if (!stack_[i]->isFinished() && !stack_[i]->isClosing()) {
             top = stack_[i].get();
             break;
         }
     }
-    if (top == nullptr) {
+    bool modal = false;
+    for (const auto& popup : stack_) {
+        modal = modal || (!popup->isFinished() && !popup->isClosing() && popup->isModal());
+    }
+    shadeBlocks_ = top != nullptr && modal;
+    shadeDims_ = top != nullptr && top->closesOnOutsideTap();
+    shade_->setDims(shadeDims_);
+    if (!shadeBlocks_) {
         shade_->setVisible(false);
         return;
     }
@@ -253,13 +334,14 @@ const Sprite* PopupManager::shade() const {
 bool PopupManager::closeTopPopupFromShade() {
     for (size_t i = stack_.size(); i-- > 0;) {
         Popup& popup = *stack_[i];
-        if (popup.isFinished() || popup.getAnimationState() >= Panel::kClosing) {
+        if (popup.isFinished() || popup.isClosing()) {
             continue; // already going
         }
-        if (!popup.closesOnShadeTap()) {
+        if (!popup.closesOnOutsideTap()) {
+            popup.onOutsideTap();
             return false;
         }
-        popup.close();
+        popup.closeFromOutside();
         placeShade();
         return true;
     }
@@ -267,15 +349,40 @@ bool PopupManager::closeTopPopupFromShade() {
 }
 
 void PopupManager::refreshTopPopup() {
+    if (transient_ != nullptr) {
+        transient_->removeFromParent();
+        transient_.reset();
+    }
     if (Popup* top = getTopPopup()) {
         top->refresh();
     }
 }
 
+void PopupManager::refreshTopPopupOnly() {
+    if (transient_ != nullptr) {
+        transient_->setClosing();
+    }
+    if (Popup* top = getTopPopup()) {
+        top->refresh();
+    }
+}
+
+TransientPopup* PopupManager::showTransientPopup(std::unique_ptr<TransientPopup> popup) {
+    if (transient_ != nullptr) {
+        transient_->removeFromParent();
+    }
+    transient_ = std::move(popup);
+    if (transient_ != nullptr) {
+        layers_[kTextLayer].addChild(transient_.get());
+    }
+    return transient_.get();
+}
+
 void PopupManager::closeAll() {
-    for (const auto& popup : stack_) {
-        if (popup->getAnimationState() < Panel::kClosing) {
-            popup->close();
+    // By index: a popup's close may tell the manager it closed.
+    for (size_t i = 0; i < stack_.size(); ++i) {
+        if (!stack_[i]->isClosing() && !stack_[i]->isClosed()) {
+            stack_[i]->close();
         }
     }
 }
@@ -314,6 +421,12 @@ void PopupManager::update(float dt) {
     }
     updating_ = false;
     removeFinished();
+    if (transient_ != nullptr) {
+        transient_->update(dt);
+        if (transient_->remainingTime() < 0.0f) {
+            refreshTopPopup();
+        }
+    }
     updateFloatingTexts(dt);
     for (size_t i = flyingItems_.size(); i-- > 0;) {
         if (flyingItems_[i]->update(dt)) {
@@ -339,7 +452,7 @@ void PopupManager::removeFinished() {
         const bool wasTop = i + 1 == stack_.size();
         stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(i));
         done->removeFromParent();
-        const int closedKind = done->getKind();
+        const int closedKind = done->getPopupKind();
         done.reset();
         removed = true;
         if (wasTop) {
@@ -347,7 +460,7 @@ void PopupManager::removeFinished() {
                 top->onUncovered();
             }
         }
-        notify(closedKind, stack_.empty() ? -1 : stack_.back()->getKind());
+        notify(closedKind, stack_.empty() ? -1 : stack_.back()->getPopupKind());
     }
     if (removed) {
         applyVisibility();
@@ -428,6 +541,17 @@ int PopupManager::getFlyingCount(int kind) const {
     for (const std::unique_ptr<FlyingItem>& item : flyingItems_) {
         if (item->getKind() == kind) {
             count += item->pendingCount();
+        }
+    }
+    return count;
+}
+
+int PopupManager::getFlyingAmount(int kind) const {
+    constexpr int kEveryKind = 7;
+    int count = 0;
+    for (size_t i = flyingItems_.size(); i-- > 0;) {
+        if (kind == kEveryKind || flyingItems_[i]->getKind() == kind) {
+            count += flyingItems_[i]->pendingCount();
         }
     }
     return count;

@@ -8,6 +8,7 @@
 #include "core/String.h"
 #include "ui/FlyingItem.h"
 #include "ui/Popup.h"
+#include "ui/TransientPopup.h"
 
 // The popup manager: the one display object above every screen. It owns seven display layers, the stack
 // of open popups (bottom first), the shade under the top popup, the centre message and six floating-text
@@ -83,15 +84,38 @@ public:
     Sprite& layer(int index) { return layers_[static_cast<size_t>(index < 0 ? 0 : index >= kLayerCount ? kLayerCount - 1 : index)]; }
 
     // Stack.
-    bool showPopup(std::unique_ptr<Popup> popup, bool centre = false, bool force = false);
+    // Pushes the popup (owned from now on; refused and deleted when its kind is open and not forced).
+    // `backing`: a dimming sprite 1.2 times the usable screen as the popup's child 0, centred on the
+    // screen. A full-screen popup hides the popups below and the screen layer.
+    bool showPopup(std::unique_ptr<Popup> popup, bool centre = false, bool force = false, bool backing = false);
+    // The lowest open popup of the kind, skipping closing and closed ones.
     Popup* findPopupByType(int kind) const;
+    // Closes the open popup of the kind (false when none).
+    bool closePopupOfKind(int kind);
+    // The display object showing the current screen: hidden under full-screen popups.
+    void setScreenLayer(DisplayObject* screen) { screenLayer_ = screen; }
+    // A panel reached the closed state: the popups below show again (those under a settled full-screen
+    // popup stay hidden) and the screen layer shows unless such a popup is left.
+    void onPanelClosed(Panel* panel);
+    // Whether the shade blocks touches (some open popup is modal) and darkens (the top popup closes on
+    // outside taps), as of the last update.
+    bool shadeBlocks() const { return shadeBlocks_; }
+    bool shadeDims() const { return shadeDims_; }
+
+    // The transient popup: a new one replaces the one shown (deleted).
+    TransientPopup* showTransientPopup(std::unique_ptr<TransientPopup> popup);
+    TransientPopup* transientPopup() const { return transient_.get(); }
+    // Deletes the transient popup and refreshes the top popup.
+    void refreshTopPopupOnly();
     Popup* getTopPopup() const { return stack_.empty() ? nullptr : stack_.back().get(); }
     int getPopupCount() const { return static_cast<int>(stack_.size()); }
     Popup* getPopupAt(int index) const;
+    // Deletes the transient popup, then refreshes the top popup.
     void refreshTopPopup();
     // Every open popup that is not closing yet starts closing, bottom to top.
     void closeAll();
-    // The shade's tap: the top popup closes when it allows it. True when one started closing.
+    // The shade's tap: the top popup closes when it closes on outside taps, else hears onOutsideTap. True
+    // when one closed.
     bool closeTopPopupFromShade();
     const Sprite* shade() const;
 
@@ -107,6 +131,8 @@ public:
     int flyingItemCount() const { return static_cast<int>(flyingItems_.size()); }
     // The amount of a kind still on its way to its counter (a counter shows its value less this).
     int getFlyingCount(int kind) const;
+    // The same, where kind 7 counts every kind.
+    int getFlyingAmount(int kind) const;
     FlyingItem* flyingItemAt(int index) const { return flyingItems_[static_cast<size_t>(index)].get(); }
 
     // Per frame: popups, floating texts, flying items.
@@ -147,7 +173,11 @@ private:
     std::unique_ptr<TextField> centre_;
     float centreTime_ = 0.0f;
     std::vector<IPopupListener*> listeners_;
+    std::unique_ptr<TransientPopup> transient_;
+    DisplayObject* screenLayer_ = nullptr;
     bool updating_ = false;
+    bool shadeBlocks_ = false;
+    bool shadeDims_ = false;
 };
 
 // The process-wide manager, created (and put on the main stage) on first use.

@@ -246,6 +246,7 @@ TEST_F(ClipWidgetTest, PanelsArePopupBasesWithTheirClips) {
     panel.setClip(file->instantiateExport("panel"));
     GameButton* ok = panel.createGameButton("ok_btn");
     ASSERT_NE(ok, nullptr);
+    panel.update(0.0f); // the pop starts
     panel.update(0.5f);
     EXPECT_EQ(panel.getAnimationState(), Panel::kOpen);
 }

@@ -137,6 +137,8 @@ TEST(FlyingItem, ThePopupManagerOwnsItsFlyingItemsUntilTheyArrive) {
     EXPECT_EQ(popups->flyingItemCount(), 1);
     EXPECT_EQ(popups->getFlyingCount(1), 3);
     EXPECT_EQ(popups->getFlyingCount(2), 0);
+    EXPECT_EQ(popups->getFlyingAmount(2), 0);
+    EXPECT_EQ(popups->getFlyingAmount(7), 3); // 7: every kind
     for (int frame = 0; frame < 300 && popups->flyingItemCount() > 0; ++frame) {
         popups->update(1.0f / 60.0f);
     }

@@ -36,7 +36,8 @@ public:
     }
     void onCovered() override { ++covered; }
     void onUncovered() override { ++uncovered; }
-    bool closesOnShadeTap() const override { return shadeCloses; }
+    bool closesOnOutsideTap() const override { return shadeCloses; }
+    bool animatesClose() const override { return true; }
 
     int updates = 0;
     int covered = 0;
@@ -260,9 +261,13 @@ TEST(PanelListTest, APanelDestroyedDuringItsUpdateIsDeletedAfterwards) {
 
 TEST(PanelTest, OpensWithAPopAndClosesAfterItsAnimation) {
     Panel panel;
+    panel.setAnimatesClose(true);
+    panel.runUpdate(0.5f); // the first frame starts the pop at its time 0
+    EXPECT_EQ(panel.getAnimationState(), Panel::kOpening);
+    EXPECT_FLOAT_EQ(panel.getOpenScale(), 1.0f);
     panel.runUpdate(0.06f);
     EXPECT_EQ(panel.getAnimationState(), Panel::kOpening);
-    EXPECT_GT(panel.getOpenScale(), 1.0f);
+    EXPECT_NEAR(panel.getOpenScale(), 1.01875f, 1e-6f); // a quarter period: 2.5 % x 0.75
     panel.runUpdate(0.2f);
     EXPECT_EQ(panel.getAnimationState(), Panel::kOpen);
     EXPECT_FLOAT_EQ(panel.getOpenScale(), 1.0f);
@@ -288,6 +293,12 @@ TEST_F(PopupManagerTest, TheEngineKindsAreRegisteredOnceAndShownByKind) {
     EXPECT_FALSE(showPopupOfKind(kQuitQuestionPopupKind)); // one is open
     EXPECT_TRUE(showPopupOfKind(kConnectionPopupKind));
     EXPECT_EQ(manager->getPopupCount(), 2);
+    // The entry popups and the gallery come from the shared popup parts.
+    EXPECT_EQ(PopupKindRegistry::instance().findKind("name_entry"), Popup::kDefaultKind);
+    EXPECT_TRUE(showPopupOfKind(PopupKindRegistry::instance().findKind("code_redeem")));
+    EXPECT_TRUE(showPopupOfKind(PopupKindRegistry::instance().findKind("gallery")));
+    EXPECT_EQ(manager->getPopupCount(), 4);
+    EXPECT_FALSE(manager->getPopupAt(2)->isVisible()); // under the full-screen gallery
 }
 
 } // namespace

@@ -1,0 +1,232 @@
+#include "ui/EntryPopups.h"
+
+#include <algorithm>
+
+#include "core/LocalizedText.h"
+#include "core/Log.h"
+#include "text/Font.h"
+#include "ui/PopupParts.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+
+bool displayable(const String& text, const Font* font, bool emptyAllowed) {
+    if (text.trim().isEmpty()) {
+        return emptyAllowed;
+    }
+    return font != nullptr && font->canDisplay(text);
+}
+
+TextField* fieldOf(MovieClip* clip, const char* name) {
+    DisplayObject* object = clip != nullptr ? clip->getChildByName(name) : nullptr;
+    return object != nullptr && object->isTextField() ? static_cast<TextField*>(object) : nullptr;
+}
+
+// The parts are registered before the popup's clip is made from them.
+String exportOf(const char* name) {
+    registerPopupParts();
+    return String(name);
+}
+
+} // namespace
+
+bool isNameDisplayable(const String& text, const Font* font, bool emptyAllowed) {
+    return displayable(text, font, emptyAllowed);
+}
+
+bool isTextDisplayable(const String& text, const Font* font) {
+    return displayable(text, font, false);
+}
+
+NameEntryPopup::NameEntryPopup(const String& currentName, std::function<void(const String&)> accept)
+    : Popup(entry_popups::kNameEntryKind, exportOf(popup_parts::kNameEntryExport)), accept_(std::move(accept)) {
+    MovieClip* clip = getClip();
+    if (clip == nullptr) {
+        return;
+    }
+    setUpPopupFields(*clip);
+    TextField* field = fieldOf(clip, "entry_text");
+    preview_ = fieldOf(clip, "preview");
+    if (field == nullptr) {
+        reportError("the name entry has no entry field");
+        return;
+    }
+    maxWidth_ = field->getBox().right - field->getBox().left;
+    input_ = std::make_unique<PanelInputField>(field);
+    input_->setMaxTextLength(entry_popups::kMaxNameLength);
+    input_->setOnEditingEnded([this](PanelInputField& entry) { onTextEntryEnded(&entry); });
+    input_->setText(currentName);
+    namePending_ = !currentName.isEmpty();
+    edit_ = addButtonWithId("edit_btn", 0);
+    ok_ = addButtonWithCallback(
+        "ok_btn",
+        [this] {
+            if (accept_) {
+                accept_(input_->text());
+            }
+        },
+        nullptr, true);
+    if (preview_ != nullptr) {
+        preview_->setText(currentName);
+    }
+    validate();
+}
+
+NameEntryPopup::~NameEntryPopup() = default;
+
+void NameEntryPopup::update(float dt) {
+    Popup::update(dt);
+    validate(); // the typed text changes between frames
+}
+
+bool NameEntryPopup::isTextValid(const String& text) const {
+    const Font* font = input_ != nullptr && input_->field() != nullptr ? input_->field()->getFont() : nullptr;
+    if (font == nullptr) {
+        debugLog("the name entry's field has no font");
+        return false;
+    }
+    return isNameDisplayable(text, font, emptyAllowed_);
+}
+
+void NameEntryPopup::validate() {
+    if (input_ == nullptr) {
+        return;
+    }
+    updateMaxLength();
+    bool ok = isTextValid(input_->text());
+    if ((namePending_ && !emptyAllowed_) || busy_) {
+        ok = false;
+    }
+    if (ok_ != nullptr) {
+        ok_->setEnabled(ok);
+    }
+}
+
+void NameEntryPopup::updateMaxLength() {
+    TextField* field = input_ != nullptr ? input_->field() : nullptr;
+    Font* font = field != nullptr ? field->getFont() : nullptr;
+    const String text = input_ != nullptr ? input_->text() : String();
+    if (font != nullptr && maxWidth_ > 0.0f && static_cast<float>(font->measureTextWidth(text)) >= maxWidth_) {
+        input_->setMaxTextLength(text.getCharacterCount());
+    } else if (input_ != nullptr) {
+        input_->setMaxTextLength(entry_popups::kMaxNameLength);
+    }
+}
+
+void NameEntryPopup::onButtonPressed(Button& button) {
+    if (&button != edit_) {
+        Popup::onButtonPressed(button);
+        if (!isClosing() && !isClosed()) {
+            validate();
+        }
+        return;
+    }
+    if (busy_ || input_ == nullptr) {
+        return;
+    }
+    if (preview_ != nullptr) {
+        preview_->setText(String());
+    }
+    if (!input_->isShown()) {
+        if (namePending_) {
+            namePending_ = false;
+            input_->setText(String());
+        }
+        input_->setActive(true);
+    }
+    validate();
+}
+
+void NameEntryPopup::onTextEntryEnded(TextInput* entry) {
+    if (entry == nullptr || input_ == nullptr || !input_->text().isEmpty()) {
+        validate();
+        return;
+    }
+    namePending_ = true;
+    const String key(entry_popups::kNamePromptKey);
+    const String* prompt = localize(key);
+    input_->setText(prompt != nullptr ? String(*prompt) : String("Your name"));
+    validate();
+}
+
+CodeRedeemPopup::CodeRedeemPopup(const String& initialCode, int codeLength, std::function<void(const String&)> send)
+    : Popup(entry_popups::kCodeRedeemKind, exportOf(popup_parts::kCodeEntryExport)), send_(std::move(send)),
+      codeLength_(std::clamp(codeLength, 1, 64)) {
+    MovieClip* clip = getClip();
+    if (clip == nullptr) {
+        return;
+    }
+    setUpPopupFields(*clip);
+    TextField* field = fieldOf(clip, "entry_text");
+    if (field == nullptr) {
+        reportError("the code entry has no entry field");
+        return;
+    }
+    input_ = std::make_unique<GroupedCodeInputField>(field, [this](GroupedCodeInputField&) { submit(); });
+    input_->setMaxTextLength(codeLength_ + (codeLength_ - 1) / 4); // room for the group separators
+    for (const char* blocked : kBlockedTexts) {
+        input_->appendString(String(blocked));
+    }
+    send_button_ = addButtonWithId("ok_btn", 1);
+    if (!initialCode.isEmpty()) {
+        String code = initialCode;
+        for (const char* blocked : kBlockedTexts) {
+            code = code.replace(String(blocked), String());
+        }
+        if (code.getCharacterCount() > codeLength_) {
+            code = code.substring(0, codeLength_);
+        }
+        input_->setText(code);
+    }
+    if (DisplayObject* hint = clip->getChildByName("hint")) {
+        hint->setVisible(false);
+    }
+    if (send_button_ != nullptr) {
+        send_button_->setEnabled(isReadyToSend());
+    }
+    if (!isReadyToSend()) {
+        input_->setActive(true);
+    }
+}
+
+CodeRedeemPopup::~CodeRedeemPopup() = default;
+
+void CodeRedeemPopup::update(float dt) {
+    Popup::update(dt);
+    if (send_button_ != nullptr && !sent_) {
+        send_button_->setEnabled(isReadyToSend());
+    }
+}
+
+bool CodeRedeemPopup::isReadyToSend() const {
+    return !sent_ && input_ != nullptr && input_->text().getCharacterCount() == codeLength_;
+}
+
+void CodeRedeemPopup::submit() {
+    if (sent_ || !isReadyToSend()) {
+        return;
+    }
+    if (send_button_ != nullptr) {
+        send_button_->setEnabled(false);
+    }
+    input_->setActive(false);
+    sent_ = true;
+    if (send_) {
+        send_(input_->text());
+    }
+}
+
+void CodeRedeemPopup::onButtonPressed(Button& button) {
+    if (&button == send_button_) {
+        submit();
+        return;
+    }
+    Popup::onButtonPressed(button);
+    if (send_button_ != nullptr && !sent_) {
+        send_button_->setEnabled(isReadyToSend());
+    }
+}
+
+} // namespace ql

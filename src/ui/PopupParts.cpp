@@ -1,0 +1,259 @@
+#include "ui/PopupParts.h"
+
+#include <cmath>
+
+#include "ui/PopupManager.h"
+
+#include "text/FontManager.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+
+struct FieldLook {
+    const char* name;
+    QuadRect box;
+    uint8_t align;
+    bool multiline;
+    std::array<float, 4> colour;
+};
+
+constexpr std::array<float, 4> kInk = {0.16f, 0.16f, 0.2f, 1.0f};
+constexpr std::array<float, 4> kLight = {1.0f, 1.0f, 1.0f, 1.0f};
+
+constexpr FieldLook kFields[] = {
+    {"title", {-170, -92, 170, -64}, 0x12, false, kInk},    {"message", {-170, -52, 170, 40}, 0x12, true, kInk},
+    {"ok_label", {20, 50, 150, 85}, 0x12, false, kLight},   {"cancel_label", {-150, 50, -20, 85}, 0x12, false, kLight},
+    {"info_label", {-12, 50, 12, 85}, 0x12, false, kLight}, {"gallery_title", {-300, -40, 300, 0}, 0x12, false, kLight},
+    {"entry_text", {-146, -30, 106, 0}, 0x10, false, kInk}, {"preview", {-170, 8, 170, 30}, 0x12, false, kInk},
+    {"hint", {-170, -60, 170, -36}, 0x12, false, kInk},
+    {"stat_name", {-170, -12, 0, 12}, 0x10, false, kInk},   {"stat_value", {0, -12, 170, 12}, 0x11, false, kInk},
+    {"value_text", {-18, -44, 18, -20}, 0x12, false, kLight},
+};
+
+TextField* findField(MovieClip& clip, const char* name) {
+    DisplayObject* object = clip.findDescendantByName(String(name));
+    return object != nullptr && object->isTextField() ? static_cast<TextField*>(object) : nullptr;
+}
+
+void setUpFields(MovieClip& clip) {
+    FontManager* fonts = FontManager::get();
+    Font* font = fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr;
+    for (const FieldLook& look : kFields) {
+        if (TextField* field = findField(clip, look.name)) {
+            field->setFont(font);
+            field->setBox(look.box);
+            field->setAlignFlags(look.align);
+            field->setMultiline(look.multiline);
+            field->setTextColour(look.colour);
+        }
+    }
+}
+
+std::shared_ptr<ClipFile> makeFile() {
+    ClipFileWriter w;
+    w.addShape(1, {{-180, -100, 180, 100, 246, 240, 226, 255}});
+    w.addShape(2, {{20, 50, 150, 85, 60, 160, 90, 255}});
+    w.addShape(3, {{-150, 50, -20, 85, 140, 140, 150, 255}});
+    w.addShape(4, {{146, -96, 174, -68, 200, 60, 60, 255}});
+    w.addShape(5, {{-174, -96, -146, -68, 60, 110, 200, 255}});
+    w.addShape(6, {{-512, -288, 512, 288, 28, 36, 64, 255}});
+    w.addShape(7, {{-512, 0, 512, 48, 44, 58, 96, 255}});
+    w.addShape(8, {{452, 6, 500, 42, 230, 180, 60, 255}});
+    w.addShape(9, {{-500, 6, -452, 42, 60, 110, 200, 255}});
+    w.addShape(10, {{-440, 12, -300, 36, 80, 96, 140, 255}});
+    w.addShape(11, {{-12, 50, 12, 85, 60, 110, 200, 255}});
+    w.addShape(12, {{-300, -60, 300, 60, 52, 68, 110, 255}});
+    w.addShape(13, {{-512, -288, 512, 288, 64, 28, 36, 255}});
+    for (uint16_t id = 20; id <= 25; ++id) {
+        w.addTextField(id, String());
+    }
+    w.addTimeline(30, {{2, "face"}, {22, "ok_label"}});
+    w.addTimeline(31, {{3, "face"}, {23, "cancel_label"}});
+    w.addTimeline(32, {{4, "face"}});
+    w.addTimeline(33, {{5, "face"}});
+    w.addTimeline(35, {{11, "face"}, {24, "info_label"}});
+    w.addTimeline(34, {{1, "bg"}, {20, "title"}, {21, "message"}, {32, "close_btn"}, {33, "back_btn"}});
+    w.addTimeline(40, {{34, "content"}, {30, "ok_btn"}, {31, "cancel_btn"}, {35, "info_btn"}});
+    w.addExport(popup_parts::kQuestionExport, 40);
+    w.addTimeline(41, {{6, Panel::kBackdropInner}});
+    w.addExport(Panel::kDefaultBackdrop, 41);
+    w.addTimeline(42, {{13, Panel::kBackdropInner}});
+    w.addExport(Panel::kDefaultAltBackdrop, 42);
+    w.addTimeline(36, {{9, "face"}});
+    w.addTimeline(37, {{8, "face"}});
+    w.addTimeline(38, {{10, "face"}});
+    w.addTimeline(39, {{7, "face"}});
+    w.addTimeline(43, {{39, Panel::kHeaderBar}, {36, Panel::kHeaderBackName}, {37, Panel::kHeaderHomeName},
+                       {38, Panel::kHeaderLeftPart}});
+    w.addExport(Panel::kDefaultHeader, 43);
+    w.addTimeline(44, {{12, "bg"}, {25, "gallery_title"}, {32, "close_btn"}});
+    w.addTimeline(45, {{44, "content_small"}});
+    w.addExport(popup_parts::kGalleryExport, 45);
+    // The entry popups: a name entry (entry field, edit and ok buttons, preview) and a code entry.
+    w.addShape(14, {{-150, -30, 150, 0, 255, 255, 255, 255}});
+    w.addShape(15, {{110, -30, 150, 0, 60, 110, 200, 255}});
+    for (uint16_t id = 26; id <= 28; ++id) {
+        w.addTextField(id, String());
+    }
+    w.addTimeline(46, {{15, "face"}});
+    w.addTimeline(47, {{1, "bg"}, {20, "title"}, {32, "close_btn"}});
+    w.addTimeline(48, {{47, "content"}, {14, "entry_bg"}, {26, "entry_text"}, {46, "edit_btn"}, {30, "ok_btn"},
+                       {27, "preview"}, {28, "hint"}});
+    w.addExport(popup_parts::kNameEntryExport, 48);
+    w.addExport(popup_parts::kCodeEntryExport, 48);
+    // A statistics line and a value slider.
+    w.addShape(16, {{-150, -4, 150, 4, 170, 170, 180, 255}});
+    w.addShape(17, {{-10, -12, 10, 12, 240, 140, 40, 255}});
+    w.addShape(18, {{-20, -44, 20, -20, 44, 58, 96, 255}});
+    for (uint16_t id = 60; id <= 62; ++id) {
+        w.addTextField(id, String());
+    }
+    w.addShape(19, {{-172, -14, 172, 14, 232, 226, 210, 255}});
+    w.addTimeline(49, {{19, "row_bg"}, {60, "stat_name"}, {61, "stat_value"}});
+    w.addExport("stat_label", 49);
+    w.addTimeline(50, {{17, "grip"}});
+    w.addTimeline(51, {{18, "value_back"}, {62, "value_text"}});
+    w.addTimeline(52, {{16, "track"}, {50, "thumb"}, {51, "value_label"}});
+    w.addExport("value_slider", 52);
+    const std::vector<uint8_t> bytes = w.write();
+    return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(Popup::kPopupClipFile)));
+}
+
+} // namespace
+
+void setUpPopupFields(MovieClip& clip) {
+    setUpFields(clip);
+}
+
+std::shared_ptr<ClipFile> registerPopupParts() {
+    static const std::shared_ptr<ClipFile> file = makeFile();
+    registerBuiltInClipFile(String(Popup::kPopupClipFile), file);
+    return file;
+}
+
+namespace {
+
+// The parts are registered before the popup's clip is made.
+const String& questionExport() {
+    registerPopupParts();
+    static const String name(popup_parts::kQuestionExport);
+    return name;
+}
+
+const String& galleryExport() {
+    registerPopupParts();
+    static const String name(popup_parts::kGalleryExport);
+    return name;
+}
+
+} // namespace
+
+QuestionPopup::QuestionPopup(const String& title, const String& message, std::function<void()> onOk)
+    : Popup(popup_parts::kQuestionKind, questionExport()) {
+    MovieClip* clip = getClip();
+    if (clip == nullptr) {
+        return;
+    }
+    float width = 0, height = 0;
+    PopupManager::usableScreen(width, height);
+    clip->setPosition(std::floor(width * 0.5f), clip->getY()); // the popup itself stays at the origin
+    setUpFields(*clip);
+    if (TextField* field = findField(*clip, "title")) {
+        field->setText(title);
+    }
+    if (TextField* field = findField(*clip, "message")) {
+        field->setText(message);
+    }
+    const char* const labels[3][2] = {{"ok_label", "OK"}, {"cancel_label", "Cancel"}, {"info_label", "i"}};
+    for (const auto& label : labels) {
+        if (TextField* field = findField(*clip, label[0])) {
+            field->setText(String(label[1]));
+        }
+    }
+    ok_ = addButtonWithCallback("ok_btn", std::move(onOk), nullptr, true);
+    cancel_ = addLabelledButton("cancel_btn", String());
+    info_ = addButtonWithId("info_btn", popup_parts::kInfoButtonId);
+    setSize(360.0f, 200.0f);
+}
+
+QuestionPopup::~QuestionPopup() {
+    if (slider_ != nullptr) {
+        slider_->removeFromParent();
+    }
+    if (line_ != nullptr) {
+        line_->removeFromParent();
+    }
+}
+
+ValueSlider* QuestionPopup::addAmountChooser(const String& name, int minValue, int maxValue, int unitPrice) {
+    if (getClip() == nullptr) {
+        return nullptr;
+    }
+    if (slider_ != nullptr) {
+        return slider_.get();
+    }
+    slider_ = std::make_unique<ValueSlider>();
+    line_ = std::make_unique<StatLabel>(name, String());
+    slider_->setPosition(0.0f, 28.0f);
+    line_->setPosition(0.0f, -4.0f);
+    addChildToClip(line_.get());
+    addChildToClip(slider_.get());
+    slider_->setRange(minValue, maxValue);
+    slider_->setOnChange([this, name, unitPrice](int32_t amount) {
+        line_->setTwoTexts(name, String::format("%d for %d", amount, amount * unitPrice));
+    });
+    slider_->setValue(minValue);
+    line_->setTwoTexts(name, String::format("%d for %d", minValue, minValue * unitPrice));
+    if (TextField* message = messageField()) {
+        message->setVisible(false); // the chooser takes its place
+    }
+    return slider_.get();
+}
+
+TextField* QuestionPopup::messageField() const {
+    return getClip() != nullptr ? findField(*getClip(), "message") : nullptr;
+}
+
+void QuestionPopup::onActionButton(Button*, int id) {
+    if (id == popup_parts::kInfoButtonId) {
+        ++infoPresses_;
+    }
+}
+
+GalleryPanel::GalleryPanel() : Popup(popup_parts::kGalleryKind, galleryExport(), PanelLook{true, false, {}, {}, {}}) {
+    if (MovieClip* clip = getClip()) {
+        float width = 0, height = 0;
+        PopupManager::usableScreen(width, height);
+        clip->setPosition(std::floor(width * 0.5f), std::floor(height * 0.5f));
+        setUpFields(*clip);
+        if (TextField* field = findField(*clip, "gallery_title")) {
+            field->setText(String("Gallery"));
+        }
+        // The list under the title, in the content's frame.
+        view_ = std::make_unique<ScrollView>(600.0f, 56.0f);
+        view_->setPosition(-300.0f, 2.0f);
+        addChildToClip(view_.get());
+        list_ = std::make_unique<ScrollList>(*view_, 600.0f);
+    }
+    showHeader();
+}
+
+GalleryPanel::~GalleryPanel() {
+    list_.reset(); // its rows leave the view first
+    if (view_ != nullptr) {
+        view_->removeFromParent();
+    }
+}
+
+StatLabel* GalleryPanel::addEntry(const String& name, const String& value) {
+    if (list_ == nullptr) {
+        return nullptr;
+    }
+    return static_cast<StatLabel*>(list_->appendCentredRow(std::make_unique<StatLabel>(name, value)));
+}
+
+} // namespace ql

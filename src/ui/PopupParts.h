@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+
+#include "core/String.h"
+#include "ui/Popup.h"
+#include "ui/ScrollList.h"
+#include "ui/ScrollView.h"
+#include "ui/StatWidgets.h"
+
+// The built-in clip file of the popups' shared parts (registered under Popup::kPopupClipFile, which is
+// also the panels' default backdrop file): the full-screen backdrops, the header bar with its back and
+// home buttons, and the exports of the engine's own popups:
+//   question_popup   content (title, message, close and back instances), ok / cancel / info buttons
+//   gallery_panel    a full-screen panel whose small content carries a title
+//   name_entry_popup, code_entry_popup   content (title, close), an entry field, edit and ok buttons, a
+//                    preview line and a hint line
+// Text fields take the first font of the font manager. These popups are shown at the origin: their clips
+// sit at the centre of the usable screen, the header at its top.
+
+namespace ql {
+
+class ClipFile;
+class TextField;
+
+namespace popup_parts {
+inline constexpr const char kQuestionExport[] = "question_popup";
+inline constexpr const char kGalleryExport[] = "gallery_panel";
+inline constexpr int kQuestionKind = 61;
+inline constexpr int kGalleryKind = 27;
+inline constexpr int kInfoButtonId = 7;
+inline constexpr const char kNameEntryExport[] = "name_entry_popup";
+inline constexpr const char kCodeEntryExport[] = "code_entry_popup";
+} // namespace popup_parts
+
+// Made and registered once per process (again: the same file).
+std::shared_ptr<ClipFile> registerPopupParts();
+// The fonts, boxes and colours of the parts' text fields below `clip`.
+void setUpPopupFields(MovieClip& clip);
+
+// A question: a title, a message, "ok" running the answer (after closing), "cancel" only closing, an info
+// button handled by id, and the close button on the content.
+class QuestionPopup : public Popup {
+public:
+    QuestionPopup(const String& title, const String& message, std::function<void()> onOk);
+    ~QuestionPopup() override;
+    TextField* messageField() const;
+    Button* okButton() const { return ok_; }
+    Button* cancelButton() const { return cancel_; }
+    Button* infoButton() const { return info_; }
+    int infoPresses() const { return infoPresses_; }
+    void onActionButton(Button* button, int id) override;
+    // An amount to choose under the message: a slider from `minValue` to `maxValue` and a line naming
+    // the amount and its price (`unitPrice` each), kept up to date as the thumb moves.
+    ValueSlider* addAmountChooser(const String& name, int minValue, int maxValue, int unitPrice);
+    ValueSlider* amountSlider() const { return slider_.get(); }
+    StatLabel* amountLine() const { return line_.get(); }
+
+private:
+    std::unique_ptr<ValueSlider> slider_;
+    std::unique_ptr<StatLabel> line_;
+    Button* ok_ = nullptr;
+    Button* cancel_ = nullptr;
+    Button* info_ = nullptr;
+    int infoPresses_ = 0;
+};
+
+// A full-screen panel: the backdrop behind it, the header bar with back and home buttons; back closes it.
+class GalleryPanel : public Popup {
+public:
+    GalleryPanel();
+    ~GalleryPanel() override;
+    void onBackButton(Button& button) override { (void)button; close(); }
+    // A line of the gallery's list (a name and its value), below the ones added before.
+    StatLabel* addEntry(const String& name, const String& value);
+    ScrollList* entries() const { return list_.get(); }
+
+private:
+    std::unique_ptr<ScrollView> view_;
+    std::unique_ptr<ScrollList> list_;
+};
+
+} // namespace ql

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "core/String.h"
+#include "ui/ClipWidget.h"
+
+// Small widgets of the shared popup parts (ui/PopupParts.h): a statistics line (a name and its value side
+// by side) and a value slider (a thumb dragged along a track picks an integer, shown in a label whose
+// background grows with the text).
+
+namespace ql {
+
+class StatLabel : public ScalableWidget {
+public:
+    static constexpr const char kExport[] = "stat_label";
+    static constexpr const char kRangeSeparator[] = " - ";
+    static constexpr const char kAside[] = " | ";
+
+    // The value text as given.
+    StatLabel(const String& name, const String& value);
+    // "%d", or "%d x%d" when count is not 0.
+    static std::unique_ptr<StatLabel> fromFormat(const String& name, int value, int count);
+    // The formatted a, or "a - b" when b is not 0.
+    static std::unique_ptr<StatLabel> fromRange(const String& name, float a, float b);
+    // The formatted x, followed by " | text | " when the text is not empty.
+    static std::unique_ptr<StatLabel> fromValue(const String& name, const String& text, float x);
+
+    const String& nameText() const;
+    const String& valueText() const;
+    void setTwoTexts(const String& name, const String& value);
+};
+
+class ValueSlider : public ScalableWidget {
+public:
+    static constexpr int32_t kNone = -1000000000;
+    static constexpr const char kExport[] = "value_slider";
+
+    // Mode 0: only a touch on the thumb drags it; otherwise a touch anywhere on the track moves the thumb.
+    explicit ValueSlider(int mode = 0);
+
+    void setRange(int32_t minValue, int32_t maxValue);
+    // Clamped to the range; the change hook hears every new value (set or dragged).
+    void setValue(int32_t value);
+    int32_t getValue() const { return value_; }
+    // Texts shown at the ends (empty: the number) and without a value.
+    void setEndTexts(const String& minText, const String& maxText) { minText_ = minText; maxText_ = maxText; updateLabel(); }
+    void setOnChange(std::function<void(int32_t)> onChange) { onChange_ = std::move(onChange); }
+    void updateLabel();
+    const String& labelText() const;
+    float labelBackWidth() const;
+    bool isDragging() const { return dragging_; }
+    float thumbX() const;
+
+    bool onTouchBegin(const TouchEvent& event) override;
+    bool onTouchMove(const TouchEvent& event) override;
+    bool onTouchEnd(const TouchEvent& event) override;
+    void releaseTouch(int touchId) override;
+
+private:
+    void placeThumb();
+    void moveThumbTo(float x);
+
+    std::function<void(int32_t)> onChange_;
+    String minText_;
+    String maxText_;
+    String noneText_ = "-";
+    DisplayObject* thumb_ = nullptr;
+    MovieClip* label_ = nullptr;
+    float trackLeft_ = 0.0f;
+    float trackRight_ = 0.0f;
+    float dragOffset_ = 0.0f;
+    float dragStartX_ = 0.0f;
+    float labelTextWidth_ = 0.0f;
+    float labelBackWidth_ = 0.0f;
+    int32_t value_ = kNone;
+    int32_t minValue_ = 0;
+    int32_t maxValue_ = 100;
+    int touchId_ = -1;
+    int mode_ = 0;
+    bool dragging_ = false;
+};
+
+} // namespace ql

@@ -1,0 +1,156 @@
+#include "ui/TransientPopup.h"
+
+#include <algorithm>
+
+#include "text/FontManager.h"
+#include "ui/PopupManager.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+
+constexpr float kBubbleWidth = 360.0f;
+constexpr float kTextHeight = 60.0f;
+constexpr float kButtonWidth = 140.0f;
+constexpr float kButtonHeight = 36.0f;
+
+} // namespace
+
+TransientPopup::TransientPopup(int kind, int id, float showSeconds) : remaining_(showSeconds), kind_(kind), id_(id) {
+    interactive_ = true;
+    setAlpha(0.0f);
+}
+
+TransientPopup::~TransientPopup() {
+    for (const std::unique_ptr<DisplayObject>& item : items_) {
+        item->removeFromParent();
+    }
+    id_ = -1;
+}
+
+DisplayObject* TransientPopup::addListItem(std::unique_ptr<DisplayObject> item, float gap) {
+    if (item == nullptr) {
+        return nullptr;
+    }
+    item->setPosition(item->getX(), nextY_ + gap);
+    const QuadRect box = item->getBounds();
+    nextY_ = std::max(nextY_ + gap, box.bottom);
+    addChild(item.get());
+    items_.push_back(std::move(item));
+    return items_.back().get();
+}
+
+void TransientPopup::update(float dt) {
+    if (closing_) {
+        fade_ = std::max(0.0f, fade_ - kFadePerSecond * dt);
+        if (fade_ <= 0.0f) {
+            remaining_ = -1.0f; // faded out: the manager deletes it
+        }
+    } else {
+        fade_ = std::min(1.0f, fade_ + kFadePerSecond * dt);
+        remaining_ -= dt;
+    }
+    setAlpha(fade_);
+}
+
+bool TransientPopup::onTouchBegin(const TouchEvent& event) {
+    Sprite::onTouchBegin(event);
+    return true;
+}
+
+bool TransientPopup::onTouchEnd(const TouchEvent& event) {
+    if ((getPendingTouchMask() & touchBit(event.touchId)) != 0) {
+        setClosing(); // began on the bubble: it goes, wherever the touch ends
+    }
+    Sprite::onTouchEnd(event);
+    return true;
+}
+
+NoticeWithButton::NoticeWithButton(IButtonListener* listener, const String& text, const String& buttonLabel)
+    : TransientPopup(1, 3) {
+    FontManager* fonts = FontManager::get();
+    Font* font = fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr;
+    auto back = std::make_unique<Shape>();
+    ShapeItem item;
+    item.rect = {-kBubbleWidth / 2 - 10, -10, kBubbleWidth / 2 + 10, kTextHeight + kButtonHeight * 1.75f + 10};
+    item.rgba = {0.98f, 0.96f, 0.88f, 1.0f};
+    back->setItems({item});
+    addChild(back.get());
+    auto field = std::make_unique<TextField>();
+    field->setMultiline(true);
+    field->setFont(font);
+    field->setTextColour({0.15f, 0.15f, 0.2f, 1.0f});
+    field->setBox({-kBubbleWidth / 2, 0, kBubbleWidth / 2, kTextHeight});
+    field->setText(text);
+    text_ = field.get();
+    addListItem(std::move(field));
+    auto button = std::make_unique<GameButton>();
+    auto shape = std::make_unique<Shape>();
+    ShapeItem faceItem;
+    faceItem.rect = {-kButtonWidth / 2, 0, kButtonWidth / 2, kButtonHeight};
+    faceItem.rgba = {0.24f, 0.63f, 0.35f, 1.0f};
+    shape->setItems({faceItem});
+    button->setup(std::move(shape));
+    button->setListener(listener);
+    button_ = button.get();
+    addListItem(std::move(button), kButtonHeight * 0.75f);
+    auto caption = std::make_unique<TextField>();
+    caption->setFont(font);
+    caption->setTextColour({1.0f, 1.0f, 1.0f, 1.0f});
+    caption->setBox(faceItem.rect);
+    caption->setText(buttonLabel);
+    caption->setPosition(button_->getX(), button_->getY());
+    caption->setInteractive(false);
+    addChild(caption.get());
+    keep(std::move(caption));
+    keep(std::move(back));
+}
+
+AnchoredNotice::AnchoredNotice(DisplayObject* anchor, const String& text, int id) : TransientPopup(2, id), anchor_(anchor), value_(id) {
+    FontManager* fonts = FontManager::get();
+    Font* font = fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr;
+    auto back = std::make_unique<Shape>();
+    ShapeItem item;
+    item.rect = {-kWidth / 2, 0, kWidth / 2, kHeight};
+    item.rgba = {0.12f, 0.14f, 0.22f, 0.94f};
+    back->setItems({item});
+    addChild(back.get());
+    keep(std::move(back));
+    auto field = std::make_unique<TextField>();
+    field->setMultiline(true);
+    field->setFont(font);
+    field->setTextColour({1.0f, 1.0f, 1.0f, 1.0f});
+    field->setBox({-kWidth / 2 + 8, 6, kWidth / 2 - 8, kHeight - 6});
+    field->setText(text);
+    field->setInteractive(false);
+    text_ = field.get();
+    addChild(field.get());
+    keep(std::move(field));
+    place();
+}
+
+AnchoredNotice::~AnchoredNotice() {
+    anchor_ = nullptr;
+    value_ = -1;
+}
+
+void AnchoredNotice::place() {
+    if (anchor_ == nullptr) {
+        return;
+    }
+    float width = 0, height = 0;
+    PopupManager::usableScreen(width, height);
+    const QuadRect box = anchor_->getStageBounds();
+    float y = box.top - kGap - kHeight;
+    below_ = y < kMargin;
+    if (below_) {
+        y = box.bottom + kGap;
+    }
+    y = std::clamp(y, kMargin, std::max(kMargin, height - kHeight - kMargin));
+    const float x = std::clamp((box.left + box.right) * 0.5f, kWidth / 2 + kMargin, std::max(kWidth / 2 + kMargin, width - kWidth / 2 - kMargin));
+    // The bubble lives in a layer at the stage's origin.
+    setPosition(x, y);
+}
+
+} // namespace ql

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "text/Font.h"
+#include "text/FontManager.h"
+#include "text/GlyphCache.h"
+#include "ui/EntryPopups.h"
+#include "ui/PopupManager.h"
+#include "ui/Stage.h"
+#include "ui/TextField.h"
+
+namespace ql::test {
+namespace {
+
+class EntryPopupsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+        if (FILE* f = std::fopen(sans, "rb")) {
+            std::fclose(f);
+        } else {
+            GTEST_SKIP() << "DejaVu Sans is not installed";
+        }
+        ASSERT_NE(GlyphCache::create(256, 256), nullptr);
+        FontManager::create()->registerFont(Font::createFromFile(String(sans), 14), String("ui"));
+        setMainStage(&stage);
+        stage.setViewport(1024, 576);
+        ready = true;
+    }
+    void TearDown() override {
+        if (ready) {
+            PopupManager::destroyInstance();
+            setMainStage(nullptr);
+            FontManager::destroy();
+            GlyphCache::destroy();
+        }
+    }
+    Stage stage;
+    bool ready = false;
+};
+
+TEST_F(EntryPopupsTest, NamesAndTextsMustShowSomethingButEmptyNamesMayBeAllowed) {
+    const Font& font = *FontManager::get()->getFont(0);
+    struct Case {
+        const char* text;
+        const Font* font;
+        bool emptyAllowed, name, text_;
+    };
+    const Case cases[] = {
+        {"Ana", &font, false, true, true},   {"  Ana ", &font, false, true, true}, {"", &font, false, false, false},
+        {"   ", &font, false, false, false}, {"\t\n ", &font, true, true, false}, {"", &font, true, true, false},
+        {"Ana", nullptr, false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isNameDisplayable(String(c.text), c.font, c.emptyAllowed), c.name) << "'" << c.text << "'";
+        EXPECT_EQ(isTextDisplayable(String(c.text), c.font), c.text_) << "'" << c.text << "'";
+    }
+}
+
+TEST_F(EntryPopupsTest, ANameIsEditedFromScratchAndAcceptedOnlyWhenShowable) {
+    std::vector<std::string> accepted;
+    auto made = std::make_unique<NameEntryPopup>(String("Ana"), [&](const String& name) { accepted.emplace_back(name.c_str()); });
+    NameEntryPopup* popup = made.get();
+    ASSERT_NE(popup->input(), nullptr);
+    ASSERT_NE(popup->okButton(), nullptr);
+    ASSERT_TRUE(getPopupManager()->showPopup(std::move(made), true));
+    // The current name is pending: OK stays off until a new name is typed.
+    EXPECT_TRUE(popup->isNamePending());
+    EXPECT_FALSE(popup->okButton()->isEnabled());
+    popup->onButtonPressed(*popup->editButton());
+    EXPECT_TRUE(popup->input()->text().isEmpty());
+    EXPECT_TRUE(popup->input()->isShown());
+    popup->input()->view().insertText(String("   "));
+    getPopupManager()->update(0.016f);
+    EXPECT_FALSE(popup->okButton()->isEnabled()); // only spaces
+    popup->input()->view().insertText(String("Zed"));
+    getPopupManager()->update(0.016f);
+    EXPECT_TRUE(popup->okButton()->isEnabled());
+    popup->setBusy(true);
+    EXPECT_FALSE(popup->okButton()->isEnabled());
+    popup->setBusy(false);
+    popup->onButtonPressed(*popup->okButton());
+    EXPECT_EQ(accepted, std::vector<std::string>{"   Zed"});
+    EXPECT_TRUE(popup->isClosed());
+}
+
+TEST_F(EntryPopupsTest, EndingWithAnEmptyEntryShowsThePromptAgain) {
+    NameEntryPopup popup(String(), nullptr);
+    ASSERT_NE(popup.input(), nullptr);
+    EXPECT_FALSE(popup.isNamePending());
+    popup.onButtonPressed(*popup.editButton());
+    popup.input()->view().endEditing();
+    EXPECT_TRUE(popup.isNamePending());
+    EXPECT_FALSE(popup.input()->text().isEmpty()); // the prompt
+    EXPECT_FALSE(popup.okButton()->isEnabled());
+    popup.setEmptyNamesAllowed(true);
+    EXPECT_TRUE(popup.okButton()->isEnabled());
+}
+
+TEST_F(EntryPopupsTest, TheEntryStopsTakingCharactersOnceItsTextIsAsWideAsAllowed) {
+    NameEntryPopup popup(String(), nullptr);
+    ASSERT_NE(popup.input(), nullptr);
+    popup.setMaxWidth(40.0f);
+    popup.onButtonPressed(*popup.editButton());
+    for (int i = 0; i < 10; ++i) {
+        popup.input()->view().insertText(String("W"));
+        popup.updateMaxLength();
+    }
+    const int held = popup.input()->text().getCharacterCount();
+    EXPECT_GT(held, 0);
+    EXPECT_LT(held, 10);
+    popup.input()->view().insertText(String("W"));
+    EXPECT_EQ(popup.input()->text().getCharacterCount(), held); // refused
+    popup.input()->view().deleteBackward();
+    popup.updateMaxLength();
+    popup.input()->view().insertText(String("i")); // narrower: room again
+    EXPECT_EQ(popup.input()->text().getCharacterCount(), held);
+}
+
+TEST_F(EntryPopupsTest, ACodeIsCleanedCutAndSentOnce) {
+    struct Case {
+        const char* initial;
+        const char* shown;
+        bool ready;
+    };
+    const Case cases[] = {
+        {"AB-CD EF\nGHIJK", "ABCDEFGH", true},
+        {"ABCD", "ABCD", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> sent;
+        CodeRedeemPopup popup(String(c.initial), 8, [&](const String& code) { sent.emplace_back(code.c_str()); });
+        ASSERT_NE(popup.input(), nullptr);
+        ASSERT_NE(popup.sendButton(), nullptr);
+        EXPECT_EQ(std::string(popup.input()->text().c_str()), c.shown) << c.initial;
+        EXPECT_EQ(popup.isReadyToSend(), c.ready) << c.initial;
+        EXPECT_EQ(popup.input()->isShown(), !c.ready) << c.initial; // the keyboard opens for an incomplete code
+        EXPECT_EQ(popup.sendButton()->isEnabled(), c.ready);
+        popup.onButtonPressed(*popup.sendButton());
+        popup.onButtonPressed(*popup.sendButton());
+        EXPECT_EQ(sent.size(), c.ready ? 1u : 0u) << c.initial;
+        EXPECT_EQ(popup.isSent(), c.ready);
+    }
+}
+
+} // namespace
+} // namespace ql::test

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "data/StatText.h"
+#include "render/device/null/NullContext.h"
+#include "text/Font.h"
+#include "text/FontManager.h"
+#include "text/GlyphCache.h"
+#include "ui/Stage.h"
+#include "ui/StatWidgets.h"
+#include "ui/TouchDispatcher.h"
+
+namespace ql::test {
+namespace {
+
+TEST(StatLabelTest, ItsValueTextsByConstructor) {
+    struct Case {
+        std::unique_ptr<StatLabel> label;
+        const char* value;
+    };
+    std::vector<Case> cases;
+    cases.push_back({std::make_unique<StatLabel>(String("Speed"), String("fast")), "fast"});
+    cases.push_back({StatLabel::fromFormat(String("Hits"), 40, 0), "40"});
+    cases.push_back({StatLabel::fromFormat(String("Hits"), 40, 3), "40 x3"});
+    cases.push_back({StatLabel::fromRange(String("Range"), 1.5f, 0.0f), nullptr});
+    cases.push_back({StatLabel::fromRange(String("Range"), 1.5f, 4.0f), nullptr});
+    cases.push_back({StatLabel::fromValue(String("Area"), String(), 2.0f), nullptr});
+    cases.push_back({StatLabel::fromValue(String("Area"), String("wide"), 2.0f), nullptr});
+    for (const Case& c : cases) {
+        ASSERT_NE(c.label->getClip(), nullptr);
+        if (c.value != nullptr) {
+            EXPECT_EQ(std::string(c.label->valueText().c_str()), c.value);
+        }
+    }
+    const std::string a(formatStatValue(2, 1.5f).c_str()), b(formatStatValue(2, 4.0f).c_str()), x(formatStatValue(2, 2.0f).c_str());
+    EXPECT_EQ(std::string(cases[3].label->valueText().c_str()), a); // b = 0: only a
+    EXPECT_EQ(std::string(cases[4].label->valueText().c_str()), a + " - " + b);
+    EXPECT_EQ(std::string(cases[5].label->valueText().c_str()), x); // no text: only the number
+    EXPECT_EQ(std::string(cases[6].label->valueText().c_str()), x + " | wide | ");
+    EXPECT_EQ(std::string(cases[6].label->nameText().c_str()), "Area");
+}
+
+class ValueSliderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        stage.setViewport(400, 200);
+        touches.addReceiver(&stage);
+    }
+    void TearDown() override { touches.removeReceiver(&stage); }
+    void frame() {
+        renderer.beginFrame(400, 200);
+        stage.drawFrame(renderer, 400, 200, 0.016f);
+        renderer.endFrame();
+    }
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    BatchRenderer renderer{device};
+    Stage stage;
+    TouchDispatcher touches;
+};
+
+TEST_F(ValueSliderTest, DraggingTheThumbPicksAValueAlongTheTrack) {
+    ValueSlider slider;
+    ASSERT_NE(slider.getClip(), nullptr);
+    slider.setPosition(200, 100);
+    stage.root().addChild(&slider);
+    std::vector<int> seen;
+    slider.setOnChange([&](int v) { seen.push_back(v); });
+    slider.setRange(0, 10);
+    EXPECT_EQ(std::string(slider.labelText().c_str()), "-"); // no value yet
+    slider.setValue(0);
+    slider.setEndTexts(String("none"), String("all"));
+    EXPECT_EQ(std::string(slider.labelText().c_str()), "none");
+    frame();
+    // The track runs from -140 to 140 for the thumb's centre (half a thumb in from each end).
+    EXPECT_FLOAT_EQ(slider.thumbX(), -140.0f);
+    touches.touchBegan(1, 200 - 140 + 3, 100);
+    EXPECT_TRUE(slider.isDragging());
+    touches.touchMoved(1, 200 + 3, 100);
+    EXPECT_EQ(slider.getValue(), 5);
+    EXPECT_EQ(std::string(slider.labelText().c_str()), "5");
+    touches.touchMoved(1, 390, 100); // past the end: clamped
+    EXPECT_EQ(slider.getValue(), 10);
+    EXPECT_EQ(std::string(slider.labelText().c_str()), "all");
+    touches.touchEnded(1, 390, 100);
+    EXPECT_FALSE(slider.isDragging());
+    EXPECT_EQ(seen, (std::vector<int>{0, 5, 10}));
+    // In mode 0 a touch on the track but off the thumb does nothing.
+    touches.touchBegan(2, 200 - 100, 100);
+    EXPECT_FALSE(slider.isDragging());
+    touches.touchEnded(2, 200 - 100, 100);
+    stage.root().removeAllChildren();
+}
+
+TEST_F(ValueSliderTest, AnyTouchOnTheTrackMovesTheThumbInTrackMode) {
+    ValueSlider slider(1);
+    slider.setPosition(200, 100);
+    stage.root().addChild(&slider);
+    slider.setRange(0, 100);
+    slider.setValue(0);
+    frame();
+    touches.touchBegan(1, 200 + 70, 100);
+    EXPECT_EQ(slider.getValue(), 75);
+    touches.touchEnded(1, 200 + 70, 100);
+    stage.root().removeAllChildren();
+}
+
+TEST(ValueSliderLabelTest, TheLabelBackgroundGrowsOnlyForWiderTexts) {
+    const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (FILE* f = std::fopen(sans, "rb")) {
+        std::fclose(f);
+    } else {
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    ASSERT_NE(GlyphCache::create(256, 256), nullptr);
+    FontManager::create()->registerFont(Font::createFromFile(String(sans), 14), String("ui"));
+    {
+        ValueSlider slider;
+        slider.setRange(0, 100000);
+        slider.setValue(7);
+        EXPECT_FLOAT_EQ(slider.labelBackWidth(), 40.0f); // "7" is narrower than the 36-unit text box
+        slider.setValue(99999);
+        EXPECT_GT(slider.labelBackWidth(), 40.0f);
+    }
+    FontManager::destroy();
+    GlyphCache::destroy();
+}
+
+} // namespace
+} // namespace ql::test
