@@ -323,7 +323,7 @@ bool AbilitySlot::activate(CharacterObject& character) {
         }
         // A row without projectile dashes.
         if (row.projectileId == 0) {
-            character.startDash(targetX, targetY);
+            character.startDash(targetX, targetY, row.movementKind);
             // What the dash leaves where it lands: the row's object, with the ability's damage and the
             // character's secondary attack.
             character.dashLandingRow = row.spawnedRowId != 0 && b != nullptr && b->rowCache != nullptr

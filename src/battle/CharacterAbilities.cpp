@@ -322,20 +322,92 @@ void CharacterObject::fireAbilityVolley(const AbilitySlot& slot) {
     faceAngle(fixedAtan2(slot.targetX - x, slot.targetY - y));
 }
 
-void CharacterObject::startDash(int32_t toX, int32_t toY) {
+namespace {
+
+int64_t squaredGap(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const int64_t dx = int64_t{x1} - x2;
+    const int64_t dy = int64_t{y1} - y2;
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
+void CharacterObject::startDash(int32_t toX, int32_t toY, int32_t kind) {
     Battle* b = battle();
-    if (b == nullptr || row == nullptr) {
+    if (b == nullptr || row == nullptr || manager == nullptr) {
         return;
     }
     // Straight to the point at twice the walking speed; the blow lands around the arrival point.
     setStraightPath(toX, toY);
-    if (pathX.size() >= 2) {
-        const int32_t length = std::max(1, computePathLength());
-        const int32_t speed = std::max(1, (row->speed > 0 ? row->speed : 300) * 2);
-        startTick = b->tick;
-        arrivalTick = b->tick + std::max(1, static_cast<int32_t>(int64_t{length} * 20 / speed));
-        dashBlowDamage = outgoingDamage() * 2;
+    if (pathX.size() < 2) {
+        return;
     }
+    const int32_t length = std::max(1, computePathLength());
+    const int32_t speed = std::max(1, (row->speed > 0 ? row->speed : 300) * 2);
+    startTick = b->tick;
+    arrivalTick = b->tick + std::max(1, static_cast<int32_t>(int64_t{length} * 20 / speed));
+    dashBlowDamage = outgoingDamage() * 2;
+    inDash = true;
+    dashKind = std::clamp(kind, 0, 31);
+    dashSpeed = speed;
+    dashElapsed = 0;
+    // The dash goes for the enemy standing nearest its point (the earlier one on equal distance).
+    dashTarget = nullptr;
+    int64_t best = int64_t{kDashTargetReach} * kDashTargetReach;
+    for (CharacterObject* other : manager->characters()) {
+        if (other == this || !other->isAlive() || other->team == team) {
+            continue;
+        }
+        const int64_t d = squaredGap(pathX[0], pathY[0], other->x, other->y);
+        if (d <= best && (dashTarget == nullptr || d < best)) {
+            best = d;
+            dashTarget = other;
+        }
+    }
+    if (dashTarget != nullptr) {
+        dashTargetLastPos = {dashTarget->x, dashTarget->y};
+    }
+}
+
+void CharacterObject::followDash(int32_t now) {
+    Battle* b = battle();
+    if (b == nullptr) {
+        return;
+    }
+    if (inDash && dashTarget != nullptr && dashTarget->isAlive() &&
+        squaredGap(dashTarget->x, dashTarget->y, dashTargetLastPos.x, dashTargetLastPos.y) >
+            int64_t{kDashFollowSlack} * kDashFollowSlack) {
+        // The target got away: the dash breaks off and the character heads for the point short of it.
+        const int64_t dx = int64_t{x} - dashTarget->x;
+        const int64_t dy = int64_t{y} - dashTarget->y;
+        const int64_t length = std::max<int64_t>(1, isqrt64(dx * dx + dy * dy));
+        const int32_t px = static_cast<int32_t>(dashTarget->x + dx * kDashFollowDistance / length);
+        const int32_t py = static_cast<int32_t>(dashTarget->y + dy * kDashFollowDistance / length);
+        if (squaredGap(x, y, px, py) > 0) {
+            startTick = arrivalTick = now - 1;
+            const IntPoint targetPos{dashTarget->x, dashTarget->y};
+            endDash();
+            IntPoint point;
+            if (findWalkablePoint(sizeClass(), px, py, b->tileMap, point, false) != 0) {
+                stepTarget = point;
+                dashTargetLastPos = targetPos;
+            }
+        }
+    }
+    if (inDash) {
+        lastCombatTick = now;
+        dashElapsed = std::clamp(now - startTick, 0, 255);
+    } else {
+        dashElapsed = 0;
+    }
+}
+
+void CharacterObject::endDash() {
+    inDash = false;
+    dashElapsed = 0;
+    dashTarget = nullptr;
+    dashLandingRow = nullptr;
+    dashBlowDamage = 0;
 }
 
 void CharacterObject::cancelOwnedProjectiles() {

@@ -442,12 +442,11 @@ void CharacterObject::controlStep() {
         --reloadTicks;
     }
     attackReadiness = std::min(reloadTicks, 63);
-    // A dash that has landed strikes everyone around it once.
-    if (dashBlowDamage > 0 && arrivalTick < 0) {
+    // A dash that has reached its point lands: its object, then a blow on everyone around it.
+    if ((inDash || dashBlowDamage > 0) && arrivalTick < 0) {
         landDash();
-        dashLandingRow = nullptr;
         const int32_t blow = dashBlowDamage;
-        dashBlowDamage = 0;
+        endDash();
         for (CharacterObject* other : manager->characters()) {
             if (other != this && other->isAlive() && other->team != team &&
                 distanceSquared(x, y, other->x, other->y) <= int64_t{kDashBlowRadius + other->getRadius()} *
@@ -459,6 +458,7 @@ void CharacterObject::controlStep() {
             }
         }
     }
+    followDash(b->tick);
     // A running main attack ability fires its stored attack (at most once a tick; the reload spaces it).
     if (hasActiveAbility(0) && b->tick != lastPerformTick) {
         performAttack();

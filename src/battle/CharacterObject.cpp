@@ -86,6 +86,8 @@ void CharacterObject::reset() {
     attackInterval = lastShotValue = travelAccumulator = abilityAttacks = supersUsed = 0;
     isBot = botSuspended = inDash = knockedBack = stunned = stunEndsOnDamage = false;
     dashKind = dashElapsed = dashSpeed = stunTicks = castTime = superUses = shotCycle = 0;
+    dashTarget = nullptr;
+    dashTargetLastPos = {};
     chargeLevel = -1;
     goal = BotGoal{};
     botRetreating = thinkNow = superSeen = superPending = false;
@@ -253,6 +255,9 @@ void CharacterObject::onObjectRemoved(GameObject* removed, int32_t removedId) {
     if (attachedObject == removed) {
         attachedObject = nullptr;
     }
+    if (dashTarget == removed) {
+        dashTarget = nullptr;
+    }
     for (size_t i = knownEnemies.size(); i-- > 0;) {
         if (knownEnemies[i] == removed) {
             knownEnemies.erase(knownEnemies.begin() + static_cast<std::ptrdiff_t>(i));
@@ -361,6 +366,7 @@ void CharacterObject::setStraightPath(int32_t toX, int32_t toY) {
     pathEndCell = {toX / 100, toY / 100};
     pathX = {toX, x};
     pathY = {toY, y};
+    pathLength = computePathLength();
 }
 
 void CharacterObject::moveTo(int32_t toX, int32_t toY, bool useSpeed, int32_t speed) {
@@ -657,10 +663,11 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.markY = context.sameTeam ? markedY : 0;
     c.carriedSerial = carriedItem != nullptr ? carriedItem->id % 1000000 : 0;
     c.castTime50 = std::max(0, castTime / 50);
+    c.superAiming = superAiming;
     c.inDash = inDash;
     c.spawnProtected = spawnProtected;
     c.flagCountdown = flagCountdown > 0;
-    c.statusAny = inDash || spawnProtected || stepBlocked || flagCountdown > 0;
+    c.statusAny = inDash || spawnProtected || stepBlocked || superAiming || flagCountdown > 0;
     c.hasViewHold = viewTargetHold > 0;
     c.viewX = viewTargetX;
     c.viewY = viewTargetY;

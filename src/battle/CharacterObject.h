@@ -273,9 +273,20 @@ public:
     // flag: the use's first flag (a class-10 character's second ability then buffs it).
     bool useSuper(int32_t aimAtX, int32_t aimAtY, bool flag = false);
     // The character-side effects of ability types 1 and 2: the slot's projectile in volleys towards the
-    // slot's target, and a dash to a point with a blow on landing.
+    // slot's target, and a dash to a point with a blow on landing. The dash (of the ability's movement
+    // kind) follows the nearest living enemy within kDashTargetReach of its point: when that one moves more
+    // than kDashFollowSlack units away from where it stood, the dash breaks off (see followDash).
     void fireAbilityVolley(const AbilitySlot& slot);
-    void startDash(int32_t toX, int32_t toY);
+    void startDash(int32_t toX, int32_t toY, int32_t kind = 0);
+    // The dash state of one control step: the target's move breaks the dash off (the path stops, the
+    // character heads for the walkable point kDashFollowDistance short of the target, nothing lands);
+    // while the dash runs the character counts as fighting and dashElapsed counts its ticks (0..255).
+    void followDash(int32_t now);
+    // The dash is over: no target, no landing object, no blow.
+    void endDash();
+    static constexpr int32_t kDashTargetReach = 300;
+    static constexpr int32_t kDashFollowSlack = 150;
+    static constexpr int32_t kDashFollowDistance = 300;
     // Stops the character, lets go of what holds it, ends its carried shots and forgets its held object.
     void cancelOwnedProjectiles();
     // Perks 77 and 78: every `value 1` units walked give super charge (77) or ability charge (78).
@@ -555,6 +566,9 @@ public:
     // The object a dash leaves where it lands, and its damage pair.
     const ObjectRow* dashLandingRow = nullptr;
     int32_t dashDamage[2] = {0, 0};
+    // The character a dash follows, and where it stood when last followed.
+    CharacterObject* dashTarget = nullptr;
+    IntPoint dashTargetLastPos;
     // Other state
     bool stepBlocked = false;
     bool tickEvent = false;

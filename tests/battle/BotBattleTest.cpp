@@ -434,7 +434,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // the battle clock's seconds) with the hit direction recorded, and when a retreating bot without cover
     // began to take the way out opposite a free direction (one more draw) and a dodging bot facing a wall a
     // free spot at its view's reach.
-    constexpr uint64_t kStoredHash = 0x4e17fe21b7a8e675ull;
+    // Moved again when a dash began to carry its state (kind, elapsed ticks, the enemy it goes for, which
+    // breaks it off by getting away) and dashes began to travel their path instead of standing still.
+    constexpr uint64_t kStoredHash = 0x69c0ba4fe57a054cull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

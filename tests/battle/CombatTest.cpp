@@ -424,6 +424,72 @@ TEST(CombatTest, AbilityTargetsAreClampedToTheReachAndTheMap) {
     EXPECT_EQ(a->computeAbilityTarget(5, 0, 0).x, a->x);              // no such slot: its own place
 }
 
+TEST(CombatTest, ADashFollowsItsTargetAndBreaksOffWhenTheTargetGetsAway) {
+    // The dash (1,200 units at 1,200 units a second: 20 ticks) goes for the enemy at its point. A step of
+    // the enemy of at most 150 units is ignored; a longer one breaks the dash off, and nothing lands.
+    struct Case {
+        int32_t shiftX;
+        bool breaksOff;
+    };
+    const Case cases[] = {{0, false}, {150, false}, {151, true}, {-400, true}};
+    for (const Case& c : cases) {
+        Arena arena(1, 2);
+        CharacterObject* a = arena.place(0, 3000, 1500);
+        CharacterObject* b = arena.place(1, 3000, 2700, false);
+        ASSERT_TRUE(a && b);
+        a->suppressAutoTarget = true;
+        const auto run = [&](int ticks) {
+            for (int t = 0; t < ticks; ++t) {
+                arena.battle->beginInputFrame();
+                arena.battle->step(nullptr, nullptr);
+            }
+        };
+        ASSERT_TRUE(a->useAbility(0, b->x, b->y));
+        run(3);
+        ASSERT_TRUE(a->inDash) << c.shiftX;
+        EXPECT_EQ(a->dashTarget, b);
+        EXPECT_GT(a->dashElapsed, 0);
+        EXPECT_EQ(a->lastCombatTick, arena.battle->getTick() - 1);
+        EXPECT_TRUE(a->isBusy());
+        b->setPosition(b->x + c.shiftX, b->y, 0);
+        run(1);
+        EXPECT_EQ(a->inDash, !c.breaksOff) << c.shiftX;
+        const int32_t yAfterBreak = a->y;
+        run(25);
+        EXPECT_FALSE(a->inDash) << c.shiftX;
+        EXPECT_EQ(a->dashTarget, nullptr);
+        EXPECT_EQ(a->dashElapsed, 0);
+        EXPECT_FALSE(a->isBusy());
+        if (c.breaksOff) {
+            EXPECT_EQ(a->y, yAfterBreak) << c.shiftX; // stopped where it was
+            EXPECT_LT(a->y, 2000);
+            EXPECT_EQ(b->hitPoints, 1000) << c.shiftX;
+        } else {
+            EXPECT_EQ(a->y, 2700) << c.shiftX;           // arrived at the point
+            EXPECT_LT(b->hitPoints, 1000) << c.shiftX;   // and the blow landed
+        }
+    }
+}
+
+TEST(CombatTest, TheDashTargetIsTheNearestEnemyAtThePointAndLeavesWithIt) {
+    Arena arena(1, 4);
+    CharacterObject* a = arena.place(0, 3000, 1500);
+    CharacterObject* mate = arena.place(2, 3000, 2700, false);
+    CharacterObject* far = arena.place(1, 3400, 2700, false);
+    CharacterObject* near = arena.place(3, 2750, 2700, false);
+    ASSERT_TRUE(a && mate && far && near);
+    a->suppressAutoTarget = true;
+    a->startDash(3000, 2700, 2);
+    EXPECT_TRUE(a->inDash);
+    EXPECT_EQ(a->dashKind, 2);
+    EXPECT_EQ(a->dashTarget, near); // a teammate is never the target; beyond 300 units neither
+    a->onObjectRemoved(near, near->id);
+    EXPECT_EQ(a->dashTarget, nullptr);
+    a->startDash(3000, 1500 + 200, 40);
+    EXPECT_EQ(a->dashKind, 31);     // the kind fits its five bits
+    EXPECT_EQ(a->dashTarget, nullptr);
+}
+
 TEST(CombatTest, WithoutRespawnTheLastOneStandingWins) {
     Arena arena(6, 3);
     CharacterObject* a = arena.place(0, 3000, 3000);

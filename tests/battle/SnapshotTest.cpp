@@ -120,6 +120,38 @@ TEST_F(SnapshotTest, EveryViewerReadsBackWhatTheBattleWrote) {
     }
 }
 
+TEST_F(SnapshotTest, AnArmedSuperAndARunningDashComeBackInTheStatusGroup) {
+    struct Case {
+        bool aiming;
+        bool dashing;
+    };
+    const Case cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases) {
+        SetUp();
+        CharacterObject* own = battle->getPlayerCharacter(0);
+        ASSERT_NE(own, nullptr);
+        own->superAiming = c.aiming;
+        if (c.dashing) {
+            own->startDash(own->x, own->y - 1200, 6);
+        }
+        battle->step(nullptr, nullptr);
+        std::vector<BitStream> streams;
+        streams.emplace_back(1500);
+        battle->step(&streams, nullptr); // the dash's second tick
+        BattleSnapshot s = roundTrip(streams[0], 0);
+        const ObjectRecord* record = nullptr;
+        for (const ObjectRecord& r : s.objects) {
+            record = r.id == own->id ? &r : record;
+        }
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->character.statusAny, c.aiming || c.dashing);
+        EXPECT_EQ(record->character.superAiming, c.aiming) << c.aiming << c.dashing;
+        EXPECT_EQ(record->character.inDash, c.dashing) << c.aiming << c.dashing;
+        EXPECT_EQ(record->character.dashKind, c.dashing ? 6 : 0);
+        EXPECT_EQ(record->character.dashElapsed, c.dashing ? 1 : 0);
+    }
+}
+
 TEST_F(SnapshotTest, AnEnemyThatLeavesTheViewFadesOutOverNineSnapshots) {
     battle->tick = 300; // past the intro
     BattlePlayer* viewer = battle->getPlayer(1);
