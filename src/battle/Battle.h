@@ -249,6 +249,31 @@ public:
     BattleRule* findRule(int32_t ruleId);
     // Adds the map's rule ids (mapRuleIds), restricted.
     void addMapRules();
+
+    // ---- the battle's location and its placed areas (BattleRules.cpp) ----
+    // The location (table-47 row) of the battle: the one its mode and map pairing named, else the row
+    // with the loaded map's name; null when neither is known.
+    const GameData* getLocationRow() const;
+    // A player's placed area: a disc of radiusSquared around (x, y) with its value and kind.
+    struct PlacedArea {
+        int32_t playerIndex = -1;
+        int32_t value = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        int64_t radiusSquared = 0;
+        int32_t kind = 0;
+    };
+    // Places an area for the player. A player with a positive area range keeps one area per spot and
+    // only areas of one positive kind besides the highest kind placed: an area of another positive kind
+    // on the same spot is replaced (an area of no kind or of the same kind there keeps its place and
+    // nothing is added); elsewhere an area of another positive kind goes unless its kind is the highest
+    // placed by anyone.
+    // Returns whether the area was added. At most kMaxPlacedAreas are kept (the oldest go first).
+    bool placeArea(int32_t x, int32_t y, int32_t radius, int32_t playerIndex, int32_t value, int32_t kind);
+    static constexpr size_t kMaxPlacedAreas = 256;
+    std::vector<PlacedArea> placedAreas;
+    const GameData* locationRow = nullptr;
+    std::string locationName; // the loaded map's name
     // Counts the rule timers down; a timer passing from 1 to 0 spawns its rule's objects.
     void updateRuleTimers();
     // Runs the traps, last first; an expired trap sets off its team's neighbours and is removed.

@@ -96,6 +96,8 @@ public:
     void pushAbilityTimer(int32_t value) { savedAbilityTimers.push_back(value); }
     void clearAbilityTimers() { savedAbilityTimers.clear(); }
     void addLoadout(const Loadout& loadout) { loadouts.push_back(loadout); }
+    // How far the player's placed areas reach (0: the player places areas without the one-per-spot rule).
+    int32_t areaRange = 0;
     void addModeDamage(int32_t amount) { frameDamage += amount; }
     void pushFrameValues(int32_t a, int32_t b) {
         frameValuesA.push_back(a);

@@ -8,6 +8,9 @@
 #include "battle/GameObject.h"
 #include "battle/TileCell.h"
 #include "core/BitUtils.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
 
 // What the battle creates on its own: rule spawns on timers, tile traps that go off in chains, and the
 // start of area objects, with the immediate strike of blasts.
@@ -67,6 +70,49 @@ BattleRule* Battle::findRule(int32_t ruleId) {
         }
     }
     return nullptr;
+}
+
+const GameData* Battle::getLocationRow() const {
+    if (locationRow != nullptr) {
+        return locationRow;
+    }
+    DataTable* locations = locationName.empty() ? nullptr : DataTables::getTable(47);
+    return locations != nullptr ? locations->findByNameSilent(String(locationName.c_str())) : nullptr;
+}
+
+bool Battle::placeArea(int32_t ax, int32_t ay, int32_t radius, int32_t playerIndex, int32_t value, int32_t kind) {
+    const BattlePlayer* player = getPlayer(playerIndex);
+    if (player != nullptr && player->areaRange > 0) {
+        int32_t highest = 0;
+        for (const PlacedArea& area : placedAreas) {
+            highest = std::max(highest, area.kind);
+        }
+        bool add = true;
+        for (size_t i = placedAreas.size(); i-- > 0;) {
+            const PlacedArea& area = placedAreas[i];
+            if (area.playerIndex != playerIndex) {
+                continue;
+            }
+            if (area.x == ax && area.y == ay) {
+                if (area.kind <= 0 || area.kind == kind) {
+                    add = false;
+                    continue;
+                }
+                placedAreas.erase(placedAreas.begin() + static_cast<std::ptrdiff_t>(i));
+            } else if (area.kind > 0 && kind > 0 && area.kind != kind && area.kind != highest) {
+                placedAreas.erase(placedAreas.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+        if (!add) {
+            return false;
+        }
+    }
+    if (placedAreas.size() >= kMaxPlacedAreas) {
+        placedAreas.erase(placedAreas.begin());
+    }
+    const int64_t r = std::max(0, radius);
+    placedAreas.push_back(PlacedArea{playerIndex, value, ax, ay, r * r, kind});
+    return true;
 }
 
 void Battle::addMapRules() {

@@ -71,7 +71,8 @@ const Table48Data* findModeRow(int32_t mode) {
 }
 
 // The layout text of the first pairing that gives the mode the map (or any map when `map` is empty).
-bool findLayout(const Table48Data* modeRow, const std::string& map, std::string& outMap, std::string& outText) {
+bool findLayout(const Table48Data* modeRow, const std::string& map, std::string& outMap, std::string& outText,
+                const GameData*& outLocation) {
     DataTable* pairings = DataTables::getTable(54);
     DataTable* layouts = DataTables::getTable(55);
     if (pairings == nullptr || layouts == nullptr || pairings->getRowClassId() != rowClassId<Table54Data>()) {
@@ -103,6 +104,7 @@ bool findLayout(const Table48Data* modeRow, const std::string& map, std::string&
                 outText += '\n';
             }
             outMap = mapName;
+            outLocation = mapRow;
             return lines > 0;
         }
     }
@@ -193,7 +195,8 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
         return false;
     }
     std::string layoutText;
-    if (!findLayout(modeRow, options.map, result.map, layoutText)) {
+    const GameData* location = nullptr;
+    if (!findLayout(modeRow, options.map, result.map, layoutText, location)) {
         result.error = options.map.empty() ? "no map for mode " + std::to_string(options.mode)
                                            : "unknown map " + options.map + " for mode " + std::to_string(options.mode);
         return false;
@@ -219,6 +222,8 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     battle->setSeed(options.seed);
     battle->startDelayActive = false;
     setup.kinds = std::make_unique<TileKindSet>(TileKindSet::fromTables());
+    battle->locationRow = location;
+    battle->locationName = result.map;
     if (!battle->loadTileMap(*setup.kinds, layoutText, {})) {
         result.error = "the map " + result.map + " does not load";
         return false;
@@ -261,6 +266,9 @@ void collectLocalBattleResult(const Battle& battle, LocalBattleResult& result) {
     result.ended = battle.hasEnded();
     result.ticks = battle.getTick();
     result.winnerTeam = battle.winningTeam();
+    if (const GameData* location = battle.getLocationRow()) {
+        result.map = std::string(location->getName().view());
+    }
     for (int32_t i = 0; i < battle.playerCount; ++i) {
         const BattlePlayer* player = battle.getPlayer(i);
         if (player == nullptr) {

@@ -202,6 +202,35 @@ TEST_F(BotBattleTest, TheViewersSnapshotCarriesEachAbilitySlotsCharge) {
     EXPECT_GT(slotsChecked, 8);
 }
 
+TEST_F(BotBattleTest, TheBattleKnowsItsLocationFromThePairingOrElseByTheMapsName) {
+    LocalBattleOptions options;
+    options.mode = 1;
+    options.map = "meadow_night";
+    LocalBattleSetup setup;
+    LocalBattleResult result;
+    ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+    Battle& battle = *setup.battle;
+    const GameData* paired = battle.getLocationRow();
+    ASSERT_NE(paired, nullptr);
+    EXPECT_EQ(paired, DataTables::getTable(47)->findByNameSilent(String("meadow_night")));
+    struct Case {
+        const char* name;
+        const char* want; // null: no location
+    };
+    const Case cases[] = {{"meadow", "meadow"}, {"", nullptr}, {"no_such_place", nullptr}};
+    battle.locationRow = nullptr;
+    for (const Case& c : cases) {
+        battle.locationName = c.name;
+        const GameData* row = battle.getLocationRow();
+        if (c.want == nullptr) {
+            EXPECT_EQ(row, nullptr) << c.name;
+        } else {
+            ASSERT_NE(row, nullptr) << c.name;
+            EXPECT_EQ(row->getName().view(), std::string_view(c.want));
+        }
+    }
+}
+
 TEST_F(BotBattleTest, TheWardensRowsPlaceAnObjectPairAndBuffItThroughItsClass) {
     // The sample warden (class 10): its first ability places a pair of thrones (type 16), its second, used
     // with the flag, buffs the warden by its ward spark's buff instead of firing it; without the flag the
