@@ -425,7 +425,8 @@ TEST_F(ClientObjectsTest, ArmingTheSuperTellsTheBattleAndMarksTheOwnCharacter) {
     frames(10);
     EXPECT_TRUE(armedShown());
     EXPECT_TRUE(manager->battleScreen->setSuperArmed(false));
-    EXPECT_FALSE(armedShown());
+    EXPECT_FALSE(manager->battleScreen->isSuperArmed());
+    // The battle's snapshots carry the armed flag too: the mark goes once they show the disarming.
     frames(10);
     EXPECT_FALSE(armedShown());
     EXPECT_GE(mode.localBattle->battle()->getTick(), 30);
