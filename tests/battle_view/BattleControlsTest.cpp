@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/ObjectRow.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
+
 #include <string>
 #include <vector>
 
@@ -139,6 +144,40 @@ TEST(BattleControlsTest, MovementCentreTrailsTheFingerUnlessTheOptionKeepsIt) {
         controls.touchMoved(1, 500, 400);
         EXPECT_NEAR(controls.moveCentre[0], row.centreX, 1e-3) << int(row.option);
         EXPECT_FLOAT_EQ(controls.moveCentre[1], 400.0f);
+    }
+}
+
+// The stick steers the followed object only when the player's main character names one that is shown.
+TEST(BattleControlsTest, TheFollowedObjectOfAMainCharacter) {
+    ObjectRow mainRow, otherRow;
+    mainRow.kind = 0;
+    otherRow.kind = 5;
+    ClientBattleState state;
+    auto add = [&state](int32_t id, const ObjectRow* row) {
+        auto object = std::make_unique<ClientCharacterObject>();
+        object->id = id;
+        object->objectRow = row;
+        state.currentSet->objects.push_back(std::move(object));
+        return state.currentSet->objects.back().get();
+    };
+    ClientBattleObject* own = add(1, &mainRow);
+    ClientBattleObject* other = add(2, &otherRow);
+    ClientBattleObject* shot = add(7, &otherRow);
+    struct Row {
+        ClientBattleObject* asking;
+        int32_t followed;
+        ClientBattleObject* expected;
+    };
+    const Row rows[] = {
+        {own, 7, shot},      // a main character: the named object
+        {own, 0, nullptr},   // none named
+        {own, 99, nullptr},  // named but not shown
+        {own, 1, own},       // the character itself
+        {other, 7, nullptr}, // not a main character
+    };
+    for (const Row& row : rows) {
+        state.followedObjectId = row.followed;
+        EXPECT_EQ(row.asking->findFollowedIfMainCharacter(state), row.expected) << row.asking->id << " " << row.followed;
     }
 }
 
