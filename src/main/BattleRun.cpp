@@ -27,7 +27,7 @@
 namespace {
 
 // The client's player, as fingers on the screen: the movement stick (left half) is held and dragged
-// toward the nearest enemy character of the shown set; every other turn a tap on the attack stick fires
+// toward the nearest enemy character of the shown set (lifted every eighth turn); every other turn a tap on the attack stick fires
 // the auto-aimed attack, and when the HUD shows the super ready the super stick is dragged toward the enemy
 // and let go. The touches go through the battle mode to the battle manager's controls, which queue the
 // inputs. False when nothing is shown yet or no enemy is seen.
@@ -81,6 +81,11 @@ bool steer(ql::ModeManager& modes, ql::BattleMode& mode, TouchScript& script, in
         ++script.touches;
     }
     modes.onTouchMovedAt(touchAt(TouchScript::kMoveFinger, moveX + ux, moveY + uy));
+    if (script.turns % 8 == 7) {
+        // Every eighth turn the finger lifts (the character walks on a little) and lands again next turn.
+        mode.onTouchEndedAt(touchAt(TouchScript::kMoveFinger, moveX + ux, moveY + uy));
+        script.moveHeld = false;
+    }
     bool superReady = false;
     for (const ql::AbilityHudSlot& slot : mode.abilityHud.slots()) {
         superReady = superReady || (slot.isSuper && slot.ready);
