@@ -1,6 +1,7 @@
 #include "main/BattleRun.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,14 +26,32 @@
 
 namespace {
 
-// The client's player: a move toward the nearest enemy character of the shown set and an attack at it,
-// through the battle mode's input queue; the attack is the super when the HUD shows the super ready
-// (`supers` counts those). False when nothing is shown yet or no enemy is seen.
-bool steer(ql::BattleMode& mode, int& supers) {
+// The client's player, as fingers on the screen: the movement stick (left half) is held and dragged
+// toward the nearest enemy character of the shown set (lifted every eighth turn); every other turn a tap on the attack stick fires
+// the auto-aimed attack, and when the HUD shows the super ready the super stick is dragged toward the enemy
+// and let go. The touches go through the battle mode to the battle manager's controls, which queue the
+// inputs. False when nothing is shown yet or no enemy is seen.
+struct TouchScript {
+    static constexpr int kMoveFinger = 1;
+    static constexpr int kAttackFinger = 2;
+    bool moveHeld = false;
+    int turns = 0;
+    int touches = 0;
+};
+
+ql::TouchEvent touchAt(int id, float x, float y) {
+    ql::TouchEvent event;
+    event.touchId = id;
+    event.x = x;
+    event.y = y;
+    return event;
+}
+
+bool steer(ql::ModeManager& modes, ql::BattleMode& mode, TouchScript& script, int& supers) {
     const ql::ClientBattleState& state = *mode.battleState;
     const ql::ObjectSet& shown = *state.currentSet;
     const ql::ClientBattleObject* own = shown.find(shown.ownObjectId);
-    if (own == nullptr || shown.ownObjectId == 0 || !mode.isReady()) {
+    if (own == nullptr || shown.ownObjectId == 0 || !mode.isReady() || mode.controller == nullptr) {
         return false;
     }
     const ql::ClientBattleObject* target = nullptr;
@@ -50,21 +69,50 @@ bool steer(ql::BattleMode& mode, int& supers) {
     if (target == nullptr) {
         return false;
     }
-    ql::BattleInputCommand move;
-    move.kind = 2;
-    move.x = target->x;
-    move.y = target->y;
+    const ql::ControlsLayout& layout = mode.controller->controls.layout;
+    const float dx = static_cast<float>(target->x - own->x), dy = static_cast<float>(target->y - own->y);
+    const float length = std::max(std::hypot(dx, dy), 1.0f);
+    const float ux = dx / length * 100.0f, uy = dy / length * 100.0f;
+    // The movement finger lands in the middle of the left half and drags 100 px toward the enemy.
+    const float moveX = layout.screenWidth * 0.25f, moveY = layout.screenHeight * 0.5f;
+    if (!script.moveHeld) {
+        mode.onTouchBeganAt(touchAt(TouchScript::kMoveFinger, moveX, moveY));
+        script.moveHeld = true;
+        ++script.touches;
+    }
+    modes.onTouchMovedAt(touchAt(TouchScript::kMoveFinger, moveX + ux, moveY + uy));
+    if (script.turns % 8 == 7) {
+        // Every eighth turn the finger lifts (the character walks on a little) and lands again next turn.
+        mode.onTouchEndedAt(touchAt(TouchScript::kMoveFinger, moveX + ux, moveY + uy));
+        script.moveHeld = false;
+    }
     bool superReady = false;
     for (const ql::AbilityHudSlot& slot : mode.abilityHud.slots()) {
         superReady = superReady || (slot.isSuper && slot.ready);
     }
-    ql::BattleInputCommand attack;
-    attack.kind = superReady ? 1 : 0;
-    supers += superReady ? 1 : 0;
-    attack.flagB = true; // aimed at the place
-    attack.x = target->x;
-    attack.y = target->y;
-    return mode.addInput(move) && mode.addInput(attack);
+    if (superReady) {
+        // The super stick: dragged toward the enemy, held for a frame so the aim takes, let go next turn.
+        const float sx = layout.superStick[0], sy = layout.superStick[1];
+        mode.onTouchBeganAt(touchAt(TouchScript::kAttackFinger, sx, sy));
+        modes.onTouchMovedAt(touchAt(TouchScript::kAttackFinger, sx + ux, sy + uy));
+        ++supers;
+        ++script.touches;
+    } else if (script.turns % 2 == 0) {
+        const float ax = layout.attackStick[0], ay = layout.attackStick[1];
+        mode.onTouchBeganAt(touchAt(TouchScript::kAttackFinger, ax, ay));
+        mode.onTouchEndedAt(touchAt(TouchScript::kAttackFinger, ax, ay)); // a tap: the auto-aimed attack
+        ++script.touches;
+    }
+    ++script.turns;
+    return true;
+}
+
+// Lets go of a super held since the last turn (after a frame has aimed it).
+void releaseSuper(ql::BattleMode& mode) {
+    if (mode.controller != nullptr && mode.controller->controls.superActive) {
+        const ql::BattleControls& controls = mode.controller->controls;
+        mode.onTouchEndedAt(touchAt(controls.joystickTouchId, controls.joystickRaw[0], controls.joystickRaw[1]));
+    }
 }
 
 // Plays the battle through the battle mode, driven by the mode manager's frame loop as the game drives it;
@@ -102,7 +150,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     bool announcedReady = false;
     bool announcedPlaying = false;
     bool announcedHud = false;
-    int inputsGiven = 0;
+    TouchScript script;
     int supersGiven = 0;
     int heldBack = 0;
     int attackOpenTick = -1;
@@ -110,11 +158,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     int watchedCount = 0;
     for (long long frame = 0; frame < maxFrames && !battleMode->isFinished(); ++frame) {
         time += kFrame;
+        if (options.humanPlayer == 0 && frame % 10 == 1) {
+            releaseSuper(*battleMode);
+        }
         if (options.humanPlayer == 0 && frame % 10 == 0) {
-            if (steer(*battleMode, supersGiven)) {
-                inputsGiven += 2;
-            } else if (battleMode->isReady() && battleMode->controller != nullptr &&
-                       !battleMode->controller->guideAllowsAttack()) {
+            // While the guide keeps the attack closed the attack taps are refused.
+            if (steer(modes, *battleMode, script, supersGiven) && battleMode->controller != nullptr &&
+                !battleMode->controller->guideAllowsAttack()) {
                 ++heldBack;
             }
         }
@@ -195,8 +245,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                 battleMode->snapshotSink().accepted(), battleMode->snapshotSink().refused(), state.missedTicks,
                 battleMode->snapshotSink().acceptedHash());
     if (options.humanPlayer == 0) {
-        std::printf("steered: %d inputs queued, %d batches reached the battle\n", inputsGiven,
-                    battleMode->link().batchesDelivered());
+        if (const ql::ClientBattleManager* manager = battleMode->controller.get()) {
+            const ql::BattleControls& controls = manager->controls;
+            std::printf("steered by %d touches: %d moves, %d let-go moves, %d attacks, %d supers queued, %d batches "
+                        "reached the battle\n",
+                        script.touches, controls.movesSent, controls.stopsSent, controls.attacksSent,
+                        controls.supersSent, battleMode->link().batchesDelivered());
+        }
         const ql::LocalPlayerResult* own = result.players.empty() ? nullptr : &result.players.front();
         std::printf("steered: %d supers asked for when the HUD showed the super ready, %d used by the %s\n", supersGiven,
                     own != nullptr ? own->supers : 0, own != nullptr ? own->character.c_str() : "-");

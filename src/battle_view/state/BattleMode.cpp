@@ -465,6 +465,20 @@ void BattleMode::onTouchMovedAt(const TouchEvent& event) {
     onTouch2(event.touchId);
 }
 
+void BattleMode::onTouchBeganAt(const TouchEvent& event) {
+    if (controller != nullptr) {
+        controller->touchBegan(event);
+    }
+    onTouch1(event.touchId);
+}
+
+void BattleMode::onTouchEndedAt(const TouchEvent& event) {
+    if (controller != nullptr) {
+        controller->touchEnded(event);
+    }
+    onTouch3(event.touchId);
+}
+
 void BattleMode::onTouch2(int touchId) {
     if (controller != nullptr) controller->onTouch2(touchId);
 }

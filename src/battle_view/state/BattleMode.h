@@ -88,6 +88,9 @@ public:
     void onTouch2(int touchId) override;
     // A moved touch goes to the battle manager's touch handling first.
     void onTouchMovedAt(const TouchEvent& event) override;
+    // Began and ended touches with their points go to the battle manager's controls too.
+    void onTouchBeganAt(const TouchEvent& event) override;
+    void onTouchEndedAt(const TouchEvent& event) override;
     void onTouch3(int touchId) override;
     void onTouchCancelled(int touchId) override;
     // Loading steps until ready; false when it cannot get there in maxSteps (no setup, or no data).

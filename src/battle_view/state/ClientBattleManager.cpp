@@ -27,6 +27,7 @@ ClientBattleManager* getClientBattleManager() { return gManager; }
 
 ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mode), mode_(mode) {
     controlsEnabled = !introCountdownEnabled;
+    controls.send = [this](const BattleInputCommand& input) { return mode_.addInput(input); };
     if (ClientBattleState* s = state(); s != nullptr && s->currentSet != nullptr) {
         visualRegistry = std::make_unique<BattleVisualRegistry>(*s->currentSet);
     }
@@ -102,6 +103,7 @@ void ClientBattleManager::leave() {
         game->setClearColor(0);
     }
     ModeController::leave();
+    controls.send = nullptr; // nothing is queued once the battle is left
     mode_.link().closeChannel();
     SoundManager::instance().stopAll();
     setIdleTimerDisabled(false);
@@ -134,6 +136,10 @@ void ClientBattleManager::update(float dt, float dt2) {
     }
     if (battleScreen != nullptr) {
         battleScreen->update(dt);
+    }
+    if (s != nullptr && (s->viewerKind == 0)) {
+        controls.update(dt, controlsFrame());
+        syncControls();
     }
     if (visualRegistry != nullptr && !hideView) {
         visualRegistry->update(dt2);
@@ -335,14 +341,101 @@ bool ClientBattleManager::followedPosition(int32_t& x, int32_t& y) const {
     return true;
 }
 
+ControlsFrame ClientBattleManager::controlsFrame() const {
+    ControlsFrame frame;
+    frame.controlsEnabled = controlsEnabled;
+    frame.ownObjectBusy = ownObjectBusy;
+    frame.ownObjectLocked = ownObjectLocked;
+    if (const TileMap* map = mode_.arenaMap()) {
+        frame.mapWidth = map->widthUnits();
+        frame.mapHeight = map->heightUnits();
+    }
+    const ClientBattleState* s = state();
+    const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr;
+    if (own == nullptr || !own->isAlive() || own->x == ClientBattleObject::kNotPlaced) {
+        return frame;
+    }
+    frame.hasOwnObject = true;
+    frame.ownReset = own->moveState == 0;
+    frame.followedX = own->x;
+    frame.followedY = own->y;
+    frame.runOut = std::max(own->speed + own->speedBonus, 0) / 7;
+    // A followed object other than the own character is steered: the stick moves it instead.
+    if (const ClientBattleObject* followed = own->findFollowedIfMainCharacter(*s);
+        followed != nullptr && followed != own && followed->x != ClientBattleObject::kNotPlaced) {
+        frame.steering = true;
+        frame.steeredX = followed->x;
+        frame.steeredY = followed->y;
+    }
+    int64_t best = INT64_MAX;
+    for (const auto& object : s->currentSet->objects) {
+        if (object->kind() != ClientBattleObject::kCharacter || object->team == own->team || !object->isAlive() ||
+            object->x == ClientBattleObject::kNotPlaced) {
+            continue;
+        }
+        const int64_t dx = int64_t{object->x} - own->x, dy = int64_t{object->y} - own->y;
+        if (dx * dx + dy * dy < best) {
+            best = dx * dx + dy * dy;
+            frame.hasAutoTarget = true;
+            frame.autoTargetX = object->x;
+            frame.autoTargetY = object->y;
+        }
+    }
+    return frame;
+}
+
+void ClientBattleManager::syncControls() {
+    moveActive = controls.moveActive;
+    aimingActive = controls.aimingActive;
+    superActive = controls.superActive;
+    if (controls.idleTime == 0.0f) {
+        idleTime = 0.0f;
+    }
+}
+
+namespace {
+
+bool watchedBattle(const ClientBattleState* s) { return s != nullptr && (s->viewerKind == 1 || s->viewerKind == 2); }
+
+} // namespace
+
+void ClientBattleManager::touchBegan(const TouchEvent& event) {
+    const ClientBattleState* s = state();
+    if (s == nullptr || watchedBattle(s)) {
+        return;
+    }
+    controls.layout.superMeterFull = mode_.abilityHud.superReady();
+    controls.touchBegan(event.touchId, event.x, event.y, controlsFrame(), s->battleOutcome != -1);
+    syncControls();
+}
+
+void ClientBattleManager::touchEnded(const TouchEvent& event) {
+    const ClientBattleState* s = state();
+    if (s == nullptr || watchedBattle(s)) {
+        return;
+    }
+    controls.touchEnded(event.touchId, event.x, event.y, controlsFrame());
+    syncControls();
+}
+
+void ClientBattleManager::onTouchCancelled(int touchId) {
+    const ClientBattleState* s = state();
+    if (s == nullptr || watchedBattle(s)) {
+        return;
+    }
+    controls.touchCancelled(touchId, controlsFrame());
+    syncControls();
+}
+
 bool ClientBattleManager::onTouchMove(const TouchEvent& event) {
     const ClientBattleState* s = state();
-    if (s != nullptr && (s->viewerKind == 1 || s->viewerKind == 2)) {
+    if (watchedBattle(s)) {
         if (!spectatorToggle && spectatorView != nullptr) {
             spectatorView->onTouchMove(event);
         }
         return false;
     }
+    controls.touchMoved(event.touchId, event.x, event.y);
     if (event.touchId == stickTouchId && stickTouchId != -1) {
         stickPosition[0] = event.x;
         stickPosition[1] = event.y;

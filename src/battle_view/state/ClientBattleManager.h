@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/ModeController.h"
+#include "battle_view/state/BattleControls.h"
 #include "net/Message.h"
 
 // The controller of one battle as the player sees it, online or on the device: the battle mode creates it
@@ -72,6 +73,15 @@ public:
     // entered and the follow setting is 0) and the map point under it; the second touch is tracked.
     // Never consumed (false): the map-editing controller and the display still get it.
     bool onTouchMove(const TouchEvent& event);
+    // The virtual controls' touches (never consumed): a touch on the movement half drives the movement
+    // stick, one on the other half the attack or the super stick; releasing the attack side fires. Ignored
+    // once the outcome is known and in a watched battle.
+    void touchBegan(const TouchEvent& event);
+    void touchEnded(const TouchEvent& event);
+    void onTouchCancelled(int touchId) override;
+    // What the controls need of this frame: the own character, whether it steers the followed object,
+    // the map, the run-out of a let-go move and the auto-aim target (the nearest living enemy character).
+    ControlsFrame controlsFrame() const;
 
     BattleMode& mode() const { return mode_; }
     ClientBattleState* state() const;
@@ -132,6 +142,8 @@ public:
     // The battle view's parts: the screen's state, the visuals of the shown set, the guide of a guided
     // battle (battle type 5).
     std::unique_ptr<BattleScreen> battleScreen;
+    // The touch state of the virtual controls; its inputs go to the mode's input queue.
+    BattleControls controls;
     std::unique_ptr<BattleVisualRegistry> visualRegistry;
     std::unique_ptr<BattleGuide> battleGuide;
     // The auto-aim display: the marks (object ids), the ring's alpha (-1 none) and the target (0 none).
@@ -207,6 +219,8 @@ public:
     std::function<void(float x, float y, int32_t& mapX, int32_t& mapY)> screenToMap;
 
 private:
+    // Copies the controls' flags the queries read; a control input resets the idle time.
+    void syncControls();
     BattleMode& mode_;
     MessagePtr keptMessage_;
 };

@@ -5,6 +5,8 @@
 #include "battle/ObjectRow.h"
 #include "battle/SnapshotRecords.h"
 #include "battle_view/state/BattleVisual.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
 #include "core/Log.h"
 #include "core/String.h"
 #include "data/GameData.h"
@@ -47,6 +49,13 @@ void ClientBattleObject::release() {
 }
 
 int32_t ClientBattleObject::rowKind() const { return objectRow != nullptr ? objectRow->kind : -1; }
+
+ClientBattleObject* ClientBattleObject::findFollowedIfMainCharacter(const ClientBattleState& state) const {
+    if (rowKind() != 0 || state.followedObjectId == 0 || state.currentSet == nullptr) {
+        return nullptr;
+    }
+    return state.currentSet->find(state.followedObjectId);
+}
 
 void ClientBattleObject::decode(const ObjectRecord& record, int32_t) {
     id = record.id;

@@ -56,6 +56,9 @@ public:
     int32_t tileRow() const { return y / 300; }
     // The row's kind column, -1 without a row.
     int32_t rowKind() const;
+    // For a main character (row kind 0): the object the battle state says the player follows (steers),
+    // when one is named and shown; else null.
+    ClientBattleObject* findFollowedIfMainCharacter(const ClientBattleState& state) const;
 
     int32_t id = 0;
     const GameData* row = nullptr;     // the object's data row, when the snapshot named a known one

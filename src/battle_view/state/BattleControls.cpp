@@ -1,0 +1,329 @@
+#include "battle_view/state/BattleControls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace ql {
+
+namespace {
+
+float distance(float ax, float ay, float bx, float by) { return std::hypot(ax - bx, ay - by); }
+
+int32_t clampTo(int64_t v, int32_t low, int32_t high) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, low, std::max(low, high)));
+}
+
+int64_t squaredDistance(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+    const int64_t dx = int64_t{ax} - bx, dy = int64_t{ay} - by;
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
+float BattleControls::deadZoneFor(float screenHeight, uint32_t dpiClass) {
+    return 104.999405f / (screenHeight / static_cast<float>(std::max<uint32_t>(dpiClass, 1)) + 1.0f);
+}
+
+float BattleControls::moveDeadZoneFor(float screenHeight, uint32_t dpiClass) {
+    return 19.090801f / (screenHeight / static_cast<float>(std::max<uint32_t>(dpiClass, 1)) + 1.0f);
+}
+
+BattleControls::BattleControls(uint8_t option, const ControlsLayout& l) : layout(l), controlOption(option) {
+    deadZoneRadius = deadZoneFor(layout.screenHeight, layout.dpiClass);
+}
+
+bool BattleControls::emit(const BattleInputCommand& input) { return send && send(input); }
+
+bool BattleControls::onMoveSide(float x) const {
+    const bool left = x < layout.screenWidth * 0.5f;
+    return layout.layoutMirrored ? !left : left;
+}
+
+void BattleControls::touchBegan(int32_t touchId, float x, float y, const ControlsFrame& frame, bool outcomeKnown) {
+    if (outcomeKnown || touchId < 0) {
+        return;
+    }
+    const float stick = layout.controlSize * 0.5f;
+    if (onMoveSide(x)) {
+        if (moveTouchId != -1) {
+            // A second finger takes the stick only when it lands farther from the bottom-left corner.
+            if (layout.layoutEditing || distance(x, y, 0.0f, layout.screenHeight) <=
+                                            distance(moveCentre[0], moveCentre[1], 0.0f, layout.screenHeight)) {
+                return;
+            }
+        }
+        if (layout.layoutEditing &&
+            distance(x, y, layout.moveStick[0], layout.moveStick[1]) > stick * layout.moveScale) {
+            return;
+        }
+        moveFinger[0] = moveCentre[0] = x;
+        moveFinger[1] = moveCentre[1] = y;
+        // The centre keeps the whole stick on the screen.
+        const float margin = stick * layout.controlScale - 30.0f;
+        moveCentre[0] = std::max(moveCentre[0], margin);
+        moveCentre[1] = std::min(moveCentre[1], layout.screenHeight - margin);
+        moveGraphicOffset[0] = layout.moveStick[0] - x;
+        moveGraphicOffset[1] = layout.moveStick[1] - y;
+        moveActive = true;
+        moveStarted = movePending = false;
+        moveTouchId = touchId;
+        return;
+    }
+    if (joystickTouchId != -1 || frame.steering) {
+        return;
+    }
+    superTouch = gadgetTouch = emoteTouch = false;
+    if (distance(x, y, layout.superStick[0], layout.superStick[1]) <= stick * layout.superScale &&
+        (layout.superMeterFull || layout.layoutEditing)) {
+        superTouch = true;
+        attackGraphicOffset[0] = layout.superStick[0] - x;
+        attackGraphicOffset[1] = layout.superStick[1] - y;
+    }
+    joystickRaw[0] = joystickPoint[0] = joystickOrigin[0] = x;
+    joystickRaw[1] = joystickPoint[1] = joystickOrigin[1] = y;
+    joystickTouchId = touchId;
+    if (layout.layoutEditing) {
+        if (distance(x, y, layout.gadgetButton[0], layout.gadgetButton[1]) <= layout.gadgetTouchRadius) {
+            gadgetTouch = gadgetPressed = true;
+            superTouch = false;
+            return;
+        }
+        if (std::fabs(x - layout.emoteToggle[0]) <= layout.emoteTouchWidth * 0.5f &&
+            std::fabs(y - layout.emoteToggle[1]) <= layout.emoteTouchHeight * 0.5f) {
+            emoteTouch = emotePressed = true;
+            superTouch = false;
+            return;
+        }
+    }
+    if (superTouch) {
+        superActive = true;
+        attackArmed = true;
+        return;
+    }
+    if (layout.layoutEditing &&
+        distance(x, y, layout.attackStick[0], layout.attackStick[1]) > stick * layout.attackScale) {
+        return; // the touch picked no control
+    }
+    aimingActive = aimStarted = attackArmed = true;
+    if (!layout.layoutEditing) {
+        holdTime = 0.0f;
+    }
+}
+
+void BattleControls::touchMoved(int32_t touchId, float x, float y) {
+    if (touchId == -1) {
+        return;
+    }
+    if (touchId == moveTouchId) {
+        moveFinger[0] = x;
+        moveFinger[1] = y;
+        if (controlOption == 0) {
+            // The centre trails the finger at the stick's radius.
+            const float radius = layout.controlSize * layout.moveScale * 0.5f;
+            const float dx = x - moveCentre[0], dy = y - moveCentre[1];
+            const float d = std::hypot(dx, dy);
+            if (d > radius && d > 1e-5f) {
+                moveCentre[0] += dx / d * (d - radius);
+                moveCentre[1] += dy / d * (d - radius);
+            }
+        }
+    } else if (touchId == joystickTouchId) {
+        joystickRaw[0] = x;
+        joystickRaw[1] = y;
+    }
+}
+
+void BattleControls::moveTargetFromDrag(int32_t fromX, int32_t fromY, float dx, float dy, const ControlsFrame& frame,
+                                        int32_t& x, int32_t& y) const {
+    const float length = std::hypot(dx, dy);
+    const float sign = layout.layoutMirrored ? -1.0f : 1.0f;
+    const float k = length > 0.0f ? sign * static_cast<float>(kMoveLength) / length : 0.0f;
+    x = clampTo(int64_t{fromX} + std::lround(dx * k), 1, frame.mapWidth - 2);
+    y = clampTo(int64_t{fromY} + std::lround(dy * k), 1, frame.mapHeight - 2);
+}
+
+void BattleControls::update(float dt, const ControlsFrame& frame) {
+    idleTime += dt;
+    moveResendTimer -= dt;
+    if (aimingActive || superActive) {
+        holdTime += dt;
+        joystickPoint[0] = joystickRaw[0];
+        joystickPoint[1] = joystickRaw[1];
+        const float vx = joystickPoint[0] - joystickOrigin[0], vy = joystickPoint[1] - joystickOrigin[1];
+        const float d = std::hypot(vx, vy);
+        aimValid = frame.hasOwnObject && d * d >= deadZoneRadius * deadZoneRadius && d > 0.0f;
+        if (aimValid) {
+            const float k = static_cast<float>(frame.aimDistance) / d;
+            aimTarget[0] = clampTo(int64_t{frame.followedX} + std::lround(vx * k), 1, frame.mapWidth - 2);
+            aimTarget[1] = clampTo(int64_t{frame.followedY} + std::lround(vy * k), 1, frame.mapHeight - 2);
+        }
+    }
+    if (!moveActive || !frame.controlsEnabled || !frame.hasOwnObject || frame.ownObjectBusy || layout.layoutEditing ||
+        frame.ownObjectLocked) {
+        lastMoveTarget[0] = lastMoveTarget[1] = -300;
+        return;
+    }
+    if (frame.ownReset) {
+        lastMoveTarget[0] = lastMoveTarget[1] = -300;
+    }
+    const float vx = moveFinger[0] - moveCentre[0], vy = moveFinger[1] - moveCentre[1];
+    moveVector[0] = vx;
+    moveVector[1] = vy;
+    moveVectorLength = std::hypot(vx, vy);
+    const float deadZone = moveDeadZoneFor(layout.screenHeight, layout.dpiClass);
+    if (frame.steering) {
+        if (moveVectorLength <= 2.0f * deadZone) {
+            return;
+        }
+        int32_t x = 0, y = 0;
+        moveTargetFromDrag(frame.steeredX, frame.steeredY, vx, vy, frame, x, y);
+        if (squaredDistance(x, y, lastMoveTarget[0], lastMoveTarget[1]) < 50626) {
+            return;
+        }
+        BattleInputCommand input;
+        input.kind = kSteerInput;
+        input.x = x;
+        input.y = y;
+        emit(input);
+        lastMoveTarget[0] = x;
+        lastMoveTarget[1] = y;
+        moveResend = movePending = true;
+        idleTime = 0.0f;
+        moveResendTimer = kMoveResendDelay;
+        return;
+    }
+    if (moveVectorLength > deadZone) {
+        if (moveResendTimer > 0.0f && moveStarted) {
+            return;
+        }
+        int32_t x = 0, y = 0;
+        moveTargetFromDrag(frame.followedX, frame.followedY, vx, vy, frame, x, y);
+        if (squaredDistance(x, y, lastMoveTarget[0], lastMoveTarget[1]) <= (frame.preciseMove ? 1 : 50625)) {
+            return;
+        }
+        lastMoveDirection[0] = x - frame.followedX;
+        lastMoveDirection[1] = y - frame.followedY;
+        BattleInputCommand input;
+        input.kind = kMoveInput;
+        input.x = x;
+        input.y = y;
+        if (emit(input)) {
+            ++movesSent;
+        }
+        lastMoveTarget[0] = x;
+        lastMoveTarget[1] = y;
+        moveResend = true;
+        idleTime = 0.0f;
+        moveStarted = movePending = true;
+        moveResendTimer = kMoveResendDelay;
+        return;
+    }
+    if (moveStarted) {
+        finishMove(frame);
+        moveStarted = movePending = false;
+    } else {
+        lastMoveTarget[0] = lastMoveTarget[1] = -300;
+    }
+}
+
+void BattleControls::finishMove(const ControlsFrame& frame) {
+    if (frame.steering || !frame.hasOwnObject) {
+        return;
+    }
+    // The character walks on a little in the last direction (whole degrees) instead of stopping dead.
+    const double degrees = std::round(std::atan2(static_cast<double>(lastMoveDirection[1]),
+                                                 static_cast<double>(lastMoveDirection[0])) *
+                                      180.0 / std::numbers::pi);
+    const double radians = degrees * std::numbers::pi / 180.0;
+    const bool moved = lastMoveDirection[0] != 0 || lastMoveDirection[1] != 0;
+    const double length = moved ? static_cast<double>(std::max(frame.runOut, 0)) : 0.0;
+    BattleInputCommand input;
+    input.kind = kMoveInput;
+    input.x = clampTo(int64_t{frame.followedX} + std::llround(std::cos(radians) * length), 1, frame.mapWidth - 2);
+    input.y = clampTo(int64_t{frame.followedY} + std::llround(std::sin(radians) * length), 1, frame.mapHeight - 2);
+    if (emit(input)) {
+        ++stopsSent;
+    }
+    lastMoveTarget[0] = input.x;
+    lastMoveTarget[1] = input.y;
+    idleTime = 0.0f;
+}
+
+void BattleControls::fireRelease(const ControlsFrame& frame) {
+    bool fired = false;
+    if (frame.controlsEnabled && !layout.layoutEditing && frame.hasOwnObject) {
+        BattleInputCommand input;
+        input.kind = superTouch ? kSuperInput : kAttackInput;
+        input.flagB = true; // at a place
+        if (aimValid) {
+            input.x = aimTarget[0];
+            input.y = aimTarget[1];
+            fired = emit(input);
+        } else if (attackArmed && frame.hasAutoTarget) {
+            input.flagA = true; // auto-aimed
+            input.x = frame.autoTargetX;
+            input.y = frame.autoTargetY;
+            fired = emit(input);
+        }
+        if (fired) {
+            idleTime = 0.0f;
+            ++(superTouch ? supersSent : attacksSent);
+        }
+    }
+    (void)fired;
+}
+
+void BattleControls::touchEnded(int32_t touchId, float x, float y, const ControlsFrame& frame) {
+    if (touchId == -1) {
+        return;
+    }
+    if (touchId == moveTouchId) {
+        moveActive = moveStarted = false;
+        if (movePending && frame.controlsEnabled) {
+            finishMove(frame);
+        }
+        movePending = false;
+        moveTouchId = -1;
+        return;
+    }
+    if (touchId != joystickTouchId && touchId != thirdTouchId) {
+        return;
+    }
+    joystickRaw[0] = x;
+    joystickRaw[1] = y;
+    fireRelease(frame);
+    if (superTouch) {
+        superActive = false;
+    } else {
+        aimingActive = false;
+    }
+    joystickTouchId = -1;
+    thirdTouchId = -1;
+    aimValid = false;
+    attackArmed = false;
+    gadgetPressed = emotePressed = false;
+}
+
+void BattleControls::touchCancelled(int32_t touchId, const ControlsFrame& frame) {
+    if (touchId == -1) {
+        return;
+    }
+    if (touchId == moveTouchId) {
+        touchEnded(touchId, moveFinger[0], moveFinger[1], frame);
+        return;
+    }
+    if (touchId == joystickTouchId) {
+        // Dropped without firing.
+        joystickTouchId = -1;
+        aimingActive = superActive = false;
+        gadgetPressed = emotePressed = false;
+        aimValid = false;
+        attackArmed = false;
+    }
+    if (touchId == thirdTouchId) {
+        thirdTouchId = -1;
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstdint>
+
+#include <functional>
+
+#include "battle/BattleInputMessage.h"
+
+// The virtual controls of a battle without drawing: which touch becomes which control (the movement stick
+// on one half of the screen, the attack and super sticks, the gadget button and the emote toggle on the
+// other), how the movement stick turns into move inputs once a frame, and how releasing the attack or the
+// super stick fires. Touch points are screen pixels; targets are logic units of the arena. Inputs go out
+// through `send` (the battle mode's input queue); a refused input is dropped. Main thread only.
+
+namespace ql {
+
+// Where the controls sit and what the screen allows this moment (the battle screen's values).
+struct ControlsLayout {
+    float screenWidth = 1024.0f;
+    float screenHeight = 576.0f;
+    float controlSize = 271.6f; // a stick's size at scale 1
+    float controlScale = 1.0f;
+    float moveScale = 1.0f, attackScale = 1.0f, superScale = 1.0f; // each control's layout scale
+    float moveStick[2] = {170.0f, 420.0f};
+    float attackStick[2] = {880.0f, 420.0f};
+    float superStick[2] = {760.0f, 470.0f};
+    float gadgetButton[2] = {760.0f, 330.0f};
+    float gadgetTouchRadius = 60.0f;
+    float emoteToggle[2] = {990.0f, 40.0f};
+    float emoteTouchWidth = 80.0f, emoteTouchHeight = 60.0f;
+    bool layoutMirrored = false; // the movement stick on the right
+    bool layoutEditing = false;  // touches pick controls to drag; nothing is fired or moved
+    bool superMeterFull = false;
+    uint32_t dpiClass = 160;
+};
+
+// What the frame knows of the player's side of the battle.
+struct ControlsFrame {
+    bool controlsEnabled = true;
+    bool hasOwnObject = false;
+    bool ownObjectBusy = false;
+    bool ownObjectLocked = false;
+    bool ownReset = false;     // the own character was reset (respawned): the last target is forgotten
+    bool preciseMove = false;  // every changed target is sent, not only one 225 units away
+    bool steering = false;     // a projectile of the own character is steered: moves steer it (kind 10)
+    int32_t followedX = 0, followedY = 0; // the object the moves start from (the followed one)
+    int32_t steeredX = 0, steeredY = 0;
+    int32_t mapWidth = 0, mapHeight = 0;  // logic units
+    int32_t runOut = 0;        // logic units the character walks on after the stick is let go
+    bool hasAutoTarget = false; // the auto-aim target (an enemy in reach)
+    int32_t autoTargetX = 0, autoTargetY = 0;
+    int32_t aimDistance = 2000; // how far an aimed attack reaches, logic units
+};
+
+class BattleControls {
+public:
+    static constexpr int32_t kMoveInput = 2;
+    static constexpr int32_t kAttackInput = 0;
+    static constexpr int32_t kSuperInput = 1;
+    static constexpr int32_t kSteerInput = 10;
+    static constexpr float kMoveResendDelay = 0.05f;
+    static constexpr int32_t kMoveLength = 600;
+
+    // The aim's dead zone in pixels: larger on small, dense screens.
+    static float deadZoneFor(float screenHeight, uint32_t dpiClass);
+    static float moveDeadZoneFor(float screenHeight, uint32_t dpiClass);
+
+    // controlOption: the player's setting that keeps the movement stick's centre where the finger landed.
+    explicit BattleControls(uint8_t controlOption = 0, const ControlsLayout& layout = ControlsLayout());
+
+    // The touch handlers; none consumes the touch. outcomeKnown: the battle's result is set (touches are
+    // then ignored).
+    void touchBegan(int32_t touchId, float x, float y, const ControlsFrame& frame, bool outcomeKnown = false);
+    void touchMoved(int32_t touchId, float x, float y);
+    void touchEnded(int32_t touchId, float x, float y, const ControlsFrame& frame);
+    void touchCancelled(int32_t touchId, const ControlsFrame& frame);
+    // Once a frame: the aim follows the attack stick and the movement stick sends its moves.
+    void update(float dt, const ControlsFrame& frame);
+
+    // The move target of a drag (dx, dy) from (fromX, fromY): 600 units along the drag (against it on the
+    // mirrored side), kept inside the map.
+    void moveTargetFromDrag(int32_t fromX, int32_t fromY, float dx, float dy, const ControlsFrame& frame,
+                            int32_t& x, int32_t& y) const;
+
+    std::function<bool(const BattleInputCommand&)> send;
+    ControlsLayout layout;
+
+    // The movement stick (screen pixels), the logic point under the finger, the graphic's offset.
+    int32_t moveTouchId = -1;
+    float moveFinger[2] = {0.0f, 0.0f};
+    float moveCentre[2] = {0.0f, 0.0f};
+    float moveGraphicOffset[2] = {0.0f, 0.0f};
+    // The attack side: the finger as it is, smoothed, and where it landed.
+    int32_t joystickTouchId = -1;
+    float joystickRaw[2] = {0.0f, 0.0f};
+    float joystickPoint[2] = {0.0f, 0.0f};
+    float joystickOrigin[2] = {0.0f, 0.0f};
+    float attackGraphicOffset[2] = {0.0f, 0.0f};
+    int32_t thirdTouchId = -1;
+    bool moveActive = false, moveStarted = false, movePending = false, moveResend = false;
+    bool aimingActive = false, aimStarted = false, aimValid = false, superActive = false;
+    bool superTouch = false, gadgetTouch = false, emoteTouch = false;
+    bool gadgetPressed = false, emotePressed = false;
+    bool attackArmed = false;
+    int32_t aimTarget[2] = {0, 0};
+    int32_t lastMoveTarget[2] = {-300, -300};
+    int32_t lastMoveDirection[2] = {0, 0};
+    float moveVector[2] = {0.0f, 0.0f};
+    float moveVectorLength = 0.0f;
+    float moveResendTimer = 0.0f;
+    float idleTime = 0.0f;
+    float holdTime = 0.0f;
+    float deadZoneRadius = 0.0f;
+    uint8_t controlOption = 0;
+    bool followCamera = true;
+    // Counts of what the controls sent (for the status lines of the headless client).
+    int32_t movesSent = 0, attacksSent = 0, supersSent = 0, stopsSent = 0;
+
+private:
+    bool emit(const BattleInputCommand& input);
+    bool onMoveSide(float x) const;
+    void finishMove(const ControlsFrame& frame);
+    void fireRelease(const ControlsFrame& frame);
+};
+
+} // namespace ql

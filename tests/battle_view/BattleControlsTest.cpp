@@ -1,0 +1,185 @@
+#include "battle_view/state/BattleControls.h"
+
+#include <gtest/gtest.h>
+
+#include "battle/ObjectRow.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
+
+#include <string>
+#include <vector>
+
+namespace ql::test {
+namespace {
+
+// One step of a scripted finger sequence.
+struct Step {
+    char op; // 'b' began, 'm' moved, 'e' ended, 'c' cancelled, 'f' a frame of t seconds
+    int32_t id;
+    float x, y;
+    float t = 0.016f;
+};
+
+struct Sent {
+    int32_t kind, x, y;
+    bool autoAimed;
+    bool operator==(const Sent&) const = default;
+};
+
+struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<Sent> expected;
+    int32_t ownX = 3000;
+    bool mirrored = false;
+    bool superFull = false;
+    bool steering = false;
+    bool outcomeKnown = false;
+};
+
+// Screen 1024 x 576 at density 160: the movement half is x < 512; the own character at (ownX, 3000) of a
+// 6000 x 6000 arena walks 100 units on after a let-go; the nearest enemy stands at (3500, 3200).
+std::vector<Sent> play(const Case& c) {
+    ControlsLayout layout;
+    layout.layoutMirrored = c.mirrored;
+    layout.superMeterFull = c.superFull;
+    BattleControls controls(0, layout);
+    std::vector<Sent> sent;
+    controls.send = [&sent](const BattleInputCommand& input) {
+        sent.push_back({input.kind, input.x, input.y, input.flagA});
+        return true;
+    };
+    ControlsFrame frame;
+    frame.hasOwnObject = true;
+    frame.followedX = c.ownX;
+    frame.followedY = 3000;
+    frame.mapWidth = frame.mapHeight = 6000;
+    frame.runOut = 100;
+    frame.hasAutoTarget = true;
+    frame.autoTargetX = 3500;
+    frame.autoTargetY = 3200;
+    frame.steering = c.steering;
+    frame.steeredX = frame.steeredY = 1000;
+    for (const Step& s : c.steps) {
+        switch (s.op) {
+        case 'b': controls.touchBegan(s.id, s.x, s.y, frame, c.outcomeKnown); break;
+        case 'm': controls.touchMoved(s.id, s.x, s.y); break;
+        case 'e': controls.touchEnded(s.id, s.x, s.y, frame); break;
+        case 'c': controls.touchCancelled(s.id, frame); break;
+        default: controls.update(s.t, frame); break;
+        }
+    }
+    return sent;
+}
+
+TEST(BattleControlsTest, TouchSequencesBecomeBattleInputs) {
+    const Case cases[] = {
+        {"a drag moves 600 units its way, the let-go walks on 100",
+         {{'b', 1, 200, 400}, {'m', 1, 300, 400}, {'f', 0, 0, 0}, {'e', 1, 300, 400}},
+         {{2, 3600, 3000, false}, {2, 3100, 3000, false}}},
+        {"a drag inside the dead zone sends nothing, nor does its end",
+         {{'b', 1, 200, 400}, {'m', 1, 203, 400}, {'f', 0, 0, 0}, {'e', 1, 203, 400}},
+         {}},
+        {"a new target waits for the resend delay; a turn by less than 225 units is not sent",
+         {{'b', 1, 200, 400}, {'m', 1, 300, 400}, {'f', 0, 0, 0, 0.01f},
+          {'m', 1, 200, 500}, {'f', 0, 0, 0, 0.02f}, // 0.03 s of the delay left: waits
+          {'f', 0, 0, 0, 0.04f},                     // the delay is over
+          {'m', 1, 210, 500}, {'f', 0, 0, 0, 0.1f}}, // 60 units off the last target: kept
+         {{2, 3600, 3000, false}, {2, 3000, 3600, false}}},
+        {"a second finger nearer the bottom-left corner does not take the stick; a farther one does",
+         {{'b', 1, 300, 300}, {'b', 2, 100, 500}, {'m', 2, 400, 500}, {'f', 0, 0, 0},
+          {'b', 3, 400, 100}, {'m', 3, 400, 200}, {'f', 0, 0, 0}},
+         {{2, 3000, 3600, false}}},
+        {"a tap on the attack side fires at the auto-aim target",
+         {{'b', 5, 900, 400}, {'e', 5, 900, 400}},
+         {{0, 3500, 3200, true}}},
+        {"a dragged attack fires where it aims",
+         {{'b', 5, 900, 400}, {'m', 5, 900, 300}, {'f', 0, 0, 0}, {'e', 5, 900, 300}},
+         {{0, 3000, 1000, false}}},
+        {"the super stick with a full meter fires the super",
+         {{'b', 5, 760, 470}, {'m', 5, 860, 470}, {'f', 0, 0, 0}, {'e', 5, 860, 470}},
+         {{1, 5000, 3000, false}},
+         3000, false, true},
+        {"the super stick without a full meter is the attack",
+         {{'b', 5, 760, 470}, {'e', 5, 760, 470}},
+         {{0, 3500, 3200, true}}},
+        {"a cancelled attack fires nothing; a cancelled move still walks on",
+         {{'b', 5, 900, 400}, {'m', 5, 900, 300}, {'b', 1, 200, 400}, {'m', 1, 200, 300}, {'f', 0, 0, 0},
+          {'c', 5, 0, 0}, {'c', 1, 0, 0}},
+         {{2, 3000, 2400, false}, {2, 3000, 2900, false}}},
+        {"mirrored: the stick is on the right and moves the other way",
+         {{'b', 1, 800, 400}, {'m', 1, 900, 400}, {'f', 0, 0, 0}, {'e', 1, 900, 400},
+          {'b', 2, 200, 400}, {'e', 2, 200, 400}},
+         {{2, 2400, 3000, false}, {2, 2900, 3000, false}, {0, 3500, 3200, true}},
+         3000, true},
+        {"steering: the stick moves the steered object, the attack side is closed, a let-go sends nothing",
+         {{'b', 1, 200, 400}, {'m', 1, 300, 400}, {'f', 0, 0, 0}, {'e', 1, 300, 400},
+          {'b', 5, 900, 400}, {'e', 5, 900, 400}},
+         {{10, 1600, 1000, false}},
+         3000, false, false, true},
+        {"targets stay inside the arena",
+         {{'b', 1, 200, 400}, {'m', 1, 300, 400}, {'f', 0, 0, 0}, {'e', 1, 300, 400}},
+         {{2, 5998, 3000, false}, {2, 5998, 3000, false}},
+         5950},
+        {"once the outcome is known touches do nothing",
+         {{'b', 1, 200, 400}, {'m', 1, 300, 400}, {'f', 0, 0, 0}, {'b', 5, 900, 400}, {'e', 5, 900, 400}},
+         {},
+         3000, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(play(c), c.expected) << c.name;
+    }
+}
+
+TEST(BattleControlsTest, MovementCentreTrailsTheFingerUnlessTheOptionKeepsIt) {
+    struct Row {
+        uint8_t option;
+        float centreX;
+    };
+    // The stick's radius is 135.8: a finger 300 px right of where it landed pulls the centre to 135.8 behind.
+    for (const Row& row : {Row{0, 364.2f}, Row{1, 200.0f}}) {
+        BattleControls controls(row.option);
+        controls.touchBegan(1, 200, 400, ControlsFrame());
+        controls.touchMoved(1, 500, 400);
+        EXPECT_NEAR(controls.moveCentre[0], row.centreX, 1e-3) << int(row.option);
+        EXPECT_FLOAT_EQ(controls.moveCentre[1], 400.0f);
+    }
+}
+
+// The stick steers the followed object only when the player's main character names one that is shown.
+TEST(BattleControlsTest, TheFollowedObjectOfAMainCharacter) {
+    ObjectRow mainRow, otherRow;
+    mainRow.kind = 0;
+    otherRow.kind = 5;
+    ClientBattleState state;
+    auto add = [&state](int32_t id, const ObjectRow* row) {
+        auto object = std::make_unique<ClientCharacterObject>();
+        object->id = id;
+        object->objectRow = row;
+        state.currentSet->objects.push_back(std::move(object));
+        return state.currentSet->objects.back().get();
+    };
+    ClientBattleObject* own = add(1, &mainRow);
+    ClientBattleObject* other = add(2, &otherRow);
+    ClientBattleObject* shot = add(7, &otherRow);
+    struct Row {
+        ClientBattleObject* asking;
+        int32_t followed;
+        ClientBattleObject* expected;
+    };
+    const Row rows[] = {
+        {own, 7, shot},      // a main character: the named object
+        {own, 0, nullptr},   // none named
+        {own, 99, nullptr},  // named but not shown
+        {own, 1, own},       // the character itself
+        {other, 7, nullptr}, // not a main character
+    };
+    for (const Row& row : rows) {
+        state.followedObjectId = row.followed;
+        EXPECT_EQ(row.asking->findFollowedIfMainCharacter(state), row.expected) << row.asking->id << " " << row.followed;
+    }
+}
+
+} // namespace
+} // namespace ql::test
