@@ -727,10 +727,10 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
     case 30000:
         if (decoded) {
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
-            stats_.deviceReports.push_back(std::string(fields.at("deviceModel").text.c_str()) + " | " +
-                                           fields.at("userAgent").text.c_str() + " | " +
+            stats_.deviceReports.push_back(std::string(fields.at("hardwareModel").text.c_str()) + " | " +
+                                           fields.at("webEngineText").text.c_str() + " | " +
                                            fields.at("language").text.c_str() + " | attribution " +
-                                           std::to_string(fields.number("attributionValid")));
+                                           std::to_string(fields.number("attributionPresent")));
         } else {
             stats_.otherMessages++;
         }
