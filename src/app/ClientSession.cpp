@@ -506,6 +506,16 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         }
         return true;
     }
+    case Message24123::kType: {
+        // The reply goes to the record waiting for its id; one nobody waits for is dropped.
+        auto reply = take<Message24123>(message);
+        if (MessageManager* m = manager(); m != nullptr && m->onRequestReply(reply)) {
+            ++requestRepliesKept_;
+        } else if (reply != nullptr) {
+            reply->clear();
+        }
+        return false;
+    }
     case Message49003::kType:
         if (MessageManager* m = manager()) {
             m->onEventList(static_cast<Message49003&>(*message));

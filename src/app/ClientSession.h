@@ -79,6 +79,8 @@ public:
     int64_t messagesGated() const { return gated_; }
     int64_t homeDataReceived() const { return homeDataReceived_; }
     int64_t eventListsReceived() const { return eventListsReceived_; }
+    // Request replies (24123) handed to the record waiting for them.
+    int64_t requestRepliesKept() const { return requestRepliesKept_; }
     // Drops of a logged-in connection before the home that the loading screen answered with its error
     // popup (it connects again every 30 to 40 s).
     int connectionRetries() const { return connectionRetries_; }
@@ -128,6 +130,7 @@ private:
     int64_t gated_ = 0;
     int64_t homeDataReceived_ = 0;
     int64_t eventListsReceived_ = 0;
+    int64_t requestRepliesKept_ = 0;
     std::function<bool()> dataLoader_;
     bool contentUpdate_ = false;
     bool newAccount_ = false;

@@ -147,22 +147,22 @@ MessagePtr buildDeviceReport() {
     }
     FieldRecord& f = message->fields();
     DeviceQueryProvider& platform = deviceQueryProvider();
-    f.setText("userAgent", readyNow(g_queries->userAgentFuture) ? g_queries->userAgentFuture.get()
+    f.setText("webEngineText", readyNow(g_queries->userAgentFuture) ? g_queries->userAgentFuture.get()
                                                                  : String(device_report::kUserAgentFallback));
     AttributionBlock* block = g_queries->attribution.get();
     if (attributionAnswered(block) && block->valid != 0) {
-        f.setNumber("attributionValid", 1);
+        f.setNumber("attributionPresent", 1);
         for (int i = 0; i < 16; ++i) {
             f.setText(String::format("attribution%d", i + 1).c_str(), block->texts[static_cast<size_t>(i)]);
         }
         f.setText("attribution17", block->texts[16]);
     }
-    f.setText("systemVersion", platform.systemVersion());
+    f.setText("osVersion", platform.systemVersion());
     f.setText("language", String(getDeviceInfo().preferredLanguage().c_str()));
     f.setText("bundleValue", String(buildInfo().version));
-    f.setText("text13", String());
+    f.setText("spareF", String());
     const GameInstance* game = GameInstance::current();
-    f.setText("openUrl", game != nullptr ? game->launchUrl() : String());
+    f.setText("globalText", game != nullptr ? game->launchUrl() : String());
     if (readyNow(g_queries->advertisingFuture)) {
         const AdvertisingValue& value = g_queries->advertisingFuture.get();
         f.setText("advertisingId", value.advertisingId);
@@ -171,8 +171,8 @@ MessagePtr buildDeviceReport() {
         f.setText("advertisingId", String(device_report::kAdvertisingFallback));
     }
     g_queries.reset();
-    f.setNumber("counter", 0);
-    f.setText("deviceModel", deviceModel());
+    f.setNumber("number", 0);
+    f.setText("hardwareModel", deviceModel());
     f.setText("vendorId", platform.vendorIdentifier());
     return MessagePtr(message.release());
 }

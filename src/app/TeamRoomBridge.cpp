@@ -9,6 +9,7 @@
 #include "core/Time.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "home/HomeLogic.h"
 #include "home/PayloadRecords.h"
 #include "net/CatalogueMessage.h"
 #include "net/EmbeddedHomeRecord.h"
@@ -16,6 +17,8 @@
 #include "ui/PopupManager.h"
 
 namespace ql {
+
+static int applyTeamRoomMessage(TeamRoomState& room, int32_t type, const FieldRecord& f, int64_t now);
 
 namespace {
 
@@ -53,6 +56,59 @@ bool memberOf(const FieldRecord& record, const char* name, TeamRoomMember& out) 
 
 int32_t rowId(const GameData* row) { return row != nullptr ? row->getGlobalId() : 0; }
 
+std::function<void(const String&)>& roomLog() {
+    static std::function<void(const String&)> log;
+    return log;
+}
+
+void tell(const String& line) {
+    if (roomLog()) {
+        roomLog()(line);
+    }
+}
+
+String nameOf(const GameData* row) { return row != nullptr ? row->getNameString() : String("none"); }
+
+String idText(const LongId& id) { return String::format("%d-%d", id.high, id.low); }
+
+// The line that tells what a handled notification did to the room.
+String describe(const TeamRoomState& room, int32_t type, const FieldRecord& f) {
+    switch (type) {
+    case kRoomType:
+        if (!room.hasRoom()) {
+            return String("room notification without a room record");
+        }
+        return String::format("room: %zu members, kind %d, own seat %d/%d", room.getMembers().size(),
+                              room.getRoomInfo().kind, room.ownSide(), room.ownSeat());
+    case 22151:
+        return String::format("free picking for %d s", intOf(f, "duration"));
+    case 22152: {
+        const LongId player = f.at("player").id;
+        if (intOf(f, "result") != 0) {
+            return String::format("pick of %s refused (code %d)", idText(player).c_str(), intOf(f, "result"));
+        }
+        return String::format("pick of %s: %s %s", idText(player).c_str(), nameOf(rowOf(f, "character")).c_str(),
+                              intOf(f, "pickKind") == 1 ? "chosen" : "locked");
+    }
+    case 22156:
+    case 22157: {
+        const FieldValue& value = f.at("member");
+        if (!value.present || value.records.empty()) {
+            return String::format("member notification %d without a member", type);
+        }
+        const TeamRoomMember member = teamRoomMemberFromRecord(value.records.front());
+        const TeamRoomMember* held = room.findMember(member.playerId);
+        return String::format("member %s (side %d seat %d) %s %s", idText(member.playerId).c_str(), member.side,
+                              member.seat, type == 22157 ? "chose" : "now has",
+                              nameOf(held != nullptr ? held->character : member.character).c_str());
+    }
+    case 22158:
+        return String("picking closed");
+    default:
+        return String::format("notification %d (phase %d)", type, room.getPhase());
+    }
+}
+
 void send(std::unique_ptr<CatalogueMessage, MessageDeleter> message, int& sent) {
     MessageManager* manager = MessageManager::global();
     if (manager != nullptr && message != nullptr && manager->sendMessage(MessagePtr(message.release()))) {
@@ -86,6 +142,22 @@ TeamRoomMember teamRoomMemberFromRecord(const FieldRecord& record) {
     return member;
 }
 
+void setTeamRoomLog(std::function<void(const String&)> log) { roomLog() = std::move(log); }
+
+const GameData* firstPickableCharacter(const TeamRoomState& room) {
+    Array<GameData*> characters;
+    DataTables::addAllRowsOfTable(characters, 16);
+    const HomeLogic* logic = room.getHomeLogic();
+    for (int i = 0; i < characters.count(); ++i) {
+        const GameData* character = characters[i];
+        if ((logic == nullptr || logic->isRowReleased(character)) && !room.isLockedOnSide(character, -1) &&
+            !room.isHoveredByTeammate(character)) {
+            return character;
+        }
+    }
+    return nullptr;
+}
+
 int handleTeamRoomMessage(TeamRoomState& room, const Message& message, int64_t now) {
     const int32_t type = message.messageType();
     // Only the room's types, each a catalogue message, are read as one.
@@ -96,6 +168,14 @@ int handleTeamRoomMessage(TeamRoomState& room, const Message& message, int64_t n
         return 0;
     }
     const FieldRecord& f = static_cast<const CatalogueMessage&>(message).fields();
+    const int handled = applyTeamRoomMessage(room, type, f, now);
+    if (handled != 0 && roomLog()) {
+        tell(describe(room, type, f));
+    }
+    return handled;
+}
+
+static int applyTeamRoomMessage(TeamRoomState& room, int32_t type, const FieldRecord& f, int64_t now) {
     TeamRoomMember first;
     TeamRoomMember second;
     switch (type) {
@@ -281,6 +361,8 @@ void TeamRoomTextListener::onSuggestionReceived(int64_t fromPlayerId, int32_t ch
         popups->showFloatingText(String::format("%s suggests %s", name.c_str(), characterName.c_str()));
     }
 }
+
+void TeamRoomTextListener::onRoomClosed() { tell(String("room closed")); }
 
 int64_t teamRoomNowMilliseconds() { return static_cast<int64_t>(elapsedMilliseconds(0, getTimeTicks())); }
 

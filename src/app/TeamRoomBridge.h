@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "home/TeamRoomState.h"
 
@@ -22,6 +23,15 @@ TeamRoomMember teamRoomMemberFromRecord(const FieldRecord& record);
 // left alone). nowMilliseconds stamps a phase's start. (The server notice that ends
 // the room, 22159, is the session's: it shows the notice and closes the room.)
 int handleTeamRoomMessage(TeamRoomState& room, const Message& message, int64_t nowMilliseconds);
+
+// Where the room's handled notifications are told as one line each ("room: 3 members, kind 2, own seat
+// 0/0", "pick of 1111-2222: Name locked", "room closed", ...); none by default. A command-line run prints
+// them.
+void setTeamRoomLog(std::function<void(const String&)> log);
+
+// The first character (table 16) the room lets the player lock now: released for the player, locked by
+// no one and not selected by a teammate; null when none.
+const GameData* firstPickableCharacter(const TeamRoomState& room);
 
 // The room's requests as messages through MessageManager::global().
 class TeamRoomMessageSender final : public TeamRoomSender {
@@ -45,6 +55,7 @@ public:
     explicit TeamRoomTextListener(const TeamRoomState& room) : room_(room) {}
     void onNotice(int notice, int code) override;
     void onSuggestionReceived(int64_t fromPlayerId, int32_t characterId) override;
+    void onRoomClosed() override;
 
 private:
     const TeamRoomState& room_;

@@ -154,6 +154,7 @@ public:
     // equipment for a character; without one every character counts as usable and owned and a selection
     // changes only the character.
     void setHomeLogic(const HomeLogic* logic) { logic_ = logic; }
+    const HomeLogic* getHomeLogic() const { return logic_; }
 
     // ---- the room and its members ----
     // A new room's members (replacing the room); the picking fields stay.

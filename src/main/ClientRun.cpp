@@ -52,6 +52,8 @@
 #include "app/SoundManager.h"
 #include "app/StartChecks.h"
 #include "app/SupportService.h"
+#include "app/TeamRoomBridge.h"
+#include "home/TeamRoomState.h"
 #include "core/BuildInfo.h"
 #include "core/Log.h"
 #include "core/String.h"
@@ -386,6 +388,12 @@ int runClient(const ClientRunOptions& options) {
         bool bought = false;
         int32_t purchasesDelivered = 0;
         int32_t gameCenterRevision = -1;
+        bool teamPicked = false;
+        // The team room's notifications, one line each.
+        ql::setTeamRoomLog([start](const ql::String& line) {
+            std::printf("[%7.3f] team room: %s\n", secondsSince(start), line.c_str());
+            std::fflush(stdout);
+        });
         long frame = 0;
         for (;; ++frame) {
             if (options.frames >= 0 && frame >= options.frames) {
@@ -560,6 +568,18 @@ int runClient(const ClientRunOptions& options) {
                 std::fflush(stdout);
                 startPresses.done = result != ql::StartRequestResult::kSent || ++startPresses.sent >= 8;
             }
+            if (options.teamPick && !teamPicked && homeAnnounced && ql::hasTeamRoom() &&
+                ql::getTeamRoom().getPhase() == ql::TeamRoomState::kFreePicking) {
+                // The player locks the first character the room lets him take.
+                teamPicked = true;
+                ql::TeamRoomState& room = ql::getTeamRoom();
+                const ql::GameData* character = ql::firstPickableCharacter(room);
+                const bool sent = character != nullptr && room.sendPick(character, 0);
+                std::printf("[%7.3f] team room: picking %s: %s\n", secondsSince(start),
+                            character != nullptr ? character->getNameString().c_str() : "nothing",
+                            sent ? "sent" : "not sent");
+                std::fflush(stdout);
+            }
             if (const ql::ListUpdateState& watch = ql::ListUpdateState::instance(); watch.joinsSent != watchJoins) {
                 watchJoins = watch.joinsSent;
                 std::printf("[%7.3f] list watch: joining %s after %d retries\n", secondsSince(start),
@@ -690,6 +710,7 @@ int runClient(const ClientRunOptions& options) {
     } else {
         ql::addCodedBreadcrumb(15);
     }
+    ql::setTeamRoomLog(nullptr);
     ql::closeCrashReporter();
     ql::DownloadManager::destroy();
     ql::ResourceReloader::destroyInstance();

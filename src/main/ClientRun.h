@@ -23,6 +23,7 @@ struct ClientRunOptions {
     std::string accountPrompt; // "skip" or "login": the game starts with the account prompt, pressed so
     std::string buyProduct;   // bought in the store stand-in once the shop's products are known (empty: none)
     std::string gameCenterId; // the device's game-player service signed in as this player (empty: none)
+    bool teamPick = false;     // once a team room is in free picking, locks the first character it allows
     int startKind = -1;        // >= 0: once in the home, presses start for an entry of this game-mode kind
     bool developer = false;    // developer options on: the game starts at the title screen
     int noticeVersion = 0;     // > 0: the terms' version; the notice screen comes first until it is accepted

@@ -76,6 +76,7 @@ void printUsage() {
                 "  --start KIND    once in the home, presses start for an entry of game-mode kind KIND (0 to\n"
                 "                  30): the open-slot check, the start request, and presses again until the\n"
                 "                  server blocks starts, after which starts are refused on the device\n"
+                "  --team-pick     once a team room is open for picking, locks the first character it allows\n"
                 "  --developer     developer options on: the game starts at the developer title screen (the\n"
                 "                  client accepts the terms and logs in to the default environment)\n"
                 "  --notice-version N  the terms' version: until this version is accepted on this device\n"
@@ -322,6 +323,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
             run.noticeVersion = static_cast<int>(version);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--team-pick")) {
+            run.teamPick = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--start") && i + 1 < argc) {

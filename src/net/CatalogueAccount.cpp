@@ -27,16 +27,16 @@ constexpr Field fFiveTexts[] = {text("text1"), text("text2"), text("text3"), tex
 constexpr Field f10111[] = {text("advertisingId")};
 // The device report: device, system, language, application, advertising and install-attribution values.
 constexpr Field f30000[] = {
-    text("userAgent"),      text("systemVersion"),  text("language"),       text("bundleValue"),
-    text("advertisingId"),  text("deviceModel"),    text("text7"),          text("text8"),
-    text("text9"),          text("text10"),         text("openUrl"),        text("text12"),
-    varInt("counter"),      int64("long1"),         int64("long2"),         boolean("trackingEnabled"),
-    boolean("flagB"),       boolean("flagC"),       boolean("attributionValid"),
-    text("attribution1"),   text("attribution2"),   text("attribution3"),   text("attribution4"),
-    text("attribution5"),   text("attribution6"),   text("attribution7"),   text("attribution8"),
-    text("attribution9"),   text("attribution10"),  text("attribution11"),  text("attribution12"),
-    text("attribution13"),  text("attribution14"),  text("attribution15"),  text("attribution16"),
-    text("vendorId"),       text("attribution17"),  text("text13")};
+    text("webEngineText"), text("osVersion"),   text("language"),   text("bundleValue"),
+    text("advertisingId"), text("hardwareModel"), text("spareA"),   text("spareB"),
+    text("spareC"),        text("spareD"),      text("globalText"), text("spareE"),
+    varInt("number"),      int64("stampA"),     int64("stampB"),    boolean("trackingEnabled"),
+    boolean("spareFlagA"), boolean("spareFlagB"), boolean("attributionPresent"),
+    text("attribution1"),  text("attribution2"),  text("attribution3"),  text("attribution4"),
+    text("attribution5"),  text("attribution6"),  text("attribution7"),  text("attribution8"),
+    text("attribution9"),  text("attribution10"), text("attribution11"), text("attribution12"),
+    text("attribution13"), text("attribution14"), text("attribution15"), text("attribution16"),
+    text("vendorId"),      text("attribution17"), text("spareF")};
 constexpr Field f10113[] = {secretBytes("deviceToken"), int32("value")};
 constexpr Field f10117[] = {int32("value"), id("id")};
 constexpr Field f10118[] = {id("id"), boolean("flag1"), boolean("flag2"), text("text")};

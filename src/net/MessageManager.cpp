@@ -4,6 +4,8 @@
 #include <chrono>
 
 #include "core/Log.h"
+#include "core/String.h"
+#include "net/CommandMessages.h"
 #include "net/EventListMessage.h"
 
 #include "net/LatencyMessages.h"
@@ -246,6 +248,44 @@ void MessageManager::sortRecords() {
 void MessageManager::setSortMode(bool bySecondary) {
     sortBySecondary_ = bySecondary;
     sortRecords();
+}
+
+bool MessageManager::addPendingRequest(int32_t requestId) {
+    for (const PendingRequest& record : pendingRequests_) {
+        if (record.requestId == requestId) {
+            return true;
+        }
+    }
+    if (pendingRequests_.size() >= kMaxPendingRequests) {
+        reportError(String::format("request %d not recorded: too many requests wait", requestId).c_str(), false);
+        return false;
+    }
+    pendingRequests_.push_back(PendingRequest{requestId, nullptr});
+    return true;
+}
+
+bool MessageManager::onRequestReply(std::unique_ptr<Message24123, MessageDeleter>& reply) {
+    if (reply == nullptr) {
+        return false;
+    }
+    for (PendingRequest& record : pendingRequests_) {
+        if (record.requestId == reply->requestId && record.reply == nullptr) {
+            record.reply = std::move(reply);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<Message24123, MessageDeleter> MessageManager::takeRequestReply(int32_t requestId) {
+    for (auto it = pendingRequests_.begin(); it != pendingRequests_.end(); ++it) {
+        if (it->requestId == requestId && it->reply != nullptr) {
+            std::unique_ptr<Message24123, MessageDeleter> reply = std::move(it->reply);
+            pendingRequests_.erase(it);
+            return reply;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace ql

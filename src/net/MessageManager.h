@@ -19,6 +19,7 @@ namespace ql {
 class LatencyProbe;
 class Message49001;
 class Message49003;
+class Message24123;
 class ServerConnection;
 
 // Receives dispatched messages (ownership passes).
@@ -127,6 +128,22 @@ public:
     // none qualifies.
     const SortableRecord* findRecord(int32_t limit, bool byTime) const;
 
+    // Requests by id: a record waits for the server's reply (24123) of its id and keeps it once it has
+    // arrived, until the waiting code takes it.
+    struct PendingRequest {
+        int32_t requestId = 0;
+        std::unique_ptr<Message24123, MessageDeleter> reply;
+    };
+    static constexpr size_t kMaxPendingRequests = 256;
+    // Starts waiting for the reply of requestId (once per id; false when the list is full).
+    bool addPendingRequest(int32_t requestId);
+    // Stores the reply in the record of its id (true); false when no record waits for it (the caller
+    // drops it) or the record already holds a reply.
+    bool onRequestReply(std::unique_ptr<Message24123, MessageDeleter>& reply);
+    // The reply of requestId once it has arrived (the record is then gone); null before.
+    std::unique_ptr<Message24123, MessageDeleter> takeRequestReply(int32_t requestId);
+    const std::vector<PendingRequest>& pendingRequests() const { return pendingRequests_; }
+
 private:
     void onKeepAliveAnswer(double gameTime);
     void startProbe(Message49001& message);
@@ -135,6 +152,7 @@ private:
     std::map<int32_t, std::unique_ptr<LatencyProbe>> probes_;
     std::vector<std::unique_ptr<Message49001, MessageDeleter>> pendingProbeRequests_;
     bool probingAllowed_ = false;
+    std::vector<PendingRequest> pendingRequests_;
     std::vector<MessagePtr> heldOutgoing_;
     std::vector<std::unique_ptr<SortableRecord>> records_;
     bool sortBySecondary_ = false;

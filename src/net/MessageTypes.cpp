@@ -39,6 +39,7 @@ const std::array kMessageTypes = {
     // Home commands (service 9).
     MessageRegistration{14102, &createMessageOf<Message14102>, kTcp},
     MessageRegistration{24111, &createMessageOf<Message24111>, kTcp},
+    MessageRegistration{24123, &createMessageOf<Message24123>, kTcp},
     // Home data (service 9).
     MessageRegistration{24101, &createMessageOf<Message24101>, kTcp},
     MessageRegistration{24106, &createMessageOf<Message24106>, kTcp},

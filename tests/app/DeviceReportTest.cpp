@@ -96,17 +96,17 @@ TEST(DeviceReportTest, TheReportWaitsForAllThreeAnswersOrSixHundredPolls) {
         ASSERT_NE(report, nullptr) << c.name;
         EXPECT_EQ(report->messageType(), 30000);
         const FieldRecord& f = fieldsOf(report);
-        EXPECT_EQ(f.at("userAgent").text, String(c.userAgent ? "Agent \"quoted\"" : device_report::kUserAgentFallback)) << c.name;
+        EXPECT_EQ(f.at("webEngineText").text, String(c.userAgent ? "Agent \"quoted\"" : device_report::kUserAgentFallback)) << c.name;
         const bool valid = c.attribution && c.attributionValid;
-        EXPECT_EQ(f.number("attributionValid"), valid ? 1 : 0) << c.name;
+        EXPECT_EQ(f.number("attributionPresent"), valid ? 1 : 0) << c.name;
         EXPECT_EQ(f.at("attribution1").text, String(valid ? "a1" : "")) << c.name;
         EXPECT_EQ(f.at("attribution16").text, String(valid ? "a16" : "")) << c.name;
         EXPECT_EQ(f.at("attribution17").text, String(valid ? "a17" : "")) << c.name;
         EXPECT_EQ(f.at("advertisingId").text, String("6f1c2d3e-0000-4000-8000-000000000001"));
         EXPECT_EQ(f.number("trackingEnabled"), 1);
-        EXPECT_EQ(f.at("systemVersion").text, String("6.1"));
+        EXPECT_EQ(f.at("osVersion").text, String("6.1"));
         EXPECT_EQ(f.at("vendorId").text, String("vendor-1"));
-        EXPECT_EQ(f.number("counter"), 0);
+        EXPECT_EQ(f.number("number"), 0);
         // Consumed: a second build has nothing to report.
         EXPECT_FALSE(hasDeviceQueries());
         EXPECT_EQ(buildDeviceReport(), nullptr);
@@ -150,7 +150,7 @@ TEST(DeviceReportTest, TheDesktopPlatformAnswersAtOnceWithoutAnAdvertisingIdenti
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(fieldsOf(report).at("advertisingId").text, String(device_report::kAdvertisingFallback));
     EXPECT_EQ(fieldsOf(report).number("trackingEnabled"), 0);
-    EXPECT_EQ(fieldsOf(report).number("attributionValid"), 0);
+    EXPECT_EQ(fieldsOf(report).number("attributionPresent"), 0);
     resetDeviceReportForTesting();
 }
 

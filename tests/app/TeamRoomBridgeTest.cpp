@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "LogCapture.h"
 #include "TestSupport.h"
@@ -169,6 +170,53 @@ TEST_F(TeamRoomBridgeTest, RequestsWithoutAConnectionAreNotSent) {
     room_.requestSwap(3);
     room_.suggestCharacter(3, hero_);
     EXPECT_EQ(sender.sent(), 0);
+}
+
+TEST_F(TeamRoomBridgeTest, ThePlayersPickSkipsWhatATeammateHoldsOrAnyoneLockedAndEachNoticeIsTold) {
+    std::vector<std::string> lines;
+    setTeamRoomLog([&](const String& line) { lines.emplace_back(line.c_str()); });
+    TeamRoomTextListener listener(room_);
+    room_.setListener(&listener);
+    const GameData* third = DataTables::getRow(16, 2);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(apply(22150, [&](FieldRecord& f) {
+                  FieldRecord& room = f.record("room");
+                  room.setNumber("kind", 4);
+                  room.at("members").present = true;
+                  fillMember(room.append("members"), 1, 0, 0, nullptr, false);
+                  fillMember(room.append("members"), 2, 0, 1, nullptr, false);
+                  fillMember(room.append("members"), 3, 1, 0, other_, true);
+              }),
+              1);
+    EXPECT_EQ(apply(22151, [](FieldRecord& f) { f.setNumber("duration", 20); }), 1);
+    EXPECT_EQ(firstPickableCharacter(room_), hero_);
+    EXPECT_EQ(apply(22157, [&](FieldRecord& f) { fillMember(f.record("member"), 2, 0, 1, hero_, false); }), 1);
+    // The teammate looks at the first character, the opponent locked the second.
+    EXPECT_EQ(firstPickableCharacter(room_), third);
+    EXPECT_EQ(apply(22152, [&](FieldRecord& f) {
+                  f.setId("player", LongId(7, 1));
+                  f.setNumber("result", 3);
+              }),
+              1);
+    EXPECT_EQ(apply(22152, [&](FieldRecord& f) {
+                  f.setId("player", LongId(7, 1));
+                  f.setNumber("character", third->getGlobalId());
+                  f.setNumber("closesRequest", 1);
+              }),
+              1);
+    room_.onRoomClosed();
+    setTeamRoomLog(nullptr);
+    room_.setListener(nullptr);
+    const std::string thirdName = third->getNameString().c_str();
+    const std::vector<std::string> expected = {
+        "room: 3 members, kind 4, own seat 0/0",
+        "free picking for 20 s",
+        std::string("member 7-2 (side 0 seat 1) chose ") + hero_->getNameString().c_str(),
+        "pick of 7-1 refused (code 3)",
+        "pick of 7-1: " + thirdName + " locked",
+        "room closed",
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 } // namespace

@@ -111,6 +111,11 @@ int main(int argc, char** argv) {
     for (const std::string& purchase : stats.purchases) {
         std::printf("purchase: %s\n", purchase.c_str());
     }
+    std::printf("team room picks: %zu", stats.teamPicks.size());
+    for (int32_t character : stats.teamPicks) {
+        std::printf(" character %d", character);
+    }
+    std::printf("\n");
     std::printf("start requests: %zu", stats.startRequests.size());
     for (int32_t flag : stats.startRequests) {
         std::printf(" flag %d", flag);

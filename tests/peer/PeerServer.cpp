@@ -86,6 +86,7 @@ bool parsePeerScenario(const std::string& name, PeerScenario& out) {
         {"home-drop", PeerScenario::kHomeDrop},        {"battle", PeerScenario::kBattle},
         {"maintenance", PeerScenario::kMaintenance},  {"new-credentials", PeerScenario::kNewCredentials},
         {"login-drop", PeerScenario::kLoginDrop},     {"map-edit", PeerScenario::kMapEdit},
+        {"team-room", PeerScenario::kTeamRoom},
     };
     for (const auto& [text, scenario] : kNames) {
         if (name == text) {
@@ -366,7 +367,8 @@ void PeerServer::afterLogin(Client& client) {
     }
     if (scenario_ == PeerScenario::kHome || scenario_ == PeerScenario::kHomeDrop || scenario_ == PeerScenario::kBattle ||
         scenario_ == PeerScenario::kMaintenance || scenario_ == PeerScenario::kNewCredentials ||
-        scenario_ == PeerScenario::kLoginDrop || scenario_ == PeerScenario::kMapEdit) {
+        scenario_ == PeerScenario::kLoginDrop || scenario_ == PeerScenario::kMapEdit ||
+        scenario_ == PeerScenario::kTeamRoom) {
         MessagePtr home = makePeerHomeData();
         if (home != nullptr && sendSealed(client, *home)) {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -420,6 +422,10 @@ void PeerServer::afterLogin(Client& client) {
         if (events != nullptr && sendSealed(client, *events)) {
             std::lock_guard<std::mutex> lock(mutex_);
             stats_.eventListsSent++;
+        }
+        if (scenario_ == PeerScenario::kTeamRoom) {
+            teamRoomAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
+            teamRoomScheduled_ = true;
         }
         if (scenario_ == PeerScenario::kMapEdit) {
             mapEditAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
@@ -630,6 +636,23 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
     case kMapEditOpenedType:
         stats_.mapEditorsOpened++;
         break;
+    case kTeamPickType:
+        if (decoded) {
+            // Every pick is accepted; the room closes a moment after the first.
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            const auto character = static_cast<int32_t>(fields.number("character"));
+            stats_.teamPicks.push_back(character);
+            if (MessagePtr answer = makePeerPickAnswer(character, static_cast<int32_t>(fields.number("pickKind")))) {
+                outbox_.push_back(std::move(answer));
+            }
+            if (stats_.teamPicks.size() == 1) {
+                roomCloseAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+                roomCloseScheduled_ = true;
+            }
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
     case kFriendIdsType:
         if (decoded) {
             std::vector<std::string> ids;
@@ -704,10 +727,10 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
     case 30000:
         if (decoded) {
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
-            stats_.deviceReports.push_back(std::string(fields.at("deviceModel").text.c_str()) + " | " +
-                                           fields.at("userAgent").text.c_str() + " | " +
+            stats_.deviceReports.push_back(std::string(fields.at("hardwareModel").text.c_str()) + " | " +
+                                           fields.at("webEngineText").text.c_str() + " | " +
                                            fields.at("language").text.c_str() + " | attribution " +
-                                           std::to_string(fields.number("attributionValid")));
+                                           std::to_string(fields.number("attributionPresent")));
         } else {
             stats_.otherMessages++;
         }
@@ -1026,6 +1049,18 @@ void PeerServer::run() {
                 if (auto request = makeCatalogueMessage(kMapEditRequestType)) {
                     request->fields().setNumber("map", kPeerMapEditValue);
                     sendSealed(*client, *request);
+                }
+            }
+            if (client->loggedIn && teamRoomScheduled_ && std::chrono::steady_clock::now() >= teamRoomAt_) {
+                teamRoomScheduled_ = false;
+                for (MessagePtr& message : makePeerTeamRoomOpening()) {
+                    sendSealed(*client, *message);
+                }
+            }
+            if (client->loggedIn && roomCloseScheduled_ && std::chrono::steady_clock::now() >= roomCloseAt_) {
+                roomCloseScheduled_ = false;
+                if (MessagePtr closing = makePeerRoomClosing()) {
+                    sendSealed(*client, *closing);
                 }
             }
             if (dropScheduled_ && std::chrono::steady_clock::now() >= dropAt_) {

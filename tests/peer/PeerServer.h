@@ -41,6 +41,9 @@ enum class PeerScenario {
     kMapEdit,       // as kHome, then a moment later the map editor is opened (22202)
     kLoginDrop,     // the first log-in is accepted, then the connection is dropped before any home data
                     // (after the drop delay); later log-ins are as kHome
+    kTeamRoom,      // as kHome, then a moment later a team room (22150) in free picking (22151) where a
+                    // teammate chooses a character (22157); the player's pick (12152) is answered (22152)
+                    // and a moment later the room is closed by a server notice (22159)
 };
 
 bool parsePeerScenario(const std::string& name, PeerScenario& out);
@@ -94,6 +97,7 @@ struct PeerStats {
     int mapEditorsOpened = 0;                // 12107 after the peer opened the map editor (22202)
     std::vector<std::string> friendIds;      // 10512: the Game Center friend ids, each answered by 20105 kind 2
     std::vector<std::string> identities;     // 14212: the Game Center id of each identity, answered by 26085
+    std::vector<int32_t> teamPicks;          // 12152: the character of each pick in the team room
     std::vector<std::string> purchases;      // 10150: "product transaction country receipt-bytes", each delivered (20151)
 };
 
@@ -140,6 +144,22 @@ constexpr int32_t kPeerProductListType = 20523;
 constexpr int32_t kPurchaseType = 10150;
 constexpr int32_t kPurchaseDeliveredType = 20151;
 constexpr const char* kPeerProducts[] = {"gems_small", "gems_large"};
+
+// The team room (team-room scenario): the player (the home data's 1111-2222) and a teammate on side 0,
+// an opponent on side 1; the teammate chooses the first character of table 16.
+constexpr int32_t kPeerTeamRoomType = 22150;
+constexpr int32_t kTeamPickType = 12152;
+constexpr int32_t kPeerTeamRoomKind = 2;
+constexpr int32_t kPeerPickingSeconds = 30;
+inline const LongId kPeerOwnPlayerId{1111, 2222};
+inline const LongId kPeerTeammateId{5, 21};
+inline const LongId kPeerOpponentId{5, 22};
+// The room, its free picking and the teammate's choice, in sending order.
+std::vector<MessagePtr> makePeerTeamRoomOpening();
+// The accepted pick of the player.
+MessagePtr makePeerPickAnswer(int32_t character, int32_t pickKind);
+// The server notice (22159) that ends the room.
+MessagePtr makePeerRoomClosing();
 
 // The home data the peer sends: a rich body from the sample data set's rows when the data tables are
 // loaded (PeerMain loads them with --content), else a small body of ids and values only.
@@ -243,6 +263,10 @@ private:
     bool dropScheduled_ = false;
     std::chrono::steady_clock::time_point mapEditAt_{};
     bool mapEditScheduled_ = false;
+    std::chrono::steady_clock::time_point teamRoomAt_{};
+    bool teamRoomScheduled_ = false;
+    std::chrono::steady_clock::time_point roomCloseAt_{};
+    bool roomCloseScheduled_ = false;
     uint8_t token_[10] = {};
     uint8_t cipherSettings_[80] = {};
     std::thread thread_;
