@@ -19,19 +19,6 @@ constexpr const char* kLowPrefix = "session.idLow.";
 
 std::string keyOf(const char* prefix, int slot) { return std::string(prefix) + LoadingState::getEnvironmentName(slot); }
 
-// Decimal text to an int; 0 for anything else.
-int32_t parseId(const std::string& text) {
-    if (text.empty() || text.size() > 11) {
-        return 0;
-    }
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0' || value < INT32_MIN || value > INT32_MAX) {
-        return 0;
-    }
-    return static_cast<int32_t>(value);
-}
-
 } // namespace
 
 LoadingState::LoadingState(const ConnectionSettings& settings, const ClientVersion& version, int slotIndex)
@@ -57,12 +44,10 @@ void LoadingState::loadCredentials() {
             continue;
         }
         const std::string token = keychainReadString(keyOf(kTokenPrefix, slot));
-        const std::string high = keychainReadString(keyOf(kHighPrefix, slot));
-        const std::string low = keychainReadString(keyOf(kLowPrefix, slot));
         record.valid = true;
         record.token = String(token.c_str());
-        record.idHigh = parseId(high);
-        record.idLow = parseId(low);
+        record.idHigh = readKeychainInt(keyOf(kHighPrefix, slot));
+        record.idLow = readKeychainInt(keyOf(kLowPrefix, slot));
     }
 }
 
@@ -85,8 +70,8 @@ bool LoadingState::importLegacyCredential(int slot) {
         return false;
     }
     const std::string token = keychainReadString(keyOf(kLegacyTokenPrefix, slot));
-    const int32_t high = parseId(keychainReadString(keyOf(kLegacyHighPrefix, slot)));
-    const int32_t low = parseId(keychainReadString(keyOf(kLegacyLowPrefix, slot)));
+    const int32_t high = readKeychainInt(keyOf(kLegacyHighPrefix, slot));
+    const int32_t low = readKeychainInt(keyOf(kLegacyLowPrefix, slot));
     if (token.empty()) {
         return false;
     }
@@ -95,6 +80,28 @@ bool LoadingState::importLegacyCredential(int slot) {
     keychainDeleteItem(keyOf(kLegacyHighPrefix, slot));
     keychainDeleteItem(keyOf(kLegacyLowPrefix, slot));
     return true;
+}
+
+bool LoadingState::isStoredAccountCurrent() const {
+    const CredentialSlot& record = getCredential(slotIndex_);
+    return record.valid && readKeychainInt(keyOf(kHighPrefix, slotIndex_)) == record.idHigh &&
+           readKeychainInt(keyOf(kLowPrefix, slotIndex_)) == record.idLow;
+}
+
+void LoadingState::rememberEnvironment() const {
+    if (!writeFixedItem(getEnvironmentName(slotIndex_))) {
+        reportError("LoadingState: the environment in use could not be recorded");
+    }
+}
+
+int LoadingState::lastEnvironment() {
+    const std::string name = readFixedItem();
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (name == kEnvironmentNames[slot]) {
+            return slot;
+        }
+    }
+    return -1;
 }
 
 void LoadingState::clearCredential(int slot) {

@@ -74,6 +74,12 @@ public:
             slotIndex_ = slot;
         }
     }
+    // The slot in use holds a credential whose ids still read back from the keychain unchanged.
+    bool isStoredAccountCurrent() const;
+    // Records the slot in use as the environment the program last ran against (a keychain item of its
+    // own); lastEnvironment gives that slot back, -1 when none (or an unknown name) is recorded.
+    void rememberEnvironment() const;
+    static int lastEnvironment();
     // The name of the slot in use ("unknown" outside 0..4).
     static const char* getEnvironmentName(int slot);
 

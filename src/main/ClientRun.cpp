@@ -192,6 +192,11 @@ void pressFrontScreen(ql::FrontScreenMode& screen, bool title, double t) {
     ql::Button* main = title ? static_cast<ql::TitleMode&>(screen).loginButton(2)
                              : static_cast<ql::NoticeMode&>(screen).confirmButton();
     std::printf("[%7.3f] %s screen shown: %s\n", t, title ? "developer title" : "notice", screen.linkText().c_str());
+    if (title) {
+        const int last = ql::LoadingState::lastEnvironment();
+        std::printf("[%7.3f] title screen: last run against %s\n", t,
+                    last >= 0 ? ql::LoadingState::getEnvironmentName(last) : "no recorded environment");
+    }
     screen.onButton(main);
     if (screen.notices().size() > 0) {
         std::printf("[%7.3f] %s screen: \"%s\"\n", t, title ? "title" : "notice", screen.notices().textAt(0).c_str());
