@@ -16,6 +16,8 @@ constexpr const char* kEnvironmentNames[LoadingState::kSlotCount] = {"dev", "tes
 constexpr const char* kTokenPrefix = "session.token.";
 constexpr const char* kHighPrefix = "session.idHigh.";
 constexpr const char* kLowPrefix = "session.idLow.";
+constexpr const char* kMarkerPrefix = "session.confirmed.";
+constexpr const char* kMarkerValue = "1";
 
 std::string keyOf(const char* prefix, int slot) { return std::string(prefix) + LoadingState::getEnvironmentName(slot); }
 
@@ -88,6 +90,22 @@ bool LoadingState::isStoredAccountCurrent() const {
            readKeychainInt(keyOf(kLowPrefix, slotIndex_)) == record.idLow;
 }
 
+bool LoadingState::confirmStoredAccount() const {
+    const std::string marker = keyOf(kMarkerPrefix, slotIndex_);
+    if (keychainHasItem(marker) || !isStoredAccountCurrent()) {
+        return false;
+    }
+    if (!keychainWriteString(marker, kMarkerValue)) {
+        reportError(String::format("LoadingState: the account of %s could not be marked", getEnvironmentName(slotIndex_)));
+        return false;
+    }
+    return true;
+}
+
+bool LoadingState::isStoredAccountConfirmed(int slot) {
+    return slot >= 0 && slot < kSlotCount && keychainHasItem(keyOf(kMarkerPrefix, slot));
+}
+
 void LoadingState::rememberEnvironment() const {
     if (!writeFixedItem(getEnvironmentName(slotIndex_))) {
         reportError("LoadingState: the environment in use could not be recorded");
@@ -112,6 +130,7 @@ void LoadingState::clearCredential(int slot) {
     keychainDeleteItem(keyOf(kTokenPrefix, slot));
     keychainDeleteItem(keyOf(kHighPrefix, slot));
     keychainDeleteItem(keyOf(kLowPrefix, slot));
+    keychainDeleteItem(keyOf(kMarkerPrefix, slot));
 }
 
 void LoadingState::forgetAccount(int slot) {

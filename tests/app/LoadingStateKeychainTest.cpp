@@ -54,6 +54,25 @@ TEST(LoadingStateKeychainTest, TheStoredAccountIsCurrentOnlyWhileItsIdsReadBackU
     }
 }
 
+// The marker is written once, only for a current stored account, and goes with the credential.
+TEST(LoadingStateKeychainTest, TheWorkingAccountIsMarkedOnceAndForgottenWithItsCredential) {
+    ScopedStore keychain;
+    ConnectionSettings settings;
+    ClientVersion version;
+    LoadingState loading(settings, version, 2);
+    EXPECT_FALSE(loading.confirmStoredAccount()); // nothing stored
+    loading.storeCredential(2, String("token"), 5, 6);
+    const int writes = keychain.store.writeCount();
+    EXPECT_TRUE(loading.confirmStoredAccount());
+    EXPECT_TRUE(LoadingState::isStoredAccountConfirmed(2));
+    EXPECT_FALSE(loading.confirmStoredAccount());
+    EXPECT_EQ(keychain.store.writeCount(), writes + 1);
+    EXPECT_FALSE(LoadingState::isStoredAccountConfirmed(3));
+    loading.clearCredential(2);
+    EXPECT_FALSE(LoadingState::isStoredAccountConfirmed(2));
+    EXPECT_FALSE(loading.confirmStoredAccount());
+}
+
 TEST(LoadingStateKeychainTest, TheEnvironmentInUseIsRememberedAcrossStates) {
     ScopedStore keychain;
     ConnectionSettings settings;
