@@ -10,6 +10,8 @@
 #include "app/PendingLinkRequests.h"
 #include "app/SoundManager.h"
 #include "app/SupportService.h"
+#include "app/ClientSession.h"
+#include "app/LoadingState.h"
 #include "core/Log.h"
 #include "data/DataTables.h"
 #include "data/DataTable.h"
@@ -90,6 +92,7 @@ void HomeScreenHolder::enter() {
     }
     setHomeEntered(true);
     refreshTimer_ = 0.0f;
+    checkTimer_ = 0.0f;
     PendingLinkRequests& links = PendingLinkRequests::instance();
     links.requestsInFlight = 0; // a new home: no code or tag request is waiting any more
     links.processPendingRequests(true, progressStage());
@@ -136,6 +139,14 @@ void HomeScreenHolder::update(float screenDt, float dt) {
         if (AccountInfo* info = AccountInfo::get()) {
             info->refreshSupportUnreadCount();
             ++supportRefreshes;
+        }
+    }
+    // A home that runs with the stored account shows the stored credential works: mark it (once).
+    checkTimer_ += dt;
+    if (checkTimer_ > kAccountCheckSeconds) {
+        checkTimer_ = 0.0f;
+        if (home_.isReady() && home_.session() != nullptr && home_.session()->loading().confirmStoredAccount()) {
+            debugLog("home: the stored account is confirmed");
         }
     }
     if (SupportService* service = currentSupportService(); service != nullptr && !service->isLinkFallback()) {

@@ -24,6 +24,8 @@ class PushTokenRegistration;
 class HomeScreenHolder final : public ModeController {
 public:
     static constexpr float kRefreshSeconds = 10.0f;
+    // How often the home checks whether the stored account can be marked as working.
+    static constexpr float kAccountCheckSeconds = 3.0f;
     static constexpr int kNoticePopupKind = 111;
 
     explicit HomeScreenHolder(HomeMode& mode);
@@ -77,6 +79,7 @@ public:
 private:
     HomeMode& home_;
     float refreshTimer_ = 0.0f;
+    float checkTimer_ = 0.0f;
 };
 
 // Set by the home screen holder's enter; cleared when a battle on the device starts.

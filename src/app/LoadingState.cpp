@@ -16,21 +16,10 @@ constexpr const char* kEnvironmentNames[LoadingState::kSlotCount] = {"dev", "tes
 constexpr const char* kTokenPrefix = "session.token.";
 constexpr const char* kHighPrefix = "session.idHigh.";
 constexpr const char* kLowPrefix = "session.idLow.";
+constexpr const char* kMarkerPrefix = "session.confirmed.";
+constexpr const char* kMarkerValue = "1";
 
 std::string keyOf(const char* prefix, int slot) { return std::string(prefix) + LoadingState::getEnvironmentName(slot); }
-
-// Decimal text to an int; 0 for anything else.
-int32_t parseId(const std::string& text) {
-    if (text.empty() || text.size() > 11) {
-        return 0;
-    }
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0' || value < INT32_MIN || value > INT32_MAX) {
-        return 0;
-    }
-    return static_cast<int32_t>(value);
-}
 
 } // namespace
 
@@ -57,12 +46,10 @@ void LoadingState::loadCredentials() {
             continue;
         }
         const std::string token = keychainReadString(keyOf(kTokenPrefix, slot));
-        const std::string high = keychainReadString(keyOf(kHighPrefix, slot));
-        const std::string low = keychainReadString(keyOf(kLowPrefix, slot));
         record.valid = true;
         record.token = String(token.c_str());
-        record.idHigh = parseId(high);
-        record.idLow = parseId(low);
+        record.idHigh = readKeychainInt(keyOf(kHighPrefix, slot));
+        record.idLow = readKeychainInt(keyOf(kLowPrefix, slot));
     }
 }
 
@@ -85,8 +72,8 @@ bool LoadingState::importLegacyCredential(int slot) {
         return false;
     }
     const std::string token = keychainReadString(keyOf(kLegacyTokenPrefix, slot));
-    const int32_t high = parseId(keychainReadString(keyOf(kLegacyHighPrefix, slot)));
-    const int32_t low = parseId(keychainReadString(keyOf(kLegacyLowPrefix, slot)));
+    const int32_t high = readKeychainInt(keyOf(kLegacyHighPrefix, slot));
+    const int32_t low = readKeychainInt(keyOf(kLegacyLowPrefix, slot));
     if (token.empty()) {
         return false;
     }
@@ -97,6 +84,44 @@ bool LoadingState::importLegacyCredential(int slot) {
     return true;
 }
 
+bool LoadingState::isStoredAccountCurrent() const {
+    const CredentialSlot& record = getCredential(slotIndex_);
+    return record.valid && readKeychainInt(keyOf(kHighPrefix, slotIndex_)) == record.idHigh &&
+           readKeychainInt(keyOf(kLowPrefix, slotIndex_)) == record.idLow;
+}
+
+bool LoadingState::confirmStoredAccount() const {
+    const std::string marker = keyOf(kMarkerPrefix, slotIndex_);
+    if (keychainHasItem(marker) || !isStoredAccountCurrent()) {
+        return false;
+    }
+    if (!keychainWriteString(marker, kMarkerValue)) {
+        reportError(String::format("LoadingState: the account of %s could not be marked", getEnvironmentName(slotIndex_)));
+        return false;
+    }
+    return true;
+}
+
+bool LoadingState::isStoredAccountConfirmed(int slot) {
+    return slot >= 0 && slot < kSlotCount && keychainHasItem(keyOf(kMarkerPrefix, slot));
+}
+
+void LoadingState::rememberEnvironment() const {
+    if (!writeFixedItem(getEnvironmentName(slotIndex_))) {
+        reportError("LoadingState: the environment in use could not be recorded");
+    }
+}
+
+int LoadingState::lastEnvironment() {
+    const std::string name = readFixedItem();
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (name == kEnvironmentNames[slot]) {
+            return slot;
+        }
+    }
+    return -1;
+}
+
 void LoadingState::clearCredential(int slot) {
     if (slot < 0 || slot >= kSlotCount) {
         return;
@@ -105,6 +130,7 @@ void LoadingState::clearCredential(int slot) {
     keychainDeleteItem(keyOf(kTokenPrefix, slot));
     keychainDeleteItem(keyOf(kHighPrefix, slot));
     keychainDeleteItem(keyOf(kLowPrefix, slot));
+    keychainDeleteItem(keyOf(kMarkerPrefix, slot));
 }
 
 void LoadingState::forgetAccount(int slot) {

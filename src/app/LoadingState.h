@@ -74,6 +74,17 @@ public:
             slotIndex_ = slot;
         }
     }
+    // The slot in use holds a credential whose ids still read back from the keychain unchanged.
+    bool isStoredAccountCurrent() const;
+    // Once the home has run with the stored account, the slot gets a marker entry saying the stored
+    // credential is known to work (removed with the credential). Writes it when it is missing and the
+    // stored account is current; true when it was written now.
+    bool confirmStoredAccount() const;
+    static bool isStoredAccountConfirmed(int slot);
+    // Records the slot in use as the environment the program last ran against (a keychain item of its
+    // own); lastEnvironment gives that slot back, -1 when none (or an unknown name) is recorded.
+    void rememberEnvironment() const;
+    static int lastEnvironment();
     // The name of the slot in use ("unknown" outside 0..4).
     static const char* getEnvironmentName(int slot);
 

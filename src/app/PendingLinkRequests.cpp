@@ -146,6 +146,17 @@ bool PendingLinkRequests::parkLink(const String& link, bool fromNotification) {
     } else if (action == "banner" && required("text", a)) {
         bannerText = a;
         parked = true;
+    } else if ((action == "offer" || action == "event") && required("data", a)) {
+        const std::string bytes(a.c_str());
+        (action == "offer" ? offerBlob : eventBlob).assign(bytes.begin(), bytes.end());
+        linkParameter(query, "text", action == "offer" ? offerBlobText : eventBlobText);
+        parked = true;
+    } else if (action == "feature") {
+        openFeature = true;
+        parked = true;
+    } else if (action == "invite" && required("text", a)) {
+        groupInvite = a;
+        parked = true;
     } else if (action == "screen" && required("id", a)) {
         targetScreen = toInt(a, -1);
         linkParameter(query, "name", targetName);
@@ -162,18 +173,42 @@ bool PendingLinkRequests::parkLink(const String& link, bool fromNotification) {
     return true;
 }
 
+void PendingLinkRequests::handBlob(const BlobHandler& handler, std::vector<uint8_t>& bytes, String& text,
+                                   const char* what) {
+    if (bytes.empty()) {
+        return;
+    }
+    if (handler) {
+        handler(bytes, text);
+        handled.push_back(String(what));
+    } else {
+        debugLog(String::format("link: no handler for the %s", what).c_str());
+    }
+    bytes.clear();
+    text = String();
+}
+
 bool PendingLinkRequests::hasParked() const {
     return !linkText.isEmpty() || targetScreen >= 0 || !redeemCode.isEmpty() || !playerTag.isEmpty() ||
            !groupLinkText.isEmpty() || helpPage || accountLink || !watchKey.isEmpty() || !pageText.isEmpty() ||
-           !noticeText.isEmpty() || !bannerText.isEmpty();
+           !noticeText.isEmpty() || !bannerText.isEmpty() || !offerBlob.empty() || !eventBlob.empty() || openFeature ||
+           !groupInvite.isEmpty();
 }
 
 void PendingLinkRequests::clearAll() {
     const int32_t inFlight = requestsInFlight;
     std::vector<String> seen = std::move(handled);
+    BlobHandler offers = std::move(offerHandler);
+    BlobHandler events = std::move(eventHandler);
+    std::function<bool()> feature = std::move(featureHandler);
+    std::function<void(const String&)> invites = std::move(groupInviteHandler);
     *this = PendingLinkRequests();
     requestsInFlight = inFlight;
     handled = std::move(seen);
+    offerHandler = std::move(offers);
+    eventHandler = std::move(events);
+    featureHandler = std::move(feature);
+    groupInviteHandler = std::move(invites);
 }
 
 void PendingLinkRequests::processPendingRequests(bool entering, int32_t progressStage) {
@@ -196,6 +231,12 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
         targetScreen = -1;
         targetName = targetName2 = targetText = String();
     }
+    // An offer goes after any screen the same link opened (and, like it, not while entering).
+    if (!entering) {
+        handBlob(offerHandler, offerBlob, offerBlobText, "offer");
+    }
+    // 3. A request for the event handler.
+    handBlob(eventHandler, eventBlob, eventBlobText, "event request");
     // 4. A code to redeem.
     if (!redeemCode.isEmpty()) {
         if (progressStage <= 1) {
@@ -242,6 +283,15 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
         }
         playerTag = String();
     }
+    // 6. The feature screen.
+    if (openFeature) {
+        openFeature = false;
+        if (featureHandler && featureHandler()) {
+            handled.push_back(String("feature"));
+        } else {
+            debugLog("link: the feature is not available");
+        }
+    }
     // 8. A group link.
     if (!groupLinkText.isEmpty()) {
         auto message = makeCatalogueMessage(kGroupLinkType);
@@ -274,6 +324,16 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
             debugLog("link: no account service for the account window");
         }
         accountLinkText = String();
+    }
+    // 10. A group invitation.
+    if (!groupInvite.isEmpty()) {
+        if (groupInviteHandler) {
+            groupInviteHandler(groupInvite);
+            handled.push_back(String("group invite"));
+        } else {
+            debugLog("link: no group handler for the invitation");
+        }
+        groupInvite = String();
     }
     // 11. A list watch.
     if (!watchKey.isEmpty() && !watchText.isEmpty()) {

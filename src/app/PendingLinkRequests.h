@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/String.h"
@@ -21,6 +22,12 @@
 //   page?text=T&mode=M[&label=B]     a page: mode 1 a link (opened through the link handler), 2 a notice popup
 //   banner?text=T                    a banner popup (kind 125), shown when none is open
 //   screen?id=N&name=A&name2=B       a screen of the home (dropped until the player can reach it)
+//   offer?data=D[&text=T]            an offer request (bytes D) for the offer handler
+//   event?data=D[&text=T]            a request (bytes D) for the event handler
+//   feature                          the feature screen, opened when the feature handler allows it
+//   invite?text=T                    a group invitation for the group handler
+// The handlers are installed by whoever owns those screens; a request without a handler is dropped with
+// a debug line (it never waits for one).
 // Main thread only.
 
 namespace ql {
@@ -51,6 +58,17 @@ struct PendingLinkRequests {
     int32_t pageMode = -1;
     String noticeText;
     String bannerText;
+    std::vector<uint8_t> offerBlob, eventBlob;
+    String offerBlobText, eventBlobText;
+    bool openFeature = false;
+    String groupInvite;
+
+    // Where the offer, event, feature and invitation requests go. The feature handler answers whether it
+    // opened the feature (it refuses while the feature is off or already open).
+    using BlobHandler = std::function<void(const std::vector<uint8_t>& bytes, const String& text)>;
+    BlobHandler offerHandler, eventHandler;
+    std::function<bool()> featureHandler;
+    std::function<void(const String& text)> groupInviteHandler;
     // A code or tag request is in flight until the server answers (the home UI context's counter).
     int32_t requestsInFlight = 0;
     // What processing did (for the screens and the status line).
@@ -65,6 +83,10 @@ struct PendingLinkRequests {
     void processPendingRequests(bool entering, int32_t progressStage);
     void clearAll();
     bool hasParked() const;
+
+private:
+    // Hands a parked request's bytes and text to its handler, then clears both.
+    void handBlob(const BlobHandler& handler, std::vector<uint8_t>& bytes, String& text, const char* what);
 };
 
 // The value of "KEY=" in a query of KEY=VALUE pairs joined by '&', percent-decoded; false when absent.

@@ -52,6 +52,7 @@ void TitleMode::onScreenButton(Button* button) {
     if (loading_ != nullptr) {
         loading_->selectSlot(slot);
         loading_->loadCredentials();
+        loading_->rememberEnvironment();
     }
     setLoadingFirstNotice(String::format(title_screen::kLoadingNoticeFormat, LoadingState::getEnvironmentName(slot)));
     markGameInstanceStarted(true);

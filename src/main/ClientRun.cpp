@@ -194,6 +194,11 @@ void pressFrontScreen(ql::FrontScreenMode& screen, bool title, double t) {
     ql::Button* main = title ? static_cast<ql::TitleMode&>(screen).loginButton(2)
                              : static_cast<ql::NoticeMode&>(screen).confirmButton();
     std::printf("[%7.3f] %s screen shown: %s\n", t, title ? "developer title" : "notice", screen.linkText().c_str());
+    if (title) {
+        const int last = ql::LoadingState::lastEnvironment();
+        std::printf("[%7.3f] title screen: last run against %s\n", t,
+                    last >= 0 ? ql::LoadingState::getEnvironmentName(last) : "no recorded environment");
+    }
     screen.onButton(main);
     if (screen.notices().size() > 0) {
         std::printf("[%7.3f] %s screen: \"%s\"\n", t, title ? "title" : "notice", screen.notices().textAt(0).c_str());
@@ -338,6 +343,25 @@ int runClient(const ClientRunOptions& options) {
         return 1;
     }
     ql::GameInstance* game = shell.game();
+    // The headless client has no offer, event, feature or group screens: it says what it would open.
+    ql::PendingLinkRequests& links = ql::PendingLinkRequests::instance();
+    links.offerHandler = [start](const std::vector<uint8_t>& bytes, const ql::String& text) {
+        std::printf("[%7.3f] offer request: %zu bytes, \"%s\"\n", secondsSince(start), bytes.size(), text.c_str());
+    };
+    links.eventHandler = [start](const std::vector<uint8_t>& bytes, const ql::String& text) {
+        std::printf("[%7.3f] event request: %zu bytes, \"%s\"\n", secondsSince(start), bytes.size(), text.c_str());
+    };
+    links.featureHandler = [start, featureOpen = false]() mutable {
+        if (featureOpen) {
+            return false;
+        }
+        featureOpen = true;
+        std::printf("[%7.3f] feature screen opened\n", secondsSince(start));
+        return true;
+    };
+    links.groupInviteHandler = [start](const ql::String& text) {
+        std::printf("[%7.3f] group invitation: \"%s\"\n", secondsSince(start), text.c_str());
+    };
     if (!options.link.empty()) {
         game->setLaunchUrl(ql::String(options.link.c_str()));
         const bool parked = ql::PendingLinkRequests::instance().parkLink(ql::String(options.link.c_str()), false);

@@ -92,6 +92,65 @@ TEST(PendingLinkRequestsTest, TheHomeCarriesOutWhatIsParkedAndClearsIt) {
     EXPECT_EQ(r.requestsInFlight, 0);
 }
 
+// Offer, event, feature and invitation requests go to their handlers once, after which nothing of them is
+// parked; without a handler (or with a refusing one) they are dropped rather than kept forever.
+TEST(PendingLinkRequestsTest, HandlerRequestsAreHandedOnceOrDropped) {
+    struct Case {
+        const char* link;
+        bool withHandlers;
+        bool featureOpens;
+        const char* expected; // what the handlers saw; "" nothing
+    };
+    const Case cases[] = {
+        {"qlgame://offer?data=AB%01C&text=Spring", true, true, "offer 4 Spring"},
+        {"qlgame://event?data=xyz", true, true, "event 3 "},
+        {"qlgame://invite?text=Clan%20A", true, true, "invite Clan A"},
+        {"qlgame://feature", true, true, "feature"},
+        {"qlgame://feature", true, false, ""},
+        {"qlgame://offer?data=AB", false, true, ""},
+        {"qlgame://invite?text=X", false, true, ""},
+    };
+    for (const Case& c : cases) {
+        Links links;
+        PendingLinkRequests& r = links.requests();
+        std::string seen;
+        if (c.withHandlers) {
+            r.offerHandler = [&](const std::vector<uint8_t>& bytes, const String& text) {
+                seen += "offer " + std::to_string(bytes.size()) + " " + text.c_str();
+            };
+            r.eventHandler = [&](const std::vector<uint8_t>& bytes, const String& text) {
+                seen += "event " + std::to_string(bytes.size()) + " " + text.c_str();
+            };
+            r.featureHandler = [&] {
+                if (c.featureOpens) {
+                    seen += "feature";
+                }
+                return c.featureOpens;
+            };
+            r.groupInviteHandler = [&](const String& text) { seen += std::string("invite ") + text.c_str(); };
+        }
+        ASSERT_TRUE(r.parkLink(String(c.link), false)) << c.link;
+        r.processPendingRequests(false, 2);
+        r.processPendingRequests(false, 2);
+        EXPECT_EQ(seen, c.expected) << c.link;
+        EXPECT_FALSE(r.hasParked()) << c.link;
+        r.offerHandler = r.eventHandler = nullptr;
+        r.featureHandler = nullptr;
+        r.groupInviteHandler = nullptr;
+    }
+    // An offer waits for the first frame after entering, like a screen target.
+    Links links;
+    PendingLinkRequests& r = links.requests();
+    int offers = 0;
+    r.offerHandler = [&](const std::vector<uint8_t>&, const String&) { ++offers; };
+    ASSERT_TRUE(r.parkLink(String("qlgame://offer?data=Q"), false));
+    r.processPendingRequests(true, 2);
+    EXPECT_EQ(offers, 0);
+    r.processPendingRequests(false, 2);
+    EXPECT_EQ(offers, 1);
+    r.offerHandler = nullptr;
+}
+
 TEST(PendingLinkRequestsTest, AnAccountLinkOpensTheAccountWindowOnItsView) {
     Links links;
     PendingLinkRequests& r = links.requests();

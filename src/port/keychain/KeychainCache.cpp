@@ -1,5 +1,7 @@
 #include "port/keychain/KeychainCache.h"
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace ql {
@@ -31,6 +33,28 @@ bool keychainHasItem(const std::string& name) {
     std::string value;
     return getKeychain().read(name, value) && !value.empty();
 }
+
+int readKeychainInt(const std::string& name) {
+    if (!keychainHasItem(name)) {
+        return 0;
+    }
+    const std::string text = keychainReadString(name);
+    if (text.empty() || text.size() > 11) {
+        return 0;
+    }
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    const bool digitFirst = text[0] >= '0' && text[0] <= '9';
+    const bool signedDigit = (text[0] == '-' || text[0] == '+') && text.size() > 1 && text[1] >= '0' && text[1] <= '9';
+    if ((!digitFirst && !signedDigit) || end != text.c_str() + text.size() || value < INT_MIN || value > INT_MAX) {
+        return 0;
+    }
+    return static_cast<int>(value);
+}
+
+std::string readFixedItem() { return keychainReadString(kFixedItemName); }
+
+bool writeFixedItem(const std::string& value) { return keychainWriteString(kFixedItemName, value); }
 
 KeychainCache& KeychainCache::instance() {
     static KeychainCache cache;

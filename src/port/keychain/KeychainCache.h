@@ -21,6 +21,16 @@ void keychainDeleteItem(const std::string& name);
 // The item exists and holds at least one byte.
 bool keychainHasItem(const std::string& name);
 
+// An entry that holds a decimal integer: 0 when the item is missing or empty, and 0 for text that is not
+// a decimal int (signs allowed, nothing else around the digits, within the int range).
+int readKeychainInt(const std::string& name);
+
+// The one item read under a name of its own rather than a caller's: the server environment the program
+// last ran against (its name, e.g. "live"); empty when none was recorded.
+inline constexpr const char kFixedItemName[] = "last.environment";
+std::string readFixedItem();
+bool writeFixedItem(const std::string& value);
+
 struct KeychainCacheEntry {
     std::string value;
     bool absent = false;

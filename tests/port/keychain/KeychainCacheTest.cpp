@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "port/keychain/FileKeychain.h"
 #include "port/keychain/MemoryKeychain.h"
+
+#include "TestSupport.h"
 
 namespace ql {
 namespace {
@@ -56,6 +59,44 @@ TEST(KeychainCacheTest, TheCacheTouchesTheStoreOnlyWhenItMust) {
     keychain.store.write("other", "y"); // behind the cache's back
     cache.cachedKeychainRemove("other");
     EXPECT_TRUE(keychain.store.contains("other"));
+}
+
+TEST(KeychainCacheTest, IntegerEntriesReadAsZeroUnlessTheyAreWholeDecimalInts) {
+    struct Case {
+        const char* stored; // null: no item
+        int expected;
+    };
+    const Case cases[] = {
+        {nullptr, 0},       {"", 0},           {"42", 42},       {"-7", -7},         {"+5", 5},
+        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"2147483648", 0}, {"99999999999", 0},
+        {"12x", 0},         {" 12", 0},        {"12 ", 0},       {"-", 0},           {"0x10", 0},
+        {"007", 7},
+    };
+    for (const Case& c : cases) {
+        ScopedKeychain keychain;
+        if (c.stored != nullptr) {
+            keychain.store.write("n", c.stored);
+        }
+        EXPECT_EQ(readKeychainInt("n"), c.expected) << (c.stored ? c.stored : "(none)");
+    }
+}
+
+TEST(KeychainCacheTest, TheFixedItemOutlivesTheStoreInstance) {
+    test::TempDir dir;
+    const std::string path = dir.file("keychain");
+    {
+        FileKeychain store(path);
+        setKeychain(&store);
+        EXPECT_EQ(readFixedItem(), "");
+        EXPECT_TRUE(writeFixedItem("stage"));
+        setKeychain(nullptr);
+    }
+    FileKeychain again(path);
+    setKeychain(&again);
+    EXPECT_EQ(readFixedItem(), "stage");
+    std::string raw;
+    EXPECT_TRUE(again.read(kFixedItemName, raw));
+    setKeychain(nullptr);
 }
 
 } // namespace

@@ -1,0 +1,93 @@
+#include "app/LoadingState.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "port/keychain/KeychainCache.h"
+#include "port/keychain/MemoryKeychain.h"
+
+namespace ql {
+namespace {
+
+struct ScopedStore {
+    ScopedStore() { setKeychain(&store); }
+    ~ScopedStore() { setKeychain(nullptr); }
+    MemoryKeychain store;
+};
+
+// The stored ids are read back as integers and compared with the record the state loaded; a change behind
+// its back, a removed entry or a slot without a credential makes the account no longer current.
+TEST(LoadingStateKeychainTest, TheStoredAccountIsCurrentOnlyWhileItsIdsReadBackUnchanged) {
+    struct Case {
+        const char* name;
+        const char* high; // null: the entry is removed after loading
+        const char* low;
+        bool stored;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"unchanged", "12", "-34", true, true},
+        {"high changed", "13", "-34", true, false},
+        {"low not a number", "12", "x", true, false},
+        {"low removed", "12", nullptr, true, false},
+        {"nothing stored", "12", "-34", false, false},
+    };
+    for (const Case& c : cases) {
+        ScopedStore keychain;
+        ConnectionSettings settings;
+        ClientVersion version;
+        LoadingState loading(settings, version, 2);
+        if (c.stored) {
+            loading.storeCredential(2, String("token"), 12, -34);
+        }
+        const std::string env = LoadingState::getEnvironmentName(2);
+        if (c.stored) {
+            keychain.store.write("session.idHigh." + env, c.high);
+            if (c.low != nullptr) {
+                keychain.store.write("session.idLow." + env, c.low);
+            } else {
+                keychain.store.remove("session.idLow." + env);
+            }
+        }
+        EXPECT_EQ(loading.isStoredAccountCurrent(), c.expected) << c.name;
+    }
+}
+
+// The marker is written once, only for a current stored account, and goes with the credential.
+TEST(LoadingStateKeychainTest, TheWorkingAccountIsMarkedOnceAndForgottenWithItsCredential) {
+    ScopedStore keychain;
+    ConnectionSettings settings;
+    ClientVersion version;
+    LoadingState loading(settings, version, 2);
+    EXPECT_FALSE(loading.confirmStoredAccount()); // nothing stored
+    loading.storeCredential(2, String("token"), 5, 6);
+    const int writes = keychain.store.writeCount();
+    EXPECT_TRUE(loading.confirmStoredAccount());
+    EXPECT_TRUE(LoadingState::isStoredAccountConfirmed(2));
+    EXPECT_FALSE(loading.confirmStoredAccount());
+    EXPECT_EQ(keychain.store.writeCount(), writes + 1);
+    EXPECT_FALSE(LoadingState::isStoredAccountConfirmed(3));
+    loading.clearCredential(2);
+    EXPECT_FALSE(LoadingState::isStoredAccountConfirmed(2));
+    EXPECT_FALSE(loading.confirmStoredAccount());
+}
+
+TEST(LoadingStateKeychainTest, TheEnvironmentInUseIsRememberedAcrossStates) {
+    ScopedStore keychain;
+    ConnectionSettings settings;
+    ClientVersion version;
+    EXPECT_EQ(LoadingState::lastEnvironment(), -1);
+    {
+        LoadingState loading(settings, version, 1);
+        loading.selectSlot(3);
+        loading.rememberEnvironment();
+    }
+    EXPECT_EQ(LoadingState::lastEnvironment(), 3);
+    EXPECT_EQ(readFixedItem(), LoadingState::getEnvironmentName(3));
+    writeFixedItem("elsewhere");
+    EXPECT_EQ(LoadingState::lastEnvironment(), -1);
+}
+
+} // namespace
+} // namespace ql
