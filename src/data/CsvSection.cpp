@@ -149,8 +149,8 @@ void runShared(const CsvParseHelpers& pool, int count, const std::function<void(
 
 } // namespace
 
-CsvParseHelpers::CsvParseHelpers(Post post, int helperCount)
-    : post_(std::move(post)), helperCount_(std::max(helperCount, 0)), outer_(tParseHelpers) {
+CsvParseHelpers::CsvParseHelpers(Post post, int helperCount, int minLines)
+    : post_(std::move(post)), helperCount_(std::max(helperCount, 0)), minLines_(std::max(minLines, 1)), outer_(tParseHelpers) {
     tParseHelpers = this;
 }
 
@@ -228,9 +228,9 @@ int CsvSectionParser::parseLines(CsvSection* section, int start, int minColumn, 
             pending_ = String();
             hasPending_ = false;
         } else {
-            if (section->state_ == CsvParseState::DataLines && section->getTable() != nullptr &&
-                lineCount_ - i >= CsvParseHelpers::kMinLines) {
-                if (const CsvParseHelpers* pool = CsvParseHelpers::current()) {
+            if (section->state_ == CsvParseState::DataLines && section->getTable() != nullptr) {
+                const CsvParseHelpers* pool = CsvParseHelpers::current();
+                if (pool != nullptr && lineCount_ - i >= pool->minLines()) {
                     const int stop = parseDataRun(*pool, section, i, firstCol, lastCol);
                     if (stop > i) {
                         i = stop;
@@ -417,13 +417,13 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
         end = static_cast<int>(std::min<int64_t>(end, start + std::max<int64_t>(fit, 0)));
     }
     const int total = end - start;
-    if (total < CsvParseHelpers::kMinLines) {
+    if (total < pool.minLines()) {
         return start;
     }
 
     // 1. Cells of every line, split in blocks of lines; a block stops at the first line that is no data
     //    line of the table. Per line: whether it starts a row, then the typed cells (missing ones empty).
-    constexpr int kBlockLines = 512;
+    const int kBlockLines = std::clamp(pool.minLines() / 4, 1, 512);
     struct Cell {
         const char* data;
         int length;
