@@ -206,6 +206,9 @@ private:
     int64_t valuesUsed_ = 0;
     bool failed_ = false;
     bool endReached_ = false;
+    // Lines before this one were split for a shared run already: no new run starts before it, so that each
+    // line is split ahead at most once (a file that keeps breaking runs stays linear).
+    int sharedUntil_ = 0;
 
     // Parse scratch of the root: a name handed up to an enclosing section, the first non-empty cell of
     // the line parsed last, whether that line looked like a header, where its table starts.
@@ -230,7 +233,7 @@ int CsvSectionParser::parseLines(CsvSection* section, int start, int minColumn, 
         } else {
             if (section->state_ == CsvParseState::DataLines && section->getTable() != nullptr) {
                 const CsvParseHelpers* pool = CsvParseHelpers::current();
-                if (pool != nullptr && lineCount_ - i >= pool->minLines()) {
+                if (pool != nullptr && i >= sharedUntil_ && lineCount_ - i >= pool->minLines()) {
                     const int stop = parseDataRun(*pool, section, i, firstCol, lastCol);
                     if (stop > i) {
                         i = stop;
@@ -433,12 +436,24 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
         std::vector<uint8_t> startsRow;
         int lines = 0;      // data lines found
         bool stopped = false;
+        bool skipped = false; // after a block that stopped: not split
         int lastFirstCell = -1;
     };
     const int blockCount = (total + kBlockLines - 1) / kBlockLines;
     std::vector<Block> blocks(static_cast<size_t>(blockCount));
+    std::atomic<int> firstStop{INT_MAX};
     const std::function<void(int)> split = [&](int b) {
         Block& block = blocks[static_cast<size_t>(b)];
+        if (b > firstStop.load(std::memory_order_relaxed)) {
+            block.skipped = true;
+            return;
+        }
+        const auto stop = [&] {
+            block.stopped = true;
+            int seen = firstStop.load(std::memory_order_relaxed);
+            while (b < seen && !firstStop.compare_exchange_weak(seen, b, std::memory_order_relaxed)) {
+            }
+        };
         const int from = start + b * kBlockLines;
         const int to = std::min(end, from + kBlockLines);
         block.cells.reserve(static_cast<size_t>(to - from) * static_cast<size_t>(typed));
@@ -447,7 +462,7 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
         for (int i = from; i < to; ++i) {
             const CsvLineSlice& line = lines_[i];
             if (startsWith(line, csv_texts::kEndMarker1) || startsWith(line, csv_texts::kEndMarker2)) {
-                block.stopped = true;
+                stop();
                 return;
             }
             splitCells(line.data, line.length, cells);
@@ -460,7 +475,7 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
                 }
             }
             if (firstNonEmpty >= 0 && firstNonEmpty < firstCol) {
-                block.stopped = true;
+                stop();
                 return;
             }
             if (firstNonEmpty >= 0) {
@@ -479,6 +494,11 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
         }
     };
     runShared(pool, blockCount, split, nullptr);
+    for (int b = 0; b < blockCount; ++b) {
+        if (!blocks[static_cast<size_t>(b)].skipped) {
+            sharedUntil_ = std::max(sharedUntil_, std::min(end, start + (b + 1) * kBlockLines));
+        }
+    }
 
     // The run ends in the first block that stopped.
     int used = 0;

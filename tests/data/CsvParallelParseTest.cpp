@@ -167,6 +167,10 @@ TEST(CsvParallelParseTest, SameResultAsOneThread) {
              return ",k" + std::to_string(i) + "," + std::to_string(i) + "\n";
          }),
          true},
+        {"lines outside the table between its lines", table(",Name,Count\n,String,Int\n", 9000, [](int i) {
+             return i % 3 == 0 || i == 4000 ? "skip" + std::to_string(i) + "\n" : ",k" + std::to_string(i) + "," + std::to_string(i) + "\n";
+         }),
+         true},
         {"too many values for the file's size", table(std::string("A") + std::string(300, ',') + "Z\n" + std::string("String,") +
                                                           std::string(299, ',') + "String\n",
                                                       5000, [](int i) { return i % 2 ? std::string("x\n") : std::string("y\n"); }),
