@@ -25,6 +25,7 @@
 
 #include "data/CsvRow.h"
 #include "data/CsvSection.h"
+#include "data/CsvColumn.h"
 #include "data/CsvTable.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -308,6 +309,52 @@ void BM_Phase1_TextFileAlone(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Phase1_TextFileAlone)->Unit(benchmark::kMillisecond);
+
+// The same parse with the loader's workers helping (arg: worker threads), as a worker runs it in phase 1
+// (the file read and parsed with its bytes kept, as the loader does).
+void BM_Phase1_TextFileShared(benchmark::State& state) {
+    const DataSet& set = dataSet();
+    std::string path;
+    std::unique_ptr<Array<DataFileEntry*>> list(buildDataFileList());
+    for (size_t i = 0; i < static_cast<size_t>(list->count()) && i < set.files.size(); ++i) {
+        if (list->data()[i]->kind == DataFileKind::kText) {
+            path = set.files[i];
+        }
+        delete list->data()[i];
+    }
+    const int workers = static_cast<int>(state.range(0));
+    ResourceLoader& loader = ResourceLoader::instance();
+    loader.setWorkerCount(workers);
+    // Starts the workers: one small background load.
+    unloadEverything();
+    {
+        ResourceLoadBatch batch;
+        DataLoader dataLoader;
+        dataLoader.queueFiles(batch);
+        batch.startAndWait();
+    }
+    unloadEverything();
+    for (auto _ : state) {
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr) {
+            state.SkipWithError("no text file");
+            return;
+        }
+        std::fseek(file, 0, SEEK_END);
+        auto buffer = std::make_shared<std::vector<char>>(static_cast<size_t>(std::ftell(file)));
+        std::fseek(file, 0, SEEK_SET);
+        if (std::fread(buffer->data(), 1, buffer->size(), file) != buffer->size()) {
+            std::abort();
+        }
+        std::fclose(file);
+        CsvSourceBytesScope source(buffer, buffer->data(), buffer->size());
+        CsvParseHelpers helpers([&loader](std::function<void()> call) { return loader.postHelperTask(std::move(call)); }, workers);
+        auto section = std::make_unique<CsvSection>(buffer->data(), static_cast<int>(buffer->size()), String("text"));
+        benchmark::DoNotOptimize(section.get());
+    }
+    loader.setWorkerCount(0);
+}
+BENCHMARK(BM_Phase1_TextFileShared)->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Loads the files once and hands out their sections in list order.
 struct LoadedFiles {

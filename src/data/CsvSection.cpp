@@ -1,12 +1,16 @@
 #include "data/CsvSection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <strings.h>
 #include <vector>
 
 #include "core/Log.h"
+#include "data/CsvColumn.h"
 #include "data/CsvReporting.h"
 #include "data/CsvTable.h"
 #include "data/CsvTexts.h"
@@ -83,7 +87,79 @@ bool sectionEqualsIgnoreCaseBytes(const char* bytes, int length, const char* wor
     return static_cast<size_t>(length) == n && strncasecmp(bytes, word, n) == 0;
 }
 
+thread_local const CsvParseHelpers* tParseHelpers = nullptr;
+
+// Runs body(0) .. body(count - 1), each once, on the calling thread and on up to `helpers` posted calls;
+// returns when every one has finished. `first` runs on the calling thread before it takes its share.
+// Posted calls that start late find nothing left and touch nothing but the shared counters.
+void runShared(const CsvParseHelpers& pool, int count, const std::function<void(int)>& body,
+               const std::function<void()>& first) {
+    struct Shared {
+        std::atomic<int> next{0};
+        int count = 0;
+        int done = 0;
+        std::mutex mutex;
+        std::condition_variable allDone;
+        const std::function<void(int)>* body = nullptr;
+        std::shared_ptr<const void> sourceOwner;
+        const char* source = nullptr;
+        size_t sourceLength = 0;
+
+        void work() {
+            int finished = 0;
+            for (int i = next.fetch_add(1, std::memory_order_relaxed); i < count; i = next.fetch_add(1, std::memory_order_relaxed)) {
+                (*body)(i);
+                ++finished;
+            }
+            if (finished > 0) {
+                std::lock_guard<std::mutex> lock(mutex);
+                done += finished;
+                if (done == count) {
+                    allDone.notify_all();
+                }
+            }
+        }
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->count = count;
+    shared->body = &body;
+    if (const CsvSourceBytesScope* scope = CsvSourceBytesScope::current()) {
+        shared->sourceOwner = scope->owner();
+        shared->source = scope->data();
+        shared->sourceLength = scope->length();
+    }
+    const int posts = std::min(pool.helperCount(), count);
+    for (int h = 0; h < posts; ++h) {
+        pool.post([shared] {
+            if (shared->source != nullptr) {
+                CsvSourceBytesScope scope(shared->sourceOwner, shared->source, shared->sourceLength);
+                shared->work();
+            } else {
+                shared->work();
+            }
+        });
+    }
+    if (first) {
+        first();
+    }
+    shared->work();
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    shared->allDone.wait(lock, [&] { return shared->done == shared->count; });
+}
+
 } // namespace
+
+CsvParseHelpers::CsvParseHelpers(Post post, int helperCount, int minLines)
+    : post_(std::move(post)), helperCount_(std::max(helperCount, 0)), minLines_(std::max(minLines, 1)), outer_(tParseHelpers) {
+    tParseHelpers = this;
+}
+
+CsvParseHelpers::~CsvParseHelpers() { tParseHelpers = outer_; }
+
+const CsvParseHelpers* CsvParseHelpers::current() {
+    const CsvParseHelpers* helpers = tParseHelpers;
+    return helpers != nullptr && helpers->helperCount_ > 0 && helpers->post_ ? helpers : nullptr;
+}
 
 // The walk over the lines of one file (root-only parse state lives here).
 class CsvSectionParser {
@@ -113,6 +189,10 @@ private:
     String parseLine(CsvSection* section, const CsvLineSlice& line, int& firstCol, int& lastCol, int remaining);
     void parseTypeLine(CsvTable& table, const CsvLineSlice& line, int firstCol, int lastCol);
     void parseDataLine(CsvTable& table, const CsvLineSlice& line, int firstCol, int lastCol);
+    // Parses the data lines of the table from line `start` on with helper threads, exactly as parseLine
+    // would one by one, up to the first line that is not one (an end marker, a line outside the table) or
+    // that would break the value budget; returns that line's index.
+    int parseDataRun(const CsvParseHelpers& pool, CsvSection* section, int start, int firstCol, int lastCol);
     String cellText(const CsvLineSlice& line, int cell) const {
         const CellSlice& slice = cells_[cell];
         return String::fromBytes(line.data + slice.start, slice.length, -1);
@@ -126,6 +206,9 @@ private:
     int64_t valuesUsed_ = 0;
     bool failed_ = false;
     bool endReached_ = false;
+    // Lines before this one were split for a shared run already: no new run starts before it, so that each
+    // line is split ahead at most once (a file that keeps breaking runs stays linear).
+    int sharedUntil_ = 0;
 
     // Parse scratch of the root: a name handed up to an enclosing section, the first non-empty cell of
     // the line parsed last, whether that line looked like a header, where its table starts.
@@ -148,6 +231,16 @@ int CsvSectionParser::parseLines(CsvSection* section, int start, int minColumn, 
             pending_ = String();
             hasPending_ = false;
         } else {
+            if (section->state_ == CsvParseState::DataLines && section->getTable() != nullptr) {
+                const CsvParseHelpers* pool = CsvParseHelpers::current();
+                if (pool != nullptr && i >= sharedUntil_ && lineCount_ - i >= pool->minLines()) {
+                    const int stop = parseDataRun(*pool, section, i, firstCol, lastCol);
+                    if (stop > i) {
+                        i = stop;
+                        continue;
+                    }
+                }
+            }
             const CsvLineSlice& line = lines_[i];
             if (startsWith(line, csv_texts::kEndMarker1) || startsWith(line, csv_texts::kEndMarker2)) {
                 endReached_ = true;
@@ -312,6 +405,176 @@ void CsvSectionParser::parseDataLine(CsvTable& table, const CsvLineSlice& line, 
             table.getColumn(c)->appendEmpty();
         }
     }
+}
+
+int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* section, int start, int firstCol, int lastCol) {
+    CsvTable& table = *section->getTable();
+    const int typed = table.getTypedColumnCount();
+    if (firstCol < 0) {
+        return start;
+    }
+    // Lines the value budget still allows (parseDataLine fails on the first one past it).
+    int end = lineCount_;
+    if (typed > 0) {
+        const int64_t fit = (valueBudget_ - valuesUsed_) / typed;
+        end = static_cast<int>(std::min<int64_t>(end, start + std::max<int64_t>(fit, 0)));
+    }
+    const int total = end - start;
+    if (total < pool.minLines()) {
+        return start;
+    }
+
+    // 1. Cells of every line, split in blocks of lines; a block stops at the first line that is no data
+    //    line of the table. Per line: whether it starts a row, then the typed cells (missing ones empty).
+    const int kBlockLines = std::clamp(pool.minLines() / 4, 1, 512);
+    struct Cell {
+        const char* data;
+        int length;
+    };
+    struct Block {
+        std::vector<Cell> cells;
+        std::vector<uint8_t> startsRow;
+        int lines = 0;      // data lines found
+        bool stopped = false;
+        bool skipped = false; // after a block that stopped: not split
+        int lastFirstCell = -1;
+    };
+    const int blockCount = (total + kBlockLines - 1) / kBlockLines;
+    std::vector<Block> blocks(static_cast<size_t>(blockCount));
+    std::atomic<int> firstStop{INT_MAX};
+    const std::function<void(int)> split = [&](int b) {
+        Block& block = blocks[static_cast<size_t>(b)];
+        if (b > firstStop.load(std::memory_order_relaxed)) {
+            block.skipped = true;
+            return;
+        }
+        const auto stop = [&] {
+            block.stopped = true;
+            int seen = firstStop.load(std::memory_order_relaxed);
+            while (b < seen && !firstStop.compare_exchange_weak(seen, b, std::memory_order_relaxed)) {
+            }
+        };
+        const int from = start + b * kBlockLines;
+        const int to = std::min(end, from + kBlockLines);
+        block.cells.reserve(static_cast<size_t>(to - from) * static_cast<size_t>(typed));
+        block.startsRow.reserve(static_cast<size_t>(to - from));
+        std::vector<CellSlice> cells;
+        for (int i = from; i < to; ++i) {
+            const CsvLineSlice& line = lines_[i];
+            if (startsWith(line, csv_texts::kEndMarker1) || startsWith(line, csv_texts::kEndMarker2)) {
+                stop();
+                return;
+            }
+            splitCells(line.data, line.length, cells);
+            const int cellCount = static_cast<int>(cells.size());
+            int firstNonEmpty = -1;
+            for (int c = 0; c < cellCount; ++c) {
+                if (cells[c].length != 0) {
+                    firstNonEmpty = c;
+                    break;
+                }
+            }
+            if (firstNonEmpty >= 0 && firstNonEmpty < firstCol) {
+                stop();
+                return;
+            }
+            if (firstNonEmpty >= 0) {
+                block.lastFirstCell = firstNonEmpty;
+            }
+            block.startsRow.push_back(firstCol < cellCount && cells[firstCol].length != 0 ? 1 : 0);
+            for (int c = 0; c < typed; ++c) {
+                const int cell = firstCol + c;
+                if (cell <= lastCol && cell < cellCount) {
+                    block.cells.push_back(Cell{line.data + cells[cell].start, cells[cell].length});
+                } else {
+                    block.cells.push_back(Cell{nullptr, 0});
+                }
+            }
+            ++block.lines;
+        }
+    };
+    runShared(pool, blockCount, split, nullptr);
+    for (int b = 0; b < blockCount; ++b) {
+        if (!blocks[static_cast<size_t>(b)].skipped) {
+            sharedUntil_ = std::max(sharedUntil_, std::min(end, start + (b + 1) * kBlockLines));
+        }
+    }
+
+    // The run ends in the first block that stopped.
+    int used = 0;
+    int runLines = 0;
+    int lastFirstCell = -1;
+    while (used < blockCount) {
+        const Block& block = blocks[static_cast<size_t>(used)];
+        runLines += block.lines;
+        if (block.lastFirstCell >= 0) {
+            lastFirstCell = block.lastFirstCell;
+        }
+        ++used;
+        if (block.stopped) {
+            break;
+        }
+    }
+    if (runLines == 0) {
+        return start;
+    }
+
+    // 2. The values. Rows, column 0 and every column that can report a bad cell are filled here in line
+    //    order (reports keep their order); the other text columns, one job each, on the helpers.
+    std::vector<int> textColumns;
+    for (int c = 1; c < typed; ++c) {
+        if (table.getColumn(c)->isTextType()) {
+            textColumns.push_back(c);
+        }
+    }
+    std::vector<bool> isShared(static_cast<size_t>(typed), false);
+    for (int c : textColumns) {
+        isShared[static_cast<size_t>(c)] = true;
+    }
+    const std::function<void(int)> fillText = [&](int job) {
+        const int c = textColumns[static_cast<size_t>(job)];
+        CsvColumn* column = table.getColumn(c);
+        for (int b = 0; b < used; ++b) {
+            const Block& block = blocks[static_cast<size_t>(b)];
+            const Cell* cell = block.cells.data() + c;
+            for (int l = 0; l < block.lines; ++l, cell += typed) {
+                if (cell->length > 0) {
+                    column->appendTextBytes(cell->data, cell->length);
+                } else {
+                    column->appendEmpty();
+                }
+            }
+        }
+    };
+    const std::function<void()> fillOwn = [&] {
+        for (int b = 0; b < used; ++b) {
+            const Block& block = blocks[static_cast<size_t>(b)];
+            const Cell* cell = block.cells.data();
+            for (int l = 0; l < block.lines; ++l, cell += typed) {
+                if (block.startsRow[static_cast<size_t>(l)] != 0) {
+                    table.addRow();
+                }
+                for (int c = 0; c < typed; ++c) {
+                    if (isShared[static_cast<size_t>(c)]) {
+                        continue;
+                    }
+                    if (cell[c].data != nullptr) {
+                        table.appendCell(cell[c].data, cell[c].length, c);
+                    } else {
+                        table.getColumn(c)->appendEmpty();
+                    }
+                }
+            }
+        }
+    };
+    runShared(pool, static_cast<int>(textColumns.size()), fillText, fillOwn);
+
+    valuesUsed_ += static_cast<int64_t>(runLines) * typed;
+    headerLikeLine_ = false;
+    if (lastFirstCell >= 0) {
+        lastFirstCell_ = lastFirstCell;
+    }
+    return start + runLines;
 }
 
 // ---------------------------------------------------------------------------------------------------------

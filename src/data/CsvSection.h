@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "core/Array.h"
@@ -8,6 +9,34 @@
 namespace ql {
 
 class CsvTable;
+
+// While alive on a thread, the parses on that thread may hand parts of a large table's data lines (at least
+// minLines of them, kMinLines unless given) to other threads through `post`, which must run the call it is given once on some
+// other thread, soon, or drop it (return false when it cannot). The parse does its share itself and never
+// waits for a call that has not started, so helpers that are busy or gone only cost speed. The result,
+// rows, values and reports in their order, is the same as without helpers. Scopes nest; the innermost holds.
+class CsvParseHelpers {
+public:
+    static constexpr int kMinLines = 2048;
+    using Post = std::function<bool(std::function<void()>)>;
+
+    CsvParseHelpers(Post post, int helperCount, int minLines = kMinLines);
+    ~CsvParseHelpers();
+    CsvParseHelpers(const CsvParseHelpers&) = delete;
+    CsvParseHelpers& operator=(const CsvParseHelpers&) = delete;
+
+    int helperCount() const { return helperCount_; }
+    int minLines() const { return minLines_; }
+    bool post(std::function<void()> call) const { return post_(std::move(call)); }
+    // This thread's innermost scope with at least one helper, or null.
+    static const CsvParseHelpers* current();
+
+private:
+    Post post_;
+    int helperCount_;
+    int minLines_;
+    const CsvParseHelpers* outer_;
+};
 
 // Parse state of a section: header expected, type line expected, data lines, finished.
 enum class CsvParseState : int {

@@ -10,6 +10,7 @@
 #include "data/CsvRow.h"
 #include "data/CsvSection.h"
 #include "data/CsvTable.h"
+#include "data/ResourceLoader.h"
 #include "data/ResourceRegistryTexts.h"
 
 namespace ql {
@@ -98,6 +99,9 @@ std::shared_ptr<ResourcePayload> CsvResourceEntry::loadPayload(String& failure) 
     const char* data = reinterpret_cast<const char*>(bytes.data());
     const size_t length = static_cast<size_t>(bytes.length());
     CsvSourceBytesScope source(std::make_shared<const MappedBuffer>(std::move(bytes)), data, length);
+    // A large table's data lines are shared with the loader's workers.
+    CsvParseHelpers helpers([](std::function<void()> call) { return ResourceLoader::instance().postHelperTask(std::move(call)); },
+                            ResourceLoader::instance().getWorkerCount());
     auto section = std::make_unique<CsvSection>(data, static_cast<int>(length), String(path().c_str()));
     if (section->hasFailed()) {
         failure = resource_texts::kCsvBroken;

@@ -94,6 +94,15 @@ void ResourceLoader::stopWorkersLocked() {
     tasks_.reset();
 }
 
+bool ResourceLoader::postHelperTask(std::function<void()> call) {
+    std::lock_guard<std::mutex> lock(workerMutex_);
+    if (!tasks_ || workers_.empty() || !call) {
+        return false;
+    }
+    tasks_->push(std::make_shared<Task>(call));
+    return true;
+}
+
 void ResourceLoader::setOwnerThread(std::thread::id owner) {
     owner_.store(owner, std::memory_order_release);
 }

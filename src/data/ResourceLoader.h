@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -60,6 +61,9 @@ public:
     // background (its record is queued as finished afterwards), else the record is queued as finished at
     // once for the pumping thread to load.
     void queueLoad(const std::shared_ptr<ResourceEntry>& entry, const ResourcePathRecord& record);
+    // Hands a short call to the workers (help for a load that one of them, or the caller, is running);
+    // false when no workers run. The call may also be dropped unrun when the workers stop.
+    bool postHelperTask(std::function<void()> call);
     // Loads and completes an entry on the calling thread; a failure is reported with the path.
     void loadNow(const std::shared_ptr<ResourceEntry>& entry);
 

@@ -1,13 +1,16 @@
 // Reads the input as a CSV file and checks the storage's invariants on every table of the tree: each
 // typed column holds one value per line, rows start in ascending order inside the table, and reading any
-// cell of any record stays inside the values. Then the tree is written as CSV text (both layouts) and the
+// cell of any record stays inside the values. The same bytes parsed with the data lines shared out
+// to helpers give the same tree. Then the tree is written as CSV text (both layouts) and the
 // text is read again under the same checks. The first parse keeps its texts as places in the input's bytes.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "core/Log.h"
@@ -67,6 +70,18 @@ void checkTree(const CsvSection& section, int depth) {
     }
 }
 
+void checkSame(const CsvSection& a, const CsvSection& b) {
+    check(a.getName() == b.getName() && a.getState() == b.getState() && a.hasFailed() == b.hasFailed());
+    check((a.getTable() == nullptr) == (b.getTable() == nullptr));
+    if (a.getTable() != nullptr) {
+        check(a.getTable()->equals(b.getTable()));
+    }
+    check(a.getChildCount() == b.getChildCount());
+    for (int i = 0; i < a.getChildCount(); ++i) {
+        checkSame(*a.getChild(i), *b.getChild(i));
+    }
+}
+
 } // namespace
 
 // Rejected inputs are the normal case: their failure lines go nowhere and carry no backtrace.
@@ -88,6 +103,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CsvSection& root = *parsed;
     checkTree(root, 0);
+    // Parsed again with the data lines shared out in blocks of a line (run at once, by a call posted
+    // now, or never): the same tree.
+    {
+        auto bytes = std::make_shared<std::string>(reinterpret_cast<const char*>(data), size);
+        CsvSourceBytesScope source(bytes, bytes->data(), bytes->size());
+        std::vector<std::function<void()>> late;
+        int posts = 0;
+        CsvParseHelpers helpers([&](std::function<void()> call) {
+            if (++posts % 2 == 1) {
+                call();
+            } else {
+                late.push_back(std::move(call));
+            }
+            return true;
+        }, 2, 2);
+        CsvSection shared(bytes->data(), static_cast<int>(size), String("fuzz.csv"));
+        for (const auto& call : late) {
+            call();
+        }
+        checkTree(shared, 0);
+        checkSame(root, shared);
+    }
     for (bool padAndQuote : {false, true}) {
         CsvWriter writer;
         const String text = writer.toText(root, padAndQuote);
