@@ -216,15 +216,20 @@ public:
         view_.getScroller().setZoomLimits(0.5f, 2.0f);
         view_.setPosition(kLeft, kTop);
         stage.root().addChild(&view_);
+        // The title is set out in a header strip above the frame, then lifted onto the stage's root
+        // (drawn over everything) where it stands.
+        header_.setPosition(kLeft, kTop - 22);
+        stage.root().addChild(&header_);
         title_.setBox({0, 0, kWidth, 20});
-        title_.setPosition(kLeft, kTop - 22);
+        header_.addChild(&title_);
+        title_.setOutlineColour({0.1f, 0.1f, 0.2f, 1.0f});
         if (title_.resolveFont(ql::String("shelf"), false, false, 14)) {
             title_.setAutoFit(false);
             designed_ = title_.getOriginalFontSize();
             title_.setTextFitted(ql::String("Board map: pinch, drag and glide home"));
             fitted_ = title_.getFontSize();
         }
-        stage.root().addChild(&title_);
+        ql::Sprite::placeChildAt(&title_, &stage.root(), -1);
     }
     ~BoardMap() { view_.clearContent(); }
 
@@ -260,7 +265,8 @@ public:
                       zoom_, panned_, s.isAnimating() ? "gliding home" : "home again", s.getScale(), s.getVisibleLeft());
         std::string text = line;
         if (fitted_ > 0) {
-            std::snprintf(line, sizeof line, " under a title fitted at %d of %d points", fitted_, designed_);
+            std::snprintf(line, sizeof line, " under an outlined title fitted at %d of %d points (lifted onto the stage at %.0f, %.0f)",
+                          fitted_, designed_, title_.getX(), title_.getY());
             text += line;
         }
         return text;
@@ -278,6 +284,7 @@ private:
     ql::Shape frame_;
     ql::ScrollView view_;
     std::vector<std::unique_ptr<ql::Shape>> tiles_;
+    ql::Sprite header_;
     ql::TextField title_;
     float zoom_ = 0.0f;
     float panned_ = 0.0f;

@@ -80,6 +80,45 @@ struct ConcatCase {
     uint32_t flags;
 };
 
+TEST(Sprite, PlaceChildAtKeepsTheObjectWhereItIsOnScreen) {
+    Sprite root;
+    Sprite from; // at (100, 50), scaled by 2
+    Sprite to;   // at (10, 10)
+    Sprite first;
+    root.addChild(&from);
+    root.addChild(&to);
+    to.addChild(&first);
+    from.setPosition(100, 50);
+    from.setScale(2.0f);
+    to.setPosition(10, 10);
+    Shape item;
+    from.addChild(&item);
+    item.setPosition(5, 5); // (110, 60) on the stage
+    ASSERT_TRUE(Sprite::placeChildAt(&item, &to, 0));
+    EXPECT_EQ(item.getParent(), &to);
+    EXPECT_EQ(from.getNumChildren(), 0);
+    EXPECT_EQ(to.getChildIndex(&item), 0);
+    EXPECT_EQ(to.getChildIndex(&first), 1);
+    EXPECT_FLOAT_EQ(item.getX(), 100);
+    EXPECT_FLOAT_EQ(item.getY(), 50);
+    // Within the same container -1 moves it to the end, in place.
+    ASSERT_TRUE(Sprite::placeChildAt(&item, &to, -1));
+    EXPECT_EQ(to.getChildIndex(&item), 1);
+    EXPECT_FLOAT_EQ(item.getX(), 100);
+    // Without a parent the position is kept as given.
+    Shape loose;
+    loose.setPosition(7, 8);
+    ASSERT_TRUE(Sprite::placeChildAt(&loose, &from, -1));
+    EXPECT_EQ(loose.getParent(), &from);
+    EXPECT_FLOAT_EQ(loose.getX(), 7);
+    EXPECT_FLOAT_EQ(loose.getY(), 8);
+    EXPECT_FALSE(Sprite::placeChildAt(&root, &to, -1)); // an ancestor is refused and stays where it was
+    EXPECT_EQ(root.getParent(), nullptr);
+    root.removeAllChildren();
+    to.removeAllChildren();
+    from.removeAllChildren();
+}
+
 TEST(ColorTransform, ComposesMultipliersAndAddTermsAndSetsFlags) {
     const ConcatCase cases[] = {
         {{}, {}, {}, 0},

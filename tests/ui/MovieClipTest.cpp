@@ -346,3 +346,43 @@ TEST(MovieClip, FractionsAndNumbers) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A notice names a field by the nearest named object up its chain, with a clip's export name as suffix.
+TEST(TextField, DescribeNamesTheNearestNamedObject) {
+    ClipFileWriter w;
+    w.addTextField(1, String("Hé\nyou"));
+    w.addTimeline(2, {{1, "title"}, {1, ""}});
+    w.addTimeline(3, {{2, "box"}});
+    w.addExport("panel", 2);
+    w.addExport("hud", 3);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("hud.qc"));
+    ASSERT_NE(file, nullptr);
+    auto hud = file->instantiateExport("hud");
+    ASSERT_NE(hud, nullptr);
+    MovieClip* box = hud->findMovieClip("box");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->getInstance(1) != nullptr && box->getInstance(1)->isTextField());
+    struct Case {
+        const TextField* field;
+        const char* description;
+    };
+    TextField loose;
+    const Case cases[] = {
+        {box->findTextField("title"), "title: 6 characters \"H\xC3\xA9\\nyou\""},
+        {static_cast<TextField*>(box->getInstance(1)), "box [panel]: 6 characters \"H\xC3\xA9\\nyou\""},
+        {&loose, "(unnamed): 0 characters \"\""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.field, nullptr);
+        EXPECT_EQ(c.field->describe(), String(c.description));
+    }
+    EXPECT_EQ(nodeSuffix(*hud), String("hud"));
+    EXPECT_EQ(nodeSuffix(loose), String());
+}
+
+} // namespace
+} // namespace ql::test
