@@ -37,6 +37,7 @@
 #include "text/GlyphCache.h"
 #include "ui/BlurBackdrop.h"
 #include "ui/CachedSprite.h"
+#include "ui/ClipRectSprite.h"
 #include "ui/ClipExportTexture.h"
 #include "ui/ClipFile.h"
 #include "ui/DrawContext.h"
@@ -216,12 +217,15 @@ public:
         view_.getScroller().setZoomLimits(0.5f, 2.0f);
         view_.setPosition(kLeft, kTop);
         stage.root().addChild(&view_);
-        // The title is set out in a header strip above the frame, then lifted onto the stage's root
-        // (drawn over everything) where it stands.
-        header_.setPosition(kLeft, kTop - 22);
+        // The title is set out in a strip above the frame, then moved where it stands into the header,
+        // which clips it to the frame's width (a long title never runs past the map).
+        strip_.setPosition(kLeft, kTop - 22);
+        stage.root().addChild(&strip_);
+        header_.setPosition(kLeft - 3, kTop - 24);
+        header_.setClipRect({0, 0, kWidth + 6, 24});
         stage.root().addChild(&header_);
         title_.setBox({0, 0, kWidth, 20});
-        header_.addChild(&title_);
+        strip_.addChild(&title_);
         title_.setOutlineColour({0.1f, 0.1f, 0.2f, 1.0f});
         if (title_.resolveFont(ql::String("shelf"), false, false, 14)) {
             title_.setAutoFit(false);
@@ -229,7 +233,8 @@ public:
             title_.setTextFitted(ql::String("Board map: pinch, drag and glide home"));
             fitted_ = title_.getFontSize();
         }
-        ql::Sprite::placeChildAt(&title_, &stage.root(), -1);
+        ql::Sprite::placeChildAt(&title_, &header_, -1);
+        strip_.removeFromParent();
     }
     ~BoardMap() { view_.clearContent(); }
 
@@ -265,7 +270,7 @@ public:
                       zoom_, panned_, s.isAnimating() ? "gliding home" : "home again", s.getScale(), s.getVisibleLeft());
         std::string text = line;
         if (fitted_ > 0) {
-            std::snprintf(line, sizeof line, " under an outlined title fitted at %d of %d points (lifted onto the stage at %.0f, %.0f)",
+            std::snprintf(line, sizeof line, " under an outlined title fitted at %d of %d points (in the clipped header at %.0f, %.0f)",
                           fitted_, designed_, title_.getX(), title_.getY());
             text += line;
         }
@@ -284,7 +289,8 @@ private:
     ql::Shape frame_;
     ql::ScrollView view_;
     std::vector<std::unique_ptr<ql::Shape>> tiles_;
-    ql::Sprite header_;
+    ql::ClipRectSprite header_;
+    ql::Sprite strip_;
     ql::TextField title_;
     float zoom_ = 0.0f;
     float panned_ = 0.0f;
