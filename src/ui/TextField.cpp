@@ -8,6 +8,7 @@
 #include "core/CpuStopwatch.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "ui/ClipFile.h"
 #include "ui/ClipInit.h"
 #include "ui/MovieClip.h"
 #include "text/Font.h"
@@ -22,6 +23,23 @@ namespace ql {
 namespace {
 bool gSeparateOutlineText = true; // outlines in a pass of their own before the fills
 } // namespace
+
+std::unique_ptr<TextField> TextField::createFromDefinition(const TextFieldDefinition& definition) {
+    auto field = std::make_unique<TextField>();
+    field->setMarkup(true);
+    field->setText(definition.defaultText);
+    field->setBox({static_cast<float>(definition.box[0]), static_cast<float>(definition.box[1]),
+                   static_cast<float>(definition.box[2]), static_cast<float>(definition.box[3])});
+    const uint32_t colour = definition.colour;
+    field->setTextColour({static_cast<float>((colour >> 16) & 0xFF) / 255.0f, static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+                          static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>(colour >> 24) / 255.0f});
+    field->setMultiline((definition.flags & TextFieldDefinition::kFlagMultiline) != 0);
+    field->setInsetMargin((definition.flags & TextFieldDefinition::kFlagInsetMargin) != 0);
+    field->setAutoFit((definition.flags & TextFieldDefinition::kFlagFixedSize) == 0);
+    field->setAlignFlags(definition.alignment);
+    field->setNoticeLatch(!reportMissingFonts());
+    return field;
+}
 
 String TextField::describe() const {
     String name;

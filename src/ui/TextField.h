@@ -15,6 +15,7 @@
 namespace ql {
 
 class Font;
+class TextFieldDefinition;
 class ITextLayout;
 class RichTextDocument;
 
@@ -30,6 +31,9 @@ public:
     TextField();
     ~TextField() override;
     bool isTextField() const override { return true; }
+    // A field as a clip file describes it: text (markup on), box, colour, alignment and layout flags; its
+    // missing-font notice stays latched unless reportMissingFonts is on.
+    static std::unique_ptr<TextField> createFromDefinition(const TextFieldDefinition& definition);
 
     const String& getText() const { return text_; }
     // Sets the text unless it equals the current one (then the layout is marked for a rebuild).

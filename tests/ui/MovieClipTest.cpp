@@ -386,3 +386,49 @@ TEST(TextField, DescribeNamesTheNearestNamedObject) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(TextField, CreatedFromADefinitionTakesItsLayoutFlags) {
+    struct Case {
+        uint8_t flags;
+        uint8_t alignment;
+        bool reportMissing;
+        bool multiline, inset, autoFit, latched;
+    };
+    const Case cases[] = {
+        {0x00, 0x00, false, false, false, true, true},
+        {0x10, 0x12, false, true, false, true, true},
+        {0x20, 0x01, true, false, true, true, false},
+        {0x70, 0x20, true, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        TextField::setReportMissingFonts(c.reportMissing);
+        TextFieldDefinition definition(1);
+        definition.defaultText = String("Gold");
+        definition.colour = 0x80FF0000u;
+        definition.box[2] = 100;
+        definition.box[3] = 20;
+        definition.flags = c.flags;
+        definition.alignment = c.alignment;
+        auto field = TextField::createFromDefinition(definition);
+        EXPECT_EQ(field->getText(), String("Gold"));
+        EXPECT_TRUE(field->isMarkup());
+        EXPECT_FLOAT_EQ(field->getBoxWidth(), 100);
+        EXPECT_FLOAT_EQ(field->getTextColour()[0], 1.0f);
+        EXPECT_NEAR(field->getTextColour()[3], 0.5f, 0.01f);
+        EXPECT_EQ(field->isMultiline(), c.multiline) << int(c.flags);
+        EXPECT_EQ(field->hasInsetMargin(), c.inset) << int(c.flags);
+        EXPECT_EQ(field->isAutoFit(), c.autoFit) << int(c.flags);
+        EXPECT_EQ(field->getAlignFlags(), c.alignment);
+        EXPECT_EQ(field->getNoticeLatch(), c.latched) << int(c.flags);
+        // Without a font: measured as 0, and a notice only when not latched.
+        EXPECT_EQ(field->measureTextWidth(), 0.0f);
+        EXPECT_TRUE(field->getNoticeLatch());
+    }
+    TextField::setReportMissingFonts(false);
+}
+
+} // namespace
+} // namespace ql::test
