@@ -37,6 +37,7 @@
 #include "text/GlyphCache.h"
 #include "ui/BlurBackdrop.h"
 #include "ui/CachedSprite.h"
+#include "ui/ClipRectSprite.h"
 #include "ui/ClipExportTexture.h"
 #include "ui/ClipFile.h"
 #include "ui/DrawContext.h"
@@ -216,15 +217,24 @@ public:
         view_.getScroller().setZoomLimits(0.5f, 2.0f);
         view_.setPosition(kLeft, kTop);
         stage.root().addChild(&view_);
+        // The title is set out in a strip above the frame, then moved where it stands into the header,
+        // which clips it to the frame's width (a long title never runs past the map).
+        strip_.setPosition(kLeft, kTop - 22);
+        stage.root().addChild(&strip_);
+        header_.setPosition(kLeft - 3, kTop - 24);
+        header_.setClipRect({0, 0, kWidth + 6, 24});
+        stage.root().addChild(&header_);
         title_.setBox({0, 0, kWidth, 20});
-        title_.setPosition(kLeft, kTop - 22);
+        strip_.addChild(&title_);
+        title_.setOutlineColour({0.1f, 0.1f, 0.2f, 1.0f});
         if (title_.resolveFont(ql::String("shelf"), false, false, 14)) {
             title_.setAutoFit(false);
             designed_ = title_.getOriginalFontSize();
             title_.setTextFitted(ql::String("Board map: pinch, drag and glide home"));
             fitted_ = title_.getFontSize();
         }
-        stage.root().addChild(&title_);
+        ql::Sprite::placeChildAt(&title_, &header_, -1);
+        strip_.removeFromParent();
     }
     ~BoardMap() { view_.clearContent(); }
 
@@ -260,7 +270,8 @@ public:
                       zoom_, panned_, s.isAnimating() ? "gliding home" : "home again", s.getScale(), s.getVisibleLeft());
         std::string text = line;
         if (fitted_ > 0) {
-            std::snprintf(line, sizeof line, " under a title fitted at %d of %d points", fitted_, designed_);
+            std::snprintf(line, sizeof line, " under an outlined title fitted at %d of %d points (in the clipped header at %.0f, %.0f)",
+                          fitted_, designed_, title_.getX(), title_.getY());
             text += line;
         }
         return text;
@@ -278,6 +289,8 @@ private:
     ql::Shape frame_;
     ql::ScrollView view_;
     std::vector<std::unique_ptr<ql::Shape>> tiles_;
+    ql::ClipRectSprite header_;
+    ql::Sprite strip_;
     ql::TextField title_;
     float zoom_ = 0.0f;
     float panned_ = 0.0f;

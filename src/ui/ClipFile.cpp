@@ -203,15 +203,7 @@ std::unique_ptr<DisplayObject> ShapeDefinition::instantiateWithin(const ClipFile
 
 std::unique_ptr<DisplayObject> TextFieldDefinition::instantiateWithin(const ClipFile&, Budget& budget) const {
     ++budget.objects;
-    auto field = std::make_unique<TextField>();
-    field->setMarkup(true);
-    field->setText(defaultText);
-    field->setBox({static_cast<float>(box[0]), static_cast<float>(box[1]), static_cast<float>(box[2]),
-                   static_cast<float>(box[3])});
-    field->setTextColour({static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
-                          static_cast<float>((colour >> 8) & 0xFF) / 255.0f, static_cast<float>(colour & 0xFF) / 255.0f,
-                          static_cast<float>(colour >> 24) / 255.0f});
-    return field;
+    return TextField::createFromDefinition(*this);
 }
 
 std::unique_ptr<DisplayObject> MaskMarkerDefinition::instantiateWithin(const ClipFile&, Budget& budget) const {

@@ -184,6 +184,12 @@ public:
     String defaultText;
     uint32_t colour = 0xFFFFFFFFu; // ARGB
     int16_t box[4] = {0, 0, 0, 0};  // left, top, right, bottom
+    // Layout flags (kFlag*), the alignment byte (TextField::setAlignFlags) and the autoFit default.
+    static constexpr uint8_t kFlagMultiline = 0x10;
+    static constexpr uint8_t kFlagInsetMargin = 0x20;
+    static constexpr uint8_t kFlagFixedSize = 0x40; // autoFit off
+    uint8_t flags = 0;
+    uint8_t alignment = 0;
 };
 
 class MaskMarkerDefinition : public ClipFileDefinition {

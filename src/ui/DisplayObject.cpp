@@ -148,6 +148,25 @@ Stage* DisplayObject::getStage() const {
 
 // ---- Sprite
 
+bool Sprite::placeChildAt(DisplayObject* object, Sprite* container, int index) {
+    if (object == nullptr || container == nullptr) {
+        return false;
+    }
+    if (Sprite* from = object->getParent()) {
+        float x = object->getX();
+        float y = object->getY();
+        if (from != container && !DisplayObject::localToLocal(*from, *container, x, y, x, y)) {
+            x = object->getX(); // a container that cannot invert: the position stays as it was
+            y = object->getY();
+        }
+        object->removeFromParent();
+        object->setPosition(x, y);
+    } else {
+        debugLog("placeChildAt: the object has no parent; its position is kept");
+    }
+    return index < 0 ? container->addChild(object) : container->addChildAt(object, index);
+}
+
 Sprite::~Sprite() {
     for (DisplayObject* child : children_) {
         child->parent_ = nullptr;

@@ -173,6 +173,10 @@ public:
     int getChildIndex(const DisplayObject* child) const;
     // Moves a child of this sprite to the index (clamped); objects of other parents are ignored.
     void moveChildToIndex(DisplayObject* child, int index);
+    // Moves `object` into `container` at `index` (-1: at the end) so that it stays where it was on
+    // screen: its position is carried from the old parent's space into the container's. An object without
+    // a parent keeps its position (and a debug line says so). False when the container refuses it.
+    static bool placeChildAt(DisplayObject* object, Sprite* container, int index);
 
     bool isInteractive() const { return interactive_; }
     virtual void setInteractive(bool interactive);

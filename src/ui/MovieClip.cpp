@@ -637,4 +637,22 @@ void MovieClip::removeEmptyTextFields() {
     }
 }
 
+String instanceNameOf(const DisplayObject& node) {
+    const Sprite* parent = node.getParent();
+    if (parent == nullptr || !parent->isMovieClip()) {
+        return String();
+    }
+    const auto* clip = static_cast<const MovieClip*>(parent);
+    for (int i = 0; i < clip->getInstanceCount(); ++i) {
+        if (clip->getInstance(i) == &node) {
+            return clip->getInstanceName(i);
+        }
+    }
+    return String();
+}
+
+String nodeSuffix(const DisplayObject& node) {
+    return node.isMovieClip() ? static_cast<const MovieClip&>(node).getExportName() : String();
+}
+
 } // namespace ql

@@ -160,4 +160,9 @@ private:
     bool loopRange_ = false;
 };
 
+// The instance name `node` has in its parent clip (empty when its parent is not a clip or names none).
+String instanceNameOf(const DisplayObject& node);
+// The extra text a named node shows in debug descriptions: a clip's export name (empty for others).
+String nodeSuffix(const DisplayObject& node);
+
 } // namespace ql

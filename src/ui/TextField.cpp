@@ -8,6 +8,7 @@
 #include "core/CpuStopwatch.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "ui/ClipFile.h"
 #include "ui/ClipInit.h"
 #include "ui/MovieClip.h"
 #include "text/Font.h"
@@ -18,6 +19,54 @@
 #include "text/RichTextDocument.h"
 
 namespace ql {
+
+namespace {
+bool gSeparateOutlineText = true; // outlines in a pass of their own before the fills
+} // namespace
+
+std::unique_ptr<TextField> TextField::createFromDefinition(const TextFieldDefinition& definition) {
+    auto field = std::make_unique<TextField>();
+    field->setMarkup(true);
+    field->setText(definition.defaultText);
+    field->setBox({static_cast<float>(definition.box[0]), static_cast<float>(definition.box[1]),
+                   static_cast<float>(definition.box[2]), static_cast<float>(definition.box[3])});
+    const uint32_t colour = definition.colour;
+    field->setTextColour({static_cast<float>((colour >> 16) & 0xFF) / 255.0f, static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+                          static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>(colour >> 24) / 255.0f});
+    field->setMultiline((definition.flags & TextFieldDefinition::kFlagMultiline) != 0);
+    field->setInsetMargin((definition.flags & TextFieldDefinition::kFlagInsetMargin) != 0);
+    field->setAutoFit((definition.flags & TextFieldDefinition::kFlagFixedSize) == 0);
+    field->setAlignFlags(definition.alignment);
+    field->setNoticeLatch(!reportMissingFonts());
+    return field;
+}
+
+String TextField::describe() const {
+    String name;
+    String suffix;
+    for (const DisplayObject* node = this; node != nullptr; node = node->getParent()) {
+        name = instanceNameOf(*node);
+        if (!name.isEmpty()) {
+            suffix = nodeSuffix(*node);
+            break;
+        }
+    }
+    int characters = 0;
+    for (int i = 0; i < text_.length(); ++i) {
+        characters += (static_cast<uint8_t>(text_.c_str()[i]) & 0xC0) != 0x80 ? 1 : 0; // code points
+    }
+    return String::format("%s%s%s%s: %d characters \"%s\"", name.isEmpty() ? "(unnamed)" : name.c_str(),
+                          suffix.isEmpty() ? "" : " [", suffix.c_str(), suffix.isEmpty() ? "" : "]", characters,
+                          text_.replace(String("\n"), String("\\n")).c_str());
+}
+
+void TextField::setSeparateOutlineText(bool on) {
+    gSeparateOutlineText = on;
+}
+
+bool TextField::separateOutlineText() {
+    return gSeparateOutlineText;
+}
 
 TextField::TextField() = default;
 TextField::~TextField() = default;
@@ -113,6 +162,7 @@ void TextField::copyTextSettings(const TextField& source) {
     box_ = source.box_;
     textColour_ = source.textColour_;
     background_ = source.background_;
+    outlineColour_ = source.outlineColour_;
     setVisible(source.isVisible());
     dirty_ = true;
 }
@@ -427,30 +477,55 @@ bool TextField::draw(DrawContext& context, const Matrix2x3& parentMatrix, const 
             ColorTransform colour;
             uint32_t ownFlags = flags;
             ColorTransform::concat(colour, colour_, parentColour, ownFlags);
-            layout->rewind();
-            GlyphQuad quad;
             constexpr float kUnit = 1.0f / 65535.0f;
             bool drewText = false;
-            while (layout->nextGlyph(quad)) {
-                if (quad.x1 <= quad.x0 || quad.y1 <= quad.y0) {
-                    continue; // a space, or a glyph the atlas could not take
+            const bool outlined = outlineColour_[3] > 0.0f;
+            // One walk over the glyphs: the outline (the glyph in the outline colour at the four diagonal
+            // offsets of kOutlineOffset) and/or the fill.
+            auto drawGlyphs = [&](bool outline, bool fill) {
+                layout->rewind();
+                GlyphQuad quad;
+                while (layout->nextGlyph(quad)) {
+                    if (quad.x1 <= quad.x0 || quad.y1 <= quad.y0) {
+                        continue; // a space, or a glyph the atlas could not take
+                    }
+                    const float penX = box_.left + layout->glyphX * scale;
+                    const float baseline = box_.top + (layout->lineY + layout->lineAscent()) * scale;
+                    const QuadRect rect{penX + quad.x0 * scale, baseline + quad.y0 * scale, penX + quad.x1 * scale,
+                                        baseline + quad.y1 * scale};
+                    const QuadRect uv{quad.uMin * kUnit, quad.vMin * kUnit, quad.uMax * kUnit, quad.vMax * kUnit};
+                    if (outline && !layout->colourGlyph) {
+                        for (const float dx : {-kOutlineOffset, kOutlineOffset}) {
+                            for (const float dy : {-kOutlineOffset, kOutlineOffset}) {
+                                const QuadRect moved{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+                                drewText = context.addQuad(matrix, moved, context.glyphTexture, DrawContext::kTextMaterial,
+                                                           outlineColour_, colour, uv) ||
+                                           drewText;
+                            }
+                        }
+                    }
+                    if (!fill) {
+                        continue;
+                    }
+                    // A colour tag of the markup tints its glyphs instead of the field's colour.
+                    std::array<float, 4> tint = textColour_;
+                    uint32_t material = DrawContext::kTextMaterial;
+                    if (layout->colourGlyph) { // an emoji: its own colours, the field's alpha
+                        material = DrawContext::kColourGlyphMaterial;
+                        tint = {1.0f, 1.0f, 1.0f, textColour_[3]};
+                    } else if (quad.colourFlag != 0) {
+                        tint = {quad.colour[1] / 255.0f, quad.colour[2] / 255.0f, quad.colour[3] / 255.0f,
+                                quad.colour[0] / 255.0f};
+                    }
+                    drewText = context.addQuad(matrix, rect, context.glyphTexture, material, tint, colour, uv) || drewText;
                 }
-                const float penX = box_.left + layout->glyphX * scale;
-                const float baseline = box_.top + (layout->lineY + layout->lineAscent()) * scale;
-                const QuadRect rect{penX + quad.x0 * scale, baseline + quad.y0 * scale, penX + quad.x1 * scale,
-                                    baseline + quad.y1 * scale};
-                const QuadRect uv{quad.uMin * kUnit, quad.vMin * kUnit, quad.uMax * kUnit, quad.vMax * kUnit};
-                // A colour tag of the markup tints its glyphs instead of the field's colour.
-                std::array<float, 4> tint = textColour_;
-                uint32_t material = DrawContext::kTextMaterial;
-                if (layout->colourGlyph) { // an emoji: its own colours, the field's alpha
-                    material = DrawContext::kColourGlyphMaterial;
-                    tint = {1.0f, 1.0f, 1.0f, textColour_[3]};
-                } else if (quad.colourFlag != 0) {
-                    tint = {quad.colour[1] / 255.0f, quad.colour[2] / 255.0f, quad.colour[3] / 255.0f,
-                            quad.colour[0] / 255.0f};
-                }
-                drewText = context.addQuad(matrix, rect, context.glyphTexture, material, tint, colour, uv) || drewText;
+            };
+            if (outlined && gSeparateOutlineText) {
+                // Every outline first, then every fill: no glyph's outline covers its neighbour's fill.
+                drawGlyphs(true, false);
+                drawGlyphs(false, true);
+            } else {
+                drawGlyphs(outlined, true);
             }
             if (drewText) {
                 any = true;
@@ -575,7 +650,7 @@ float TextField::measureTextWidth() {
     if (font_ == nullptr) {
         if (!noticeLatch_) {
             noticeLatch_ = true;
-            debugLog(String::format("text field \"%s\" has no font: measured as 0 wide", text_.c_str()));
+            debugLog(String::format("text field %s has no font: measured as 0 wide", describe().c_str()));
         }
         return 0.0f;
     }
@@ -595,7 +670,7 @@ float TextField::measureTextHeight() {
     if (font_ == nullptr) {
         if (!noticeLatch_) {
             noticeLatch_ = true;
-            debugLog(String::format("text field \"%s\" has no font: measured as 0 high", text_.c_str()));
+            debugLog(String::format("text field %s has no font: measured as 0 high", describe().c_str()));
         }
         return 0.0f;
     }

@@ -15,6 +15,7 @@
 namespace ql {
 
 class Font;
+class TextFieldDefinition;
 class ITextLayout;
 class RichTextDocument;
 
@@ -30,6 +31,9 @@ public:
     TextField();
     ~TextField() override;
     bool isTextField() const override { return true; }
+    // A field as a clip file describes it: text (markup on), box, colour, alignment and layout flags; its
+    // missing-font notice stays latched unless reportMissingFonts is on.
+    static std::unique_ptr<TextField> createFromDefinition(const TextFieldDefinition& definition);
 
     const String& getText() const { return text_; }
     // Sets the text unless it equals the current one (then the layout is marked for a rebuild).
@@ -151,6 +155,10 @@ public:
     // bounds no longer overlap `other`'s (both measured in the field's parent). False when they share no
     // parent or still overlap.
     bool moveClearOf(DisplayObject& other);
+    // What a notice about the field names it by: the nearest named object (the field or an ancestor) with
+    // its suffix in brackets when it has one, the text's character count and the text, line breaks shown
+    // as \\n, e.g. `title [hud_panel]: 5 characters "Hello"`; `(unnamed)` when nothing up the chain has a name.
+    String describe() const;
     bool getNoticeLatch() const { return noticeLatch_; }
     // Whether fields made from clip files report a missing font (off: only fields made in code do).
     static void setReportMissingFonts(bool report);
@@ -168,6 +176,15 @@ public:
     const QuadRect& getBox() const { return box_; }
     void setTextColour(const std::array<float, 4>& rgba) { textColour_ = rgba; }
     const std::array<float, 4>& getTextColour() const { return textColour_; }
+    // The outline: each glyph drawn in this colour at one unit's diagonal offsets behind its fill (alpha
+    // 0: none, the default).
+    static constexpr float kOutlineOffset = 1.0f;
+    void setOutlineColour(const std::array<float, 4>& rgba) { outlineColour_ = rgba; }
+    const std::array<float, 4>& getOutlineColour() const { return outlineColour_; }
+    // Process-wide: outlined texts draw every glyph's outline before any fill (on, the default), else
+    // each glyph's outline just before its own fill (a neighbour's outline may then cover a fill).
+    static void setSeparateOutlineText(bool on);
+    static bool separateOutlineText();
     void setBackground(const std::array<float, 4>& rgba) { background_ = rgba; }
     const std::array<float, 4>& getBackground() const { return background_; }
     // Takes the text, style ranges, font, box, colours, alignment, wrapping and markup of another field
@@ -238,6 +255,7 @@ private:
     QuadRect box_{0, 0, 0, 0};
     std::array<float, 4> textColour_{1, 1, 1, 1};
     std::array<float, 4> background_{0, 0, 0, 0};
+    std::array<float, 4> outlineColour_{0, 0, 0, 0};
     int caretIndex_ = 0;
     bool caretShown_ = false;
     float caretTime_ = 0.0f;

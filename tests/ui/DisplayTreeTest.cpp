@@ -5,6 +5,7 @@
 
 #include "LogCapture.h"
 #include "render/device/null/NullContext.h"
+#include "ui/ClipRectSprite.h"
 #include "ui/ColorTransform.h"
 #include "ui/DrawContext.h"
 #include "ui/DisplayObject.h"
@@ -79,6 +80,45 @@ struct ConcatCase {
     ColorTransform want;
     uint32_t flags;
 };
+
+TEST(Sprite, PlaceChildAtKeepsTheObjectWhereItIsOnScreen) {
+    Sprite root;
+    Sprite from; // at (100, 50), scaled by 2
+    Sprite to;   // at (10, 10)
+    Sprite first;
+    root.addChild(&from);
+    root.addChild(&to);
+    to.addChild(&first);
+    from.setPosition(100, 50);
+    from.setScale(2.0f);
+    to.setPosition(10, 10);
+    Shape item;
+    from.addChild(&item);
+    item.setPosition(5, 5); // (110, 60) on the stage
+    ASSERT_TRUE(Sprite::placeChildAt(&item, &to, 0));
+    EXPECT_EQ(item.getParent(), &to);
+    EXPECT_EQ(from.getNumChildren(), 0);
+    EXPECT_EQ(to.getChildIndex(&item), 0);
+    EXPECT_EQ(to.getChildIndex(&first), 1);
+    EXPECT_FLOAT_EQ(item.getX(), 100);
+    EXPECT_FLOAT_EQ(item.getY(), 50);
+    // Within the same container -1 moves it to the end, in place.
+    ASSERT_TRUE(Sprite::placeChildAt(&item, &to, -1));
+    EXPECT_EQ(to.getChildIndex(&item), 1);
+    EXPECT_FLOAT_EQ(item.getX(), 100);
+    // Without a parent the position is kept as given.
+    Shape loose;
+    loose.setPosition(7, 8);
+    ASSERT_TRUE(Sprite::placeChildAt(&loose, &from, -1));
+    EXPECT_EQ(loose.getParent(), &from);
+    EXPECT_FLOAT_EQ(loose.getX(), 7);
+    EXPECT_FLOAT_EQ(loose.getY(), 8);
+    EXPECT_FALSE(Sprite::placeChildAt(&root, &to, -1)); // an ancestor is refused and stays where it was
+    EXPECT_EQ(root.getParent(), nullptr);
+    root.removeAllChildren();
+    to.removeAllChildren();
+    from.removeAllChildren();
+}
 
 TEST(ColorTransform, ComposesMultipliersAndAddTermsAndSetsFlags) {
     const ConcatCase cases[] = {
@@ -207,6 +247,58 @@ TEST(Stage, OnlyVisibleObjectsOnScreenDrawAndGetTheStamp) {
     EXPECT_EQ(offScreen.getPassStamp(), 0u);
     EXPECT_EQ(hidden.getPassStamp(), 0u);
     stage.root().removeAllChildren();
+}
+
+// Records the scissor it is drawn under.
+class ClipProbe : public DisplayObject {
+public:
+    bool draw(DrawContext& context, const Matrix2x3&, const ColorTransform&, uint32_t, float) override {
+        enabled = context.renderer->clipEnabled();
+        seen = context.renderer->clip();
+        return true;
+    }
+    bool enabled = false;
+    QuadRect seen{};
+};
+
+TEST(ClipRectSprite, ChildrenDrawUnderItsRectangleOnScreen) {
+    auto device = createNullContext();
+    BatchRenderer renderer(device);
+    struct Case {
+        float x;            // the clip sprite's position; its rectangle is (0, 0, 20, 20)
+        QuadRect outer;     // a scissor already set (right 0: none)
+        QuadRect expected;  // the children's scissor
+    };
+    const Case cases[] = {
+        {10, {}, {10, 10, 30, 30}},
+        {10.5f, {}, {10, 10, 31, 31}},              // whole pixels out
+        {10, {0, 0, 12, 40}, {10, 10, 12, 30}},     // never beyond an enclosing scissor
+        {10, {40, 0, 60, 60}, {40, 10, 40, 30}},    // no overlap: an empty scissor
+        {55, {}, {55, 55, 64, 64}},                 // cut to the target
+    };
+    for (const Case& c : cases) {
+        Stage stage;
+        ClipRectSprite clip;
+        clip.setPosition(c.x, c.x);
+        clip.setClipRect({0, 0, 20, 20});
+        ClipProbe probe;
+        clip.addChild(&probe);
+        stage.root().addChild(&clip);
+        renderer.beginFrame(64, 64);
+        const bool outer = c.outer.right > 0;
+        renderer.setClipRect(outer, c.outer);
+        stage.drawFrame(renderer, 64, 64, 0.0f);
+        EXPECT_TRUE(probe.enabled);
+        EXPECT_FLOAT_EQ(probe.seen.left, c.expected.left) << c.x << " " << c.outer.right;
+        EXPECT_FLOAT_EQ(probe.seen.top, c.expected.top) << c.x << " " << c.outer.right;
+        EXPECT_FLOAT_EQ(probe.seen.right, c.expected.right) << c.x << " " << c.outer.right;
+        EXPECT_FLOAT_EQ(probe.seen.bottom, c.expected.bottom) << c.x << " " << c.outer.right;
+        EXPECT_EQ(renderer.clipEnabled(), outer); // what was set before is back
+        EXPECT_FLOAT_EQ(renderer.clip().right, outer ? c.outer.right : 64.0f);
+        renderer.endFrame();
+        stage.root().removeAllChildren();
+        clip.removeAllChildren();
+    }
 }
 
 TEST(Stage, TheMainStageTakesObjectsAndKnowsWhatIsOnIt) {

@@ -346,3 +346,89 @@ TEST(MovieClip, FractionsAndNumbers) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A notice names a field by the nearest named object up its chain, with a clip's export name as suffix.
+TEST(TextField, DescribeNamesTheNearestNamedObject) {
+    ClipFileWriter w;
+    w.addTextField(1, String("Hé\nyou"));
+    w.addTimeline(2, {{1, "title"}, {1, ""}});
+    w.addTimeline(3, {{2, "box"}});
+    w.addExport("panel", 2);
+    w.addExport("hud", 3);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("hud.qc"));
+    ASSERT_NE(file, nullptr);
+    auto hud = file->instantiateExport("hud");
+    ASSERT_NE(hud, nullptr);
+    MovieClip* box = hud->findMovieClip("box");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->getInstance(1) != nullptr && box->getInstance(1)->isTextField());
+    struct Case {
+        const TextField* field;
+        const char* description;
+    };
+    TextField loose;
+    const Case cases[] = {
+        {box->findTextField("title"), "title: 6 characters \"H\xC3\xA9\\nyou\""},
+        {static_cast<TextField*>(box->getInstance(1)), "box [panel]: 6 characters \"H\xC3\xA9\\nyou\""},
+        {&loose, "(unnamed): 0 characters \"\""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.field, nullptr);
+        EXPECT_EQ(c.field->describe(), String(c.description));
+    }
+    EXPECT_EQ(nodeSuffix(*hud), String("hud"));
+    EXPECT_EQ(nodeSuffix(loose), String());
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(TextField, CreatedFromADefinitionTakesItsLayoutFlags) {
+    struct Case {
+        uint8_t flags;
+        uint8_t alignment;
+        bool reportMissing;
+        bool multiline, inset, autoFit, latched;
+    };
+    const Case cases[] = {
+        {0x00, 0x00, false, false, false, true, true},
+        {0x10, 0x12, false, true, false, true, true},
+        {0x20, 0x01, true, false, true, true, false},
+        {0x70, 0x20, true, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        TextField::setReportMissingFonts(c.reportMissing);
+        TextFieldDefinition definition(1);
+        definition.defaultText = String("Gold");
+        definition.colour = 0x80FF0000u;
+        definition.box[2] = 100;
+        definition.box[3] = 20;
+        definition.flags = c.flags;
+        definition.alignment = c.alignment;
+        auto field = TextField::createFromDefinition(definition);
+        EXPECT_EQ(field->getText(), String("Gold"));
+        EXPECT_TRUE(field->isMarkup());
+        EXPECT_FLOAT_EQ(field->getBoxWidth(), 100);
+        EXPECT_FLOAT_EQ(field->getTextColour()[0], 1.0f);
+        EXPECT_NEAR(field->getTextColour()[3], 0.5f, 0.01f);
+        EXPECT_EQ(field->isMultiline(), c.multiline) << int(c.flags);
+        EXPECT_EQ(field->hasInsetMargin(), c.inset) << int(c.flags);
+        EXPECT_EQ(field->isAutoFit(), c.autoFit) << int(c.flags);
+        EXPECT_EQ(field->getAlignFlags(), c.alignment);
+        EXPECT_EQ(field->getNoticeLatch(), c.latched) << int(c.flags);
+        // Without a font: measured as 0, and a notice only when not latched.
+        EXPECT_EQ(field->measureTextWidth(), 0.0f);
+        EXPECT_TRUE(field->getNoticeLatch());
+    }
+    TextField::setReportMissingFonts(false);
+}
+
+} // namespace
+} // namespace ql::test

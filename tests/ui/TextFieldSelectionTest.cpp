@@ -166,6 +166,62 @@ TEST(TextFieldSelection, IsDrawnAsATintBehindTheText) {
     device->shutdown();
 }
 
+// "AA": two 12 x 14 px blocks that touch at x 12, white with a red outline (or none).
+TEST(TextFieldOutline, OutlinesLieBehindEveryFillWhenDrawnInTheirOwnPass) {
+    auto device = makeGlDevice();
+    QL_REQUIRE_GL(device);
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    constexpr uint32_t kSize = 64;
+    struct Case {
+        bool outlined;
+        bool separate;
+        uint8_t seam;  // red at x 11, the first block's last column, beside the second block's outline
+        uint8_t after; // red at x 24, just right of the text
+    };
+    const Case cases[] = {
+        {true, true, 255, 255}, // outlines first: the second block's outline stays under the first fill
+        {true, false, 255, 255},
+        {false, true, 255, 0},
+    };
+    for (const Case& c : cases) {
+        TextField::setSeparateOutlineText(c.separate);
+        Stage stage;
+        TextField field;
+        setUp(field, fixture.font(), "AA", {0, 0, 64, 20});
+        field.setTextColour({1, 1, 1, 1});
+        field.setOutlineColour({1, 0, 0, c.outlined ? 1.0f : 0.0f});
+        stage.root().addChild(&field);
+        auto target = device->createRenderTarget(kSize, kSize, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+        RenderPassDesc passDesc;
+        passDesc.colorAttachments[0].loadAction = 2;
+        passDesc.colorAttachments[0].storeAction = 1;
+        passDesc.colorAttachments[0].clearValue = 0x000000FFu;
+        {
+            StageRenderer renderer(device);
+            auto commands = device->mainCommandQueue()->commandBuffer();
+            auto encoder = commands->renderEncoder(device->createPassDescription(passDesc), target);
+            renderer.draw(stage, encoder, kSize, kSize, 0.0f);
+            encoder->endEncoding();
+            commands->commit();
+            commands->waitUntilCompleted();
+        }
+        RgbaImage image{kSize, kSize, std::vector<uint8_t>(kSize * kSize * 4)};
+        auto* gl = static_cast<GlFramebuffer*>(target.get());
+        ASSERT_TRUE(gl->readPixels(0, 0, kSize, kSize, image.pixels.data(), image.pixels.size(), kSize * 4));
+        const auto pixel = [&](uint32_t x, uint32_t y, int channel) { return image.pixels[(y * kSize + x) * 4 + channel]; };
+        const bool seamWhite = !c.outlined || c.separate;
+        EXPECT_NEAR(pixel(11, 10, 0), c.seam, 8) << c.outlined << c.separate;
+        EXPECT_NEAR(pixel(11, 10, 1), seamWhite ? 255 : 0, 8) << c.outlined << c.separate;
+        EXPECT_NEAR(pixel(24, 10, 0), c.after, 8) << c.outlined << c.separate;
+        EXPECT_NEAR(pixel(24, 10, 1), 0, 8) << c.outlined << c.separate;
+        EXPECT_GT(pixel(6, 10, 1), 240) << c.outlined << c.separate; // the first fill's middle stays white
+        stage.root().removeAllChildren();
+    }
+    TextField::setSeparateOutlineText(true);
+    device->shutdown();
+}
+
 TEST(LinkTextFieldTest, ATapOnALinkReportsItsId) {
     FixtureFontFile fixture;
     ASSERT_NE(fixture.font(), nullptr);
