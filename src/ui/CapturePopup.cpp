@@ -29,7 +29,7 @@ bool CapturePopup::draw(DrawContext& context, const Matrix2x3& parentMatrix, con
     const bool onScreen = !context.measuring && context.renderer != nullptr;
     if (onScreen) {
         drawing_ = context.renderer;
-        if (pending_) {
+        if (pending_ && isVisible()) { // a hidden popup is captured once it shows
             pending_ = false;
             updatesWaiting_ = 0;
             captured_ = capture(context);

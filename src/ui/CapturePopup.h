@@ -19,7 +19,7 @@ class BatchRenderer;
 // nothing was captured. Other buttons behave as on any popup. Main thread.
 //
 // The capture needs the renderer of a draw (its device and pipelines), so a press only asks for it: the
-// popup's next draw takes the picture and closes the popup. An update that comes twice without a draw in
+// popup's next draw while visible takes the picture and closes the popup. An update that comes twice without a draw in
 // between closes the popup without a picture, so that a popup never drawn again does not stay open.
 class CapturePopup : public Popup {
 public:
