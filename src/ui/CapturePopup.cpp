@@ -102,6 +102,7 @@ bool CapturePopup::capture(const DrawContext& context) {
             inner.renderer = &renderer;
             inner.viewport = {0, 0, static_cast<float>(width), static_cast<float>(height)};
             inner.glyphTexture = context.glyphTexture;
+            inner.pass = context.pass;
             const ColorTransform neutral;
             Popup::draw(inner, parent, neutral, 0, 0.0f);
             while (renderer.maskDepth() > 0) {
