@@ -381,6 +381,60 @@ String ByteStream::readString(int32_t maxLength) {
     return text;
 }
 
+String ByteStream::readString16() {
+    const int32_t length = readUnsignedShort();
+    if (failed_) {
+        return String();
+    }
+    if (length > limit_ - position_) {
+        failPastEnd();
+        return String();
+    }
+    String text = String::fromBytes(data_ + position_, length, -1);
+    position_ += length;
+    return text;
+}
+
+int32_t ByteStream::readString16Into(char* destination, int32_t capacity) {
+    const int32_t length = readUnsignedShort();
+    if (failed_) {
+        return 0;
+    }
+    if (length > limit_ - position_) {
+        failPastEnd();
+        return 0;
+    }
+    const char* in = data_ + position_;
+    position_ += length;
+    if (destination == nullptr || capacity < 1 || length > capacity - 1) {
+        return 0;
+    }
+    std::memcpy(destination, in, static_cast<size_t>(length));
+    destination[length] = '\0';
+    return length + 1;
+}
+
+int32_t ByteStream::readCString(char* destination, int32_t maxLength) {
+    bitIndex_ = 0;
+    if (destination == nullptr || maxLength <= 0) {
+        return 0;
+    }
+    int32_t count = 0;
+    while (count < maxLength) {
+        if (!hasBytes(1)) {
+            failPastEnd();
+            break;
+        }
+        const char c = data_[position_++];
+        if (c == '\0') {
+            break;
+        }
+        destination[count++] = c;
+    }
+    destination[count] = '\0';
+    return count;
+}
+
 std::unique_ptr<String> ByteStream::readStringPointerImpl(const String* fieldName, int32_t maxLength) {
     const int32_t length = readIntRaw();
     if (failed_ || length == -1) {

@@ -195,6 +195,18 @@ public:
     std::unique_ptr<String> readStringPointerNamed(const String& fieldName, int32_t maxLength);
     std::unique_ptr<String> readStringTransformed(const String& fieldName, int32_t maxLength);
     String readStringTransformedValue(int32_t maxLength);
+    // Texts of the resource files: a 16-bit big-endian byte count, then the bytes. Empty (and the sticky
+    // failure) when the count passes what remains.
+    String readString16();
+    // The same into destination (capacity bytes): copied and zero-terminated when count + 1 <= capacity,
+    // giving count + 1; else 0 with nothing copied (the text is still skipped, so later reads stay in
+    // step). A count past what remains gives 0 and the failure.
+    int32_t readString16Into(char* destination, int32_t capacity);
+    // A zero-terminated text of at most maxLength bytes into destination, which holds maxLength + 1 bytes:
+    // bytes up to and including a zero byte, or maxLength bytes, are taken; destination is terminated after
+    // the last byte kept. Gives the count before the terminator (0 for maxLength 0, nothing read). Data
+    // that ends before a zero byte and before maxLength bytes sets the failure (what was read is kept).
+    int32_t readCString(char* destination, int32_t maxLength);
     bool readBoolean() {
         if (bitIndex_ == 0) {
             if (!hasBytes(1)) [[unlikely]] {

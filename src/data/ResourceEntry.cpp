@@ -1,6 +1,22 @@
 #include "data/ResourceEntry.h"
 
+#include "assets/stream/Stream.h"
+
 namespace ql {
+
+namespace {
+std::atomic<bool> gSignaturesRequired{false};
+} // namespace
+
+void setResourceSignaturesRequired(bool required) { gSignaturesRequired.store(required, std::memory_order_relaxed); }
+
+bool resourceSignaturesRequired() { return gSignaturesRequired.load(std::memory_order_relaxed); }
+
+bool ResourceEntry::signatureRequired() const {
+    return (flags_ & ResourceFlag::kSignatureRequired) != 0 || resourceSignaturesRequired();
+}
+
+unsigned ResourceEntry::openMode() const { return signatureRequired() ? StreamMode::kRequireSignature : 0u; }
 
 ResourceEntry::ResourceEntry(std::string path, uint8_t flags) : path_(std::move(path)), flags_(flags) {}
 

@@ -38,6 +38,17 @@ constexpr int kBytes = 2; // BytesPayload
 constexpr int kTexture = 3; // TexturePayload (ui/TextureResources.h)
 } // namespace ResourcePayloadKind
 
+namespace ResourceFlag {
+// The file must carry a valid signature block (a data table of a signed pack): it is opened with the
+// stream's signature requirement, whose failure handler then runs when the check fails.
+constexpr uint8_t kSignatureRequired = 0x08;
+} // namespace ResourceFlag
+
+// Whether every data table is opened with its signature required (process-wide, off by default). Any
+// thread.
+void setResourceSignaturesRequired(bool required);
+bool resourceSignaturesRequired();
+
 // One path asked for in a batch or a direct load: the path, four options (-1 when unset) and a flag byte
 // that the factory copies into the new entry.
 struct ResourcePathRecord {
@@ -66,6 +77,15 @@ public:
 
     const std::string& path() const { return path_; }
     uint8_t flags() const { return flags_; }
+
+    // Whether the file is opened with its signature required: the entry's flag or the process-wide
+    // setting.
+    bool signatureRequired() const;
+    // The stream mode the entry's file is opened with.
+    unsigned openMode() const;
+    // The name of the table the entry holds (its path), set when a data table is loaded; empty before and
+    // for other kinds. Safe to read once isLoaded.
+    const String& tableName() const { return tableName_; }
 
     // Whether the load may run on a worker thread.
     virtual bool canLoadInBackground() const { return true; }
@@ -106,6 +126,8 @@ public:
 protected:
     // Reads and decodes the file; on failure sets `failure` (non-empty) and returns null.
     virtual std::shared_ptr<ResourcePayload> loadPayload(String& failure) = 0;
+    // For the data-table kinds, on the loading thread before the load finishes.
+    void setTableName(const String& name) { tableName_ = name; }
     // The kind's main-thread step after the load (nothing by default); gives a failure message or empty.
     virtual String finishLoad() { return String(); }
 
@@ -121,6 +143,7 @@ private:
     std::atomic<bool> completed_{false};
     bool failed_ = false;    // written before `loaded` is released
     String failure_;
+    String tableName_;   // written before `loaded` is released
     std::shared_ptr<ResourcePayload> payload_;
     mutable std::mutex mutex_;
     mutable std::condition_variable loadedSignal_;

@@ -66,8 +66,8 @@ std::vector<String> CsvPayload::itemNames() const {
     return names;
 }
 
-bool readResourceFile(const std::string& path, MappedBuffer& out, String& failure) {
-    StreamPtr stream = openStream(path);
+bool readResourceFile(const std::string& path, MappedBuffer& out, String& failure, unsigned mode) {
+    StreamPtr stream = openStream(path, mode);
     if (!Stream::isOpen(stream)) {
         failure = resource_texts::kCannotOpen;
         return false;
@@ -87,8 +87,10 @@ bool readResourceFile(const std::string& path, MappedBuffer& out, String& failur
 }
 
 std::shared_ptr<ResourcePayload> CsvResourceEntry::loadPayload(String& failure) {
+    const String name(path().c_str());
+    setTableName(name);
     MappedBuffer bytes;
-    if (!readResourceFile(path(), bytes, failure)) {
+    if (!readResourceFile(path(), bytes, failure, openMode())) {
         return nullptr;
     }
     if (bytes.length() > static_cast<uint64_t>(INT_MAX)) {
@@ -102,7 +104,7 @@ std::shared_ptr<ResourcePayload> CsvResourceEntry::loadPayload(String& failure) 
     // A large table's data lines are shared with the loader's workers.
     CsvParseHelpers helpers([](std::function<void()> call) { return ResourceLoader::instance().postHelperTask(std::move(call)); },
                             ResourceLoader::instance().getWorkerCount());
-    auto section = std::make_unique<CsvSection>(data, static_cast<int>(length), String(path().c_str()));
+    auto section = std::make_unique<CsvSection>(data, static_cast<int>(length), tableName());
     if (section->hasFailed()) {
         failure = resource_texts::kCsvBroken;
         return nullptr;

@@ -66,7 +66,7 @@ protected:
 // Reads a whole file by virtual path (openStream): an unopenable file or one above kMaxResourceFileBytes
 // gives false and a failure message naming the path.
 constexpr uint64_t kMaxResourceFileBytes = 512ull << 20;
-bool readResourceFile(const std::string& path, MappedBuffer& out, String& failure);
+bool readResourceFile(const std::string& path, MappedBuffer& out, String& failure, unsigned mode = 0);
 
 // Makes the entry of one record.
 using ResourceEntryCreator = std::shared_ptr<ResourceEntry> (*)(const ResourcePathRecord& record);

@@ -48,6 +48,7 @@
 #include "ui/LayoutContainer.h"
 #include "ui/LayoutDocumentBytes.h"
 #include "ui/PopupManager.h"
+#include "ui/CapturePopup.h"
 #include "ui/EntryPopups.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupParts.h"
@@ -400,6 +401,14 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         int receipts = 0;
         bool bubble = false;
     } shelf;
+    struct CaptureSummary {
+        ql::CapturePopup* popup = nullptr;
+        int shared = 0;
+        int width = 0;
+        int height = 0;
+        long long lit = 0;
+        bool closed = false;
+    } capture;
     std::string boardMapLine; // what the board map went through
     {
         ql::Stage stage;
@@ -651,6 +660,38 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     item.material = ql::DrawContext::kImageMaterial;
                     clipComponentView.setItems({item});
                 }
+                if (frames >= 4 && frame == 1) {
+                    // A capture popup whose button hands a picture of its card to the share service.
+                    auto card = std::make_unique<ql::Shape>();
+                    ql::ShapeItem back;
+                    back.rect = {0, 0, 120, 60};
+                    back.rgba = {0.95f, 0.95f, 0.9f, 1.0f};
+                    ql::ShapeItem stripe;
+                    stripe.rect = {10, 24, 110, 36};
+                    stripe.rgba = {0.1f, 0.6f, 0.3f, 1.0f};
+                    card->setItems({back, stripe});
+                    auto made = std::make_unique<ql::CapturePopup>(
+                        std::move(card), std::make_unique<ql::Button>(),
+                        [&capture](const ql::String&, int width, int height, std::vector<uint8_t> pixels) {
+                            capture.width = width;
+                            capture.height = height;
+                            for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+                                capture.lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0 ? 1 : 0;
+                            }
+                            ++capture.shared;
+                        });
+                    capture.popup = made.get();
+                    if (!popups->showPopup(std::move(made), true)) {
+                        capture.popup = nullptr;
+                    }
+                }
+                if (capture.popup != nullptr && frame == 2) { // taken at the next draw
+                    capture.popup->onButtonPressed(*capture.popup->captureButton());
+                }
+                if (capture.popup != nullptr && frame == 3) {
+                    capture.closed = capture.popup->isClosed();
+                    capture.popup = nullptr; // the manager deletes it once closed
+                }
                 if (frame == 1) {
                     const ql::BatchRenderer& batches = renderer.batches();
                     batches.toScaledPoint(batches.stageWidth() * 0.5f, batches.stageHeight() * 0.5f, centrePixel[0],
@@ -878,6 +919,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     shelf.bubble ? ", a bubble over the buy button" : "");
     }
     std::printf("%s", boardMapLine.c_str());
+    if (capture.shared > 0) {
+        std::printf(", a capture popup handing on a %d x %d picture of its card (%lld lit pixels, %s)", capture.width,
+                    capture.height, capture.lit, capture.closed ? "then closed" : "still open");
+    }
     if (question.shown) {
         std::printf(", a question over the shelf (amount %d: \"%s\", info pressed %d time(s), %s, %s) then a notice "
                     "bubble (the last bubble faded in to %.2f), %d popup(s) left open",
