@@ -145,6 +145,7 @@ void NameEntryPopup::onTextEntryEnded(TextInput* entry) {
         return;
     }
     namePending_ = true;
+    input_->setAutoFit(true);
     const String key(entry_popups::kNamePromptKey);
     const String* prompt = localize(key);
     input_->setText(prompt != nullptr ? String(*prompt) : String("Your name"));

@@ -124,7 +124,20 @@ void InputField::showCaret() {
     }
 }
 
-PanelInputField::PanelInputField(TextField* field) : InputField(field) {}
+PanelInputField::PanelInputField(TextField* field) : InputField(field) {
+    if (field_ != nullptr) {
+        savedY_ = field_->getY();
+        savedBoxHeight_ = field_->getBoxHeight();
+    }
+}
+
+void PanelInputField::setAutoFit(bool on) {
+    if (autoFit_ == on) {
+        return;
+    }
+    autoFit_ = on;
+    showTextOrPlaceholder();
+}
 
 void PanelInputField::onEditingEnded() {
     InputField::onEditingEnded();
@@ -150,9 +163,27 @@ void PanelInputField::showTextOrPlaceholder() {
     }
     if (!placeholder_.isEmpty() && text_.isEmpty() && !isShown()) {
         field_->setText(placeholder_);
-        showCaret();
+    } else {
+        showEnteredText();
+    }
+    showCaret();
+    if (!autoFit_) {
         return;
     }
+    const bool centred = (field_->getAlignFlags() >> 4) == 1;
+    if (field_->isMultiline()) {
+        field_->restoreFontSize();
+    } else {
+        field_->fitText(true, false, true, false);
+    }
+    field_->setBoxHeight(savedBoxHeight_);
+    field_->setY(savedY_);
+    if (!field_->isMultiline() || centred) {
+        field_->setAlignShrink();
+    }
+}
+
+void PanelInputField::showEnteredText() {
     if (isShown() && upperCase_) {
         std::string upper(text_.view());
         bool changed = false;
@@ -167,7 +198,6 @@ void PanelInputField::showTextOrPlaceholder() {
         }
     }
     field_->setText(text_);
-    showCaret();
 }
 
 LimitedInputField::LimitedInputField(TextField* field, int maxLength) : PanelInputField(field) {
