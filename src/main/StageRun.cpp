@@ -669,7 +669,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 }
                 if (notes.popup != nullptr && frame == frames / 2 - 1) {
                     if (ql::ScrollView* area = notes.popup->scrollArea()) {
-                        notes.scrolled = -area->content().getY();
+                        notes.scrolled = area->getNegatedY();
                     }
                     if (ql::ClipWidget* info = notes.popup->findRegisteredWidget(ql::String("info"))) {
                         if (ql::MovieClip* box = info->getClip()->findMovieClip(ql::info_panel::kInfoBox)) {

@@ -27,6 +27,10 @@ public:
     // Texts that must not appear in an entry (an empty text blocks nothing and is not kept).
     void appendString(const String& blocked);
     const std::vector<String>& blockedTexts() const { return blockedTexts_; }
+    // Refuses pictographs (emoji and the symbol blocks they come from): a change that adds one is
+    // reverted like one that adds a blocked text; deleting is always accepted.
+    void blockEmoji() { blockPictographs_ = true; }
+    static bool isPictograph(int32_t codePoint);
 
     void setText(const String& text) override;
     void onTextChanged(const String& text) override;
@@ -65,6 +69,7 @@ private:
     int selectionStart_ = 0;
     int selectionLength_ = 0;
     int reverts_ = 0;
+    bool blockPictographs_ = false;
 };
 
 // The entry of a screen: a placeholder shown while it is empty and the keyboard is down, upper-casing,

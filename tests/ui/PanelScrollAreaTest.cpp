@@ -114,8 +114,8 @@ TEST_F(PanelScrollAreaTest, TheAreaTakesThePlaceholdersPlaceAndCentresWhatFits) 
         // The scroller can reach the far edge of the larger content and no further.
         view->scrollTo(1000.0f, 1000.0f);
         view->update(0.0f);
-        EXPECT_FLOAT_EQ(view->content().getX(), -(c.width - 200.0f));
-        EXPECT_FLOAT_EQ(view->content().getY(), -(c.height - 100.0f));
+        EXPECT_FLOAT_EQ(view->getNegatedX(), c.width - 200.0f);
+        EXPECT_FLOAT_EQ(view->getNegatedY(), c.height - 100.0f);
     }
 }
 
