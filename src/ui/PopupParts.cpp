@@ -8,6 +8,7 @@
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/TextField.h"
+#include "ui/UiEvents.h"
 
 namespace ql {
 
@@ -319,6 +320,7 @@ NotesPopup::NotesPopup(const String& title, const String& captionKey)
         setupInfoPanel(*this, String(popup_parts::kInfoWidgetName), captionKey);
     }
     setSize(360.0f, 200.0f);
+    sendUiEvent(String(popup_parts::kNotesExport));
 }
 
 NotesPopup::~NotesPopup() {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -12,6 +14,7 @@
 #include "ui/ScrollView.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
+#include "ui/UiEvents.h"
 
 namespace ql::test {
 namespace {
@@ -163,7 +166,15 @@ TEST_F(PanelScrollAreaTest, RegisteredWidgetsAreFoundReplacedAndRemovedByName) {
 }
 
 TEST_F(PanelScrollAreaTest, NotesPopupScrollsItsPageAndItsInfoPanelSwitchesLooks) {
+    EXPECT_FALSE(sendUiEvent(String("nobody listens")));
+    std::vector<std::string> events;
+    setUiEventSender([&events](const String& value) {
+        events.emplace_back(value.view());
+        return true;
+    });
     NotesPopup popup(String("Notes"), String("notes.caption.key"));
+    setUiEventSender(nullptr);
+    EXPECT_EQ(events, std::vector<std::string>{popup_parts::kNotesExport}); // opening tells the server
     ScrollView* view = popup.scrollArea();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(popup.getClip()->findTextField(Panel::kScrollPlaceholder), nullptr);
