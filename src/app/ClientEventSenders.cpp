@@ -6,6 +6,7 @@
 #include "net/ClientEvent.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
+#include "ui/UiEvents.h"
 
 namespace ql {
 
@@ -79,6 +80,18 @@ bool sendGenericEvent() {
     event->setParam(String("item"), lowerCase(String()));
     event->setParam(String("platform"), String("linux"));
     return ClientEvent::send(event);
+}
+
+bool sendPopupUiEvent(const String& value) {
+    auto event = std::make_unique<ClientEvent>(String(kUiEventName));
+    event->setParam(String("source"), String("popup"));
+    event->setInt(String("shown"), 1);
+    event->setParam(String("value"), value);
+    return ClientEvent::send(event);
+}
+
+void installUiEventSender() {
+    setUiEventSender(sendPopupUiEvent);
 }
 
 } // namespace ql

@@ -27,4 +27,10 @@ bool sendFileEvent(int32_t value, const String* text, int32_t index, std::span<c
 // The display list's event: an entry without a name.
 bool sendGenericEvent();
 
+// The UI event a popup sends when it opens (name kUiEventName: "source" "popup", "shown" 1 and "value"
+// the popup's own text); installUiEventSender makes sendUiEvent (ui/UiEvents.h) send it.
+inline constexpr const char kUiEventName[] = "ui";
+bool sendPopupUiEvent(const String& value);
+void installUiEventSender();
+
 } // namespace ql

@@ -41,7 +41,9 @@
 #include "ui/ClipExportTexture.h"
 #include "ui/ClipFile.h"
 #include "ui/DrawContext.h"
+#include "app/ClientEventSenders.h"
 #include "ui/MovieClip.h"
+#include "ui/UiEvents.h"
 #include "ui/OffscreenImage.h"
 #include "ui/Popup.h"
 #include "ui/InputField.h"
@@ -387,6 +389,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         ql::String code;
         ql::String codeShown;
     } question;
+    struct NotesSummary {
+        ql::NotesPopup* popup = nullptr;
+        bool shown = false;
+        float scrolled = 0.0f;
+        ql::String info;
+        bool closed = false;
+        int events = 0;
+        int eventsSent = 0;
+    } notes;
+
     struct ShelfSummary {
         bool shown = false;
         int offer = -1;
@@ -700,6 +712,44 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     stage.root().addChild(&ribbon);
                     boardMap.gesture(stage);
                 }
+                if (frames >= 8 && frame == frames / 4) {
+                    // A page of notes in a popup's scroll area, scrolled to its end; the info panel under it
+                    // says how many there are.
+                    // Its UI event goes the way the client sends it (dropped here: the offline screen has no
+                    // connection), counted for the summary.
+                    ql::setUiEventSender([&notes](const ql::String& value) {
+                        ++notes.events;
+                        const bool sent = ql::sendPopupUiEvent(value);
+                        notes.eventsSent += sent ? 1 : 0;
+                        return sent;
+                    });
+                    auto made = std::make_unique<ql::NotesPopup>(ql::String("Notes"), ql::String("notes.caption"));
+                    ql::setUiEventSender(nullptr);
+                    ql::NotesPopup* shown = made.get();
+                    if (popups->showPopup(std::move(made), true)) {
+                        shown->setInfo(ql::String("10 notes"));
+                        if (ql::ScrollView* area = shown->scrollArea()) {
+                            area->scrollTo(0.0f, 1000.0f);
+                        }
+                        notes.popup = shown;
+                        notes.shown = true;
+                    }
+                }
+                if (notes.popup != nullptr && frame == frames / 2 - 1) {
+                    if (ql::ScrollView* area = notes.popup->scrollArea()) {
+                        notes.scrolled = area->getNegatedY();
+                    }
+                    if (ql::ClipWidget* info = notes.popup->findRegisteredWidget(ql::String("info"))) {
+                        if (ql::MovieClip* box = info->getClip()->findMovieClip(ql::info_panel::kInfoBox)) {
+                            if (ql::TextField* text = box->findTextField(ql::info_panel::kInfoText)) {
+                                notes.info = text->getText();
+                            }
+                        }
+                    }
+                    notes.popup->close();
+                    notes.closed = notes.popup->isClosed();
+                    notes.popup = nullptr; // the manager deletes it in its next update
+                }
                 if (frame == frames / 2) {
                     // The second half under the shop shelf: a player picks the second offer, buys it, types
                     // a search and selects its first word.
@@ -931,6 +981,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     }
     if (question.anchored) {
         std::printf(", a hint bubble beside the buy button");
+    }
+    if (notes.shown) {
+        std::printf(", a notes popup scrolled %.0f points down its page (info \"%s\", %s; %d UI event(s), %d sent)",
+                    notes.scrolled, notes.info.c_str(), notes.closed ? "closed" : "left open", notes.events,
+                    notes.eventsSent);
     }
     if (question.codesSent > 0) {
         std::printf(", a code to redeem sent %d time(s) as %s (shown %s)", question.codesSent, question.code.c_str(),

@@ -193,8 +193,8 @@ uint16_t ClipFileWriter::addColorTransform(const ColorTransform& c) {
     return static_cast<uint16_t>(colours_.size() - 1);
 }
 
-void ClipFileWriter::addTextField(uint16_t id, const String& defaultText) {
-    textFields_.push_back({id, defaultText});
+void ClipFileWriter::addTextField(uint16_t id, const String& defaultText, std::array<int16_t, 4> box) {
+    textFields_.push_back({id, defaultText, box});
 }
 
 void ClipFileWriter::addMaskMarker(uint16_t id, uint8_t code) {
@@ -295,7 +295,9 @@ std::vector<uint8_t> ClipFileWriter::writeBody() const {
         body.i32(-1);      // colour: white
         body.u8(0); body.u8(0); body.u8(0); body.u8(0); // flags
         body.u8(0); body.u8(0);                         // options
-        body.u16(0); body.u16(0); body.u16(100); body.u16(20); // box
+        for (int16_t edge : field.box) {
+            body.u16(static_cast<uint16_t>(edge));
+        }
         body.u8(0);
         body.string(field.text);
         file.tag(7, body);

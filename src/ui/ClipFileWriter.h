@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -90,7 +91,8 @@ public:
     // Indices for placements, in the order added.
     uint16_t addMatrix(const Matrix2x3& m);
     uint16_t addColorTransform(const ColorTransform& c);
-    void addTextField(uint16_t id, const String& defaultText);
+    // `box`: left, top, right, bottom in design units.
+    void addTextField(uint16_t id, const String& defaultText, std::array<int16_t, 4> box = {0, 0, 100, 20});
     void addMaskMarker(uint16_t id, uint8_t code);
     void addExport(const String& name, uint16_t timelineId);
 
@@ -123,6 +125,7 @@ private:
     struct TextFieldEntry {
         uint16_t id;
         String text;
+        std::array<int16_t, 4> box;
     };
     struct Marker {
         uint16_t id;

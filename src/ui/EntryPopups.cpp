@@ -56,6 +56,7 @@ NameEntryPopup::NameEntryPopup(const String& currentName, std::function<void(con
     maxWidth_ = field->getBox().right - field->getBox().left;
     input_ = std::make_unique<PanelInputField>(field);
     input_->setMaxTextLength(entry_popups::kMaxNameLength);
+    input_->blockEmoji();
     input_->setOnEditingEnded([this](PanelInputField& entry) { onTextEntryEnded(&entry); });
     input_->setText(currentName);
     namePending_ = !currentName.isEmpty();
@@ -145,6 +146,7 @@ void NameEntryPopup::onTextEntryEnded(TextInput* entry) {
         return;
     }
     namePending_ = true;
+    input_->setAutoFit(true);
     const String key(entry_popups::kNamePromptKey);
     const String* prompt = localize(key);
     input_->setText(prompt != nullptr ? String(*prompt) : String("Your name"));

@@ -3,12 +3,29 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/Utf8.h"
 #include "text/Font.h"
 #include "ui/TextField.h"
 
 namespace ql {
 
 namespace {
+
+// Code-point ranges of pictographs (inclusive).
+constexpr int32_t kPictographs[][2] = {
+    {0x231A, 0x231B}, {0x23E9, 0x23F3}, {0x23F8, 0x23FA}, {0x25FD, 0x25FE}, {0x2600, 0x27BF}, {0x2934, 0x2935},
+    {0x2B05, 0x2B07}, {0x2B1B, 0x2B1C}, {0x2B50, 0x2B50}, {0x2B55, 0x2B55}, {0x1F000, 0x1FAFF},
+};
+
+int countPictographs(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const int length = static_cast<int>(text.size());
+    int count = 0;
+    for (int at = 0; at < length;) {
+        count += InputField::isPictograph(utf8::decodeNext(bytes, length, at)) ? 1 : 0;
+    }
+    return count;
+}
 
 int countOccurrences(std::string_view text, std::string_view part) {
     int count = 0;
@@ -25,6 +42,15 @@ InputField::InputField(TextField* field) : field_(field) {}
 InputField::~InputField() {
     blockedTexts_.clear();
     field_ = nullptr;
+}
+
+bool InputField::isPictograph(int32_t codePoint) {
+    for (const auto& range : kPictographs) {
+        if (codePoint >= range[0] && codePoint <= range[1]) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void InputField::appendString(const String& blocked) {
@@ -56,6 +82,11 @@ void InputField::onTextChanged(const String& text) {
             revert();
             return;
         }
+    }
+    if (blockPictographs_ && countPictographs(text.view()) > countPictographs(text_.view())) {
+        ++reverts_;
+        revert();
+        return;
     }
     if (text.view() != text_.view() && field_ != nullptr) {
         if (const Font* font = field_->getFont(); font != nullptr && !font->canDisplay(text)) {
@@ -124,7 +155,20 @@ void InputField::showCaret() {
     }
 }
 
-PanelInputField::PanelInputField(TextField* field) : InputField(field) {}
+PanelInputField::PanelInputField(TextField* field) : InputField(field) {
+    if (field_ != nullptr) {
+        savedY_ = field_->getY();
+        savedBoxHeight_ = field_->getBoxHeight();
+    }
+}
+
+void PanelInputField::setAutoFit(bool on) {
+    if (autoFit_ == on) {
+        return;
+    }
+    autoFit_ = on;
+    showTextOrPlaceholder();
+}
 
 void PanelInputField::onEditingEnded() {
     InputField::onEditingEnded();
@@ -150,9 +194,27 @@ void PanelInputField::showTextOrPlaceholder() {
     }
     if (!placeholder_.isEmpty() && text_.isEmpty() && !isShown()) {
         field_->setText(placeholder_);
-        showCaret();
+    } else {
+        showEnteredText();
+    }
+    showCaret();
+    if (!autoFit_) {
         return;
     }
+    const bool centred = (field_->getAlignFlags() >> 4) == 1;
+    if (field_->isMultiline()) {
+        field_->restoreFontSize();
+    } else {
+        field_->fitText(true, false, true, false);
+    }
+    field_->setBoxHeight(savedBoxHeight_);
+    field_->setY(savedY_);
+    if (!field_->isMultiline() || centred) {
+        field_->setAlignShrink();
+    }
+}
+
+void PanelInputField::showEnteredText() {
     if (isShown() && upperCase_) {
         std::string upper(text_.view());
         bool changed = false;
@@ -167,7 +229,6 @@ void PanelInputField::showTextOrPlaceholder() {
         }
     }
     field_->setText(text_);
-    showCaret();
 }
 
 LimitedInputField::LimitedInputField(TextField* field, int maxLength) : PanelInputField(field) {

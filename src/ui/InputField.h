@@ -27,6 +27,10 @@ public:
     // Texts that must not appear in an entry (an empty text blocks nothing and is not kept).
     void appendString(const String& blocked);
     const std::vector<String>& blockedTexts() const { return blockedTexts_; }
+    // Refuses pictographs (emoji and the symbol blocks they come from): a change that adds one is
+    // reverted like one that adds a blocked text; deleting is always accepted.
+    void blockEmoji() { blockPictographs_ = true; }
+    static bool isPictograph(int32_t codePoint);
 
     void setText(const String& text) override;
     void onTextChanged(const String& text) override;
@@ -65,6 +69,7 @@ private:
     int selectionStart_ = 0;
     int selectionLength_ = 0;
     int reverts_ = 0;
+    bool blockPictographs_ = false;
 };
 
 // The entry of a screen: a placeholder shown while it is empty and the keyboard is down, upper-casing,
@@ -84,15 +89,25 @@ public:
 
     // The placeholder while the entry is empty and the keyboard down, else the (upper-cased) text.
     void showTextOrPlaceholder();
+    // Fitting after each shown text (off by default): a wrapped field back at its designed size, a single
+    // line fitted to the box width from there; the field's box height and y go back to those it had when
+    // the entry was made (so a keyboard that moved it leaves no trace), and the text is centred vertically
+    // (single lines, and wrapped fields that were centred). Switching it shows the text again.
+    void setAutoFit(bool on);
+    bool isAutoFit() const { return autoFit_; }
 
 protected:
     void showText() override { showTextOrPlaceholder(); }
 
 private:
+    void showEnteredText();
     String placeholder_;
     std::function<void(PanelInputField&)> onEnded_;
     std::function<void(PanelInputField&)> onSubmitted_;
+    float savedY_ = 0.0f;
+    float savedBoxHeight_ = 0.0f;
     bool upperCase_ = false;
+    bool autoFit_ = false;
 };
 
 // A screen entry limited to a number of UTF-16 units (the view trims longer texts), with the keyboard's

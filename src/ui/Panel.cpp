@@ -11,7 +11,9 @@
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
+#include "ui/ScrollView.h"
 #include "ui/Stage.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
@@ -76,6 +78,137 @@ Panel::Panel(const String& clipFile, const String& exportName, const PanelLook& 
             addChild(header_.get());
         }
     }
+    buildScrollArea();
+}
+
+ScrollView* Panel::buildScrollArea() {
+    MovieClip* clip = getClip();
+    if (scrollArea_ != nullptr || look_.fullScreen || clip == nullptr) {
+        return scrollArea_.get();
+    }
+    TextField* placeholder = clip->findTextField(kScrollPlaceholder);
+    if (placeholder == nullptr) {
+        if (MovieClip* holder = clip->findMovieClip(kScrollHolder)) {
+            placeholder = holder->findTextField(kScrollPlaceholder);
+        }
+    }
+    if (placeholder == nullptr || placeholder->getParent() == nullptr || !placeholder->getParent()->isMovieClip()) {
+        return nullptr;
+    }
+    // The field's box (not what its text draws) in its parent's space.
+    const QuadRect field = placeholder->getBox();
+    const Matrix2x3& at = placeholder->getMatrix();
+    QuadRect box{0, 0, 0, 0};
+    for (int corner = 0; corner < 4; ++corner) {
+        float x = 0, y = 0;
+        at.apply(corner % 2 == 0 ? field.left : field.right, corner < 2 ? field.top : field.bottom, x, y);
+        box.left = corner == 0 ? x : std::min(box.left, x);
+        box.right = corner == 0 ? x : std::max(box.right, x);
+        box.top = corner == 0 ? y : std::min(box.top, y);
+        box.bottom = corner == 0 ? y : std::max(box.bottom, y);
+    }
+    if (!(box.right - box.left > 0.0f) || !(box.bottom - box.top > 0.0f) || !std::isfinite(box.right - box.left) ||
+        !std::isfinite(box.bottom - box.top)) {
+        return nullptr; // not sized yet
+    }
+    auto* owner = static_cast<MovieClip*>(placeholder->getParent());
+    const int index = owner->getChildIndex(placeholder);
+    auto view = std::make_unique<ScrollView>(box.right - box.left, box.bottom - box.top);
+    view->setPosition(box.left, box.top);
+    if (owner->removeChildInstance(placeholder) == nullptr) { // the placeholder is deleted here
+        return nullptr;
+    }
+    scrollArea_ = std::move(view);
+    owner->addChildAt(scrollArea_.get(), index);
+    const float viewWidth = box.right - box.left;
+    const float viewHeight = box.bottom - box.top;
+    scrollContent_ = instantiatePanelPart(look_.backdropFile, look_.backdropExport);
+    float contentWidth = viewWidth;
+    float contentHeight = viewHeight;
+    if (scrollContent_ != nullptr) {
+        const QuadRect shown = scrollContent_->getBounds();
+        const float width = shown.right - shown.left;
+        const float height = shown.bottom - shown.top;
+        const float x = width <= viewWidth ? (viewWidth - width) * 0.5f : 0.0f;
+        const float y = height <= viewHeight ? (viewHeight - height) * 0.5f : 0.0f;
+        scrollContent_->setPosition(x - shown.left, y - shown.top);
+        scrollArea_->addContent(scrollContent_.get());
+        contentWidth = std::max(viewWidth, width);
+        contentHeight = std::max(viewHeight, height);
+    }
+    scrollArea_->updateContentSize(contentWidth, contentHeight);
+    return scrollArea_.get();
+}
+
+void Panel::registerWidget(const String& name, ClipWidget* widget) {
+    for (auto it = widgets_.begin(); it != widgets_.end(); ++it) {
+        if (it->first == name) {
+            if (widget == nullptr) {
+                widgets_.erase(it);
+            } else {
+                it->second = widget;
+            }
+            return;
+        }
+    }
+    if (widget != nullptr) {
+        widgets_.emplace_back(name, widget);
+    }
+}
+
+ClipWidget* Panel::findRegisteredWidget(const String& name) const {
+    for (const auto& [key, widget] : widgets_) {
+        if (key == name) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+TextField* infoField(MovieClip& clip, const char* child, const char* field) {
+    MovieClip* holder = clip.findMovieClip(child);
+    return holder != nullptr ? holder->findTextField(field) : nullptr;
+}
+
+} // namespace
+
+ClipWidget* setupInfoPanel(const Panel& container, const String& name, const String& captionKey) {
+    ClipWidget* widget = container.findRegisteredWidget(name);
+    if (widget == nullptr) {
+        return nullptr;
+    }
+    setInfoPanelText(*widget, String());
+    if (MovieClip* clip = widget->getClip()) {
+        if (TextField* caption = infoField(*clip, info_panel::kInfoCaption, info_panel::kInfoCaptionText)) {
+            caption->setLocalizedText(captionKey);
+        }
+        for (const char* part : info_panel::kHiddenParts) {
+            clip->setChildVisible(part, false);
+        }
+    }
+    return widget;
+}
+
+void setInfoPanelText(ClipWidget& widget, const String& text) {
+    MovieClip* clip = widget.getClip();
+    MovieClip* box = clip != nullptr ? clip->findMovieClip(info_panel::kInfoBox) : nullptr;
+    if (box == nullptr) {
+        return;
+    }
+    const char* label = text.isEmpty() ? info_panel::kInfoEmptyLabel : info_panel::kInfoFilledLabel;
+    if (box->getFrameIndexByLabel(label) >= 0) {
+        box->gotoAndStopAtLabel(label);
+    }
+    if (TextField* field = box->findTextField(info_panel::kInfoText)) {
+        if (text.isEmpty()) {
+            field->setText(text);
+            field->restoreFontSize();
+        } else {
+            field->setLocalizedText(text);
+        }
+    }
 }
 
 void Panel::buildBackdrop() {
@@ -123,6 +256,8 @@ Panel::~Panel() {
     if (backing_ != nullptr) {
         backing_->removeFromParent();
     }
+    scrollContent_.reset(); // leaves the scroll area's content first
+    scrollArea_.reset();
 }
 
 void Panel::setSoundHook(std::function<void(const String&)> hook) {

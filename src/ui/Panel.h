@@ -7,6 +7,7 @@
 #include "ui/Button.h"
 #include "ui/ClipWidget.h"
 #include "ui/DisplayObject.h"
+#include "ui/ScrollView.h"
 
 namespace ql {
 class ClipFile;
@@ -60,6 +61,11 @@ public:
     static constexpr const char kHeaderLeftPart[] = "header_left";
     static constexpr const char kHeaderBar[] = "header_bar";
     static constexpr const char kBackdropInner[] = "backdrop_fill";
+    // A panel that is not full-screen and whose clip (or its child clip kScrollHolder) holds a text field
+    // named kScrollPlaceholder gets a scroll area in the field's place, showing the export
+    // `backdropExport` of `backdropFile`.
+    static constexpr const char kScrollPlaceholder[] = "scroll_area";
+    static constexpr const char kScrollHolder[] = "scroll_holder";
 
     Panel() = default;
     // A panel showing an export of a clip file (see ClipWidget).
@@ -151,6 +157,19 @@ public:
     MovieClip* header() const { return header_.get(); }
     MovieClip* backdrop() const { return backdrop_.get(); }
     float headerBottom() const { return headerBottom_; }
+    // The scroll area (null when the panel has none). Construction builds it when the placeholder has a
+    // size; a panel whose fields get their boxes afterwards calls buildScrollArea once they have them.
+    // The content is centred along an axis where it fits and starts at the view's edge where it is
+    // larger (so that all of it can be scrolled to).
+    ScrollView* scrollArea() const { return scrollArea_.get(); }
+    MovieClip* scrollContent() const { return scrollContent_.get(); }
+    ScrollView* buildScrollArea();
+
+    // Widgets the panel shows, found by name (registering a name again replaces the entry; null removes
+    // it). The panel does not own them.
+    void registerWidget(const String& name, ClipWidget* widget);
+    ClipWidget* findRegisteredWidget(const String& name) const;
+
     // The dimming backing the popup manager gives a popup shown with one (child 0, owned).
     void setBacking(std::unique_ptr<DisplayObject> backing);
     DisplayObject* backing() const { return backing_.get(); }
@@ -186,6 +205,9 @@ private:
     std::unique_ptr<MovieClip> header_;
     std::unique_ptr<MovieClip> backdrop_;
     std::unique_ptr<DisplayObject> backing_;
+    std::unique_ptr<ScrollView> scrollArea_;
+    std::unique_ptr<MovieClip> scrollContent_;
+    std::vector<std::pair<String, ClipWidget*>> widgets_;
     String closeSound_;
     int state_ = kCreated;
     float timer_ = 0.0f;
@@ -206,6 +228,26 @@ private:
 void registerBuiltInClipFile(const String& name, std::shared_ptr<ClipFile> file);
 // The export of the named built-in or loaded clip file; null (reported) when neither has it.
 std::unique_ptr<MovieClip> instantiatePanelPart(const String& file, const String& exportName);
+
+// Info panels: a registered widget whose clip has a caption child (kInfoCaption, its field
+// kInfoCaptionText) and an info child (kInfoBox, its field kInfoText; labels kInfoEmptyLabel and
+// kInfoFilledLabel).
+namespace info_panel {
+inline constexpr const char kInfoCaption[] = "caption";
+inline constexpr const char kInfoCaptionText[] = "caption_text";
+inline constexpr const char kInfoBox[] = "info_box";
+inline constexpr const char kInfoText[] = "info_text";
+inline constexpr const char kInfoEmptyLabel[] = "empty";
+inline constexpr const char kInfoFilledLabel[] = "filled";
+inline constexpr const char kHiddenParts[2][16] = {"arrow", "badge"};
+} // namespace info_panel
+
+// The widget registered in `container` under `name` (null, and nothing else, when there is none): its
+// info text cleared, its caption the localised text of `captionKey`, the arrow and badge hidden.
+ClipWidget* setupInfoPanel(const Panel& container, const String& name, const String& captionKey);
+// The info child goes to its empty or filled label and its field shows the localised text (nothing when
+// the widget's clip has no info child).
+void setInfoPanelText(ClipWidget& widget, const String& text);
 
 // Owns free-standing panels and updates them; a finished panel (closed, or destroyed during its update)
 // is taken off the display tree and deleted after its update.

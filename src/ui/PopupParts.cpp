@@ -8,6 +8,7 @@
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/TextField.h"
+#include "ui/UiEvents.h"
 
 namespace ql {
 
@@ -32,6 +33,8 @@ constexpr FieldLook kFields[] = {
     {"hint", {-170, -60, 170, -36}, 0x12, false, kInk},
     {"stat_name", {-170, -12, 0, 12}, 0x10, false, kInk},   {"stat_value", {0, -12, 170, 12}, 0x11, false, kInk},
     {"value_text", {-18, -44, 18, -20}, 0x12, false, kLight},
+    {info_panel::kInfoCaptionText, {-170, 62, -10, 92}, 0x10, false, kInk},
+    {info_panel::kInfoText, {10, 62, 170, 92}, 0x11, false, kInk},
 };
 
 TextField* findField(MovieClip& clip, const char* name) {
@@ -119,6 +122,34 @@ std::shared_ptr<ClipFile> makeFile() {
     w.addTimeline(51, {{18, "value_back"}, {62, "value_text"}});
     w.addTimeline(52, {{16, "track"}, {50, "thumb"}, {51, "value_label"}});
     w.addExport("value_slider", 52);
+    // The notes popup: a scroll area over a page of rows, and an info panel (a caption and an info box
+    // with an empty and a filled look) under it.
+    std::vector<ClipFileRect> rows;
+    for (int i = 0; i < 10; ++i) {
+        const float top = static_cast<float>(i * 40);
+        const uint8_t shade = i % 2 == 0 ? 214 : 236;
+        rows.push_back({-150, top, 150, top + 32, shade, shade, 200, 255});
+    }
+    w.addShape(70, rows);
+    w.addShape(71, {{150, 60, 170, 70, 230, 180, 60, 255}});
+    w.addShape(72, {{-180, 58, -172, 66, 200, 60, 60, 255}});
+    w.addShape(73, {{10, 62, 170, 92, 232, 226, 210, 255}});
+    w.addTextField(63, String(), {-170, -58, 170, 56});
+    w.addTextField(64, String());
+    w.addTextField(65, String());
+    w.addTimeline(74, {{70, "rows"}});
+    w.addExport(popup_parts::kNotesPageExport, 74);
+    w.addTimeline(75, {{64, info_panel::kInfoCaptionText}});
+    std::vector<ClipFileFrame> infoFrames(2);
+    for (auto& f : infoFrames) f.placements = {{0}, {1}};
+    infoFrames[0].label = String(info_panel::kInfoEmptyLabel);
+    infoFrames[1].label = String(info_panel::kInfoFilledLabel);
+    w.addTimelineFrames(76, {{73, "back"}, {65, info_panel::kInfoText}}, infoFrames);
+    w.addTimeline(77, {{75, info_panel::kInfoCaption}, {76, info_panel::kInfoBox},
+                       {71, info_panel::kHiddenParts[0]}, {72, info_panel::kHiddenParts[1]}});
+    w.addExport(popup_parts::kInfoPanelExport, 77);
+    w.addTimeline(78, {{1, "bg"}, {20, "title"}, {32, "close_btn"}, {63, Panel::kScrollPlaceholder}});
+    w.addExport(popup_parts::kNotesExport, 78);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(Popup::kPopupClipFile)));
 }
@@ -141,6 +172,12 @@ namespace {
 const String& questionExport() {
     registerPopupParts();
     static const String name(popup_parts::kQuestionExport);
+    return name;
+}
+
+const String& notesExport() {
+    registerPopupParts();
+    static const String name(popup_parts::kNotesExport);
     return name;
 }
 
@@ -254,6 +291,49 @@ StatLabel* GalleryPanel::addEntry(const String& name, const String& value) {
         return nullptr;
     }
     return static_cast<StatLabel*>(list_->appendCentredRow(std::make_unique<StatLabel>(name, value)));
+}
+
+} // namespace ql
+
+namespace ql {
+
+NotesPopup::NotesPopup(const String& title, const String& captionKey)
+    : Popup(popup_parts::kNotesKind, notesExport(),
+            PanelLook{false, false, String(Popup::kPopupClipFile), String(popup_parts::kNotesPageExport), {}}) {
+    MovieClip* clip = getClip();
+    if (clip == nullptr) {
+        return;
+    }
+    float width = 0, height = 0;
+    PopupManager::usableScreen(width, height);
+    clip->setPosition(std::floor(width * 0.5f), clip->getY()); // as the question popup
+    setUpFields(*clip);
+    if (TextField* field = findField(*clip, "title")) {
+        field->setText(title);
+    }
+    info_ = std::make_unique<ClipWidget>();
+    info_->setClip(instantiatePanelPart(String(Popup::kPopupClipFile), String(popup_parts::kInfoPanelExport)));
+    if (info_->getClip() != nullptr) {
+        setUpFields(*info_->getClip());
+        addChildToClip(info_.get());
+        registerWidget(String(popup_parts::kInfoWidgetName), info_.get());
+        setupInfoPanel(*this, String(popup_parts::kInfoWidgetName), captionKey);
+    }
+    setSize(360.0f, 200.0f);
+    sendUiEvent(String(popup_parts::kNotesExport));
+}
+
+NotesPopup::~NotesPopup() {
+    registerWidget(String(popup_parts::kInfoWidgetName), nullptr);
+    if (info_ != nullptr) {
+        info_->removeFromParent();
+    }
+}
+
+void NotesPopup::setInfo(const String& text) {
+    if (ClipWidget* widget = findRegisteredWidget(String(popup_parts::kInfoWidgetName))) {
+        setInfoPanelText(*widget, text);
+    }
 }
 
 } // namespace ql

@@ -13,6 +13,8 @@
 // home buttons, and the exports of the engine's own popups:
 //   question_popup   content (title, message, close and back instances), ok / cancel / info buttons
 //   gallery_panel    a full-screen panel whose small content carries a title
+//   notes_popup      content (title, close) and a scroll area placeholder over notes_page (rows);
+//   info_panel       an info panel (caption, info box with "empty" / "filled" looks, arrow, badge)
 //   name_entry_popup, code_entry_popup   content (title, close), an entry field, edit and ok buttons, a
 //                    preview line and a hint line
 // Text fields take the first font of the font manager. These popups are shown at the origin: their clips
@@ -31,6 +33,11 @@ inline constexpr int kGalleryKind = 27;
 inline constexpr int kInfoButtonId = 7;
 inline constexpr const char kNameEntryExport[] = "name_entry_popup";
 inline constexpr const char kCodeEntryExport[] = "code_entry_popup";
+inline constexpr const char kNotesExport[] = "notes_popup";
+inline constexpr const char kNotesPageExport[] = "notes_page";
+inline constexpr const char kInfoPanelExport[] = "info_panel";
+inline constexpr const char kInfoWidgetName[] = "info";
+inline constexpr int kNotesKind = 62;
 } // namespace popup_parts
 
 // Made and registered once per process (again: the same file).
@@ -78,6 +85,19 @@ public:
 private:
     std::unique_ptr<ScrollView> view_;
     std::unique_ptr<ScrollList> list_;
+};
+
+// A popup with a page of notes in its scroll area and an info panel (registered as "info") under it.
+class NotesPopup : public Popup {
+public:
+    NotesPopup(const String& title, const String& captionKey);
+    ~NotesPopup() override;
+    // The info panel's text (empty: its empty look).
+    void setInfo(const String& text);
+    ClipWidget* infoPanel() const { return info_.get(); }
+
+private:
+    std::unique_ptr<ClipWidget> info_;
 };
 
 } // namespace ql

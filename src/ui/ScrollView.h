@@ -40,6 +40,9 @@ public:
     const Scroller& getScroller() const { return scroller_; }
     QuadRect getClipRect() const { return {0, 0, width_, height_}; }
     void scrollTo(float left, float top, float duration = 0.0f);
+    // How far the content is scrolled: minus its x (y).
+    float getNegatedX() const { return -content_.getX(); }
+    float getNegatedY() const { return -content_.getY(); }
 
     // Scrolling per axis (both on by default); a list usually scrolls along one.
     void setScrollX(bool enabled);

@@ -251,6 +251,35 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"blocked_already_there_more_allowed", "bad", "", "!", "bad!", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(EntryFieldTest, AnEntryThatBlocksEmojiRefusesAddingOneButAcceptsDeleting) {
+    struct Case {
+        const char* start;
+        const char* typed; // empty: delete one character
+        const char* expected;
+        bool reverted;
+    };
+    const Case cases[] = {
+        {"Ana", "\xF0\x9F\x98\x80", "Ana", true},     // U+1F600
+        {"Ana", "\xE2\x98\x80", "Ana", true},          // U+2600
+        {"Ana", "\xC3\xA9\xE2\x82\xAC", "Ana\xC3\xA9\xE2\x82\xAC", false}, // accented letter, euro sign
+        {"A\xF0\x9F\x98\x80" "b", "", "A\xF0\x9F\x98\x80", false}, // deleting next to one that is there
+    };
+    for (const Case& c : cases) {
+        TextField field;
+        InputField input(&field);
+        input.blockEmoji();
+        input.setText(c.start);
+        input.setActive(true);
+        if (*c.typed != 0) {
+            input.view().insertText(c.typed);
+        } else {
+            input.view().deleteBackward();
+        }
+        EXPECT_EQ(input.text().view(), c.expected) << c.start << " + " << c.typed;
+        EXPECT_EQ(input.revertCount() > 0, c.reverted) << c.start << " + " << c.typed;
+    }
+}
+
 TEST(EntryFieldTest, DeletingFromAnEntryThatHoldsABlockedTextIsAccepted) {
     TextField field;
     InputField input(&field);

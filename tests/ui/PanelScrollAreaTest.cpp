@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/InputField.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
+#include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
+#include "ui/ScrollView.h"
+#include "ui/Stage.h"
+#include "ui/TextField.h"
+#include "ui/UiEvents.h"
+
+namespace ql::test {
+namespace {
+
+constexpr char kFile[] = "test/scroll_area.qc";
+
+// flat: a shape and the placeholder (box 200 x 100 at (30, 40)); nested: the same inside the holder clip;
+// unsized: a placeholder with an empty box; bare: no placeholder.
+// narrow_tall: content 100 x 300 from (-50, 10); wide_short: 500 x 20 from (0, -10).
+void registerScrollFile() {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 40, 40, 90, 90, 90, 255}});
+    w.addShape(2, {{-50, 10, 50, 310, 200, 40, 40, 255}});
+    w.addShape(3, {{0, -10, 500, 10, 40, 200, 40, 255}});
+    w.addTextField(10, String(), {30, 40, 230, 140});
+    w.addTextField(11, String(), {0, 0, 0, 0});
+    w.addTimeline(20, {{1, "frame"}, {10, Panel::kScrollPlaceholder}, {1, "after"}});
+    w.addTimeline(21, {{10, Panel::kScrollPlaceholder}});
+    w.addTimeline(26, {{11, Panel::kScrollPlaceholder}});
+    w.addTimeline(22, {{1, "frame"}, {21, Panel::kScrollHolder}});
+    w.addTimeline(23, {{1, "frame"}});
+    w.addTimeline(24, {{2, "body"}});
+    w.addTimeline(25, {{3, "body"}});
+    w.addExport("flat", 20);
+    w.addExport("nested", 22);
+    w.addExport("bare", 23);
+    w.addExport("narrow_tall", 24);
+    w.addExport("wide_short", 25);
+    w.addExport("unsized", 26);
+    const auto bytes = w.write();
+    registerBuiltInClipFile(String(kFile), ClipFile::fromBytes(bytes.data(), bytes.size(), String(kFile)));
+}
+
+class PanelScrollAreaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setMainStage(&stage);
+        stage.setViewport(1024, 576);
+        registerScrollFile();
+    }
+    void TearDown() override {
+        PopupManager::destroyInstance();
+        registerBuiltInClipFile(String(kFile), nullptr);
+        setMainStage(nullptr);
+    }
+    static std::unique_ptr<Panel> make(const char* exportName, const char* content, bool fullScreen = false) {
+        return std::make_unique<Panel>(String(kFile), String(exportName),
+                                       PanelLook{fullScreen, false, String(kFile), String(content), {}});
+    }
+    Stage stage;
+};
+
+TextField* placeholderOf(Panel& panel) {
+    MovieClip* clip = panel.getClip();
+    TextField* field = clip->findTextField(Panel::kScrollPlaceholder);
+    if (field == nullptr) {
+        if (MovieClip* holder = clip->findMovieClip(Panel::kScrollHolder)) {
+            field = holder->findTextField(Panel::kScrollPlaceholder);
+        }
+    }
+    return field;
+}
+
+TEST_F(PanelScrollAreaTest, TheAreaTakesThePlaceholdersPlaceAndCentresWhatFits) {
+    struct Case {
+        const char* exportName;
+        const char* content;
+        float x, y;          // where the content's top-left corner lands in the view
+        float width, height; // the scrolled area
+    };
+    // View 200 x 100 at (30, 40). Narrow and tall: centred across, from the top down; wide and short: from
+    // the left edge, centred down.
+    const Case cases[] = {
+        {"flat", "narrow_tall", 50.0f, 0.0f, 200.0f, 300.0f},
+        {"nested", "narrow_tall", 50.0f, 0.0f, 200.0f, 300.0f},
+        {"flat", "wide_short", 0.0f, 40.0f, 500.0f, 100.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.exportName) + " / " + c.content);
+        std::unique_ptr<Panel> panel = make(c.exportName, c.content);
+        ASSERT_NE(panel->getClip(), nullptr);
+        ScrollView* view = panel->scrollArea(); // built with the panel
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(panel->buildScrollArea(), view); // once
+        EXPECT_EQ(placeholderOf(*panel), nullptr);
+        auto* owner = static_cast<MovieClip*>(view->getParent());
+        ASSERT_NE(owner, nullptr);
+        EXPECT_EQ(owner->getChildIndex(view), std::string(c.exportName) == "flat" ? 1 : 0);
+        EXPECT_FLOAT_EQ(view->getX(), 30.0f);
+        EXPECT_FLOAT_EQ(view->getY(), 40.0f);
+        EXPECT_FLOAT_EQ(view->getClipRect().right, 200.0f);
+        EXPECT_FLOAT_EQ(view->getClipRect().bottom, 100.0f);
+
+        MovieClip* content = panel->scrollContent();
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(content->getParent(), &view->content());
+        const QuadRect shown = content->getBounds();
+        EXPECT_FLOAT_EQ(shown.left, c.x);
+        EXPECT_FLOAT_EQ(shown.top, c.y);
+        // The scroller can reach the far edge of the larger content and no further.
+        view->scrollTo(1000.0f, 1000.0f);
+        view->update(0.0f);
+        EXPECT_FLOAT_EQ(view->getNegatedX(), c.width - 200.0f);
+        EXPECT_FLOAT_EQ(view->getNegatedY(), c.height - 100.0f);
+    }
+}
+
+TEST_F(PanelScrollAreaTest, FullScreenPanelsAndClipsWithoutAPlaceholderGetNone) {
+    std::unique_ptr<Panel> full = make("flat", "narrow_tall", true);
+    ASSERT_NE(placeholderOf(*full), nullptr);
+    EXPECT_EQ(full->scrollArea(), nullptr);
+    EXPECT_EQ(full->buildScrollArea(), nullptr);
+    EXPECT_NE(placeholderOf(*full), nullptr); // left as it was
+
+    std::unique_ptr<Panel> bare = make("bare", "narrow_tall");
+    EXPECT_EQ(bare->buildScrollArea(), nullptr);
+
+    // A content export that does not exist leaves an empty area of the placeholder's size.
+    std::unique_ptr<Panel> missing = make("flat", "no_such_export");
+    ScrollView* view = missing->scrollArea();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(missing->scrollContent(), nullptr);
+    EXPECT_EQ(view->content().getNumChildren(), 0);
+
+    // A placeholder without a size waits until its owner gives it one.
+    std::unique_ptr<Panel> unsized = make("unsized", "narrow_tall");
+    EXPECT_EQ(unsized->scrollArea(), nullptr);
+    TextField* placeholder = placeholderOf(*unsized);
+    ASSERT_NE(placeholder, nullptr);
+    placeholder->setBox({0, 0, 80, 60});
+    ASSERT_NE(unsized->buildScrollArea(), nullptr);
+    EXPECT_FLOAT_EQ(unsized->scrollArea()->getClipRect().right, 80.0f);
+    EXPECT_EQ(placeholderOf(*unsized), nullptr);
+}
+
+TEST_F(PanelScrollAreaTest, RegisteredWidgetsAreFoundReplacedAndRemovedByName) {
+    Panel panel;
+    ClipWidget first;
+    ClipWidget second;
+    panel.registerWidget(String("info"), &first);
+    panel.registerWidget(String("other"), &second);
+    EXPECT_EQ(panel.findRegisteredWidget(String("info")), &first);
+    panel.registerWidget(String("info"), &second);
+    EXPECT_EQ(panel.findRegisteredWidget(String("info")), &second);
+    panel.registerWidget(String("info"), nullptr);
+    EXPECT_EQ(panel.findRegisteredWidget(String("info")), nullptr);
+    EXPECT_EQ(panel.findRegisteredWidget(String("other")), &second);
+    EXPECT_EQ(setupInfoPanel(panel, String("info"), String("caption.key")), nullptr);
+}
+
+TEST_F(PanelScrollAreaTest, NotesPopupScrollsItsPageAndItsInfoPanelSwitchesLooks) {
+    EXPECT_FALSE(sendUiEvent(String("nobody listens")));
+    std::vector<std::string> events;
+    setUiEventSender([&events](const String& value) {
+        events.emplace_back(value.view());
+        return true;
+    });
+    NotesPopup popup(String("Notes"), String("notes.caption.key"));
+    setUiEventSender(nullptr);
+    EXPECT_EQ(events, std::vector<std::string>{popup_parts::kNotesExport}); // opening tells the server
+    ScrollView* view = popup.scrollArea();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(popup.getClip()->findTextField(Panel::kScrollPlaceholder), nullptr);
+    ASSERT_NE(popup.scrollContent(), nullptr);
+    EXPECT_GT(popup.scrollContent()->getBounds().bottom, view->getClipRect().bottom); // more than one screenful
+
+    ClipWidget* info = popup.findRegisteredWidget(String(popup_parts::kInfoWidgetName));
+    ASSERT_EQ(info, popup.infoPanel());
+    MovieClip* clip = info->getClip();
+    ASSERT_NE(clip, nullptr);
+    for (const char* part : info_panel::kHiddenParts) {
+        ASSERT_NE(clip->getChildByName(part), nullptr);
+        EXPECT_FALSE(clip->getChildByName(part)->isVisible()) << part;
+    }
+    TextField* caption = clip->findMovieClip(info_panel::kInfoCaption)->findTextField(info_panel::kInfoCaptionText);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->getText(), String("notes.caption.key")); // no table: the key itself
+    MovieClip* box = clip->findMovieClip(info_panel::kInfoBox);
+    TextField* text = box->findTextField(info_panel::kInfoText);
+    ASSERT_NE(text, nullptr);
+    struct Step {
+        const char* text;
+        const char* label;
+    };
+    const Step steps[] = {{"", info_panel::kInfoEmptyLabel}, {"Three new notes", info_panel::kInfoFilledLabel},
+                          {"", info_panel::kInfoEmptyLabel}};
+    for (const Step& step : steps) {
+        if (*step.text != '\0') {
+            popup.setInfo(String(step.text));
+        } else if (&step != &steps[0]) {
+            popup.setInfo(String());
+        }
+        EXPECT_EQ(box->getCurrentFrame(), box->getFrameIndexByLabel(step.label)) << step.label;
+        EXPECT_EQ(text->getText(), String(step.text));
+    }
+}
+
+TEST_F(PanelScrollAreaTest, AnEntryThatFitsPutsItsFieldBackWhereItWasMade) {
+    TextField field;
+    field.setBox({0, 0, 200, 30});
+    field.setPosition(10.0f, 50.0f);
+    PanelInputField entry(&field);
+    // Something (a raised keyboard) moved and stretched the field.
+    field.setY(120.0f);
+    field.setBoxHeight(90.0f);
+    entry.setText(String("typed"));
+    EXPECT_FLOAT_EQ(field.getY(), 120.0f); // without fitting nothing is put back
+    entry.setAutoFit(true);
+    EXPECT_FLOAT_EQ(field.getY(), 50.0f);
+    EXPECT_FLOAT_EQ(field.getBoxHeight(), 30.0f);
+    EXPECT_EQ(field.getAlignFlags() >> 4, 1); // a single line is centred vertically
+    field.setY(200.0f);
+    entry.setText(String("again"));
+    EXPECT_FLOAT_EQ(field.getY(), 50.0f); // every shown text
+    EXPECT_EQ(field.getText(), String("again"));
+}
+
+} // namespace
+} // namespace ql::test
