@@ -18,6 +18,7 @@ class GameData;
 
 namespace ql {
 
+class Button;
 class HomeMode;
 class PushTokenRegistration;
 
@@ -38,6 +39,11 @@ public:
     static const String& nameText();
     // The player's progress stage as the links see it: above 1 once the home's screens are reachable.
     int32_t progressStage() const;
+
+    // A button of the home screen was pressed (alternative: the button shows its second state); reported
+    // to the server while eventReporting is on. True when an event went out.
+    bool onScreenButton(Button* button, bool alternative = false);
+    bool eventReporting = true;
 
     // Events the home screen shows.
     void showAmountNotice(int32_t amount) override;
