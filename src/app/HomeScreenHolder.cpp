@@ -63,6 +63,11 @@ bool HomeScreenHolder::onScreenButton(Button* button, bool alternative) {
     return sendHomeButtonEvent(button, eventReporting, alternative);
 }
 
+void HomeScreenHolder::onButtonPressed(Button& button) {
+    const auto* game = dynamic_cast<const GameButton*>(&button);
+    onScreenButton(&button, game != nullptr && game->isPulsing());
+}
+
 int32_t HomeScreenHolder::progressStage() const { return home_.player() != nullptr ? 2 : 0; }
 
 const GameData* HomeScreenHolder::chooseThemeRow(int32_t stage, int32_t themeValue) {

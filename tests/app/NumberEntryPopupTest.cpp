@@ -5,6 +5,7 @@
 #include "home/HomeCommands.h"
 #include "net/ClientEvent.h"
 #include "ui/Button.h"
+#include "ui/PopupManager.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,32 @@ TEST(HomeButtonEventTest, ValueByButtonAndState) {
     }
     EXPECT_EQ(makeHomeButtonEvent(nullptr, true, false), nullptr);
     EXPECT_FALSE(sendHomeButtonEvent(nullptr, true));
+}
+
+// A purchase popup that records how its items were marked.
+class ItemsPopup final : public Popup {
+public:
+    using Popup::Popup;
+    void setPopupItemsState(const String& id, bool on) override {
+        calls.push_back(std::string(id.c_str()) + (on ? ":on" : ":off"));
+    }
+    std::vector<std::string> calls;
+};
+
+TEST(StoreEventsTest, CancelAndFailureResetTheOpenPurchasePopupsItems) {
+    EXPECT_FALSE(sendCancelEvent()); // no popup manager, no server: nothing to reset, nothing sent
+    PopupManager::createInstance();
+    auto owned = std::make_unique<ItemsPopup>(32);
+    ItemsPopup* purchase = owned.get();
+    auto otherOwned = std::make_unique<ItemsPopup>(31);
+    ItemsPopup* other = otherOwned.get();
+    ASSERT_TRUE(PopupManager::findInstance()->showPopup(std::move(owned)));
+    ASSERT_TRUE(PopupManager::findInstance()->showPopup(std::move(otherOwned), false, true));
+    sendCancelEvent();
+    sendFailureEvent(901206);
+    EXPECT_EQ(purchase->calls, (std::vector<std::string>{":off", ":off"}));
+    EXPECT_TRUE(other->calls.empty());
+    PopupManager::destroyInstance();
 }
 
 } // namespace
