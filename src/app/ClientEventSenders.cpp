@@ -4,6 +4,7 @@
 
 #include "core/LocalizedText.h"
 #include "net/ClientEvent.h"
+#include "ui/Button.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
 #include "ui/UiEvents.h"
@@ -17,6 +18,7 @@ constexpr int32_t kPurchasePopupKind = 32;
 void refreshShopPopup() {
     if (PopupManager* popups = PopupManager::findInstance()) {
         if (Popup* popup = popups->findPopupByType(kPurchasePopupKind)) {
+            popup->setPopupItemsState(String(), false);
             popup->refresh();
         }
     }
@@ -72,6 +74,31 @@ bool sendFileEvent(int32_t value, const String* text, int32_t index, std::span<c
         event->setParam(String("text"), *text);
     }
     return ClientEvent::send(event);
+}
+
+std::unique_ptr<ClientEvent> makeHomeButtonEvent(const Button* button, bool reporting, bool alternative) {
+    if (button == nullptr || !reporting) {
+        return nullptr;
+    }
+    String value = button->getName();
+    if (alternative && value == String(kHomeShopButton)) {
+        value = String("shop_offer");
+    } else if (alternative && value == String(kHomeMailButton)) {
+        value = String("mail_unread");
+    } else if (value == String(kHomeBattleButton)) {
+        value = String("battle");
+    }
+    if (value.isEmpty()) {
+        return nullptr;
+    }
+    auto event = std::make_unique<ClientEvent>(String(kHomeButtonEventName));
+    event->setParam(String("button"), value);
+    return event;
+}
+
+bool sendHomeButtonEvent(const Button* button, bool reporting, bool alternative) {
+    auto event = makeHomeButtonEvent(button, reporting, alternative);
+    return event != nullptr && ClientEvent::send(event);
 }
 
 bool sendGenericEvent() {

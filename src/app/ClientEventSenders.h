@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "core/String.h"
@@ -10,6 +11,9 @@
 // answers say whether it went out. Main thread only.
 
 namespace ql {
+
+class Button;
+class ClientEvent;
 
 inline constexpr const char kShopEventName[] = "purchase";
 
@@ -24,6 +28,15 @@ bool sendFailureEvent(int32_t code);
 // text.
 bool sendFileEvent(int32_t value, const String* text, int32_t index, std::span<const String> names,
                    std::span<const String> categories);
+// A home screen button was pressed: event kHomeButtonEventName with "button" = the button's name, where
+// the shop and mail buttons in their alternative state (a sale, unread mail) and the battle button report
+// fixed texts. Nothing for a null button, with reporting off, or for an empty value.
+inline constexpr const char kHomeButtonEventName[] = "home_button";
+inline constexpr const char kHomeShopButton[] = "btn_shop";
+inline constexpr const char kHomeMailButton[] = "btn_mail";
+inline constexpr const char kHomeBattleButton[] = "btn_battle_start";
+std::unique_ptr<ClientEvent> makeHomeButtonEvent(const Button* button, bool reporting, bool alternative);
+bool sendHomeButtonEvent(const Button* button, bool reporting, bool alternative = false);
 // The display list's event: an entry without a name.
 bool sendGenericEvent();
 

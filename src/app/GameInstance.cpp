@@ -1,5 +1,7 @@
 #include "app/GameInstance.h"
 
+#include "app/NumberEntryPopup.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -171,6 +173,7 @@ bool GameInstance::start(const ConfigBase* config) {
     // openUrl.
     registerStandardPopupKinds();
     registerWebContentPopupKinds();
+    registerNumberEntryPopupKind();
     if (!popupRequest_) {
         popupRequest_ = [](int kind) { showPopupOfKind(kind); };
     }

@@ -1,5 +1,7 @@
 #include "app/HomeScreenHolder.h"
 
+#include "app/ClientEventSenders.h"
+
 #include "app/KakaoBridge.h"
 #include "app/LineBridge.h"
 #include "port/device/DeviceInfo.h"
@@ -55,6 +57,15 @@ HomeScreenHolder::~HomeScreenHolder() = default;
 const String& HomeScreenHolder::nameText() {
     static const String name("HomeScreenHolder");
     return name;
+}
+
+bool HomeScreenHolder::onScreenButton(Button* button, bool alternative) {
+    return sendHomeButtonEvent(button, eventReporting, alternative);
+}
+
+void HomeScreenHolder::onButtonPressed(Button& button) {
+    const auto* game = dynamic_cast<const GameButton*>(&button);
+    onScreenButton(&button, game != nullptr && game->isPulsing());
 }
 
 int32_t HomeScreenHolder::progressStage() const { return home_.player() != nullptr ? 2 : 0; }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/ModeController.h"
+#include "ui/Button.h"
 
 namespace ql {
 class GameData;
@@ -18,10 +19,11 @@ class GameData;
 
 namespace ql {
 
+class Button;
 class HomeMode;
 class PushTokenRegistration;
 
-class HomeScreenHolder final : public ModeController {
+class HomeScreenHolder final : public ModeController, public IButtonListener {
 public:
     static constexpr float kRefreshSeconds = 10.0f;
     // How often the home checks whether the stored account can be marked as working.
@@ -38,6 +40,14 @@ public:
     static const String& nameText();
     // The player's progress stage as the links see it: above 1 once the home's screens are reachable.
     int32_t progressStage() const;
+
+    // A button of the home screen was pressed (alternative: the button shows its second state); reported
+    // to the server while eventReporting is on. True when an event went out.
+    bool onScreenButton(Button* button, bool alternative = false);
+    // The listener of the home screen's buttons: a game button that pulses (a sale, unread mail) is in its
+    // alternative state.
+    void onButtonPressed(Button& button) override;
+    bool eventReporting = true;
 
     // Events the home screen shows.
     void showAmountNotice(int32_t amount) override;

@@ -74,6 +74,10 @@ public:
 
     ScalableWidget* content() const { return content_; }
 
+    // Marks the popup's items: the item with `id` gets the state `on` (an empty id: every item). Popups
+    // without items ignore it.
+    virtual void setPopupItemsState(const String& /*id*/, bool /*on*/) {}
+
     // Buttons owned by the popup and shown as its children.
     Button* addCloseButton(std::unique_ptr<Button> button);
     Button* addAction(std::unique_ptr<Button> button, int id, std::function<void(int id)> action);
