@@ -5,7 +5,7 @@ Column names and types come from the row classes' texts headers (schema.py); the
 the cells they fill. A list value fills one line of the record per element (an array column). Run it
 after a column list or a row below changes, then check the result:
 
-    python3 content/tools/make_content.py
+    python3 content/tools/make_content.py            # or: make_content.py OUTDIR to write elsewhere
     build/release/src/main/client --content content          # loads cleanly, exit status 0
     build/release/src/main/client --check-data content       # the data checker finds nothing
 """
@@ -22,6 +22,8 @@ import csvfile  # noqa: E402
 import schema  # noqa: E402
 
 CONTENT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+if len(sys.argv) > 1:
+    CONTENT = os.path.abspath(sys.argv[1])  # another folder to write the set into (the check compares)
 CLIP_TOOL = os.path.join(schema.ROOT, "tools", "make-clip-file.py")
 S, I, B = schema.TEXT, schema.INT, schema.BOOL
 
@@ -88,7 +90,7 @@ table(1, [
     ("DE", {"TextFile": "texts/de.csv", "Text1": "Deutsch", "Enabled": True, "EnabledAlt": True,
             "GroupDigits": True, "FontName": "Interface", "Text2": "German", "Text3": "DE", "Int1": 2,
             "LinkedLanguages": ["EN", "FR"]}),
-    ("FR", {"Text1": "Français", "Enabled": True, "EnabledAlt": True, "FontName": "Interface", "Text2": "French",
+    ("FR", {"TextFile": "texts/fr.csv", "Text1": "Français", "Enabled": True, "EnabledAlt": True, "FontName": "Interface", "Text2": "French",
             "Text3": "FR", "Int1": 3}),
 ])
 
@@ -718,12 +720,17 @@ def write_patch():
 
 
 def write_clip_file():
-    # One shape, and one timeline showing it per export.
+    # One shape, and one timeline showing it per export; then the loading screen, drawn by hand in
+    # loading_screen.json (its ids start at 200, clear of the exports' timelines).
+    with open(os.path.join(os.path.dirname(__file__), "loading_screen.json"), encoding="utf-8") as f:
+        loading = json.load(f)
     description = {
-        "shapes": [1],
+        "textures": loading["textures"],
+        "shapes": [1] + loading["shapes"],
         "timelines": [{"id": 100 + i, "frames": 1, "frameRate": 24, "children": [{"id": 1}]}
-                      for i in range(len(EXPORTS))],
-        "exports": [{"name": name, "id": 100 + i} for i, name in enumerate(EXPORTS)],
+                      for i in range(len(EXPORTS))] + loading["timelines"],
+        "exports": [{"name": name, "id": 100 + i} for i, name in enumerate(EXPORTS)] + loading["exports"],
+        "textFields": loading["textFields"],
     }
     source = os.path.join(CONTENT, "ui", "main.json")
     os.makedirs(os.path.dirname(source), exist_ok=True)
