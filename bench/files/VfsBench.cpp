@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -155,6 +157,24 @@ void BM_DirectOpenStatClose(benchmark::State& state) {
     }
 }
 
+// The least a lookup that must see every change made before it can cost: open and close, plus the one
+// system call that asks whether change notices are queued for the watched folders (as the folder indexes
+// of the file system do before answering).
+void BM_DirectOpenCloseNoticeCheck(benchmark::State& state) {
+    const Fixture& f = fixture();
+    const int notices = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ::inotify_add_watch(notices, f.bundle.c_str(), IN_CREATE | IN_DELETE | IN_MOVE);
+    ::inotify_add_watch(notices, (f.bundle + "/data").c_str(), IN_CREATE | IN_DELETE | IN_MOVE);
+    for (auto _ : state) {
+        int pending = 0;
+        benchmark::DoNotOptimize(::ioctl(notices, FIONREAD, &pending));
+        int fd = ::open(f.filePath.c_str(), O_RDONLY | O_CLOEXEC);
+        benchmark::DoNotOptimize(fd);
+        ::close(fd);
+    }
+    ::close(notices);
+}
+
 void BM_VfsOpenClose(benchmark::State& state) {
     ql::VirtualFileSystem vfs;
     addMounts(state, vfs);
@@ -209,6 +229,7 @@ void BM_VfsExistsPresent(benchmark::State& state) {
 
 BENCHMARK(BM_DirectOpenClose);
 BENCHMARK(BM_DirectOpenStatClose);
+BENCHMARK(BM_DirectOpenCloseNoticeCheck);
 BENCHMARK(BM_VfsOpenClose)->Args({0, 0})->Args({50, 0})->Args({50, 1})->ArgNames({"mounts", "packs"});
 BENCHMARK(BM_DirectStatMissing);
 BENCHMARK(BM_VfsExistsMissing)->Args({0, 0})->Args({50, 0})->Args({50, 1})->ArgNames({"mounts", "packs"});

@@ -127,11 +127,62 @@ void setLabel(benchmark::State& state, int which) {
 
 // --- parse -------------------------------------------------------------------------------------------
 
+int countNodes(const JsonNode* node) {
+    int n = 1;
+    if (const JsonArray* array = node->asArray()) {
+        for (int i = 0; i < array->size(); ++i) {
+            n += countNodes(array->get(i));
+        }
+    } else if (const JsonObject* object = node->asObject()) {
+        for (int i = 0; i < object->size(); ++i) {
+            n += countNodes(object->childAt(i));
+        }
+    }
+    return n;
+}
+
+int countNodes(const nlohmann::json& value) {
+    int n = 1;
+    if (value.is_structured()) {
+        for (const auto& child : value) {
+            n += countNodes(child);
+        }
+    }
+    return n;
+}
+
+// The reader must give the whole tree, or the timings mean nothing.
+bool checkParse(benchmark::State& state, const std::string& text) {
+    std::unique_ptr<JsonNode> node(parseJsonBytes(text.data(), text.size()));
+    if (node == nullptr || countNodes(node.get()) != countNodes(nlohmann::json::parse(text))) {
+        state.SkipWithError("the ql tree differs from nlohmann's");
+        return false;
+    }
+    return true;
+}
+
 void BM_Parse_ql(benchmark::State& state) {
+    const std::string& text = document(static_cast<int>(state.range(0)));
+    if (!checkParse(state, text)) {
+        return;
+    }
+    for (auto _ : state) {
+        std::unique_ptr<JsonNode> node(parseJsonBytes(text.data(), text.size()));
+        benchmark::DoNotOptimize(node.get());
+    }
+    setLabel(state, static_cast<int>(state.range(0)));
+}
+
+// The parse alone: the tree of each iteration is deleted outside the timing (the difference to
+// BM_Parse_ql is the deletion's share).
+void BM_ParseNoDelete_ql(benchmark::State& state) {
     const std::string& text = document(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         std::unique_ptr<JsonNode> node(parseJsonBytes(text.data(), text.size()));
         benchmark::DoNotOptimize(node.get());
+        state.PauseTiming();
+        node.reset();
+        state.ResumeTiming();
     }
     setLabel(state, static_cast<int>(state.range(0)));
 }
@@ -307,6 +358,7 @@ void BM_FloatText_to_chars(benchmark::State& state) {
 #define QL_JSON_DOCUMENTS(bm) BENCHMARK(bm)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)
 
 QL_JSON_DOCUMENTS(BM_Parse_ql);
+QL_JSON_DOCUMENTS(BM_ParseNoDelete_ql);
 QL_JSON_DOCUMENTS(BM_Parse_nlohmann);
 #if defined(QL_HAVE_RAPIDJSON)
 QL_JSON_DOCUMENTS(BM_Parse_rapidjson);

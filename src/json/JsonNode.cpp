@@ -13,6 +13,7 @@
 #include "core/StringBuilder.h"
 #include "json/JsonFormatter.h"
 #include "core/SmallBlockPool.h"
+#include "json/JsonArena.h"
 #include "json/JsonTexts.h"
 #include "json/JsonUtf8.h"
 
@@ -317,6 +318,45 @@ void JsonNode::operator delete(void* block, size_t size) noexcept {
     small_block_pool::release(block, size);
 }
 
+namespace {
+
+size_t nodeSize(int type) {
+    switch (type) {
+    case kJsonArray: return sizeof(JsonArray);
+    case kJsonObject: return sizeof(JsonObject);
+    case kJsonNumber: return sizeof(JsonNumber);
+    case kJsonString: return sizeof(JsonString);
+    case kJsonBoolean: return sizeof(JsonBoolean);
+    default: return sizeof(JsonNull);
+    }
+}
+
+} // namespace
+
+// Every node class is final, so the kind gives the size of the block.
+void JsonNode::operator delete(JsonNode* node, std::destroying_delete_t) noexcept {
+    const bool inArena = node->inArena_;
+    const bool holdsArenaRef = node->holdsArenaRef_;
+    const size_t size = nodeSize(node->type_);
+    node->~JsonNode();
+    if (!inArena) {
+        small_block_pool::release(node, size);
+        return;
+    }
+    JsonArena* arena = JsonArena::of(node);
+    JsonArena::retire(node, size);
+    if (holdsArenaRef) {
+        arena->release();
+    }
+}
+
+void JsonNode::holdArena() {
+    if (inArena_ && !holdsArenaRef_) {
+        JsonArena::of(this)->addRef();
+        holdsArenaRef_ = true;
+    }
+}
+
 void JsonNode::writePretty(StringBuilder& out, const String&) const {
     writeTo(out);
 }
@@ -441,6 +481,7 @@ JsonNode* JsonArray::removeAt(int index) {
     }
     JsonNode* node = children_.removeAt(index);
     node->owned_ = false;
+    node->holdArena();
     return node;
 }
 
@@ -678,7 +719,7 @@ struct JsonObject::KeyIndex {
     }
 
     // The member of key, or -1.
-    int find(const Array<Member>& members, JsonKey key, uint32_t hash) const {
+    int find(const JsonSlots<Member>& members, JsonKey key, uint32_t hash) const {
         for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
             const Slot& slot = slots.data()[i];
             if (slot.member < 0) {
@@ -831,11 +872,16 @@ bool JsonObject::addMember(String&& key, JsonNode* node) {
     return duplicate;
 }
 
-int JsonObject::adoptMembers(String* keys, JsonNode** nodes, int n) {
-    members_.reserve(members_.count() + n);
+int JsonObject::adoptMembers(String* keys, JsonNode** nodes, int n, JsonArena* arena) {
+    void* borrowed = arena != nullptr && members_.capacity() == 0 ? arena->allocate(sizeof(Member) * static_cast<size_t>(n)) : nullptr;
+    if (borrowed != nullptr) {
+        members_.borrow(borrowed, n);
+    } else {
+        members_.reserve(members_.count() + n);
+    }
     for (int i = 0; i < n; ++i) {
         nodes[i]->owned_ = true;
-        members_.add(Member{std::move(keys[i]), nodes[i]});
+        members_.emplaceUnchecked(Member{std::move(keys[i]), nodes[i]});
     }
     const int count = members_.count();
     if (count > kIndexThreshold) {
@@ -972,6 +1018,7 @@ JsonNode* JsonObject::takeAt(int index) {
     JsonNode* node = members_.data()[index].node;
     members_.removeAt(index);
     node->owned_ = false;
+    node->holdArena();
     dropIndex();
     return node;
 }

@@ -3,11 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "core/Array.h"
 #include "core/String.h"
+#include "json/JsonSlots.h"
 
 // The program's JSON tree: six node kinds under one abstract base, the typed accessor layer through which
 // game code reads and writes members, and the compact JSON text of a tree.
@@ -35,6 +37,7 @@ class JsonNumber;
 class JsonString;
 class JsonBoolean;
 class JsonNull;
+class JsonArena;
 
 // Kind codes of JsonNode::getType.
 enum JsonType : int {
@@ -137,8 +140,10 @@ public:
     // Formatted text (writeJsonFormatted with an empty indent) in a new heap String the caller owns.
     static String* toPrettyText(const JsonNode* node, int initialCapacity);
 
-    // Nodes come from the JSON node pool (core/SmallBlockPool.h).
+    // Nodes made with new come from the JSON node pool (core/SmallBlockPool.h); the reader makes the nodes
+    // of a large document in that document's arena (json/JsonArena.h). delete handles both.
     static void* operator new(size_t size);
+    static void operator delete(JsonNode* node, std::destroying_delete_t) noexcept;
     static void operator delete(void* block, size_t size) noexcept;
 
 protected:
@@ -147,9 +152,15 @@ protected:
 private:
     friend class JsonArray;
     friend class JsonObject;
+    friend struct JsonReader;
+
+    // Called when the node leaves its container: a node of an arena keeps the arena alive from now on.
+    void holdArena();
 
     uint8_t type_;
     bool owned_ = false;
+    bool inArena_ = false;       // the node's memory belongs to a document arena
+    bool holdsArenaRef_ = false; // the node holds one of that arena's references
 };
 
 // An ordered list of owned children.
@@ -229,7 +240,7 @@ private:
     friend struct JsonReader;
     void addOwned(JsonNode* node); // node known to be fresh (the reader)
 
-    Array<JsonNode*> children_;
+    JsonSlots<JsonNode*> children_;
 };
 
 // Named members in insertion order. Lookups take the first member of a key; objects past a small member
@@ -383,15 +394,16 @@ private:
     // Appends a member without the owner test (the node is fresh); true when the key was already present
     // (the caller reports it).
     bool addMember(String&& key, JsonNode* node);
-    // Takes n fresh members (keys moved out) into an empty object; returns the number of keys that were
-    // already present (they are kept, lookups give the first).
-    int adoptMembers(String* keys, JsonNode** nodes, int n);
+    // Takes n fresh members (keys moved out) into an empty object, their storage from the arena when one is
+    // given and it has room; returns the number of keys that were already present (they are kept, lookups
+    // give the first).
+    int adoptMembers(String* keys, JsonNode** nodes, int n, JsonArena* arena);
     void dropIndex() const;
     void ensureIndex() const; // builds the index when the object is large enough and has none
     void buildIndex() const;
     JsonNode* takeAt(int index);
 
-    Array<Member> members_;
+    JsonSlots<Member> members_;
     mutable std::unique_ptr<KeyIndex> index_;
 };
 

@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "core/StringBuilder.h"
 #include "core/Utf8.h"
+#include "json/JsonArena.h"
 #include "json/JsonNode.h"
 #include "json/JsonTexts.h"
 #include "json/JsonUtf8.h"
@@ -188,6 +189,43 @@ struct JsonReader {
     const char* end;
     JsonErrorListener* listener;
     int depth = 0;
+    // The document's arena while a large text is read (the reader holds one reference), else null.
+    JsonArena* arena = nullptr;
+
+    // A new node: in the arena when there is one and it has room, else from the node pool.
+    template <typename T, typename... Args>
+    T* make(Args&&... args) {
+        if (arena != nullptr) {
+            if (void* memory = arena->allocate(sizeof(T))) {
+                T* node = ::new (memory) T(std::forward<Args>(args)...);
+                node->inArena_ = true;
+                return node;
+            }
+        }
+        return new T(std::forward<Args>(args)...);
+    }
+
+    // Texts from this many bytes are read into an arena (smaller ones would leave most of a chunk unused).
+    static constexpr size_t kArenaTextBytes = 16 * 1024;
+
+    void beginDocument() {
+        if (static_cast<size_t>(end - p) >= kArenaTextBytes) {
+            arena = JsonArena::create();
+        }
+    }
+
+    // Hands the reader's reference to the root (or drops it when the root is not in the arena).
+    JsonNode* finishDocument(JsonNode* root) {
+        if (arena != nullptr) {
+            if (root != nullptr && root->inArena_) {
+                root->holdsArenaRef_ = true;
+            } else {
+                arena->release();
+            }
+            arena = nullptr;
+        }
+        return root;
+    }
 
     void report(const char* message) const {
         jsonReportError(static_cast<int>(p - begin), message, listener);
@@ -274,7 +312,7 @@ struct JsonReader {
         skipWhitespace();
         if (peek() == '}') {
             ++p;
-            return new JsonObject();
+            return make<JsonObject>();
         }
         if (p >= end) {
             report(texts::kObjectError);
@@ -309,8 +347,9 @@ struct JsonReader {
                 ++p;
                 --depth;
                 const int n = static_cast<int>(pendingValues.size() - valueBase);
-                auto* object = new JsonObject(n);
-                const int duplicates = object->adoptMembers(pendingKeys.data() + keyBase, pendingValues.data() + valueBase, n);
+                auto* object = make<JsonObject>();
+                const int duplicates =
+                    object->adoptMembers(pendingKeys.data() + keyBase, pendingValues.data() + valueBase, n, arena);
                 pendingValues.resize(valueBase);
                 pendingKeys.resize(keyBase);
                 if (duplicates > 0) {
@@ -342,7 +381,7 @@ struct JsonReader {
         skipWhitespace();
         if (peek() == ']') {
             ++p;
-            return new JsonArray(0);
+            return make<JsonArray>(0);
         }
         if (p >= end) {
             report(texts::kArrayError);
@@ -366,9 +405,17 @@ struct JsonReader {
                 ++p;
                 --depth;
                 const int n = static_cast<int>(pendingValues.size() - valueBase);
-                auto* array = new JsonArray(n);
+                auto* array = make<JsonArray>(0);
+                void* borrowed = arena != nullptr ? arena->allocate(sizeof(JsonNode*) * static_cast<size_t>(n)) : nullptr;
+                if (borrowed != nullptr) {
+                    array->children_.borrow(borrowed, n);
+                } else {
+                    array->children_.reserve(n);
+                }
                 for (int i = 0; i < n; ++i) {
-                    array->addOwned(pendingValues[valueBase + static_cast<size_t>(i)]);
+                    JsonNode* child = pendingValues[valueBase + static_cast<size_t>(i)];
+                    child->owned_ = true;
+                    array->children_.emplaceUnchecked(child);
                 }
                 pendingValues.resize(valueBase);
                 return array;
@@ -382,7 +429,7 @@ struct JsonReader {
     }
 
     JsonString* parseStringNode() {
-        auto* node = new JsonString();
+        auto* node = make<JsonString>();
         if (!parseString(node->value_)) {
             delete node;
             return nullptr;
@@ -592,11 +639,11 @@ struct JsonReader {
             const uint64_t limit = negative ? (uint64_t{1} << 63) : static_cast<uint64_t>(INT64_MAX);
             if (!tooLong && magnitude <= limit) {
                 const int64_t value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
-                return new JsonNumber(static_cast<long long>(value));
+                return make<JsonNumber>(static_cast<long long>(value));
             }
             report(texts::kIntegerOverflow);
         }
-        return new JsonNumber(parseFloat(start, p, negative));
+        return make<JsonNumber>(parseFloat(start, p, negative));
     }
 
     // The float of the number text [first, last), read independently of the locale.
@@ -633,7 +680,7 @@ struct JsonReader {
             }
             ++p;
         }
-        return new JsonBoolean(isTrue);
+        return make<JsonBoolean>(isTrue);
     }
 
     JsonNull* parseNull() {
@@ -646,7 +693,7 @@ struct JsonReader {
             }
             ++p;
         }
-        return new JsonNull();
+        return make<JsonNull>();
     }
 };
 
@@ -673,7 +720,8 @@ JsonNode* parseRange(const char* data, size_t length, JsonErrorListener* listene
     if (length >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
         reader.p += 3;
     }
-    return reader.parseValue();
+    reader.beginDocument();
+    return reader.finishDocument(reader.parseValue());
 }
 
 } // namespace
@@ -706,7 +754,8 @@ JsonNode* parseJsonStrict(const char* data, size_t length) {
     if (length >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
         reader.p += 3;
     }
-    std::unique_ptr<JsonNode> value(reader.parseValue());
+    reader.beginDocument();
+    std::unique_ptr<JsonNode> value(reader.finishDocument(reader.parseValue()));
     if (value == nullptr) {
         return nullptr;
     }

@@ -1,6 +1,7 @@
 // Reads the input as a JSON text. When it parses, the compact text, the formatted text and the containers'
 // indented text must each read back into a tree equal to the first, and the compact text of that tree must
-// be the same text again. Trees holding a non-finite float are only parsed: such floats are written as
+// be the same text again. The compact text is also read as a member of a large document (read into document
+// memory) and taken out of it: after the document is deleted, the taken tree must still equal the first. Trees holding a non-finite float are only parsed: such floats are written as
 // null by design.
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "FuzzSupport.h"
 #include "core/StringBuilder.h"
@@ -91,5 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::unique_ptr<JsonNode> copy(first->clone());
     check(copy->equals(first.get()));
+
+    static const std::string padding(20000, 'p');
+    std::string large = "[\"" + padding + "\",";
+    large.append(compact.c_str(), static_cast<size_t>(compact.length())).append("]");
+    std::unique_ptr<JsonNode> document(parseJsonBytes(large.data(), large.size(), &listener));
+    check(document != nullptr && document->isArray() && document->asArray()->size() == 2);
+    std::unique_ptr<JsonNode> taken(document->asArray()->removeAt(1));
+    document.reset();
+    check(taken != nullptr && first->equals(taken.get()));
     return 0;
 }
