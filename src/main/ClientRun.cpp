@@ -508,7 +508,14 @@ int runClient(const ClientRunOptions& options) {
                 homeAnnounced = true;
                 ql::addCodedBreadcrumb(7);
                 ql::setNoticePlayerId(&home->playerId());
-                downloads->startDownloads(false);
+                // The notices are fetched (again) for the player now known; the player's number is kept.
+                const ql::LongId& player = home->playerId();
+                ql::DownloadManager::setValueAndRestart(static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(player.getHigh())) << 32 |
+                                                                             static_cast<uint32_t>(player.getLow())));
+                if (downloads->isReady()) {
+                    std::printf("[%7.3f] notices: fetching from %s\n", secondsSince(start),
+                                downloads->getBaseUrlPrefix(0).c_str());
+                }
                 std::printf("[%7.3f] home mode entered (player %s)\n", secondsSince(start),
                             home->player() != nullptr ? home->player()->name.c_str() : "");
                 if (home->controller() != nullptr && home->controller()->isEntered()) {
