@@ -174,6 +174,15 @@ TEST_F(ClientTimelineTest, StartsConnectsLogsInAndEntersTheHomeInOrder) {
     EXPECT_EQ(m->homeTimestamps.front(), m->homeTimestamps.back());
     EXPECT_EQ(m->playerValue, t.home()->player()->getCachedRowCount());
     EXPECT_STREQ(t.session->loading().lastHost.c_str(), "127.0.0.1");
+    // The home's own per-frame duties: counted ready frames, the first update, the idle refresh and the
+    // frame-time samples, which go to the server as one event.
+    ASSERT_TRUE(t.runUntil([&] { return t.home()->frameSteps().readyFrames > HomeFrameSteps::kCommandFrame; }, 20));
+    EXPECT_TRUE(t.home()->frameSteps().firstUpdateDone);
+    EXPECT_EQ(t.home()->frameSteps().idleCalls, 0); // not before 10 s of game time
+    ASSERT_TRUE(t.runUntil([&] { return t.home()->frameSteps().idleCalls == 1; }, 250));
+    EXPECT_GE(t.game.sampleCount(), HomeFrameSteps::kCommandFrame);
+    EXPECT_TRUE(t.game.reportSamples());
+    EXPECT_EQ(t.game.sampleCount(), 0);
 }
 
 TEST_F(ClientTimelineTest, AServerErrorCodeBeforeTheHomeWaitsAndIsShownOnceTheHomeIsReady) {
