@@ -173,4 +173,20 @@ void LinuxShell::deinitGame() {
     clearMainTaskQueue();
 }
 
+void LinuxShell::keyboardWillShow(int coveredPoints, float duration) {
+    if (game_ == nullptr) {
+        return;
+    }
+    keyboardDuration_ = duration;
+    game_->setKeyboardHeight(static_cast<float>(coveredPoints > 0 ? coveredPoints : 0) * settings_.contentScale);
+}
+
+void LinuxShell::keyboardWillHide(float duration) {
+    if (game_ == nullptr) {
+        return;
+    }
+    keyboardDuration_ = duration;
+    game_->setKeyboardHeight(0.0f);
+}
+
 } // namespace ql
