@@ -36,8 +36,9 @@ bool isPlainFolderName(const std::string& name) {
     });
 }
 
-// The folder name a crash-report link carries; "" when the link is not one or carries no usable name.
-std::string folderNameOfLink(const std::string& url) {
+} // namespace
+
+std::string crashLinkFolderName(const std::string& url) {
     const size_t marker = url.find("://");
     if (marker == std::string::npos) {
         return std::string();
@@ -52,8 +53,8 @@ std::string folderNameOfLink(const std::string& url) {
         return std::string();
     }
     const std::string component = rest.substr(slash + 1);
-    if (component.empty() || component.find('/') != std::string::npos) {
-        return std::string(); // exactly the root and one component
+    if (component.empty() || component.find('/') != std::string::npos || component.size() > 4 * app_info::kMaxFolderName) {
+        return std::string(); // exactly the root and one component, of a name's length
     }
     const std::string name = decodeBase64Lenient(component);
     if (!isPlainFolderName(name)) {
@@ -62,6 +63,8 @@ std::string folderNameOfLink(const std::string& url) {
     }
     return name;
 }
+
+namespace {
 
 // "" without a caches folder: a link's name is never placed anywhere else.
 String linkFolder(const std::string& name) {
@@ -114,7 +117,7 @@ std::string decodeBase64Lenient(const std::string& text) {
 }
 
 bool configureCrashReporterFromUrl(const String& url, bool storeOnly) {
-    const std::string fromLink = folderNameOfLink(url.c_str());
+    const std::string fromLink = crashLinkFolderName(url.c_str());
     if (!fromLink.empty()) {
         getKeychain().write(app_info::kStoredReporterKey, fromLink);
     }

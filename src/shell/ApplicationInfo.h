@@ -40,6 +40,10 @@ bool infoArrayContains(const String& value);
 // Bytes of Base64 text; characters outside the alphabet (and padding) are skipped.
 std::string decodeBase64Lenient(const std::string& text);
 
+// The folder name a crash-report link carries: "" when the link is not one or its name is not a plain
+// folder name.
+std::string crashLinkFolderName(const std::string& url);
+
 // From a link qlgame://crashreport/<Base64 of a folder name>: the name is kept (in the keychain, which
 // stands in for the user defaults). Unless storeOnly, the crash reporter then starts into the folder of the
 // link's name, else of the kept name, else the package's own folder; nothing without any. A name from a
