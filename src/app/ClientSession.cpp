@@ -602,6 +602,9 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
         loading_.storeCredential(loading_.slotIndex(), *accepted.passToken, accepted.playerId->getHigh(),
                                  accepted.playerId->getLow());
         newAccount_ = true; // the server made the account for this log-in
+        if (MessageManager* m = manager()) {
+            m->newAccount = true;
+        }
     }
     if (MessageManager* m = manager()) {
         m->setKeepAliveEnabled(true);

@@ -160,6 +160,7 @@ public:
     static constexpr int32_t kLoginDeveloperNotices = 1 << 3;
     static constexpr int32_t kLoginServiceAccount = 1 << 4;
     int32_t loginFlags = 0;
+    bool newAccount = false; // the log-in answer made a new account (its credential was stored)
     String accountText1; // the log-in answer's account text (the social platform's)
     String accountText2; // and its second one
     int32_t playerValue = 0; // the player's count of the well-known row, from the home data

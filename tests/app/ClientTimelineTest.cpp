@@ -170,6 +170,7 @@ TEST_F(ClientTimelineTest, StartsConnectsLogsInAndEntersTheHomeInOrder) {
     EXPECT_STREQ(m->accountText2.c_str(), "peer-account");
     EXPECT_EQ(m->loginFlags & MessageManager::kLoginAccountText, MessageManager::kLoginAccountText);
     EXPECT_EQ(m->loginFlags & MessageManager::kLoginServiceAccount, 0);
+    EXPECT_TRUE(m->newAccount);
     EXPECT_GT(m->homeTimestamps.front(), 0);
     EXPECT_EQ(m->homeTimestamps.front(), m->homeTimestamps.back());
     EXPECT_EQ(m->playerValue, t.home()->player()->getCachedRowCount());
