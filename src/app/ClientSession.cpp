@@ -29,6 +29,7 @@
 #include "app/StartChecks.h"
 #include "app/SystemAlerts.h"
 #include "core/Log.h"
+#include "core/Time.h"
 #include "data/DataTables.h"
 #include "files/ResourceReloader.h"
 #include "home/Command.h"
@@ -169,6 +170,15 @@ void ClientSession::update(float gameTime, float dt) {
     }
     // What the server sent before it closed the connection is handled first.
     m->update(dt, gameTime);
+    if (m->pendingNoticeCode > 0) {
+        if (ModeManager* modes = getModeManager(); modes != nullptr && modes->currentHomeMode() != nullptr &&
+                                                  modes->currentHomeMode()->isReady()) {
+            const String text = serverErrorFloatingText(m->pendingNoticeCode);
+            m->pendingNoticeCode = 0;
+            getPopupManager()->showFloatingText(text);
+            ++parkedNoticesShown_;
+        }
+    }
     updateContent();
     ServerConnection* connection = loading_.getConnection();
     if (connection == nullptr || failed_) {
@@ -321,6 +331,14 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     }
     case kServerErrorTextType: {
         const int32_t code = static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("code"));
+        if (ModeManager* modes = getModeManager();
+            modes == nullptr || modes->currentHomeMode() == nullptr || !modes->currentHomeMode()->isReady()) {
+            // No home to show it in yet (or one still loading): the code waits for the ready home mode.
+            if (MessageManager* m = manager()) {
+                m->pendingNoticeCode = code > 0 ? code : 0;
+            }
+            return true;
+        }
         const String text = serverErrorFloatingText(code);
         debugLog(String::format("server error text %d: %s", code, text.c_str()).c_str());
         getPopupManager()->showFloatingText(text);
@@ -487,6 +505,10 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         playerState_ = std::move(player);
         homeValue_ = home.body().getHomeValue();
         ++homeDataReceived_;
+        if (MessageManager* m = manager()) {
+            m->playerValue = playerState_->getCachedRowCount();
+            m->stampHomeTimestamps(getTimeTicks());
+        }
         if (MessageManager* m = manager();
             m != nullptr && m->runningProbeCount() == 0 && m->waitingProbeCount() == 0 && m->records().empty()) {
             m->sendMessage(makeMessage<Message39004>(-1)); // nothing to measure or show: the server may send it
@@ -568,6 +590,9 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
     if (loading_.state != LoadingState::kWaitingLogin || !loading_.attemptFlag) {
         return; // an answer to no attempt of ours
     }
+    if (MessageManager* m = manager()) {
+        m->loginFlags = 0;
+    }
     loading_.state = LoadingState::kLoggedIn;
     loggedInOnce_ = true;
     everConnected_ = true; // an answer came: connected, even when the frame never saw the connected state
@@ -577,6 +602,9 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
         loading_.storeCredential(loading_.slotIndex(), *accepted.passToken, accepted.playerId->getHigh(),
                                  accepted.playerId->getLow());
         newAccount_ = true; // the server made the account for this log-in
+        if (MessageManager* m = manager()) {
+            m->newAccount = true;
+        }
     }
     if (MessageManager* m = manager()) {
         m->setKeepAliveEnabled(true);
@@ -602,6 +630,23 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
     }
     if (PendingChangeRequest* change = getPendingChangeRequest()) {
         change->onLoginText(accepted.text13 != nullptr ? *accepted.text13 : String());
+    }
+    if (MessageManager* m = manager()) {
+        m->accountText1 = accepted.text14 != nullptr ? *accepted.text14 : String();
+        m->accountText2 = accepted.text11 != nullptr ? *accepted.text11 : String();
+        int32_t flags = 0;
+        if (const GameCenterFriends* gameCenter = getGameCenterFriends(); gameCenter != nullptr && !gameCenter->pendingId.isEmpty()) {
+            flags |= MessageManager::kLoginGameCenterPending;
+        }
+        if (const PendingChangeRequest* change = getPendingChangeRequest(); change != nullptr && change->hasPending()) {
+            flags |= MessageManager::kLoginChangePending;
+        }
+        if (!m->accountText1.isEmpty()) {
+            flags |= MessageManager::kLoginAccountText;
+        }
+        // No developer notices are ever queued in this build, and no account-service account is current
+        // without the service's SDK.
+        m->loginFlags = flags;
     }
     // The device hooks of the accepted log-in: the hardware name cached, the log-in clock armed.
     cachedDeviceModel();

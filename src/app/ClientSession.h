@@ -67,6 +67,8 @@ public:
     void setExtraHandler(std::function<bool(MessagePtr&)> handler) { extraHandler_ = std::move(handler); }
     // Server notices (22159) shown as floating texts in the home.
     int noticeTextsShown() const { return noticeTextsShown_; }
+    // Server error codes (24108) that waited for the home and were shown once it was ready.
+    int parkedNoticesShown() const { return parkedNoticesShown_; }
 
     // A server notice the loading screen shows (kNotice to the phase listener).
     void reportNotice(const String& text) { phase(Phase::kNotice, text); }
@@ -120,6 +122,7 @@ private:
     std::function<void(Phase, const String&)> phaseListener_;
     std::function<bool(MessagePtr&)> extraHandler_;
     int noticeTextsShown_ = 0;
+    int parkedNoticesShown_ = 0;
     bool everConnected_ = false;
     bool loggedInOnce_ = false; // a log-in of this session was accepted
     int connectionRetries_ = 0; // drops before the home that the loading screen answers by connecting again

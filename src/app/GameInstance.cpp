@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "app/AccountInfo.h"
 #include "app/DebugOptions.h"
@@ -28,7 +30,10 @@
 #include "ui/MeshShape.h"
 #include "ui/StageRenderer.h"
 #include "core/Log.h"
+#include "net/ClientEvent.h"
 #include "net/MessageManager.h"
+#include "port/keychain/Keychain.h"
+#include "core/LocalizedText.h"
 #include "app/LoadingState.h"
 #include "core/Task.h"
 #include "core/Time.h"
@@ -476,4 +481,37 @@ void GameInstance::setPlayerId(std::unique_ptr<LongId> id) {
     addBreadcrumb(String("player ") + userIdText_, String("game"), 2);
 }
 
+bool GameInstance::reportSamples() {
+    if (sampleCount_ <= 0) {
+        return false;
+    }
+    auto event = std::make_unique<ClientEvent>(String("frame_time"));
+    event->setInt(String("average"), static_cast<int32_t>(sampleSum_ / sampleCount_ + 0.5));
+    event->setInt(String("samples"), sampleCount_);
+    clearSamples();
+    return ClientEvent::send(event);
+}
+
+bool GameInstance::showOsNotice() {
+    IKeychain& keychain = getKeychain();
+    std::string value;
+    if (keychain.read(kOsNoticeMarkerKey, value)) {
+        return false;
+    }
+    int shown = 0;
+    if (keychain.read(kOsNoticeCountKey, value) && value.size() <= 4) {
+        shown = std::atoi(value.c_str());
+    }
+    if (shown < 0 || shown >= kOsNoticeLimit) {
+        return false;
+    }
+    keychain.write(kOsNoticeCountKey, std::to_string(shown + 1));
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->showFloatingText(*localize(String("TID_OS_VERSION_NOTICE")));
+    }
+    debugLog("the device's system version is outside the supported range");
+    return true;
+}
+
 } // namespace ql
+

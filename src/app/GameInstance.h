@@ -160,6 +160,29 @@ public:
     void dismissSystemAlert();
     void setAlertPresenter(AlertPresenter presenter) { alertPresenter_ = std::move(presenter); }
 
+    // Frame-time samples (milliseconds) gathered while the home runs; reportSamples sends their average as
+    // one client event ("frame_time": "average" ms, "samples") when there are any, and starts afresh.
+    void addSample(float milliseconds) {
+        sampleSum_ += static_cast<double>(milliseconds);
+        ++sampleCount_;
+    }
+    void clearSamples() {
+        sampleSum_ = 0.0;
+        sampleCount_ = 0;
+    }
+    int sampleCount() const { return sampleCount_; }
+    bool reportSamples();
+    // The notice that the device's system version is outside what the game supports: shown as a floating
+    // text at most kOsNoticeLimit times per install (a counter in the keychain), never after the player
+    // dismissed it for good (a keychain marker). True when shown now.
+    static constexpr int kOsNoticeLimit = 3;
+    static constexpr const char* kOsNoticeCountKey = "os_notice.count";
+    static constexpr const char* kOsNoticeMarkerKey = "os_notice.done";
+    bool showOsNotice();
+    // The on-screen keyboard's height in points (0: hidden), as the shell reports it.
+    void setKeyboardHeight(float height) { keyboardHeight_ = height > 0.0f ? height : 0.0f; }
+    float keyboardHeight() const { return keyboardHeight_; }
+
     // Makes the mode manager when there is none and registers it for touches.
     void createModeManager();
     // Unregisters and deletes the mode manager.
@@ -202,6 +225,9 @@ private:
     int savedValueB_ = -1;
     bool networkReachable_ = true;
     int networkChanges_ = 0;
+    double sampleSum_ = 0.0;
+    int sampleCount_ = 0;
+    float keyboardHeight_ = 0.0f;
     SystemAlertState alerts_;
     AlertPresenter alertPresenter_;
     int alertsShown_ = 0;

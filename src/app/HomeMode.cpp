@@ -75,12 +75,14 @@ void HomeMode::onTouchCancelled(int touchId) {
 }
 
 void HomeMode::enter() {
+    frameSteps_.enter();
     state_ = 0;
     ticker_.setReady(false);
     logicStopped_ = false;
 }
 
 void HomeMode::leave() {
+    frameSteps_.leave();
     if (MessageManager* manager = MessageManager::global()) {
         manager->setProbingAllowed(false);
     }
@@ -135,7 +137,7 @@ float HomeMode::getLoadProgress() const {
     return state_ >= kReadyState ? 1.0f : 0.5f + 0.5f * static_cast<float>(state_) / kReadyState;
 }
 
-void HomeMode::update(float /*time*/, float dt) {
+void HomeMode::update(float time, float dt) {
     if (!isReady()) {
         return;
     }
@@ -155,6 +157,7 @@ void HomeMode::update(float /*time*/, float dt) {
     if (FriendList* friends = getFriendList()) {
         friends->update(); // picture downloads and the friend rows' pictures
     }
+    frameSteps_.update(*this, time, dt);
 }
 
 void HomeMode::updateLogicOnly(float dt) {

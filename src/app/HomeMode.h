@@ -7,6 +7,7 @@
 #include "app/LogicListener.h"
 #include "app/Mode.h"
 #include "core/LongId.h"
+#include "app/HomeFrameSteps.h"
 #include "home/HomeLogic.h"
 
 // The home mode (kind 4): the out-of-battle state of the player. Its loading takes the home data that the
@@ -87,7 +88,10 @@ public:
     const PlayerState* player() const { return player_.get(); }
     const LongId& playerId() const { return playerId_; }
 
+    const HomeFrameSteps& frameSteps() const { return frameSteps_; }
+
 private:
+    HomeFrameSteps frameSteps_;
     // Wraps each batch of the ticker into a 14102 message for the message manager.
     struct BatchSender final : CommandBatchSender {
         void sendBatch(std::unique_ptr<CommandBatch> batch) override;

@@ -28,7 +28,11 @@ LoadingState::LoadingState(const ConnectionSettings& settings, const ClientVersi
     loadCredentials();
 }
 
-LoadingState::~LoadingState() = default;
+LoadingState::~LoadingState() {
+    while (!pendingMessages.empty()) {
+        pendingMessages.pop_back(); // the deleter clears each message first
+    }
+}
 
 const char* LoadingState::getEnvironmentName(int slot) {
     return slot >= 0 && slot < kSlotCount ? kEnvironmentNames[slot] : "unknown";
@@ -166,6 +170,7 @@ bool LoadingState::connectToDefaultServer() {
         login.passToken = slot.token;
     }
     network_ = startNetwork(settings_, version_, login);
+    lastHost = settings_.host;
     if (!network_) {
         state = kStopped;
         return false;

@@ -98,6 +98,10 @@ public:
 
     int state = kNothingStarted;
     bool attemptFlag = false; // an attempt is under way whose log-in answer is awaited
+    // The host of the last connection attempt (addressText keeps the first one's address).
+    String lastHost;
+    // Messages the session keeps for later (owned): cleared and deleted, last first, with this object.
+    std::vector<MessagePtr> pendingMessages;
 
 private:
     ConnectionSettings settings_;

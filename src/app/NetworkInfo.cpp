@@ -1,6 +1,8 @@
 #include "app/NetworkInfo.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "port/keychain/KeychainCache.h"
 
@@ -83,5 +85,56 @@ bool storeKeyPairText(const std::string& accountName, const uint8_t* block, size
 void setGlobalFlagBits(uint32_t bits) { gFlagBits |= bits; }
 
 uint32_t globalFlagBits() { return gFlagBits; }
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Decodes text into at most capacity bytes; false when the text holds more than fits.
+bool decodeHexInto(const std::string& text, uint8_t* out, size_t capacity) {
+    size_t written = 0;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        if (written == capacity) {
+            return false;
+        }
+        int value = 0;
+        const int high = hexDigit(text[i]);
+        if (high >= 0) {
+            value = high;
+            const int low = i + 1 < text.size() ? hexDigit(text[i + 1]) : -1;
+            if (low >= 0) {
+                value = value * 16 + low;
+            }
+        }
+        out[written++] = static_cast<uint8_t>(value);
+    }
+    return true;
+}
+
+} // namespace
+
+bool decodeKeyPair(const std::string& first, const std::string& second, uint8_t (&block)[kKeyPairBytes]) {
+    std::fill(std::begin(block), std::end(block), uint8_t{0});
+    const bool firstFits = decodeHexInto(first, block, 32);
+    const bool secondFits = decodeHexInto(second, block + 32, 24);
+    return firstFits && secondFits;
+}
+
+bool readKeyPairText(const std::string& accountName, uint8_t (&block)[kKeyPairBytes]) {
+    if (accountName.empty()) {
+        return false;
+    }
+    const std::string text = keychainReadString(accountName);
+    const size_t separator = text.find(kKeyPairSeparator);
+    if (separator == std::string::npos) {
+        return false;
+    }
+    return decodeKeyPair(text.substr(0, separator), text.substr(separator + 1), block);
+}
 
 } // namespace ql

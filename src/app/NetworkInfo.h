@@ -31,6 +31,12 @@ std::string formatBytes(const uint8_t* bytes, size_t length);
 inline constexpr size_t kKeyPairBytes = 56;
 inline constexpr char kKeyPairSeparator[] = ":";
 bool storeKeyPairText(const std::string& accountName, const uint8_t* block, size_t length);
+// The 56-byte key block of two hexadecimal texts: first into bytes 0-31, second into bytes 32-55 (the block
+// starts zeroed). Digits are read two at a time (a trailing single digit alone), each pair as far as it is
+// hexadecimal, as strtol would. Digits beyond a half's bytes are not read: false then (the rest is kept).
+bool decodeKeyPair(const std::string& first, const std::string& second, uint8_t (&block)[kKeyPairBytes]);
+// The block storeKeyPairText wrote under the account name; false when it is missing or not two halves.
+bool readKeyPairText(const std::string& accountName, uint8_t (&block)[kKeyPairBytes]);
 
 // Ors the bits into the process-wide flag word; the word.
 void setGlobalFlagBits(uint32_t bits);

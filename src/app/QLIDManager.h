@@ -58,6 +58,9 @@ public:
     void openWindow(const String& viewName);
     static constexpr const char* kDirectView = "direct";
     int windowOpens() const { return windowOpens_; }
+    // Whether the service may show its notifications now (the home allows them while it runs).
+    void setNotificationsAllowed(bool allowed) { notificationsAllowed_ = allowed; }
+    bool notificationsAllowed() const { return notificationsAllowed_; }
     // Per frame (dt in seconds) and the refresh of the state after start-up.
     virtual void perFrameStep(float /*dt*/) {}
     virtual void refreshState() {}
@@ -67,6 +70,7 @@ protected:
     virtual void presentWindow(const String& /*viewName*/) {}
 
 private:
+    bool notificationsAllowed_ = false;
     String language_;
     int windowOpens_ = 0;
     std::map<std::string, std::unique_ptr<TextureSlot>*> imageHolders_;

@@ -17,12 +17,15 @@ namespace ql {
 namespace {
 
 // The parked request (one slot) and the once-per-run flag of the code alerts 32 and 36.
-struct PendingAlert {
-    int kind = 0;
-    int index = 0;
-    bool priority = false;
-};
-PendingAlert g_pending;
+int pendingAlertKind = 0; // 0: nothing parked
+int pendingAlertIndex = 0;
+bool pendingAlertPriority = false;
+
+void clearPendingAlert() {
+    pendingAlertKind = 0;
+    pendingAlertIndex = 0;
+    pendingAlertPriority = false;
+}
 bool g_codeAlertShown = false;
 
 // A text key of the alert table with the English text used when the loaded texts lack the key.
@@ -443,24 +446,26 @@ bool requestSystemAlert(int kind, int index, bool priority) {
             return false; // deferred: the game instance holds it now
         }
     }
-    if (g_pending.kind != 0 && !priority && g_pending.priority) {
+    if (pendingAlertKind != 0 && !priority && pendingAlertPriority) {
         return false;
     }
-    g_pending = {kind, index, priority};
+    pendingAlertKind = kind;
+    pendingAlertIndex = index;
+    pendingAlertPriority = priority;
     return false;
 }
 
 void retryPendingSystemAlert() {
     GameInstance* game = GameInstance::current();
-    if (g_pending.kind == 0 || game == nullptr || game->hasSystemAlert() || game->isAlertDeferred()) {
+    if (pendingAlertKind == 0 || game == nullptr || game->hasSystemAlert() || game->isAlertDeferred()) {
         return;
     }
-    if (game->showSystemAlert(g_pending.kind, g_pending.index, String(), String(), String())) {
-        g_pending = PendingAlert{};
+    if (game->showSystemAlert(pendingAlertKind, pendingAlertIndex, String(), String(), String())) {
+        clearPendingAlert();
     }
 }
 
-int pendingSystemAlertKind() { return g_pending.kind; }
+int pendingSystemAlertKind() { return pendingAlertKind; }
 
 bool requestSystemAlertForCode(int code, int value) {
     switch (code) {
@@ -527,7 +532,7 @@ void showNotice(const String& text) {
 }
 
 void resetSystemAlertRequests() {
-    g_pending = PendingAlert{};
+    clearPendingAlert();
     g_codeAlertShown = false;
 }
 

@@ -29,6 +29,18 @@ constexpr int kMaxNesting = 32;
 LongId gPlayerId;
 bool gHasPlayer = false;
 DownloadManager* gManager = nullptr;
+int64_t gRestartValue = 0;
+
+// Kinds 2 and 1 have their own columns; every other kind reads the first item's.
+size_t kindSlot(int kind) { return kind == 2 ? 2u : kind == 1 ? 1u : 0u; }
+
+const NoticeSources* globalSources() {
+    if (gManager == nullptr) {
+        debugLog("notices: no download manager, so no notice sources");
+        return nullptr;
+    }
+    return &gManager->sources();
+}
 
 // A document whose brackets nest deeper than the parser should follow is refused before parsing.
 bool nestingWithin(const std::string& text, int limit) {
@@ -112,6 +124,51 @@ String makePlayerKey(const String& text) {
     }
     return String::format("%s.%d.%d", text.c_str(), gPlayerId.getHigh(), gPlayerId.getLow());
 }
+
+String noticeBaseUrlOf(const NoticeSources& sources, int kind) {
+    return sources.alternateSource ? sources.alternateBaseUrls[kindSlot(kind)] : sources.baseUrls[kindSlot(kind)];
+}
+
+bool noticeItemEnabled(const NoticeSources& sources, int kind) {
+    if (kind == 1) {
+        return !noticeBaseUrlOf(sources, 1).trim().isEmpty() && sources.secondEnabled;
+    }
+    if (kind == 2) {
+        return !noticeBaseUrlOf(sources, 2).trim().isEmpty() && sources.thirdEnabled;
+    }
+    return true;
+}
+
+bool isAlternateNoticeSource() {
+    const NoticeSources* sources = globalSources();
+    return sources != nullptr && sources->alternateSource;
+}
+
+String getNoticeBaseUrl(int kind) {
+    const NoticeSources* sources = globalSources();
+    return sources != nullptr ? noticeBaseUrlOf(*sources, kind) : String();
+}
+
+String getNoticeAltUrl(int kind) {
+    const NoticeSources* sources = globalSources();
+    return sources != nullptr ? sources->altUrls[kindSlot(kind)] : String();
+}
+
+bool hasSecondNoticeUrl() { return !getNoticeBaseUrl(1).trim().isEmpty(); }
+
+bool hasThirdNoticeUrl() { return !getNoticeBaseUrl(2).trim().isEmpty(); }
+
+bool isSecondNoticeEnabled() {
+    const NoticeSources* sources = globalSources();
+    return sources != nullptr && noticeItemEnabled(*sources, 1);
+}
+
+bool isThirdNoticeEnabled() {
+    const NoticeSources* sources = globalSources();
+    return sources != nullptr && noticeItemEnabled(*sources, 2);
+}
+
+int64_t getNoticeRestartValue() { return gRestartValue; }
 
 String getStoredNoticeIds() {
     std::string value;
@@ -262,6 +319,16 @@ String DownloadItem::getTargetUrl(const String& baseUrl, const char* firstFileNa
     return base + firstFileName;
 }
 
+String DownloadItem::getTargetUrl(const NoticeSources& sources, int64_t now) const {
+    const String query = sources.timeQuery ? String::format("?t=%lld", static_cast<long long>(now / 100)) : String();
+    if (sources.alternateSource) {
+        const String& alt = sources.altUrls[kindSlot(kind_)];
+        return alt.isEmpty() ? String() : alt + query;
+    }
+    const String& base = sources.baseUrls[kindSlot(kind_)];
+    return base.isEmpty() ? String() : getTargetUrl(base, kFileNames[0]) + query;
+}
+
 String DownloadItem::getTemporaryPath(const std::string& directory) const {
     return String((directory + "/" + fileName_).c_str());
 }
@@ -276,6 +343,34 @@ String DownloadItem::getPageUrl(const String& baseUrl, const String& extraPath) 
     if (url.endsWith("/") && !extraPath.isEmpty()) {
         url += extraPath;
     }
+    return pageUrlFrom(url, true);
+}
+
+String DownloadItem::getPageUrl(const NoticeSources& sources, const String& extraPath) const {
+    if (!sources.alternateSource) {
+        return getPageUrl(sources.baseUrls[kindSlot(kind_)], extraPath);
+    }
+    // The page id goes into the address itself; as a parameter only when the base has no place for it.
+    const String& base = sources.alternateBaseUrls[kindSlot(kind_)];
+    const String url = base.replace(String(kPagePlaceholder), pageId_);
+    return pageUrlFrom(url, url == base);
+}
+
+String DownloadItem::getBaseUrlPrefix(const NoticeSources& sources) const {
+    const String base = noticeBaseUrlOf(sources, kind_);
+    if (!sources.alternateSource) {
+        return base;
+    }
+    const std::string text = base.c_str();
+    const size_t marker = text.find("://");
+    if (marker == std::string::npos) {
+        return base;
+    }
+    const size_t slash = text.find('/', marker + 3);
+    return slash == std::string::npos ? base : String(text.substr(0, slash + 1).c_str());
+}
+
+String DownloadItem::pageUrlFrom(String url, bool keepPageId) const {
     bool first = true;
     auto parameter = [&](const char* name, const String& value) {
         url += first ? "?" : "&";
@@ -284,7 +379,7 @@ String DownloadItem::getPageUrl(const String& baseUrl, const String& extraPath) 
         url += "=";
         url += value;
     };
-    if (!pageId_.isEmpty()) {
+    if (!pageId_.isEmpty() && keepPageId) {
         parameter("page", pageId_);
     }
     if (kind_ == 1) {
@@ -354,21 +449,32 @@ void DownloadManager::reset() {
     pageOverride_ = String();
 }
 
+void DownloadManager::setValueAndRestart(int64_t value) {
+    gRestartValue = value;
+    debugLog(String::format("notices: value %lld stored, fetching again", static_cast<long long>(value)));
+    if (gManager != nullptr) {
+        gManager->startDownloads(true);
+    }
+}
+
 bool DownloadManager::isReady() const {
+    if (sources_.alternateSource) {
+        return true;
+    }
     const String& base = sources_.baseUrls[0];
     return !base.isEmpty() && base.endsWith("/");
 }
 
 bool DownloadManager::counts(int index) const {
-    if (index == 0) {
-        return true;
-    }
-    const String& base = sources_.baseUrls[static_cast<size_t>(index)];
-    return !base.isEmpty() && (index == 1 ? sources_.secondEnabled : sources_.thirdEnabled);
+    return noticeItemEnabled(sources_, index);
 }
 
 void DownloadManager::startItem(DownloadItem& item) {
-    const String url = item.getTargetUrl(sources_.baseUrls[static_cast<size_t>(item.kind())], kFileNames[0]);
+    const String url = item.getTargetUrl(sources_, clock_());
+    if (url.isEmpty()) {
+        debugLog(String::format("notices: item %d has no address", item.kind()));
+        return;
+    }
     if (url == item.currentAddress()) {
         return; // the same document is not fetched twice
     }
@@ -496,9 +602,10 @@ String DownloadManager::getPageUrl(int index, const String& extraPath) const {
     if (index == 0 && !pageOverride_.isEmpty()) {
         return pageOverride_;
     }
-    const DownloadItem& it = item(index);
-    return it.getPageUrl(sources_.baseUrls[static_cast<size_t>(it.kind())], extraPath);
+    return item(index).getPageUrl(sources_, extraPath);
 }
+
+String DownloadManager::getBaseUrlPrefix(int index) const { return item(index).getBaseUrlPrefix(sources_); }
 
 String DownloadManager::getFirstPageUrl() const { return getPageUrl(0, String(items_[0]->extraPath())); }
 

@@ -35,12 +35,22 @@ struct NoticeEntry {
 };
 
 // Where the notices come from and what enables the second and third item.
+// They stand in for the selected game-data row's notice columns: all empty and off unless configured.
 struct NoticeSources {
     std::array<String, 3> baseUrls;  // per kind; empty: that kind is not fetched
     bool secondEnabled = false;      // the home allows the second item
     bool thirdEnabled = false;       // and the third
     std::string temporaryDirectory = "/tmp";
+    // The alternate source: documents come from altUrls (one full address per kind) and the pages from
+    // alternateBaseUrls, whose kPagePlaceholder is replaced by the page id.
+    bool alternateSource = false;
+    std::array<String, 3> alternateBaseUrls;
+    std::array<String, 3> altUrls;
+    // Adds "?t=<game time / 100>" to the document addresses so that caches between do not serve old ones.
+    bool timeQuery = false;
 };
+
+inline constexpr const char* kPagePlaceholder = "{page}";
 
 class DownloadItem {
 public:
@@ -61,8 +71,15 @@ public:
     void storeSeenVersion(const NoticeEntry& entry) const;
     bool isActiveNow(int64_t now) const;
     String getPageUrl(const String& baseUrl, const String& extraPath) const;
+    // The page address under the given sources (the alternate source replaces the placeholder).
+    String getPageUrl(const NoticeSources& sources, const String& extraPath) const;
+    // The part of the page base that names the notice site: the base address itself, or with the alternate
+    // source its scheme and host up to and including the first '/' after "://" (whole when none follows).
+    String getBaseUrlPrefix(const NoticeSources& sources) const;
 
     String getTargetUrl(const String& baseUrl, const char* firstFileName) const;
+    // The document address under the given sources (with the time query when configured).
+    String getTargetUrl(const NoticeSources& sources, int64_t now) const;
     String getTemporaryPath(const std::string& directory) const;
     void onFailed();
 
@@ -76,6 +93,8 @@ public:
     const char* extraPath() const { return extraPath_; }
 
 private:
+    String pageUrlFrom(String url, bool keepPageId) const;
+
     int kind_;
     const char* fileName_;
     const char* keySuffix_;
@@ -108,7 +127,7 @@ public:
     // The game's clock for the time windows (seconds; default: wall-clock seconds).
     void setClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
 
-    // The first item's base address is configured and ends with '/'.
+    // The alternate source is on, or the first item's base address is configured and ends with '/'.
     bool isReady() const;
     void startDownloads(bool force);
     void startDownloadsForced() { startDownloads(true); }
@@ -116,6 +135,9 @@ public:
         autoOpen_ = true;
         startDownloads(true);
     }
+    // Stores a value the application reads back (getNoticeRestartValue) and fetches the notices again on
+    // the global manager (nothing without one).
+    static void setValueAndRestart(int64_t value);
     // Per frame: when the downloads are done, parses what arrived and logs what failed.
     void update();
     bool isStarted() const { return started_; }
@@ -134,6 +156,8 @@ public:
     void setHasError(bool error) { hasError_ = error; }
     bool hasError() const { return hasError_; }
     void setPageOverride(const String& url) { pageOverride_ = url; }
+    // The notice site of an item's pages (DownloadItem::getBaseUrlPrefix).
+    String getBaseUrlPrefix(int index) const;
     const DownloadItem& item(int index) const { return *items_[static_cast<size_t>(index < 0 || index >= kItemCount ? 0 : index)]; }
     int downloadsStarted() const { return downloadsStarted_; }
 
@@ -153,6 +177,24 @@ private:
     bool firstPageOpened_ = false;
     int downloadsStarted_ = 0;
 };
+
+// The notice sources as the global manager has them; without a manager: a debug line and empty / false.
+bool isAlternateNoticeSource();
+// The page base of a kind (the alternate one with the alternate source on).
+String getNoticeBaseUrl(int kind);
+// The alternate document address of a kind.
+String getNoticeAltUrl(int kind);
+// The base address of kind 1 / kind 2, trimmed, is not empty.
+bool hasSecondNoticeUrl();
+bool hasThirdNoticeUrl();
+// And the home allows the item.
+bool isSecondNoticeEnabled();
+bool isThirdNoticeEnabled();
+// The same questions of given sources.
+String noticeBaseUrlOf(const NoticeSources& sources, int kind);
+bool noticeItemEnabled(const NoticeSources& sources, int kind);
+// The value setValueAndRestart stored last (0 before).
+int64_t getNoticeRestartValue();
 
 // The player whose seen versions are kept (none: keys without a player).
 void setNoticePlayerId(const LongId* id);

@@ -74,6 +74,7 @@
 #include "net/MessageManager.h"
 #include "net/ServerConnection.h"
 #include "shell/CrashReportBridge.h"
+#include "shell/ApplicationInfo.h"
 #include "shell/LinuxShell.h"
 #include "shell/ShellScreen.h"
 #include "render/ScreenMetrics.h"
@@ -363,6 +364,15 @@ int runClient(const ClientRunOptions& options) {
         std::printf("[%7.3f] group invitation: \"%s\"\n", secondsSince(start), text.c_str());
     };
     if (!options.link.empty()) {
+        const std::string link = options.link;
+        const size_t marker = link.find("://");
+        if (marker == std::string::npos || !ql::infoArrayContains(ql::String(link.substr(0, marker).c_str()))) {
+            std::printf("[%7.3f] link %s: not a scheme of this game\n", secondsSince(start), link.c_str());
+        }
+        // A crash-report link sets up the reporter (only kept when --crash-dir already chose the folder).
+        if (ql::configureCrashReporterFromUrl(ql::String(link.c_str()), !options.crashDir.empty())) {
+            std::printf("[%7.3f] crash reports go to %s\n", secondsSince(start), ql::crashReportFolder().c_str());
+        }
         game->setLaunchUrl(ql::String(options.link.c_str()));
         const bool parked = ql::PendingLinkRequests::instance().parkLink(ql::String(options.link.c_str()), false);
         std::printf("[%7.3f] link %s\n", secondsSince(start), parked ? "parked for the home" : "refused");
@@ -508,7 +518,14 @@ int runClient(const ClientRunOptions& options) {
                 homeAnnounced = true;
                 ql::addCodedBreadcrumb(7);
                 ql::setNoticePlayerId(&home->playerId());
-                downloads->startDownloads(false);
+                // The notices are fetched (again) for the player now known; the player's number is kept.
+                const ql::LongId& player = home->playerId();
+                ql::DownloadManager::setValueAndRestart(static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(player.getHigh())) << 32 |
+                                                                             static_cast<uint32_t>(player.getLow())));
+                if (downloads->isReady()) {
+                    std::printf("[%7.3f] notices: fetching from %s\n", secondsSince(start),
+                                downloads->getBaseUrlPrefix(0).c_str());
+                }
                 std::printf("[%7.3f] home mode entered (player %s)\n", secondsSince(start),
                             home->player() != nullptr ? home->player()->name.c_str() : "");
                 if (home->controller() != nullptr && home->controller()->isEntered()) {

@@ -87,7 +87,12 @@ bool ClientEvent::send(std::unique_ptr<ClientEvent>& event) {
     if (event == nullptr || !event->isValid()) {
         return false;
     }
-    return MessageManager::global()->sendMessage(makeMessage<Message10110>(std::move(event)));
+    MessageManager* messages = MessageManager::global();
+    if (messages == nullptr) {
+        debugLog("ClientEvent: no message manager, the event is dropped");
+        return false;
+    }
+    return messages->sendMessage(makeMessage<Message10110>(std::move(event)));
 }
 
 void Message10110::encode() {

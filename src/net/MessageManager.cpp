@@ -288,4 +288,13 @@ std::unique_ptr<Message24123, MessageDeleter> MessageManager::takeRequestReply(i
     return nullptr;
 }
 
+const Message24123* MessageManager::findReply(int32_t requestId) const {
+    for (const PendingRequest& record : pendingRequests_) {
+        if (record.requestId == requestId) {
+            return record.reply.get(); // the first record of the id, as replies are stored
+        }
+    }
+    return nullptr;
+}
+
 } // namespace ql

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "core/String.h"
 #include "net/Message.h"
 
 // The one object through which the game sends messages to the server and receives them: it hands
@@ -98,6 +100,9 @@ public:
     bool sendAfterProbes(MessagePtr message);
     size_t heldOutgoingCount() const { return heldOutgoing_.size(); }
 
+    // Game time of the last keep-alive sent and of the last answer (0 before any).
+    double lastPingTime() const { return lastPingTime_; }
+    double lastAnswerTime() const { return lastAnswerTime_; }
     int32_t pingsSent() const { return pingsSent_; }
     int32_t answersReceived() const { return answersReceived_; }
     float roundTrip() const { return roundTrip_; }
@@ -143,6 +148,28 @@ public:
     // The reply of requestId once it has arrived (the record is then gone); null before.
     std::unique_ptr<Message24123, MessageDeleter> takeRequestReply(int32_t requestId);
     const std::vector<PendingRequest>& pendingRequests() const { return pendingRequests_; }
+    // The reply that arrived for requestId and is still kept in its record; null before it arrives.
+    const Message24123* findReply(int32_t requestId) const;
+
+    // What the log-in answer and the home data left for the rest of the game.
+    // Bits: 0 Game Center entries wait, 1 a change request waits, 2 accountText1 is not empty, 3 developer
+    // notices are queued, 4 the account service has a current account. 0 before a log-in.
+    static constexpr int32_t kLoginGameCenterPending = 1 << 0;
+    static constexpr int32_t kLoginChangePending = 1 << 1;
+    static constexpr int32_t kLoginAccountText = 1 << 2;
+    static constexpr int32_t kLoginDeveloperNotices = 1 << 3;
+    static constexpr int32_t kLoginServiceAccount = 1 << 4;
+    int32_t loginFlags = 0;
+    bool newAccount = false; // the log-in answer made a new account (its credential was stored)
+    String accountText1; // the log-in answer's account text (the social platform's)
+    String accountText2; // and its second one
+    int32_t playerValue = 0; // the player's count of the well-known row, from the home data
+    // Host ticks (core/Time.h) when the home data arrived, one per timer the home keeps; 0 before.
+    static constexpr size_t kHomeTimestampCount = 10;
+    std::array<int64_t, kHomeTimestampCount> homeTimestamps{};
+    void stampHomeTimestamps(int64_t ticks) { homeTimestamps.fill(ticks); }
+    // A server error code (24108) that came while no home mode could show it; 0 when none.
+    int32_t pendingNoticeCode = 0;
 
 private:
     void onKeepAliveAnswer(double gameTime);

@@ -31,6 +31,8 @@ std::unique_ptr<NetworkSession> startNetwork(const ConnectionSettings& settings,
     opening->buildNumber = version.buildNumber;
     opening->deviceKind = version.deviceKind;
     opening->contentHash = version.contentHash;
+    // Every attempt starts with keyless ciphers; the handshake keys them.
+    session->connection().setCipherObjects(nullptr, nullptr, nullptr);
     if (!session->connection().connect(settings, std::move(opening), std::make_unique<Message10101>(), credentials)) {
         reportError(String::format("the network could not start towards %s:%d", settings.host.c_str(), settings.port)
                         .c_str(),

@@ -73,8 +73,9 @@ struct ServerConnection::Impl {
 
     // The send cipher is used by the I/O thread during the handshake and by the sender thread afterwards.
     std::mutex cipherMutex;
-    MessageCipher sendCipher;
-    MessageCipher receiveCipher; // I/O thread only
+    std::unique_ptr<MessageCipher> sendCipher = std::make_unique<MessageCipher>();
+    std::unique_ptr<MessageCipher> receiveCipher = std::make_unique<MessageCipher>(); // I/O thread only
+    std::atomic<const void*> cipherContext{nullptr};
 
     std::unique_ptr<MessageFactory> factory = std::make_unique<MessageFactory>(0);
 
@@ -355,9 +356,9 @@ struct ServerConnection::Impl {
     // connected, and dropped.
     bool decipherReceived(const SocketPtr& socket, const uint8_t* body, int32_t type, int32_t& length, bool connected,
                           std::unique_ptr<char[]>& plain) {
-        const int32_t plainLength = length - receiveCipher.overhead();
+        const int32_t plainLength = length - receiveCipher->overhead();
         plain.reset(new char[static_cast<size_t>(plainLength > 0 ? plainLength : 1)]);
-        if (receiveCipher.decrypt(body, reinterpret_cast<uint8_t*>(plain.get()), length) == 0) {
+        if (receiveCipher->decrypt(body, reinterpret_cast<uint8_t*>(plain.get()), length) == 0) {
             length = plainLength;
             return true;
         }
@@ -443,13 +444,13 @@ struct ServerConnection::Impl {
         std::vector<uint8_t> sealed;
         {
             std::lock_guard<std::mutex> guard(cipherMutex);
-            keys.installClient(sendCipher, receiveCipher);
+            keys.installClient(*sendCipher, *receiveCipher);
             ByteStream record(64);
             record.writeLongId(credentials.accountId);
             record.writeString(credentials.passToken);
             const int32_t n = record.getLength();
             sealed.resize(static_cast<size_t>(n + MessageCipher::kOverhead));
-            const int result = sendCipher.encrypt(reinterpret_cast<const uint8_t*>(record.getData()),
+            const int result = sendCipher->encrypt(reinterpret_cast<const uint8_t*>(record.getData()),
                                                        sealed.data(), n);
             sodium_memzero(record.getData(), static_cast<size_t>(n));
             credentials.passToken.clearToEmpty(); // held no longer than the handshake needs it
@@ -585,6 +586,27 @@ bool ServerConnection::popIncoming(MessagePtr& out) { return incoming_.pop(out);
 
 // --- public operations that reach the I/O thread ---
 
+bool ServerConnection::setCipherObjects(std::unique_ptr<MessageCipher> receive, std::unique_ptr<MessageCipher> send,
+                                        const void* context) {
+    if (state_.load() != kIdle) {
+        reportError("ServerConnection: the ciphers cannot change during a connection", false);
+        return false;
+    }
+    impl_->cipherContext.store(context);
+    // The receiving cipher belongs to the I/O thread: the swap runs there, before any later connect step.
+    auto ciphers = std::make_shared<std::pair<std::unique_ptr<MessageCipher>, std::unique_ptr<MessageCipher>>>(
+        receive != nullptr ? std::move(receive) : std::make_unique<MessageCipher>(),
+        send != nullptr ? std::move(send) : std::make_unique<MessageCipher>());
+    asio::post(impl_->io, [this, ciphers] {
+        std::lock_guard<std::mutex> guard(impl_->cipherMutex);
+        impl_->receiveCipher = std::move(ciphers->first); // the old ones are deleted here, their keys wiped
+        impl_->sendCipher = std::move(ciphers->second);
+    });
+    return true;
+}
+
+const void* ServerConnection::cipherContext() const { return impl_->cipherContext.load(); }
+
 bool ServerConnection::connect(const ConnectionSettings& settings, std::unique_ptr<Message10100> opening,
                                std::unique_ptr<Message10101> login, const LoginDetails& credentials) {
     if (opening == nullptr || login == nullptr) {
@@ -711,7 +733,7 @@ void ServerConnection::sendOne(MessagePtr message) {
         }
     } else {
         std::lock_guard<std::mutex> guard(impl_->cipherMutex);
-        if (impl_->sendCipher.encrypt(plain, frame->data() + kFrameHeaderBytes, n) != 0) {
+        if (impl_->sendCipher->encrypt(plain, frame->data() + kFrameHeaderBytes, n) != 0) {
             debugLog(String::format("message %d could not be sealed: not sent", type));
             return;
         }

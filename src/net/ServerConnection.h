@@ -38,6 +38,7 @@ namespace ql {
 
 class Message10100;
 class Message10101;
+class MessageCipher;
 class MessageFactory;
 
 // Receives 20000 messages on the I/O thread (ownership passes).
@@ -106,6 +107,12 @@ public:
 
     void setMessageListener(IConnectionMessageListener* listener) { listener_.store(listener); }
     void setMessageFactory(std::unique_ptr<MessageFactory> factory);
+    // Replaces the receiving and the sending cipher (ownership passes; null: a fresh cipher without a key)
+    // and the context handed with them; the old ones are deleted, their keys wiped. Only between
+    // connections: false (reported) while a connection is active. The handshake keys the ciphers in place.
+    bool setCipherObjects(std::unique_ptr<MessageCipher> receive, std::unique_ptr<MessageCipher> send,
+                          const void* context);
+    const void* cipherContext() const;
 
     // TCP maximum segment size of the current socket; 0 without one.
     int32_t getMaxSegmentSize() const;

@@ -1,5 +1,8 @@
 #include "shell/LinuxShell.h"
 
+#include "core/BuildInfo.h"
+#include "shell/ApplicationInfo.h"
+
 #include <algorithm>
 
 #include "app/FrameDriver.h"
@@ -26,6 +29,13 @@ LinuxShell::~LinuxShell() { deinitGame(); }
 
 bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
     SleepAwareClock::start();
+    if (applicationInfo().texts.empty()) {
+        // The package's information: its version and the link scheme it answers.
+        ApplicationInfo info;
+        info.texts[app_info::kVersionKey] = buildInfo().version;
+        info.lists[app_info::kUrlSchemesKey] = {"qlgame"};
+        setApplicationInfo(std::move(info));
+    }
     installSafeAreaQuery();
     config_ = std::make_unique<GameConfig>(static_cast<float>(settings_.height));
     game_ = GameInstance::getInstance();
@@ -171,6 +181,22 @@ void LinuxShell::deinitGame() {
         device_.reset();
     }
     clearMainTaskQueue();
+}
+
+void LinuxShell::keyboardWillShow(int coveredPoints, float duration) {
+    if (game_ == nullptr) {
+        return;
+    }
+    keyboardDuration_ = duration;
+    game_->setKeyboardHeight(static_cast<float>(coveredPoints > 0 ? coveredPoints : 0) * settings_.contentScale);
+}
+
+void LinuxShell::keyboardWillHide(float duration) {
+    if (game_ == nullptr) {
+        return;
+    }
+    keyboardDuration_ = duration;
+    game_->setKeyboardHeight(0.0f);
 }
 
 } // namespace ql

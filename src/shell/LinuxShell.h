@@ -60,6 +60,11 @@ public:
     // The recorded touches to the game's touch dispatcher: a new active touch begins, a known one moves, an
     // ended one ends (a tap the game never saw begins and ends); each is marked handled, finished ones leave.
     void deliverTouches();
+    // The on-screen keyboard's notifications: the covered height in points becomes pixels (the content
+    // scale) for the game instance; hiding reports 0. Ignored without a game instance.
+    void keyboardWillShow(int coveredPoints, float duration);
+    void keyboardWillHide(float duration);
+    float lastKeyboardDuration() const { return keyboardDuration_; }
     // The Metal view the frames go through (null on other devices).
     MetalView* metalView() const { return metalView_.get(); }
 
@@ -68,6 +73,7 @@ private:
     bool drawMetalFrame(float dt);
 
     Settings settings_;
+    float keyboardDuration_ = 0.0f;
     std::unique_ptr<GameConfig> config_;
     std::shared_ptr<ql3dContext> device_;
     GameInstance* game_ = nullptr;

@@ -164,6 +164,43 @@ TEST_F(ClientTimelineTest, StartsConnectsLogsInAndEntersTheHomeInOrder) {
     EXPECT_STREQ(slot.token.c_str(), "peer-token-1");
     ASSERT_NE(t.game.playerId(), nullptr);
     EXPECT_EQ(*t.game.playerId(), LongId(7, 4241));
+    // What the log-in answer and the home data left with the message manager.
+    const MessageManager* m = t.session->manager();
+    EXPECT_STREQ(m->accountText1.c_str(), "peer-social");
+    EXPECT_STREQ(m->accountText2.c_str(), "peer-account");
+    EXPECT_EQ(m->loginFlags & MessageManager::kLoginAccountText, MessageManager::kLoginAccountText);
+    EXPECT_EQ(m->loginFlags & MessageManager::kLoginServiceAccount, 0);
+    EXPECT_TRUE(m->newAccount);
+    EXPECT_GT(m->homeTimestamps.front(), 0);
+    EXPECT_EQ(m->homeTimestamps.front(), m->homeTimestamps.back());
+    EXPECT_EQ(m->playerValue, t.home()->player()->getCachedRowCount());
+    EXPECT_STREQ(t.session->loading().lastHost.c_str(), "127.0.0.1");
+    // The home's own per-frame duties: counted ready frames, the first update, the idle refresh and the
+    // frame-time samples, which go to the server as one event.
+    ASSERT_TRUE(t.runUntil([&] { return t.home()->frameSteps().readyFrames > HomeFrameSteps::kCommandFrame; }, 20));
+    EXPECT_TRUE(t.home()->frameSteps().firstUpdateDone);
+    EXPECT_EQ(t.home()->frameSteps().idleCalls, 0); // not before 10 s of game time
+    ASSERT_TRUE(t.runUntil([&] { return t.home()->frameSteps().idleCalls == 1; }, 250));
+    EXPECT_GE(t.game.sampleCount(), HomeFrameSteps::kCommandFrame);
+    EXPECT_TRUE(t.game.reportSamples());
+    EXPECT_EQ(t.game.sampleCount(), 0);
+}
+
+TEST_F(ClientTimelineTest, AServerErrorCodeBeforeTheHomeWaitsAndIsShownOnceTheHomeIsReady) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.session->homeDataReceived() == 1; }, 400)) << t.session->failureText().c_str();
+    ASSERT_FALSE(t.inHome()); // the home mode is still loading
+    auto code = makeCatalogueMessage(24108);
+    code->fields().setNumber("code", 42);
+    peer.sendToClient(MessagePtr(code.release()));
+    ASSERT_TRUE(t.runUntil([&] { return t.session->manager()->pendingNoticeCode == 42 || t.inHome(); }, 100));
+    ASSERT_EQ(t.session->manager()->pendingNoticeCode, 42);
+    EXPECT_EQ(t.session->parkedNoticesShown(), 0);
+    ASSERT_TRUE(t.runUntil([&] { return t.session->parkedNoticesShown() == 1; }, 400));
+    EXPECT_EQ(t.session->manager()->pendingNoticeCode, 0);
 }
 
 TEST_F(ClientTimelineTest, KeepAlivesAreAnsweredOnceLoggedIn) {
@@ -176,6 +213,10 @@ TEST_F(ClientTimelineTest, KeepAlivesAreAnsweredOnceLoggedIn) {
     ASSERT_TRUE(t.runUntil([&] { return t.session->manager()->answersReceived() >= 2; }, 400));
     EXPECT_GE(peer.stats().keepAlivesAnswered, 2);
     EXPECT_GE(t.session->manager()->pingsSent(), 2);
+    // Game times of the last keep-alive and of its answer.
+    const MessageManager* m = t.session->manager();
+    EXPECT_GE(m->lastPingTime(), 5.0);
+    EXPECT_GE(m->lastAnswerTime(), m->lastPingTime());
 }
 
 TEST_F(ClientTimelineTest, ACommandTravelsInABatchAndAnIdleHomeSendsEmptyBatchesEvery200Ticks) {

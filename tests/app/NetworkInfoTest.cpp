@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <vector>
 
 #include "port/keychain/KeychainCache.h"
@@ -55,8 +58,33 @@ TEST(NetworkInfoTest, BytesBecomeTwoDigitsEachAndTheKeyPairTextGoesToTheKeychain
     EXPECT_EQ(text[64], ':');
     EXPECT_EQ(text.substr(65, 2), "20");
     EXPECT_FALSE(storeKeyPairText("account", block.data(), 55)); // a short block is refused
+    // Read back, the text gives the same block.
+    uint8_t read[kKeyPairBytes];
+    ASSERT_TRUE(readKeyPairText("account", read));
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), read));
+    EXPECT_FALSE(readKeyPairText("nobody", read));
     setKeychain(saved);
     KeychainCache::instance().clear();
+}
+
+TEST(NetworkInfoTest, KeyPairHalvesDecodeTwoDigitsAtATime) {
+    uint8_t block[kKeyPairBytes];
+    std::fill(std::begin(block), std::end(block), uint8_t{0x55});
+    ASSERT_TRUE(decodeKeyPair("0aFf7", "10", block));
+    EXPECT_EQ(block[0], 0x0a);
+    EXPECT_EQ(block[1], 0xff);
+    EXPECT_EQ(block[2], 0x07); // a trailing single digit alone
+    EXPECT_EQ(block[3], 0x00); // the block starts zeroed
+    EXPECT_EQ(block[32], 0x10);
+    EXPECT_EQ(block[55], 0x00);
+    ASSERT_TRUE(decodeKeyPair("zz3g", "", block));
+    EXPECT_EQ(block[0], 0x00); // no hexadecimal digit
+    EXPECT_EQ(block[1], 0x03); // as far as it is hexadecimal
+    // Longer halves never write past their bytes.
+    EXPECT_FALSE(decodeKeyPair(std::string(66, 'f'), std::string(50, '1'), block));
+    EXPECT_EQ(block[31], 0xff);
+    EXPECT_EQ(block[32], 0x11);
+    EXPECT_EQ(block[55], 0x11);
 }
 
 TEST(NetworkInfoTest, FlagBitsAccumulate) {

@@ -150,5 +150,95 @@ TEST(DownloadManagerSettingsTest, WithoutConfiguredAddressesNothingIsFetched) {
     EXPECT_EQ(manager.getBadgeValue(), 0);
 }
 
+TEST_F(DownloadManagerHttpsTest, TheAlternateSourceFetchesFullAddressesAndSetValueAndRestartForces) {
+    ScopedNoticeStore store(6);
+    fixture.server.serveFile("/alt/news.json", kDocument);
+    NoticeSources sources;
+    sources.alternateSource = true;
+    sources.altUrls[0] = String(fixture.server.url("/alt/news.json").c_str());
+    sources.alternateBaseUrls[0] = String("https://notices.example/site/{page}/view");
+    sources.temporaryDirectory = fixture.caches;
+    DownloadManager* manager = DownloadManager::create(sources);
+    ASSERT_TRUE(manager->isReady()); // no '/'-ended base needed
+    EXPECT_TRUE(isAlternateNoticeSource());
+    EXPECT_EQ(getNoticeAltUrl(0), sources.altUrls[0]);
+    EXPECT_EQ(getNoticeAltUrl(7), sources.altUrls[0]); // other kinds read the first item's column
+    DownloadManager::setValueAndRestart(1234);
+    EXPECT_EQ(getNoticeRestartValue(), 1234);
+    ASSERT_TRUE(runUntilDone(*manager));
+    EXPECT_EQ(fixture.server.requestCount("/alt/news.json"), 1);
+    // The page id takes the placeholder's place, so it is not repeated as a parameter.
+    EXPECT_EQ(manager->getFirstPageUrl(), String("https://notices.example/site/p7/view"));
+    EXPECT_EQ(manager->getBaseUrlPrefix(0), String("https://notices.example/"));
+    DownloadManager::setValueAndRestart(99); // forced again: the document is fetched once more
+    ASSERT_TRUE(runUntilDone(*manager));
+    EXPECT_EQ(fixture.server.requestCount("/alt/news.json"), 2);
+    DownloadManager::destroy();
+    DownloadManager::setValueAndRestart(5); // without a manager only the value is kept
+    EXPECT_EQ(getNoticeRestartValue(), 5);
+}
+
+TEST(DownloadManagerSettingsTest, NoticeSourceQuestionsFollowTheSettings) {
+    struct Case {
+        const char* name;
+        bool alternate;
+        const char* base1;
+        const char* alternateBase1;
+        bool secondAllowed;
+        bool hasSecond;
+        bool secondEnabled;
+    };
+    const Case cases[] = {
+        {"nothing configured", false, "", "", true, false, false},
+        {"blank address", false, "   ", "", true, false, false},
+        {"address, home forbids", false, "https://n.example/e/", "", false, true, false},
+        {"address, home allows", false, "https://n.example/e/", "", true, true, true},
+        {"alternate source reads its own column", true, "https://n.example/e/", "", true, false, false},
+        {"alternate column set", true, "", "https://alt.example/{page}", true, true, true},
+    };
+    for (const Case& c : cases) {
+        NoticeSources sources;
+        sources.alternateSource = c.alternate;
+        sources.baseUrls[1] = String(c.base1);
+        sources.alternateBaseUrls[1] = String(c.alternateBase1);
+        sources.secondEnabled = c.secondAllowed;
+        DownloadManager::create(sources);
+        EXPECT_EQ(hasSecondNoticeUrl(), c.hasSecond) << c.name;
+        EXPECT_EQ(isSecondNoticeEnabled(), c.secondEnabled) << c.name;
+        EXPECT_FALSE(hasThirdNoticeUrl()) << c.name;
+        EXPECT_FALSE(isThirdNoticeEnabled()) << c.name;
+    }
+    DownloadManager::destroy();
+    // Without a manager there are no sources at all.
+    EXPECT_FALSE(isAlternateNoticeSource());
+    EXPECT_TRUE(getNoticeBaseUrl(0).isEmpty());
+    EXPECT_FALSE(hasSecondNoticeUrl());
+}
+
+TEST(DownloadManagerSettingsTest, TargetAndPrefixAddresses) {
+    DownloadItem item(1, "events.json", ".event", "events");
+    NoticeSources sources;
+    sources.baseUrls[1] = String("https://n.example/notices");
+    EXPECT_EQ(item.getTargetUrl(sources, 12345), String("https://n.example/notices/notices.json"));
+    EXPECT_EQ(item.getBaseUrlPrefix(sources), sources.baseUrls[1]);
+    sources.timeQuery = true;
+    EXPECT_EQ(item.getTargetUrl(sources, 12345), String("https://n.example/notices/notices.json?t=123"));
+    sources.alternateSource = true;
+    EXPECT_TRUE(item.getTargetUrl(sources, 0).isEmpty()); // no alternate address: nothing to fetch
+    const struct {
+        const char* base;
+        const char* prefix;
+    } prefixes[] = {
+        {"https://alt.example/a/b/{page}", "https://alt.example/"},
+        {"https://alt.example", "https://alt.example"},
+        {"alt.example/a", "alt.example/a"},
+        {"", ""},
+    };
+    for (const auto& p : prefixes) {
+        sources.alternateBaseUrls[1] = String(p.base);
+        EXPECT_EQ(item.getBaseUrlPrefix(sources), String(p.prefix)) << p.base;
+    }
+}
+
 } // namespace
 } // namespace ql

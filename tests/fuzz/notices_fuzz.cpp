@@ -28,5 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     item.isActiveNow(15);
     item.getPageUrl(ql::String("https://127.0.0.1/n/"), ql::String("events"));
+    // The alternate source puts the page id into the address.
+    ql::NoticeSources sources;
+    sources.alternateSource = true;
+    sources.alternateBaseUrls[2] = ql::String("https://127.0.0.1/{page}/{page}");
+    item.getPageUrl(sources, ql::String());
+    item.getBaseUrlPrefix(sources);
     return 0;
 }

@@ -121,6 +121,7 @@ TEST(RequestReplyMessage, TheManagerKeepsAReplyOnlyForTheRequestThatWaitsForIt) 
     EXPECT_TRUE(manager.addPendingRequest(77)); // once per id
     EXPECT_EQ(manager.pendingRequests().size(), 1u);
     EXPECT_EQ(manager.takeRequestReply(77), nullptr); // nothing has arrived yet
+    EXPECT_EQ(manager.findReply(77), nullptr);
 
     auto stranger = makeMessage<Message24123>(78);
     EXPECT_FALSE(manager.onRequestReply(stranger));
@@ -131,12 +132,18 @@ TEST(RequestReplyMessage, TheManagerKeepsAReplyOnlyForTheRequestThatWaitsForIt) 
     EXPECT_EQ(reply, nullptr);
     auto second = makeMessage<Message24123>(77);
     EXPECT_FALSE(manager.onRequestReply(second)); // the record already holds its reply
+    // Looking at the reply leaves it with its record; taking it removes both.
+    ASSERT_NE(manager.findReply(77), nullptr);
+    EXPECT_EQ(manager.findReply(77)->options.size(), 2u);
+    EXPECT_EQ(manager.findReply(78), nullptr);
+    EXPECT_EQ(manager.pendingRequests().size(), 1u);
 
     auto taken = manager.takeRequestReply(77);
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(taken->options.size(), 2u);
     EXPECT_TRUE(manager.pendingRequests().empty());
     EXPECT_EQ(manager.takeRequestReply(77), nullptr);
+    EXPECT_EQ(manager.findReply(77), nullptr);
 
     for (int32_t id = 0; id < static_cast<int32_t>(MessageManager::kMaxPendingRequests); ++id) {
         ASSERT_TRUE(manager.addPendingRequest(id));

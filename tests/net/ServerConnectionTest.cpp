@@ -6,12 +6,14 @@
 #include <functional>
 #include <thread>
 
+#include "LogCapture.h"
 #include "PeerServer.h"
 #include "home/CommandFactory.h"
 #include "net/BattleInputMessage.h"
 #include "net/BattleMessages.h"
 #include "net/CommandMessages.h"
 #include "net/LatencyMessages.h"
+#include "net/MessageCipher.h"
 #include "net/MessageManager.h"
 #include "net/SessionMessages.h"
 #include "net/UdpSocket.h"
@@ -252,6 +254,44 @@ TEST(ServerConnectionTest, BodyThatDoesNotOpenIsReportedAndTheSessionStays) {
     // The nonces stayed in step: a keep-alive still round-trips.
     ASSERT_TRUE(connection.enqueue(makeMessage<Message10108>()));
     EXPECT_NE(receive(connection, Message20108::kType), nullptr);
+}
+
+// A sending cipher that counts what it seals.
+class CountingCipher final : public MessageCipher {
+public:
+    explicit CountingCipher(std::atomic<int>& count) : count_(count) {}
+    int encrypt(const uint8_t* src, uint8_t* dst, int32_t length) override {
+        ++count_;
+        return MessageCipher::encrypt(src, dst, length);
+    }
+
+private:
+    std::atomic<int>& count_;
+};
+
+TEST(ServerConnectionTest, CipherObjectsChangeOnlyBetweenConnectionsAndTheHandshakeKeysTheNewOnes) {
+    PeerServer peer(PeerScenario::kSession, 10);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    ServerConnection connection;
+    const int context = 7;
+    EXPECT_TRUE(connection.setCipherObjects(nullptr, nullptr, &context));
+    EXPECT_EQ(connection.cipherContext(), &context);
+    ASSERT_TRUE(startConnection(connection, port));
+    ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); }));
+    test::errorsDuring([&] { EXPECT_FALSE(connection.setCipherObjects(nullptr, nullptr, nullptr)); });
+    EXPECT_EQ(connection.cipherContext(), &context);
+    connection.disconnectCurrent();
+
+    std::atomic<int> sealed{0};
+    ASSERT_TRUE(connection.setCipherObjects(nullptr, std::make_unique<CountingCipher>(sealed), nullptr));
+    ASSERT_TRUE(startConnection(connection, port));
+    ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); })) << connection.disconnectReason().c_str();
+    EXPECT_EQ(sealed.load(), 1); // the credentials
+    ASSERT_TRUE(connection.enqueue(makeMessage<Message10108>()));
+    ASSERT_TRUE(waitUntil([&] { return peer.stats().keepAlivesAnswered >= 1; }));
+    EXPECT_EQ(sealed.load(), 2);
+    EXPECT_EQ(peer.stats().logins, 2);
 }
 
 TEST(ServerConnectionTest, DisconnectAndReconnect) {

@@ -287,6 +287,9 @@ void PeerServer::afterLogin(Client& client) {
         }
     }
     accepted->sessionValue = 7;
+    // The account's social text and its second account text.
+    accepted->text14 = std::make_unique<String>("peer-social");
+    accepted->text11 = std::make_unique<String>("peer-account");
     if (scenario_ == PeerScenario::kWrongKey) {
         KeyAndNonce other;
         randomKeyAndNonce(other);

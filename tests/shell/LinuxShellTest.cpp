@@ -56,7 +56,17 @@ TEST(LinuxShellTest, StartsTheGameOnTheNullDeviceAndDeliversRecordedTouches) {
                                                        "ended 2 at 30,40", "moved 1 at 16,26", "ended 1 at 16,26"}));
     EXPECT_EQ(touches.getCount(), 0);
     shell.game()->touchDispatcher()->removeReceiver(&recorder);
+    // The keyboard's covered height reaches the game in pixels; hiding it reports 0.
+    shell.keyboardWillShow(216, 0.25f);
+    EXPECT_FLOAT_EQ(shell.game()->keyboardHeight(), 216.0f);
+    EXPECT_FLOAT_EQ(shell.lastKeyboardDuration(), 0.25f);
+    shell.keyboardWillShow(-5, 0.25f);
+    EXPECT_FLOAT_EQ(shell.game()->keyboardHeight(), 0.0f);
+    shell.keyboardWillShow(100, 0.25f);
+    shell.keyboardWillHide(0.2f);
+    EXPECT_FLOAT_EQ(shell.game()->keyboardHeight(), 0.0f);
     shell.deinitGame();
+    shell.keyboardWillShow(216, 0.25f); // no game: ignored
     EXPECT_EQ(shell.game(), nullptr);
     EXPECT_FALSE(shell.drawFrame(0.01f));
 }

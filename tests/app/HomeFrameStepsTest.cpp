@@ -1,0 +1,58 @@
+#include "app/HomeFrameSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/GameInstance.h"
+#include "port/keychain/Keychain.h"
+#include "port/keychain/MemoryKeychain.h"
+
+namespace ql {
+namespace {
+
+TEST(HomeFrameStepsTest, PackedSystemVersionsReadAsDottedTexts) {
+    const struct {
+        int32_t packed;
+        const char* text;
+    } cases[] = {{1000000, "100.0.0"}, {0, "0.0.0"}, {170402, "17.4.2"}, {90099, "9.0.99"}};
+    for (const auto& c : cases) {
+        char out[24];
+        formatPackedSystemVersion(c.packed, out, sizeof out);
+        EXPECT_STREQ(out, c.text) << c.packed;
+    }
+}
+
+TEST(HomeFrameStepsTest, TheOsNoticeComesAtMostThreeTimesAndNeverAfterTheMarker) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    GameInstance game;
+    for (int i = 0; i < GameInstance::kOsNoticeLimit; ++i) {
+        EXPECT_TRUE(game.showOsNotice()) << i;
+    }
+    EXPECT_FALSE(game.showOsNotice());
+    std::string count;
+    ASSERT_TRUE(keychain.read(GameInstance::kOsNoticeCountKey, count));
+    EXPECT_EQ(count, "3");
+
+    keychain.write(GameInstance::kOsNoticeCountKey, "0");
+    keychain.write(GameInstance::kOsNoticeMarkerKey, "1");
+    EXPECT_FALSE(game.showOsNotice());
+    keychain.remove(GameInstance::kOsNoticeMarkerKey);
+    keychain.write(GameInstance::kOsNoticeCountKey, "-7"); // a damaged counter shows nothing
+    EXPECT_FALSE(game.showOsNotice());
+    setKeychain(nullptr);
+}
+
+TEST(HomeFrameStepsTest, SamplesWithoutAManagerAreDroppedAndNoEventIsSentForNone) {
+    GameInstance game;
+    EXPECT_FALSE(game.reportSamples()); // nothing gathered
+    game.addSample(16.0f);
+    game.addSample(18.0f);
+    EXPECT_EQ(game.sampleCount(), 2);
+    EXPECT_FALSE(game.reportSamples()); // no message manager: dropped, not a crash
+    EXPECT_EQ(game.sampleCount(), 0);
+}
+
+} // namespace
+} // namespace ql
