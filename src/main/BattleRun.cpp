@@ -76,14 +76,14 @@ bool steer(ql::ModeManager& modes, ql::BattleMode& mode, TouchScript& script, in
     // The movement finger lands in the middle of the left half and drags 100 px toward the enemy.
     const float moveX = layout.screenWidth * 0.25f, moveY = layout.screenHeight * 0.5f;
     if (!script.moveHeld) {
-        mode.onTouchBeganAt(touchAt(TouchScript::kMoveFinger, moveX, moveY));
+        modes.onTouchBeganAt(touchAt(TouchScript::kMoveFinger, moveX, moveY));
         script.moveHeld = true;
         ++script.touches;
     }
     modes.onTouchMovedAt(touchAt(TouchScript::kMoveFinger, moveX + ux, moveY + uy));
     if (script.turns % 8 == 7) {
         // Every eighth turn the finger lifts (the character walks on a little) and lands again next turn.
-        mode.onTouchEndedAt(touchAt(TouchScript::kMoveFinger, moveX + ux, moveY + uy));
+        modes.onTouchEndedAt(touchAt(TouchScript::kMoveFinger, moveX + ux, moveY + uy));
         script.moveHeld = false;
     }
     bool superReady = false;
@@ -93,14 +93,14 @@ bool steer(ql::ModeManager& modes, ql::BattleMode& mode, TouchScript& script, in
     if (superReady) {
         // The super stick: dragged toward the enemy, held for a frame so the aim takes, let go next turn.
         const float sx = layout.superStick[0], sy = layout.superStick[1];
-        mode.onTouchBeganAt(touchAt(TouchScript::kAttackFinger, sx, sy));
+        modes.onTouchBeganAt(touchAt(TouchScript::kAttackFinger, sx, sy));
         modes.onTouchMovedAt(touchAt(TouchScript::kAttackFinger, sx + ux, sy + uy));
         ++supers;
         ++script.touches;
     } else if (script.turns % 2 == 0) {
         const float ax = layout.attackStick[0], ay = layout.attackStick[1];
-        mode.onTouchBeganAt(touchAt(TouchScript::kAttackFinger, ax, ay));
-        mode.onTouchEndedAt(touchAt(TouchScript::kAttackFinger, ax, ay)); // a tap: the auto-aimed attack
+        modes.onTouchBeganAt(touchAt(TouchScript::kAttackFinger, ax, ay));
+        modes.onTouchEndedAt(touchAt(TouchScript::kAttackFinger, ax, ay)); // a tap: the auto-aimed attack
         ++script.touches;
     }
     ++script.turns;

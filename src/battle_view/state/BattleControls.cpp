@@ -35,6 +35,17 @@ BattleControls::BattleControls(uint8_t option, const ControlsLayout& l) : layout
 
 bool BattleControls::emit(const BattleInputCommand& input) { return send && send(input); }
 
+void BattleControls::takeMoveLogicPoint(float x, float y) {
+    if (screenToMap) {
+        screenToMap(x, y, moveLogicPoint[0], moveLogicPoint[1]);
+        return;
+    }
+    // Unconverted, the pixel itself (kept in int range).
+    const auto whole = [](float v) { return std::isfinite(v) ? static_cast<int32_t>(std::clamp(v, -1.0e9f, 1.0e9f)) : 0; };
+    moveLogicPoint[0] = whole(x);
+    moveLogicPoint[1] = whole(y);
+}
+
 bool BattleControls::onMoveSide(float x) const {
     const bool left = x < layout.screenWidth * 0.5f;
     return layout.layoutMirrored ? !left : left;
@@ -68,6 +79,7 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
         moveActive = true;
         moveStarted = movePending = false;
         moveTouchId = touchId;
+        takeMoveLogicPoint(x, y);
         return;
     }
     if (joystickTouchId != -1 || frame.steering) {
@@ -118,6 +130,7 @@ void BattleControls::touchMoved(int32_t touchId, float x, float y) {
     if (touchId == moveTouchId) {
         moveFinger[0] = x;
         moveFinger[1] = y;
+        takeMoveLogicPoint(x, y);
         if (controlOption == 0) {
             // The centre trails the finger at the stick's radius.
             const float radius = layout.controlSize * layout.moveScale * 0.5f;

@@ -83,6 +83,8 @@ public:
                             int32_t& x, int32_t& y) const;
 
     std::function<bool(const BattleInputCommand&)> send;
+    // Screen pixels to the arena's logic units (the map view's conversion); unset: the pixel itself.
+    std::function<void(float x, float y, int32_t& mapX, int32_t& mapY)> screenToMap;
     ControlsLayout layout;
 
     // The movement stick (screen pixels), the logic point under the finger, the graphic's offset.
@@ -90,6 +92,7 @@ public:
     float moveFinger[2] = {0.0f, 0.0f};
     float moveCentre[2] = {0.0f, 0.0f};
     float moveGraphicOffset[2] = {0.0f, 0.0f};
+    int32_t moveLogicPoint[2] = {0, 0}; // the arena point under the movement finger
     // The attack side: the finger as it is, smoothed, and where it landed.
     int32_t joystickTouchId = -1;
     float joystickRaw[2] = {0.0f, 0.0f};
@@ -118,6 +121,7 @@ public:
 
 private:
     bool emit(const BattleInputCommand& input);
+    void takeMoveLogicPoint(float x, float y);
     bool onMoveSide(float x) const;
     void finishMove(const ControlsFrame& frame);
     void fireRelease(const ControlsFrame& frame);

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "app/GameInstance.h"
-#include "app/HomeScreenHolder.h"
 #include "app/SoundManager.h"
 #include "battle/Battle.h"
 #include "battle/TileMap.h"
@@ -435,34 +434,8 @@ bool ClientBattleManager::onTouchMove(const TouchEvent& event) {
         }
         return false;
     }
-    controls.touchMoved(event.touchId, event.x, event.y);
-    if (event.touchId == stickTouchId && stickTouchId != -1) {
-        stickPosition[0] = event.x;
-        stickPosition[1] = event.y;
-        if (screenToMap) {
-            screenToMap(event.x, event.y, stickWorldPosition[0], stickWorldPosition[1]);
-        } else {
-            stickWorldPosition[0] = static_cast<int32_t>(event.x);
-            stickWorldPosition[1] = static_cast<int32_t>(event.y);
-        }
-        if (isHomeEntered() && stickFollowSetting == 0) {
-            float dx = stickPosition[0] - stickAnchor[0];
-            float dy = stickPosition[1] - stickAnchor[1];
-            const float d2 = dx * dx + dy * dy;
-            const float d = std::sqrt(d2);
-            const float radius = stickWidget.size * stickWidget.scale * 0.5f;
-            if (d > radius) {
-                if (d2 > 9.99999944e-11f) {
-                    dx /= d;
-                    dy /= d;
-                }
-                stickAnchor[0] += dx * (d - radius);
-                stickAnchor[1] += dy * (d - radius);
-            }
-        }
-    } else if (event.touchId == secondTouchId && secondTouchId != -1) {
-        secondTouchPosition[0] = event.x;
-        secondTouchPosition[1] = event.y;
+    if (s != nullptr) {
+        controls.touchMoved(event.touchId, event.x, event.y);
     }
     return false;
 }

@@ -46,12 +46,6 @@ struct FreeCameraView {
     void scrollBy(float dx, float dy);
 };
 
-// The on-screen movement stick as the touch handling reads it.
-struct StickWidget {
-    float size = 160.0f;
-    float scale = 1.0f;
-};
-
 class ClientBattleManager final : public ModeController {
 public:
     static constexpr float kIntroLength = 3.0f;
@@ -68,10 +62,9 @@ public:
     void update(float dt, float dt2) override;
     void onTouch1(int touchId) override;
     void onTouch2(int touchId) override;
-    // A moved touch: in a watched battle only the spectator view follows it (unless toggled off); the
-    // stick touch moves the stick (its anchor trails the touch at the stick's radius while the home was
-    // entered and the follow setting is 0) and the map point under it; the second touch is tracked.
-    // Never consumed (false): the map-editing controller and the display still get it.
+    // A moved touch: in a watched battle only the spectator view follows it (unless toggled off); else the
+    // controls take it (BattleControls::touchMoved: the movement stick's finger, centre and map point, the
+    // attack finger). Never consumed (false): the map-editing controller and the display still get it.
     bool onTouchMove(const TouchEvent& event);
     // The virtual controls' touches (never consumed): a touch on the movement half drives the movement
     // stick, one on the other half the attack or the super stick; releasing the attack side fires. Ignored
@@ -203,20 +196,8 @@ public:
     bool pulseActive = false;
     int32_t frames = 0;
 
-    // The touches of the controls (-1: none), in screen pixels; the map point under the stick (map units).
-    int32_t stickTouchId = -1;
-    int32_t secondTouchId = -1;
-    float stickPosition[2] = {0.0f, 0.0f};
-    float stickAnchor[2] = {0.0f, 0.0f};
-    float secondTouchPosition[2] = {0.0f, 0.0f};
-    int32_t stickWorldPosition[2] = {0, 0};
-    StickWidget stickWidget;
     std::unique_ptr<SpectatorView> spectatorView;
     bool spectatorToggle = false;
-    uint8_t stickFollowSetting = 0; // copied at construction; 0 lets the anchor follow the touch
-    // Screen pixels to map units (the map view's conversion); by default the pixel itself, clamped to
-    // the map.
-    std::function<void(float x, float y, int32_t& mapX, int32_t& mapY)> screenToMap;
 
 private:
     // Copies the controls' flags the queries read; a control input resets the idle time.
