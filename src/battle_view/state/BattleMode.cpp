@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/GameCenterFriends.h"
 #include "app/ModeManager.h"
 #include "app/NoticeText.h"
 #include "battle/Battle.h"
 #include "battle/ObjectRow.h"
 #include "core/BattleRandom.h"
 #include "core/BitStream.h"
+#include "core/LocalizedText.h"
 #include "battle_view/state/BattleInputQueue.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -80,7 +82,7 @@ void BattleMode::registerMode() {
                                 [](ModeManager& manager) { return std::make_unique<BattleMode>(&manager); });
 }
 
-bool BattleMode::createLocalBattle(const LocalBattleOptions& options) {
+bool BattleMode::createLocalBattle(const LocalBattleOptions& options, const DeviceBattleSetup& setup) {
     localBattle = std::make_unique<DeviceBattle>();
     localBattle->options = options;
     localBattle->tickLimit = localBattleTickLimit(options);
@@ -93,12 +95,18 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options) {
     localBattle->result.snapshotHash = 0;
     battleState->isLocalBattle = true;
     deviceBattleKind = 2;
+    applyDeviceSetup(*battle, setup);
     battleState->setGameMode(options.mode);
     battleState->setRandomSeed(static_cast<int32_t>(options.seed));
     takeBattlePlayers(*battle, false);
     battleState->setActiveModifiers(&battle->ruleIds);
     battleState->localPlayerIndex = 0;
     battleState->localTeam = battle->getPlayer(0) != nullptr ? battle->getPlayer(0)->team : 0;
+    battleState->setupTestFlag = setup.setupTestFlag;
+    if (!battleState->players.empty() && battleState->players.front() != nullptr && setup.setupExtraRow != nullptr &&
+        !setup.namedOpponentSetup) {
+        battleState->players.front()->nameRow = setup.setupExtraRow;
+    }
     battleState->hasSetup = true;
     useSnapshotLayout(snapshotLayoutOf(battle->objects, battle->getTileMap(), battle->playerList(), 0));
     battleState->setPathMap(&battle->getTileMap());
@@ -107,6 +115,34 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options) {
     inputQueue->enabled = true;
     battleDataReady = true;
     return true;
+}
+
+void BattleMode::applyDeviceSetup(Battle& battle, const DeviceBattleSetup& setup) {
+    battle.setupFlag = setup.setupBattleFlag;
+    battle.startValue = setup.setupMapFlag;
+    battle.startList = setup.setupStartList;
+    battle.battleLevel = setup.setupBattleLevel;
+    battle.startOption = setup.startOption;
+    if (setup.setupTestFlag) {
+        battle.testBattle = true;
+        battle.battleLevel = 4;
+    }
+    // The local player (the first entry): its level, and in a battle of kind 2 with a named opponent the
+    // name of the localized text.
+    if (BattlePlayer* local = battle.getPlayer(0)) {
+        if (setup.setupLevel > 0) {
+            for (Loadout& loadout : local->loadouts) {
+                loadout.perk.level = std::min(setup.setupLevel, 99);
+            }
+            local->refreshLoadout();
+        }
+        if (setup.namedOpponentSetup && deviceBattleKind == 2) {
+            local->name = *localize(String(kNamedOpponentTextKey));
+        }
+    }
+    for (int32_t id : setup.modifierIds) {
+        battle.addRule(id, false);
+    }
 }
 
 void BattleMode::keepNotice(const Message& notice) {
@@ -619,6 +655,21 @@ void BattleMode::update(float, float dt) {
     if (controller != nullptr) {
         controller->update(step, dt);
     }
+    if (battleState->battleType == 5 && !gameCenterAsked) {
+        gameCenterAsked = true;
+        askForPlayerSignIn();
+    }
+}
+
+void BattleMode::askForPlayerSignIn() {
+    // The guided first battle is where the platform's player sign-in is asked for, once per process.
+    static bool asked = false;
+    GameCenterFriends* friends = getGameCenterFriends();
+    if (asked || friends == nullptr || friends->service() == nullptr) {
+        return;
+    }
+    asked = true;
+    friends->service()->authenticateLocalPlayer();
 }
 
 void BattleMode::stepDeviceBattle(float) {

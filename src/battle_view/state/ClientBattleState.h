@@ -39,6 +39,7 @@ struct BattlePlayerEntry {
     bool alive = true;
     bool flagged = false;    // carries the mode's flag (the snapshot's star)
     int32_t characterId = 0; // the player's character in the shown set, 0 when unknown
+    const GameData* nameRow = nullptr; // shown with the name (the setup's extra row), null none
 };
 
 class ClientBattleState {
@@ -137,6 +138,7 @@ public:
     int32_t tick = 0;
     bool isLocalBattle = false;
     bool hasSetup = false; // the battle's setup arrived (device battle created or online start taken)
+    bool setupTestFlag = false; // a test battle on the device
     bool playing = false;
     bool pendingMove = false;
     int32_t clockOffsetMs = 0;
