@@ -18,6 +18,8 @@
 #include "battle_view/state/LocalBattleStart.h"
 #include "battle_view/state/PlayerEntryCache.h"
 #include "battle_view/state/BattleResources.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
@@ -103,6 +105,7 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options, const Devi
     battleState->localPlayerIndex = 0;
     battleState->localTeam = battle->getPlayer(0) != nullptr ? battle->getPlayer(0)->team : 0;
     battleState->setupTestFlag = setup.setupTestFlag;
+    takeBattleLocation(*battle);
     if (!battleState->players.empty() && battleState->players.front() != nullptr && setup.setupExtraRow != nullptr &&
         !setup.namedOpponentSetup) {
         battleState->players.front()->nameRow = setup.setupExtraRow;
@@ -170,6 +173,45 @@ void BattleMode::useSnapshotLayout(SnapshotLayout layout) {
         [this](const Message24109& message, ObjectSet& set, bool apply) { return decodeSnapshot(message, set, apply); });
 }
 
+namespace {
+
+// The stats of a battle player that the view reads (the perk values by id, with the value index each
+// uses), and the items of its current loadout.
+void takePlayerStats(const BattlePlayer& player, BattlePlayerEntry& entry) {
+    static constexpr std::pair<int32_t, int32_t> kStats[] = {{60, 3}, {66, 2}, {67, 1}, {82, 1}, {101, 1},
+                                                            {122, 1}, {129, 1}, {131, 1}, {132, 1}};
+    entry.stats.clear();
+    for (const auto& [id, index] : kStats) {
+        if (const int32_t v = player.perkValue(id, index); v >= 0) {
+            entry.stats.emplace_back(id, v);
+        }
+    }
+    entry.itemIds.clear();
+    if (const Loadout* loadout = player.currentLoadoutEntry()) {
+        for (size_t i = 0; i < loadout->itemRows.size() && i < 2; ++i) {
+            entry.itemIds.push_back(loadout->itemRows[i]);
+        }
+    }
+}
+
+} // namespace
+
+void BattleMode::takeBattleLocation(const Battle& battle) {
+    battleState->locationRow = battle.getLocationRow();
+    DataTable* settings = DataTables::getTable(22);
+    battleState->mapDefinition = battle.settingsRow != nullptr ? battle.settingsRow
+                                 : settings != nullptr && settings->rowCount() > 0 ? settings->rowAt(0)
+                                                                                    : nullptr;
+    if (!battle.customMap.empty()) {
+        // A layout made on the device: the state keeps it by value, naming its location.
+        auto data = std::make_unique<BattleMapData>();
+        data->layout = String(battle.customMap.c_str());
+        const GameData* location = battleState->locationRow;
+        data->locationIndex = location != nullptr && location->getTable() != nullptr ? location->getRowIndex() : -1;
+        battleState->setMapData(std::move(data));
+    }
+}
+
 void BattleMode::takeBattlePlayers(const Battle& battle, bool refresh) {
     const std::vector<BattlePlayer*>& list = battle.playerList();
     if (!refresh) {
@@ -183,6 +225,7 @@ void BattleMode::takeBattlePlayers(const Battle& battle, bool refresh) {
                 entry->index = p->index;
                 entry->team = p->team;
                 entry->name = p->name;
+                takePlayerStats(*p, *entry);
             }
             battleState->appendPlayer(std::move(entry));
         }
@@ -235,6 +278,7 @@ bool BattleMode::decodeSnapshot(const Message24109& message, ObjectSet& set, boo
     ObjectSet::DecodeContext context;
     context.gameMode = battleState->gameMode;
     context.mapWidth = layout.map != nullptr ? layout.map->width() : 0;
+    context.players = &battleState->players;
     set.fill(snapshot, message.tick, own, context);
     if (apply) {
         battleState->applySnapshotPlayers(snapshot, layout);
@@ -253,6 +297,7 @@ void BattleMode::startOnlineBattle(int32_t gameMode, int32_t localPlayerIndex, i
         useSnapshotLayout(snapshotLayoutOf(battle.objects, battle.getTileMap(), battle.playerList(), localPlayerIndex));
         battleState->setPathMap(&battle.getTileMap());
         takeBattlePlayers(battle, false);
+        takeBattleLocation(battle);
     }
     battleState->isLocalBattle = false;
     battleState->setGameMode(gameMode);

@@ -185,6 +185,8 @@ private:
     void takeBattlePlayers(const Battle& battle, bool refresh);
     void decideLocalOutcome();
     void applyDeviceSetup(Battle& battle, const DeviceBattleSetup& setup);
+    // The arena's location, map settings and (for a layout made on the device) map data.
+    void takeBattleLocation(const Battle& battle);
     void askForPlayerSignIn();
 
     ModeManager* manager_;

@@ -126,6 +126,8 @@ void ClientBattleManager::update(float dt, float dt2) {
         followsOther = s->followedObjectId != 0 && s->followedObjectId != own;
         const ClientCharacterObject* character = s->getLocalCharacter();
         ownObjectBusy = character != nullptr && !followsOther && character->busy;
+        // A shot of the own player that flies as kind 5 is steered: the attack and the super wait.
+        steeringProjectile = character != nullptr && character->findOwnersFlightKind5Object(*s) != nullptr;
         if (battleGuide != nullptr && character != nullptr) {
             battleGuide->update(character, dt);
         }
