@@ -13,6 +13,8 @@
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/view/BattleViewLayers.h"
+#include "ui/Stage.h"
 
 namespace ql {
 
@@ -35,6 +37,7 @@ ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mod
 
 ClientBattleManager::~ClientBattleManager() {
     SoundManager::instance().stopAll();
+    view.reset(); // its layers leave the stage
     visualRegistry.reset(); // unregisters from the shown set
     battleGuide.reset();
     battleScreen.reset();
@@ -89,6 +92,62 @@ void ClientBattleManager::enter() {
     if (const ClientBattleState* s = state(); s != nullptr && s->battleType == 5) {
         battleGuide = std::make_unique<BattleGuide>(BattleGuide::defaultSteps());
     }
+    // The display tree: the mode line only in game mode 5, the gadget's range only with a gadget.
+    const ClientBattleState* s = state();
+    view = std::make_unique<BattleViewLayers>(s != nullptr && s->gameMode == 5, playerHasGadget);
+    view->setMap(map);
+    if (GameInstance* game = GameInstance::current(); game != nullptr && game->getStage() != nullptr) {
+        view->attachTo(game->getStage()->root());
+    }
+}
+
+void ClientBattleManager::showViewIn(Sprite& parent) {
+    if (view != nullptr) {
+        view->worldLayer.removeFromParent();
+        view->overlayLayer.removeFromParent();
+        view->attachTo(parent);
+    }
+}
+
+BattleViewFrame ClientBattleManager::viewFrame() const {
+    BattleViewFrame f;
+    f.screenWidth = controls.layout.screenWidth;
+    f.screenHeight = controls.layout.screenHeight;
+    f.viewScale = viewScale;
+    f.focusX = cameraFocus[0];
+    f.focusY = cameraFocus[1];
+    f.hideView = hideView;
+    f.indicatorsAllowed = aimIndicatorsAllowed();
+    const ControlsFrame frame = controlsFrame();
+    f.hasOwn = frame.hasOwnObject;
+    f.ownX = frame.followedX;
+    f.ownY = frame.followedY;
+    f.aiming = controls.aimingActive || controls.superActive;
+    f.super = controls.superActive;
+    f.aimValid = controls.aimValid;
+    f.aimX = controls.aimTarget[0];
+    f.aimY = controls.aimTarget[1];
+    f.areaRadius = controls.superActive ? 450 : 0;
+    f.hasTarget = frame.hasAutoTarget;
+    f.targetX = frame.autoTargetX;
+    f.targetY = frame.autoTargetY;
+    if (const ClientBattleState* s = state(); s != nullptr && s->currentSet != nullptr) {
+        for (int32_t id : autoAimMarks) {
+            if (const ClientBattleObject* marked = s->currentSet->find(id);
+                marked != nullptr && f.marks.size() < BattleViewLayers::kMaxMarks) {
+                f.marks.push_back({marked->x, marked->y});
+            }
+        }
+        f.hasModePoint = s->gameMode == 5 && s->currentSet->hasModePoint;
+        f.modePointX = s->currentSet->modePointX;
+        f.modePointY = s->currentSet->modePointY;
+    }
+    f.gadgetRange = playerHasGadget && controls.gadgetPressed ? 900 : 0;
+    f.introLeft = introCountdownEnabled && introLength > 0.0f ? std::max(introTimeLeft(), 0.0f) / introLength : 0.0f;
+    f.flash = flashTimer;
+    f.markPulse = tileEffectTimerA / kTileEffectPeriodA;
+    f.zonePulse = zoneEffectTimer / kZoneEffectPeriod;
+    return f;
 }
 
 void ClientBattleManager::leave() {
@@ -146,6 +205,30 @@ void ClientBattleManager::update(float dt, float dt2) {
         visualRegistry->update(dt2);
     }
     updateCameraFrame(dt);
+    advanceTimers(dt);
+    if (s != nullptr) {
+        waveIndex = s->gameMode == 10 || s->gameMode == 18 ? s->stageValue : 0;
+    }
+    if (view != nullptr) {
+        view->update(viewFrame());
+    }
+}
+
+void ClientBattleManager::advanceTimers(float dt) {
+    const float step = std::isfinite(dt) ? std::max(dt, 0.0f) : 0.0f;
+    const auto cycle = [step](float& timer, float period) { timer = std::fmod(timer + step, period); };
+    cycle(tileEffectTimerA, kTileEffectPeriodA);
+    cycle(tileEffectTimerB, kTileEffectPeriodB);
+    cycle(zoneEffectTimer, kZoneEffectPeriod);
+    cycle(hitEffectTimer, kHitEffectPeriod);
+    cycle(hintBlinkTimer, kHintBlinkPeriod);
+    // A new roll target starts a roll from the angle the layer has now.
+    const int32_t target = static_cast<int32_t>(std::lround(std::clamp(layerAngleTarget, -360.0f, 360.0f)));
+    if (target != cameraRoll[0]) {
+        cameraRoll[0] = target;
+        cameraRoll[1] = static_cast<int32_t>(std::lround(std::clamp(layerAngle, -360.0f, 360.0f)));
+        cameraRoll[2] = static_cast<int32_t>(std::min(totalTime * 1000.0f, 2.0e9f));
+    }
 }
 
 namespace {

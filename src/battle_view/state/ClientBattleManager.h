@@ -22,6 +22,9 @@ namespace ql {
 
 class BattleGuide;
 class BattleMode;
+class BattleViewLayers;
+class Sprite;
+struct BattleViewFrame;
 class BattleScreen;
 class BattleVisualRegistry;
 class ClientBattleState;
@@ -199,9 +202,37 @@ public:
     std::unique_ptr<SpectatorView> spectatorView;
     bool spectatorToggle = false;
 
+    // The display tree of the battle (made by enter, updated every frame after the camera), and where it
+    // is shown: the game's stage when there is one, else only kept up to date (a headless run).
+    std::unique_ptr<BattleViewLayers> view;
+    // What the view shows this frame (also for a caller that draws the view itself).
+    BattleViewFrame viewFrame() const;
+    // Moves the view's layers into another parent (a stage the caller draws); the game's stage by default.
+    void showViewIn(Sprite& parent);
+    // The presentation timers (seconds, each cycling over its period): the tile effects (0.8 s, 0.9 s),
+    // the zone pulse (0.3 s), the hit effect (0.6 s) and the hint blink (0.5 s).
+    static constexpr float kTileEffectPeriodA = 0.8f;
+    static constexpr float kTileEffectPeriodB = 0.9f;
+    static constexpr float kZoneEffectPeriod = 0.3f;
+    static constexpr float kHitEffectPeriod = 0.6f;
+    static constexpr float kHintBlinkPeriod = 0.5f;
+    float tileEffectTimerA = 0.0f;
+    float tileEffectTimerB = 0.0f;
+    float zoneEffectTimer = 0.0f;
+    float hitEffectTimer = 0.0f;
+    float hintBlinkTimer = 0.0f;
+    // The hint blinks: shown in the first half of its period.
+    bool hintShown() const { return hintBlinkTimer < kHintBlinkPeriod * 0.5f; }
+    // The world layer's roll: the last target (whole degrees), the angle it started from and when (ms of
+    // the battle's running time).
+    int32_t cameraRoll[3] = {0, 0, 0};
+    // Game modes 10 and 18: the stage (wave) the battle is in, for the HUD.
+    int32_t waveIndex = 0;
+
 private:
     // Copies the controls' flags the queries read; a control input resets the idle time.
     void syncControls();
+    void advanceTimers(float dt);
     BattleMode& mode_;
     MessagePtr keptMessage_;
 };

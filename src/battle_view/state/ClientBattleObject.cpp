@@ -216,6 +216,8 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool, in
             slot.valueA = std::max(0, r.activeTime);
             slot.valueB = std::max(0, r.cooldown);
             slot.flags[kSlotActive] = r.activated ? 1 : 0;
+            slot.keepsAttack = !ability.hasVariant;
+            slot.replacementAttack = slot.keepsAttack ? 0 : std::max(r.variantRow, 0);
             if (ability.chargeColumn > 0) {
                 const int64_t charge = ability.chargeFlag ? int64_t{r.charge} * 20 : int64_t{r.charge};
                 slot.charge = static_cast<int32_t>(std::clamp<int64_t>(charge, 0, slot.charge));

@@ -1,0 +1,171 @@
+#include "battle_view/view/BattleViewLayers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "battle/TileMap.h"
+
+namespace ql {
+
+namespace {
+
+constexpr std::array<float, 4> kPathColour{1.0f, 1.0f, 1.0f, 0.8f};
+constexpr std::array<float, 4> kAimColour{0.25f, 0.55f, 1.0f, 0.9f};
+constexpr std::array<float, 4> kSuperColour{1.0f, 0.80f, 0.10f, 0.9f};
+constexpr std::array<float, 4> kTargetColour{1.0f, 0.15f, 0.15f, 1.0f};
+constexpr std::array<float, 4> kGadgetColour{0.30f, 0.95f, 0.95f, 0.7f};
+constexpr std::array<float, 4> kModeColour{0.95f, 0.95f, 0.30f, 0.8f};
+
+float wx(int32_t x) { return static_cast<float>(x) * BattleViewLayers::kUnitsX; }
+float wy(int32_t y) { return static_cast<float>(y) * BattleViewLayers::kUnitsY; }
+
+void place(DisplayObject& object, int32_t x, int32_t y) { object.setPosition(wx(x), wy(y)); }
+
+} // namespace
+
+BattleViewLayers::BattleViewLayers(bool withModeLine, bool withGadgetRange)
+    : aimPathStrips{LineStripShape(kPathWidth), LineStripShape(kPathWidth), LineStripShape(kPathWidth)} {
+    worldLayer.addChild(&tileMapView);
+    worldLayer.addChild(&aimLayer);
+    for (LineStripShape& strip : aimPathStrips) {
+        strip.setColour(kPathColour);
+        strip.setVisible(false);
+        aimLayer.addChild(&strip);
+    }
+    if (withModeLine) {
+        modeLine = std::make_unique<LineStripShape>(kPathWidth);
+        modeLine->setColour(kModeColour);
+        modeLine->setVisible(false);
+        aimLayer.addChild(modeLine.get());
+    }
+    // The indicators are circles of the logic plane: the world layer's units make them ellipses
+    // (aspect 0.16 / 0.12).
+    const float aspect = kUnitsX / kUnitsY;
+    aimSector.setGeometry(0.0f, 1.0f, aspect, 0.0f, 0.6f);
+    aimSector.setColour(kAimColour);
+    areaCircle.setGeometry(0.8f, 1.0f, aspect, 0.0f, 0.0f);
+    areaCircle.setColour(kAimColour);
+    targetMarker.setGeometry(0.0f, 14.0f, 1.0f, 0.0f, 2.0f * std::numbers::pi_v<float> - 0.001f);
+    targetMarker.setColour(kTargetColour);
+    for (ArcShape* shape : {&aimSector, &areaCircle, &targetMarker}) {
+        shape->setVisible(false);
+        aimLayer.addChild(shape);
+    }
+    if (withGadgetRange) {
+        gadgetRangeShape = std::make_unique<ArcShape>(0.9f, 1.0f, aspect, 0.0f, 0.0f);
+        gadgetRangeShape->setColour(kGadgetColour);
+        gadgetRangeShape->setVisible(false);
+        aimLayer.addChild(gadgetRangeShape.get());
+    }
+    worldLayer.addChild(&autoAimMarkLayer);
+    for (ArcShape& mark : autoAimMarks) {
+        mark.setGeometry(8.0f, 11.0f, 1.0f, 0.0f, 0.0f);
+        mark.setColour(kTargetColour);
+        mark.setVisible(false);
+        autoAimMarkLayer.addChild(&mark);
+    }
+    introClip.setColour({1.0f, 1.0f, 1.0f, 0.9f});
+    introClip.setVisible(false);
+    overlayLayer.addChild(&introClip);
+    flashQuad.setColour({1.0f, 0.0f, 0.0f, 1.0f});
+    flashQuad.setVisible(false);
+    overlayLayer.addChild(&flashQuad);
+}
+
+void BattleViewLayers::attachTo(Sprite& parent) {
+    parent.addChild(&worldLayer);
+    parent.addChild(&overlayLayer);
+}
+
+void BattleViewLayers::setMap(const TileMap* map) {
+    tileMapView.build(map);
+    mapWidth_ = map != nullptr ? static_cast<float>(map->width()) * TileMapSprite::kTileWidth : 0.0f;
+    mapHeight_ = map != nullptr ? static_cast<float>(map->height()) * TileMapSprite::kTileHeight : 0.0f;
+}
+
+void BattleViewLayers::update(const BattleViewFrame& f) {
+    ++frames;
+    worldLayer.setVisible(!f.hideView);
+    overlayLayer.setVisible(!f.hideView);
+    // The camera: the focus (or the arena's centre) at the middle of the screen, at the zoom.
+    const float fx = f.focusX >= 0.0f ? f.focusX : mapWidth_ * 0.5f;
+    const float fy = f.focusY >= 0.0f ? f.focusY : mapHeight_ * 0.5f;
+    const float s = std::isfinite(f.viewScale) && f.viewScale > 0.0f ? f.viewScale : 1.0f;
+    Matrix2x3 camera;
+    camera.a = camera.d = s;
+    camera.tx = f.screenWidth * 0.5f - fx * s;
+    camera.ty = f.screenHeight * 0.5f - fy * s;
+    worldLayer.setMatrix(camera);
+
+    const bool show = f.indicatorsAllowed && f.hasOwn && !f.hideView;
+    const bool aimed = show && f.aiming && f.aimValid;
+    const std::array<float, 4>& aimColour = f.super ? kSuperColour : kAimColour;
+    // The aim path: one strip from the own character to the aim point.
+    aimPathStrips[0].setVisible(aimed);
+    if (aimed) {
+        aimPathStrips[0].setPoints({wx(f.ownX), wy(f.ownY), wx(f.aimX), wy(f.aimY)});
+    }
+    for (int32_t i = 1; i < kPathStrips; ++i) {
+        aimPathStrips[static_cast<size_t>(i)].setVisible(false);
+    }
+    // The sector toward the aim point, reaching it.
+    aimSector.setVisible(aimed);
+    areaCircle.setVisible(aimed && f.areaRadius > 0);
+    if (aimed) {
+        const float dx = wx(f.aimX) - wx(f.ownX), dy = wy(f.aimY) - wy(f.ownY);
+        const float reach = std::hypot(static_cast<float>(f.aimX - f.ownX), static_cast<float>(f.aimY - f.ownY));
+        aimSector.setGeometry(0.0f, reach * kUnitsX, kUnitsX / kUnitsY, std::atan2(dy * kUnitsX / kUnitsY, dx), 0.6f);
+        aimSector.setColour(aimColour);
+        place(aimSector, f.ownX, f.ownY);
+        if (f.areaRadius > 0) {
+            const float r = static_cast<float>(f.areaRadius) * kUnitsX;
+            areaCircle.setGeometry(r * 0.8f, r, kUnitsX / kUnitsY, 0.0f, 0.0f);
+            areaCircle.setAlpha(0.6f + 0.4f * std::clamp(f.zonePulse, 0.0f, 1.0f));
+            place(areaCircle, f.aimX, f.aimY);
+        }
+    }
+    targetMarker.setVisible(show && f.hasTarget);
+    if (f.hasTarget) {
+        place(targetMarker, f.targetX, f.targetY);
+    }
+    if (gadgetRangeShape != nullptr) {
+        gadgetRangeShape->setVisible(show && f.gadgetRange > 0);
+        if (f.gadgetRange > 0) {
+            gadgetRangeShape->setGeometry(static_cast<float>(f.gadgetRange) * kUnitsX * 0.9f,
+                                          static_cast<float>(f.gadgetRange) * kUnitsX, kUnitsX / kUnitsY, 0.0f, 0.0f);
+            place(*gadgetRangeShape, f.ownX, f.ownY);
+        }
+    }
+    if (modeLine != nullptr) {
+        modeLine->setVisible(show && f.hasModePoint);
+        if (f.hasModePoint) {
+            modeLine->setPoints({wx(f.ownX), wy(f.ownY), wx(f.modePointX), wy(f.modePointY)});
+        }
+    }
+    // The auto-aim marks pulse one after the other.
+    for (size_t i = 0; i < autoAimMarks.size(); ++i) {
+        ArcShape& mark = autoAimMarks[i];
+        const bool used = show && i < f.marks.size();
+        mark.setVisible(used);
+        if (used) {
+            place(mark, f.marks[i][0], f.marks[i][1]);
+            const float phase = std::fmod(std::clamp(f.markPulse, 0.0f, 1.0f) + static_cast<float>(i) * 0.25f, 1.0f);
+            mark.setScale(0.8f + 0.4f * phase);
+        }
+    }
+    // The overlay: the intro's countdown ring at the top centre, the flash over the whole screen.
+    introClip.setVisible(!f.hideView && f.introLeft > 0.0f);
+    if (f.introLeft > 0.0f) {
+        introClip.setGeometry(26.0f, 34.0f, 1.0f, 0.0f, 0.0f);
+        introClip.setProgress(std::clamp(f.introLeft, 0.0f, 1.0f), -std::numbers::pi_v<float> * 0.5f);
+        introClip.setPosition(f.screenWidth * 0.5f, 60.0f);
+    }
+    flashQuad.setVisible(!f.hideView && f.flash > 0.0f);
+    if (f.flash > 0.0f) {
+        flashQuad.setSize(f.screenWidth, f.screenHeight);
+        flashQuad.setAlpha(std::clamp(f.flash, 0.0f, 1.0f) * 0.35f);
+    }
+}
+
+} // namespace ql
