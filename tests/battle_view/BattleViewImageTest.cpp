@@ -144,6 +144,12 @@ TEST_F(BattleViewImageTest, ADeviceBattleShowsItsArenaAndTheAimOfTheAttackStick)
     toScreen(*manager.view, own->x, own->y, ox, oy);
     ASSERT_GT(ox, 8.0f);
     ASSERT_LT(ox, kWidth - 40.0f);
+    // The own character: its disc in the own colour.
+    const auto body = BattleViewLayers::characterColour(0, own->colourIndex);
+    const auto at = pixel(plain, ox, oy);
+    EXPECT_NEAR(at[0], static_cast<int>(body[0] * 255.0f), 3);
+    EXPECT_NEAR(at[1], static_cast<int>(body[1] * 255.0f), 3);
+    EXPECT_NEAR(at[2], static_cast<int>(body[2] * 255.0f), 3);
 
     // The attack stick aims 300 units to the right: the path and the sector point there.
     manager.controls.aimingActive = true;
@@ -164,7 +170,7 @@ TEST_F(BattleViewImageTest, ADeviceBattleShowsItsArenaAndTheAimOfTheAttackStick)
     EXPECT_GT(path[0], 200);
     EXPECT_GT(path[1], 200);
     // Behind the character there is no sector.
-    toScreen(*manager.view, own->x - 150, own->y, tx, ty);
+    toScreen(*manager.view, own->x - 200, own->y, tx, ty);
     EXPECT_FALSE(blueish(pixel(aimed, tx, ty + 3.0f)));
 
     // Once the result is known the indicators go.
@@ -202,6 +208,21 @@ TEST_F(BattleViewImageTest, TheMarkerTheModeLineTheIntroRingAndTheFlash) {
     EXPECT_GT(line[1], 200);
     EXPECT_LT(line[2], 120);
     expectPixel(image, 20, 80, {0, 0, 0, 255}); // nothing else without a map
+
+    // Characters: an enemy with rage two thirds full (its ring outside the body), a teammate.
+    frame.characters = {{625 - 400, 400 + 200, 2, 0, 2}, {625 + 100, 400 + 400, 1, 0, 0}};
+    view.update(frame);
+    image = draw(stage);
+    EXPECT_TRUE(reddish(pixel(image, 2.0f, 72.0f))); // logic (225, 600) is the screen point (0, 72)
+    EXPECT_TRUE(reddish(pixel(image, 12.0f, 72.0f)));                    // the body is solid
+    const auto rage = pixel(image, 22.0f, 72.0f); // 20..26 units from its centre
+    EXPECT_GT(rage[0], 200);
+    EXPECT_GT(rage[1], 90);
+    EXPECT_LT(rage[1], 140);
+    const auto mate = pixel(image, 64.0f + 16.0f, 48.0f + 48.0f - 1.0f);
+    EXPECT_GT(mate[2], 200);
+    EXPECT_LT(mate[0], 100);
+    frame.characters.clear();
 
     // Without the own character nothing is indicated; the intro ring and the flash are the overlay's.
     frame.hasOwn = false;

@@ -50,6 +50,9 @@ struct ControlsFrame {
     bool hasAutoTarget = false; // the auto-aim target (an enemy in reach)
     int32_t autoTargetX = 0, autoTargetY = 0;
     int32_t aimDistance = 2000; // how far an aimed attack reaches, logic units
+    // The main attack is continuous: it fires every kContinuousInterval while aimed, and inside the dead
+    // zone at the auto-aim target once the stick has been held kContinuousHold.
+    bool attackContinuous = false;
 };
 
 class BattleControls {
@@ -60,6 +63,8 @@ public:
     static constexpr int32_t kSteerInput = 10;
     static constexpr float kMoveResendDelay = 0.05f;
     static constexpr int32_t kMoveLength = 600;
+    static constexpr float kContinuousInterval = 0.05f;
+    static constexpr float kContinuousHold = 0.3f;
 
     // The aim's dead zone in pixels: larger on small, dense screens.
     static float deadZoneFor(float screenHeight, uint32_t dpiClass);
@@ -113,6 +118,8 @@ public:
     float moveResendTimer = 0.0f;
     float idleTime = 0.0f;
     float holdTime = 0.0f;
+    float continuousTimer = 0.0f;
+    int32_t continuousShots = 0; // shots of a continuous attack during this hold
     float deadZoneRadius = 0.0f;
     uint8_t controlOption = 0;
     bool followCamera = true;
@@ -125,6 +132,7 @@ private:
     bool onMoveSide(float x) const;
     void finishMove(const ControlsFrame& frame);
     void fireRelease(const ControlsFrame& frame);
+    void fireContinuous(float dt, const ControlsFrame& frame);
 };
 
 } // namespace ql

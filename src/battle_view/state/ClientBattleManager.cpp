@@ -138,6 +138,25 @@ BattleViewFrame ClientBattleManager::viewFrame() const {
                 f.marks.push_back({marked->x, marked->y});
             }
         }
+        // The shown characters (the own one first), as far as the view has discs for them.
+        const int32_t ownId = s->ownObjectId;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const auto& object : s->currentSet->objects) {
+                const ClientCharacterObject* c = asCharacter(object.get());
+                if (c == nullptr || (pass == 0) != (c->id == ownId) || !c->isAlive() || c->visibility <= 0 ||
+                    c->x == ClientBattleObject::kNotPlaced ||
+                    f.characters.size() >= static_cast<size_t>(BattleViewLayers::kMaxCharacters)) {
+                    continue;
+                }
+                BattleViewCharacter shown;
+                shown.x = c->x;
+                shown.y = c->y;
+                shown.side = c->id == ownId ? 0 : (c->team == s->localTeam ? 1 : 2);
+                shown.colourIndex = c->colourIndex;
+                shown.rageLevel = c->rageLevel;
+                f.characters.push_back(shown);
+            }
+        }
         f.hasModePoint = s->gameMode == 5 && s->currentSet->hasModePoint;
         f.modePointX = s->currentSet->modePointX;
         f.modePointY = s->currentSet->modePointY;
@@ -444,6 +463,8 @@ ControlsFrame ClientBattleManager::controlsFrame() const {
     frame.followedX = own->x;
     frame.followedY = own->y;
     frame.runOut = std::max(own->speed + own->speedBonus, 0) / 7;
+    frame.attackContinuous = !own->abilitySlots.empty() && own->abilitySlots[0].row != nullptr &&
+                             own->abilitySlots[0].row->continuous;
     // A followed object other than the own character is steered: the stick moves it instead.
     if (const ClientBattleObject* followed = own->findFollowedIfMainCharacter(*s);
         followed != nullptr && followed != own && followed->x != ClientBattleObject::kNotPlaced) {

@@ -131,7 +131,7 @@ void ClientCharacterObject::release() {
     moveState = 0;
     bodyState = 0;
     speed = speedBonus = speedStacks = 0;
-    lifeTicks = carriedCount = heldPoints = 0;
+    lifeTicks = carriedCount = heldPoints = colourIndex = rageLevel = 0;
     busy = superAiming = specialMove = stunned = dashing = movementBlocked = companionLinked = spawnProtected = superSelected = false;
     abilitySlots.clear();
     statuses.clear();
@@ -163,6 +163,8 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool, in
     lifeTicks = c.lifeTicks;
     carriedCount = c.hasCarriedItem || c.carrying ? 1 : 0;
     heldPoints = c.heldPoints;
+    colourIndex = std::clamp(c.presentationValue, 0, 3);
+    rageLevel = characterClass() == 1 ? std::clamp(c.meterThird, 0, 2) : 0;
     stunned = c.stunned;
     busy = c.busy;
     superAiming = c.superAiming;

@@ -191,6 +191,8 @@ public:
     int32_t lifeTicks = 0;
     int32_t carriedCount = 0;
     int32_t heldPoints = 0;
+    int32_t colourIndex = 0; // the look's colour variant (0..3)
+    int32_t rageLevel = 0;   // a class-1 character's meter in thirds (0..2)
     bool busy = false; // the character acts on its own (the player's controls wait)
     bool superAiming = false; // the player armed the super
     bool specialMove = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 #include "battle/TileMap.h"
@@ -24,9 +25,29 @@ void place(DisplayObject& object, int32_t x, int32_t y) { object.setPosition(wx(
 
 } // namespace
 
+std::array<float, 4> BattleViewLayers::characterColour(int32_t side, int32_t colourIndex) {
+    // Own: white-green, teammates: blue, enemies: red; each variant a shade lighter.
+    const float shade = 0.12f * static_cast<float>(std::clamp(colourIndex, 0, 3));
+    switch (side) {
+    case 0: return {0.55f + shade, 1.0f, 0.55f + shade, 1.0f};
+    case 1: return {0.15f + shade, 0.45f + shade, 1.0f, 1.0f};
+    default: return {1.0f, 0.15f + shade, 0.15f + shade, 1.0f};
+    }
+}
+
 BattleViewLayers::BattleViewLayers(bool withModeLine, bool withGadgetRange)
     : aimPathStrips{LineStripShape(kPathWidth), LineStripShape(kPathWidth), LineStripShape(kPathWidth)} {
     worldLayer.addChild(&tileMapView);
+    worldLayer.addChild(&characterLayer);
+    for (size_t i = 0; i < characterDiscs.size(); ++i) {
+        rageRings[i].setGeometry(kCharacterRadius, kCharacterRadius + 6.0f, 1.0f, 0.0f, 0.0f);
+        rageRings[i].setColour({1.0f, 0.45f, 0.0f, 1.0f});
+        rageRings[i].setVisible(false);
+        characterLayer.addChild(&rageRings[i]);
+        characterDiscs[i].setRadius(kCharacterRadius);
+        characterDiscs[i].setVisible(false);
+        characterLayer.addChild(&characterDiscs[i]);
+    }
     worldLayer.addChild(&aimLayer);
     for (LineStripShape& strip : aimPathStrips) {
         strip.setColour(kPathColour);
@@ -46,9 +67,9 @@ BattleViewLayers::BattleViewLayers(bool withModeLine, bool withGadgetRange)
     aimSector.setColour(kAimColour);
     areaCircle.setGeometry(0.8f, 1.0f, aspect, 0.0f, 0.0f);
     areaCircle.setColour(kAimColour);
-    targetMarker.setGeometry(0.0f, 14.0f, 1.0f, 0.0f, 2.0f * std::numbers::pi_v<float> - 0.001f);
+    targetMarker.setRadius(14.0f);
     targetMarker.setColour(kTargetColour);
-    for (ArcShape* shape : {&aimSector, &areaCircle, &targetMarker}) {
+    for (MeshSprite* shape : std::initializer_list<MeshSprite*>{&aimSector, &areaCircle, &targetMarker}) {
         shape->setVisible(false);
         aimLayer.addChild(shape);
     }
@@ -97,6 +118,22 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
     camera.tx = f.screenWidth * 0.5f - fx * s;
     camera.ty = f.screenHeight * 0.5f - fy * s;
     worldLayer.setMatrix(camera);
+
+    for (size_t i = 0; i < characterDiscs.size(); ++i) {
+        const bool used = i < f.characters.size();
+        characterDiscs[i].setVisible(used);
+        rageRings[i].setVisible(used && f.characters[i].rageLevel > 0);
+        if (used) {
+            const BattleViewCharacter& c = f.characters[i];
+            characterDiscs[i].setColour(characterColour(c.side, c.colourIndex));
+            place(characterDiscs[i], c.x, c.y);
+            if (c.rageLevel > 0) {
+                rageRings[i].setGeometry(kCharacterRadius, kCharacterRadius + 3.0f * static_cast<float>(c.rageLevel), 1.0f,
+                                         0.0f, 0.0f);
+                place(rageRings[i], c.x, c.y);
+            }
+        }
+    }
 
     const bool show = f.indicatorsAllowed && f.hasOwn && !f.hideView;
     const bool aimed = show && f.aiming && f.aimValid;

@@ -20,6 +20,15 @@ namespace ql {
 
 class TileMap;
 
+// A character as the view shows it: where, whose (0 the viewer's own, 1 a teammate, 2 an enemy), its
+// colour variant and rage (thirds of its meter).
+struct BattleViewCharacter {
+    int32_t x = 0, y = 0;
+    int32_t side = 2;
+    int32_t colourIndex = 0;
+    int32_t rageLevel = 0;
+};
+
 // What one frame shows (positions in logic units unless said).
 struct BattleViewFrame {
     float screenWidth = 1024.0f; // pixels
@@ -51,6 +60,7 @@ struct BattleViewFrame {
     // Pulses of the presentation timers (0..1): the marks and the area circle.
     float markPulse = 0.0f;
     float zonePulse = 0.0f;
+    std::vector<BattleViewCharacter> characters;
 };
 
 class BattleViewLayers {
@@ -60,6 +70,10 @@ public:
     static constexpr float kPathWidth = 50.0f * kUnitsX;
     static constexpr int32_t kPathStrips = 3;
     static constexpr int32_t kMaxMarks = 16;
+    static constexpr int32_t kMaxCharacters = 32;
+    static constexpr float kCharacterRadius = 20.0f;
+    // The body colour of a character by side and colour variant.
+    static std::array<float, 4> characterColour(int32_t side, int32_t colourIndex);
 
     // modeLine: the game mode shows the mode line (game mode 5); gadgetRange: the player's gadget has a
     // range to show.
@@ -75,13 +89,16 @@ public:
 
     Sprite worldLayer;
     TileMapSprite tileMapView;
+    Sprite characterLayer;
+    std::array<DiscShape, kMaxCharacters> characterDiscs;
+    std::array<ArcShape, kMaxCharacters> rageRings;
     Sprite aimLayer;
     std::array<LineStripShape, kPathStrips> aimPathStrips;
     std::unique_ptr<LineStripShape> modeLine;
     ArcShape aimSector;
     ArcShape areaCircle;
     std::unique_ptr<ArcShape> gadgetRangeShape;
-    ArcShape targetMarker;
+    DiscShape targetMarker;
     Sprite autoAimMarkLayer;
     std::array<ArcShape, kMaxMarks> autoAimMarks;
     Sprite overlayLayer;

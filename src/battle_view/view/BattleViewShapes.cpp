@@ -62,6 +62,27 @@ void setQuad(ShapeStrip& strip, float x0, float y0, float x1, float y1) {
 
 } // namespace
 
+void DiscShape::setRadius(float radius, float aspect) {
+    if (radius == radius_ && aspect == aspect_) {
+        return;
+    }
+    radius_ = radius;
+    aspect_ = aspect;
+    clearStrips();
+    if (radius > 0.0f && std::isfinite(radius) && aspect != 0.0f && std::isfinite(aspect)) {
+        // Rim and centre in turn: every other triangle is a slice, the ones between are empty.
+        ShapeStrip& strip = addStrip(2 * kSegments + 1);
+        for (int i = 0; i <= kSegments; ++i) {
+            const float a = 2.0f * 3.14159265f * static_cast<float>(i) / static_cast<float>(kSegments);
+            strip.vertices[static_cast<size_t>(2 * i)].setPosition(radius * std::cos(a), radius * std::sin(a) / aspect);
+            if (i < kSegments) {
+                strip.vertices[static_cast<size_t>(2 * i + 1)].setPosition(0.0f, 0.0f);
+            }
+        }
+    }
+    reserveScratch();
+}
+
 void RectShape::setSize(float width, float height) {
     if (width == width_ && height == height_) {
         return;

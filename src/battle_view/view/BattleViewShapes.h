@@ -33,6 +33,20 @@ private:
     int builds_ = 0;
 };
 
+// A solid disc (an ellipse: y divided by the aspect) around the object's origin, of kSegments segments.
+class DiscShape : public MeshSprite {
+public:
+    static constexpr int kSegments = 32;
+
+    // Rebuilds only when a value changes.
+    void setRadius(float radius, float aspect = 1.0f);
+    float radius() const { return radius_; }
+
+private:
+    float radius_ = -1.0f;
+    float aspect_ = 1.0f;
+};
+
 // A flat rectangle from (0, 0) to (width, height) in the object's units.
 class RectShape : public MeshSprite {
 public:
