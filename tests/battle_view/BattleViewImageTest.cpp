@@ -210,7 +210,8 @@ TEST_F(BattleViewImageTest, TheMarkerTheModeLineTheIntroRingAndTheFlash) {
     expectPixel(image, 20, 80, {0, 0, 0, 255}); // nothing else without a map
 
     // Characters: an enemy with rage two thirds full (its ring outside the body), a teammate.
-    frame.characters = {{625 - 400, 400 + 200, 2, 0, 2}, {625 + 100, 400 + 400, 1, 0, 0}};
+    frame.characters = {{.x = 625 - 400, .y = 400 + 200, .id = 5, .side = 2, .colourIndex = 0, .rageLevel = 2},
+                        {.x = 625 + 100, .y = 400 + 400, .id = 6, .side = 1, .colourIndex = 0, .rageLevel = 0}};
     view.update(frame);
     image = draw(stage);
     EXPECT_TRUE(reddish(pixel(image, 2.0f, 72.0f))); // logic (225, 600) is the screen point (0, 72)
@@ -223,6 +224,16 @@ TEST_F(BattleViewImageTest, TheMarkerTheModeLineTheIntroRingAndTheFlash) {
     EXPECT_GT(mate[2], 200);
     EXPECT_LT(mate[0], 100);
     frame.characters.clear();
+    // A fresh footprint, in the side's darker colour.
+    frame.footprints = {{.x = 625 - 300, .y = 400 + 300, .side = 1, .left = 1.0f}};
+    view.update(frame);
+    EXPECT_TRUE(view.footprintDiscs[0].isVisible());
+    EXPECT_FALSE(view.footprintDiscs[1].isVisible());
+    image = draw(stage);
+    const auto print = pixel(image, 64.0f - 48.0f, 48.0f + 36.0f);
+    EXPECT_GT(print[2], 140);
+    EXPECT_LT(print[0], 100);
+    frame.footprints.clear();
 
     // Without the own character nothing is indicated; the intro ring and the flash are the overlay's.
     frame.hasOwn = false;

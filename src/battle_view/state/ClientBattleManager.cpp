@@ -154,6 +154,7 @@ BattleViewFrame ClientBattleManager::viewFrame() const {
                 shown.side = c->id == ownId ? 0 : (c->team == s->localTeam ? 1 : 2);
                 shown.colourIndex = c->colourIndex;
                 shown.rageLevel = c->rageLevel;
+                shown.id = c->id;
                 f.characters.push_back(shown);
             }
         }
@@ -164,6 +165,9 @@ BattleViewFrame ClientBattleManager::viewFrame() const {
     f.gadgetRange = playerHasGadget && controls.gadgetPressed ? 900 : 0;
     f.introLeft = introCountdownEnabled && introLength > 0.0f ? std::max(introTimeLeft(), 0.0f) / introLength : 0.0f;
     f.flash = flashTimer;
+    for (const FootprintList::Footprint& print : viewEffects.footprints()) {
+        f.footprints.push_back({print.x, print.y, print.side, print.timeLeft / FootprintList::kLifetime});
+    }
     f.markPulse = tileEffectTimerA / kTileEffectPeriodA;
     f.zonePulse = zoneEffectTimer / kZoneEffectPeriod;
     return f;
@@ -228,7 +232,14 @@ void ClientBattleManager::update(float dt, float dt2) {
     if (s != nullptr) {
         waveIndex = s->gameMode == 10 || s->gameMode == 18 ? s->stageValue : 0;
     }
-    if (view != nullptr) {
+    if (view != nullptr && !hideView) {
+        BattleViewFrame frame = viewFrame();
+        for (const BattleViewCharacter& c : frame.characters) {
+            viewEffects.track(c.id, c.x, c.y, c.side);
+        }
+        viewEffects.update(dt2);
+        view->update(frame);
+    } else if (view != nullptr) {
         view->update(viewFrame());
     }
 }

@@ -9,6 +9,7 @@
 
 #include "app/ModeController.h"
 #include "battle_view/state/BattleControls.h"
+#include "battle_view/view/FootprintList.h"
 #include "net/Message.h"
 
 // The controller of one battle as the player sees it, online or on the device: the battle mode creates it
@@ -205,6 +206,8 @@ public:
     // The display tree of the battle (made by enter, updated every frame after the camera), and where it
     // is shown: the game's stage when there is one, else only kept up to date (a headless run).
     std::unique_ptr<BattleViewLayers> view;
+    // The footprints of the shown characters (updated with the unscaled frame time).
+    FootprintList viewEffects;
     // What the view shows this frame (also for a caller that draws the view itself).
     BattleViewFrame viewFrame() const;
     // Moves the view's layers into another parent (a stage the caller draws); the game's stage by default.

@@ -38,6 +38,12 @@ std::array<float, 4> BattleViewLayers::characterColour(int32_t side, int32_t col
 BattleViewLayers::BattleViewLayers(bool withModeLine, bool withGadgetRange)
     : aimPathStrips{LineStripShape(kPathWidth), LineStripShape(kPathWidth), LineStripShape(kPathWidth)} {
     worldLayer.addChild(&tileMapView);
+    worldLayer.addChild(&footprintLayer);
+    for (DiscShape& disc : footprintDiscs) {
+        disc.setRadius(6.0f, kUnitsX / kUnitsY);
+        disc.setVisible(false);
+        footprintLayer.addChild(&disc);
+    }
     worldLayer.addChild(&characterLayer);
     for (size_t i = 0; i < characterDiscs.size(); ++i) {
         rageRings[i].setGeometry(kCharacterRadius, kCharacterRadius + 6.0f, 1.0f, 0.0f, 0.0f);
@@ -119,6 +125,18 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
     camera.ty = f.screenHeight * 0.5f - fy * s;
     worldLayer.setMatrix(camera);
 
+    for (size_t i = 0; i < footprintDiscs.size(); ++i) {
+        const bool used = !f.hideView && i < f.footprints.size();
+        footprintDiscs[i].setVisible(used);
+        if (used) {
+            const BattleViewFrame::Footprint& print = f.footprints[i];
+            auto colour = characterColour(print.side, 0);
+            colour = {colour[0] * 0.6f, colour[1] * 0.6f, colour[2] * 0.6f, 1.0f};
+            footprintDiscs[i].setColour(colour);
+            footprintDiscs[i].setAlpha(std::clamp(print.left, 0.0f, 1.0f));
+            place(footprintDiscs[i], print.x, print.y);
+        }
+    }
     for (size_t i = 0; i < characterDiscs.size(); ++i) {
         const bool used = i < f.characters.size();
         characterDiscs[i].setVisible(used);

@@ -24,6 +24,7 @@ class TileMap;
 // colour variant and rage (thirds of its meter).
 struct BattleViewCharacter {
     int32_t x = 0, y = 0;
+    int32_t id = 0;
     int32_t side = 2;
     int32_t colourIndex = 0;
     int32_t rageLevel = 0;
@@ -61,6 +62,13 @@ struct BattleViewFrame {
     float markPulse = 0.0f;
     float zonePulse = 0.0f;
     std::vector<BattleViewCharacter> characters;
+    // The footprints: position, side and how much of them is left (0..1).
+    struct Footprint {
+        int32_t x = 0, y = 0;
+        int32_t side = 0;
+        float left = 0.0f;
+    };
+    std::vector<Footprint> footprints;
 };
 
 class BattleViewLayers {
@@ -89,6 +97,8 @@ public:
 
     Sprite worldLayer;
     TileMapSprite tileMapView;
+    Sprite footprintLayer;
+    std::array<DiscShape, 64> footprintDiscs;
     Sprite characterLayer;
     std::array<DiscShape, kMaxCharacters> characterDiscs;
     std::array<ArcShape, kMaxCharacters> rageRings;
