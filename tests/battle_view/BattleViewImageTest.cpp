@@ -211,7 +211,9 @@ TEST_F(BattleViewImageTest, TheMarkerTheModeLineTheIntroRingAndTheFlash) {
 
     // Characters: an enemy with rage two thirds full (its ring outside the body), a teammate.
     frame.characters = {{.x = 625 - 400, .y = 400 + 200, .id = 5, .side = 2, .colourIndex = 0, .rageLevel = 2},
-                        {.x = 625 + 100, .y = 400 + 400, .id = 6, .side = 1, .colourIndex = 0, .rageLevel = 0}};
+                        {.x = 625 + 100, .y = 400 + 400, .id = 6, .side = 1, .colourIndex = 0, .rageLevel = 0},
+                        {.x = 625 - 250, .y = 400 - 150, .id = 7, .side = 2, .colourIndex = 1, .rageLevel = 0,
+                         .gauge = 0.5f}};
     view.update(frame);
     image = draw(stage);
     EXPECT_TRUE(reddish(pixel(image, 2.0f, 72.0f))); // logic (225, 600) is the screen point (0, 72)
@@ -220,6 +222,13 @@ TEST_F(BattleViewImageTest, TheMarkerTheModeLineTheIntroRingAndTheFlash) {
     EXPECT_GT(rage[0], 200);
     EXPECT_GT(rage[1], 90);
     EXPECT_LT(rage[1], 140);
+    // The third one's gauge half full: a bar over it from its left edge to its middle.
+    const auto bar = pixel(image, 24.0f - 15.0f, 30.0f - 20.0f - 4.0f - 2.0f);
+    EXPECT_GT(bar[0], 200);
+    EXPECT_GT(bar[1], 180);
+    EXPECT_LT(bar[2], 60);
+    expectPixel(image, 24 + 10, 30 - 20 - 4 - 2, {0, 0, 0, 255}); // the empty half
+    EXPECT_FALSE(view.gaugeBars[0].isVisible());
     const auto mate = pixel(image, 64.0f + 16.0f, 48.0f + 48.0f - 1.0f);
     EXPECT_GT(mate[2], 200);
     EXPECT_LT(mate[0], 100);

@@ -155,6 +155,12 @@ BattleViewFrame ClientBattleManager::viewFrame() const {
                 shown.colourIndex = c->colourIndex;
                 shown.rageLevel = c->rageLevel;
                 shown.id = c->id;
+                if (c->gaugeKind != 0 && c->gaugeNeeded > 0) {
+                    shown.gauge = static_cast<float>(std::clamp(c->gaugeCurrent, 0, c->gaugeNeeded)) /
+                                  static_cast<float>(c->gaugeNeeded);
+                } else if (c->gaugeKind != 0) {
+                    shown.gauge = c->gaugeFull() ? 1.0f : 0.0f;
+                }
                 f.characters.push_back(shown);
             }
         }

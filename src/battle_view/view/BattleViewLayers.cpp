@@ -53,6 +53,9 @@ BattleViewLayers::BattleViewLayers(bool withModeLine, bool withGadgetRange)
         characterDiscs[i].setRadius(kCharacterRadius);
         characterDiscs[i].setVisible(false);
         characterLayer.addChild(&characterDiscs[i]);
+        gaugeBars[i].setColour({1.0f, 0.85f, 0.1f, 1.0f});
+        gaugeBars[i].setVisible(false);
+        characterLayer.addChild(&gaugeBars[i]);
     }
     worldLayer.addChild(&aimLayer);
     for (LineStripShape& strip : aimPathStrips) {
@@ -141,6 +144,13 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
         const bool used = i < f.characters.size();
         characterDiscs[i].setVisible(used);
         rageRings[i].setVisible(used && f.characters[i].rageLevel > 0);
+        const float gauge = used ? f.characters[i].gauge : -1.0f;
+        gaugeBars[i].setVisible(gauge > 0.0f);
+        if (gauge > 0.0f) {
+            gaugeBars[i].setSize(kGaugeWidth * std::min(gauge, 1.0f), kGaugeHeight);
+            gaugeBars[i].setPosition(wx(f.characters[i].x) - kGaugeWidth * 0.5f,
+                                     wy(f.characters[i].y) - kCharacterRadius - 4.0f - kGaugeHeight);
+        }
         if (used) {
             const BattleViewCharacter& c = f.characters[i];
             characterDiscs[i].setColour(characterColour(c.side, c.colourIndex));

@@ -28,6 +28,7 @@ struct BattleViewCharacter {
     int32_t side = 2;
     int32_t colourIndex = 0;
     int32_t rageLevel = 0;
+    float gauge = -1.0f; // the share of its gauge that is filled (0..1); negative: no gauge
 };
 
 // What one frame shows (positions in logic units unless said).
@@ -102,6 +103,10 @@ public:
     Sprite characterLayer;
     std::array<DiscShape, kMaxCharacters> characterDiscs;
     std::array<ArcShape, kMaxCharacters> rageRings;
+    // A gauge over each character that has one: its filled share as a bar 40 units wide.
+    static constexpr float kGaugeWidth = 40.0f;
+    static constexpr float kGaugeHeight = 5.0f;
+    std::array<RectShape, kMaxCharacters> gaugeBars;
     Sprite aimLayer;
     std::array<LineStripShape, kPathStrips> aimPathStrips;
     std::unique_ptr<LineStripShape> modeLine;
