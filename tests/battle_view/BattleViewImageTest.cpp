@@ -173,6 +173,17 @@ TEST_F(BattleViewImageTest, ADeviceBattleShowsItsArenaAndTheAimOfTheAttackStick)
     toScreen(*manager.view, own->x - 200, own->y, tx, ty);
     EXPECT_FALSE(blueish(pixel(aimed, tx, ty + 3.0f)));
 
+    // A hit on the own character flashes the screen for a moment.
+    EXPECT_FALSE(manager.view->flashQuad.isVisible());
+    manager.lastOwnHitPoints = own->hitPoints + 100;
+    manager.update(0.016f, 0.016f);
+    EXPECT_GT(manager.viewFrame().flash, 0.9f);
+    EXPECT_TRUE(manager.view->flashQuad.isVisible());
+    for (int frame = 0; frame < 30; ++frame) {
+        manager.update(0.016f, 0.016f);
+    }
+    EXPECT_FALSE(manager.view->flashQuad.isVisible());
+
     // Once the result is known the indicators go.
     mode.battleState->battleOutcome = 0;
     manager.view->update(manager.viewFrame());

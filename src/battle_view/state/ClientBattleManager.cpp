@@ -111,6 +111,14 @@ void ClientBattleManager::showViewIn(Sprite& parent) {
 
 BattleViewFrame ClientBattleManager::viewFrame() const {
     BattleViewFrame f;
+    fillViewFrame(f);
+    return f;
+}
+
+void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
+    f.marks.clear();
+    f.characters.clear();
+    f.footprints.clear();
     f.screenWidth = controls.layout.screenWidth;
     f.screenHeight = controls.layout.screenHeight;
     f.viewScale = viewScale;
@@ -170,13 +178,12 @@ BattleViewFrame ClientBattleManager::viewFrame() const {
     }
     f.gadgetRange = playerHasGadget && controls.gadgetPressed ? 900 : 0;
     f.introLeft = introCountdownEnabled && introLength > 0.0f ? std::max(introTimeLeft(), 0.0f) / introLength : 0.0f;
-    f.flash = flashTimer;
+    f.flash = std::clamp(flashTimer / kHitFlashSeconds, 0.0f, 1.0f);
     for (const FootprintList::Footprint& print : viewEffects.footprints()) {
         f.footprints.push_back({print.x, print.y, print.side, print.timeLeft / FootprintList::kLifetime});
     }
     f.markPulse = tileEffectTimerA / kTileEffectPeriodA;
     f.zonePulse = zoneEffectTimer / kZoneEffectPeriod;
-    return f;
 }
 
 void ClientBattleManager::leave() {
@@ -234,19 +241,31 @@ void ClientBattleManager::update(float dt, float dt2) {
         visualRegistry->update(dt2);
     }
     updateCameraFrame(dt);
+    if (const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr) {
+        if (lastOwnHitPoints >= 0 && own->hitPoints < lastOwnHitPoints && own->hitPoints > 0) {
+            flashTimer = kHitFlashSeconds;
+            hitEffectTimer = 0.0f;
+        }
+        lastOwnHitPoints = own->hitPoints;
+    } else {
+        lastOwnHitPoints = -1;
+    }
     advanceTimers(dt);
     if (s != nullptr) {
         waveIndex = s->gameMode == 10 || s->gameMode == 18 ? s->stageValue : 0;
     }
-    if (view != nullptr && !hideView) {
-        BattleViewFrame frame = viewFrame();
-        for (const BattleViewCharacter& c : frame.characters) {
-            viewEffects.track(c.id, c.x, c.y, c.side);
+    if (view != nullptr) {
+        if (frame_ == nullptr) {
+            frame_ = std::make_unique<BattleViewFrame>();
         }
-        viewEffects.update(dt2);
-        view->update(frame);
-    } else if (view != nullptr) {
-        view->update(viewFrame());
+        fillViewFrame(*frame_);
+        if (!hideView) {
+            for (const BattleViewCharacter& c : frame_->characters) {
+                viewEffects.track(c.id, c.x, c.y, c.side);
+            }
+            viewEffects.update(dt2);
+        }
+        view->update(*frame_);
     }
 }
 

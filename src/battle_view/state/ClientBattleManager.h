@@ -208,8 +208,13 @@ public:
     std::unique_ptr<BattleViewLayers> view;
     // The footprints of the shown characters (updated with the unscaled frame time).
     FootprintList viewEffects;
-    // What the view shows this frame (also for a caller that draws the view itself).
+    // What the view shows this frame (also for a caller that draws the view itself); fillViewFrame reuses
+    // the frame's lists.
     BattleViewFrame viewFrame() const;
+    void fillViewFrame(BattleViewFrame& f) const;
+    // A hit on the own character (its hit points dropped) flashes the screen for this long.
+    static constexpr float kHitFlashSeconds = 0.3f;
+    int32_t lastOwnHitPoints = -1;
     // Moves the view's layers into another parent (a stage the caller draws); the game's stage by default.
     void showViewIn(Sprite& parent);
     // The presentation timers (seconds, each cycling over its period): the tile effects (0.8 s, 0.9 s),
@@ -236,6 +241,7 @@ private:
     // Copies the controls' flags the queries read; a control input resets the idle time.
     void syncControls();
     void advanceTimers(float dt);
+    std::unique_ptr<BattleViewFrame> frame_; // the view's frame, kept so that its lists are reused
     BattleMode& mode_;
     MessagePtr keptMessage_;
 };
