@@ -82,6 +82,8 @@ public:
     bool namesUpdated = false;
     bool friendIdsSent = false;
     bool freshStart = false;
+    // The platform's service (null: none on this device).
+    LocalGameCenter* service() const { return service_; }
     bool awaitingServer = false;
     int32_t revision = -1;
     std::vector<std::unique_ptr<FriendEntry>> entries;

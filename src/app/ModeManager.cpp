@@ -176,6 +176,14 @@ void ModeManager::onTouchMovedAt(const TouchEvent& event) {
     if (current_) current_->onTouchMovedAt(event);
 }
 
+void ModeManager::onTouchBeganAt(const TouchEvent& event) {
+    if (current_) current_->onTouchBeganAt(event);
+}
+
+void ModeManager::onTouchEndedAt(const TouchEvent& event) {
+    if (current_) current_->onTouchEndedAt(event);
+}
+
 void ModeManager::onTouch2(int touchId) {
     if (current_) current_->onTouch2(touchId);
 }

@@ -79,6 +79,9 @@ public:
     void onTouch2(int touchId) override;
     // A moved touch with its positions, to the current mode.
     void onTouchMovedAt(const TouchEvent& event) override;
+    // Began and ended touches with their points, to the current mode.
+    void onTouchBeganAt(const TouchEvent& event) override;
+    void onTouchEndedAt(const TouchEvent& event) override;
     void onTouch3(int touchId) override;
     void onTouchCancelled(int touchId) override;
 

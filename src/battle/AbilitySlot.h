@@ -92,6 +92,10 @@ struct ClientAbilitySlot {
     int32_t valueB = 0;
     uint8_t flags[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     int32_t charge = 1000;
+    // The row the snapshot names in place of the attack (GlobalId, 0 none), and whether the attack stays
+    // (a row without variants keeps its own attack whatever the snapshot names).
+    int32_t replacementAttack = 0;
+    bool keepsAttack = false;
 };
 
 // What the description of an ability shows, as data: the ability's own description key, and one phrase

@@ -418,6 +418,13 @@ public:
     int32_t modeParameter = 0;
     int32_t mode29CountdownStart = 400;
     bool surrenderVoteEnabled = false;
+    // Values of a device battle's setup kept by the battle: its setup flag, level setting (4 in a test
+    // battle), start option, the list given at the start, and whether it is a test battle.
+    bool setupFlag = false;
+    int32_t battleLevel = 0;
+    int32_t startOption = 0;
+    std::vector<int32_t> startList;
+    bool testBattle = false;
     int32_t ruleCount = 0;
     bool startDelayActive = true;
     // Queued input batches and the player index of each; applyPendingCommands applies them before a step.

@@ -121,6 +121,7 @@ ObjectRow objectRowFromData(const GameData& row) {
                 a.instant = ability->getFlag5();
                 a.keepsMoving = ability->getFlag6();
                 a.lockFlag = ability->getFlag7();
+                a.continuous = ability->isContinuous();
                 if (const GameData* second = ability->getProjectile2()) {
                     a.projectile2Id = second->getGlobalId();
                 }

@@ -68,6 +68,7 @@ struct AbilityRowInfo {
     bool instant = false;
     bool keepsMoving = false;
     bool lockFlag = false;
+    bool continuous = false; // fires again while it is aimed (Table20Data::isContinuous)
     int32_t projectile2Id = 0;
     int32_t spawnedRowId = 0;
     // Character: the row a character of type 2 sub-type 16 becomes; Int19 the value it takes with it.

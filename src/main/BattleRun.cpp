@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include <memory>
+#include <vector>
 
 #include "app/ModeManager.h"
 #include "battle_view/state/BattleLink.h"
@@ -13,6 +14,7 @@
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/view/BattleViewLayers.h"
 #include "core/Log.h"
 #include "core/String.h"
 #include "data/DataClasses.h"
@@ -23,6 +25,11 @@
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
 #include "files/VirtualFileSystem.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/gl/GlContext.h"
+#include "render/device/ql3dContext.h"
+#include "ui/Stage.h"
+#include "ui/StageRenderer.h"
 
 namespace {
 
@@ -76,14 +83,14 @@ bool steer(ql::ModeManager& modes, ql::BattleMode& mode, TouchScript& script, in
     // The movement finger lands in the middle of the left half and drags 100 px toward the enemy.
     const float moveX = layout.screenWidth * 0.25f, moveY = layout.screenHeight * 0.5f;
     if (!script.moveHeld) {
-        mode.onTouchBeganAt(touchAt(TouchScript::kMoveFinger, moveX, moveY));
+        modes.onTouchBeganAt(touchAt(TouchScript::kMoveFinger, moveX, moveY));
         script.moveHeld = true;
         ++script.touches;
     }
     modes.onTouchMovedAt(touchAt(TouchScript::kMoveFinger, moveX + ux, moveY + uy));
     if (script.turns % 8 == 7) {
         // Every eighth turn the finger lifts (the character walks on a little) and lands again next turn.
-        mode.onTouchEndedAt(touchAt(TouchScript::kMoveFinger, moveX + ux, moveY + uy));
+        modes.onTouchEndedAt(touchAt(TouchScript::kMoveFinger, moveX + ux, moveY + uy));
         script.moveHeld = false;
     }
     bool superReady = false;
@@ -93,14 +100,14 @@ bool steer(ql::ModeManager& modes, ql::BattleMode& mode, TouchScript& script, in
     if (superReady) {
         // The super stick: dragged toward the enemy, held for a frame so the aim takes, let go next turn.
         const float sx = layout.superStick[0], sy = layout.superStick[1];
-        mode.onTouchBeganAt(touchAt(TouchScript::kAttackFinger, sx, sy));
+        modes.onTouchBeganAt(touchAt(TouchScript::kAttackFinger, sx, sy));
         modes.onTouchMovedAt(touchAt(TouchScript::kAttackFinger, sx + ux, sy + uy));
         ++supers;
         ++script.touches;
     } else if (script.turns % 2 == 0) {
         const float ax = layout.attackStick[0], ay = layout.attackStick[1];
-        mode.onTouchBeganAt(touchAt(TouchScript::kAttackFinger, ax, ay));
-        mode.onTouchEndedAt(touchAt(TouchScript::kAttackFinger, ax, ay)); // a tap: the auto-aimed attack
+        modes.onTouchBeganAt(touchAt(TouchScript::kAttackFinger, ax, ay));
+        modes.onTouchEndedAt(touchAt(TouchScript::kAttackFinger, ax, ay)); // a tap: the auto-aimed attack
         ++script.touches;
     }
     ++script.turns;
@@ -114,6 +121,78 @@ void releaseSuper(ql::BattleMode& mode) {
         mode.onTouchEndedAt(touchAt(controls.joystickTouchId, controls.joystickRaw[0], controls.joystickRaw[1]));
     }
 }
+
+// The battle view drawn on the OpenGL ES device into an offscreen target: every tenth frame, through the
+// game's stage renderer; the last frame is read back.
+class BattleViewDrawing {
+public:
+    static constexpr int kWidth = 256;
+    static constexpr int kHeight = 144;
+
+    bool open() {
+        ql::SurfaceConfig config;
+        config.allowedGraphicsApi = ql::GraphicsApi::kGles3;
+        device_ = ql::createGlContext(config);
+        if (device_ == nullptr) {
+            return false;
+        }
+        renderer_ = std::make_unique<ql::StageRenderer>(device_);
+        target_ = device_->createRenderTarget(kWidth, kHeight, ql::PixelFormat::kRgba8, ql::PixelFormat::kDepth24Stencil8,
+                                              2, 0, 1);
+        return target_ != nullptr;
+    }
+    ~BattleViewDrawing() {
+        if (device_ != nullptr) {
+            renderer_.reset();
+            target_.reset();
+            device_->shutdown();
+        }
+    }
+
+    void draw(ql::ClientBattleManager& manager, float dt) {
+        if (!shown_) {
+            manager.controls.layout.screenWidth = kWidth;
+            manager.controls.layout.screenHeight = kHeight;
+            manager.showViewIn(stage_.root());
+            shown_ = true;
+        }
+        ql::RenderPassDesc pass;
+        pass.colorAttachments[0].loadAction = 2;
+        pass.colorAttachments[0].storeAction = 1;
+        pass.colorAttachments[0].clearValue = 0x000000FFu;
+        auto commands = device_->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device_->createPassDescription(pass), target_);
+        renderer_->draw(stage_, encoder, kWidth, kHeight, dt);
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        ++frames_;
+        aimFrames_ += manager.view != nullptr && manager.view->aimSector.isVisible() ? 1 : 0;
+        auto* gl = ql::glObjectOf<ql::GlFramebuffer>(target_.get());
+        std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+        if (gl != nullptr && gl->readPixels(0, 0, kWidth, kHeight, pixels.data(), pixels.size(), kWidth * 4)) {
+            shownPixels_ = 0;
+            for (size_t i = 0; i < pixels.size(); i += 4) {
+                shownPixels_ += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0 ? 1 : 0;
+            }
+        }
+    }
+    void report() const {
+        std::printf("view: %d frames drawn on the OpenGL ES device at %dx%d, %d with the aim shown; the last shows "
+                    "the battle in %d of %d pixels\n",
+                    frames_, kWidth, kHeight, aimFrames_, shownPixels_, kWidth * kHeight);
+    }
+
+private:
+    std::shared_ptr<ql::ql3dContext> device_;
+    std::unique_ptr<ql::StageRenderer> renderer_;
+    std::shared_ptr<ql::ql3dFramebuffer> target_;
+    ql::Stage stage_;
+    bool shown_ = false;
+    int frames_ = 0;
+    int aimFrames_ = 0;
+    int shownPixels_ = 0;
+};
 
 // Plays the battle through the battle mode, driven by the mode manager's frame loop as the game drives it;
 // returns the exit status.
@@ -138,6 +217,14 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     }
     if (view.spectate) {
         battleMode->battleState->viewerKind = 1;
+    }
+    std::unique_ptr<BattleViewDrawing> drawing;
+    if (view.drawOnGl) {
+        drawing = std::make_unique<BattleViewDrawing>();
+        if (!drawing->open()) {
+            std::printf("view: no OpenGL ES driver on this machine, the view is not drawn\n");
+            drawing.reset();
+        }
     }
     const ql::LocalBattleResult& result = battleMode->localBattle->result;
     std::printf("battle: started mode %d on %s, seed %u, %zu bots, in the battle mode\n", result.gameMode,
@@ -169,6 +256,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             }
         }
         modes.update(time, kFrame);
+        if (drawing != nullptr && battleMode->controller != nullptr && battleMode->isReady() && frame % 10 == 0) {
+            drawing->draw(*battleMode->controller, kFrame);
+        }
         const ql::ClientBattleManager* manager = battleMode->controller.get();
         if (view.guided && manager != nullptr) {
             if (attackOpenTick < 0 && manager->guideAllowsAttack()) {
@@ -237,6 +327,14 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (const ql::ClientBattleManager* manager = battleMode->controller.get()) {
         std::printf("camera: zoom %.2f toward %.2f, %s\n", manager->viewScale, manager->viewScaleTarget,
                     manager->freeCamera != nullptr ? "free camera ready" : "no free camera");
+    }
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get(); manager != nullptr && manager->view) {
+        std::printf("view: %d frames of the battle view kept up to date, %d wall tiles and %d other tiles shown\n",
+                    manager->view->frames, manager->view->tileMapView.wallTiles(),
+                    manager->view->tileMapView.otherTiles());
+    }
+    if (drawing != nullptr) {
+        drawing->report();
     }
     const ql::AbilityHud& hud = battleMode->abilityHud;
     std::printf("hud at the end: %s\n", hud.statusLine().c_str());

@@ -16,6 +16,7 @@
 struct BattleViewOptions {
     bool guided = false;
     bool spectate = false;
+    bool drawOnGl = false; // the battle view is drawn on the OpenGL ES device (without a window)
 };
 int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options, bool inApp = false,
               const BattleViewOptions& view = BattleViewOptions());

@@ -100,7 +100,8 @@ void printUsage() {
                 "  --dt S          every frame advances the game by S seconds; the game client paces frames at\n"
                 "                  S in real time (default 1/60), --offline runs them as fast as they run\n"
                 "  --device gl     with --offline: runs those frames on the OpenGL ES device without a window\n"
-                "                  (Mesa EGL) and reads the last frame back\n"
+                "                  (Mesa EGL) and reads the last frame back; with --scenario battle: the battle\n"
+                "                  view (arena, aim and indicators) is drawn there every tenth frame\n"
                 "  --device metal  with --offline: runs them on the Metal device (a recording stand-in on Linux),\n"
                 "                  ticked by a Metal view that draws into its layer's drawables; for the game\n"
                 "                  client the shell runs its frames through that view (gl: the OpenGL ES device)\n"
@@ -538,6 +539,7 @@ int main(int argc, char** argv) {
         ql::enableDebugOverlays(contentDir + "/fonts/debug.fnt");
     }
     if (battle) {
+        battleView.drawOnGl = openGl;
         return runBattle(!dataDir.empty() ? dataDir : contentDir, battleOptions, battleInApp, battleView);
     }
     if (offline) {

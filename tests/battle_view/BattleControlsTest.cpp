@@ -36,6 +36,7 @@ struct Case {
     bool superFull = false;
     bool steering = false;
     bool outcomeKnown = false;
+    bool continuous = false;
 };
 
 // Screen 1024 x 576 at density 160: the movement half is x < 512; the own character at (ownX, 3000) of a
@@ -60,6 +61,7 @@ std::vector<Sent> play(const Case& c) {
     frame.autoTargetX = 3500;
     frame.autoTargetY = 3200;
     frame.steering = c.steering;
+    frame.attackContinuous = c.continuous;
     frame.steeredX = frame.steeredY = 1000;
     for (const Step& s : c.steps) {
         switch (s.op) {
@@ -126,6 +128,19 @@ TEST(BattleControlsTest, TouchSequencesBecomeBattleInputs) {
          {{'b', 1, 200, 400}, {'m', 1, 300, 400}, {'f', 0, 0, 0}, {'b', 5, 900, 400}, {'e', 5, 900, 400}},
          {},
          3000, false, false, false, true},
+        {"a continuous attack fires every 0.05 s while it aims and stops when let go",
+         {{'b', 5, 900, 400}, {'m', 5, 900, 300}, {'f', 0, 0, 0}, {'f', 0, 0, 0, 0.05f}, {'f', 0, 0, 0, 0.03f},
+          {'f', 0, 0, 0, 0.03f}, {'e', 5, 900, 300}},
+         {{0, 3000, 1000, false}, {0, 3000, 1000, false}, {0, 3000, 1000, false}},
+         3000, false, false, false, false, true},
+        {"held in the dead zone, a continuous attack fires at the auto-aim target after 0.3 s",
+         {{'b', 5, 900, 400}, {'f', 0, 0, 0, 0.2f}, {'f', 0, 0, 0, 0.15f}, {'f', 0, 0, 0, 0.05f}, {'e', 5, 900, 400}},
+         {{0, 3500, 3200, true}, {0, 3500, 3200, true}},
+         3000, false, false, false, false, true},
+        {"a continuous attack tapped fires once, at the release",
+         {{'b', 5, 900, 400}, {'f', 0, 0, 0}, {'e', 5, 900, 400}},
+         {{0, 3500, 3200, true}},
+         3000, false, false, false, false, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(play(c), c.expected) << c.name;

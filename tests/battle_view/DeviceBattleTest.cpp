@@ -5,7 +5,11 @@
 
 #include "LogCapture.h"
 #include "TestSupport.h"
+#include "app/GameCenterFriends.h"
 #include "app/ModeManager.h"
+#include "battle/BattlePlayer.h"
+#include "core/String.h"
+#include <algorithm>
 #include "battle/LocalBattle.h"
 #include "battle/Battle.h"
 #include "battle_view/state/BattleMode.h"
@@ -262,6 +266,96 @@ TEST_F(DeviceBattleTest, UnknownModeDoesNotStartAndIsRegistered) {
     EXPECT_FALSE(mode.localBattle->result.error.empty());
     BattleMode::registerMode();
     EXPECT_TRUE(ModeManager::hasModeFactory(ModeKind::kBattle));
+}
+
+TEST_F(DeviceBattleTest, TheSetupValuesReachTheBattleAndTheLocalPlayer) {
+    const std::vector<int32_t> modes = localBattleModes();
+    ASSERT_FALSE(modes.empty());
+    const GameData* extraRow = DataTables::getTable(16) != nullptr ? DataTables::getTable(16)->rowAt(0) : nullptr;
+    struct Case {
+        const char* name;
+        DeviceBattleSetup setup;
+        bool testBattle;
+        int32_t level;        // the battle's level setting
+        int32_t playerLevel;  // the local player's loadout level, -1: as the roster gives it
+        bool namedOpponent;
+        bool nameRow;
+    };
+    DeviceBattleSetup plain;
+    DeviceBattleSetup full;
+    full.setupBattleFlag = true;
+    full.setupMapFlag = 3;
+    full.setupBattleLevel = 2;
+    full.setupStartList = {7, 8};
+    full.setupLevel = 5;
+    full.modifierIds = {14, 14, 2};
+    full.startOption = 9;
+    full.setupExtraRow = extraRow;
+    DeviceBattleSetup test = full;
+    test.setupTestFlag = true;
+    test.namedOpponentSetup = true;
+    const Case cases[] = {
+        {"plain", plain, false, 0, -1, false, false},
+        {"full", full, false, 2, 5, false, extraRow != nullptr},
+        {"test", test, true, 4, 5, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BattleMode mode;
+        mode.enter();
+        LocalBattleOptions options;
+        options.mode = modes.front();
+        options.maxTicks = 40;
+        ASSERT_TRUE(mode.createLocalBattle(options, c.setup));
+        const Battle& battle = *mode.deviceBattle();
+        EXPECT_EQ(battle.setupFlag, c.setup.setupBattleFlag);
+        EXPECT_EQ(battle.startValue, c.setup.setupMapFlag);
+        EXPECT_EQ(battle.startList, c.setup.setupStartList);
+        EXPECT_EQ(battle.startOption, c.setup.startOption);
+        EXPECT_EQ(battle.testBattle, c.testBattle);
+        EXPECT_EQ(battle.battleLevel, c.level);
+        EXPECT_EQ(mode.battleState->setupTestFlag, c.testBattle);
+        // Each modifier once, as the battle and the shown state know them.
+        for (int32_t id : c.setup.modifierIds) {
+            EXPECT_TRUE(battle.hasRule(id)) << id;
+            EXPECT_TRUE(mode.battleState->hasModifier(id)) << id;
+        }
+        EXPECT_EQ(std::count(battle.ruleIds.begin(), battle.ruleIds.end(), 14), c.setup.modifierIds.empty() ? 0 : 1);
+        const BattlePlayer* local = battle.getPlayer(0);
+        ASSERT_NE(local, nullptr);
+        if (c.playerLevel > 0) {
+            for (const Loadout& loadout : local->loadouts) {
+                EXPECT_EQ(loadout.perk.level, c.playerLevel);
+            }
+        }
+        EXPECT_EQ(local->name == String(kNamedOpponentTextKey), c.namedOpponent);
+        ASSERT_NE(mode.battleState->player(0), nullptr);
+        EXPECT_EQ(mode.battleState->player(0)->name == local->name, true);
+        EXPECT_EQ(mode.battleState->player(0)->nameRow != nullptr, c.nameRow);
+    }
+}
+
+TEST_F(DeviceBattleTest, AGuidedBattleAsksForThePlayerSignInOnce) {
+    LocalGameCenter service;
+    service.signIn("g-1", "Ann", {});
+    createGameCenterFriends(&service);
+    const std::vector<int32_t> modes = localBattleModes();
+    ASSERT_FALSE(modes.empty());
+    BattleMode mode;
+    mode.enter();
+    LocalBattleOptions options;
+    options.mode = modes.front();
+    options.maxTicks = 40;
+    ASSERT_TRUE(mode.createLocalBattle(options));
+    ASSERT_TRUE(mode.loadUntilReady());
+    mode.update(0.0f, 0.03f);
+    EXPECT_FALSE(mode.gameCenterAsked); // not a guided battle
+    EXPECT_FALSE(service.isAuthenticated());
+    mode.battleState->setBattleType(5);
+    mode.update(0.0f, 0.03f);
+    EXPECT_TRUE(mode.gameCenterAsked);
+    EXPECT_TRUE(service.isAuthenticated());
+    destroyGameCenterFriends();
 }
 
 } // namespace

@@ -161,7 +161,7 @@ TEST_F(LocalBattleStartTest, TheBattleKeepsACopyOfTheServersNoticeAndItsTextForC
     }
 }
 
-TEST_F(LocalBattleStartTest, TheStickAnchorTrailsAMovedStickTouchAtItsRadius) {
+TEST_F(LocalBattleStartTest, TheStickCentreTrailsAMovedStickTouchAtItsRadius) {
     BattleMode::registerMode();
     ModeManager modes;
     LocalBattleOptions options;
@@ -171,44 +171,71 @@ TEST_F(LocalBattleStartTest, TheStickAnchorTrailsAMovedStickTouchAtItsRadius) {
     auto* battle = static_cast<BattleMode*>(modes.currentBattleMode());
     ASSERT_TRUE(battle->loadUntilReady());
     ClientBattleManager& manager = *battle->controller;
-    manager.stickTouchId = 3;
-    manager.secondTouchId = 4;
-    manager.stickWidget.size = 100.0f; // radius 50
-    setHomeEntered(true);
+    BattleControls& controls = manager.controls;
+    controls.layout.controlSize = 100.0f; // radius 50
+    controls.layout.moveScale = 1.0f;
+    controls.controlOption = 0;
+    // Both fingers land through the mode manager with their points: the movement half (x < 512) and the
+    // attack half.
+    const auto touch = [](int id, float x, float y) {
+        TouchEvent event;
+        event.touchId = id;
+        event.x = x;
+        event.y = y;
+        return event;
+    };
+    modes.onTouchBeganAt(touch(3, 200.0f, 300.0f));
+    modes.onTouchBeganAt(touch(4, 800.0f, 300.0f));
+    ASSERT_EQ(controls.moveTouchId, 3);
+    ASSERT_EQ(controls.joystickTouchId, 4);
+    EXPECT_EQ(controls.moveLogicPoint[0], 200);
+    EXPECT_FLOAT_EQ(controls.moveCentre[0], 200.0f);
     struct Case {
         int id;
         float x, y;
-        float anchorX, anchorY;
+        float centreX, centreY;
     };
     const Case cases[] = {
-        {3, 30.0f, 40.0f, 0.0f, 0.0f},     // within the radius: the anchor stays
-        {3, 130.0f, 0.0f, 80.0f, 0.0f},    // beyond: dragged to 50 behind the touch
-        {7, 500.0f, 500.0f, 80.0f, 0.0f},  // another touch changes nothing
-        {4, 10.0f, 20.0f, 80.0f, 0.0f},    // the second touch is only tracked
+        {3, 230.0f, 340.0f, 200.0f, 300.0f}, // within the radius: the centre stays
+        {3, 330.0f, 300.0f, 280.0f, 300.0f}, // beyond: dragged to 50 behind the finger
+        {7, 500.0f, 500.0f, 280.0f, 300.0f}, // another touch changes nothing
+        {4, 810.0f, 320.0f, 280.0f, 300.0f}, // the attack finger is only tracked
     };
     for (const Case& c : cases) {
-        TouchEvent event;
-        event.touchId = c.id;
-        event.x = c.x;
-        event.y = c.y;
-        modes.onTouchMovedAt(event); // through the mode manager and the battle mode
-        EXPECT_NEAR(manager.stickAnchor[0], c.anchorX, 1e-3) << c.id << " " << c.x;
-        EXPECT_NEAR(manager.stickAnchor[1], c.anchorY, 1e-3) << c.id << " " << c.x;
+        modes.onTouchMovedAt(touch(c.id, c.x, c.y)); // through the mode manager and the battle mode
+        EXPECT_NEAR(controls.moveCentre[0], c.centreX, 1e-3) << c.id << " " << c.x;
+        EXPECT_NEAR(controls.moveCentre[1], c.centreY, 1e-3) << c.id << " " << c.x;
     }
-    EXPECT_FLOAT_EQ(manager.secondTouchPosition[1], 20.0f);
-    EXPECT_EQ(manager.stickWorldPosition[0], 130);
+    EXPECT_FLOAT_EQ(controls.joystickRaw[1], 320.0f);
+    EXPECT_EQ(controls.moveLogicPoint[0], 330);
+    // With the keep-centre option the centre stays where the finger landed.
+    controls.controlOption = 1;
+    modes.onTouchMovedAt(touch(3, 500.0f, 300.0f));
+    EXPECT_NEAR(controls.moveCentre[0], 280.0f, 1e-3);
+    // A map conversion gives the logic point under the finger.
+    controls.screenToMap = [](float x, float y, int32_t& mx, int32_t& my) {
+        mx = static_cast<int32_t>(x) * 10;
+        my = static_cast<int32_t>(y) * 10;
+    };
+    modes.onTouchMovedAt(touch(3, 100.0f, 50.0f));
+    EXPECT_EQ(controls.moveLogicPoint[0], 1000);
+    EXPECT_EQ(controls.moveLogicPoint[1], 500);
+    // The fingers lift through the mode manager.
+    modes.onTouchEndedAt(touch(3, 100.0f, 50.0f));
+    EXPECT_EQ(controls.moveTouchId, -1);
+    EXPECT_FALSE(controls.moveActive);
     // A watched battle: only the spectator view follows, and not while toggled off.
     battle->battleState->viewerKind = 1;
     manager.spectatorView = std::make_unique<SpectatorView>();
-    TouchEvent moved;
-    moved.touchId = 3;
-    moved.x = 400.0f;
+    controls.moveTouchId = 3;
+    controls.controlOption = 0;
+    const float centre = controls.moveCentre[0];
+    TouchEvent moved = touch(3, 900.0f, 0.0f);
     EXPECT_FALSE(manager.onTouchMove(moved));
     manager.spectatorToggle = true;
     manager.onTouchMove(moved);
     EXPECT_EQ(manager.spectatorView->moves, 1);
-    EXPECT_NEAR(manager.stickAnchor[0], 80.0f, 1e-3);
-    setHomeEntered(false);
+    EXPECT_NEAR(controls.moveCentre[0], centre, 1e-3);
 }
 
 } // namespace

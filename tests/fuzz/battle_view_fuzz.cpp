@@ -87,6 +87,29 @@ void checkSet(const ObjectSet& set) {
     }
 }
 
+// The view's queries on the shown objects stay within their bounds.
+void checkQueries(const ClientBattleState& state) {
+    for (const auto& object : state.currentSet->objects) {
+        object->findOwnersMainCharacter(state);
+        object->findOwnersCategory18Character(state);
+        object->findOwnersFlightKind5Object(state);
+        object->findLinkedCharacter(state);
+        const ClientCharacterObject* c = asCharacter(object.get());
+        if (c == nullptr) {
+            continue;
+        }
+        check(static_cast<int32_t>(c->statuses.size()) <= ClientCharacterObject::kMaxStatuses);
+        check(static_cast<int32_t>(c->pathPoints.size()) <= ClientCharacterObject::kMaxPathPoints);
+        check(static_cast<int32_t>(c->items.size()) <= ClientCharacterObject::kMaxItems);
+        check(c->gaugeSetUp);
+        check(c->statusCount4() >= 0 && c->firstOtherStatus() >= -1);
+        check(c->rageLevel >= 0 && c->rageLevel <= 2 && c->colourIndex >= 0 && c->colourIndex <= 3);
+        const int32_t next = c->ticksToNextCharge(state);
+        check(next >= 0 && next <= 200000);
+        c->hiddenRange(state.player(c->ownerIndex));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -116,6 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto entry = std::make_unique<BattlePlayerEntry>();
         entry->index = i;
         entry->team = i % 2;
+        // Owner stats that set up gauges of several kinds, and items for the main characters.
+        entry->stats = {{60 + 6 * i, 3 + i}, {101, 2}};
+        entry->itemIds = {i + 1, i + 2};
+        entry->extraCharges = i;
+        entry->chargeReduction = 100 * i;
         state.appendPlayer(std::move(entry));
     }
     BattleVisualRegistry visuals(*state.currentSet);
@@ -130,6 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ObjectSet::DecodeContext context;
         context.gameMode = layout.mode;
         context.mapWidth = layout.map->width();
+        context.players = &state.players;
         set.fill(snapshot, message.tick, snapshot.players.empty() ? nullptr : &snapshot.players.front(), context);
         if (apply) {
             state.applySnapshotPlayers(snapshot, l);
@@ -165,6 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         checkSet(*state.currentSet);
         checkSet(*state.earlierSet);
         checkSet(*state.laterSet);
+        checkQueries(state);
         check(state.watchedPlayerIndex >= -1 && state.watchedPlayerIndex < 3);
         state.getTeamScore(0);
         state.localRankByScoreAndTime();

@@ -35,6 +35,17 @@ BattleControls::BattleControls(uint8_t option, const ControlsLayout& l) : layout
 
 bool BattleControls::emit(const BattleInputCommand& input) { return send && send(input); }
 
+void BattleControls::takeMoveLogicPoint(float x, float y) {
+    if (screenToMap) {
+        screenToMap(x, y, moveLogicPoint[0], moveLogicPoint[1]);
+        return;
+    }
+    // Unconverted, the pixel itself (kept in int range).
+    const auto whole = [](float v) { return std::isfinite(v) ? static_cast<int32_t>(std::clamp(v, -1.0e9f, 1.0e9f)) : 0; };
+    moveLogicPoint[0] = whole(x);
+    moveLogicPoint[1] = whole(y);
+}
+
 bool BattleControls::onMoveSide(float x) const {
     const bool left = x < layout.screenWidth * 0.5f;
     return layout.layoutMirrored ? !left : left;
@@ -68,6 +79,7 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
         moveActive = true;
         moveStarted = movePending = false;
         moveTouchId = touchId;
+        takeMoveLogicPoint(x, y);
         return;
     }
     if (joystickTouchId != -1 || frame.steering) {
@@ -106,6 +118,8 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
         return; // the touch picked no control
     }
     aimingActive = aimStarted = attackArmed = true;
+    continuousTimer = 0.0f;
+    continuousShots = 0;
     if (!layout.layoutEditing) {
         holdTime = 0.0f;
     }
@@ -118,6 +132,7 @@ void BattleControls::touchMoved(int32_t touchId, float x, float y) {
     if (touchId == moveTouchId) {
         moveFinger[0] = x;
         moveFinger[1] = y;
+        takeMoveLogicPoint(x, y);
         if (controlOption == 0) {
             // The centre trails the finger at the stick's radius.
             const float radius = layout.controlSize * layout.moveScale * 0.5f;
@@ -158,6 +173,7 @@ void BattleControls::update(float dt, const ControlsFrame& frame) {
             aimTarget[0] = clampTo(int64_t{frame.followedX} + std::lround(vx * k), 1, frame.mapWidth - 2);
             aimTarget[1] = clampTo(int64_t{frame.followedY} + std::lround(vy * k), 1, frame.mapHeight - 2);
         }
+        fireContinuous(dt, frame);
     }
     if (!moveActive || !frame.controlsEnabled || !frame.hasOwnObject || frame.ownObjectBusy || layout.layoutEditing ||
         frame.ownObjectLocked) {
@@ -250,7 +266,40 @@ void BattleControls::finishMove(const ControlsFrame& frame) {
     idleTime = 0.0f;
 }
 
+void BattleControls::fireContinuous(float dt, const ControlsFrame& frame) {
+    if (!aimingActive || superTouch || !frame.attackContinuous || !frame.controlsEnabled || !frame.hasOwnObject ||
+        layout.layoutEditing) {
+        return;
+    }
+    continuousTimer -= dt;
+    if (continuousTimer > 0.0f) {
+        return;
+    }
+    BattleInputCommand input;
+    input.kind = kAttackInput;
+    input.flagB = true;
+    if (aimValid) {
+        input.x = aimTarget[0];
+        input.y = aimTarget[1];
+    } else if (holdTime >= kContinuousHold && frame.hasAutoTarget) {
+        input.flagA = true;
+        input.x = frame.autoTargetX;
+        input.y = frame.autoTargetY;
+    } else {
+        return;
+    }
+    if (emit(input)) {
+        ++attacksSent;
+        ++continuousShots;
+        idleTime = 0.0f;
+    }
+    continuousTimer = kContinuousInterval;
+}
+
 void BattleControls::fireRelease(const ControlsFrame& frame) {
+    if (continuousShots > 0) {
+        return; // a continuous attack stops when it is let go
+    }
     bool fired = false;
     if (frame.controlsEnabled && !layout.layoutEditing && frame.hasOwnObject) {
         BattleInputCommand input;

@@ -50,6 +50,9 @@ struct ControlsFrame {
     bool hasAutoTarget = false; // the auto-aim target (an enemy in reach)
     int32_t autoTargetX = 0, autoTargetY = 0;
     int32_t aimDistance = 2000; // how far an aimed attack reaches, logic units
+    // The main attack is continuous: it fires every kContinuousInterval while aimed, and inside the dead
+    // zone at the auto-aim target once the stick has been held kContinuousHold.
+    bool attackContinuous = false;
 };
 
 class BattleControls {
@@ -60,6 +63,8 @@ public:
     static constexpr int32_t kSteerInput = 10;
     static constexpr float kMoveResendDelay = 0.05f;
     static constexpr int32_t kMoveLength = 600;
+    static constexpr float kContinuousInterval = 0.05f;
+    static constexpr float kContinuousHold = 0.3f;
 
     // The aim's dead zone in pixels: larger on small, dense screens.
     static float deadZoneFor(float screenHeight, uint32_t dpiClass);
@@ -83,6 +88,8 @@ public:
                             int32_t& x, int32_t& y) const;
 
     std::function<bool(const BattleInputCommand&)> send;
+    // Screen pixels to the arena's logic units (the map view's conversion); unset: the pixel itself.
+    std::function<void(float x, float y, int32_t& mapX, int32_t& mapY)> screenToMap;
     ControlsLayout layout;
 
     // The movement stick (screen pixels), the logic point under the finger, the graphic's offset.
@@ -90,6 +97,7 @@ public:
     float moveFinger[2] = {0.0f, 0.0f};
     float moveCentre[2] = {0.0f, 0.0f};
     float moveGraphicOffset[2] = {0.0f, 0.0f};
+    int32_t moveLogicPoint[2] = {0, 0}; // the arena point under the movement finger
     // The attack side: the finger as it is, smoothed, and where it landed.
     int32_t joystickTouchId = -1;
     float joystickRaw[2] = {0.0f, 0.0f};
@@ -110,6 +118,8 @@ public:
     float moveResendTimer = 0.0f;
     float idleTime = 0.0f;
     float holdTime = 0.0f;
+    float continuousTimer = 0.0f;
+    int32_t continuousShots = 0; // shots of a continuous attack during this hold
     float deadZoneRadius = 0.0f;
     uint8_t controlOption = 0;
     bool followCamera = true;
@@ -118,9 +128,11 @@ public:
 
 private:
     bool emit(const BattleInputCommand& input);
+    void takeMoveLogicPoint(float x, float y);
     bool onMoveSide(float x) const;
     void finishMove(const ControlsFrame& frame);
     void fireRelease(const ControlsFrame& frame);
+    void fireContinuous(float dt, const ControlsFrame& frame);
 };
 
 } // namespace ql

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/GameCenterFriends.h"
 #include "app/ModeManager.h"
 #include "app/NoticeText.h"
 #include "battle/Battle.h"
 #include "battle/ObjectRow.h"
 #include "core/BattleRandom.h"
 #include "core/BitStream.h"
+#include "core/LocalizedText.h"
 #include "battle_view/state/BattleInputQueue.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -16,6 +18,8 @@
 #include "battle_view/state/LocalBattleStart.h"
 #include "battle_view/state/PlayerEntryCache.h"
 #include "battle_view/state/BattleResources.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
@@ -80,7 +84,7 @@ void BattleMode::registerMode() {
                                 [](ModeManager& manager) { return std::make_unique<BattleMode>(&manager); });
 }
 
-bool BattleMode::createLocalBattle(const LocalBattleOptions& options) {
+bool BattleMode::createLocalBattle(const LocalBattleOptions& options, const DeviceBattleSetup& setup) {
     localBattle = std::make_unique<DeviceBattle>();
     localBattle->options = options;
     localBattle->tickLimit = localBattleTickLimit(options);
@@ -93,12 +97,19 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options) {
     localBattle->result.snapshotHash = 0;
     battleState->isLocalBattle = true;
     deviceBattleKind = 2;
+    applyDeviceSetup(*battle, setup);
     battleState->setGameMode(options.mode);
     battleState->setRandomSeed(static_cast<int32_t>(options.seed));
     takeBattlePlayers(*battle, false);
     battleState->setActiveModifiers(&battle->ruleIds);
     battleState->localPlayerIndex = 0;
     battleState->localTeam = battle->getPlayer(0) != nullptr ? battle->getPlayer(0)->team : 0;
+    battleState->setupTestFlag = setup.setupTestFlag;
+    takeBattleLocation(*battle);
+    if (!battleState->players.empty() && battleState->players.front() != nullptr && setup.setupExtraRow != nullptr &&
+        !setup.namedOpponentSetup) {
+        battleState->players.front()->nameRow = setup.setupExtraRow;
+    }
     battleState->hasSetup = true;
     useSnapshotLayout(snapshotLayoutOf(battle->objects, battle->getTileMap(), battle->playerList(), 0));
     battleState->setPathMap(&battle->getTileMap());
@@ -107,6 +118,34 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options) {
     inputQueue->enabled = true;
     battleDataReady = true;
     return true;
+}
+
+void BattleMode::applyDeviceSetup(Battle& battle, const DeviceBattleSetup& setup) {
+    battle.setupFlag = setup.setupBattleFlag;
+    battle.startValue = setup.setupMapFlag;
+    battle.startList = setup.setupStartList;
+    battle.battleLevel = setup.setupBattleLevel;
+    battle.startOption = setup.startOption;
+    if (setup.setupTestFlag) {
+        battle.testBattle = true;
+        battle.battleLevel = 4;
+    }
+    // The local player (the first entry): its level, and in a battle of kind 2 with a named opponent the
+    // name of the localized text.
+    if (BattlePlayer* local = battle.getPlayer(0)) {
+        if (setup.setupLevel > 0) {
+            for (Loadout& loadout : local->loadouts) {
+                loadout.perk.level = std::min(setup.setupLevel, 99);
+            }
+            local->refreshLoadout();
+        }
+        if (setup.namedOpponentSetup && deviceBattleKind == 2) {
+            local->name = *localize(String(kNamedOpponentTextKey));
+        }
+    }
+    for (int32_t id : setup.modifierIds) {
+        battle.addRule(id, false);
+    }
 }
 
 void BattleMode::keepNotice(const Message& notice) {
@@ -134,6 +173,45 @@ void BattleMode::useSnapshotLayout(SnapshotLayout layout) {
         [this](const Message24109& message, ObjectSet& set, bool apply) { return decodeSnapshot(message, set, apply); });
 }
 
+namespace {
+
+// The stats of a battle player that the view reads (the perk values by id, with the value index each
+// uses), and the items of its current loadout.
+void takePlayerStats(const BattlePlayer& player, BattlePlayerEntry& entry) {
+    static constexpr std::pair<int32_t, int32_t> kStats[] = {{60, 3}, {66, 2}, {67, 1}, {82, 1}, {101, 1},
+                                                            {122, 1}, {129, 1}, {131, 1}, {132, 1}};
+    entry.stats.clear();
+    for (const auto& [id, index] : kStats) {
+        if (const int32_t v = player.perkValue(id, index); v >= 0) {
+            entry.stats.emplace_back(id, v);
+        }
+    }
+    entry.itemIds.clear();
+    if (const Loadout* loadout = player.currentLoadoutEntry()) {
+        for (size_t i = 0; i < loadout->itemRows.size() && i < 2; ++i) {
+            entry.itemIds.push_back(loadout->itemRows[i]);
+        }
+    }
+}
+
+} // namespace
+
+void BattleMode::takeBattleLocation(const Battle& battle) {
+    battleState->locationRow = battle.getLocationRow();
+    DataTable* settings = DataTables::getTable(22);
+    battleState->mapDefinition = battle.settingsRow != nullptr ? battle.settingsRow
+                                 : settings != nullptr && settings->rowCount() > 0 ? settings->rowAt(0)
+                                                                                    : nullptr;
+    if (!battle.customMap.empty()) {
+        // A layout made on the device: the state keeps it by value, naming its location.
+        auto data = std::make_unique<BattleMapData>();
+        data->layout = String(battle.customMap.c_str());
+        const GameData* location = battleState->locationRow;
+        data->locationIndex = location != nullptr && location->getTable() != nullptr ? location->getRowIndex() : -1;
+        battleState->setMapData(std::move(data));
+    }
+}
+
 void BattleMode::takeBattlePlayers(const Battle& battle, bool refresh) {
     const std::vector<BattlePlayer*>& list = battle.playerList();
     if (!refresh) {
@@ -147,6 +225,7 @@ void BattleMode::takeBattlePlayers(const Battle& battle, bool refresh) {
                 entry->index = p->index;
                 entry->team = p->team;
                 entry->name = p->name;
+                takePlayerStats(*p, *entry);
             }
             battleState->appendPlayer(std::move(entry));
         }
@@ -199,6 +278,7 @@ bool BattleMode::decodeSnapshot(const Message24109& message, ObjectSet& set, boo
     ObjectSet::DecodeContext context;
     context.gameMode = battleState->gameMode;
     context.mapWidth = layout.map != nullptr ? layout.map->width() : 0;
+    context.players = &battleState->players;
     set.fill(snapshot, message.tick, own, context);
     if (apply) {
         battleState->applySnapshotPlayers(snapshot, layout);
@@ -217,6 +297,7 @@ void BattleMode::startOnlineBattle(int32_t gameMode, int32_t localPlayerIndex, i
         useSnapshotLayout(snapshotLayoutOf(battle.objects, battle.getTileMap(), battle.playerList(), localPlayerIndex));
         battleState->setPathMap(&battle.getTileMap());
         takeBattlePlayers(battle, false);
+        takeBattleLocation(battle);
     }
     battleState->isLocalBattle = false;
     battleState->setGameMode(gameMode);
@@ -619,6 +700,21 @@ void BattleMode::update(float, float dt) {
     if (controller != nullptr) {
         controller->update(step, dt);
     }
+    if (battleState->battleType == 5 && !gameCenterAsked) {
+        gameCenterAsked = true;
+        askForPlayerSignIn();
+    }
+}
+
+void BattleMode::askForPlayerSignIn() {
+    // The guided first battle is where the platform's player sign-in is asked for, once per process.
+    static bool asked = false;
+    GameCenterFriends* friends = getGameCenterFriends();
+    if (asked || friends == nullptr || friends->service() == nullptr) {
+        return;
+    }
+    asked = true;
+    friends->service()->authenticateLocalPlayer();
 }
 
 void BattleMode::stepDeviceBattle(float) {

@@ -10,6 +10,7 @@
 #include "battle/LocalBattle.h"
 #include "battle_view/state/AbilityHud.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/DeviceBattleSetup.h"
 #include "battle_view/state/LocalSnapshotSink.h"
 #include "battle_view/state/SnapshotAssembler.h"
 #include "net/Message.h"
@@ -63,7 +64,9 @@ public:
 
     // Builds the battle on the device (the options' seed, mode and bots) and marks the setup and the
     // battle data ready; false with a reason in `localBattle->result.error` when it cannot start.
-    bool createLocalBattle(const LocalBattleOptions& options);
+    // The setup's values then go to the battle: its flag, start value and list, level setting and test
+    // flag, the local player's level and name (a named opponent in a battle of kind 2), the modifiers.
+    bool createLocalBattle(const LocalBattleOptions& options, const DeviceBattleSetup& setup = DeviceBattleSetup());
     // An online battle's start: the setup of the local player and the battle data are there. arena: the
     // battle's arena and player slots built from the setup (the mode keeps it: the snapshots are read
     // against its map).
@@ -166,6 +169,9 @@ public:
     // 0 an online battle; 1 the first practice battle on the device (no report), 2 any other on the device.
     int32_t deviceBattleKind = 0;
     float timeInMode = 0.0f;
+    // A guided battle asked for the platform's player sign-in (once per mode; the sign-in itself once per
+    // process).
+    bool gameCenterAsked = false;
 
 private:
     void stepDeviceBattle(float step);
@@ -178,6 +184,10 @@ private:
     // The state's player entries from the battle's players (setup), or their values now (refresh).
     void takeBattlePlayers(const Battle& battle, bool refresh);
     void decideLocalOutcome();
+    void applyDeviceSetup(Battle& battle, const DeviceBattleSetup& setup);
+    // The arena's location, map settings and (for a layout made on the device) map data.
+    void takeBattleLocation(const Battle& battle);
+    void askForPlayerSignIn();
 
     ModeManager* manager_;
     int32_t lastInputTick_ = 0; // acknowledged ticks start at 0: the first input takes tick 1 or later

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "app/GameInstance.h"
-#include "app/HomeScreenHolder.h"
 #include "app/SoundManager.h"
 #include "battle/Battle.h"
 #include "battle/TileMap.h"
@@ -14,6 +13,8 @@
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/view/BattleViewLayers.h"
+#include "ui/Stage.h"
 
 namespace ql {
 
@@ -36,6 +37,7 @@ ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mod
 
 ClientBattleManager::~ClientBattleManager() {
     SoundManager::instance().stopAll();
+    view.reset(); // its layers leave the stage
     visualRegistry.reset(); // unregisters from the shown set
     battleGuide.reset();
     battleScreen.reset();
@@ -90,6 +92,98 @@ void ClientBattleManager::enter() {
     if (const ClientBattleState* s = state(); s != nullptr && s->battleType == 5) {
         battleGuide = std::make_unique<BattleGuide>(BattleGuide::defaultSteps());
     }
+    // The display tree: the mode line only in game mode 5, the gadget's range only with a gadget.
+    const ClientBattleState* s = state();
+    view = std::make_unique<BattleViewLayers>(s != nullptr && s->gameMode == 5, playerHasGadget);
+    view->setMap(map);
+    if (GameInstance* game = GameInstance::current(); game != nullptr && game->getStage() != nullptr) {
+        view->attachTo(game->getStage()->root());
+    }
+}
+
+void ClientBattleManager::showViewIn(Sprite& parent) {
+    if (view != nullptr) {
+        view->worldLayer.removeFromParent();
+        view->overlayLayer.removeFromParent();
+        view->attachTo(parent);
+    }
+}
+
+BattleViewFrame ClientBattleManager::viewFrame() const {
+    BattleViewFrame f;
+    fillViewFrame(f);
+    return f;
+}
+
+void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
+    f.marks.clear();
+    f.characters.clear();
+    f.footprints.clear();
+    f.screenWidth = controls.layout.screenWidth;
+    f.screenHeight = controls.layout.screenHeight;
+    f.viewScale = viewScale;
+    f.focusX = cameraFocus[0];
+    f.focusY = cameraFocus[1];
+    f.hideView = hideView;
+    f.indicatorsAllowed = aimIndicatorsAllowed();
+    const ControlsFrame frame = controlsFrame();
+    f.hasOwn = frame.hasOwnObject;
+    f.ownX = frame.followedX;
+    f.ownY = frame.followedY;
+    f.aiming = controls.aimingActive || controls.superActive;
+    f.super = controls.superActive;
+    f.aimValid = controls.aimValid;
+    f.aimX = controls.aimTarget[0];
+    f.aimY = controls.aimTarget[1];
+    f.areaRadius = controls.superActive ? 450 : 0;
+    f.hasTarget = frame.hasAutoTarget;
+    f.targetX = frame.autoTargetX;
+    f.targetY = frame.autoTargetY;
+    if (const ClientBattleState* s = state(); s != nullptr && s->currentSet != nullptr) {
+        for (int32_t id : autoAimMarks) {
+            if (const ClientBattleObject* marked = s->currentSet->find(id);
+                marked != nullptr && f.marks.size() < BattleViewLayers::kMaxMarks) {
+                f.marks.push_back({marked->x, marked->y});
+            }
+        }
+        // The shown characters (the own one first), as far as the view has discs for them.
+        const int32_t ownId = s->ownObjectId;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const auto& object : s->currentSet->objects) {
+                const ClientCharacterObject* c = asCharacter(object.get());
+                if (c == nullptr || (pass == 0) != (c->id == ownId) || !c->isAlive() || c->visibility <= 0 ||
+                    c->x == ClientBattleObject::kNotPlaced ||
+                    f.characters.size() >= static_cast<size_t>(BattleViewLayers::kMaxCharacters)) {
+                    continue;
+                }
+                BattleViewCharacter shown;
+                shown.x = c->x;
+                shown.y = c->y;
+                shown.side = c->id == ownId ? 0 : (c->team == s->localTeam ? 1 : 2);
+                shown.colourIndex = c->colourIndex;
+                shown.rageLevel = c->rageLevel;
+                shown.id = c->id;
+                if (c->gaugeKind != 0 && c->gaugeNeeded > 0) {
+                    shown.gauge = static_cast<float>(std::clamp(c->gaugeCurrent, 0, c->gaugeNeeded)) /
+                                  static_cast<float>(c->gaugeNeeded);
+                } else if (c->gaugeKind != 0) {
+                    shown.gauge = c->gaugeFull() ? 1.0f : 0.0f;
+                }
+                f.characters.push_back(shown);
+            }
+        }
+        f.hasModePoint = s->gameMode == 5 && s->currentSet->hasModePoint;
+        f.modePointX = s->currentSet->modePointX;
+        f.modePointY = s->currentSet->modePointY;
+    }
+    f.gadgetRange = playerHasGadget && controls.gadgetPressed ? 900 : 0;
+    f.introLeft = introCountdownEnabled && introLength > 0.0f ? std::max(introTimeLeft(), 0.0f) / introLength : 0.0f;
+    f.flash = std::clamp(flashTimer / kHitFlashSeconds, 0.0f, 1.0f);
+    for (const FootprintList::Footprint& print : viewEffects.footprints()) {
+        f.footprints.push_back({print.x, print.y, print.side, print.timeLeft / FootprintList::kLifetime});
+    }
+    f.markPulse = tileEffectTimerA / kTileEffectPeriodA;
+    f.zonePulse = zoneEffectTimer / kZoneEffectPeriod;
 }
 
 void ClientBattleManager::leave() {
@@ -127,6 +221,8 @@ void ClientBattleManager::update(float dt, float dt2) {
         followsOther = s->followedObjectId != 0 && s->followedObjectId != own;
         const ClientCharacterObject* character = s->getLocalCharacter();
         ownObjectBusy = character != nullptr && !followsOther && character->busy;
+        // A shot of the own player that flies as kind 5 is steered: the attack and the super wait.
+        steeringProjectile = character != nullptr && character->findOwnersFlightKind5Object(*s) != nullptr;
         if (battleGuide != nullptr && character != nullptr) {
             battleGuide->update(character, dt);
         }
@@ -145,6 +241,49 @@ void ClientBattleManager::update(float dt, float dt2) {
         visualRegistry->update(dt2);
     }
     updateCameraFrame(dt);
+    if (const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr) {
+        if (lastOwnHitPoints >= 0 && own->hitPoints < lastOwnHitPoints && own->hitPoints > 0) {
+            flashTimer = kHitFlashSeconds;
+            hitEffectTimer = 0.0f;
+        }
+        lastOwnHitPoints = own->hitPoints;
+    } else {
+        lastOwnHitPoints = -1;
+    }
+    advanceTimers(dt);
+    if (s != nullptr) {
+        waveIndex = s->gameMode == 10 || s->gameMode == 18 ? s->stageValue : 0;
+    }
+    if (view != nullptr) {
+        if (frame_ == nullptr) {
+            frame_ = std::make_unique<BattleViewFrame>();
+        }
+        fillViewFrame(*frame_);
+        if (!hideView) {
+            for (const BattleViewCharacter& c : frame_->characters) {
+                viewEffects.track(c.id, c.x, c.y, c.side);
+            }
+            viewEffects.update(dt2);
+        }
+        view->update(*frame_);
+    }
+}
+
+void ClientBattleManager::advanceTimers(float dt) {
+    const float step = std::isfinite(dt) ? std::max(dt, 0.0f) : 0.0f;
+    const auto cycle = [step](float& timer, float period) { timer = std::fmod(timer + step, period); };
+    cycle(tileEffectTimerA, kTileEffectPeriodA);
+    cycle(tileEffectTimerB, kTileEffectPeriodB);
+    cycle(zoneEffectTimer, kZoneEffectPeriod);
+    cycle(hitEffectTimer, kHitEffectPeriod);
+    cycle(hintBlinkTimer, kHintBlinkPeriod);
+    // A new roll target starts a roll from the angle the layer has now.
+    const int32_t target = static_cast<int32_t>(std::lround(std::clamp(layerAngleTarget, -360.0f, 360.0f)));
+    if (target != cameraRoll[0]) {
+        cameraRoll[0] = target;
+        cameraRoll[1] = static_cast<int32_t>(std::lround(std::clamp(layerAngle, -360.0f, 360.0f)));
+        cameraRoll[2] = static_cast<int32_t>(std::min(totalTime * 1000.0f, 2.0e9f));
+    }
 }
 
 namespace {
@@ -360,6 +499,8 @@ ControlsFrame ClientBattleManager::controlsFrame() const {
     frame.followedX = own->x;
     frame.followedY = own->y;
     frame.runOut = std::max(own->speed + own->speedBonus, 0) / 7;
+    frame.attackContinuous = !own->abilitySlots.empty() && own->abilitySlots[0].row != nullptr &&
+                             own->abilitySlots[0].row->continuous;
     // A followed object other than the own character is steered: the stick moves it instead.
     if (const ClientBattleObject* followed = own->findFollowedIfMainCharacter(*s);
         followed != nullptr && followed != own && followed->x != ClientBattleObject::kNotPlaced) {
@@ -435,34 +576,8 @@ bool ClientBattleManager::onTouchMove(const TouchEvent& event) {
         }
         return false;
     }
-    controls.touchMoved(event.touchId, event.x, event.y);
-    if (event.touchId == stickTouchId && stickTouchId != -1) {
-        stickPosition[0] = event.x;
-        stickPosition[1] = event.y;
-        if (screenToMap) {
-            screenToMap(event.x, event.y, stickWorldPosition[0], stickWorldPosition[1]);
-        } else {
-            stickWorldPosition[0] = static_cast<int32_t>(event.x);
-            stickWorldPosition[1] = static_cast<int32_t>(event.y);
-        }
-        if (isHomeEntered() && stickFollowSetting == 0) {
-            float dx = stickPosition[0] - stickAnchor[0];
-            float dy = stickPosition[1] - stickAnchor[1];
-            const float d2 = dx * dx + dy * dy;
-            const float d = std::sqrt(d2);
-            const float radius = stickWidget.size * stickWidget.scale * 0.5f;
-            if (d > radius) {
-                if (d2 > 9.99999944e-11f) {
-                    dx /= d;
-                    dy /= d;
-                }
-                stickAnchor[0] += dx * (d - radius);
-                stickAnchor[1] += dy * (d - radius);
-            }
-        }
-    } else if (event.touchId == secondTouchId && secondTouchId != -1) {
-        secondTouchPosition[0] = event.x;
-        secondTouchPosition[1] = event.y;
+    if (s != nullptr) {
+        controls.touchMoved(event.touchId, event.x, event.y);
     }
     return false;
 }

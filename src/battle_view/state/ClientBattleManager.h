@@ -9,6 +9,7 @@
 
 #include "app/ModeController.h"
 #include "battle_view/state/BattleControls.h"
+#include "battle_view/view/FootprintList.h"
 #include "net/Message.h"
 
 // The controller of one battle as the player sees it, online or on the device: the battle mode creates it
@@ -22,6 +23,9 @@ namespace ql {
 
 class BattleGuide;
 class BattleMode;
+class BattleViewLayers;
+class Sprite;
+struct BattleViewFrame;
 class BattleScreen;
 class BattleVisualRegistry;
 class ClientBattleState;
@@ -46,12 +50,6 @@ struct FreeCameraView {
     void scrollBy(float dx, float dy);
 };
 
-// The on-screen movement stick as the touch handling reads it.
-struct StickWidget {
-    float size = 160.0f;
-    float scale = 1.0f;
-};
-
 class ClientBattleManager final : public ModeController {
 public:
     static constexpr float kIntroLength = 3.0f;
@@ -68,10 +66,9 @@ public:
     void update(float dt, float dt2) override;
     void onTouch1(int touchId) override;
     void onTouch2(int touchId) override;
-    // A moved touch: in a watched battle only the spectator view follows it (unless toggled off); the
-    // stick touch moves the stick (its anchor trails the touch at the stick's radius while the home was
-    // entered and the follow setting is 0) and the map point under it; the second touch is tracked.
-    // Never consumed (false): the map-editing controller and the display still get it.
+    // A moved touch: in a watched battle only the spectator view follows it (unless toggled off); else the
+    // controls take it (BattleControls::touchMoved: the movement stick's finger, centre and map point, the
+    // attack finger). Never consumed (false): the map-editing controller and the display still get it.
     bool onTouchMove(const TouchEvent& event);
     // The virtual controls' touches (never consumed): a touch on the movement half drives the movement
     // stick, one on the other half the attack or the super stick; releasing the attack side fires. Ignored
@@ -203,24 +200,48 @@ public:
     bool pulseActive = false;
     int32_t frames = 0;
 
-    // The touches of the controls (-1: none), in screen pixels; the map point under the stick (map units).
-    int32_t stickTouchId = -1;
-    int32_t secondTouchId = -1;
-    float stickPosition[2] = {0.0f, 0.0f};
-    float stickAnchor[2] = {0.0f, 0.0f};
-    float secondTouchPosition[2] = {0.0f, 0.0f};
-    int32_t stickWorldPosition[2] = {0, 0};
-    StickWidget stickWidget;
     std::unique_ptr<SpectatorView> spectatorView;
     bool spectatorToggle = false;
-    uint8_t stickFollowSetting = 0; // copied at construction; 0 lets the anchor follow the touch
-    // Screen pixels to map units (the map view's conversion); by default the pixel itself, clamped to
-    // the map.
-    std::function<void(float x, float y, int32_t& mapX, int32_t& mapY)> screenToMap;
+
+    // The display tree of the battle (made by enter, updated every frame after the camera), and where it
+    // is shown: the game's stage when there is one, else only kept up to date (a headless run).
+    std::unique_ptr<BattleViewLayers> view;
+    // The footprints of the shown characters (updated with the unscaled frame time).
+    FootprintList viewEffects;
+    // What the view shows this frame (also for a caller that draws the view itself); fillViewFrame reuses
+    // the frame's lists.
+    BattleViewFrame viewFrame() const;
+    void fillViewFrame(BattleViewFrame& f) const;
+    // A hit on the own character (its hit points dropped) flashes the screen for this long.
+    static constexpr float kHitFlashSeconds = 0.3f;
+    int32_t lastOwnHitPoints = -1;
+    // Moves the view's layers into another parent (a stage the caller draws); the game's stage by default.
+    void showViewIn(Sprite& parent);
+    // The presentation timers (seconds, each cycling over its period): the tile effects (0.8 s, 0.9 s),
+    // the zone pulse (0.3 s), the hit effect (0.6 s) and the hint blink (0.5 s).
+    static constexpr float kTileEffectPeriodA = 0.8f;
+    static constexpr float kTileEffectPeriodB = 0.9f;
+    static constexpr float kZoneEffectPeriod = 0.3f;
+    static constexpr float kHitEffectPeriod = 0.6f;
+    static constexpr float kHintBlinkPeriod = 0.5f;
+    float tileEffectTimerA = 0.0f;
+    float tileEffectTimerB = 0.0f;
+    float zoneEffectTimer = 0.0f;
+    float hitEffectTimer = 0.0f;
+    float hintBlinkTimer = 0.0f;
+    // The hint blinks: shown in the first half of its period.
+    bool hintShown() const { return hintBlinkTimer < kHintBlinkPeriod * 0.5f; }
+    // The world layer's roll: the last target (whole degrees), the angle it started from and when (ms of
+    // the battle's running time).
+    int32_t cameraRoll[3] = {0, 0, 0};
+    // Game modes 10 and 18: the stage (wave) the battle is in, for the HUD.
+    int32_t waveIndex = 0;
 
 private:
     // Copies the controls' flags the queries read; a control input resets the idle time.
     void syncControls();
+    void advanceTimers(float dt);
+    std::unique_ptr<BattleViewFrame> frame_; // the view's frame, kept so that its lists are reused
     BattleMode& mode_;
     MessagePtr keptMessage_;
 };

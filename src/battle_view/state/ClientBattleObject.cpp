@@ -57,6 +57,59 @@ ClientBattleObject* ClientBattleObject::findFollowedIfMainCharacter(const Client
     return state.currentSet->find(state.followedObjectId);
 }
 
+namespace {
+
+// The first object of the shown set that passes the test, or null.
+template <typename Test>
+ClientBattleObject* firstShown(const ClientBattleState& state, Test&& test) {
+    if (state.currentSet == nullptr) {
+        return nullptr;
+    }
+    for (const auto& object : state.currentSet->objects) {
+        if (object != nullptr && test(*object)) {
+            return object.get();
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ClientBattleObject* ClientBattleObject::findOwnersMainCharacter(const ClientBattleState& state) const {
+    if (rowKind() == 0) {
+        return nullptr;
+    }
+    return firstShown(state, [this](const ClientBattleObject& o) {
+        return o.kind() == kCharacter && o.ownerIndex == ownerIndex && o.rowKind() == 0;
+    });
+}
+
+ClientBattleObject* ClientBattleObject::findOwnersCategory18Character(const ClientBattleState& state) const {
+    if (rowKind() == 18) {
+        return nullptr;
+    }
+    return firstShown(state, [this](const ClientBattleObject& o) {
+        return o.kind() == kCharacter && o.ownerIndex == ownerIndex && o.rowKind() == 18;
+    });
+}
+
+ClientBattleObject* ClientBattleObject::findOwnersFlightKind5Object(const ClientBattleState& state) const {
+    return firstShown(state, [this](const ClientBattleObject& o) {
+        return o.kind() == kProjectile && o.ownerIndex == ownerIndex && o.flightKind() == 5;
+    });
+}
+
+ClientBattleObject* ClientBattleObject::findLinkedCharacter(const ClientBattleState& state) const {
+    return firstShown(state, [this](const ClientBattleObject& o) {
+        const ClientCharacterObject* c = asCharacter(&o);
+        return c != nullptr && c != this && c->rowKind() == 0 && c->linked && c->linkValue == id;
+    });
+}
+
+int32_t ClientBattleObject::flightKind() const {
+    return kind() == kProjectile && objectRow != nullptr ? objectRow->directionMode : -1;
+}
+
 void ClientBattleObject::decode(const ObjectRecord& record, int32_t) {
     id = record.id;
     objectRow = record.row;
@@ -78,9 +131,18 @@ void ClientCharacterObject::release() {
     moveState = 0;
     bodyState = 0;
     speed = speedBonus = speedStacks = 0;
-    lifeTicks = carriedCount = heldPoints = 0;
+    lifeTicks = carriedCount = heldPoints = colourIndex = rageLevel = 0;
     busy = superAiming = specialMove = stunned = dashing = movementBlocked = companionLinked = spawnProtected = superSelected = false;
     abilitySlots.clear();
+    statuses.clear();
+    gaugeKind = gaugeCurrent = gaugeNeeded = 0;
+    gaugeSetUp = false;
+    chargeRateBonus = 0;
+    pathPoints.clear();
+    pathValues.clear();
+    items.clear();
+    linked = kind13Flag = false;
+    linkValue = -1;
 }
 
 void ClientCharacterObject::decode(const ObjectRecord& record, int32_t gameMode) {
@@ -101,6 +163,8 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool, in
     lifeTicks = c.lifeTicks;
     carriedCount = c.hasCarriedItem || c.carrying ? 1 : 0;
     heldPoints = c.heldPoints;
+    colourIndex = std::clamp(c.presentationValue, 0, 3);
+    rageLevel = characterClass() == 1 ? std::clamp(c.meterThird, 0, 2) : 0;
     stunned = c.stunned;
     busy = c.busy;
     superAiming = c.superAiming;
@@ -109,6 +173,33 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool, in
     movementBlocked = c.stunned || c.stepBlocked;
     companionLinked = c.ownedCompanions;
     spawnProtected = c.spawnProtected;
+    // The statuses in a fixed order, then one entry per healing effect (at most kMaxStatuses in all).
+    statuses.clear();
+    const bool shown[] = {c.stunned, c.inDash, c.spawnProtected, false, c.weakened, c.stepBlocked};
+    for (int32_t kind = kStatusStunned; kind <= kStatusBlocked; ++kind) {
+        if (shown[kind - 1]) {
+            statuses.push_back(kind);
+        }
+    }
+    for (int32_t i = 0; i < c.healingEffects && static_cast<int32_t>(statuses.size()) < kMaxStatuses; ++i) {
+        statuses.push_back(kStatusHealing);
+    }
+    if (gaugeKind != 0) {
+        gaugeCurrent = std::max(c.meterValue, 0);
+    }
+    chargeRateBonus = std::max(c.chargeLevel, 0);
+    linked = c.steeredLink;
+    linkValue = c.steeredLink ? c.linkSourceIndex : -1;
+    kind13Flag = c.presentationFlag;
+    pathPoints.clear();
+    for (const IntPoint& point : record.path) {
+        if (static_cast<int32_t>(pathPoints.size()) >= kMaxPathPoints) {
+            break;
+        }
+        appendPathPoint(point.x, point.y);
+    }
+    pathValues.assign(c.healthNumbers.begin(),
+                      c.healthNumbers.begin() + std::min<size_t>(c.healthNumbers.size(), kMaxPathPoints));
     // The slots follow the row's abilities; the record holds none when the row's first ability is
     // missing. A charge the snapshot carries is in twentieths for a row with the charge flag; the shown
     // charge never exceeds the full charge.
@@ -127,6 +218,8 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool, in
             slot.valueA = std::max(0, r.activeTime);
             slot.valueB = std::max(0, r.cooldown);
             slot.flags[kSlotActive] = r.activated ? 1 : 0;
+            slot.keepsAttack = !ability.hasVariant;
+            slot.replacementAttack = slot.keepsAttack ? 0 : std::max(r.variantRow, 0);
             if (ability.chargeColumn > 0) {
                 const int64_t charge = ability.chargeFlag ? int64_t{r.charge} * 20 : int64_t{r.charge};
                 slot.charge = static_cast<int32_t>(std::clamp<int64_t>(charge, 0, slot.charge));
@@ -220,6 +313,124 @@ bool ClientCharacterObject::isLongDash() const {
     const ClientAbilitySlot* slot = activeSlot();
     // Active time is in ticks here: more than 100 ms is more than two ticks.
     return dashing && slot != nullptr && slot->valueA * (1000 / kTicksPerSecond) > 100;
+}
+
+int32_t ClientCharacterObject::characterClass() const { return objectRow != nullptr ? objectRow->characterClass : -1; }
+
+int32_t ClientCharacterObject::statusCount4() const {
+    return static_cast<int32_t>(std::count(statuses.begin(), statuses.end(), kStatusHealing));
+}
+
+int32_t ClientCharacterObject::firstOtherStatus() const {
+    for (int32_t status : statuses) {
+        if (status != kStatusHealing) {
+            return status;
+        }
+    }
+    return -1;
+}
+
+namespace {
+
+// A stat as a gauge size: absent (negative) stays -1, others are kept within a million.
+int32_t gaugeStat(const BattlePlayerEntry& owner, int32_t id) {
+    const int32_t v = owner.stat(id);
+    return v < 0 ? -1 : std::min(v, 1000000);
+}
+
+} // namespace
+
+void ClientCharacterObject::setupGauge(const BattlePlayerEntry* owner) {
+    gaugeSetUp = true;
+    if (owner != nullptr && rowKind() == 0) {
+        for (size_t i = 0; i < owner->itemIds.size() && i < 2 && static_cast<int32_t>(items.size()) < kMaxItems; ++i) {
+            items.push_back({owner->itemIds[i]});
+        }
+    }
+    const auto set = [this](int32_t kind, int32_t needed, int32_t current) {
+        gaugeKind = kind;
+        gaugeNeeded = needed;
+        if (current >= 0) {
+            gaugeCurrent = current;
+        }
+    };
+    // The row's own meter: full at 1,000 (20 in the fiftieths the snapshots send).
+    if (objectRow != nullptr && objectRow->meterKind != 0) {
+        set(1, 20, -1);
+        return;
+    }
+    if (owner == nullptr) {
+        return;
+    }
+    if (const int32_t v = gaugeStat(*owner, 60); v >= 0) {
+        set(2, v, -1);
+    } else if (const int32_t v66 = gaugeStat(*owner, 66); v66 >= 0) {
+        set(3, v66, -1);
+    } else if (const int32_t v67 = gaugeStat(*owner, 67); v67 >= 0) {
+        set(4, v67, v67);
+    } else if (const int32_t v82 = gaugeStat(*owner, 82) >= 0 ? gaugeStat(*owner, 82) : gaugeStat(*owner, 132);
+               v82 >= 0) {
+        set(6, v82, 0);
+    } else if (const int32_t v101 = gaugeStat(*owner, 101); v101 >= 0) {
+        set(6, v101 * 50, 0);
+    } else if (characterClass() == 1) {
+        set(8, 1000, 0);
+    } else if (const int32_t v129 = gaugeStat(*owner, 129); v129 >= 0) {
+        set(6, v129 * 50, 0);
+    } else if (const int32_t v131 = gaugeStat(*owner, 131); v131 >= 0) {
+        set(6, v131 * 50, 0);
+    }
+}
+
+int32_t ClientCharacterObject::maxCharges(const ClientAbilitySlot& slot, const BattlePlayerEntry* owner) const {
+    const int32_t base = slot.row != nullptr ? std::clamp(slot.row->uses, 0, 100) : 0;
+    return base + (owner != nullptr && owner->extraCharges >= 0 ? std::min(owner->extraCharges, 100) : 0);
+}
+
+int32_t ClientCharacterObject::chargeRate(const ClientAbilitySlot& slot, const BattlePlayerEntry* owner) const {
+    const int64_t base = slot.row != nullptr ? slot.row->chargeTimeMs : 0;
+    const int64_t less = owner != nullptr && owner->chargeReduction >= 0 ? owner->chargeReduction : 0;
+    return static_cast<int32_t>(std::clamp<int64_t>(base - less, INT32_MIN, INT32_MAX));
+}
+
+int32_t ClientCharacterObject::ticksToNextCharge(const ClientBattleState& state) const {
+    if (abilitySlots.empty()) {
+        return 0;
+    }
+    const ClientAbilitySlot& slot = abilitySlots.front();
+    const BattlePlayerEntry* owner = state.player(ownerIndex);
+    const int32_t most = maxCharges(slot, owner);
+    const int64_t rate = chargeRate(slot, owner);
+    if (most <= 0 || rate <= 0) {
+        return 0;
+    }
+    const int64_t e = rate * 100 / std::max<int64_t>(1, 100 + int64_t{chargeRateBonus});
+    if (e <= 0) {
+        return 0;
+    }
+    const int64_t window = 200000 / e;
+    for (int64_t k = 1; k <= most; ++k) {
+        if (slot.charge >= 1000 * k - window && slot.charge < 1000 * k) {
+            return static_cast<int32_t>(1000 * k - slot.charge);
+        }
+    }
+    return 0;
+}
+
+void ClientCharacterObject::appendPathPoint(int32_t px, int32_t py) { pathPoints.push_back(IntPoint{px, py}); }
+
+const ClientCharacterObject::EquippedItem* ClientCharacterObject::findItem(int32_t itemId) const {
+    for (const EquippedItem& item : items) {
+        if (item.id == itemId) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+int32_t ClientCharacterObject::hiddenRange(const BattlePlayerEntry* owner) const {
+    const int32_t bonus = owner != nullptr ? std::min(owner->rangeBonus, 100) : 0;
+    return bonus > 0 ? 13 - 13 * bonus / 100 : 13;
 }
 
 // ---- projectiles ----

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/AbilitySlot.h"
+#include "core/MulDiv.h"
 
 // The client's copy of one battle object as the snapshots show it, one class per kind: 0 a character
 // (a table-16 row), 1 a projectile (table 6), 2 an area object (table 17), 3 an item object (table 18).
@@ -19,6 +20,7 @@ struct ObjectRow;
 struct SnapshotPlayerRecord;
 class BattleVisual;
 class ClientBattleState;
+struct BattlePlayerEntry;
 class GameData;
 class ObjectSet;
 
@@ -59,6 +61,16 @@ public:
     // For a main character (row kind 0): the object the battle state says the player follows (steers),
     // when one is named and shown; else null.
     ClientBattleObject* findFollowedIfMainCharacter(const ClientBattleState& state) const;
+    // The owner's characters in the shown set: its main character (row kind 0; null when this object is
+    // one), its kind-18 character (null when this object is one), and the first shot of the owner whose
+    // row flies as kind 5 (steered by the player).
+    ClientBattleObject* findOwnersMainCharacter(const ClientBattleState& state) const;
+    ClientBattleObject* findOwnersCategory18Character(const ClientBattleState& state) const;
+    ClientBattleObject* findOwnersFlightKind5Object(const ClientBattleState& state) const;
+    // The main character of the shown set linked to this object (its link value is this object's id).
+    ClientBattleObject* findLinkedCharacter(const ClientBattleState& state) const;
+    // How a shot of this row flies (its direction mode); -1 for objects that are not shots.
+    int32_t flightKind() const;
 
     int32_t id = 0;
     const GameData* row = nullptr;     // the object's data row, when the snapshot named a known one
@@ -86,6 +98,20 @@ class ClientCharacterObject : public ClientBattleObject {
 public:
     static constexpr int32_t kSlotActive = 0;
     static constexpr int32_t kSlotChargeSent = 1;
+    // The status kinds a character shows (`statuses`): 4 is one running healing effect.
+    static constexpr int32_t kStatusStunned = 1;
+    static constexpr int32_t kStatusDash = 2;
+    static constexpr int32_t kStatusProtected = 3;
+    static constexpr int32_t kStatusHealing = 4;
+    static constexpr int32_t kStatusWeakened = 5;
+    static constexpr int32_t kStatusBlocked = 6;
+    static constexpr int32_t kMaxStatuses = 16;
+    static constexpr int32_t kMaxPathPoints = 64;
+    static constexpr int32_t kMaxItems = 8;
+    // An item the character carries into the battle (its owner's loadout items).
+    struct EquippedItem {
+        int32_t id = 0;
+    };
 
     explicit ClientCharacterObject(const GameData* data = nullptr) : ClientBattleObject(data) {}
     int32_t kind() const override { return kCharacter; }
@@ -125,6 +151,33 @@ public:
     bool isDashing() const { return dashing; }
     bool isLongDash() const;
 
+    // Statuses: how many healing effects run, whether another status shows, the first other one (-1 none).
+    int32_t statusCount4() const;
+    bool hasOtherStatus() const { return firstOtherStatus() != -1; }
+    int32_t firstOtherStatus() const;
+    // The gauge (a meter the HUD shows over the character): set up once, when the character is first
+    // decoded, from its row and its owner's stats (the first rule that applies); the snapshots then give
+    // its current value. owner: the owning player's entry, null when it has none.
+    void setupGauge(const BattlePlayerEntry* owner);
+    bool gaugeFull() const { return gaugeKind != 0 && gaugeCurrent >= gaugeNeeded; }
+    bool isGaugeKind1() const { return gaugeKind == 1; }
+    // Charges of a slot for its owner: the row's uses plus the owner's extra charges (when not negative),
+    // the row's charge time less the owner's reduction (when not negative).
+    int32_t maxCharges(const ClientAbilitySlot& slot, const BattlePlayerEntry* owner) const;
+    int32_t chargeRate(const ClientAbilitySlot& slot, const BattlePlayerEntry* owner) const;
+    // What the first slot lacks of its next charge when that charge is close (within 200,000 / e
+    // thousandths, e the effective rate per cent), else 0.
+    int32_t ticksToNextCharge(const ClientBattleState& state) const;
+    // The character's decoded path: its points and the number list; the first number, -1 without one.
+    void appendPathPoint(int32_t px, int32_t py);
+    int32_t firstPathValue() const { return pathValues.empty() ? -1 : pathValues.front(); }
+    const EquippedItem* findItem(int32_t itemId) const;
+    // A main character of row class 13 with its flag shown.
+    bool isFlaggedKind13() const { return rowKind() == 0 && characterClass() == 13 && kind13Flag; }
+    // The range (tiles) within which a hidden enemy shows: 13, less the owner's range bonus per cent.
+    int32_t hiddenRange(const BattlePlayerEntry* owner) const;
+    int32_t characterClass() const;
+
     int32_t hitPoints = 0;
     int32_t maxHitPoints = 0;
     int32_t facing = 90;
@@ -138,6 +191,8 @@ public:
     int32_t lifeTicks = 0;
     int32_t carriedCount = 0;
     int32_t heldPoints = 0;
+    int32_t colourIndex = 0; // the look's colour variant (0..3)
+    int32_t rageLevel = 0;   // a class-1 character's meter in thirds (0..2)
     bool busy = false; // the character acts on its own (the player's controls wait)
     bool superAiming = false; // the player armed the super
     bool specialMove = false;
@@ -148,6 +203,18 @@ public:
     bool spawnProtected = false;
     bool superSelected = false;
     std::vector<ClientAbilitySlot> abilitySlots;
+    std::vector<int32_t> statuses;
+    int32_t gaugeKind = 0;
+    int32_t gaugeCurrent = 0;
+    int32_t gaugeNeeded = 0;
+    bool gaugeSetUp = false;
+    int32_t chargeRateBonus = 0; // per cent faster charging
+    std::vector<IntPoint> pathPoints;
+    std::vector<int32_t> pathValues;
+    std::vector<EquippedItem> items;
+    bool linked = false;     // linked to another character (its link value names it)
+    int32_t linkValue = -1;
+    bool kind13Flag = false;
 };
 
 class ClientProjectileObject final : public ClientBattleObject {

@@ -6,7 +6,12 @@
 #include "battle/BattleSnapshot.h"
 #include "battle/PathFinder.h"
 #include "battle/TileMap.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/rows/Table12Data.h"
+#include "data/rows/Table47Data.h"
+#include "home/PlayerState.h"
 #include "net/BattleMessages.h"
 
 namespace ql {
@@ -424,8 +429,41 @@ void ClientBattleState::setRandomSeed(int32_t seed) {
 
 void ClientBattleState::setEventRow(const GameData* row) {
     if (row != nullptr) {
+        mapData.reset();
         eventRow = row;
     }
+}
+
+void ClientBattleState::setMapData(std::unique_ptr<BattleMapData> data) {
+    if (data == nullptr) {
+        return;
+    }
+    eventRow = nullptr;
+    mapData = std::move(data);
+}
+
+const GameData* ClientBattleState::getLocationRow() const {
+    if (eventRow != nullptr && locationRow != nullptr) {
+        return locationRow;
+    }
+    if (mapData != nullptr) {
+        DataTable* table = DataTables::getTable(mapData->locationTable);
+        if (table != nullptr && mapData->locationIndex >= 0 && mapData->locationIndex < table->rowCount()) {
+            return table->rowAt(mapData->locationIndex);
+        }
+        return nullptr;
+    }
+    return locationRow;
+}
+
+const GameData* ClientBattleState::getLocationSubRow() const {
+    const GameData* location = getLocationRow();
+    const auto* map = dynamic_cast<const Table47Data*>(location);
+    return map != nullptr ? map->music.get() : nullptr;
+}
+
+int32_t ClientBattleState::sumOwnedCharacterValues() const {
+    return playerState != nullptr ? playerState->sumCharacterValues() : 0;
 }
 
 int32_t ClientBattleState::eventRowId() const { return eventRow != nullptr ? eventRow->getGlobalId() : 0; }

@@ -39,7 +39,31 @@ struct BattlePlayerEntry {
     bool alive = true;
     bool flagged = false;    // carries the mode's flag (the snapshot's star)
     int32_t characterId = 0; // the player's character in the shown set, 0 when unknown
+    const GameData* nameRow = nullptr; // shown with the name (the setup's extra row), null none
+    // The player's stats that the view reads (perk values by stat id; absent: -1), the items of its
+    // current character (at most two) and the charge and range values of its loadout (-1: none).
+    std::vector<std::pair<int32_t, int32_t>> stats;
+    std::vector<int32_t> itemIds;
+    int32_t extraCharges = -1;
+    int32_t chargeReduction = -1;
+    int32_t rangeBonus = -1;
+    int32_t stat(int32_t id) const {
+        for (const auto& [key, value] : stats) {
+            if (key == id) return value;
+        }
+        return -1;
+    }
 };
+
+// A map given by value (a layout made on the device, or one a replay carries): its layout text and the
+// location row it names by table and row index.
+struct BattleMapData {
+    String layout;
+    int32_t locationTable = 47;
+    int32_t locationIndex = -1;
+};
+
+class PlayerState;
 
 class ClientBattleState {
 public:
@@ -87,6 +111,15 @@ public:
     // The event row of the battle (null is ignored); its GlobalId, 0 without one.
     void setEventRow(const GameData* row);
     int32_t eventRowId() const;
+    // A map given by value (null is ignored): the event row is forgotten, the old map data deleted.
+    void setMapData(std::unique_ptr<BattleMapData> data);
+    // The arena's location row: the event row's location when an event row is set, else the row the map
+    // data names, else the location the battle's start gave; null when none is known.
+    const GameData* getLocationRow() const;
+    // The row the location row refers to (its music row), or null.
+    const GameData* getLocationSubRow() const;
+    // The home's sum over the player's characters (0 without the player's home state).
+    int32_t sumOwnedCharacterValues() const;
 
     // How far the shown playback lags the running time, in ms; remembers the largest.
     int32_t playbackDelay();
@@ -137,6 +170,7 @@ public:
     int32_t tick = 0;
     bool isLocalBattle = false;
     bool hasSetup = false; // the battle's setup arrived (device battle created or online start taken)
+    bool setupTestFlag = false; // a test battle on the device
     bool playing = false;
     bool pendingMove = false;
     int32_t clockOffsetMs = 0;
@@ -159,6 +193,10 @@ public:
     int32_t randomSeed = 0;
     BattleRandom randomState;
     const GameData* eventRow = nullptr;
+    std::unique_ptr<BattleMapData> mapData;
+    const GameData* mapDefinition = nullptr; // the battle's map settings (row 0 of table 22), not owned
+    const GameData* locationRow = nullptr;   // the location the battle's start gave, not owned
+    const PlayerState* playerState = nullptr; // the local player's home state, not owned
     std::vector<std::unique_ptr<BattlePlayerEntry>> players;
     int32_t playerCount = 0;
     std::vector<int32_t> activeModifiers; // battle modifier ids in force (14 raises the movement speed)

@@ -53,7 +53,7 @@ bool startLocalBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattleO
         state.active = false;
         return false;
     }
-    if (!battle->createLocalBattle(options)) {
+    if (!battle->createLocalBattle(options, state.setup)) {
         reportError(String("startLocalBattle: ") + battle->localBattle->result.error.c_str());
         battle->leaveBattle(); // back to the home
         return false;

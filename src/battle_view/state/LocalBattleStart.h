@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "battle/LocalBattle.h"
+#include "battle_view/state/DeviceBattleSetup.h"
 
 // The start of a battle simulated on the device from the home: the home logic stops (its commands run so
 // far are sent first) or, when it is not to be stopped, an empty final command batch tells the server the
@@ -21,6 +22,8 @@ struct LocalBattleState {
     int32_t gameMode = -1;
     int32_t teamDraw = -1;      // 0 or 1 for the modes that count team scores, else -1
     int32_t starts = 0;
+    // The setup values the next device battle is built with (the battle start fills them).
+    DeviceBattleSetup setup;
 };
 
 LocalBattleState& localBattleState();

@@ -1,5 +1,7 @@
 #include "battle_view/state/ObjectSet.h"
 
+#include "battle_view/state/ClientBattleState.h"
+
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -176,6 +178,15 @@ void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const
         if (ClientCharacterObject* character = asCharacter(object.get())) {
             const bool own = record.id == ownObjectId && ownObjectId != 0;
             character->decodeCharacter(record, own, context.gameMode, own ? ownPlayer : nullptr);
+            if (!character->gaugeSetUp) {
+                const BattlePlayerEntry* owner = nullptr;
+                if (context.players != nullptr && character->ownerIndex >= 0 &&
+                    static_cast<size_t>(character->ownerIndex) < context.players->size()) {
+                    owner = (*context.players)[static_cast<size_t>(character->ownerIndex)].get();
+                }
+                character->setupGauge(owner);
+                character->decodeCharacter(record, own, context.gameMode, own ? ownPlayer : nullptr);
+            }
         } else {
             object->decode(record, context.gameMode);
         }

@@ -14,6 +14,7 @@
 namespace ql {
 
 struct BattleSnapshot;
+struct BattlePlayerEntry;
 struct SnapshotPlayerRecord;
 
 // Told by an object set of what its decodes change: objects that appear (after they are decoded) and go
@@ -34,6 +35,8 @@ public:
 struct ObjectSetDecodeContext {
     int32_t gameMode = 0;
     int32_t mapWidth = 0;
+    // The battle's player entries (by player index): a new character's gauge is set up from its owner's.
+    const std::vector<std::unique_ptr<BattlePlayerEntry>>* players = nullptr;
 };
 
 class ObjectSet {

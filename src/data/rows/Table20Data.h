@@ -69,6 +69,8 @@ public:
     int32_t getInt20() const { return cellInt(table20_texts::kInt20); }
     bool getFlag7() const { return cellBool(table20_texts::kFlag7); }
     bool getFlag8() const { return cellBool(table20_texts::kFlag8); }
+    // Flag8: a continuous attack (fires again while it is aimed).
+    bool isContinuous() const { return getFlag8(); }
     bool getFlag9() const { return cellBool(table20_texts::kFlag9); }
     bool getFlag10() const { return cellBool(table20_texts::kFlag10); }
     int32_t getInt23() const { return cellInt(table20_texts::kInt23); }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// What the battle start of the home gives a battle simulated on the device beyond its mode, map, seed and
+// roster (LocalBattleOptions): filled before the battle mode builds the battle, applied by
+// BattleMode::createLocalBattle. Main thread only.
+
+namespace ql {
+
+class GameData;
+
+struct DeviceBattleSetup {
+    // The battle's setup flag (kept on the battle, Battle::setupFlag).
+    bool setupBattleFlag = false;
+    // The start value of the battle (Battle::startValue; the snapshots carry it).
+    int32_t setupMapFlag = 0;
+    // With a battle of kind 2: the local player is the named opponent of a localized text.
+    bool namedOpponentSetup = false;
+    // The level of the local player's loadouts (0 or less: as the roster gives it).
+    int32_t setupLevel = 0;
+    // A test battle: the battle's test flag, and its level setting 4.
+    bool setupTestFlag = false;
+    int32_t setupBattleLevel = 0;
+    // Handed to the battle's start (Battle::startList).
+    std::vector<int32_t> setupStartList;
+    // Shown with the local player's name (its player entry's name row); null: none.
+    const GameData* setupExtraRow = nullptr;
+    // Battle modifiers added to the battle (each once), and the start option.
+    std::vector<int32_t> modifierIds;
+    int32_t startOption = 0;
+};
+
+// The localized text that names the opponent of a named-opponent battle.
+inline constexpr const char* kNamedOpponentTextKey = "TID_NAMED_OPPONENT";
+
+} // namespace ql

@@ -1,0 +1,236 @@
+#include "battle_view/view/BattleViewLayers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+
+#include "battle/TileMap.h"
+
+namespace ql {
+
+namespace {
+
+constexpr std::array<float, 4> kPathColour{1.0f, 1.0f, 1.0f, 0.8f};
+constexpr std::array<float, 4> kAimColour{0.25f, 0.55f, 1.0f, 0.9f};
+constexpr std::array<float, 4> kSuperColour{1.0f, 0.80f, 0.10f, 0.9f};
+constexpr std::array<float, 4> kTargetColour{1.0f, 0.15f, 0.15f, 1.0f};
+constexpr std::array<float, 4> kGadgetColour{0.30f, 0.95f, 0.95f, 0.7f};
+constexpr std::array<float, 4> kModeColour{0.95f, 0.95f, 0.30f, 0.8f};
+
+float wx(int32_t x) { return static_cast<float>(x) * BattleViewLayers::kUnitsX; }
+float wy(int32_t y) { return static_cast<float>(y) * BattleViewLayers::kUnitsY; }
+
+void place(DisplayObject& object, int32_t x, int32_t y) { object.setPosition(wx(x), wy(y)); }
+
+} // namespace
+
+std::array<float, 4> BattleViewLayers::characterColour(int32_t side, int32_t colourIndex) {
+    // Own: white-green, teammates: blue, enemies: red; each variant a shade lighter.
+    const float shade = 0.12f * static_cast<float>(std::clamp(colourIndex, 0, 3));
+    switch (side) {
+    case 0: return {0.55f + shade, 1.0f, 0.55f + shade, 1.0f};
+    case 1: return {0.15f + shade, 0.45f + shade, 1.0f, 1.0f};
+    default: return {1.0f, 0.15f + shade, 0.15f + shade, 1.0f};
+    }
+}
+
+BattleViewLayers::BattleViewLayers(bool withModeLine, bool withGadgetRange)
+    : aimPathStrips{LineStripShape(kPathWidth), LineStripShape(kPathWidth), LineStripShape(kPathWidth)} {
+    worldLayer.addChild(&tileMapView);
+    worldLayer.addChild(&footprintLayer);
+    for (DiscShape& disc : footprintDiscs) {
+        disc.setRadius(6.0f, kUnitsX / kUnitsY);
+        disc.setVisible(false);
+        footprintLayer.addChild(&disc);
+    }
+    worldLayer.addChild(&characterLayer);
+    for (size_t i = 0; i < characterDiscs.size(); ++i) {
+        rageRings[i].setGeometry(kCharacterRadius, kCharacterRadius + 6.0f, 1.0f, 0.0f, 0.0f);
+        rageRings[i].setColour({1.0f, 0.45f, 0.0f, 1.0f});
+        rageRings[i].setVisible(false);
+        characterLayer.addChild(&rageRings[i]);
+        characterDiscs[i].setRadius(kCharacterRadius);
+        characterDiscs[i].setVisible(false);
+        characterLayer.addChild(&characterDiscs[i]);
+        gaugeBars[i].setColour({1.0f, 0.85f, 0.1f, 1.0f});
+        gaugeBars[i].setVisible(false);
+        characterLayer.addChild(&gaugeBars[i]);
+    }
+    worldLayer.addChild(&aimLayer);
+    for (LineStripShape& strip : aimPathStrips) {
+        strip.setColour(kPathColour);
+        strip.setVisible(false);
+        aimLayer.addChild(&strip);
+    }
+    if (withModeLine) {
+        modeLine = std::make_unique<LineStripShape>(kPathWidth);
+        modeLine->setColour(kModeColour);
+        modeLine->setVisible(false);
+        aimLayer.addChild(modeLine.get());
+    }
+    // The indicators are circles of the logic plane: the world layer's units make them ellipses
+    // (aspect 0.16 / 0.12).
+    const float aspect = kUnitsX / kUnitsY;
+    aimSector.setGeometry(0.0f, 1.0f, aspect, 0.0f, 0.6f);
+    aimSector.setColour(kAimColour);
+    areaCircle.setGeometry(0.8f, 1.0f, aspect, 0.0f, 0.0f);
+    areaCircle.setColour(kAimColour);
+    targetMarker.setRadius(14.0f);
+    targetMarker.setColour(kTargetColour);
+    for (MeshSprite* shape : std::initializer_list<MeshSprite*>{&aimSector, &areaCircle, &targetMarker}) {
+        shape->setVisible(false);
+        aimLayer.addChild(shape);
+    }
+    if (withGadgetRange) {
+        gadgetRangeShape = std::make_unique<ArcShape>(0.9f, 1.0f, aspect, 0.0f, 0.0f);
+        gadgetRangeShape->setColour(kGadgetColour);
+        gadgetRangeShape->setVisible(false);
+        aimLayer.addChild(gadgetRangeShape.get());
+    }
+    worldLayer.addChild(&autoAimMarkLayer);
+    for (ArcShape& mark : autoAimMarks) {
+        mark.setGeometry(8.0f, 11.0f, 1.0f, 0.0f, 0.0f);
+        mark.setColour(kTargetColour);
+        mark.setVisible(false);
+        autoAimMarkLayer.addChild(&mark);
+    }
+    introClip.setColour({1.0f, 1.0f, 1.0f, 0.9f});
+    introClip.setVisible(false);
+    overlayLayer.addChild(&introClip);
+    flashQuad.setColour({1.0f, 0.0f, 0.0f, 1.0f});
+    flashQuad.setVisible(false);
+    overlayLayer.addChild(&flashQuad);
+}
+
+void BattleViewLayers::attachTo(Sprite& parent) {
+    parent.addChild(&worldLayer);
+    parent.addChild(&overlayLayer);
+}
+
+void BattleViewLayers::setMap(const TileMap* map) {
+    tileMapView.build(map);
+    mapWidth_ = map != nullptr ? static_cast<float>(map->width()) * TileMapSprite::kTileWidth : 0.0f;
+    mapHeight_ = map != nullptr ? static_cast<float>(map->height()) * TileMapSprite::kTileHeight : 0.0f;
+}
+
+void BattleViewLayers::update(const BattleViewFrame& f) {
+    ++frames;
+    worldLayer.setVisible(!f.hideView);
+    overlayLayer.setVisible(!f.hideView);
+    // The camera: the focus (or the arena's centre) at the middle of the screen, at the zoom.
+    const float fx = f.focusX >= 0.0f ? f.focusX : mapWidth_ * 0.5f;
+    const float fy = f.focusY >= 0.0f ? f.focusY : mapHeight_ * 0.5f;
+    const float s = std::isfinite(f.viewScale) && f.viewScale > 0.0f ? f.viewScale : 1.0f;
+    Matrix2x3 camera;
+    camera.a = camera.d = s;
+    camera.tx = f.screenWidth * 0.5f - fx * s;
+    camera.ty = f.screenHeight * 0.5f - fy * s;
+    worldLayer.setMatrix(camera);
+
+    for (size_t i = 0; i < footprintDiscs.size(); ++i) {
+        const bool used = !f.hideView && i < f.footprints.size();
+        footprintDiscs[i].setVisible(used);
+        if (used) {
+            const BattleViewFrame::Footprint& print = f.footprints[i];
+            auto colour = characterColour(print.side, 0);
+            colour = {colour[0] * 0.6f, colour[1] * 0.6f, colour[2] * 0.6f, 1.0f};
+            footprintDiscs[i].setColour(colour);
+            footprintDiscs[i].setAlpha(std::clamp(print.left, 0.0f, 1.0f));
+            place(footprintDiscs[i], print.x, print.y);
+        }
+    }
+    for (size_t i = 0; i < characterDiscs.size(); ++i) {
+        const bool used = i < f.characters.size();
+        characterDiscs[i].setVisible(used);
+        rageRings[i].setVisible(used && f.characters[i].rageLevel > 0);
+        const float gauge = used ? f.characters[i].gauge : -1.0f;
+        gaugeBars[i].setVisible(gauge > 0.0f);
+        if (gauge > 0.0f) {
+            gaugeBars[i].setSize(kGaugeWidth * std::min(gauge, 1.0f), kGaugeHeight);
+            gaugeBars[i].setPosition(wx(f.characters[i].x) - kGaugeWidth * 0.5f,
+                                     wy(f.characters[i].y) - kCharacterRadius - 4.0f - kGaugeHeight);
+        }
+        if (used) {
+            const BattleViewCharacter& c = f.characters[i];
+            characterDiscs[i].setColour(characterColour(c.side, c.colourIndex));
+            place(characterDiscs[i], c.x, c.y);
+            if (c.rageLevel > 0) {
+                rageRings[i].setGeometry(kCharacterRadius, kCharacterRadius + 3.0f * static_cast<float>(c.rageLevel), 1.0f,
+                                         0.0f, 0.0f);
+                place(rageRings[i], c.x, c.y);
+            }
+        }
+    }
+
+    const bool show = f.indicatorsAllowed && f.hasOwn && !f.hideView;
+    const bool aimed = show && f.aiming && f.aimValid;
+    const std::array<float, 4>& aimColour = f.super ? kSuperColour : kAimColour;
+    // The aim path: one strip from the own character to the aim point.
+    aimPathStrips[0].setVisible(aimed);
+    if (aimed) {
+        aimPathStrips[0].setPoints({wx(f.ownX), wy(f.ownY), wx(f.aimX), wy(f.aimY)});
+    }
+    for (int32_t i = 1; i < kPathStrips; ++i) {
+        aimPathStrips[static_cast<size_t>(i)].setVisible(false);
+    }
+    // The sector toward the aim point, reaching it.
+    aimSector.setVisible(aimed);
+    areaCircle.setVisible(aimed && f.areaRadius > 0);
+    if (aimed) {
+        const float dx = wx(f.aimX) - wx(f.ownX), dy = wy(f.aimY) - wy(f.ownY);
+        const float reach = std::hypot(static_cast<float>(f.aimX - f.ownX), static_cast<float>(f.aimY - f.ownY));
+        aimSector.setGeometry(0.0f, reach * kUnitsX, kUnitsX / kUnitsY, std::atan2(dy * kUnitsX / kUnitsY, dx), 0.6f);
+        aimSector.setColour(aimColour);
+        place(aimSector, f.ownX, f.ownY);
+        if (f.areaRadius > 0) {
+            const float r = static_cast<float>(f.areaRadius) * kUnitsX;
+            areaCircle.setGeometry(r * 0.8f, r, kUnitsX / kUnitsY, 0.0f, 0.0f);
+            areaCircle.setAlpha(0.6f + 0.4f * std::clamp(f.zonePulse, 0.0f, 1.0f));
+            place(areaCircle, f.aimX, f.aimY);
+        }
+    }
+    targetMarker.setVisible(show && f.hasTarget);
+    if (f.hasTarget) {
+        place(targetMarker, f.targetX, f.targetY);
+    }
+    if (gadgetRangeShape != nullptr) {
+        gadgetRangeShape->setVisible(show && f.gadgetRange > 0);
+        if (f.gadgetRange > 0) {
+            gadgetRangeShape->setGeometry(static_cast<float>(f.gadgetRange) * kUnitsX * 0.9f,
+                                          static_cast<float>(f.gadgetRange) * kUnitsX, kUnitsX / kUnitsY, 0.0f, 0.0f);
+            place(*gadgetRangeShape, f.ownX, f.ownY);
+        }
+    }
+    if (modeLine != nullptr) {
+        modeLine->setVisible(show && f.hasModePoint);
+        if (f.hasModePoint) {
+            modeLine->setPoints({wx(f.ownX), wy(f.ownY), wx(f.modePointX), wy(f.modePointY)});
+        }
+    }
+    // The auto-aim marks pulse one after the other.
+    for (size_t i = 0; i < autoAimMarks.size(); ++i) {
+        ArcShape& mark = autoAimMarks[i];
+        const bool used = show && i < f.marks.size();
+        mark.setVisible(used);
+        if (used) {
+            place(mark, f.marks[i][0], f.marks[i][1]);
+            const float phase = std::fmod(std::clamp(f.markPulse, 0.0f, 1.0f) + static_cast<float>(i) * 0.25f, 1.0f);
+            mark.setScale(0.8f + 0.4f * phase);
+        }
+    }
+    // The overlay: the intro's countdown ring at the top centre, the flash over the whole screen.
+    introClip.setVisible(!f.hideView && f.introLeft > 0.0f);
+    if (f.introLeft > 0.0f) {
+        introClip.setGeometry(26.0f, 34.0f, 1.0f, 0.0f, 0.0f);
+        introClip.setProgress(std::clamp(f.introLeft, 0.0f, 1.0f), -std::numbers::pi_v<float> * 0.5f);
+        introClip.setPosition(f.screenWidth * 0.5f, 60.0f);
+    }
+    flashQuad.setVisible(!f.hideView && f.flash > 0.0f);
+    if (f.flash > 0.0f) {
+        flashQuad.setSize(f.screenWidth, f.screenHeight);
+        flashQuad.setAlpha(std::clamp(f.flash, 0.0f, 1.0f) * 0.35f);
+    }
+}
+
+} // namespace ql

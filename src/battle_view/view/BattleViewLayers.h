@@ -1,0 +1,129 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "battle_view/view/BattleViewShapes.h"
+#include "ui/DisplayObject.h"
+#include "ui/MeshShape.h"
+
+// The display tree of a battle as the player sees it: the world layer (the arena's tiles, the aim paths,
+// the aim and area indicators, the auto-aim marks, the target marker), placed at the screen's centre at the
+// camera's zoom around its focus, and the overlay layer in screen pixels (the intro's countdown ring and
+// the hit flash). The battle manager owns it, fills a BattleViewFrame once a frame and adds the two
+// layers to the stage it is drawn on. World-layer units are logic units x 0.16 across and x 0.12 down.
+// Main thread only.
+
+namespace ql {
+
+class TileMap;
+
+// A character as the view shows it: where, whose (0 the viewer's own, 1 a teammate, 2 an enemy), its
+// colour variant and rage (thirds of its meter).
+struct BattleViewCharacter {
+    int32_t x = 0, y = 0;
+    int32_t id = 0;
+    int32_t side = 2;
+    int32_t colourIndex = 0;
+    int32_t rageLevel = 0;
+    float gauge = -1.0f; // the share of its gauge that is filled (0..1); negative: no gauge
+};
+
+// What one frame shows (positions in logic units unless said).
+struct BattleViewFrame {
+    float screenWidth = 1024.0f; // pixels
+    float screenHeight = 576.0f;
+    float viewScale = 1.0f;
+    float focusX = -1.0f, focusY = -1.0f; // world-layer units; negative: the arena's centre
+    bool hideView = false;
+    bool indicatorsAllowed = true;
+    bool hasOwn = false;
+    int32_t ownX = 0, ownY = 0;
+    // The attack or super stick aims (aimValid: beyond the dead zone, at aimX, aimY).
+    bool aiming = false;
+    bool super = false;
+    bool aimValid = false;
+    int32_t aimX = 0, aimY = 0;
+    int32_t areaRadius = 0; // the aimed attack's area (0: no area circle)
+    // The auto-aim target and the marked objects.
+    bool hasTarget = false;
+    int32_t targetX = 0, targetY = 0;
+    std::vector<std::array<int32_t, 2>> marks;
+    // The gadget's range around the own character (0: none shown).
+    int32_t gadgetRange = 0;
+    // The mode line (game mode 5): from the own character to the mode point.
+    bool hasModePoint = false;
+    int32_t modePointX = 0, modePointY = 0;
+    // The intro countdown: the share of it left (0: over), and the hit flash (0..1).
+    float introLeft = 0.0f;
+    float flash = 0.0f;
+    // Pulses of the presentation timers (0..1): the marks and the area circle.
+    float markPulse = 0.0f;
+    float zonePulse = 0.0f;
+    std::vector<BattleViewCharacter> characters;
+    // The footprints: position, side and how much of them is left (0..1).
+    struct Footprint {
+        int32_t x = 0, y = 0;
+        int32_t side = 0;
+        float left = 0.0f;
+    };
+    std::vector<Footprint> footprints;
+};
+
+class BattleViewLayers {
+public:
+    static constexpr float kUnitsX = 0.16f;
+    static constexpr float kUnitsY = 0.12f;
+    static constexpr float kPathWidth = 50.0f * kUnitsX;
+    static constexpr int32_t kPathStrips = 3;
+    static constexpr int32_t kMaxMarks = 16;
+    static constexpr int32_t kMaxCharacters = 32;
+    static constexpr float kCharacterRadius = 20.0f;
+    // The body colour of a character by side and colour variant.
+    static std::array<float, 4> characterColour(int32_t side, int32_t colourIndex);
+
+    // modeLine: the game mode shows the mode line (game mode 5); gadgetRange: the player's gadget has a
+    // range to show.
+    BattleViewLayers(bool modeLine, bool gadgetRange);
+    BattleViewLayers(const BattleViewLayers&) = delete;
+    BattleViewLayers& operator=(const BattleViewLayers&) = delete;
+
+    // The arena's tiles (again after tiles changed).
+    void setMap(const TileMap* map);
+    void update(const BattleViewFrame& frame);
+    // The two layers in the parent (the stage's root): the world layer below the overlay.
+    void attachTo(Sprite& parent);
+
+    Sprite worldLayer;
+    TileMapSprite tileMapView;
+    Sprite footprintLayer;
+    std::array<DiscShape, 64> footprintDiscs;
+    Sprite characterLayer;
+    std::array<DiscShape, kMaxCharacters> characterDiscs;
+    std::array<ArcShape, kMaxCharacters> rageRings;
+    // A gauge over each character that has one: its filled share as a bar 40 units wide.
+    static constexpr float kGaugeWidth = 40.0f;
+    static constexpr float kGaugeHeight = 5.0f;
+    std::array<RectShape, kMaxCharacters> gaugeBars;
+    Sprite aimLayer;
+    std::array<LineStripShape, kPathStrips> aimPathStrips;
+    std::unique_ptr<LineStripShape> modeLine;
+    ArcShape aimSector;
+    ArcShape areaCircle;
+    std::unique_ptr<ArcShape> gadgetRangeShape;
+    DiscShape targetMarker;
+    Sprite autoAimMarkLayer;
+    std::array<ArcShape, kMaxMarks> autoAimMarks;
+    Sprite overlayLayer;
+    ArcShape introClip;
+    RectShape flashQuad;
+    int32_t frames = 0;
+
+private:
+    float mapWidth_ = 0.0f;  // world-layer units
+    float mapHeight_ = 0.0f;
+};
+
+} // namespace ql

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ui/MeshShape.h"
+
+// The shapes the battle view draws besides clips: a line strip of a given width along a polyline (the
+// aim paths, the mode line, the tethers) and the arena's tiles as flat quads (the floor in one quad, then
+// one quad per tile that is not floor, coloured by what the tile does). Both rebuild only when told to.
+
+namespace ql {
+
+class TileMap;
+
+// A polyline `width` units wide: each segment a quad across its direction (degenerate joins between
+// segments). Fewer than two points draw nothing.
+class LineStripShape : public MeshSprite {
+public:
+    explicit LineStripShape(float width = 50.0f) : width_(width) {}
+
+    // Nothing when the points equal the stored ones; otherwise rebuilds.
+    void setPoints(const std::vector<float>& xy);
+    float width() const { return width_; }
+    int32_t pointCount() const { return static_cast<int32_t>(points_.size() / 2); }
+    int getBuildCount() const { return builds_; }
+
+private:
+    void build();
+
+    float width_;
+    std::vector<float> points_;
+    int builds_ = 0;
+};
+
+// A solid disc (an ellipse: y divided by the aspect) around the object's origin, of kSegments segments.
+class DiscShape : public MeshSprite {
+public:
+    static constexpr int kSegments = 32;
+
+    // Rebuilds only when a value changes.
+    void setRadius(float radius, float aspect = 1.0f);
+    float radius() const { return radius_; }
+
+private:
+    float radius_ = -1.0f;
+    float aspect_ = 1.0f;
+};
+
+// A flat rectangle from (0, 0) to (width, height) in the object's units.
+class RectShape : public MeshSprite {
+public:
+    // Rebuilds only when the size changes.
+    void setSize(float width, float height);
+
+private:
+    float width_ = -1.0f;
+    float height_ = -1.0f;
+};
+
+// The arena's tiles in world-layer units (a tile is 300 x 0.16 wide and 300 x 0.12 high).
+class TileMapSprite : public MeshSprite {
+public:
+    static constexpr float kTileWidth = 48.0f;
+    static constexpr float kTileHeight = 36.0f;
+    static constexpr int32_t kMaxTiles = 128 * 128;
+
+    // Rebuilds from the map (null or empty: nothing is drawn).
+    void build(const TileMap* map);
+    int32_t wallTiles() const { return walls_; }
+    int32_t otherTiles() const { return others_; }
+
+private:
+    int32_t walls_ = 0;
+    int32_t others_ = 0;
+};
+
+} // namespace ql

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "GlTestSupport.h"
+#include "PngImage.h"
+#include "TestSupport.h"
+#include "battle/LocalBattle.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/view/BattleViewLayers.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "files/VirtualFileSystem.h"
+#include "render/BatchRenderer.h"
+#include "render/RenderContextStack.h"
+#include "render/device/RenderEncoder.h"
+#include "ui/Stage.h"
+
+// The battle view drawn on the OpenGL ES device and read back: the arena's tiles around the camera's
+// focus, the aim indicators while the attack stick aims, the target marker, the mode line, the intro's
+// ring and the hit flash.
+
+namespace ql::test {
+namespace {
+
+constexpr uint32_t kWidth = 128;
+constexpr uint32_t kHeight = 96;
+
+class BattleViewImageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
+        const DataSetSummary summary = loadDataSet(String(sourcePath("content").c_str()), 0);
+        ASSERT_TRUE(summary.ready);
+    }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+    void SetUp() override { device_ = makeGlDevice(); }
+    void TearDown() override {
+        if (device_) device_->shutdown();
+    }
+
+    RgbaImage draw(Stage& stage) {
+        auto target = device_->createRenderTarget(kWidth, kHeight, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8,
+                                                  2, 0, 1);
+        RenderPassDesc passDesc;
+        passDesc.colorAttachments[0].loadAction = 2;
+        passDesc.colorAttachments[0].storeAction = 1;
+        passDesc.colorAttachments[0].clearValue = 0x000000FFu;
+        passDesc.depthAttachment.loadAction = 2;
+        passDesc.stencilAttachment.loadAction = 2;
+        auto commands = device_->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device_->createPassDescription(passDesc), target);
+        BatchRenderer renderer(device_);
+        renderer.setPipelineResolver([this](uint32_t, bool colourWrites) {
+            auto& slot = pipelines_[colourWrites ? 1 : 0];
+            if (!slot) {
+                RenderPipelineDesc desc = colorPipelineDesc(*device_);
+                desc.vertexLayouts[0].stride = sizeof(BatchVertex);
+                desc.vertexLayouts[0].attributes[1].offset = 16;
+                desc.depthFormat = desc.stencilFormat = PixelFormat::kDepth24Stencil8;
+                if (!colourWrites) desc.colorAttachments[0].writeMask = 0;
+                slot = device_->createRenderPipeline(desc);
+            }
+            return slot;
+        });
+        pushRenderContext(encoder);
+        renderer.beginFrame(kWidth, kHeight);
+        stage.drawFrame(renderer, kWidth, kHeight, 0.0f);
+        renderer.flush();
+        renderer.endFrame();
+        popRenderContext();
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        RgbaImage image{kWidth, kHeight, std::vector<uint8_t>(kWidth * kHeight * 4)};
+        auto* gl = static_cast<GlFramebuffer*>(target.get());
+        EXPECT_TRUE(gl->readPixels(0, 0, kWidth, kHeight, image.pixels.data(), image.pixels.size(), kWidth * 4));
+        return image;
+    }
+
+    std::shared_ptr<GlContext> device_;
+    std::array<std::shared_ptr<RenderPipelineState>, 2> pipelines_;
+};
+
+std::array<int, 4> pixel(const RgbaImage& image, float x, float y) {
+    const uint32_t px = static_cast<uint32_t>(std::clamp(x, 0.0f, static_cast<float>(image.width - 1)));
+    const uint32_t py = static_cast<uint32_t>(std::clamp(y, 0.0f, static_cast<float>(image.height - 1)));
+    const uint8_t* p = &image.pixels[(static_cast<size_t>(py) * image.width + px) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+bool blueish(const std::array<int, 4>& c) { return c[2] > 200 && c[2] > c[0] + 100; }
+bool reddish(const std::array<int, 4>& c) { return c[0] > 200 && c[0] > c[1] + 100 && c[0] > c[2] + 100; }
+
+// The screen point of a logic point through the world layer.
+void toScreen(const BattleViewLayers& view, int32_t x, int32_t y, float& sx, float& sy) {
+    view.worldLayer.getMatrix().apply(static_cast<float>(x) * BattleViewLayers::kUnitsX,
+                                      static_cast<float>(y) * BattleViewLayers::kUnitsY, sx, sy);
+}
+
+TEST_F(BattleViewImageTest, ADeviceBattleShowsItsArenaAndTheAimOfTheAttackStick) {
+    QL_REQUIRE_GL(device_);
+    BattleMode mode;
+    mode.enter();
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    options.seed = 4;
+    options.maxTicks = 200;
+    ASSERT_TRUE(mode.createLocalBattle(options));
+    ASSERT_TRUE(mode.loadUntilReady());
+    ClientBattleManager& manager = *mode.controller;
+    ASSERT_NE(manager.view, nullptr);
+    manager.controls.layout.screenWidth = kWidth;
+    manager.controls.layout.screenHeight = kHeight;
+    float time = 0.0f;
+    for (int frame = 0; frame < 80; ++frame) { // past the intro
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    const ClientCharacterObject* own = mode.battleState->getLocalCharacter();
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(manager.aimIndicatorsAllowed());
+    ASSERT_TRUE(manager.viewFrame().hasOwn);
+    EXPECT_GT(manager.view->tileMapView.getStripCount(), 1); // the floor and the arena's other tiles
+    Stage stage;
+    manager.showViewIn(stage.root());
+
+    // Not aiming: the arena's tiles fill the screen around the focus; no indicator.
+    const RgbaImage plain = draw(stage);
+    int floor = 0;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const auto c = pixel(plain, static_cast<float>(x), static_cast<float>(y));
+            floor += c[0] == 41 && c[1] == 92 && c[2] == 41 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(floor, static_cast<int>(kWidth * kHeight / 8));
+    float ox = 0.0f, oy = 0.0f;
+    toScreen(*manager.view, own->x, own->y, ox, oy);
+    ASSERT_GT(ox, 8.0f);
+    ASSERT_LT(ox, kWidth - 40.0f);
+    // The own character: its disc in the own colour.
+    const auto body = BattleViewLayers::characterColour(0, own->colourIndex);
+    const auto at = pixel(plain, ox, oy);
+    EXPECT_NEAR(at[0], static_cast<int>(body[0] * 255.0f), 3);
+    EXPECT_NEAR(at[1], static_cast<int>(body[1] * 255.0f), 3);
+    EXPECT_NEAR(at[2], static_cast<int>(body[2] * 255.0f), 3);
+
+    // The attack stick aims 300 units to the right: the path and the sector point there.
+    manager.controls.aimingActive = true;
+    manager.controls.aimValid = true;
+    manager.controls.aimTarget[0] = own->x + 300;
+    manager.controls.aimTarget[1] = own->y;
+    manager.view->update(manager.viewFrame());
+    EXPECT_TRUE(manager.view->aimSector.isVisible());
+    EXPECT_TRUE(manager.view->aimPathStrips[0].isVisible());
+    const RgbaImage aimed = draw(stage);
+    float tx = 0.0f, ty = 0.0f;
+    toScreen(*manager.view, own->x + 225, own->y, tx, ty);
+    // Beside the path, inside the sector: the aim's blue; the same point without the aim is not blue.
+    EXPECT_TRUE(blueish(pixel(aimed, tx, ty + 5.0f))) << pixel(aimed, tx, ty + 5.0f)[2];
+    EXPECT_FALSE(blueish(pixel(plain, tx, ty + 5.0f)));
+    // On the path: its white.
+    const auto path = pixel(aimed, tx, ty);
+    EXPECT_GT(path[0], 200);
+    EXPECT_GT(path[1], 200);
+    // Behind the character there is no sector.
+    toScreen(*manager.view, own->x - 200, own->y, tx, ty);
+    EXPECT_FALSE(blueish(pixel(aimed, tx, ty + 3.0f)));
+
+    // A hit on the own character flashes the screen for a moment.
+    EXPECT_FALSE(manager.view->flashQuad.isVisible());
+    manager.lastOwnHitPoints = own->hitPoints + 100;
+    manager.update(0.016f, 0.016f);
+    EXPECT_GT(manager.viewFrame().flash, 0.9f);
+    EXPECT_TRUE(manager.view->flashQuad.isVisible());
+    for (int frame = 0; frame < 30; ++frame) {
+        manager.update(0.016f, 0.016f);
+    }
+    EXPECT_FALSE(manager.view->flashQuad.isVisible());
+
+    // Once the result is known the indicators go.
+    mode.battleState->battleOutcome = 0;
+    manager.view->update(manager.viewFrame());
+    EXPECT_FALSE(manager.view->aimSector.isVisible());
+    EXPECT_FALSE(manager.view->aimPathStrips[0].isVisible());
+}
+
+TEST_F(BattleViewImageTest, TheMarkerTheModeLineTheIntroRingAndTheFlash) {
+    QL_REQUIRE_GL(device_);
+    BattleViewLayers view(true, true);
+    view.setMap(nullptr);
+    Stage stage;
+    view.attachTo(stage.root());
+    BattleViewFrame frame;
+    frame.screenWidth = kWidth;
+    frame.screenHeight = kHeight;
+    frame.focusX = 100.0f; // world units: logic (625, 400) at the screen's centre
+    frame.focusY = 48.0f;
+    frame.hasOwn = true;
+    frame.ownX = 625;
+    frame.ownY = 400;
+    frame.hasTarget = true;
+    frame.targetX = 625 + 250; // 40 px right of the centre
+    frame.targetY = 400;
+    frame.hasModePoint = true;
+    frame.modePointX = 625;
+    frame.modePointY = 400 - 300; // 36 px up
+    view.update(frame);
+    RgbaImage image = draw(stage);
+    EXPECT_TRUE(reddish(pixel(image, 64.0f + 40.0f, 48.0f)));
+    const auto line = pixel(image, 64.0f, 48.0f - 20.0f);
+    EXPECT_GT(line[0], 200); // the mode line's yellow
+    EXPECT_GT(line[1], 200);
+    EXPECT_LT(line[2], 120);
+    expectPixel(image, 20, 80, {0, 0, 0, 255}); // nothing else without a map
+
+    // Characters: an enemy with rage two thirds full (its ring outside the body), a teammate.
+    frame.characters = {{.x = 625 - 400, .y = 400 + 200, .id = 5, .side = 2, .colourIndex = 0, .rageLevel = 2},
+                        {.x = 625 + 100, .y = 400 + 400, .id = 6, .side = 1, .colourIndex = 0, .rageLevel = 0},
+                        {.x = 625 - 250, .y = 400 - 150, .id = 7, .side = 2, .colourIndex = 1, .rageLevel = 0,
+                         .gauge = 0.5f}};
+    view.update(frame);
+    image = draw(stage);
+    EXPECT_TRUE(reddish(pixel(image, 2.0f, 72.0f))); // logic (225, 600) is the screen point (0, 72)
+    EXPECT_TRUE(reddish(pixel(image, 12.0f, 72.0f)));                    // the body is solid
+    const auto rage = pixel(image, 22.0f, 72.0f); // 20..26 units from its centre
+    EXPECT_GT(rage[0], 200);
+    EXPECT_GT(rage[1], 90);
+    EXPECT_LT(rage[1], 140);
+    // The third one's gauge half full: a bar over it from its left edge to its middle.
+    const auto bar = pixel(image, 24.0f - 15.0f, 30.0f - 20.0f - 4.0f - 2.0f);
+    EXPECT_GT(bar[0], 200);
+    EXPECT_GT(bar[1], 180);
+    EXPECT_LT(bar[2], 60);
+    expectPixel(image, 24 + 10, 30 - 20 - 4 - 2, {0, 0, 0, 255}); // the empty half
+    EXPECT_FALSE(view.gaugeBars[0].isVisible());
+    const auto mate = pixel(image, 64.0f + 16.0f, 48.0f + 48.0f - 1.0f);
+    EXPECT_GT(mate[2], 200);
+    EXPECT_LT(mate[0], 100);
+    frame.characters.clear();
+    // A fresh footprint, in the side's darker colour.
+    frame.footprints = {{.x = 625 - 300, .y = 400 + 300, .side = 1, .left = 1.0f}};
+    view.update(frame);
+    EXPECT_TRUE(view.footprintDiscs[0].isVisible());
+    EXPECT_FALSE(view.footprintDiscs[1].isVisible());
+    image = draw(stage);
+    const auto print = pixel(image, 64.0f - 48.0f, 48.0f + 36.0f);
+    EXPECT_GT(print[2], 140);
+    EXPECT_LT(print[0], 100);
+    frame.footprints.clear();
+
+    // Without the own character nothing is indicated; the intro ring and the flash are the overlay's.
+    frame.hasOwn = false;
+    frame.introLeft = 1.0f;
+    view.update(frame);
+    EXPECT_FALSE(view.targetMarker.isVisible());
+    EXPECT_FALSE(view.modeLine->isVisible());
+    image = draw(stage);
+    const auto ring = pixel(image, 64.0f, 60.0f - 30.0f);
+    EXPECT_GT(ring[0], 200); // white ring at the top centre
+    EXPECT_GT(ring[2], 200);
+    expectPixel(image, 64, 60, {0, 0, 0, 255}); // its inside is open
+    frame.flash = 1.0f;
+    view.update(frame);
+    image = draw(stage);
+    const auto flash = pixel(image, 10.0f, 90.0f);
+    EXPECT_GT(flash[0], 200); // the flash's red over the whole screen
+    EXPECT_LT(flash[1], 40);
+    // A hidden view draws nothing.
+    frame.hideView = true;
+    view.update(frame);
+    image = draw(stage);
+    expectPixel(image, 10, 90, {0, 0, 0, 255});
+}
+
+} // namespace
+} // namespace ql::test
