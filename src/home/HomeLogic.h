@@ -13,6 +13,7 @@ class CommandManager;
 class HomeContext;
 class HomeModelItem;
 class HomeSettings;
+struct GrantUnit;
 class IndexedValueTable;
 class GameData;
 class PlayerState;
@@ -264,6 +265,19 @@ public:
     // (newest track premium and the character reached on it), 0 (premium only), 2 (reached only) or 1;
     // otherwise 4, or 5 while the player holds fewer class-6 characters than the character asks for.
     int checkReleaseState(const GameData* row) const;
+    // (home/OwnedItemChecks.cpp) 3 for a null row; 1 without progress or when the progress does not own
+    // the item; else 0.
+    int checkOwnedItem(const GameData* row) const;
+    // 1 without a value, player or context; 2 when the value would change the extra value's bit 1 (the
+    // extra value refuses it); else 0.
+    int checkExtraRecord(const int32_t* value) const;
+    // Applies one grant unit of the types the delivery routines do not apply themselves (characters and
+    // levels, the well-known resource rows, the pool); false for a type it does not know.
+    bool applyGrantType(const GrantUnit& unit, int reason, bool noCap);
+    // Moves progress entry number along its threshold group (10, number): steps times (at least once) to
+    // the end of the next threshold after its start; the start only grows. The distance moved, told to
+    // the context's listener; -1 without the entry.
+    int32_t advanceEntry(int32_t number, int32_t steps);
     // The level at which items of the row's param unlock; whether the player's level of the item's
     // character has reached it (or is exactly it). False for a row that is not an item.
     int32_t itemUnlockLevel(const GameData* item) const;
