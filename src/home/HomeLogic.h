@@ -278,6 +278,10 @@ public:
     // the end of the next threshold after its start; the start only grows. The distance moved, told to
     // the context's listener; -1 without the entry.
     int32_t advanceEntry(int32_t number, int32_t steps);
+    // (home/ChoiceRows.cpp) Appends the choice rows (table 52, table order) the player may be offered:
+    // with a class (not -1) other than 9, not excluded by the progress, of owner when one is given, and
+    // whose character the player holds or bundle grants (none: only held ones).
+    void collectChoiceRows(std::vector<const GameData*>& out, const GameData* owner, const RewardBundle* bundle) const;
     // The level at which items of the row's param unlock; whether the player's level of the item's
     // character has reached it (or is exactly it). False for a row that is not an item.
     int32_t itemUnlockLevel(const GameData* item) const;

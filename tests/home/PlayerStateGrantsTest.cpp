@@ -308,3 +308,43 @@ TEST_F(PlayerStateGrantsTest, EntriesAdvanceAlongTheirThresholds) {
 
 } // namespace
 } // namespace ql
+
+#include "data/rows/Table52Data.h"
+#include "home/RewardLists.h"
+
+namespace ql {
+namespace {
+
+TEST_F(PlayerStateGrantsTest, ChoiceRowsFollowOwnershipClassAndExclusion) {
+    const auto* choice = static_cast<const Table52Data*>(DataTables::findInTable(String("category_archer"), 52, nullptr));
+    ASSERT_NE(choice, nullptr);
+    ASSERT_EQ(choice->character.get(), archer_);
+    auto rows = [this](const GameData* owner, const RewardBundle* bundle) {
+        std::vector<const GameData*> out;
+        logic_.collectChoiceRows(out, owner, bundle);
+        return out;
+    };
+    const std::vector<const GameData*> none;
+    const std::vector<const GameData*> archerChoice{choice};
+    EXPECT_EQ(rows(nullptr, nullptr), none) << "the archer is not held";
+    RewardBundle grants;
+    grants.rewards.add(new RewardEntry(3, 1, const_cast<GameData*>(archer_), 0));
+    EXPECT_EQ(rows(nullptr, &grants), archerChoice) << "the bundle grants the archer";
+    state_.setListValue(0, archerBase_, 1, 0);
+    EXPECT_EQ(rows(nullptr, nullptr), archerChoice);
+    EXPECT_EQ(rows(archer_, nullptr), archerChoice);
+    EXPECT_EQ(rows(knight_, nullptr), none) << "another owner";
+
+    // A reward of a choice of the archer's class is of use only while such a choice is offered.
+    const RewardEntry ofClass(23, 1, const_cast<GameData*>(archer_), choice->keyword1Code);
+    EXPECT_TRUE(rewardEvaluate(ofClass, logic_, nullptr));
+    auto excluded = std::make_unique<RowPairList>();
+    excluded->row = choice;
+    logic_.getProgress()->rowPairLists = std::make_unique<std::vector<std::unique_ptr<RowPairList>>>();
+    logic_.getProgress()->rowPairLists->push_back(std::move(excluded));
+    EXPECT_EQ(rows(nullptr, nullptr), none) << "excluded by the progress";
+    EXPECT_FALSE(rewardEvaluate(ofClass, logic_, nullptr));
+}
+
+} // namespace
+} // namespace ql
