@@ -17,7 +17,7 @@ namespace {
 // The class of choices that are never offered.
 constexpr int32_t kUnofferedClass = 9;
 
-bool holdsCharacter(const PlayerState* state, const GameData* character) {
+bool holdsChoiceOwner(const PlayerState* state, const GameData* character) {
     const Table23Data* base = state != nullptr && character != nullptr ? findBaseTable23Row(character) : nullptr;
     return base != nullptr && state->hasItem(base);
 }
@@ -38,7 +38,7 @@ void HomeLogic::collectChoiceRows(std::vector<const GameData*>& out, const GameD
         if (owner != nullptr && character != owner) {
             continue;
         }
-        if (holdsCharacter(playerState_, character) || (bundle != nullptr && bundle->grantsRow(character))) {
+        if (holdsChoiceOwner(playerState_, character) || (bundle != nullptr && bundle->grantsRow(character))) {
             out.push_back(row);
         }
     }

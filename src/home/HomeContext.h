@@ -503,4 +503,12 @@ private:
     bool hasArrival_ = false;
 };
 
+// (home/LocalHome.cpp) The settings of a home without a server: fixed values, an empty range record, the
+// local progress track's nine reward slots and one player slot, and three reward slots dated to days 1
+// to 3; one progress track (number 1).
+std::unique_ptr<HomeSettings> buildLocalHomeSettings();
+// A whole home without a server: the local settings, a model with the local event list for the seeds,
+// and the random state seedA.
+std::unique_ptr<HomeContext> buildLocalHomeContext(int32_t seedA, int32_t seedB);
+
 } // namespace ql

@@ -229,6 +229,13 @@ public:
 std::unique_ptr<SettingsRewardSlot> makeDatedRewardSlot(std::unique_ptr<SettingsRewardSlot> slot, int32_t day,
                                                         int32_t value);
 
+// (home/LocalHome.cpp) A reward slot of the local progress track: a = 1, b = 0, the given c, d, e and f,
+// g = gAsked limited to 0..e - d, no bonus, a new reward of the type and amount (type 3 names the first
+// selectable character, type 19 the first choice row by its index), and the slot's own row the table-28
+// row named rowName (none for a null or empty name).
+std::unique_ptr<SettingsRewardSlot> makeRewardSlot(int32_t c, int32_t rewardType, int32_t amount, int32_t d,
+                                                   int32_t gAsked, int32_t e, const char* rowName, int32_t f);
+
 struct SettingsSlotBlock {
     std::vector<std::unique_ptr<SettingsRewardSlot>> rewardSlots;
     int32_t first = 0;

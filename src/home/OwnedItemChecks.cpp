@@ -23,7 +23,7 @@ namespace {
 constexpr int32_t kEntryThresholdKind = 10;
 
 // The well-known resource row that grant types 7, 12 to 18, 23 and 24 add to; null for another type.
-const GameData* resourceRowOfType(int32_t type) {
+const GameData* grantResourceRow(int32_t type) {
     switch (type) {
     case 7: return wellKnownRow(WellKnownRow::kE);
     case 12: return wellKnownRow(WellKnownRow::kC);
@@ -81,7 +81,7 @@ bool HomeLogic::applyGrantType(const GrantUnit& unit, int reason, bool noCap) {
         }
         return true;
     case 7: case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 23: case 24:
-        if (const GameData* row = resourceRowOfType(unit.type); row != nullptr) {
+        if (const GameData* row = grantResourceRow(unit.type); row != nullptr) {
             state->addToList(0, row, unit.amount, reason, noCap);
         }
         return true;

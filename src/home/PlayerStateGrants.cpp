@@ -34,16 +34,16 @@ constexpr int32_t kMaxedLevel = 9;
 constexpr LongId kOfflinePlayerId{1111, 2222};
 constexpr LongId kOfflineAccountId{3333, 4444};
 
-int itemCount() {
+int grantItemCount() {
     const DataTable* table = DataTables::getTable(23);
     return table != nullptr ? table->rowCount() : 0;
 }
 
-const Table23Data* itemAt(int i) {
+const Table23Data* grantItemAt(int i) {
     return DataTables::getRowAs<Table23Data>(23, i);
 }
 
-int32_t offlineStartValue(int i) {
+int32_t offlineStartAmount(int i) {
     const DataTable* table = DataTables::getTable(3);
     for (int r = 0; table != nullptr && r < table->rowCount(); ++r) {
         const GameData* row = table->rowAt(r);
@@ -55,7 +55,7 @@ int32_t offlineStartValue(int i) {
     return 0;
 }
 
-const HomeModel* modelOf(const HomeLogic* logic) {
+const HomeModel* ownerModelOf(const HomeLogic* logic) {
     const HomeContext* context = logic != nullptr ? logic->getHomeContext() : nullptr;
     return context != nullptr ? context->getModel() : nullptr;
 }
@@ -67,8 +67,8 @@ int32_t PlayerState::sumTable23Values(int32_t param, const GameData* character) 
         return 0;
     }
     int32_t sum = 0;
-    for (int i = 0; i < itemCount(); ++i) {
-        const Table23Data* item = itemAt(i);
+    for (int i = 0; i < grantItemCount(); ++i) {
+        const Table23Data* item = grantItemAt(i);
         if (item != nullptr && item->getReferencedRow().row() == character && item->getParam() == param &&
             isItemOwnedState(item) && owner_->isRowAvailable(item)) {
             ++sum;
@@ -78,13 +78,13 @@ int32_t PlayerState::sumTable23Values(int32_t param, const GameData* character) 
 }
 
 int32_t PlayerState::sumOwnedVariantValues(int32_t param) const {
-    const HomeModel* model = modelOf(owner_);
+    const HomeModel* model = ownerModelOf(owner_);
     if (model == nullptr) {
         return 0;
     }
     int64_t sum = 0;
-    for (int i = 0; i < itemCount(); ++i) {
-        const Table23Data* item = itemAt(i);
+    for (int i = 0; i < grantItemCount(); ++i) {
+        const Table23Data* item = grantItemAt(i);
         if (item != nullptr && item->getParam() == param && isItemOwnedState(item)) {
             sum = saturateToInt32(sum + model->getValueForRow(item));
         }
@@ -179,16 +179,16 @@ std::unique_ptr<PlayerState> PlayerState::createLocal(std::unique_ptr<PlayerStat
                                                       bool maxed) {
     auto state = std::make_unique<PlayerState>();
     state->setListener(std::move(listener));
-    state->addPremiumPurchased(std::max(0, offlineStartValue(0)), 9, 9);
+    state->addPremiumPurchased(std::max(0, offlineStartAmount(0)), 9, 9);
     if (const GameData* common = wellKnownRow(WellKnownRow::kA); common != nullptr) {
-        state->setListValue(0, common, std::max(0, offlineStartValue(1)), kOfflineReason);
+        state->setListValue(0, common, std::max(0, offlineStartAmount(1)), kOfflineReason);
     }
     if (const GameData* currency = wellKnownRow(WellKnownRow::kC); currency != nullptr) {
-        state->setListValue(0, currency, std::max(0, offlineStartValue(2)), kOfflineReason);
+        state->setListValue(0, currency, std::max(0, offlineStartAmount(2)), kOfflineReason);
     }
     // The starter: the first base entry whose character is shown.
-    for (int i = 0; i < itemCount(); ++i) {
-        const Table23Data* item = itemAt(i);
+    for (int i = 0; i < grantItemCount(); ++i) {
+        const Table23Data* item = grantItemAt(i);
         const GameData* character = item != nullptr ? visibleBaseCharacter(*item) : nullptr;
         if (character != nullptr) {
             state->unlockVariant(item, kOfflineReason);
@@ -209,8 +209,8 @@ std::unique_ptr<PlayerState> PlayerState::createLocal(std::unique_ptr<PlayerStat
         }
     }
     if (maxed) {
-        for (int i = 0; i < itemCount(); ++i) {
-            const Table23Data* item = itemAt(i);
+        for (int i = 0; i < grantItemCount(); ++i) {
+            const Table23Data* item = grantItemAt(i);
             const GameData* character = item != nullptr ? item->getReferencedRow().row() : nullptr;
             if (item == nullptr) {
                 continue;
