@@ -276,6 +276,12 @@ struct HomeSelections {
     void collectSelectedInRowListB(std::vector<SelectionChoice*>& out) const;
     bool isInFirstGroup(const GameData* row) const;
     bool canRemoveFromTarget(const GameData* row) const;
+    // (home/SelectionQueries.cpp) The leading entries of the others that share the first one's group
+    // (entries without a row skipped), appended; their number. Every selected entry but the target,
+    // appended. The number of rows B (0 without the list).
+    int collectFirstTierEntries(std::vector<SelectionChoice*>& out) const;
+    void appendOtherTierEntries(std::vector<SelectionChoice*>& out) const;
+    int trackRowCount() const;
     bool isActive() const;
     bool needsSelection() const;
     bool isTargetComplete() const;

@@ -282,6 +282,11 @@ public:
     // with a class (not -1) other than 9, not excluded by the progress, of owner when one is given, and
     // whose character the player holds or bundle grants (none: only held ones).
     void collectChoiceRows(std::vector<const GameData*>& out, const GameData* owner, const RewardBundle* bundle) const;
+    // (home/SelectionQueries.cpp) The level of the first tier of the track (kind, id), in track order,
+    // that is not claimed yet; -1 when every tier is claimed or the track is missing.
+    int32_t firstUnclaimedLevel(int32_t kind, int32_t id) const;
+    // The character's level has reached the unlock level of param-4 items.
+    bool isLevelCapped(const GameData* character) const;
     // The level at which items of the row's param unlock; whether the player's level of the item's
     // character has reached it (or is exactly it). False for a row that is not an item.
     int32_t itemUnlockLevel(const GameData* item) const;

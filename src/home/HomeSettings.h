@@ -139,6 +139,9 @@ public:
     const GameData* getSourceRow() const;
     int32_t sumAmountOfType(int32_t type) const; // saturating
     int32_t countOfType(int32_t type) const;
+    // (home/SelectionQueries.cpp) Entries of types 2 and 31 whose index is b, and of types 3 and 30 whose
+    // character's value for track number a (characterTrackValue) is b.
+    int32_t countMatching(int32_t a, int32_t b) const;
 
     // ---- the bundle as an offer (the fields by their offer names; wire positions in brackets) ----
     // offerType [2] = kind: 4 is the only type a buyable claim accepts, 3 and 5 group offers; price [3] =

@@ -348,3 +348,83 @@ TEST_F(PlayerStateGrantsTest, ChoiceRowsFollowOwnershipClassAndExclusion) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST_F(PlayerStateGrantsTest, ClaimedTiersCapsAndMatchingRewards) {
+    EXPECT_EQ(logic_.firstUnclaimedLevel(10, 3), 0);
+    EXPECT_EQ(logic_.firstUnclaimedLevel(10, 4), -1) << "no such track";
+    auto track = std::make_unique<ProgressItem>();
+    track->number = 3;
+    track->secondClaimed = std::make_unique<BitSet>();
+    track->secondClaimed->set(2, true); // tier 0
+    track->secondClaimed->set(3, true); // tier 1
+    logic_.getProgress()->entries.push_back(std::move(track));
+    EXPECT_EQ(logic_.firstUnclaimedLevel(10, 3), 2);
+    logic_.getProgress()->findEntry(3)->secondClaimed->set(4, true);
+    EXPECT_EQ(logic_.firstUnclaimedLevel(10, 3), -1) << "every tier claimed";
+
+    std::vector<TierRow> tiers;
+    for (int32_t level = 0; level < 4; ++level) {
+        TierRow tier;
+        tier.kind = 7;
+        tier.threshold = 10 * level;
+        tier.level = level;
+        tier.unlockKey = level == 2 ? 2 : 0; // param-4 items unlock here
+        tiers.push_back(tier);
+    }
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    const int32_t cap = logic_.getTierTable().itemUnlockLevel(4);
+    ASSERT_GT(cap, 1);
+    state_.setLevel(archer_, cap - 1);
+    EXPECT_FALSE(logic_.isLevelCapped(archer_));
+    state_.setLevel(archer_, cap);
+    EXPECT_TRUE(logic_.isLevelCapped(archer_));
+    EXPECT_FALSE(logic_.isLevelCapped(nullptr));
+
+    RewardBundle bundle;
+    bundle.rewards.add(new RewardEntry(2, 1, nullptr, 7));
+    bundle.rewards.add(new RewardEntry(31, 1, nullptr, 7));
+    bundle.rewards.add(new RewardEntry(31, 1, nullptr, 8));
+    bundle.rewards.add(new RewardEntry(3, 1, const_cast<GameData*>(archer_), 0));
+    bundle.rewards.add(new RewardEntry(5, 1, nullptr, 7)); // another type never matches
+    const int32_t archerValue = characterTrackValue(archer_, 0);
+    EXPECT_EQ(bundle.countMatching(0, 7), archerValue == 7 ? 3 : 2);
+    EXPECT_EQ(bundle.countMatching(0, archerValue), archerValue == 7 || archerValue == 8 ? 2 : 1);
+}
+
+TEST_F(PlayerStateGrantsTest, SelectionTiers) {
+    HomeSelections selections;
+    std::vector<SelectionChoice*> out;
+    EXPECT_EQ(selections.collectFirstTierEntries(out), 0);
+    selections.appendOtherTierEntries(out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(selections.trackRowCount(), 0);
+    auto choice = [](const GameData* row, int32_t group) {
+        auto entry = std::make_unique<SelectionChoice>();
+        entry->row = row;
+        entry->value6 = group;
+        return entry;
+    };
+    selections.choicesB = std::make_unique<HomeSelections::Entries>();
+    selections.choicesB->push_back(choice(archer_, 1));
+    selections.choicesB->push_back(choice(nullptr, 1)); // an empty slot of the group
+    selections.choicesB->push_back(choice(knight_, 1));
+    selections.choicesB->push_back(choice(archer_, 2));
+    EXPECT_EQ(selections.collectFirstTierEntries(out), 2);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1]->row, knight_);
+    out.clear();
+    selections.choicesA = std::make_unique<HomeSelections::Entries>();
+    selections.choicesA->push_back(choice(archer_, 0));
+    selections.choicesA->push_back(choice(knight_, 0));
+    selections.appendOtherTierEntries(out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0]->row, knight_);
+    selections.rowsB = std::make_unique<std::vector<const GameData*>>(std::vector<const GameData*>{archer_, knight_});
+    EXPECT_EQ(selections.trackRowCount(), 2);
+}
+
+} // namespace
+} // namespace ql
