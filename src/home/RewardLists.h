@@ -124,4 +124,7 @@ RewardBundle* findOpenBundleForItem(const HomeSettings& settings, const GameData
 // count); it is not consumed and its flag is clear.
 bool isSingleVariantOffer(const RewardBundle& bundle, const GameData* row);
 
+// (home/SelectionQueries.cpp) An entry of type 4 in the list names the item (a null item: false).
+bool listHasItem(const RewardEntryList& list, const GameData* item);
+
 } // namespace ql

@@ -9,6 +9,7 @@
 #include "home/HomeSettings.h"
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
+#include "home/RewardLists.h"
 
 namespace ql {
 
@@ -74,6 +75,19 @@ int32_t HomeLogic::firstUnclaimedLevel(int32_t kind, int32_t id) const {
 bool HomeLogic::isLevelCapped(const GameData* character) const {
     return playerState_ != nullptr && character != nullptr &&
            playerState_->getLevel(character) >= tierTable_->itemUnlockLevel(4);
+}
+
+bool listHasItem(const RewardEntryList& list, const GameData* item) {
+    if (item == nullptr) {
+        return false;
+    }
+    for (int i = 0; i < list.count(); ++i) {
+        const RewardEntry* entry = list.at(i);
+        if (entry != nullptr && entry->type == 4 && rewardItemRow(*entry) == item) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace ql

@@ -151,3 +151,56 @@ TEST_F(LocalHomeTest, RowReferencesSlotsAndMemberCopies) {
 
 } // namespace
 } // namespace ql
+
+#include "home/PlayerInfo.h"
+
+namespace ql {
+namespace {
+
+TEST_F(LocalHomeTest, PlayerListsFromASourceOrPlaceholders) {
+    std::unique_ptr<PlayerState> player = PlayerState::createOfflineDefault();
+    player->name = String("Me");
+    std::vector<std::unique_ptr<PlayerInfo>> placeholders = buildPlayerInfoList({}, player.get());
+    ASSERT_EQ(placeholders.size(), 80u);
+    struct Case {
+        int c;
+        LongId id;
+        int32_t value1;
+        bool group;
+    };
+    const Case cases[] = {{0, LongId(0, 0), 5100, false}, {1, LongId(1, 1), 5099, true}, {49, LongId(49, 49), 5051, true},
+                          {50, LongId(50, 50), 5050, true}, {60, LongId(1111, 2222), 5040, false}, {79, LongId(79, 79), 5079, true}};
+    for (const Case& c : cases) {
+        const PlayerInfo& info = *placeholders[static_cast<size_t>(c.c)];
+        EXPECT_EQ(*info.id, c.id) << c.c;
+        EXPECT_EQ(info.values[0], c.value1) << c.c;
+        EXPECT_EQ(info.groupId != nullptr, c.group) << c.c;
+        EXPECT_EQ(info.moreValues[1], c.c % 20) << c.c;
+        ASSERT_NE(info.rowRefs, nullptr);
+    }
+    EXPECT_EQ(placeholders[60]->rowRefs->name, String("Me"));
+    EXPECT_EQ(placeholders[60]->values[1], -1) << "the current player keeps a new record's second value";
+    EXPECT_EQ(placeholders[4]->groupValue3, 4);
+    EXPECT_EQ(placeholders[4]->groupValue1, 25);
+
+    std::vector<PlayerInfoSource> source(2);
+    source[0].id = LongId(7, 8);
+    source[0].score = 300;
+    source[0].secondValue = 2;
+    source[1].hasGroup = true;
+    source[1].groupId = LongId(9, 9);
+    source[1].groupName = String("Club");
+    source[1].groupValues = {1, 2, 3};
+    std::vector<std::unique_ptr<PlayerInfo>> built = buildPlayerInfoList(source, nullptr);
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_EQ(*built[0]->id, LongId(7, 8));
+    EXPECT_EQ(built[0]->values[0], 300);
+    EXPECT_EQ(built[0]->values[1], 2);
+    EXPECT_EQ(built[0]->groupId, nullptr);
+    ASSERT_NE(built[1]->groupId, nullptr);
+    EXPECT_EQ(*built[1]->groupName, String("Club"));
+    EXPECT_EQ(built[1]->groupValue3, 3);
+}
+
+} // namespace
+} // namespace ql

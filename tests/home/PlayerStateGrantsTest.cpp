@@ -392,6 +392,15 @@ TEST_F(PlayerStateGrantsTest, ClaimedTiersCapsAndMatchingRewards) {
     const int32_t archerValue = characterTrackValue(archer_, 0);
     EXPECT_EQ(bundle.countMatching(0, 7), archerValue == 7 ? 3 : 2);
     EXPECT_EQ(bundle.countMatching(0, archerValue), archerValue == 7 || archerValue == 8 ? 2 : 1);
+
+    const GameData* item = home_fixture::row(29, 1);
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(listHasItem(bundle.rewards, item));
+    bundle.rewards.add(new RewardEntry(24, 1, nullptr, item->getRowIndex())); // an item, but not type 4
+    EXPECT_FALSE(listHasItem(bundle.rewards, item));
+    bundle.rewards.add(new RewardEntry(4, 1, nullptr, item->getRowIndex()));
+    EXPECT_TRUE(listHasItem(bundle.rewards, item));
+    EXPECT_FALSE(listHasItem(bundle.rewards, nullptr));
 }
 
 TEST_F(PlayerStateGrantsTest, SelectionTiers) {
