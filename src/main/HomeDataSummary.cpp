@@ -19,6 +19,7 @@
 #include "home/HomeScreenModel.h"
 #include "home/HomeSettings.h"
 #include "home/IndexedValueTable.h"
+#include "home/PlayerInfo.h"
 #include "home/PlayerState.h"
 
 namespace {
@@ -99,13 +100,14 @@ static void printHomeLogicSummary(ql::HomeDataBody& body) {
 }
 
 // What the player's own state answers, and a home without a server built beside it for the two values:
-// an offline player holding every character, raised by a level grant, on the local settings.
+// the default offline player, its starter raised by a level grant, on the local settings, and the
+// placeholder player list around it.
 static void printPlayerAndOfflineSummary(const ql::PlayerState& state, int32_t homeValue, int32_t extraValue) {
     const std::unique_ptr<ql::IndexedValueTable> tiers = ql::IndexedValueTable::fromDataTables();
     std::printf("    owned:    %zu characters, class 5 or above %s, queued values %s\n", state.collectDerivedList(0).size(),
                 state.anyDerivedClassAtLeast(5) ? "held" : "not held", state.isList15Short(*tiers) ? "short" : "enough");
 
-    std::unique_ptr<ql::PlayerState> offline = ql::PlayerState::createLocal(nullptr, true, false);
+    std::unique_ptr<ql::PlayerState> offline = ql::PlayerState::createOfflineDefault();
     ql::HomeLogic logic;
     logic.init(ql::buildLocalHomeContext(homeValue, extraValue), offline.get(), homeValue);
     const std::vector<const ql::GameData*> held = offline->collectDerivedList(0);
@@ -123,6 +125,12 @@ static void printPlayerAndOfflineSummary(const ql::PlayerState& state, int32_t h
                 held.size(), level,
                 settings != nullptr && settings->slotBlock != nullptr ? settings->slotBlock->rewardSlots.size() : size_t{0},
                 logic.getHomeContext()->getModel()->events.size());
+    const std::vector<std::unique_ptr<ql::PlayerInfo>> players = ql::buildPlayerInfoList({}, offline.get());
+    size_t place = 0;
+    while (place < players.size() && *players[place]->id != offline->playerId) {
+        ++place;
+    }
+    std::printf("    players:  %zu placeholders, the offline player at place %zu\n", players.size(), place + 1);
     logic.destroy();
 }
 
