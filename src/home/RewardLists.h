@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/String.h"
 #include "data/RewardEntry.h"
 
 // Questions and small operations over reward entries and their lists: weights for ordering, the item row
@@ -126,5 +127,12 @@ bool isSingleVariantOffer(const RewardBundle& bundle, const GameData* row);
 
 // (home/SelectionQueries.cpp) An entry of type 4 in the list names the item (a null item: false).
 bool listHasItem(const RewardEntryList& list, const GameData* item);
+
+// (home/RewardDisplay.cpp) The localized name a reward shows: the text key of its row (types 3, 30), of
+// its item without markup (4, 24), of its variant (5) or table-53 row (20); a choice of a class (23, 27)
+// through its template; any other type through its table-45 row (empty without one).
+String rewardDisplayName(const RewardEntry& entry);
+// The text without its markup: every "<...>" run is dropped (an unclosed '<' stays).
+String stripTextMarkup(const String& text);
 
 } // namespace ql

@@ -204,3 +204,66 @@ TEST_F(LocalHomeTest, PlayerListsFromASourceOrPlaceholders) {
 
 } // namespace
 } // namespace ql
+
+#include <map>
+#include <string_view>
+
+#include "core/LocalizedText.h"
+#include "home/RewardLists.h"
+
+namespace ql {
+namespace {
+
+// A text table of a few keys in one language.
+class KeyTexts final : public ITextTable {
+public:
+    explicit KeyTexts(std::map<std::string, String> texts) : texts_(std::move(texts)) {}
+    int getLoadedCount() const override { return 1; }
+    int findLanguageIndex(const String&) const override { return 0; }
+    Lookup find(std::string_view key, int) override {
+        const auto it = texts_.find(std::string(key));
+        return it == texts_.end() ? Lookup{} : Lookup{&it->second, 0};
+    }
+    const String& getUnescapedString(void* row, int) override { return *static_cast<String*>(row); }
+
+private:
+    std::map<std::string, String> texts_;
+};
+
+TEST_F(LocalHomeTest, RewardDisplayNames) {
+    GameData* archer = const_cast<GameData*>(DataTables::findInTable(String("archer"), 16, nullptr));
+    ASSERT_NE(archer, nullptr);
+    KeyTexts texts({{"TID_ARCHER", String("Archer")},
+                    {"TID_REWARD_CHOICE_OF_CLASS", String("Any <CLASS> choice")},
+                    {"TID_CLASS_2", String("Epic")}});
+    ITextTable* previous = getTextTable();
+    const int previousLanguage = getCurrentLanguageIndex();
+    setTextTable(&texts);
+    setCurrentLanguageIndex(0);
+    struct Case {
+        RewardEntry entry;
+        const char* name;
+    };
+    const Case cases[] = {
+        {RewardEntry(3, 1, archer, 0), "Archer"},
+        {RewardEntry(30, 1, archer, 0), "Archer"},
+        {RewardEntry(24, 1, nullptr, 0), ""},     // the sample's items carry no text key
+        {RewardEntry(23, 1, nullptr, 2), "Any Epic choice"},
+        {RewardEntry(3, 1, nullptr, 0), ""},      // no row
+        {RewardEntry(999, 1, nullptr, 0), ""},    // no table-45 row for the type
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rewardDisplayName(c.entry), String(c.name)) << c.entry.type;
+    }
+    setTextTable(previous);
+    setCurrentLanguageIndex(previousLanguage);
+
+    const std::pair<const char*, const char*> markup[] = {
+        {"<b>Bow</b> of ice", "Bow of ice"}, {"a <3", "a <3"}, {"<>x<c=ff0000>y", "xy"}, {"", ""}};
+    for (const auto& [text, plain] : markup) {
+        EXPECT_EQ(stripTextMarkup(String(text)), String(plain)) << text;
+    }
+}
+
+} // namespace
+} // namespace ql
