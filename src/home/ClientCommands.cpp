@@ -382,6 +382,9 @@ int ShuffleChosenItemCommand::execute(HomeLogic& logic, int, int) {
     }
     context.setRandomState(random);
     progress.setChosenRow(pick);
+    if (PlayerState* state = logic.getPlayerState(); state != nullptr) {
+        state->getListener().onSlotsChanged();
+    }
     tellProgressChanged(logic, getType());
     return 0;
 }

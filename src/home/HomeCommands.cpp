@@ -175,12 +175,13 @@ void applyGrantUnit(HomeLogic& logic, const GrantUnit& unit, bool fromDelivery) 
     case 19:
         state->pushQueue(PlayerState::kQueueList, unit.amount, reason);
         break;
-    case 1: case 2: case 3: case 7: case 9: case 11: case 12: case 13: case 14: case 15: case 16: case 17:
-    case 18: case 20: case 22: case 23: case 24:
+    case 2: case 3: case 9: case 11:
         debugLog(String::format(texts::kGrantNotApplied, unit.type));
         break;
     default:
-        reportError(String::format(texts::kGrantUnknownType, unit.type));
+        if (!logic.applyGrantType(unit, reason, false)) {
+            reportError(String::format(texts::kGrantUnknownType, unit.type));
+        }
         break;
     }
 }
@@ -491,7 +492,7 @@ int ServerCombinedListCommand::execute(HomeLogic& logic, int, int) {
     if (context == nullptr) {
         return 1;
     }
-    context->ladder = takeRecord<RewardLadder>(0);
+    context->setLadder(takeRecord<RewardLadder>(0));
     return 0;
 }
 
@@ -500,7 +501,7 @@ int ServerCostEntriesCommand::execute(HomeLogic& logic, int, int) {
     if (context == nullptr) {
         return 1;
     }
-    context->selections = takeRecord<HomeSelections>(1);
+    context->setSelections(takeRecord<HomeSelections>(1));
     return 0;
 }
 
@@ -542,15 +543,13 @@ int SetItemGradeCommand::execute(HomeLogic& logic, int, int) {
 
 int SetPlayerExtraCommand::check(const HomeLogic& logic) const {
     const PlayerState* state = logic.getPlayerState();
-    if (!hasBox(kExtra) || state == nullptr || logic.getHomeContext() == nullptr) {
-        return 1;
-    }
-    return ((state->extraValue ^ getInt(kExtra)) & 2) != 0 ? 2 : 0;
+    const int32_t value = getInt(kExtra);
+    return logic.checkExtraRecord(hasBox(kExtra) && state != nullptr ? &value : nullptr);
 }
 
 int SetPlayerExtraCommand::execute(HomeLogic& logic, int, int) {
     if (check(logic) == 0) {
-        logic.getPlayerState()->extraValue = getInt(kExtra);
+        logic.getPlayerState()->setExtra(getInt(kExtra));
     }
     return 0;
 }
@@ -581,8 +580,7 @@ int EditSlotRowsCommand::check(const HomeLogic& logic) const {
     if (row == nullptr) {
         return 3;
     }
-    const HomeSettings* settings = settingsOf(logic);
-    return settings == nullptr || !settings->ownsItem(row) ? 1 : 0;
+    return logic.checkOwnedItem(row);
 }
 
 int EditSlotRowsCommand::execute(HomeLogic& logic, int, int) {
@@ -597,6 +595,7 @@ int EditSlotRowsCommand::execute(HomeLogic& logic, int, int) {
     default: break;
     }
     if (PlayerState* state = logic.getPlayerState(); state != nullptr) {
+        state->getListener().onSlotsChanged();
         state->getListener().onProgressChanged(getType());
     }
     return 0;

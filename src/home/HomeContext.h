@@ -105,6 +105,8 @@ public:
     // A claimed tier whose reward the server grants: kind, track, the reward, the row, bit (index + 2).
     virtual void onTierRewardClaimed(int32_t /*kind*/, int32_t /*track*/, const RewardEntry* /*reward*/,
                                      const GameData* /*row*/, int32_t /*bit*/) {}
+    // A progress entry moved along its thresholds (its number, the distance its start moved).
+    virtual void onEntryAdvanced(int32_t /*number*/, int32_t /*distance*/) {}
 };
 
 // The receiver of the home's events is the context's listener: one interface for both.
@@ -274,6 +276,12 @@ struct HomeSelections {
     void collectSelectedInRowListB(std::vector<SelectionChoice*>& out) const;
     bool isInFirstGroup(const GameData* row) const;
     bool canRemoveFromTarget(const GameData* row) const;
+    // (home/SelectionQueries.cpp) The leading entries of the others that share the first one's group
+    // (entries without a row skipped), appended; their number. Every selected entry but the target,
+    // appended. The number of rows B (0 without the list).
+    int collectFirstTierEntries(std::vector<SelectionChoice*>& out) const;
+    void appendOtherTierEntries(std::vector<SelectionChoice*>& out) const;
+    int trackRowCount() const;
     bool isActive() const;
     bool needsSelection() const;
     bool isTargetComplete() const;
@@ -291,6 +299,9 @@ struct HomeSelections {
     // Nothing with an empty pool or without a player state.
     void spendPool(HomeLogic& logic);
     void clear();
+    // Adds points to the pool (saturating; nothing for an amount of 0 or less or without a player state),
+    // tells the player's listener (amount, pool) and spends the pool.
+    void addPoints(int32_t amount, HomeLogic& logic);
 };
 
 struct RowCounter {
@@ -363,6 +374,12 @@ public:
     // Replaces the model (the previous one is deleted).
     void setModel(std::unique_ptr<HomeModel> model) { model_ = std::move(model); }
     void setSettings(std::unique_ptr<HomeSettings> settings) { settings_ = std::move(settings); }
+    // Replace the ladder, the selections and the row counters (the previous ones are deleted).
+    void setLadder(std::unique_ptr<RewardLadder> value) { ladder = std::move(value); }
+    void setSelections(std::unique_ptr<HomeSelections> value) { selections = std::move(value); }
+    void setRowCounters(std::vector<RowCounter> value) { rowCounters = std::move(value); }
+    // The progress entry with the largest number has its done flag set; false without entries.
+    bool isNewestEntryFlagged() const;
     const LongId* getOwnerId() const { return ownerId_.get(); }
     void setOwnerId(const LongId& id) { ownerId_ = std::make_unique<LongId>(id); }
     // When the home data holding this context arrived (a tick of getTimeTicks); offers with a time limit
@@ -491,5 +508,13 @@ private:
     int64_t arrivalTicks_ = 0;
     bool hasArrival_ = false;
 };
+
+// (home/LocalHome.cpp) The settings of a home without a server: fixed values, an empty range record, the
+// local progress track's nine reward slots and one player slot, and three reward slots dated to days 1
+// to 3; one progress track (number 1).
+std::unique_ptr<HomeSettings> buildLocalHomeSettings();
+// A whole home without a server: the local settings, a model with the local event list for the seeds,
+// and the random state seedA.
+std::unique_ptr<HomeContext> buildLocalHomeContext(int32_t seedA, int32_t seedB);
 
 } // namespace ql

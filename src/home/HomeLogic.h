@@ -13,6 +13,7 @@ class CommandManager;
 class HomeContext;
 class HomeModelItem;
 class HomeSettings;
+struct GrantUnit;
 class IndexedValueTable;
 class GameData;
 class PlayerState;
@@ -264,6 +265,28 @@ public:
     // (newest track premium and the character reached on it), 0 (premium only), 2 (reached only) or 1;
     // otherwise 4, or 5 while the player holds fewer class-6 characters than the character asks for.
     int checkReleaseState(const GameData* row) const;
+    // (home/OwnedItemChecks.cpp) 3 for a null row; 1 without progress or when the progress does not own
+    // the item; else 0.
+    int checkOwnedItem(const GameData* row) const;
+    // 1 without a value, player or context; 2 when the value would change the extra value's bit 1 (the
+    // extra value refuses it); else 0.
+    int checkExtraRecord(const int32_t* value) const;
+    // Applies one grant unit of the types the delivery routines do not apply themselves (characters and
+    // levels, the well-known resource rows, the pool); false for a type it does not know.
+    bool applyGrantType(const GrantUnit& unit, int reason, bool noCap);
+    // Moves progress entry number along its threshold group (10, number): steps times (at least once) to
+    // the end of the next threshold after its start; the start only grows. The distance moved, told to
+    // the context's listener; -1 without the entry.
+    int32_t advanceEntry(int32_t number, int32_t steps);
+    // (home/ChoiceRows.cpp) Appends the choice rows (table 52, table order) the player may be offered:
+    // with a class (not -1) other than 9, not excluded by the progress, of owner when one is given, and
+    // whose character the player holds or bundle grants (none: only held ones).
+    void collectChoiceRows(std::vector<const GameData*>& out, const GameData* owner, const RewardBundle* bundle) const;
+    // (home/SelectionQueries.cpp) The level of the first tier of the track (kind, id), in track order,
+    // that is not claimed yet; -1 when every tier is claimed or the track is missing.
+    int32_t firstUnclaimedLevel(int32_t kind, int32_t id) const;
+    // The character's level has reached the unlock level of param-4 items.
+    bool isLevelCapped(const GameData* character) const;
     // The level at which items of the row's param unlock; whether the player's level of the item's
     // character has reached it (or is exactly it). False for a row that is not an item.
     int32_t itemUnlockLevel(const GameData* item) const;

@@ -139,6 +139,9 @@ public:
     const GameData* getSourceRow() const;
     int32_t sumAmountOfType(int32_t type) const; // saturating
     int32_t countOfType(int32_t type) const;
+    // (home/SelectionQueries.cpp) Entries of types 2 and 31 whose index is b, and of types 3 and 30 whose
+    // character's value for track number a (characterTrackValue) is b.
+    int32_t countMatching(int32_t a, int32_t b) const;
 
     // ---- the bundle as an offer (the fields by their offer names; wire positions in brackets) ----
     // offerType [2] = kind: 4 is the only type a buyable claim accepts, 3 and 5 group offers; price [3] =
@@ -228,6 +231,13 @@ public:
 // day), w = day, u = value. Returns the slot.
 std::unique_ptr<SettingsRewardSlot> makeDatedRewardSlot(std::unique_ptr<SettingsRewardSlot> slot, int32_t day,
                                                         int32_t value);
+
+// (home/LocalHome.cpp) A reward slot of the local progress track: a = 1, b = 0, the given c, d, e and f,
+// g = gAsked limited to 0..e - d, no bonus, a new reward of the type and amount (type 3 names the first
+// selectable character, type 19 the first choice row by its index), and the slot's own row the table-28
+// row named rowName (none for a null or empty name).
+std::unique_ptr<SettingsRewardSlot> makeRewardSlot(int32_t c, int32_t rewardType, int32_t amount, int32_t d,
+                                                   int32_t gAsked, int32_t e, const char* rowName, int32_t f);
 
 struct SettingsSlotBlock {
     std::vector<std::unique_ptr<SettingsRewardSlot>> rewardSlots;

@@ -201,4 +201,23 @@ private:
     std::unique_ptr<String> inflated_;
 };
 
+// (home/RecordHelpers.cpp) A row-reference record for a name: value 0, rowA the first row of table 28,
+// rowB the table-43 row named "link_archer" (0 when either is missing), index -1.
+std::unique_ptr<NamedRowRefs> newNamedRowRefs(const String& name);
+
+// Among entries that each carry an optional RewardSlot `slot`: the first one whose slot equals the
+// probe's (RewardSlot::equals); null for a missing list, a null probe or a probe without a slot.
+template <typename Entry>
+const Entry* findEntryWithSlot(const std::vector<std::unique_ptr<Entry>>* list, const Entry* probe) {
+    if (list == nullptr || probe == nullptr || probe->slot == nullptr) {
+        return nullptr;
+    }
+    for (const std::unique_ptr<Entry>& entry : *list) {
+        if (entry != nullptr && entry->slot != nullptr && entry->slot->equals(*probe->slot)) {
+            return entry.get();
+        }
+    }
+    return nullptr;
+}
+
 } // namespace ql

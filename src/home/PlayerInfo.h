@@ -160,4 +160,26 @@ std::unique_ptr<std::vector<int32_t>> readBoundedIntArray(ByteStream& stream, in
 // reported and gives null (the ids are read past).
 std::unique_ptr<std::vector<LongId>> readBoundedIdArray(ByteStream& stream, int32_t maximum);
 
+// A ranked player as a player list's source gives it (home/PlayerInfoList.cpp).
+struct PlayerInfoSource {
+    LongId id;
+    int32_t score = 0;
+    int32_t secondValue = 0;
+    std::unique_ptr<NamedRowRefs> refs; // null: references for an empty name
+    bool hasGroup = false;
+    LongId groupId;
+    String groupName;
+    std::array<int32_t, 3> groupValues{}; // groupValue1, groupValue2, groupValue3
+};
+
+class PlayerState;
+
+// One PlayerInfo per source entry (id, score as value1, second value as value2, references, the group when
+// the entry has one). An empty source gives 80 placeholders for a list without a server: entry c has id
+// (c, c), row references of table-43 row c (wrapping), value1 5100 - c below 50 and 5000 + c from 50,
+// value2 4, value7 c % 20 and, for c not a multiple of 3, a group (c, c); entry 60 is the current player
+// (its id and name, value1 5040).
+std::vector<std::unique_ptr<PlayerInfo>> buildPlayerInfoList(const std::vector<PlayerInfoSource>& source,
+                                                             const PlayerState* current);
+
 } // namespace ql

@@ -23,6 +23,7 @@ class ByteStream;
 class ChecksumSink;
 class GameData;
 class HomeLogic;
+class IndexedValueTable;
 class RewardEntryList;
 
 // Receives the player state's change notifications; every operation does nothing by default.
@@ -77,6 +78,12 @@ public:
     // purchase of a resource pack (its price, the packs bought, the amount granted).
     virtual void onResourceSpent(int /*kind*/, int32_t /*id*/, int32_t /*detail*/, int32_t /*amount*/) {}
     virtual void onPremiumPurchase(int32_t /*price*/, int32_t /*count*/, int32_t /*amount*/) {}
+    // The extra value replaced (PlayerState::setExtra); the slot rows or chosen items of the progress
+    // edited (the slot screens rebuild).
+    virtual void onExtraSet(int32_t /*value*/) {}
+    virtual void onSlotsChanged() {}
+    // Points added to the pool of the selections (the amount, the pool after).
+    virtual void onPoolPointsAdded(int32_t /*amount*/, int32_t /*pool*/) {}
 };
 
 struct PlayerStateEntry {
@@ -214,6 +221,40 @@ public:
     void unlockVariant(const GameData* variant, int reason);
     // The row of table 5 needs a positive amount and list 0 reaches it.
     bool hasEnoughFor(const GameData* row) const;
+
+    // ---- more questions and grants (home/PlayerStateGrants.cpp) ----
+    // The owned items (isItemOwnedState) of the character with the param that the owning logic's model
+    // does not mark unavailable; 0 without an owning logic.
+    int32_t sumTable23Values(int32_t param, const GameData* character) const;
+    // Over the owned items of the param: the sum of the owning logic's model values for each item
+    // (HomeModel::getValueForRow), saturating; 0 without an owning logic or model.
+    int32_t sumOwnedVariantValues(int32_t param) const;
+    // Some owned character (the derived list) has an item class of at least itemClass.
+    bool anyDerivedClassAtLeast(int32_t itemClass) const;
+    // Whether the queued values of list 15 fall short of bringing every owned character below the tier
+    // table's maximum level points up to it (see the definition in the .cpp).
+    bool isList15Short(const IndexedValueTable& tiers) const;
+    // List-0 count of well-known row E, and its setter (the listener hears the change).
+    int32_t getWellKnownCount() const;
+    void setWellKnownCount(int32_t value, int reason);
+    // Sets the list-0 count of the cached resource row (well-known row F).
+    void setCachedRowCount(int32_t amount, int reason);
+    // Replaces the extra value and tells the listener.
+    void setExtra(int32_t value);
+    // Raises the character to the level: its list-4 points are topped up to the points the level needs
+    // (tier (7, 0, level - 1) of the tiers), then its level is set. Never lowers a level or points; a
+    // level below 2 or a null row changes nothing.
+    void raiseToLevel(const GameData* character, int32_t level, const IndexedValueTable& tiers, int reason);
+
+    // A state for playing without a server: the start amounts of the table-3 row "OfflineStart"
+    // (IntValues: premium, common currency, currency row C), the first base entry granted with grade 2,
+    // with allCharacters every selectable character's base entry, with maxed every param-0 item's
+    // character at level 9 with 1410 points and every param-4 item owned. The listener (null: the
+    // default one) hears it all.
+    static std::unique_ptr<PlayerState> createLocal(std::unique_ptr<PlayerStateListener> listener, bool allCharacters,
+                                                    bool maxed);
+    // createLocal without listener or options, with the fixed offline ids and the flag set.
+    static std::unique_ptr<PlayerState> createOfflineDefault();
 
     const LongId& getThirdId() const { return thirdId; }
     const String& getName() const { return name; }

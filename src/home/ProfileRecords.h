@@ -194,4 +194,11 @@ public:
     void reset() { *this = LongIdValue(LongId(), 0); }
 };
 
+// (home/RecordHelpers.cpp) A copy of a member status record, field by field: its ids and every member
+// identity cloned into a new list (a null member stays null).
+std::unique_ptr<GroupMemberStatus> copyMemberHolder(const GroupMemberStatus& holder);
+// Appends, for every row of table 59 other than the reserved "unlisted" one, the table-15 row it links
+// to (rows that link to none are skipped).
+void collectReferencedRows(std::vector<const GameData*>& out);
+
 } // namespace ql

@@ -362,19 +362,15 @@ const GameData* table52Owner(const GameData* row) {
                : nullptr;
 }
 
-// The classes (rarity codes) of the choice rows: the table-52 rows of the character (of every character
-// when null) that the progress does not exclude.
-std::vector<int32_t> choiceClasses(const HomeSettings* progress, const GameData* character) {
+// The classes (rarity codes) of the choice rows the player may be offered (HomeLogic::collectChoiceRows),
+// of the character when one is given.
+std::vector<int32_t> choiceClasses(const HomeLogic& logic, const GameData* character, const RewardBundle* bundle) {
+    std::vector<const GameData*> rows;
+    logic.collectChoiceRows(rows, character, bundle);
     std::vector<int32_t> classes;
-    const DataTable* table = DataTables::getTable(52);
-    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
-        const auto* row = static_cast<const Table52Data*>(table->rowAt(i));
-        if (row == nullptr || row->getTableId() != 52 || (progress != nullptr && progress->isExcludedRow(row))) {
-            continue;
-        }
-        if (character == nullptr || row->character.get() == character) {
-            classes.push_back(row->keyword1Code);
-        }
+    classes.reserve(rows.size());
+    for (const GameData* row : rows) {
+        classes.push_back(static_cast<const Table52Data*>(row)->keyword1Code);
     }
     return classes;
 }
@@ -432,12 +428,12 @@ bool rewardEvaluate(const RewardEntry& entry, const HomeLogic& logic, const Rewa
     }
     case 21:
     case 22: {
-        const std::vector<int32_t> classes = choiceClasses(progress, entry.type == 22 ? entry.row : nullptr);
+        const std::vector<int32_t> classes = choiceClasses(logic, entry.type == 22 ? entry.row : nullptr, bundle);
         return std::count(classes.begin(), classes.end(), 0) >= 2 && std::count(classes.begin(), classes.end(), 1) >= 1;
     }
     case 23:
     case 27: {
-        const std::vector<int32_t> classes = choiceClasses(progress, entry.row);
+        const std::vector<int32_t> classes = choiceClasses(logic, entry.row, bundle);
         const auto n = std::count(classes.begin(), classes.end(), entry.extra);
         return entry.type == 23 ? n >= 1 : n > 2;
     }

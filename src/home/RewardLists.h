@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/String.h"
 #include "data/RewardEntry.h"
 
 // Questions and small operations over reward entries and their lists: weights for ordering, the item row
@@ -123,5 +124,15 @@ RewardBundle* findOpenBundleForItem(const HomeSettings& settings, const GameData
 // The bundle holds exactly one entry, of type 3 or 30, naming row; its kind is 4 (or 0 with a positive
 // count); it is not consumed and its flag is clear.
 bool isSingleVariantOffer(const RewardBundle& bundle, const GameData* row);
+
+// (home/SelectionQueries.cpp) An entry of type 4 in the list names the item (a null item: false).
+bool listHasItem(const RewardEntryList& list, const GameData* item);
+
+// (home/RewardDisplay.cpp) The localized name a reward shows: the text key of its row (types 3, 30), of
+// its item without markup (4, 24), of its variant (5) or table-53 row (20); a choice of a class (23, 27)
+// through its template; any other type through its table-45 row (empty without one).
+String rewardDisplayName(const RewardEntry& entry);
+// The text without its markup: every "<...>" run is dropped (an unclosed '<' stays).
+String stripTextMarkup(const String& text);
 
 } // namespace ql

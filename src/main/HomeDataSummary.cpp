@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ByteStream.h"
+#include "home/HomeCommands.h"
 #include "home/HomeContext.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
@@ -17,6 +18,8 @@
 #include "home/HomeLogic.h"
 #include "home/HomeScreenModel.h"
 #include "home/HomeSettings.h"
+#include "home/IndexedValueTable.h"
+#include "home/PlayerInfo.h"
 #include "home/PlayerState.h"
 
 namespace {
@@ -96,6 +99,41 @@ static void printHomeLogicSummary(ql::HomeDataBody& body) {
     logic.destroy();
 }
 
+// What the player's own state answers, and a home without a server built beside it for the two values:
+// the default offline player, its starter raised by a level grant, on the local settings, and the
+// placeholder player list around it.
+static void printPlayerAndOfflineSummary(const ql::PlayerState& state, int32_t homeValue, int32_t extraValue) {
+    const std::unique_ptr<ql::IndexedValueTable> tiers = ql::IndexedValueTable::fromDataTables();
+    std::printf("    owned:    %zu characters, class 5 or above %s, queued values %s\n", state.collectDerivedList(0).size(),
+                state.anyDerivedClassAtLeast(5) ? "held" : "not held", state.isList15Short(*tiers) ? "short" : "enough");
+
+    std::unique_ptr<ql::PlayerState> offline = ql::PlayerState::createOfflineDefault();
+    ql::HomeLogic logic;
+    logic.init(ql::buildLocalHomeContext(homeValue, extraValue), offline.get(), homeValue);
+    const std::vector<const ql::GameData*> held = offline->collectDerivedList(0);
+    int32_t level = 0;
+    if (!held.empty()) {
+        ql::GrantUnit raise;
+        raise.type = 20;
+        raise.row = held.front();
+        raise.amount = 3;
+        ql::applyGrantUnit(logic, raise, false);
+        level = offline->getLevel(held.front());
+    }
+    const ql::HomeSettings* settings = logic.getProgress();
+    std::printf("    offline:  %zu characters held, the first raised to level %d, %zu track slots, %zu events\n",
+                held.size(), level,
+                settings != nullptr && settings->slotBlock != nullptr ? settings->slotBlock->rewardSlots.size() : size_t{0},
+                logic.getHomeContext()->getModel()->events.size());
+    const std::vector<std::unique_ptr<ql::PlayerInfo>> players = ql::buildPlayerInfoList({}, offline.get());
+    size_t place = 0;
+    while (place < players.size() && *players[place]->id != offline->playerId) {
+        ++place;
+    }
+    std::printf("    players:  %zu placeholders, the offline player at place %zu\n", players.size(), place + 1);
+    logic.destroy();
+}
+
 int printHomeDataSummary(const std::string& path) {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) {
@@ -142,6 +180,7 @@ int printHomeDataSummary(const std::string& path) {
                 context.rowGroups.size(), context.ladder != nullptr ? "a" : "no",
                 context.selections != nullptr ? "with" : "no");
     std::printf("    values:   home %d, extra %d\n", body.getHomeValue(), body.getExtraValue());
+    printPlayerAndOfflineSummary(state, body.getHomeValue(), body.getExtraValue());
     printHomeLogicSummary(body);
     return 0;
 }

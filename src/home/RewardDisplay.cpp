@@ -1,0 +1,81 @@
+// The text a reward shows the player.
+
+#include <string>
+
+#include "core/LocalizedText.h"
+#include "core/String.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/RewardEntry.h"
+#include "data/rows/Table45Data.h"
+#include "home/RewardLists.h"
+
+namespace ql {
+
+namespace {
+
+// The templates of the choice rewards (types 23 and 27) and their placeholder; the key of a class's name
+// is built from the class number.
+constexpr const char kChoiceOfClassKey[] = "TID_REWARD_CHOICE_OF_CLASS";
+constexpr const char kChoicesOfClassKey[] = "TID_REWARD_CHOICES_OF_CLASS";
+constexpr const char kClassPlaceholder[] = "<CLASS>";
+constexpr const char kClassNameKeyFormat[] = "TID_CLASS_%d";
+
+String localizedKeyOf(const GameData* row) {
+    return row != nullptr && !row->getTextKey().isEmpty() ? String(*localize(row->getTextKey())) : String();
+}
+
+const GameData* table45RowForType(int32_t type) {
+    const DataTable* table = DataTables::getTable(45);
+    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+        const auto* row = DataTables::getRowAs<Table45Data>(45, i);
+        if (row != nullptr && row->getId() == type) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+String stripTextMarkup(const String& text) {
+    const std::string in = text.c_str();
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '<') {
+            const size_t close = in.find('>', i + 1);
+            if (close != std::string::npos) {
+                i = close;
+                continue;
+            }
+        }
+        out.push_back(in[i]);
+    }
+    return String(out.c_str());
+}
+
+String rewardDisplayName(const RewardEntry& entry) {
+    switch (entry.type) {
+    case 3:
+    case 30:
+        return localizedKeyOf(entry.row);
+    case 4:
+    case 24:
+        return stripTextMarkup(localizedKeyOf(rewardItemRow(entry)));
+    case 5:
+        return localizedKeyOf(rewardType5Row(entry));
+    case 20:
+        return localizedKeyOf(rewardTable53Row(entry));
+    case 23:
+    case 27: {
+        const String className(*localize(String::format(kClassNameKeyFormat, entry.extra)));
+        const String& form = *getLocalizedText(entry.type == 23 ? kChoiceOfClassKey : kChoicesOfClassKey);
+        return form.replace(String(kClassPlaceholder), className);
+    }
+    default:
+        return localizedKeyOf(table45RowForType(entry.type));
+    }
+}
+
+} // namespace ql
