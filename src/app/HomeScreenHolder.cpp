@@ -4,6 +4,7 @@
 
 #include "app/KakaoBridge.h"
 #include "app/LineBridge.h"
+#include "app/NumberEntryPopup.h"
 #include "port/device/DeviceInfo.h"
 
 #include "app/AccountInfo.h"
@@ -102,6 +103,7 @@ void HomeScreenHolder::enter() {
         SoundManager::instance().playMusic(theme->music.row());
     }
     setHomeEntered(true);
+    numberEntryRequested = false;
     refreshTimer_ = 0.0f;
     checkTimer_ = 0.0f;
     PendingLinkRequests& links = PendingLinkRequests::instance();
@@ -117,6 +119,33 @@ void HomeScreenHolder::enter() {
     }
 }
 
+bool HomeScreenHolder::isInRollout(int32_t value, const LongId& player) {
+    if (value < 1) {
+        return false;
+    }
+    const int32_t step = 100000 / value;
+    return step <= 1 || player.getLow() % step == 0;
+}
+
+bool HomeScreenHolder::isInRollout(int32_t key) const {
+    const HomeContext* context = home_.context();
+    const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
+    return model != nullptr && isInRollout(model->getIntValue(key, 0), home_.playerId());
+}
+
+bool HomeScreenHolder::runFirstVisitPrompt() {
+    if (numberEntryRequested || !home_.isReady() || !homeNeedsNumberEntry(home_)) {
+        return false;
+    }
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr || popups->getPopupCount() > 0) {
+        return false;
+    }
+    numberEntryRequested = true;
+    const auto mode = isInRollout(kTextEntryRolloutKey) ? NumberEntryPopup::Mode::kTextEntry : NumberEntryPopup::Mode::kKeypad;
+    return popups->showPopup(std::make_unique<NumberEntryPopup>(mode, &home_), true, false, true);
+}
+
 void HomeScreenHolder::leave() {
     SoundManager::instance().stopMusic();
     ModeController::leave();
@@ -126,6 +155,7 @@ void HomeScreenHolder::leave() {
 }
 
 void HomeScreenHolder::update(float screenDt, float dt) {
+    runFirstVisitPrompt();
     PendingLinkRequests::instance().processPendingRequests(false, progressStage());
     animationPhase += 6.0f * screenDt;
     if (breadcrumbRequested) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/ModeController.h"
+#include "core/LongId.h"
 #include "ui/Button.h"
 
 namespace ql {
@@ -75,6 +76,17 @@ public:
     bool breadcrumbRequested = false;
     int32_t breadcrumbsWritten = 0;
     float animationPhase = 0.0f;
+
+    // Rollout rule of the home model's parameter list: the key holds a value v of at least 1 and the
+    // player id's low half is a multiple of 100000 / v.
+    static bool isInRollout(int32_t value, const LongId& player);
+    bool isInRollout(int32_t key) const;
+    // The first-visit prompt: while the home asks for the player's age and none is recorded, and no popup
+    // is open, the number-entry popup opens (once per enter; text entry for players in the rollout of
+    // kTextEntryRolloutKey, the keypad otherwise). True when it opened.
+    static constexpr int32_t kTextEntryRolloutKey = 62;
+    bool runFirstVisitPrompt();
+    bool numberEntryRequested = false;
 
     // What the screen showed or followed (for the status line).
     int32_t modelChanges = 0;
