@@ -175,7 +175,7 @@ bool GameInstance::start(const ConfigBase* config) {
     registerStandardPopupKinds();
     registerWebContentPopupKinds();
     registerNumberEntryPopupKind();
-    registerListPopupKind();
+    registerHomePopupKinds();
     if (!popupRequest_) {
         popupRequest_ = [](int kind) { showPopupOfKind(kind); };
     }

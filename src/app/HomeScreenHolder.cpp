@@ -203,7 +203,7 @@ void HomeScreenHolder::update(float screenDt, float dt) {
         runAutomaticPopupCheck();
         if (!rewardShown && homeScreen != nullptr) {
             if (RewardBundle* bundle = firstUnclaimedBundle()) {
-                rewardShown = showRewardBundlePopup(bundle, 1, true);
+                rewardShown = showRewardBundlePopup(bundle, 1, true, &home_);
             }
         }
     }

@@ -30,5 +30,8 @@ private:
 std::unique_ptr<Popup> makeListPopup(int type, const String& title);
 // Registers the kind (a list popup of type 0 without a title).
 void registerListPopupKind();
+// Registers the home's own popup kinds: the list popup, the reward bundle popup, the event offer and the
+// offer popup.
+void registerHomePopupKinds();
 
 } // namespace ql

@@ -13,12 +13,14 @@ namespace ql {
 RewardBundlePopup::RewardBundlePopup(const RewardBundle& bundle, int displayMode)
     : Popup(kKind), displayMode_(displayMode), bundleId_(bundle.offerId()), entryCount_(bundle.rewards.count()) {}
 
-bool queueSetStateCommand(int32_t kind, int32_t currentState, int32_t newState, int32_t value) {
+bool queueSetStateCommand(int32_t kind, int32_t currentState, int32_t newState, int32_t value, HomeMode* home) {
     if (currentState >= newState) {
         return false;
     }
-    ModeManager* modes = getModeManager();
-    auto* home = modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
+    if (home == nullptr) {
+        ModeManager* modes = getModeManager();
+        home = modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
+    }
     if (home == nullptr) {
         return false;
     }
@@ -30,14 +32,14 @@ bool queueSetStateCommand(int32_t kind, int32_t currentState, int32_t newState, 
     return home->addCommand(std::move(command));
 }
 
-bool showRewardBundlePopup(const RewardBundle* bundle, int displayMode, bool followUp) {
+bool showRewardBundlePopup(const RewardBundle* bundle, int displayMode, bool followUp, HomeMode* home) {
     PopupManager* popups = getPopupManager();
     if (bundle == nullptr || popups == nullptr) {
         return false;
     }
     const bool shown = popups->showPopup(std::make_unique<RewardBundlePopup>(*bundle, displayMode), true, false, true);
     if (shown && followUp) {
-        queueSetStateCommand(bundle->offerType(), bundle->state(), 2, bundle->offerId());
+        queueSetStateCommand(bundle->offerType(), bundle->state(), 2, bundle->offerId(), home);
     }
     return shown;
 }

@@ -9,6 +9,7 @@
 
 namespace ql {
 
+class HomeMode;
 class RewardBundle;
 
 class RewardBundlePopup final : public Popup {
@@ -26,11 +27,12 @@ private:
     int entryCount_;
 };
 
-// Shows the bundle's popup (centred, with a backing); with followUp, queues the state change to 2. The
-// result of showing it (false for a null bundle or when one is already open).
-bool showRewardBundlePopup(const RewardBundle* bundle, int displayMode, bool followUp);
-// When the current state is below the new one: a setting command (kind, new state, value, -1) for the
-// current home mode; the result of adding it. Otherwise nothing, and false.
-bool queueSetStateCommand(int32_t kind, int32_t currentState, int32_t newState, int32_t value);
+// Shows the bundle's popup (centred, with a backing); with followUp, queues the state change to 2 with the
+// home mode (null: the current one). The result of showing it (false for a null bundle or when one is
+// already open).
+bool showRewardBundlePopup(const RewardBundle* bundle, int displayMode, bool followUp, HomeMode* home = nullptr);
+// When the current state is below the new one: a setting command (kind, new state, value, -1) for the home
+// mode (null: the current one); the result of adding it. Otherwise nothing, and false.
+bool queueSetStateCommand(int32_t kind, int32_t currentState, int32_t newState, int32_t value, HomeMode* home = nullptr);
 
 } // namespace ql

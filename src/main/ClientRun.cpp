@@ -462,6 +462,7 @@ int runClient(const ClientRunOptions& options) {
         int32_t gameCenterRevision = -1;
         bool teamPicked = false;
         AgeGateDriver ageGate;
+        int topPopupKind = -1;
         // The team room's notifications, one line each.
         ql::setTeamRoomLog([start](const ql::String& line) {
             std::printf("[%7.3f] team room: %s\n", secondsSince(start), line.c_str());
@@ -642,6 +643,20 @@ int runClient(const ClientRunOptions& options) {
                 startPresses.done = result != ql::StartRequestResult::kSent || ++startPresses.sent >= 8;
             }
             ageGate.step(options.ageEntry, start);
+            if (const ql::PopupManager* popups = ql::PopupManager::findInstance()) {
+                // The popup on top, each time it changes (the home's own popups among them).
+                const ql::Popup* top = popups->getTopPopup();
+                const int kind = top != nullptr ? top->getKind() : -1;
+                if (kind != topPopupKind) {
+                    topPopupKind = kind;
+                    if (kind >= 0) {
+                        const ql::String* name = ql::PopupKindRegistry::instance().nameOf(kind);
+                        std::printf("[%7.3f] popup on top: kind %d%s%s\n", secondsSince(start), kind,
+                                    name != nullptr ? " " : "", name != nullptr ? name->c_str() : "");
+                        std::fflush(stdout);
+                    }
+                }
+            }
             if (options.teamPick && !teamPicked && homeAnnounced && ql::hasTeamRoom() &&
                 ql::getTeamRoom().getPhase() == ql::TeamRoomState::kFreePicking) {
                 // The player locks the first character the room lets him take.

@@ -8,6 +8,7 @@
 #include "app/HomeScreenHolder.h"
 #include "app/NumberEntryPopup.h"
 #include "app/QLIDManager.h"
+#include "ReadyHome.h"
 #include "home/HomeContext.h"
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
@@ -118,39 +119,7 @@ TEST(NumberEntryPopupTest, KindIsRegisteredAndMakesTheKeypadPopup) {
     EXPECT_EQ(entry->number(), 5);
 }
 
-// A ready home mode over home data whose settings hold the two configuration values.
-struct ReadyHome {
-    ReadyHome(int32_t askAgain, int32_t number) : session(ConnectionSettings{}, ClientVersion{}) {
-        auto message = makeMessage<Message24101>();
-        auto context = std::make_unique<HomeContext>();
-        auto settings = std::make_unique<HomeSettings>();
-        if (askAgain != 0) {
-            settings->addConfigValue(NumberEntryPopup::kAskAgainConfig, askAgain);
-        }
-        if (number != 0) {
-            settings->addConfigValue(NumberEntryPopup::kNumberConfig, number);
-        }
-        context->setSettings(std::move(settings));
-        message->body().setContext(std::move(context));
-        auto player = std::make_unique<PlayerState>();
-        player->playerId = LongId(1, 100000);
-        message->body().setPlayerState(std::move(player));
-        session.loading().state = LoadingState::kLoggedIn;
-        session.onMessage(std::move(message));
-        mode = std::make_unique<HomeMode>(&session);
-        mode->enter();
-        for (int i = 0; i < 10 && !mode->isReady(); ++i) {
-            mode->loadStep(0.016f);
-        }
-    }
-    ~ReadyHome() {
-        mode->leave();
-        mode.reset();
-    }
-    int32_t config(int32_t id) const { return mode->context()->getConfigValue(id, 0); }
-    ClientSession session;
-    std::unique_ptr<HomeMode> mode;
-};
+using test::ReadyHome;
 
 TEST(NumberEntryPopupTest, StaysWhileTheNumberIsNeededOrAskedAgainElseReportsAndCloses) {
     const struct {
