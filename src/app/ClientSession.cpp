@@ -1,4 +1,5 @@
 #include "app/ClientSession.h"
+#include "app/PlatformFriendList.h"
 
 #include <cstdint>
 #include <utility>
@@ -110,6 +111,11 @@ void applyFriendList(FieldRecord& fields) {
     case kFriendListLine:
         if (LineBridge* line = getLineBridge()) {
             line->replaceAll(records);
+        }
+        break;
+    case kFriendListPlatform:
+        if (PlatformFriendList* platform = getPlatformFriendList()) {
+            platform->replaceAll(records);
         }
         break;
     default:

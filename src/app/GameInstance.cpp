@@ -2,6 +2,7 @@
 
 #include "app/NumberEntryPopup.h"
 #include "app/ListPopup.h"
+#include "app/PlatformFriendList.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -88,6 +89,7 @@ GameInstance::~GameInstance() {
         destroyPendingIdState();
         destroyPendingChangeRequest();
         destroyFriendList();
+        destroyPlatformFriendList();
         destroyThirdSourceFriends();
         DataTables::unloadAll();
         markGameInstanceStarted(false);
@@ -158,6 +160,7 @@ bool GameInstance::start(const ConfigBase* config) {
     createLineBridge(String(), String());
     // The friend lists; the platform's player service is asked for the local player at once.
     createFriendList();
+    createPlatformFriendList();
     createGameCenterFriends(&platformGameCenter());
     if (DebugOptions::developerBuild()) {
         createThirdSourceFriends();
