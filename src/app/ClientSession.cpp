@@ -1,5 +1,7 @@
 #include "app/ClientSession.h"
 #include "app/PlatformFriendList.h"
+#include "app/RewardListPopup.h"
+#include "net/FieldTable.h"
 
 #include <cstdint>
 #include <utility>
@@ -175,6 +177,7 @@ void ClientSession::update(float gameTime, float dt) {
     }
     // What the server sent before it closed the connection is handled first.
     m->update(dt, gameTime);
+    handPendingRewards(*m, PopupManager::findInstance());
     updateContent();
     ServerConnection* connection = loading_.getConnection();
     if (connection == nullptr || failed_) {
@@ -342,6 +345,12 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     }
     case kFriendListType:
         applyFriendList(static_cast<CatalogueMessage&>(*message).fields());
+        return true;
+    case RewardListPopup::kRewardListType:
+        // The reward list waits for its popup (a previous one is dropped).
+        if (MessageManager* messages = manager()) {
+            messages->pendingRewards = static_cast<CatalogueMessage&>(*message).takePayload();
+        }
         return true;
     case kFriendUpdateType:
         if (FriendList* list = getFriendList()) {

@@ -2,6 +2,7 @@
 
 #include "app/HomeScreenHolder.h"
 #include "app/RewardBundlePopup.h"
+#include "app/RewardListPopup.h"
 #include "core/LocalizedText.h"
 #include "home/HomeSettings.h"
 
@@ -20,6 +21,7 @@ void registerListPopupKind() {
 
 void registerHomePopupKinds() {
     registerListPopupKind();
+    registerRewardListPopupKind();
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(RewardBundlePopup::kKind)) {
         registry.registerKind(RewardBundlePopup::kKind, String("reward_bundle"), [](int) -> std::unique_ptr<Popup> {
