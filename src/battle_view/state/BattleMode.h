@@ -13,6 +13,7 @@
 #include "battle_view/state/LocalSnapshotSink.h"
 #include "battle_view/state/SnapshotAssembler.h"
 #include "net/Message.h"
+#include "ui/MovieClip.h"
 
 // The battle mode (mode kind 5): owns the client battle state, the battle on the device when there is
 // one, the input sender with its link, and the client battle manager that drives the battle screen.
@@ -166,6 +167,11 @@ public:
     // 0 an online battle; 1 the first practice battle on the device (no report), 2 any other on the device.
     int32_t deviceBattleKind = 0;
     float timeInMode = 0.0f;
+    // The platform's game-player authentication was asked for by this battle (game mode kGameCenterMode).
+    static constexpr int32_t kGameCenterMode = 5;
+    bool authStarted = false;
+    // A clip the battle shows over its screen (owned; deleted with the mode).
+    std::unique_ptr<MovieClip> extraClip;
 
 private:
     void stepDeviceBattle(float step);
